@@ -1,0 +1,15 @@
+# Compiler cache, warnings and sanitizers shared by every target.
+find_program(QB_CCACHE ccache)
+if(QB_CCACHE)
+  # Precompiled headers and ccache get along only with these sloppiness settings.
+  set(_qb_launcher ${CMAKE_COMMAND} -E env
+      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+      ${QB_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${_qb_launcher})
+endif()
+
+add_compile_options(-Wall -Wextra -Winvalid-pch)
+if(QB_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()

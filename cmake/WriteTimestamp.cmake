@@ -1,0 +1,2 @@
+string(TIMESTAMP _now "%Y-%m-%d %H:%M:%S")
+file(WRITE ${OUT} "${_now}")

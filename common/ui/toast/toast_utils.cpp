@@ -1,0 +1,42 @@
+#include "common/ui/toast/toast_utils.h"
+
+#include "common/utils/logger/log.h"
+
+namespace {
+std::shared_ptr<ToastPresenter>& presenterSlot() {
+    static std::shared_ptr<ToastPresenter> presenter;
+    return presenter;
+}
+
+void present(const QString& text, ToastKind kind, int milliseconds) {
+    if (auto& p = presenterSlot()) {
+        p->show(text, kind, milliseconds);
+    }
+}
+}  // namespace
+
+void ToastUtils::toast(const QString& text, int milliseconds) {
+    Log::d(QStringLiteral("toast: ") + text);
+    present(text, ToastKind::plain, milliseconds);
+}
+
+void ToastUtils::waring(const QString& text) {
+    Log::w(QStringLiteral("toast: ") + text);
+    present(text, ToastKind::warning, 3000);
+}
+
+void ToastUtils::error(const QString& text) {
+    Log::e(text);
+    const QString shown = text;
+    if (!shown.isEmpty()) {
+        present(shown, ToastKind::error, 10000);
+    }
+}
+
+void ToastUtils::setPresenter(std::shared_ptr<ToastPresenter> presenter) {
+    presenterSlot() = std::move(presenter);
+}
+
+std::shared_ptr<ToastPresenter> ToastUtils::presenter() {
+    return presenterSlot();
+}

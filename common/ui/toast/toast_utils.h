@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+enum class ToastKind { plain, warning, error };
+
+// Shows a toast; the application installs the on-screen presenter, tests a recording one.
+class ToastPresenter {
+public:
+    virtual ~ToastPresenter() = default;
+    virtual void show(const QString& text, ToastKind kind, int milliseconds) = 0;
+};
+
+class ToastUtils {
+public:
+    // Plain toast on dark grey, 2 s unless given.
+    static void toast(const QString& text, int milliseconds = 2000);
+    // Warning toast on dark grey for 3 s, logged as a warning.
+    static void waring(const QString& text);
+    // Error toast on red for 10 s, logged as an error; the text goes through the error translation
+    // and nothing is shown when that gives the empty text.
+    static void error(const QString& text);
+
+    static void setPresenter(std::shared_ptr<ToastPresenter> presenter);
+    static std::shared_ptr<ToastPresenter> presenter();
+};

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <functional>
+
+// The one process-wide handler for errors nobody else catches: exceptions escaping a task started
+// without awaiting it, and (once start-up installs it) exceptions escaping event handlers.
+class GuardedZone {
+public:
+    using Handler = std::function<void(std::exception_ptr error, const QString& where)>;
+
+    // Installs the handler; an empty one restores the default, which logs the error.
+    static void setHandler(Handler handler);
+    static void report(std::exception_ptr error, const QString& where);
+    // The text of an error as the handlers log and show it.
+    static QString describe(std::exception_ptr error);
+};
+
+namespace detail {
+template <typename T>
+QCoro::Task<void> guardTask(QCoro::Task<T> task, QString where) {
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        GuardedZone::report(std::current_exception(), where);
+    }
+}
+}  // namespace detail
+
+// Starts `task` without awaiting it. Whatever it throws reaches GuardedZone; no task is ever left
+// to fail silently.
+template <typename T>
+void startGuarded(QCoro::Task<T>&& task, const QString& where = {}) {
+    detail::guardTask<T>(std::move(task), where);
+}

@@ -1,0 +1,108 @@
+#include "tests/support/fake_clock.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+
+namespace {
+quint64 nextOrder = 0;
+FakeClock* activeFake = nullptr;
+}  // namespace
+
+FakeClock::FakeClock(QDateTime start) : _start(std::move(start)) {
+    activeFake = this;
+    Clock::setInstance(this);
+}
+
+FakeClock::~FakeClock() {
+    for (auto& t : _timers) {
+        if (t) {
+            t->_active = false;
+        }
+    }
+    if (activeFake == this) {
+        activeFake = nullptr;
+        Clock::setInstance(nullptr);
+    }
+}
+
+QDateTime FakeClock::now() const {
+    return _start.addMSecs(_elapsedMs);
+}
+
+ClockTimer* FakeClock::createTimer(QObject* parent) {
+    return new FakeClockTimer(this, parent);
+}
+
+void FakeClock::setNow(const QDateTime& now) {
+    _start = now.addMSecs(-_elapsedMs);
+}
+
+void FakeClock::schedule(FakeClockTimer* timer, int intervalMs) {
+    timer->interval = std::max(0, intervalMs);
+    timer->due = _elapsedMs + timer->interval;
+    timer->order = ++nextOrder;
+    timer->_active = true;
+    if (std::find(_timers.begin(), _timers.end(), timer) == _timers.end()) {
+        _timers.emplace_back(timer);
+    }
+}
+
+void FakeClock::unschedule(FakeClockTimer* timer) {
+    timer->_active = false;
+}
+
+int FakeClock::activeTimers() const {
+    return static_cast<int>(std::count_if(_timers.begin(), _timers.end(),
+                                          [](const auto& t) { return t && t->_active; }));
+}
+
+void FakeClock::advance(qint64 ms) {
+    const qint64 target = _elapsedMs + ms;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    for (int guard = 0; guard < 1000000; ++guard) {
+        _timers.erase(std::remove_if(_timers.begin(), _timers.end(), [](const auto& t) { return t.isNull(); }),
+                      _timers.end());
+        FakeClockTimer* next = nullptr;
+        for (auto& t : _timers) {
+            if (t->_active && t->due <= target &&
+                (next == nullptr || t->due < next->due || (t->due == next->due && t->order < next->order))) {
+                next = t.data();
+            }
+        }
+        if (next == nullptr) {
+            break;
+        }
+        _elapsedMs = std::max(_elapsedMs, next->due);
+        next->fire();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+    _elapsedMs = target;
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+FakeClockTimer::~FakeClockTimer() {
+    _active = false;
+}
+
+void FakeClockTimer::start(int intervalMs) {
+    _clock->schedule(this, intervalMs);
+}
+
+void FakeClockTimer::stop() {
+    _clock->unschedule(this);
+}
+
+void FakeClockTimer::fire() {
+    if (isSingleShot()) {
+        _active = false;
+    } else {
+        due += std::max(1, interval);
+        order = ++nextOrder;
+    }
+    QPointer<FakeClockTimer> self(this);
+    Q_EMIT timeout();
+}

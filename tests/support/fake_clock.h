@@ -1,0 +1,57 @@
+#pragma once
+
+#include "common/utils/runtime/clock.h"
+
+#include <QDateTime>
+#include <QPointer>
+
+#include <vector>
+
+// A clock whose time moves only when the test advances it; due timers fire in time order.
+// Installs itself as Clock::instance() for its lifetime.
+class FakeClock : public Clock {
+public:
+    explicit FakeClock(QDateTime start = QDateTime(QDate(2024, 3, 1), QTime(12, 0)));
+    ~FakeClock() override;
+
+    QDateTime now() const override;
+    qint64 elapsedMs() const override { return _elapsedMs; }
+    ClockTimer* createTimer(QObject* parent = nullptr) override;
+
+    // Moves time forward by `ms`, firing every timer that falls due on the way (and delivering the
+    // events those firings post) in order.
+    void advance(qint64 ms);
+    void setNow(const QDateTime& now);
+    // Number of timers currently running.
+    int activeTimers() const;
+
+    // Internal: timers register here.
+    struct Entry;
+    void schedule(class FakeClockTimer* timer, int intervalMs);
+    void unschedule(class FakeClockTimer* timer);
+
+private:
+    QDateTime _start;
+    qint64 _elapsedMs = 0;
+    std::vector<QPointer<FakeClockTimer>> _timers;
+};
+
+class FakeClockTimer : public ClockTimer {
+    Q_OBJECT
+public:
+    FakeClockTimer(FakeClock* clock, QObject* parent) : ClockTimer(parent), _clock(clock) {}
+    ~FakeClockTimer() override;
+    void start(int intervalMs) override;
+    void stop() override;
+    bool isActive() const override { return _active; }
+
+    qint64 due = 0;
+    int interval = 0;
+    bool _active = false;
+    quint64 order = 0;
+
+    void fire();
+
+private:
+    FakeClock* _clock;
+};
