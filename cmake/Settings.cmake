@@ -9,3 +9,20 @@ set(QB_SIGN_APP_KEY "qb-test-app-key" CACHE STRING "Request-signing application 
 set(QB_SIGN_SECRET "qb-test-sign-secret" CACHE STRING "Request-signing secret (test default)")
 set(QB_PUSH_APP_KEY_ANDROID "" CACHE STRING "Push application key (unused on the desktop)")
 set(QB_PUSH_APP_KEY_IOS "" CACHE STRING "Push application key (unused on the desktop)")
+set(QB_HIDE_DEBUG_CONFIG "" CACHE STRING "Hides the develop marks (flavour ribbon, title suffix) when it reads as true")
+
+# Product site and store addresses shown or opened by the application (not server constants).
+set(QB_APP_KEY "quillbook" CACHE STRING "Application name sent to the server in the app header")
+set(QB_SITE_ROOT "https://www.quillbook.app" CACHE STRING "Root of the product web site")
+set(QB_DESKTOP_PACKAGE "quillbook-desktop.zip" CACHE STRING "Desktop package in the site's download folder")
+set(QB_ANDROID_PACKAGE "quillbook.apk" CACHE STRING "Android package in the site's download folder")
+set(QB_APP_STORE_ID "0000000000" CACHE STRING "App Store identifier of the application (digits)")
+set(QB_APP_STORE_TITLE "quillbook" CACHE STRING "Title of the application in its App Store link")
+
+# The settings above as a generated header (build_settings.h, on every target's include path).
+if(DEFINED PROJECT_VERSION_TWEAK AND NOT PROJECT_VERSION_TWEAK STREQUAL "")
+  set(QB_BUILD_NUMBER "${PROJECT_VERSION_TWEAK}")
+else()
+  set(QB_BUILD_NUMBER "0")
+endif()
+configure_file(${CMAKE_CURRENT_LIST_DIR}/build_settings.h.in ${PROJECT_BINARY_DIR}/generated/build_settings.h @ONLY)

@@ -1,0 +1,127 @@
+#include "common/utils/config/app_env.h"
+
+#include "build_settings.h"
+#include "common/utils/convert/value_checks.h"
+#include "common/utils/logger/log.h"
+
+#include <QHostAddress>
+#include <QUrl>
+
+namespace {
+
+std::shared_ptr<const AppEnv>& installed() {
+    static std::shared_ptr<const AppEnv> env;
+    return env;
+}
+
+QString withoutTrailingSlash(QString root) {
+    while (root.endsWith(QChar('/'))) {
+        root.chop(1);
+    }
+    return root;
+}
+
+// The develop and test servers serve their pages on the default port of the same host.
+QString originWithoutPort(const QString& root) {
+    QUrl url(root);
+    url.setPort(-1);
+    url.setPath(QString());
+    return withoutTrailingSlash(url.toString());
+}
+
+AppEnvConfig makeConfig(AppEnvKind kind, const QString& root) {
+    AppEnvConfig config;
+    config.kind = kind;
+    if (root.isEmpty()) {
+        return config;
+    }
+    if (!AppEnv::isAllowedServerRoot(root)) {
+        Log::e(QStringLiteral("AppEnv: server root refused for %1 (plain http is accepted only for "
+                              "loopback hosts, use https): %2")
+                   .arg(enumName(kind), root));
+        return config;
+    }
+    const QString base = withoutTrailingSlash(root);
+    config.apiBaseUrl = base + QStringLiteral("/api");
+    config.sseBaseUrl = base;
+    config.pagesBaseUrl = kind == AppEnvKind::product ? base + QStringLiteral("/page/")
+                                                      : originWithoutPort(base) + QStringLiteral("/family/page/");
+    return config;
+}
+
+}  // namespace
+
+AppEnvSettings AppEnvSettings::fromBuild() {
+    return {QStringLiteral(QB_APP_ENV), QStringLiteral(QB_HIDE_DEBUG_CONFIG), QStringLiteral(QB_DEVELOP_ROOT),
+            QStringLiteral(QB_TEST_ROOT), QStringLiteral(QB_PRODUCT_ROOT)};
+}
+
+AppEnv::AppEnv(const AppEnvSettings& settings)
+    : _envText(settings.envText),
+      _kind(enumFromString<AppEnvKind>(settings.envText).value_or(AppEnvKind::product)),
+      _hideDebugConfig(boolValue(settings.hideDebugConfig)),
+      _develop(makeConfig(AppEnvKind::develop, settings.developRoot)),
+      _product(makeConfig(AppEnvKind::product, settings.productRoot)),
+      _test(makeConfig(AppEnvKind::test, settings.testRoot)) {}
+
+const AppEnv& AppEnv::instance() {
+    if (auto& env = installed()) {
+        return *env;
+    }
+    static const AppEnv built(AppEnvSettings::fromBuild());
+    return built;
+}
+
+void AppEnv::setInstance(std::shared_ptr<const AppEnv> env) {
+    installed() = std::move(env);
+}
+
+const AppEnvConfig& AppEnv::envConfig() const {
+    switch (static_cast<int>(_kind)) {
+    case 2:
+        return _test;
+    case 1:
+        return _product;
+    default:
+        return _develop;
+    }
+}
+
+QString AppEnv::homeBaseUrl() const {
+    return expandUrl(QStringLiteral("#"), envConfig().pagesBaseUrl);
+}
+
+QString AppEnv::expandApiUrl(const QString& path) const {
+    return expandUrl(path, apiBaseUrl());
+}
+
+QString AppEnv::expandHomeUrl(const QString& path) const {
+    QString p = path;
+    if (p.startsWith(QChar('#'))) {
+        p.remove(0, 1);
+    }
+    if (p.startsWith(QStringLiteral("/#"))) {
+        p.remove(0, 2);
+    }
+    return expandUrl(p, homeBaseUrl());
+}
+
+bool AppEnv::isAllowedServerRoot(const QString& root) {
+    const QUrl url(root, QUrl::StrictMode);
+    if (!url.isValid() || url.host().isEmpty()) {
+        return false;
+    }
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QStringLiteral("https")) {
+        return true;
+    }
+    if (scheme != QStringLiteral("http")) {
+        return false;
+    }
+    const QString host = url.host().toLower();
+    if (host == QStringLiteral("localhost")) {
+        return true;
+    }
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Marks builds other than the product build visibly.
+class FlavorConfigUtil {
+public:
+    // Registers the run environment's name as the build flavour (start-up step 2).
+    static void config();
+    // The registered flavour; empty before `config`.
+    static QString flavorName();
+    // Whether the flavour ribbon is shown: not in the product build, and not when the debug
+    // configuration is hidden.
+    static bool showsBanner();
+    // `root` itself when no ribbon is shown; otherwise a new view holding `root` with the ribbon over
+    // its bottom-start corner. The returned view takes `root` as its child.
+    static QWidget* getFlavorBanner(QWidget* root);
+};

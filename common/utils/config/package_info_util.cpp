@@ -1,0 +1,47 @@
+#include "common/utils/config/package_info_util.h"
+
+#include "build_settings.h"
+#include "common/utils/logger/log.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+namespace {
+QString& assetsRootSlot() {
+    static QString folder;
+    return folder;
+}
+}  // namespace
+
+QCoro::Task<PackageInfo> PackageInfoUtil::getPackageInfo() {
+    PackageInfo info;
+    info.appName = QCoreApplication::applicationName();
+    if (info.appName.isEmpty()) {
+        info.appName = QStringLiteral(QB_PROJECT_NAME);
+    }
+    info.packageName = QStringLiteral(QB_PROJECT_NAME);
+    info.version = QStringLiteral(QB_APP_VERSION);
+    info.buildNumber = QStringLiteral(QB_BUILD_NUMBER);
+    co_return info;
+}
+
+QCoro::Task<QString> PackageInfoUtil::getBuildTime() {
+    const QString path = assetsRoot() + QStringLiteral("/assets/build_timestamp.txt");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        Log::e(QStringLiteral("getBuildTime: cannot read %1: %2").arg(path, file.errorString()));
+        co_return QString();
+    }
+    co_return QString::fromUtf8(file.readAll());
+}
+
+QString PackageInfoUtil::assetsRoot() {
+    if (!assetsRootSlot().isEmpty()) {
+        return assetsRootSlot();
+    }
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/data/app_assets");
+}
+
+void PackageInfoUtil::setAssetsRoot(const QString& folder) {
+    assetsRootSlot() = folder;
+}
