@@ -1,0 +1,3 @@
+#include "common/utils/user_profile/user_profile_base.h"
+
+UserProfileBase::~UserProfileBase() = default;
