@@ -1,0 +1,324 @@
+#include "common/utils/storage/shared_preference_utils.h"
+
+#include "common/utils/config/app_env.h"
+#include "common/utils/convert/value_convert.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/storage/loose_value_json.h"
+#include "common/utils/storage/keychain_credential_store.h"
+#include "common/utils/storage/preference_store.h"
+
+#include <stdexcept>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const std::string kTokenField = "token";
+
+struct Slot {
+    std::shared_ptr<PreferenceStore> store;
+    std::shared_ptr<CredentialStore> credentials;
+    // The sign-in token of the stored profile's user, for this run.
+    QString tokenUserId;
+    QString token;
+};
+
+Slot& slot() {
+    static Slot s;
+    return s;
+}
+
+PreferenceStore& requireStore() {
+    if (!slot().store) {
+        throw std::logic_error("preferences used before SharedPreferenceUtils::init");
+    }
+    return *slot().store;
+}
+
+void noteTokenForThisRunOnly() {
+    static bool logged = false;
+    if (!logged) {
+        logged = true;
+        Log::w(QStringLiteral(
+            "no credential store answers: the sign-in token is kept for this run only, "
+            "the next start asks to sign in again"));
+    }
+}
+
+QString credentialKey(const QString& userId) {
+    return requireStore().prefix() + QStringLiteral("token-") + userId;
+}
+
+// The user id of a stored profile in decimal; empty when it has none.
+QString userIdOf(const Json& profile) {
+    const auto it = profile.find("userId");
+    if (it == profile.end()) {
+        return {};
+    }
+    if (it->is_number_integer() && it->get<std::int64_t>() > 0) {
+        return QString::number(it->get<std::int64_t>());
+    }
+    if (it->is_string() && !it->get_ref<const std::string&>().empty()) {
+        return QString::fromStdString(it->get_ref<const std::string&>());
+    }
+    return {};
+}
+
+// The stored profile as written to disk (token empty); an empty object when none or unreadable.
+Json storedProfile() {
+    const auto entry = requireStore().entry(SharedPreferenceUtils::kKeyUserProfileJson);
+    if (!entry || entry->kind != PreferenceKind::text || entry->value.toString().isEmpty()) {
+        return Json::object();
+    }
+    const QByteArray text = entry->value.toString().toUtf8();
+    Json json = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+    if (json.is_discarded() || !json.is_object()) {
+        Log::w(QStringLiteral("the stored user profile is not a JSON object; read as empty"));
+        return Json::object();
+    }
+    return json;
+}
+
+std::optional<PreferenceEntry> typedEntry(const QString& key, PreferenceKind kind) {
+    auto entry = requireStore().entry(key);
+    if (!entry || entry->kind != kind) {
+        return std::nullopt;
+    }
+    return entry;
+}
+
+PreferenceEntry entryOf(const QVariant& value, std::optional<PreferenceKind> kind) {
+    if (kind) {
+        switch (*kind) {
+        case PreferenceKind::integer:
+            return {*kind, QVariant::fromValue<qint64>(value.toLongLong())};
+        case PreferenceKind::boolean:
+            return {*kind, value.toBool()};
+        case PreferenceKind::real:
+            return {*kind, value.toDouble()};
+        case PreferenceKind::text:
+            break;
+        }
+    }
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return {PreferenceKind::text, value};
+    case QMetaType::Bool:
+        return {PreferenceKind::boolean, value};
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return {PreferenceKind::integer, QVariant::fromValue<qint64>(value.toLongLong())};
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return {PreferenceKind::real, value.toDouble()};
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash:
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+        return {PreferenceKind::text, QString::fromStdString(looseValueToJson(value).dump(
+                                          -1, ' ', false, Json::error_handler_t::replace))};
+    default:
+        break;
+    }
+    return {PreferenceKind::text, value.toString()};
+}
+
+}  // namespace
+
+QCoro::Task<std::shared_ptr<PreferenceStore>> SharedPreferenceUtils::init(PreferenceOptions options) {
+    auto& s = slot();
+    if (s.store) {
+        co_return s.store;
+    }
+    const QString folder = options.folder.isEmpty() ? LocalDatabase::defaultFolder() : options.folder;
+    const bool develop = options.develop ? *options.develop : AppEnv::instance().isDevelop();
+    s.store = std::make_shared<PreferenceStore>(LocalDatabase::forFolder(folder),
+                                                develop ? PreferenceStore::kDevelopPrefix
+                                                        : PreferenceStore::kDefaultPrefix);
+    s.credentials = options.credentials ? options.credentials : std::make_shared<KeychainCredentialStore>();
+    s.tokenUserId.clear();
+    s.token.clear();
+
+    auto store = s.store;
+    const QString userId = userIdOf(storedProfile());
+    if (!userId.isEmpty()) {
+        auto credentials = s.credentials;
+        const auto read = co_await credentials->readSecret(credentialKey(userId));
+        if (slot().store != store) {
+            co_return store;  // closed meanwhile
+        }
+        if (read.status == CredentialStore::Status::unavailable) {
+            noteTokenForThisRunOnly();
+        }
+        slot().tokenUserId = userId;
+        slot().token = read.status == CredentialStore::Status::found ? read.secret : QString();
+    }
+    co_return store;
+}
+
+void SharedPreferenceUtils::close() {
+    auto& s = slot();
+    if (s.store) {
+        s.store->database()->flushNow();
+    }
+    s = Slot{};
+}
+
+std::shared_ptr<PreferenceStore> SharedPreferenceUtils::store() {
+    requireStore();
+    return slot().store;
+}
+
+QVariantMap SharedPreferenceUtils::getUserProfileJson() {
+    Json profile = storedProfile();
+    const auto tokenIt = profile.find(kTokenField);
+    if (tokenIt != profile.end()) {
+        const auto& s = slot();
+        const QString userId = userIdOf(profile);
+        const QString token = !userId.isEmpty() && userId == s.tokenUserId ? s.token : QString();
+        *tokenIt = token.toStdString();
+        // Signed in without a token is not signed in: the token could not be restored this run.
+        const auto logined = profile.find("isLogined");
+        if (token.isEmpty() && logined != profile.end() && logined->is_boolean() && logined->get<bool>()) {
+            *logined = false;
+        }
+    }
+    return looseValueFromJson(profile).toMap();
+}
+
+QCoro::Task<void> SharedPreferenceUtils::saveUserProfileJson(QVariantMap map) {
+    Json profile = looseValueToJson(map);
+    auto& s = slot();
+    requireStore();
+    auto credentials = s.credentials;
+    const QString previousUserId = s.tokenUserId;
+    const QString userId = userIdOf(profile);
+    QString token;
+    const auto tokenIt = profile.find(kTokenField);
+    const bool hasToken = tokenIt != profile.end();
+    if (hasToken) {
+        token = tokenIt->is_string() ? QString::fromStdString(tokenIt->get_ref<const std::string&>()) : QString();
+        *tokenIt = "";
+        s.tokenUserId = userId;
+        s.token = token;
+    }
+    requireStore().set(kKeyUserProfileJson,
+                       {PreferenceKind::text, QString::fromStdString(profile.dump(-1, ' ', false,
+                                                                                  Json::error_handler_t::replace))});
+    if (!hasToken) {
+        co_return;
+    }
+    // Keys are computed now: the store may be closed while the credential store works.
+    const QString newKey = userId.isEmpty() ? QString() : credentialKey(userId);
+    const QString oldKey = previousUserId.isEmpty() ? QString() : credentialKey(previousUserId);
+    if (!newKey.isEmpty() && !token.isEmpty()) {
+        if (!co_await credentials->writeSecret(newKey, token)) {
+            noteTokenForThisRunOnly();
+        }
+    }
+    if (!oldKey.isEmpty() && (oldKey != newKey || token.isEmpty())) {
+        co_await credentials->deleteSecret(oldKey);
+    }
+}
+
+bool SharedPreferenceUtils::isLogined() {
+    const QVariant logined = getUserProfileJson().value(QStringLiteral("isLogined"));
+    return logined.typeId() == QMetaType::Bool && logined.toBool();
+}
+
+bool SharedPreferenceUtils::isAgreePrivacy() {
+    const auto entry = typedEntry(kKeyAgreePrivacy, PreferenceKind::boolean);
+    return entry && entry->value.toBool();
+}
+
+QCoro::Task<void> SharedPreferenceUtils::saveIsAgreePrivacy(bool agreed) {
+    requireStore().set(kKeyAgreePrivacy, {PreferenceKind::boolean, agreed});
+    co_return;
+}
+
+QString SharedPreferenceUtils::getLocale() {
+    const auto entry = typedEntry(kKeyLocale, PreferenceKind::text);
+    return entry ? entry->value.toString() : QStringLiteral("auto");
+}
+
+QCoro::Task<void> SharedPreferenceUtils::saveLocale(QString locale) {
+    requireStore().set(kKeyLocale, {PreferenceKind::text, locale});
+    co_return;
+}
+
+ThemeMode SharedPreferenceUtils::getThemeMode() {
+    const auto entry = typedEntry(kKeyThemeMode, PreferenceKind::text);
+    if (!entry) {
+        return ThemeMode::system;
+    }
+    const QString name = entry->value.toString().section(QLatin1Char('.'), -1);
+    for (ThemeMode mode : {ThemeMode::system, ThemeMode::light, ThemeMode::dark}) {
+        if (themeModeName(mode) == name) {
+            return mode;
+        }
+    }
+    return ThemeMode::system;
+}
+
+QCoro::Task<void> SharedPreferenceUtils::saveThemeMode(ThemeMode mode) {
+    requireStore().set(kKeyThemeMode, {PreferenceKind::text, themeModeName(mode)});
+    co_return;
+}
+
+int SharedPreferenceUtils::getThemeIndex() {
+    const auto entry = typedEntry(kKeyThemeColor, PreferenceKind::integer);
+    return entry ? entry->value.toInt() : 0;
+}
+
+double SharedPreferenceUtils::getFontScaling() {
+    const auto entry = typedEntry(kKeyFontScaling, PreferenceKind::real);
+    return entry ? entry->value.toDouble() : 1.0;
+}
+
+QCoro::Task<void> SharedPreferenceUtils::setFontScaling(double factor) {
+    requireStore().set(kKeyFontScaling, {PreferenceKind::real, factor});
+    co_return;
+}
+
+std::optional<QString> SharedPreferenceUtils::getString(const QString& key) {
+    const auto entry = typedEntry(key, PreferenceKind::text);
+    if (!entry) {
+        return std::nullopt;
+    }
+    return entry->value.toString();
+}
+
+QVariant SharedPreferenceUtils::get(const QString& key) {
+    try {
+        const auto entry = requireStore().entry(key);
+        if (!entry) {
+            return {};
+        }
+        if (entry->kind != PreferenceKind::text) {
+            return entry->value;
+        }
+        const QByteArray text = entry->value.toString().toUtf8();
+        const Json json = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+        if (json.is_discarded()) {
+            return entry->value;
+        }
+        return looseValueFromJson(json);
+    } catch (const std::exception& e) {
+        Log::e(QStringLiteral("SharedPreferenceUtils.get(%1): %2").arg(key, QString::fromUtf8(e.what())));
+        return {};
+    }
+}
+
+void SharedPreferenceUtils::set(const QString& key, const QVariant& value, std::optional<PreferenceKind> kind) {
+    if (!value.isValid()) {
+        Log::w(QStringLiteral("SharedPreferenceUtils.set(%1): a null value is not stored").arg(key));
+        return;
+    }
+    requireStore().set(key, entryOf(value, kind));
+}

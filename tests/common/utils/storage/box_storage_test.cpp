@@ -1,0 +1,238 @@
+#include "common/utils/storage/box_storage_item.h"
+#include "common/utils/storage/local_database.h"
+#include "common/utils/storage/storage_util.h"
+#include "common/utils/storage/stored_box.h"
+#include "tests/common/utils/storage/storage_fixture.h"
+#include "tests/support/task_runner.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+// A small immutable record that encodes itself, read back through `fromCache` as the records are.
+class NoteRecord {
+public:
+    NoteRecord(QString title, int pages) : _data(std::make_shared<Data>(Data{std::move(title), pages})) {}
+
+    const QString& title() const { return _data->title; }
+    int pages() const { return _data->pages; }
+    const void* identity() const { return _data.get(); }
+    bool operator==(const NoteRecord& other) const {
+        return title() == other.title() && pages() == other.pages();
+    }
+
+    Json toMap() const { return Json{{"title", title().toStdString()}, {"pages", pages()}}; }
+    static std::optional<NoteRecord> fromCache(const Json& value) {
+        if (value.is_string()) {
+            return fromCache(Json::parse(value.get<std::string>(), nullptr, false));
+        }
+        if (!value.is_object() || !value.contains("title") || !value.contains("pages")) {
+            return std::nullopt;
+        }
+        return NoteRecord(QString::fromStdString(value["title"].get<std::string>()), value["pages"].get<int>());
+    }
+
+private:
+    struct Data {
+        QString title;
+        int pages;
+    };
+    std::shared_ptr<const Data> _data;
+};
+
+class BoxStorageTest : public StorageTestBase {
+protected:
+    void SetUp() override {
+        StorageTestBase::SetUp();
+        runTask(StorageUtil::initAsync(folder()));
+    }
+    void TearDown() override { StorageUtil::shutdown(); }
+
+    // Another run of the application on the same folder.
+    void restart() {
+        StorageUtil::shutdown();
+        runTask(StorageUtil::initAsync(folder()));
+    }
+    std::shared_ptr<StorageBase> open(const QString& name) { return runTask(StorageUtil::openAsync(name)); }
+};
+
+TEST_F(BoxStorageTest, OpenListAlwaysEndsWithTheCommonBoxOpenedOnce) {
+    const std::vector<std::pair<QStringList, QStringList>> cases = {
+        {{}, {QStringLiteral("_common_")}},
+        {{QStringLiteral("_common_")}, {QStringLiteral("_common_")}},
+        {{QStringLiteral("room_cache_7"), QStringLiteral("_common_"), QStringLiteral("room_cache_7")},
+         {QStringLiteral("room_cache_7"), QStringLiteral("_common_")}},
+    };
+    for (const auto& [names, opened] : cases) {
+        restart();
+        runTask(StorageUtil::openListAsync(names));
+        EXPECT_EQ(StorageUtil::openNames(), opened) << names.join(',').toStdString();
+        EXPECT_NE(StorageUtil::commonBox(), nullptr);
+    }
+}
+
+TEST_F(BoxStorageTest, CommonBoxBeforeOpeningIsAProgrammingError) {
+    EXPECT_THROW(StorageUtil::commonBox(), std::logic_error);
+    StorageUtil::shutdown();
+    EXPECT_THROW(runTask(StorageUtil::openAsync(QStringLiteral("x"))), std::logic_error);
+}
+
+TEST_F(BoxStorageTest, SameNameGivesTheSameBoxEvenWhenOpensOverlap) {
+    auto first = open(QStringLiteral("room_values_1"));
+    EXPECT_EQ(open(QStringLiteral("room_values_1")), first);
+
+    // Two opens of a new name started before either is awaited: one load, one box, no lost write.
+    auto a = StorageUtil::openAsync(QStringLiteral("room_family_1"));
+    auto b = StorageUtil::openAsync(QStringLiteral("room_family_1"));
+    auto boxA = runTask(std::move(a));
+    auto boxB = runTask(std::move(b));
+    EXPECT_EQ(boxA, boxB);
+    runTask(boxA->write(QStringLiteral("k1"), 1));
+    runTask(boxB->write(QStringLiteral("k2"), 2));
+    runTask(StorageUtil::flushAll());
+    restart();
+    auto reopened = open(QStringLiteral("room_family_1"));
+    EXPECT_EQ(reopened->read<int>(QStringLiteral("k1")), 1);
+    EXPECT_EQ(reopened->read<int>(QStringLiteral("k2")), 2);
+}
+
+TEST_F(BoxStorageTest, RecordIsTheSameObjectInTheRunAndItsJsonAfterARestart) {
+    auto box = open(QStringLiteral("room_family_3"));
+    const NoteRecord written(QStringLiteral("Trip 旅行"), 12);
+    runTask(box->write(QStringLiteral("3_familyDetail"), written));
+
+    const auto sameRun = box->read<NoteRecord>(QStringLiteral("3_familyDetail"));
+    ASSERT_TRUE(sameRun.has_value());
+    EXPECT_EQ(sameRun->identity(), written.identity());
+    EXPECT_TRUE(box->read(QStringLiteral("3_familyDetail")).holdsObject());
+    EXPECT_FALSE(box->read<NoteRecord>(QStringLiteral("missing")).has_value());
+
+    runTask(StorageUtil::flushAll());
+    restart();
+    box = open(QStringLiteral("room_family_3"));
+    const StorageValue stored = box->read(QStringLiteral("3_familyDetail"));
+    EXPECT_FALSE(stored.holdsObject());
+    EXPECT_EQ(stored.json(), written.toMap());
+    const auto afterRestart = box->read<NoteRecord>(QStringLiteral("3_familyDetail"));
+    ASSERT_TRUE(afterRestart.has_value());
+    EXPECT_EQ(*afterRestart, written);
+    EXPECT_NE(afterRestart->identity(), written.identity());
+}
+
+TEST_F(BoxStorageTest, ReadsGiveTheKindAskedForOrNull) {
+    auto box = open(QStringLiteral("room_cache_5"));
+    runTask(box->write(QStringLiteral("activeFamily"), QStringLiteral("12")));
+    runTask(box->write(QStringLiteral("families_time"), qint64(1709294400000)));
+    runTask(box->write(QStringLiteral("list"), Json::array({1, 2})));
+
+    EXPECT_EQ(box->read<QString>(QStringLiteral("activeFamily")), QStringLiteral("12"));
+    EXPECT_FALSE(box->read<int>(QStringLiteral("activeFamily")).has_value());
+    EXPECT_EQ(box->read<qint64>(QStringLiteral("families_time")), qint64(1709294400000));
+    EXPECT_FALSE(box->read<QString>(QStringLiteral("families_time")).has_value());
+    EXPECT_EQ(box->read<QVariant>(QStringLiteral("list")).toList().size(), 2);
+    EXPECT_TRUE(box->read(QStringLiteral("never written")).isNull());
+}
+
+TEST_F(BoxStorageTest, WritesAreCommittedTogetherAfterAShortDelay) {
+    auto values = open(QStringLiteral("room_values_9"));
+    auto cache = open(QStringLiteral("room_cache_9"));
+    runTask(values->write(QStringLiteral("a"), 1));
+    runTask(cache->write(QStringLiteral("b"), 2));
+    runTask(values->write(QStringLiteral("a"), 3));
+
+    // In memory at once, not yet on disk.
+    EXPECT_EQ(values->read<int>(QStringLiteral("a")), 3);
+    EXPECT_TRUE(committedRows(folder()).isEmpty());
+
+    clock.advance(LocalDatabase::kCommitDelayMs);
+    const auto rows = committedRows(folder());
+    EXPECT_EQ(rows.value(QStringLiteral("room_values_9/a")), QStringLiteral("3"));
+    EXPECT_EQ(rows.value(QStringLiteral("room_cache_9/b")), QStringLiteral("2"));
+
+    // flushAll commits at once, without waiting for the timer.
+    runTask(values->write(QStringLiteral("a"), 4));
+    runTask(StorageUtil::flushAll());
+    EXPECT_EQ(committedRows(folder()).value(QStringLiteral("room_values_9/a")), QStringLiteral("4"));
+}
+
+TEST_F(BoxStorageTest, FlushAndCloseOfAnUnknownNameDoNothing) {
+    runTask(StorageUtil::openListAsync({}));
+    runTask(StorageUtil::flushDb(QStringLiteral("never-opened")));
+    runTask(StorageUtil::closeDb(QStringLiteral("never-opened")));
+    EXPECT_EQ(StorageUtil::openNames(), QStringList{QStringLiteral("_common_")});
+    EXPECT_FALSE(StorageUtil::database()->isBoxLoaded(QStringLiteral("never-opened")));
+}
+
+TEST_F(BoxStorageTest, ReopenAfterCloseGivesANewWrapperOverTheSameContent) {
+    const QString name = QStringLiteral("room-messages-1-2");
+    auto first = open(name);
+    runTask(first->write(QStringLiteral("data"), Json::array({"m1", "m2"})));
+    runTask(StorageUtil::closeDb(name));
+    EXPECT_FALSE(StorageUtil::openNames().contains(name));
+
+    auto second = open(name);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second->read(QStringLiteral("data")).json(), Json::array({"m1", "m2"}));
+    // The closed box's pending write still reaches the disk.
+    clock.advance(LocalDatabase::kCommitDelayMs);
+    EXPECT_EQ(committedRows(folder()).value(name + QStringLiteral("/data")), QStringLiteral("[\"m1\",\"m2\"]"));
+}
+
+TEST_F(BoxStorageTest, DamagedDatabaseOpensEmptyIsKeptAsideAndTheRunGoesOn) {
+    auto box = open(QStringLiteral("_common_"));
+    runTask(box->write(QStringLiteral("_iconlist"), QStringLiteral("icons")));
+    StorageUtil::shutdown();
+
+    const QString path = QDir(folder()).filePath(QString::fromLatin1(LocalDatabase::kFileName));
+    QFile::remove(path + QStringLiteral("-wal"));
+    QFile::remove(path + QStringLiteral("-shm"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const QByteArray garbage = QByteArray("not a database at all ").repeated(300);
+    file.write(garbage);
+    file.close();
+
+    runTask(StorageUtil::initAsync(folder()));
+    box = open(QStringLiteral("_common_"));
+    EXPECT_TRUE(box->read(QStringLiteral("_iconlist")).isNull());
+    const QString aside = StorageUtil::database()->setAsidePath();
+    ASSERT_FALSE(aside.isEmpty());
+    QFile kept(aside);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), garbage);
+
+    runTask(box->write(QStringLiteral("_exchangeRates"), 7));
+    restart();
+    EXPECT_EQ(open(QStringLiteral("_common_"))->read<int>(QStringLiteral("_exchangeRates")), 7);
+    EXPECT_TRUE(StorageUtil::database()->setAsidePath().isEmpty());
+}
+
+TEST_F(BoxStorageTest, AnUnreadableRowIsSkippedAndTheRestOfTheBoxLoads) {
+    auto box = open(QStringLiteral("room_category_4"));
+    runTask(box->write(QStringLiteral("good"), 1));
+    runTask(box->write(QStringLiteral("bad"), 2));
+    StorageUtil::shutdown();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("storage-test-writer"));
+        db.setDatabaseName(QDir(folder()).filePath(QString::fromLatin1(LocalDatabase::kFileName)));
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        query.prepare(QStringLiteral("UPDATE box_entries SET value = ? WHERE key = ?"));
+        query.addBindValue(QStringLiteral("{broken"));
+        query.addBindValue(QStringLiteral("bad"));
+        ASSERT_TRUE(query.exec());
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("storage-test-writer"));
+
+    runTask(StorageUtil::initAsync(folder()));
+    box = open(QStringLiteral("room_category_4"));
+    EXPECT_EQ(box->read<int>(QStringLiteral("good")), 1);
+    EXPECT_TRUE(box->read(QStringLiteral("bad")).isNull());
+}
+
+}  // namespace
