@@ -2,6 +2,7 @@
 
 #include "common/utils/config/app_env.h"
 #include "common/utils/config/flavor_ribbon.h"
+#include "common/utils/logger/filtered_logger.h"
 
 #include <QVBoxLayout>
 
@@ -14,6 +15,8 @@ QString& flavorSlot() {
 
 void FlavorConfigUtil::config() {
     flavorSlot() = AppEnv::instance().appEnv();
+    // Develop builds log every level to the console and the file; the others errors only.
+    Filter::setPassAllLevels(AppEnv::instance().isDevelop());
 }
 
 QString FlavorConfigUtil::flavorName() {

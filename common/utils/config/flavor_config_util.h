@@ -7,7 +7,8 @@ class QWidget;
 // Marks builds other than the product build visibly.
 class FlavorConfigUtil {
 public:
-    // Registers the run environment's name as the build flavour (start-up step 2).
+    // Registers the run environment's name as the build flavour (start-up step 2), and lets the log
+    // filter pass every level in develop builds.
     static void config();
     // The registered flavour; empty before `config`.
     static QString flavorName();

@@ -1,5 +1,6 @@
 #include "common/utils/logger/log.h"
 
+#include <QPlainTextEdit>
 #include <QStringList>
 
 #include <deque>
@@ -62,6 +63,13 @@ QString Log::lastLogs() {
 
 void Log::clearLogs() {
     state().ring.clear();
+}
+
+QWidget* Log::lastLogsView(QWidget* parent) {
+    auto* view = new QPlainTextEdit(parent);
+    view->setReadOnly(true);
+    view->setPlainText(lastLogs());
+    return view;
 }
 
 void Log::setKeepAll(bool keepAll) {

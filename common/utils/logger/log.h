@@ -5,6 +5,8 @@
 #include <exception>
 #include <memory>
 
+class QWidget;
+
 enum class LogLevel { debug = 0, warning = 1, error = 2 };
 
 class AbstractLogger {
@@ -15,7 +17,10 @@ public:
     virtual void e(const QString& text) = 0;
 };
 
-// The logging facade every part of the application writes through.
+// The logging facade every part of the application writes through. Every line is kept in a ring of
+// the 50 most recent lines ("[<sequence>] d: text"; debug and warning lines only once keep-all is
+// on) and, once `initLogger` (multi_logger.h) has filled the logger slot, passed to the console and
+// the log file through the level filter.
 class Log {
 public:
     static void d(const QString& text);
@@ -25,8 +30,12 @@ public:
 
     // Keeps a line in the ring of recent lines (errors always, other levels only when keep-all is on).
     static void pushLast(const QString& line, bool force = false);
+    // The ring's lines, oldest first, joined by "\r\n".
     static QString lastLogs();
+    // Empties the ring; the sequence number goes on.
     static void clearLogs();
+    // A read-only text view of `lastLogs` (the developer test page shows it in a dialog).
+    static QWidget* lastLogsView(QWidget* parent = nullptr);
     static void setKeepAll(bool keepAll);
     static bool keepAll();
 

@@ -2,6 +2,7 @@
 #include "common/utils/config/flavor_config_util.h"
 #include "common/utils/config/flavor_ribbon.h"
 #include "common/utils/config/package_info_util.h"
+#include "common/utils/logger/filtered_logger.h"
 #include "common/utils/logger/log.h"
 #include "tests/support/task_runner.h"
 
@@ -130,6 +131,7 @@ TEST(FlavorConfigUtil, RibbonOnlyInDevelopBuildsShowingTheDebugConfiguration) {
         EnvScope scope(settingsFor("develop"));
         FlavorConfigUtil::config();
         EXPECT_EQ(FlavorConfigUtil::flavorName(), QStringLiteral("develop"));
+        EXPECT_TRUE(Filter::passAllLevels());
         auto* root = new QLabel(QStringLiteral("root"));
         std::unique_ptr<QWidget> wrapped(FlavorConfigUtil::getFlavorBanner(root));
         ASSERT_NE(wrapped.get(), root);
@@ -148,6 +150,8 @@ TEST(FlavorConfigUtil, RibbonOnlyInDevelopBuildsShowingTheDebugConfiguration) {
     }
     for (const auto& settings : {settingsFor("product"), settingsFor("develop", "true")}) {
         EnvScope scope(settings);
+        FlavorConfigUtil::config();
+        EXPECT_EQ(Filter::passAllLevels(), AppEnv::instance().isDevelop());
         QLabel root;
         EXPECT_EQ(FlavorConfigUtil::getFlavorBanner(&root), &root);
     }
