@@ -1,0 +1,41 @@
+#pragma once
+
+#include "common/utils/platform_import/platform_import_base.h"
+
+#include <QUrl>
+
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+// The host-platform facade: forwards window and file operations to the desktop implementation on
+// Windows, macOS and Linux and to the mobile one elsewhere (chosen at first use).
+class PlatformImportUtil {
+public:
+    // Starts the window manager's set-up without waiting for it.
+    static QCoro::Task<void> init();
+    static QCoro::Task<bool> initWindowManager();
+    static void setWindowTitle(const QString& title);
+    static QCoro::Task<bool> setAlwaysOnTop(bool onTop);
+    static QCoro::Task<bool> isAlwaysOnTop();
+
+    // -1 at once for "/", "\" and the empty path, and for web addresses; else the implementation's.
+    static qint64 getFileSize(const QString& path);
+    static QFileInfo getFile(const QString& path);
+    static QByteArray readFileBytesSync(const QString& path);
+    static void writeFileBytesSync(const QString& path, const QByteArray& bytes);
+    static QCoro::Task<bool> createDirectory(const QString& path);
+
+    // A web address ("http://", "https://") as a URL, anything else as a file URI (Windows paths
+    // with a drive letter or "\\server\share" included); empty for an empty text or a path that
+    // cannot become a URI (logged).
+    static std::optional<QUrl> parseUri(const QString& text);
+
+    // The desktop main window (the engine attaches it when it has made it); ignored on mobile.
+    static void setMainWindow(QWidget* window);
+
+    static PlatformImportBase& implementation();
+    // Replaces the implementation (tests); nullptr chooses again by the operating system.
+    static void setImplementation(std::unique_ptr<PlatformImportBase> implementation);
+};
