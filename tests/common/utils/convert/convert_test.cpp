@@ -1,6 +1,7 @@
 #include "common/utils/convert/enum_lookup.h"
 #include "common/utils/convert/value_checks.h"
 #include "common/utils/convert/value_convert.h"
+#include "common/utils/convert/value_text.h"
 #include "common/utils/logger/log.h"
 
 #include <gtest/gtest.h>
@@ -267,6 +268,18 @@ TEST(Convert, VariantTextAndJson) {
     const QVariant loose = looseValueFromJson(json);
     EXPECT_EQ(intValue(loose.toMap()["b"].toMap()["c"]), -3);
     EXPECT_EQ(variantText(loose), QStringLiteral("{a: [1, 2.5, x, null, true], b: {c: -3}}"));
+}
+
+TEST(Convert, ValueTextOfTypedValues) {
+    EXPECT_EQ(valueText(QStringLiteral("a")), QStringLiteral("a"));
+    EXPECT_EQ(valueText(false), QStringLiteral("false"));
+    EXPECT_EQ(valueText(12), QStringLiteral("12"));
+    EXPECT_EQ(valueText(ChargeKind::income), QStringLiteral("ChargeKind.income"));
+    EXPECT_EQ(valueText(std::optional<int>()), QStringLiteral("null"));
+    EXPECT_EQ(valueText(std::make_shared<int>(3)), QStringLiteral("3"));
+    EXPECT_EQ(valueText(QStringList{"x", "y"}), QStringLiteral("[x, y]"));
+    EXPECT_EQ(valueText(std::vector<std::optional<int>>{1, std::nullopt}), QStringLiteral("[1, null]"));
+    EXPECT_EQ(valueText(QVariantMap{{"k", 1}}), QStringLiteral("{k: 1}"));
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ struct Received {
     QStringList items;
     template <typename T>
     std::function<void(const EventMessage<T>&)> collect() {
-        return [this](const EventMessage<T>& m) { items << payloadText(m.data); };
+        return [this](const EventMessage<T>& m) { items << valueText(m.data); };
     }
 };
 
