@@ -1,0 +1,114 @@
+#include "common/ui/toast/toast_overlay.h"
+
+#include "common/utils/runtime/clock.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+
+namespace {
+constexpr int paddingX = 20;
+constexpr int paddingY = 12;
+constexpr int radius = 10;
+constexpr int fadeMs = 180;
+const QColor errorRed(0xF4, 0x43, 0x36);
+const QColor darkGrey = QColor::fromRgba(0xFF424242);
+}  // namespace
+
+ToastBubble::ToastBubble(QWidget* window, const QString& text, ToastKind kind)
+    : QWidget(window), _text(text), _kind(kind), _opacity(new QGraphicsOpacityEffect(this)),
+      _fade(new QPropertyAnimation(_opacity, "opacity", this)) {
+    setObjectName(QStringLiteral("toast"));
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    QFont f = font();
+    f.setPointSizeF(std::max(12.0, f.pointSizeF() * 1.1));
+    setFont(f);
+    setGraphicsEffect(_opacity);
+    window->installEventFilter(this);
+    _place();
+    _opacity->setOpacity(0.0);
+    _fade->setDuration(fadeMs);
+    _fade->setStartValue(0.0);
+    _fade->setEndValue(1.0);
+    _fade->start();
+    raise();
+    QWidget::show();
+}
+
+QColor ToastBubble::background() const {
+    return _kind == ToastKind::error ? errorRed : darkGrey;
+}
+
+void ToastBubble::fadeOut() {
+    if (_fadingOut) {
+        return;
+    }
+    _fadingOut = true;
+    _fade->stop();
+    _fade->setStartValue(_opacity->opacity());
+    _fade->setEndValue(0.0);
+    connect(_fade, &QPropertyAnimation::finished, this, &QObject::deleteLater);
+    _fade->start();
+}
+
+QRect ToastBubble::_textRect(int width) const {
+    return fontMetrics().boundingRect(QRect(0, 0, width, 10000), Qt::AlignCenter | Qt::TextWordWrap, _text);
+}
+
+void ToastBubble::_place() {
+    const QWidget* window = parentWidget();
+    const int maxText = std::max(120, window->width() * 7 / 10 - 2 * paddingX);
+    const QRect textRect = _textRect(maxText);
+    QRect area(QPoint(0, 0), QSize(textRect.width() + 2 * paddingX, textRect.height() + 2 * paddingY));
+    area.moveCenter(window->rect().center());
+    setGeometry(area);
+}
+
+bool ToastBubble::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize) {
+            _place();
+        } else if (event->type() == QEvent::ChildAdded) {
+            raise();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ToastBubble::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(rect(), radius, radius);
+    painter.fillPath(path, background());
+    painter.setPen(Qt::white);
+    painter.drawText(rect().adjusted(paddingX, paddingY, -paddingX, -paddingY), Qt::AlignCenter | Qt::TextWordWrap,
+                     _text);
+}
+
+ToastOverlay::ToastOverlay(QWidget* window) : _window(window) {}
+
+void ToastOverlay::show(const QString& text, ToastKind kind, int milliseconds) {
+    if (_window == nullptr) {
+        return;
+    }
+    if (_current != nullptr) {
+        _current->fadeOut();
+    }
+    auto* bubble = new ToastBubble(_window, text, kind);
+    _current = bubble;
+    Clock::singleShot(std::max(0, milliseconds), bubble, [bubble] { bubble->fadeOut(); });
+}
+
+ToastBubble* ToastOverlay::current() const {
+    return _current != nullptr && !_current->isFadingOut() ? _current.data() : nullptr;
+}
+
+std::shared_ptr<ToastOverlay> ToastOverlay::install(QWidget* window) {
+    auto overlay = std::make_shared<ToastOverlay>(window);
+    ToastUtils::setPresenter(overlay);
+    return overlay;
+}

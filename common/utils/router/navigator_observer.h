@@ -1,0 +1,14 @@
+#pragma once
+
+class PageRoute;
+
+// Told about every change of a page stack, after the change.
+class NavigatorObserver {
+public:
+    virtual ~NavigatorObserver() = default;
+    virtual void didPush(PageRoute* route, PageRoute* previousRoute) = 0;
+    virtual void didPop(PageRoute* route, PageRoute* previousRoute) = 0;
+    virtual void didRemove(PageRoute* route, PageRoute* previousRoute) = 0;
+    virtual void didReplace(PageRoute* newRoute, PageRoute* oldRoute) = 0;
+    virtual void didStopUserGesture() = 0;
+};

@@ -1,0 +1,148 @@
+#include "common/utils/router/route_map_base.h"
+
+#include "common/ui/loading/loading_overlay.h"
+#include "common/utils/convert/value_convert.h"
+#include "common/utils/locale/locale_messages.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/router/page_route.h"
+#include "common/utils/router/page_stack.h"
+#include "common/utils/router/page_stack_navigator_observer.h"
+#include "common/utils/runtime/clock.h"
+
+namespace {
+
+RouteMapBase* registered = nullptr;
+
+RouteQuery queryOf(const RouteParameters& parameters) {
+    RouteQuery query;
+    for (const auto& [key, value] : parameters) {
+        query.append({key, isNullVariant(value) ? QStringLiteral("") : variantText(value)});
+    }
+    return query;
+}
+
+// The address with "?t=" or "&t=" and the current minute, so the address changes once a minute.
+QString withMinuteStamp(const QString& url) {
+    if (!url.startsWith(QStringLiteral("http://")) && !url.startsWith(QStringLiteral("https://"))) {
+        return url;
+    }
+    const QString stamp = Clock::instance().now().toString(QStringLiteral("yyyyMMddHHmm"));
+    return url + (url.contains(QChar('?')) ? QStringLiteral("&t=") : QStringLiteral("?t=")) + stamp;
+}
+
+}  // namespace
+
+RouteMapBase::RouteMapBase(QList<RoutePage> pages, RouteNames names)
+    : _pages(std::move(pages)), _names(std::move(names)) {}
+
+RouteMapBase::~RouteMapBase() {
+    if (registered == this) {
+        registered = nullptr;
+    }
+}
+
+RouteMapBase* RouteMapBase::instance() {
+    return registered;
+}
+
+void RouteMapBase::registerInstance(RouteMapBase* table) {
+    registered = table;
+}
+
+QString RouteMapBase::currentRouteText() {
+    const PageStack* stack = PageStack::main();
+    const PageRoute* route = stack == nullptr ? nullptr : stack->currentPage();
+    return route == nullptr ? QString() : route->name();
+}
+
+QString RouteMapBase::targetText(const QString& name, const RouteParameters& parameters) {
+    if (parameters.isEmpty()) {
+        return name;
+    }
+    return name + (name.contains(QChar('?')) ? QChar('&') : QChar('?')) + PageRoute::encodeQuery(queryOf(parameters));
+}
+
+PageRoute* RouteMapBase::_makeRoute(const QString& text, const QVariant& arguments) const {
+    const qsizetype mark = text.indexOf(QChar('?'));
+    const QString path = mark < 0 ? text : text.left(mark);
+    for (const RoutePage& page : _pages) {
+        if (page.name == path) {
+            return new PageRoute(RouteKind::page, text, arguments, page.page, true);
+        }
+    }
+    Log::e(QStringLiteral("toNamed: no page is named ") + path);
+    return nullptr;
+}
+
+QCoro::Task<QVariant> RouteMapBase::toNamed(QString name, ToNamedOptions options) {
+    Log::d(QStringLiteral("toNamed: ") + name + QStringLiteral(", current:") + currentRouteText());
+    PageStack* stack = PageStack::main();
+    if (stack == nullptr) {
+        Log::e(QStringLiteral("toNamed: there is no page stack yet"));
+        co_return QVariant();
+    }
+    const QString target = targetText(name, options.parameters);
+    if (options.mode == RouteMode::toNamed && target == currentRouteText()) {
+        co_return QVariant();
+    }
+    PageRoute* route = _makeRoute(target, options.arguments);
+    if (route == nullptr) {
+        co_return QVariant();
+    }
+    switch (options.mode) {
+    case RouteMode::offNamed:
+        co_return co_await stack->pushReplacement(route);
+    case RouteMode::offAndToNamed:
+        co_return co_await stack->popAndPush(route);
+    case RouteMode::toNamed:
+        break;
+    }
+    co_return co_await stack->push(route);
+}
+
+QCoro::Task<void> RouteMapBase::back(QVariant result) {
+    co_await hideLoading();
+    if (PageStack* stack = PageStack::main()) {
+        stack->pop(result);
+    }
+}
+
+void RouteMapBase::backHome() {
+    PageStack* stack = PageStack::main();
+    if (stack == nullptr) {
+        return;
+    }
+    if (PageStackNavigatorObserver::length() < 2) {
+        if (PageRoute* home = _makeRoute(QStringLiteral("/home"), QVariant())) {
+            stack->pushAndRemoveAll(home);
+        }
+        return;
+    }
+    stack->popUntilFirst();
+}
+
+QCoro::Task<void> RouteMapBase::gotoWebPage(QString url, std::optional<LaunchMode> mode, QString title) {
+    const QString address = withMinuteStamp(url);
+    // The desktop has no in-app web view: the system's handler opens every address.
+    co_await UrlUtil::launch(address, mode.value_or(LaunchMode::inAppWebView), title);
+}
+
+LoadingOverlayController& RouteMapBase::_loadingController() {
+    static LoadingOverlayController controller;
+    return controller;
+}
+
+QCoro::Task<void> RouteMapBase::showLoading() {
+    const QString text = LocaleMessages::isCurrentZh() ? QStringLiteral("努力加载中...") : QStringLiteral("loading...");
+    _loadingController().show(PageStack::main(), text);
+    co_return;
+}
+
+QCoro::Task<void> RouteMapBase::hideLoading() {
+    _loadingController().hide();
+    co_return;
+}
+
+bool RouteMapBase::isLoadingShown() {
+    return _loadingController().isShowing();
+}
