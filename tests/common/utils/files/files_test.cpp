@@ -1,0 +1,88 @@
+#include "common/utils/files/file_util.h"
+#include "common/utils/files/path_utils.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/task_runner.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FileUtil, ExtensionNames) {
+    const std::vector<std::pair<QString, QString>> table{
+        {"photo.JPG", "jpg"},       {"archive.tar.GZ", "gz"}, {".bashrc", ""},       {"README", ""},
+        {QString(), ""},            {"", ""},                 {"dir.v2/file", "v2/file"},
+        {"C:\\a\\b.Png", "png"},    {"name.", ""},
+    };
+    for (const auto& [path, ext] : table) {
+        EXPECT_EQ(FileUtil::getExtName(path), ext) << path.toStdString();
+    }
+}
+
+TEST(FileUtil, ExtensionOfAnAddress) {
+    struct Case {
+        QString path;
+        QString name;
+        QString ext;
+    };
+    const std::vector<Case> cases{
+        {"https://cdn.example.com/i/a.png?x-oss-process=image/resize,w_1.5&v=2.0", "", "png"},
+        {"https://cdn.example.com/i/download?id=3.jpg", "", ""},
+        {"https://cdn.example.com/i/download?id=3", "receipt.PDF", "pdf"},
+        {"C:\\Users\\li\\Desktop\\table.XLSX", "", "xlsx"},
+        {"/home/li/blob", "photo.heic", "heic"},
+        {"", "photo.heic", "heic"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileUtil::parseExtName(c.path, c.name), c.ext) << c.path.toStdString();
+    }
+}
+
+TEST(FileUtil, DiscardNameBadChars) {
+    const std::vector<std::pair<QString, QString>> table{
+        {"ledger: March?", "ledger March"},
+        {"a/b\\c'd\"e<f>g?h*i|j:k", "abcdefghijk"},
+        {"账本 2024-03.xlsx", "账本 2024-03.xlsx"},
+        {"../../etc/passwd", "....etcpasswd"},
+        {"", ""},
+    };
+    for (const auto& [name, safe] : table) {
+        EXPECT_EQ(FileUtil::discardNameBadChars(name), safe) << name.toStdString();
+    }
+}
+
+TEST(PathUtils, TemporaryFilesAreUniqueWithinOneMillisecond) {
+    FakeClock clock(QDateTime(QDate(2024, 3, 5), QTime(14, 5, 9, 123)));  // time stands still
+    const QString cacheDir = runTask(PathUtils::getCacheDirPath());
+    EXPECT_EQ(cacheDir, QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
+    EXPECT_NE(cacheDir, QStandardPaths::writableLocation(QStandardPaths::TempLocation));
+
+    const QString first = runTask(PathUtils::getCacheFileFullPath(".png"));
+    const QString second = runTask(PathUtils::getCacheFileFullPath(".png"));
+    EXPECT_NE(first, second);
+    for (const QString& path : {first, second}) {
+        const QFileInfo info(path);
+        EXPECT_TRUE(info.exists()) << path.toStdString();  // kept after close: nobody else can take it
+        EXPECT_EQ(info.size(), 0);
+        EXPECT_EQ(info.absolutePath(), cacheDir);
+        EXPECT_TRUE(info.fileName().startsWith("20240305140509123_")) << path.toStdString();
+        EXPECT_TRUE(info.fileName().endsWith(".png")) << path.toStdString();
+        QFile::remove(path);
+    }
+}
+
+TEST(PathUtils, SuffixCannotLeaveTheCacheFolder) {
+    const QString cacheDir = runTask(PathUtils::getCacheDirPath());
+    const QString path = runTask(PathUtils::getCacheFileFullPath("/../../escape.txt"));
+    EXPECT_EQ(QFileInfo(path).absolutePath(), cacheDir);
+    EXPECT_TRUE(path.endsWith("....escape.txt"));
+    QFile::remove(path);
+}
+
+TEST(PathUtils, DocumentsFolder) {
+    EXPECT_EQ(runTask(PathUtils::getDocumentsDirPath()), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}
+
+}  // namespace
