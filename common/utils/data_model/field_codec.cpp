@@ -1,0 +1,155 @@
+#include "common/utils/data_model/field_codec.h"
+
+#include <QTimeZone>
+
+#include <charconv>
+#include <cmath>
+
+namespace record_detail {
+
+namespace {
+// The offending value as it appears in the message; long values are cut.
+std::string shortDump(const Json& json) {
+    std::string text = json.dump(-1, ' ', false, Json::error_handler_t::replace);
+    constexpr std::size_t limit = 80;
+    if (text.size() > limit) {
+        text.resize(limit);
+        text += "...";
+    }
+    return text;
+}
+
+bool isUtc(const QDateTime& value) {
+    return value.timeSpec() == Qt::UTC ||
+           (value.timeSpec() == Qt::TimeZone && value.timeZone() == QTimeZone::utc());
+}
+}  // namespace
+
+void throwKindMismatch(const char* what, const char* expected, const Json& got) {
+    throw RecordTypeError(std::string("\"") + what + "\" expects " + expected + ", got " + shortDump(got));
+}
+
+Json textToJson(const QString& text) {
+    return Json(text.toStdString());
+}
+
+QString jsonText(const Json& json) {
+    return QString::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace));
+}
+
+Json parseJson(const QString& text) {
+    const QByteArray utf8 = text.toUtf8();
+    return Json::parse(utf8.constData(), utf8.constData() + utf8.size());
+}
+
+Json parseJson(const std::string& text) {
+    return Json::parse(text);
+}
+
+Json realToJson(double value) {
+    if (std::isnan(value)) {
+        return Json("NaN");
+    }
+    if (std::isinf(value)) {
+        return Json(value > 0 ? "INF" : "-INF");
+    }
+    return Json(value);
+}
+
+double realFromJson(const Json& json, const char* what) {
+    if (json.is_number()) {
+        return json.get<double>();
+    }
+    if (json.is_string()) {
+        const auto& s = json.get_ref<const std::string&>();
+        if (s == "NaN") {
+            return std::nan("");
+        }
+        if (s == "INF") {
+            return HUGE_VAL;
+        }
+        if (s == "-INF") {
+            return -HUGE_VAL;
+        }
+    }
+    throwKindMismatch(what, "a number", json);
+}
+
+uint32_t realHash(double value) {
+    if (std::isnan(value)) {
+        return 0x7ff8;
+    }
+    if (value == 0) {
+        value = 0;  // -0.0 equals 0.0, so it must hash alike
+    }
+    return uint32_t(qHash(value));
+}
+
+Json dateTimeToJson(const QDateTime& value) {
+    if (!isUtc(value)) {
+        throw RecordArgumentError("Must be in utc for serialization.");
+    }
+    return textToJson(dateTimeText(value));
+}
+
+QDateTime dateTimeFromJson(const Json& json, const char* what) {
+    if (json.is_string()) {
+        const QDateTime parsed =
+            QDateTime::fromString(QString::fromStdString(json.get_ref<const std::string&>()), Qt::ISODateWithMs);
+        if (parsed.isValid()) {
+            return parsed.toUTC();
+        }
+    }
+    throwKindMismatch(what, "an ISO-8601 date-time", json);
+}
+
+QString dateTimeText(const QDateTime& value) {
+    return value.toString(Qt::ISODateWithMs);
+}
+
+std::size_t enumIndexFromJson(const Json& json, const std::vector<std::string>& names, const char* what) {
+    if (!json.is_string()) {
+        throwKindMismatch(what, "a name", json);
+    }
+    const auto& name = json.get_ref<const std::string&>();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == name) {
+            return i;
+        }
+    }
+    throw RecordArgumentError(name);
+}
+
+std::vector<std::string> utf8Names(const QStringList& names) {
+    std::vector<std::string> result;
+    result.reserve(std::size_t(names.size()));
+    for (const auto& name : names) {
+        result.push_back(name.toStdString());
+    }
+    return result;
+}
+
+void Codec<double>::describe(double value, QString& out, int) {
+    out += realText(value);
+}
+
+}  // namespace record_detail
+
+QString realText(double value) {
+    if (std::isnan(value)) {
+        return QStringLiteral("NaN");
+    }
+    if (std::isinf(value)) {
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    }
+    char buffer[400];
+    const double magnitude = std::fabs(value);
+    const bool fixed = magnitude == 0 || (magnitude >= 1e-6 && magnitude < 1e21);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                      fixed ? std::chars_format::fixed : std::chars_format::scientific);
+    QString text = QString::fromLatin1(buffer, qsizetype(result.ptr - buffer));
+    if (fixed && !text.contains(QLatin1Char('.'))) {
+        text += QStringLiteral(".0");
+    }
+    return text;
+}

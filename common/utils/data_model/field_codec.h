@@ -1,0 +1,330 @@
+#pragma once
+
+// How each kind of record field is written to JSON, read from it, compared, hashed and printed.
+// The kind is the field's C++ type:
+//
+//   QString            text             JSON string
+//   qint64             integer          JSON integer only (5.0 is refused)
+//   double             real             any JSON number; "NaN", "INF", "-INF" for the non-finite
+//   bool               boolean          true / false
+//   QDateTime          date-time        ISO-8601 text in UTC with milliseconds and "Z"
+//   enum with QB_ENUM_NAMES             the constant's name
+//   a record                            a nested JSON object
+//   ImmutableList<T>                    JSON array
+//   ImmutableMap<T>                     JSON object keyed by the map's texts
+//   std::optional<T>   (list elements and map values only) JSON null for an absent element
+
+#include "common/utils/convert/enum_lookup.h"
+#include "common/utils/data_model/immutable_list.h"
+#include "common/utils/data_model/immutable_map.h"
+#include "common/utils/data_model/record_error.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace record_detail {
+
+using Json = nlohmann::ordered_json;
+
+template <class T>
+concept IsRecord = requires { T::isRecord; } && T::isRecord;
+
+// Jenkins one-at-a-time mixing kept to 29 bits: hashCombine per field, hashFinish once.
+constexpr uint32_t hashCombine(uint32_t hash, uint32_t value) {
+    hash = 0x1fffffff & (hash + value);
+    hash = 0x1fffffff & (hash + ((0x0007ffff & hash) << 10));
+    return hash ^ (hash >> 6);
+}
+constexpr uint32_t hashFinish(uint32_t hash) {
+    hash = 0x1fffffff & (hash + ((0x03ffffff & hash) << 3));
+    hash = hash ^ (hash >> 11);
+    return 0x1fffffff & (hash + ((0x00003fff & hash) << 15));
+}
+
+// Kind mismatch: "<what> expects <expected>, got <the value>".
+[[noreturn]] void throwKindMismatch(const char* what, const char* expected, const Json& got);
+
+Json textToJson(const QString& text);
+// Compact JSON text, characters outside ASCII as they are; invalid UTF-8 is replaced, never thrown.
+QString jsonText(const Json& json);
+// Parses JSON text; a parse error is raised.
+Json parseJson(const QString& text);
+Json parseJson(const std::string& text);
+
+Json realToJson(double value);
+double realFromJson(const Json& json, const char* what);
+uint32_t realHash(double value);
+
+Json dateTimeToJson(const QDateTime& value);
+QDateTime dateTimeFromJson(const Json& json, const char* what);
+QString dateTimeText(const QDateTime& value);
+
+// The name of an enumeration constant read from JSON, checked against `names` (UTF-8).
+std::size_t enumIndexFromJson(const Json& json, const std::vector<std::string>& names, const char* what);
+std::vector<std::string> utf8Names(const QStringList& names);
+
+template <class T>
+inline constexpr bool alwaysFalse = false;
+
+template <class T>
+struct Codec {
+    static_assert(alwaysFalse<T>,
+                  "This type cannot be a record field. Use QString, qint64, double, bool, QDateTime, an enum "
+                  "class named with QB_ENUM_NAMES, a record, ImmutableList<T>, ImmutableMap<T>, or "
+                  "std::optional<T> for list elements and map values that may be null.");
+};
+
+template <>
+struct Codec<QString> {
+    static Json write(const QString& value) { return textToJson(value); }
+    static QString read(const Json& json, const char* what) {
+        if (!json.is_string()) {
+            throwKindMismatch(what, "a string", json);
+        }
+        const auto& s = json.get_ref<const std::string&>();
+        return QString::fromUtf8(s.data(), qsizetype(s.size()));
+    }
+    static bool equal(const QString& a, const QString& b) { return a == b; }
+    static uint32_t hash(const QString& value) { return uint32_t(qHash(value)); }
+    static void describe(const QString& value, QString& out, int) { out += value; }
+};
+
+template <>
+struct Codec<qint64> {
+    static Json write(qint64 value) { return Json(value); }
+    static qint64 read(const Json& json, const char* what) {
+        if (json.is_number_integer()) {
+            if (json.is_number_unsigned() && json.get<std::uint64_t>() > std::uint64_t(INT64_MAX)) {
+                throwKindMismatch(what, "a 64-bit integer", json);
+            }
+            return json.get<qint64>();
+        }
+        throwKindMismatch(what, "an integer", json);
+    }
+    static bool equal(qint64 a, qint64 b) { return a == b; }
+    static uint32_t hash(qint64 value) { return uint32_t(qHash(value)); }
+    static void describe(qint64 value, QString& out, int) { out += QString::number(value); }
+};
+
+template <>
+struct Codec<double> {
+    static Json write(double value) { return realToJson(value); }
+    static double read(const Json& json, const char* what) { return realFromJson(json, what); }
+    // NaN equals NaN here, so a record holding one still equals its own copy.
+    static bool equal(double a, double b) { return a == b || (a != a && b != b); }
+    static uint32_t hash(double value) { return realHash(value); }
+    static void describe(double value, QString& out, int);
+};
+
+template <>
+struct Codec<bool> {
+    static Json write(bool value) { return Json(value); }
+    static bool read(const Json& json, const char* what) {
+        if (!json.is_boolean()) {
+            throwKindMismatch(what, "true or false", json);
+        }
+        return json.get<bool>();
+    }
+    static bool equal(bool a, bool b) { return a == b; }
+    static uint32_t hash(bool value) { return value ? 1231 : 1237; }
+    static void describe(bool value, QString& out, int) { out += value ? QStringLiteral("true") : QStringLiteral("false"); }
+};
+
+template <>
+struct Codec<QDateTime> {
+    static Json write(const QDateTime& value) { return dateTimeToJson(value); }
+    static QDateTime read(const Json& json, const char* what) { return dateTimeFromJson(json, what); }
+    static bool equal(const QDateTime& a, const QDateTime& b) { return a == b; }
+    static uint32_t hash(const QDateTime& value) { return uint32_t(qHash(value.toMSecsSinceEpoch())); }
+    static void describe(const QDateTime& value, QString& out, int) { out += dateTimeText(value); }
+};
+
+template <class E>
+    requires std::is_enum_v<E>
+struct Codec<E> {
+    static_assert(NamedEnum<E>, "An enumeration field needs QB_ENUM_NAMES(Type, values...) after the enum's declaration.");
+    static const std::vector<std::string>& names() {
+        static const std::vector<std::string> list = utf8Names(EnumNames<E>::names());
+        return list;
+    }
+    static Json write(E value) { return Json(names()[_index(value)]); }
+    static E read(const Json& json, const char* what) {
+        return EnumNames<E>::values()[enumIndexFromJson(json, names(), what)];
+    }
+    static bool equal(E a, E b) { return a == b; }
+    static uint32_t hash(E value) { return uint32_t(_index(value)) * 31u + 7u; }
+    static void describe(E value, QString& out, int) { out += enumName(value); }
+
+private:
+    static std::size_t _index(E value) {
+        const auto& values = EnumNames<E>::values();
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (values[i] == value) {
+                return i;
+            }
+        }
+        throw RecordArgumentError(std::to_string(static_cast<long long>(value)));
+    }
+};
+
+template <IsRecord R>
+struct Codec<R> {
+    static Json write(const R& value) { return value.toMap(); }
+    static R read(const Json& json, const char*) { return R::fromMap(json); }
+    static bool equal(const R& a, const R& b) { return a == b; }
+    static uint32_t hash(const R& value) { return uint32_t(value.hashCode()); }
+    static void describe(const R& value, QString& out, int indent) { value.describeTo(out, indent); }
+};
+
+template <class T>
+struct Codec<std::optional<T>> {
+    static Json write(const std::optional<T>& value) { return value ? Codec<T>::write(*value) : Json(); }
+    static std::optional<T> read(const Json& json, const char* what) {
+        if (json.is_null()) {
+            return std::nullopt;
+        }
+        return Codec<T>::read(json, what);
+    }
+    static bool equal(const std::optional<T>& a, const std::optional<T>& b) {
+        return a.has_value() == b.has_value() && (!a || Codec<T>::equal(*a, *b));
+    }
+    static uint32_t hash(const std::optional<T>& value) { return value ? Codec<T>::hash(*value) : 0; }
+    static void describe(const std::optional<T>& value, QString& out, int indent) {
+        if (value) {
+            Codec<T>::describe(*value, out, indent);
+        } else {
+            out += QStringLiteral("null");
+        }
+    }
+};
+
+template <class T>
+struct Codec<ImmutableList<T>> {
+    static Json write(const ImmutableList<T>& list) {
+        Json out = Json::array();
+        auto& items = out.get_ref<Json::array_t&>();
+        items.reserve(std::size_t(list.size()));
+        for (const auto& item : list) {
+            items.push_back(Codec<T>::write(item));
+        }
+        return out;
+    }
+    static ImmutableList<T> read(const Json& json, const char* what) {
+        if (!json.is_array()) {
+            throwKindMismatch(what, "a list", json);
+        }
+        std::vector<T> items;
+        items.reserve(json.size());
+        for (const auto& item : json) {
+            items.push_back(Codec<T>::read(item, what));
+        }
+        return ImmutableList<T>(std::move(items));
+    }
+    static bool equal(const ImmutableList<T>& a, const ImmutableList<T>& b) {
+        if (a.isSameInstance(b)) {
+            return true;
+        }
+        if (a.size() != b.size()) {
+            return false;
+        }
+        for (qsizetype i = 0; i < a.size(); ++i) {
+            if (!Codec<T>::equal(a[i], b[i])) {
+                return false;
+            }
+        }
+        return true;
+    }
+    static uint32_t hash(const ImmutableList<T>& list) {
+        uint32_t h = 0;
+        for (const auto& item : list) {
+            h = hashCombine(h, Codec<T>::hash(item));
+        }
+        return hashFinish(h);
+    }
+    static void describe(const ImmutableList<T>& list, QString& out, int indent) {
+        out += QLatin1Char('[');
+        bool first = true;
+        for (const auto& item : list) {
+            if (!first) {
+                out += QStringLiteral(", ");
+            }
+            first = false;
+            Codec<T>::describe(item, out, indent);
+        }
+        out += QLatin1Char(']');
+    }
+};
+
+template <class V>
+struct Codec<ImmutableMap<V>> {
+    static Json write(const ImmutableMap<V>& map) {
+        Json out = Json::object();
+        // Keys of an ImmutableMap are unique: append without the lookup operator[] would do.
+        auto& entries = static_cast<std::vector<std::pair<const std::string, Json>>&>(out.get_ref<Json::object_t&>());
+        entries.reserve(std::size_t(map.size()));
+        for (const auto& [key, value] : map) {
+            entries.emplace_back(key.toStdString(), Codec<V>::write(value));
+        }
+        return out;
+    }
+    static ImmutableMap<V> read(const Json& json, const char* what) {
+        if (!json.is_object()) {
+            throwKindMismatch(what, "a map", json);
+        }
+        MapBuilder<V> builder;
+        for (const auto& [key, value] : json.items()) {
+            builder.set(QString::fromStdString(key), Codec<V>::read(value, what));
+        }
+        return builder.build();
+    }
+    static bool equal(const ImmutableMap<V>& a, const ImmutableMap<V>& b) {
+        if (a.isSameInstance(b)) {
+            return true;
+        }
+        if (a.size() != b.size()) {
+            return false;
+        }
+        for (const auto& [key, value] : a) {
+            const V* theirs = b.value(key);
+            if (!theirs || !Codec<V>::equal(value, *theirs)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Independent of the order, like the equality.
+    static uint32_t hash(const ImmutableMap<V>& map) {
+        uint32_t h = 0;
+        for (const auto& [key, value] : map) {
+            h ^= hashCombine(hashCombine(0, Codec<QString>::hash(key)), Codec<V>::hash(value));
+        }
+        return hashFinish(h);
+    }
+    static void describe(const ImmutableMap<V>& map, QString& out, int indent) {
+        out += QLatin1Char('{');
+        bool first = true;
+        for (const auto& [key, value] : map) {
+            if (!first) {
+                out += QStringLiteral(", ");
+            }
+            first = false;
+            out += key;
+            out += QStringLiteral(": ");
+            Codec<V>::describe(value, out, indent);
+        }
+        out += QLatin1Char('}');
+    }
+};
+
+}  // namespace record_detail
+
+// The shortest text that reads back as the same number; whole numbers keep one decimal zero
+// ("120.0"), very large and very small ones use an exponent ("1e+21"); "NaN", "Infinity".
+QString realText(double value);

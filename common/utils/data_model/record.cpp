@@ -1,0 +1,134 @@
+#include "common/utils/data_model/record.h"
+
+#include "common/utils/logger/log.h"
+
+namespace record_detail {
+
+namespace {
+using Entries = std::vector<std::pair<const std::string, Json>>;
+
+// The object's entries, appended to without the key lookup of operator[]: a record's keys are unique.
+Entries& entriesOf(Json& object) {
+    return static_cast<Entries&>(object.get_ref<Json::object_t&>());
+}
+}  // namespace
+
+bool recordEquals(const RecordInfo& info, const void* a, const void* b) {
+    for (const auto& field : info.fields) {
+        if (!field.equal(a, b)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int recordHash(const RecordInfo& info, const void* data) {
+    uint32_t hash = 0;
+    for (const auto& field : info.fields) {
+        hash = hashCombine(hash, field.hash(data));
+    }
+    return int(hashFinish(hash));
+}
+
+void recordDescribe(const RecordInfo& info, const void* data, QString& out, int indent) {
+    out += QLatin1String(info.name);
+    out += QStringLiteral(" {\n");
+    for (const auto& field : info.fields) {
+        if (!field.present(data)) {
+            continue;
+        }
+        out += QString(indent + 2, QLatin1Char(' '));
+        out += QLatin1String(field.name);
+        out += QLatin1Char('=');
+        if (field.secret) {
+            out += QStringLiteral("******");
+        } else {
+            field.describe(data, out, indent + 2);
+        }
+        out += QStringLiteral(",\n");
+    }
+    out += QString(indent, QLatin1Char(' '));
+    out += QLatin1Char('}');
+}
+
+Json recordWrite(const RecordInfo& info, const void* data) {
+    Json out = Json::object();
+    auto& entries = entriesOf(out);
+    entries.reserve(info.fields.size());
+    for (const auto& field : info.fields) {
+        if (field.required) {
+            entries.emplace_back(field.key, field.write(data));
+        }
+    }
+    for (const auto& field : info.fields) {
+        if (!field.required && field.present(data)) {
+            entries.emplace_back(field.key, field.write(data));
+        }
+    }
+    return out;
+}
+
+void recordRead(const RecordInfo& info, void* fields, const Json& json) {
+    if (!json.is_object()) {
+        throwKindMismatch(info.name, "a JSON object", json);
+    }
+    const auto& list = info.fields;
+    const std::size_t count = list.size();
+    // Objects mostly arrive in declaration order, so the search starts after the last match.
+    std::size_t cursor = 0;
+    for (const auto& [key, value] : json.get_ref<const Json::object_t&>()) {
+        if (value.is_null()) {
+            continue;  // a null value reads like a missing key
+        }
+        for (std::size_t step = 0; step < count; ++step) {
+            std::size_t i = cursor + step;
+            if (i >= count) {
+                i -= count;
+            }
+            if (list[i].key == key) {
+                list[i].read(fields, value, list[i].name);
+                cursor = i + 1 == count ? 0 : i + 1;
+                break;
+            }
+        }
+    }
+}
+
+void recordCheck(const RecordInfo& info, void* fields) {
+    try {
+        for (const auto& field : info.fields) {
+            field.check(fields, info.name, field.name);
+        }
+    } catch (const std::exception&) {
+        // Name the nested builder that failed, if one did; otherwise the first failure stands.
+        for (const auto& field : info.fields) {
+            if (!field.nested) {
+                continue;
+            }
+            try {
+                field.buildNested(fields);
+            } catch (const std::exception& nested) {
+                throw NestedFieldError(info.name, field.name, nested.what());
+            }
+        }
+        throw;
+    }
+}
+
+void recordTake(const RecordInfo& info, void* fields, void* data) {
+    for (const auto& field : info.fields) {
+        field.take(fields, data);
+    }
+}
+
+void recordCopyIn(const RecordInfo& info, void* fields, const void* data) {
+    for (const auto& field : info.fields) {
+        field.copyIn(fields, data);
+    }
+}
+
+void logCacheFailure(const char* record, const std::exception& error) {
+    Log::e(QStringLiteral("%1.fromCache: %2").arg(QLatin1String(record), QString::fromUtf8(error.what())));
+}
+
+}  // namespace record_detail

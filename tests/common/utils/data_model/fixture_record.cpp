@@ -1,0 +1,4 @@
+#include "tests/common/utils/data_model/fixture_record.h"
+
+QB_RECORD_IMPL(FixtureInner, FIXTURE_INNER_FIELDS)
+QB_RECORD_IMPL(Fixture, FIXTURE_FIELDS)

@@ -1,0 +1,400 @@
+#include "tests/common/utils/data_model/fixture_record.h"
+
+#include "common/utils/data_model/serializer_registry.h"
+#include "common/utils/logger/log.h"
+
+#include <gtest/gtest.h>
+
+#include <QTimeZone>
+
+#include <cmath>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+class RecordingLogger : public AbstractLogger {
+public:
+    void d(const QString&) override {}
+    void w(const QString&) override {}
+    void e(const QString& text) override { errors.push_back(text); }
+    std::vector<QString> errors;
+};
+
+// Installs a recording logger for the test's lifetime.
+struct LogCapture {
+    LogCapture() : logger(std::make_shared<RecordingLogger>()) { Log::setLogger(logger); }
+    ~LogCapture() { Log::setLogger(nullptr); }
+    std::shared_ptr<RecordingLogger> logger;
+};
+
+QDateTime utc(int y, int mo, int d, int h, int mi, int s, int ms = 0) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
+}
+
+Fixture fullFixture() {
+    return Fixture([](FixtureBuilder& b) {
+        b.code() = QStringLiteral("C1");
+        b.note() = QStringLiteral("早餐");
+        b.amount() = 42;
+        b.rate() = 0.5;
+        b.active() = false;
+        b.createdAt() = utc(2024, 5, 1, 8, 30, 0, 250);
+        b.kind() = FixtureKind::expense;
+        b.inner().label() = QStringLiteral("in");
+        b.inner().count() = 3;
+        b.tags() = {QStringLiteral("a"), QStringLiteral("b")};
+        b.items().add(FixtureInner([](auto& i) { i.label() = QStringLiteral("x"); }));
+        b.counts().set(QStringLiteral("z"), 1).set(QStringLiteral("a"), std::nullopt);
+        b.token() = QStringLiteral("s3cret");
+        b.dbId() = 7;
+    });
+}
+
+std::string errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+Fixture read(const char* json) {
+    return Fixture::fromJson(QString::fromUtf8(json));
+}
+
+TEST(Record, WritesRequiredFirstThenPresentOptionalsInDeclarationOrder) {
+    EXPECT_EQ(fullFixture().toJson().toStdString(),
+              R"({"code":"C1","tags":["a","b"],"note":"早餐","amount":42,"rate":0.5,"active":false,)"
+              R"("createdAt":"2024-05-01T08:30:00.250Z","kind":"expense","inner":{"label":"in","count":3},)"
+              R"("items":[{"label":"x"}],"counts":{"z":1,"a":null},"token":"s3cret","id":7})");
+
+    // Absent optionals are never written, not even as null; the default of `active` is written.
+    const Fixture minimal([](auto& b) { b.code() = QStringLiteral("C"); });
+    EXPECT_EQ(minimal.toJson().toStdString(), R"({"code":"C","tags":[],"active":true})");
+}
+
+TEST(Record, RoundTripGivesAnEqualRecordWithTheSameHash) {
+    const Fixture original = fullFixture();
+    const Fixture back = Fixture::fromJson(original.toJson());
+    EXPECT_FALSE(back.isSameInstance(original));
+    EXPECT_EQ(back, original);
+    EXPECT_EQ(back.hashCode(), original.hashCode());
+    EXPECT_EQ(Fixture::fromMap(original.toMap()), original);
+
+    const Fixture changed = original.rebuild([](auto& b) { b.counts().set(QStringLiteral("a"), 2); });
+    EXPECT_NE(changed, original);
+}
+
+TEST(Record, ReadingIgnoresExtraKeysAndNullValues) {
+    const Fixture plain = read(R"({"code":"C","amount":1})");
+    const Fixture noisy = read(R"({"extra":{"x":[1]},"code":"C","note":null,"amount":1,"inner":null,"tags":null})");
+    EXPECT_EQ(noisy, plain);
+    EXPECT_FALSE(noisy.note().has_value());
+    EXPECT_FALSE(noisy.inner().has_value());
+}
+
+TEST(Record, MissingRequiredListReadsEmptyAndWritesBackAsEmptyArray) {
+    const Fixture f = read(R"({"code":"C"})");
+    EXPECT_TRUE(f.tags().isEmpty());
+    EXPECT_EQ(f.toMap()["tags"], Json::array());
+    EXPECT_EQ(f.active(), true);  // builder default applies to the reader's builder too
+}
+
+TEST(Record, FieldKindsAreKeptApart) {
+    struct Case {
+        const char* json;
+        const char* error;  // nullptr: reads
+    };
+    const std::vector<Case> cases = {
+        {R"({"code":"C","rate":5})", nullptr},
+        {R"({"code":"C","rate":"NaN"})", nullptr},
+        {R"({"code":"C","rate":"INF"})", nullptr},
+        {R"({"code":"C","rate":"-INF"})", nullptr},
+        {R"({"code":"C","amount":5.0})",
+         R"(Deserializing to 'Fixture' failed due to: "amount" expects an integer, got 5.0)"},
+        {R"({"code":"C","amount":"5"})", R"(Deserializing to 'Fixture' failed due to: "amount" expects an integer, got "5")"},
+        {R"({"code":"C","rate":"5"})", R"(Deserializing to 'Fixture' failed due to: "rate" expects a number, got "5")"},
+        {R"({"code":5})", R"(Deserializing to 'Fixture' failed due to: "code" expects a string, got 5)"},
+        {R"({"code":"C","active":1})", R"(Deserializing to 'Fixture' failed due to: "active" expects true or false, got 1)"},
+        {R"({"code":"C","kind":"bogus"})", "Deserializing to 'Fixture' failed due to: bogus"},
+        {R"({"code":"C","tags":["a",null]})", R"(Deserializing to 'Fixture' failed due to: "tags" expects a string, got null)"},
+        {R"({"code":"C","createdAt":"yesterday"})",
+         R"(Deserializing to 'Fixture' failed due to: "createdAt" expects an ISO-8601 date-time, got "yesterday")"},
+        {R"([1,2])", R"(Deserializing to 'Fixture' failed due to: "Fixture" expects a JSON object, got [1,2])"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        EXPECT_EQ(errorOf([&] { read(c.json); }), c.error ? c.error : "(no error)");
+    }
+    EXPECT_EQ(*read(R"({"code":"C","rate":5})").rate(), 5.0);
+    EXPECT_TRUE(std::isnan(*read(R"({"code":"C","rate":"NaN"})").rate()));
+    EXPECT_EQ(*read(R"({"code":"C","rate":"-INF"})").rate(), -HUGE_VAL);
+}
+
+TEST(Record, NonFiniteRealsAreWrittenAsTextsAndStayEqual) {
+    for (double value : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        const Fixture f([&](auto& b) {
+            b.code() = QStringLiteral("C");
+            b.rate() = value;
+        });
+        const Fixture back = Fixture::fromJson(f.toJson());
+        EXPECT_EQ(back, f);
+        EXPECT_EQ(back.hashCode(), f.hashCode());
+    }
+    const Fixture nan([](auto& b) {
+        b.code() = QStringLiteral("C");
+        b.rate() = std::nan("");
+    });
+    EXPECT_EQ(nan.toMap()["rate"], "NaN");
+}
+
+TEST(Record, ErrorTextsOfReadingAndBuilding) {
+    EXPECT_EQ(errorOf([] { read(R"({"note":"n"})"); }),
+              R"(Deserializing to 'Fixture' failed due to: Tried to construct class "Fixture" with null for non-nullable field "code".)");
+    // A nested failure is wrapped once more by each enclosing record, the outermost first.
+    EXPECT_EQ(errorOf([] { read(R"({"code":"C","inner":{"count":1}})"); }),
+              "Deserializing to 'Fixture' failed due to: Deserializing to 'FixtureInner' failed due to: "
+              R"(Tried to construct class "FixtureInner" with null for non-nullable field "label".)");
+    EXPECT_EQ(errorOf([] { read(R"({"code":"C","items":[{"label":"a"},{}]})"); }),
+              "Deserializing to 'Fixture' failed due to: Deserializing to 'FixtureInner' failed due to: "
+              R"(Tried to construct class "FixtureInner" with null for non-nullable field "label".)");
+
+    // Building: a failing nested builder is named even when a plain required field is missing too.
+    FixtureBuilder builder;
+    builder.inner().count() = 1;
+    const std::string nested =
+        R"(Tried to build class "Fixture" but nested builder for field "inner" threw: )"
+        R"(Tried to construct class "FixtureInner" with null for non-nullable field "label".)";
+    EXPECT_EQ(errorOf([&] { builder.build(); }), nested);
+    builder.code() = QStringLiteral("C");
+    EXPECT_EQ(errorOf([&] { builder.build(); }), nested);
+    builder.inner().label() = QStringLiteral("L");
+    EXPECT_EQ(builder.build().inner()->label(), QStringLiteral("L"));
+
+    // A failed build leaves the builder as it was: set the missing field and build again.
+    FixtureBuilder missing;
+    missing.note() = QStringLiteral("kept");
+    EXPECT_EQ(errorOf([&] { missing.build(); }),
+              R"(Tried to construct class "Fixture" with null for non-nullable field "code".)");
+    missing.code() = QStringLiteral("C");
+    EXPECT_EQ(missing.build().note(), QStringLiteral("kept"));
+}
+
+TEST(Record, BuildersCopyOnFirstTouchAndReuseUntouchedInstances) {
+    const Fixture source = fullFixture();
+    EXPECT_TRUE(source.toBuilder().build().isSameInstance(source));
+    EXPECT_TRUE(source.rebuild({}).isSameInstance(source));
+
+    // A rebuild changes only the copy; the unchanged nested record and list are reused, not copied.
+    const Fixture changed = source.rebuild([](auto& b) { b.note() = QStringLiteral("lunch"); });
+    EXPECT_EQ(source.note(), QStringLiteral("早餐"));
+    EXPECT_EQ(changed.note(), QStringLiteral("lunch"));
+    EXPECT_NE(changed, source);
+    EXPECT_TRUE(changed.inner()->isSameInstance(*source.inner()));
+    EXPECT_TRUE(changed.tags().isSameInstance(source.tags()));
+
+    // Setting a field to the value it has gives an equal (new) record.
+    const Fixture same = source.rebuild([](auto& b) { b.amount() = 42; });
+    EXPECT_FALSE(same.isSameInstance(source));
+    EXPECT_EQ(same, source);
+    EXPECT_EQ(same.hashCode(), source.hashCode());
+
+    // After build the builder represents what it built, and can be changed and built again.
+    FixtureBuilder builder = source.toBuilder();
+    builder.inner().count() = 9;
+    const Fixture first = builder.build();
+    EXPECT_TRUE(builder.build().isSameInstance(first));
+    builder.tags().add(QStringLiteral("c"));
+    const Fixture second = builder.build();
+    EXPECT_EQ(*first.inner()->count(), 9);
+    EXPECT_EQ(first.tags().size(), 2);
+    EXPECT_EQ(second.tags().size(), 3);
+    EXPECT_EQ(*source.inner()->count(), 3);
+
+    // replace: the builder now represents the given record.
+    builder.replace(source);
+    EXPECT_TRUE(builder.build().isSameInstance(source));
+}
+
+TEST(Record, NestedFieldsOnTheBuilder) {
+    // Merely reading an optional nested field makes it present and empty; = std::nullopt clears it.
+    FixtureBuilder builder;
+    builder.code() = QStringLiteral("C");
+    builder.items();
+    builder.counts();
+    const Fixture read = builder.build();
+    ASSERT_TRUE(read.items().has_value());
+    EXPECT_TRUE(read.items()->isEmpty());
+    ASSERT_TRUE(read.counts().has_value());
+
+    builder.items() = std::nullopt;
+    builder.counts() = std::nullopt;
+    const Fixture cleared = builder.build();
+    EXPECT_FALSE(cleared.items().has_value());
+    EXPECT_FALSE(cleared.counts().has_value());
+
+    const Fixture withInner = fullFixture();
+    const Fixture noInner = withInner.rebuild([](auto& b) { b.inner() = std::nullopt; });
+    EXPECT_FALSE(noInner.inner().has_value());
+    const Fixture innerAgain = noInner.rebuild([&](auto& b) { b.inner() = withInner.inner(); });
+    EXPECT_EQ(innerAgain, withInner);
+}
+
+TEST(Record, MapValuesMayBeNullAndKeepTheirOrder) {
+    const Fixture f = read(R"({"code":"C","counts":{"b":null,"a":2}})");
+    ASSERT_TRUE(f.counts().has_value());
+    const auto& counts = *f.counts();
+    EXPECT_EQ(counts.keys(), (std::vector<QString>{QStringLiteral("b"), QStringLiteral("a")}));
+    ASSERT_NE(counts.value(QStringLiteral("b")), nullptr);
+    EXPECT_FALSE(counts.value(QStringLiteral("b"))->has_value());
+    EXPECT_EQ(f.toMap()["counts"].dump(), R"({"b":null,"a":2})");
+}
+
+TEST(Record, DateTimesAreUtcBothWays) {
+    const Fixture f = read(R"({"code":"C","createdAt":"2024-05-01T16:30:00+08:00"})");
+    EXPECT_EQ(*f.createdAt(), utc(2024, 5, 1, 8, 30, 0));
+    EXPECT_EQ(f.toMap()["createdAt"], "2024-05-01T08:30:00.000Z");
+    EXPECT_EQ(*read(R"({"code":"C","createdAt":"2024-05-01T08:30:00.123456Z"})").createdAt(),
+              utc(2024, 5, 1, 8, 30, 0, 123));
+
+    for (const QDateTime& notUtc : {QDateTime(QDate(2024, 5, 1), QTime(8, 30), Qt::LocalTime),
+                                    QDateTime(QDate(2024, 5, 1), QTime(8, 30), Qt::OffsetFromUTC, 3600)}) {
+        const Fixture local([&](auto& b) {
+            b.code() = QStringLiteral("C");
+            b.createdAt() = notUtc;
+        });
+        EXPECT_EQ(errorOf([&] { local.toJson(); }), "Must be in utc for serialization.");
+    }
+}
+
+TEST(Record, FromCache) {
+    LogCapture log;
+    const Fixture f = fullFixture();
+    EXPECT_TRUE(Fixture::fromCache(f)->isSameInstance(f));
+    EXPECT_EQ(Fixture::fromCache(f.toMap()), f);
+    EXPECT_EQ(Fixture::fromCache(f.toJson()), f);
+    EXPECT_EQ(Fixture::fromCache(Json(f.toJson().toStdString())), f);
+    EXPECT_TRUE(log.logger->errors.empty());
+
+    // Nothing that could hold a record: null, without a log line.
+    for (const Json& value : {Json(), Json(5), Json(true), Json::array(), Json("null")}) {
+        EXPECT_FALSE(Fixture::fromCache(value).has_value()) << value.dump();
+    }
+    EXPECT_FALSE(Fixture::fromCache(QString()).has_value());
+    EXPECT_TRUE(log.logger->errors.empty());
+
+    // Unreadable: null and one error line each.
+    EXPECT_FALSE(Fixture::fromCache(QStringLiteral("{not json")).has_value());
+    ASSERT_EQ(log.logger->errors.size(), 1u);
+    EXPECT_FALSE(Fixture::fromCache(Json::parse(R"({"note":"no code"})")).has_value());
+    ASSERT_EQ(log.logger->errors.size(), 2u);
+    EXPECT_TRUE(log.logger->errors[1].contains(QStringLiteral("non-nullable field \"code\"")));
+}
+
+TEST(Record, TextFormNestsAndMasksSecrets) {
+    EXPECT_EQ(fullFixture().toString(),
+              "Fixture {\n"
+              "  code=C1,\n"
+              "  note=早餐,\n"
+              "  amount=42,\n"
+              "  rate=0.5,\n"
+              "  active=false,\n"
+              "  createdAt=2024-05-01T08:30:00.250Z,\n"
+              "  kind=expense,\n"
+              "  inner=FixtureInner {\n"
+              "    label=in,\n"
+              "    count=3,\n"
+              "  },\n"
+              "  tags=[a, b],\n"
+              "  items=[FixtureInner {\n"
+              "    label=x,\n"
+              "  }],\n"
+              "  counts={z: 1, a: null},\n"
+              "  token=******,\n"
+              "  dbId=7,\n"
+              "}");
+}
+
+TEST(Record, WritingNeverThrowsOnUnpairedSurrogates) {
+    const Fixture f([](auto& b) { b.code() = QString(QChar(0xD800)) + QStringLiteral("x"); });
+    QString json;
+    EXPECT_NO_THROW(json = f.toJson());
+    EXPECT_TRUE(json.endsWith(QStringLiteral("x\",\"tags\":[],\"active\":true}")));
+}
+
+TEST(Record, EqualityAndHash) {
+    const Fixture a = fullFixture();
+    const Fixture b = fullFixture();
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a.hashCode(), b.hashCode());
+    EXPECT_EQ(qHash(a), qHash(b));
+    EXPECT_LT(a.hashCode(), 1 << 29);
+    // Maps compare key by key whatever their order.
+    const Fixture reordered = a.rebuild([](auto& r) {
+        r.counts() = ImmutableMap<std::optional<qint64>>{{QStringLiteral("a"), std::nullopt}, {QStringLiteral("z"), 1}};
+    });
+    EXPECT_EQ(reordered, a);
+    EXPECT_EQ(reordered.hashCode(), a.hashCode());
+    EXPECT_NE(a.rebuild([](auto& r) { r.token() = std::nullopt; }), a);
+    EXPECT_NE(a.rebuild([](auto& r) { r.items().add(FixtureInner([](auto& i) { i.label() = QStringLiteral("y"); })); }), a);
+}
+
+TEST(SerializerRegistry, HoldsOnlyWhatIsRegistered) {
+    SerializerRegistry registry;
+    EXPECT_EQ(registry.find<Fixture>(), nullptr);
+    EXPECT_EQ(registry.find<FixtureKind>(), nullptr);
+    EXPECT_FALSE(registry.hasBuilderFactory<ImmutableList<Fixture>>());
+    EXPECT_EQ(errorOf([&] { registry.deserialize<Fixture>(Json::object()); }).rfind("No serializer is registered", 0), 0u);
+
+    registry.addRecord<Fixture>();
+    registry.addEnum<FixtureKind>();
+    registry.addListFactory<Fixture>();
+    ASSERT_NE(registry.find<Fixture>(), nullptr);
+    EXPECT_EQ(registry.find<Fixture>(), &Fixture::serializer());
+    EXPECT_EQ(registry.findByWireName(QStringLiteral("Fixture")), &Fixture::serializer());
+    EXPECT_EQ(registry.findByWireName(QStringLiteral("FixtureKind"))->wireName(), QStringLiteral("FixtureKind"));
+    EXPECT_TRUE(registry.newBuilder<ImmutableList<Fixture>>().has_value());
+
+    const Fixture f = fullFixture();
+    EXPECT_EQ(registry.serialize(f), f.toMap());
+    EXPECT_EQ(registry.deserialize<FixtureKind>(Json("income")), FixtureKind::income);
+    EXPECT_EQ(errorOf([&] { registry.deserialize<FixtureKind>(Json("x")); }),
+              "Deserializing to 'FixtureKind' failed due to: x");
+    const auto list = registry.deserialize<ImmutableList<Fixture>>(Json::array({f.toMap(), f.toMap()}));
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[1], f);
+    EXPECT_EQ(registry.deserialize<QDateTime>(Json("2024-05-01T08:30:00Z")), utc(2024, 5, 1, 8, 30, 0));
+    EXPECT_EQ(registry.deserialize<double>(Json(5)), 5.0);
+}
+
+TEST(ImmutableCollections, BuildersCopyOnlyWhenChanged) {
+    const ImmutableList<qint64> list{1, 2, 3};
+    ListBuilder<qint64> builder = list.toBuilder();
+    EXPECT_EQ(builder.size(), 3);
+    EXPECT_TRUE(builder.build().isSameInstance(list));
+    builder.removeWhere([](qint64 v) { return v == 2; });
+    EXPECT_EQ(builder.build(), (ImmutableList<qint64>{1, 3}));
+    EXPECT_EQ(list, (ImmutableList<qint64>{1, 2, 3}));
+
+    const ImmutableMap<qint64> map{{QStringLiteral("b"), 1}, {QStringLiteral("a"), 2}, {QStringLiteral("b"), 3}};
+    EXPECT_EQ(map.keys(), (std::vector<QString>{QStringLiteral("b"), QStringLiteral("a")}));
+    EXPECT_EQ(*map.value(QStringLiteral("b")), 3);
+    EXPECT_TRUE(map.toBuilder().build().isSameInstance(map));
+    const auto changed = map.rebuild([](auto& m) { m.remove(QStringLiteral("b")); });
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(map.size(), 2);
+}
+
+TEST(RealText, ShortestRoundTrip) {
+    EXPECT_EQ(realText(120), QStringLiteral("120.0"));
+    EXPECT_EQ(realText(0), QStringLiteral("0.0"));
+    EXPECT_EQ(realText(39.9042), QStringLiteral("39.9042"));
+    EXPECT_EQ(realText(0.1 + 0.2), QStringLiteral("0.30000000000000004"));
+    EXPECT_EQ(realText(-2.5), QStringLiteral("-2.5"));
+    EXPECT_EQ(realText(1e21), QStringLiteral("1e+21"));
+    EXPECT_EQ(realText(std::nan("")), QStringLiteral("NaN"));
+}
+
+}  // namespace
