@@ -1,0 +1,3 @@
+#include "common/utils/permission/permission_backend.h"
+
+PermissionBackend::~PermissionBackend() = default;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "common/utils/permission/permission_backend.h"
+
+#include <memory>
+
+// Run-time permission requests; true means the feature may go on. On Android and iOS the system is
+// asked and a refusal shows a notice (except for push); elsewhere each request has a fixed answer:
+// gallery, gallery save and microphone may go on, camera and push may not.
+class PermissionUtil {
+public:
+    static QCoro::Task<bool> requestPush();
+    static QCoro::Task<bool> requestGallery();
+    static QCoro::Task<bool> requestGallerySave();
+    static QCoro::Task<bool> requestCamera();
+    static QCoro::Task<bool> requestMicrophone();
+    // The microphone's status without asking: granted or limited.
+    static QCoro::Task<bool> queryMicrophone();
+    // Opens the application's page in the system settings.
+    static QCoro::Task<bool> gotoSetting();
+
+    // The system's permission service (Android and iOS builds, tests).
+    static void setBackend(std::shared_ptr<PermissionBackend> backend);
+
+private:
+    static QCoro::Task<bool> _request(PermissionKind kind, QString name, bool showNotice);
+    static QCoro::Task<void> _showDeniedNotice(QString name);
+};
