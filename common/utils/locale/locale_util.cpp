@@ -1,0 +1,60 @@
+#include "common/utils/locale/locale_util.h"
+
+#include "common/utils/locale/localization_const.h"
+
+namespace {
+
+QString& configSlot() {
+    static QString config = QStringLiteral("auto");
+    return config;
+}
+
+std::function<QString()>& platformSource() {
+    static std::function<QString()> source;
+    return source;
+}
+
+}  // namespace
+
+const QString& LocaleUtil::localeConfig() {
+    return configSlot();
+}
+
+void LocaleUtil::storeLocaleConfig(const QString& setting) {
+    configSlot() = setting;
+}
+
+QString LocaleUtil::getLocaleName(const QString& setting) {
+    QString name = setting.isEmpty() || setting == QLatin1String("auto") ? platformLocaleName() : setting;
+    name = name.toLower();
+    if (name.indexOf(QLatin1Char('_'), 1) > 0) {
+        name = name.left(name.indexOf(QLatin1Char('_')));
+    }
+    return LocalizationConst::find(name) != nullptr ? name : QStringLiteral("zh");
+}
+
+bool LocaleUtil::isZH() {
+    return getLocaleName(localeConfig()).startsWith(QLatin1String("zh"));
+}
+
+QString LocaleUtil::getLocaleTitle(const QString& setting, const QString& text) {
+    if (text == QLatin1String("auto")) {
+        return LocalizationConst::find(getLocaleName(setting))->autoTitle;
+    }
+    const LanguageItem* item = LocalizationConst::find(getLocaleName(text));
+    return item != nullptr ? item->title : text;
+}
+
+QLocale LocaleUtil::getLocale(const QString& setting) {
+    const LanguageItem* item = LocalizationConst::find(getLocaleName(setting));
+    return item != nullptr ? item->locale : LocalizationConst::localeDict().front().second.locale;
+}
+
+void LocaleUtil::setPlatformLocaleNameSource(std::function<QString()> source) {
+    platformSource() = std::move(source);
+}
+
+QString LocaleUtil::platformLocaleName() {
+    const auto& source = platformSource();
+    return source ? source() : QLocale::system().name();
+}
