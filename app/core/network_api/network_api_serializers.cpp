@@ -1,0 +1,17 @@
+#include "app/core/network_api/network_api_serializers.h"
+
+#include "app/core/network_api/common_response_media_vo_item.h"
+#include "app/core/network_api/common_response_weather.h"
+#include "app/core/network_api/location_result.h"
+
+void registerNetworkApiSerializers(SerializerRegistry& registry) {
+    // Records, one line each.
+    registry.addRecord<CommonResponseMediaVOItem>();
+    registry.addRecord<CommonResponseWeather>();
+    registry.addRecord<LocationResult>();
+
+    // Enumerations written by name: registry.addEnum<ChargeKind>();
+
+    // Lists read as whole answers.
+    registry.addListFactory<CommonResponseMediaVOItem>();
+}
