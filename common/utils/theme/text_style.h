@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// A text look: colour, size in logical pixels, weight, optional line height (a multiple of the size)
+// and the shared font family.
+struct TextStyle {
+    QColor color;
+    double fontSize = 14;
+    QFont::Weight fontWeight = QFont::Normal;
+    std::optional<double> height;
+    QString fontFamily;
+
+    QFont font() const;
+    // The line height in pixels when the style has one of its own.
+    std::optional<double> lineHeightPx() const;
+    // The style as style-sheet declarations (no selector).
+    QString styleSheet() const;
+    // Only the font part of those declarations: size, weight and family.
+    QString fontStyleSheet() const;
+    // Gives `widget` this font and text colour.
+    void applyTo(QWidget* widget) const;
+
+    bool operator==(const TextStyle&) const = default;
+};

@@ -1,0 +1,72 @@
+#include "common/utils/theme/text_styles.h"
+
+#include "common/utils/theme/app_theme.h"
+
+#include <QFontDatabase>
+
+namespace {
+
+QString pickFontFamily() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("Microsoft YaHei");
+#else
+    const QStringList families = QFontDatabase::families();
+    static const char* const kPreferred[] = {"Noto Sans CJK SC", "Source Han Sans SC", "PingFang SC",
+                                             "Hiragino Sans GB", "WenQuanYi Micro Hei"};
+    for (const char* name : kPreferred) {
+        if (families.contains(QLatin1String(name))) {
+            return QLatin1String(name);
+        }
+    }
+    // Any face that covers Simplified Chinese; none at all leaves the platform's default.
+    const QStringList chinese = QFontDatabase::families(QFontDatabase::SimplifiedChinese);
+    return chinese.isEmpty() ? QString() : chinese.first();
+#endif
+}
+
+TextStyle makeStyle(double size, QFont::Weight weight, const QColor& colour, double lineHeight) {
+    TextStyle style;
+    style.color = colour;
+    style.fontSize = size;
+    style.fontWeight = weight;
+    if (lineHeight > 0) {
+        style.height = lineHeight;
+    }
+    style.fontFamily = TextStyles::fontFamily();
+    return style;
+}
+
+}  // namespace
+
+const QString& TextStyles::fontFamily() {
+    static const QString family = pickFontFamily();
+    return family;
+}
+
+#define QB_TEXT_STYLE_DEFINE(name, size, weight, colour, lineHeight)                    \
+    TextStyle TextStyles::name() const {                                                \
+        const ColorPaletteBase& palette = _theme ? _theme->colorPalette()               \
+                                                 : ColorPalette::lightPalette();        \
+        return makeStyle(size, weight, palette.colour(), lineHeight);                   \
+    }
+QB_TEXT_STYLES(QB_TEXT_STYLE_DEFINE)
+#undef QB_TEXT_STYLE_DEFINE
+
+const QStringList& TextStyles::textStyleNames() {
+    static const QStringList names = {
+#define QB_TEXT_STYLE_NAME(name, size, weight, colour, lineHeight) QStringLiteral(#name),
+        QB_TEXT_STYLES(QB_TEXT_STYLE_NAME)
+#undef QB_TEXT_STYLE_NAME
+    };
+    return names;
+}
+
+std::optional<TextStyle> TextStyles::textStyle(const QString& name) const {
+#define QB_TEXT_STYLE_MATCH(styleName, size, weight, colour, lineHeight) \
+    if (name == QLatin1String(#styleName)) {                            \
+        return styleName();                                             \
+    }
+    QB_TEXT_STYLES(QB_TEXT_STYLE_MATCH)
+#undef QB_TEXT_STYLE_MATCH
+    return std::nullopt;
+}
