@@ -2,8 +2,11 @@
 
 #include "build_settings.h"
 #include "common/utils/config/app_env.h"
+#include "common/utils/config/package_info_util.h"
 #include "common/utils/config/theme_notifier.h"
 #include "common/utils/convert/value_checks.h"
+#include "common/utils/datetime/duration_helper.h"
+#include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/logger/log_time.h"
 #include "common/utils/runtime/clock.h"
@@ -50,10 +53,10 @@ AppGlobalVarsBase* AppGlobalVarsBase::instance() {
 
 void AppGlobalVarsBase::changeAppLifeStage(AppLifeStage stage) {
     const QDateTime now = Clock::instance().now();
-    const qint64 elapsedUs = _appLifeStageTime.msecsTo(now) * 1000;
+    const Duration elapsed = std::chrono::milliseconds(_appLifeStageTime.msecsTo(now));
     Log::d(QStringLiteral("[%1] %2 -> [%3] %4 = %5")
                .arg(LogTime::dateTimeText(_appLifeStageTime), enumText(_appLifeStage), LogTime::dateTimeText(now),
-                    enumText(stage), LogTime::durationText(elapsedUs)));
+                    enumText(stage), DurationHelper::toText(elapsed)));
     _appLifeStage = stage;
     _appLifeStageTime = now;
 }
@@ -62,6 +65,24 @@ void AppGlobalVarsBase::setShowTestPage(bool value) {
     Q_UNUSED(value);
     _showTestPage = true;
     Log::setKeepAll(true);
+}
+
+QString AppGlobalVarsBase::appTitle() const {
+    QString title = LocaleMessages::get(QStringLiteral("APP_TITLE"));
+    const AppEnv& env = AppEnv::instance();
+    if (!env.hideDebugConfig() && env.isDevelop()) {
+        title += QStringLiteral(" develop");
+    }
+    return title;
+}
+
+QCoro::Task<QString> AppGlobalVarsBase::getPackageName() const {
+#if defined(Q_OS_ANDROID) || defined(Q_OS_IOS)
+    const PackageInfo info = co_await PackageInfoUtil::getPackageInfo();
+    co_return info.appName;
+#else
+    co_return appTitle();
+#endif
 }
 
 Rx<NetworkStatus>& AppGlobalVarsBase::networkStatus() {

@@ -47,6 +47,12 @@ public:
     // Unlocks the test page for good, whatever `value` is, and makes the log ring keep every level.
     void setShowTestPage(bool value);
 
+    // The application title: the "APP_TITLE" message of the current message set, with " develop"
+    // appended in develop builds that show the debug configuration.
+    QString appTitle() const;
+    // The package's application name on a mobile system, the application title elsewhere.
+    QCoro::Task<QString> getPackageName() const;
+
     // The network status that views observe; starts at `connecting`.
     static Rx<NetworkStatus>& networkStatus();
     // Sets the network status; connecting -> failed takes effect only after 1 s, and not when the

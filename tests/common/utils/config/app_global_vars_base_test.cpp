@@ -1,8 +1,11 @@
+#include "common/utils/config/app_env.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/config/theme_notifier.h"
+#include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/service_registry.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/task_runner.h"
 
 #include <QStringList>
 
@@ -93,6 +96,26 @@ TEST(AppGlobalVarsBase, ShowTestPageOnlyEverTurnsOnAndKeepsAllLogLevels) {
     EXPECT_TRUE(vars.showTestPage());
     EXPECT_TRUE(Log::keepAll());
     Log::setKeepAll(false);
+}
+
+TEST(AppGlobalVarsBase, AppTitleMarksOnlyDevelopBuildsShowingTheDebugConfiguration) {
+    LocaleMessages::set(QStringLiteral("APP_TITLE"),
+                        {{QStringLiteral("zh"), QStringLiteral("Quill")}, {QStringLiteral("en"), QStringLiteral("Quill")}});
+    const QString root = QStringLiteral("http://127.0.0.1:18765");
+    const std::vector<std::tuple<QString, QString, QString>> cases = {
+        {"develop", "", "Quill develop"},
+        {"develop", "true", "Quill"},
+        {"product", "", "Quill"},
+        {"test", "", "Quill"},
+    };
+    for (const auto& [envText, hide, title] : cases) {
+        AppEnv::setInstance(std::make_shared<AppEnv>(AppEnvSettings{envText, hide, root, root, root}));
+        TestVars vars;
+        EXPECT_EQ(vars.appTitle(), title) << envText.toStdString() << "/" << hide.toStdString();
+        EXPECT_EQ(runTask(vars.getPackageName()), title);
+        EXPECT_EQ(vars.showTestPage(), envText != QStringLiteral("product"));
+    }
+    AppEnv::setInstance(nullptr);
 }
 
 TEST(AppGlobalVarsBase, InstanceSlotFollowsTheLastMadeObject) {

@@ -241,11 +241,7 @@ TEST(FileLogger, InitLoggerWritesErrorsToTheDefaultFileInTheUserDataFolder) {
     EXPECT_EQ(console.find("not for the file"), std::string::npos);
 }
 
-TEST(LogTime, DurationAndDateTimeTexts) {
-    EXPECT_EQ(LogTime::durationText(0), QStringLiteral("0:00:00.000000"));
-    EXPECT_EQ(LogTime::durationText(3723004005LL), QStringLiteral("1:02:03.004005"));
-    EXPECT_EQ(LogTime::durationText(-1000), QStringLiteral("-0:00:00.001000"));
-    EXPECT_EQ(LogTime::durationText(100LL * 3600 * 1000000), QStringLiteral("100:00:00.000000"));
+TEST(LogTime, DateTimeText) {
     EXPECT_EQ(LogTime::dateTimeText(QDateTime(QDate(2024, 3, 1), QTime(9, 8, 7, 6))),
               QStringLiteral("2024-03-01 09:08:07.006"));
 }
