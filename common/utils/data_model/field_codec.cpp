@@ -1,5 +1,6 @@
 #include "common/utils/data_model/field_codec.h"
 
+#include <QStringEncoder>
 #include <QTimeZone>
 
 #include <charconv>
@@ -30,7 +31,25 @@ void throwKindMismatch(const char* what, const char* expected, const Json& got) 
 }
 
 Json textToJson(const QString& text) {
-    return Json(text.toStdString());
+    // Straight into the std::string the JSON value keeps (short texts stay in its inline buffer);
+    // unpaired surrogates become U+FFFD, so a writer never meets invalid UTF-8.
+    std::string utf8;
+    const qsizetype size = text.size();
+    const char16_t* chars = reinterpret_cast<const char16_t*>(text.utf16());
+    qsizetype ascii = 0;
+    while (ascii < size && chars[ascii] < 0x80) {
+        ++ascii;
+    }
+    if (ascii == size) {
+        utf8.resize(std::size_t(size));
+        std::copy(chars, chars + size, utf8.begin());
+    } else {
+        QStringEncoder encoder(QStringEncoder::Utf8);
+        utf8.resize(std::size_t(encoder.requiredSpace(size)));
+        char* end = encoder.appendToBuffer(utf8.data(), QStringView(text));
+        utf8.resize(std::size_t(end - utf8.data()));
+    }
+    return Json(std::move(utf8));
 }
 
 QString jsonText(const Json& json) {

@@ -321,7 +321,7 @@ TEST(Record, WritingNeverThrowsOnUnpairedSurrogates) {
     const Fixture f([](auto& b) { b.code() = QString(QChar(0xD800)) + QStringLiteral("x"); });
     QString json;
     EXPECT_NO_THROW(json = f.toJson());
-    EXPECT_TRUE(json.endsWith(QStringLiteral("x\",\"tags\":[],\"active\":true}")));
+    EXPECT_EQ(json, QStringLiteral("{\"code\":\"\uFFFDx\",\"tags\":[],\"active\":true}"));
 }
 
 TEST(Record, EqualityAndHash) {

@@ -1,0 +1,1 @@
+qb_benchmark(records_json DEPS app_network_api)

@@ -1,0 +1,145 @@
+// Reading and writing a JSON array of 10,000 weather records against the plain nlohmann parse and
+// dump of the same text (the floor), and rebuilding a record through an untouched builder.
+
+#include "app/core/network_api/common_response_weather.h"
+#include "common/utils/data_model/serializer_registry.h"
+
+#include <benchmark/benchmark.h>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using WeatherList = ImmutableList<CommonResponseWeather>;
+
+constexpr int recordCount = 10000;
+
+CommonResponseWeather weather(int i) {
+    return CommonResponseWeather([i](CommonResponseWeatherBuilder& b) {
+        b.updateTime() = QStringLiteral("2024-05-01T08:%1+08:00").arg(i % 60, 2, 10, QLatin1Char('0'));
+        b.country() = "CN";
+        b.location() = "杭州";
+        b.text() = "多云";
+        b.icon() = QString::number(100 + i % 50);
+        b.temperature() = QString::number(10 + i % 25);
+        b.windDegree() = QString::number(i % 360);
+        b.windDirection() = "东北风";
+        b.windScale() = "3";
+        b.windSpeed() = "15";
+        b.windGust() = "22";
+        b.rainH1MM() = "0.0";
+        b.pressure() = "1012";
+        b.humidity() = "72";
+        b.dew() = "12";
+        b.cloud() = "40";
+    });
+}
+
+// How answers read whole lists: through the registry's list serializer.
+const SerializerRegistry& registry() {
+    static const SerializerRegistry instance = [] {
+        SerializerRegistry r;
+        r.addListFactory<CommonResponseWeather>();
+        return r;
+    }();
+    return instance;
+}
+
+WeatherList readList(const std::string& text) {
+    return registry().deserialize<WeatherList>(Json::parse(text));
+}
+
+std::string writeList(const WeatherList& list) {
+    return registry().serialize(list).dump();
+}
+
+const std::string& arrayText() {
+    static const std::string text = [] {
+        ListBuilder<CommonResponseWeather> list;
+        for (int i = 0; i < recordCount; ++i) {
+            list.add(weather(i));
+        }
+        return writeList(list.build());
+    }();
+    return text;
+}
+
+void BM_ParseOnly(benchmark::State& state) {
+    const std::string& text = arrayText();
+    for (auto _ : state) {
+        Json json = Json::parse(text);
+        benchmark::DoNotOptimize(json);
+    }
+    state.SetItemsProcessed(state.iterations() * recordCount);
+}
+BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
+
+void BM_ReadRecords(benchmark::State& state) {
+    const std::string& text = arrayText();
+    for (auto _ : state) {
+        WeatherList list = readList(text);
+        benchmark::DoNotOptimize(list);
+    }
+    state.SetItemsProcessed(state.iterations() * recordCount);
+}
+BENCHMARK(BM_ReadRecords)->Unit(benchmark::kMillisecond);
+
+void BM_DumpOnly(benchmark::State& state) {
+    const Json json = Json::parse(arrayText());
+    for (auto _ : state) {
+        std::string text = json.dump();
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetItemsProcessed(state.iterations() * recordCount);
+}
+BENCHMARK(BM_DumpOnly)->Unit(benchmark::kMillisecond);
+
+void BM_WriteRecords(benchmark::State& state) {
+    const WeatherList list = readList(arrayText());
+    for (auto _ : state) {
+        std::string text = writeList(list);
+        benchmark::DoNotOptimize(text);
+    }
+    state.SetItemsProcessed(state.iterations() * recordCount);
+}
+BENCHMARK(BM_WriteRecords)->Unit(benchmark::kMillisecond);
+
+void BM_RebuildUntouched(benchmark::State& state) {
+    const CommonResponseWeather record = weather(1);
+    for (auto _ : state) {
+        CommonResponseWeather same = record.rebuild({});
+        benchmark::DoNotOptimize(same);
+    }
+}
+BENCHMARK(BM_RebuildUntouched);
+
+void BM_RebuildOneField(benchmark::State& state) {
+    const CommonResponseWeather record = weather(1);
+    for (auto _ : state) {
+        CommonResponseWeather changed = record.rebuild([](auto& b) { b.temperature() = "30"; });
+        benchmark::DoNotOptimize(changed);
+    }
+}
+BENCHMARK(BM_RebuildOneField);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // Each iteration frees megabytes of DOM and text. By default glibc hands them back to the system
+    // and the next iteration pays page faults, which then outweigh the code being measured.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_TOP_PAD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+#endif
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
