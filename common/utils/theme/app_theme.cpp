@@ -201,7 +201,11 @@ void AppTheme::applyToApplication() {
         font.setFamilies({fontFamily()});
         QApplication::setFont(font);
     }
-    QApplication::setPalette(qtPalette());
+    // Network status changes notify too; re-polishing every widget only follows a real change.
+    const QPalette palette = qtPalette();
+    if (QApplication::palette() != palette) {
+        QApplication::setPalette(palette);
+    }
     const QString sheet = styleSheet();
     if (app->styleSheet() != sheet) {
         app->setStyleSheet(sheet);

@@ -2,9 +2,7 @@
 
 #include "common/utils/theme/color_util.h"
 
-#include <QPalette>
-#include <QWidget>
-
+#include <algorithm>
 #include <cmath>
 
 QFont TextStyle::font() const {
@@ -35,16 +33,4 @@ QString TextStyle::fontStyleSheet() const {
         css += QStringLiteral(" font-family: \"%1\";").arg(fontFamily);
     }
     return css;
-}
-
-void TextStyle::applyTo(QWidget* widget) const {
-    if (!widget) {
-        return;
-    }
-    widget->setFont(font());
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::WindowText, color);
-    palette.setColor(QPalette::Text, color);
-    palette.setColor(QPalette::ButtonText, color);
-    widget->setPalette(palette);
 }

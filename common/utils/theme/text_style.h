@@ -6,8 +6,6 @@
 
 #include <optional>
 
-class QWidget;
-
 // A text look: colour, size in logical pixels, weight, optional line height (a multiple of the size)
 // and the shared font family.
 struct TextStyle {
@@ -24,8 +22,6 @@ struct TextStyle {
     QString styleSheet() const;
     // Only the font part of those declarations: size, weight and family.
     QString fontStyleSheet() const;
-    // Gives `widget` this font and text colour.
-    void applyTo(QWidget* widget) const;
 
     bool operator==(const TextStyle&) const = default;
 };
