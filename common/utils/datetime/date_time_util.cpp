@@ -2,7 +2,7 @@
 
 #include "common/utils/datetime/date_time_helper.h"
 #include "common/utils/datetime/icu_date_pattern.h"
-#include "common/utils/locale/locale_messages.h"
+#include "common/utils/locale/locale_util.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
 
@@ -51,7 +51,7 @@ PatternFormatters& patternFormatters() {
 
 const IcuDatePattern& pattern(std::unique_ptr<IcuDatePattern>& slot, const char* text) {
     if (!slot) {
-        const QString locale = LocaleMessages::isCurrentZh() ? QStringLiteral("zh_CN") : QStringLiteral("en_US");
+        const QString locale = LocaleUtil::isZH() ? QStringLiteral("zh_CN") : QStringLiteral("en_US");
         slot = std::make_unique<IcuDatePattern>(QString::fromUtf8(text), locale);
     }
     return *slot;
@@ -60,7 +60,7 @@ const IcuDatePattern& pattern(std::unique_ptr<IcuDatePattern>& slot, const char*
 }  // namespace
 
 const DateLocale& DateTimeUtil::dateLocale() {
-    return LocaleMessages::isCurrentZh() ? zhDateLocale() : enDateLocale();
+    return LocaleUtil::isZH() ? zhDateLocale() : enDateLocale();
 }
 
 QString DateTimeUtil::localeFormatDate(const QDateTime& value, const QStringList& fields) {
@@ -187,7 +187,7 @@ QString DateTimeUtil::toRelativeDesc(const QDateTime& time, const QDateTime& now
         return hourMinute;
     }
     if (day >= intOf(today.addDays(-1))) {
-        return (LocaleMessages::isCurrentZh() ? QStringLiteral("昨天 ") : QStringLiteral("Yesterday ")) + hourMinute;
+        return (LocaleUtil::isZH() ? QStringLiteral("昨天 ") : QStringLiteral("Yesterday ")) + hourMinute;
     }
     if (day >= intOf(today.addDays(-7))) {
         return pattern(formatters.weekHourMinute, "EEEE kk:mm").format(local);
@@ -195,7 +195,7 @@ QString DateTimeUtil::toRelativeDesc(const QDateTime& time, const QDateTime& now
     if (local.date().year() != today.year()) {
         return formatFullDateTimeMinute(local);
     }
-    if (LocaleMessages::isCurrentZh()) {
+    if (LocaleUtil::isZH()) {
         return pattern(formatters.monthDayZh, "M月d日 kk:mm").format(local);
     }
     return pattern(formatters.monthDayEn, "MMMd kk:mm").format(local);

@@ -26,14 +26,14 @@ struct DateTimeFormatOptions {
     bool showSecond = true;
 };
 
-// Date formats (texts in Chinese or English following the current message set), calendar ranges,
+// Date formats (texts in Chinese or English following the language setting), calendar ranges,
 // week numbers, comparisons and duration readers. Formats write the value's own fields; callers
 // convert instants to the wall clock they want first (DateTimeHelper).
 class DateTimeUtil {
 public:
     // ---- names and field formats ----
 
-    // The name table of the current language (Chinese when the current message set is Chinese).
+    // The name table of the current language (Chinese when the language setting resolves to Chinese).
     static const DateLocale& dateLocale();
 
     // Writes fields and literal separators. Field tokens: "yyyy" (four-digit year), "y" (plain

@@ -5,6 +5,8 @@
 
 #include "common/utils/datetime/date_time_helper.h"
 #include "common/utils/locale/locale_messages.h"
+#include "common/utils/locale/locale_texts.h"
+#include "common/utils/locale/locale_util.h"
 #include "common/utils/logger/log.h"
 
 #include <fmt/printf.h>
@@ -118,12 +120,9 @@ QDateTime DateTimeUtil::yearWeekIndexMonday(int year, int week) {
 }
 
 QString DateTimeUtil::weekNameOfYear(const QDateTime& date) {
-    const QString index = QString::number(weekIndexOfDay(date));
-    // Chinese runs the parts together; English puts a blank between the number and the word.
-    if (LocaleMessages::isCurrentZh()) {
-        return QStringLiteral(" 第") + index + QStringLiteral("周");
-    }
-    return QStringLiteral(" ") + index + QStringLiteral(" wk");
+    const QStringList parts{LocaleUtil::isZH() ? QStringLiteral("第") : QString(), QString::number(weekIndexOfDay(date)),
+                            LocaleMessages::isCurrentZh() ? QStringLiteral("周") : QStringLiteral("wk")};
+    return QStringLiteral(" ") + joinTexts(parts);
 }
 
 QStringList DateTimeUtil::yearWeekSelectList(int year, const QString& suffix) {

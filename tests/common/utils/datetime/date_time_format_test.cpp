@@ -128,7 +128,7 @@ TEST(DateTimeFormat, PatternFormattersKeepTheLanguageOfTheirFirstUse) {
     LanguageScope zh(QStringLiteral("zh"));
     const QDateTime now = local(2024, 3, 5, 14, 5);
     EXPECT_EQ(DateTimeUtil::toRelativeDesc(local(2024, 3, 3, 10, 15), now), "星期日 10:15");
-    LocaleMessages::setup(QStringLiteral("en"));
+    LanguageScope::switchLanguage(QStringLiteral("en"));
     EXPECT_EQ(DateTimeUtil::formatMMDDDate(example), "03/05 Tue");
     EXPECT_EQ(DateTimeUtil::toRelativeDesc(local(2024, 3, 3, 10, 15), now), "星期日 10:15");
     // The inline words follow the current language; only the patterns stay.

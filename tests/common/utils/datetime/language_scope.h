@@ -2,26 +2,37 @@
 
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/locale/locale_messages.h"
+#include "common/utils/locale/locale_util.h"
 
 #include <ostream>
 
-// Sets the message-set language for one test and restores the previous one afterwards; the
+// Switches the language setting and the message set for one test and restores both afterwards; the
 // pattern formatters are dropped both times so each test sees its own language.
 class LanguageScope {
 public:
-    explicit LanguageScope(const QString& code) : _previous(LocaleMessages::currentCode()) {
-        LocaleMessages::setup(code);
-        DateTimeUtil::resetPatternFormatters();
+    explicit LanguageScope(const QString& code)
+        : _previous(LocaleMessages::currentCode()), _previousSetting(LocaleUtil::localeConfig()) {
+        switchTo(code, code);
     }
-    ~LanguageScope() {
-        LocaleMessages::setup(_previous);
-        DateTimeUtil::resetPatternFormatters();
+    ~LanguageScope() { switchTo(_previous, _previousSetting); }
+
+    // What a language switch does: the setting, then the message set of its language.
+    static void switchLanguage(const QString& code) {
+        LocaleUtil::storeLocaleConfig(code);
+        LocaleMessages::setup(code);
     }
     LanguageScope(const LanguageScope&) = delete;
     LanguageScope& operator=(const LanguageScope&) = delete;
 
 private:
+    static void switchTo(const QString& messages, const QString& setting) {
+        LocaleUtil::storeLocaleConfig(setting);
+        LocaleMessages::setup(messages);
+        DateTimeUtil::resetPatternFormatters();
+    }
+
     QString _previous;
+    QString _previousSetting;
 };
 
 inline QDateTime local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
