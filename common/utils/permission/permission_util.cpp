@@ -32,40 +32,23 @@ void PermissionUtil::setBackend(std::shared_ptr<PermissionBackend> backend) {
 }
 
 QCoro::Task<bool> PermissionUtil::requestPush() {
-    if (!PlatformUtil::isNativeMobile()) {
-        co_return false;
-    }
-    co_return co_await _request(PermissionKind::notification, QStringLiteral("消息提醒"), false);
+    return _request({false, PermissionKind::notification, PermissionKind::notification, QStringLiteral("消息提醒"), false});
 }
 
 QCoro::Task<bool> PermissionUtil::requestGallery() {
-    if (!PlatformUtil::isNativeMobile()) {
-        co_return true;
-    }
-    const PermissionKind kind = PlatformUtil::isAndroid() ? PermissionKind::storage : PermissionKind::photos;
-    co_return co_await _request(kind, QStringLiteral("相册"), true);
+    return _request({true, PermissionKind::storage, PermissionKind::photos, QStringLiteral("相册"), true});
 }
 
 QCoro::Task<bool> PermissionUtil::requestGallerySave() {
-    if (!PlatformUtil::isNativeMobile()) {
-        co_return true;
-    }
-    const PermissionKind kind = PlatformUtil::isAndroid() ? PermissionKind::storage : PermissionKind::photosAddOnly;
-    co_return co_await _request(kind, QStringLiteral("保存到相册"), true);
+    return _request({true, PermissionKind::storage, PermissionKind::photosAddOnly, QStringLiteral("保存到相册"), true});
 }
 
 QCoro::Task<bool> PermissionUtil::requestCamera() {
-    if (!PlatformUtil::isNativeMobile()) {
-        co_return false;
-    }
-    co_return co_await _request(PermissionKind::camera, QStringLiteral("相机"), true);
+    return _request({false, PermissionKind::camera, PermissionKind::camera, QStringLiteral("相机"), true});
 }
 
 QCoro::Task<bool> PermissionUtil::requestMicrophone() {
-    if (!PlatformUtil::isNativeMobile()) {
-        co_return true;
-    }
-    co_return co_await _request(PermissionKind::microphone, QStringLiteral("麦克风"), true);
+    return _request({true, PermissionKind::microphone, PermissionKind::microphone, QStringLiteral("麦克风"), true});
 }
 
 QCoro::Task<bool> PermissionUtil::queryMicrophone() {
@@ -94,15 +77,19 @@ QCoro::Task<bool> PermissionUtil::gotoSetting() {
     co_return answer;
 }
 
-QCoro::Task<bool> PermissionUtil::_request(PermissionKind kind, QString name, bool showNotice) {
+QCoro::Task<bool> PermissionUtil::_request(Request request) {
+    if (!PlatformUtil::isNativeMobile()) {
+        co_return request.otherSystems;
+    }
+    const PermissionKind kind = PlatformUtil::isAndroid() ? request.android : request.ios;
     try {
         const PermissionStatus status = co_await backend().request(kind);
         Log::d(QStringLiteral("request %1 = %2").arg(enumText(kind), enumText(status)));
         if (!isRefusal(status)) {
             co_return true;
         }
-        if (showNotice) {
-            co_await _showDeniedNotice(name);
+        if (request.showNotice) {
+            co_await _showDeniedNotice(request.name);
         }
     } catch (const std::exception& error) {
         Log::e(QStringLiteral("request %1: %2").arg(enumText(kind), QString::fromUtf8(error.what())));

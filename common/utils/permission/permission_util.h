@@ -23,6 +23,13 @@ public:
     static void setBackend(std::shared_ptr<PermissionBackend> backend);
 
 private:
-    static QCoro::Task<bool> _request(PermissionKind kind, QString name, bool showNotice);
+    struct Request {
+        bool otherSystems;     // the fixed answer where nothing is asked
+        PermissionKind android;
+        PermissionKind ios;
+        QString name;          // the permission's name in the denial notice
+        bool showNotice;
+    };
+    static QCoro::Task<bool> _request(Request request);
     static QCoro::Task<void> _showDeniedNotice(QString name);
 };
