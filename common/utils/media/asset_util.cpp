@@ -1,0 +1,62 @@
+#include "common/utils/media/asset_util.h"
+
+#include "common/utils/convert/value_checks.h"
+#include "common/utils/datetime/date_time_helper.h"
+#include "common/utils/runtime/clock.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+QString& rootSlot() {
+    static QString root;
+    return root;
+}
+}  // namespace
+
+bool isHttpUri(const QString& text) {
+    return isUrl(text);
+}
+
+bool isAssets(const QString& text) {
+    return text.startsWith(QStringLiteral("assets/"));
+}
+
+bool isAnimationFile(const QString& text) {
+    if (!text.contains(QStringLiteral("/lottiefiles/")) && !text.contains(QStringLiteral("/animation/"))) {
+        return false;
+    }
+    return text.endsWith(QStringLiteral(".json")) || text.endsWith(QStringLiteral(".zip")) ||
+           text.endsWith(QStringLiteral(".ltzip"));
+}
+
+QString appendUrlMinute(const QString& url) {
+    if (!isHttpUri(url)) {
+        return url;
+    }
+    const QString separator = url.contains(u'?') ? QStringLiteral("&t=") : QStringLiteral("?t=");
+    return url + separator + QString::number(DateTimeHelper::intMinuteDate(Clock::instance().now()));
+}
+
+QString assetsRoot() {
+    if (rootSlot().isEmpty()) {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/data/app_assets");
+    }
+    return rootSlot();
+}
+
+void setAssetsRoot(const QString& folder) {
+    rootSlot() = folder;
+}
+
+QString assetFilePath(const QString& assetPath) {
+    if (!isAssets(assetPath) || assetPath.contains(u'\\') || assetPath.contains(u':')) {
+        return {};
+    }
+    for (const QString& part : assetPath.split(u'/')) {
+        if (part == QStringLiteral("..") || part == QStringLiteral(".")) {
+            return {};
+        }
+    }
+    return QDir(assetsRoot()).filePath(assetPath);
+}

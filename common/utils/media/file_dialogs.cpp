@@ -1,0 +1,77 @@
+#include "common/utils/media/file_dialogs.h"
+
+#include "common/utils/media/local_file_access.h"
+#include "common/utils/media/picked_file.h"
+#include "common/utils/media/selected_file.h"
+#include "common/utils/files/file_util.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+
+std::shared_ptr<FileDialogs>& slot() {
+    static std::shared_ptr<FileDialogs> dialogs;
+    return dialogs;
+}
+
+QString& lastFolder() {
+    static QString folder;
+    return folder;
+}
+
+}  // namespace
+
+FileDialogs& FileDialogs::instance() {
+    if (!slot()) {
+        slot() = std::make_shared<DesktopFileDialogs>();
+    }
+    return *slot();
+}
+
+void FileDialogs::setInstance(std::shared_ptr<FileDialogs> dialogs) {
+    slot() = std::move(dialogs);
+    lastFolder().clear();
+}
+
+QList<SelectedFile> FileDialogs::pickFiles(const QString& filter, bool multiple) {
+    QList<SelectedFile> out;
+    for (const QString& path : instance().getOpenFileNames(QString(), filter, multiple)) {
+        if (path.isEmpty()) {
+            continue;
+        }
+        LocalFileAccess::grantRead(path);
+        std::shared_ptr<PickedFile> handle(new PickedFile(path));
+        out.append(SelectedFile(handle->name(), {.fullPath = path, .pickedFile = handle}));
+    }
+    return out;
+}
+
+QString FileDialogs::chooseSavePath(const QString& suggestedName, const QString& filter) {
+    const QString folder = lastFolder().isEmpty() ? LocalFileAccess::exportFolder() : lastFolder();
+    QDir().mkpath(folder);
+    const QString name = FileUtil::discardNameBadChars(QFileInfo(suggestedName).fileName());
+    const QString path = instance().getSaveFileName(QString(), QDir(folder).filePath(name), filter);
+    if (path.isEmpty()) {
+        return {};
+    }
+    lastFolder() = QFileInfo(path).absolutePath();
+    LocalFileAccess::rememberChosenFolder(lastFolder());
+    return path;
+}
+
+QStringList DesktopFileDialogs::getOpenFileNames(const QString& caption, const QString& filter, bool multiple) {
+    QWidget* parent = QApplication::activeWindow();
+    if (multiple) {
+        return QFileDialog::getOpenFileNames(parent, caption, QString(), filter);
+    }
+    const QString path = QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    return path.isEmpty() ? QStringList() : QStringList{path};
+}
+
+QString DesktopFileDialogs::getSaveFileName(const QString& caption, const QString& suggestedPath,
+                                            const QString& filter) {
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, suggestedPath, filter);
+}
