@@ -2,6 +2,7 @@
 
 #include "app/core/network_api/common_response_media_vo_item.h"
 #include "app/core/network_api/common_response_weather.h"
+#include "app/core/network_api/family_serializers.h"
 #include "app/core/network_api/location_result.h"
 
 void registerNetworkApiSerializers(SerializerRegistry& registry) {
@@ -14,4 +15,6 @@ void registerNetworkApiSerializers(SerializerRegistry& registry) {
 
     // Lists read as whole answers.
     registry.addListFactory<CommonResponseMediaVOItem>();
+
+    registerFamilySerializers(registry);
 }
