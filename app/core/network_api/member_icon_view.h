@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QWidget>
+
+#include <optional>
+
+// A member's picture in a square of `size` logical pixels, scaled to cover it and centred, with the
+// corners rounded by size / 10. The colour, when given, shows behind transparent parts of the
+// picture. Web pictures come through the picture cache; asset paths from the application's assets.
+class MemberIconView : public QWidget {
+public:
+    MemberIconView(const QString& source, std::optional<QColor> color, int size, QWidget* parent = nullptr);
+
+    const QString& source() const { return _source; }
+    qreal cornerRadius() const { return _size / 10.0; }
+    bool isLoading() const { return _loading; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void _loadNetworkImage();
+
+    QString _source;
+    std::optional<QColor> _color;
+    int _size;
+    QImage _image;
+    bool _loading = false;
+};
