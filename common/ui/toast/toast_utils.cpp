@@ -1,5 +1,6 @@
 #include "common/ui/toast/toast_utils.h"
 
+#include "common/utils/locale/error_translator/error_translator.h"
 #include "common/utils/logger/log.h"
 
 namespace {
@@ -27,7 +28,7 @@ void ToastUtils::waring(const QString& text) {
 
 void ToastUtils::error(const QString& text) {
     Log::e(text);
-    const QString shown = text;
+    const QString shown = tryMatchErrorTranslator(text);
     if (!shown.isEmpty()) {
         present(shown, ToastKind::error, 10000);
     }
