@@ -1,0 +1,1 @@
+qb_benchmark(storage_boxes DEPS vc_storage)
