@@ -1,3 +1,4 @@
+#include "common/utils/data_model/record.h"
 #include "common/utils/storage/box_storage_item.h"
 #include "common/utils/storage/local_database.h"
 #include "common/utils/storage/storage_util.h"
@@ -10,40 +11,16 @@
 
 #include <stdexcept>
 
+#define NOTE_RECORD_FIELDS(F)    \
+    F(QString, title, required) \
+    F(qint64, pages, required)  \
+    F(QString, remark, optional)
+QB_RECORD(NoteRecord, NOTE_RECORD_FIELDS)
+QB_RECORD_IMPL(NoteRecord, NOTE_RECORD_FIELDS)
+
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// A small immutable record that encodes itself, read back through `fromCache` as the records are.
-class NoteRecord {
-public:
-    NoteRecord(QString title, int pages) : _data(std::make_shared<Data>(Data{std::move(title), pages})) {}
-
-    const QString& title() const { return _data->title; }
-    int pages() const { return _data->pages; }
-    const void* identity() const { return _data.get(); }
-    bool operator==(const NoteRecord& other) const {
-        return title() == other.title() && pages() == other.pages();
-    }
-
-    Json toMap() const { return Json{{"title", title().toStdString()}, {"pages", pages()}}; }
-    static std::optional<NoteRecord> fromCache(const Json& value) {
-        if (value.is_string()) {
-            return fromCache(Json::parse(value.get<std::string>(), nullptr, false));
-        }
-        if (!value.is_object() || !value.contains("title") || !value.contains("pages")) {
-            return std::nullopt;
-        }
-        return NoteRecord(QString::fromStdString(value["title"].get<std::string>()), value["pages"].get<int>());
-    }
-
-private:
-    struct Data {
-        QString title;
-        int pages;
-    };
-    std::shared_ptr<const Data> _data;
-};
 
 class BoxStorageTest : public StorageTestBase {
 protected:
@@ -103,12 +80,15 @@ TEST_F(BoxStorageTest, SameNameGivesTheSameBoxEvenWhenOpensOverlap) {
 
 TEST_F(BoxStorageTest, RecordIsTheSameObjectInTheRunAndItsJsonAfterARestart) {
     auto box = open(QStringLiteral("room_family_3"));
-    const NoteRecord written(QStringLiteral("Trip 旅行"), 12);
+    const NoteRecord written([](NoteRecordBuilder& b) {
+        b.title() = QStringLiteral("Trip 旅行");
+        b.pages() = 12;
+    });
     runTask(box->write(QStringLiteral("3_familyDetail"), written));
 
     const auto sameRun = box->read<NoteRecord>(QStringLiteral("3_familyDetail"));
     ASSERT_TRUE(sameRun.has_value());
-    EXPECT_EQ(sameRun->identity(), written.identity());
+    EXPECT_TRUE(sameRun->isSameInstance(written));
     EXPECT_TRUE(box->read(QStringLiteral("3_familyDetail")).holdsObject());
     EXPECT_FALSE(box->read<NoteRecord>(QStringLiteral("missing")).has_value());
 
@@ -121,7 +101,7 @@ TEST_F(BoxStorageTest, RecordIsTheSameObjectInTheRunAndItsJsonAfterARestart) {
     const auto afterRestart = box->read<NoteRecord>(QStringLiteral("3_familyDetail"));
     ASSERT_TRUE(afterRestart.has_value());
     EXPECT_EQ(*afterRestart, written);
-    EXPECT_NE(afterRestart->identity(), written.identity());
+    EXPECT_FALSE(afterRestart->isSameInstance(written));
 }
 
 TEST_F(BoxStorageTest, ReadsGiveTheKindAskedForOrNull) {
