@@ -1,0 +1,84 @@
+#pragma once
+
+#include "common/utils/http/api_error_code.h"
+
+#include <QString>
+
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <optional>
+#include <utility>
+
+// The page block of a paged answer; each number read leniently, 0 when missing or unreadable.
+struct ApiResponsePage {
+    qint64 pageNum = 0;
+    qint64 pageSize = 0;
+    qint64 total = 0;
+    qint64 pages = 0;
+
+    static ApiResponsePage fromJson(const nlohmann::ordered_json& json);
+    bool operator==(const ApiResponsePage&) const = default;
+};
+
+// What every answer of the server is unpacked into, whatever its payload type. Immutable.
+class ApiResponseBase {
+public:
+    bool status() const { return _status; }
+    const QString& code() const { return _code; }
+    const QString& message() const { return _message; }
+    // The envelope's `data` as received.
+    const nlohmann::ordered_json& rawData() const { return _rawData; }
+    const std::optional<ApiResponsePage>& page() const { return _page; }
+
+    bool isSuccess() const { return _status; }
+    bool isError() const { return !_status; }
+    // "" on success, else "[" code "]: " message.
+    QString errorMessage() const;
+    // Whether this failure means an expired sign-in: the given code, or the expired-token message in
+    // any letter case.
+    bool testErrorCode(const QString& code) const;
+
+protected:
+    ApiResponseBase(bool status, QString code, QString message, nlohmann::ordered_json rawData,
+                    std::optional<ApiResponsePage> page);
+
+    // The envelope's fields read leniently: status false, code "-1" and message "" when missing.
+    static ApiResponseBase readEnvelope(const nlohmann::ordered_json& envelope);
+
+private:
+    bool _status;
+    QString _code;
+    QString _message;
+    nlohmann::ordered_json _rawData;
+    std::optional<ApiResponsePage> _page;
+};
+
+template <typename T>
+class ApiResponse : public ApiResponseBase {
+public:
+    using DataType = T;
+    using Converter = std::function<std::optional<T>(const nlohmann::ordered_json&)>;
+
+    ApiResponse(bool status, QString code, QString message, std::optional<T> data = std::nullopt,
+                nlohmann::ordered_json rawData = nullptr, std::optional<ApiResponsePage> page = std::nullopt)
+        : ApiResponseBase(status, std::move(code), std::move(message), std::move(rawData), std::move(page)),
+          _data(std::move(data)) {}
+
+    // A call refused before anything was sent.
+    static ApiResponse failed() { return ApiResponse(false, ApiErrorCode::refused(), QString()); }
+
+    // Reads an envelope; `convert` turns its `data` into T and throws when the value does not fit.
+    static ApiResponse fromEnvelope(const nlohmann::ordered_json& envelope, const Converter& convert) {
+        ApiResponseBase fields = readEnvelope(envelope);
+        std::optional<T> data = convert(fields.rawData());
+        return ApiResponse(std::move(fields), std::move(data));
+    }
+
+    const std::optional<T>& data() const { return _data; }
+
+private:
+    ApiResponse(ApiResponseBase fields, std::optional<T> data) : ApiResponseBase(std::move(fields)), _data(std::move(data)) {}
+
+    std::optional<T> _data;
+};

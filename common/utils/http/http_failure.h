@@ -1,0 +1,45 @@
+#pragma once
+
+#include "common/utils/convert/enum_lookup.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class ApiException;
+
+// How a request failed before a readable answer arrived.
+enum class HttpFailureKind {
+    connectionTimeout,
+    sendTimeout,
+    receiveTimeout,
+    badCertificate,
+    badResponse,  // an HTTP error status
+    cancel,
+    connectionError,
+    unknown,
+};
+QB_ENUM_NAMES(HttpFailureKind, connectionTimeout, sendTimeout, receiveTimeout, badCertificate, badResponse, cancel,
+              connectionError, unknown)
+
+inline QString httpFailureKindName(HttpFailureKind kind) {
+    return enumName(kind);
+}
+
+// A transport failure of the HTTP client as it passes through the error steps.
+struct HttpFailure {
+    HttpFailureKind kind = HttpFailureKind::unknown;
+    QString message;
+    // The HTTP status of a bad response; empty when it could not be read.
+    std::optional<int> statusCode;
+    QString statusText;
+    // The socket-level cause, when there is one (its own message).
+    std::optional<QString> socketError;
+    // The classified form, set by the error interceptor.
+    std::shared_ptr<ApiException> exception;
+
+    // "HttpFailure [kind]: message", then the socket error and the exception's text form. The error
+    // translation searches this text, so it carries the underlying error's words.
+    QString toString() const;
+};

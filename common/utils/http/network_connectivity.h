@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+// A kind of connection the platform reports.
+enum class ConnectivityKind { none, ethernet, wifi, mobile, bluetooth, other };
+
+// The platform's network connectivity service, as the error interceptor asks it. The default asks
+// Qt's QNetworkInformation; tests install a fake.
+class NetworkConnectivity {
+public:
+    virtual ~NetworkConnectivity() = default;
+    // The current connection kinds; `none` alone when the platform reports no connection.
+    virtual QCoro::Task<QList<ConnectivityKind>> checkConnectivity() = 0;
+
+    static NetworkConnectivity& instance();
+    // Installs a service (tests); nullptr restores the platform's.
+    static void setInstance(std::shared_ptr<NetworkConnectivity> connectivity);
+};
+
+// QNetworkInformation where a backend loads; a platform without one counts as connected, so that a
+// missing backend never makes every failure look like "offline".
+class QtNetworkConnectivity : public NetworkConnectivity {
+public:
+    QCoro::Task<QList<ConnectivityKind>> checkConnectivity() override;
+};

@@ -1,0 +1,183 @@
+#pragma once
+
+#include "common/utils/convert/enum_lookup.h"
+#include "common/utils/data_model/immutable_list.h"
+#include "common/utils/http/api_response.h"
+#include "common/utils/http/form_data.h"
+#include "common/utils/http/serializer_util.h"
+#include "common/utils/http/x_http_interceptor.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+class QNetworkAccessManager;
+class UserProfileBase;
+
+enum class XHttpMethod { get, post, put, delete_, patch, head };
+QB_ENUM_NAMES(XHttpMethod, get, post, put, delete_, patch, head)
+
+// The method's name in lower case ("get", "post", ...).
+QString xHttpMethodName(XHttpMethod method);
+
+// The named flags of a call; unset means the default: errors shown, and the loading overlay shown
+// once start-up is past the splash screen.
+struct XHttpOptions {
+    std::optional<bool> showError;
+    std::optional<bool> showLoading;
+};
+
+// The one gateway to the server's JSON API. Every call adds the common request fields, signs the
+// request, sends it and unpacks the envelope into an ApiResponse. No call throws: a failure is a
+// response with status false and a local code ("-101", "-1000", "-2000") or the server's own code.
+//
+// A query map or body passed by reference is changed in place (the common fields are added) and must
+// live until the call completes.
+class XHttp {
+public:
+    // Called once by the shell before any call: makes the client with its interceptors, installs the
+    // persistent cookie store and starts reading the package version for the `appver` header.
+    static void init();
+    // The process-wide client, made on first use.
+    static QNetworkAccessManager* httpClient();
+    // Drops the client and its cookie store object (tests); the next call makes a new one.
+    static void reset();
+
+    // The signed-in user whose token and id go with requests to the API server; empty means no user.
+    static void setUserProfile(std::shared_ptr<UserProfileBase> profile);
+    static std::shared_ptr<UserProfileBase> userProfile();
+    // The push device token, sent as deviceToken once filled.
+    static void setDeviceToken(const QString& token);
+    static QString deviceToken();
+
+    template <typename T>
+    static QCoro::Task<ApiResponse<T>> get(QString path, nlohmann::ordered_json* query = nullptr,
+                                           XHttpOptions options = {}) {
+        return _request<T>(std::move(path), XHttpMethod::get, query, options, {}, &bvConvert<T>);
+    }
+
+    template <typename T>
+    static QCoro::Task<ApiResponse<ImmutableList<T>>> getList(QString path, nlohmann::ordered_json* query = nullptr,
+                                                              XHttpOptions options = {}) {
+        return _request<ImmutableList<T>>(std::move(path), XHttpMethod::get, query, options, {},
+                                          &bvConvert<ImmutableList<T>>);
+    }
+
+    template <typename T>
+    static QCoro::Task<ApiResponse<T>> post(QString path, nlohmann::ordered_json& body, XHttpOptions options = {}) {
+        return _request<T>(std::move(path), XHttpMethod::post, nullptr, options, RequestData(&body), &bvConvert<T>);
+    }
+
+    // A body the caller does not keep.
+    template <typename T>
+    static QCoro::Task<ApiResponse<T>> post(QString path, nlohmann::ordered_json&& body, XHttpOptions options = {}) {
+        return _postOwned<T>(std::move(path), std::move(body), options);
+    }
+
+    // Never shows the loading overlay.
+    template <typename T>
+    static QCoro::Task<ApiResponse<ImmutableList<T>>> postList(QString path, nlohmann::ordered_json& body,
+                                                               bool showError = true) {
+        return _request<ImmutableList<T>>(std::move(path), XHttpMethod::post, nullptr,
+                                          XHttpOptions{showError, false}, RequestData(&body),
+                                          &bvConvert<ImmutableList<T>>);
+    }
+
+    template <typename T>
+    static QCoro::Task<ApiResponse<T>> postMultiPartForm(QString path, FormData& form, XHttpOptions options = {}) {
+        return _request<T>(std::move(path), XHttpMethod::post, nullptr, options, RequestData(&form), &bvConvert<T>);
+    }
+
+    // A form made from `fields` in their order: a selected file becomes its upload part (an image
+    // shrunk to `imageWidth`), an upload part or a byte array a file part, every other value a text
+    // field. Errors are always shown.
+    template <typename T>
+    static QCoro::Task<ApiResponse<T>> postMultiPartForm2(QString path, QList<QPair<QString, QVariant>> fields,
+                                                          int imageWidth = 1200,
+                                                          std::optional<bool> showLoading = std::nullopt) {
+        FormData form = co_await makeFormData(std::move(fields), imageWidth);
+        co_return co_await postMultiPartForm<T>(std::move(path), form, XHttpOptions{true, showLoading});
+    }
+    static QCoro::Task<FormData> makeFormData(QList<QPair<QString, QVariant>> fields, int imageWidth);
+
+    // Adds the common request fields (timestamp, deviceSequence, deviceToken when filled, deviceType):
+    // to a map by key (an existing key keeps its place), to a form as text fields at its end.
+    static QCoro::Task<void> appendRequestsAsync(nlohmann::ordered_json& target);
+    static QCoro::Task<void> appendRequestsAsync(FormData& target);
+    static void appendRequestData(nlohmann::ordered_json& target, const QString& name, const QString& value);
+    static void appendRequestData(FormData& target, const QString& name, const QString& value);
+
+private:
+    friend struct XHttpTestAccess;
+
+    using RequestData = std::variant<std::monostate, nlohmann::ordered_json*, FormData*>;
+
+    // What the transport part of a call gives: the envelope of a 200 answer with a body, or a
+    // failure already logged and, where due, shown.
+    struct Exchange {
+        std::optional<nlohmann::ordered_json> envelope;
+        QString code;
+        QString message;
+    };
+
+    // Shows the loading overlay for its lifetime.
+    class LoadingScope {
+    public:
+        explicit LoadingScope(bool show);
+        ~LoadingScope();
+        LoadingScope(const LoadingScope&) = delete;
+        LoadingScope& operator=(const LoadingScope&) = delete;
+
+    private:
+        bool _shown;
+    };
+
+    template <typename T, typename Convert>
+    static QCoro::Task<ApiResponse<T>> _request(QString path, XHttpMethod method, nlohmann::ordered_json* query,
+                                                XHttpOptions options, RequestData data, Convert convert) {
+        const bool showError = options.showError.value_or(true);
+        LoadingScope loading(_showLoadingByDefault(options.showLoading));
+        Exchange exchange = co_await _exchange(path, method, query, data, showError);
+        if (!exchange.envelope) {
+            co_return ApiResponse<T>(false, exchange.code, exchange.message);
+        }
+        std::optional<ApiResponse<T>> result;
+        QString readError;
+        try {
+            result.emplace(ApiResponse<T>::fromEnvelope(*exchange.envelope, convert));
+        } catch (const std::exception& error) {
+            readError = QString::fromUtf8(error.what());
+        }
+        if (!result) {
+            co_return ApiResponse<T>(false, ApiErrorCode::otherError(), _logOtherError(path, readError));
+        }
+        _report(path, *result, showError);
+        co_return std::move(*result);
+    }
+
+    template <typename T>
+    static QCoro::Task<ApiResponse<T>> _postOwned(QString path, nlohmann::ordered_json body, XHttpOptions options) {
+        co_return co_await post<T>(std::move(path), body, options);
+    }
+
+    static bool _showLoadingByDefault(std::optional<bool> showLoading);
+    static QCoro::Task<Exchange> _exchange(QString path, XHttpMethod method, nlohmann::ordered_json* query,
+                                           RequestData data, bool showError);
+    // Signs: adds the common fields, builds the address once, and gives the request to send.
+    static QCoro::Task<XHttpRequest> _makeMd5SignAsync(XHttpMethod method, QString path, RequestData requestData,
+                                                       nlohmann::ordered_json* query);
+    static QString _calcSign(const QString& address, const QString& text);
+    static void _addHeaders(XHttpRequest& request, const QString& sign);
+    static QCoro::Task<std::variant<XHttpResponse, HttpFailure>> _send(const XHttpRequest& request);
+    static QString _logOtherError(const QString& path, const QString& error);
+    // Toast and event after an envelope was read.
+    static void _report(const QString& path, const ApiResponseBase& result, bool showError);
+};

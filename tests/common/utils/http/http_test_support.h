@@ -1,0 +1,63 @@
+#pragma once
+
+// Shared pieces of the HTTP tests: a small record to read payloads into, and fakes for the seams of
+// the client (connectivity, loading overlay, signed-in user, log lines).
+
+#include "common/utils/data_model/record.h"
+#include "common/utils/http/network_connectivity.h"
+#include "common/utils/http/routing_seam.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/user_profile/user_profile_base.h"
+
+#include <QStringList>
+
+#define PROBE_ITEM_FIELDS(F) \
+    F(qint64, id, required)  \
+    F(QString, name, optional)
+QB_RECORD(ProbeItem, PROBE_ITEM_FIELDS)
+
+// Installs the process's serializer holder (once) with ProbeItem registered.
+void installProbeSerializers();
+
+class FakeConnectivity : public NetworkConnectivity {
+public:
+    explicit FakeConnectivity(QList<ConnectivityKind> kinds) : kinds(std::move(kinds)) {}
+    // A copy: co_return of a member would move it away.
+    QCoro::Task<QList<ConnectivityKind>> checkConnectivity() override { co_return QList<ConnectivityKind>(kinds); }
+    QList<ConnectivityKind> kinds;
+};
+
+class CountingOverlay : public RoutingSeam {
+public:
+    void showLoading() override { ++shown; }
+    void hideLoading() override { ++hidden; }
+    int shown = 0;
+    int hidden = 0;
+};
+
+class FakeProfile : public UserProfileBase {
+public:
+    FakeProfile(qint64 id, QString token, bool logined) : id(id), token(std::move(token)), logined(logined) {}
+    qint64 getUserId() const override { return id; }
+    QString getToken() const override { return token; }
+    bool getIsLogined() const override { return logined; }
+    qint64 id;
+    QString token;
+    bool logined;
+};
+
+// Keeps every log line while installed.
+class RecordingLogger : public AbstractLogger {
+public:
+    void d(const QString& text) override { lines << QStringLiteral("d: ") + text; }
+    void w(const QString& text) override { lines << QStringLiteral("w: ") + text; }
+    void e(const QString& text) override { lines << QStringLiteral("e: ") + text; }
+    int count(const QString& part) const {
+        int n = 0;
+        for (const QString& line : lines) {
+            n += line.contains(part) ? 1 : 0;
+        }
+        return n;
+    }
+    QStringList lines;
+};

@@ -1,0 +1,618 @@
+// The signed HTTP client against the in-process loopback server.
+
+#include "common/utils/config/app_env.h"
+#include "common/utils/config/app_global_vars_base.h"
+#include "common/utils/event/event_bus.h"
+#include "common/utils/http/persistent_cookie_jar.h"
+#include "common/utils/http/x_http.h"
+#include "common/utils/locale/locale_messages.h"
+#include "common/utils/locale/locale_util.h"
+#include "common/utils/media/selected_file.h"
+#include "tests/common/utils/http/http_test_support.h"
+#include "tests/server/test_server.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/recording_toast.h"
+#include "tests/support/task_runner.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImage>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#ifdef Q_OS_LINUX
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+using Json = nlohmann::ordered_json;
+using qbtest::RecordedRequest;
+using qbtest::Reply;
+using qbtest::TestServer;
+
+namespace {
+
+bool spinUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition() && timer.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return condition();
+}
+
+void spinFor(int ms) {
+    spinUntil([] { return false; }, ms);
+}
+
+// A task started now and driven by the test's event loop (for tests that move a fake clock).
+template <typename T>
+class Started {
+public:
+    explicit Started(QCoro::Task<T> task) { testing_support::driveTask<T>(std::move(task), &_result, &_done, &_error); }
+    Started(const Started&) = delete;
+    Started& operator=(const Started&) = delete;
+
+    bool done() const { return _done; }
+    T take(int timeoutMs = 5000) {
+        spinUntil([this] { return _done; }, timeoutMs);
+        if (_error) {
+            std::rethrow_exception(_error);
+        }
+        if (!_done) {
+            throw std::runtime_error("task did not complete in time");
+        }
+        return std::move(*_result);
+    }
+
+private:
+    std::optional<T> _result;
+    bool _done = false;
+    std::exception_ptr _error;
+};
+
+class TestGlobalVars : public AppGlobalVarsBase {};
+
+QStringList stdToQ(const std::vector<std::string>& names) {
+    QStringList out;
+    for (const auto& n : names) {
+        out << QString::fromStdString(n);
+    }
+    return out;
+}
+
+}  // namespace
+
+class XHttpTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        installProbeSerializers();
+        ASSERT_TRUE(server.start());
+        const QString root = QString::fromStdString(server.rootUrl());
+        AppEnv::setInstance(std::make_shared<AppEnv>(AppEnvSettings{QStringLiteral("test"), QString(), root, root, root}));
+        _localeConfig = LocaleUtil::localeConfig();
+        LocaleUtil::storeLocaleConfig(QStringLiteral("en"));
+        LocaleMessages::setup(QStringLiteral("en"));
+        toasts = RecordingToast::install();
+        XHttp::reset();
+        RoutingSeam::install(overlay);
+        NetworkConnectivity::setInstance(std::make_shared<FakeConnectivity>(QList<ConnectivityKind>{ConnectivityKind::ethernet}));
+        eventBus().onMessage<QString>(XEvent::httpErrorCode, &eventContext,
+                                      [this](const EventMessage<QString>& m) { errorCodes << m.data; });
+        eventBus().onMessage<QString>(XEvent::httpSuccess, &eventContext,
+                                      [this](const EventMessage<QString>& m) { successPaths << m.data; });
+        Log::setLogger(std::shared_ptr<AbstractLogger>(&logger, [](AbstractLogger*) {}));
+    }
+
+    void TearDown() override {
+        Log::setLogger(nullptr);
+        server.stop();
+        XHttp::reset();
+        RoutingSeam::install(nullptr);
+        NetworkConnectivity::setInstance(nullptr);
+        ToastUtils::setPresenter(nullptr);
+        AppEnv::setInstance(nullptr);
+        LocaleUtil::storeLocaleConfig(_localeConfig);
+    }
+
+    // Lets the event bus deliver what the call fired.
+    void flushEvents() { spinFor(20); }
+
+    RecordedRequest onlyRequest() const {
+        const auto all = server.requests();
+        EXPECT_EQ(all.size(), 1u);
+        return all.empty() ? RecordedRequest() : all.front();
+    }
+
+    // A port on which nothing listens.
+    static int closedPort() {
+        TestServer probe;
+        probe.start();
+        const int port = probe.port();
+        probe.stop();
+        return port;
+    }
+
+    TestServer server;
+    std::shared_ptr<RecordingToast> toasts;
+    std::shared_ptr<CountingOverlay> overlay = std::make_shared<CountingOverlay>();
+    QObject eventContext;
+    QStringList errorCodes;
+    QStringList successPaths;
+    RecordingLogger logger;
+
+private:
+    QString _localeConfig;
+};
+
+TEST_F(XHttpTest, GetWithQueryAddsCommonFieldsAfterTheCallersKeysAndVerifies) {
+    for (const QString& token : {QString(), QStringLiteral("push-token-1")}) {
+        SCOPED_TRACE(token.toStdString());
+        server.clearRequests();
+        XHttp::setDeviceToken(token);
+        server.script("/api/family/list", Reply::ok(Json{{"k", 1}}));
+        // Values that a second encoding or a form decoder would change.
+        Json query{{"zeta", "a+b c&d=e"}, {"alpha", "中文/?#"}, {"n", 5}, {"skip", nullptr}};
+        const auto response = runTask(XHttp::get<Json>(QStringLiteral("/family/list"), &query));
+
+        EXPECT_TRUE(response.isSuccess()) << response.errorMessage().toStdString();
+        EXPECT_EQ(response.data(), (Json{{"k", 1}}));
+        const RecordedRequest request = onlyRequest();
+        EXPECT_TRUE(request.signatureValid) << request.target;
+        EXPECT_EQ(request.method, "GET");
+        EXPECT_TRUE(request.body.empty());
+        QStringList expected{"zeta", "alpha", "n", "timestamp", "deviceSequence"};
+        if (!token.isEmpty()) {
+            expected << "deviceToken";
+        }
+        expected << "deviceType";
+        EXPECT_EQ(stdToQ(request.queryNames()), expected);
+        EXPECT_EQ(request.queryValue("zeta"), "a+b c&d=e");
+        EXPECT_EQ(request.queryValue("alpha"), "中文/?#");
+        EXPECT_EQ(request.queryValue("n"), "5");
+        EXPECT_EQ(request.queryValue("deviceToken"), token.toStdString());
+        EXPECT_NE(request.rawQuery.find("a%2Bb%20c%26d%3De"), std::string::npos) << request.rawQuery;
+        const qint64 sent = std::stoll(request.queryValue("timestamp"));
+        EXPECT_LE(std::abs(sent - QDateTime::currentSecsSinceEpoch()), 5);
+        EXPECT_FALSE(request.queryValue("deviceSequence").empty());
+        // The caller's map holds the common fields too.
+        EXPECT_EQ(query["timestamp"], request.queryValue("timestamp"));
+        EXPECT_TRUE(query.contains("deviceType"));
+    }
+    flushEvents();
+    EXPECT_EQ(successPaths, QStringList({"/family/list", "/family/list"}));
+    EXPECT_TRUE(errorCodes.isEmpty());
+}
+
+TEST_F(XHttpTest, GetWithoutQuerySendsNoCommonFields) {
+    server.script("/api/allIcons", Reply::ok(Json::array({1, 2})));
+    const auto response = runTask(XHttp::get<Json>(QStringLiteral("/allIcons")));
+    EXPECT_TRUE(response.isSuccess());
+    const RecordedRequest request = onlyRequest();
+    EXPECT_TRUE(request.signatureValid);
+    EXPECT_EQ(request.target, "/api/allIcons");
+    EXPECT_TRUE(request.query.empty());
+}
+
+TEST_F(XHttpTest, PostSendsTheSignedMapWithTheFieldsAppended) {
+    server.script("/api/user/profile/get", Reply::ok(Json{{"id", 9}, {"name", "Ann"}}));
+    Json body{{"uid", 9}, {"note", "line\r\nbreak \"quoted\" 中"}, {"amount", "12.50"}};
+    const auto response = runTask(XHttp::post<ProbeItem>(QStringLiteral("/user/profile/get"), body));
+
+    ASSERT_TRUE(response.isSuccess()) << response.errorMessage().toStdString();
+    EXPECT_EQ(response.data()->id(), 9);
+    EXPECT_EQ(response.data()->name(), QStringLiteral("Ann"));
+    const RecordedRequest request = onlyRequest();
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_TRUE(request.signatureValid);
+    EXPECT_EQ(request.header("content-type"), "application/json;charset=utf-8");
+    // Sent exactly as signed: the compact text of the caller's map, which now holds the fields.
+    EXPECT_EQ(request.body, body.dump());
+    QStringList keys;
+    const Json sent = request.json();
+    for (const auto& [key, value] : sent.items()) {
+        keys << QString::fromStdString(key);
+    }
+    EXPECT_EQ(keys, QStringList({"uid", "note", "amount", "timestamp", "deviceSequence", "deviceType"}));
+    EXPECT_EQ(sent["note"], "line\r\nbreak \"quoted\" 中");
+}
+
+TEST_F(XHttpTest, PostOfATemporaryMapAndAFieldKeepsItsPlace) {
+    server.script("/api/x", Reply::ok());
+    const auto response = runTask(XHttp::post<Json>(QStringLiteral("/x"), Json{{"timestamp", "old"}, {"a", 1}}));
+    EXPECT_TRUE(response.isSuccess());
+    const Json sent = onlyRequest().json();
+    EXPECT_EQ(sent.begin().key(), "timestamp");
+    EXPECT_NE(sent["timestamp"], "old");
+    EXPECT_TRUE(onlyRequest().signatureValid);
+}
+
+TEST_F(XHttpTest, MultipartSignsItsTextFieldsOnly) {
+    server.script("/api/image/upload", Reply::ok(Json{{"imageUrl", "http://img/1.png"}}));
+    FormData form;
+    form.addField(QStringLiteral("title"), QStringLiteral("票据 1+1"));
+    form.addFile(QStringLiteral("file"), UploadFilePart{QStringLiteral("a.png"), QByteArray("\x89PNG\r\n\x1a\n-bytes", 13),
+                                                        QStringLiteral("image/png")});
+    form.addField(QStringLiteral("note"), QStringLiteral("n"));
+    const auto response = runTask(XHttp::postMultiPartForm<Json>(QStringLiteral("/image/upload"), form));
+
+    EXPECT_TRUE(response.isSuccess()) << response.errorMessage().toStdString();
+    const RecordedRequest request = onlyRequest();
+    EXPECT_TRUE(request.signatureValid);
+    EXPECT_NE(request.header("content-type").find("multipart/form-data"), std::string::npos);
+    QStringList names;
+    for (const auto& part : request.parts) {
+        names << QString::fromStdString(part.name);
+    }
+    EXPECT_EQ(names, QStringList({"title", "file", "note", "timestamp", "deviceSequence", "deviceType"}));
+    EXPECT_EQ(request.parts[0].content, "票据 1+1");
+    EXPECT_EQ(request.parts[1].filename, "a.png");
+    EXPECT_EQ(request.parts[1].content, std::string("\x89PNG\r\n\x1a\n-bytes", 13));
+    // The caller's form holds the fields too.
+    EXPECT_EQ(form.fields().size(), 6);
+}
+
+TEST_F(XHttpTest, MultipartFromAFieldMapTurnsFilesAndBytesIntoFileParts) {
+    server.script("/api/video/upload", Reply::ok());
+    QImage picture(400, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    const SelectedFile selected(QStringLiteral("cover.png"), SelectedFileInit{{}, {}, png, {}, {}});
+
+    QList<QPair<QString, QVariant>> fields{
+        {QStringLiteral("familyId"), 12},
+        {QStringLiteral("raw"), QByteArray("abc")},
+        {QStringLiteral("file"), QVariant::fromValue(UploadFilePart{QStringLiteral("v.mp4"), "xyz", QStringLiteral("video/mp4")})},
+        {QStringLiteral("cover"), QVariant::fromValue(selected)},
+        {QStringLiteral("flag"), true},
+    };
+    const auto response = runTask(XHttp::postMultiPartForm2<Json>(QStringLiteral("/video/upload"), fields, 100));
+    EXPECT_TRUE(response.isSuccess()) << response.errorMessage().toStdString();
+    const RecordedRequest request = onlyRequest();
+    EXPECT_TRUE(request.signatureValid);
+    ASSERT_GE(request.parts.size(), 5u);
+    EXPECT_EQ(request.parts[0].content, "12");
+    EXPECT_FALSE(request.parts[0].isFile());
+    EXPECT_TRUE(request.parts[1].isFile());
+    EXPECT_EQ(request.parts[1].content, "abc");
+    EXPECT_EQ(request.parts[2].filename, "v.mp4");
+    EXPECT_EQ(request.parts[2].contentType, "video/mp4");
+    EXPECT_EQ(request.parts[3].name, "cover");
+    EXPECT_EQ(request.parts[3].filename, "cover.png");
+    const QImage sent = QImage::fromData(QByteArray::fromStdString(request.parts[3].content));
+    EXPECT_FALSE(sent.isNull());
+    EXPECT_LE(sent.width(), 100);
+    EXPECT_EQ(request.parts[4].content, "true");
+}
+
+TEST_F(XHttpTest, IdentityHeadersOnlyForASignedInUser) {
+    struct Case {
+        std::shared_ptr<UserProfileBase> profile;
+        bool identity;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, false},
+        {std::make_shared<FakeProfile>(42, QStringLiteral("tok-42"), false), false},
+        {std::make_shared<FakeProfile>(42, QStringLiteral("tok-42"), true), true},
+    };
+    server.script("/api/p", Reply::ok());
+    for (const Case& c : cases) {
+        server.clearRequests();
+        XHttp::setUserProfile(c.profile);
+        Json body = Json::object();
+        ASSERT_TRUE(runTask(XHttp::post<Json>(QStringLiteral("/p"), body)).isSuccess());
+        const RecordedRequest request = onlyRequest();
+        EXPECT_EQ(request.hasHeader("token"), c.identity);
+        EXPECT_EQ(request.hasHeader("uid"), c.identity);
+        if (c.identity) {
+            EXPECT_EQ(request.header("token"), "tok-42");
+            EXPECT_EQ(request.header("uid"), "42");
+        }
+        EXPECT_TRUE(request.hasHeader("sign"));
+        EXPECT_TRUE(request.hasHeader("locale"));
+        EXPECT_TRUE(request.hasHeader("os"));
+        EXPECT_TRUE(request.hasHeader("osver"));
+        EXPECT_EQ(request.header("locale").size(), 2u);
+    }
+}
+
+TEST_F(XHttpTest, AFullAddressToAnotherHostGetsNoIdentityHeaders) {
+    TestServer foreign;
+    ASSERT_TRUE(foreign.start());
+    foreign.setVerifySignatures(false);
+    foreign.script("/elsewhere", Reply::ok(Json("there")));
+    XHttp::setUserProfile(std::make_shared<FakeProfile>(42, QStringLiteral("tok-42"), true));
+
+    const QString address = QString::fromStdString(foreign.rootUrl()) + QStringLiteral("/elsewhere");
+    const auto response = runTask(XHttp::get<QString>(address));
+    EXPECT_EQ(response.data(), QStringLiteral("there"));
+    ASSERT_EQ(foreign.requestCount(), 1u);
+    const RecordedRequest request = foreign.requests().front();
+    EXPECT_FALSE(request.hasHeader("token"));
+    EXPECT_FALSE(request.hasHeader("uid"));
+    EXPECT_FALSE(request.hasHeader("sign"));
+    EXPECT_EQ(server.requestCount(), 0u);
+}
+
+TEST_F(XHttpTest, PlainHttpToAHostThatIsNotLoopbackIsRefusedBeforeSending) {
+    const auto response = runTask(XHttp::get<Json>(QStringLiteral("http://example.com/api/x")));
+    EXPECT_FALSE(response.status());
+    EXPECT_EQ(response.code(), QStringLiteral("-1000"));
+    EXPECT_TRUE(toasts->shown.empty());
+}
+
+TEST_F(XHttpTest, NonOkSuccessStatusAndEmptyBodyAreHttpStatusFailures) {
+    struct Case {
+        Reply reply;
+        QString message;
+    };
+    const std::vector<Case> cases = {
+        {Reply::status(204), QStringLiteral("HTTP Status Code 204")},
+        {Reply::raw(202, "{\"status\":true}", "application/json"), QStringLiteral("HTTP Status Code 202")},
+        {Reply::raw(200, ""), QStringLiteral("HTTP Status Code 200")},
+    };
+    for (const Case& c : cases) {
+        server.script("/api/s", c.reply);
+        const auto response = runTask(XHttp::get<Json>(QStringLiteral("/s")));
+        EXPECT_FALSE(response.status());
+        EXPECT_EQ(response.code(), QStringLiteral("-101"));
+        EXPECT_EQ(response.message(), c.message);
+    }
+    flushEvents();
+    EXPECT_TRUE(toasts->shown.empty());
+    EXPECT_TRUE(errorCodes.isEmpty());
+    EXPECT_TRUE(successPaths.isEmpty());
+}
+
+TEST_F(XHttpTest, AFailedEnvelopeIsToastedAndPostedOnlyWithShowError) {
+    server.script("/api/pay", Reply::fail(10001, "余额不足"));
+    Json body = Json::object();
+    const auto shown = runTask(XHttp::post<Json>(QStringLiteral("/pay"), body));
+    EXPECT_EQ(shown.errorMessage(), QStringLiteral("[10001]: 余额不足"));
+    flushEvents();
+    ASSERT_EQ(toasts->shown.size(), 1u);
+    EXPECT_EQ(toasts->shown[0].text, QStringLiteral("[10001]: 余额不足"));
+    EXPECT_EQ(toasts->shown[0].kind, ToastKind::error);
+    EXPECT_EQ(errorCodes, QStringList({"10001"}));
+
+    Json quiet = Json::object();
+    const auto hidden = runTask(XHttp::post<Json>(QStringLiteral("/pay"), quiet, XHttpOptions{false, {}}));
+    EXPECT_EQ(hidden.code(), QStringLiteral("10001"));
+    flushEvents();
+    EXPECT_EQ(toasts->shown.size(), 1u);
+    EXPECT_EQ(errorCodes, QStringList({"10001"}));
+    EXPECT_TRUE(successPaths.isEmpty());
+}
+
+TEST_F(XHttpTest, AnExpiredTokenMessageIsTranslated) {
+    server.script("/api/me", Reply::fail(500, "JWT String argument cannot be null or empty"));
+    const auto response = runTask(XHttp::get<Json>(QStringLiteral("/me")));
+    EXPECT_TRUE(response.testErrorCode(ApiErrorCode::tokenExpired()));
+    ASSERT_EQ(toasts->shown.size(), 1u);
+    EXPECT_EQ(toasts->shown[0].text, QStringLiteral("Token expired. Relogin please."));
+}
+
+TEST_F(XHttpTest, UnreadablePayloadsAreOtherErrorsWithoutToastOrEvent) {
+    server.script("/api/bad", Reply::ok(Json{{"id", "not a number"}}));
+    const auto misfit = runTask(XHttp::get<ProbeItem>(QStringLiteral("/bad")));
+    EXPECT_EQ(misfit.code(), QStringLiteral("-1000"));
+    EXPECT_TRUE(misfit.message().contains(QStringLiteral("Deserializing to 'ProbeItem' failed")))
+        << misfit.message().toStdString();
+
+    server.script("/api/text", Reply::raw(200, "<html>oops</html>", "text/html"));
+    EXPECT_EQ(runTask(XHttp::get<Json>(QStringLiteral("/text"))).code(), QStringLiteral("-1000"));
+    flushEvents();
+    EXPECT_TRUE(toasts->shown.empty());
+    EXPECT_TRUE(errorCodes.isEmpty());
+}
+
+TEST_F(XHttpTest, ListCallsReadEveryElement) {
+    server.script("/api/family/invitedRecord", Reply::ok(Json::parse(R"([{"id": 1}, {"id": 2, "name": "b"}])")));
+    server.script("/api/chat/message/list", Reply::ok(Json::parse(R"([{"id": 3}])")));
+    auto list = runTask(XHttp::getList<ProbeItem>(QStringLiteral("/family/invitedRecord")));
+    ASSERT_TRUE(list.data().has_value());
+    ASSERT_EQ(list.data()->size(), 2);
+    EXPECT_EQ(list.data()->at(1).name(), QStringLiteral("b"));
+
+    TestGlobalVars vars;
+    vars.changeAppLifeStage(AppLifeStage::homeShowed);
+    Json body = Json::object();
+    auto posted = runTask(XHttp::postList<ProbeItem>(QStringLiteral("/chat/message/list"), body));
+    ASSERT_TRUE(posted.data().has_value());
+    EXPECT_EQ(posted.data()->at(0).id(), 3);
+    // The list post never shows the loading overlay, even on the home screen.
+    EXPECT_EQ(overlay->shown, 0);
+}
+
+TEST_F(XHttpTest, LoadingOverlayByDefaultOnlyPastTheSplash) {
+    server.script("/api/l", Reply::ok());
+    auto call = [](XHttpOptions options = {}) { return runTask(XHttp::get<Json>(QStringLiteral("/l"), nullptr, options)); };
+
+    call();  // no settings object yet
+    EXPECT_EQ(overlay->shown, 0);
+    {
+        TestGlobalVars vars;
+        for (AppLifeStage stage : {AppLifeStage::none, AppLifeStage::showing, AppLifeStage::showSplash}) {
+            vars.changeAppLifeStage(stage);
+            call();
+        }
+        EXPECT_EQ(overlay->shown, 0);
+        call(XHttpOptions{{}, true});
+        EXPECT_EQ(overlay->shown, 1);
+        EXPECT_EQ(overlay->hidden, 1);
+
+        vars.changeAppLifeStage(AppLifeStage::dataLoading);
+        call();
+        EXPECT_EQ(overlay->shown, 2);
+        call(XHttpOptions{{}, false});
+        EXPECT_EQ(overlay->shown, 2);
+        EXPECT_EQ(overlay->hidden, 2);
+
+        // Hidden on failure as well.
+        server.script("/api/l", Reply::status(404));
+        call();
+        EXPECT_EQ(overlay->shown, 3);
+        EXPECT_EQ(overlay->hidden, 3);
+    }
+}
+
+TEST_F(XHttpTest, ConnectionRefusedIsRetriedOnceAfterOneSecondThenToastedTranslated) {
+    FakeClock clock;
+    const QString address = QStringLiteral("http://127.0.0.1:%1/api/x").arg(closedPort());
+    Started<ApiResponse<Json>> call(XHttp::get<Json>(address));
+
+    ASSERT_TRUE(spinUntil([&] { return logger.count(QStringLiteral("retry 1 in 1000 ms")) == 1; }));
+    EXPECT_EQ(logger.count(QStringLiteral("ErrorInterceptor: -1Connection refused")), 1);
+    clock.advance(999);
+    spinFor(50);
+    EXPECT_FALSE(call.done());
+    EXPECT_EQ(logger.count(QStringLiteral("ErrorInterceptor: -1Connection refused")), 1);
+    clock.advance(1);
+
+    const auto response = call.take();
+    EXPECT_EQ(logger.count(QStringLiteral("ErrorInterceptor: -1Connection refused")), 2);
+    EXPECT_EQ(response.code(), QStringLiteral("-2000"));
+    EXPECT_TRUE(response.message().contains(QStringLiteral("connectionError")));
+    EXPECT_TRUE(response.message().contains(QStringLiteral("Connection refused")));
+    ASSERT_EQ(toasts->shown.size(), 1u);
+    EXPECT_EQ(toasts->shown[0].text, QStringLiteral("Network Error: connection refused"));
+    flushEvents();
+    EXPECT_TRUE(errorCodes.isEmpty());
+}
+
+TEST_F(XHttpTest, HttpErrorStatusesAreRetriedOnlyWhenCurable) {
+    FakeClock clock;
+    struct Case {
+        int status;
+        std::size_t requests;
+        const char* text;
+    };
+    for (const Case& c : {Case{503, 2, "503服务器挂了"}, Case{418, 1, "418I'm a teapot"}}) {
+        SCOPED_TRACE(c.status);
+        server.clearRequests();
+        server.script("/api/r", Reply::status(c.status));
+        Started<ApiResponse<Json>> call(XHttp::get<Json>(QStringLiteral("/r")));
+        const int retriesBefore = logger.count(QStringLiteral("retry 1 in 1000 ms"));
+        ASSERT_TRUE(spinUntil(
+            [&] { return call.done() || logger.count(QStringLiteral("retry 1 in 1000 ms")) > retriesBefore; }));
+        clock.advance(1000);
+        const auto response = call.take();
+        EXPECT_EQ(server.requestCount(), c.requests);
+        EXPECT_EQ(response.code(), QStringLiteral("-2000"));
+        EXPECT_TRUE(response.message().contains(QString::fromUtf8(c.text))) << response.message().toStdString();
+        // The same request both times.
+        const auto all = server.requests();
+        EXPECT_EQ(all.front().target, all.back().target);
+        EXPECT_EQ(all.front().header("sign"), all.back().header("sign"));
+    }
+    EXPECT_TRUE(toasts->shown.empty());
+}
+
+TEST_F(XHttpTest, ADroppedConnectionIsAConnectionClosedFailure) {
+    FakeClock clock;
+    server.script("/api/d", Reply::dropped());
+    Started<ApiResponse<Json>> call(XHttp::get<Json>(QStringLiteral("/d")));
+    ASSERT_TRUE(spinUntil([&] { return logger.count(QStringLiteral("retry 1 in 1000 ms")) == 1; }));
+    clock.advance(1000);
+    const auto response = call.take();
+    EXPECT_EQ(server.requestCount(), 2u);
+    EXPECT_EQ(response.code(), QStringLiteral("-2000"));
+    ASSERT_EQ(toasts->shown.size(), 1u);
+    EXPECT_EQ(toasts->shown[0].text, QStringLiteral("Network Error: connection closed"));
+}
+
+TEST_F(XHttpTest, CookiesSurviveRecreatingTheClient) {
+    QDir(PersistentCookieJar::defaultFolder()).removeRecursively();
+    XHttp::init();
+    server.script("/api/login", Reply::ok().withCookie("sid=abc123; Path=/; Max-Age=3600; HttpOnly"));
+    server.script("/api/after", Reply::ok());
+    ASSERT_TRUE(runTask(XHttp::get<Json>(QStringLiteral("/login"))).isSuccess());
+    EXPECT_TRUE(server.requests().front().cookies.empty());
+
+    XHttp::reset();
+    XHttp::init();
+    ASSERT_TRUE(runTask(XHttp::get<Json>(QStringLiteral("/after"))).isSuccess());
+    const auto requests = server.requestsTo("/api/after");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests.front().cookie("sid"), "abc123");
+
+    const auto othersMayTouch = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                                QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    const QFileInfo file(QDir(PersistentCookieJar::defaultFolder()).filePath(QStringLiteral("cookies.json")));
+    ASSERT_TRUE(file.exists());
+    EXPECT_TRUE(file.permissions().testFlag(QFileDevice::ReadOwner));
+    EXPECT_FALSE(file.permissions() & othersMayTouch);
+    EXPECT_FALSE(QFileInfo(PersistentCookieJar::defaultFolder()).permissions() & othersMayTouch);
+    // The sign-in cookie is not left in a file anyone else could read, and the folder is per user.
+    EXPECT_TRUE(PersistentCookieJar::defaultFolder().endsWith(QStringLiteral("/.cookies/")));
+    XHttp::reset();
+    QDir(PersistentCookieJar::defaultFolder()).removeRecursively();
+}
+
+#ifdef Q_OS_LINUX
+// A listener whose accept queue is full: further connection attempts hang in the SYN stage.
+class StalledListener {
+public:
+    StalledListener() {
+        _listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(_listener, 0);
+        socklen_t length = sizeof address;
+        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        for (int i = 0; i < 4; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            ::fcntl(fd, F_SETFL, O_NONBLOCK);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            _fillers.push_back(fd);
+        }
+    }
+    ~StalledListener() {
+        for (int fd : _fillers) {
+            ::close(fd);
+        }
+        ::close(_listener);
+    }
+    int port = 0;
+
+private:
+    int _listener = -1;
+    std::vector<int> _fillers;
+};
+
+TEST_F(XHttpTest, AConnectionThatDoesNotCompleteTimesOutAfterFiveSeconds) {
+    FakeClock clock;
+    StalledListener stalled;
+    spinFor(50);
+    const QString address = QStringLiteral("http://127.0.0.1:%1/api/x").arg(stalled.port);
+    Started<ApiResponse<Json>> call(XHttp::get<Json>(address));
+
+    ASSERT_TRUE(spinUntil([&] { return clock.activeTimers() == 1; }));
+    clock.advance(4999);
+    spinFor(30);
+    EXPECT_EQ(logger.count(QStringLiteral("retry 1")), 0);
+    clock.advance(1);
+    ASSERT_TRUE(spinUntil([&] { return logger.count(QStringLiteral("retry 1 in 1000 ms")) == 1; }));
+    clock.advance(1000);
+    ASSERT_TRUE(spinUntil([&] { return clock.activeTimers() == 1; }));
+    clock.advance(5000);
+
+    const auto response = call.take();
+    EXPECT_EQ(response.code(), QStringLiteral("-2000"));
+    EXPECT_TRUE(response.message().contains(QStringLiteral("connectionTimeout"))) << response.message().toStdString();
+    EXPECT_TRUE(response.message().contains(QStringLiteral("-1连接超时")));
+    EXPECT_TRUE(toasts->shown.empty());
+}
+#endif

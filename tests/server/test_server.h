@@ -1,0 +1,141 @@
+#pragma once
+
+// The loopback server that plays the application's server in tests and for the run command.
+//
+// It binds 127.0.0.1 only, on a free port unless one is asked for, and runs its own worker threads,
+// so it can be driven from a test that runs the client on the UI thread. It records every request,
+// checks every request's signature with the same constants the client signs with, and answers from a
+// script per path (envelope, HTTP status, delay, dropped connection, Set-Cookie) or from a route
+// handler. Later endpoints are added as routes.
+
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qbtest {
+
+using Json = nlohmann::ordered_json;
+using NameValues = std::vector<std::pair<std::string, std::string>>;
+
+// One part of a multipart form as it arrived, in form order.
+struct ReceivedPart {
+    std::string name;
+    std::string filename;
+    std::string contentType;
+    std::string content;
+    bool isFile() const { return !filename.empty(); }
+};
+
+struct RecordedRequest {
+    std::string method;      // upper case, as sent ("GET", "POST")
+    std::string target;      // the raw request-line target: path and encoded query
+    std::string path;        // decoded path without the query
+    std::string rawQuery;    // the encoded query after "?", empty when none
+    NameValues query;        // decoded query entries in their order
+    NameValues headers;      // header names in lower case
+    std::string body;        // raw body; empty for a multipart request (see parts)
+    std::vector<ReceivedPart> parts;
+    NameValues cookies;      // from the Cookie header, in order
+    bool signatureValid = false;
+    std::string expectedSignature;  // what the server computed (empty when there was nothing to check)
+
+    bool hasHeader(const std::string& name) const;
+    std::string header(const std::string& name) const;  // first value, empty when absent
+    bool hasQuery(const std::string& name) const;
+    std::string queryValue(const std::string& name) const;
+    std::vector<std::string> queryNames() const;
+    std::string cookie(const std::string& name) const;
+    // The body read as JSON; null when it is not JSON.
+    Json json() const;
+};
+
+// What the server answers.
+struct Reply {
+    int httpStatus = 200;
+    // Sent as the body when set (compact JSON); otherwise `rawBody`.
+    std::optional<Json> envelope;
+    std::string rawBody;
+    std::string contentType = "application/json;charset=utf-8";
+    // Held back this long before answering (capped at maxDelay).
+    std::chrono::milliseconds delay{0};
+    // Sends the headers, then closes the connection before the promised body.
+    bool dropConnection = false;
+    std::vector<std::string> setCookies;  // one Set-Cookie header each
+
+    // {"status": true, "code": 0, "message": "", "data": data}
+    static Reply ok(Json data = nullptr);
+    // {"status": false, "code": code, "message": message}
+    static Reply fail(int code, std::string message);
+    // A bare HTTP status without a body.
+    static Reply status(int httpStatus);
+    static Reply raw(int httpStatus, std::string body, std::string contentType = "text/plain");
+    static Reply dropped();
+
+    Reply&& withDelay(std::chrono::milliseconds ms) &&;
+    Reply&& withCookie(std::string setCookie) &&;
+};
+
+class TestServer {
+public:
+    using Handler = std::function<Reply(const RecordedRequest&)>;
+
+    // Code of the failed envelope answered to a request whose signature does not verify.
+    static constexpr int kBadSignatureCode = 10002;
+    static constexpr const char* kBadSignatureMessage = "sign error";
+    // Upper bound of a scripted delay, so a script can never hold a worker for long.
+    static constexpr std::chrono::milliseconds maxDelay{10000};
+    // Upper bound of the requests kept for assertions.
+    static constexpr std::size_t maxRecorded = 100000;
+
+    TestServer();
+    ~TestServer();
+    TestServer(const TestServer&) = delete;
+    TestServer& operator=(const TestServer&) = delete;
+
+    // Binds 127.0.0.1 (a free port when `port` is 0) and starts serving; false when it cannot bind.
+    bool start(int port = 0);
+    // Stops serving and joins the workers; safe to call twice.
+    void stop();
+    bool isRunning() const;
+    int port() const;
+    // "http://127.0.0.1:<port>", and the same followed by "/api" (the API root the client uses).
+    std::string rootUrl() const;
+    std::string apiBaseUrl() const;
+
+    // Scripts by request path (the full path, e.g. "/api/user/profile/get"). A one-shot script is used
+    // once, before the standing script of the same path.
+    void script(const std::string& path, Reply reply);
+    void scriptOnce(const std::string& path, Reply reply);
+    void clearScripts();
+
+    // A handler for a method ("GET", "POST", ...) and a path; scripts take precedence over routes.
+    void route(const std::string& method, const std::string& path, Handler handler);
+
+    // When off, requests are answered without checking their signature (a server that plays a foreign
+    // host). On by default.
+    void setVerifySignatures(bool on);
+    // Off by default: every answer closes its connection, so no idle connection can hold up stop().
+    // When on, an idle connection lives 1 s, and stop() waits for it unless its client closes first.
+    void setKeepAlive(bool on);
+
+    std::vector<RecordedRequest> requests() const;
+    std::vector<RecordedRequest> requestsTo(const std::string& path) const;
+    std::size_t requestCount() const;
+    void clearRequests();
+
+    // The server's own signature of an address and a signed text, with the build's signing constants.
+    static std::string signatureOf(const std::string& address, const std::string& signedText);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace qbtest
