@@ -1,5 +1,6 @@
 #include "app/core/network_api/network_api_serializers.h"
 
+#include "app/core/network_api/charge_serializers.h"
 #include "app/core/network_api/common_response_media_vo_item.h"
 #include "app/core/network_api/common_response_weather.h"
 #include "app/core/network_api/family_serializers.h"
@@ -11,10 +12,9 @@ void registerNetworkApiSerializers(SerializerRegistry& registry) {
     registry.addRecord<CommonResponseWeather>();
     registry.addRecord<LocationResult>();
 
-    // Enumerations written by name: registry.addEnum<ChargeKind>();
-
     // Lists read as whole answers.
     registry.addListFactory<CommonResponseMediaVOItem>();
 
     registerFamilySerializers(registry);
+    registerChargeSerializers(registry);
 }

@@ -21,8 +21,15 @@ struct EventMessage {
     XEvent event;
     T data;
 
-    // "XEvent.<name>, <payload>"
-    QString toString() const { return enumText(event) + QStringLiteral(", ") + valueText(data); }
+    // "XEvent.<name>, <payload>". Used in logs only, so the push device token, which identifies this
+    // device to the push service, shows just its first six characters.
+    QString toString() const {
+        QString payload = valueText(data);
+        if (event == XEvent::pushDeviceTokenReplay && payload.size() > 6) {
+            payload = payload.left(6) + QStringLiteral("...");
+        }
+        return enumText(event) + QStringLiteral(", ") + payload;
+    }
 };
 
 template <typename M>

@@ -7,4 +7,9 @@ class SystemBrightness {
 public:
     // True when the system's brightness setting is light.
     static bool isLight();
+    // Remembers the palette the platform installed. The theme calls it before it replaces the
+    // application palette with its own, so that "follow the system" still reads the system's.
+    static void rememberSystemPalette();
+    // Forgets the remembered palette (tests).
+    static void forgetSystemPalette();
 };

@@ -1,6 +1,7 @@
 #include "common/utils/theme/app_theme.h"
 
 #include "common/utils/logger/log.h"
+#include "common/utils/platform_import/system_brightness.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/shared_preference_utils.h"
@@ -204,6 +205,7 @@ void AppTheme::applyToApplication() {
     // Network status changes notify too; re-polishing every widget only follows a real change.
     const QPalette palette = qtPalette();
     if (QApplication::palette() != palette) {
+        SystemBrightness::rememberSystemPalette();
         QApplication::setPalette(palette);
     }
     const QString sheet = styleSheet();

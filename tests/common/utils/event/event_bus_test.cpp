@@ -156,6 +156,21 @@ TEST(EventBus, TestMessageShowsAToastAndFiringIsLogged) {
     ToastUtils::setPresenter(nullptr);
 }
 
+TEST(EventBus, ThePushTokenIsLoggedShortenedButDeliveredWhole) {
+    Log::setKeepAll(true);
+    Log::clearLogs();
+    EventBus bus;
+    Received received;
+    bus.fireMessage(XEvent::pushDeviceTokenReplay, QStringLiteral("abcdef0123456789"));
+    QObject context;
+    bus.onMessage<QString>(XEvent::pushDeviceTokenReplay, &context, received.collect<QString>());
+    deliverPending();
+    EXPECT_EQ(received.items, QStringList{QStringLiteral("abcdef0123456789")});
+    EXPECT_TRUE(Log::lastLogs().contains(QStringLiteral("XEvent.pushDeviceTokenReplay, abcdef...")));
+    EXPECT_FALSE(Log::lastLogs().contains(QStringLiteral("0123456789")));
+    Log::setKeepAll(false);
+}
+
 TEST(EventBus, RouteGateCarriesTheWeixinSource) {
     EventBus bus;
     QVariantMap gate;

@@ -1,5 +1,6 @@
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/platform_import/device_info_util.h"
+#include "common/utils/platform_import/system_brightness.h"
 #include "tests/common/utils/platform_import/os_scope.h"
 #include "tests/support/task_runner.h"
 
@@ -115,6 +116,26 @@ TEST(DeviceInfoUtil, BrightnessFollowsThePaletteOnLinux) {
     light.setColor(QPalette::Window, QColor(0xef, 0xef, 0xef));
     QApplication::setPalette(light);
     EXPECT_TRUE(DeviceInfoUtil::instance().isSystemBrightnessLight());
+    QApplication::setPalette(original);
+}
+
+TEST(DeviceInfoUtil, BrightnessKeepsReadingTheSystemPaletteAfterTheApplicationReplacesIt) {
+    const QPalette original = QApplication::palette();
+    QPalette system = original;
+    system.setColor(QPalette::Window, QColor(0xef, 0xef, 0xef));
+    QApplication::setPalette(system);
+    SystemBrightness::forgetSystemPalette();
+    SystemBrightness::rememberSystemPalette();
+
+    // A dark application theme replaces the palette; the system is still light.
+    QPalette themed = original;
+    themed.setColor(QPalette::Window, QColor(0x2c, 0x2c, 0x2c));
+    QApplication::setPalette(themed);
+    EXPECT_TRUE(DeviceInfoUtil::instance().isSystemBrightnessLight());
+    SystemBrightness::rememberSystemPalette();  // only the first palette counts
+    EXPECT_TRUE(DeviceInfoUtil::instance().isSystemBrightnessLight());
+
+    SystemBrightness::forgetSystemPalette();
     QApplication::setPalette(original);
 }
 
