@@ -65,7 +65,7 @@ Json parseJson(const std::string& text) {
     return Json::parse(text);
 }
 
-Json realToJson(double value) {
+Json Codec<double>::write(double value) {
     if (std::isnan(value)) {
         return Json("NaN");
     }
@@ -75,7 +75,7 @@ Json realToJson(double value) {
     return Json(value);
 }
 
-double realFromJson(const Json& json, const char* what) {
+double Codec<double>::read(const Json& json, const char* what) {
     if (json.is_number()) {
         return json.get<double>();
     }
@@ -94,7 +94,7 @@ double realFromJson(const Json& json, const char* what) {
     throwKindMismatch(what, "a number", json);
 }
 
-uint32_t realHash(double value) {
+uint32_t Codec<double>::hash(double value) {
     if (std::isnan(value)) {
         return 0x7ff8;
     }
@@ -104,14 +104,14 @@ uint32_t realHash(double value) {
     return uint32_t(qHash(value));
 }
 
-Json dateTimeToJson(const QDateTime& value) {
+Json Codec<QDateTime>::write(const QDateTime& value) {
     if (!isUtc(value)) {
         throw RecordArgumentError("Must be in utc for serialization.");
     }
-    return textToJson(dateTimeText(value));
+    return textToJson(value.toString(Qt::ISODateWithMs));
 }
 
-QDateTime dateTimeFromJson(const Json& json, const char* what) {
+QDateTime Codec<QDateTime>::read(const Json& json, const char* what) {
     if (json.is_string()) {
         const QDateTime parsed =
             QDateTime::fromString(QString::fromStdString(json.get_ref<const std::string&>()), Qt::ISODateWithMs);
@@ -122,8 +122,69 @@ QDateTime dateTimeFromJson(const Json& json, const char* what) {
     throwKindMismatch(what, "an ISO-8601 date-time", json);
 }
 
-QString dateTimeText(const QDateTime& value) {
-    return value.toString(Qt::ISODateWithMs);
+uint32_t Codec<QDateTime>::hash(const QDateTime& value) {
+    return uint32_t(qHash(value.toMSecsSinceEpoch()));
+}
+
+void Codec<QDateTime>::describe(const QDateTime& value, QString& out, int) {
+    out += value.toString(Qt::ISODateWithMs);
+}
+
+Json Codec<QString>::write(const QString& value) {
+    return textToJson(value);
+}
+
+QString Codec<QString>::read(const Json& json, const char* what) {
+    if (!json.is_string()) {
+        throwKindMismatch(what, "a string", json);
+    }
+    const auto& s = json.get_ref<const std::string&>();
+    return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+uint32_t Codec<QString>::hash(const QString& value) {
+    return uint32_t(qHash(value));
+}
+
+void Codec<QString>::describe(const QString& value, QString& out, int) {
+    out += value;
+}
+
+Json Codec<qint64>::write(qint64 value) {
+    return Json(value);
+}
+
+qint64 Codec<qint64>::read(const Json& json, const char* what) {
+    if (json.is_number_integer()) {
+        if (json.is_number_unsigned() && json.get<std::uint64_t>() > std::uint64_t(INT64_MAX)) {
+            throwKindMismatch(what, "a 64-bit integer", json);
+        }
+        return json.get<qint64>();
+    }
+    throwKindMismatch(what, "an integer", json);
+}
+
+uint32_t Codec<qint64>::hash(qint64 value) {
+    return uint32_t(qHash(value));
+}
+
+void Codec<qint64>::describe(qint64 value, QString& out, int) {
+    out += QString::number(value);
+}
+
+Json Codec<bool>::write(bool value) {
+    return Json(value);
+}
+
+bool Codec<bool>::read(const Json& json, const char* what) {
+    if (!json.is_boolean()) {
+        throwKindMismatch(what, "true or false", json);
+    }
+    return json.get<bool>();
+}
+
+void Codec<bool>::describe(bool value, QString& out, int) {
+    out += value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
 std::size_t enumIndexFromJson(const Json& json, const std::vector<std::string>& names, const char* what) {

@@ -14,13 +14,13 @@
 //   ImmutableMap<T>                     JSON object keyed by the map's texts
 //   std::optional<T>   (list elements and map values only) JSON null for an absent element
 
-#include "common/utils/convert/enum_lookup.h"
 #include "common/utils/data_model/immutable_list.h"
 #include "common/utils/data_model/immutable_map.h"
 #include "common/utils/data_model/record_error.h"
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <nlohmann/json.hpp>
 
@@ -29,9 +29,20 @@
 #include <string>
 #include <vector>
 
+// Declared by QB_ENUM_NAMES (common/utils/convert/enum_lookup.h); only enumeration fields need it,
+// so records without one do not parse that header.
+template <typename E>
+struct EnumNames;
+
 namespace record_detail {
 
 using Json = nlohmann::ordered_json;
+
+template <class E>
+concept HasEnumNames = requires {
+    EnumNames<E>::values();
+    EnumNames<E>::names();
+};
 
 template <class T>
 concept IsRecord = requires { T::isRecord; } && T::isRecord;
@@ -58,14 +69,6 @@ QString jsonText(const Json& json);
 Json parseJson(const QString& text);
 Json parseJson(const std::string& text);
 
-Json realToJson(double value);
-double realFromJson(const Json& json, const char* what);
-uint32_t realHash(double value);
-
-Json dateTimeToJson(const QDateTime& value);
-QDateTime dateTimeFromJson(const Json& json, const char* what);
-QString dateTimeText(const QDateTime& value);
-
 // The name of an enumeration constant read from JSON, checked against `names` (UTF-8).
 std::size_t enumIndexFromJson(const Json& json, const std::vector<std::string>& names, const char* what);
 std::vector<std::string> utf8Names(const QStringList& names);
@@ -81,75 +84,58 @@ struct Codec {
                   "std::optional<T> for list elements and map values that may be null.");
 };
 
+// The plain kinds; their bodies live in field_codec.cpp so that includers do not instantiate the
+// JSON library's conversions again.
 template <>
 struct Codec<QString> {
-    static Json write(const QString& value) { return textToJson(value); }
-    static QString read(const Json& json, const char* what) {
-        if (!json.is_string()) {
-            throwKindMismatch(what, "a string", json);
-        }
-        const auto& s = json.get_ref<const std::string&>();
-        return QString::fromUtf8(s.data(), qsizetype(s.size()));
-    }
+    static Json write(const QString& value);
+    static QString read(const Json& json, const char* what);
     static bool equal(const QString& a, const QString& b) { return a == b; }
-    static uint32_t hash(const QString& value) { return uint32_t(qHash(value)); }
-    static void describe(const QString& value, QString& out, int) { out += value; }
+    static uint32_t hash(const QString& value);
+    static void describe(const QString& value, QString& out, int);
 };
 
 template <>
 struct Codec<qint64> {
-    static Json write(qint64 value) { return Json(value); }
-    static qint64 read(const Json& json, const char* what) {
-        if (json.is_number_integer()) {
-            if (json.is_number_unsigned() && json.get<std::uint64_t>() > std::uint64_t(INT64_MAX)) {
-                throwKindMismatch(what, "a 64-bit integer", json);
-            }
-            return json.get<qint64>();
-        }
-        throwKindMismatch(what, "an integer", json);
-    }
+    static Json write(qint64 value);
+    static qint64 read(const Json& json, const char* what);
     static bool equal(qint64 a, qint64 b) { return a == b; }
-    static uint32_t hash(qint64 value) { return uint32_t(qHash(value)); }
-    static void describe(qint64 value, QString& out, int) { out += QString::number(value); }
+    static uint32_t hash(qint64 value);
+    static void describe(qint64 value, QString& out, int);
 };
 
 template <>
 struct Codec<double> {
-    static Json write(double value) { return realToJson(value); }
-    static double read(const Json& json, const char* what) { return realFromJson(json, what); }
+    static Json write(double value);
+    static double read(const Json& json, const char* what);
     // NaN equals NaN here, so a record holding one still equals its own copy.
     static bool equal(double a, double b) { return a == b || (a != a && b != b); }
-    static uint32_t hash(double value) { return realHash(value); }
+    static uint32_t hash(double value);
     static void describe(double value, QString& out, int);
 };
 
 template <>
 struct Codec<bool> {
-    static Json write(bool value) { return Json(value); }
-    static bool read(const Json& json, const char* what) {
-        if (!json.is_boolean()) {
-            throwKindMismatch(what, "true or false", json);
-        }
-        return json.get<bool>();
-    }
+    static Json write(bool value);
+    static bool read(const Json& json, const char* what);
     static bool equal(bool a, bool b) { return a == b; }
     static uint32_t hash(bool value) { return value ? 1231 : 1237; }
-    static void describe(bool value, QString& out, int) { out += value ? QStringLiteral("true") : QStringLiteral("false"); }
+    static void describe(bool value, QString& out, int);
 };
 
 template <>
 struct Codec<QDateTime> {
-    static Json write(const QDateTime& value) { return dateTimeToJson(value); }
-    static QDateTime read(const Json& json, const char* what) { return dateTimeFromJson(json, what); }
+    static Json write(const QDateTime& value);
+    static QDateTime read(const Json& json, const char* what);
     static bool equal(const QDateTime& a, const QDateTime& b) { return a == b; }
-    static uint32_t hash(const QDateTime& value) { return uint32_t(qHash(value.toMSecsSinceEpoch())); }
-    static void describe(const QDateTime& value, QString& out, int) { out += dateTimeText(value); }
+    static uint32_t hash(const QDateTime& value);
+    static void describe(const QDateTime& value, QString& out, int);
 };
 
 template <class E>
     requires std::is_enum_v<E>
 struct Codec<E> {
-    static_assert(NamedEnum<E>, "An enumeration field needs QB_ENUM_NAMES(Type, values...) after the enum's declaration.");
+    static_assert(HasEnumNames<E>, "An enumeration field needs QB_ENUM_NAMES(Type, values...) after the enum's declaration.");
     static const std::vector<std::string>& names() {
         static const std::vector<std::string> list = utf8Names(EnumNames<E>::names());
         return list;
@@ -160,7 +146,7 @@ struct Codec<E> {
     }
     static bool equal(E a, E b) { return a == b; }
     static uint32_t hash(E value) { return uint32_t(_index(value)) * 31u + 7u; }
-    static void describe(E value, QString& out, int) { out += enumName(value); }
+    static void describe(E value, QString& out, int) { out += EnumNames<E>::names().at(qsizetype(_index(value))); }
 
 private:
     static std::size_t _index(E value) {

@@ -15,7 +15,7 @@ Entries& entriesOf(Json& object) {
 
 bool recordEquals(const RecordInfo& info, const void* a, const void* b) {
     for (const auto& field : info.fields) {
-        if (!field.equal(a, b)) {
+        if (!field.equal(field, a, b)) {
             return false;
         }
     }
@@ -25,7 +25,7 @@ bool recordEquals(const RecordInfo& info, const void* a, const void* b) {
 int recordHash(const RecordInfo& info, const void* data) {
     uint32_t hash = 0;
     for (const auto& field : info.fields) {
-        hash = hashCombine(hash, field.hash(data));
+        hash = hashCombine(hash, field.hash(field, data));
     }
     return int(hashFinish(hash));
 }
@@ -34,7 +34,7 @@ void recordDescribe(const RecordInfo& info, const void* data, QString& out, int 
     out += QLatin1String(info.name);
     out += QStringLiteral(" {\n");
     for (const auto& field : info.fields) {
-        if (!field.present(data)) {
+        if (!field.present(field, data)) {
             continue;
         }
         out += QString(indent + 2, QLatin1Char(' '));
@@ -43,7 +43,7 @@ void recordDescribe(const RecordInfo& info, const void* data, QString& out, int 
         if (field.secret) {
             out += QStringLiteral("******");
         } else {
-            field.describe(data, out, indent + 2);
+            field.describe(field, data, out, indent + 2);
         }
         out += QStringLiteral(",\n");
     }
@@ -57,12 +57,12 @@ Json recordWrite(const RecordInfo& info, const void* data) {
     entries.reserve(info.fields.size());
     for (const auto& field : info.fields) {
         if (field.required) {
-            entries.emplace_back(field.key, field.write(data));
+            entries.emplace_back(field.key, field.write(field, data));
         }
     }
     for (const auto& field : info.fields) {
-        if (!field.required && field.present(data)) {
-            entries.emplace_back(field.key, field.write(data));
+        if (!field.required && field.present(field, data)) {
+            entries.emplace_back(field.key, field.write(field, data));
         }
     }
     return out;
@@ -86,7 +86,7 @@ void recordRead(const RecordInfo& info, void* fields, const Json& json) {
                 i -= count;
             }
             if (list[i].key == key) {
-                list[i].read(fields, value, list[i].name);
+                list[i].read(list[i], fields, value);
                 cursor = i + 1 == count ? 0 : i + 1;
                 break;
             }
@@ -97,7 +97,7 @@ void recordRead(const RecordInfo& info, void* fields, const Json& json) {
 void recordCheck(const RecordInfo& info, void* fields) {
     try {
         for (const auto& field : info.fields) {
-            field.check(fields, info.name, field.name);
+            field.check(field, fields, info.name);
         }
     } catch (const std::exception&) {
         // Name the nested builder that failed, if one did; otherwise the first failure stands.
@@ -106,7 +106,7 @@ void recordCheck(const RecordInfo& info, void* fields) {
                 continue;
             }
             try {
-                field.buildNested(fields);
+                field.buildNested(field, fields);
             } catch (const std::exception& nested) {
                 throw NestedFieldError(info.name, field.name, nested.what());
             }
@@ -117,13 +117,13 @@ void recordCheck(const RecordInfo& info, void* fields) {
 
 void recordTake(const RecordInfo& info, void* fields, void* data) {
     for (const auto& field : info.fields) {
-        field.take(fields, data);
+        field.take(field, fields, data);
     }
 }
 
 void recordCopyIn(const RecordInfo& info, void* fields, const void* data) {
     for (const auto& field : info.fields) {
-        field.copyIn(fields, data);
+        field.copyIn(field, fields, data);
     }
 }
 

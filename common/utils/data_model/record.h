@@ -157,22 +157,25 @@ void applyDefaults(Slot& slot, const Options&... options) {
 
 // One field of a record, its operations erased to plain functions over the record's Data and its
 // builder's Fields, so that the algorithms below are written (and compiled) once for all records.
+// The functions depend only on the field's type: the fields of one type share them, and reach their
+// own members through `access`.
 struct FieldInfo {
     const char* name;
     std::string key;
     bool required;
     bool secret;
     bool nested;
-    bool (*present)(const void* data);
-    bool (*equal)(const void* a, const void* b);
-    uint32_t (*hash)(const void* data);
-    void (*describe)(const void* data, QString& out, int indent);
-    Json (*write)(const void* data);
-    void (*read)(void* fields, const Json& value, const char* what);
-    void (*copyIn)(void* fields, const void* data);
-    void (*check)(void* fields, const char* record, const char* field);
-    void (*take)(void* fields, void* data);
-    void (*buildNested)(void* fields);
+    const void* access;
+    bool (*present)(const FieldInfo& field, const void* data);
+    bool (*equal)(const FieldInfo& field, const void* a, const void* b);
+    uint32_t (*hash)(const FieldInfo& field, const void* data);
+    void (*describe)(const FieldInfo& field, const void* data, QString& out, int indent);
+    Json (*write)(const FieldInfo& field, const void* data);
+    void (*read)(const FieldInfo& field, void* fields, const Json& value);
+    void (*copyIn)(const FieldInfo& field, void* fields, const void* data);
+    void (*check)(const FieldInfo& field, void* fields, const char* record);
+    void (*take)(const FieldInfo& field, void* fields, void* data);
+    void (*buildNested)(const FieldInfo& field, void* fields);
 };
 
 struct RecordInfo {
@@ -180,13 +183,22 @@ struct RecordInfo {
     std::vector<FieldInfo> fields;
 };
 
-template <class Data, class Fields, class T, Presence P, auto DataMember, auto SlotMember>
+template <class Data, class Fields, class T, Presence P>
 struct FieldOps {
     using S = Stored<T, P>;
+    using Slot = SlotOf<T>;
     static constexpr bool nested = SlotTraits<T>::nested;
 
-    static const S& value(const void* data) { return static_cast<const Data*>(data)->*DataMember; }
-    static auto& slot(void* fields) { return static_cast<Fields*>(fields)->*SlotMember; }
+    struct Access {
+        S Data::*value;
+        Slot Fields::*slot;
+    };
+
+    static const Access& access(const FieldInfo& f) { return *static_cast<const Access*>(f.access); }
+    static const S& value(const FieldInfo& f, const void* data) {
+        return static_cast<const Data*>(data)->*access(f).value;
+    }
+    static Slot& slot(const FieldInfo& f, void* fields) { return static_cast<Fields*>(fields)->*access(f).slot; }
     static const T& deref(const S& v) {
         if constexpr (P == Presence::required) {
             return v;
@@ -195,39 +207,41 @@ struct FieldOps {
         }
     }
 
-    static bool present(const void* data) {
+    static bool present(const FieldInfo& f, const void* data) {
         if constexpr (P == Presence::required) {
             return true;
         } else {
-            return value(data).has_value();
+            return value(f, data).has_value();
         }
     }
-    static bool equal(const void* a, const void* b) {
-        const S& x = value(a);
-        const S& y = value(b);
+    static bool equal(const FieldInfo& f, const void* a, const void* b) {
+        const S& x = value(f, a);
+        const S& y = value(f, b);
         if constexpr (P == Presence::required) {
             return Codec<T>::equal(x, y);
         } else {
             return x.has_value() == y.has_value() && (!x || Codec<T>::equal(*x, *y));
         }
     }
-    static uint32_t hash(const void* data) { return present(data) ? Codec<T>::hash(deref(value(data))) : 0; }
-    static void describe(const void* data, QString& out, int indent) {
-        Codec<T>::describe(deref(value(data)), out, indent);
+    static uint32_t hash(const FieldInfo& f, const void* data) {
+        return present(f, data) ? Codec<T>::hash(deref(value(f, data))) : 0;
     }
-    static Json write(const void* data) { return Codec<T>::write(deref(value(data))); }
-    static void read(void* fields, const Json& json, const char* what) {
+    static void describe(const FieldInfo& f, const void* data, QString& out, int indent) {
+        Codec<T>::describe(deref(value(f, data)), out, indent);
+    }
+    static Json write(const FieldInfo& f, const void* data) { return Codec<T>::write(deref(value(f, data))); }
+    static void read(const FieldInfo& f, void* fields, const Json& json) {
         if constexpr (nested) {
-            SlotAccess::access(slot(fields)).replace(Codec<T>::read(json, what));
+            SlotAccess::access(slot(f, fields)).replace(Codec<T>::read(json, f.name));
         } else {
-            slot(fields) = Codec<T>::read(json, what);
+            slot(f, fields) = Codec<T>::read(json, f.name);
         }
     }
-    static void copyIn(void* fields, const void* data) {
-        auto& s = slot(fields);
-        const S& v = value(data);
+    static void copyIn(const FieldInfo& f, void* fields, const void* data) {
+        Slot& s = slot(f, fields);
+        const S& v = value(f, data);
         if constexpr (nested) {
-            if (present(data)) {
+            if (present(f, data)) {
                 s.emplace(deref(v));
             } else {
                 s.reset();
@@ -236,21 +250,21 @@ struct FieldOps {
             s = v;
         }
     }
-    static void check(void* fields, const char* record, const char* field) {
-        auto& s = slot(fields);
+    static void check(const FieldInfo& f, void* fields, const char* record) {
+        Slot& s = slot(f, fields);
         if constexpr (IsRecord<T>) {
             if (P == Presence::required || SlotAccess::present(s)) {
                 SlotAccess::access(s).build();
             }
         } else if constexpr (!nested) {
             if (P == Presence::required && !s) {
-                throw NullFieldError(record, field);
+                throw NullFieldError(record, f.name);
             }
         }
     }
-    static void take(void* fields, void* data) {
-        auto& s = slot(fields);
-        S& out = static_cast<Data*>(data)->*DataMember;
+    static void take(const FieldInfo& f, void* fields, void* data) {
+        Slot& s = slot(f, fields);
+        S& out = static_cast<Data*>(data)->*access(f).value;
         if constexpr (nested) {
             // A required list or map never set builds empty; an optional one stays absent.
             if constexpr (P == Presence::required) {
@@ -266,9 +280,9 @@ struct FieldOps {
             out = std::move(s);
         }
     }
-    static void buildNested(void* fields) {
+    static void buildNested(const FieldInfo& f, void* fields) {
         if constexpr (nested) {
-            auto& s = slot(fields);
+            Slot& s = slot(f, fields);
             if (P == Presence::required || SlotAccess::present(s)) {
                 SlotAccess::access(s).build();
             }
@@ -276,12 +290,14 @@ struct FieldOps {
     }
 };
 
-template <class Data, class Fields, class T, Presence P, auto DataMember, auto SlotMember>
+template <class Data, class Fields, class T, Presence P, auto ValueMember, auto SlotMember>
 FieldInfo makeField(const char* name, const FieldOptions& options) {
-    using Ops = FieldOps<Data, Fields, T, P, DataMember, SlotMember>;
+    using Ops = FieldOps<Data, Fields, T, P>;
+    static constexpr typename Ops::Access access{ValueMember, SlotMember};
     return FieldInfo{name,           options.key,  P == Presence::required, options.secret, Ops::nested,
-                     &Ops::present,  &Ops::equal,  &Ops::hash,              &Ops::describe, &Ops::write,
-                     &Ops::read,     &Ops::copyIn, &Ops::check,             &Ops::take,     &Ops::buildNested};
+                     &access,        &Ops::present, &Ops::equal,            &Ops::hash,     &Ops::describe,
+                     &Ops::write,    &Ops::read,   &Ops::copyIn,            &Ops::check,    &Ops::take,
+                     &Ops::buildNested};
 }
 
 // The algorithms every record shares (record.cpp).
@@ -440,8 +456,8 @@ public:
 #define QB_RECORD_IMPL(Name, FIELDS)                                                            \
     const record_detail::RecordInfo& Name::recordInfo() {                                       \
         using namespace record_field_options;                                                   \
-        using RecordData = Name::Data;                                                          \
-        using RecordFields = Name##Builder::Fields;                                             \
+        using RecordData [[maybe_unused]] = Name::Data;                                         \
+        using RecordFields [[maybe_unused]] = Name##Builder::Fields;                            \
         static const record_detail::RecordInfo info{#Name, {FIELDS(QB_FIELD_INFO_)}};           \
         return info;                                                                            \
     }                                                                                           \

@@ -26,7 +26,7 @@ public:
     void addRecord() {
         add(R::serializer());
     }
-    template <NamedEnum E>
+    template <record_detail::HasEnumNames E>
     void addEnum() {
         static const CodecSerializer<E> instance;
         add(instance);

@@ -2,6 +2,7 @@
 
 // A record with every kind of field, for the tests of the record framework.
 
+#include "common/utils/convert/enum_lookup.h"
 #include "common/utils/data_model/record.h"
 
 enum class FixtureKind { none, income, expense };
@@ -27,3 +28,7 @@ QB_RECORD(FixtureInner, FIXTURE_INNER_FIELDS)
     F(QString, token, optional, secret)                       \
     F(qint64, dbId, optional, jsonKey("id"))
 QB_RECORD(Fixture, FIXTURE_FIELDS)
+
+// A record whose nested record is required: it builds from the (possibly empty) nested builder.
+#define FIXTURE_HOLDER_FIELDS(F) F(FixtureInner, inner, required)
+QB_RECORD(FixtureHolder, FIXTURE_HOLDER_FIELDS)

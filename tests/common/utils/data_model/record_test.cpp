@@ -173,6 +173,12 @@ TEST(Record, ErrorTextsOfReadingAndBuilding) {
     builder.inner().label() = QStringLiteral("L");
     EXPECT_EQ(builder.build().inner()->label(), QStringLiteral("L"));
 
+    // A required nested record is built from its builder even when nobody touched it.
+    EXPECT_EQ(errorOf([] { FixtureHolder(); }),
+              R"(Tried to build class "FixtureHolder" but nested builder for field "inner" threw: )"
+              R"(Tried to construct class "FixtureInner" with null for non-nullable field "label".)");
+    EXPECT_EQ(FixtureHolder([](auto& b) { b.inner().label() = QStringLiteral("L"); }).inner().label(), QStringLiteral("L"));
+
     // A failed build leaves the builder as it was: set the missing field and build again.
     FixtureBuilder missing;
     missing.note() = QStringLiteral("kept");
