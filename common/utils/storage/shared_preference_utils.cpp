@@ -87,24 +87,22 @@ std::optional<PreferenceEntry> typedEntry(const QString& key, PreferenceKind kin
     return entry;
 }
 
-PreferenceEntry entryOf(const QVariant& value, std::optional<PreferenceKind> kind) {
-    if (kind) {
-        switch (*kind) {
-        case PreferenceKind::integer:
-            return {*kind, QVariant::fromValue<qint64>(value.toLongLong())};
-        case PreferenceKind::boolean:
-            return {*kind, value.toBool()};
-        case PreferenceKind::real:
-            return {*kind, value.toDouble()};
-        case PreferenceKind::text:
-            break;
-        }
-    }
+bool isCollection(const QVariant& value) {
     switch (value.typeId()) {
-    case QMetaType::QString:
-        return {PreferenceKind::text, value};
+    case QMetaType::QVariantMap:
+    case QMetaType::QVariantHash:
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList:
+        return true;
+    default:
+        return false;
+    }
+}
+
+PreferenceKind kindOf(const QVariant& value) {
+    switch (value.typeId()) {
     case QMetaType::Bool:
-        return {PreferenceKind::boolean, value};
+        return PreferenceKind::boolean;
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::Long:
@@ -113,18 +111,30 @@ PreferenceEntry entryOf(const QVariant& value, std::optional<PreferenceKind> kin
     case QMetaType::ULongLong:
     case QMetaType::Short:
     case QMetaType::UShort:
-        return {PreferenceKind::integer, QVariant::fromValue<qint64>(value.toLongLong())};
+        return PreferenceKind::integer;
     case QMetaType::Double:
     case QMetaType::Float:
-        return {PreferenceKind::real, value.toDouble()};
-    case QMetaType::QVariantMap:
-    case QMetaType::QVariantHash:
-    case QMetaType::QVariantList:
-    case QMetaType::QStringList:
-        return {PreferenceKind::text, QString::fromStdString(looseValueToJson(value).dump(
-                                          -1, ' ', false, Json::error_handler_t::replace))};
+        return PreferenceKind::real;
     default:
+        return PreferenceKind::text;
+    }
+}
+
+// `value` as a preference of `kind`, or of its own kind; maps and lists are kept as JSON text.
+PreferenceEntry entryOf(const QVariant& value, std::optional<PreferenceKind> kind) {
+    switch (kind.value_or(kindOf(value))) {
+    case PreferenceKind::integer:
+        return {PreferenceKind::integer, QVariant::fromValue<qint64>(value.toLongLong())};
+    case PreferenceKind::boolean:
+        return {PreferenceKind::boolean, value.toBool()};
+    case PreferenceKind::real:
+        return {PreferenceKind::real, value.toDouble()};
+    case PreferenceKind::text:
         break;
+    }
+    if (isCollection(value)) {
+        return {PreferenceKind::text,
+                QString::fromStdString(looseValueToJson(value).dump(-1, ' ', false, Json::error_handler_t::replace))};
     }
     return {PreferenceKind::text, value.toString()};
 }

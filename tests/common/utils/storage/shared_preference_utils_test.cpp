@@ -111,6 +111,7 @@ TEST_F(PreferencesTest, WritesAreReadAtOnceAndPersistAfterReloading) {
     runTask(SharedPreferenceUtils::setFontScaling(1.25));
     SharedPreferenceUtils::set(QStringLiteral("authenticate_9"), 1);
     SharedPreferenceUtils::set(SharedPreferenceUtils::kKeyTrackingStatus, QStringLiteral("TrackingStatus.authorized"));
+    SharedPreferenceUtils::set(QStringLiteral("as_text"), 5, PreferenceKind::text);
 
     // Visible before anything reached the disk.
     EXPECT_EQ(SharedPreferenceUtils::getLocale(), QStringLiteral("en"));
@@ -127,6 +128,7 @@ TEST_F(PreferencesTest, WritesAreReadAtOnceAndPersistAfterReloading) {
     EXPECT_EQ(authenticate.toLongLong(), 1);
     EXPECT_EQ(SharedPreferenceUtils::getString(SharedPreferenceUtils::kKeyTrackingStatus),
               QStringLiteral("TrackingStatus.authorized"));
+    EXPECT_EQ(SharedPreferenceUtils::getString(QStringLiteral("as_text")), QStringLiteral("5"));
 }
 
 TEST_F(PreferencesTest, DevelopmentAndProductRunsOnOneFolderKeepApart) {
