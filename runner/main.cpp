@@ -1,15 +1,15 @@
 // quillbook: the desktop host. Makes the main window, starts the application library found in the
 // data folder beside the executable and runs the event loop until the window closes.
 #include "engine/app_library.h"
+#include "engine/guarded_application.h"
 #include "engine/host_window.h"
 
-#include <QApplication>
 #include <QDir>
 
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    QApplication application(argc, argv);
+    GuardedApplication application(argc, argv);
 
     HostWindow window;
     const QString dataDir = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data"));

@@ -1,6 +1,7 @@
 #include "common/utils/router/route_map_base.h"
 
 #include "common/ui/loading/loading_overlay.h"
+#include "common/utils/http/routing_seam.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
@@ -8,6 +9,7 @@
 #include "common/utils/router/page_stack.h"
 #include "common/utils/router/page_stack_navigator_observer.h"
 #include "common/utils/runtime/clock.h"
+#include "common/utils/runtime/guarded_task.h"
 
 namespace {
 
@@ -107,18 +109,26 @@ QCoro::Task<void> RouteMapBase::back(QVariant result) {
     }
 }
 
-void RouteMapBase::backHome() {
+void RouteMapBase::offAllNamed(const QString& name, const QVariant& arguments) {
+    Log::d(QStringLiteral("offAllNamed: ") + name + QStringLiteral(", current:") + currentRouteText());
     PageStack* stack = PageStack::main();
     if (stack == nullptr) {
+        Log::e(QStringLiteral("offAllNamed: there is no page stack yet"));
         return;
     }
+    if (PageRoute* route = _makeRoute(name, arguments)) {
+        stack->pushAndRemoveAll(route);
+    }
+}
+
+void RouteMapBase::backHome() {
     if (PageStackNavigatorObserver::length() < 2) {
-        if (PageRoute* home = _makeRoute(QStringLiteral("/home"), QVariant())) {
-            stack->pushAndRemoveAll(home);
-        }
+        offAllNamed(QStringLiteral("/home"));
         return;
     }
-    stack->popUntilFirst();
+    if (PageStack* stack = PageStack::main()) {
+        stack->popUntilFirst();
+    }
 }
 
 QCoro::Task<void> RouteMapBase::gotoWebPage(QString url, std::optional<LaunchMode> mode, QString title) {
@@ -145,4 +155,16 @@ QCoro::Task<void> RouteMapBase::hideLoading() {
 
 bool RouteMapBase::isLoadingShown() {
     return _loadingController().isShowing();
+}
+
+namespace {
+class LoadingSeam : public RoutingSeam {
+public:
+    void showLoading() override { startGuarded(RouteMapBase::showLoading(), QStringLiteral("showLoading")); }
+    void hideLoading() override { startGuarded(RouteMapBase::hideLoading(), QStringLiteral("hideLoading")); }
+};
+}  // namespace
+
+std::shared_ptr<RoutingSeam> RouteMapBase::loadingSeam() {
+    return std::make_shared<LoadingSeam>();
 }

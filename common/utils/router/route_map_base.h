@@ -10,10 +10,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 
 class LoadingOverlayController;
+class RoutingSeam;
 class PageRoute;
 class PageStack;
 
@@ -61,6 +63,8 @@ public:
     QCoro::Task<QVariant> toNamed(QString name, ToNamedOptions options = {});
     // Closes the loading overlay, then the current page, handing `result` to whoever awaits it.
     QCoro::Task<void> back(QVariant result = {});
+    // Replaces the whole page stack with the page `name`. Nobody waits for that page to close.
+    void offAllNamed(const QString& name, const QVariant& arguments = {});
     // Back to the home page: pops to the bottom page, or replaces everything with "/home" when
     // there is at most one page.
     void backHome();
@@ -73,6 +77,8 @@ public:
     // Closes the loading overlay only; overlay pages stay.
     static QCoro::Task<void> hideLoading();
     static bool isLoadingShown();
+    // The loading overlay as the HTTP client shows it around its calls.
+    static std::shared_ptr<RoutingSeam> loadingSeam();
 
     // The text of the current route: its name with the query; empty without a page.
     static QString currentRouteText();

@@ -1,0 +1,322 @@
+#include "common/utils/start/app_start_base.h"
+
+#include "common/ui/toast/toast_overlay.h"
+#include "common/ui/toast/toast_utils.h"
+#include "common/utils/config/app_global_vars_base.h"
+#include "common/utils/config/flavor_config_util.h"
+#include "common/utils/http/routing_seam.h"
+#include "common/utils/locale/locale_messages.h"
+#include "common/utils/locale/locale_model/locale_model.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/logger/log_time.h"
+#include "common/utils/logger/multi_logger.h"
+#include "common/utils/platform_import/device_info_util.h"
+#include "common/utils/platform_import/platform_import_util.h"
+#include "common/utils/router/route_map_base.h"
+#include "common/utils/runtime/clock.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/storage/shared_preference_utils.h"
+#include "common/utils/storage/storage_util.h"
+#include "engine/event_error_hook.h"
+
+#include <QCoreApplication>
+#include <QVBoxLayout>
+
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+constexpr int splashRecheckMs = 600;
+constexpr int splashGiveUpAfterSeconds = 9;
+constexpr int loginToastDelayMs = 100;
+constexpr int loginToastMs = 3000;
+
+AppStartBase* activeStart = nullptr;
+QtMessageHandler parentHandler = nullptr;
+
+void printWithTimeStamp(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    AppStartBase::collectLog(
+        [&](const QString& line) {
+            if (parentHandler != nullptr) {
+                parentHandler(type, context, line);
+            } else {
+                std::fprintf(stderr, "%s\n", qPrintable(line));
+            }
+        },
+        message);
+}
+
+const QString internalErrorPrefix = QStringLiteral("内部错误：");
+
+AppGlobalVarsBase& settings() {
+    AppGlobalVarsBase* vars = AppGlobalVarsBase::instance();
+    if (vars == nullptr) {
+        throw std::logic_error("the settings object is made by onAppStart; nothing may use it before");
+    }
+    return *vars;
+}
+
+}  // namespace
+
+AppStartBase::AppStartBase() = default;
+
+AppStartBase::~AppStartBase() {
+    *_alive = false;
+    if (activeStart == this) {
+        _uninstallHandlers();
+    }
+}
+
+AppStartBase* AppStartBase::active() {
+    return activeStart;
+}
+
+void AppStartBase::appStart(QWidget* mainWindow) {
+    _mainWindow = mainWindow;
+    catchException([this] { return _startUp(); });
+}
+
+void AppStartBase::catchException(std::function<QCoro::Task<void>()> body) {
+    _installHandlers();
+    startGuarded(body(), QStringLiteral("appStart"));
+}
+
+void AppStartBase::collectLog(const std::function<void(const QString&)>& parentPrint, const QString& line) {
+    parentPrint(LogTime::dateTimeText(Clock::instance().now()) + QChar(' ') + line);
+}
+
+ErrorDetails AppStartBase::makeDetails(std::exception_ptr error, const QString& stackTrace) {
+    return ErrorDetails{error, stackTrace, QStringLiteral("quillbook")};
+}
+
+// ---- the guarded zone
+
+void AppStartBase::_installHandlers() {
+    if (activeStart != nullptr && activeStart != this) {
+        activeStart->_uninstallHandlers();
+    }
+    activeStart = this;
+    GuardedZone::setHandler(
+        [this](std::exception_ptr error, const QString& where) { _onZoneError(error, where); });
+    // The host's application object hands exceptions escaping event handlers to this hook.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        app->setProperty(eventErrorHookProperty,
+                         QVariant::fromValue(reinterpret_cast<quintptr>(&AppStartBase::_viewErrorHook)));
+    }
+    QtMessageHandler previous = qInstallMessageHandler(printWithTimeStamp);
+    if (previous != printWithTimeStamp) {
+        parentHandler = previous;
+    }
+}
+
+void AppStartBase::_uninstallHandlers() {
+    GuardedZone::setHandler({});
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        app->setProperty(eventErrorHookProperty, QVariant());
+    }
+    qInstallMessageHandler(parentHandler);
+    parentHandler = nullptr;
+    activeStart = nullptr;
+}
+
+bool AppStartBase::_askHandled(std::exception_ptr error) {
+    try {
+        return handleExceptions(error);
+    } catch (...) {
+        Log::e(QStringLiteral("handleExceptions failed: ") + GuardedZone::describe(std::current_exception()));
+        return false;
+    }
+}
+
+void AppStartBase::_onZoneError(std::exception_ptr error, const QString& where) {
+    const QString text = GuardedZone::describe(error);
+    Log::e(text);
+    Log::e(QStringLiteral("stack: ") + (where.isEmpty() ? QStringLiteral("(unnamed task)") : where));
+    if (!_askHandled(error)) {
+        ToastUtils::error(internalErrorPrefix + text);
+    }
+    if (ErrorDetails::isException(error)) {
+        Log::e(makeDetails(error, where).toString());
+    }
+}
+
+void AppStartBase::_onViewError(std::exception_ptr error) {
+    const ErrorDetails details = makeDetails(error, QStringLiteral("event handler"));
+    Log::e(details.exceptionText());
+    if (!_askHandled(error)) {
+        ToastUtils::error(internalErrorPrefix + details.exceptionText());
+    }
+    Log::e(details.toString());
+}
+
+void AppStartBase::_viewErrorHook(std::exception_ptr error) {
+    if (activeStart != nullptr) {
+        activeStart->_onViewError(error);
+    } else {
+        Log::e(QStringLiteral("error in an event handler: ") + GuardedZone::describe(error));
+    }
+}
+
+// ---- start-up
+
+void AppStartBase::_prepareBinding() {
+    if (_mainWindow == nullptr) {
+        Log::w(QStringLiteral("appStart: no main window"));
+        return;
+    }
+    PlatformImportUtil::setMainWindow(_mainWindow);
+    ToastOverlay::install(_mainWindow);
+    RoutingSeam::install(RouteMapBase::loadingSeam());
+}
+
+QCoro::Task<void> AppStartBase::_startUp() {
+    std::weak_ptr<bool> alive = _alive;
+    // 1-2: the window, toasts and the loading overlay; the build flavour.
+    _prepareBinding();
+    FlavorConfigUtil::config();
+    // 3-4: device information and the platform facade.
+    co_await DeviceInfoUtil::instance().init();
+    co_await PlatformImportUtil::init();
+    // 5: from here on log lines reach the console and the log file, not only the ring.
+    initLogger();
+    // 6-7: preferences and key-value storage.
+    co_await SharedPreferenceUtils::init();
+    co_await StorageUtil::initAsync();
+    // 8-9: the locale model (it takes the stored setting) for the whole run, and the message set of
+    // its language.
+    ServiceRegistry::instance().put<LocaleModel>(LocaleModel::instance(), true);
+    LocaleMessages::setup(LocaleModel::getLocaleName());
+    // 10: the shell makes its settings object here; nothing above may use it.
+    co_await onAppStart();
+    if (alive.expired()) {
+        co_return;
+    }
+    // 11
+    AppGlobalVarsBase& vars = settings();
+    PlatformImportUtil::setWindowTitle(vars.appTitle());
+    vars.changeAppLifeStage(AppLifeStage::initializing);
+    // 12: onAppRun follows onAppInit's completion; start-up does not wait for it.
+    startGuarded(_initThenRun(), QStringLiteral("onAppInit"));
+}
+
+QCoro::Task<void> AppStartBase::_initThenRun() {
+    std::weak_ptr<bool> alive = _alive;
+    co_await onAppInit();
+    if (alive.expired()) {
+        co_return;
+    }
+    Log::d(QStringLiteral("onAppRun: start"));
+    settings().changeAppLifeStage(AppLifeStage::initialized);
+    onAppRun();
+    Log::d(QStringLiteral("onAppRun: finished"));
+}
+
+void AppStartBase::runApp(QWidget* root) {
+    if (_mainWindow == nullptr || root == nullptr) {
+        return;
+    }
+    auto* layout = _mainWindow->layout();
+    if (layout == nullptr) {
+        layout = new QVBoxLayout(_mainWindow);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    layout->addWidget(root);
+    root->show();
+}
+
+// ---- splash wait
+
+QCoro::Task<void> AppStartBase::doSplashWaitLoading() {
+    _splashWaitStart = Clock::instance().now();
+    Clock::singleShot(settings().splashFirstCheckMs, &_timers, [this] { checkIfDataLoaded(); });
+    settings().changeAppLifeStage(AppLifeStage::dataLoading);
+    Log::d(QStringLiteral("start loadingUserData while Splashing"));
+    startGuarded(_loadWhileSplashing(), QStringLiteral("loadingUserData"));
+    co_return;
+}
+
+QCoro::Task<void> AppStartBase::_loadWhileSplashing() {
+    std::weak_ptr<bool> alive = _alive;
+    co_await loadingUserData();
+    if (!alive.expired()) {
+        settings().changeAppLifeStage(AppLifeStage::dataLoaded);
+    }
+}
+
+void AppStartBase::checkIfDataLoaded() {
+    const AppLifeStage stage = settings().appLifeStage();
+    Log::d(QStringLiteral("准备跳转页面 ") + enumText(stage));
+    const qint64 seconds = _splashWaitStart.secsTo(Clock::instance().now());
+    if (seconds > splashGiveUpAfterSeconds) {
+        Log::d(QStringLiteral("等待初使化超时"));
+        gotoFirstPage();
+    } else if (stage == AppLifeStage::dataLoaded) {
+        gotoFirstPage();
+    } else {
+        Log::d(QStringLiteral("再等上一会。。。还未初使完成"));
+        Clock::singleShot(splashRecheckMs, &_timers, [this] { checkIfDataLoaded(); });
+    }
+}
+
+// ---- navigation and signing in and out
+
+QCoro::Task<void> AppStartBase::gotoHomePage() {
+    settings().changeAppLifeStage(AppLifeStage::gotoHome);
+    if (RouteMapBase* routes = RouteMapBase::instance()) {
+        routes->offAllNamed(QStringLiteral("/home"));
+    } else {
+        Log::e(QStringLiteral("gotoHomePage: there is no route table"));
+    }
+    co_return;
+}
+
+void AppStartBase::gotoLoginPage() {
+    settings().changeAppLifeStage(AppLifeStage::gotoLogin);
+    if (RouteMapBase* routes = RouteMapBase::instance()) {
+        routes->offAllNamed(QStringLiteral("/login"));
+    } else {
+        Log::e(QStringLiteral("gotoLoginPage: there is no route table"));
+    }
+}
+
+bool AppStartBase::checkIfLogined() {
+    const bool logined = SharedPreferenceUtils::isLogined();
+    if (!logined) {
+        Clock::singleShot(loginToastDelayMs, &_timers, [this] {
+            ToastUtils::toast(LocaleMessages::isCurrentZh() ? QStringLiteral("您需要先注册登录，才能使用本服务")
+                                                             : QStringLiteral("You must login first."),
+                              loginToastMs);
+            gotoLoginPage();
+        });
+    }
+    return logined;
+}
+
+QCoro::Task<void> AppStartBase::doAfterUserLogined() {
+    std::weak_ptr<bool> alive = _alive;
+    co_await loadingUserData();
+    if (!alive.expired()) {
+        co_await gotoHomePage();
+    }
+}
+
+QCoro::Task<bool> AppStartBase::doUserLogout() {
+    std::weak_ptr<bool> alive = _alive;
+    co_await StorageUtil::flushAll();
+    if (!alive.expired()) {
+        clearScaffoldKey();
+        gotoLoginPage();
+    }
+    co_return true;
+}
+
+std::shared_ptr<ScaffoldKey> AppStartBase::makeMainScaffoldKey() {
+    _mainScaffoldKey = std::make_shared<ScaffoldKey>(QStringLiteral("mainScaffoldKey"));
+    return _mainScaffoldKey;
+}
+
+void AppStartBase::clearScaffoldKey() {
+    _mainScaffoldKey.reset();
+}
