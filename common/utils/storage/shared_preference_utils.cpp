@@ -144,7 +144,7 @@ PreferenceEntry entryOf(const QVariant& value, std::optional<PreferenceKind> kin
 QCoro::Task<std::shared_ptr<PreferenceStore>> SharedPreferenceUtils::init(PreferenceOptions options) {
     auto& s = slot();
     if (s.store) {
-        co_return s.store;
+        co_return std::shared_ptr<PreferenceStore>(s.store);  // a copy: returning the member would move it out
     }
     const QString folder = options.folder.isEmpty() ? LocalDatabase::defaultFolder() : options.folder;
     const bool develop = options.develop ? *options.develop : AppEnv::instance().isDevelop();
