@@ -2,7 +2,7 @@
 
 #include "app/core/network_api/signed_in_user.h"
 #include "app/generated/l10n.h"
-#include "common/ui/toast/toast_utils.h"
+#include "common/utils/toast/toast_utils.h"
 #include "common/utils/convert/value_convert.h"
 
 QB_RECORD_IMPL(FamilyResponseDetail, FAMILY_RESPONSE_DETAIL_FIELDS)

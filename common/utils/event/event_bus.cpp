@@ -1,6 +1,6 @@
 #include "common/utils/event/event_bus.h"
 
-#include "common/ui/toast/toast_utils.h"
+#include "common/utils/toast/toast_utils.h"
 #include "common/utils/event/route_gate_source.h"
 #include "common/utils/runtime/guarded_task.h"
 

@@ -1,6 +1,6 @@
 #include "common/utils/http/x_http.h"
 
-#include "common/ui/toast/toast_utils.h"
+#include "common/utils/toast/toast_utils.h"
 #include "common/utils/config/app_env.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/config/package_info_util.h"
@@ -8,7 +8,7 @@
 #include "common/utils/http/error_interceptor.h"
 #include "common/utils/http/persistent_cookie_jar.h"
 #include "common/utils/http/retry_step.h"
-#include "common/utils/http/routing_seam.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/selected_file.h"
 #include "common/utils/platform_import/device_id_util.h"
@@ -527,14 +527,14 @@ bool XHttp::_showLoadingByDefault(std::optional<bool> showLoading) {
     return vars != nullptr && vars->appLifeStage() > AppLifeStage::showSplash;
 }
 
-XHttp::LoadingScope::LoadingScope(bool show) : _shown(show && RoutingSeam::current() != nullptr) {
+XHttp::LoadingScope::LoadingScope(bool show) : _shown(show && LoadingIndicator::current() != nullptr) {
     if (_shown) {
-        RoutingSeam::current()->showLoading();
+        LoadingIndicator::current()->showLoading();
     }
 }
 
 XHttp::LoadingScope::~LoadingScope() {
-    if (_shown && RoutingSeam::current() != nullptr) {
-        RoutingSeam::current()->hideLoading();
+    if (_shown && LoadingIndicator::current() != nullptr) {
+        LoadingIndicator::current()->hideLoading();
     }
 }

@@ -1,6 +1,6 @@
 #include "common/utils/media/image_util.h"
 
-#include "common/ui/toast/toast_utils.h"
+#include "common/utils/toast/toast_utils.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/file_dialogs.h"

@@ -1,7 +1,7 @@
 #include "common/utils/push/push_util.h"
 
 #include "build_settings.h"
-#include "common/ui/toast/toast_utils.h"
+#include "common/utils/toast/toast_utils.h"
 #include "common/utils/event/event_bus.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/permission/permission_util.h"

@@ -1,7 +1,7 @@
 #include "common/utils/router/route_map_base.h"
 
 #include "common/ui/loading/loading_overlay.h"
-#include "common/utils/http/routing_seam.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
@@ -158,13 +158,13 @@ bool RouteMapBase::isLoadingShown() {
 }
 
 namespace {
-class LoadingSeam : public RoutingSeam {
+class LoadingSeam : public LoadingIndicator {
 public:
     void showLoading() override { startGuarded(RouteMapBase::showLoading(), QStringLiteral("showLoading")); }
     void hideLoading() override { startGuarded(RouteMapBase::hideLoading(), QStringLiteral("hideLoading")); }
 };
 }  // namespace
 
-std::shared_ptr<RoutingSeam> RouteMapBase::loadingSeam() {
+std::shared_ptr<LoadingIndicator> RouteMapBase::loadingIndicator() {
     return std::make_shared<LoadingSeam>();
 }

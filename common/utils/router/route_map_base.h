@@ -15,7 +15,7 @@
 #include <utility>
 
 class LoadingOverlayController;
-class RoutingSeam;
+class LoadingIndicator;
 class PageRoute;
 class PageStack;
 
@@ -78,7 +78,7 @@ public:
     static QCoro::Task<void> hideLoading();
     static bool isLoadingShown();
     // The loading overlay as the HTTP client shows it around its calls.
-    static std::shared_ptr<RoutingSeam> loadingSeam();
+    static std::shared_ptr<LoadingIndicator> loadingIndicator();
 
     // The text of the current route: its name with the query; empty without a page.
     static QString currentRouteText();

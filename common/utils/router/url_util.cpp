@@ -1,6 +1,6 @@
 #include "common/utils/router/url_util.h"
 
-#include "common/ui/toast/toast_utils.h"
+#include "common/utils/toast/toast_utils.h"
 
 #include <QDesktopServices>
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/utils/runtime/lifetime.h"
+
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -25,6 +27,8 @@ template <typename T>
 QCoro::Task<void> guardTask(QCoro::Task<T> task, QString where) {
     try {
         co_await std::move(task);
+    } catch (const LifetimeEnded&) {
+        // The owner went away while the task waited: a quiet stop.
     } catch (...) {
         GuardedZone::report(std::current_exception(), where);
     }
@@ -32,7 +36,7 @@ QCoro::Task<void> guardTask(QCoro::Task<T> task, QString where) {
 }  // namespace detail
 
 // Starts `task` without awaiting it. Whatever it throws reaches GuardedZone; no task is ever left
-// to fail silently.
+// to fail silently. A task whose owner went away (LifetimeEnded) stops quietly.
 template <typename T>
 void startGuarded(QCoro::Task<T>&& task, const QString& where = {}) {
     detail::guardTask<T>(std::move(task), where);

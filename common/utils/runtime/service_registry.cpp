@@ -32,3 +32,19 @@ void ServiceRegistry::reset(bool force) {
         }
     }
 }
+
+std::pair<std::shared_ptr<void>, bool> ServiceRegistry::takeErased(std::type_index type) const {
+    auto it = _entries.find(type);
+    if (it == _entries.end()) {
+        return {nullptr, false};
+    }
+    return {it->second.service, it->second.permanent};
+}
+
+void ServiceRegistry::restoreErased(std::type_index type, std::pair<std::shared_ptr<void>, bool> entry) {
+    if (entry.first) {
+        _entries[type] = Entry{std::move(entry.first), entry.second};
+    } else {
+        _entries.erase(type);
+    }
+}

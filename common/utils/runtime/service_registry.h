@@ -3,10 +3,15 @@
 #include <memory>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 
 // Process-wide registry of long-lived services (API classes, controllers, the theme), found by type.
 // The application registers them in a fixed order so that a constructor can find the ones made
 // before it.
+//
+// It is also the one way to swap an implementation: a facade with static calls (toasts, the clock,
+// the URL launcher, ...) reads its implementation from here, falling back to its default when none
+// is registered; tests replace one for a scope with `ScopedService`.
 class ServiceRegistry {
 public:
     static ServiceRegistry& instance();
@@ -44,6 +49,16 @@ public:
     // Drops every entry (tests); permanent ones only when forced.
     void reset(bool force = true);
 
+    // The entry for T as it is now (empty when none), for `ScopedService` to restore.
+    template <typename T>
+    std::pair<std::shared_ptr<void>, bool> take() const {
+        return takeErased(typeid(T));
+    }
+    template <typename T>
+    void restore(std::pair<std::shared_ptr<void>, bool> entry) {
+        restoreErased(typeid(T), std::move(entry));
+    }
+
 private:
     struct Entry {
         std::shared_ptr<void> service;
@@ -52,6 +67,30 @@ private:
     void putErased(std::type_index type, std::shared_ptr<void> service, bool permanent);
     std::shared_ptr<void> findErased(std::type_index type) const;
     bool removeErased(std::type_index type, bool force);
+    std::pair<std::shared_ptr<void>, bool> takeErased(std::type_index type) const;
+    void restoreErased(std::type_index type, std::pair<std::shared_ptr<void>, bool> entry);
 
     std::unordered_map<std::type_index, Entry> _entries;
+};
+
+// Registers `service` under T for its own lifetime and puts back whatever was registered before
+// (or nothing) when it ends. Tests use it to swap an implementation for one scope.
+template <typename T>
+class ScopedService {
+public:
+    explicit ScopedService(std::shared_ptr<T> service)
+        : _previous(ServiceRegistry::instance().take<T>()), _service(std::move(service)) {
+        ServiceRegistry::instance().put<T>(_service);
+    }
+    ~ScopedService() { ServiceRegistry::instance().restore<T>(std::move(_previous)); }
+    ScopedService(const ScopedService&) = delete;
+    ScopedService& operator=(const ScopedService&) = delete;
+
+    T* get() const { return _service.get(); }
+    T* operator->() const { return _service.get(); }
+    const std::shared_ptr<T>& shared() const { return _service; }
+
+private:
+    std::pair<std::shared_ptr<void>, bool> _previous;
+    std::shared_ptr<T> _service;
 };

@@ -1,10 +1,11 @@
 #include "common/utils/start/app_start_base.h"
 
 #include "common/ui/toast/toast_overlay.h"
-#include "common/ui/toast/toast_utils.h"
+#include "common/utils/toast/toast_utils.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/config/flavor_config_util.h"
-#include "common/utils/http/routing_seam.h"
+#include "common/utils/runtime/loading_indicator.h"
+#include "common/utils/runtime/service_registry.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_model/locale_model.h"
 #include "common/utils/logger/log.h"
@@ -168,7 +169,7 @@ void AppStartBase::_prepareBinding() {
     }
     PlatformImportUtil::setMainWindow(_mainWindow);
     ToastOverlay::install(_mainWindow);
-    RoutingSeam::install(RouteMapBase::loadingSeam());
+    ServiceRegistry::instance().put<LoadingIndicator>(RouteMapBase::loadingIndicator());
 }
 
 QCoro::Task<void> AppStartBase::_startUp() {

@@ -2,7 +2,7 @@
 
 #include "common/utils/storage/credential_store.h"
 #include "common/utils/storage/local_database.h"
-#include "common/utils/theme/theme_mode.h"
+#include "common/utils/config/theme_mode.h"
 
 #include <QString>
 #include <QVariant>

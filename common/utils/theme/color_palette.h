@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/utils/theme/color_palette_base.h"
-#include "common/utils/theme/theme_mode.h"
+#include "common/utils/config/theme_mode.h"
 
 #include <QString>
 

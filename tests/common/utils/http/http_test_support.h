@@ -5,7 +5,8 @@
 
 #include "common/utils/data_model/record.h"
 #include "common/utils/http/network_connectivity.h"
-#include "common/utils/http/routing_seam.h"
+#include "common/utils/runtime/loading_indicator.h"
+#include "common/utils/runtime/service_registry.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/user_profile/user_profile_base.h"
 
@@ -27,7 +28,7 @@ public:
     QList<ConnectivityKind> kinds;
 };
 
-class CountingOverlay : public RoutingSeam {
+class CountingOverlay : public LoadingIndicator {
 public:
     void showLoading() override { ++shown; }
     void hideLoading() override { ++hidden; }

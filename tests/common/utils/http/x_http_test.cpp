@@ -101,7 +101,7 @@ protected:
         LocaleMessages::setup(QStringLiteral("en"));
         toasts = RecordingToast::install();
         XHttp::reset();
-        RoutingSeam::install(overlay);
+        ServiceRegistry::instance().put<LoadingIndicator>(overlay);
         NetworkConnectivity::setInstance(std::make_shared<FakeConnectivity>(QList<ConnectivityKind>{ConnectivityKind::ethernet}));
         eventBus().onMessage<QString>(XEvent::httpErrorCode, &eventContext,
                                       [this](const EventMessage<QString>& m) { errorCodes << m.data; });
@@ -114,7 +114,7 @@ protected:
         Log::setLogger(nullptr);
         server.stop();
         XHttp::reset();
-        RoutingSeam::install(nullptr);
+        ServiceRegistry::instance().remove<LoadingIndicator>();
         NetworkConnectivity::setInstance(nullptr);
         ToastUtils::setPresenter(nullptr);
         AppEnv::setInstance(nullptr);
