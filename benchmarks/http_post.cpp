@@ -6,6 +6,7 @@
 #include "common/utils/data_model/record.h"
 #include "common/utils/data_model/serializer_registry.h"
 #include "common/utils/http/x_http.h"
+#include "common/utils/runtime/service_registry.h"
 #include "tests/server/test_server.h"
 
 #include <QCoreApplication>
@@ -128,15 +129,18 @@ int main(int argc, char** argv) {
     registry->addRecord<BenchCharge>();
     SerializerUtil::install(std::make_shared<SerializerUtil>(registry, QList<std::type_index>{typeid(BenchCharge)}));
 
-    ::benchmark::Initialize(&argc, argv);
-    ::benchmark::RunSpecifiedBenchmarks();
-    ::benchmark::Shutdown();
+    {
+        // A client of this run's own; closing its connections first lets the server stop without
+        // waiting on them.
+        ScopedService<XHttpClient> client(std::make_shared<XHttpClient>());
+        ::benchmark::Initialize(&argc, argv);
+        ::benchmark::RunSpecifiedBenchmarks();
+        ::benchmark::Shutdown();
+    }
 
     const auto recorded = loopback.requests();
     const auto verified = std::count_if(recorded.begin(), recorded.end(), [](const auto& r) { return r.signatureValid; });
     std::printf("server: %zu requests, %ld with a valid signature\n", recorded.size(), long(verified));
-    // Closing the client's connections first lets the server stop without waiting on them.
-    XHttp::reset();
     loopback.stop();
     return 0;
 }

@@ -4,6 +4,8 @@
 #include "common/utils/http/network_connectivity.h"
 #include "common/utils/logger/log.h"
 
+#include <algorithm>
+
 namespace {
 
 QString noteOf(HttpFailureKind kind) {
@@ -26,7 +28,9 @@ QString noteOf(HttpFailureKind kind) {
 }  // namespace
 
 QCoro::Task<bool> ErrorInterceptor::isConnected() {
-    const QList<ConnectivityKind> kinds = co_await NetworkConnectivity::instance().checkConnectivity();
+    // Held for the wait: a registration may change meanwhile.
+    const std::shared_ptr<NetworkConnectivity> connectivity = NetworkConnectivity::instance();
+    const QList<ConnectivityKind> kinds = co_await connectivity->checkConnectivity();
     co_return std::any_of(kinds.begin(), kinds.end(), [](ConnectivityKind kind) { return kind != ConnectivityKind::none; });
 }
 

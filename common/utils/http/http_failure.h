@@ -2,6 +2,7 @@
 
 #include "common/utils/convert/enum_lookup.h"
 
+#include <QNetworkReply>
 #include <QString>
 
 #include <memory>
@@ -36,10 +37,22 @@ struct HttpFailure {
     QString statusText;
     // The socket-level cause, when there is one (its own message).
     std::optional<QString> socketError;
+    // The request certainly never reached the server (refused, host lookup failed, connect timed
+    // out), so sending it again cannot repeat what the server did.
+    bool requestNotSent = false;
     // The classified form, set by the error interceptor.
     std::shared_ptr<ApiException> exception;
 
     // "HttpFailure [kind]: message", then the socket error and the exception's text form. The error
     // translation searches this text, so it carries the underlying error's words.
     QString toString() const;
+
+    // The failure of a reply that ended without an HTTP status. Socket-level errors come out
+    // unclassified with their cause, for the error interceptor to word by the device's connectivity.
+    static HttpFailure fromNetworkError(QNetworkReply::NetworkError error, const QString& errorText,
+                                        const QString& host);
+    static HttpFailure connectTimedOut(int afterMs);
+    static HttpFailure receiveTimedOut(int afterMs);
+    // An answer outside 2xx, a redirect included: redirects are never followed.
+    static HttpFailure badStatus(int statusCode, const QString& statusText);
 };

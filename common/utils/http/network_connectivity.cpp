@@ -1,13 +1,10 @@
 #include "common/utils/http/network_connectivity.h"
 
+#include "common/utils/runtime/service_registry.h"
+
 #include <QNetworkInformation>
 
 namespace {
-
-std::shared_ptr<NetworkConnectivity>& installed() {
-    static std::shared_ptr<NetworkConnectivity> connectivity;
-    return connectivity;
-}
 
 QNetworkInformation* information() {
     static const bool loaded = QNetworkInformation::loadDefaultBackend();
@@ -32,14 +29,10 @@ ConnectivityKind kindOf(QNetworkInformation::TransportMedium medium) {
 
 }  // namespace
 
-NetworkConnectivity& NetworkConnectivity::instance() {
-    static QtNetworkConnectivity platform;
-    auto& current = installed();
-    return current ? *current : static_cast<NetworkConnectivity&>(platform);
-}
-
-void NetworkConnectivity::setInstance(std::shared_ptr<NetworkConnectivity> connectivity) {
-    installed() = std::move(connectivity);
+std::shared_ptr<NetworkConnectivity> NetworkConnectivity::instance() {
+    static const auto platform = std::make_shared<QtNetworkConnectivity>();
+    auto registered = ServiceRegistry::instance().findShared<NetworkConnectivity>();
+    return registered ? registered : platform;
 }
 
 QCoro::Task<QList<ConnectivityKind>> QtNetworkConnectivity::checkConnectivity() {

@@ -9,17 +9,16 @@
 // A kind of connection the platform reports.
 enum class ConnectivityKind { none, ethernet, wifi, mobile, bluetooth, other };
 
-// The platform's network connectivity service, as the error interceptor asks it. The default asks
-// Qt's QNetworkInformation; tests install a fake.
+// The platform's network connectivity service, as the error interceptor asks it. The one registered
+// in the ServiceRegistry under NetworkConnectivity answers; without one, Qt's QNetworkInformation.
 class NetworkConnectivity {
 public:
     virtual ~NetworkConnectivity() = default;
     // The current connection kinds; `none` alone when the platform reports no connection.
     virtual QCoro::Task<QList<ConnectivityKind>> checkConnectivity() = 0;
 
-    static NetworkConnectivity& instance();
-    // Installs a service (tests); nullptr restores the platform's.
-    static void setInstance(std::shared_ptr<NetworkConnectivity> connectivity);
+    // The registered service, else the platform's.
+    static std::shared_ptr<NetworkConnectivity> instance();
 };
 
 // QNetworkInformation where a backend loads; a platform without one counts as connected, so that a

@@ -2,14 +2,18 @@
 
 #include "common/utils/http/http_failure.h"
 
+#include <QByteArray>
+
 // Which failed requests the client sends once more, and when.
 class RetryStep {
 public:
     static constexpr int maxRetries = 1;
 
-    // Every failure but a cancelled request; an HTTP error status only when it is one that a second
-    // attempt may cure.
-    static bool shouldRetry(const HttpFailure& failure);
+    // GET and HEAD: every failure but a cancelled request, an HTTP error status only when it is one
+    // that a second attempt may cure. Any other method may have changed something on the server (a
+    // second ledger, a second charge), so it goes again only when the first attempt certainly did not
+    // reach the server, or the server answered 503 (it did not take the request on).
+    static bool shouldRetry(const QByteArray& method, const HttpFailure& failure);
     static bool isRetryableStatus(int status);
     // Wait before the given retry (1-based): 1 s, 2 s, 3 s.
     static int delayMs(int retry);

@@ -15,13 +15,14 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <vector>
 
 // The record serializer registry as the response envelope reads payloads through it, with the list of
-// record types answers may be read into. One process-wide slot holds it; the shell fills it once at
-// start, and a later attempt leaves the first holder in place.
+// record types answers may be read into. Its slot is the ServiceRegistry entry for SerializerUtil; the
+// shell fills it once at start, and a later attempt leaves the first holder in place.
 class SerializerUtil {
 public:
     SerializerUtil(std::shared_ptr<const SerializerRegistry> serializers, QList<std::type_index> types);
@@ -55,7 +56,11 @@ struct IsImmutableMap<ImmutableMap<V>> : std::true_type {};
 
 [[noreturn]] void throwNotOfType(const nlohmann::ordered_json& value, const char* wanted);
 [[noreturn]] void throwNoRegistry();
+// The value's text form: texts as they are, numbers and flags as written, lists "[a, b]", objects
+// "{key: value}". Safe at any nesting.
 QString textOf(const nlohmann::ordered_json& value);
+// Parses server text; raises on bad JSON and on nesting deeper than kMaxJsonDepth.
+nlohmann::ordered_json parseServerText(std::string_view text);
 
 template <typename T>
 const TypedSerializer<T>* serializerFor() {
@@ -130,7 +135,7 @@ std::optional<T> bvConvert(const nlohmann::ordered_json& value) {
             if (value.is_object() || serializer_detail::IsImmutableMap<T>::value) {
                 return serializer->deserialize(value);
             }
-            return serializer->deserialize(Json::parse(serializer_detail::textOf(value).toStdString()));
+            return serializer->deserialize(serializer_detail::parseServerText(serializer_detail::textOf(value).toStdString()));
         }
         serializer_detail::throwNotOfType(value, typeid(T).name());
     }
@@ -162,23 +167,25 @@ nlohmann::ordered_json bvToMap(const T& record) {
 }
 
 // A JSON array text read element by element with bvConvert; empty for an empty text, and empty with
-// the failure logged when anything does not fit.
+// the failure logged when anything does not fit. A null element is left out (and logged), so one
+// gap does not lose the rest of the list.
 template <typename T>
 ImmutableList<T> bvListFromJson(const QString& text) {
     if (text.isEmpty()) {
         return {};
     }
     try {
-        const auto array = nlohmann::ordered_json::parse(text.toStdString());
+        const auto array = serializer_detail::parseServerText(text.toStdString());
         if (!array.is_array()) {
             serializer_detail::throwNotOfType(array, "List");
         }
         std::vector<T> items;
         items.reserve(array.size());
-        for (const auto& element : array) {
-            std::optional<T> item = bvConvert<T>(element);
+        for (std::size_t index = 0; index < array.size(); ++index) {
+            std::optional<T> item = bvConvert<T>(array[index]);
             if (!item) {
-                serializer_detail::throwNotOfType(element, typeid(T).name());
+                Log::w(QStringLiteral("bvListFromJson: element %1 is null and was left out").arg(index));
+                continue;
             }
             items.push_back(std::move(*item));
         }

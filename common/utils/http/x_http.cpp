@@ -1,55 +1,28 @@
 #include "common/utils/http/x_http.h"
 
-#include "common/utils/toast/toast_utils.h"
 #include "common/utils/config/app_env.h"
 #include "common/utils/config/app_global_vars_base.h"
-#include "common/utils/config/package_info_util.h"
+#include "common/utils/convert/json_depth.h"
 #include "common/utils/event/event_bus.h"
-#include "common/utils/http/error_interceptor.h"
+#include "common/utils/http/device_token.h"
 #include "common/utils/http/persistent_cookie_jar.h"
 #include "common/utils/http/retry_step.h"
-#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/selected_file.h"
 #include "common/utils/platform_import/device_id_util.h"
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/clock.h"
-#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
 #include "common/utils/user_profile/user_profile_base.h"
 
 #include "build_settings.h"
 
 #include <QCryptographicHash>
-#include <QHttpMultiPart>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QPointer>
-
-#include <qcoro/qcoronetworkreply.h>
 
 #include <stdexcept>
-#include <vector>
+#include <string_view>
 
 namespace {
-
-constexpr int connectTimeoutMs = 5000;
-
-struct ClientState {
-    QPointer<QNetworkAccessManager> client;
-    std::vector<std::unique_ptr<XHttpInterceptor>> interceptors;
-    std::shared_ptr<UserProfileBase> profile;
-    QString deviceToken;
-    QString appVersion;
-    // Fixed for the run; read once when the client is made.
-    QString operatingSystem;
-    QString operatingSystemVersion;
-};
-
-ClientState& state() {
-    static ClientState s;
-    return s;
-}
 
 QByteArray wireMethod(XHttpMethod method) {
     // Methods are case-sensitive on the wire; servers only know the upper-case forms.
@@ -120,70 +93,6 @@ QString originOf(const QUrl& url) {
         .toString();
 }
 
-// The transport failure for a reply that ended without a usable HTTP status.
-HttpFailure failureOf(QNetworkReply::NetworkError error, const QString& errorText, const QUrl& url,
-                      bool connectTimedOut) {
-    HttpFailure failure;
-    auto connectionError = [&](const QString& phrase) {
-        failure.kind = HttpFailureKind::connectionError;
-        failure.message = phrase;
-        failure.socketError = errorText;
-    };
-    switch (error) {
-    case QNetworkReply::ConnectionRefusedError:
-    case QNetworkReply::ProxyConnectionRefusedError:
-        connectionError(QStringLiteral("Connection refused"));
-        break;
-    case QNetworkReply::RemoteHostClosedError:
-    case QNetworkReply::ProxyConnectionClosedError:
-        connectionError(QStringLiteral("Connection closed before full response was received"));
-        break;
-    case QNetworkReply::HostNotFoundError:
-    case QNetworkReply::ProxyNotFoundError:
-        connectionError(QStringLiteral("Failed host lookup: '") + url.host() + QStringLiteral("'"));
-        break;
-    case QNetworkReply::TemporaryNetworkFailureError:
-    case QNetworkReply::NetworkSessionFailedError:
-    case QNetworkReply::BackgroundRequestNotAllowedError:
-    case QNetworkReply::UnknownNetworkError:
-        connectionError(QStringLiteral("No route to host"));
-        break;
-    case QNetworkReply::TimeoutError:
-    case QNetworkReply::ProxyTimeoutError:
-        failure.kind = HttpFailureKind::connectionTimeout;
-        failure.message = QStringLiteral("Connection timed out");
-        failure.socketError = errorText;
-        break;
-    case QNetworkReply::OperationCanceledError:
-        if (connectTimedOut) {
-            failure.kind = HttpFailureKind::connectionTimeout;
-            failure.message = QStringLiteral("Connection timed out after %1 ms").arg(connectTimeoutMs);
-        } else {
-            failure.kind = HttpFailureKind::cancel;
-            failure.message = QStringLiteral("Request cancelled");
-        }
-        break;
-    case QNetworkReply::SslHandshakeFailedError:
-        failure.kind = HttpFailureKind::badCertificate;
-        failure.message = QStringLiteral("Bad certificate: ") + errorText;
-        break;
-    default:
-        failure.kind = HttpFailureKind::unknown;
-        failure.message = errorText;
-        break;
-    }
-    return failure;
-}
-
-bool isNetworkLayerError(QNetworkReply::NetworkError error) {
-    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
-}
-
-QCoro::Task<void> loadAppVersion() {
-    const PackageInfo info = co_await PackageInfoUtil::getPackageInfo();
-    state().appVersion = info.version;
-}
-
 }  // namespace
 
 QString xHttpMethodName(XHttpMethod method) {
@@ -195,50 +104,26 @@ QString xHttpMethodName(XHttpMethod method) {
     return name;
 }
 
-// ---- client and slots ----
+// ---- client and registered values ----
 
-QNetworkAccessManager* XHttp::httpClient() {
-    ClientState& s = state();
-    if (!s.client) {
-        s.client = new QNetworkAccessManager();
-        s.client->setAutoDeleteReplies(false);
-        s.client->setTransferTimeout(0);
-        s.operatingSystem = PlatformUtil::operatingSystem();
-        s.operatingSystemVersion = PlatformUtil::operatingSystemVersion();
-        s.interceptors.clear();
-        s.interceptors.push_back(std::make_unique<RequestInterceptor>());
-        s.interceptors.push_back(std::make_unique<ResponseInterceptor>());
-        s.interceptors.push_back(std::make_unique<ErrorInterceptor>());
-    }
-    return s.client;
+std::shared_ptr<XHttpClient> XHttp::httpClient() {
+    return XHttpClient::current();
 }
 
 void XHttp::init() {
-    QNetworkAccessManager* client = httpClient();
-    startGuarded(loadAppVersion(), QStringLiteral("XHttp.init"));
-    client->setCookieJar(new PersistentCookieJar(PersistentCookieJar::defaultFolder()));
-}
-
-void XHttp::reset() {
-    ClientState& s = state();
-    delete s.client.data();
-    s = ClientState();
-}
-
-void XHttp::setUserProfile(std::shared_ptr<UserProfileBase> profile) {
-    state().profile = std::move(profile);
+    const std::shared_ptr<XHttpClient> client = httpClient();
+    // The client with the cookie store stays for the run, whatever is reset after.
+    ServiceRegistry::instance().put<XHttpClient>(client, /*permanent=*/true);
+    client->init(PersistentCookieJar::defaultFolder());
 }
 
 std::shared_ptr<UserProfileBase> XHttp::userProfile() {
-    return state().profile;
-}
-
-void XHttp::setDeviceToken(const QString& token) {
-    state().deviceToken = token;
+    return ServiceRegistry::instance().findShared<UserProfileBase>();
 }
 
 QString XHttp::deviceToken() {
-    return state().deviceToken;
+    const DeviceToken* token = ServiceRegistry::instance().find<DeviceToken>();
+    return token != nullptr ? token->text() : QString();
 }
 
 // ---- common request fields ----
@@ -282,7 +167,9 @@ QCoro::Task<FormData> XHttp::makeFormData(QList<QPair<QString, QVariant>> fields
     for (const auto& [name, value] : fields) {
         if (value.metaType() == QMetaType::fromType<SelectedFile>()) {
             // A file without bytes has no part to send.
-            if (auto part = co_await SelectedFileExtension::getMultipartFileAsnyc(value.value<SelectedFile>(), imageWidth)) {
+            // Width only: a tall photo keeps its full width (3024x4032 goes out 1200x1600).
+            if (auto part = co_await SelectedFileExtension::getMultipartFileAsnyc(value.value<SelectedFile>(), imageWidth,
+                                                                                std::nullopt)) {
                 form.addFile(name, std::move(*part));
             }
         } else if (value.metaType() == QMetaType::fromType<UploadFilePart>()) {
@@ -351,11 +238,11 @@ void XHttp::_addHeaders(XHttpRequest& request, const QString& sign) {
     if (const AppGlobalVarsBase* vars = AppGlobalVarsBase::instance()) {
         add("app", vars->appKey);
     }
-    httpClient();
-    add("os", state().operatingSystem);
-    add("osver", state().operatingSystemVersion);
-    if (!state().appVersion.isEmpty()) {
-        add("appver", state().appVersion);
+    const std::shared_ptr<XHttpClient> client = httpClient();
+    add("os", client->operatingSystem());
+    add("osver", client->operatingSystemVersion());
+    if (!client->appVersion().isEmpty()) {
+        add("appver", client->appVersion());
     }
     if (!request.form && request.method != "GET" && request.method != "HEAD") {
         add("Content-Type", QStringLiteral("application/json;charset=utf-8"));
@@ -364,7 +251,7 @@ void XHttp::_addHeaders(XHttpRequest& request, const QString& sign) {
     // Identity goes only to the API server itself, never to another host named by a full address.
     if (isApiOrigin(request.url)) {
         add("sign", sign);
-        const auto& profile = state().profile;
+        const auto profile = userProfile();
         if (profile && profile->getIsLogined()) {
             add("token", profile->getToken());
             add("uid", QString::number(profile->getUserId()));
@@ -374,71 +261,34 @@ void XHttp::_addHeaders(XHttpRequest& request, const QString& sign) {
 
 // ---- sending ----
 
-QCoro::Task<std::variant<XHttpResponse, HttpFailure>> XHttp::_send(const XHttpRequest& request) {
-    QNetworkRequest networkRequest(request.url);
-    for (const auto& [name, value] : request.headers) {
-        networkRequest.setRawHeader(name, value);
+XHttpCall XHttp::_startCall(XHttpClient& client, const QString& path, const XHttpOptions& options) {
+    XHttpCall call;
+    call.path = path;
+    call.showError = options.showError.value_or(true);
+    call.showLoading = _showLoadingByDefault(options.showLoading);
+    for (const auto& interceptor : client.interceptors()) {
+        interceptor->onCallStarted(call);
     }
-    QNetworkAccessManager* client = httpClient();
-    QNetworkReply* reply = nullptr;
-    if (request.form) {
-        QHttpMultiPart* multiPart = request.form->toMultiPart(nullptr);
-        reply = client->sendCustomRequest(networkRequest, request.method, multiPart);
-        multiPart->setParent(reply);
-    } else if (request.body.isEmpty()) {
-        reply = client->sendCustomRequest(networkRequest, request.method);
-    } else {
-        reply = client->sendCustomRequest(networkRequest, request.method, request.body);
-    }
-    QPointer<QNetworkReply> guard(reply);
-
-    // Qt has no connection time-out of its own: time the phase from starting to connect until the
-    // request went out.
-    auto connectTimedOut = std::make_shared<bool>(false);
-    ClockTimer* connectTimer = Clock::instance().createTimer(reply);
-    connectTimer->setSingleShot(true);
-    QObject::connect(reply, &QNetworkReply::socketStartedConnecting, connectTimer,
-                     [connectTimer] { connectTimer->start(connectTimeoutMs); });
-    QObject::connect(reply, &QNetworkReply::requestSent, connectTimer, [connectTimer] { connectTimer->stop(); });
-    QObject::connect(reply, &QNetworkReply::uploadProgress, connectTimer, [connectTimer](qint64 sent, qint64) {
-        if (sent > 0) {
-            connectTimer->stop();
-        }
-    });
-    QObject::connect(connectTimer, &ClockTimer::timeout, reply, [reply, client, connectTimedOut] {
-        *connectTimedOut = true;
-        reply->abort();
-        // The half-open connection would otherwise be handed to the retry, which then never connects.
-        client->clearConnectionCache();
-    });
-
-    co_await reply;
-    if (!guard) {
-        co_return HttpFailure{HttpFailureKind::cancel, QStringLiteral("Request cancelled"), {}, {}, {}, {}};
-    }
-    connectTimer->stop();
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) { r->deleteLater(); });
-
-    const QNetworkReply::NetworkError error = reply->error();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (isNetworkLayerError(error) || !status.isValid()) {
-        co_return failureOf(error, reply->errorString(), request.url, *connectTimedOut);
-    }
-    const int statusCode = status.toInt();
-    const QString statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    if (statusCode < 200 || statusCode > 299) {
-        HttpFailure failure;
-        failure.kind = HttpFailureKind::badResponse;
-        failure.message = QStringLiteral("HTTP status error %1 %2").arg(statusCode).arg(statusText);
-        failure.statusCode = statusCode;
-        failure.statusText = statusText;
-        co_return failure;
-    }
-    co_return XHttpResponse{statusCode, statusText, reply->readAll()};
+    return call;
 }
 
-QCoro::Task<XHttp::Exchange> XHttp::_exchange(QString path, XHttpMethod method, nlohmann::ordered_json* query,
-                                              RequestData data, bool showError) {
+void XHttp::_finishCall(XHttpClient& client, XHttpCall& call, const ApiResponseBase& result) {
+    for (const auto& interceptor : client.interceptors()) {
+        interceptor->onCallFinished(call, result);
+    }
+    if (call.end != XHttpCallEnd::envelope) {
+        return;
+    }
+    if (result.status()) {
+        eventBus().fireMessage<QString>(XEvent::httpSuccess, call.path);
+    } else if (call.showError) {
+        eventBus().fireMessage<QString>(XEvent::httpErrorCode, result.code());
+    }
+}
+
+QCoro::Task<XHttp::Exchange> XHttp::_exchange(XHttpClient& client, XHttpCall& call, XHttpMethod method,
+                                              nlohmann::ordered_json* query, RequestData data, int receiveTimeoutMs) {
+    const QString path = call.path;
     std::optional<XHttpRequest> request;
     QString signError;
     try {
@@ -447,42 +297,55 @@ QCoro::Task<XHttp::Exchange> XHttp::_exchange(QString path, XHttpMethod method, 
         signError = QString::fromUtf8(error.what());
     }
     if (!request) {
+        call.end = XHttpCallEnd::otherError;
         co_return Exchange{std::nullopt, ApiErrorCode::otherError(), _logOtherError(path, signError)};
     }
+    request->receiveTimeoutMs = receiveTimeoutMs;
 
-    auto& interceptors = state().interceptors;
+    const auto& interceptors = client.interceptors();
     for (int retry = 0;; ++retry) {
-        for (auto& interceptor : interceptors) {
+        for (const auto& interceptor : interceptors) {
             interceptor->onRequest(*request);
         }
-        std::variant<XHttpResponse, HttpFailure> outcome = co_await _send(*request);
+        std::variant<XHttpResponse, HttpFailure> outcome = co_await client.send(*request);
 
         if (auto* response = std::get_if<XHttpResponse>(&outcome)) {
-            for (auto& interceptor : interceptors) {
+            for (const auto& interceptor : interceptors) {
                 interceptor->onResponse(*response);
             }
+            const QString statusFailure = QStringLiteral("HTTP Status Code ") + QString::number(response->statusCode);
             if (response->statusCode != 200 || response->body.isEmpty()) {
-                co_return Exchange{std::nullopt, ApiErrorCode::httpStatus(),
-                                   QStringLiteral("HTTP Status Code ") + QString::number(response->statusCode)};
+                call.end = XHttpCallEnd::httpStatus;
+                co_return Exchange{std::nullopt, ApiErrorCode::httpStatus(), statusFailure};
             }
-            const auto envelope = nlohmann::ordered_json::parse(response->body.constBegin(), response->body.constEnd(),
-                                                                nullptr, false);
+            const std::string_view body(response->body.constData(), std::size_t(response->body.size()));
+            // Refused before parsing: the readers of a deeper document recurse once per level.
+            if (!jsonDepthWithin(body)) {
+                call.end = XHttpCallEnd::otherError;
+                co_return Exchange{std::nullopt, ApiErrorCode::otherError(),
+                                   _logOtherError(path, QStringLiteral("FormatException: the answer nests deeper "
+                                                                       "than %1 levels")
+                                                            .arg(kMaxJsonDepth))};
+            }
+            auto envelope = nlohmann::ordered_json::parse(body, nullptr, false);
             if (envelope.is_discarded()) {
+                call.end = XHttpCallEnd::otherError;
                 co_return Exchange{std::nullopt, ApiErrorCode::otherError(),
                                    _logOtherError(path, QStringLiteral("FormatException: the answer is not JSON"))};
             }
             if (envelope.is_null()) {
-                co_return Exchange{std::nullopt, ApiErrorCode::httpStatus(),
-                                   QStringLiteral("HTTP Status Code ") + QString::number(response->statusCode)};
+                call.end = XHttpCallEnd::httpStatus;
+                co_return Exchange{std::nullopt, ApiErrorCode::httpStatus(), statusFailure};
             }
-            co_return Exchange{envelope, {}, {}};
+            call.end = XHttpCallEnd::envelope;
+            co_return Exchange{std::move(envelope), {}, {}};
         }
 
         HttpFailure failure = std::get<HttpFailure>(std::move(outcome));
-        for (auto& interceptor : interceptors) {
+        for (const auto& interceptor : interceptors) {
             failure = co_await interceptor->onError(std::move(failure));
         }
-        if (retry < RetryStep::maxRetries && RetryStep::shouldRetry(failure)) {
+        if (retry < RetryStep::maxRetries && RetryStep::shouldRetry(request->method, failure)) {
             Log::d(QStringLiteral("[%1] retry %2 in %3 ms after: %4")
                        .arg(path)
                        .arg(retry + 1)
@@ -495,9 +358,8 @@ QCoro::Task<XHttp::Exchange> XHttp::_exchange(QString path, XHttpMethod method, 
         const QString text = failure.toString();
         Log::d(path + QStringLiteral(", ") + text);
         Log::e(text);
-        if (failure.kind == HttpFailureKind::connectionError && !failure.message.isEmpty() && showError) {
-            ToastUtils::error(failure.message);
-        }
+        call.end = XHttpCallEnd::transportFailure;
+        call.failure = std::move(failure);
         co_return Exchange{std::nullopt, ApiErrorCode::transportFailure(), text};
     }
 }
@@ -508,33 +370,10 @@ QString XHttp::_logOtherError(const QString& path, const QString& error) {
     return error;
 }
 
-void XHttp::_report(const QString& path, const ApiResponseBase& result, bool showError) {
-    if (result.status()) {
-        eventBus().fireMessage<QString>(XEvent::httpSuccess, path);
-        return;
-    }
-    if (showError) {
-        ToastUtils::error(result.errorMessage());
-        eventBus().fireMessage<QString>(XEvent::httpErrorCode, result.code());
-    }
-}
-
 bool XHttp::_showLoadingByDefault(std::optional<bool> showLoading) {
     if (showLoading) {
         return *showLoading;
     }
     const AppGlobalVarsBase* vars = AppGlobalVarsBase::instance();
     return vars != nullptr && vars->appLifeStage() > AppLifeStage::showSplash;
-}
-
-XHttp::LoadingScope::LoadingScope(bool show) : _shown(show && LoadingIndicator::current() != nullptr) {
-    if (_shown) {
-        LoadingIndicator::current()->showLoading();
-    }
-}
-
-XHttp::LoadingScope::~LoadingScope() {
-    if (_shown && LoadingIndicator::current() != nullptr) {
-        LoadingIndicator::current()->hideLoading();
-    }
 }

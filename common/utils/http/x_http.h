@@ -5,6 +5,7 @@
 #include "common/utils/http/api_response.h"
 #include "common/utils/http/form_data.h"
 #include "common/utils/http/serializer_util.h"
+#include "common/utils/http/x_http_client.h"
 #include "common/utils/http/x_http_interceptor.h"
 
 #include <QList>
@@ -19,7 +20,6 @@
 #include <optional>
 #include <variant>
 
-class QNetworkAccessManager;
 class UserProfileBase;
 
 enum class XHttpMethod { get, post, put, delete_, patch, head };
@@ -33,11 +33,18 @@ QString xHttpMethodName(XHttpMethod method);
 struct XHttpOptions {
     std::optional<bool> showError;
     std::optional<bool> showLoading;
+    // How long to wait for the answer once the request went out; 0 waits for ever.
+    int receiveTimeoutMs = XHttpRequest::defaultReceiveTimeoutMs;
 };
 
 // The one gateway to the server's JSON API. Every call adds the common request fields, signs the
 // request, sends it and unpacks the envelope into an ApiResponse. No call throws: a failure is a
 // response with status false and a local code ("-101", "-1000", "-2000") or the server's own code.
+//
+// The calls run on the client registered in the ServiceRegistry (XHttpClient). What they read from
+// the registry: the signed-in user (UserProfileBase; token and uid go only to the API server), the
+// push device token (DeviceToken), the loading overlay (LoadingIndicator) and the connectivity
+// service (NetworkConnectivity).
 //
 // A query map or body passed by reference is changed in place (the common fields are added) and must
 // live until the call completes.
@@ -46,16 +53,12 @@ public:
     // Called once by the shell before any call: makes the client with its interceptors, installs the
     // persistent cookie store and starts reading the package version for the `appver` header.
     static void init();
-    // The process-wide client, made on first use.
-    static QNetworkAccessManager* httpClient();
-    // Drops the client and its cookie store object (tests); the next call makes a new one.
-    static void reset();
+    // The registered client, made on first use.
+    static std::shared_ptr<XHttpClient> httpClient();
 
-    // The signed-in user whose token and id go with requests to the API server; empty means no user.
-    static void setUserProfile(std::shared_ptr<UserProfileBase> profile);
+    // The registered signed-in user, or nullptr.
     static std::shared_ptr<UserProfileBase> userProfile();
-    // The push device token, sent as deviceToken once filled.
-    static void setDeviceToken(const QString& token);
+    // The registered push device token, or the empty text.
     static QString deviceToken();
 
     template <typename T>
@@ -121,46 +124,38 @@ private:
     using RequestData = std::variant<std::monostate, nlohmann::ordered_json*, FormData*>;
 
     // What the transport part of a call gives: the envelope of a 200 answer with a body, or a
-    // failure already logged and, where due, shown.
+    // failure already logged.
     struct Exchange {
         std::optional<nlohmann::ordered_json> envelope;
         QString code;
         QString message;
     };
 
-    // Shows the loading overlay for its lifetime.
-    class LoadingScope {
-    public:
-        explicit LoadingScope(bool show);
-        ~LoadingScope();
-        LoadingScope(const LoadingScope&) = delete;
-        LoadingScope& operator=(const LoadingScope&) = delete;
-
-    private:
-        bool _shown;
-    };
-
     template <typename T, typename Convert>
     static QCoro::Task<ApiResponse<T>> _request(QString path, XHttpMethod method, nlohmann::ordered_json* query,
                                                 XHttpOptions options, RequestData data, Convert convert) {
-        const bool showError = options.showError.value_or(true);
-        LoadingScope loading(_showLoadingByDefault(options.showLoading));
-        Exchange exchange = co_await _exchange(path, method, query, data, showError);
+        // Held for the whole call: a test or the shell may register another client meanwhile.
+        const std::shared_ptr<XHttpClient> client = httpClient();
+        XHttpCall call = _startCall(*client, path, options);
+        const Exchange exchange = co_await _exchange(*client, call, method, query, data, options.receiveTimeoutMs);
+        ApiResponse<T> result = _readResult<T>(call, exchange, convert);
+        _finishCall(*client, call, result);
+        co_return result;
+    }
+
+    template <typename T, typename Convert>
+    static ApiResponse<T> _readResult(XHttpCall& call, const Exchange& exchange, const Convert& convert) {
         if (!exchange.envelope) {
-            co_return ApiResponse<T>(false, exchange.code, exchange.message);
+            return ApiResponse<T>(false, exchange.code, exchange.message);
         }
-        std::optional<ApiResponse<T>> result;
         QString readError;
         try {
-            result.emplace(ApiResponse<T>::fromEnvelope(*exchange.envelope, convert));
+            return ApiResponse<T>::fromEnvelope(*exchange.envelope, convert);
         } catch (const std::exception& error) {
             readError = QString::fromUtf8(error.what());
         }
-        if (!result) {
-            co_return ApiResponse<T>(false, ApiErrorCode::otherError(), _logOtherError(path, readError));
-        }
-        _report(path, *result, showError);
-        co_return std::move(*result);
+        call.end = XHttpCallEnd::otherError;
+        return ApiResponse<T>(false, ApiErrorCode::otherError(), _logOtherError(call.path, readError));
     }
 
     template <typename T>
@@ -169,15 +164,15 @@ private:
     }
 
     static bool _showLoadingByDefault(std::optional<bool> showLoading);
-    static QCoro::Task<Exchange> _exchange(QString path, XHttpMethod method, nlohmann::ordered_json* query,
-                                           RequestData data, bool showError);
+    static XHttpCall _startCall(XHttpClient& client, const QString& path, const XHttpOptions& options);
+    // Tells the interceptors how the call ended, then posts its event.
+    static void _finishCall(XHttpClient& client, XHttpCall& call, const ApiResponseBase& result);
+    static QCoro::Task<Exchange> _exchange(XHttpClient& client, XHttpCall& call, XHttpMethod method,
+                                           nlohmann::ordered_json* query, RequestData data, int receiveTimeoutMs);
     // Signs: adds the common fields, builds the address once, and gives the request to send.
     static QCoro::Task<XHttpRequest> _makeMd5SignAsync(XHttpMethod method, QString path, RequestData requestData,
                                                        nlohmann::ordered_json* query);
     static QString _calcSign(const QString& address, const QString& text);
     static void _addHeaders(XHttpRequest& request, const QString& sign);
-    static QCoro::Task<std::variant<XHttpResponse, HttpFailure>> _send(const XHttpRequest& request);
     static QString _logOtherError(const QString& path, const QString& error);
-    // Toast and event after an envelope was read.
-    static void _report(const QString& path, const ApiResponseBase& result, bool showError);
 };

@@ -13,14 +13,21 @@
 
 #include <optional>
 
+class ApiResponseBase;
+
 // A signed request as the client sends it (and resends it on a retry, unchanged).
 struct XHttpRequest {
+    // Ordinary calls give up on an answer that has not come this long after the request went out.
+    static constexpr int defaultReceiveTimeoutMs = 60000;
+
     QString path;          // the caller's path
     QByteArray method;     // the method on the wire ("GET", "POST", ...)
     QUrl url;              // the signed address
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;       // JSON body; empty for GET and multipart
     std::optional<FormData> form;
+    // Restarted by every piece of the answer; 0 waits for ever (a stream of events).
+    int receiveTimeoutMs = defaultReceiveTimeoutMs;
 };
 
 // An answer with a success status, before its envelope is read.
@@ -30,13 +37,39 @@ struct XHttpResponse {
     QByteArray body;
 };
 
-// A step that sees every request, response and failure of the client, in the order it was added.
+// How a call ended, for the steps that report it to the user.
+enum class XHttpCallEnd {
+    envelope,          // the server's envelope was read (its status may be false)
+    httpStatus,        // a status other than 200, or no body
+    transportFailure,  // see XHttpCall::failure
+    otherError,        // signing or reading failed
+};
+
+// One call from start to end, all its attempts included.
+struct XHttpCall {
+    QString path;
+    bool showError = true;
+    bool showLoading = false;
+    XHttpCallEnd end = XHttpCallEnd::otherError;
+    // The failure that ended the call, after the error steps and any retry.
+    std::optional<HttpFailure> failure;
+    // Kept by the reporting step: whether it put up the loading overlay for this call.
+    bool loadingShown = false;
+};
+
+// A step that sees every call, and every request, response and failure of each attempt, in the order
+// it was added.
 class XHttpInterceptor {
 public:
     virtual ~XHttpInterceptor() = default;
+    virtual void onCallStarted(XHttpCall& call) { Q_UNUSED(call); }
     virtual void onRequest(XHttpRequest& request) { Q_UNUSED(request); }
     virtual void onResponse(XHttpResponse& response) { Q_UNUSED(response); }
     virtual QCoro::Task<HttpFailure> onError(HttpFailure failure) { co_return failure; }
+    virtual void onCallFinished(XHttpCall& call, const ApiResponseBase& result) {
+        Q_UNUSED(call);
+        Q_UNUSED(result);
+    }
 };
 
 // Hands every request on unchanged; the place for request-side hooks.

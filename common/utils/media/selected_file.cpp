@@ -257,7 +257,7 @@ QCoro::Task<QImage> SelectedFileExtension::getImageSource(SelectedFile file) {
 }
 
 QCoro::Task<std::optional<UploadFilePart>> SelectedFileExtension::getMultipartFileAsnyc(SelectedFile file, int width,
-                                                                                        int height) {
+                                                                                        std::optional<int> height) {
     const auto bytes = co_await file.getBytes();
     if (!bytes) {
         co_return std::nullopt;

@@ -1,12 +1,14 @@
 // The response envelope, the payload readers, the classified failures and the retry rule, without
 // a network.
 
+#include "common/utils/convert/json_depth.h"
 #include "common/utils/http/api_exception.h"
 #include "common/utils/http/api_response.h"
 #include "common/utils/http/error_interceptor.h"
 #include "common/utils/http/http_failure.h"
 #include "common/utils/http/retry_step.h"
 #include "common/utils/http/serializer_util.h"
+#include "common/utils/runtime/service_registry.h"
 #include "tests/common/utils/http/http_test_support.h"
 #include "tests/support/task_runner.h"
 
@@ -154,10 +156,8 @@ TEST(ApiExceptionTest, EmptyMessageStaysEmpty) {
 
 class ErrorInterceptorTest : public ::testing::Test {
 protected:
-    void TearDown() override { NetworkConnectivity::setInstance(nullptr); }
-
     HttpFailure intercept(QList<ConnectivityKind> kinds, HttpFailure failure) {
-        NetworkConnectivity::setInstance(std::make_shared<FakeConnectivity>(std::move(kinds)));
+        ScopedService<NetworkConnectivity> connectivity(std::make_shared<FakeConnectivity>(std::move(kinds)));
         ErrorInterceptor interceptor;
         return runTask(interceptor.onError(std::move(failure)));
     }
@@ -222,32 +222,99 @@ TEST_F(ErrorInterceptorTest, IsConnectedNeedsAKindOtherThanNone) {
         {{ConnectivityKind::none, ConnectivityKind::other}, true},
     };
     for (const auto& [kinds, expected] : cases) {
-        NetworkConnectivity::setInstance(std::make_shared<FakeConnectivity>(kinds));
+        ScopedService<NetworkConnectivity> connectivity(std::make_shared<FakeConnectivity>(kinds));
         EXPECT_EQ(runTask(ErrorInterceptor::isConnected()), expected);
     }
 }
 
-TEST(RetryStepTest, RetriesAllButCancelAndUncurableStatuses) {
+TEST(HttpFailureTest, SocketLevelErrorsComeUnclassifiedWithTheirCause) {
+    struct Case {
+        QNetworkReply::NetworkError error;
+        HttpFailureKind kind;
+        const char* cause;  // nullptr: no socket-level cause
+        bool notSent;
+    };
+    const std::vector<Case> cases = {
+        {QNetworkReply::ConnectionRefusedError, HttpFailureKind::unknown, "Connection refused", true},
+        {QNetworkReply::HostNotFoundError, HttpFailureKind::unknown, "Failed host lookup: 'api.example'", true},
+        {QNetworkReply::RemoteHostClosedError, HttpFailureKind::unknown,
+         "Connection closed before full response was received", false},
+        {QNetworkReply::UnknownNetworkError, HttpFailureKind::unknown, "No route to host", false},
+        {QNetworkReply::OperationCanceledError, HttpFailureKind::cancel, nullptr, false},
+        {QNetworkReply::SslHandshakeFailedError, HttpFailureKind::badCertificate, nullptr, false},
+        {QNetworkReply::ProtocolFailure, HttpFailureKind::unknown, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.error));
+        const HttpFailure failure = HttpFailure::fromNetworkError(c.error, QStringLiteral("qt text"),
+                                                                  QStringLiteral("api.example"));
+        EXPECT_EQ(failure.kind, c.kind);
+        EXPECT_EQ(failure.socketError, c.cause ? std::optional<QString>(QString::fromUtf8(c.cause)) : std::nullopt);
+        EXPECT_EQ(failure.requestNotSent, c.notSent);
+    }
+    EXPECT_TRUE(HttpFailure::connectTimedOut(5000).requestNotSent);
+    EXPECT_FALSE(HttpFailure::receiveTimedOut(60000).requestNotSent);
+    EXPECT_TRUE(HttpFailure::badStatus(302, QStringLiteral("Found")).message.contains(QStringLiteral("302")));
+}
+
+TEST(RetryStepTest, GetRetriesAllButCancelAndUncurableStatuses) {
     auto failure = [](HttpFailureKind kind, std::optional<int> status = std::nullopt) {
         HttpFailure f;
         f.kind = kind;
         f.statusCode = status;
         return f;
     };
-    EXPECT_FALSE(RetryStep::shouldRetry(failure(HttpFailureKind::cancel)));
-    EXPECT_TRUE(RetryStep::shouldRetry(failure(HttpFailureKind::connectionError)));
-    EXPECT_TRUE(RetryStep::shouldRetry(failure(HttpFailureKind::connectionTimeout)));
-    EXPECT_TRUE(RetryStep::shouldRetry(failure(HttpFailureKind::unknown)));
-    EXPECT_FALSE(RetryStep::shouldRetry(failure(HttpFailureKind::badResponse)));
+    EXPECT_FALSE(RetryStep::shouldRetry("GET", failure(HttpFailureKind::cancel)));
+    EXPECT_TRUE(RetryStep::shouldRetry("GET", failure(HttpFailureKind::connectionError)));
+    EXPECT_TRUE(RetryStep::shouldRetry("GET", failure(HttpFailureKind::connectionTimeout)));
+    EXPECT_TRUE(RetryStep::shouldRetry("GET", failure(HttpFailureKind::receiveTimeout)));
+    EXPECT_TRUE(RetryStep::shouldRetry("GET", failure(HttpFailureKind::unknown)));
+    EXPECT_FALSE(RetryStep::shouldRetry("GET", failure(HttpFailureKind::badResponse)));
     for (int status : {408, 429, 440, 460, 499, 500, 502, 503, 504, 520, 521, 522, 523, 524, 525, 527, 598, 599}) {
-        EXPECT_TRUE(RetryStep::shouldRetry(failure(HttpFailureKind::badResponse, status))) << status;
+        EXPECT_TRUE(RetryStep::shouldRetry("GET", failure(HttpFailureKind::badResponse, status))) << status;
     }
-    for (int status : {400, 401, 403, 404, 405, 418, 501, 505, 526}) {
-        EXPECT_FALSE(RetryStep::shouldRetry(failure(HttpFailureKind::badResponse, status))) << status;
+    for (int status : {301, 302, 307, 308, 400, 401, 403, 404, 405, 418, 501, 505, 526}) {
+        EXPECT_FALSE(RetryStep::shouldRetry("GET", failure(HttpFailureKind::badResponse, status))) << status;
     }
     EXPECT_EQ(RetryStep::delayMs(1), 1000);
     EXPECT_EQ(RetryStep::delayMs(2), 2000);
     EXPECT_EQ(RetryStep::delayMs(3), 3000);
+}
+
+// A POST may have created something on the server; it goes again only when it cannot have.
+TEST(RetryStepTest, PostGoesAgainOnlyWhenTheServerCannotHaveTakenIt) {
+    struct Case {
+        const char* name;
+        HttpFailure failure;
+        bool retried;
+    };
+    auto network = [](QNetworkReply::NetworkError error) {
+        return HttpFailure::fromNetworkError(error, QStringLiteral("qt text"), QStringLiteral("api.example"));
+    };
+    const std::vector<Case> cases = {
+        {"refused", network(QNetworkReply::ConnectionRefusedError), true},
+        {"host lookup", network(QNetworkReply::HostNotFoundError), true},
+        {"connect time-out", HttpFailure::connectTimedOut(5000), true},
+        {"503", HttpFailure::badStatus(503, QStringLiteral("Service Unavailable")), true},
+        {"500", HttpFailure::badStatus(500, QStringLiteral("Internal Server Error")), false},
+        {"502", HttpFailure::badStatus(502, QStringLiteral("Bad Gateway")), false},
+        {"504", HttpFailure::badStatus(504, QStringLiteral("Gateway Timeout")), false},
+        {"429", HttpFailure::badStatus(429, QStringLiteral("Too Many Requests")), false},
+        {"dropped after sending", network(QNetworkReply::RemoteHostClosedError), false},
+        {"network failure", network(QNetworkReply::UnknownNetworkError), false},
+        {"receive time-out", HttpFailure::receiveTimedOut(60000), false},
+        {"Qt time-out", network(QNetworkReply::TimeoutError), false},
+        {"cancelled", network(QNetworkReply::OperationCanceledError), false},
+    };
+    // The retry step sees each failure after the error interceptor, which rewrites unclassified ones.
+    ScopedService<NetworkConnectivity> online(std::make_shared<FakeConnectivity>(QList<ConnectivityKind>{ConnectivityKind::wifi}));
+    ErrorInterceptor interceptor;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HttpFailure seen = runTask(interceptor.onError(c.failure));
+        EXPECT_EQ(RetryStep::shouldRetry("POST", seen), c.retried);
+        EXPECT_EQ(RetryStep::shouldRetry("PATCH", seen), c.retried);
+    }
 }
 
 class SerializerUtilTest : public ::testing::Test {
@@ -330,4 +397,54 @@ TEST_F(SerializerUtilTest, ListFromJsonSwallowsFailures) {
     EXPECT_TRUE(bvListFromJson<ProbeItem>(QStringLiteral(R"({"id": 1})")).isEmpty());
     EXPECT_EQ(logger.count(QStringLiteral("e: bvListFromJson")), 3);
     Log::setLogger(nullptr);
+}
+
+TEST_F(SerializerUtilTest, ListFromJsonLeavesOutANullElementOnly) {
+    RecordingLogger logger;
+    Log::setLogger(std::shared_ptr<AbstractLogger>(&logger, [](AbstractLogger*) {}));
+
+    const auto items = bvListFromJson<ProbeItem>(QStringLiteral(R"([{"id": 1}, null, {"id": 3}])"));
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items.at(0).id(), 1);
+    EXPECT_EQ(items.at(1).id(), 3);
+    EXPECT_EQ(logger.count(QStringLiteral("element 1 is null")), 1);
+
+    const auto texts = bvListFromJson<QString>(QStringLiteral(R"([null, "a", 5])"));
+    EXPECT_EQ(QStringList(texts.begin(), texts.end()), QStringList({"a", "5"}));
+    Log::setLogger(nullptr);
+}
+
+namespace {
+std::string nestedArrays(int depth) {
+    return std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']');
+}
+}  // namespace
+
+TEST_F(SerializerUtilTest, DeepJsonIsRefusedOrWrittenWithoutRecursion) {
+    RecordingLogger logger;
+    Log::setLogger(std::shared_ptr<AbstractLogger>(&logger, [](AbstractLogger*) {}));
+
+    // Text from outside: the limit itself is read, one level more is refused with a clear failure.
+    const QString atLimit = QString::fromStdString("[" + nestedArrays(kMaxJsonDepth - 1) + "]");
+    EXPECT_EQ(bvListFromJson<QString>(atLimit).size(), 1);
+    EXPECT_TRUE(bvListFromJson<QString>(QString::fromStdString("[" + nestedArrays(kMaxJsonDepth) + "]")).isEmpty());
+    EXPECT_TRUE(bvListFromJson<QString>(QString::fromStdString(nestedArrays(3000))).isEmpty());
+    EXPECT_EQ(logger.count(QStringLiteral("nests deeper than 256 levels")), 2);
+    // A record sent as JSON text is read from that text, under the same limit.
+    EXPECT_THROW(bvConvert<ProbeItem>(Json(nestedArrays(3000))), std::invalid_argument);
+
+    // The text form of a value already in memory does not recurse, whatever its depth.
+    for (int depth : {kMaxJsonDepth, 3000, 100000}) {
+        SCOPED_TRACE(depth);
+        const Json deep = Json::parse(nestedArrays(depth));
+        EXPECT_EQ(bvConvert<QString>(deep), QString::fromStdString(nestedArrays(depth)));
+    }
+    Log::setLogger(nullptr);
+}
+
+TEST_F(SerializerUtilTest, TextFormOfNestedValues) {
+    const Json value = Json::parse(R"({"z": [1, 2.5, "x", null, true], "a": {"k": -3, "j": 18446744073709551615}})");
+    EXPECT_EQ(bvConvert<QString>(value), QStringLiteral("{a: {j: 18446744073709551615, k: -3}, z: [1, 2.5, x, null, true]}"));
+    EXPECT_EQ(bvConvert<QString>(Json::array()), QStringLiteral("[]"));
+    EXPECT_EQ(bvConvert<QString>(Json::object()), QStringLiteral("{}"));
 }

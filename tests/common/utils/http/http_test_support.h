@@ -1,7 +1,8 @@
 #pragma once
 
-// Shared pieces of the HTTP tests: a small record to read payloads into, and fakes for the seams of
-// the client (connectivity, loading overlay, signed-in user, log lines).
+// Shared pieces of the HTTP tests: a small record to read payloads into, fakes for the seams of the
+// client (connectivity, loading overlay, signed-in user, log lines), and a bare loopback HTTP server
+// for answers the scripted test server does not give (redirects, silence).
 
 #include "common/utils/data_model/record.h"
 #include "common/utils/http/network_connectivity.h"
@@ -10,7 +11,13 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/user_profile/user_profile_base.h"
 
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPointer>
 #include <QStringList>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #define PROBE_ITEM_FIELDS(F) \
     F(qint64, id, required)  \
@@ -61,4 +68,39 @@ public:
         return n;
     }
     QStringList lines;
+};
+
+// An HTTP server on 127.0.0.1 and a free port, run by the test's own event loop. It records each
+// request and answers every one with the same raw bytes, or not at all while the answer is empty.
+class RawHttpServer {
+public:
+    struct Request {
+        QByteArray method;
+        QByteArray target;
+        QHash<QByteArray, QByteArray> headers;  // names in lower case
+        QByteArray body;
+    };
+
+    RawHttpServer();
+    ~RawHttpServer();
+
+    int port() const { return _server.serverPort(); }
+    QString rootUrl() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
+    // The bytes sent after each complete request, then the connection is closed; empty: never answer.
+    void answerWith(QByteArray response) { _response = std::move(response); }
+    // Closes the connection as soon as a request is complete, without a byte of answer.
+    void hangUpOnRequest(bool on) { _hangUp = on; }
+    // Closes every open connection without answering.
+    void dropConnections();
+
+    QList<Request> requests;
+
+private:
+    void _read(QTcpSocket* socket);
+
+    QTcpServer _server;
+    QByteArray _response;
+    bool _hangUp = false;
+    QHash<QTcpSocket*, QByteArray> _pending;
+    QList<QPointer<QTcpSocket>> _sockets;
 };

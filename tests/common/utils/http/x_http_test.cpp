@@ -1,8 +1,10 @@
 // The signed HTTP client against the in-process loopback server.
 
 #include "common/utils/config/app_env.h"
+#include "common/utils/convert/json_depth.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/event/event_bus.h"
+#include "common/utils/http/device_token.h"
 #include "common/utils/http/persistent_cookie_jar.h"
 #include "common/utils/http/x_http.h"
 #include "common/utils/locale/locale_messages.h"
@@ -79,6 +81,17 @@ private:
 
 class TestGlobalVars : public AppGlobalVarsBase {};
 
+// A plain picture of the given size, encoded.
+QByteArray pictureBytes(QSize size, const char* format) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, format);
+    return bytes;
+}
+
 QStringList stdToQ(const std::vector<std::string>& names) {
     QStringList out;
     for (const auto& n : names) {
@@ -100,9 +113,9 @@ protected:
         LocaleUtil::storeLocaleConfig(QStringLiteral("en"));
         LocaleMessages::setup(QStringLiteral("en"));
         toasts = RecordingToast::install();
-        XHttp::reset();
-        ServiceRegistry::instance().put<LoadingIndicator>(overlay);
-        NetworkConnectivity::setInstance(std::make_shared<FakeConnectivity>(QList<ConnectivityKind>{ConnectivityKind::ethernet}));
+        client.emplace(std::make_shared<XHttpClient>());
+        overlayScope.emplace(overlay);
+        connectivityScope.emplace(connectivity);
         eventBus().onMessage<QString>(XEvent::httpErrorCode, &eventContext,
                                       [this](const EventMessage<QString>& m) { errorCodes << m.data; });
         eventBus().onMessage<QString>(XEvent::httpSuccess, &eventContext,
@@ -112,10 +125,11 @@ protected:
 
     void TearDown() override {
         Log::setLogger(nullptr);
+        // The client's connections go first, so the server never waits on one.
+        client.reset();
         server.stop();
-        XHttp::reset();
-        ServiceRegistry::instance().remove<LoadingIndicator>();
-        NetworkConnectivity::setInstance(nullptr);
+        connectivityScope.reset();
+        overlayScope.reset();
         ToastUtils::setPresenter(nullptr);
         AppEnv::setInstance(nullptr);
         LocaleUtil::storeLocaleConfig(_localeConfig);
@@ -141,7 +155,12 @@ protected:
 
     TestServer server;
     std::shared_ptr<RecordingToast> toasts;
+    std::optional<ScopedService<XHttpClient>> client;
     std::shared_ptr<CountingOverlay> overlay = std::make_shared<CountingOverlay>();
+    std::optional<ScopedService<LoadingIndicator>> overlayScope;
+    std::shared_ptr<FakeConnectivity> connectivity =
+        std::make_shared<FakeConnectivity>(QList<ConnectivityKind>{ConnectivityKind::ethernet});
+    std::optional<ScopedService<NetworkConnectivity>> connectivityScope;
     QObject eventContext;
     QStringList errorCodes;
     QStringList successPaths;
@@ -155,7 +174,10 @@ TEST_F(XHttpTest, GetWithQueryAddsCommonFieldsAfterTheCallersKeysAndVerifies) {
     for (const QString& token : {QString(), QStringLiteral("push-token-1")}) {
         SCOPED_TRACE(token.toStdString());
         server.clearRequests();
-        XHttp::setDeviceToken(token);
+        std::optional<ScopedService<DeviceToken>> registered;
+        if (!token.isEmpty()) {
+            registered.emplace(std::make_shared<DeviceToken>(token));
+        }
         server.script("/api/family/list", Reply::ok(Json{{"k", 1}}));
         // Values that a second encoding or a form decoder would change.
         Json query{{"zeta", "a+b c&d=e"}, {"alpha", "中文/?#"}, {"n", 5}, {"skip", nullptr}};
@@ -260,13 +282,7 @@ TEST_F(XHttpTest, MultipartSignsItsTextFieldsOnly) {
 
 TEST_F(XHttpTest, MultipartFromAFieldMapTurnsFilesAndBytesIntoFileParts) {
     server.script("/api/video/upload", Reply::ok());
-    QImage picture(400, 200, QImage::Format_RGB32);
-    picture.fill(Qt::darkGreen);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    picture.save(&buffer, "PNG");
-    const SelectedFile selected(QStringLiteral("cover.png"), SelectedFileInit{{}, {}, png, {}, {}});
+    const SelectedFile selected(QStringLiteral("cover.png"), SelectedFileInit{{}, {}, pictureBytes(QSize(400, 200), "PNG"), {}, {}});
 
     QList<QPair<QString, QVariant>> fields{
         {QStringLiteral("familyId"), 12},
@@ -307,7 +323,7 @@ TEST_F(XHttpTest, IdentityHeadersOnlyForASignedInUser) {
     server.script("/api/p", Reply::ok());
     for (const Case& c : cases) {
         server.clearRequests();
-        XHttp::setUserProfile(c.profile);
+        ScopedService<UserProfileBase> signedIn(c.profile);
         Json body = Json::object();
         ASSERT_TRUE(runTask(XHttp::post<Json>(QStringLiteral("/p"), body)).isSuccess());
         const RecordedRequest request = onlyRequest();
@@ -330,7 +346,7 @@ TEST_F(XHttpTest, AFullAddressToAnotherHostGetsNoIdentityHeaders) {
     ASSERT_TRUE(foreign.start());
     foreign.setVerifySignatures(false);
     foreign.script("/elsewhere", Reply::ok(Json("there")));
-    XHttp::setUserProfile(std::make_shared<FakeProfile>(42, QStringLiteral("tok-42"), true));
+    ScopedService<UserProfileBase> signedIn(std::make_shared<FakeProfile>(42, QStringLiteral("tok-42"), true));
 
     const QString address = QString::fromStdString(foreign.rootUrl()) + QStringLiteral("/elsewhere");
     const auto response = runTask(XHttp::get<QString>(address));
@@ -465,42 +481,82 @@ TEST_F(XHttpTest, LoadingOverlayByDefaultOnlyPastTheSplash) {
     }
 }
 
-TEST_F(XHttpTest, ConnectionRefusedIsRetriedOnceAfterOneSecondThenToastedTranslated) {
+// A refused connection certainly did not reach the server, so GET and POST alike go once more after
+// 1 s. It reaches the error interceptor with its socket error, which words it by the connectivity.
+TEST_F(XHttpTest, ARefusedConnectionIsRetriedThenWordedByConnectivity) {
     FakeClock clock;
+    struct Case {
+        const char* name;
+        XHttpMethod method;
+        QList<ConnectivityKind> kinds;
+        QString note;        // the error interceptor's note of the classified failure
+        QString inResult;    // part of the result's message
+        QString toast;
+    };
+    const std::vector<Case> cases = {
+        {"online", XHttpMethod::get, {ConnectivityKind::ethernet}, QStringLiteral("-1当前网络不可用，请检查您的网络"),
+         QStringLiteral("(SocketException: Connection refused)"), QStringLiteral("当前网络不可用，请检查您的网络")},
+        {"offline", XHttpMethod::post, {ConnectivityKind::none}, QStringLiteral("-1Connection refused"),
+         QStringLiteral("(SocketException: 当前无网络，请连接网络)"), QStringLiteral("Network Error: connection refused")},
+    };
     const QString address = QStringLiteral("http://127.0.0.1:%1/api/x").arg(closedPort());
-    Started<ApiResponse<Json>> call(XHttp::get<Json>(address));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logger.lines.clear();
+        toasts->shown.clear();
+        connectivity->kinds = c.kinds;
+        Json body = Json::object();
+        Started<ApiResponse<Json>> call(c.method == XHttpMethod::get ? XHttp::get<Json>(address)
+                                                                     : XHttp::post<Json>(address, body));
 
-    ASSERT_TRUE(spinUntil([&] { return logger.count(QStringLiteral("retry 1 in 1000 ms")) == 1; }));
-    EXPECT_EQ(logger.count(QStringLiteral("ErrorInterceptor: -1Connection refused")), 1);
-    clock.advance(999);
-    spinFor(50);
-    EXPECT_FALSE(call.done());
-    EXPECT_EQ(logger.count(QStringLiteral("ErrorInterceptor: -1Connection refused")), 1);
-    clock.advance(1);
+        ASSERT_TRUE(spinUntil([&] { return logger.count(QStringLiteral("retry 1 in 1000 ms")) == 1; }));
+        EXPECT_EQ(logger.count(QStringLiteral("ErrorInterceptor: ") + c.note), 1);
+        clock.advance(999);
+        spinFor(50);
+        EXPECT_FALSE(call.done());
+        clock.advance(1);
 
-    const auto response = call.take();
-    EXPECT_EQ(logger.count(QStringLiteral("ErrorInterceptor: -1Connection refused")), 2);
-    EXPECT_EQ(response.code(), QStringLiteral("-2000"));
-    EXPECT_TRUE(response.message().contains(QStringLiteral("connectionError")));
-    EXPECT_TRUE(response.message().contains(QStringLiteral("Connection refused")));
-    ASSERT_EQ(toasts->shown.size(), 1u);
-    EXPECT_EQ(toasts->shown[0].text, QStringLiteral("Network Error: connection refused"));
+        const auto response = call.take();
+        EXPECT_EQ(logger.count(QStringLiteral("ErrorInterceptor: ") + c.note), 2);
+        EXPECT_EQ(response.code(), QStringLiteral("-2000"));
+        EXPECT_TRUE(response.message().contains(QStringLiteral("[connectionError]")));
+        EXPECT_TRUE(response.message().contains(c.inResult)) << response.message().toStdString();
+        ASSERT_EQ(toasts->shown.size(), 1u);
+        EXPECT_EQ(toasts->shown[0].text, c.toast);
+    }
     flushEvents();
     EXPECT_TRUE(errorCodes.isEmpty());
 }
 
-TEST_F(XHttpTest, HttpErrorStatusesAreRetriedOnlyWhenCurable) {
+// GET goes once more after any failure a second attempt may cure; a POST only when the server cannot
+// have taken it (503), since a POST that reached the server may have created a ledger or a charge.
+TEST_F(XHttpTest, FailuresAfterSendingAreRetriedForGetButNotForPost) {
     FakeClock clock;
     struct Case {
-        int status;
+        const char* name;
+        XHttpMethod method;
+        Reply reply;
         std::size_t requests;
-        const char* text;
+        const char* inResult;
     };
-    for (const Case& c : {Case{503, 2, "503服务器挂了"}, Case{418, 1, "418I'm a teapot"}}) {
-        SCOPED_TRACE(c.status);
+    const std::vector<Case> cases = {
+        {"GET 503", XHttpMethod::get, Reply::status(503), 2, "503服务器挂了"},
+        {"GET 500", XHttpMethod::get, Reply::status(500), 2, "500服务器内部错误"},
+        {"GET 418", XHttpMethod::get, Reply::status(418), 1, "418I'm a teapot"},
+        {"GET dropped", XHttpMethod::get, Reply::dropped(), 2, "Connection closed before full response was received"},
+        {"POST 503", XHttpMethod::post, Reply::status(503), 2, "503服务器挂了"},
+        {"POST 500", XHttpMethod::post, Reply::status(500), 1, "500服务器内部错误"},
+        {"POST 502", XHttpMethod::post, Reply::status(502), 1, "502无效的请求"},
+        {"POST dropped", XHttpMethod::post, Reply::dropped(), 1, "Connection closed before full response was received"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         server.clearRequests();
-        server.script("/api/r", Reply::status(c.status));
-        Started<ApiResponse<Json>> call(XHttp::get<Json>(QStringLiteral("/r")));
+        toasts->shown.clear();
+        server.script("/api/r", c.reply);
+        Json body{{"ledger", "new"}};
+        Started<ApiResponse<Json>> call(c.method == XHttpMethod::get ? XHttp::get<Json>(QStringLiteral("/r"))
+                                                                     : XHttp::post<Json>(QStringLiteral("/r"), body));
         const int retriesBefore = logger.count(QStringLiteral("retry 1 in 1000 ms"));
         ASSERT_TRUE(spinUntil(
             [&] { return call.done() || logger.count(QStringLiteral("retry 1 in 1000 ms")) > retriesBefore; }));
@@ -508,26 +564,13 @@ TEST_F(XHttpTest, HttpErrorStatusesAreRetriedOnlyWhenCurable) {
         const auto response = call.take();
         EXPECT_EQ(server.requestCount(), c.requests);
         EXPECT_EQ(response.code(), QStringLiteral("-2000"));
-        EXPECT_TRUE(response.message().contains(QString::fromUtf8(c.text))) << response.message().toStdString();
+        EXPECT_TRUE(response.message().contains(QString::fromUtf8(c.inResult))) << response.message().toStdString();
         // The same request both times.
         const auto all = server.requests();
         EXPECT_EQ(all.front().target, all.back().target);
+        EXPECT_EQ(all.front().body, all.back().body);
         EXPECT_EQ(all.front().header("sign"), all.back().header("sign"));
     }
-    EXPECT_TRUE(toasts->shown.empty());
-}
-
-TEST_F(XHttpTest, ADroppedConnectionIsAConnectionClosedFailure) {
-    FakeClock clock;
-    server.script("/api/d", Reply::dropped());
-    Started<ApiResponse<Json>> call(XHttp::get<Json>(QStringLiteral("/d")));
-    ASSERT_TRUE(spinUntil([&] { return logger.count(QStringLiteral("retry 1 in 1000 ms")) == 1; }));
-    clock.advance(1000);
-    const auto response = call.take();
-    EXPECT_EQ(server.requestCount(), 2u);
-    EXPECT_EQ(response.code(), QStringLiteral("-2000"));
-    ASSERT_EQ(toasts->shown.size(), 1u);
-    EXPECT_EQ(toasts->shown[0].text, QStringLiteral("Network Error: connection closed"));
 }
 
 TEST_F(XHttpTest, CookiesSurviveRecreatingTheClient) {
@@ -538,7 +581,7 @@ TEST_F(XHttpTest, CookiesSurviveRecreatingTheClient) {
     ASSERT_TRUE(runTask(XHttp::get<Json>(QStringLiteral("/login"))).isSuccess());
     EXPECT_TRUE(server.requests().front().cookies.empty());
 
-    XHttp::reset();
+    client.emplace(std::make_shared<XHttpClient>());
     XHttp::init();
     ASSERT_TRUE(runTask(XHttp::get<Json>(QStringLiteral("/after"))).isSuccess());
     const auto requests = server.requestsTo("/api/after");
@@ -554,8 +597,171 @@ TEST_F(XHttpTest, CookiesSurviveRecreatingTheClient) {
     EXPECT_FALSE(QFileInfo(PersistentCookieJar::defaultFolder()).permissions() & othersMayTouch);
     // The sign-in cookie is not left in a file anyone else could read, and the folder is per user.
     EXPECT_TRUE(PersistentCookieJar::defaultFolder().endsWith(QStringLiteral("/.cookies/")));
-    XHttp::reset();
+    client.reset();
     QDir(PersistentCookieJar::defaultFolder()).removeRecursively();
+}
+
+// A redirect would carry token, uid and sign (and a 307 the POST body) to wherever it points: it is
+// never followed, and the call fails as a transport failure.
+TEST_F(XHttpTest, RedirectsAreNotFollowed) {
+    RawHttpServer api;
+    const QString root = api.rootUrl();
+    AppEnv::setInstance(std::make_shared<AppEnv>(AppEnvSettings{QStringLiteral("test"), QString(), root, root, root}));
+    TestServer otherPort;
+    ASSERT_TRUE(otherPort.start());
+    otherPort.setVerifySignatures(false);
+    ScopedService<UserProfileBase> signedIn(std::make_shared<FakeProfile>(42, QStringLiteral("tok-42"), true));
+
+    struct Case {
+        int status;
+        XHttpMethod method;
+        QString target;
+    };
+    const QString elsewhere = QString::fromStdString(otherPort.rootUrl()) + QStringLiteral("/api/x");
+    // A documentation address: never routed, and never contacted since nothing follows the redirect.
+    const QString nonLoopback = QStringLiteral("http://192.0.2.10/api/x");
+    const std::vector<Case> cases = {
+        {302, XHttpMethod::get, elsewhere},     {307, XHttpMethod::post, elsewhere},
+        {302, XHttpMethod::post, elsewhere},    {307, XHttpMethod::get, elsewhere},
+        {302, XHttpMethod::get, nonLoopback},   {307, XHttpMethod::post, nonLoopback},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.status).arg(xHttpMethodName(c.method), c.target).toStdString());
+        api.requests.clear();
+        api.answerWith(QStringLiteral("HTTP/1.1 %1 Moved\r\nLocation: %2\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+                           .arg(c.status)
+                           .arg(c.target)
+                           .toUtf8());
+        Json body{{"secret", "ledger"}};
+        const auto response = runTask(c.method == XHttpMethod::get ? XHttp::get<Json>(QStringLiteral("/x"))
+                                                                   : XHttp::post<Json>(QStringLiteral("/x"), body),
+                                      3000);
+        EXPECT_FALSE(response.status());
+        EXPECT_EQ(response.code(), QStringLiteral("-2000"));
+        EXPECT_TRUE(response.message().contains(QStringLiteral("[badResponse]: HTTP status error %1").arg(c.status)))
+            << response.message().toStdString();
+        // The API server saw the identity once, and nothing went anywhere else.
+        ASSERT_EQ(api.requests.size(), 1);
+        EXPECT_EQ(api.requests[0].headers.value("token"), "tok-42");
+        EXPECT_EQ(otherPort.requestCount(), 0u);
+    }
+    EXPECT_TRUE(toasts->shown.empty());
+}
+
+// A server that takes the request and never answers: ordinary calls give up 60 s after the request
+// went out; a call that asks for no time-out (the event stream) keeps waiting.
+TEST_F(XHttpTest, AnAnswerThatNeverComesTimesOutAfterSixtySeconds) {
+    FakeClock clock;
+    RawHttpServer silent;
+    const QString address = silent.rootUrl() + QStringLiteral("/api/slow");
+    auto sent = [&](qsizetype count) {
+        // The request is complete at the server, and the client has started waiting for the answer.
+        return spinUntil([&] { return silent.requests.size() == count && clock.activeTimers() == 1; });
+    };
+
+    Json body{{"ledger", "new"}};
+    Started<ApiResponse<Json>> post(XHttp::post<Json>(address, body));
+    ASSERT_TRUE(sent(1));
+    clock.advance(59999);
+    spinFor(30);
+    EXPECT_FALSE(post.done());
+    clock.advance(1);
+    const auto timedOut = post.take();
+    EXPECT_EQ(timedOut.code(), QStringLiteral("-2000"));
+    EXPECT_TRUE(timedOut.message().contains(QStringLiteral("[receiveTimeout]"))) << timedOut.message().toStdString();
+    EXPECT_TRUE(timedOut.message().contains(QStringLiteral("-1响应超时")));
+    // The POST may have been taken: not sent again.
+    spinFor(30);
+    EXPECT_EQ(silent.requests.size(), 1);
+    EXPECT_EQ(overlay->shown, overlay->hidden);
+
+    // GET goes once more, then gives up the same way.
+    Started<ApiResponse<Json>> get(XHttp::get<Json>(address));
+    ASSERT_TRUE(sent(2));
+    clock.advance(60000);
+    ASSERT_TRUE(spinUntil([&] { return logger.count(QStringLiteral("retry 1 in 1000 ms")) == 1; }));
+    clock.advance(1000);
+    ASSERT_TRUE(sent(3));
+    clock.advance(60000);
+    EXPECT_TRUE(get.take().message().contains(QStringLiteral("[receiveTimeout]")));
+
+    Json streamBody = Json::object();
+    XHttpOptions noTimeout;
+    noTimeout.receiveTimeoutMs = 0;
+    Started<ApiResponse<Json>> stream(XHttp::post<Json>(address, streamBody, noTimeout));
+    ASSERT_TRUE(spinUntil([&] { return silent.requests.size() == 4; }));
+    spinFor(30);
+    clock.advance(10 * 60 * 1000);
+    spinFor(30);
+    EXPECT_FALSE(stream.done());
+    silent.dropConnections();
+    EXPECT_TRUE(stream.take().message().contains(QStringLiteral("Connection closed")));
+    EXPECT_EQ(silent.requests.size(), 4);
+}
+
+// Qt's HTTP layer quietly sends a request again when the connection closes before any answer; for a
+// POST that already reached the server that would make a second ledger or charge.
+TEST_F(XHttpTest, AConnectionClosedAfterSendingNeverRepeatsAPost) {
+    RawHttpServer hangUp;
+    hangUp.hangUpOnRequest(true);
+    const QString address = hangUp.rootUrl() + QStringLiteral("/api/charge/add");
+
+    Json body{{"money", "12.50"}};
+    const auto posted = runTask(XHttp::post<Json>(address, body));
+    EXPECT_EQ(posted.code(), QStringLiteral("-2000"));
+    EXPECT_TRUE(posted.message().contains(QStringLiteral("Connection closed before full response was received")))
+        << posted.message().toStdString();
+    spinFor(100);
+    EXPECT_EQ(hangUp.requests.size(), 1);
+
+    hangUp.requests.clear();
+    FormData form;
+    form.addField(QStringLiteral("familyId"), QStringLiteral("1"));
+    form.addFile(QStringLiteral("file"), UploadFilePart{QStringLiteral("a.png"), QByteArray("png-bytes"), QStringLiteral("image/png")});
+    EXPECT_EQ(runTask(XHttp::postMultiPartForm<Json>(address, form)).code(), QStringLiteral("-2000"));
+    spinFor(100);
+    EXPECT_EQ(hangUp.requests.size(), 1);
+}
+
+// The upload is sized by width alone: a tall photo keeps its full width.
+TEST_F(XHttpTest, AnUploadedPhotoIsResizedByWidthOnly) {
+    server.script("/api/image/upload", Reply::ok());
+    const SelectedFile selected(QStringLiteral("photo.jpg"),
+                                SelectedFileInit{{}, {}, pictureBytes(QSize(3024, 4032), "JPEG"), {}, {}});
+
+    QList<QPair<QString, QVariant>> fields{{QStringLiteral("file"), QVariant::fromValue(selected)}};
+    const auto response = runTask(XHttp::postMultiPartForm2<Json>(QStringLiteral("/image/upload"), fields));
+    ASSERT_TRUE(response.isSuccess()) << response.errorMessage().toStdString();
+    const RecordedRequest request = onlyRequest();
+    ASSERT_FALSE(request.parts.empty());
+    const QImage sent = QImage::fromData(QByteArray::fromStdString(request.parts[0].content));
+    EXPECT_EQ(sent.size(), QSize(1200, 1600));
+}
+
+// Server text nesting deeper than the limit is refused before it is parsed; up to the limit it is read,
+// its text form included.
+TEST_F(XHttpTest, AnEnvelopeNestedPastTheLimitIsRefused) {
+    auto envelopeWithData = [](int dataDepth) {
+        return "{\"status\":true,\"code\":0,\"data\":" + std::string(std::size_t(dataDepth), '[') +
+               std::string(std::size_t(dataDepth), ']') + "}";
+    };
+    // The envelope itself is one level.
+    server.script("/api/deep", Reply::raw(200, envelopeWithData(kMaxJsonDepth - 1), "application/json"));
+    const auto atLimit = runTask(XHttp::get<QString>(QStringLiteral("/deep")));
+    ASSERT_TRUE(atLimit.isSuccess()) << atLimit.errorMessage().toStdString();
+    EXPECT_EQ(atLimit.data()->size(), 2 * (kMaxJsonDepth - 1));
+
+    for (int dataDepth : {kMaxJsonDepth, 3000}) {
+        SCOPED_TRACE(dataDepth);
+        server.script("/api/deep", Reply::raw(200, envelopeWithData(dataDepth), "application/json"));
+        const auto refused = runTask(XHttp::get<QString>(QStringLiteral("/deep")));
+        EXPECT_FALSE(refused.status());
+        EXPECT_EQ(refused.code(), QStringLiteral("-1000"));
+        EXPECT_EQ(refused.message(), QStringLiteral("FormatException: the answer nests deeper than 256 levels"));
+    }
+    flushEvents();
+    EXPECT_TRUE(toasts->shown.empty());
+    EXPECT_TRUE(errorCodes.isEmpty());
 }
 
 #ifdef Q_OS_LINUX
@@ -592,12 +798,14 @@ private:
     std::vector<int> _fillers;
 };
 
+// A POST too goes once more: it never went out.
 TEST_F(XHttpTest, AConnectionThatDoesNotCompleteTimesOutAfterFiveSeconds) {
     FakeClock clock;
     StalledListener stalled;
     spinFor(50);
     const QString address = QStringLiteral("http://127.0.0.1:%1/api/x").arg(stalled.port);
-    Started<ApiResponse<Json>> call(XHttp::get<Json>(address));
+    Json body{{"ledger", "new"}};
+    Started<ApiResponse<Json>> call(XHttp::post<Json>(address, body));
 
     ASSERT_TRUE(spinUntil([&] { return clock.activeTimers() == 1; }));
     clock.advance(4999);

@@ -1,0 +1,229 @@
+#include "common/utils/http/x_http_client.h"
+
+#include "common/utils/config/package_info_util.h"
+#include "common/utils/http/error_interceptor.h"
+#include "common/utils/http/persistent_cookie_jar.h"
+#include "common/utils/http/reporting_interceptor.h"
+#include "common/utils/platform_import/platform_util.h"
+#include "common/utils/runtime/clock.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+
+#include <QCoreApplication>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <qcoro/qcoronetworkreply.h>
+
+namespace {
+
+// The time limits of one reply, on the application clock: connecting (from the first connection
+// attempt until the request went out) and receiving (from the request going out until the answer is
+// complete, restarted by every piece of it). Aborts the reply when one runs out and remembers which.
+class ReplyDeadlines : public QObject {
+public:
+    enum class Expired { none, connect, receive };
+
+    ReplyDeadlines(QNetworkReply* reply, QNetworkAccessManager* manager, int receiveTimeoutMs)
+        : QObject(reply),
+          _connect(Clock::instance().createTimer(this)),
+          _receive(Clock::instance().createTimer(this)),
+          _receiveTimeoutMs(receiveTimeoutMs) {
+        _connect->setSingleShot(true);
+        _receive->setSingleShot(true);
+        connect(reply, &QNetworkReply::socketStartedConnecting, this,
+                [this] { _connect->start(XHttpClient::connectTimeoutMs); });
+        connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
+            if (sent > 0) {
+                _connect->stop();
+            }
+        });
+        connect(reply, &QNetworkReply::requestSent, this, [this] {
+            _connect->stop();
+            restartReceive();
+        });
+        connect(reply, &QNetworkReply::downloadProgress, this, [this] {
+            if (_receive->isActive()) {
+                restartReceive();
+            }
+        });
+        connect(_connect, &ClockTimer::timeout, this, [this, reply, manager] {
+            _expired = Expired::connect;
+            reply->abort();
+            // The half-open connection would otherwise be handed to the retry, which then never connects.
+            if (manager != nullptr) {
+                manager->clearConnectionCache();
+            }
+        });
+        connect(_receive, &ClockTimer::timeout, this, [this, reply] {
+            _expired = Expired::receive;
+            reply->abort();
+        });
+    }
+
+    Expired expired() const { return _expired; }
+    void stop() {
+        _connect->stop();
+        _receive->stop();
+    }
+
+private:
+    void restartReceive() {
+        if (_receiveTimeoutMs > 0) {
+            _receive->start(_receiveTimeoutMs);
+        }
+    }
+
+    ClockTimer* _connect;
+    ClockTimer* _receive;
+    int _receiveTimeoutMs;
+    Expired _expired = Expired::none;
+};
+
+// The body of a request, read by Qt's HTTP layer at most once. That layer quietly sends a request
+// again when the connection closes before any answer arrives, rewinding the body to do so; a POST
+// that reached the server would then create its ledger or charge twice. This body refuses to rewind
+// once reading has begun, so Qt fails the reply (ContentReSendError) instead.
+class SendOnceBody : public QIODevice {
+public:
+    explicit SendOnceBody(QIODevice* body) : _body(body) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+
+    bool isSequential() const override { return _body->isSequential(); }
+    qint64 size() const override { return _body->size(); }
+    qint64 bytesAvailable() const override { return _body->bytesAvailable(); }
+    bool atEnd() const override { return _body->atEnd(); }
+    bool seek(qint64 pos) override {
+        if (_started || !_body->seek(pos)) {
+            return false;
+        }
+        return QIODevice::seek(pos);
+    }
+    bool reset() override { return seek(0); }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override {
+        const qint64 read = _body->read(data, maxSize);
+        if (read > 0) {
+            _started = true;
+        }
+        return read;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QIODevice* _body;
+    bool _started = false;
+};
+
+class SendOnceAccessManager : public QNetworkAccessManager {
+public:
+    using QNetworkAccessManager::QNetworkAccessManager;
+
+protected:
+    QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* outgoingData) override {
+        if (outgoingData == nullptr) {
+            return QNetworkAccessManager::createRequest(op, request, outgoingData);
+        }
+        auto* body = new SendOnceBody(outgoingData);
+        QNetworkReply* reply = QNetworkAccessManager::createRequest(op, request, body);
+        body->setParent(reply);
+        return reply;
+    }
+};
+
+bool isNetworkLayerError(QNetworkReply::NetworkError error) {
+    return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
+}
+
+}  // namespace
+
+XHttpClient::XHttpClient()
+    // Parented to the application so that it goes with it when the registry outlives the event loop.
+    : _manager(new SendOnceAccessManager(QCoreApplication::instance())),
+      _operatingSystem(PlatformUtil::operatingSystem()),
+      _operatingSystemVersion(PlatformUtil::operatingSystemVersion()) {
+    _manager->setAutoDeleteReplies(false);
+    _manager->setTransferTimeout(0);
+    // A redirect would carry token, uid and sign to wherever the answer points.
+    _manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    addInterceptor(std::make_unique<RequestInterceptor>());
+    addInterceptor(std::make_unique<ResponseInterceptor>());
+    addInterceptor(std::make_unique<ErrorInterceptor>());
+    addInterceptor(std::make_unique<ReportingInterceptor>());
+}
+
+XHttpClient::~XHttpClient() {
+    delete _manager.data();
+}
+
+std::shared_ptr<XHttpClient> XHttpClient::current() {
+    ServiceRegistry& registry = ServiceRegistry::instance();
+    if (auto client = registry.findShared<XHttpClient>()) {
+        return client;
+    }
+    return registry.put<XHttpClient>(std::make_shared<XHttpClient>());
+}
+
+void XHttpClient::init(const QString& cookieFolder) {
+    startGuarded(_loadAppVersion(), QStringLiteral("XHttp.init"));
+    _manager->setCookieJar(new PersistentCookieJar(cookieFolder));
+}
+
+void XHttpClient::addInterceptor(std::unique_ptr<XHttpInterceptor> interceptor) {
+    _interceptors.push_back(std::move(interceptor));
+}
+
+QCoro::Task<void> XHttpClient::_loadAppVersion() {
+    const PackageInfo info = co_await _life.guard(PackageInfoUtil::getPackageInfo());
+    _appVersion = info.version;
+}
+
+QCoro::Task<std::variant<XHttpResponse, HttpFailure>> XHttpClient::send(const XHttpRequest& request) {
+    QNetworkRequest networkRequest(request.url);
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    for (const auto& [name, value] : request.headers) {
+        networkRequest.setRawHeader(name, value);
+    }
+    QNetworkAccessManager* manager = _manager;
+    QNetworkReply* reply = nullptr;
+    if (request.form) {
+        QHttpMultiPart* multiPart = request.form->toMultiPart(nullptr);
+        reply = manager->sendCustomRequest(networkRequest, request.method, multiPart);
+        multiPart->setParent(reply);
+    } else if (request.body.isEmpty()) {
+        reply = manager->sendCustomRequest(networkRequest, request.method);
+    } else {
+        reply = manager->sendCustomRequest(networkRequest, request.method, request.body);
+    }
+    QPointer<QNetworkReply> guard(reply);
+    auto* deadlines = new ReplyDeadlines(reply, manager, request.receiveTimeoutMs);
+
+    co_await reply;
+    if (!guard) {
+        co_return HttpFailure::fromNetworkError(QNetworkReply::OperationCanceledError, {}, request.url.host());
+    }
+    deadlines->stop();
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) { r->deleteLater(); });
+
+    switch (deadlines->expired()) {
+    case ReplyDeadlines::Expired::connect:
+        co_return HttpFailure::connectTimedOut(connectTimeoutMs);
+    case ReplyDeadlines::Expired::receive:
+        co_return HttpFailure::receiveTimedOut(request.receiveTimeoutMs);
+    case ReplyDeadlines::Expired::none:
+        break;
+    }
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isNetworkLayerError(error) || !status.isValid()) {
+        co_return HttpFailure::fromNetworkError(error, reply->errorString(), request.url.host());
+    }
+    const int statusCode = status.toInt();
+    const QString statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    if (statusCode < 200 || statusCode > 299) {
+        co_return HttpFailure::badStatus(statusCode, statusText);
+    }
+    co_return XHttpResponse{statusCode, statusText, reply->readAll()};
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "common/utils/http/x_http_interceptor.h"
+#include "common/utils/runtime/lifetime.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <variant>
+#include <vector>
+
+class QNetworkAccessManager;
+
+// The HTTP client of the run: the network manager, the chain of interceptors and the values of the
+// base headers. The ServiceRegistry holds it; XHttp's static calls use the registered one and make
+// and register a default one on first use. Tests register a fresh one for a scope.
+class XHttpClient {
+public:
+    // Time allowed from the first connection attempt until the request went out.
+    static constexpr int connectTimeoutMs = 5000;
+
+    // A client with the chain request, response, error and reporting interceptor.
+    XHttpClient();
+    ~XHttpClient();
+    XHttpClient(const XHttpClient&) = delete;
+    XHttpClient& operator=(const XHttpClient&) = delete;
+
+    // The registered client; a default one is made and registered when there is none.
+    static std::shared_ptr<XHttpClient> current();
+
+    // Starts reading the package version for the `appver` header and keeps cookies in the persistent
+    // store of `cookieFolder`.
+    void init(const QString& cookieFolder);
+
+    QNetworkAccessManager* manager() const { return _manager; }
+    const std::vector<std::unique_ptr<XHttpInterceptor>>& interceptors() const { return _interceptors; }
+    void addInterceptor(std::unique_ptr<XHttpInterceptor> interceptor);
+
+    // Base header values; the version stays empty until the package information has been read.
+    const QString& appVersion() const { return _appVersion; }
+    const QString& operatingSystem() const { return _operatingSystem; }
+    const QString& operatingSystemVersion() const { return _operatingSystemVersion; }
+
+    // One attempt: sends the request as it is, follows no redirect, and gives the answer of a 2xx
+    // status or the transport failure. Never throws.
+    QCoro::Task<std::variant<XHttpResponse, HttpFailure>> send(const XHttpRequest& request);
+
+private:
+    QCoro::Task<void> _loadAppVersion();
+
+    QPointer<QNetworkAccessManager> _manager;
+    std::vector<std::unique_ptr<XHttpInterceptor>> _interceptors;
+    QString _appVersion;
+    QString _operatingSystem;
+    QString _operatingSystemVersion;
+    Lifetime _life;
+};
