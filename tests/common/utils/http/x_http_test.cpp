@@ -366,6 +366,41 @@ TEST_F(XHttpTest, PlainHttpToAHostThatIsNotLoopbackIsRefusedBeforeSending) {
     EXPECT_TRUE(toasts->shown.empty());
 }
 
+// The calls run on the registered client and its chain: another registration has its own steps and
+// state, and every step sees the call start, each attempt, and the call's end.
+TEST_F(XHttpTest, CallsRunOnTheRegisteredClientsChain) {
+    struct Recorder : XHttpInterceptor {
+        QStringList* seen;
+        explicit Recorder(QStringList* seen) : seen(seen) {}
+        void onCallStarted(XHttpCall& call) override { *seen << QStringLiteral("started ") + call.path; }
+        void onRequest(XHttpRequest& request) override { *seen << QStringLiteral("request ") + request.method; }
+        void onResponse(XHttpResponse& response) override {
+            *seen << QStringLiteral("response %1").arg(response.statusCode);
+        }
+        void onCallFinished(XHttpCall& call, const ApiResponseBase& result) override {
+            *seen << QStringLiteral("finished %1 %2").arg(int(call.end)).arg(result.code());
+        }
+    };
+    QStringList seen;
+    auto own = std::make_shared<XHttpClient>();
+    own->addInterceptor(std::make_unique<Recorder>(&seen));
+    server.script("/api/chain", Reply::fail(10001, "no"));
+    {
+        ScopedService<XHttpClient> registered(own);
+        EXPECT_EQ(XHttp::httpClient(), own);
+        Json body = Json::object();
+        runTask(XHttp::post<Json>(QStringLiteral("/chain"), body));
+    }
+    EXPECT_EQ(seen, QStringList({"started /chain", "request POST", "response 200",
+                                 QStringLiteral("finished %1 10001").arg(int(XHttpCallEnd::envelope))}));
+    // The reporting step of that chain showed the failure.
+    EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("[10001]: no")});
+
+    runTask(XHttp::get<Json>(QStringLiteral("/chain")));
+    EXPECT_EQ(seen.size(), 4);
+    EXPECT_NE(XHttp::httpClient(), own);
+}
+
 TEST_F(XHttpTest, NonOkSuccessStatusAndEmptyBodyAreHttpStatusFailures) {
     struct Case {
         Reply reply;
