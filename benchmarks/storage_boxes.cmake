@@ -1,1 +1,1 @@
-qb_benchmark(storage_boxes DEPS vc_storage)
+qb_benchmark(storage_boxes DEPS vc_storage SQLite::SQLite3)

@@ -4,7 +4,9 @@
 
 #include <qcoro/qcorotask.h>
 
-// The operating system's credential store, where secrets (the sign-in token) live instead of in files.
+// The operating system's credential store, where secrets (the sign-in token) live instead of in the
+// preferences. The application's is found in the ServiceRegistry under this type (the platform's store
+// through QtKeychain when none is registered); tests register a fake with ScopedService.
 class CredentialStore {
 public:
     enum class Status { found, notFound, unavailable };
@@ -15,9 +17,10 @@ public:
 
     virtual ~CredentialStore() = default;
 
-    virtual QCoro::Task<ReadResult> readSecret(const QString& key) = 0;
-    // True when the secret was stored; false when no credential store answered.
-    virtual QCoro::Task<bool> writeSecret(const QString& key, const QString& secret) = 0;
+    // Arguments are taken by value: a call may outlive its caller when the caller stops waiting.
+    virtual QCoro::Task<ReadResult> readSecret(QString key) = 0;
+    // True when the secret was stored; false when the store did not take it.
+    virtual QCoro::Task<bool> writeSecret(QString key, QString secret) = 0;
     // True when the secret is gone (or was never there).
-    virtual QCoro::Task<bool> deleteSecret(const QString& key) = 0;
+    virtual QCoro::Task<bool> deleteSecret(QString key) = 0;
 };

@@ -1,37 +1,39 @@
 #include "common/utils/storage/keychain_credential_store.h"
 
 #include "common/utils/logger/log.h"
-#include "common/utils/runtime/clock.h"
 
 #include <QCoreApplication>
 
 #include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
 
+#include <memory>
+
 namespace {
 
-// Starts `job` and waits for its answer, at most the store's time-out. Gives whether it answered; a
-// job that did not answer deletes itself when it finally does.
-QCoro::Task<bool> answered(QKeychain::Job* job) {
+struct JobDeleter {
+    void operator()(QKeychain::Job* job) const { job->deleteLater(); }
+};
+using JobHandle = std::unique_ptr<QKeychain::Job, JobDeleter>;
+
+// Runs `job` and waits for its answer. It starts from the event loop, after this coroutine listens.
+QCoro::Task<void> answerOf(QKeychain::Job* job) {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
-    ClockTimer* relay = Clock::instance().createTimer();
-    relay->setSingleShot(true);
-    auto done = std::make_shared<bool>(false);
-    QObject::connect(job, &QKeychain::Job::finished, relay, [relay, done] {
-        *done = true;
-        relay->stop();
-        Q_EMIT relay->timeout();
-    });
-    relay->start(KeychainCredentialStore::kAnswerTimeoutMs);
-    job->start();
-    co_await qCoro(relay, &ClockTimer::timeout);
-    relay->deleteLater();
-    if (!*done) {
-        job->setAutoDelete(true);
-        Log::w(QStringLiteral("credential store: no answer in time"));
+    QMetaObject::invokeMethod(job, &QKeychain::Job::start, Qt::QueuedConnection);
+    co_await qCoro(job, &QKeychain::Job::finished);
+}
+
+// The job's error is the absence of a usable store (as opposed to a refused or missing entry).
+bool storeUnavailable(const QKeychain::Job& job) {
+    switch (job.error()) {
+    case QKeychain::NoBackendAvailable:
+    case QKeychain::NotImplemented:
+    case QKeychain::OtherError:
+        return true;
+    default:
+        return false;
     }
-    co_return *done;
 }
 
 }  // namespace
@@ -42,49 +44,42 @@ KeychainCredentialStore::KeychainCredentialStore(QString service) : _service(std
     }
 }
 
-QCoro::Task<CredentialStore::ReadResult> KeychainCredentialStore::readSecret(const QString& key) {
-    auto* job = new QKeychain::ReadPasswordJob(_service);
-    job->setKey(key);
-    if (!co_await answered(job)) {
-        co_return ReadResult{Status::unavailable, {}};
+QCoro::Task<CredentialStore::ReadResult> KeychainCredentialStore::readSecret(QString key) {
+    auto* read = new QKeychain::ReadPasswordJob(_service);
+    JobHandle job(read);
+    read->setKey(key);
+    co_await answerOf(read);
+    if (read->error() == QKeychain::NoError) {
+        co_return ReadResult{Status::found, read->textData()};
     }
-    ReadResult result;
-    if (job->error() == QKeychain::NoError) {
-        result = {Status::found, job->textData()};
-    } else if (job->error() == QKeychain::EntryNotFound) {
-        result = {Status::notFound, {}};
-    } else {
-        Log::w(QStringLiteral("credential store: read refused: %1").arg(job->errorString()));
+    if (read->error() == QKeychain::EntryNotFound) {
+        co_return ReadResult{Status::notFound, {}};
     }
-    job->deleteLater();
-    co_return result;
+    Log::w(QStringLiteral("credential store: read refused: %1").arg(read->errorString()));
+    co_return ReadResult{storeUnavailable(*read) ? Status::unavailable : Status::notFound, {}};
 }
 
-QCoro::Task<bool> KeychainCredentialStore::writeSecret(const QString& key, const QString& secret) {
-    auto* job = new QKeychain::WritePasswordJob(_service);
-    job->setKey(key);
-    job->setTextData(secret);
-    if (!co_await answered(job)) {
-        co_return false;
-    }
-    const bool ok = job->error() == QKeychain::NoError;
+QCoro::Task<bool> KeychainCredentialStore::writeSecret(QString key, QString secret) {
+    auto* write = new QKeychain::WritePasswordJob(_service);
+    JobHandle job(write);
+    write->setKey(key);
+    write->setTextData(secret);
+    co_await answerOf(write);
+    const bool ok = write->error() == QKeychain::NoError;
     if (!ok) {
-        Log::w(QStringLiteral("credential store: write refused: %1").arg(job->errorString()));
+        Log::w(QStringLiteral("credential store: write refused: %1").arg(write->errorString()));
     }
-    job->deleteLater();
     co_return ok;
 }
 
-QCoro::Task<bool> KeychainCredentialStore::deleteSecret(const QString& key) {
-    auto* job = new QKeychain::DeletePasswordJob(_service);
-    job->setKey(key);
-    if (!co_await answered(job)) {
-        co_return false;
-    }
-    const bool ok = job->error() == QKeychain::NoError || job->error() == QKeychain::EntryNotFound;
+QCoro::Task<bool> KeychainCredentialStore::deleteSecret(QString key) {
+    auto* erase = new QKeychain::DeletePasswordJob(_service);
+    JobHandle job(erase);
+    erase->setKey(key);
+    co_await answerOf(erase);
+    const bool ok = erase->error() == QKeychain::NoError || erase->error() == QKeychain::EntryNotFound;
     if (!ok) {
-        Log::w(QStringLiteral("credential store: delete refused: %1").arg(job->errorString()));
+        Log::w(QStringLiteral("credential store: delete refused: %1").arg(erase->errorString()));
     }
-    job->deleteLater();
     co_return ok;
 }

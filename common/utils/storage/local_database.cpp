@@ -9,28 +9,39 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QStandardPaths>
+
+#include <sqlite3.h>
 
 #include <stdexcept>
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+// A damaged file is replaced at most this often in one run; a disk that keeps damaging new files is
+// left alone and the run goes on in memory.
+constexpr int kMaxRecoveries = 2;
+
+const char* const kSchema =
+    "CREATE TABLE IF NOT EXISTS box_entries (box TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, "
+    "PRIMARY KEY (box, key)) WITHOUT ROWID;"
+    "CREATE TABLE IF NOT EXISTS preferences (key TEXT NOT NULL PRIMARY KEY, kind INTEGER NOT NULL, value) "
+    "WITHOUT ROWID;";
+
+const char* const kPutEntry =
+    "INSERT INTO box_entries (box, key, value) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT (box, key) DO UPDATE SET value = excluded.value";
+const char* const kPutPreference =
+    "INSERT INTO preferences (key, kind, value) VALUES (?1, ?2, ?3) "
+    "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
+const char* const kSelectBox = "SELECT key, value FROM box_entries WHERE box = ?1";
+const char* const kSelectPreferences = "SELECT key, kind, value FROM preferences";
 
 QHash<QString, std::weak_ptr<LocalDatabase>>& openDatabases() {
     static QHash<QString, std::weak_ptr<LocalDatabase>> databases;
     return databases;
 }
 
-int nextConnectionNumber() {
-    static int number = 0;
-    return ++number;
-}
-
-// Runs when the application object goes away: every database still held commits and closes before
-// Qt's SQL layer is torn down.
+// Runs when the application object goes away: every database still held commits and closes.
 void closeAllAtExit() {
     const auto all = openDatabases().values();
     for (const auto& weak : all) {
@@ -40,39 +51,24 @@ void closeAllAtExit() {
     }
 }
 
-const char* const kSchema[] = {
-    "CREATE TABLE IF NOT EXISTS box_entries (box TEXT NOT NULL, key TEXT NOT NULL, value TEXT NOT NULL, "
-    "PRIMARY KEY (box, key)) WITHOUT ROWID",
-    "CREATE TABLE IF NOT EXISTS preferences (key TEXT NOT NULL PRIMARY KEY, kind INTEGER NOT NULL, value) "
-    "WITHOUT ROWID",
-};
-
-QVariant boundPreference(const PreferenceEntry& entry) {
-    switch (entry.kind) {
-    case PreferenceKind::integer:
-        return QVariant::fromValue<qint64>(entry.value.toLongLong());
-    case PreferenceKind::boolean:
-        return QVariant::fromValue<qint64>(entry.value.toBool() ? 1 : 0);
-    case PreferenceKind::real:
-        return entry.value.toDouble();
-    case PreferenceKind::text:
-        break;
-    }
-    return entry.value.toString();
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-QVariant readPreference(PreferenceKind kind, const QVariant& raw) {
+std::optional<PreferenceEntry> readPreference(SqliteStatement& row) {
+    const qint64 kind = row.columnInt64(1);
     switch (kind) {
-    case PreferenceKind::integer:
-        return QVariant::fromValue<qint64>(raw.toLongLong());
-    case PreferenceKind::boolean:
-        return raw.toLongLong() != 0;
-    case PreferenceKind::real:
-        return raw.toDouble();
-    case PreferenceKind::text:
-        break;
+    case static_cast<int>(PreferenceKind::integer):
+        return PreferenceEntry{PreferenceKind::integer, QVariant::fromValue<qint64>(row.columnInt64(2))};
+    case static_cast<int>(PreferenceKind::boolean):
+        return PreferenceEntry{PreferenceKind::boolean, row.columnInt64(2) != 0};
+    case static_cast<int>(PreferenceKind::real):
+        return PreferenceEntry{PreferenceKind::real, row.columnDouble(2)};
+    case static_cast<int>(PreferenceKind::text):
+        return PreferenceEntry{PreferenceKind::text, fromUtf8(row.columnText(2))};
+    default:
+        return std::nullopt;
     }
-    return raw.toString();
 }
 
 }  // namespace
@@ -81,7 +77,7 @@ QString LocalDatabase::defaultFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
 }
 
-std::shared_ptr<LocalDatabase> LocalDatabase::forFolder(const QString& folder) {
+std::shared_ptr<LocalDatabase> LocalDatabase::forFolder(const QString& folder, DatabaseOptions options) {
     QDir().mkpath(folder);
     const QFileInfo info(folder);
     const QString key = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
@@ -94,14 +90,14 @@ std::shared_ptr<LocalDatabase> LocalDatabase::forFolder(const QString& folder) {
         exitHookInstalled = true;
         qAddPostRoutine(closeAllAtExit);
     }
-    std::shared_ptr<LocalDatabase> database(new LocalDatabase(key));
+    std::shared_ptr<LocalDatabase> database(new LocalDatabase(key, options));
     databases.insert(key, database);
     return database;
 }
 
-LocalDatabase::LocalDatabase(QString folder)
-    : _folder(std::move(folder)), _connectionName(QStringLiteral("qb-storage-%1").arg(nextConnectionNumber())) {
-    _openOrRecover();
+LocalDatabase::LocalDatabase(QString folder, DatabaseOptions options)
+    : _folder(std::move(folder)), _options(options) {
+    _open();
     if (auto* app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, this, [this] { flushNow(); });
     }
@@ -120,59 +116,143 @@ QString LocalDatabase::filePath() const {
     return QDir(_folder).filePath(QString::fromLatin1(kFileName));
 }
 
-void LocalDatabase::_openOrRecover() {
-    if (_openAt(filePath())) {
-        return;
-    }
-    Log::e(QStringLiteral("storage: the database %1 cannot be read (%2); it is set aside and a new one started")
-               .arg(filePath(), _db.lastError().text()));
-    _closeConnection();
-    _setAside();
-    if (_openAt(filePath())) {
-        return;
-    }
-    Log::e(QStringLiteral("storage: no database can be made in %1 (%2); storage lasts for this run only")
-               .arg(_folder, _db.lastError().text()));
-    _closeConnection();
-    _openAt(QStringLiteral(":memory:"));
+void LocalDatabase::_noteError(const SqliteStatus& status) {
+    _lastError = status.describe();
 }
 
-bool LocalDatabase::_openAt(const QString& path) {
-    _db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), _connectionName);
-    _db.setDatabaseName(path);
-    _db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!_db.open()) {
-        return false;
+void LocalDatabase::_open() {
+    SqliteStatus status = _openFile();
+    if (status.ok()) {
+        status = _loadPreferences();
+        if (status.ok()) {
+            return;
+        }
+        _closeConnection();
     }
-    QSqlQuery query(_db);
-    if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) {
-        return false;
+    if (status.isDamage()) {
+        _recoverFromDamage(status);
+    } else {
+        _keepInMemoryOnly(status);
     }
-    if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next() ||
-        query.value(0).toString() != QStringLiteral("ok")) {
-        return false;
+}
+
+SqliteStatus LocalDatabase::_openFile() {
+    auto fail = [this](SqliteStatus status) {
+        _closeConnection();
+        return status;
+    };
+    SqliteStatus status = _connection.open(filePath(), _options.busyTimeoutMs);
+    if (!status.ok()) {
+        return fail(status);
     }
-    // A commit survives a crash of the process at once; only a power cut may lose the last commits.
-    if (!query.exec(QStringLiteral("PRAGMA synchronous=NORMAL"))) {
-        return false;
+    if (_connection.isReadOnly()) {
+        return fail({SQLITE_READONLY, QStringLiteral("the database file can be opened for reading only")});
     }
-    for (const char* statement : kSchema) {
-        if (!query.exec(QString::fromLatin1(statement))) {
-            return false;
+    if (_options.maxPageCount > 0) {
+        const QByteArray pragma = "PRAGMA max_page_count=" + QByteArray::number(_options.maxPageCount);
+        std::string pages;
+        if (status = _connection.queryText(pragma.constData(), &pages); !status.ok()) {
+            return fail(status);
         }
     }
-    return true;
+    std::string mode;
+    if (status = _connection.queryText("PRAGMA journal_mode=WAL", &mode); !status.ok()) {
+        return fail(status);
+    }
+    if (mode != "wal") {
+        Log::w(QStringLiteral("storage: %1 stays in journal mode %2").arg(filePath(), QString::fromStdString(mode)));
+    }
+    // A commit survives a crash of the process at once; only a power cut may lose the last commits.
+    if (status = _connection.exec("PRAGMA synchronous=NORMAL"); !status.ok()) {
+        return fail(status);
+    }
+    if (status = _connection.exec(kSchema); !status.ok()) {
+        return fail(status);
+    }
+    for (auto [sql, statement] : {std::pair{kPutEntry, &_putEntry}, std::pair{kPutPreference, &_putPreference},
+                                  std::pair{kSelectBox, &_selectBox}}) {
+        if (status = _connection.prepare(sql, statement); !status.ok()) {
+            return fail(status);
+        }
+    }
+    return {};
+}
+
+SqliteStatus LocalDatabase::_loadPreferences() {
+    SqliteStatement select;
+    if (SqliteStatus status = _connection.prepare(kSelectPreferences, &select); !status.ok()) {
+        return status;
+    }
+    QHash<QString, PreferenceEntry> loaded;
+    int code = SQLITE_ROW;
+    while ((code = select.step()) == SQLITE_ROW) {
+        if (auto entry = readPreference(select)) {
+            loaded.insert(fromUtf8(select.columnText(0)), std::move(*entry));
+        }
+    }
+    if (code != SQLITE_DONE) {
+        return _connection.status(code);
+    }
+    // Values this run holds already (after a replaced file) are newer than any row.
+    for (auto it = loaded.begin(); it != loaded.end(); ++it) {
+        if (!_preferences.contains(it.key())) {
+            _preferences.insert(it.key(), std::move(it.value()));
+        }
+    }
+    return {};
+}
+
+void LocalDatabase::_recoverFromDamage(const SqliteStatus& damage) {
+    _noteError(damage);
+    Log::e(QStringLiteral("storage: the database %1 is damaged: %2; it is set aside and a new one started")
+               .arg(filePath(), damage.describe()));
+    _closeConnection();
+    if (++_recoveries > kMaxRecoveries) {
+        _keepInMemoryOnly({damage.code, QStringLiteral("the database was damaged again: ") + damage.message});
+        return;
+    }
+    if (!_setAside()) {
+        _keepInMemoryOnly({damage.code, QStringLiteral("the damaged database cannot be moved aside")});
+        return;
+    }
+    SqliteStatus status = _openFile();
+    if (status.ok()) {
+        status = _loadPreferences();
+    }
+    if (!status.ok()) {
+        _closeConnection();
+        _keepInMemoryOnly(status);
+        return;
+    }
+    // What this run holds goes into the new file.
+    for (const auto& box : std::as_const(_boxes)) {
+        box->_markAllDirty();
+        markDirty(box.get());
+    }
+    for (auto it = _preferences.cbegin(); it != _preferences.cend(); ++it) {
+        _dirtyPreferences.insert(it.key());
+    }
+    if (hasPendingChanges()) {
+        requestCommit();
+    }
+}
+
+void LocalDatabase::_keepInMemoryOnly(const SqliteStatus& failure) {
+    _noteError(failure);
+    _closeConnection();
+    Log::e(QStringLiteral("storage: cannot use the database %1: %2; the file is kept as it is and this run "
+                          "keeps its data in memory only")
+               .arg(filePath(), failure.describe()));
 }
 
 void LocalDatabase::_closeConnection() {
-    if (_db.isOpen()) {
-        _db.close();
-    }
-    _db = QSqlDatabase();
-    QSqlDatabase::removeDatabase(_connectionName);
+    _putEntry.finalize();
+    _putPreference.finalize();
+    _selectBox.finalize();
+    _connection.close();
 }
 
-void LocalDatabase::_setAside() {
+bool LocalDatabase::_setAside() {
     const QString path = filePath();
     const QString stamp = Clock::instance().now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = path + QStringLiteral(".damaged-") + stamp;
@@ -181,7 +261,7 @@ void LocalDatabase::_setAside() {
     }
     if (QFileInfo::exists(path) && !QFile::rename(path, target)) {
         Log::e(QStringLiteral("storage: cannot move %1 aside").arg(path));
-        return;
+        return false;
     }
     // The write-ahead log and its index belong to the damaged file; keep them beside it.
     for (const QString& suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")}) {
@@ -191,77 +271,67 @@ void LocalDatabase::_setAside() {
     }
     _setAsidePath = target;
     Log::w(QStringLiteral("storage: damaged database kept as %1").arg(target));
+    return true;
 }
 
 std::shared_ptr<StoredBox> LocalDatabase::box(const QString& name) {
     if (auto existing = _boxes.value(name)) {
         return existing;
     }
-    QHash<QString, StorageValue> values;
-    if (!_closed) {
-        QSqlQuery query(_db);
-        query.setForwardOnly(true);
-        query.prepare(QStringLiteral("SELECT key, value FROM box_entries WHERE box = ?"));
-        query.addBindValue(name);
-        if (query.exec()) {
-            while (query.next()) {
-                const QString key = query.value(0).toString();
-                const QByteArray text = query.value(1).toString().toUtf8();
-                Json json = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
-                if (json.is_discarded()) {
-                    Log::e(QStringLiteral("storage: box %1 key %2 holds unreadable JSON; skipped").arg(name, key));
-                    continue;
-                }
-                values.insert(key, StorageValue(std::move(json)));
-            }
+    auto loaded = std::make_shared<StoredBox>(name, weak_from_this());
+    _boxes.insert(name, loaded);
+    if (_closed || !_connection.isOpen()) {
+        return loaded;
+    }
+    _selectBox.bindText(1, loaded->_nameUtf8);
+    int code = SQLITE_ROW;
+    while ((code = _selectBox.step()) == SQLITE_ROW) {
+        loaded->_appendLoaded(_selectBox.columnText(0), _selectBox.columnText(1));
+    }
+    _selectBox.reset();
+    loaded->_loadFinished();
+    if (code != SQLITE_DONE) {
+        const SqliteStatus status = _connection.status(code);
+        if (status.isDamage()) {
+            // The rows read so far stay in the box and move to the new file with everything else.
+            _recoverFromDamage(status);
         } else {
-            Log::e(QStringLiteral("storage: cannot load box %1: %2").arg(name, query.lastError().text()));
+            _noteError(status);
+            Log::e(QStringLiteral("storage: cannot load box %1: %2").arg(name, status.describe()));
         }
     }
-    auto loaded = std::make_shared<StoredBox>(name, weak_from_this(), std::move(values));
-    _boxes.insert(name, loaded);
     return loaded;
 }
 
-QHash<QString, PreferenceEntry> LocalDatabase::loadPreferences(const QString& prefix) {
-    QHash<QString, PreferenceEntry> entries;
-    if (_closed) {
-        return entries;
+std::optional<PreferenceEntry> LocalDatabase::preference(const QString& key) const {
+    const auto it = _preferences.constFind(key);
+    if (it == _preferences.cend()) {
+        return std::nullopt;
     }
-    QSqlQuery query(_db);
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT key, kind, value FROM preferences"))) {
-        Log::e(QStringLiteral("storage: cannot load the preferences: %1").arg(query.lastError().text()));
-        return entries;
-    }
-    while (query.next()) {
-        const QString key = query.value(0).toString();
-        if (!key.startsWith(prefix)) {
-            continue;
-        }
-        const int kind = query.value(1).toInt();
-        if (kind < 0 || kind > static_cast<int>(PreferenceKind::real)) {
-            continue;
-        }
-        const auto k = static_cast<PreferenceKind>(kind);
-        entries.insert(key, PreferenceEntry{k, readPreference(k, query.value(2))});
-    }
-    // Queued but not yet committed preferences are newer than the rows.
-    for (auto it = _pendingPreferences.cbegin(); it != _pendingPreferences.cend(); ++it) {
-        if (it.key().startsWith(prefix)) {
-            entries.insert(it.key(), it.value());
-        }
-    }
-    return entries;
+    return *it;
 }
 
-void LocalDatabase::putPreference(const QString& key, PreferenceEntry entry) {
-    _pendingPreferences.insert(key, std::move(entry));
+QStringList LocalDatabase::preferenceKeys(const QString& prefix) const {
+    QStringList keys;
+    for (auto it = _preferences.cbegin(); it != _preferences.cend(); ++it) {
+        if (it.key().startsWith(prefix)) {
+            keys.append(it.key());
+        }
+    }
+    return keys;
+}
+
+void LocalDatabase::setPreference(const QString& key, PreferenceEntry entry) {
+    _preferences.insert(key, std::move(entry));
+    _dirtyPreferences.insert(key);
     requestCommit();
 }
 
-void LocalDatabase::markDirty(const QString& boxName) {
-    _dirtyBoxes.insert(boxName);
+void LocalDatabase::markDirty(StoredBox* box) {
+    if (!box->_queued) {
+        box->_queued = true;
+        _queuedBoxes.push_back(_boxes.value(box->name()));
+    }
     requestCommit();
 }
 
@@ -277,90 +347,136 @@ void LocalDatabase::requestCommit() {
 }
 
 bool LocalDatabase::hasPendingChanges() const {
-    return !_dirtyBoxes.isEmpty() || !_pendingPreferences.isEmpty();
+    return !_queuedBoxes.empty() || !_dirtyPreferences.isEmpty();
 }
 
 bool LocalDatabase::flushNow() {
     if (_commitTimer) {
         _commitTimer->stop();
     }
-    if (!hasPendingChanges() || _closed) {
+    if (!hasPendingChanges()) {
         return true;
     }
-    QString error;
-    if (_commit(&error)) {
+    if (_closed || !_connection.isOpen()) {
+        // Nothing reaches a file this run; the memory is all there is.
+        for (const auto& box : _queuedBoxes) {
+            for (auto* node : box->_dirty) {
+                node->second.dirty = false;
+            }
+            box->_dirty.clear();
+            box->_queued = false;
+        }
+        _queuedBoxes.clear();
+        _dirtyPreferences.clear();
         return true;
     }
-    GuardedZone::report(std::make_exception_ptr(std::runtime_error(
-                            QStringLiteral("storage commit failed: %1").arg(error).toStdString())),
-                        QStringLiteral("LocalDatabase::flushNow"));
+    const SqliteStatus status = _commit();
+    if (status.ok()) {
+        _commitFailing = false;
+        return true;
+    }
+    _noteError(status);
+    if (status.isDamage()) {
+        _recoverFromDamage(status);
+        return false;
+    }
+    Log::e(QStringLiteral("storage: commit to %1 failed: %2; the changes stay pending")
+               .arg(filePath(), status.describe()));
+    if (!_commitFailing) {
+        _commitFailing = true;
+        GuardedZone::report(std::make_exception_ptr(std::runtime_error(
+                                QStringLiteral("storage commit failed: %1").arg(status.describe()).toStdString())),
+                            QStringLiteral("LocalDatabase::flushNow"));
+    }
     return false;
 }
 
-bool LocalDatabase::_commit(QString* error) {
-    if (!_db.transaction()) {
-        *error = _db.lastError().text();
-        return false;
+SqliteStatus LocalDatabase::_commit() {
+    if (SqliteStatus begun = _connection.exec("BEGIN IMMEDIATE"); !begun.ok()) {
+        return begun;
     }
-    auto fail = [&](const QSqlQuery& query) {
-        *error = query.lastError().text();
-        _db.rollback();
-        return false;
+    // Dirty marks are cleared as rows are written and put back if the transaction fails.
+    auto rollBack = [this](int code) {
+        const SqliteStatus failed = _connection.status(code);
+        _putEntry.reset();
+        _putPreference.reset();
+        _connection.exec("ROLLBACK");
+        for (const auto& box : _queuedBoxes) {
+            for (auto* node : box->_dirty) {
+                node->second.dirty = true;
+            }
+        }
+        return failed;
     };
 
-    QSqlQuery putEntry(_db);
-    putEntry.prepare(QStringLiteral(
-        "INSERT INTO box_entries (box, key, value) VALUES (?, ?, ?) "
-        "ON CONFLICT (box, key) DO UPDATE SET value = excluded.value"));
-    for (const QString& name : std::as_const(_dirtyBoxes)) {
-        const auto box = _boxes.value(name);
-        if (!box) {
-            continue;
-        }
-        for (const QString& key : std::as_const(box->_dirty)) {
-            std::string text;
-            try {
-                text = box->_values.value(key).json().dump(-1, ' ', false, Json::error_handler_t::replace);
-            } catch (const std::exception& e) {
-                Log::e(QStringLiteral("storage: box %1 key %2 cannot be written as JSON: %3")
-                           .arg(name, key, QString::fromUtf8(e.what())));
+    for (const auto& box : _queuedBoxes) {
+        _putEntry.bindText(1, box->_nameUtf8);
+        for (auto* node : box->_dirty) {
+            const auto& [key, written] = *node;
+            if (!written.dirty) {
                 continue;
             }
-            putEntry.bindValue(0, name);
-            putEntry.bindValue(1, key);
-            putEntry.bindValue(2, QString::fromStdString(text));
-            if (!putEntry.exec()) {
-                return fail(putEntry);
+            node->second.dirty = false;
+            std::string text;
+            try {
+                text = written.value.storedText();
+            } catch (const std::exception& e) {
+                Log::e(QStringLiteral("storage: box %1 key %2 cannot be written as JSON: %3")
+                           .arg(box->name(), QString::fromStdString(key), QString::fromUtf8(e.what())));
+                continue;
+            }
+            _putEntry.bindText(2, key);
+            _putEntry.bindText(3, text);
+            const int code = _putEntry.step();
+            _putEntry.reset();
+            if (code != SQLITE_DONE) {
+                return rollBack(code);
             }
         }
     }
 
-    QSqlQuery putPref(_db);
-    putPref.prepare(QStringLiteral(
-        "INSERT INTO preferences (key, kind, value) VALUES (?, ?, ?) "
-        "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value"));
-    for (auto it = _pendingPreferences.cbegin(); it != _pendingPreferences.cend(); ++it) {
-        putPref.bindValue(0, it.key());
-        putPref.bindValue(1, static_cast<int>(it.value().kind));
-        putPref.bindValue(2, boundPreference(it.value()));
-        if (!putPref.exec()) {
-            return fail(putPref);
+    for (const QString& key : std::as_const(_dirtyPreferences)) {
+        const auto it = _preferences.constFind(key);
+        if (it == _preferences.cend()) {
+            continue;
+        }
+        const QByteArray keyUtf8 = key.toUtf8();
+        QByteArray text;
+        _putPreference.bindText(1, std::string_view(keyUtf8.constData(), keyUtf8.size()));
+        _putPreference.bindInt64(2, static_cast<int>(it->kind));
+        switch (it->kind) {
+        case PreferenceKind::integer:
+            _putPreference.bindInt64(3, it->value.toLongLong());
+            break;
+        case PreferenceKind::boolean:
+            _putPreference.bindInt64(3, it->value.toBool() ? 1 : 0);
+            break;
+        case PreferenceKind::real:
+            _putPreference.bindDouble(3, it->value.toDouble());
+            break;
+        case PreferenceKind::text:
+            text = it->value.toString().toUtf8();
+            _putPreference.bindText(3, std::string_view(text.constData(), text.size()));
+            break;
+        }
+        const int code = _putPreference.step();
+        _putPreference.reset();
+        if (code != SQLITE_DONE) {
+            return rollBack(code);
         }
     }
 
-    if (!_db.commit()) {
-        *error = _db.lastError().text();
-        _db.rollback();
-        return false;
+    if (SqliteStatus committed = _connection.exec("COMMIT"); !committed.ok()) {
+        rollBack(committed.code);
+        return committed;
     }
-    for (const QString& name : std::as_const(_dirtyBoxes)) {
-        if (const auto box = _boxes.value(name)) {
-            box->_dirty.clear();
-        }
+    for (const auto& box : _queuedBoxes) {
+        box->_dirty.clear();
+        box->_queued = false;
     }
-    _dirtyBoxes.clear();
-    _pendingPreferences.clear();
-    return true;
+    _queuedBoxes.clear();
+    _dirtyPreferences.clear();
+    return {};
 }
 
 void LocalDatabase::close() {

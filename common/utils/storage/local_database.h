@@ -1,14 +1,18 @@
 #pragma once
 
+#include "common/utils/storage/sqlite_connection.h"
+
 #include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
-#include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 class ClockTimer;
 class StoredBox;
@@ -21,10 +25,24 @@ struct PreferenceEntry {
     QVariant value;
 };
 
-// The SQLite database of one data folder (WAL): the rows of every key-value box and the preferences.
-// Changes wait in memory and are committed together, in one transaction, on a short timer after the
-// first change, on `flushNow`, and when the application quits. A database that cannot be read is moved
-// aside (renamed, for inspection) and a new one is started, so the run goes on with empty storage.
+// How the database file is opened. The defaults serve the application; tests shrink them to reach
+// the failure paths with a real file.
+struct DatabaseOptions {
+    // How long a call waits for another connection's lock before it fails as busy.
+    int busyTimeoutMs = 5000;
+    // The most pages the file may grow to; 0 for no limit. A tiny limit behaves as a full disk.
+    int maxPageCount = 0;
+};
+
+// The SQLite database of one data folder (WAL): the rows of every key-value box (UTF-8 JSON text) and
+// the preferences, all held in memory. Changes wait in memory and are committed together, in one
+// transaction through reused prepared statements, on a short timer after the first change, on
+// `flushNow`, and when the application quits.
+//
+// A file that SQLite reports damaged (corrupt, or not a database) is moved aside for inspection and a
+// new one is started; what this run holds in memory is written into it. Any other failure to open
+// (full disk, unreadable or read-only file, a lock held by another process) leaves the file untouched:
+// the run goes on with everything in memory only, and the next start finds the file as it was.
 class LocalDatabase : public QObject, public std::enable_shared_from_this<LocalDatabase> {
     Q_OBJECT
 public:
@@ -34,51 +52,71 @@ public:
 
     // The application's data folder.
     static QString defaultFolder();
-    // The one database of `folder` (created when missing); the same object while anyone holds it.
-    static std::shared_ptr<LocalDatabase> forFolder(const QString& folder);
+    // The one database of `folder` (created when missing); the same object while anyone holds it. The
+    // options count only when the database is opened by this call.
+    static std::shared_ptr<LocalDatabase> forFolder(const QString& folder, DatabaseOptions options = {});
     ~LocalDatabase() override;
 
     QString folder() const { return _folder; }
     QString filePath() const;
     // Where a damaged database was moved in this run; empty when none was.
     QString setAsidePath() const { return _setAsidePath; }
+    // False when this run keeps its data in memory only (the file could not be used).
+    bool isPersistent() const { return _connection.isOpen(); }
+    // The last error SQLite reported, as logged; empty when none.
+    QString lastError() const { return _lastError; }
 
     // The box `name`, loaded from the database on first use and kept for the run.
     std::shared_ptr<StoredBox> box(const QString& name);
     bool isBoxLoaded(const QString& name) const { return _boxes.contains(name); }
 
-    // Every committed preference whose key starts with `prefix`, keys with the prefix.
-    QHash<QString, PreferenceEntry> loadPreferences(const QString& prefix);
-    // Queues a preference (full key) for the next commit.
-    void putPreference(const QString& key, PreferenceEntry entry);
+    // The preference under the full key `key`.
+    std::optional<PreferenceEntry> preference(const QString& key) const;
+    // Every full preference key that starts with `prefix`.
+    QStringList preferenceKeys(const QString& prefix) const;
+    // Sets a preference (full key) in memory and queues it for the next commit.
+    void setPreference(const QString& key, PreferenceEntry entry);
 
     // Called by a box with uncommitted changes.
-    void markDirty(const QString& boxName);
+    void markDirty(StoredBox* box);
     // Starts the commit timer unless it runs already.
     void requestCommit();
     // Commits every pending change now, in one transaction. False when the database refused it; the
-    // changes then stay pending and the error goes to the guarded zone.
+    // changes then stay pending and the first error of a run of failures goes to the guarded zone.
     bool flushNow();
     bool hasPendingChanges() const;
     // Commits what is pending and closes the connection; later changes stay in memory only.
     void close();
 
 private:
-    explicit LocalDatabase(QString folder);
+    LocalDatabase(QString folder, DatabaseOptions options);
 
-    void _openOrRecover();
-    bool _openAt(const QString& path);
+    void _open();
+    SqliteStatus _openFile();
+    SqliteStatus _loadPreferences();
+    // The file is damaged: set it aside, start a new one and queue everything held in memory.
+    void _recoverFromDamage(const SqliteStatus& damage);
+    // Stops using the file for this run; it stays as it is.
+    void _keepInMemoryOnly(const SqliteStatus& failure);
     void _closeConnection();
-    void _setAside();
-    bool _commit(QString* error);
+    bool _setAside();
+    SqliteStatus _commit();
+    void _noteError(const SqliteStatus& status);
 
     QString _folder;
-    QString _connectionName;
-    QSqlDatabase _db;
+    DatabaseOptions _options;
+    SqliteConnection _connection;
+    SqliteStatement _putEntry;
+    SqliteStatement _putPreference;
+    SqliteStatement _selectBox;
     bool _closed = false;
+    bool _commitFailing = false;
+    int _recoveries = 0;
     QString _setAsidePath;
+    QString _lastError;
     QHash<QString, std::shared_ptr<StoredBox>> _boxes;
-    QSet<QString> _dirtyBoxes;
-    QHash<QString, PreferenceEntry> _pendingPreferences;
+    std::vector<std::shared_ptr<StoredBox>> _queuedBoxes;
+    QHash<QString, PreferenceEntry> _preferences;
+    QSet<QString> _dirtyPreferences;
     QPointer<ClockTimer> _commitTimer;
 };

@@ -1,22 +1,20 @@
 #include "common/utils/storage/preference_store.h"
 
 PreferenceStore::PreferenceStore(std::shared_ptr<LocalDatabase> database, QString prefix)
-    : _database(std::move(database)), _prefix(std::move(prefix)) {
-    const auto stored = _database->loadPreferences(_prefix);
-    for (auto it = stored.cbegin(); it != stored.cend(); ++it) {
-        _entries.insert(it.key().mid(_prefix.size()), it.value());
-    }
-}
+    : _database(std::move(database)), _prefix(std::move(prefix)) {}
 
 std::optional<PreferenceEntry> PreferenceStore::entry(const QString& key) const {
-    const auto it = _entries.constFind(key);
-    if (it == _entries.cend()) {
-        return std::nullopt;
-    }
-    return *it;
+    return _database->preference(_prefix + key);
 }
 
 void PreferenceStore::set(const QString& key, PreferenceEntry entry) {
-    _entries.insert(key, entry);
-    _database->putPreference(_prefix + key, std::move(entry));
+    _database->setPreference(_prefix + key, std::move(entry));
+}
+
+QStringList PreferenceStore::keys() const {
+    QStringList keys = _database->preferenceKeys(_prefix);
+    for (QString& key : keys) {
+        key.remove(0, _prefix.size());
+    }
+    return keys;
 }

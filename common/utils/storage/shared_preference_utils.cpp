@@ -4,6 +4,9 @@
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/storage/loose_value_json.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/storage/fallback_credential_store.h"
+#include "common/utils/storage/file_credential_store.h"
 #include "common/utils/storage/keychain_credential_store.h"
 #include "common/utils/storage/preference_store.h"
 
@@ -40,9 +43,19 @@ void noteTokenForThisRunOnly() {
     if (!logged) {
         logged = true;
         Log::w(QStringLiteral(
-            "no credential store answers: the sign-in token is kept for this run only, "
-            "the next start asks to sign in again"));
+            "the sign-in token can be kept neither in a credential store nor in the data folder: it lasts "
+            "for this run only, the next start asks to sign in again"));
     }
+}
+
+// The operating system's credential store (the registered one, else the platform's), with an
+// owner-only file of `folder` where it does not answer.
+std::shared_ptr<CredentialStore> tokenStore(const QString& folder) {
+    std::shared_ptr<CredentialStore> system = ServiceRegistry::instance().findShared<CredentialStore>();
+    if (!system) {
+        system = std::make_shared<KeychainCredentialStore>();
+    }
+    return std::make_shared<FallbackCredentialStore>(std::move(system), std::make_shared<FileCredentialStore>(folder));
 }
 
 QString credentialKey(const QString& userId) {
@@ -151,7 +164,7 @@ QCoro::Task<std::shared_ptr<PreferenceStore>> SharedPreferenceUtils::init(Prefer
     s.store = std::make_shared<PreferenceStore>(LocalDatabase::forFolder(folder),
                                                 develop ? PreferenceStore::kDevelopPrefix
                                                         : PreferenceStore::kDefaultPrefix);
-    s.credentials = options.credentials ? options.credentials : std::make_shared<KeychainCredentialStore>();
+    s.credentials = tokenStore(folder);
     s.tokenUserId.clear();
     s.token.clear();
 
@@ -159,7 +172,8 @@ QCoro::Task<std::shared_ptr<PreferenceStore>> SharedPreferenceUtils::init(Prefer
     const QString userId = userIdOf(storedProfile());
     if (!userId.isEmpty()) {
         auto credentials = s.credentials;
-        const auto read = co_await credentials->readSecret(credentialKey(userId));
+        const QString key = credentialKey(userId);
+        const auto read = co_await credentials->readSecret(key);
         if (slot().store != store) {
             co_return store;  // closed meanwhile
         }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/utils/storage/credential_store.h"
 #include "common/utils/storage/local_database.h"
 #include "common/utils/config/theme_mode.h"
 
@@ -22,14 +21,14 @@ struct PreferenceOptions {
     // Development builds keep their keys apart ("develop." prefix); the run environment decides
     // when not given.
     std::optional<bool> develop;
-    // Where the sign-in token lives; the platform's credential store when not given.
-    std::shared_ptr<CredentialStore> credentials;
 };
 
 // The preferences: a small typed map loaded whole at start, holding what must be known before any
 // user data is loaded. A write is visible at once and reaches the disk later; nobody waits for it.
-// The sign-in token inside the stored profile never reaches the disk: it lives in the credential store
-// (keyed by user id), the stored profile keeps "token" empty, and the token is merged back on read.
+// The sign-in token inside the stored profile never reaches the preferences: it lives in the credential
+// store registered under `CredentialStore` (keyed by user id), or, where no store answers within a
+// second, in an owner-only file of the data folder (FallbackCredentialStore). The stored profile keeps
+// "token" empty, and the token is merged back on read.
 class SharedPreferenceUtils {
 public:
     static inline const QString kKeyUserProfileJson = QStringLiteral("key_userProfileJson");

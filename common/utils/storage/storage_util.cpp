@@ -94,7 +94,8 @@ std::shared_ptr<StorageBase> StorageUtil::commonBox() {
 
 QCoro::Task<void> StorageUtil::flushDb(QString name) {
     if (auto box = registry().boxes.value(name)) {
-        co_await askToSave(box, QStringLiteral("flushDb(%1)").arg(name));
+        const QString where = QStringLiteral("flushDb(%1)").arg(name);
+        co_await askToSave(box, where);
     }
 }
 
@@ -110,7 +111,8 @@ QCoro::Task<void> StorageUtil::flushAll() {
 
 QCoro::Task<void> StorageUtil::closeDb(QString name) {
     auto box = registry().boxes.value(name);
-    if (box && co_await askToSave(box, QStringLiteral("closeDb(%1)").arg(name))) {
+    const QString where = QStringLiteral("closeDb(%1)").arg(name);
+    if (box && co_await askToSave(box, where)) {
         registry().forget(name);
     }
 }

@@ -1,13 +1,44 @@
 #include "common/utils/storage/storage_value.h"
 
+#include "common/utils/convert/json_depth.h"
 #include "common/utils/convert/value_convert.h"
+#include "common/utils/logger/log.h"
 
 #include <stdexcept>
 
+namespace {
+using Json = nlohmann::ordered_json;
+
+const Json& nullJson() {
+    static const Json null;
+    return null;
+}
+
+std::string dumpForStorage(const Json& json) {
+    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
+}  // namespace
+
 StorageValue::StorageValue(Json json) {
     if (!json.is_null()) {
-        _json = std::make_shared<const Json>(std::move(json));
+        _state = std::make_shared<State>();
+        _state->json = std::move(json);
     }
+}
+
+StorageValue StorageValue::fromStoredText(std::string_view utf8) {
+    StorageValue v;
+    v._state = std::make_shared<State>();
+    v._state->storedText.assign(utf8.data(), utf8.size());
+    v._state->fromText = true;
+    return v;
+}
+
+std::string StorageValue::storedText() const {
+    if (_state && _state->fromText) {
+        return _state->storedText;
+    }
+    return dumpForStorage(json());
 }
 
 StorageValue::StorageValue(const QString& text) : StorageValue(Json(text.toStdString())) {}
@@ -23,18 +54,36 @@ StorageValue::StorageValue(qint64 value) : StorageValue(Json(static_cast<std::in
 StorageValue::StorageValue(double value) : StorageValue(Json(value)) {}
 
 bool StorageValue::isNull() const {
-    return !_object && !_json;
+    if (!_state) {
+        return true;
+    }
+    // Stored text is null when it does not parse.
+    return _state->fromText && json().is_null();
 }
 
 const StorageValue::Json& StorageValue::json() const {
-    static const Json null;
-    if (_object) {
-        if (!_object->encoded) {
-            _object->encoded = _object->encode();
-        }
-        return *_object->encoded;
+    if (!_state) {
+        return nullJson();
     }
-    return _json ? *_json : null;
+    State& state = *_state;
+    if (!state.json) {
+        if (state.object) {
+            state.json = state.encode();
+        } else if (!jsonDepthWithin(state.storedText)) {
+            Log::e(QStringLiteral("storage: a stored value nests deeper than %1 levels; it reads as null")
+                       .arg(kMaxJsonDepth));
+            state.json = Json();
+        } else {
+            Json parsed = Json::parse(state.storedText, nullptr, false);
+            if (parsed.is_discarded()) {
+                Log::e(QStringLiteral("storage: a stored value of %1 bytes is not JSON; it reads as null")
+                           .arg(state.storedText.size()));
+                parsed = Json();
+            }
+            state.json = std::move(parsed);
+        }
+    }
+    return *state.json;
 }
 
 std::optional<QString> StorageValue::toText() const {

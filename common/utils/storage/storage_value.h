@@ -10,13 +10,16 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <typeindex>
 #include <utility>
 
 // A value of a key-value box. It carries the JSON form of the value, and — in the run that wrote it —
 // the very object that was written (for instance a record), so that a read in the same run gives back
-// that object while a read after a restart gives its JSON form. A default-made value is null.
+// that object while a read after a restart gives its JSON form. A value loaded from disk keeps its
+// UTF-8 JSON text and parses it when first read, so opening a box costs no parsing. A default-made
+// value is null. Copies share one state.
 class StorageValue {
 public:
     using Json = nlohmann::ordered_json;
@@ -41,11 +44,18 @@ public:
     static StorageValue ofObject(T object, std::function<Json(const T&)> encode) {
         auto held = std::make_shared<const T>(std::move(object));
         StorageValue v;
-        v._object = std::make_shared<Object>(Object{
-            std::type_index(typeid(T)), held,
-            [held, encode = std::move(encode)] { return encode(*held); }, {}});
+        v._state = std::make_shared<State>();
+        v._state->objectType = std::type_index(typeid(T));
+        v._state->object = held;
+        v._state->encode = [held, encode = std::move(encode)] { return encode(*held); };
         return v;
     }
+
+    // A value as stored on disk: UTF-8 JSON text, parsed on first use. Text that does not parse (or
+    // nests deeper than the JSON depth limit) reads as null.
+    static StorageValue fromStoredText(std::string_view utf8);
+    // The UTF-8 JSON text to store (a record is encoded on first use; an encoding failure propagates).
+    std::string storedText() const;
 
     // A record that encodes itself: through `toMap()` giving a JSON object, else `toJson()` giving text.
     template <typename T>
@@ -60,12 +70,12 @@ public:
     // The object written in this run when it has type T; nullptr otherwise (and always after a restart).
     template <typename T>
     const T* object() const {
-        if (!_object || _object->type != std::type_index(typeid(T))) {
+        if (!holdsObject() || _state->objectType != std::type_index(typeid(T))) {
             return nullptr;
         }
-        return static_cast<const T*>(_object->value.get());
+        return static_cast<const T*>(_state->object.get());
     }
-    bool holdsObject() const { return _object != nullptr; }
+    bool holdsObject() const { return _state && _state->object; }
 
     // The value read as the kind the caller expects; null (std::nullopt) when it is of another kind.
     std::optional<QString> toText() const;
@@ -119,13 +129,16 @@ private:
     static Json parseRecordText(const QString& text);
     static Json parseRecordText(const std::string& text);
 
-    struct Object {
-        std::type_index type;
-        std::shared_ptr<const void> value;
+    // One of: a JSON value, stored text (after a restart) or a record (in the run that wrote it).
+    // The JSON form of the latter two is made on first use and kept.
+    struct State {
+        std::optional<Json> json;
+        std::string storedText;
+        bool fromText = false;
+        std::type_index objectType = std::type_index(typeid(void));
+        std::shared_ptr<const void> object;
         std::function<Json()> encode;
-        std::optional<Json> encoded;
     };
 
-    std::shared_ptr<Object> _object;
-    std::shared_ptr<const Json> _json;
+    std::shared_ptr<State> _state;
 };

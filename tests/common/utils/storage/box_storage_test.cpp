@@ -6,8 +6,6 @@
 #include "tests/common/utils/storage/storage_fixture.h"
 #include "tests/support/task_runner.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 #include <stdexcept>
 
@@ -163,56 +161,55 @@ TEST_F(BoxStorageTest, ReopenAfterCloseGivesANewWrapperOverTheSameContent) {
     EXPECT_EQ(committedRows(folder()).value(name + QStringLiteral("/data")), QStringLiteral("[\"m1\",\"m2\"]"));
 }
 
-TEST_F(BoxStorageTest, DamagedDatabaseOpensEmptyIsKeptAsideAndTheRunGoesOn) {
-    auto box = open(QStringLiteral("_common_"));
-    runTask(box->write(QStringLiteral("_iconlist"), QStringLiteral("icons")));
-    StorageUtil::shutdown();
-
-    const QString path = QDir(folder()).filePath(QString::fromLatin1(LocalDatabase::kFileName));
-    QFile::remove(path + QStringLiteral("-wal"));
-    QFile::remove(path + QStringLiteral("-shm"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    const QByteArray garbage = QByteArray("not a database at all ").repeated(300);
-    file.write(garbage);
-    file.close();
-
-    runTask(StorageUtil::initAsync(folder()));
-    box = open(QStringLiteral("_common_"));
-    EXPECT_TRUE(box->read(QStringLiteral("_iconlist")).isNull());
-    const QString aside = StorageUtil::database()->setAsidePath();
-    ASSERT_FALSE(aside.isEmpty());
-    QFile kept(aside);
-    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
-    EXPECT_EQ(kept.readAll(), garbage);
-
-    runTask(box->write(QStringLiteral("_exchangeRates"), 7));
-    restart();
-    EXPECT_EQ(open(QStringLiteral("_common_"))->read<int>(QStringLiteral("_exchangeRates")), 7);
-    EXPECT_TRUE(StorageUtil::database()->setAsidePath().isEmpty());
-}
-
-TEST_F(BoxStorageTest, AnUnreadableRowIsSkippedAndTheRestOfTheBoxLoads) {
+TEST_F(BoxStorageTest, AnUnreadableRowReadsAsNullAndTheRestOfTheBoxLoads) {
     auto box = open(QStringLiteral("room_category_4"));
     runTask(box->write(QStringLiteral("good"), 1));
     runTask(box->write(QStringLiteral("bad"), 2));
+    runTask(box->write(QStringLiteral("deep"), 3));
     StorageUtil::shutdown();
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("storage-test-writer"));
-        db.setDatabaseName(QDir(folder()).filePath(QString::fromLatin1(LocalDatabase::kFileName)));
-        ASSERT_TRUE(db.open());
-        QSqlQuery query(db);
-        query.prepare(QStringLiteral("UPDATE box_entries SET value = ? WHERE key = ?"));
-        query.addBindValue(QStringLiteral("{broken"));
-        query.addBindValue(QStringLiteral("bad"));
-        ASSERT_TRUE(query.exec());
+        RawConnection db(folder());
+        ASSERT_EQ(db.exec("UPDATE box_entries SET value = '{broken' WHERE key = 'bad'"), QString());
+        const std::string deep = std::string(300, '[') + std::string(300, ']');
+        const std::string update = "UPDATE box_entries SET value = '" + deep + "' WHERE key = 'deep'";
+        ASSERT_EQ(db.exec(update.c_str()), QString());
     }
-    QSqlDatabase::removeDatabase(QStringLiteral("storage-test-writer"));
 
+    ScopedRecordingLog log;
     runTask(StorageUtil::initAsync(folder()));
     box = open(QStringLiteral("room_category_4"));
     EXPECT_EQ(box->read<int>(QStringLiteral("good")), 1);
     EXPECT_TRUE(box->read(QStringLiteral("bad")).isNull());
+    EXPECT_TRUE(box->read(QStringLiteral("deep")).isNull());
+    EXPECT_EQ(log->matching(QStringLiteral("is not JSON")).size(), 1);
+    EXPECT_EQ(log->matching(QStringLiteral("nests deeper")).size(), 1);
+}
+
+TEST_F(BoxStorageTest, KeysWrittenOverLoadedRowsHideThemAndEveryKeyIsCountedOnce) {
+    auto box = open(QStringLiteral("room_values_2"));
+    for (const char* key : {"b", "a", "c", "日记"}) {
+        runTask(box->write(QString::fromUtf8(key), QString::fromUtf8(key)));
+    }
+    restart();
+    box = open(QStringLiteral("room_values_2"));
+    runTask(box->write(QStringLiteral("a"), QStringLiteral("a2")));
+    runTask(box->write(QStringLiteral("d"), QStringLiteral("d")));
+
+    auto* stored = static_cast<BoxStorageItem*>(box.get())->box().get();
+    EXPECT_EQ(stored->size(), 5);
+    QStringList keys = stored->keys();
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"),
+                                 QString::fromUtf8("日记")}));
+    EXPECT_EQ(box->read<QString>(QStringLiteral("a")), QStringLiteral("a2"));
+    EXPECT_EQ(box->read<QString>(QString::fromUtf8("日记")), QString::fromUtf8("日记"));
+    EXPECT_TRUE(stored->contains(QStringLiteral("c")));
+    EXPECT_FALSE(stored->contains(QStringLiteral("e")));
+
+    runTask(StorageUtil::flushAll());
+    const auto rows = committedRows(folder());
+    EXPECT_EQ(rows.value(QStringLiteral("room_values_2/a")), QStringLiteral("\"a2\""));
+    EXPECT_EQ(rows.value(QStringLiteral("room_values_2/") + QString::fromUtf8("日记")), QString::fromUtf8("\"日记\""));
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/storage/fallback_credential_store.h"
+#include "common/utils/storage/file_credential_store.h"
 #include "common/utils/storage/preference_store.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "tests/common/utils/storage/storage_fixture.h"
 #include "tests/support/task_runner.h"
 
-#include <QDirIterator>
 #include <QFile>
 
 #include <cmath>
 #include <stdexcept>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -15,7 +19,6 @@ class PreferencesTest : public StorageTestBase {
 protected:
     void SetUp() override {
         StorageTestBase::SetUp();
-        credentials = std::make_shared<FakeCredentialStore>();
         load(false);
     }
     void TearDown() override { SharedPreferenceUtils::close(); }
@@ -23,10 +26,11 @@ protected:
     // Loads the store as a fresh run of a product (or development) build would.
     void load(bool develop) {
         SharedPreferenceUtils::close();
-        runTask(SharedPreferenceUtils::init({folder(), develop, credentials}));
+        runTask(SharedPreferenceUtils::init({folder(), develop}));
     }
 
-    std::shared_ptr<FakeCredentialStore> credentials;
+    ScopedService<CredentialStore> systemStore{std::make_shared<FakeCredentialStore>()};
+    FakeCredentialStore* credentials = static_cast<FakeCredentialStore*>(systemStore.get());
 };
 
 TEST_F(PreferencesTest, EmptyStoreGivesTheDefaults) {
@@ -145,37 +149,49 @@ TEST_F(PreferencesTest, DevelopmentAndProductRunsOnOneFolderKeepApart) {
     EXPECT_EQ(rows.value(QStringLiteral("preferences/app.key_locale")), QStringLiteral("zh"));
 }
 
-// Every file of the data folder, whole.
-QByteArray allFileBytes(const QString& folder) {
+// The bytes of the database files (the preferences and the boxes).
+QByteArray databaseBytes(const QString& folder) {
     QByteArray bytes;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly)) {
-            bytes += file.readAll();
-        }
+    for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+        bytes += fileBytes(databasePath(folder) + suffix);
     }
     return bytes;
 }
 
-TEST_F(PreferencesTest, TokenNeverReachesTheDiskAndComesBackFromTheCredentialStore) {
+QString tokenFilePath(const QString& folder) {
+    return QDir(folder).filePath(QString::fromLatin1(FileCredentialStore::kFileName));
+}
+
+int fileMode(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? static_cast<int>(info.st_mode & 07777) : -1;
+}
+
+QVariantMap signedInProfile(int userId, const QString& token) {
+    return {{QStringLiteral("userId"), userId},
+            {QStringLiteral("token"), token},
+            {QStringLiteral("isLogined"), true},
+            {QStringLiteral("loginTimestamp"), 1709294400}};
+}
+
+TEST_F(PreferencesTest, TokenNeverReachesThePreferencesAndComesBackFromTheCredentialStore) {
     const QString token = QStringLiteral("tok-Secret-5c1e9a");
-    runTask(SharedPreferenceUtils::saveUserProfileJson({{QStringLiteral("userId"), 42},
-                                                        {QStringLiteral("token"), token},
-                                                        {QStringLiteral("isLogined"), true},
-                                                        {QStringLiteral("nickName"), QStringLiteral("Ann")}}));
+    QVariantMap profile = signedInProfile(42, token);
+    profile.insert(QStringLiteral("nickName"), QStringLiteral("Ann"));
+    runTask(SharedPreferenceUtils::saveUserProfileJson(profile));
     EXPECT_EQ(SharedPreferenceUtils::getUserProfileJson().value(QStringLiteral("token")).toString(), token);
     SharedPreferenceUtils::close();
 
-    const QByteArray onDisk = allFileBytes(folder());
+    const QByteArray onDisk = databaseBytes(folder());
     EXPECT_FALSE(onDisk.isEmpty());
     EXPECT_FALSE(onDisk.contains(token.toUtf8()));
     EXPECT_TRUE(onDisk.contains("\"token\":\"\""));
+    EXPECT_FALSE(QFile::exists(tokenFilePath(folder())));
 
     load(false);
-    const QVariantMap profile = SharedPreferenceUtils::getUserProfileJson();
-    EXPECT_EQ(profile.value(QStringLiteral("token")).toString(), token);
-    EXPECT_EQ(profile.value(QStringLiteral("nickName")).toString(), QStringLiteral("Ann"));
+    const QVariantMap loaded = SharedPreferenceUtils::getUserProfileJson();
+    EXPECT_EQ(loaded.value(QStringLiteral("token")).toString(), token);
+    EXPECT_EQ(loaded.value(QStringLiteral("nickName")).toString(), QStringLiteral("Ann"));
     EXPECT_TRUE(SharedPreferenceUtils::isLogined());
 
     // Signing out empties the token; the credential store forgets it.
@@ -184,18 +200,80 @@ TEST_F(PreferencesTest, TokenNeverReachesTheDiskAndComesBackFromTheCredentialSto
     EXPECT_TRUE(credentials->secrets.isEmpty());
 }
 
-TEST_F(PreferencesTest, WithoutACredentialStoreTheTokenLastsForThisRunOnly) {
+TEST_F(PreferencesTest, WithoutACredentialStoreTheTokenGoesToAnOwnerOnlyFileAndSurvivesARestart) {
     credentials->available = false;
-    const QString token = QStringLiteral("tok-run-only-77");
-    runTask(SharedPreferenceUtils::saveUserProfileJson(
-        {{QStringLiteral("userId"), 7}, {QStringLiteral("token"), token}, {QStringLiteral("isLogined"), true}}));
+    const QString token = QStringLiteral("tok-file-only-77");
+    {
+        ScopedRecordingLog log;
+        runTask(SharedPreferenceUtils::saveUserProfileJson(signedInProfile(7, token)));
+        runTask(SharedPreferenceUtils::saveLocale(QStringLiteral("en")));
+        EXPECT_EQ(log->matching(QStringLiteral("w: credential store")).size(), 1);
+        EXPECT_TRUE(log->matching(token).isEmpty());
+    }
+    EXPECT_TRUE(SharedPreferenceUtils::isLogined());
+    SharedPreferenceUtils::close();
+
+    EXPECT_EQ(fileMode(tokenFilePath(folder())), 0600);
+    EXPECT_TRUE(fileBytes(tokenFilePath(folder())).contains(token.toUtf8()));
+    EXPECT_FALSE(databaseBytes(folder()).contains(token.toUtf8()));
+
+    ScopedRecordingLog log;
+    load(false);
     EXPECT_EQ(SharedPreferenceUtils::getUserProfileJson().value(QStringLiteral("token")).toString(), token);
     EXPECT_TRUE(SharedPreferenceUtils::isLogined());
+    EXPECT_EQ(log->matching(QStringLiteral("w: credential store")).size(), 1);
 
+    // Signing out removes the file.
+    runTask(SharedPreferenceUtils::saveUserProfileJson(
+        {{QStringLiteral("userId"), 7}, {QStringLiteral("token"), QString()}, {QStringLiteral("isLogined"), false}}));
+    EXPECT_FALSE(QFile::exists(tokenFilePath(folder())));
+}
+
+TEST_F(PreferencesTest, StartUpWaitsOneSecondAtMostForACredentialStoreThatNeverAnswers) {
+    credentials->available = false;
+    runTask(SharedPreferenceUtils::saveUserProfileJson(signedInProfile(9, QStringLiteral("tok-9"))));
+    SharedPreferenceUtils::close();
+
+    credentials->available = true;
+    credentials->answers = false;
+    ScopedRecordingLog log;
+    bool loaded = false;
+    auto init = [](bool* done, PreferenceOptions options) -> QCoro::Task<void> {
+        co_await SharedPreferenceUtils::init(std::move(options));
+        *done = true;
+    }(&loaded, PreferenceOptions{folder(), false});
+    clock.advance(FallbackCredentialStore::kAnswerTimeoutMs - 1);
+    EXPECT_FALSE(loaded);
+    clock.advance(1);
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(SharedPreferenceUtils::getUserProfileJson().value(QStringLiteral("token")).toString(),
+              QStringLiteral("tok-9"));
+    EXPECT_TRUE(SharedPreferenceUtils::isLogined());
+    EXPECT_EQ(log->matching(QStringLiteral("w: credential store gave no answer")).size(), 1);
+
+    // A store that did not answer is not asked again in this run: the next write goes to the file at once.
+    bool saved = false;
+    auto save = [](bool* done) -> QCoro::Task<void> {
+        co_await SharedPreferenceUtils::saveUserProfileJson(signedInProfile(9, QStringLiteral("tok-9b")));
+        *done = true;
+    }(&saved);
+    EXPECT_TRUE(saved);
+    EXPECT_TRUE(fileBytes(tokenFilePath(folder())).contains("tok-9b"));
+    EXPECT_EQ(log->matching(QStringLiteral("w: credential store")).size(), 1);
+}
+
+TEST_F(PreferencesTest, ATokenLeftInTheFileMovesToTheCredentialStoreOnceItAnswers) {
+    credentials->available = false;
+    runTask(SharedPreferenceUtils::saveUserProfileJson(signedInProfile(5, QStringLiteral("tok-5"))));
+    ASSERT_TRUE(QFile::exists(tokenFilePath(folder())));
+
+    credentials->available = true;
     load(false);
-    EXPECT_EQ(SharedPreferenceUtils::getUserProfileJson().value(QStringLiteral("token")).toString(), QString());
-    EXPECT_FALSE(SharedPreferenceUtils::isLogined());
-    EXPECT_FALSE(allFileBytes(folder()).contains(token.toUtf8()));
+    EXPECT_EQ(SharedPreferenceUtils::getUserProfileJson().value(QStringLiteral("token")).toString(),
+              QStringLiteral("tok-5"));
+    runTask(SharedPreferenceUtils::saveUserProfileJson(signedInProfile(5, QStringLiteral("tok-5b"))));
+    EXPECT_EQ(credentials->secrets.values(), QStringList{QStringLiteral("tok-5b")});
+    EXPECT_FALSE(QFile::exists(tokenFilePath(folder())));
 }
 
 }  // namespace

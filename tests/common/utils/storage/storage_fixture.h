@@ -1,24 +1,32 @@
 #pragma once
 
+#include "common/utils/logger/log.h"
 #include "common/utils/storage/credential_store.h"
 #include "common/utils/storage/local_database.h"
 #include "tests/support/fake_clock.h"
 
 #include <QDir>
+#include <QFile>
 #include <QMap>
-#include <QSqlDatabase>
-#include <QSqlQuery>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
-// An in-memory credential store; `available = false` plays a machine without one.
+#include <limits>
+#include <memory>
+
+// An in-memory credential store. `available = false` plays a machine without one; `answers = false`
+// one whose store never answers at all.
 class FakeCredentialStore : public CredentialStore {
 public:
     bool available = true;
+    bool answers = true;
     QMap<QString, QString> secrets;
 
-    QCoro::Task<ReadResult> readSecret(const QString& key) override {
+    QCoro::Task<ReadResult> readSecret(QString key) override {
+        co_await silenceUnlessAnswering();
         if (!available) {
             co_return ReadResult{Status::unavailable, {}};
         }
@@ -27,45 +35,123 @@ public:
         }
         co_return ReadResult{Status::found, secrets.value(key)};
     }
-    QCoro::Task<bool> writeSecret(const QString& key, const QString& secret) override {
+    QCoro::Task<bool> writeSecret(QString key, QString secret) override {
+        co_await silenceUnlessAnswering();
         if (available) {
             secrets.insert(key, secret);
         }
         co_return available;
     }
-    QCoro::Task<bool> deleteSecret(const QString& key) override {
+    QCoro::Task<bool> deleteSecret(QString key) override {
+        co_await silenceUnlessAnswering();
         if (available) {
             secrets.remove(key);
         }
         co_return available;
     }
+
+private:
+    // Waits longer than any test runs: the call stays pending after the store is gone.
+    QCoro::Task<void> silenceUnlessAnswering() {
+        if (!answers) {
+            co_await Clock::delay(std::numeric_limits<int>::max());
+        }
+    }
+};
+
+// Records every log line ("d: ", "w: ", "e: " + text) while it lives.
+class RecordingLog : public AbstractLogger {
+public:
+    void d(const QString& text) override { lines << QStringLiteral("d: ") + text; }
+    void w(const QString& text) override { lines << QStringLiteral("w: ") + text; }
+    void e(const QString& text) override { lines << QStringLiteral("e: ") + text; }
+
+    QStringList matching(const QString& part) const { return lines.filter(part); }
+    QStringList lines;
+};
+
+class ScopedRecordingLog {
+public:
+    ScopedRecordingLog() : _previous(Log::logger()), _log(std::make_shared<RecordingLog>()) { Log::setLogger(_log); }
+    ~ScopedRecordingLog() { Log::setLogger(_previous); }
+    ScopedRecordingLog(const ScopedRecordingLog&) = delete;
+    ScopedRecordingLog& operator=(const ScopedRecordingLog&) = delete;
+
+    RecordingLog* operator->() const { return _log.get(); }
+
+private:
+    std::shared_ptr<AbstractLogger> _previous;
+    std::shared_ptr<RecordingLog> _log;
+};
+
+inline QString databasePath(const QString& folder) {
+    return QDir(folder).filePath(QString::fromLatin1(LocalDatabase::kFileName));
+}
+
+// A second connection to the database of `folder`, through the SQLite C API, closed when it goes.
+class RawConnection {
+public:
+    explicit RawConnection(const QString& folder) {
+        sqlite3_open_v2(databasePath(folder).toUtf8().constData(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr);
+    }
+    ~RawConnection() { sqlite3_close_v2(_db); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    // Runs `sql`; the error text when it failed, empty when it worked.
+    QString exec(const char* sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(_db, sql, nullptr, nullptr, &error) == SQLITE_OK) {
+            return {};
+        }
+        const QString text = QString::fromUtf8(error);
+        sqlite3_free(error);
+        return text.isEmpty() ? QStringLiteral("error") : text;
+    }
+    // The rows of a query, each row's columns joined by '|'.
+    QStringList rows(const char* sql) {
+        QStringList result;
+        sqlite3_stmt* statement = nullptr;
+        if (sqlite3_prepare_v2(_db, sql, -1, &statement, nullptr) != SQLITE_OK) {
+            return result;
+        }
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            QStringList columns;
+            for (int c = 0; c < sqlite3_column_count(statement); ++c) {
+                columns << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, c)));
+            }
+            result << columns.join(QLatin1Char('|'));
+        }
+        sqlite3_finalize(statement);
+        return result;
+    }
+
+private:
+    sqlite3* _db = nullptr;
 };
 
 // What a separate connection sees committed in the database of `folder`: "<table>/<key>" to value.
 inline QMap<QString, QString> committedRows(const QString& folder) {
     QMap<QString, QString> rows;
-    const QString name = QStringLiteral("storage-test-reader");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(QDir(folder).filePath(QString::fromLatin1(LocalDatabase::kFileName)));
-        if (db.open()) {
-            QSqlQuery query(db);
-            if (query.exec(QStringLiteral("SELECT box, key, value FROM box_entries"))) {
-                while (query.next()) {
-                    rows.insert(query.value(0).toString() + QLatin1Char('/') + query.value(1).toString(),
-                                query.value(2).toString());
-                }
-            }
-            if (query.exec(QStringLiteral("SELECT key, value FROM preferences"))) {
-                while (query.next()) {
-                    rows.insert(QStringLiteral("preferences/") + query.value(0).toString(),
-                                query.value(1).toString());
-                }
-            }
-        }
+    if (!QFile::exists(databasePath(folder))) {
+        return rows;
     }
-    QSqlDatabase::removeDatabase(name);
+    RawConnection db(folder);
+    for (const QString& row : db.rows("SELECT box, key, value FROM box_entries")) {
+        const QStringList c = row.split(QLatin1Char('|'));
+        rows.insert(c.value(0) + QLatin1Char('/') + c.value(1), c.mid(2).join(QLatin1Char('|')));
+    }
+    for (const QString& row : db.rows("SELECT key, value FROM preferences")) {
+        const QStringList c = row.split(QLatin1Char('|'));
+        rows.insert(QStringLiteral("preferences/") + c.value(0), c.mid(1).join(QLatin1Char('|')));
+    }
     return rows;
+}
+
+inline QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A fresh data folder and a fake clock for every test.

@@ -39,7 +39,6 @@ protected:
         PreferenceOptions options;
         options.folder = dir.path();
         options.develop = false;
-        options.credentials = std::make_shared<FakeCredentialStore>();
         runTask(SharedPreferenceUtils::init(options));
         FontScaling::_setScalingFactor(1.0);
         savedPalette = QApplication::palette();

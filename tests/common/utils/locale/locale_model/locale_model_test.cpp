@@ -30,7 +30,7 @@ protected:
 
     void reloadPreferences() {
         SharedPreferenceUtils::close();
-        runTask(SharedPreferenceUtils::init({folder(), false, std::make_shared<FakeCredentialStore>()}));
+        runTask(SharedPreferenceUtils::init({folder(), false}));
     }
     // A model made at start-up on a system of `platform`'s language.
     std::unique_ptr<LocaleModel> startModel(const QString& platform) {
