@@ -7,6 +7,7 @@
 // keys and JSON values are made before timing on both sides; both sides turn the values into text.
 #include "common/utils/storage/local_database.h"
 #include "common/utils/storage/storage_util.h"
+#include "common/utils/storage/stored_box.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -17,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -150,19 +152,33 @@ void readRaw(benchmark::State& state, const QString& folder) {
 }
 
 // Both sides run in every iteration, in turns, so a busy machine slows both alike. The reported time
-// is the storage's; the counters give both means and their ratio.
-struct SideBySide {
+// is the storage's; the counters give both means and their ratio. Each side gives the seconds of its
+// work alone.
+void sideBySide(benchmark::State& state, const std::function<double()>& storage, const std::function<double()>& floor) {
     double storageSeconds = 0;
     double floorSeconds = 0;
-
-    void report(benchmark::State& state) const {
-        const double n = static_cast<double>(state.iterations());
-        state.counters["storage_ms"] = storageSeconds * 1000 / n;
-        state.counters["floor_ms"] = floorSeconds * 1000 / n;
-        state.counters["ratio"] = floorSeconds > 0 ? storageSeconds / floorSeconds : 0;
-        state.SetItemsProcessed(state.iterations() * kKeys);
+    bool storageFirst = true;
+    for (auto _ : state) {
+        double storageTime = 0;
+        double floorTime = 0;
+        if (storageFirst) {
+            storageTime = storage();
+            floorTime = floor();
+        } else {
+            floorTime = floor();
+            storageTime = storage();
+        }
+        storageFirst = !storageFirst;
+        storageSeconds += storageTime;
+        floorSeconds += floorTime;
+        state.SetIterationTime(storageTime);
     }
-};
+    const double n = static_cast<double>(state.iterations());
+    state.counters["storage_ms"] = storageSeconds * 1000 / n;
+    state.counters["floor_ms"] = floorSeconds * 1000 / n;
+    state.counters["ratio"] = floorSeconds > 0 ? storageSeconds / floorSeconds : 0;
+    state.SetItemsProcessed(state.iterations() * kKeys);
+}
 
 // ---- writing 10,000 keys and committing them
 
@@ -197,24 +213,7 @@ double writeWithFloor(benchmark::State& state) {
 }
 
 void BM_Write10kKeysAndFlushAll(benchmark::State& state) {
-    SideBySide measured;
-    bool storageFirst = true;
-    for (auto _ : state) {
-        double storage = 0;
-        double floor = 0;
-        if (storageFirst) {
-            storage = writeWithStorage(state);
-            floor = writeWithFloor(state);
-        } else {
-            floor = writeWithFloor(state);
-            storage = writeWithStorage(state);
-        }
-        storageFirst = !storageFirst;
-        measured.storageSeconds += storage;
-        measured.floorSeconds += floor;
-        state.SetIterationTime(storage);
-    }
-    measured.report(state);
+    sideBySide(state, [&] { return writeWithStorage(state); }, [&] { return writeWithFloor(state); });
 }
 BENCHMARK(BM_Write10kKeysAndFlushAll)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -223,15 +222,13 @@ BENCHMARK(BM_Write10kKeysAndFlushAll)->Unit(benchmark::kMillisecond)->UseManualT
 double reopenWithStorage(benchmark::State& state, const QString& folder) {
     const auto start = Clock::now();
     completed(state, StorageUtil::initAsync(folder));
-    auto open = StorageUtil::openAsync(kBox);
-    if (!completed(state, open)) {
+    if (!completed(state, StorageUtil::openAsync(kBox))) {
         return 0;
     }
-    auto box = QCoro::waitFor(std::move(open));
-    benchmark::DoNotOptimize(box->read(QStringLiteral("9999_values")).json());
+    // The box is registered and loaded now; reading goes to it without waiting.
+    benchmark::DoNotOptimize(StorageUtil::database()->box(kBox)->value(QStringLiteral("9999_values")).json());
     const double seconds = secondsSince(start);
 
-    box.reset();
     StorageUtil::shutdown();
     return seconds;
 }
@@ -249,24 +246,8 @@ void BM_Reopen10kKeyBox(benchmark::State& state) {
     writeAll(state, *QCoro::waitFor(StorageUtil::openAsync(kBox)), rows().values);
     StorageUtil::shutdown();
 
-    SideBySide measured;
-    bool storageFirst = true;
-    for (auto _ : state) {
-        double storage = 0;
-        double floor = 0;
-        if (storageFirst) {
-            storage = reopenWithStorage(state, dir.path());
-            floor = reopenWithFloor(state, dir.path());
-        } else {
-            floor = reopenWithFloor(state, dir.path());
-            storage = reopenWithStorage(state, dir.path());
-        }
-        storageFirst = !storageFirst;
-        measured.storageSeconds += storage;
-        measured.floorSeconds += floor;
-        state.SetIterationTime(storage);
-    }
-    measured.report(state);
+    sideBySide(
+        state, [&] { return reopenWithStorage(state, dir.path()); }, [&] { return reopenWithFloor(state, dir.path()); });
 }
 BENCHMARK(BM_Reopen10kKeyBox)->Unit(benchmark::kMillisecond)->UseManualTime();
 

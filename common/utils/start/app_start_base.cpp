@@ -1,6 +1,7 @@
 #include "common/utils/start/app_start_base.h"
 
 #include "common/ui/toast/toast_overlay.h"
+#include "common/utils/instance/single_instance.h"
 #include "common/utils/toast/toast_utils.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/config/flavor_config_util.h"
@@ -17,6 +18,7 @@
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
+#include "common/utils/storage/local_database.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "common/utils/storage/storage_util.h"
 #include "engine/event_error_hook.h"
@@ -36,6 +38,32 @@ constexpr int loginToastMs = 3000;
 
 AppStartBase* activeStart = nullptr;
 QtMessageHandler parentHandler = nullptr;
+
+// One running copy per data folder. A later copy asks the running one to come to the front and
+// stops before it touches the log file or the database; false then.
+QCoro::Task<bool> claimDataFolder(QWidget* window) {
+    const QString folder = LocalDatabase::defaultFolder();
+    const auto instance = SingleInstance::claim(folder);
+    if (instance == nullptr) {
+        SingleInstance later(folder);
+        const bool raised = co_await later.askToRaise();
+        const QString text = raised ? QStringLiteral("quillbook already runs on %1: its window was brought to the front")
+                                    : QStringLiteral("quillbook already runs on %1 and does not answer");
+        Log::w(text.arg(folder));
+        std::fprintf(stderr, "%s\n", qPrintable(text.arg(folder)));
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        co_return false;
+    }
+    if (window != nullptr) {
+        QObject::connect(instance.get(), &SingleInstance::raiseRequested, window, [window] {
+            window->show();
+            window->setWindowState((window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+            window->raise();
+            window->activateWindow();
+        });
+    }
+    co_return true;
+}
 
 void printWithTimeStamp(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     AppStartBase::collectLog(
@@ -174,6 +202,9 @@ void AppStartBase::_prepareBinding() {
 
 QCoro::Task<void> AppStartBase::_startUp() {
     std::weak_ptr<bool> alive = _alive;
+    if (!co_await claimDataFolder(_mainWindow)) {
+        co_return;
+    }
     // 1-2: the window, toasts and the loading overlay; the build flavour.
     _prepareBinding();
     FlavorConfigUtil::config();
