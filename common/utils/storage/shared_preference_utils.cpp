@@ -1,6 +1,7 @@
 #include "common/utils/storage/shared_preference_utils.h"
 
 #include "common/utils/config/app_env.h"
+#include "common/utils/convert/json_depth.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/storage/loose_value_json.h"
@@ -84,7 +85,9 @@ Json storedProfile() {
         return Json::object();
     }
     const QByteArray text = entry->value.toString().toUtf8();
-    Json json = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+    Json json = jsonDepthWithin(std::string_view(text.constData(), text.size()))
+                    ? Json::parse(text.constBegin(), text.constEnd(), nullptr, false)
+                    : Json(Json::value_t::discarded);
     if (json.is_discarded() || !json.is_object()) {
         Log::w(QStringLiteral("the stored user profile is not a JSON object; read as empty"));
         return Json::object();
@@ -327,7 +330,11 @@ QVariant SharedPreferenceUtils::get(const QString& key) {
         if (entry->kind != PreferenceKind::text) {
             return entry->value;
         }
+        // A text nested too deeply for the readers is given as it is, like any text that is not JSON.
         const QByteArray text = entry->value.toString().toUtf8();
+        if (!jsonDepthWithin(std::string_view(text.constData(), text.size()))) {
+            return entry->value;
+        }
         const Json json = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
         if (json.is_discarded()) {
             return entry->value;

@@ -83,6 +83,7 @@ TEST_F(PreferencesTest, GetDecodesATextHoldingWholeJson) {
         {QStringLiteral("{\"a\":1"), QStringLiteral("{\"a\":1")},
         {QStringLiteral("[1,\"x\"]"), QVariantList{QVariant::fromValue<qint64>(1), QStringLiteral("x")}},
         {QStringLiteral("{\"a\":{\"b\":false}}"), QVariantMap{{QStringLiteral("a"), QVariantMap{{QStringLiteral("b"), false}}}}},
+        {QString(3000, u'[') + QString(3000, u']'), QString(3000, u'[') + QString(3000, u']')},
         {7, QVariant::fromValue<qint64>(7)},
     };
     for (const auto& c : cases) {
