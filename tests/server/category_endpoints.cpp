@@ -149,13 +149,16 @@ void installCategoryEndpoints(ServerContext& context) {
         category.key = (parent != nullptr ? parent->key : std::string(type == 1 ? "income" : "expense")) + "_c" +
                        std::to_string(category.categoryId);
         category.iconId = iconId;
-        category.sort = static_cast<int>(std::count_if(ledger.categories.begin(), ledger.categories.end(),
-                                                       [&](const CategoryRecord& c) { return c.parentId == parentId; }));
+        category.sort =
+            static_cast<int>(std::count_if(ledger.categories.begin(), ledger.categories.end(),
+                                           [&](const CategoryRecord& c) { return c.parentId == parentId; }));
         ledger.categories.push_back(category);
         announce(context, call, ledger);
         const std::string now = zone_time::zone8Text(call.now);
-        Json reply{{"categoryKey", category.key},   {"categoryId", category.categoryId},
-                   {"categoryName", category.name}, {"categoryShortName", category.shortName}};
+        Json reply{{"categoryKey", category.key},
+                   {"categoryId", category.categoryId},
+                   {"categoryName", category.name},
+                   {"categoryShortName", category.shortName}};
         if (parentId > 0 && parent->parentId != 0) {
             reply["parentId"] = parentId;
         }
@@ -229,11 +232,10 @@ void installCategoryEndpoints(ServerContext& context) {
         }
         // Charges keep their key and name; only the tree loses the category and its children.
         const qint64 id = category->categoryId;
-        ledger.categories.erase(std::remove_if(ledger.categories.begin(), ledger.categories.end(),
-                                               [id](const CategoryRecord& c) {
-                                                   return c.categoryId == id || c.parentId == id;
-                                               }),
-                                ledger.categories.end());
+        ledger.categories.erase(
+            std::remove_if(ledger.categories.begin(), ledger.categories.end(),
+                           [id](const CategoryRecord& c) { return c.categoryId == id || c.parentId == id; }),
+            ledger.categories.end());
         announce(context, call, ledger);
         return Reply::ok();
     });

@@ -1,5 +1,6 @@
 #include "tests/server/charge_overview.h"
 
+#include "tests/server/json_read.h"
 #include "tests/server/zone_time.h"
 
 #include <algorithm>
@@ -9,23 +10,6 @@
 namespace qbtest {
 
 namespace {
-
-template <typename T>
-T valueOr(const Json& json, const char* key, T fallback) {
-    if (!json.is_object() || !json.contains(key) || json[key].is_null()) {
-        return fallback;
-    }
-    try {
-        return json[key].get<T>();
-    } catch (const std::exception&) {
-        return fallback;
-    }
-}
-
-std::string textOf(const Json& json, const char* key) {
-    return json.is_object() && json.contains(key) && json[key].is_string() ? json[key].get<std::string>()
-                                                                            : std::string();
-}
 
 // Sums of one chart row.
 struct Tally {
@@ -186,24 +170,24 @@ OverviewQuery OverviewQuery::forRange(int rangeType, const QDateTime& nowUtc, in
     q.offsetMinutes = offsetMinutes;
     const QDate today = zone_time::dayAt(nowUtc, offsetMinutes);
     switch (rangeType) {
-    case 1:
-        q.start = today;
-        q.end = today;
-        break;
-    case 2:
-        q.start = QDate(today.year(), today.month(), 1);
-        q.end = q.start->addMonths(1).addDays(-1);
-        break;
-    case 3:
-        q.start = QDate(today.year(), 1, 1);
-        q.end = QDate(today.year(), 12, 31);
-        break;
-    case 5:
-        q.start = mondayOf(today);
-        q.end = q.start->addDays(6);
-        break;
-    default:
-        return q;
+        case 1:
+            q.start = today;
+            q.end = today;
+            break;
+        case 2:
+            q.start = QDate(today.year(), today.month(), 1);
+            q.end = q.start->addMonths(1).addDays(-1);
+            break;
+        case 3:
+            q.start = QDate(today.year(), 1, 1);
+            q.end = QDate(today.year(), 12, 31);
+            break;
+        case 5:
+            q.start = mondayOf(today);
+            q.end = q.start->addDays(6);
+            break;
+        default:
+            return q;
     }
     q.allTime = false;
     return q;
@@ -343,12 +327,9 @@ Json ChargeOverview::statistics(int dateRangeType) const {
             last = &row;
         }
     }
-    Json stats{{"familyId", _ledger.familyId},
-               {"inTotalMoney", moneyOf(in)},
-               {"inRowCount", inCount},
-               {"outRowCount", outCount},
-               {"outTotalMoney", moneyOf(out)},
-               {"balanceTotalMoney", moneyOf(in - out)},
+    Json stats{{"familyId", _ledger.familyId},  {"inTotalMoney", moneyOf(in)},
+               {"inRowCount", inCount},         {"outRowCount", outCount},
+               {"outTotalMoney", moneyOf(out)}, {"balanceTotalMoney", moneyOf(in - out)},
                {"dateRangeType", dateRangeType}};
     if (first != nullptr) {
         stats["itemDateRangeStart"] = first->itemDate;
@@ -362,8 +343,8 @@ Json ChargeOverview::charts() const {
         qint64 in = 0, out = 0, inCount = 0, outCount = 0;
     };
     std::map<QDate, Day> days;
-    Groups category[3], subCategory[3], member[3], creator[3], cashier[3], memberByCashier[3], store[3],
-        project[3], location[3], currency[3];
+    Groups category[3], subCategory[3], member[3], creator[3], cashier[3], memberByCashier[3], store[3], project[3],
+        location[3], currency[3];
     for (const ChargeRow& row : _rows) {
         if (row.kind != 1 && row.kind != 2) {
             continue;

@@ -77,7 +77,9 @@ public:
 
     ChargeOverview(const LedgerRecord& ledger, const OverviewQuery& query);
 
-    const std::vector<ChargeRow>& rows() const { return _rows; }
+    const std::vector<ChargeRow>& rows() const {
+        return _rows;
+    }
     // The totals record; `dateRangeType` as the request named it.
     Json statistics(int dateRangeType) const;
     Json charts() const;

@@ -118,12 +118,15 @@ void installChatEndpoints(ServerContext& context) {
             if (ledger == nullptr || !ledger->hasUser(call.userId)) {
                 return Refusal::ledger();
             }
-            const qint64 memId = entry.value("memId", Json(0)).is_number_integer() ? entry.value("memId", qint64{0}) : -1;
+            const qint64 memId =
+                entry.value("memId", Json(0)).is_number_integer() ? entry.value("memId", qint64{0}) : -1;
             if (memId != 0 && call.myMember(*ledger, memId) == nullptr) {
                 return Refusal::member();
             }
-            const qint64 msgId = entry.value("msgId", Json(0)).is_number_integer() ? entry.value("msgId", qint64{0}) : 0;
-            const int direction = entry.value("direction", Json(3)).is_number_integer() ? entry.value("direction", 3) : 3;
+            const qint64 msgId =
+                entry.value("msgId", Json(0)).is_number_integer() ? entry.value("msgId", qint64{0}) : 0;
+            const int direction =
+                entry.value("direction", Json(3)).is_number_integer() ? entry.value("direction", 3) : 3;
             Json messages = Json::array();
             for (const MessageRecord* m : pageOf(*ledger, msgId, direction)) {
                 messages.push_back(call.state.viewOf(*m, ledger->familyId, call.userId, context.textCoordinates));
@@ -263,8 +266,9 @@ void installChatEndpoints(ServerContext& context) {
         const qint64 upTo = std::min(*msgId, ledger->lastMsgId);
         call.state.markRead(call.userId, ledger->familyId, upTo);
         call.changed = true;
-        context.pushToUser(call.userId, "FAMILY_MESSAGE_READ",
-                           Json{{"businessType", "FAMILY_MESSAGE_READ"}, {"familyId", ledger->familyId}, {"msgId", upTo}});
+        context.pushToUser(
+            call.userId, "FAMILY_MESSAGE_READ",
+            Json{{"businessType", "FAMILY_MESSAGE_READ"}, {"familyId", ledger->familyId}, {"msgId", upTo}});
         return Reply::ok();
     });
 
@@ -276,9 +280,9 @@ void installChatEndpoints(ServerContext& context) {
         message.send["status"] = status;
         message.send["updateTime"] = zone_time::zone8Text(call.now);
         const Json removed{{"msgId", message.msgId()}, {"guid", message.guid()}};
-        MessageRecord& notice = call.state.appendMessage(ledger, member.memId, call.userId, "", noticeType,
-                                                         Json{{"deleteMessage", removed}}, call.now, "",
-                                                         zone_time::kServerOffsetMinutes);
+        MessageRecord& notice =
+            call.state.appendMessage(ledger, member.memId, call.userId, "", noticeType,
+                                     Json{{"deleteMessage", removed}}, call.now, "", zone_time::kServerOffsetMinutes);
         context.pushMessage(call.state, ledger, notice, "FAMILY_MESSAGE_STATUS_TEXT");
         call.changed = true;
         return charge;
@@ -296,7 +300,8 @@ void installChatEndpoints(ServerContext& context) {
         if (found.message->memId() != member->memId) {
             return Refusal::forbidden("只能撤回自己的消息");
         }
-        if (withdraw(call, *found.ledger, *found.message, *member, message_status::recalled, load_type::statusRecalled)) {
+        if (withdraw(call, *found.ledger, *found.message, *member, message_status::recalled,
+                     load_type::statusRecalled)) {
             context.pushStatistics(call.state, *found.ledger, call.now);
         }
         return Reply::ok();
@@ -373,9 +378,8 @@ void installChatEndpoints(ServerContext& context) {
         const auto userId =
             context.withState([&](const ServerState& state) { return state.userOfToken(request.header("token")); });
         if (!userId) {
-            const Json envelope{{"status", false},
-                                {"code", server_code::tokenExpired},
-                                {"message", "登录已过期，请重新登录"}};
+            const Json envelope{
+                {"status", false}, {"code", server_code::tokenExpired}, {"message", "登录已过期，请重新登录"}};
             return Reply::raw(401, envelope.dump(), "application/json;charset=utf-8");
         }
         return Reply::streamed(context.events().open(*userId));

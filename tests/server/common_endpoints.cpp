@@ -28,14 +28,11 @@ void installCommonEndpoints(ServerContext& context) {
     });
 
     context.api("POST", "/image/upload", Access::signedIn, [&context](Call& call) {
-        const ReceivedPart* file = call.params.file("file");
-        if (file == nullptr) {
-            return Refusal::badRequest("缺少文件");
+        auto kept = UploadStore::keepField(context, call, "file");
+        if (auto* refused = std::get_if<Reply>(&kept)) {
+            return *refused;
         }
-        const std::string key = UploadStore::keep(context, call, *file);
-        if (key.empty()) {
-            return Refusal::badRequest("文件无法保存");
-        }
+        const std::string key = std::get<std::string>(kept);
         const std::string address = UploadStore::addressOf(call, key);
         // No reduced copies are made: every size is the picture itself.
         return Reply::ok(Json{{"imageKey", key},
@@ -46,14 +43,11 @@ void installCommonEndpoints(ServerContext& context) {
     });
 
     context.api("POST", "/video/upload", Access::signedIn, [&context](Call& call) {
-        const ReceivedPart* file = call.params.file("file");
-        if (file == nullptr) {
-            return Refusal::badRequest("缺少文件");
+        auto kept = UploadStore::keepField(context, call, "file");
+        if (auto* refused = std::get_if<Reply>(&kept)) {
+            return *refused;
         }
-        const std::string key = UploadStore::keep(context, call, *file);
-        if (key.empty()) {
-            return Refusal::badRequest("文件无法保存");
-        }
+        const std::string key = std::get<std::string>(kept);
         return Reply::ok(Json{{"key", key}, {"url", UploadStore::addressOf(call, key)}});
     });
 

@@ -18,8 +18,12 @@ public:
         _state = _state * 1664525u + 1013904223u;
         return static_cast<int>((_state >> 8) % static_cast<std::uint32_t>(bound));
     }
-    int between(int low, int high) { return low + below(high - low + 1); }
-    bool chance(int percent) { return below(100) < percent; }
+    int between(int low, int high) {
+        return low + below(high - low + 1);
+    }
+    bool chance(int percent) {
+        return below(100) < percent;
+    }
 
 private:
     std::uint32_t _state;
@@ -34,13 +38,13 @@ struct Spend {
 
 const std::vector<Spend>& homeSpends() {
     static const std::vector<Spend> all = {
-        {"expense_food_breakfast", 600, 2800, 10},  {"expense_food_lunch", 1800, 6800, 10},
-        {"expense_food_dinner", 3500, 26800, 8},    {"expense_food_snacks", 500, 4500, 5},
-        {"expense_transport_bus", 200, 600, 4},     {"expense_transport_taxi", 1500, 8800, 5},
-        {"expense_transport_fuel", 20000, 45000, 2}, {"expense_shopping_daily", 1200, 25000, 7},
-        {"expense_shopping_clothes", 9900, 89900, 2}, {"expense_shopping_digital", 19900, 699900, 1},
+        {"expense_food_breakfast", 600, 2800, 10},     {"expense_food_lunch", 1800, 6800, 10},
+        {"expense_food_dinner", 3500, 26800, 8},       {"expense_food_snacks", 500, 4500, 5},
+        {"expense_transport_bus", 200, 600, 4},        {"expense_transport_taxi", 1500, 8800, 5},
+        {"expense_transport_fuel", 20000, 45000, 2},   {"expense_shopping_daily", 1200, 25000, 7},
+        {"expense_shopping_clothes", 9900, 89900, 2},  {"expense_shopping_digital", 19900, 699900, 1},
         {"expense_housing_utilities", 8000, 42000, 2}, {"expense_fun_movie", 4000, 16000, 2},
-        {"expense_medical_medicine", 1500, 18000, 1}, {"expense_education_books", 2500, 12800, 2},
+        {"expense_medical_medicine", 1500, 18000, 1},  {"expense_education_books", 2500, 12800, 2},
         {"expense_social_redpacket", 5000, 88800, 1},
     };
     return all;
@@ -67,16 +71,6 @@ struct Event {
     std::function<void(ServerState&, const QDateTime&)> add;
 };
 
-ChargeSeed seedOf(int kind, qint64 cents, const std::string& key, std::vector<qint64> memIds = {}, qint64 cashier = 0) {
-    ChargeSeed seed;
-    seed.kind = kind;
-    seed.cents = cents;
-    seed.categoryKey = key;
-    seed.memIds = std::move(memIds);
-    seed.cashierId = cashier;
-    return seed;
-}
-
 QDateTime at(const QDateTime& dayStartUtc, int minutes) {
     return dayStartUtc.addSecs(static_cast<qint64>(minutes) * 60);
 }
@@ -98,10 +92,10 @@ bool DemoData::isSeeded(ServerState& state) {
 
 void DemoData::seed(ServerState& state, const QDateTime& nowUtc) {
     const QDateTime start = nowUtc.addDays(-548);
-    const qint64 alice = state.addUser(accounts()[0].phone, accounts()[0].password, accounts()[0].nickName, 0,
-                                       start.addDays(-30));
-    const qint64 bob = state.addUser(accounts()[1].phone, accounts()[1].password, accounts()[1].nickName, 0,
-                                     start.addDays(-20));
+    const qint64 alice =
+        state.addUser(accounts()[0].phone, accounts()[0].password, accounts()[0].nickName, 0, start.addDays(-30));
+    const qint64 bob =
+        state.addUser(accounts()[1].phone, accounts()[1].password, accounts()[1].nickName, 0, start.addDays(-20));
 
     const qint64 home = state.addLedger("我们家", "CNY", alice, "妈妈", 480, start.addDays(-10));
     const qint64 homeAlice = state.memberIdOf(home, alice);
@@ -134,9 +128,10 @@ void DemoData::seed(ServerState& state, const QDateTime& nowUtc) {
 
     // The household: salaries and rent every month, everyday spending on most days. Days start at
     // midnight in Beijing.
-    const QDateTime firstDay = QDateTime(start.toUTC().addSecs(8 * 3600).date(), QTime(0, 0), Qt::UTC).addSecs(-8 * 3600);
-    const std::vector<std::string> homeTalk = {"这周超市买多了", "周末去爬山吧", "记得交电费", "小宝的书到了",
-                                               "晚饭我来做", "这个月外卖有点多", "收到，已转账", "车该保养了"};
+    const QDateTime firstDay =
+        QDateTime(start.toUTC().addSecs(8 * 3600).date(), QTime(0, 0), Qt::UTC).addSecs(-8 * 3600);
+    const std::vector<std::string> homeTalk = {"这周超市买多了", "周末去爬山吧",     "记得交电费",   "小宝的书到了",
+                                               "晚饭我来做",     "这个月外卖有点多", "收到，已转账", "车该保养了"};
     for (int day = 0; day <= 548; ++day) {
         const QDateTime dayStart = firstDay.addDays(day);
         if (dayStart > nowUtc) {
@@ -144,20 +139,24 @@ void DemoData::seed(ServerState& state, const QDateTime& nowUtc) {
         }
         const int dayOfMonth = dayStart.addSecs(8 * 3600).date().day();
         if (dayOfMonth == 10) {
-            charge(home, homeAlice, at(dayStart, 9 * 60 + 5), seedOf(1, 1850000, "income_salary_wage", {homeAlice}));
-            charge(home, homeBob, at(dayStart, 9 * 60 + 40), seedOf(1, 1620000, "income_salary_wage", {homeBob}));
+            charge(home, homeAlice, at(dayStart, 9 * 60 + 5),
+                   ChargeSeed::of(1, 1850000, "income_salary_wage", {}, {homeAlice}));
+            charge(home, homeBob, at(dayStart, 9 * 60 + 40),
+                   ChargeSeed::of(1, 1620000, "income_salary_wage", {}, {homeBob}));
         }
         if (dayOfMonth == 1) {
-            ChargeSeed rent = seedOf(2, 650000, "expense_housing_rent", {homeAlice, homeBob, homeKid}, homeBob);
+            ChargeSeed rent =
+                ChargeSeed::of(2, 650000, "expense_housing_rent", {}, {homeAlice, homeBob, homeKid}, homeBob);
             rent.desc = "房租";
             charge(home, homeBob, at(dayStart, 10 * 60), rent);
         }
         if (dayOfMonth == 20 && dice.chance(35)) {
-            charge(home, homeAlice, at(dayStart, 15 * 60), seedOf(1, dice.between(20000, 300000), "income_investment_interest"));
+            charge(home, homeAlice, at(dayStart, 15 * 60),
+                   ChargeSeed::of(1, dice.between(20000, 300000), "income_investment_interest"));
         }
         if (dice.chance(34)) {
             const Spend& s = pick(dice, homeSpends());
-            ChargeSeed seed = seedOf(2, dice.between(s.lowCents, s.highCents), s.key);
+            ChargeSeed seed = ChargeSeed::of(2, dice.between(s.lowCents, s.highCents), s.key);
             const bool byAlice = dice.chance(55);
             if (dice.chance(30)) {
                 seed.memIds = {homeAlice, homeBob};
@@ -185,8 +184,10 @@ void DemoData::seed(ServerState& state, const QDateTime& nowUtc) {
     }
 
     // Two road trips in the USA, on days counted in US Eastern time.
-    const std::vector<Spend> tripSpends = {{"expense_food_lunch", 1200, 4500, 6},   {"expense_food_dinner", 3000, 12000, 6},
-                                           {"expense_transport_fuel", 3500, 9000, 4}, {"expense_fun_travel", 2500, 30000, 3},
+    const std::vector<Spend> tripSpends = {{"expense_food_lunch", 1200, 4500, 6},
+                                           {"expense_food_dinner", 3000, 12000, 6},
+                                           {"expense_transport_fuel", 3500, 9000, 4},
+                                           {"expense_fun_travel", 2500, 30000, 3},
                                            {"expense_transport_parking", 800, 3500, 2}};
     for (int tripStart : {150, 400}) {
         for (int day = 0; day < 12; ++day) {
@@ -196,7 +197,8 @@ void DemoData::seed(ServerState& state, const QDateTime& nowUtc) {
             }
             for (int n = dice.between(1, 4); n > 0; --n) {
                 const Spend& s = pick(dice, tripSpends);
-                ChargeSeed seed = seedOf(2, dice.between(s.lowCents, s.highCents), s.key, {tripBob, tripAlice, tripCarol});
+                ChargeSeed seed = ChargeSeed::of(2, dice.between(s.lowCents, s.highCents), s.key, {},
+                                                 {tripBob, tripAlice, tripCarol});
                 const qint64 payer = dice.chance(50) ? tripBob : tripAlice;
                 seed.cashierId = payer;
                 seed.project = tripStart == 150 ? "West coast" : "New England";
@@ -210,8 +212,10 @@ void DemoData::seed(ServerState& state, const QDateTime& nowUtc) {
     }
 
     // A trip through Europe, with a day in Switzerland paid in francs.
-    const std::vector<Spend> euroSpends = {{"expense_food_lunch", 1400, 3800, 6},  {"expense_food_drinks", 300, 900, 4},
-                                           {"expense_transport_bus", 250, 2500, 4}, {"expense_fun_travel", 1500, 9000, 3}};
+    const std::vector<Spend> euroSpends = {{"expense_food_lunch", 1400, 3800, 6},
+                                           {"expense_food_drinks", 300, 900, 4},
+                                           {"expense_transport_bus", 250, 2500, 4},
+                                           {"expense_fun_travel", 1500, 9000, 3}};
     for (int day = 0; day < 16; ++day) {
         const QDateTime dayStart = firstDay.addDays(330 + day).addSecs(7 * 3600);
         if (dayStart > nowUtc) {
@@ -219,7 +223,8 @@ void DemoData::seed(ServerState& state, const QDateTime& nowUtc) {
         }
         for (int n = dice.between(1, 3); n > 0; --n) {
             const Spend& s = pick(dice, euroSpends);
-            ChargeSeed seed = seedOf(2, dice.between(s.lowCents, s.highCents), s.key, {euroAlice, euroDora}, euroAlice);
+            ChargeSeed seed =
+                ChargeSeed::of(2, dice.between(s.lowCents, s.highCents), s.key, {}, {euroAlice, euroDora}, euroAlice);
             if (day == 7) {
                 seed.foreignCode = "CHF";
                 seed.foreignCents = seed.cents;
@@ -233,7 +238,8 @@ void DemoData::seed(ServerState& state, const QDateTime& nowUtc) {
         }
     }
 
-    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.timeUtc < b.timeUtc; });
+    std::stable_sort(events.begin(), events.end(),
+                     [](const Event& a, const Event& b) { return a.timeUtc < b.timeUtc; });
     for (const auto& e : events) {
         e.add(state, e.timeUtc);
     }

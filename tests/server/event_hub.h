@@ -39,7 +39,9 @@ public:
 
     EventChannel(qint64 userId, int closeAfterEvents, std::shared_ptr<const std::atomic<bool>> silent);
 
-    qint64 userId() const { return _userId; }
+    qint64 userId() const {
+        return _userId;
+    }
     bool isOpen() const;
     // Queues a named event; the data is written as one "data:" line.
     void pushEvent(const std::string& name, const std::string& data);

@@ -71,7 +71,8 @@ std::optional<int> flagOf(const RequestParams& params, const char* name) {
         return std::nullopt;
     }
     const auto value = params.integer(name);
-    return value && (*value == 0 || *value == 1) ? std::optional<int>(static_cast<int>(*value)) : std::optional<int>(-1);
+    return value && (*value == 0 || *value == 1) ? std::optional<int>(static_cast<int>(*value))
+                                                 : std::optional<int>(-1);
 }
 
 bool isCurrencyCode(const std::string& code) {
@@ -107,12 +108,12 @@ std::optional<Reply> applyMemberForm(ServerContext& context, Call& call, MemberR
 
 std::string invitationStatusText(int status) {
     switch (status) {
-    case member_status::added:
-        return "已加入";
-    case member_status::rejected:
-        return "已拒绝";
-    default:
-        return "待处理";
+        case member_status::added:
+            return "已加入";
+        case member_status::rejected:
+            return "已拒绝";
+        default:
+            return "待处理";
     }
 }
 
@@ -214,9 +215,9 @@ void installFamilyEndpoints(ServerContext& context) {
             }
             changed.name = *v;
         }
-        for (auto [key, slot] : {std::pair{"iconUrl", &LedgerRecord::iconUrl},
-                                 std::pair{"coverImage", &LedgerRecord::coverImage},
-                                 std::pair{"animation", &LedgerRecord::animation}}) {
+        for (auto [key, slot] :
+             {std::pair{"iconUrl", &LedgerRecord::iconUrl}, std::pair{"coverImage", &LedgerRecord::coverImage},
+              std::pair{"animation", &LedgerRecord::animation}}) {
             if (auto v = call.params.text(key)) {
                 changed.*slot = *v;
             }
@@ -445,9 +446,9 @@ void installFamilyEndpoints(ServerContext& context) {
         const bool otherAdmin = std::any_of(ledger->members.begin(), ledger->members.end(), [&](const MemberRecord& m) {
             return !m.deleted && m.manageFlag == 1 && m.userId > 0 && m.userId != call.userId;
         });
-        const bool othersBound = std::any_of(ledger->members.begin(), ledger->members.end(), [&](const MemberRecord& m) {
-            return !m.deleted && m.userId > 0 && m.userId != call.userId;
-        });
+        const bool othersBound =
+            std::any_of(ledger->members.begin(), ledger->members.end(),
+                        [&](const MemberRecord& m) { return !m.deleted && m.userId > 0 && m.userId != call.userId; });
         if (admin && !otherAdmin && othersBound) {
             return Refusal::forbidden("请先转让账本");
         }
@@ -512,17 +513,18 @@ void installFamilyEndpoints(ServerContext& context) {
         if (ledger->hasUser(invitee->userId)) {
             return Refusal::badRequest("已是账本成员");
         }
-        const qint64 inviteId = call.state.addInvitation(ledger->familyId, masterId, phone,
-                                                         call.params.text("inviteMsg").value_or(""), targetId, call.now);
+        const qint64 inviteId = call.state.addInvitation(
+            ledger->familyId, masterId, phone, call.params.text("inviteMsg").value_or(""), targetId, call.now);
         call.changed = true;
         // The invitee is not in the ledger yet: the notice reaches them alone and is not listed.
-        Json notice{{"familyId", ledger->familyId},
-                    {"guid", "invite-" + std::to_string(inviteId)},
-                    {"serverDate", zone_time::zone8Text(call.now)},
-                    {"memId", masterId},
-                    {"loadDataType", load_type::statusFamilyChanged},
-                    {"loadData",
-                     {{"familyDetailChange", {{"familyId", ledger->familyId}, {"familyChangeType", change_type::invited}}}}}};
+        Json notice{
+            {"familyId", ledger->familyId},
+            {"guid", "invite-" + std::to_string(inviteId)},
+            {"serverDate", zone_time::zone8Text(call.now)},
+            {"memId", masterId},
+            {"loadDataType", load_type::statusFamilyChanged},
+            {"loadData",
+             {{"familyDetailChange", {{"familyId", ledger->familyId}, {"familyChangeType", change_type::invited}}}}}};
         context.pushToUser(invitee->userId, "FAMILY_MESSAGE_STATUS_TEXT",
                            Json{{"businessType", "FAMILY_MESSAGE_STATUS_TEXT"},
                                 {"familyId", ledger->familyId},
@@ -572,7 +574,8 @@ void installFamilyEndpoints(ServerContext& context) {
                 entry["target"] = invitation.targetMemId;
             }
             entry["targetPhone"] = invitation.phone;
-            entry["name"] = target != nullptr ? target->name : (invitee != nullptr ? invitee->nickName : invitation.phone);
+            entry["name"] =
+                target != nullptr ? target->name : (invitee != nullptr ? invitee->nickName : invitation.phone);
             entry["inviteTime"] = invitation.inviteTime;
             if (!invitation.joinTime.empty()) {
                 entry["joinTime"] = invitation.joinTime;

@@ -52,7 +52,9 @@ public:
     std::string apiBaseUrl() const;  // rootUrl() + "/api"
 
     // The transport: recorded requests, and scripts or routes of a test's own.
-    TestServer& http() { return _http; }
+    TestServer& http() {
+        return _http;
+    }
 
     // ---- state ----
     // Runs `f(ServerState&)` with the state locked and returns its result.

@@ -65,8 +65,8 @@ void installOverviewEndpoints(ServerContext& context) {
         Json list = Json::array();
         const qint64 total = static_cast<qint64>(rows.size());
         for (qint64 i = (page - 1) * size; i < total && i < page * size; ++i) {
-            list.push_back(call.state.viewOf(*rows[static_cast<std::size_t>(i)]->message, ledger->familyId,
-                                             call.userId, context.textCoordinates));
+            list.push_back(call.state.viewOf(*rows[static_cast<std::size_t>(i)]->message, ledger->familyId, call.userId,
+                                             context.textCoordinates));
         }
         Reply reply = Reply::ok(std::move(list));
         (*reply.envelope)["page"] =

@@ -28,10 +28,14 @@ public:
     // The raw JSON value (a form or query value is a JSON string); null when absent.
     Json value(const std::string& name) const;
     // The file parts of a multipart form.
-    const std::vector<ReceivedPart>& parts() const { return _parts; }
+    const std::vector<ReceivedPart>& parts() const {
+        return _parts;
+    }
     const ReceivedPart* file(const std::string& name) const;
     // Whether the request's body was a JSON object (or there was no body to be one).
-    bool wellFormed() const { return _wellFormed; }
+    bool wellFormed() const {
+        return _wellFormed;
+    }
 
 private:
     Json _values = Json::object();

@@ -23,7 +23,10 @@ struct Big {
 
 const std::vector<Big>& bigCategories() {
     static const std::vector<Big> all = {
-        {2, "food", "餐饮", {{"breakfast", "早餐"}, {"lunch", "午餐"}, {"dinner", "晚餐"}, {"snacks", "零食"}, {"drinks", "饮料"}}},
+        {2,
+         "food",
+         "餐饮",
+         {{"breakfast", "早餐"}, {"lunch", "午餐"}, {"dinner", "晚餐"}, {"snacks", "零食"}, {"drinks", "饮料"}}},
         {2, "transport", "交通", {{"bus", "公交"}, {"taxi", "打车"}, {"fuel", "加油"}, {"parking", "停车"}}},
         {2, "shopping", "购物", {{"clothes", "服装"}, {"daily", "日用"}, {"digital", "数码"}}},
         {2, "housing", "居住", {{"rent", "房租"}, {"utilities", "水电"}, {"property", "物业"}}},
@@ -57,8 +60,9 @@ std::string iconSvg(qint64 iconId) {
     }
     const std::string label = category ? category->name.substr(0, 3) : "?";  // one CJK character
     const char* colour = kPalette[static_cast<std::size_t>(iconId) % std::size(kPalette)];
-    return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"96\" height=\"96\" viewBox=\"0 0 96 96\">"
-                       "<circle cx=\"48\" cy=\"48\" r=\"46\" fill=\"") +
+    return std::string(
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"96\" height=\"96\" viewBox=\"0 0 96 96\">"
+               "<circle cx=\"48\" cy=\"48\" r=\"46\" fill=\"") +
            colour +
            "\"/><circle cx=\"48\" cy=\"48\" r=\"36\" fill=\"none\" stroke=\"#FFFFFF\" stroke-opacity=\"0.35\" "
            "stroke-width=\"3\"/><text x=\"48\" y=\"62\" font-size=\"40\" text-anchor=\"middle\" "
@@ -69,9 +73,10 @@ std::string iconSvg(qint64 iconId) {
 std::string coverSvg(int number) {
     const char* from = kPalette[static_cast<std::size_t>(number * 2) % std::size(kPalette)];
     const char* to = kPalette[static_cast<std::size_t>(number * 2 + 5) % std::size(kPalette)];
-    return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"750\" height=\"400\" viewBox=\"0 0 750 400\">"
-                       "<defs><linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"><stop offset=\"0\" "
-                       "stop-color=\"") +
+    return std::string(
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"750\" height=\"400\" viewBox=\"0 0 750 400\">"
+               "<defs><linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"1\" y2=\"1\"><stop offset=\"0\" "
+               "stop-color=\"") +
            from + "\"/><stop offset=\"1\" stop-color=\"" + to +
            "\"/></linearGradient></defs><rect width=\"750\" height=\"400\" fill=\"url(#g)\"/>"
            "<circle cx=\"620\" cy=\"90\" r=\"140\" fill=\"#FFFFFF\" fill-opacity=\"0.12\"/>"
@@ -92,13 +97,13 @@ const std::vector<CategoryRecord>& ServerCatalogue::systemCategories() {
         for (const Big& big : bigCategories()) {
             const qint64 bigId = nextId++;
             const std::string bigKey = std::string(kindWord(big.type)) + "_" + big.word;
-            out.push_back({bigId, big.type == 2 ? 1 : 2, big.type, big.name, "", bigKey, bigId, big.word,
-                           bigSort[big.type]++});
+            out.push_back(
+                {bigId, big.type == 2 ? 1 : 2, big.type, big.name, "", bigKey, bigId, big.word, bigSort[big.type]++});
             int smallSort = 0;
             for (const Small& small : big.smalls) {
                 const qint64 id = nextId++;
-                out.push_back({id, bigId, big.type, small.name, "", bigKey + "_" + small.word, id, small.word,
-                               smallSort++});
+                out.push_back(
+                    {id, bigId, big.type, small.name, "", bigKey + "_" + small.word, id, small.word, smallSort++});
             }
         }
         return out;
@@ -139,9 +144,11 @@ Json ServerCatalogue::templates(const std::string& root) {
         Json list = Json::array();
         for (qint64 id : templateCategoryIds(atId)) {
             const CategoryRecord* c = systemCategory(id);
-            Json entry{{"atcId", entryId++},  {"atId", atId},    {"categoryKey", c->key}, {"categoryId", c->categoryId},
-                       {"categoryName", c->name}, {"parentId", c->parentId}, {"sort", c->sort},
-                       {"iconId", c->iconId}, {"type", c->type}, {"iconUrl", root + iconPath(c->iconId)}};
+            Json entry{{"atcId", entryId++},      {"atId", atId},
+                       {"categoryKey", c->key},   {"categoryId", c->categoryId},
+                       {"categoryName", c->name}, {"parentId", c->parentId},
+                       {"sort", c->sort},         {"iconId", c->iconId},
+                       {"type", c->type},         {"iconUrl", root + iconPath(c->iconId)}};
             list.push_back(std::move(entry));
         }
         out.push_back(Json{{"atId", atId},
@@ -184,9 +191,20 @@ bool ServerCatalogue::hasIcon(qint64 iconId) {
 }
 
 Json ServerCatalogue::exchangeRates(const QDateTime& nowUtc) {
-    return Json{{"CNY", 1.0},    {"USD", 7.1},     {"EUR", 7.75},  {"JPY", 0.0485}, {"GBP", 9.05},
-                {"HKD", 0.91},   {"KRW", 0.00525}, {"AUD", 4.68},  {"CAD", 5.2},    {"SGD", 5.3},
-                {"CHF", 8.1},    {"THB", 0.2},     {"TWD", 0.222}, {"MOP", 0.88},
+    return Json{{"CNY", 1.0},
+                {"USD", 7.1},
+                {"EUR", 7.75},
+                {"JPY", 0.0485},
+                {"GBP", 9.05},
+                {"HKD", 0.91},
+                {"KRW", 0.00525},
+                {"AUD", 4.68},
+                {"CAD", 5.2},
+                {"SGD", 5.3},
+                {"CHF", 8.1},
+                {"THB", 0.2},
+                {"TWD", 0.222},
+                {"MOP", 0.88},
                 {"date", zone_time::dayText(zone_time::dayAt(nowUtc, zone_time::kServerOffsetMinutes))}};
 }
 
@@ -195,11 +213,12 @@ Json ServerCatalogue::settingResources(const std::string& root) {
     const char* names[kCoverCount] = {"晨光", "海风", "森林", "暮色"};
     for (int i = 1; i <= kCoverCount; ++i) {
         const std::string path = "/static/covers/" + std::to_string(i) + ".svg";
-        covers.push_back(Json{{"name", names[i - 1]}, {"path", path}, {"url", root + path}, {"smallPicUrl", root + path}});
+        covers.push_back(
+            Json{{"name", names[i - 1]}, {"path", path}, {"url", root + path}, {"smallPicUrl", root + path}});
     }
     return Json{{"coverImgList", std::move(covers)},
-                {"bgColorList", Json::array({"0xFFF6F7F9", "0xFFE8F5E9", "0xFFE3F2FD", "0xFFFFF3E0", "0xFFFCE4EC",
-                                             "0xFFEDE7F6"})},
+                {"bgColorList",
+                 Json::array({"0xFFF6F7F9", "0xFFE8F5E9", "0xFFE3F2FD", "0xFFFFF3E0", "0xFFFCE4EC", "0xFFEDE7F6"})},
                 {"animationList", Json::array()}};
 }
 

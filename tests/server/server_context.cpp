@@ -62,7 +62,9 @@ QDateTime ServerContext::now() const {
 
 void ServerContext::setClock(std::function<QDateTime()> nowUtc) {
     std::lock_guard lock(_mutex);
-    _clock = nowUtc ? std::move(nowUtc) : [] { return QDateTime::currentDateTimeUtc(); };
+    _clock = nowUtc ? std::move(nowUtc) : [] {
+        return QDateTime::currentDateTimeUtc();
+    };
 }
 
 void ServerContext::api(const std::string& method, const std::string& path, Access access, Endpoint endpoint) {

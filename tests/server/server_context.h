@@ -40,12 +40,14 @@ struct Call {
     const RecordedRequest& request;
     RequestParams params;
     ServerState& state;
-    qint64 userId = 0;  // the token's user; 0 for a call without sign-in
-    std::string root;   // "http://host:port" as the client addressed the server
-    QDateTime now;      // UTC
+    qint64 userId = 0;     // the token's user; 0 for a call without sign-in
+    std::string root;      // "http://host:port" as the client addressed the server
+    QDateTime now;         // UTC
     bool changed = false;  // set when the endpoint changed the state
 
-    UserRecord& me() { return *state.user(userId); }
+    UserRecord& me() {
+        return *state.user(userId);
+    }
     // The caller's ledger with the id of parameter `name`; none when it is gone or not theirs.
     LedgerRecord* myLedger(const std::string& name = "familyId");
     // The caller's own active member in the ledger with id `memId`; none when it is not theirs.
@@ -63,8 +65,12 @@ public:
 
     // An endpoint under the API root ("/api" + path).
     void api(const std::string& method, const std::string& path, Access access, Endpoint endpoint);
-    TestServer& http() { return _http; }
-    EventHub& events() { return _events; }
+    TestServer& http() {
+        return _http;
+    }
+    EventHub& events() {
+        return _events;
+    }
 
     // Runs `f` with the state locked.
     template <typename F>
@@ -124,12 +130,22 @@ private:
 
 // Failed envelopes the endpoints answer.
 struct Refusal {
-    static Reply badRequest(const std::string& what = "参数错误") { return Reply::fail(server_code::badRequest, what); }
-    static Reply forbidden(const std::string& what = "无权操作") { return Reply::fail(server_code::forbidden, what); }
-    static Reply notFound(const std::string& what = "数据不存在") { return Reply::fail(server_code::notFound, what); }
+    static Reply badRequest(const std::string& what = "参数错误") {
+        return Reply::fail(server_code::badRequest, what);
+    }
+    static Reply forbidden(const std::string& what = "无权操作") {
+        return Reply::fail(server_code::forbidden, what);
+    }
+    static Reply notFound(const std::string& what = "数据不存在") {
+        return Reply::fail(server_code::notFound, what);
+    }
     // A ledger that is gone or not the caller's; the client reloads its list on this text.
-    static Reply ledger() { return Reply::fail(server_code::notFound, "familyId不正确"); }
-    static Reply member() { return Reply::fail(server_code::forbidden, "memId不正确"); }
+    static Reply ledger() {
+        return Reply::fail(server_code::notFound, "familyId不正确");
+    }
+    static Reply member() {
+        return Reply::fail(server_code::forbidden, "memId不正确");
+    }
 };
 
 }  // namespace qbtest

@@ -1,5 +1,6 @@
 #include "tests/server/server_state.h"
 
+#include "tests/server/json_read.h"
 #include "tests/server/zone_time.h"
 
 #include <QCryptographicHash>
@@ -91,18 +92,6 @@ bool looksLikeVideo(const std::string& address, const std::map<std::string, Uplo
         }
     }
     return false;
-}
-
-template <typename T>
-T valueOr(const Json& json, const char* key, T fallback) {
-    if (!json.is_object() || !json.contains(key) || json[key].is_null()) {
-        return fallback;
-    }
-    try {
-        return json[key].get<T>();
-    } catch (const std::exception&) {
-        return fallback;
-    }
 }
 
 }  // namespace
@@ -328,15 +317,13 @@ void ServerState::markRead(qint64 userId, qint64 familyId, qint64 msgId) {
 
 std::string ServerState::signIn(qint64 userId) {
     // Unguessable: a random UUID; the counter only keeps two tokens of one run apart.
-    const std::string token =
-        QUuid::createUuid().toString(QUuid::Id128).toStdString() + std::to_string(++tokenCounter);
+    const std::string token = QUuid::createUuid().toString(QUuid::Id128).toStdString() + std::to_string(++tokenCounter);
     sessions[token] = userId;
     return token;
 }
 
 LedgerRecord& ServerState::createLedger(const std::string& name, const std::string& currency, int timeZone,
-                                        qint64 ownerUserId, const std::string& ownerMemberName,
-                                        const QDateTime& nowUtc,
+                                        qint64 ownerUserId, const std::string& ownerMemberName, const QDateTime& nowUtc,
                                         const std::optional<std::vector<qint64>>& systemCategoryIds) {
     LedgerRecord ledger;
     ledger.familyId = nextFamilyId++;
@@ -461,9 +448,10 @@ MessageRecord& ServerState::appendFamilyChanged(LedgerRecord& ledger, int family
             }
         }
     }
-    return appendMessage(ledger, memId, actorUserId, "", load_type::statusFamilyChanged,
-                         Json{{"familyDetailChange", {{"familyId", ledger.familyId}, {"familyChangeType", familyChangeType}}}},
-                         nowUtc, "", zone_time::kServerOffsetMinutes);
+    return appendMessage(
+        ledger, memId, actorUserId, "", load_type::statusFamilyChanged,
+        Json{{"familyDetailChange", {{"familyId", ledger.familyId}, {"familyChangeType", familyChangeType}}}}, nowUtc,
+        "", zone_time::kServerOffsetMinutes);
 }
 
 MessageRecord& ServerState::appendCategoryChanged(LedgerRecord& ledger, const QDateTime& nowUtc, qint64 actorUserId) {
@@ -595,15 +583,22 @@ qint64 ServerState::addCharge(qint64 familyId, qint64 memId, const ChargeSeed& s
     }
     Json location = nullptr;
     if (!seed.city.empty()) {
-        location = Json{{"country", seed.country}, {"province", seed.province}, {"city", seed.city},
-                        {"latitude", seed.latitude}, {"longitude", seed.longitude}};
+        location = Json{{"country", seed.country},
+                        {"province", seed.province},
+                        {"city", seed.city},
+                        {"latitude", seed.latitude},
+                        {"longitude", seed.longitude}};
     }
     Json foreign = nullptr;
     if (!seed.foreignCode.empty()) {
-        foreign = Json{{"code", seed.foreignCode}, {"money", centsValue(seed.foreignCents)},
-                       {"equation", centsText(seed.foreignCents)}, {"rate", seed.foreignRate}};
+        foreign = Json{{"code", seed.foreignCode},
+                       {"money", centsValue(seed.foreignCents)},
+                       {"equation", centsText(seed.foreignCents)},
+                       {"rate", seed.foreignRate}};
     }
-    auto orNull = [](const std::string& text) { return text.empty() ? Json() : Json(text); };
+    auto orNull = [](const std::string& text) {
+        return text.empty() ? Json() : Json(text);
+    };
     Json item{{"type", seed.kind},
               {"categoryName", category != nullptr ? Json(category->name) : Json()},
               {"categoryKey", orNull(seed.categoryKey)},
@@ -698,10 +693,10 @@ UserRecord userOf(const Json& j) {
 }
 
 Json toJson(const MemberRecord& m) {
-    return Json{{"memId", m.memId},     {"familyId", m.familyId}, {"userId", m.userId},   {"name", m.name},
-                {"type", m.type},       {"manageFlag", m.manageFlag}, {"birthday", m.birthday}, {"icon", m.icon},
-                {"status", m.status},   {"creator", m.creator},   {"deleted", m.deleted},
-                {"homePageDisplay", m.homePageDisplay}};
+    return Json{{"memId", m.memId},       {"familyId", m.familyId}, {"userId", m.userId},
+                {"name", m.name},         {"type", m.type},         {"manageFlag", m.manageFlag},
+                {"birthday", m.birthday}, {"icon", m.icon},         {"status", m.status},
+                {"creator", m.creator},   {"deleted", m.deleted},   {"homePageDisplay", m.homePageDisplay}};
 }
 
 MemberRecord memberOf(const Json& j) {
@@ -722,9 +717,15 @@ MemberRecord memberOf(const Json& j) {
 }
 
 Json toJson(const CategoryRecord& c) {
-    return Json{{"categoryId", c.categoryId}, {"parentId", c.parentId}, {"type", c.type},
-                {"name", c.name},             {"shortName", c.shortName}, {"key", c.key},
-                {"iconId", c.iconId},         {"keywords", c.keywords}, {"sort", c.sort}};
+    return Json{{"categoryId", c.categoryId},
+                {"parentId", c.parentId},
+                {"type", c.type},
+                {"name", c.name},
+                {"shortName", c.shortName},
+                {"key", c.key},
+                {"iconId", c.iconId},
+                {"keywords", c.keywords},
+                {"sort", c.sort}};
 }
 
 CategoryRecord categoryOf(const Json& j) {

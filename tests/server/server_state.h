@@ -126,7 +126,9 @@ struct LedgerRecord {
     // The user's first member that has not been removed.
     MemberRecord* memberOfUser(qint64 userId);
     const MemberRecord* memberOfUser(qint64 userId) const;
-    bool hasUser(qint64 userId) const { return memberOfUser(userId) != nullptr; }
+    bool hasUser(qint64 userId) const {
+        return memberOfUser(userId) != nullptr;
+    }
     bool isAdmin(qint64 userId) const;
     // The users holding a member that has not been removed.
     std::vector<qint64> userIds() const;
@@ -170,6 +172,18 @@ struct UploadRecord {
 
 // What a charge made by a fixture holds. Money in cents.
 struct ChargeSeed {
+    static ChargeSeed of(int kind, qint64 cents, std::string categoryKey, QDateTime timeUtc = {},
+                         std::vector<qint64> memIds = {}, qint64 cashierId = 0) {
+        ChargeSeed seed;
+        seed.kind = kind;
+        seed.cents = cents;
+        seed.categoryKey = std::move(categoryKey);
+        seed.timeUtc = std::move(timeUtc);
+        seed.memIds = std::move(memIds);
+        seed.cashierId = cashierId;
+        return seed;
+    }
+
     int kind = 2;  // 1 income, 2 expense
     qint64 cents = 0;
     std::string categoryKey;
@@ -206,9 +220,9 @@ public:
     std::map<qint64, UserRecord> users;
     std::map<std::string, qint64> sessions;  // token -> user
     std::map<qint64, LedgerRecord> ledgers;
-    std::map<qint64, std::vector<qint64>> ledgerOrder;          // user -> ledger ids in their order
-    std::map<std::pair<qint64, qint64>, qint64> readMarks;      // (user, ledger) -> read up to msgId
-    std::map<qint64, int> presence;                             // user -> 1 online, 2 background, 3 offline
+    std::map<qint64, std::vector<qint64>> ledgerOrder;      // user -> ledger ids in their order
+    std::map<std::pair<qint64, qint64>, qint64> readMarks;  // (user, ledger) -> read up to msgId
+    std::map<qint64, int> presence;                         // user -> 1 online, 2 background, 3 offline
     std::vector<InvitationRecord> invitations;
     std::map<std::string, InviteCodeRecord> inviteCodes;
     std::map<std::string, UploadRecord> uploads;  // not part of the JSON form

@@ -42,6 +42,18 @@ std::string UploadStore::keep(ServerContext& context, Call& call, const Received
     return upload.key;
 }
 
+std::variant<std::string, Reply> UploadStore::keepField(ServerContext& context, Call& call, const char* field) {
+    const ReceivedPart* file = call.params.file(field);
+    if (file == nullptr) {
+        return Refusal::badRequest("缺少文件");
+    }
+    std::string key = keep(context, call, *file);
+    if (key.empty()) {
+        return Refusal::badRequest("文件无法保存");
+    }
+    return key;
+}
+
 std::string UploadStore::addressOf(const Call& call, const std::string& key) {
     return call.root + "/files/" + key;
 }

@@ -3,6 +3,7 @@
 #include "tests/server/server_context.h"
 
 #include <string>
+#include <variant>
 
 namespace qbtest {
 
@@ -15,6 +16,8 @@ public:
 
     // Stores the part's bytes; the key, or empty when the store is full or the part is empty.
     static std::string keep(ServerContext& context, Call& call, const ReceivedPart& part);
+    // The file part `field` of the call's form kept: its key, or the refusal to answer.
+    static std::variant<std::string, Reply> keepField(ServerContext& context, Call& call, const char* field);
     static std::string addressOf(const Call& call, const std::string& key);
     // Serves "/files/<key>" unsigned.
     static void install(ServerContext& context);

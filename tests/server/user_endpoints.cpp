@@ -29,8 +29,8 @@ Json loginReply(const UserRecord& user, const std::string& token, const QDateTim
 }
 
 Json profileOf(const Call& call, const UserRecord& user) {
-    Json profile{{"uid", user.userId},     {"addTime", user.addTimeMs}, {"bid", "QB" + std::to_string(user.userId)},
-                 {"phone", user.phone},    {"type", user.type},         {"maxAccountSize", 20},
+    Json profile{{"uid", user.userId},      {"addTime", user.addTimeMs}, {"bid", "QB" + std::to_string(user.userId)},
+                 {"phone", user.phone},     {"type", user.type},         {"maxAccountSize", 20},
                  {"summary", user.summary}, {"nickname", user.nickName}};
     if (!user.icon.empty()) {
         profile["icon"] = call.address(user.icon);
@@ -59,14 +59,11 @@ Reply wrongCode() {
 
 // Stores the uploaded picture of field `name` as the user's icon or cover; answers its address.
 Reply keepPicture(ServerContext& context, Call& call, const char* name, std::string UserRecord::*slot) {
-    const ReceivedPart* file = call.params.file(name);
-    if (file == nullptr) {
-        return Refusal::badRequest("缺少文件");
+    auto kept = UploadStore::keepField(context, call, name);
+    if (auto* refused = std::get_if<Reply>(&kept)) {
+        return *refused;
     }
-    const std::string key = UploadStore::keep(context, call, *file);
-    if (key.empty()) {
-        return Refusal::badRequest("文件无法保存");
-    }
+    const std::string key = std::get<std::string>(kept);
     call.me().*slot = "/files/" + key;
     call.changed = true;
     return Reply::ok(UploadStore::addressOf(call, key));
@@ -160,8 +157,9 @@ void installUserEndpoints(ServerContext& context) {
 
     context.api("POST", "/user/profile/icon", Access::signedIn,
                 [&context](Call& call) { return keepPicture(context, call, "file", &UserRecord::icon); });
-    context.api("POST", "/user/profile/coverimg", Access::signedIn,
-                [&context](Call& call) { return keepPicture(context, call, "coverImgFile", &UserRecord::coverImgUrl); });
+    context.api("POST", "/user/profile/coverimg", Access::signedIn, [&context](Call& call) {
+        return keepPicture(context, call, "coverImgFile", &UserRecord::coverImgUrl);
+    });
 
     context.api("POST", "/user/password/reset", Access::signedIn, [](Call& call) {
         UserRecord& me = call.me();

@@ -29,10 +29,7 @@ std::vector<int> numbersIn(const std::string& text, std::size_t most) {
 }  // namespace
 
 std::string zone8Text(const QDateTime& utc) {
-    return utc.toUTC()
-        .addSecs(kServerOffsetMinutes * 60)
-        .toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"))
-        .toStdString();
+    return utc.toUTC().addSecs(kServerOffsetMinutes * 60).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")).toStdString();
 }
 
 std::optional<QDateTime> fromZone8Text(const std::string& text) {

@@ -46,17 +46,22 @@ QDateTime utc(int y, int mo, int d, int h = 12, int mi = 0) {
 }
 
 // The accounting item as the application sends it: sixteen keys in this order.
-Json accountingItem(int type, double money, const std::string& key, const std::string& itemDate,
-                    Json memIds = nullptr, Json location = nullptr, Json imageKeys = nullptr) {
-    return Json{{"type", type},         {"categoryName", nullptr}, {"categoryKey", key},    {"iconId", nullptr},
-                {"money", money},       {"equation", nullptr},     {"itemDate", itemDate},  {"memIds", memIds},
-                {"desc", nullptr},      {"store", nullptr},        {"project", nullptr},    {"imageKeyList", imageKeys},
-                {"location", location}, {"weather", nullptr},      {"foreignCurrency", nullptr}, {"cashierId", nullptr}};
+Json accountingItem(int type, double money, const std::string& key, const std::string& itemDate, Json memIds = nullptr,
+                    Json location = nullptr, Json imageKeys = nullptr) {
+    return Json{
+        {"type", type},         {"categoryName", nullptr}, {"categoryKey", key},         {"iconId", nullptr},
+        {"money", money},       {"equation", nullptr},     {"itemDate", itemDate},       {"memIds", memIds},
+        {"desc", nullptr},      {"store", nullptr},        {"project", nullptr},         {"imageKeyList", imageKeys},
+        {"location", location}, {"weather", nullptr},      {"foreignCurrency", nullptr}, {"cashierId", nullptr}};
 }
 
 Json sendBody(const std::string& guid, qint64 familyId, qint64 memId, int type, Json loadData) {
-    return Json{{"guid", guid},        {"clientDate", "2024/05/02 00:30:00"}, {"clientTimezone", 120},
-                {"familyId", familyId}, {"memId", memId},                     {"loadDataType", type},
+    return Json{{"guid", guid},
+                {"clientDate", "2024/05/02 00:30:00"},
+                {"clientTimezone", 120},
+                {"familyId", familyId},
+                {"memId", memId},
+                {"loadDataType", type},
                 {"loadData", std::move(loadData)}};
 }
 
@@ -121,7 +126,8 @@ protected:
 
     Json sendText(const TestUser& user, qint64 memId, const std::string& guid, const std::string& text) {
         client->as(user);
-        return dataOf(client->post(QStringLiteral("chat/message/send"), sendBody(guid, family, memId, 1, textData(text))));
+        return dataOf(
+            client->post(QStringLiteral("chat/message/send"), sendBody(guid, family, memId, 1, textData(text))));
     }
 
     LoopbackServer server;
@@ -166,9 +172,15 @@ TEST_F(LoopbackServerTest, SignsInByPhoneCodeAndByPassword) {
         int code;  // 0: signed in
     };
     const std::vector<Case> cases = {
-        {"/user/login/by_phone", {{"phoneNumber", "13900000001"}, {"validateCode", qbtest::kSmsCode}, {"inviteCode", nullptr}}, 0},
-        {"/user/login/by_phone", {{"phoneNumber", "13900000001"}, {"validateCode", "000000"}, {"inviteCode", nullptr}}, 10010},
-        {"/user/login/by_phone", {{"phoneNumber", "13711112222"}, {"validateCode", qbtest::kSmsCode}, {"inviteCode", nullptr}}, 0},
+        {"/user/login/by_phone",
+         {{"phoneNumber", "13900000001"}, {"validateCode", qbtest::kSmsCode}, {"inviteCode", nullptr}},
+         0},
+        {"/user/login/by_phone",
+         {{"phoneNumber", "13900000001"}, {"validateCode", "000000"}, {"inviteCode", nullptr}},
+         10010},
+        {"/user/login/by_phone",
+         {{"phoneNumber", "13711112222"}, {"validateCode", qbtest::kSmsCode}, {"inviteCode", nullptr}},
+         0},
         {"/user/login/by_password", {{"phoneNumber", "13900000001"}, {"password", md5("pw-alice")}}, 0},
         {"/user/login/by_password", {{"phoneNumber", "13900000001"}, {"password", md5("pw-bob")}}, 10011},
         // The password itself is never what the server compares.
@@ -220,13 +232,13 @@ TEST_F(LoopbackServerTest, PagesTheMessageListByDirection) {
         std::vector<qint64> expected;
     };
     const std::vector<Case> cases = {
-        {0, 3, range(26, 45)},  {99, 3, range(26, 45)}, {-1, 1, range(26, 45)}, {40, 1, range(41, 45)},
-        {45, 1, {}},            {26, 2, range(6, 25)},  {6, 2, range(1, 5)},    {1, 2, {}},
+        {0, 3, range(26, 45)}, {99, 3, range(26, 45)}, {-1, 1, range(26, 45)}, {40, 1, range(41, 45)},
+        {45, 1, {}},           {26, 2, range(6, 25)},  {6, 2, range(1, 5)},    {1, 2, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.msgId) + "/" + std::to_string(c.direction));
-        const Json body{{"familyList",
-                         {{{"familyId", paged}, {"memId", mem}, {"msgId", c.msgId}, {"direction", c.direction}}}}};
+        const Json body{
+            {"familyList", {{{"familyId", paged}, {"memId", mem}, {"msgId", c.msgId}, {"direction", c.direction}}}}};
         const Json data = dataOf(client->post(QStringLiteral("/chat/message/list"), body));
         ASSERT_EQ(data.size(), 1u);
         EXPECT_EQ(data[0]["familyId"], paged);
@@ -242,9 +254,9 @@ TEST_F(LoopbackServerTest, PagesTheMessageListByDirection) {
     ASSERT_EQ(data.size(), 2u);
     EXPECT_EQ(data[0]["familyId"], family);
     EXPECT_EQ(msgIdsOf(data[1]["messageVOList"]), std::vector<qint64>{45});
-    const auto foreign = client->post(
-        QStringLiteral("/chat/message/list"),
-        Json{{"familyList", {{{"familyId", carolFamily}, {"memId", 0}, {"msgId", 0}, {"direction", 3}}}}});
+    const auto foreign =
+        client->post(QStringLiteral("/chat/message/list"),
+                     Json{{"familyList", {{{"familyId", carolFamily}, {"memId", 0}, {"msgId", 0}, {"direction", 3}}}}});
     EXPECT_FALSE(foreign.isSuccess());
     EXPECT_EQ(foreign.message(), QStringLiteral("familyId不正确"));
 }
@@ -302,8 +314,12 @@ TEST_F(LoopbackServerTest, EveryOpenStreamReceivesTheNewMessageThenTheStatistics
     EXPECT_LT(timer.elapsed(), 1000);
     for (EventStreamReader* stream : {&aliceStream, &bobStream}) {
         const auto events = stream->events();
-        const auto isNew = [](const auto& e) { return e.name == "FAMILY_MESSAGE_NEW"; };
-        const auto isStats = [](const auto& e) { return e.name == "FAMILY_STATISTICS"; };
+        const auto isNew = [](const auto& e) {
+            return e.name == "FAMILY_MESSAGE_NEW";
+        };
+        const auto isStats = [](const auto& e) {
+            return e.name == "FAMILY_STATISTICS";
+        };
         const auto newAt = std::find_if(events.begin(), events.end(), isNew);
         ASSERT_NE(newAt, events.end());
         EXPECT_LT(newAt - events.begin(), std::find_if(events.begin(), events.end(), isStats) - events.begin());
@@ -332,25 +348,14 @@ TEST_F(LoopbackServerTest, StatisticsOfAFixtureLedgerAreExactToTheCent) {
         const qint64 a = s.memberIdOf(id, alice.userId);
         const qint64 b = s.addMember(id, "B", bob.userId);
         const qint64 kid = s.addMember(id, "K");
-        auto seed = [](int kind, qint64 cents, const char* key, QDateTime when, std::vector<qint64> memIds = {},
-                       qint64 cashier = 0) {
-            ChargeSeed c;
-            c.kind = kind;
-            c.cents = cents;
-            c.categoryKey = key;
-            c.timeUtc = when;
-            c.memIds = std::move(memIds);
-            c.cashierId = cashier;
-            return c;
-        };
         // 0.10 + 0.20 + 0.70 is 0.9999999999999999 when summed as doubles; here it must be 1.00.
-        s.addCharge(id, a, seed(2, 10, "expense_food_breakfast", utc(2024, 3, 4, 1), {a, b, kid}));
-        s.addCharge(id, a, seed(2, 20, "expense_food_lunch", utc(2024, 3, 4, 4), {a}));
-        s.addCharge(id, b, seed(2, 70, "expense_transport_taxi", utc(2024, 3, 5, 2)));
-        s.addCharge(id, b, seed(2, 1234567, "expense_shopping_digital", utc(2024, 3, 20, 8), {}, b));
-        s.addCharge(id, a, seed(1, 100001, "income_salary_wage", utc(2024, 3, 10, 1), {a}));
-        s.addCharge(id, a, seed(1, 9, "income_investment_interest", utc(2024, 3, 31, 16, 30)));  // 1 April in UTC+8
-        const qint64 removed = s.addCharge(id, a, seed(2, 9999, "expense_food_dinner", utc(2024, 3, 6)));
+        s.addCharge(id, a, ChargeSeed::of(2, 10, "expense_food_breakfast", utc(2024, 3, 4, 1), {a, b, kid}));
+        s.addCharge(id, a, ChargeSeed::of(2, 20, "expense_food_lunch", utc(2024, 3, 4, 4), {a}));
+        s.addCharge(id, b, ChargeSeed::of(2, 70, "expense_transport_taxi", utc(2024, 3, 5, 2)));
+        s.addCharge(id, b, ChargeSeed::of(2, 1234567, "expense_shopping_digital", utc(2024, 3, 20, 8), {}, b));
+        s.addCharge(id, a, ChargeSeed::of(1, 100001, "income_salary_wage", utc(2024, 3, 10, 1), {a}));
+        s.addCharge(id, a, ChargeSeed::of(1, 9, "income_investment_interest", utc(2024, 3, 31, 16, 30)));  // 1 April in UTC+8
+        const qint64 removed = s.addCharge(id, a, ChargeSeed::of(2, 9999, "expense_food_dinner", utc(2024, 3, 6)));
         s.ledger(id)->message(removed)->send["status"] = qbtest::message_status::deleted;
         return id;
     });
@@ -358,7 +363,8 @@ TEST_F(LoopbackServerTest, StatisticsOfAFixtureLedgerAreExactToTheCent) {
     const qint64 b = server.read([&](ServerState& s) { return s.memberIdOf(ledger, bob.userId); });
 
     const Json march{{"familyId", ledger}, {"dateRangeType", 4}, {"dateRange", "2024/03/01-2024/03/31"}};
-    const auto stats = ChargeOverviewResponseStatistics::fromMap(dataOf(client->get(QStringLiteral("/accounting/item/stats"), march)));
+    const auto stats =
+        ChargeOverviewResponseStatistics::fromMap(dataOf(client->get(QStringLiteral("/accounting/item/stats"), march)));
     EXPECT_EQ(stats.outTotalMoney(), 12346.67);
     EXPECT_EQ(stats.outRowCount(), 4);
     EXPECT_EQ(stats.inTotalMoney(), 1000.01);
@@ -388,8 +394,8 @@ TEST_F(LoopbackServerTest, StatisticsOfAFixtureLedgerAreExactToTheCent) {
     for (const auto& row : *charts.byCategoryOutList()) {
         byBig[*row.categoryKey()] = *row.totalMoney();
     }
-    EXPECT_EQ(byBig, (std::map<QString, double>{{"expense_food", 0.3}, {"expense_transport", 0.7},
-                                                 {"expense_shopping", 12345.67}}));
+    EXPECT_EQ(byBig, (std::map<QString, double>{
+                         {"expense_food", 0.3}, {"expense_transport", 0.7}, {"expense_shopping", 12345.67}}));
     // 0.10 for three members is 0.04, 0.03 and 0.03; charges for nobody in particular are member 0.
     std::map<qint64, double> byMember;
     for (const auto& row : *charts.byMemberOutList()) {
@@ -411,14 +417,18 @@ TEST_F(LoopbackServerTest, StatisticsOfAFixtureLedgerAreExactToTheCent) {
     EXPECT_NEAR(ratios, 1.0, 1e-12);
 
     // The list: newest first, paged; the deleted charge only under its own status.
-    const Json page = dataOf(client->get(QStringLiteral("/accounting/item/list"),
-                                         Json{{"familyId", ledger}, {"dateRangeType", 0}, {"dateRange", ""}, {"offset", 1}, {"size", 4}}));
+    const Json page = dataOf(
+        client->get(QStringLiteral("/accounting/item/list"),
+                    Json{{"familyId", ledger}, {"dateRangeType", 0}, {"dateRange", ""}, {"offset", 1}, {"size", 4}}));
     ASSERT_EQ(page.size(), 4u);
     EXPECT_EQ(page[0]["loadData"]["accountingItem"]["money"], 0.09);
     EXPECT_EQ(page[1]["loadData"]["accountingItem"]["money"], 12345.67);
-    const Json deleted = dataOf(client->get(
-        QStringLiteral("/accounting/item/list"),
-        Json{{"familyId", ledger}, {"status", 99}, {"dateRangeType", 0}, {"dateRange", ""}, {"offset", 1}, {"size", 50}}));
+    const Json deleted = dataOf(client->get(QStringLiteral("/accounting/item/list"), Json{{"familyId", ledger},
+                                                                                          {"status", 99},
+                                                                                          {"dateRangeType", 0},
+                                                                                          {"dateRange", ""},
+                                                                                          {"offset", 1},
+                                                                                          {"size", 50}}));
     ASSERT_EQ(deleted.size(), 1u);
     EXPECT_EQ(deleted[0]["status"], 99);
 }
@@ -435,24 +445,39 @@ TEST_F(LoopbackServerTest, RefusesIdsThatAreNotTheTokensUser) {
          "40003"},
         {"list as another member",
          [&] {
-             return client->post("/chat/message/list",
-                                 Json{{"familyList", {{{"familyId", family}, {"memId", bobMem}, {"msgId", 0}, {"direction", 3}}}}});
+             return client->post(
+                 "/chat/message/list",
+                 Json{{"familyList", {{{"familyId", family}, {"memId", bobMem}, {"msgId", 0}, {"direction", 3}}}}});
          },
          "40003"},
         {"read as another member",
-         [&] { return client->post("/chat/message/read", Json{{"familyId", family}, {"memId", bobMem}, {"msgId", 1}}); },
+         [&] {
+             return client->post("/chat/message/read", Json{{"familyId", family}, {"memId", bobMem}, {"msgId", 1}});
+         },
          "40003"},
-        {"profile of another user", [&] { return client->post("/user/profile/get", Json{{"uid", bob.userId}}); }, "40003"},
+        {"profile of another user",
+         [&] {
+             return client->post("/user/profile/get", Json{{"uid", bob.userId}});
+         },
+         "40003"},
         {"invitations of another user",
-         [&] { return client->get("/family/member/invitingMessage", Json{{"userId", bob.userId}}); },
+         [&] {
+             return client->get("/family/member/invitingMessage", Json{{"userId", bob.userId}});
+         },
          "40003"},
         {"invite code in another's name",
          [&] {
-             return client->post("/user/inviteCode", Json{{"userId", alice.userId}, {"familyId", family},
-                                                          {"masterMemId", bobMem}, {"targetMemId", nullptr}});
+             return client->post("/user/inviteCode", Json{{"userId", alice.userId},
+                                                          {"familyId", family},
+                                                          {"masterMemId", bobMem},
+                                                          {"targetMemId", nullptr}});
          },
          "40003"},
-        {"ledger of someone else", [&] { return client->get("/family/detail", Json{{"familyId", carolFamily}}); }, "40004"},
+        {"ledger of someone else",
+         [&] {
+             return client->get("/family/detail", Json{{"familyId", carolFamily}});
+         },
+         "40004"},
         {"service figures for a plain user", [&] { return client->get("/accounting/item/adminStats"); }, "40003"},
     };
     for (const auto& c : cases) {
@@ -480,18 +505,21 @@ TEST_F(LoopbackServerTest, UpdatesRecallsDeletesAndReadsReachTheStreams) {
     EventStreamReader bobStream(server, bob.token);
     ASSERT_TRUE(bobStream.waitFor([&] { return !aliceStream.events().empty() && !bobStream.events().empty(); }));
     const Json item = accountingItem(2, 20.0, "expense_food_dinner", "2024/05/02 19:00:00");
-    const Json charge = dataOf(
-        client->post("chat/message/send", sendBody("g-charge", family, aliceMem, 5, chargeData(item))));
+    const Json charge =
+        dataOf(client->post("chat/message/send", sendBody("g-charge", family, aliceMem, 5, chargeData(item))));
     const Json text = sendText(alice, aliceMem, "g-text", "hello");
 
     // Bob changes Alice's charge (the ledger allows it): a notice carries the changed message.
     client->as(bob);
     Json changedItem = item;
     changedItem["money"] = 25.5;
-    const Json updated = dataOf(client->post(
-        "/chat/message/updateAccountingItem",
-        Json{{"familyId", family}, {"memId", bobMem}, {"msgId", charge["msgId"]}, {"id", charge["id"]},
-             {"guid", "g-charge"}, {"accountingItem", changedItem}}));
+    const Json updated =
+        dataOf(client->post("/chat/message/updateAccountingItem", Json{{"familyId", family},
+                                                                       {"memId", bobMem},
+                                                                       {"msgId", charge["msgId"]},
+                                                                       {"id", charge["id"]},
+                                                                       {"guid", "g-charge"},
+                                                                       {"accountingItem", changedItem}}));
     EXPECT_EQ(updated["version"], 2);
     EXPECT_EQ(updated["loadData"]["accountingItem"]["money"], 25.5);
     ASSERT_TRUE(aliceStream.waitForEvent("FAMILY_MESSAGE_STATUS_TEXT"));
@@ -525,7 +553,8 @@ TEST_F(LoopbackServerTest, UpdatesRecallsDeletesAndReadsReachTheStreams) {
 
     // The list shows the notices, not what they removed.
     const Json list = dataOf(client->post(
-        "/chat/message/list", Json{{"familyList", {{{"familyId", family}, {"memId", aliceMem}, {"msgId", 0}, {"direction", 3}}}}}));
+        "/chat/message/list",
+        Json{{"familyList", {{{"familyId", family}, {"memId", aliceMem}, {"msgId", 0}, {"direction", 3}}}}}));
     for (const auto& m : list[0]["messageVOList"]) {
         EXPECT_NE(m["guid"], "g-charge");
         EXPECT_NE(m["guid"], "g-text");
@@ -590,7 +619,8 @@ TEST_F(LoopbackServerTest, FailureSwitchesOnCalls) {
     server.clearFailures();
     server.failWithEnvelope("/chat/message/send", 1, "x");
     server.clearFailures();
-    EXPECT_TRUE(client->post("chat/message/send", sendBody("g-after", family, aliceMem, 1, textData("ok"))).isSuccess());
+    EXPECT_TRUE(
+        client->post("chat/message/send", sendBody("g-after", family, aliceMem, 1, textData("ok"))).isSuccess());
 }
 
 TEST_F(LoopbackServerTest, FailureSwitchesOnTheEventStream) {
@@ -610,11 +640,13 @@ TEST_F(LoopbackServerTest, FailureSwitchesOnTheEventStream) {
     {
         EventStreamReader silent(server, alice.token);
         ASSERT_TRUE(silent.waitFor([&] { return server.openStreamCount(alice.userId) == 1; }));
-        EXPECT_TRUE(client->post("/chat/message/ping", Json{{"ping", "@ping"}, {"status", 1}, {"date", ""}}).isSuccess());
+        EXPECT_TRUE(
+            client->post("/chat/message/ping", Json{{"ping", "@ping"}, {"status", 1}, {"date", ""}}).isSuccess());
         spinFor(400);
         EXPECT_TRUE(silent.events().empty());
         server.setStreamSilence(false);
-        EXPECT_TRUE(client->post("/chat/message/ping", Json{{"ping", "@ping"}, {"status", 1}, {"date", ""}}).isSuccess());
+        EXPECT_TRUE(
+            client->post("/chat/message/ping", Json{{"ping", "@ping"}, {"status", 1}, {"date", ""}}).isSuccess());
         EXPECT_TRUE(silent.waitForEvent("@pong"));
     }
 
@@ -649,10 +681,15 @@ TEST_F(LoopbackServerTest, RepliesReadIntoTheApplicationsRecords) {
         EXPECT_EQ(ledger.familyId(), family);
         EXPECT_EQ(ledger.members().size(), 3);
     }
-    const auto created = FamilyResponseCreate::fromMap(dataOf(client->post(
-        "/family/create", Json{{"familyName", "新账本"}, {"name", "我"}, {"atId", 2}, {"currency", "EUR"}, {"timeZone", 60},
-                               {"categoryIds", nullptr}})));
-    const auto detail = FamilyResponseDetail::fromMap(dataOf(client->get("/family/detail", Json{{"familyId", created.familyId()}})));
+    const auto created =
+        FamilyResponseCreate::fromMap(dataOf(client->post("/family/create", Json{{"familyName", "新账本"},
+                                                                                 {"name", "我"},
+                                                                                 {"atId", 2},
+                                                                                 {"currency", "EUR"},
+                                                                                 {"timeZone", 60},
+                                                                                 {"categoryIds", nullptr}})));
+    const auto detail =
+        FamilyResponseDetail::fromMap(dataOf(client->get("/family/detail", Json{{"familyId", created.familyId()}})));
     EXPECT_EQ(detail.currency(), QStringLiteral("EUR"));
 
     const Json tree = dataOf(client->get("/accounting/category/list", Json{{"familyId", created.familyId()}}));
@@ -661,20 +698,26 @@ TEST_F(LoopbackServerTest, RepliesReadIntoTheApplicationsRecords) {
     EXPECT_EQ(expenseRoot.type(), 2);
     ASSERT_TRUE(expenseRoot.children().has_value());
     EXPECT_EQ(expenseRoot.children()->first().categoryKey(), QStringLiteral("expense_food"));
-    EXPECT_EQ(expenseRoot.children()->first().children()->first().categoryKey(), QStringLiteral("expense_food_breakfast"));
+    EXPECT_EQ(expenseRoot.children()->first().children()->first().categoryKey(),
+              QStringLiteral("expense_food_breakfast"));
     const Json system = dataOf(client->get("/accounting/category/list"));
     EXPECT_GT(ChargeResponseCategoryItem::fromMap(system[1]).children()->size(), 0);
     for (const auto& t : dataOf(client->get("/accounting/category/template/list"))) {
         EXPECT_FALSE(ChargeResponseCategoryTemplateList::fromMap(t).categoryList().isEmpty());
     }
-    const auto added = ChargeResponseCategoryAdd::fromMap(dataOf(client->post(
-        "/accounting/category/add", Json{{"categoryName", "宠物"}, {"categoryShortName", nullptr}, {"iconId", 11},
-                                         {"type", 2}, {"familyId", created.familyId()}, {"parentId", nullptr}})));
+    const auto added = ChargeResponseCategoryAdd::fromMap(
+        dataOf(client->post("/accounting/category/add", Json{{"categoryName", "宠物"},
+                                                             {"categoryShortName", nullptr},
+                                                             {"iconId", 11},
+                                                             {"type", 2},
+                                                             {"familyId", created.familyId()},
+                                                             {"parentId", nullptr}})));
     EXPECT_EQ(added.categoryName(), QStringLiteral("宠物"));
     for (const auto& kind : dataOf(client->get("/allIcons"))) {
         EXPECT_FALSE(CommonResponseIconKind::fromMap(kind).iconDetailVOList().isEmpty());
     }
-    const auto weather = CommonResponseWeather::fromMap(dataOf(client->get("/weather", Json{{"latitude", 31.2}, {"longitude", 121.4}})));
+    const auto weather =
+        CommonResponseWeather::fromMap(dataOf(client->get("/weather", Json{{"latitude", 31.2}, {"longitude", 121.4}})));
     EXPECT_TRUE(weather.temperature().has_value());
     const auto resources = FamilyResponseSettingResouces::fromMap(dataOf(client->get("/family/setting/resources")));
     EXPECT_FALSE(resources.bgColorList().isEmpty());
@@ -690,26 +733,32 @@ TEST_F(LoopbackServerTest, RepliesReadIntoTheApplicationsRecords) {
     const std::string address = upload.imageUrl()->toStdString();
     ASSERT_EQ(address.rfind(server.rootUrl(), 0), 0u);
     EXPECT_EQ(client->raw("GET", address.substr(server.rootUrl().size())).body, picture);
-    const auto member = FamilyResponseMemberAdd::fromMap(dataOf(client->postForm(
-        "/family/member/add", {{"familyId", QVariant(family)}, {"name", QStringLiteral("奶奶")}, {"type", 2},
-                               {"birthday", QStringLiteral("1950-01-01")}})));
+    const auto member = FamilyResponseMemberAdd::fromMap(
+        dataOf(client->postForm("/family/member/add", {{"familyId", QVariant(family)},
+                                                       {"name", QStringLiteral("奶奶")},
+                                                       {"type", 2},
+                                                       {"birthday", QStringLiteral("1950-01-01")}})));
     EXPECT_EQ(member.name(), QStringLiteral("奶奶"));
 
     const auto code = UserResponseInviteCode::fromMap(dataOf(client->post(
-        "/user/inviteCode", Json{{"userId", alice.userId}, {"familyId", family}, {"masterMemId", aliceMem}, {"targetMemId", kidMem}})));
+        "/user/inviteCode",
+        Json{{"userId", alice.userId}, {"familyId", family}, {"masterMemId", aliceMem}, {"targetMemId", kidMem}})));
     EXPECT_FALSE(code.inviteCode().isEmpty());
 }
 
 TEST_F(LoopbackServerTest, InvitationsReachTheInviteeAndBindTheOfferedMember) {
     EventStreamReader carolStream(server, carol.token);
     ASSERT_TRUE(carolStream.waitFor([&] { return !carolStream.events().empty(); }));
-    const auto unknown = client->post("/family/member/invite",
-                                      Json{{"master", aliceMem}, {"target", nullptr}, {"phone", "13000000000"}, {"inviteMsg", "hi"}});
+    const auto unknown =
+        client->post("/family/member/invite",
+                     Json{{"master", aliceMem}, {"target", nullptr}, {"phone", "13000000000"}, {"inviteMsg", "hi"}});
     EXPECT_EQ(unknown.code(), QStringLiteral("22222"));
-    dataOf(client->post("/family/member/invite",
-                        Json{{"master", aliceMem}, {"target", kidMem}, {"phone", "13900000003"}, {"inviteMsg", "来记账"}}));
+    dataOf(client->post(
+        "/family/member/invite",
+        Json{{"master", aliceMem}, {"target", kidMem}, {"phone", "13900000003"}, {"inviteMsg", "来记账"}}));
     ASSERT_TRUE(carolStream.waitForEvent("FAMILY_MESSAGE_STATUS_TEXT"));
-    const Json change = carolStream.named("FAMILY_MESSAGE_STATUS_TEXT").front().json()["data"]["loadData"]["familyDetailChange"];
+    const Json change =
+        carolStream.named("FAMILY_MESSAGE_STATUS_TEXT").front().json()["data"]["loadData"]["familyDetailChange"];
     EXPECT_EQ(change["familyChangeType"], 2);
 
     client->as(carol);
@@ -717,10 +766,14 @@ TEST_F(LoopbackServerTest, InvitationsReachTheInviteeAndBindTheOfferedMember) {
     ASSERT_EQ(pending.size(), 1u);
     const auto invitation = FamilyResponseMemberInvitingMessage::fromMap(pending[0]);
     EXPECT_EQ(invitation.masterName(), QStringLiteral("妈妈"));
-    MessageResponseGroupMessages::fromMap(dataOf(client->post(
-        "/family/member/handleInvite", Json{{"inviteId", invitation.inviteId()}, {"status", 1}, {"userId", carol.userId},
-                                            {"msgId", nullptr}, {"mgId", nullptr}})));
-    const auto detail = FamilyResponseDetail::fromMap(dataOf(client->get("/family/detail", Json{{"familyId", family}})));
+    MessageResponseGroupMessages::fromMap(
+        dataOf(client->post("/family/member/handleInvite", Json{{"inviteId", invitation.inviteId()},
+                                                                {"status", 1},
+                                                                {"userId", carol.userId},
+                                                                {"msgId", nullptr},
+                                                                {"mgId", nullptr}})));
+    const auto detail =
+        FamilyResponseDetail::fromMap(dataOf(client->get("/family/detail", Json{{"familyId", family}})));
     const auto kid = FamilyResponseDetailExtenstion::findMember(detail, kidMem);
     ASSERT_TRUE(kid.has_value());
     EXPECT_EQ(kid->userId(), carol.userId);
@@ -738,7 +791,8 @@ TEST_F(LoopbackServerTest, KeepsItsStateInAFileAcrossRestarts) {
     const std::string path = folder.filePath(QStringLiteral("state.json")).toStdString();
     ASSERT_TRUE(server.useStateFile(path));
     const Json sent = sendText(alice, aliceMem, "g-kept", "kept");
-    const auto upload = dataOf(client->postForm("/image/upload", {{QStringLiteral("file"), QVariant(QByteArray("bytes"))}}));
+    const auto upload =
+        dataOf(client->postForm("/image/upload", {{QStringLiteral("file"), QVariant(QByteArray("bytes"))}}));
     client.reset();
     server.stop();
 
@@ -807,7 +861,8 @@ TEST(LoopbackLifecycle, StartsAndStopsQuicklyWithOpenStreams) {
         LoopbackServer server;
         ASSERT_TRUE(server.start());
         EXPECT_EQ(server.rootUrl().rfind("http://127.0.0.1:", 0), 0u);
-        const std::string token = server.edit([](ServerState& s) { return s.signIn(s.addUser("13500000000", "", "U")); });
+        const std::string token =
+            server.edit([](ServerState& s) { return s.signIn(s.addUser("13500000000", "", "U")); });
         EventStreamReader stream(server, token);
         ASSERT_TRUE(stream.waitFor([&] { return server.openStreamCount() == 1; }));
         server.stop();

@@ -15,9 +15,15 @@ namespace {
 class TestProfile : public UserProfileBase {
 public:
     TestProfile(qint64 id, QString token) : _id(id), _token(std::move(token)) {}
-    qint64 getUserId() const override { return _id; }
-    QString getToken() const override { return _token; }
-    bool getIsLogined() const override { return !_token.isEmpty(); }
+    qint64 getUserId() const override {
+        return _id;
+    }
+    QString getToken() const override {
+        return _token;
+    }
+    bool getIsLogined() const override {
+        return !_token.isEmpty();
+    }
 
 private:
     qint64 _id;
@@ -100,8 +106,8 @@ LoopbackTestClient::Raw LoopbackTestClient::raw(const QByteArray& method, const 
                                                 std::optional<std::string> signature) {
     const std::string address = _server.rootUrl() + target;
     QNetworkRequest request{QUrl(QString::fromStdString(address))};
-    request.setRawHeader("sign", QByteArray::fromStdString(
-                                     signature.value_or(qbtest::TestServer::signatureOf(address, body))));
+    request.setRawHeader("sign",
+                         QByteArray::fromStdString(signature.value_or(qbtest::TestServer::signatureOf(address, body))));
     if (!token.empty()) {
         request.setRawHeader("token", QByteArray::fromStdString(token));
     }

@@ -62,7 +62,9 @@ public:
     Raw raw(const QByteArray& method, const std::string& target, const std::string& body = {},
             const std::string& token = {}, std::optional<std::string> signature = std::nullopt);
 
-    const std::shared_ptr<RecordingToast>& toasts() const { return _toasts; }
+    const std::shared_ptr<RecordingToast>& toasts() const {
+        return _toasts;
+    }
 
 private:
     qbtest::LoopbackServer& _server;
@@ -88,9 +90,13 @@ public:
     bool waitFor(const std::function<bool()>& done, int timeoutMs = 2000);
     bool waitForEvent(const std::string& name, int timeoutMs = 2000);
     std::vector<Event> named(const std::string& name) const;
-    const std::vector<Event>& events() const { return _events; }
+    const std::vector<Event>& events() const {
+        return _events;
+    }
     int status() const;
-    bool ended() const { return _ended; }
+    bool ended() const {
+        return _ended;
+    }
     // Ends the request from the client's side.
     void close();
 
