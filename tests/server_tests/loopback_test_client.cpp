@@ -3,7 +3,6 @@
 #include "common/utils/config/app_env.h"
 #include "common/utils/http/x_http.h"
 #include "common/utils/toast/toast_utils.h"
-#include "common/utils/user_profile/user_profile_base.h"
 #include "tests/support/task_runner.h"
 
 #include <QCoreApplication>
@@ -58,16 +57,14 @@ void spinFor(int ms) {
 
 // ---- LoopbackTestClient ----
 
-LoopbackTestClient::LoopbackTestClient(qbtest::LoopbackServer& server) : _server(server) {
+LoopbackTestClient::LoopbackTestClient(qbtest::LoopbackServer& server)
+    : _server(server), _toasts(RecordingToast::install()), _client(std::make_shared<XHttpClient>()) {
     const QString root = QString::fromStdString(server.rootUrl());
     AppEnv::setInstance(std::make_shared<AppEnv>(AppEnvSettings{QStringLiteral("test"), QString(), root, root, root}));
-    XHttp::reset();
-    _toasts = RecordingToast::install();
 }
 
 LoopbackTestClient::~LoopbackTestClient() {
-    XHttp::setUserProfile(nullptr);
-    XHttp::reset();
+    _profile.reset();
     ToastUtils::setPresenter(nullptr);
     AppEnv::setInstance(nullptr);
 }
@@ -77,11 +74,12 @@ void LoopbackTestClient::as(const TestUser& user) {
 }
 
 void LoopbackTestClient::as(qint64 userId, const std::string& token) {
-    XHttp::setUserProfile(std::make_shared<TestProfile>(userId, QString::fromStdString(token)));
+    _profile.reset();
+    _profile.emplace(std::make_shared<TestProfile>(userId, QString::fromStdString(token)));
 }
 
 void LoopbackTestClient::signOut() {
-    XHttp::setUserProfile(nullptr);
+    _profile.reset();
 }
 
 ApiResponse<Json> LoopbackTestClient::post(const QString& path, Json body) {

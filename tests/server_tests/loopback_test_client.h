@@ -6,6 +6,9 @@
 // stream.
 
 #include "common/utils/http/api_response.h"
+#include "common/utils/http/x_http_client.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/user_profile/user_profile_base.h"
 #include "tests/server/loopback_server.h"
 #include "tests/support/recording_toast.h"
 
@@ -33,7 +36,8 @@ struct TestUser {
 
 class LoopbackTestClient {
 public:
-    // Points the run environment at the server for the client's lifetime.
+    // Points the run environment at the server and registers a fresh HTTP client, both for the
+    // client's lifetime.
     explicit LoopbackTestClient(qbtest::LoopbackServer& server);
     ~LoopbackTestClient();
     LoopbackTestClient(const LoopbackTestClient&) = delete;
@@ -69,6 +73,8 @@ public:
 private:
     qbtest::LoopbackServer& _server;
     std::shared_ptr<RecordingToast> _toasts;
+    ScopedService<XHttpClient> _client;
+    std::optional<ScopedService<UserProfileBase>> _profile;
     QNetworkAccessManager _manager;
 };
 
