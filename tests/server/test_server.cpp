@@ -616,7 +616,8 @@ void TestServer::Impl::send(const Reply& reply, httplib::Response& res) {
         return;
     }
     if (reply.envelope) {
-        res.set_content(reply.envelope->dump(), reply.contentType);
+        // Text that came in as bytes (a form field) may not be UTF-8; it is replaced rather than refused.
+        res.set_content(reply.envelope->dump(-1, ' ', false, Json::error_handler_t::replace), reply.contentType);
     } else if (!reply.rawBody.empty()) {
         res.set_content(reply.rawBody, reply.contentType);
     }
