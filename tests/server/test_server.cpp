@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cctype>
 #include <condition_variable>
 #include <deque>
@@ -213,6 +214,13 @@ Reply Reply::dropped() {
     return reply;
 }
 
+Reply Reply::streamed(std::shared_ptr<ReplyStream> stream, std::string contentType) {
+    Reply reply;
+    reply.stream = std::move(stream);
+    reply.contentType = std::move(contentType);
+    return reply;
+}
+
 Reply&& Reply::withDelay(std::chrono::milliseconds ms) && {
     delay = ms;
     return std::move(*this);
@@ -232,6 +240,7 @@ struct TestServer::Impl {
     std::atomic<bool> running{false};
     std::atomic<bool> verifySignatures{true};
     std::atomic<bool> keepAlive{false};
+    std::atomic<bool> recording{true};
 
     mutable std::mutex mutex;
     std::condition_variable stopSignal;
@@ -240,6 +249,16 @@ struct TestServer::Impl {
     std::map<std::string, Reply> scripts;
     std::map<std::string, std::deque<Reply>> onceScripts;
     std::map<std::pair<std::string, std::string>, Handler> routes;
+    std::vector<std::pair<std::pair<std::string, std::string>, Handler>> prefixRoutes;
+    std::vector<std::string> unsignedPrefixes;
+    struct Delay {
+        std::chrono::milliseconds delay{0};
+        int remaining = -1;  // negative: every answer
+    };
+    std::map<std::string, Delay> delays;
+
+    bool isUnsigned(const std::string& path) const;
+    std::chrono::milliseconds takeDelay(const std::string& path);
 
     void handle(const httplib::Request& req, httplib::Response& res, std::vector<ReceivedPart> parts,
                 std::string body);
@@ -247,6 +266,10 @@ struct TestServer::Impl {
     void send(const Reply& reply, httplib::Response& res);
     // Sleeps for a scripted delay, waking at once when the server stops.
     void holdBack(std::chrono::milliseconds delay);
+    bool isStopping() const {
+        std::lock_guard lock(mutex);
+        return stopping;
+    }
 };
 
 TestServer::TestServer() : _impl(std::make_unique<Impl>()) {
@@ -261,6 +284,8 @@ TestServer::TestServer() : _impl(std::make_unique<Impl>()) {
     impl->server.set_idle_interval(0, 50000);
     impl->server.set_write_timeout(2, 0);
     impl->server.set_payload_max_length(64 * 1024 * 1024);
+    // An open event stream holds a worker for its whole life, so keep plenty of them.
+    impl->server.new_task_queue = [] { return new httplib::ThreadPool(48); };
 
     auto plain = [impl](const httplib::Request& req, httplib::Response& res) {
         impl->handle(req, res, {}, req.body);
@@ -312,6 +337,12 @@ TestServer::~TestServer() {
 bool TestServer::start(int port) {
     if (_impl->running) {
         return true;
+    }
+    // A client that goes away while a stream is being written would otherwise end the process with
+    // SIGPIPE on the next write; the write failing is how the stream notices.
+    struct sigaction current {};
+    if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) {
+        std::signal(SIGPIPE, SIG_IGN);
     }
     {
         std::lock_guard lock(_impl->mutex);
@@ -379,15 +410,42 @@ void TestServer::scriptOnce(const std::string& path, Reply reply) {
     _impl->onceScripts[path].push_back(std::move(reply));
 }
 
+void TestServer::scriptTimes(const std::string& path, const Reply& reply, int times) {
+    std::lock_guard lock(_impl->mutex);
+    for (int i = 0; i < times && i < 100000; ++i) {
+        _impl->onceScripts[path].push_back(reply);
+    }
+}
+
+void TestServer::delayAnswers(const std::string& path, std::chrono::milliseconds delay, int times) {
+    std::lock_guard lock(_impl->mutex);
+    _impl->delays[path] = Impl::Delay{delay, times < 0 ? -1 : times};
+}
+
 void TestServer::clearScripts() {
     std::lock_guard lock(_impl->mutex);
     _impl->scripts.clear();
     _impl->onceScripts.clear();
+    _impl->delays.clear();
 }
 
 void TestServer::route(const std::string& method, const std::string& path, Handler handler) {
     std::lock_guard lock(_impl->mutex);
     _impl->routes[{method, path}] = std::move(handler);
+}
+
+void TestServer::routePrefix(const std::string& method, const std::string& prefix, Handler handler) {
+    std::lock_guard lock(_impl->mutex);
+    _impl->prefixRoutes.push_back({{method, prefix}, std::move(handler)});
+}
+
+void TestServer::exemptFromSignature(const std::string& prefix) {
+    std::lock_guard lock(_impl->mutex);
+    _impl->unsignedPrefixes.push_back(prefix);
+}
+
+void TestServer::setRecording(bool on) {
+    _impl->recording = on;
 }
 
 void TestServer::setVerifySignatures(bool on) {
@@ -446,7 +504,7 @@ void TestServer::Impl::handle(const httplib::Request& req, httplib::Response& re
     request.expectedSignature = serverSignature(address, signedTextOf(request));
     request.signatureValid = req.has_header("sign") && req.get_header_value("sign") == request.expectedSignature;
 
-    {
+    if (recording) {
         std::lock_guard lock(mutex);
         if (recorded.size() < maxRecorded) {
             recorded.push_back(request);
@@ -454,13 +512,33 @@ void TestServer::Impl::handle(const httplib::Request& req, httplib::Response& re
     }
 
     Reply reply;
-    if (verifySignatures && !request.signatureValid) {
+    if (verifySignatures && !request.signatureValid && !isUnsigned(request.path)) {
         reply = Reply::fail(kBadSignatureCode, kBadSignatureMessage);
     } else {
+        holdBack(takeDelay(request.path));
         reply = answer(request);
     }
     holdBack(reply.delay);
     send(reply, res);
+}
+
+bool TestServer::Impl::isUnsigned(const std::string& path) const {
+    std::lock_guard lock(mutex);
+    return std::any_of(unsignedPrefixes.begin(), unsignedPrefixes.end(),
+                       [&](const std::string& prefix) { return path.rfind(prefix, 0) == 0; });
+}
+
+std::chrono::milliseconds TestServer::Impl::takeDelay(const std::string& path) {
+    std::lock_guard lock(mutex);
+    auto found = delays.find(path);
+    if (found == delays.end()) {
+        return std::chrono::milliseconds(0);
+    }
+    const auto delay = found->second.delay;
+    if (found->second.remaining > 0 && --found->second.remaining == 0) {
+        delays.erase(found);
+    }
+    return delay;
 }
 
 Reply TestServer::Impl::answer(const RecordedRequest& request) {
@@ -477,6 +555,13 @@ Reply TestServer::Impl::answer(const RecordedRequest& request) {
         }
         if (auto found = routes.find({request.method, request.path}); found != routes.end()) {
             handler = found->second;
+        } else {
+            for (const auto& [key, prefixHandler] : prefixRoutes) {
+                if (key.first == request.method && request.path.rfind(key.second, 0) == 0) {
+                    handler = prefixHandler;
+                    break;
+                }
+            }
         }
     }
     if (handler) {
@@ -505,6 +590,25 @@ void TestServer::Impl::send(const Reply& reply, httplib::Response& res) {
     for (const auto& cookie : reply.setCookies) {
         res.headers.emplace("Set-Cookie", cookie);
     }
+    if (reply.stream) {
+        auto stream = reply.stream;
+        res.set_chunked_content_provider(
+            reply.contentType,
+            [this, stream](std::size_t, httplib::DataSink& sink) {
+                if (isStopping()) {
+                    return false;
+                }
+                const std::optional<std::string> piece = stream->next(std::chrono::milliseconds(50));
+                if (!piece) {
+                    sink.done();
+                    return true;
+                }
+                // An empty write would end the body, so nothing is written while there is nothing.
+                return piece->empty() || sink.write(piece->data(), piece->size());
+            },
+            [stream](bool) { stream->finished(); });
+        return;
+    }
     if (reply.dropConnection) {
         // Promise a body and end the connection without it.
         res.set_content_provider(64, "application/octet-stream",
@@ -512,7 +616,8 @@ void TestServer::Impl::send(const Reply& reply, httplib::Response& res) {
         return;
     }
     if (reply.envelope) {
-        res.set_content(reply.envelope->dump(), reply.contentType);
+        // Text that came in as bytes (a form field) may not be UTF-8; it is replaced rather than refused.
+        res.set_content(reply.envelope->dump(-1, ' ', false, Json::error_handler_t::replace), reply.contentType);
     } else if (!reply.rawBody.empty()) {
         res.set_content(reply.rawBody, reply.contentType);
     }

@@ -6,7 +6,8 @@
 // so it can be driven from a test that runs the client on the UI thread. It records every request,
 // checks every request's signature with the same constants the client signs with, and answers from a
 // script per path (envelope, HTTP status, delay, dropped connection, Set-Cookie) or from a route
-// handler. Later endpoints are added as routes.
+// handler. A reply may also be a stream that stays open and is written piece by piece (server-sent
+// events). The server's own endpoints are routes installed by LoopbackServer.
 
 #include <nlohmann/json.hpp>
 
@@ -56,6 +57,19 @@ struct RecordedRequest {
     Json json() const;
 };
 
+// The body of a reply that stays open and is written piece by piece (a server-sent-event stream).
+// The server asks for the next piece from its worker thread until the stream ends, the client goes
+// away or the server stops.
+class ReplyStream {
+public:
+    virtual ~ReplyStream() = default;
+    // The next piece, waiting at most `wait` for it: the text to write (empty when there is nothing
+    // yet), or none when the stream has ended.
+    virtual std::optional<std::string> next(std::chrono::milliseconds wait) = 0;
+    // The connection has ended, whichever side ended it. Called once.
+    virtual void finished() = 0;
+};
+
 // What the server answers.
 struct Reply {
     int httpStatus = 200;
@@ -68,6 +82,8 @@ struct Reply {
     // Sends the headers, then closes the connection before the promised body.
     bool dropConnection = false;
     std::vector<std::string> setCookies;  // one Set-Cookie header each
+    // When set, the body is this stream, sent chunked with `contentType`.
+    std::shared_ptr<ReplyStream> stream;
 
     // {"status": true, "code": 0, "message": "", "data": data}
     static Reply ok(Json data = nullptr);
@@ -77,6 +93,7 @@ struct Reply {
     static Reply status(int httpStatus);
     static Reply raw(int httpStatus, std::string body, std::string contentType = "text/plain");
     static Reply dropped();
+    static Reply streamed(std::shared_ptr<ReplyStream> stream, std::string contentType = "text/event-stream");
 
     Reply&& withDelay(std::chrono::milliseconds ms) &&;
     Reply&& withCookie(std::string setCookie) &&;
@@ -113,10 +130,21 @@ public:
     // once, before the standing script of the same path.
     void script(const std::string& path, Reply reply);
     void scriptOnce(const std::string& path, Reply reply);
+    // The same one-shot script `times` times.
+    void scriptTimes(const std::string& path, const Reply& reply, int times);
+    // Holds back the next `times` answers to `path` (every answer when `times` is negative) by
+    // `delay`, capped at maxDelay; the answer itself is unchanged.
+    void delayAnswers(const std::string& path, std::chrono::milliseconds delay, int times = -1);
+    // Drops the scripts and delays.
     void clearScripts();
 
     // A handler for a method ("GET", "POST", ...) and a path; scripts take precedence over routes.
     void route(const std::string& method, const std::string& path, Handler handler);
+    // A handler for every path that begins with `prefix` and has no route of its own.
+    void routePrefix(const std::string& method, const std::string& prefix, Handler handler);
+    // Requests to paths that begin with `prefix` are answered without a signature (the event stream
+    // and the files the server hands out are fetched unsigned).
+    void exemptFromSignature(const std::string& prefix);
 
     // When off, requests are answered without checking their signature (a server that plays a foreign
     // host). On by default.
@@ -125,6 +153,8 @@ public:
     // When on, an idle connection lives 1 s, and stop() waits for it unless its client closes first.
     void setKeepAlive(bool on);
 
+    // On by default; the standalone program turns it off so a long run keeps no bodies.
+    void setRecording(bool on);
     std::vector<RecordedRequest> requests() const;
     std::vector<RecordedRequest> requestsTo(const std::string& path) const;
     std::size_t requestCount() const;
