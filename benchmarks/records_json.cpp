@@ -1,6 +1,8 @@
 // Reading and writing a JSON array of 10,000 weather records against the plain nlohmann parse and
-// dump of the same text (the floor), and rebuilding a record through an untouched builder.
+// dump of the same text (the floor), and rebuilding a record through an untouched builder. Money:
+// reading 10,000 rows of amounts, and totalling 100,000 amounts exactly against the double sum.
 
+#include "app/core/network_api/charge_overview_response_charts.h"
 #include "app/core/network_api/common_response_weather.h"
 #include "common/utils/data_model/serializer_registry.h"
 
@@ -124,6 +126,78 @@ void BM_RebuildOneField(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RebuildOneField);
+
+using DayList = ImmutableList<ChargeOverviewResponseChartsDay>;
+
+const std::string& dayRowsText() {
+    static const std::string text = [] {
+        Json rows = Json::array();
+        for (int i = 0; i < recordCount; ++i) {
+            rows.push_back(Json{{"date", "2024-05-01"},
+                                {"inTotalMoney", (i * 7919 % 1000000) / 100.0},
+                                {"outTotalMoney", (i * 104729 % 1000000) / 100.0},
+                                {"inRowCount", i % 17},
+                                {"outRowCount", i % 23}});
+        }
+        return rows.dump();
+    }();
+    return text;
+}
+
+void BM_ReadMoneyRows(benchmark::State& state) {
+    static const CodecSerializer<DayList> serializer;
+    const std::string& text = dayRowsText();
+    for (auto _ : state) {
+        DayList list = serializer.deserialize(Json::parse(text));
+        benchmark::DoNotOptimize(list);
+    }
+    state.SetItemsProcessed(state.iterations() * recordCount);
+}
+BENCHMARK(BM_ReadMoneyRows)->Unit(benchmark::kMillisecond);
+
+constexpr int chargeCount = 100000;
+
+// Amounts as charges carry them: cents read from the server's numbers.
+const std::vector<Money>& chargeAmounts() {
+    static const std::vector<Money> amounts = [] {
+        std::vector<Money> list;
+        list.reserve(chargeCount);
+        for (int i = 0; i < chargeCount; ++i) {
+            list.push_back(*Money::fromDouble((i * 7919 % 1000000) / 100.0));
+        }
+        return list;
+    }();
+    return amounts;
+}
+
+void BM_SumMoney(benchmark::State& state) {
+    const auto& amounts = chargeAmounts();
+    for (auto _ : state) {
+        Money total;
+        for (const Money& amount : amounts) {
+            total += amount;
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * chargeCount);
+}
+BENCHMARK(BM_SumMoney)->Unit(benchmark::kMicrosecond);
+
+void BM_SumDouble(benchmark::State& state) {
+    std::vector<double> amounts;
+    for (const Money& amount : chargeAmounts()) {
+        amounts.push_back(amount.toDouble());
+    }
+    for (auto _ : state) {
+        double total = 0;
+        for (const double amount : amounts) {
+            total += amount;
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * chargeCount);
+}
+BENCHMARK(BM_SumDouble)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -37,6 +37,11 @@ using qbtest::ServerState;
 
 namespace {
 
+// An amount in cents, as the records read it.
+Money cents(qint64 value) {
+    return Money::fromUnits(value, 2);
+}
+
 std::string md5(const std::string& text) {
     return QCryptographicHash::hash(QByteArray::fromStdString(text), QCryptographicHash::Md5).toHex().toStdString();
 }
@@ -365,11 +370,11 @@ TEST_F(LoopbackServerTest, StatisticsOfAFixtureLedgerAreExactToTheCent) {
     const Json march{{"familyId", ledger}, {"dateRangeType", 4}, {"dateRange", "2024/03/01-2024/03/31"}};
     const auto stats =
         ChargeOverviewResponseStatistics::fromMap(dataOf(client->get(QStringLiteral("/accounting/item/stats"), march)));
-    EXPECT_EQ(stats.outTotalMoney(), 12346.67);
+    EXPECT_EQ(stats.outTotalMoney(), cents(1234667));
     EXPECT_EQ(stats.outRowCount(), 4);
-    EXPECT_EQ(stats.inTotalMoney(), 1000.01);
+    EXPECT_EQ(stats.inTotalMoney(), cents(100001));
     EXPECT_EQ(stats.inRowCount(), 1);
-    EXPECT_EQ(stats.balanceTotalMoney(), -11346.66);
+    EXPECT_EQ(stats.balanceTotalMoney(), cents(-1134666));
     EXPECT_EQ(stats.itemDateRangeStart(), QStringLiteral("2024/03/04 09:00:00"));
     EXPECT_EQ(stats.itemDateRangeEnd(), QStringLiteral("2024/03/20 16:00:00"));
 
@@ -390,31 +395,31 @@ TEST_F(LoopbackServerTest, StatisticsOfAFixtureLedgerAreExactToTheCent) {
         QStringLiteral("/accounting/item/chart"),
         Json{{"familyId", ledger}, {"dateRangeType", 4}, {"dateRange", "2024/03/01-2024/03/31"}, {"timeZone", 8}})));
     ASSERT_TRUE(charts.byCategoryOutList().has_value());
-    std::map<QString, double> byBig;
+    std::map<QString, Money> byBig;
     for (const auto& row : *charts.byCategoryOutList()) {
         byBig[*row.categoryKey()] = *row.totalMoney();
     }
-    EXPECT_EQ(byBig, (std::map<QString, double>{
-                         {"expense_food", 0.3}, {"expense_transport", 0.7}, {"expense_shopping", 12345.67}}));
+    EXPECT_EQ(byBig, (std::map<QString, Money>{
+                         {"expense_food", cents(30)}, {"expense_transport", cents(70)}, {"expense_shopping", cents(1234567)}}));
     // 0.10 for three members is 0.04, 0.03 and 0.03; charges for nobody in particular are member 0.
-    std::map<qint64, double> byMember;
+    std::map<qint64, Money> byMember;
     for (const auto& row : *charts.byMemberOutList()) {
         byMember[*row.memId()] = *row.totalMoney();
     }
-    EXPECT_EQ(byMember[a], 0.24);
-    EXPECT_EQ(byMember[b], 0.03);
-    EXPECT_EQ(byMember[0], 12346.37);
-    std::map<QString, std::pair<double, double>> byDay;
+    EXPECT_EQ(byMember[a], cents(24));
+    EXPECT_EQ(byMember[b], cents(3));
+    EXPECT_EQ(byMember[0], cents(1234637));
+    std::map<QString, std::pair<Money, Money>> byDay;
     for (const auto& row : *charts.byDayList()) {
         byDay[*row.date()] = {*row.inTotalMoney(), *row.outTotalMoney()};
     }
-    EXPECT_EQ(byDay[QStringLiteral("2024/03/04")], std::make_pair(0.0, 0.3));
+    EXPECT_EQ(byDay[QStringLiteral("2024/03/04")], std::make_pair(Money(0), cents(30)));
     EXPECT_EQ(byDay.size(), 4u);
-    double ratios = 0;
+    Decimal ratios;
     for (const auto& row : *charts.byCategoryOutList()) {
         ratios += *row.ratio();
     }
-    EXPECT_NEAR(ratios, 1.0, 1e-12);
+    EXPECT_NEAR(ratios.toDouble(), 1.0, 1e-12);
 
     // The list: newest first, paged; the deleted charge only under its own status.
     const Json page = dataOf(

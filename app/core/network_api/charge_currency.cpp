@@ -6,18 +6,12 @@
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_util.h"
 
-#include <fmt/printf.h>
-
 QB_RECORD_IMPL(ChargeCurrency, CHARGE_CURRENCY_FIELDS)
 
 namespace {
 
 bool hasText(const std::optional<QString>& text) {
     return text && !text->isEmpty();
-}
-
-QString formatted(const char* format, auto... args) {
-    return QString::fromStdString(fmt::sprintf(format, args...));
 }
 
 }  // namespace
@@ -134,8 +128,8 @@ QString ChatCurrencyExtension::getCompareText(const ChargeCurrency& currency) {
     const QString amount = currency.code().value_or(QString()) + QChar(' ') +
                            ChargeKindExtension::formatMoneyFullText(ChargeKind::none, currency.money(),
                                                                     {.currency = currency, .withSign = false});
-    const std::string label = LocaleMessages::isCurrentZh() ? "汇率" : "Exchange rate";
-    const QString rate = formatted("%s:%.3f", label, currency.rate().value_or(1.0));
+    const QString label = LocaleMessages::isCurrentZh() ? QStringLiteral("汇率") : QStringLiteral("Exchange rate");
+    const QString rate = label + QChar(':') + currency.rate().value_or(Decimal(1)).toFixed(3);
     // Without an expression the line ends after the label.
     const QString expression = S::chargeExpression() + QChar(':') + currency.equation().value_or(QString());
     return amount + QStringLiteral("\r\n") + rate + QStringLiteral("\r\n") + expression;
@@ -146,8 +140,12 @@ std::optional<QString> ChatCurrencyExtension::getExchangeRateDesc(const ChargeCu
     if (!currency.rate()) {
         return std::nullopt;
     }
-    const double rate = *currency.rate();
-    const std::string code = ChargeCurrencyExtension::codeToText(currency.code()).toStdString();
-    const std::string room = toText(roomCurrency).toStdString();
-    return formatted("1.000%s = %.3f%s, %.3f%s = 1.000%s", code, rate, room, 1.0 / rate, code, room);
+    const Decimal& rate = *currency.rate();
+    const auto inverse = Decimal(1).divided(rate, 3);
+    if (!inverse) {
+        return std::nullopt;
+    }
+    const QString code = ChargeCurrencyExtension::codeToText(currency.code());
+    const QString room = toText(roomCurrency);
+    return QStringLiteral("1.000%1 = %2%3, %4%1 = 1.000%3").arg(code, rate.toFixed(3), room, inverse->toFixed(3));
 }

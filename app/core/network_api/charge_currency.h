@@ -10,9 +10,9 @@
 // ledger's currency, in units of the ledger's currency per unit of this one).
 #define CHARGE_CURRENCY_FIELDS(F)  \
     F(QString, code, optional)     \
-    F(double, money, optional)     \
+    F(Money, money, optional)      \
     F(QString, equation, optional) \
-    F(double, rate, optional)
+    F(Decimal, rate, optional)
 QB_RECORD(ChargeCurrency, CHARGE_CURRENCY_FIELDS)
 
 // The yuan, made once; also the currency of a ledger without one of its own.
@@ -54,7 +54,8 @@ public:
     static QString toTextSymbol(const ChargeCurrency& currency);
     // Three lines for the charge detail: the amount, the exchange rate and the expression.
     static QString getCompareText(const ChargeCurrency& currency);
-    // "1.000USD = 2.000CNY, 0.500USD = 1.000CNY" against the room's currency; none without a rate.
+    // "1.000USD = 2.000CNY, 0.500USD = 1.000CNY" against the room's currency; none without a rate
+    // (and for a zero rate, which converts nothing).
     static std::optional<QString> getExchangeRateDesc(const ChargeCurrency& currency,
                                                       const ChargeCurrency& roomCurrency);
 };

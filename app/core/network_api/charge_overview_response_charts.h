@@ -8,8 +8,8 @@
 
 #define CHARGE_OVERVIEW_RESPONSE_CHARTS_DAY_FIELDS(F) \
     F(QString, date, optional)                        \
-    F(double, inTotalMoney, optional)                 \
-    F(double, outTotalMoney, optional)                \
+    F(Money, inTotalMoney, optional)                  \
+    F(Money, outTotalMoney, optional)                 \
     F(qint64, inRowCount, optional)                   \
     F(qint64, outRowCount, optional)
 QB_RECORD(ChargeOverviewResponseChartsDay, CHARGE_OVERVIEW_RESPONSE_CHARTS_DAY_FIELDS)
@@ -17,31 +17,31 @@ QB_RECORD(ChargeOverviewResponseChartsDay, CHARGE_OVERVIEW_RESPONSE_CHARTS_DAY_F
 #define CHARGE_OVERVIEW_RESPONSE_CHARTS_CATEGORY_FIELDS(F) \
     F(QString, categoryKey, optional)                      \
     F(QString, categoryName, optional)                     \
-    F(double, ratio, optional)                             \
-    F(double, totalMoney, optional)                        \
+    F(Decimal, ratio, optional)                            \
+    F(Money, totalMoney, optional)                         \
     F(qint64, rowCount, optional)
 QB_RECORD(ChargeOverviewResponseChartsCategory, CHARGE_OVERVIEW_RESPONSE_CHARTS_CATEGORY_FIELDS)
 
 // `memId` below 1 stands for no single member.
 #define CHARGE_OVERVIEW_RESPONSE_CHARTS_MEMBER_FIELDS(F) \
-    F(double, ratio, optional)                           \
-    F(double, totalMoney, optional)                      \
+    F(Decimal, ratio, optional)                          \
+    F(Money, totalMoney, optional)                       \
     F(qint64, memId, optional)                           \
     F(qint64, rowCount, optional)
 QB_RECORD(ChargeOverviewResponseChartsMember, CHARGE_OVERVIEW_RESPONSE_CHARTS_MEMBER_FIELDS)
 
 // `field`: the shop's or project's text or the currency's code; absent for charges without one.
 #define CHARGE_OVERVIEW_RESPONSE_CHARTS_TEXT_FIELD_FIELDS(F) \
-    F(double, ratio, optional)                               \
-    F(double, totalMoney, optional)                          \
+    F(Decimal, ratio, optional)                              \
+    F(Money, totalMoney, optional)                           \
     F(QString, field, optional)                              \
     F(qint64, rowCount, optional)
 QB_RECORD(ChargeOverviewResponseChartsTextField, CHARGE_OVERVIEW_RESPONSE_CHARTS_TEXT_FIELD_FIELDS)
 
 // `location`: country, province and city joined by "||".
 #define CHARGE_OVERVIEW_RESPONSE_CHARTS_LOCATION_FIELDS(F) \
-    F(double, ratio, optional)                             \
-    F(double, totalMoney, optional)                        \
+    F(Decimal, ratio, optional)                            \
+    F(Money, totalMoney, optional)                         \
     F(QString, location, optional)                         \
     F(qint64, rowCount, optional)
 QB_RECORD(ChargeOverviewResponseChartsLocation, CHARGE_OVERVIEW_RESPONSE_CHARTS_LOCATION_FIELDS)
@@ -49,27 +49,27 @@ QB_RECORD(ChargeOverviewResponseChartsLocation, CHARGE_OVERVIEW_RESPONSE_CHARTS_
 // The chart answer: one list of rows per grouping, in the server's order. The income/expense pairs
 // are declared income first up to the cashier shares and expense first from the shops on, as the
 // server writes them.
-#define CHARGE_OVERVIEW_RESPONSE_CHARTS_FIELDS(F)                                          \
-    F(ImmutableList<ChargeOverviewResponseChartsDay>, byDayList, optional)                 \
-    F(ImmutableList<ChargeOverviewResponseChartsCategory>, byCategoryInList, optional)     \
-    F(ImmutableList<ChargeOverviewResponseChartsCategory>, byCategoryOutList, optional)    \
-    F(ImmutableList<ChargeOverviewResponseChartsCategory>, bySubCategoryInList, optional)  \
-    F(ImmutableList<ChargeOverviewResponseChartsCategory>, bySubCategoryOutList, optional) \
-    F(ImmutableList<ChargeOverviewResponseChartsMember>, byMemberInList, optional)         \
-    F(ImmutableList<ChargeOverviewResponseChartsMember>, byMemberOutList, optional)        \
-    F(ImmutableList<ChargeOverviewResponseChartsMember>, byCreatorInList, optional)        \
-    F(ImmutableList<ChargeOverviewResponseChartsMember>, byCreatorOutList, optional)       \
-    F(ImmutableList<ChargeOverviewResponseChartsMember>, byCashierInList, optional)        \
-    F(ImmutableList<ChargeOverviewResponseChartsMember>, byCashierOutList, optional)       \
+#define CHARGE_OVERVIEW_RESPONSE_CHARTS_FIELDS(F)                                            \
+    F(ImmutableList<ChargeOverviewResponseChartsDay>, byDayList, optional)                   \
+    F(ImmutableList<ChargeOverviewResponseChartsCategory>, byCategoryInList, optional)       \
+    F(ImmutableList<ChargeOverviewResponseChartsCategory>, byCategoryOutList, optional)      \
+    F(ImmutableList<ChargeOverviewResponseChartsCategory>, bySubCategoryInList, optional)    \
+    F(ImmutableList<ChargeOverviewResponseChartsCategory>, bySubCategoryOutList, optional)   \
+    F(ImmutableList<ChargeOverviewResponseChartsMember>, byMemberInList, optional)           \
+    F(ImmutableList<ChargeOverviewResponseChartsMember>, byMemberOutList, optional)          \
+    F(ImmutableList<ChargeOverviewResponseChartsMember>, byCreatorInList, optional)          \
+    F(ImmutableList<ChargeOverviewResponseChartsMember>, byCreatorOutList, optional)         \
+    F(ImmutableList<ChargeOverviewResponseChartsMember>, byCashierInList, optional)          \
+    F(ImmutableList<ChargeOverviewResponseChartsMember>, byCashierOutList, optional)         \
     F(ImmutableList<ChargeOverviewResponseChartsMember>, byMemberByCashierInList, optional)  \
     F(ImmutableList<ChargeOverviewResponseChartsMember>, byMemberByCashierOutList, optional) \
-    F(ImmutableList<ChargeOverviewResponseChartsTextField>, byStoreOutList, optional)      \
-    F(ImmutableList<ChargeOverviewResponseChartsTextField>, byStoreInList, optional)       \
-    F(ImmutableList<ChargeOverviewResponseChartsTextField>, byProjectOutList, optional)    \
-    F(ImmutableList<ChargeOverviewResponseChartsTextField>, byProjectInList, optional)     \
-    F(ImmutableList<ChargeOverviewResponseChartsLocation>, byLocationOutList, optional)    \
-    F(ImmutableList<ChargeOverviewResponseChartsLocation>, byLocationInList, optional)     \
-    F(ImmutableList<ChargeOverviewResponseChartsTextField>, byCurrencyOutList, optional)   \
+    F(ImmutableList<ChargeOverviewResponseChartsTextField>, byStoreOutList, optional)        \
+    F(ImmutableList<ChargeOverviewResponseChartsTextField>, byStoreInList, optional)         \
+    F(ImmutableList<ChargeOverviewResponseChartsTextField>, byProjectOutList, optional)      \
+    F(ImmutableList<ChargeOverviewResponseChartsTextField>, byProjectInList, optional)       \
+    F(ImmutableList<ChargeOverviewResponseChartsLocation>, byLocationOutList, optional)      \
+    F(ImmutableList<ChargeOverviewResponseChartsLocation>, byLocationInList, optional)       \
+    F(ImmutableList<ChargeOverviewResponseChartsTextField>, byCurrencyOutList, optional)     \
     F(ImmutableList<ChargeOverviewResponseChartsTextField>, byCurrencyInList, optional)
 QB_RECORD(ChargeOverviewResponseCharts, CHARGE_OVERVIEW_RESPONSE_CHARTS_FIELDS)
 

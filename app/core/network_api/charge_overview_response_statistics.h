@@ -7,11 +7,11 @@
 // never derived from the other fields here. `dateRangeType` is a StatisticsRangeType index.
 #define CHARGE_OVERVIEW_RESPONSE_STATISTICS_FIELDS(F) \
     F(qint64, familyId, optional)                     \
-    F(double, inTotalMoney, optional)                 \
+    F(Money, inTotalMoney, optional)                  \
     F(qint64, inRowCount, optional)                   \
     F(qint64, outRowCount, optional)                  \
-    F(double, outTotalMoney, optional)                \
-    F(double, balanceTotalMoney, optional)            \
+    F(Money, outTotalMoney, optional)                 \
+    F(Money, balanceTotalMoney, optional)             \
     F(qint64, dateRangeType, optional)                \
     F(QString, itemDateRangeStart, optional)          \
     F(QString, itemDateRangeEnd, optional)

@@ -1,7 +1,7 @@
 #include "app/core/network_api/charge_response_category_item.h"
 
-#include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_texts.h"
+#include "common/utils/locale/locale_util.h"
 
 #include <algorithm>
 
@@ -46,7 +46,7 @@ int ChargeResponseCategoryItemExtension::indexOfKey(const ChargeResponseCategory
 
 QString ChargeResponseCategoryItemExtension::getCategoryName(const ChargeResponseCategoryItem& item,
                                                              std::optional<bool> isZh) {
-    const bool zh = isZh.value_or(LocaleMessages::isCurrentZh());
+    const bool zh = isZh.value_or(LocaleUtil::isZH());
     const auto& name = item.categoryName();
     if (name && (zh || isEnText(*name))) {
         return *name;

@@ -5,7 +5,6 @@
 #include "common/utils/locale/locale_texts.h"
 #include "common/utils/locale/locale_util.h"
 
-#include <limits>
 
 namespace {
 
@@ -58,13 +57,13 @@ QString ChargeKindExtension::toShortText(ChargeKind kind) {
     return enumName(kind);
 }
 
-QString ChargeKindExtension::formatMoneyAutoText(ChargeKind kind, std::optional<double> amount,
-                                                 const MoneyTextOptions& options, double critical) {
+QString ChargeKindExtension::formatMoneyAutoText(ChargeKind kind, const std::optional<Money>& amount,
+                                                 const MoneyTextOptions& options, const std::optional<Money>& critical) {
     if (!amount) {
         return QStringLiteral("-");
     }
     QString sign;
-    if (options.withSign && *amount >= 0) {
+    if (options.withSign && !amount->isNegative()) {
         sign = kind == ChargeKind::income ? QStringLiteral("+") : kind == ChargeKind::expense ? QStringLiteral("-") : QString();
     }
     QString symbol;
@@ -81,18 +80,20 @@ QString ChargeKindExtension::formatMoneyAutoText(ChargeKind kind, std::optional<
             codeText.prepend(QChar(' '));
         }
     }
-    const QString number = *amount >= critical ? formatNumber(*amount, 2, 3) : formatMoney(*amount, 0);
+    // The compact form is a display text only, rounded to three places of its unit.
+    const QString number =
+        critical && *amount >= *critical ? formatNumber(amount->toDouble(), 2, 3) : formatMoney(*amount);
     return symbol + sign + number + codeText;
 }
 
-QString ChargeKindExtension::formatMoneyFullText(ChargeKind kind, std::optional<double> amount,
+QString ChargeKindExtension::formatMoneyFullText(ChargeKind kind, const std::optional<Money>& amount,
                                                  const MoneyTextOptions& options) {
-    return formatMoneyAutoText(kind, amount, options, std::numeric_limits<double>::infinity());
+    return formatMoneyAutoText(kind, amount, options, std::nullopt);
 }
 
-QString ChargeKindExtension::formatMoneyShortText(ChargeKind kind, std::optional<double> amount,
+QString ChargeKindExtension::formatMoneyShortText(ChargeKind kind, const std::optional<Money>& amount,
                                                   const std::optional<ChargeCurrency>& currency, bool withSign) {
-    return formatMoneyAutoText(kind, amount, {.currency = currency, .withSign = withSign}, -100.0);
+    return formatMoneyAutoText(kind, amount, {.currency = currency, .withSign = withSign}, Money(-100));
 }
 
 int ChatMessageTypeExtension::index(ChatMessageType type) {

@@ -68,14 +68,16 @@ public:
     static QString toShortText(ChargeKind kind);
 
     // symbol + sign + number + code text. From `critical` up the number is the compact form
-    // (万/亿, k/m), below it the money form "#,##0.00". A null amount gives "-".
-    static QString formatMoneyAutoText(ChargeKind kind, std::optional<double> amount,
-                                       const MoneyTextOptions& options = {}, double critical = 100000.0);
+    // (万/亿, k/m), below it the money form "#,##0.00"; no `critical` keeps the money form. A null
+    // amount gives "-".
+    static QString formatMoneyAutoText(ChargeKind kind, const std::optional<Money>& amount,
+                                       const MoneyTextOptions& options = {},
+                                       const std::optional<Money>& critical = Money(100000));
     // Always the money form.
-    static QString formatMoneyFullText(ChargeKind kind, std::optional<double> amount,
+    static QString formatMoneyFullText(ChargeKind kind, const std::optional<Money>& amount,
                                        const MoneyTextOptions& options = {});
     // The compact form from -100 up, so only amounts below -100 take the money form.
-    static QString formatMoneyShortText(ChargeKind kind, std::optional<double> amount,
+    static QString formatMoneyShortText(ChargeKind kind, const std::optional<Money>& amount,
                                         const std::optional<ChargeCurrency>& currency = std::nullopt,
                                         bool withSign = true);
 };

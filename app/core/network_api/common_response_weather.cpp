@@ -31,19 +31,7 @@ std::optional<QString> CommonResponseWeatherExtension::formatTemperature(std::op
 }
 
 nlohmann::ordered_json CommonResponseWeatherExtension::toServerMap(const CommonResponseWeather& weather) {
-    nlohmann::ordered_json map = nlohmann::ordered_json::object();
-    const auto put = [&](const char* key, const std::optional<QString>& value) {
-        map[key] = value ? nlohmann::ordered_json(value->toStdString()) : nlohmann::ordered_json();
-    };
-    put("icon", weather.icon());
-    put("text", weather.text());
-    put("temperature", weather.temperature());
-    put("windDirection", weather.windDirection());
-    put("windScale", weather.windScale());
-    put("windSpeed", weather.windSpeed());
-    put("rainH1MM", weather.rainH1MM());
-    put("humidity", weather.humidity());
-    put("pressure", weather.pressure());
-    put("dew", weather.dew());
-    return map;
+    return weather.toSubsetMap({"icon", "text", "temperature", "windDirection", "windScale", "windSpeed", "rainH1MM",
+                                "humidity", "pressure", "dew"},
+                               AbsentFields::asNull);
 }

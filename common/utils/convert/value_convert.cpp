@@ -1,5 +1,7 @@
 #include "common/utils/convert/value_convert.h"
 
+#include "common/utils/convert/json_depth.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QRegularExpression>
@@ -41,6 +43,13 @@ QDateTime makeNormalized(qint64 year, qint64 month, qint64 day, qint64 hour, qin
                          qint64 millisecond, Qt::TimeSpec spec, qint64 offsetSeconds = 0) {
     if (year < -999999 || year > 999999) {
         return {};
+    }
+    // Callers bound the fields; these limits keep the arithmetic below defined whatever they pass.
+    constexpr qint64 limit = 1000000000;
+    for (const qint64 field : {month, day, hour, minute, second, millisecond}) {
+        if (field < -limit || field > limit) {
+            return {};
+        }
     }
     QDate date(static_cast<int>(year), 1, 1);
     date = date.addMonths(static_cast<int>(month - 1)).addDays(day - 1);
@@ -103,8 +112,10 @@ QDateTime parseLooseFields(QString text) {
     const qint64 minute = part(4, 0);
     const qint64 second = part(5, 0);
     const qint64 ms = part(6, 0);
+    // Every field is bounded, the milliseconds too, so the sums below cannot overflow.
     const bool inRange = year >= 1000 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= 31 &&
-                         hour >= 0 && hour <= 24 && minute >= 0 && minute <= 60 && second >= 0 && second <= 60;
+                         hour >= 0 && hour <= 24 && minute >= 0 && minute <= 60 && second >= 0 && second <= 60 &&
+                         ms >= 0 && ms <= 999;
     if (!inRange) {
         return {};
     }
@@ -280,6 +291,40 @@ std::optional<double> toDouble(const QVariant& value) {
     return d;
 }
 
+std::optional<Decimal> toDecimal(const QVariant& value) {
+    if (isNullVariant(value)) {
+        return std::nullopt;
+    }
+    if (value.metaType() == QMetaType::fromType<Decimal>()) {
+        return value.value<Decimal>();
+    }
+    if (value.typeId() == QMetaType::Bool) {
+        return Decimal(value.toBool() ? 1 : 0);
+    }
+    if (value.typeId() == QMetaType::ULongLong || value.typeId() == QMetaType::ULong) {
+        return Decimal(value.toULongLong());
+    }
+    if (isIntegerVariant(value)) {
+        return Decimal(value.toLongLong());
+    }
+    if (isFloatingVariant(value)) {
+        return Decimal::fromDouble(value.toDouble());
+    }
+    if (isTextVariant(value)) {
+        const QString text = value.toString();
+        if (auto decimal = Decimal::parse(QStringView(text))) {
+            return decimal;
+        }
+        if (const auto n = readNumberText(text)) {
+            if (const auto* i = std::get_if<qint64>(&*n)) {
+                return Decimal(*i);
+            }
+            return Decimal::fromDouble(std::get<double>(*n));
+        }
+    }
+    return std::nullopt;
+}
+
 QVariant toNum(const QVariant& value) {
     if (isIntegerVariant(value)) {
         return QVariant::fromValue<qlonglong>(value.toLongLong());
@@ -404,7 +449,8 @@ QString variantText(const QVariant& value) {
     return QString::fromLatin1(value.typeName());
 }
 
-QVariant looseValueFromJson(const nlohmann::ordered_json& json) {
+namespace {
+QVariant looseValueAt(const nlohmann::ordered_json& json, int depth) {
     using Type = nlohmann::ordered_json::value_t;
     switch (json.type()) {
     case Type::boolean:
@@ -423,21 +469,32 @@ QVariant looseValueFromJson(const nlohmann::ordered_json& json) {
     case Type::string:
         return QString::fromStdString(json.get_ref<const std::string&>());
     case Type::array: {
+        if (depth >= kMaxJsonDepth) {
+            return {};
+        }
         QVariantList list;
         list.reserve(static_cast<qsizetype>(json.size()));
         for (const auto& item : json) {
-            list.append(looseValueFromJson(item));
+            list.append(looseValueAt(item, depth + 1));
         }
         return list;
     }
     case Type::object: {
+        if (depth >= kMaxJsonDepth) {
+            return {};
+        }
         QVariantMap map;
         for (const auto& [key, item] : json.items()) {
-            map.insert(QString::fromStdString(key), looseValueFromJson(item));
+            map.insert(QString::fromStdString(key), looseValueAt(item, depth + 1));
         }
         return map;
     }
     default:
         return {};
     }
+}
+}  // namespace
+
+QVariant looseValueFromJson(const nlohmann::ordered_json& json) {
+    return looseValueAt(json, 0);
 }

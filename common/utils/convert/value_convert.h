@@ -5,6 +5,8 @@
 // parameters and the preferences produce. None of these functions throws; a value that cannot be
 // converted gives an empty optional (or an invalid QDateTime / null QVariant), or the default.
 
+#include "common/utils/money/money.h"
+
 #include <QDateTime>
 #include <QMetaType>
 #include <QString>
@@ -32,6 +34,11 @@ bool boolValue(const QVariant& value, bool defaultValue = false);
 
 double doubleValue(const QVariant& value, double defaultValue = 0.0);
 std::optional<double> toDouble(const QVariant& value);
+
+// The exact decimal of a loose value: a Decimal as it is, integers exactly, true and false as 1 and
+// 0, doubles as their shortest text (0.1 is 0.1), texts as decimal text or else as a number text
+// (untrimmed, so "0x1F" is 31). Null when unreadable, and for NaN and the infinities.
+std::optional<Decimal> toDecimal(const QVariant& value);
 
 // An integer (qlonglong) or a double; null when unreadable.
 QVariant toNum(const QVariant& value);
@@ -73,5 +80,6 @@ bool isTextVariant(const QVariant& value);
 // numbers, ISO date-times, lists as "[a, b]", maps as "{k: v}", and "null" for null.
 QString variantText(const QVariant& value);
 
-// A JSON value as a loose value (objects become QVariantMap, arrays QVariantList).
+// A JSON value as a loose value (objects become QVariantMap, arrays QVariantList). Arrays and
+// objects nested deeper than kMaxJsonDepth become null, so no value overflows the stack.
 QVariant looseValueFromJson(const nlohmann::ordered_json& json);

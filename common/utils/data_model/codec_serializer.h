@@ -16,6 +16,8 @@ std::string wireNameOf() {
         return "int";
     } else if constexpr (std::is_same_v<T, double>) {
         return "double";
+    } else if constexpr (std::is_same_v<T, Decimal>) {
+        return "Decimal";
     } else if constexpr (std::is_same_v<T, bool>) {
         return "bool";
     } else if constexpr (std::is_same_v<T, QDateTime>) {

@@ -1,5 +1,7 @@
 #include "common/utils/data_model/field_codec.h"
 
+#include "common/utils/convert/json_depth.h"
+
 #include <QStringEncoder>
 #include <QTimeZone>
 
@@ -9,8 +11,30 @@
 namespace record_detail {
 
 namespace {
-// The offending value as it appears in the message; long values are cut.
+// Whether the value has at most `budget` values in it, found by a bounded walk without recursion.
+bool isSmall(const Json& json, int budget) {
+    std::vector<const Json*> pending{&json};
+    while (!pending.empty()) {
+        const Json* value = pending.back();
+        pending.pop_back();
+        if (--budget < 0 || (value->is_structured() && value->size() > std::size_t(budget))) {
+            return false;
+        }
+        if (value->is_structured()) {
+            for (const Json& child : *value) {
+                pending.push_back(&child);
+            }
+        }
+    }
+    return true;
+}
+
+// The offending value as it appears in the message; long values are cut, and large or deep ones are
+// only named, never written out whole.
 std::string shortDump(const Json& json) {
+    if (json.is_structured() && !isSmall(json, 64)) {
+        return json.is_array() ? "[...]" : "{...}";
+    }
     std::string text = json.dump(-1, ' ', false, Json::error_handler_t::replace);
     constexpr std::size_t limit = 80;
     if (text.size() > limit) {
@@ -56,12 +80,42 @@ QString jsonText(const Json& json) {
     return QString::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace));
 }
 
+namespace {
+int& readDepth() {
+    thread_local int depth = 0;
+    return depth;
+}
+
+[[noreturn]] void throwTooDeep() {
+    throw RecordTypeError("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+}
+
+void checkDepth(std::string_view text) {
+    if (!jsonDepthWithin(text)) {
+        throwTooDeep();
+    }
+}
+}  // namespace
+
+ReadDepth::ReadDepth() {
+    if (readDepth() >= kMaxJsonDepth) {
+        throwTooDeep();
+    }
+    ++readDepth();
+}
+
+ReadDepth::~ReadDepth() {
+    --readDepth();
+}
+
 Json parseJson(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
+    checkDepth(std::string_view(utf8.constData(), std::size_t(utf8.size())));
     return Json::parse(utf8.constData(), utf8.constData() + utf8.size());
 }
 
 Json parseJson(const std::string& text) {
+    checkDepth(text);
     return Json::parse(text);
 }
 
@@ -92,6 +146,35 @@ double Codec<double>::read(const Json& json, const char* what) {
         }
     }
     throwKindMismatch(what, "a number", json);
+}
+
+Json Codec<Decimal>::write(const Decimal& value) {
+    // Whole numbers beyond 2^53, which no double holds, go out as JSON integers.
+    constexpr qint64 exactDoubleLimit = qint64(1) << 53;
+    if (const auto whole = value.toWholeNumber(); whole && (*whole > exactDoubleLimit || *whole < -exactDoubleLimit)) {
+        return Json(*whole);
+    }
+    return Json(value.toDouble());
+}
+
+Decimal Codec<Decimal>::read(const Json& json, const char* what) {
+    if (json.is_number_unsigned()) {
+        return Decimal(json.get<std::uint64_t>());
+    }
+    if (json.is_number_integer()) {
+        return Decimal(json.get<std::int64_t>());
+    }
+    if (json.is_number_float()) {
+        if (const auto value = Decimal::fromDouble(json.get<double>())) {
+            return *value;
+        }
+        throwKindMismatch(what, "a decimal number", json);
+    }
+    throwKindMismatch(what, "a number", json);
+}
+
+void Codec<Decimal>::describe(const Decimal& value, QString& out, int) {
+    out += value.toString();
 }
 
 uint32_t Codec<double>::hash(double value) {

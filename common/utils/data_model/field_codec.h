@@ -6,6 +6,7 @@
 //   QString            text             JSON string
 //   qint64             integer          JSON integer only (5.0 is refused)
 //   double             real             any JSON number; "NaN", "INF", "-INF" for the non-finite
+//   Money (Decimal)    exact decimal    any JSON number, read as the decimal its text shows
 //   bool               boolean          true / false
 //   QDateTime          date-time        ISO-8601 text in UTC with milliseconds and "Z"
 //   enum with QB_ENUM_NAMES             the constant's name
@@ -17,6 +18,7 @@
 #include "common/utils/data_model/immutable_list.h"
 #include "common/utils/data_model/immutable_map.h"
 #include "common/utils/data_model/record_error.h"
+#include "common/utils/money/money.h"
 
 #include <QDateTime>
 #include <QString>
@@ -62,10 +64,21 @@ constexpr uint32_t hashFinish(uint32_t hash) {
 // Kind mismatch: "<what> expects <expected>, got <the value>".
 [[noreturn]] void throwKindMismatch(const char* what, const char* expected, const Json& got);
 
+// One level of JSON nesting (an object or an array) entered by a reader. Reading deeper than
+// kMaxJsonDepth levels fails with a RecordTypeError instead of overflowing the stack, whatever the
+// JSON came from (parsed text, a value built in memory, a stored box).
+class ReadDepth {
+public:
+    ReadDepth();
+    ~ReadDepth();
+    ReadDepth(const ReadDepth&) = delete;
+    ReadDepth& operator=(const ReadDepth&) = delete;
+};
+
 Json textToJson(const QString& text);
 // Compact JSON text, characters outside ASCII as they are; invalid UTF-8 is replaced, never thrown.
 QString jsonText(const Json& json);
-// Parses JSON text; a parse error is raised.
+// Parses JSON text; a parse error is raised, and so is text nested deeper than kMaxJsonDepth.
 Json parseJson(const QString& text);
 Json parseJson(const std::string& text);
 
@@ -79,7 +92,7 @@ inline constexpr bool alwaysFalse = false;
 template <class T>
 struct Codec {
     static_assert(alwaysFalse<T>,
-                  "This type cannot be a record field. Use QString, qint64, double, bool, QDateTime, an enum "
+                  "This type cannot be a record field. Use QString, qint64, double, Money, bool, QDateTime, an enum "
                   "class named with QB_ENUM_NAMES, a record, ImmutableList<T>, ImmutableMap<T>, or "
                   "std::optional<T> for list elements and map values that may be null.");
 };
@@ -112,6 +125,21 @@ struct Codec<double> {
     static bool equal(double a, double b) { return a == b || (a != a && b != b); }
     static uint32_t hash(double value);
     static void describe(double value, QString& out, int);
+};
+
+// Amounts, rates and ratios. The parsed JSON keeps a number as a double, so the reader takes the
+// shortest text that reads back as that double: it is the server's own text whenever the server
+// wrote at most 17 significant digits (every double-based writer does), and it works the same for
+// numbers that never were text (values built in memory, stored boxes). The writer gives the
+// nearest double, which the JSON text shows as those same digits again: 12.3 stays 12.3 (whole
+// numbers beyond 2^53 are written as JSON integers, exactly).
+template <>
+struct Codec<Decimal> {
+    static Json write(const Decimal& value);
+    static Decimal read(const Json& json, const char* what);
+    static bool equal(const Decimal& a, const Decimal& b) { return a == b; }
+    static uint32_t hash(const Decimal& value) { return uint32_t(value.hash()); }
+    static void describe(const Decimal& value, QString& out, int);
 };
 
 template <>
@@ -206,6 +234,7 @@ struct Codec<ImmutableList<T>> {
         if (!json.is_array()) {
             throwKindMismatch(what, "a list", json);
         }
+        const ReadDepth level;
         std::vector<T> items;
         items.reserve(json.size());
         for (const auto& item : json) {
@@ -264,6 +293,7 @@ struct Codec<ImmutableMap<V>> {
         if (!json.is_object()) {
             throwKindMismatch(what, "a map", json);
         }
+        const ReadDepth level;
         MapBuilder<V> builder;
         for (const auto& [key, value] : json.items()) {
             builder.set(QString::fromStdString(key), Codec<V>::read(value, what));

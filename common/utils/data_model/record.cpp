@@ -2,6 +2,8 @@
 
 #include "common/utils/logger/log.h"
 
+#include <algorithm>
+
 namespace record_detail {
 
 namespace {
@@ -68,10 +70,31 @@ Json recordWrite(const RecordInfo& info, const void* data) {
     return out;
 }
 
+Json recordWriteSubset(const RecordInfo& info, const void* data, std::initializer_list<std::string_view> keys,
+                       AbsentFields absent) {
+    Json out = Json::object();
+    auto& entries = entriesOf(out);
+    entries.reserve(keys.size());
+    for (const std::string_view key : keys) {
+        const auto field = std::find_if(info.fields.begin(), info.fields.end(),
+                                        [&](const FieldInfo& f) { return f.key == key; });
+        if (field == info.fields.end()) {
+            throw RecordArgumentError(std::string(info.name) + " has no field written as \"" + std::string(key) + "\"");
+        }
+        if (field->present(*field, data)) {
+            entries.emplace_back(field->key, field->write(*field, data));
+        } else if (absent == AbsentFields::asNull) {
+            entries.emplace_back(field->key, Json());
+        }
+    }
+    return out;
+}
+
 void recordRead(const RecordInfo& info, void* fields, const Json& json) {
     if (!json.is_object()) {
         throwKindMismatch(info.name, "a JSON object", json);
     }
+    const ReadDepth level;
     const auto& list = info.fields;
     const std::size_t count = list.size();
     // Objects mostly arrive in declaration order, so the search starts after the last match.

@@ -18,9 +18,11 @@
 #include "common/utils/data_model/serializer.h"
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -183,6 +185,16 @@ struct RecordInfo {
     std::vector<FieldInfo> fields;
 };
 
+}  // namespace record_detail
+
+// What a subset writer does with a listed field that is absent.
+enum class AbsentFields {
+    skip,    // leave the key out, as toMap does
+    asNull,  // write the key with null (server maps whose keys are always there)
+};
+
+namespace record_detail {
+
 template <class Data, class Fields, class T, Presence P>
 struct FieldOps {
     using S = Stored<T, P>;
@@ -305,6 +317,9 @@ bool recordEquals(const RecordInfo& info, const void* a, const void* b);
 int recordHash(const RecordInfo& info, const void* data);
 void recordDescribe(const RecordInfo& info, const void* data, QString& out, int indent);
 Json recordWrite(const RecordInfo& info, const void* data);
+// The listed fields (by JSON key) in the listed order; a key that is no field's raises.
+Json recordWriteSubset(const RecordInfo& info, const void* data, std::initializer_list<std::string_view> keys,
+                       AbsentFields absent);
 void recordRead(const RecordInfo& info, void* fields, const Json& json);
 // The checks of build: required values present, nested builders built; a failing nested builder is
 // named in the error.
@@ -386,6 +401,9 @@ public:
         Name##Builder toBuilder() const;                                                         \
         Name rebuild(const Updates& updates) const;                                              \
         nlohmann::ordered_json toMap() const;                                                    \
+        /* Only the fields with these JSON keys, in this order, in their JSON form. */           \
+        nlohmann::ordered_json toSubsetMap(std::initializer_list<std::string_view> keys,         \
+                                           AbsentFields absent = AbsentFields::skip) const;      \
         QString toJson() const;                                                                  \
         QString toString() const;                                                                \
         void describeTo(QString& out, int indent) const;                                         \
@@ -475,6 +493,10 @@ public:
     }                                                                                           \
     nlohmann::ordered_json Name::toMap() const {                                                \
         return record_detail::recordWrite(recordInfo(), _d.get());                              \
+    }                                                                                           \
+    nlohmann::ordered_json Name::toSubsetMap(std::initializer_list<std::string_view> keys,      \
+                                             AbsentFields absent) const {                       \
+        return record_detail::recordWriteSubset(recordInfo(), _d.get(), keys, absent);          \
     }                                                                                           \
     QString Name::toJson() const {                                                              \
         return record_detail::jsonText(toMap());                                                \

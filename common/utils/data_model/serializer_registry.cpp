@@ -4,10 +4,12 @@ SerializerRegistry::SerializerRegistry() {
     static const CodecSerializer<QString> text;
     static const CodecSerializer<qint64> integer;
     static const CodecSerializer<double> real;
+    static const CodecSerializer<Decimal> decimal;
     static const CodecSerializer<bool> boolean;
     static const CodecSerializer<QDateTime> dateTime;
     for (const Serializer* serializer : {static_cast<const Serializer*>(&text), static_cast<const Serializer*>(&integer),
-                                         static_cast<const Serializer*>(&real), static_cast<const Serializer*>(&boolean),
+                                         static_cast<const Serializer*>(&real), static_cast<const Serializer*>(&decimal),
+                                         static_cast<const Serializer*>(&boolean),
                                          static_cast<const Serializer*>(&dateTime)}) {
         add(*serializer);
     }

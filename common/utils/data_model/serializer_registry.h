@@ -17,7 +17,7 @@
 // Every entry is a serializer object that lives for the whole run.
 class SerializerRegistry {
 public:
-    // Starts with the plain kinds: text, integer, real, boolean and date-time.
+    // Starts with the plain kinds: text, integer, real, decimal, boolean and date-time.
     SerializerRegistry();
 
     // Registering a type again replaces its entry.

@@ -1,7 +1,9 @@
 #include "app/core/network_api/charge_response_category_add.h"
 #include "app/core/network_api/charge_response_category_list.h"
 #include "app/core/network_api/charge_response_category_template_list.h"
+#include "common/utils/convert/json_depth.h"
 #include "common/utils/locale/locale_messages.h"
+#include "common/utils/locale/locale_util.h"
 
 #include <gtest/gtest.h>
 
@@ -93,16 +95,22 @@ TEST(ChargeResponseCategoryItem, NamesAndShortNamesInBothLanguages) {
     }
 }
 
-TEST(ChargeResponseCategoryItem, NameFollowsTheCurrentLanguageByDefault) {
-    const QString before = LocaleMessages::currentCode();
+// The default language is the locale setting's, not the message set's: during a language switch
+// the setting changes first and the two disagree for a moment.
+TEST(ChargeResponseCategoryItem, NameFollowsTheLocaleSettingByDefault) {
+    const QString messagesBefore = LocaleMessages::currentCode();
+    const QString settingBefore = LocaleUtil::localeConfig();
     const auto item = category(QStringLiteral("交通"), QStringLiteral("out_Transport"));
-    LocaleMessages::setup(QStringLiteral("en"));
+    LocaleMessages::setup(QStringLiteral("zh"));
+    LocaleUtil::storeLocaleConfig(QStringLiteral("en"));
     EXPECT_EQ(ItemExt::getCategoryName(item), QStringLiteral("Transport"));
     EXPECT_EQ(ItemExt::getCategoryShortName(item), QStringLiteral("Tran."));
-    LocaleMessages::setup(QStringLiteral("zh"));
+    LocaleMessages::setup(QStringLiteral("en"));
+    LocaleUtil::storeLocaleConfig(QStringLiteral("zh"));
     EXPECT_EQ(ItemExt::getCategoryName(item), QStringLiteral("交通"));
     EXPECT_EQ(ItemExt::getCategoryShortName(item), QStringLiteral("交"));
-    LocaleMessages::setup(before);
+    LocaleMessages::setup(messagesBefore);
+    LocaleUtil::storeLocaleConfig(settingBefore);
 }
 
 TEST(ChargeResponseCategoryItem, ChargeKindAndIndexOfKey) {
@@ -219,6 +227,31 @@ TEST(ChargeResponseCategoryRecords, TemplateListDefaultsAndAddRequiresStatus) {
         FAIL() << "read an add answer without status";
     } catch (const DeserializationError& e) {
         EXPECT_TRUE(QString::fromUtf8(e.what()).endsWith(QStringLiteral("non-nullable field \"status\"."))) << e.what();
+    }
+}
+
+// A tree nested 10,000 levels deep is refused with a clear failure instead of overflowing the stack;
+// one at the nesting limit reads.
+TEST(ChargeResponseCategoryList, DeepTreesAreRefused) {
+    const auto nested = [](int depth) {
+        // {"list":[ {"children":[ ... {} ... ]} ]}: two JSON levels per category.
+        std::string open = R"({"list":)";
+        std::string close = "}";
+        for (int level = 2; level < depth; ++level) {
+            open += level % 2 ? R"({"categoryKey":"k","children":)" : "[";
+            close.insert(0, level % 2 ? "}" : "]");
+        }
+        return QString::fromStdString(open + (depth % 2 ? "{}" : "[]") + close);
+    };
+    EXPECT_NO_THROW(ChargeResponseCategoryList::fromJson(nested(kMaxJsonDepth)));
+    for (const int depth : {kMaxJsonDepth + 1, 10000}) {
+        try {
+            ChargeResponseCategoryList::fromJson(nested(depth));
+            ADD_FAILURE() << "read a tree nested " << depth << " levels";
+        } catch (const RecordError& error) {
+            EXPECT_TRUE(error.message().contains(QStringLiteral("JSON nested deeper than 256 levels")));
+        }
+        EXPECT_FALSE(ChargeResponseCategoryList::fromCache(nested(depth)));
     }
 }
 

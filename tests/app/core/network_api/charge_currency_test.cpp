@@ -63,7 +63,7 @@ TEST_F(ChargeCurrencyTest, CodeTexts) {
 TEST_F(ChargeCurrencyTest, ExchangeRateSentence) {
     const ChargeCurrency usd = CC::create(QStringLiteral("usd"));
     EXPECT_FALSE(ChatCurrencyExtension::getExchangeRateDesc(usd, chargeCurrencyCNY()));
-    const ChargeCurrency rated = usd.rebuild([](auto& b) { b.rate() = 2.0; });
+    const ChargeCurrency rated = usd.rebuild([](auto& b) { b.rate() = Decimal(2); });
     useLanguage("en");
     EXPECT_EQ(ChatCurrencyExtension::getExchangeRateDesc(rated, chargeCurrencyCNY()),
               QStringLiteral("1.000USD = 2.000CNY, 0.500USD = 1.000CNY"));
@@ -74,9 +74,9 @@ TEST_F(ChargeCurrencyTest, ExchangeRateSentence) {
 
 TEST_F(ChargeCurrencyTest, CompareText) {
     const ChargeCurrency charge = CC::create(QStringLiteral("USD")).rebuild([](auto& b) {
-        b.money() = 1234.5;
+        b.money() = money("1234.5");
         b.equation() = "1000+234.5";
-        b.rate() = 7.1234;
+        b.rate() = money("7.1234");
     });
     EXPECT_EQ(ChatCurrencyExtension::getCompareText(charge),
               QStringLiteral("USD $1,234.50\r\n汇率:7.123\r\n算式:1000+234.5"));
@@ -87,7 +87,7 @@ TEST_F(ChargeCurrencyTest, CompareText) {
 
 TEST_F(ChargeCurrencyTest, JsonForm) {
     const ChargeCurrency charge = ChargeCurrency::fromMap(Json::parse(R"({"code":"USD","money":5,"rate":7.1})"));
-    EXPECT_EQ(charge.money(), 5.0);
+    EXPECT_EQ(charge.money(), Money(5));
     EXPECT_EQ(charge.toJson(), QStringLiteral(R"({"code":"USD","money":5.0,"rate":7.1})"));
     EXPECT_EQ(ChargeCurrency::fromJson(charge.toJson()), charge);
     EXPECT_FALSE(ChargeCurrency::fromCache(QStringLiteral("{not json")));

@@ -36,7 +36,7 @@ private:
 
 const Statistics day([](ChargeOverviewResponseStatisticsBuilder& b) {
     b.familyId() = 3;
-    b.inTotalMoney() = 12.5;
+    b.inTotalMoney() = Money::fromUnits(125, 1);
     b.dateRangeType() = 1;
 });
 
@@ -44,7 +44,7 @@ TEST(ChargeOverviewResponseStatistics, EmptyObjectReadsAndWritesEmpty) {
     const auto empty = Statistics::fromJson("{}");
     EXPECT_EQ(empty, Statistics());
     EXPECT_EQ(empty.toJson(), QStringLiteral("{}"));
-    EXPECT_EQ(Statistics::fromJson(R"({"outTotalMoney":5})").outTotalMoney(), 5.0);
+    EXPECT_EQ(Statistics::fromJson(R"({"outTotalMoney":5})").outTotalMoney(), Money(5));
     EXPECT_EQ(Statistics::fromCache(day.toJson()), day);
 }
 

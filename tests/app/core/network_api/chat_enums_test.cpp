@@ -62,17 +62,17 @@ TEST_F(ChatEnumsTest, MoneyTexts) {
         const char* expected;
     };
     const Case cases[] = {
-        {ChargeKindExtension::formatMoneyAutoText(ChargeKind::income, 12.5, withUsd), "$ +12.50"},
-        {ChargeKindExtension::formatMoneyAutoText(ChargeKind::income, 12.5, {.currency = usd(), .withSign = false}),
+        {ChargeKindExtension::formatMoneyAutoText(ChargeKind::income, money("12.5"), withUsd), "$ +12.50"},
+        {ChargeKindExtension::formatMoneyAutoText(ChargeKind::income, money("12.5"), {.currency = usd(), .withSign = false}),
          "$12.50"},
-        {ChargeKindExtension::formatMoneyAutoText(ChargeKind::none, 12.5, withUsd), "$12.50"},
-        {ChargeKindExtension::formatMoneyAutoText(ChargeKind::income, 12.5), "+12.50"},
-        {ChargeKindExtension::formatMoneyAutoText(ChargeKind::income, 12.5, {.currency = usd(), .withSymbol = false}),
+        {ChargeKindExtension::formatMoneyAutoText(ChargeKind::none, money("12.5"), withUsd), "$12.50"},
+        {ChargeKindExtension::formatMoneyAutoText(ChargeKind::income, money("12.5")), "+12.50"},
+        {ChargeKindExtension::formatMoneyAutoText(ChargeKind::income, money("12.5"), {.currency = usd(), .withSymbol = false}),
          "+12.50"},
         {ChargeKindExtension::formatMoneyAutoText(ChargeKind::expense, -3, withUsd), "$-3.00"},
         {ChargeKindExtension::formatMoneyAutoText(ChargeKind::expense, 0, withUsd), "$ -0.00"},
         {ChargeKindExtension::formatMoneyAutoText(ChargeKind::income, std::nullopt, withUsd), "-"},
-        {ChargeKindExtension::formatMoneyAutoText(ChargeKind::income, 1234.5, {.currency = usd(), .withCode = true}),
+        {ChargeKindExtension::formatMoneyAutoText(ChargeKind::income, money("1234.5"), {.currency = usd(), .withCode = true}),
          "$ +1,234.50 USD"},
         // A code the table does not list is its own symbol.
         {ChargeKindExtension::formatMoneyAutoText(ChargeKind::income, 1, {.currency = ChargeCurrencyExtension::create(
@@ -80,15 +80,15 @@ TEST_F(ChatEnumsTest, MoneyTexts) {
          "ABC +1.00"},
         // From the critical amount up the compact form.
         {ChargeKindExtension::formatMoneyAutoText(ChargeKind::expense, 100000, withUsd), "$ -100k"},
-        {ChargeKindExtension::formatMoneyAutoText(ChargeKind::expense, 99999.99, withUsd), "$ -99,999.99"},
+        {ChargeKindExtension::formatMoneyAutoText(ChargeKind::expense, money("99999.99"), withUsd), "$ -99,999.99"},
         {ChargeKindExtension::formatMoneyAutoText(ChargeKind::expense, 1234567, withUsd), "$ -1.235m"},
         {ChargeKindExtension::formatMoneyFullText(ChargeKind::expense, 100000, withUsd), "$ -100,000.00"},
-        {ChargeKindExtension::formatMoneyFullText(ChargeKind::expense, 99999.99, withUsd), "$ -99,999.99"},
+        {ChargeKindExtension::formatMoneyFullText(ChargeKind::expense, money("99999.99"), withUsd), "$ -99,999.99"},
         // The short form is compact from -100 up.
         {ChargeKindExtension::formatMoneyShortText(ChargeKind::expense, -50, usd()), "$-50"},
         {ChargeKindExtension::formatMoneyShortText(ChargeKind::expense, -150, usd()), "$-150.00"},
-        {ChargeKindExtension::formatMoneyShortText(ChargeKind::income, 12.5, usd()), "$ +12.50"},
-        {ChargeKindExtension::formatMoneyShortText(ChargeKind::income, 12.5, usd(), false), "$12.50"},
+        {ChargeKindExtension::formatMoneyShortText(ChargeKind::income, money("12.5"), usd()), "$ +12.50"},
+        {ChargeKindExtension::formatMoneyShortText(ChargeKind::income, money("12.5"), usd(), false), "$12.50"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.text, QString::fromUtf8(c.expected));
@@ -96,7 +96,7 @@ TEST_F(ChatEnumsTest, MoneyTexts) {
 
     useLanguage("zh");
     EXPECT_EQ(ChargeKindExtension::formatMoneyAutoText(ChargeKind::expense, 100000, withUsd), QStringLiteral("$ -10万"));
-    EXPECT_EQ(ChargeKindExtension::formatMoneyAutoText(ChargeKind::income, 12.5, {.currency = usd(), .withCode = true}),
+    EXPECT_EQ(ChargeKindExtension::formatMoneyAutoText(ChargeKind::income, money("12.5"), {.currency = usd(), .withCode = true}),
               QStringLiteral("$ +12.50 美元"));
 }
 

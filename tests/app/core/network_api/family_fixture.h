@@ -2,6 +2,7 @@
 
 #include "app/core/network_api/signed_in_user.h"
 #include "app/utils/currency/currency_service.h"
+#include "common/utils/money/money.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/runtime/service_registry.h"
@@ -9,6 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string_view>
+
+// An exact amount from its decimal text; the text must be one.
+inline Money money(const char* text) {
+    return Money::parse(std::string_view(text)).value();
+}
 
 // Language, a few currencies and the signed-in user for the ledger and currency tests; everything is
 // put back after each test.

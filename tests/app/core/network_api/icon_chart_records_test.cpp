@@ -108,7 +108,7 @@ TEST(ChargeOverviewResponseCharts, AbsentAndEmptyListsStayApart) {
         R"({"byDayList":[],"extra":1,"byMemberInList":[{"memId":-1,"ratio":1,"totalMoney":12.5,"rowCount":2}]})");
     ASSERT_TRUE(charts.byDayList().has_value());
     EXPECT_TRUE(charts.byDayList()->isEmpty());
-    EXPECT_EQ(charts.byMemberInList()->first().ratio(), 1.0);
+    EXPECT_EQ(charts.byMemberInList()->first().ratio(), Decimal(1));
     EXPECT_EQ(charts.toJson(),
               QStringLiteral(R"({"byDayList":[],"byMemberInList":[{"ratio":1.0,"totalMoney":12.5,"memId":-1,"rowCount":2}]})"));
 

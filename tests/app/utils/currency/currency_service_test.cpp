@@ -38,6 +38,13 @@ TEST(FormatMoneyTest, PatternAndDefaults) {
         {QVariant(), 0, "0.00"},
         {QStringLiteral("abc"), 0, "0.00"},
         {QVariant(), 7, "7.00"},
+        // Rounded once, half away from zero, from the number as written (1.005 is not 1.00499...).
+        {1.005, QStringLiteral("-"), "1.01"},
+        {-2.345, QStringLiteral("-"), "-2.35"},
+        {QStringLiteral("1234.565"), QStringLiteral("-"), "1,234.57"},
+        {QStringLiteral("0x1F"), QStringLiteral("-"), "31.00"},
+        {QVariant::fromValue(*Money::parse(std::string_view("98765432109876543.215"))), QStringLiteral("-"),
+         "98,765,432,109,876,543.22"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(formatMoney(c.value, c.defaultValue), QString::fromUtf8(c.expected)) << c.value.toString().toStdString();

@@ -102,6 +102,7 @@ TEST(Convert, ToDateTimeTable) {
         {"2024-02-31", {2024, 3, 2}, {0, 0}},  // rolls over like the calendar
         {"2023-12-31 24:00:00", {2024, 1, 1}, {0, 0}},
         {"2024", {2024, 1, 1}, {0, 0}},
+        {"2024-01-01 01:00:00:999", {2024, 1, 1}, {1, 0, 0, 999}},
     };
     for (const auto& c : localCases) {
         const QDateTime dt = toDateTime(text(c.input));
@@ -110,7 +111,9 @@ TEST(Convert, ToDateTimeTable) {
         EXPECT_EQ(dt.date(), c.date) << c.input;
         EXPECT_EQ(dt.time(), c.time) << c.input;
     }
-    for (const char* bad : {"99/1/1", "", "abc", "2024-13-01 x", "12:30", "2024-3-32"}) {
+    // A field out of its range is refused, the milliseconds too: a huge one would overflow the sum.
+    for (const char* bad : {"99/1/1", "", "abc", "2024-13-01 x", "12:30", "2024-3-32",
+                            "2024-01-01 01:00:00:9223372036854775807", "2024-01-01 01:00:00:1000"}) {
         EXPECT_FALSE(toDateTime(text(bad)).isValid()) << bad;
     }
     EXPECT_FALSE(toDateTime(nullValue).isValid());

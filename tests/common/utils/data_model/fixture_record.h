@@ -32,3 +32,17 @@ QB_RECORD(Fixture, FIXTURE_FIELDS)
 // A record whose nested record is required: it builds from the (possibly empty) nested builder.
 #define FIXTURE_HOLDER_FIELDS(F) F(FixtureInner, inner, required)
 QB_RECORD(FixtureHolder, FIXTURE_HOLDER_FIELDS)
+
+// Amounts and rates as exact decimals.
+#define FIXTURE_AMOUNT_FIELDS(F)             \
+    F(Money, money, optional)                \
+    F(Decimal, rate, optional)               \
+    F(ImmutableList<Money>, parts, optional)
+QB_RECORD(FixtureAmount, FIXTURE_AMOUNT_FIELDS)
+
+// A tree of records: each node's children are nodes again.
+class FixtureNode;
+#define FIXTURE_NODE_FIELDS(F)                        \
+    F(QString, name, optional)                        \
+    F(ImmutableList<FixtureNode>, children, optional)
+QB_RECORD(FixtureNode, FIXTURE_NODE_FIELDS)

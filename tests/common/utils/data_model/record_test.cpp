@@ -1,5 +1,6 @@
 #include "tests/common/utils/data_model/fixture_record.h"
 
+#include "common/utils/convert/json_depth.h"
 #include "common/utils/data_model/serializer_registry.h"
 #include "common/utils/logger/log.h"
 
@@ -75,6 +76,14 @@ TEST(Record, WritesRequiredFirstThenPresentOptionalsInDeclarationOrder) {
     EXPECT_EQ(minimal.toJson().toStdString(), R"({"code":"C","tags":[],"active":true})");
 }
 
+TEST(Record, SubsetWriterWritesTheListedFieldsInTheListedOrder) {
+    const Fixture f = fullFixture().rebuild([](auto& b) { b.note() = std::nullopt; });
+    EXPECT_EQ(f.toSubsetMap({"id", "note", "inner", "code"}).dump(),
+              R"({"id":7,"inner":{"label":"in","count":3},"code":"C1"})");
+    EXPECT_EQ(f.toSubsetMap({"id", "note", "code"}, AbsentFields::asNull).dump(), R"({"id":7,"note":null,"code":"C1"})");
+    EXPECT_EQ(errorOf([&] { f.toSubsetMap({"dbId"}); }), R"(Fixture has no field written as "dbId")");
+}
+
 TEST(Record, RoundTripGivesAnEqualRecordWithTheSameHash) {
     const Fixture original = fullFixture();
     const Fixture back = Fixture::fromJson(original.toJson());
@@ -148,6 +157,110 @@ TEST(Record, NonFiniteRealsAreWrittenAsTextsAndStayEqual) {
         b.rate() = std::nan("");
     });
     EXPECT_EQ(nan.toMap()["rate"], "NaN");
+}
+
+TEST(Record, MoneyReadsTheNumbersShortestTextAndWritesItBack) {
+    struct Case {
+        const char* json;
+        const char* money;    // the decimal read
+        const char* written;  // toJson of the record read
+    };
+    const Case cases[] = {
+        {R"({"money":12.3})", "12.3", R"({"money":12.3})"},
+        {R"({"money":12.30})", "12.3", R"({"money":12.3})"},
+        {R"({"money":-1234567.891})", "-1234567.891", R"({"money":-1234567.891})"},
+        {R"({"money":0.30000000000000004})", "0.30000000000000004", R"({"money":0.30000000000000004})"},
+        {R"({"money":5})", "5", R"({"money":5.0})"},
+        {R"({"money":9007199254740993})", "9007199254740993", R"({"money":9007199254740993})"},
+        {R"({"money":0.07,"rate":7.1234})", "0.07", R"({"money":0.07,"rate":7.1234})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        const FixtureAmount amount = FixtureAmount::fromJson(QString::fromUtf8(c.json));
+        ASSERT_TRUE(amount.money());
+        EXPECT_EQ(amount.money()->toStdString(), c.money);
+        EXPECT_EQ(amount.toJson().toStdString(), c.written);
+        EXPECT_EQ(FixtureAmount::fromJson(amount.toJson()), amount);
+    }
+    EXPECT_EQ(errorOf([] { FixtureAmount::fromJson(QStringLiteral(R"({"money":"12.3"})")); }),
+              R"(Deserializing to 'FixtureAmount' failed due to: "money" expects a number, got "12.3")");
+    EXPECT_EQ(errorOf([] { FixtureAmount::fromJson(QStringLiteral(R"({"money":1e39})")); }),
+              R"(Deserializing to 'FixtureAmount' failed due to: "money" expects a decimal number, got 1e+39)");
+
+    // The same amount written with more places is the same record.
+    const FixtureAmount a([](auto& b) { b.money() = *Money::parse(std::string_view("12.3")); });
+    const FixtureAmount b([](auto& b) { b.money() = *Money::parse(std::string_view("12.30")); });
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a.hashCode(), b.hashCode());
+    EXPECT_EQ(b.toString(), QStringLiteral("FixtureAmount {\n  money=12.30,\n}"));
+}
+
+TEST(Record, TenThousandTenthsReadFromJsonSumToExactlyAThousand) {
+    Json parts = Json::array();
+    for (int i = 0; i < 10000; ++i) {
+        parts.push_back(0.1);
+    }
+    const FixtureAmount amount = FixtureAmount::fromMap(Json{{"parts", parts}});
+    Money sum;
+    for (const Money& part : *amount.parts()) {
+        sum += part;
+    }
+    EXPECT_EQ(sum.toFixed(2), QStringLiteral("1000.00"));
+    EXPECT_EQ(FixtureAmount([&](auto& b) { b.money() = sum; }).toJson(), QStringLiteral(R"({"money":1000.0})"));
+}
+
+// {"children":[{"children":[...]}]} nested `levels` deep (objects and arrays both count).
+std::string nestedNodesText(int levels) {
+    std::string open;
+    std::string close;
+    for (int level = 1; level < levels; ++level) {
+        open += level % 2 ? R"({"children":)" : "[";
+        close.insert(0, level % 2 ? "}" : "]");
+    }
+    return open + (levels % 2 ? "{}" : "[]") + close;
+}
+
+Json nestedNodes(int levels) {
+    Json inner = levels % 2 ? Json::object() : Json::array();
+    for (int level = levels - 1; level >= 1; --level) {
+        Json outer = level % 2 ? Json::object() : Json::array();
+        if (level % 2) {
+            outer["children"] = std::move(inner);
+        } else {
+            outer.push_back(std::move(inner));
+        }
+        inner = std::move(outer);
+    }
+    return inner;
+}
+
+TEST(Record, JsonDeeperThanTheLimitIsRefusedNotOverflowed) {
+    const std::string tooDeep = "JSON nested deeper than 256 levels";
+    ASSERT_EQ(kMaxJsonDepth, 256);
+    // At the limit it reads, from text and from a value.
+    const FixtureNode atLimit = FixtureNode::fromJson(QString::fromStdString(nestedNodesText(kMaxJsonDepth)));
+    EXPECT_EQ(FixtureNode::fromMap(nestedNodes(kMaxJsonDepth)), atLimit);
+    EXPECT_TRUE(atLimit.children()->first().children().has_value());
+
+    // Past it: a clear failure, whether the JSON arrives as text or as a value built elsewhere.
+    for (const int levels : {kMaxJsonDepth + 1, 10000}) {
+        SCOPED_TRACE(levels);
+        EXPECT_NE(errorOf([&] { FixtureNode::fromJson(QString::fromStdString(nestedNodesText(levels))); }).find(tooDeep),
+                  std::string::npos);
+        EXPECT_NE(errorOf([&] { FixtureNode::fromMap(nestedNodes(levels)); }).find(tooDeep), std::string::npos);
+        EXPECT_NE(errorOf([&] { FixtureNode::serializer().deserialize(nestedNodes(levels)); }).find(tooDeep),
+                  std::string::npos);
+    }
+    LogCapture log;
+    EXPECT_FALSE(FixtureNode::fromCache(nestedNodes(10000)));
+    EXPECT_FALSE(FixtureNode::fromCache(QString::fromStdString(nestedNodesText(10000))));
+    EXPECT_FALSE(FixtureNode::fromCache(Json(nestedNodesText(10000))));
+    ASSERT_EQ(log.logger->errors.size(), 3u);
+    EXPECT_TRUE(log.logger->errors[0].contains(QString::fromStdString(tooDeep)));
+
+    // A deep value where a text is expected is named, not written out.
+    EXPECT_EQ(errorOf([] { FixtureNode::fromMap(Json{{"name", nestedNodes(10000)}}); }),
+              R"(Deserializing to 'FixtureNode' failed due to: "name" expects a string, got {...})");
 }
 
 TEST(Record, ErrorTextsOfReadingAndBuilding) {
