@@ -2,8 +2,8 @@
 // dump of the same text (the floor), and rebuilding a record through an untouched builder. Money:
 // reading 10,000 rows of amounts, and totalling 100,000 amounts exactly against the double sum.
 
-#include "app/core/network_api/charge_overview_response_charts.h"
-#include "app/core/network_api/common_response_weather.h"
+#include "app/core/network_api/charge/charge_overview_response_charts.h"
+#include "app/core/network_api/common/common_response_weather.h"
 #include "common/utils/data_model/serializer_registry.h"
 
 #include <benchmark/benchmark.h>

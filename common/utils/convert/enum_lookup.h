@@ -29,9 +29,12 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <ranges>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 template <typename E>
@@ -160,6 +163,39 @@ template <NamedEnum E>
 E nextEnum(E value) {
     return nextEnum(EnumNames<E>::values(), value);
 }
+
+// What each constant of an enumeration stands for, listed once as a table instead of a `switch`:
+//
+//     static const EnumTable<ChargeKind, QString (*)()> texts{
+//         {ChargeKind::income, [] { return S::income(); }},
+//         {ChargeKind::expense, [] { return S::expense(); }},
+//     };
+//     if (const auto* text = texts.find(kind)) { return (*text)(); }
+//
+// Constants left out have no entry.
+template <typename E, typename T>
+    requires std::is_enum_v<E>
+class EnumTable {
+public:
+    EnumTable(std::initializer_list<std::pair<E, T>> entries) : _entries(entries) {}
+
+    // The entry of `key`, nullptr when the table has none.
+    const T* find(E key) const {
+        for (const auto& [constant, value] : _entries) {
+            if (constant == key) {
+                return &value;
+            }
+        }
+        return nullptr;
+    }
+    T value(E key, T fallback) const {
+        const T* entry = find(key);
+        return entry ? *entry : fallback;
+    }
+
+private:
+    std::vector<std::pair<E, T>> _entries;
+};
 
 class FirstWhereOrElseExtension {
 public:

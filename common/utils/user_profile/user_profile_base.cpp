@@ -1,3 +1,14 @@
 #include "common/utils/user_profile/user_profile_base.h"
 
+#include "common/utils/runtime/service_registry.h"
+
 UserProfileBase::~UserProfileBase() = default;
+
+UserProfileBase* UserProfileBase::current() {
+    return ServiceRegistry::instance().find<UserProfileBase>();
+}
+
+qint64 UserProfileBase::currentUserId() {
+    const UserProfileBase* profile = current();
+    return profile ? profile->getUserId() : 0;
+}

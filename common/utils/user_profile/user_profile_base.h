@@ -2,8 +2,10 @@
 
 #include <QString>
 
-// The signed-in user as the HTTP client reads it through its current user profile slot; the
-// application's stored profile implements it.
+// The signed-in user: the HTTP client reads its id and token for every request, and the readers of
+// ledgers and members that answer "me" ask it at each call. The application's stored profile
+// implements it and registers itself in the service registry under this type; while none is
+// registered nobody is signed in.
 class UserProfileBase {
 public:
     virtual ~UserProfileBase();
@@ -11,4 +13,9 @@ public:
     virtual qint64 getUserId() const = 0;
     virtual QString getToken() const = 0;
     virtual bool getIsLogined() const = 0;
+
+    // The registered profile, nullptr when none is.
+    static UserProfileBase* current();
+    // The registered profile's user id; 0 when none is registered.
+    static qint64 currentUserId();
 };

@@ -1,15 +1,16 @@
 #pragma once
 
-#include "app/core/network_api/signed_in_user.h"
 #include "app/utils/currency/currency_service.h"
 #include "common/utils/money/money.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/runtime/service_registry.h"
+#include "common/utils/user_profile/user_profile_base.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 // An exact amount from its decimal text; the text must be one.
@@ -21,9 +22,12 @@ inline Money money(const char* text) {
 // put back after each test.
 class FamilyFixture : public ::testing::Test {
 protected:
-    struct FixedUser : SignedInUser {
-        qint64 id = 0;
-        qint64 userId() const override { return id; }
+    struct FixedUser : UserProfileBase {
+        explicit FixedUser(qint64 id) : id(id) {}
+        qint64 getUserId() const override { return id; }
+        QString getToken() const override { return QStringLiteral("token"); }
+        bool getIsLogined() const override { return id > 0; }
+        qint64 id;
     };
 
     void SetUp() override {
@@ -36,7 +40,7 @@ protected:
     }
     void TearDown() override {
         CurrencyService::instance().setCurrencies({});
-        ServiceRegistry::instance().remove<SignedInUser>(true);
+        signOut();
         useLanguage("zh");
     }
 
@@ -45,9 +49,13 @@ protected:
         LocaleMessages::setup(QString::fromLatin1(code));
     }
 
+    // Registers a profile of user `id` until signOut or the end of the test.
     void signIn(qint64 id) {
-        auto user = std::make_shared<FixedUser>();
-        user->id = id;
-        ServiceRegistry::instance().put<SignedInUser>(user);
+        _user.reset();
+        _user.emplace(std::make_shared<FixedUser>(id));
     }
+    void signOut() { _user.reset(); }
+
+private:
+    std::optional<ScopedService<UserProfileBase>> _user;
 };

@@ -1,8 +1,14 @@
 #include "app/core/serialization/serializers.h"
 
-#include "app/core/network_api/common_response_media_vo_item.h"
-#include "app/core/network_api/common_response_weather.h"
-#include "app/core/network_api/location_result.h"
+#include "app/core/network_api/charge/charge_response_category_list.h"
+#include "app/core/network_api/charge/charge_response_category_template_list.h"
+#include "app/core/network_api/charge/chat_enums.h"
+#include "app/core/network_api/common/common_response_icon_list.h"
+#include "app/core/network_api/common/common_response_media_vo_item.h"
+#include "app/core/network_api/common/common_response_weather.h"
+#include "app/core/network_api/common/location_result.h"
+#include "app/core/network_api/family/family_response_detail.h"
+#include "app/core/network_api/user/user_response_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +29,47 @@ TEST(Serializers, HoldsTheApplicationRecordsUnderTheirNames) {
     // A list that no one registered has no serializer.
     EXPECT_EQ(registry.find<ImmutableList<LocationResult>>(), nullptr);
     EXPECT_FALSE(registry.hasBuilderFactory<ImmutableList<LocationResult>>());
+}
+
+// Every record and enumeration of the server answers, by wire name, in the one list.
+TEST(Serializers, RegistersEveryRecordEnumerationAndListFactory) {
+    const SerializerRegistry& registry = serializers();
+    const char* const names[] = {
+        "ChargeCurrency", "LocationResult", "ChargeOverviewResponseCharts", "ChargeOverviewResponseChartsCategory",
+        "ChargeOverviewResponseChartsDay", "ChargeOverviewResponseChartsLocation", "ChargeOverviewResponseChartsMember",
+        "ChargeOverviewResponseChartsTextField", "ChargeOverviewResponseStatistics", "ChargeResponseCategoryAdd",
+        "ChargeResponseCategoryItem", "ChargeResponseCategoryList", "ChargeResponseCategoryTemplateList",
+        "ChargeResponseCategoryTemplateListSubItem", "CommonResponseIconItem", "CommonResponseIconKind",
+        "CommonResponseIconList", "CommonResponseImageUpload", "CommonResponseMediaVOItem", "CommonResponseVideoUpload",
+        "CommonResponseWeather", "FamilyResponseAnimationList", "FamilyResponseCoverImageList", "FamilyResponseCreate",
+        "FamilyResponseDetail", "FamilyResponseJoinMemberList", "FamilyResponseMember", "FamilyResponseMemberAdd",
+        "FamilyResponseMemberInvitedRecord", "FamilyResponseMemberInvitingMessage", "FamilyResponseSettingResouces",
+        "MessageResponseGroupMessages", "MessageResponseGroupMessagesListDatas", "UserResponseInviteCode",
+        "UserResponseInviteInfo", "UserResponseLoginByPassword", "UserResponseLoginByPhone", "UserResponseProfile",
+        "ChargeKind", "ChargePanelAboveOption", "ChargeTimeKind", "ChatInputBarIdleKind", "ChatInputBarKind",
+        "ChatInputBarWorkingKind", "ChatMessageType", "ChatSendStatus",
+    };
+    EXPECT_EQ(std::size(names), 46u);
+    for (const char* name : names) {
+        const Serializer* serializer = registry.findByWireName(QString::fromLatin1(name));
+        ASSERT_NE(serializer, nullptr) << name;
+        EXPECT_EQ(serializer->wireName(), QString::fromLatin1(name));
+    }
+    EXPECT_EQ(registry.find<UserResponseProfile>(), &UserResponseProfile::serializer());
+    EXPECT_EQ(registry.deserialize<ChargeKind>(Json("expense")), ChargeKind::expense);
+
+    EXPECT_TRUE(registry.hasBuilderFactory<ImmutableList<ChargeResponseCategoryItem>>());
+    EXPECT_TRUE(registry.hasBuilderFactory<ImmutableList<ChargeResponseCategoryTemplateListSubItem>>());
+    EXPECT_TRUE(registry.hasBuilderFactory<ImmutableList<CommonResponseIconItem>>());
+    EXPECT_TRUE(registry.hasBuilderFactory<ImmutableList<CommonResponseIconKind>>());
+    EXPECT_TRUE(registry.hasBuilderFactory<ImmutableList<FamilyResponseDetail>>());
+    EXPECT_FALSE(registry.hasBuilderFactory<ImmutableList<UserResponseProfile>>());
+
+    const auto roots = registry.deserialize<ImmutableList<ChargeResponseCategoryItem>>(
+        Json::parse(R"([{"type":2,"children":[{"categoryKey":"a_Food"}]}])"));
+    EXPECT_EQ(roots.first().children()->first().categoryKey(), QStringLiteral("a_Food"));
+    EXPECT_THROW(registry.deserialize<ImmutableList<CommonResponseIconKind>>(Json::parse(R"([{"iconDetailVOList":[]}])")),
+                 DeserializationError);
 }
 
 TEST(Serializers, ReadsAListOfMediaItemsAsAWholeAnswer) {

@@ -1,4 +1,0 @@
-#include "app/core/network_api/charge_response_category_template_list.h"
-
-QB_RECORD_IMPL(ChargeResponseCategoryTemplateListSubItem, CHARGE_RESPONSE_CATEGORY_TEMPLATE_LIST_SUB_ITEM_FIELDS)
-QB_RECORD_IMPL(ChargeResponseCategoryTemplateList, CHARGE_RESPONSE_CATEGORY_TEMPLATE_LIST_FIELDS)

@@ -1,0 +1,4 @@
+#include "app/core/network_api/common/common_response_icon_item.h"
+
+QB_RECORD_IMPL(CommonResponseIconItem, COMMON_RESPONSE_ICON_ITEM_FIELDS)
+QB_RECORD_IMPL(CommonResponseIconKind, COMMON_RESPONSE_ICON_KIND_FIELDS)

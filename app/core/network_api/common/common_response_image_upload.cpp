@@ -1,0 +1,4 @@
+#include "app/core/network_api/common/common_response_image_upload.h"
+
+QB_RECORD_IMPL(CommonResponseImageUpload, COMMON_RESPONSE_IMAGE_UPLOAD_FIELDS)
+QB_RECORD_IMPL(CommonResponseVideoUpload, COMMON_RESPONSE_VIDEO_UPLOAD_FIELDS)

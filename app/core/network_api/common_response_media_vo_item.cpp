@@ -1,3 +1,0 @@
-#include "app/core/network_api/common_response_media_vo_item.h"
-
-QB_RECORD_IMPL(CommonResponseMediaVOItem, COMMON_RESPONSE_MEDIA_VO_ITEM_FIELDS)

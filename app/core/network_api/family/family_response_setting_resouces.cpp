@@ -1,0 +1,5 @@
+#include "app/core/network_api/family/family_response_setting_resouces.h"
+
+QB_RECORD_IMPL(FamilyResponseCoverImageList, FAMILY_RESPONSE_COVER_IMAGE_LIST_FIELDS)
+QB_RECORD_IMPL(FamilyResponseAnimationList, FAMILY_RESPONSE_ANIMATION_LIST_FIELDS)
+QB_RECORD_IMPL(FamilyResponseSettingResouces, FAMILY_RESPONSE_SETTING_RESOUCES_FIELDS)

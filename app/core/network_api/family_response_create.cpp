@@ -1,4 +1,0 @@
-#include "app/core/network_api/family_response_create.h"
-
-QB_RECORD_IMPL(FamilyResponseCreate, FAMILY_RESPONSE_CREATE_FIELDS)
-QB_RECORD_IMPL(FamilyResponseJoinMemberList, FAMILY_RESPONSE_JOIN_MEMBER_LIST_FIELDS)

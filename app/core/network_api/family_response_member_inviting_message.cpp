@@ -1,4 +1,0 @@
-#include "app/core/network_api/family_response_member_inviting_message.h"
-
-QB_RECORD_IMPL(FamilyResponseMemberInvitingMessage, FAMILY_RESPONSE_MEMBER_INVITING_MESSAGE_FIELDS)
-QB_RECORD_IMPL(FamilyResponseMemberInvitedRecord, FAMILY_RESPONSE_MEMBER_INVITED_RECORD_FIELDS)

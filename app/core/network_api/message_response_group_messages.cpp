@@ -1,4 +1,0 @@
-#include "app/core/network_api/message_response_group_messages.h"
-
-QB_RECORD_IMPL(MessageResponseGroupMessagesListDatas, MESSAGE_RESPONSE_GROUP_MESSAGES_LIST_DATAS_FIELDS)
-QB_RECORD_IMPL(MessageResponseGroupMessages, MESSAGE_RESPONSE_GROUP_MESSAGES_FIELDS)

@@ -1,0 +1,4 @@
+#include "app/core/network_api/user/user_response_invite_code.h"
+
+QB_RECORD_IMPL(UserResponseInviteCode, USER_RESPONSE_INVITE_CODE_FIELDS)
+QB_RECORD_IMPL(UserResponseInviteInfo, USER_RESPONSE_INVITE_INFO_FIELDS)

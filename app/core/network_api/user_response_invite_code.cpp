@@ -1,4 +1,0 @@
-#include "app/core/network_api/user_response_invite_code.h"
-
-QB_RECORD_IMPL(UserResponseInviteCode, USER_RESPONSE_INVITE_CODE_FIELDS)
-QB_RECORD_IMPL(UserResponseInviteInfo, USER_RESPONSE_INVITE_INFO_FIELDS)

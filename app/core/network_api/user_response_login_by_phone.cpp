@@ -1,4 +1,0 @@
-#include "app/core/network_api/user_response_login_by_phone.h"
-
-QB_RECORD_IMPL(UserResponseLoginByPhone, USER_RESPONSE_LOGIN_FIELDS)
-QB_RECORD_IMPL(UserResponseLoginByPassword, USER_RESPONSE_LOGIN_FIELDS)

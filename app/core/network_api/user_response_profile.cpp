@@ -1,3 +1,0 @@
-#include "app/core/network_api/user_response_profile.h"
-
-QB_RECORD_IMPL(UserResponseProfile, USER_RESPONSE_PROFILE_FIELDS)
