@@ -1,11 +1,21 @@
 #include "common/utils/config/app_env.h"
 
 #include "build_settings.h"
-#include "common/utils/convert/value_checks.h"
+#include "common/utils/convert/value_convert.h"
 #include "common/utils/logger/log.h"
 
 #include <QHostAddress>
 #include <QUrl>
+
+QString expandUrl(const QString& path, const QString& base) {
+    if (isUrl(path) || base.isEmpty()) {
+        return path;
+    }
+    if (base.endsWith(QChar('/'))) {
+        return base + (path.startsWith(QChar('/')) ? path.mid(1) : path);
+    }
+    return path.startsWith(QChar('/')) ? base + path : base + QChar('/') + path;
+}
 
 namespace {
 

@@ -6,6 +6,10 @@
 
 #include <memory>
 
+// Joins `path` to `base`: a full address or an empty base leaves `path` as it is; otherwise exactly
+// one "/" ends up between them ("/api/" + "/user" and "/api" + "user" both give "/api/user").
+QString expandUrl(const QString& path, const QString& base);
+
 enum class AppEnvKind { develop, product, test };
 QB_ENUM_NAMES(AppEnvKind, develop, product, test)
 

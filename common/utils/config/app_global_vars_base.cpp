@@ -4,7 +4,6 @@
 #include "common/utils/config/app_env.h"
 #include "common/utils/config/package_info_util.h"
 #include "common/utils/config/theme_notifier.h"
-#include "common/utils/convert/value_checks.h"
 #include "common/utils/datetime/duration_helper.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"

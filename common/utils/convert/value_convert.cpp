@@ -1,6 +1,7 @@
 #include "common/utils/convert/value_convert.h"
 
 #include "common/utils/convert/json_depth.h"
+#include "common/utils/logger/log.h"
 
 #include <QDate>
 #include <QLocale>
@@ -497,4 +498,55 @@ QVariant looseValueAt(const nlohmann::ordered_json& json, int depth) {
 
 QVariant looseValueFromJson(const nlohmann::ordered_json& json) {
     return looseValueAt(json, 0);
+}
+
+bool isNullOrEmpty(const QVariant& value) {
+    if (isNullVariant(value)) {
+        return true;
+    }
+    if (value.typeId() == QMetaType::Bool) {
+        return false;
+    }
+    if (isIntegerVariant(value)) {
+        return value.toLongLong() == 0;
+    }
+    if (isFloatingVariant(value)) {
+        return value.toDouble() == 0.0;
+    }
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString().isEmpty();
+    case QMetaType::QByteArray:
+        return value.toByteArray().isEmpty();
+    case QMetaType::QDateTime:
+        return value.toDateTime().toMSecsSinceEpoch() == 0;
+    default:
+        break;
+    }
+    if (value.canConvert<QVariantList>() && value.typeId() != QMetaType::QVariantMap &&
+        value.typeId() != QMetaType::QVariantHash) {
+        return value.toList().isEmpty();
+    }
+    if (value.canConvert<QVariantMap>()) {
+        return value.toMap().isEmpty();
+    }
+    return false;
+}
+
+bool isJson(const QString& text) {
+    if (text.isEmpty()) {
+        return false;
+    }
+    return nlohmann::json::accept(text.toStdString());
+}
+
+bool isUrl(const QString& text) {
+    return text.startsWith(QStringLiteral("https://")) || text.startsWith(QStringLiteral("http://"));
+}
+
+bool debugAssert(bool condition, const QString& message) {
+    if (!condition) {
+        Log::e(QStringLiteral("debugAssert: ") + message);
+    }
+    return condition;
 }

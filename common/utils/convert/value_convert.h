@@ -70,6 +70,16 @@ constexpr bool isSubtype() {
     }
 }
 
+// Null, an empty text/list/map, a number equal to 0 (not NaN), or a date-time at the epoch.
+// `false` is not empty.
+bool isNullOrEmpty(const QVariant& value);
+// A non-empty text that parses as JSON.
+bool isJson(const QString& text);
+// Begins with "https://" or "http://" (case-sensitive).
+bool isUrl(const QString& text);
+// Logs "debugAssert: <message>" at error level when `condition` is false; never stops the program.
+bool debugAssert(bool condition, const QString& message);
+
 // Whether the variant holds no value at all (invalid or nullptr).
 bool isNullVariant(const QVariant& value);
 bool isIntegerVariant(const QVariant& value);

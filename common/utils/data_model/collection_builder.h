@@ -2,6 +2,8 @@
 
 #include "common/utils/data_model/nested_builder_state.h"
 
+#include <QtGlobal>
+
 #include <functional>
 #include <optional>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "common/utils/media/asset_util.h"
 
-#include "common/utils/convert/value_checks.h"
+#include "common/utils/convert/value_convert.h"
 #include "common/utils/datetime/date_time_helper.h"
 #include "common/utils/runtime/clock.h"
 
@@ -16,6 +16,10 @@ QString& rootSlot() {
 
 bool isHttpUri(const QString& text) {
     return isUrl(text);
+}
+
+bool isBlobUrl(const QString& text) {
+    return text.startsWith(QStringLiteral("blob:https://")) || text.startsWith(QStringLiteral("blob:http://"));
 }
 
 bool isAssets(const QString& text) {

@@ -6,6 +6,8 @@
 
 // Begins with "http://" or "https://".
 bool isHttpUri(const QString& text);
+// Begins with "blob:https://" or "blob:http://".
+bool isBlobUrl(const QString& text);
 // Begins with "assets/" (an asset of the application).
 bool isAssets(const QString& text);
 // An animation file: contains "/lottiefiles/" or "/animation/" and ends with ".json", ".zip" or ".ltzip".

@@ -1,7 +1,9 @@
 #include "common/utils/media/selected_file.h"
 
-#include "common/utils/convert/value_checks.h"
+#include "common/utils/convert/value_convert.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/media/asset_util.h"
+#include "common/utils/media/file_extensions.h"
 #include "common/utils/media/image_preview_view.h"
 #include "common/utils/media/image_util.h"
 #include "common/utils/media/local_file_access.h"

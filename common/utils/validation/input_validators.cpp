@@ -1,7 +1,6 @@
 #include "common/utils/validation/input_validators.h"
 
 #include "common/utils/toast/toast_utils.h"
-#include "common/utils/convert/value_checks.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/locale/locale_messages.h"
 

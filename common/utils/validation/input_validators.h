@@ -5,7 +5,7 @@
 // warning toast. Messages follow the current language unless given only in Chinese. Lengths count
 // UTF-16 code units.
 
-#include "common/utils/text/view_tree_util.h"
+#include "common/utils/validation/view_tree_util.h"
 #include "common/utils/validation/base_validator.h"
 
 #include <QList>

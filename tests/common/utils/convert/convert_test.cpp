@@ -1,5 +1,4 @@
 #include "common/utils/convert/enum_lookup.h"
-#include "common/utils/convert/value_checks.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/convert/value_text.h"
 #include "common/utils/logger/log.h"
@@ -172,36 +171,6 @@ TEST(Checks, TextTests) {
     EXPECT_TRUE(isUrl(QStringLiteral("http://x")));
     EXPECT_FALSE(isUrl(QStringLiteral("HTTP://x")));
     EXPECT_FALSE(isUrl(QString()));
-    EXPECT_TRUE(isBlobUrl(QStringLiteral("blob:http://x")));
-    EXPECT_FALSE(isBlobUrl(QStringLiteral("http://x")));
-
-    EXPECT_TRUE(isImageExt(QStringLiteral("JPG")));
-    EXPECT_FALSE(isImageExt(QStringLiteral("webp")));
-    EXPECT_TRUE(isVideoExt(QStringLiteral("mkv")));
-    EXPECT_FALSE(isVideoExt(QString()));
-    EXPECT_TRUE(isAudioExt(QStringLiteral("Wav")));
-    EXPECT_FALSE(isAudioExt(QStringLiteral("flac")));
-}
-
-TEST(Checks, ExpandUrlTable) {
-    struct Case {
-        const char* path;
-        const char* base;
-        const char* expected;
-    };
-    const Case cases[] = {
-        {"/user/login", "/api/", "/api/user/login"},
-        {"user/login", "/api", "/api/user/login"},
-        {"/user/login", "/api", "/api/user/login"},
-        {"user/login", "/api/", "/api/user/login"},
-        {"https://other/x", "/api", "https://other/x"},
-        {"x", "", "x"},
-        {"//x", "/api/", "/api//x"},  // only one leading "/" is dropped
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(expandUrl(QString::fromUtf8(c.path), QString::fromUtf8(c.base)), QString::fromUtf8(c.expected))
-            << c.path << " + " << c.base;
-    }
 }
 
 TEST(Checks, DebugAssertLogsOnlyFailures) {

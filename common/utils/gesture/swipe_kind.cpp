@@ -1,4 +1,4 @@
-#include "common/utils/text/swipe_kind.h"
+#include "common/utils/gesture/swipe_kind.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "common/utils/text/text_util.h"
+#include "common/utils/theme/text_util.h"
 
 #include <QFontMetricsF>
 #include <QList>

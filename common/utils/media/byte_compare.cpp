@@ -1,4 +1,4 @@
-#include "common/utils/text/byte_compare.h"
+#include "common/utils/media/byte_compare.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "common/utils/text/string_extension.h"
+#include "common/utils/convert/string_extension.h"
 
 #include <QRegularExpression>
 #include <QStringList>
