@@ -144,6 +144,16 @@ const std::string& dayRowsText() {
     return text;
 }
 
+void BM_ParseMoneyRowsOnly(benchmark::State& state) {
+    const std::string& text = dayRowsText();
+    for (auto _ : state) {
+        Json json = Json::parse(text);
+        benchmark::DoNotOptimize(json);
+    }
+    state.SetItemsProcessed(state.iterations() * recordCount);
+}
+BENCHMARK(BM_ParseMoneyRowsOnly)->Unit(benchmark::kMillisecond);
+
 void BM_ReadMoneyRows(benchmark::State& state) {
     static const CodecSerializer<DayList> serializer;
     const std::string& text = dayRowsText();
