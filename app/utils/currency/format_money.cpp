@@ -3,12 +3,12 @@
 #include "common/utils/convert/value_convert.h"
 
 QString formatMoney(const Money& value) {
-    const Money cents = value.rounded(2);
-    QString digits = cents.abs().toString();
+    QString digits = value.abs().toFixed(2);
+    const bool negative = value.isNegative() && digits != QStringLiteral("0.00");
     for (qsizetype at = digits.indexOf(QChar('.')) - 3; at > 0; at -= 3) {
         digits.insert(at, QChar(','));
     }
-    return cents.isNegative() ? QChar('-') + digits : digits;
+    return negative ? QChar('-') + digits : digits;
 }
 
 QString formatMoney(const QVariant& value, const QVariant& defaultValue) {

@@ -254,7 +254,19 @@ std::string Decimal::toStdString() const {
 }
 
 QString Decimal::toFixed(int places, Rounding rounding) const {
-    return rounded(places, rounding).toString();
+    places = std::clamp(places, 0, kMaxScale);
+    if (places < _scale) {
+        return rounded(places, rounding).toString();
+    }
+    // More places only pad the text: no count is scaled, so no value is too large to show.
+    std::string text = toStdString();
+    if (places > _scale) {
+        if (_scale == 0) {
+            text += '.';
+        }
+        text.append(std::size_t(places - _scale), '0');
+    }
+    return QString::fromLatin1(text);
 }
 
 Decimal Decimal::rounded(int places, Rounding rounding) const {

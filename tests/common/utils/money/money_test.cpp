@@ -188,6 +188,8 @@ TEST(MoneyTest, RoundsHalfAwayFromZero) {
         EXPECT_EQ(money(c.value).toFixed(c.places).toStdString(), c.expected) << c.value;
     }
     EXPECT_EQ(money("2.349").rounded(2, Rounding::towardZero).toString(), QStringLiteral("2.34"));
+    // Padding never scales the count, so the largest values still show.
+    EXPECT_EQ(money("1e37").toFixed(2).toStdString(), "10000000000000000000000000000000000000.00");
     EXPECT_EQ(money("12.300").normalized().toString(), QStringLiteral("12.3"));
     EXPECT_EQ(money("5.00").normalized().toString(), QStringLiteral("5"));
 }
