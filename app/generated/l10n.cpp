@@ -1,55 +1,129 @@
 #include "app/generated/l10n.h"
 
-#include "common/utils/locale/locale_messages.h"
+#include "app/generated/messages_all.h"
+#include "common/utils/logger/log.h"
+
+#include <QObject>
+#include <QVariant>
+
+Q_DECLARE_METATYPE(std::shared_ptr<const S>)
 
 namespace {
 
-struct Message {
-    const char* zh;
-    const char* en;
-};
+constexpr const char* kLayerProperty = "_qb_catalogue";
 
-QString pick(const Message& message) {
-    return QString::fromUtf8(LocaleMessages::isCurrentZh() ? message.zh : message.en);
+std::shared_ptr<const S>& currentSlot() {
+    static std::shared_ptr<const S> current;
+    return current;
 }
 
-// key: Chinese, English
-constexpr Message income{"收入", "Income"};
-constexpr Message expense{"支出", "Expense"};
-constexpr Message incomeShort{"收入", "Inc"};
-constexpr Message expenseShort{"支出", "Exp"};
-constexpr Message chargeExpression{"算式", "Expression"};
-constexpr Message admin{"管理员", "admin"};
-constexpr Message relative{"朋友", "friend"};
-constexpr Message child{"家人", "family"};
-constexpr Message memberTypeFriend{"朋友", "friend"};
-constexpr Message memberTypeFamily{"家人", "family"};
-constexpr Message memberTypeVirtual{"虚拟", "virtual"};
-constexpr Message memberStatusAdded{"已加入", "added"};
-constexpr Message memberStatusNotInvited{"未加入", "not invited"};
-constexpr Message memberStatusInviting{"邀请中", "inviting"};
-constexpr Message memberStatusRejected{"已拒绝", "rejected"};
-constexpr Message inviteNow{"邀请加入", "Invite Now"};
-constexpr Message managePrivilege{"需要账本管理员才能进行操作。", "Need accounting owner privilege."};
-constexpr Message inviteMessageSkip{"是否确定暂不处理邀请信息？", "Are you sure to skip inviting message?"};
+bool isSupportedLanguage(const QString& languageCode) {
+    return languageCode == QLatin1String("en") || languageCode == QLatin1String("zh");
+}
 
 }  // namespace
 
-QString S::income() { return pick(::income); }
-QString S::expense() { return pick(::expense); }
-QString S::incomeShort() { return pick(::incomeShort); }
-QString S::expenseShort() { return pick(::expenseShort); }
-QString S::chargeExpression() { return pick(::chargeExpression); }
-QString S::admin() { return pick(::admin); }
-QString S::relative() { return pick(::relative); }
-QString S::child() { return pick(::child); }
-QString S::family_member_type_friend() { return pick(memberTypeFriend); }
-QString S::family_member_type_family() { return pick(memberTypeFamily); }
-QString S::family_member_type_virtual() { return pick(memberTypeVirtual); }
-QString S::family_member_status_added() { return pick(memberStatusAdded); }
-QString S::family_member_status_notInvited() { return pick(memberStatusNotInvited); }
-QString S::family_member_status_inviting() { return pick(memberStatusInviting); }
-QString S::family_member_status_rejected() { return pick(memberStatusRejected); }
-QString S::inviteNow() { return pick(::inviteNow); }
-QString S::family_manage_privilege() { return pick(managePrivilege); }
-QString S::inviteMessageSkip() { return pick(::inviteMessageSkip); }
+CatalogueLocale CatalogueLocale::fromQLocale(const QLocale& locale) {
+    // bcp47Name leaves out the script and region Qt would assume anyway: QLocale("zh") -> "zh".
+    const QStringList parts = locale.bcp47Name().split(QLatin1Char('-'));
+    CatalogueLocale result;
+    result.languageCode = parts.value(0);
+    if (parts.size() == 3) {
+        result.scriptCode = parts.at(1);
+        result.countryCode = parts.at(2);
+    } else if (parts.size() == 2) {
+        // A script subtag has four letters; anything else is a region.
+        if (parts.at(1).size() == 4) {
+            result.scriptCode = parts.at(1);
+        } else {
+            result.countryCode = parts.at(1);
+        }
+    }
+    return result;
+}
+
+QString CatalogueLocale::localeName() const {
+    if (countryCode && countryCode->isEmpty()) {
+        return languageCode;
+    }
+    QStringList parts{languageCode};
+    if (scriptCode && !scriptCode->isEmpty()) {
+        parts << *scriptCode;
+    }
+    if (countryCode) {
+        parts << *countryCode;
+    }
+    return parts.join(QLatin1Char('_'));
+}
+
+std::shared_ptr<const S> S::load(const CatalogueLocale& locale) {
+    const QString name = intl::canonicalizedLocale(locale.localeName());
+    // A locale without a table still becomes the default: every accessor then answers in English.
+    intl::initializeMessages(name);
+    intl::setDefaultLocale(name);
+    currentSlot() = std::make_shared<const S>(Token{});
+    return currentSlot();
+}
+
+std::shared_ptr<const S> S::load(const QLocale& locale) {
+    return load(CatalogueLocale::fromQLocale(locale));
+}
+
+std::shared_ptr<const S> S::current() {
+    if (const auto& current = currentSlot()) {
+        return current;
+    }
+    static bool reported = false;
+    if (!reported) {
+        reported = true;
+        Log::e(QStringLiteral("message catalogue read before it was loaded; answering in English"));
+    }
+    static const auto unloaded = std::make_shared<const S>(Token{});
+    return unloaded;
+}
+
+void S::provide(QObject* layer, std::shared_ptr<const S> catalogue) {
+    if (layer) {
+        layer->setProperty(kLayerProperty, QVariant::fromValue(std::move(catalogue)));
+    }
+}
+
+std::shared_ptr<const S> S::maybeOf(const QObject* context) {
+    for (const QObject* object = context; object; object = object->parent()) {
+        const QVariant held = object->property(kLayerProperty);
+        if (held.isValid()) {
+            if (auto catalogue = held.value<std::shared_ptr<const S>>()) {
+                return catalogue;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<const S> S::of(const QObject* context) {
+    if (auto catalogue = maybeOf(context)) {
+        return catalogue;
+    }
+    Log::e(QStringLiteral("no localization layer above %1; using the current catalogue")
+               .arg(context ? QString::fromLatin1(context->metaObject()->className()) : QStringLiteral("null")));
+    return current();
+}
+
+#define QB_S_DEFINE(key, english) \
+    QString S::key() const { return intl::lookupMessage(QStringLiteral(english), u"" #key); }
+QB_CATALOGUE_ACCESSORS(QB_S_DEFINE)
+#undef QB_S_DEFINE
+
+const QList<CatalogueLocale>& AppLocalizationDelegate::supportedLocales() {
+    static const QList<CatalogueLocale> locales{{QStringLiteral("en"), std::nullopt, std::nullopt},
+                                                {QStringLiteral("zh"), std::nullopt, std::nullopt}};
+    return locales;
+}
+
+bool AppLocalizationDelegate::isSupported(const CatalogueLocale& locale) const {
+    return isSupportedLanguage(locale.languageCode);
+}
+
+bool AppLocalizationDelegate::isSupported(const QLocale& locale) const {
+    return isSupported(CatalogueLocale::fromQLocale(locale));
+}

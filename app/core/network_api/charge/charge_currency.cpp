@@ -131,7 +131,7 @@ QString ChatCurrencyExtension::getCompareText(const ChargeCurrency& currency) {
     const QString label = LocaleMessages::isCurrentZh() ? QStringLiteral("汇率") : QStringLiteral("Exchange rate");
     const QString rate = label + QChar(':') + currency.rate().value_or(Decimal(1)).toFixed(3);
     // Without an expression the line ends after the label.
-    const QString expression = S::chargeExpression() + QChar(':') + currency.equation().value_or(QString());
+    const QString expression = S::current()->chargeExpression() + QChar(':') + currency.equation().value_or(QString());
     return amount + QStringLiteral("\r\n") + rate + QStringLiteral("\r\n") + expression;
 }
 

@@ -46,8 +46,8 @@ std::optional<ChargeKind> ChargeKindExtension::fromIndex(std::optional<qint64> i
 
 QString ChargeKindExtension::toText(ChargeKind kind) {
     static const EnumTable<ChargeKind, Text> texts{
-        {ChargeKind::income, [] { return S::income(); }},
-        {ChargeKind::expense, [] { return S::expense(); }},
+        {ChargeKind::income, [] { return S::current()->income(); }},
+        {ChargeKind::expense, [] { return S::current()->expense(); }},
     };
     const Text* text = texts.find(kind);
     return text ? (*text)() : enumName(kind);
@@ -55,8 +55,8 @@ QString ChargeKindExtension::toText(ChargeKind kind) {
 
 QString ChargeKindExtension::toShortText(ChargeKind kind) {
     static const EnumTable<ChargeKind, Text> texts{
-        {ChargeKind::income, [] { return S::incomeShort(); }},
-        {ChargeKind::expense, [] { return S::expenseShort(); }},
+        {ChargeKind::income, [] { return S::current()->incomeShort(); }},
+        {ChargeKind::expense, [] { return S::current()->expenseShort(); }},
     };
     const Text* text = texts.find(kind);
     return text ? (*text)() : enumName(kind);

@@ -11,9 +11,9 @@ using Text = QString (*)();
 
 QString getFamilyManageFlagNameLong(FamilyManageFlag flag) {
     static const EnumTable<FamilyManageFlag, Text> names{
-        {FamilyManageFlag::manager, [] { return S::admin(); }},
-        {FamilyManageFlag::relative, [] { return S::relative(); }},
-        {FamilyManageFlag::child, [] { return S::child(); }},
+        {FamilyManageFlag::manager, [] { return S::current()->admin(); }},
+        {FamilyManageFlag::relative, [] { return S::current()->relative(); }},
+        {FamilyManageFlag::child, [] { return S::current()->child(); }},
     };
     const Text* name = names.find(flag);
     return name ? (*name)() : QString();
@@ -21,9 +21,9 @@ QString getFamilyManageFlagNameLong(FamilyManageFlag flag) {
 
 QString getFamilyMemberTypeName(std::optional<FamilyMemberType> type) {
     static const EnumTable<FamilyMemberType, Text> names{
-        {FamilyMemberType::friend_, [] { return S::family_member_type_friend(); }},
-        {FamilyMemberType::family, [] { return S::family_member_type_family(); }},
-        {FamilyMemberType::virtual_, [] { return S::family_member_type_virtual(); }},
+        {FamilyMemberType::friend_, [] { return S::current()->family_member_type_friend(); }},
+        {FamilyMemberType::family, [] { return S::current()->family_member_type_family(); }},
+        {FamilyMemberType::virtual_, [] { return S::current()->family_member_type_virtual(); }},
         {FamilyMemberType::none, [] { return LocaleMessages::isCurrentZh() ? QStringLiteral("无") : QStringLiteral("none"); }},
     };
     if (!type) {
@@ -40,13 +40,13 @@ QString getFamilyMemberStatusName(FamilyMemberStatus status, std::optional<qint6
         isManager = false;
     }
     if (status == FamilyMemberStatus::notInvited && isManager) {
-        return S::inviteNow();
+        return S::current()->inviteNow();
     }
     static const EnumTable<FamilyMemberStatus, Text> names{
-        {FamilyMemberStatus::added, [] { return S::family_member_status_added(); }},
-        {FamilyMemberStatus::notInvited, [] { return S::family_member_status_notInvited(); }},
-        {FamilyMemberStatus::inviting, [] { return S::family_member_status_inviting(); }},
-        {FamilyMemberStatus::rejected, [] { return S::family_member_status_rejected(); }},
+        {FamilyMemberStatus::added, [] { return S::current()->family_member_status_added(); }},
+        {FamilyMemberStatus::notInvited, [] { return S::current()->family_member_status_notInvited(); }},
+        {FamilyMemberStatus::inviting, [] { return S::current()->family_member_status_inviting(); }},
+        {FamilyMemberStatus::rejected, [] { return S::current()->family_member_status_rejected(); }},
     };
     const Text* name = names.find(status);
     return name ? (*name)() : QString();

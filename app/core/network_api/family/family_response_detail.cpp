@@ -115,7 +115,7 @@ bool FamilyResponseDetailExtenstion::checkIsAdmin(const FamilyResponseDetail& de
     if (userIsAdmin(detail)) {
         return true;
     }
-    ToastUtils::error(S::family_manage_privilege());
+    ToastUtils::error(S::current()->family_manage_privilege());
     return false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/generated/l10n.h"
 #include "app/utils/currency/currency_service.h"
 #include "common/utils/money/money.h"
 #include "common/utils/locale/locale_messages.h"
@@ -31,6 +32,7 @@ protected:
     };
 
     void SetUp() override {
+        useLanguage("zh");
         CurrencyService::instance().setCurrencies({
             Currency{.code = "CNY", .codeCn = "人民币", .name = "Chinese Yuan", .nameCn = "人民币元", .symbol = "¥"},
             Currency{.code = "USD", .codeCn = "美元", .name = "US Dollar", .nameCn = "美国美元", .symbol = "$"},
@@ -47,6 +49,7 @@ protected:
     static void useLanguage(const char* code) {
         LocaleUtil::storeLocaleConfig(QString::fromLatin1(code));
         LocaleMessages::setup(QString::fromLatin1(code));
+        S::load(CatalogueLocale{QString::fromLatin1(code), std::nullopt, std::nullopt});
     }
 
     // Registers a profile of user `id` until signOut or the end of the test.
