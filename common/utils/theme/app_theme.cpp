@@ -171,24 +171,25 @@ QPalette AppTheme::qtPalette() const {
 
 QString AppTheme::styleSheet() const {
     QStringList rules;
-    for (const QString& name : textStyleNames()) {
-        rules << QStringLiteral("*[%1=\"%2\"] { %3 }")
-                     .arg(QLatin1String(kTextStyleProperty), name, textStyle(name)->styleSheet());
+    const auto rule = [&rules](const char* property, QLatin1StringView name, const QString& declarations) {
+        rules << QStringLiteral("*[%1=\"%2\"] { %3 }").arg(QLatin1String(property), name, declarations);
+    };
+    for (const TextStyleName style : allStyles<TextStyleName>()) {
+        rule(WidgetStyle::kTextStyleProperty, styleName(style), textStyle(style).styleSheet());
     }
-    const std::pair<const char*, QLinearGradient> gradients[] = {{"l_gd1_yellow", l_gd1_yellow()},
-                                                                 {"l_gd2_yellow", l_gd2_yellow()}};
-    for (const auto& [name, gradient] : gradients) {
-        rules << QStringLiteral("*[%1=\"%2\"] { background: %3; }")
-                     .arg(QLatin1String(kLayerStyleProperty), QLatin1String(name), gradientCss(gradient));
+    for (const LayerStyleName style : allStyles<LayerStyleName>()) {
+        rule(WidgetStyle::kLayerStyleProperty, styleName(style),
+             QStringLiteral("background: %1;").arg(gradientCss(layerStyle(style))));
     }
-    for (const QString& name : ColorPaletteBase::colorNames()) {
-        rules << QStringLiteral("*[%1=\"%2\"] { background-color: %3; }")
-                     .arg(QLatin1String(kBackgroundProperty), name,
-                          ColorUtil::cssColor(*colorPalette().colorNamed(name)));
+    for (const PaletteColor colour : allStyles<PaletteColor>()) {
+        rule(WidgetStyle::kBackgroundProperty, styleName(colour),
+             QStringLiteral("background-color: %1;").arg(ColorUtil::cssColor(color(colour))));
     }
-    const QString field = QStringLiteral("QLineEdit[%1=\"%2\"]").arg(QLatin1String(kFieldDecorationProperty));
-    rules << decoration_circularRound().styleSheet(field.arg(QStringLiteral("circularRound")));
-    rules << decoration_circularRound1().styleSheet(field.arg(QStringLiteral("circularRound1")));
+    for (const FieldDecorationName look : allStyles<FieldDecorationName>()) {
+        rules << fieldDecoration(look).styleSheet(QStringLiteral("QLineEdit[%1=\"%2\"]")
+                                                      .arg(QLatin1String(WidgetStyle::kFieldDecorationProperty),
+                                                           styleName(look)));
+    }
     return rules.join(QLatin1Char('\n'));
 }
 

@@ -7,6 +7,7 @@
 #include "common/utils/theme/scalable_font_size.h"
 #include "common/utils/theme/text_styles.h"
 #include "common/utils/theme/theme_data.h"
+#include "common/utils/theme/widget_style.h"
 
 #include <QMarginsF>
 #include <QObject>
@@ -35,10 +36,10 @@ struct MediaQueryData {
 // the application style sheet are generated from it; every change re-styles the open windows in
 // place and tells the listening views to rebuild.
 //
-// Widgets pick their look from the application style sheet through dynamic properties, so they
+// Widgets pick their look from the application style sheet by compiled name (WidgetStyle), so they
 // follow a change without being rebuilt:
-//   textStyle="f_14_black80", layerStyle="l_gd1_yellow", themeBackground="c_bg_white",
-//   fieldDecoration="circularRound" / "circularRound1" (QLineEdit).
+//   WidgetStyle::setTextStyle(label, TextStyleName::f_14_black80);
+//   WidgetStyle::setBackground(panel, PaletteColor::c_bg_white);
 class AppTheme : public QObject,
                  public ThemeNotifier,
                  public ScalableFontSize,
@@ -48,11 +49,6 @@ class AppTheme : public QObject,
     Q_OBJECT
 public:
     using Listener = std::function<void()>;
-
-    static constexpr const char* kTextStyleProperty = "textStyle";
-    static constexpr const char* kLayerStyleProperty = "layerStyle";
-    static constexpr const char* kBackgroundProperty = "themeBackground";
-    static constexpr const char* kFieldDecorationProperty = "fieldDecoration";
 
     AppTheme(const MaterialSwatch& swatch, ThemeMode themeMode, QObject* parent = nullptr);
 

@@ -34,14 +34,19 @@ const ColorPaletteBase& ColorPalette::darkPalette() {
 }
 
 QString getThemeModeText(ThemeMode mode) {
-    const bool zh = LocaleMessages::isCurrentZh();
-    switch (mode) {
-    case ThemeMode::light:
-        return zh ? QStringLiteral("亮色模式") : QStringLiteral("Light Mode");
-    case ThemeMode::dark:
-        return zh ? QStringLiteral("深色模式") : QStringLiteral("Dark Mode");
-    case ThemeMode::system:
-        break;
+    static const struct {
+        ThemeMode mode;
+        const char* zh;
+        const char* en;
+    } kTexts[] = {
+        {ThemeMode::system, "跟随系统", "System"},
+        {ThemeMode::light, "亮色模式", "Light Mode"},
+        {ThemeMode::dark, "深色模式", "Dark Mode"},
+    };
+    for (const auto& entry : kTexts) {
+        if (entry.mode == mode) {
+            return QString::fromUtf8(LocaleMessages::isCurrentZh() ? entry.zh : entry.en);
+        }
     }
-    return zh ? QStringLiteral("跟随系统") : QStringLiteral("System");
+    return {};
 }

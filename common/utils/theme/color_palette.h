@@ -25,6 +25,8 @@ public:
     static const ColorPaletteBase& lightPalette();
     static const ColorPaletteBase& darkPalette();
 
+    QColor color(PaletteColor name) const { return colorPalette().color(name); }
+
 #define QB_THEME_COLOR_READER(name) \
     QColor name() const { return colorPalette().name(); }
     QB_PALETTE_COLORS(QB_THEME_COLOR_READER)

@@ -80,23 +80,15 @@ ColorPaletteValues darkValues() {
 
 }  // namespace
 
-const QStringList& ColorPaletteBase::colorNames() {
-    static const QStringList names = {
-#define QB_PALETTE_NAME(name) QStringLiteral(#name),
-        QB_PALETTE_COLORS(QB_PALETTE_NAME)
-#undef QB_PALETTE_NAME
-    };
-    return names;
-}
-
-std::optional<QColor> ColorPaletteBase::colorNamed(const QString& name) const {
-#define QB_PALETTE_MATCH(field)              \
-    if (name == QLatin1String(#field)) {     \
-        return _values.field;                \
+const QColor& ColorPaletteBase::color(PaletteColor name) const {
+    switch (name) {
+#define QB_PALETTE_CASE(field)   \
+    case PaletteColor::field:    \
+        return _values.field;
+        QB_PALETTE_COLORS(QB_PALETTE_CASE)
+#undef QB_PALETTE_CASE
     }
-    QB_PALETTE_COLORS(QB_PALETTE_MATCH)
-#undef QB_PALETTE_MATCH
-    return std::nullopt;
+    return _values.c_black80;
 }
 
 ColorPaletteLight::ColorPaletteLight() : ColorPaletteBase(lightValues()) {}

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QColor>
-#include <QString>
-#include <QStringList>
+#include "common/utils/theme/style_names.h"
 
-#include <optional>
+#include <QColor>
 
 enum class Brightness { light, dark };
 
@@ -41,6 +39,9 @@ enum class Brightness { light, dark };
     X(c_gd2_yellow1)         \
     X(c_gd2_yellow2)
 
+// The palette colours by compiled name; also the backgrounds a widget can take from the theme.
+QB_STYLE_NAMES(PaletteColor, QB_PALETTE_COLORS)
+
 struct ColorPaletteValues {
 #define QB_PALETTE_FIELD(name) QColor name;
     QB_PALETTE_COLORS(QB_PALETTE_FIELD)
@@ -60,9 +61,7 @@ public:
     QB_PALETTE_COLORS(QB_PALETTE_READER)
 #undef QB_PALETTE_READER
 
-    // The 29 names in table order.
-    static const QStringList& colorNames();
-    std::optional<QColor> colorNamed(const QString& name) const;
+    const QColor& color(PaletteColor name) const;
 
 protected:
     explicit ColorPaletteBase(ColorPaletteValues values) : _values(std::move(values)) {}

@@ -23,12 +23,31 @@ TextStyle LayerStyles::_hintStyle() const {
     return _theme ? _theme->f_14_black20() : TextStyles().f_14_black20();
 }
 
-QLinearGradient LayerStyles::l_gd1_yellow() const {
-    return horizontal(_palette().c_gd1_yellow1(), _palette().c_gd1_yellow2());
+#define QB_LAYER_GRADIENT_DEFINE(name, from, to) \
+    QLinearGradient LayerStyles::name() const { return horizontal(_palette().from(), _palette().to()); }
+QB_LAYER_GRADIENTS(QB_LAYER_GRADIENT_DEFINE)
+#undef QB_LAYER_GRADIENT_DEFINE
+
+QLinearGradient LayerStyles::layerStyle(LayerStyleName name) const {
+    switch (name) {
+#define QB_LAYER_GRADIENT_CASE(gradient, from, to) \
+    case LayerStyleName::gradient:                 \
+        return gradient();
+        QB_LAYER_GRADIENTS(QB_LAYER_GRADIENT_CASE)
+#undef QB_LAYER_GRADIENT_CASE
+    }
+    return l_gd1_yellow();
 }
 
-QLinearGradient LayerStyles::l_gd2_yellow() const {
-    return horizontal(_palette().c_gd2_yellow1(), _palette().c_gd2_yellow2());
+FieldDecoration LayerStyles::fieldDecoration(FieldDecorationName name) const {
+    switch (name) {
+#define QB_FIELD_DECORATION_CASE(look)  \
+    case FieldDecorationName::look:     \
+        return decoration_##look();
+        QB_FIELD_DECORATIONS(QB_FIELD_DECORATION_CASE)
+#undef QB_FIELD_DECORATION_CASE
+    }
+    return decoration_circularRound();
 }
 
 FieldDecoration LayerStyles::decoration_circularRound(std::optional<TextStyle> hintStyle,

@@ -15,6 +15,7 @@ struct TextStyle {
     std::optional<double> height;
     QString fontFamily;
 
+    // The font at exactly `fontSize` pixels, a fractional size included.
     QFont font() const;
     // The line height in pixels when the style has one of its own.
     std::optional<double> lineHeightPx() const;
@@ -24,4 +25,9 @@ struct TextStyle {
     QString fontStyleSheet() const;
 
     bool operator==(const TextStyle&) const = default;
+
+    // The size in pixels a font asks for, whether it was given in pixels or in points.
+    static double fontPixelSize(const QFont& font);
+    // The logical DPI fonts are resolved with: the primary screen's, 96 without one.
+    static int logicalDpi();
 };

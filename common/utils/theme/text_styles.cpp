@@ -52,21 +52,13 @@ const QString& TextStyles::fontFamily() {
 QB_TEXT_STYLES(QB_TEXT_STYLE_DEFINE)
 #undef QB_TEXT_STYLE_DEFINE
 
-const QStringList& TextStyles::textStyleNames() {
-    static const QStringList names = {
-#define QB_TEXT_STYLE_NAME(name, size, weight, colour, lineHeight) QStringLiteral(#name),
-        QB_TEXT_STYLES(QB_TEXT_STYLE_NAME)
-#undef QB_TEXT_STYLE_NAME
-    };
-    return names;
-}
-
-std::optional<TextStyle> TextStyles::textStyle(const QString& name) const {
-#define QB_TEXT_STYLE_MATCH(styleName, size, weight, colour, lineHeight) \
-    if (name == QLatin1String(#styleName)) {                            \
-        return styleName();                                             \
+TextStyle TextStyles::textStyle(TextStyleName name) const {
+    switch (name) {
+#define QB_TEXT_STYLE_CASE(styleName, size, weight, colour, lineHeight) \
+    case TextStyleName::styleName:                                     \
+        return styleName();
+        QB_TEXT_STYLES(QB_TEXT_STYLE_CASE)
+#undef QB_TEXT_STYLE_CASE
     }
-    QB_TEXT_STYLES(QB_TEXT_STYLE_MATCH)
-#undef QB_TEXT_STYLE_MATCH
-    return std::nullopt;
+    return f_14_black80();
 }

@@ -1,11 +1,8 @@
 #pragma once
 
 #include "common/utils/theme/scalable_font_size.h"
+#include "common/utils/theme/style_names.h"
 #include "common/utils/theme/text_style.h"
-
-#include <QStringList>
-
-#include <optional>
 
 class AppTheme;
 
@@ -44,6 +41,8 @@ class AppTheme;
     X(f_b_20_black80, 20, QFont::Bold, c_black80, 0)                               \
     X(fs_16_articleContent, ScalableFontSize::fs_16(), QFont::Normal, c_black80, 1.375)
 
+QB_STYLE_NAMES(TextStyleName, QB_TEXT_STYLES)
+
 // The theme's text-style part. Every read builds a new style whose colour comes from the palette
 // in force at that moment.
 class TextStyles {
@@ -58,9 +57,7 @@ public:
     QB_TEXT_STYLES(QB_TEXT_STYLE_READER)
 #undef QB_TEXT_STYLE_READER
 
-    // The 31 names in table order.
-    static const QStringList& textStyleNames();
-    std::optional<TextStyle> textStyle(const QString& name) const;
+    TextStyle textStyle(TextStyleName name) const;
 
 protected:
     void _bindTextTheme(const AppTheme* theme) { _theme = theme; }

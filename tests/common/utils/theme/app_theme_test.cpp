@@ -107,9 +107,9 @@ TEST_F(ThemeTest, AChangeRestylesOpenWindowsInPlace) {
     auto* stack = new QStackedWidget(&window);
     auto* page = new QWidget;
     auto* label = new QLabel(QStringLiteral("记账 Ledger"), page);
-    label->setProperty(AppTheme::kTextStyleProperty, QStringLiteral("f_b_17_red"));
+    WidgetStyle::setTextStyle(label, TextStyleName::f_b_17_red);
     auto* panel = new QWidget(page);
-    panel->setProperty(AppTheme::kBackgroundProperty, QStringLiteral("c_bg_white"));
+    WidgetStyle::setBackground(panel, PaletteColor::c_bg_white);
     stack->addWidget(page);
     (new QVBoxLayout(&window))->addWidget(stack);
     window.resize(320, 200);
@@ -139,8 +139,16 @@ TEST_F(ThemeTest, AChangeRestylesOpenWindowsInPlace) {
     AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
     EXPECT_EQ(rebuilds, 2);
 
-    runTask(theme->changeScaleFontSize(1.2));
+    // A style given to a shown widget takes effect at once.
+    WidgetStyle::setTextStyle(label, TextStyleName::fs_16_articleContent);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), ColorPalette::darkPalette().c_black80());
+    EXPECT_EQ(label->font().weight(), QFont::Normal);
+    EXPECT_DOUBLE_EQ(TextStyle::fontPixelSize(label->font()), 16);
+
+    // Scaled sizes keep their fraction through the style sheet: 16 x 0.7 is 11.2 pixels, not 11.
+    runTask(theme->changeScaleFontSize(0.7));
     EXPECT_EQ(rebuilds, 3);
+    EXPECT_NEAR(TextStyle::fontPixelSize(label->font()), 11.2, 1e-9);
     delete page;
     theme->changeThemeMode(ThemeMode::light);  // a destroyed view is no longer called
     EXPECT_EQ(rebuilds, 3);

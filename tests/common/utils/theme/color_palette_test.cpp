@@ -34,16 +34,18 @@ TEST(ColorPaletteTest, LightAndDarkPalettesGiveTheTableValues) {
         {"c_gd1_yellow2", "FFFECE00", "FFD8BF54"}, {"c_gd2_yellow1", "7FFFE900", "7FD6B110"},
         {"c_gd2_yellow2", "7FFECE00", "7FD8BF54"},
     };
-    ASSERT_EQ(ColorPaletteBase::colorNames().size(), int(std::size(table)));
+    const auto colours = allStyles<PaletteColor>();
+    ASSERT_EQ(colours.size(), std::size(table));
     const ColorPaletteBase& light = ColorPalette::lightPalette();
     const ColorPaletteBase& dark = ColorPalette::darkPalette();
     for (std::size_t i = 0; i < std::size(table); ++i) {
-        const QString name = QLatin1String(table[i].name);
-        EXPECT_EQ(ColorPaletteBase::colorNames().at(int(i)), name);
-        EXPECT_EQ(argbText(*light.colorNamed(name)), QLatin1String(table[i].light)) << table[i].name;
-        EXPECT_EQ(argbText(*dark.colorNamed(name)), QLatin1String(table[i].dark)) << table[i].name;
+        EXPECT_EQ(styleName(colours[i]), QLatin1String(table[i].name));
+        EXPECT_EQ(argbText(light.color(colours[i])), QLatin1String(table[i].light)) << table[i].name;
+        EXPECT_EQ(argbText(dark.color(colours[i])), QLatin1String(table[i].dark)) << table[i].name;
     }
-    EXPECT_FALSE(light.colorNamed(QStringLiteral("c_black90")).has_value());
+    // The readers by name and by value give the same colour.
+    EXPECT_EQ(light.color(PaletteColor::c_gd2_yellow1), light.c_gd2_yellow1());
+    EXPECT_EQ(dark.color(PaletteColor::c_icon_gray), dark.c_icon_gray());
     EXPECT_EQ(light.brightness(), Brightness::light);
     EXPECT_EQ(dark.brightness(), Brightness::dark);
 }

@@ -61,13 +61,16 @@ TEST_F(ThemeTest, StyleSamplerInLightAndDark) {
         ASSERT_TRUE(image.save(file)) << file.toStdString();
 
         EXPECT_EQ(QColor(image.pixel(2, 2)), palette.c_background()) << file.toStdString();
-        for (const char* name : {"c_red", "c_blue1", "c_grayCC", "c_bg_white", "c_gd1_yellow1"}) {
-            EXPECT_EQ(QColor(pixelAtCentre(image, &sampler, sampler.swatch(QLatin1String(name)))),
-                      *palette.colorNamed(QLatin1String(name)))
-                << name << " in " << themeModeName(mode).toStdString();
+        // Every opaque colour shows as itself; the translucent ones blend with the page.
+        for (const PaletteColor colour : allStyles<PaletteColor>()) {
+            if (palette.color(colour).alpha() != 255) {
+                continue;
+            }
+            EXPECT_EQ(QColor(pixelAtCentre(image, &sampler, sampler.swatch(colour))), palette.color(colour))
+                << styleName(colour).data() << " in " << themeModeName(mode).toStdString();
         }
         // Black text on light grey, white text on dark grey.
-        const auto [low, high] = lightnessRange(image, &sampler, sampler.textRow(QStringLiteral("f_b_17_black80")));
+        const auto [low, high] = lightnessRange(image, &sampler, sampler.textRow(TextStyleName::f_b_17_black80));
         if (mode == ThemeMode::light) {
             EXPECT_LT(low, 80);
             EXPECT_GT(high, 220);
@@ -81,11 +84,11 @@ TEST_F(ThemeTest, StyleSamplerInLightAndDark) {
         EXPECT_EQ(QColor(image.pixel(corner)), palette.c_bg_white());
         EXPECT_EQ(QColor(image.pixel(pill->mapTo(&sampler, QPoint(pill->width() - 4, pill->height() / 2)))),
                   palette.c_grayF0());
-        EXPECT_EQ(sampler.textRow(QStringLiteral("f_14_red"))->palette().color(QPalette::WindowText), palette.c_red());
+        EXPECT_EQ(sampler.textRow(TextStyleName::f_14_red)->palette().color(QPalette::WindowText), palette.c_red());
     }
 
     // Every glyph of the sampler's Chinese texts comes from the family, not a fallback box.
-    const QFontMetrics metrics(sampler.textRow(QStringLiteral("f_14_black80"))->font());
+    const QFontMetrics metrics(sampler.textRow(TextStyleName::f_14_black80)->font());
     for (const QChar c : QStringLiteral("记账本样式预览调色板渐变输入框请输入手机号深色模式跟随系统")) {
         EXPECT_TRUE(metrics.inFont(c)) << int(c.unicode());
     }

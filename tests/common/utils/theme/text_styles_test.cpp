@@ -21,45 +21,45 @@ TEST_F(ThemeTest, TextStylesTakeTheirColourFromTheBrightnessInForce) {
 
 TEST_F(ThemeTest, TextStyleTableSizesWeightsAndLineHeights) {
     const AppTheme theme(materialColors().front(), ThemeMode::light);
-    ASSERT_EQ(TextStyles::textStyleNames().size(), 31);
+    ASSERT_EQ(allStyles<TextStyleName>().size(), 31u);
     const struct {
-        const char* name;
+        TextStyleName name;
         double size;
         QFont::Weight weight;
-        const char* colour;
+        PaletteColor colour;
         double height;  // 0: none of its own
     } cases[] = {
-        {"f_10_black40", 10, QFont::Normal, "c_black40", 0},
-        {"f_11_black80_table", 11, QFont::Normal, "c_black80", 2.2},
-        {"f_12_black40_table", 12, QFont::Normal, "c_black40", 1.8},
-        {"f_12_black80_lh22", 12, QFont::Normal, "c_black80", 1.8333333333333333},
-        {"f_13_black60", 13, QFont::Normal, "c_black60", 1.5},
-        {"f_14_white", 14, QFont::Normal, "c_white", 0},
-        {"f_14_black80_lh28", 14, QFont::Normal, "c_black80", 2.0},
-        {"f_b_14_black80", 14, QFont::Bold, "c_black80", 0},
-        {"f_b_15_red", 15, QFont::Bold, "c_red", 0},
-        {"f_17_blue1", 17, QFont::Normal, "c_blue1", 0},
-        {"f_b_20_black80", 20, QFont::Bold, "c_black80", 0},
-        {"fs_16_articleContent", 16, QFont::Normal, "c_black80", 1.375},
+        {TextStyleName::f_10_black40, 10, QFont::Normal, PaletteColor::c_black40, 0},
+        {TextStyleName::f_11_black80_table, 11, QFont::Normal, PaletteColor::c_black80, 2.2},
+        {TextStyleName::f_12_black40_table, 12, QFont::Normal, PaletteColor::c_black40, 1.8},
+        {TextStyleName::f_12_black80_lh22, 12, QFont::Normal, PaletteColor::c_black80, 1.8333333333333333},
+        {TextStyleName::f_13_black60, 13, QFont::Normal, PaletteColor::c_black60, 1.5},
+        {TextStyleName::f_14_white, 14, QFont::Normal, PaletteColor::c_white, 0},
+        {TextStyleName::f_14_black80_lh28, 14, QFont::Normal, PaletteColor::c_black80, 2.0},
+        {TextStyleName::f_b_14_black80, 14, QFont::Bold, PaletteColor::c_black80, 0},
+        {TextStyleName::f_b_15_red, 15, QFont::Bold, PaletteColor::c_red, 0},
+        {TextStyleName::f_17_blue1, 17, QFont::Normal, PaletteColor::c_blue1, 0},
+        {TextStyleName::f_b_20_black80, 20, QFont::Bold, PaletteColor::c_black80, 0},
+        {TextStyleName::fs_16_articleContent, 16, QFont::Normal, PaletteColor::c_black80, 1.375},
     };
     for (const auto& c : cases) {
-        const auto style = theme.textStyle(QLatin1String(c.name));
-        ASSERT_TRUE(style.has_value()) << c.name;
-        EXPECT_DOUBLE_EQ(style->fontSize, c.size) << c.name;
-        EXPECT_EQ(style->fontWeight, c.weight) << c.name;
-        EXPECT_EQ(style->color, *theme.colorPalette().colorNamed(QLatin1String(c.colour))) << c.name;
+        const TextStyle style = theme.textStyle(c.name);
+        const char* label = styleName(c.name).data();
+        EXPECT_DOUBLE_EQ(style.fontSize, c.size) << label;
+        EXPECT_EQ(style.fontWeight, c.weight) << label;
+        EXPECT_EQ(style.color, theme.color(c.colour)) << label;
         if (c.height > 0) {
-            ASSERT_TRUE(style->height.has_value()) << c.name;
-            EXPECT_DOUBLE_EQ(*style->height, c.height) << c.name;
+            ASSERT_TRUE(style.height.has_value()) << label;
+            EXPECT_DOUBLE_EQ(*style.height, c.height) << label;
         } else {
-            EXPECT_FALSE(style->height.has_value()) << c.name;
+            EXPECT_FALSE(style.height.has_value()) << label;
         }
     }
-    EXPECT_FALSE(theme.textStyle(QStringLiteral("f_99_black80")).has_value());
+    EXPECT_EQ(styleName(TextStyleName::f_12_black80_lh22), QLatin1String("f_12_black80_lh22"));
     // Every bold style is named f_b_ and nothing else is bold.
-    for (const QString& name : TextStyles::textStyleNames()) {
-        EXPECT_EQ(theme.textStyle(name)->fontWeight == QFont::Bold, name.startsWith(QLatin1String("f_b_")))
-            << name.toStdString();
+    for (const TextStyleName name : allStyles<TextStyleName>()) {
+        EXPECT_EQ(theme.textStyle(name).fontWeight == QFont::Bold, styleName(name).startsWith(QLatin1String("f_b_")))
+            << styleName(name).data();
     }
 }
 
@@ -76,7 +76,19 @@ TEST_F(ThemeTest, ScalingFactorMultipliesScalableSizesOnly) {
     FontScaling::_setScalingFactor(0.7);
     EXPECT_EQ(ScalableFontSize::scalingFactorText(), QStringLiteral("0.7"));
     EXPECT_NEAR(ScalableFontSize::fs_13(), 9.1, 1e-9);
-    EXPECT_EQ(theme.fs_16_articleContent().font().pixelSize(), 11);  // 11.2 rounded
+    // The fraction is kept: 16 x 0.7 is 11.2 pixels, not 11.
+    const TextStyle article = theme.fs_16_articleContent();
+    EXPECT_NEAR(article.fontSize, 11.2, 1e-9);
+    EXPECT_NEAR(TextStyle::fontPixelSize(article.font()), 11.2, 1e-9);
+    const double points = 11.2 * 72 / TextStyle::logicalDpi();
+    EXPECT_TRUE(article.fontStyleSheet().startsWith(QStringLiteral("font-size: %1pt;").arg(points, 0, 'g', 12)))
+        << article.fontStyleSheet().toStdString();
+    // Whole sizes stay whole pixel sizes.
+    EXPECT_EQ(theme.f_14_black80().font().pixelSize(), 14);
+    EXPECT_TRUE(theme.f_14_black80().fontStyleSheet().startsWith(QStringLiteral("font-size: 14px;")));
+    TextStyle whole = article;
+    whole.fontSize = 11;
+    EXPECT_NE(article.font(), whole.font());
 }
 
 TEST_F(ThemeTest, FontFamilyRendersChinese) {
@@ -96,8 +108,8 @@ TEST_F(ThemeTest, FontFamilyRendersChinese) {
         EXPECT_TRUE(metrics.inFont(c)) << int(c.unicode());
     }
 #endif
-    for (const QString& name : TextStyles::textStyleNames()) {
-        EXPECT_EQ(theme.textStyle(name)->fontFamily, family) << name.toStdString();
+    for (const TextStyleName name : allStyles<TextStyleName>()) {
+        EXPECT_EQ(theme.textStyle(name).fontFamily, family) << styleName(name).data();
     }
 }
 
