@@ -53,7 +53,9 @@ const char16_t* const kCatalogueKeys[] = {
 
 // ...and the texts the records' text functions used to carry inline.
 const char16_t* const kRecordTextKeys[] = {
-    u"exchangeRate", u"none", u"statisticsRangeAll", u"statisticsRangeAllShort", u"statisticsRangeCustom",
+    u"chargePanelCashier", u"chargePanelCurrency", u"chargePanelImage", u"chargePanelLocation", u"chargePanelMember",
+    u"chargePanelMemo", u"chargePanelPayer", u"chargePanelProject", u"chargePanelReceiver", u"chargePanelShop",
+    u"chargePanelTime", u"exchangeRate", u"none", u"statisticsRangeAll", u"statisticsRangeAllShort", u"statisticsRangeCustom",
     u"statisticsRangeCustomShort", u"statisticsRangeDay", u"statisticsRangeDayShort", u"statisticsRangeMonth",
     u"statisticsRangeMonthShort", u"statisticsRangeWeek", u"statisticsRangeWeekShort", u"statisticsRangeYear",
     u"statisticsRangeYearShort",
@@ -163,6 +165,7 @@ TEST(CatalogueTest, TextsLetterForLetterInBothLanguages) {
          "账本时区%s与设备时区%s不一致，这可能导致您在理解某条记账该属于哪一天出现问题。"},
         {u"none", "none", "无"},
         {u"statisticsRangeMonthShort", "mo", "月"},
+        {u"chargePanelCashier", "Cashier", "收付款人"},
     };
     for (const char* language : {"en", "zh"}) {
         S::load(locale(language));
