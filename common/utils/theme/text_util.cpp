@@ -1,5 +1,7 @@
 #include "common/utils/theme/text_util.h"
 
+#include "common/utils/theme/text_style.h"
+
 #include <QFontMetricsF>
 #include <QList>
 #include <QTextLayout>
@@ -43,8 +45,8 @@ QSizeF layOut(const Flattened& flat, const QFont& base, double width, const std:
     std::optional<double> strutHeight;
     if (strut) {
         const QFontMetricsF metrics(strut->font);
-        const double pixelSize = strut->font.pixelSize() > 0 ? strut->font.pixelSize() : metrics.height();
-        strutHeight = strut->height ? *strut->height * pixelSize : metrics.height();
+        // The font's own size, whether given in pixels or (as fractional styles are) in points.
+        strutHeight = strut->height ? *strut->height * TextStyle::fontPixelSize(strut->font) : metrics.height();
     }
 
     double widest = 0;

@@ -1,5 +1,7 @@
 #include "common/utils/theme/text_util.h"
 
+#include "common/utils/theme/text_style.h"
+
 #include <QFontMetricsF>
 
 #include <gtest/gtest.h>
@@ -55,6 +57,13 @@ TEST(TextUtil, MeasuresLinesWrapsAtTheMaximumWidthAndInheritsFonts) {
 
     const QSizeF forced = TextUtil::calcStyledTextSize(inherited, std::nullopt, StrutStyle{font, 3.0, true});
     EXPECT_DOUBLE_EQ(forced.height(), 60.0);
+
+    // A fractional style size (given to Qt in points) counts with its fraction.
+    TextStyle small;
+    small.fontSize = 11.2;
+    const StyledText article{word, small.font(), {}};
+    EXPECT_NEAR(TextUtil::calcStyledTextSize(article, std::nullopt, StrutStyle{small.font(), 2.0, true}).height(), 22.4,
+                1e-9);
 }
 
 }  // namespace
