@@ -37,7 +37,7 @@ set(_reserved
   throw true try typedef typeid typename union unsigned using virtual void volatile wchar_t while
   xor xor_eq
   # members of S itself
-  load current of maybeOf provide)
+  load current of maybeOf provide text Text)
 
 # Reads one text of an entry (string, or array of lines) into `out`.
 function(_read_text out group index lang key)

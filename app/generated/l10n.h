@@ -63,6 +63,10 @@ public:
 #define QB_S_ACCESSOR(key, english) QString key() const;
     QB_CATALOGUE_ACCESSORS(QB_S_ACCESSOR)
 #undef QB_S_ACCESSOR
+
+    // One accessor as a value, for tables of texts: {Kind::a, &S::income}, read with text().
+    using Text = QString (S::*)() const;
+    QString text(Text accessor) const { return (this->*accessor)(); }
 };
 
 // Tells the application root which locales the catalogue serves and loads it for them.

@@ -3,7 +3,6 @@
 #include "app/core/network_api/charge/chat_enums.h"
 #include "app/generated/l10n.h"
 #include "app/utils/currency/currency_service.h"
-#include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_util.h"
 
 QB_RECORD_IMPL(ChargeCurrency, CHARGE_CURRENCY_FIELDS)
@@ -128,7 +127,7 @@ QString ChatCurrencyExtension::getCompareText(const ChargeCurrency& currency) {
     const QString amount = currency.code().value_or(QString()) + QChar(' ') +
                            ChargeKindExtension::formatMoneyFullText(ChargeKind::none, currency.money(),
                                                                     {.currency = currency, .withSign = false});
-    const QString label = LocaleMessages::isCurrentZh() ? QStringLiteral("汇率") : QStringLiteral("Exchange rate");
+    const QString label = S::current()->exchangeRate();
     const QString rate = label + QChar(':') + currency.rate().value_or(Decimal(1)).toFixed(3);
     // Without an expression the line ends after the label.
     const QString expression = S::current()->chargeExpression() + QChar(':') + currency.equation().value_or(QString());

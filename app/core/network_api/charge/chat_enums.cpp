@@ -3,21 +3,11 @@
 #include "app/generated/l10n.h"
 #include "app/utils/currency/format_money.h"
 #include "common/utils/locale/locale_texts.h"
-#include "common/utils/locale/locale_util.h"
 
 #include <algorithm>
 #include <iterator>
 
-
 namespace {
-
-using Text = QString (*)();
-
-// A display name in both languages.
-struct ZhEn {
-    const char* zh;
-    const char* en;
-};
 
 template <typename E>
 int positionOf(E value) {
@@ -45,21 +35,21 @@ std::optional<ChargeKind> ChargeKindExtension::fromIndex(std::optional<qint64> i
 }
 
 QString ChargeKindExtension::toText(ChargeKind kind) {
-    static const EnumTable<ChargeKind, Text> texts{
-        {ChargeKind::income, [] { return S::current()->income(); }},
-        {ChargeKind::expense, [] { return S::current()->expense(); }},
+    static const EnumTable<ChargeKind, S::Text> texts{
+        {ChargeKind::income, &S::income},
+        {ChargeKind::expense, &S::expense},
     };
-    const Text* text = texts.find(kind);
-    return text ? (*text)() : enumName(kind);
+    const S::Text* text = texts.find(kind);
+    return text ? S::current()->text(*text) : enumName(kind);
 }
 
 QString ChargeKindExtension::toShortText(ChargeKind kind) {
-    static const EnumTable<ChargeKind, Text> texts{
-        {ChargeKind::income, [] { return S::current()->incomeShort(); }},
-        {ChargeKind::expense, [] { return S::current()->expenseShort(); }},
+    static const EnumTable<ChargeKind, S::Text> texts{
+        {ChargeKind::income, &S::incomeShort},
+        {ChargeKind::expense, &S::expenseShort},
     };
-    const Text* text = texts.find(kind);
-    return text ? (*text)() : enumName(kind);
+    const S::Text* text = texts.find(kind);
+    return text ? S::current()->text(*text) : enumName(kind);
 }
 
 QString ChargeKindExtension::formatMoneyAutoText(ChargeKind kind, const std::optional<Money>& amount,
@@ -120,30 +110,28 @@ ChatInputBarIdleKind ChatInputBarIdleKindExtension::next(ChatInputBarIdleKind ki
 }
 
 QString ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption option, std::optional<ChargeKind> chargeKind) {
-    static const EnumTable<ChargePanelAboveOption, ZhEn> names{
-        {ChargePanelAboveOption::time, {"时间", "Time"}},
-        {ChargePanelAboveOption::desc, {"备注", "Memo"}},
-        {ChargePanelAboveOption::member, {"成员", "Member"}},
-        {ChargePanelAboveOption::image, {"图片", "Image"}},
-        {ChargePanelAboveOption::shop, {"商家", "Shop"}},
-        {ChargePanelAboveOption::project, {"项目", "Project"}},
-        {ChargePanelAboveOption::location, {"位置", "Location"}},
-        {ChargePanelAboveOption::currency, {"货币", "Currency"}},
-        {ChargePanelAboveOption::cashier, {"收付款人", "Cashier"}},
+    static const EnumTable<ChargePanelAboveOption, S::Text> names{
+        {ChargePanelAboveOption::time, &S::chargePanelTime},
+        {ChargePanelAboveOption::desc, &S::chargePanelMemo},
+        {ChargePanelAboveOption::member, &S::chargePanelMember},
+        {ChargePanelAboveOption::image, &S::chargePanelImage},
+        {ChargePanelAboveOption::shop, &S::chargePanelShop},
+        {ChargePanelAboveOption::project, &S::chargePanelProject},
+        {ChargePanelAboveOption::location, &S::chargePanelLocation},
+        {ChargePanelAboveOption::currency, &S::chargePanelCurrency},
+        {ChargePanelAboveOption::cashier, &S::chargePanelCashier},
     };
     // The cashier row is named after the side of the money it records.
-    static const EnumTable<ChargeKind, ZhEn> cashierNames{
-        {ChargeKind::expense, {"付款人", "Payer"}},
-        {ChargeKind::income, {"收款人", "Receiver"}},
+    static const EnumTable<ChargeKind, S::Text> cashierNames{
+        {ChargeKind::expense, &S::chargePanelPayer},
+        {ChargeKind::income, &S::chargePanelReceiver},
     };
-    const ZhEn* name = option == ChargePanelAboveOption::cashier && chargeKind ? cashierNames.find(*chargeKind) : nullptr;
+    const S::Text* name =
+        option == ChargePanelAboveOption::cashier && chargeKind ? cashierNames.find(*chargeKind) : nullptr;
     if (!name) {
         name = names.find(option);
     }
-    if (!name) {
-        return enumName(option);
-    }
-    return QString::fromUtf8(LocaleUtil::isZH() ? name->zh : name->en);
+    return name ? S::current()->text(*name) : enumName(option);
 }
 
 QString ChargePanelAboveOptionExtension::toSettingTitle(ChargePanelAboveOption option) {

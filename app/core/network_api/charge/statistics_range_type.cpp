@@ -1,6 +1,6 @@
 #include "app/core/network_api/charge/statistics_range_type.h"
 
-#include "common/utils/locale/locale_messages.h"
+#include "app/generated/l10n.h"
 #include "common/utils/locale/locale_texts.h"
 
 #include <QStringList>
@@ -8,20 +8,18 @@
 namespace {
 
 struct RangeTexts {
-    const char* fullZh;
-    const char* fullEn;
-    const char* shortZh;
-    const char* shortEn;
+    S::Text full;
+    S::Text brief;
 };
 
 const EnumTable<StatisticsRangeType, RangeTexts>& rangeTexts() {
     static const EnumTable<StatisticsRangeType, RangeTexts> table{
-        {StatisticsRangeType::all, {"全部", "all", "全部", "all"}},
-        {StatisticsRangeType::day, {"日", "day", "日", "d"}},
-        {StatisticsRangeType::month, {"月", "month", "月", "mo"}},
-        {StatisticsRangeType::year, {"年", "year", "年", "yr"}},
-        {StatisticsRangeType::custom, {"自定义", "custom", "自定义", "custom"}},
-        {StatisticsRangeType::week, {"周", "week", "周", "wk"}},
+        {StatisticsRangeType::all, {&S::statisticsRangeAll, &S::statisticsRangeAllShort}},
+        {StatisticsRangeType::day, {&S::statisticsRangeDay, &S::statisticsRangeDayShort}},
+        {StatisticsRangeType::month, {&S::statisticsRangeMonth, &S::statisticsRangeMonthShort}},
+        {StatisticsRangeType::year, {&S::statisticsRangeYear, &S::statisticsRangeYearShort}},
+        {StatisticsRangeType::custom, {&S::statisticsRangeCustom, &S::statisticsRangeCustomShort}},
+        {StatisticsRangeType::week, {&S::statisticsRangeWeek, &S::statisticsRangeWeekShort}},
     };
     return table;
 }
@@ -44,12 +42,12 @@ QString capitalizeWords(const QString& text) {
 
 QString StatisticsRangeTypeExtension::toFullText(StatisticsRangeType range) {
     const RangeTexts* texts = rangeTexts().find(range);
-    return texts ? QString::fromUtf8(LocaleMessages::isCurrentZh() ? texts->fullZh : texts->fullEn) : QString();
+    return texts ? S::current()->text(texts->full) : QString();
 }
 
 QString StatisticsRangeTypeExtension::toShortText(StatisticsRangeType range) {
     const RangeTexts* texts = rangeTexts().find(range);
-    return texts ? QString::fromUtf8(LocaleMessages::isCurrentZh() ? texts->shortZh : texts->shortEn) : QString();
+    return texts ? S::current()->text(texts->brief) : QString();
 }
 
 QString StatisticsRangeTypeExtension::toChargeKindText(StatisticsRangeType range, ChargeKind kind, bool fullMode) {

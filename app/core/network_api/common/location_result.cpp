@@ -1,6 +1,6 @@
 #include "app/core/network_api/common/location_result.h"
 
-#include "common/utils/locale/locale_messages.h"
+#include "app/generated/l10n.h"
 #include "common/utils/locale/locale_texts.h"
 
 QB_RECORD_IMPL(LocationResult, LOCATION_RESULT_FIELDS)
@@ -31,7 +31,7 @@ QString LocationResultExtension::addressKey(const LocationResult& location) {
             return **part;
         }
     }
-    return LocaleMessages::isCurrentZh() ? QStringLiteral("无") : QStringLiteral("none");
+    return S::current()->none();
 }
 
 LocationResultExtension::Entries LocationResultExtension::getMapEntries(const LocationResult& location,

@@ -1,4 +1,5 @@
 #include "app/core/network_api/common/location_result.h"
+#include "app/generated/l10n.h"
 
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_util.h"
@@ -12,6 +13,7 @@ using Json = nlohmann::ordered_json;
 void useLanguage(const char* code) {
     LocaleUtil::storeLocaleConfig(QString::fromLatin1(code));
     LocaleMessages::setup(QString::fromLatin1(code));
+    S::load(CatalogueLocale{QString::fromLatin1(code), std::nullopt, std::nullopt});
 }
 
 class LocationResultTest : public ::testing::Test {
