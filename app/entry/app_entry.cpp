@@ -1,8 +1,11 @@
 #include "app/entry/app_entry.h"
 
+#include "app/generated/l10n.h"
+
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/config/flavor_config_util.h"
 #include "common/utils/locale/locale_messages.h"
+#include "common/utils/locale/locale_model/locale_model.h"
 #include "common/utils/router/page_stack.h"
 #include "common/utils/router/page_stack_navigator_observer.h"
 #include "common/utils/router/route_map_base.h"
@@ -61,6 +64,8 @@ public:
         _settings->changeAppLifeStage(AppLifeStage::showing);
         auto* stack = new PageStack;
         PageStack::setMain(stack);
+        // The root's catalogue, loaded before the first page builds.
+        S::provide(stack, AppLocalizationDelegate().load(LocaleModel::getLocale()));
         stack->addObserver(std::make_shared<PageStackNavigatorObserver>());
         runApp(StateStore::init(FlavorConfigUtil::getFlavorBanner(stack), {}));
         _routes->offAllNamed(QStringLiteral("/splash"));
