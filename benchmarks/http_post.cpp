@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     loopback.setKeepAlive(true);
     loopback.script("/api/chat/message/send", qbtest::Reply::ok(answerData));
     const QString root = QString::fromStdString(loopback.rootUrl());
-    AppEnv::setInstance(std::make_shared<AppEnv>(AppEnvSettings{QStringLiteral("test"), QString(), root, root, root}));
+    ServiceRegistry::instance().put(std::make_shared<AppEnv>(AppEnvSettings{QStringLiteral("test"), QString(), root, root, root}));
 
     auto registry = std::make_shared<SerializerRegistry>();
     registry->addRecord<BenchCharge>();

@@ -1,22 +1,74 @@
-# Target helpers. Every folder of the code is an "area": a static library of its own, so that an
-# area and its tests build without the rest of the tree.
+# Target helpers. Every folder of the code is an "area": a library of its own, so that an area and
+# its tests build without the rest of the tree.
 #
-#   qb_area(<target> [DEPS <targets...>])     in common/utils/<area>/ or app/.../<area>/
+#   qb_area(<target> [QT <modules...>] [DEPS <targets...>])     a folder of common/, app/ or engine/
+#   qb_program(<target> [QT <modules...>] [DEPS <targets...>])  an executable area (runner/)
 #   qb_test(<name> [DEPS <targets...>])       in tests/<same path>/  -> executable test_<name>
 #   qb_benchmark(<name> [DEPS <targets...>])  in benchmarks/
 #
 # Sources are the *.cpp and *.h files of the folder (not of sub-folders, which are areas of their own).
+#
+# Qt modules: the base target links Qt Core only. An area names every other Qt module it uses with
+# QT (Gui, Widgets, Network, Sql, Svg, Charts, ...); an area that depends on another gets that one's
+# modules too, as it may see them in its headers. Network also brings QCoro's network awaitables.
+#
+# Layers. Dependencies point down only. The layer of an area comes from its folder (the longest
+# prefix below that matches); lowest first:
+#
+#   0  engine/hook                the contract between the host and the application library
+#                                 (header-only; both sides compile against it)
+#   1  common/utils               the foundation kit: no widgets kit, no application code
+#   2  common/ui                  the widget kit
+#   3  app/generated              generated texts and asset names
+#   4  app/utils, app/core        application utilities; records, API classes, controllers
+#   5  app/page, app/router       screens and the route table that names them
+#   6  engine                     the layer the host drives (loads the application library)
+#   7  runner                     the host executable
+#
+# An area may depend on areas of its own layer and of lower layers; the configure step stops on a
+# dependency on a higher layer. Inside a layer, dependencies must not form a cycle (the area_cycles
+# test checks the whole graph).
+#
+# Declared dependencies: when an area's sources include a header of another area ("common/...",
+# "app/...", "engine/...", by path from the source root), that area must be named in the area's own
+# DEPS. Reaching it only through another dependency does not count: what a file includes, its area
+# declares. A header outside every area, or a header of tests/ or benchmarks/, may not be included.
+# The configure step stops on either, naming the file, the header and the line to add.
+#
+# A header-only check builds every header of every area alone (test headers_compile_alone), with
+# only its area's dependencies and without the precompiled header.
+
+# Folder prefix -> layer. Keep in step with the table above and the README's Layout section.
+set(QB_LAYER_PREFIXES
+  "engine/hook=0"
+  "common/utils=1"
+  "common/ui=2"
+  "app/generated=3"
+  "app/utils=4"
+  "app/core=4"
+  "app/page=5"
+  "app/router=5"
+  "engine=6"
+  "runner=7")
+set(QB_LAYER_NAMES "host contract" "foundation kit (common/utils)" "widget kit (common/ui)"
+    "generated (app/generated)" "application core (app/core, app/utils)" "screens (app/page, app/router)"
+    "engine" "runner")
+
+# Known exceptions to the layer and declaration rules, each "<area> -> <area>: why". Every entry is
+# a debt to pay off in the area that needs it; the configure step prints them.
+set(QB_LAYER_ALLOW)
+
+option(QB_CHECK_HEADERS "Define the headers_compile_alone check" ON)
 
 function(qb_setup_base)
   add_library(qb_base INTERFACE)
   target_link_libraries(qb_base INTERFACE
-    Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Network Qt6::Sql Qt6::Svg Qt6::Charts
-    QCoro6::Core QCoro6::Network nlohmann_json::nlohmann_json spdlog::spdlog fmt::fmt
-    ICU::uc ICU::i18n)
+    Qt6::Core QCoro6::Core nlohmann_json::nlohmann_json spdlog::spdlog fmt::fmt ICU::uc ICU::i18n)
   target_include_directories(qb_base INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_compile_definitions(qb_base INTERFACE SPDLOG_FMT_EXTERNAL)
 
-  # One precompiled header for the whole tree; every target reuses it.
+  # One precompiled header for the whole tree (Qt Core and the standard library only); every target
+  # reuses it.
   add_library(qb_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
   target_link_libraries(qb_pch PUBLIC qb_base)
   target_precompile_headers(qb_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
@@ -28,23 +80,92 @@ function(_qb_sources out dir)
 endfunction()
 
 function(_qb_use_pch target)
-  target_precompile_headers(${target} REUSE_FROM qb_pch)
+  if(TARGET qb_pch)
+    target_precompile_headers(${target} REUSE_FROM qb_pch)
+  endif()
+endfunction()
+
+# The Qt targets of the module names given with QT.
+function(_qb_qt_targets out)
+  set(_targets)
+  foreach(_m ${ARGN})
+    if(NOT TARGET Qt6::${_m})
+      message(FATAL_ERROR "QT ${_m}: there is no Qt module of that name (find_package(Qt6 COMPONENTS ${_m}) in the top CMakeLists.txt?)")
+    endif()
+    list(APPEND _targets Qt6::${_m})
+    if(_m STREQUAL "Network")
+      list(APPEND _targets QCoro6::Network)
+    endif()
+  endforeach()
+  set(${out} ${_targets} PARENT_SCOPE)
+endfunction()
+
+# The layer of the folder `rel` (relative to the source root), or -1 when it lies in no layer.
+function(_qb_layer_of out rel)
+  set(_best -1)
+  set(_best_len -1)
+  foreach(_entry ${QB_LAYER_PREFIXES})
+    string(REPLACE "=" ";" _pair "${_entry}")
+    list(GET _pair 0 _prefix)
+    list(GET _pair 1 _layer)
+    string(LENGTH "${_prefix}" _len)
+    if((rel STREQUAL _prefix OR rel MATCHES "^${_prefix}/") AND _len GREATER _best_len)
+      set(_best ${_layer})
+      set(_best_len ${_len})
+    endif()
+  endforeach()
+  set(${out} ${_best} PARENT_SCOPE)
+endfunction()
+
+# Records an area for the layer, declaration and header checks.
+function(_qb_register_area target rel)
+  _qb_layer_of(_layer "${rel}")
+  if(_layer EQUAL -1)
+    message(FATAL_ERROR "Area ${target} (${rel}) lies in no layer. Add its folder to QB_LAYER_PREFIXES in "
+                        "cmake/Targets.cmake (and to the README's Layout section).")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY QB_AREAS ${target})
+  set_property(GLOBAL PROPERTY QB_AREA_DIR_${target} "${rel}")
+  set_property(GLOBAL PROPERTY QB_AREA_LAYER_${target} ${_layer})
+  set_property(GLOBAL PROPERTY QB_AREA_DEPS_${target} ${ARGN})
+  set_property(GLOBAL PROPERTY QB_AREA_OF_${rel} ${target})
 endfunction()
 
 function(qb_area target)
-  cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(A "" "" "QT;DEPS" ${ARGN})
   _qb_sources(_src ${CMAKE_CURRENT_SOURCE_DIR})
-  add_library(${target} STATIC ${_src})
-  target_link_libraries(${target} PUBLIC qb_base ${A_DEPS})
-  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
-  _qb_use_pch(${target})
-  # Collected so that vantrel_common and app link every area of their half of the tree.
+  _qb_qt_targets(_qt ${A_QT})
   file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  list(FILTER _src EXCLUDE REGEX "\\.cpp$")
+  file(GLOB _cpp CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(_cpp)
+    add_library(${target} STATIC ${_cpp} ${_src})
+    target_link_libraries(${target} PUBLIC qb_base ${_qt} ${A_DEPS})
+    set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    _qb_use_pch(${target})
+  else()
+    # Headers only.
+    add_library(${target} INTERFACE ${_src})
+    target_link_libraries(${target} INTERFACE qb_base ${_qt} ${A_DEPS})
+  endif()
+  _qb_register_area(${target} "${_rel}" ${A_DEPS})
+  # Collected so that vantrel_common and app link every area of their half of the tree.
   if(_rel MATCHES "^common/")
     set_property(GLOBAL APPEND PROPERTY QB_COMMON_AREAS ${target})
   elseif(_rel MATCHES "^app/")
     set_property(GLOBAL APPEND PROPERTY QB_APP_AREAS ${target})
   endif()
+endfunction()
+
+function(qb_program target)
+  cmake_parse_arguments(A "" "" "QT;DEPS" ${ARGN})
+  _qb_sources(_src ${CMAKE_CURRENT_SOURCE_DIR})
+  _qb_qt_targets(_qt ${A_QT})
+  add_executable(${target} ${_src})
+  target_link_libraries(${target} PRIVATE qb_base ${_qt} ${A_DEPS})
+  _qb_use_pch(${target})
+  file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  _qb_register_area(${target} "${_rel}" ${A_DEPS})
 endfunction()
 
 function(qb_test name)
@@ -66,12 +187,174 @@ function(qb_benchmark name)
   _qb_use_pch(bench_${name})
 endfunction()
 
-# Adds every folder below `root` that has a CMakeLists.txt of its own.
+# Adds every folder below `root` that has a CMakeLists.txt of its own, except those below a
+# "fixtures" folder (small projects that tests configure on their own).
 function(qb_add_areas root)
   file(GLOB_RECURSE _lists CONFIGURE_DEPENDS ${root}/*/CMakeLists.txt)
+  list(FILTER _lists EXCLUDE REGEX "/fixtures/")
   list(SORT _lists)
   foreach(_l ${_lists})
     get_filename_component(_d ${_l} DIRECTORY)
     add_subdirectory(${_d})
   endforeach()
+endfunction()
+
+# ---- the checks, run once every area is declared (qb_check_areas() at the end of the top CMakeLists)
+
+function(_qb_layer_name out layer)
+  list(GET QB_LAYER_NAMES ${layer} _name)
+  set(${out} "${_name}" PARENT_SCOPE)
+endfunction()
+
+function(_qb_allowed out from to)
+  set(_ok FALSE)
+  foreach(_entry ${QB_LAYER_ALLOW})
+    if(_entry MATCHES "^${from} -> ${to}:")
+      set(_ok TRUE)
+    endif()
+  endforeach()
+  set(${out} ${_ok} PARENT_SCOPE)
+endfunction()
+
+# The area whose folder is the folder of `header` (relative to the source root); empty when none.
+function(_qb_area_of_header out header)
+  get_filename_component(_dir "${header}" DIRECTORY)
+  get_property(_area GLOBAL PROPERTY QB_AREA_OF_${_dir})
+  set(${out} "${_area}" PARENT_SCOPE)
+endfunction()
+
+function(_qb_check_area area errors_var)
+  set(_errors ${${errors_var}})
+  get_property(_rel GLOBAL PROPERTY QB_AREA_DIR_${area})
+  get_property(_layer GLOBAL PROPERTY QB_AREA_LAYER_${area})
+  get_property(_deps GLOBAL PROPERTY QB_AREA_DEPS_${area})
+  get_property(_areas GLOBAL PROPERTY QB_AREAS)
+  _qb_layer_name(_layer_name ${_layer})
+
+  # Declared dependencies on a higher layer.
+  foreach(_dep ${_deps})
+    if(NOT _dep IN_LIST _areas)
+      continue()
+    endif()
+    get_property(_dep_layer GLOBAL PROPERTY QB_AREA_LAYER_${_dep})
+    _qb_allowed(_ok ${area} ${_dep})
+    if(_dep_layer GREATER _layer AND NOT _ok)
+      get_property(_dep_rel GLOBAL PROPERTY QB_AREA_DIR_${_dep})
+      _qb_layer_name(_dep_layer_name ${_dep_layer})
+      list(APPEND _errors "${_rel}/CMakeLists.txt: ${area} (${_layer_name}) depends on ${_dep} (${_dep_rel}, ${_dep_layer_name}), a higher layer. Move the code down, or declare a small interface in ${area}'s layer that the higher layer fills at start-up.")
+    endif()
+  endforeach()
+
+  # What the sources include.
+  file(GLOB _files ${PROJECT_SOURCE_DIR}/${_rel}/*.cpp ${PROJECT_SOURCE_DIR}/${_rel}/*.h)
+  foreach(_file ${_files})
+    file(STRINGS ${_file} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](common|app|engine|runner|tests|benchmarks)/")
+    get_filename_component(_name ${_file} NAME)
+    foreach(_line ${_lines})
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^\">]+)[\">].*$" "\\1" _header "${_line}")
+      if(_header MATCHES "^(tests|benchmarks)/")
+        list(APPEND _errors "${_rel}/${_name} includes ${_header}: product code never includes test or benchmark code.")
+        continue()
+      endif()
+      _qb_area_of_header(_to "${_header}")
+      if(NOT _to)
+        list(APPEND _errors "${_rel}/${_name} includes ${_header}, which belongs to no area (is the path right?).")
+        continue()
+      endif()
+      if(_to STREQUAL area)
+        continue()
+      endif()
+      _qb_allowed(_ok ${area} ${_to})
+      if(_ok)
+        continue()
+      endif()
+      get_property(_to_layer GLOBAL PROPERTY QB_AREA_LAYER_${_to})
+      get_property(_to_rel GLOBAL PROPERTY QB_AREA_DIR_${_to})
+      if(_to_layer GREATER _layer)
+        _qb_layer_name(_to_layer_name ${_to_layer})
+        list(APPEND _errors "${_rel}/${_name} includes ${_header}: ${area} (${_layer_name}) may not use ${_to} (${_to_rel}, ${_to_layer_name}), a higher layer. Move the code down, or declare a small interface in ${area}'s layer that the higher layer fills at start-up.")
+      elseif(NOT _to IN_LIST _deps)
+        list(APPEND _errors "${_rel}/${_name} includes ${_header} of area ${_to}, which is not in the DEPS of ${area}. Add ${_to} to qb_area(${area} DEPS ...) in ${_rel}/CMakeLists.txt.")
+      endif()
+    endforeach()
+  endforeach()
+  set(${errors_var} ${_errors} PARENT_SCOPE)
+endfunction()
+
+# One object library per area that compiles each of its headers alone (twice, for the include
+# guard), with the area's own dependencies and no precompiled header.
+function(_qb_header_check area)
+  get_property(_rel GLOBAL PROPERTY QB_AREA_DIR_${area})
+  file(GLOB _headers RELATIVE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/${_rel}/*.h)
+  if(NOT _headers)
+    return()
+  endif()
+  set(_tus)
+  foreach(_h ${_headers})
+    string(MAKE_C_IDENTIFIER "${_h}" _id)
+    set(_tu ${PROJECT_BINARY_DIR}/header_check/${_id}.cpp)
+    set(_text "#include \"${_h}\"\n#include \"${_h}\"\n")
+    if(EXISTS ${_tu})
+      file(READ ${_tu} _old)
+    else()
+      set(_old "")
+    endif()
+    if(NOT _old STREQUAL _text)
+      file(WRITE ${_tu} "${_text}")
+    endif()
+    list(APPEND _tus ${_tu})
+  endforeach()
+  add_library(qb_header_check_${area} OBJECT EXCLUDE_FROM_ALL ${_tus})
+  get_target_property(_type ${area} TYPE)
+  if(_type STREQUAL "EXECUTABLE")
+    # A program's headers see what the program links.
+    get_property(_deps GLOBAL PROPERTY QB_AREA_DEPS_${area})
+    get_target_property(_links ${area} LINK_LIBRARIES)
+    target_link_libraries(qb_header_check_${area} PRIVATE ${_links})
+  else()
+    target_link_libraries(qb_header_check_${area} PRIVATE ${area})
+  endif()
+  set_target_properties(qb_header_check_${area} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  # Parsing is what is checked: no optimisation, no debug information.
+  target_compile_options(qb_header_check_${area} PRIVATE -O0 -g0)
+  add_dependencies(qb_header_check qb_header_check_${area})
+endfunction()
+
+function(qb_check_areas)
+  get_property(_areas GLOBAL PROPERTY QB_AREAS)
+  set(_errors)
+  set(_graph)
+  foreach(_area ${_areas})
+    _qb_check_area(${_area} _errors)
+    get_property(_rel GLOBAL PROPERTY QB_AREA_DIR_${_area})
+    get_property(_layer GLOBAL PROPERTY QB_AREA_LAYER_${_area})
+    get_property(_deps GLOBAL PROPERTY QB_AREA_DEPS_${_area})
+    set(_area_deps)
+    foreach(_dep ${_deps})
+      if(_dep IN_LIST _areas)
+        list(APPEND _area_deps ${_dep})
+      endif()
+    endforeach()
+    string(REPLACE ";" " " _area_deps "${_area_deps}")
+    string(APPEND _graph "${_area} ${_layer} ${_rel} :${_area_deps}\n")
+  endforeach()
+  foreach(_entry ${QB_LAYER_ALLOW})
+    message(STATUS "Layer check: allowed for now: ${_entry}")
+  endforeach()
+  if(_errors)
+    list(LENGTH _errors _count)
+    string(REPLACE ";" "\n  " _text "${_errors}")
+    message(FATAL_ERROR "Layer check: ${_count} problem(s) with the areas' dependencies (layers and rules: "
+                        "cmake/Targets.cmake):\n  ${_text}\n")
+  endif()
+  # The area graph, one area a line: "<target> <layer> <folder> :<area dependencies>"; the
+  # area_cycles test reads it.
+  file(CONFIGURE OUTPUT ${PROJECT_BINARY_DIR}/qb_area_graph.txt CONTENT "${_graph}")
+
+  if(QB_CHECK_HEADERS)
+    add_custom_target(qb_header_check)
+    foreach(_area ${_areas})
+      _qb_header_check(${_area})
+    endforeach()
+  endif()
 endfunction()

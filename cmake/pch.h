@@ -1,4 +1,5 @@
-// Headers almost every file of the tree includes; compiled once and shared by all targets.
+// Headers almost every file of the tree includes; compiled once and shared by all targets. Qt Core
+// only: the base target links nothing else, and an area that uses Gui or Widgets names them.
 #pragma once
 #include <algorithm>
 #include <chrono>
@@ -25,10 +26,6 @@
 #include <QtCore/QString>
 #include <QtCore/QTimer>
 #include <QtCore/QVariant>
-#include <QtGui/QColor>
-#include <QtGui/QPainter>
-#include <QtWidgets/QWidget>
-#include <QtWidgets/QLabel>
 
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>

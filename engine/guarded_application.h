@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/event_error_hook.h"
+#include "engine/hook/event_error_hook.h"
 
 #include <QApplication>
 

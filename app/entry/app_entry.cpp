@@ -2,6 +2,7 @@
 
 #include "app/generated/l10n.h"
 
+#include "common/ui/overlays/main_window_overlays.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/config/flavor_config_util.h"
 #include "common/utils/locale/locale_messages.h"
@@ -10,6 +11,7 @@
 #include "common/utils/router/page_stack_navigator_observer.h"
 #include "common/utils/router/route_map_base.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
 #include "common/utils/start/app_start_base.h"
 #include "common/utils/start/state_store.h"
 #include "common/utils/storage/shared_preference_utils.h"
@@ -62,8 +64,8 @@ public:
 
     void onAppRun() override {
         _settings->changeAppLifeStage(AppLifeStage::showing);
+        // The newest page stack is the main one.
         auto* stack = new PageStack;
-        PageStack::setMain(stack);
         // The root's catalogue, loaded before the first page builds.
         S::provide(stack, AppLocalizationDelegate().load(LocaleModel::getLocale()));
         stack->addObserver(std::make_shared<PageStackNavigatorObserver>());
@@ -96,6 +98,8 @@ int quillbook_app_main(QWidget* window, int argc, const char* const* argv) {
     if (window == nullptr) {
         return 1;
     }
+    // Toasts and the loading overlay come from the widget kit.
+    ServiceRegistry::instance().put<WindowOverlays>(std::make_shared<MainWindowOverlays>());
     // Lives for the whole run, like the window it fills.
     static EntryAppStart start;
     start.appStart(window);

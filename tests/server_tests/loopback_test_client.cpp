@@ -2,6 +2,7 @@
 
 #include "common/utils/config/app_env.h"
 #include "common/utils/http/x_http.h"
+#include "common/utils/runtime/service_registry.h"
 #include "common/utils/toast/toast_utils.h"
 #include "tests/support/task_runner.h"
 
@@ -60,13 +61,13 @@ void spinFor(int ms) {
 LoopbackTestClient::LoopbackTestClient(qbtest::LoopbackServer& server)
     : _server(server), _toasts(RecordingToast::install()), _client(std::make_shared<XHttpClient>()) {
     const QString root = QString::fromStdString(server.rootUrl());
-    AppEnv::setInstance(std::make_shared<AppEnv>(AppEnvSettings{QStringLiteral("test"), QString(), root, root, root}));
+    ServiceRegistry::instance().put(std::make_shared<AppEnv>(AppEnvSettings{QStringLiteral("test"), QString(), root, root, root}));
 }
 
 LoopbackTestClient::~LoopbackTestClient() {
     _profile.reset();
-    ToastUtils::setPresenter(nullptr);
-    AppEnv::setInstance(nullptr);
+    ServiceRegistry::instance().remove<ToastPresenter>(true);
+    ServiceRegistry::instance().remove<AppEnv>(true);
 }
 
 void LoopbackTestClient::as(const TestUser& user) {

@@ -6,23 +6,15 @@
 
 namespace {
 quint64 nextOrder = 0;
-FakeClock* activeFake = nullptr;
 }  // namespace
 
-FakeClock::FakeClock(QDateTime start) : _start(std::move(start)) {
-    activeFake = this;
-    Clock::setInstance(this);
-}
+FakeClock::FakeClock(QDateTime start) : _start(std::move(start)), _registration(static_cast<Clock*>(this)) {}
 
 FakeClock::~FakeClock() {
     for (auto& t : _timers) {
         if (t) {
             t->_active = false;
         }
-    }
-    if (activeFake == this) {
-        activeFake = nullptr;
-        Clock::setInstance(nullptr);
     }
 }
 

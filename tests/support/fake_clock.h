@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/utils/runtime/clock.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <QDateTime>
 #include <QPointer>
@@ -8,7 +9,7 @@
 #include <vector>
 
 // A clock whose time moves only when the test advances it; due timers fire in time order.
-// Installs itself as Clock::instance() for its lifetime.
+// Registers itself as the Clock for its lifetime (the clock before it comes back at its end).
 class FakeClock : public Clock {
 public:
     explicit FakeClock(QDateTime start = QDateTime(QDate(2024, 3, 1), QTime(12, 0)));
@@ -34,6 +35,7 @@ private:
     QDateTime _start;
     qint64 _elapsedMs = 0;
     std::vector<QPointer<FakeClockTimer>> _timers;
+    ScopedService<Clock> _registration;
 };
 
 class FakeClockTimer : public ClockTimer {

@@ -1,5 +1,8 @@
 #include "common/ui/loading/loading_overlay.h"
 
+#include "common/utils/locale/locale_messages.h"
+#include "common/utils/router/page_stack.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -91,4 +94,17 @@ void LoadingOverlayController::hide() {
         _overlay->deleteLater();
         _overlay = nullptr;
     }
+}
+
+void PageStackLoadingIndicator::showLoading() {
+    const QString text = LocaleMessages::isCurrentZh() ? QStringLiteral("努力加载中...") : QStringLiteral("loading...");
+    _controller.show(PageStack::main(), text);
+}
+
+void PageStackLoadingIndicator::hideLoading() {
+    _controller.hide();
+}
+
+bool PageStackLoadingIndicator::isShowing() const {
+    return _controller.isShowing();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/utils/runtime/loading_indicator.h"
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -36,4 +38,18 @@ public:
 
 private:
     QPointer<LoadingOverlay> _overlay;
+};
+
+// The LoadingIndicator of the application: the loading overlay ("努力加载中..." / "loading...", in
+// the current language) over the main page stack. Start-up registers it in the ServiceRegistry.
+class PageStackLoadingIndicator : public LoadingIndicator {
+public:
+    void showLoading() override;
+    void hideLoading() override;
+    bool isShowing() const override;
+
+    const LoadingOverlayController& controller() const { return _controller; }
+
+private:
+    LoadingOverlayController _controller;
 };

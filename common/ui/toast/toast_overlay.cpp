@@ -106,9 +106,3 @@ void ToastOverlay::show(const QString& text, ToastKind kind, int milliseconds) {
 ToastBubble* ToastOverlay::current() const {
     return _current != nullptr && !_current->isFadingOut() ? _current.data() : nullptr;
 }
-
-std::shared_ptr<ToastOverlay> ToastOverlay::install(QWidget* window) {
-    auto overlay = std::make_shared<ToastOverlay>(window);
-    ToastUtils::setPresenter(overlay);
-    return overlay;
-}

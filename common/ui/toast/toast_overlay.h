@@ -36,8 +36,9 @@ private:
     bool _fadingOut = false;
 };
 
-// The on-screen presenter of ToastUtils: toasts centred on the main window, error toasts on red,
-// the others on dark grey; a new toast replaces the one shown. The time shown runs on the clock.
+// The on-screen presenter of ToastUtils (start-up registers one for the main window): toasts
+// centred on the window, error toasts on red, the others on dark grey; a new toast replaces the one
+// shown. The time shown runs on the clock.
 class ToastOverlay : public ToastPresenter {
 public:
     explicit ToastOverlay(QWidget* window);
@@ -45,9 +46,6 @@ public:
     void show(const QString& text, ToastKind kind, int milliseconds) override;
     // The toast on screen (not counting one that is fading out).
     ToastBubble* current() const;
-
-    // Installs an overlay on `window` as the presenter of ToastUtils.
-    static std::shared_ptr<ToastOverlay> install(QWidget* window);
 
 private:
     QPointer<QWidget> _window;

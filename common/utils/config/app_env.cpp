@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <QHostAddress>
 #include <QUrl>
@@ -18,11 +19,6 @@ QString expandUrl(const QString& path, const QString& base) {
 }
 
 namespace {
-
-std::shared_ptr<const AppEnv>& installed() {
-    static std::shared_ptr<const AppEnv> env;
-    return env;
-}
 
 QString withoutTrailingSlash(QString root) {
     while (root.endsWith(QChar('/'))) {
@@ -75,15 +71,8 @@ AppEnv::AppEnv(const AppEnvSettings& settings)
       _test(makeConfig(AppEnvKind::test, settings.testRoot)) {}
 
 const AppEnv& AppEnv::instance() {
-    if (auto& env = installed()) {
-        return *env;
-    }
-    static const AppEnv built(AppEnvSettings::fromBuild());
-    return built;
-}
-
-void AppEnv::setInstance(std::shared_ptr<const AppEnv> env) {
-    installed() = std::move(env);
+    static AppEnv built(AppEnvSettings::fromBuild());
+    return ServiceRegistry::instance().findOr<AppEnv>(built);
 }
 
 const AppEnvConfig& AppEnv::envConfig() const {

@@ -41,10 +41,9 @@ class AppEnv {
 public:
     explicit AppEnv(const AppEnvSettings& settings);
 
-    // The process-wide environment, made from the build settings on first use.
+    // The environment registered in the ServiceRegistry (tests pointing at the loopback test
+    // server), else the build's, made from the build settings on first use.
     static const AppEnv& instance();
-    // Replaces it (tests pointing at the loopback test server); nullptr restores the build's.
-    static void setInstance(std::shared_ptr<const AppEnv> env);
 
     const AppEnvConfig& develop() const { return _develop; }
     const AppEnvConfig& product() const { return _product; }

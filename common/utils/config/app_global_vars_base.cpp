@@ -13,11 +13,6 @@
 
 namespace {
 
-AppGlobalVarsBase*& instanceSlot() {
-    static AppGlobalVarsBase* slot = nullptr;
-    return slot;
-}
-
 QString onSite(const char* path) {
     return expandUrl(QString::fromUtf8(path), QStringLiteral(QB_SITE_ROOT));
 }
@@ -37,17 +32,17 @@ AppGlobalVarsBase::AppGlobalVarsBase()
           QStringLiteral("itms-apps://itunes.apple.com/app/id" QB_APP_STORE_ID "?mt=8&action=write-review")),
       _appLifeStageTime(Clock::instance().now()),
       _showTestPage(AppEnv::instance().appEnvKind() != AppEnvKind::product) {
-    instanceSlot() = this;
+    ServiceRegistry::instance().put<AppGlobalVarsBase>(unowned(this));
 }
 
 AppGlobalVarsBase::~AppGlobalVarsBase() {
-    if (instanceSlot() == this) {
-        instanceSlot() = nullptr;
+    if (instance() == this) {
+        ServiceRegistry::instance().remove<AppGlobalVarsBase>(true);
     }
 }
 
 AppGlobalVarsBase* AppGlobalVarsBase::instance() {
-    return instanceSlot();
+    return ServiceRegistry::instance().find<AppGlobalVarsBase>();
 }
 
 void AppGlobalVarsBase::changeAppLifeStage(AppLifeStage stage) {

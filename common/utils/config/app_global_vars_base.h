@@ -18,7 +18,9 @@ public:
     AppGlobalVarsBase(const AppGlobalVarsBase&) = delete;
     AppGlobalVarsBase& operator=(const AppGlobalVarsBase&) = delete;
 
-    // The settings object made last; nullptr before the shell made it.
+    // The settings object registered in the ServiceRegistry: each one registers itself (not owned)
+    // when made and leaves when destroyed, so it is the one made last; nullptr before the shell
+    // made it.
     static AppGlobalVarsBase* instance();
 
     const QString appKey;              // the "app" header of every request

@@ -2,16 +2,10 @@
 
 #include "build_settings.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <QCoreApplication>
 #include <QFile>
-
-namespace {
-QString& assetsRootSlot() {
-    static QString folder;
-    return folder;
-}
-}  // namespace
 
 QCoro::Task<PackageInfo> PackageInfoUtil::getPackageInfo() {
     PackageInfo info;
@@ -36,12 +30,8 @@ QCoro::Task<QString> PackageInfoUtil::getBuildTime() {
 }
 
 QString PackageInfoUtil::assetsRoot() {
-    if (!assetsRootSlot().isEmpty()) {
-        return assetsRootSlot();
+    if (const auto* root = ServiceRegistry::instance().find<AssetsRoot>(); root != nullptr && !root->folder.isEmpty()) {
+        return root->folder;
     }
     return QCoreApplication::applicationDirPath() + QStringLiteral("/data/app_assets");
-}
-
-void PackageInfoUtil::setAssetsRoot(const QString& folder) {
-    assetsRootSlot() = folder;
 }

@@ -4,6 +4,12 @@
 
 #include <qcoro/qcorotask.h>
 
+// Where the bundle's assets are, when not in the bundle's data folder: registered in the
+// ServiceRegistry (tests).
+struct AssetsRoot {
+    QString folder;
+};
+
 // The running application's package information.
 struct PackageInfo {
     QString appName;
@@ -19,8 +25,7 @@ public:
     // with the error logged, when it cannot be read.
     static QCoro::Task<QString> getBuildTime();
 
-    // The bundle's asset folder: data/app_assets beside the executable.
+    // The bundle's asset folder: the registered AssetsRoot, else data/app_assets beside the
+    // executable.
     static QString assetsRoot();
-    // Points the asset folder elsewhere (tests); an empty text restores the default.
-    static void setAssetsRoot(const QString& folder);
 };

@@ -1,6 +1,5 @@
 #include "common/utils/event/event_bus.h"
 
-#include "common/utils/toast/toast_utils.h"
 #include "common/utils/event/route_gate_source.h"
 #include "common/utils/runtime/guarded_task.h"
 
@@ -20,11 +19,7 @@ bool EventSubscription::isActive() const {
     return listener && listener->alive();
 }
 
-EventBus::EventBus() {
-    _messageListen = onMessage<QVariant>(XEvent::testMessage, nullptr, [](const DynamicEventMessage& message) {
-        ToastUtils::toast(message.toString());
-    });
-}
+EventBus::EventBus() = default;
 
 EventBus::~EventBus() = default;
 

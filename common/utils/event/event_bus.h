@@ -168,7 +168,6 @@ private:
     std::vector<std::shared_ptr<const event_bus_detail::Envelope>> _replayed;
     std::deque<Delivery> _pending;
     bool _drainScheduled = false;
-    EventSubscription _messageListen;
 };
 
 // The process-wide bus, made on first use; it lives as long as the process.

@@ -1,16 +1,12 @@
 #include "common/utils/haptics/vibration_util.h"
 
 #include "common/utils/platform_import/platform_util.h"
+#include "common/utils/runtime/service_registry.h"
 
 namespace {
-VibrationUtil::Player& player() {
-    static VibrationUtil::Player slot;
-    return slot;
-}
-
 void play(VibrationUtil::Feedback feedback) {
-    if (player()) {
-        player()(feedback);
+    if (const auto player = ServiceRegistry::instance().findShared<VibrationUtil::Player>(); player && player->play) {
+        player->play(feedback);
     }
 }
 }  // namespace
@@ -29,8 +25,4 @@ void VibrationUtil::medium() {
     if (PlatformUtil::isNativeMobile()) {
         play(Feedback::medium);
     }
-}
-
-void VibrationUtil::setPlayer(Player slot) {
-    player() = std::move(slot);
 }

@@ -7,6 +7,7 @@
 #include "common/utils/logger/log.h"
 
 #include <QList>
+#include <QSize>
 #include <QString>
 #include <QVariant>
 

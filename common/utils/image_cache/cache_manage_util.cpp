@@ -2,6 +2,7 @@
 
 #include "build_settings.h"
 #include "common/utils/platform_import/platform_util.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <functional>
 #include <map>
@@ -42,10 +43,6 @@ QList<CacheManageUtil::KeyRule> defaultRules() {
     return rules;
 }
 
-QList<CacheManageUtil::KeyRule>& rulesSlot() {
-    static QList<CacheManageUtil::KeyRule> rules = defaultRules();
-    return rules;
-}
 
 }  // namespace
 
@@ -69,7 +66,7 @@ std::optional<QString> CacheManageUtil::parseKey(const QString& url) {
     if (!isSupportedPlatform() || url.isEmpty()) {
         return std::nullopt;
     }
-    for (const KeyRule& rule : rulesSlot()) {
+    for (const KeyRule& rule : keyRules()) {
         if (rule.fragment.isEmpty() || rule.cutMark.isEmpty()) {
             continue;
         }
@@ -86,9 +83,9 @@ std::optional<QString> CacheManageUtil::parseKey(const QString& url) {
 }
 
 QList<CacheManageUtil::KeyRule> CacheManageUtil::keyRules() {
-    return rulesSlot();
-}
-
-void CacheManageUtil::setKeyRules(QList<KeyRule> rules) {
-    rulesSlot() = std::move(rules);
+    if (const auto* registered = ServiceRegistry::instance().find<KeyRules>()) {
+        return registered->rules;
+    }
+    static const QList<KeyRule> defaults = defaultRules();
+    return defaults;
 }

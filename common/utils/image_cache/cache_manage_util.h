@@ -24,6 +24,10 @@ public:
         QString fragment;
         QString cutMark;
     };
+    // Rules that replace the default ones when registered in the ServiceRegistry.
+    struct KeyRules {
+        QList<KeyRule> rules;
+    };
 
     static bool isSupportedPlatform();
     // More than 7 days: the 180-day cache; more than 1: the 7-day; more than 0: the 1-day; else
@@ -31,8 +35,7 @@ public:
     static ImageCacheManager* get(int days);
     static std::optional<QString> parseKey(const QString& url);
 
-    // The rules in the order they are tried. The default is one rule for the product's picture host
-    // (the QB_IMAGE_CACHE_HOST build setting, when it is set), cut at "?".
+    // The rules in the order they are tried: the registered KeyRules, else one rule for the
+    // product's picture host (the QB_IMAGE_CACHE_HOST build setting, when it is set), cut at "?".
     static QList<KeyRule> keyRules();
-    static void setKeyRules(QList<KeyRule> rules);
 };

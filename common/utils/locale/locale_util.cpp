@@ -1,17 +1,13 @@
 #include "common/utils/locale/locale_util.h"
 
 #include "common/utils/locale/localization_const.h"
+#include "common/utils/runtime/service_registry.h"
 
 namespace {
 
 QString& configSlot() {
     static QString config = QStringLiteral("auto");
     return config;
-}
-
-std::function<QString()>& platformSource() {
-    static std::function<QString()> source;
-    return source;
 }
 
 }  // namespace
@@ -50,11 +46,7 @@ QLocale LocaleUtil::getLocale(const QString& setting) {
     return item != nullptr ? item->locale : LocalizationConst::localeDict().front().second.locale;
 }
 
-void LocaleUtil::setPlatformLocaleNameSource(std::function<QString()> source) {
-    platformSource() = std::move(source);
-}
-
 QString LocaleUtil::platformLocaleName() {
-    const auto& source = platformSource();
-    return source ? source() : QLocale::system().name();
+    const auto* source = ServiceRegistry::instance().find<PlatformLocaleNameSource>();
+    return source != nullptr && source->name ? source->name() : QLocale::system().name();
 }

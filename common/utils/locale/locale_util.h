@@ -8,6 +8,12 @@
 // The user's locale setting ("auto", "zh" or "en") and its resolution to a supported language.
 class LocaleUtil {
 public:
+    // Where the operating system's language comes from, registered in the ServiceRegistry (the
+    // locale model registers the platform facade's).
+    struct PlatformLocaleNameSource {
+        std::function<QString()> name;
+    };
+
     // The current setting; "auto" until the locale model sets it.
     static const QString& localeConfig();
     // Stores the setting as it is; the locale model's setter does the rest of a language switch.
@@ -23,8 +29,6 @@ public:
     // The locale of the language of `setting`.
     static QLocale getLocale(const QString& setting);
 
-    // Where the operating system's language comes from (the platform facade installs its own);
-    // until then, the system locale's name.
-    static void setPlatformLocaleNameSource(std::function<QString()> source);
+    // The registered source's language, else the system locale's name.
     static QString platformLocaleName();
 };

@@ -1,5 +1,7 @@
 #include "common/utils/logger/log.h"
 
+#include "common/utils/runtime/service_registry.h"
+
 #include <QPlainTextEdit>
 #include <QStringList>
 
@@ -10,7 +12,6 @@ struct LogState {
     std::deque<QString> ring;
     qint64 sequence = 0;
     bool keepAll = false;
-    std::shared_ptr<AbstractLogger> logger;
 };
 LogState& state() {
     static LogState s;
@@ -33,21 +34,21 @@ void Log::pushLast(const QString& line, bool force) {
 
 void Log::d(const QString& text) {
     pushLast(QStringLiteral("d: ") + text);
-    if (auto l = state().logger) {
+    if (auto l = Log::logger()) {
         l->d(text);
     }
 }
 
 void Log::w(const QString& text) {
     pushLast(QStringLiteral("w: ") + text);
-    if (auto l = state().logger) {
+    if (auto l = Log::logger()) {
         l->w(text);
     }
 }
 
 void Log::e(const QString& text) {
     pushLast(QStringLiteral("e: ") + text, true);
-    if (auto l = state().logger) {
+    if (auto l = Log::logger()) {
         l->e(text);
     }
 }
@@ -80,10 +81,6 @@ bool Log::keepAll() {
     return state().keepAll;
 }
 
-void Log::setLogger(std::shared_ptr<AbstractLogger> logger) {
-    state().logger = std::move(logger);
-}
-
 std::shared_ptr<AbstractLogger> Log::logger() {
-    return state().logger;
+    return ServiceRegistry::instance().findShared<AbstractLogger>();
 }

@@ -19,8 +19,8 @@ public:
 
 // The logging facade every part of the application writes through. Every line is kept in a ring of
 // the 50 most recent lines ("[<sequence>] d: text"; debug and warning lines only once keep-all is
-// on) and, once `initLogger` (multi_logger.h) has filled the logger slot, passed to the console and
-// the log file through the level filter.
+// on) and passed to the AbstractLogger registered in the ServiceRegistry: from start-up on,
+// `initLogger` (multi_logger.h) registers the console and the log file behind the level filter.
 class Log {
 public:
     static void d(const QString& text);
@@ -39,7 +39,6 @@ public:
     static void setKeepAll(bool keepAll);
     static bool keepAll();
 
-    // The logger slot filled by initLogger at start-up; empty before.
-    static void setLogger(std::shared_ptr<AbstractLogger> logger);
+    // The registered logger; empty before start-up registers one.
     static std::shared_ptr<AbstractLogger> logger();
 };

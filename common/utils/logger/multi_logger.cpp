@@ -3,6 +3,7 @@
 #include "common/utils/logger/console_logger.h"
 #include "common/utils/logger/file_logger.h"
 #include "common/utils/logger/filtered_logger.h"
+#include "common/utils/runtime/service_registry.h"
 
 MultiLogger::MultiLogger(std::vector<std::shared_ptr<AbstractLogger>> loggers) : _loggers(std::move(loggers)) {}
 
@@ -25,8 +26,9 @@ void MultiLogger::e(const QString& text) {
 }
 
 void initLogger() {
-    Log::setLogger(std::make_shared<MultiLogger>(std::vector<std::shared_ptr<AbstractLogger>>{
-        Filter::makeFiltered(ConsoleLogger::create(), noLogsInProduction),
-        Filter::makeFiltered(FileLogger::instance(), noLogsInProduction),
-    }));
+    ServiceRegistry::instance().put<AbstractLogger>(
+        std::make_shared<MultiLogger>(std::vector<std::shared_ptr<AbstractLogger>>{
+            Filter::makeFiltered(ConsoleLogger::create(), noLogsInProduction),
+            Filter::makeFiltered(FileLogger::instance(), noLogsInProduction),
+        }));
 }

@@ -20,6 +20,6 @@ private:
     std::vector<std::shared_ptr<AbstractLogger>> _loggers;
 };
 
-// Fills the logger slot of `Log` with the console and the file logger, both filtered by
-// `noLogsInProduction`; replaces any earlier logger.
+// Registers the console and the file logger, both filtered by `noLogsInProduction`, as the logger
+// of `Log`; replaces any earlier logger.
 void initLogger();

@@ -1,18 +1,11 @@
 #include "common/utils/media/asset_util.h"
 
+#include "common/utils/config/package_info_util.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/datetime/date_time_helper.h"
 #include "common/utils/runtime/clock.h"
 
-#include <QCoreApplication>
 #include <QDir>
-
-namespace {
-QString& rootSlot() {
-    static QString root;
-    return root;
-}
-}  // namespace
 
 bool isHttpUri(const QString& text) {
     return isUrl(text);
@@ -43,14 +36,7 @@ QString appendUrlMinute(const QString& url) {
 }
 
 QString assetsRoot() {
-    if (rootSlot().isEmpty()) {
-        return QCoreApplication::applicationDirPath() + QStringLiteral("/data/app_assets");
-    }
-    return rootSlot();
-}
-
-void setAssetsRoot(const QString& folder) {
-    rootSlot() = folder;
+    return PackageInfoUtil::assetsRoot();
 }
 
 QString assetFilePath(const QString& assetPath) {

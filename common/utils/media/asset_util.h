@@ -17,9 +17,9 @@ bool isAnimationFile(const QString& text);
 // they are.
 QString appendUrlMinute(const QString& url);
 
-// The folder that holds the "assets/..." tree: "data/app_assets" beside the executable unless set.
+// The folder that holds the "assets/..." tree (PackageInfoUtil::assetsRoot: "data/app_assets" beside
+// the executable unless an AssetsRoot is registered).
 QString assetsRoot();
-void setAssetsRoot(const QString& folder);
 // The file of an asset path ("assets/images/x.png"); the empty text for anything that is not an
 // asset path or would leave the assets folder (absolute paths, "..").
 QString assetFilePath(const QString& assetPath);

@@ -4,36 +4,16 @@
 #include "common/utils/media/picked_file.h"
 #include "common/utils/media/selected_file.h"
 #include "common/utils/files/file_util.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 
-namespace {
-
-std::shared_ptr<FileDialogs>& slot() {
-    static std::shared_ptr<FileDialogs> dialogs;
-    return dialogs;
-}
-
-QString& lastFolder() {
-    static QString folder;
-    return folder;
-}
-
-}  // namespace
-
 FileDialogs& FileDialogs::instance() {
-    if (!slot()) {
-        slot() = std::make_shared<DesktopFileDialogs>();
-    }
-    return *slot();
-}
-
-void FileDialogs::setInstance(std::shared_ptr<FileDialogs> dialogs) {
-    slot() = std::move(dialogs);
-    lastFolder().clear();
+    static DesktopFileDialogs desktop;
+    return ServiceRegistry::instance().findOr<FileDialogs>(desktop);
 }
 
 QList<SelectedFile> FileDialogs::pickFiles(const QString& filter, bool multiple) {
@@ -50,15 +30,16 @@ QList<SelectedFile> FileDialogs::pickFiles(const QString& filter, bool multiple)
 }
 
 QString FileDialogs::chooseSavePath(const QString& suggestedName, const QString& filter) {
-    const QString folder = lastFolder().isEmpty() ? LocalFileAccess::exportFolder() : lastFolder();
+    FileDialogs& dialogs = instance();
+    const QString folder = dialogs._lastFolder.isEmpty() ? LocalFileAccess::exportFolder() : dialogs._lastFolder;
     QDir().mkpath(folder);
     const QString name = FileUtil::discardNameBadChars(QFileInfo(suggestedName).fileName());
-    const QString path = instance().getSaveFileName(QString(), QDir(folder).filePath(name), filter);
+    const QString path = dialogs.getSaveFileName(QString(), QDir(folder).filePath(name), filter);
     if (path.isEmpty()) {
         return {};
     }
-    lastFolder() = QFileInfo(path).absolutePath();
-    LocalFileAccess::rememberChosenFolder(lastFolder());
+    dialogs._lastFolder = QFileInfo(path).absolutePath();
+    LocalFileAccess::rememberChosenFolder(dialogs._lastFolder);
     return path;
 }
 

@@ -8,7 +8,8 @@
 
 class SelectedFile;
 
-// The open and save dialogs of the desktop, behind a seam so tests answer them without a window.
+// The open and save dialogs: the FileDialogs registered in the ServiceRegistry (tests answer them
+// without a window), else the desktop's.
 // Everything the user picks here becomes readable for the rest of the run; every folder the user
 // saves into becomes a place where pictures may later be saved without asking.
 class FileDialogs {
@@ -21,14 +22,15 @@ public:
     virtual QString getSaveFileName(const QString& caption, const QString& suggestedPath, const QString& filter) = 0;
 
     static FileDialogs& instance();
-    // Installs the dialogs (tests); nullptr restores the desktop ones.
-    static void setInstance(std::shared_ptr<FileDialogs> dialogs);
 
     // Lets the user pick files; each comes back as a selected file holding the picker's handle.
     static QList<SelectedFile> pickFiles(const QString& filter, bool multiple = false);
     // Asks where to save a file, proposing `suggestedName` (cleaned of characters file systems
-    // reject) in the folder last chosen or the export folder.
+    // reject) in the folder last chosen in these dialogs or the export folder.
     static QString chooseSavePath(const QString& suggestedName, const QString& filter);
+
+private:
+    QString _lastFolder;
 };
 
 // QFileDialog's native dialogs.

@@ -5,7 +5,6 @@
 #include "common/utils/runtime/guarded_task.h"
 
 #include <QPainter>
-#include <QPointer>
 
 namespace {
 constexpr int kSpinStepMs = 80;
@@ -21,14 +20,13 @@ ImagePreviewView::ImagePreviewView(Fit fit, QWidget* parent)
 
 void ImagePreviewView::load(QCoro::Task<QImage> task) {
     _setLoading();
-    startGuarded(_await(QPointer<ImagePreviewView>(this), std::move(task), ++_generation),
-                 QStringLiteral("ImagePreviewView.load"));
+    startGuarded(_await(std::move(task), ++_generation), QStringLiteral("ImagePreviewView.load"));
 }
 
-QCoro::Task<void> ImagePreviewView::_await(QPointer<ImagePreviewView> view, QCoro::Task<QImage> task, int generation) {
-    const QImage image = co_await std::move(task);
-    if (view && view->_generation == generation) {
-        view->setImage(image);
+QCoro::Task<void> ImagePreviewView::_await(QCoro::Task<QImage> task, int generation) {
+    const QImage image = co_await _life.guard(std::move(task));
+    if (_generation == generation) {
+        setImage(image);
     }
 }
 

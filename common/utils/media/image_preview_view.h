@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/utils/runtime/lifetime.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -30,7 +32,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    static QCoro::Task<void> _await(QPointer<ImagePreviewView> view, QCoro::Task<QImage> task, int generation);
+    QCoro::Task<void> _await(QCoro::Task<QImage> task, int generation);
     void _setLoading();
 
     Fit _fit;
@@ -39,4 +41,5 @@ private:
     ClockTimer* _spinTimer;
     int _angle = 0;
     int _generation = 0;
+    Lifetime _life;
 };

@@ -7,6 +7,7 @@
 #include "common/utils/media/local_file_access.h"
 #include "common/utils/media/selected_file.h"
 #include "common/utils/runtime/clock.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -21,11 +22,6 @@
 #include <stdexcept>
 
 namespace {
-
-ImageUtil::MakeImageUriHook& hookSlot() {
-    static ImageUtil::MakeImageUriHook hook;
-    return hook;
-}
 
 QImage decode(const QByteArray& bytes) {
     QBuffer buffer;
@@ -177,17 +173,10 @@ QCoro::Task<bool> ImageUtil::saveUIToImage(QPointer<QWidget> boundary, QString f
 }
 
 QCoro::Task<std::optional<QUrl>> ImageUtil::makeImageUri(QString text) {
-    const MakeImageUriHook hook = hookSlot();
-    if (!hook) {
-        throw std::logic_error("ImageUtil.makeImageUri: not implemented (no hook installed)");
+    // A copy: the hook stays callable even if another is registered while this call waits.
+    const std::shared_ptr<MakeImageUriHook> hook = ServiceRegistry::instance().findShared<MakeImageUriHook>();
+    if (!hook || !hook->make) {
+        throw std::logic_error("ImageUtil.makeImageUri: not implemented (no hook registered)");
     }
-    co_return co_await hook(text, true);
-}
-
-void ImageUtil::setMakeImageUriHook(MakeImageUriHook hook) {
-    hookSlot() = std::move(hook);
-}
-
-const ImageUtil::MakeImageUriHook& ImageUtil::makeImageUriHook() {
-    return hookSlot();
+    co_return co_await hook->make(text, true);
 }

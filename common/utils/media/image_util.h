@@ -21,12 +21,15 @@ struct ImageEncodeOptions {
     std::optional<qint64> maxSize = {};
 };
 
+// Turns a local picture into a server address; the application registers it in the ServiceRegistry.
+struct MakeImageUriHook {
+    std::function<QCoro::Task<std::optional<QUrl>>(QString text, bool mustRemote)> make;
+};
+
 // Shrinking and re-encoding pictures, saving them, and turning a local picture into a server
 // address. All synchronous work on the UI thread; used for single pictures.
 class ImageUtil {
 public:
-    using MakeImageUriHook = std::function<QCoro::Task<std::optional<QUrl>>(QString text, bool mustRemote)>;
-
     // Decodes, resizes (resizeImage) and re-encodes: PNG stays PNG, everything else becomes JPEG.
     // Undecodable bytes, and any bytes without a width or a maximum size, come back unchanged.
     static QByteArray resizeImageBytes(const QByteArray& bytes, std::optional<int> height, std::optional<int> width,
@@ -48,9 +51,7 @@ public:
     // ".jpeg" name, with a success toast.
     static QCoro::Task<bool> saveUIToImage(QPointer<QWidget> boundary, QString fileName, double pixelRatio);
 
-    // The server address of a picture through the installed hook; throws std::logic_error when the
-    // application has not installed one.
+    // The server address of a picture through the registered MakeImageUriHook; throws
+    // std::logic_error when the application has registered none.
     static QCoro::Task<std::optional<QUrl>> makeImageUri(QString text);
-    static void setMakeImageUriHook(MakeImageUriHook hook);
-    static const MakeImageUriHook& makeImageUriHook();
 };

@@ -1,6 +1,7 @@
 #include "common/utils/media/local_file_access.h"
 
 #include "common/utils/files/file_util.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,7 +13,6 @@ namespace {
 struct State {
     QSet<QString> granted;
     QStringList chosenFolders;
-    QString exportFolder;
 };
 
 State& state() {
@@ -68,14 +68,10 @@ QString LocalFileAccess::appCacheFolder() {
 }
 
 QString LocalFileAccess::exportFolder() {
-    if (!state().exportFolder.isEmpty()) {
-        return state().exportFolder;
+    if (const auto* folder = ServiceRegistry::instance().find<ExportFolder>(); folder != nullptr && !folder->path.isEmpty()) {
+        return folder->path;
     }
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/export");
-}
-
-void LocalFileAccess::setExportFolder(const QString& folder) {
-    state().exportFolder = folder;
 }
 
 void LocalFileAccess::rememberChosenFolder(const QString& folder) {

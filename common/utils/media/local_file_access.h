@@ -12,6 +12,12 @@
 //    bare name is cleaned of the characters file systems reject.
 class LocalFileAccess {
 public:
+    // Where pictures are saved without a dialog, when not the default: registered in the
+    // ServiceRegistry.
+    struct ExportFolder {
+        QString path;
+    };
+
     // The user picked the file, or the application wrote it: it may be read for the rest of the run.
     static void grantRead(const QString& path);
     static bool mayRead(const QString& path);
@@ -19,9 +25,9 @@ public:
     // The application's own cache folder (every file below it may be read).
     static QString appCacheFolder();
 
-    // Where pictures are saved when no dialog is shown and the name has no folder.
+    // Where pictures are saved when no dialog is shown and the name has no folder: the registered
+    // ExportFolder, else "export" in the application's data folder.
     static QString exportFolder();
-    static void setExportFolder(const QString& folder);
     // The folder of a path the user chose in a save dialog.
     static void rememberChosenFolder(const QString& folder);
 
@@ -30,6 +36,6 @@ public:
     // folder or a chosen folder. The empty text when refused.
     static QString resolveSavePath(const QString& fileName);
 
-    // Forgets grants, chosen folders and the export folder (tests).
+    // Forgets grants and chosen folders (tests).
     static void reset();
 };

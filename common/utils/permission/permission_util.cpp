@@ -4,21 +4,18 @@
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/platform_import/platform_util.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <exception>
 #include <stdexcept>
 
 namespace {
-std::shared_ptr<PermissionBackend>& backendSlot() {
-    static std::shared_ptr<PermissionBackend> backend;
-    return backend;
-}
-
 PermissionBackend& backend() {
-    if (!backendSlot()) {
+    PermissionBackend* registered = ServiceRegistry::instance().find<PermissionBackend>();
+    if (registered == nullptr) {
         throw std::runtime_error("no permission service on this system");
     }
-    return *backendSlot();
+    return *registered;
 }
 
 bool isRefusal(PermissionStatus status) {
@@ -26,10 +23,6 @@ bool isRefusal(PermissionStatus status) {
            status == PermissionStatus::restricted;
 }
 }  // namespace
-
-void PermissionUtil::setBackend(std::shared_ptr<PermissionBackend> backend) {
-    backendSlot() = std::move(backend);
-}
 
 QCoro::Task<bool> PermissionUtil::requestPush() {
     return _request({false, PermissionKind::notification, PermissionKind::notification, QStringLiteral("消息提醒"), false});

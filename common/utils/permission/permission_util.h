@@ -6,7 +6,8 @@
 
 // Run-time permission requests; true means the feature may go on. On Android and iOS the system is
 // asked and a refusal shows a notice (except for push); elsewhere each request has a fixed answer:
-// gallery, gallery save and microphone may go on, camera and push may not.
+// gallery, gallery save and microphone may go on, camera and push may not. The system's permission
+// service is the PermissionBackend registered in the ServiceRegistry (Android and iOS builds, tests).
 class PermissionUtil {
 public:
     static QCoro::Task<bool> requestPush();
@@ -18,9 +19,6 @@ public:
     static QCoro::Task<bool> queryMicrophone();
     // Opens the application's page in the system settings.
     static QCoro::Task<bool> gotoSetting();
-
-    // The system's permission service (Android and iOS builds, tests).
-    static void setBackend(std::shared_ptr<PermissionBackend> backend);
 
 private:
     struct Request {

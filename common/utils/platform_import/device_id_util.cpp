@@ -2,6 +2,7 @@
 
 #include "common/utils/logger/log.h"
 #include "common/utils/platform_import/platform_util.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <exception>
 
@@ -11,10 +12,6 @@ QString& cachedId() {
     return id;
 }
 
-DeviceIdUtil::MobileIdReader& mobileReader() {
-    static DeviceIdUtil::MobileIdReader reader;
-    return reader;
-}
 }  // namespace
 
 QCoro::Task<QString> DeviceIdUtil::getDeviceIdAsync() {
@@ -22,9 +19,10 @@ QCoro::Task<QString> DeviceIdUtil::getDeviceIdAsync() {
     if (!cachedId().isEmpty()) {
         co_return QString(cachedId());
     }
-    if (PlatformUtil::isNativeMobile() && mobileReader()) {
+    const auto reader = ServiceRegistry::instance().findShared<MobileIdReader>();
+    if (PlatformUtil::isNativeMobile() && reader && reader->read) {
         try {
-            const QString id = co_await mobileReader()();
+            const QString id = co_await reader->read();
             cachedId() = id;
         } catch (const std::exception& error) {
             Log::e(QStringLiteral("getDeviceIdAsync: ") + QString::fromUtf8(error.what()));
@@ -34,10 +32,6 @@ QCoro::Task<QString> DeviceIdUtil::getDeviceIdAsync() {
         cachedId() = PlatformUtil::operatingSystem() + QStringLiteral(" ") + PlatformUtil::operatingSystemVersion();
     }
     co_return QString(cachedId());
-}
-
-void DeviceIdUtil::setMobileIdReader(MobileIdReader reader) {
-    mobileReader() = std::move(reader);
 }
 
 void DeviceIdUtil::reset() {

@@ -5,6 +5,7 @@
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/platform_import/system_brightness.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -48,7 +49,7 @@ QSizeF viewSize(const QWidget* view) {
 }
 }  // namespace
 
-DeviceInfoUtil::DeviceInfoUtil() : _reader(&readPlatformDeviceInfo) {}
+DeviceInfoUtil::DeviceInfoUtil() = default;
 
 DeviceInfoUtil& DeviceInfoUtil::instance() {
     static DeviceInfoUtil* util = [] {
@@ -85,22 +86,20 @@ QCoro::Task<bool> DeviceInfoUtil::isMobileTabletDevice() {
 }
 
 QCoro::Task<DeviceInfo> DeviceInfoUtil::getDeviceInfoAsync() {
-    if (_deviceInfo) {
+    const std::shared_ptr<Reader> reader = ServiceRegistry::instance().findShared<Reader>();
+    if (_deviceInfo && _deviceInfoFrom == reader) {
         co_return DeviceInfo(*_deviceInfo);  // a copy: QCoro 0.8 moves from a co_returned lvalue
     }
     try {
-        const DeviceInfo info = co_await _reader();
+        QCoro::Task<DeviceInfo> reading = reader && reader->read ? reader->read() : readPlatformDeviceInfo();
+        const DeviceInfo info = co_await std::move(reading);
         _deviceInfo = info;
+        _deviceInfoFrom = reader;
         co_return info;
     } catch (const std::exception& error) {
         Log::e(QStringLiteral("getDeviceInfoAsync: ") + QString::fromUtf8(error.what()));
     }
     co_return DeviceInfo{};
-}
-
-void DeviceInfoUtil::setDeviceInfoReader(DeviceInfoReader reader) {
-    _reader = reader ? std::move(reader) : DeviceInfoReader(&readPlatformDeviceInfo);
-    _deviceInfo.reset();
 }
 
 std::optional<bool> DeviceInfoUtil::_askChecker(const ViewChecker& checker, const QWidget* view) const {

@@ -22,7 +22,11 @@ class DeviceInfoUtil {
 public:
     // Answers for a view: true, false, or empty when it has no answer.
     using ViewChecker = std::function<std::optional<bool>(const QWidget* view)>;
-    using DeviceInfoReader = std::function<QCoro::Task<DeviceInfo>()>;
+    // The platform's device-information service when registered in the ServiceRegistry (tests);
+    // else what Qt tells of the system and the primary screen.
+    struct Reader {
+        std::function<QCoro::Task<DeviceInfo>()> read;
+    };
 
     // The one instance; made at first use, which also starts init() without waiting.
     static DeviceInfoUtil& instance();
@@ -37,10 +41,9 @@ public:
     QCoro::Task<void> init();
     // iOS: the model is "ipad"; Android: the screen's shorter side is over 600 logical pixels.
     QCoro::Task<bool> isMobileTabletDevice();
-    // The device information, read once and kept (a failed read is logged and not kept).
+    // The device information, read once from the current Reader and kept (a failed read is logged
+    // and not kept); another registered Reader is asked anew.
     QCoro::Task<DeviceInfo> getDeviceInfoAsync();
-    // Replaces the platform's device-information service (tests) and forgets what it read.
-    void setDeviceInfoReader(DeviceInfoReader reader);
 
     // Not portrait (a square counts as landscape). `view` defaults to the active window, then the
     // first top-level window, then the primary screen.
@@ -53,6 +56,8 @@ private:
     DeviceInfoUtil();
     std::optional<bool> _askChecker(const ViewChecker& checker, const QWidget* view) const;
 
-    DeviceInfoReader _reader;
     std::optional<DeviceInfo> _deviceInfo;
+    // The reader that told _deviceInfo (null: the default one); held so it cannot be mistaken for
+    // a later one.
+    std::shared_ptr<Reader> _deviceInfoFrom;
 };

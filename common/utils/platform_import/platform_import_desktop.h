@@ -14,7 +14,7 @@ public:
     QCoro::Task<bool> isAlwaysOnTop() override;
 
     // The main window the engine created; a title set before it exists is applied then.
-    void setMainWindow(QWidget* window);
+    void setMainWindow(QWidget* window) override;
     // The attached main window, else the first top-level window of the application; may be null.
     QWidget* mainWindow() const;
 

@@ -5,34 +5,26 @@
 #include "common/utils/platform_import/platform_import_mobile.h"
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <QRegularExpression>
 
 namespace {
-std::unique_ptr<PlatformImportBase>& channel() {
-    static std::unique_ptr<PlatformImportBase> impl;
-    return impl;
-}
-
 bool isWebAddress(const QString& text) {
     return text.startsWith(QLatin1String("https://")) || text.startsWith(QLatin1String("http://"));
 }
 }  // namespace
 
 PlatformImportBase& PlatformImportUtil::implementation() {
-    auto& impl = channel();
-    if (!impl) {
-        if (PlatformUtil::isNativeDesktop()) {
-            impl = std::make_unique<PlatformImportDesktop>();
-        } else {
-            impl = std::make_unique<PlatformImportMobile>();
-        }
+    if (auto* registered = ServiceRegistry::instance().find<PlatformImportBase>()) {
+        return *registered;
     }
-    return *impl;
-}
-
-void PlatformImportUtil::setImplementation(std::unique_ptr<PlatformImportBase> implementation) {
-    channel() = std::move(implementation);
+    static PlatformImportDesktop desktop;
+    static PlatformImportMobile mobile;
+    if (PlatformUtil::isNativeDesktop()) {
+        return desktop;
+    }
+    return mobile;
 }
 
 QCoro::Task<void> PlatformImportUtil::init() {
@@ -119,7 +111,5 @@ std::optional<QUrl> PlatformImportUtil::parseUri(const QString& text) {
 }
 
 void PlatformImportUtil::setMainWindow(QWidget* window) {
-    if (auto* desktop = dynamic_cast<PlatformImportDesktop*>(&implementation())) {
-        desktop->setMainWindow(window);
-    }
+    implementation().setMainWindow(window);
 }

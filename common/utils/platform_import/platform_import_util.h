@@ -9,8 +9,9 @@
 
 class QWidget;
 
-// The host-platform facade: forwards window and file operations to the desktop implementation on
-// Windows, macOS and Linux and to the mobile one elsewhere (chosen at first use).
+// The host-platform facade: forwards window and file operations to the PlatformImportBase registered
+// in the ServiceRegistry (tests), else to the desktop implementation on Windows, macOS and Linux and
+// to the mobile one elsewhere.
 class PlatformImportUtil {
 public:
     // Starts the window manager's set-up without waiting for it.
@@ -36,6 +37,4 @@ public:
     static void setMainWindow(QWidget* window);
 
     static PlatformImportBase& implementation();
-    // Replaces the implementation (tests); nullptr chooses again by the operating system.
-    static void setImplementation(std::unique_ptr<PlatformImportBase> implementation);
 };

@@ -1,13 +1,11 @@
 #include "common/utils/platform_import/platform_util.h"
 
+#include "common/utils/runtime/service_registry.h"
+
 #include <QLocale>
 #include <QSysInfo>
 
 namespace {
-QString& overriddenSystem() {
-    static QString name;
-    return name;
-}
 
 QString nativeSystem() {
 #if defined(Q_OS_ANDROID)
@@ -25,7 +23,10 @@ QString nativeSystem() {
 }  // namespace
 
 QString PlatformUtil::operatingSystem() {
-    return overriddenSystem().isEmpty() ? nativeSystem() : overriddenSystem();
+    if (const auto* other = ServiceRegistry::instance().find<SystemOverride>(); other != nullptr && !other->name.isEmpty()) {
+        return other->name.trimmed().toLower();
+    }
+    return nativeSystem();
 }
 
 QString PlatformUtil::operatingSystemVersion() {
@@ -85,6 +86,3 @@ QString PlatformUtil::languageCodeOf(const QString& localeName) {
     return twoLetters ? code : QStringLiteral("en");
 }
 
-void PlatformUtil::overrideOperatingSystem(const QString& name) {
-    overriddenSystem() = name.trimmed().toLower();
-}

@@ -5,6 +5,12 @@
 // Which operating system runs. The program is always native (never inside a web browser).
 class PlatformUtil {
 public:
+    // Registered in the ServiceRegistry, makes the tests below answer for another operating system
+    // ("android", "ios", "macos", ...), so that the branches of other systems run in tests.
+    struct SystemOverride {
+        QString name;
+    };
+
     static bool isWindows();
     static bool isMacOS();
     static bool isLinux();
@@ -30,7 +36,4 @@ public:
     // first "-" or "_", trimmed and lower-cased; "en" when that is not two letters.
     static QString languageCodeOf(const QString& localeName);
 
-    // Makes the tests above answer for another operating system ("android", "ios", "macos", ...), so
-    // the branches of other systems run in tests; an empty name restores the real one.
-    static void overrideOperatingSystem(const QString& name);
 };

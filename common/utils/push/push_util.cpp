@@ -7,6 +7,7 @@
 #include "common/utils/permission/permission_util.h"
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/clock.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,8 +15,8 @@ namespace {
 
 struct PushState {
     std::optional<QString> token;
-    bool callbacksInstalled = false;
-    std::shared_ptr<PushBridge> bridge;
+    // The bridge that has our callbacks; a newly registered bridge gets them at its first use.
+    std::weak_ptr<PushBridge> callbacksOn;
 };
 
 PushState& state() {
@@ -23,12 +24,17 @@ PushState& state() {
     return s;
 }
 
-PushBridge& bridge() {
-    auto& s = state();
-    if (!s.bridge) {
-        s.bridge = std::make_shared<DesktopPushBridge>();
+std::shared_ptr<PushBridge> currentBridge() {
+    if (auto registered = ServiceRegistry::instance().findShared<PushBridge>()) {
+        return registered;
     }
-    return *s.bridge;
+    static const std::shared_ptr<PushBridge> desktop = std::make_shared<DesktopPushBridge>();
+    return desktop;
+}
+
+PushBridge& bridge() {
+    // The registry keeps the bridge alive while it is registered; a call in flight keeps its own.
+    return *currentBridge();
 }
 
 bool hasPushService() {
@@ -89,14 +95,9 @@ QString PushUtil::iosAppKey() {
     return QStringLiteral(QB_PUSH_APP_KEY_IOS);
 }
 
-void PushUtil::setBridge(std::shared_ptr<PushBridge> pushBridge) {
-    state().bridge = std::move(pushBridge);
-    state().callbacksInstalled = false;
-}
-
 void PushUtil::reset() {
     state().token.reset();
-    state().callbacksInstalled = false;
+    state().callbacksOn.reset();
 }
 
 QCoro::Task<void> PushUtil::enablePush(bool enabled) {
@@ -182,10 +183,11 @@ void PushUtil::_updateToken(const QString& token) {
 }
 
 void PushUtil::_installCallbacks() {
-    if (state().callbacksInstalled) {
+    const std::shared_ptr<PushBridge> current = currentBridge();
+    if (state().callbacksOn.lock() == current) {
         return;
     }
-    state().callbacksInstalled = true;
-    bridge().installCallbacks([](const QString& token) { _updateToken(token); },
+    state().callbacksOn = current;
+    current->installCallbacks([](const QString& token) { _updateToken(token); },
                               [](const QString& message) { triggerMessage(message); });
 }

@@ -36,8 +36,9 @@ public:
     // The push service's iOS application key: a build setting, empty unless the build sets it.
     static QString iosAppKey();
 
-    // The bridge to the push service (the inert desktop bridge unless a platform build sets one).
-    static void setBridge(std::shared_ptr<PushBridge> bridge);
+    // The bridge to the push service is the PushBridge registered in the ServiceRegistry (platform
+    // builds, tests), else the inert desktop bridge.
+
     // Forgets the stored token and the installed callbacks (tests).
     static void reset();
 

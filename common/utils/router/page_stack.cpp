@@ -1,13 +1,12 @@
 #include "common/utils/router/page_stack.h"
 
 #include "common/utils/logger/log.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <QPainter>
 #include <QResizeEvent>
 
 namespace {
-
-PageStack* mainStack = nullptr;
 
 // Holds an overlay route's widget above the page below it: a dimmed backdrop for dialogs and
 // bottom sheets, none for popup menus (which keep the position their maker gave them).
@@ -73,7 +72,7 @@ QWidget* hostOf(PageRoute* route) {
 
 PageStack::PageStack(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pageStack"));
-    mainStack = this;
+    ServiceRegistry::instance().put<PageStack>(unowned(this));
 }
 
 PageStack::~PageStack() {
@@ -83,17 +82,13 @@ PageStack::~PageStack() {
         _notify([&](NavigatorObserver& o) { o.didRemove(route, top()); });
         route->result().complete(QVariant());
     }
-    if (mainStack == this) {
-        mainStack = nullptr;
+    if (main() == this) {
+        ServiceRegistry::instance().remove<PageStack>(true);
     }
 }
 
 PageStack* PageStack::main() {
-    return mainStack;
-}
-
-void PageStack::setMain(PageStack* stack) {
-    mainStack = stack;
+    return ServiceRegistry::instance().find<PageStack>();
 }
 
 void PageStack::addObserver(std::shared_ptr<NavigatorObserver> observer) {

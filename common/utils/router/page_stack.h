@@ -20,9 +20,10 @@ public:
     explicit PageStack(QWidget* parent = nullptr);
     ~PageStack() override;
 
-    // The page stack all navigation goes through; the most recently made one unless set.
+    // The page stack all navigation goes through: the one registered in the ServiceRegistry. Each
+    // new stack registers itself (not owned) and leaves when destroyed, so it is the most recently
+    // made one unless another was registered since.
     static PageStack* main();
-    static void setMain(PageStack* stack);
 
     void addObserver(std::shared_ptr<NavigatorObserver> observer);
 

@@ -1,19 +1,15 @@
 #include "common/utils/router/route_map_base.h"
 
-#include "common/ui/loading/loading_overlay.h"
-#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/convert/value_convert.h"
-#include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/router/page_route.h"
 #include "common/utils/router/page_stack.h"
 #include "common/utils/router/page_stack_navigator_observer.h"
 #include "common/utils/runtime/clock.h"
-#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
+#include "common/utils/runtime/service_registry.h"
 
 namespace {
-
-RouteMapBase* registered = nullptr;
 
 RouteQuery queryOf(const RouteParameters& parameters) {
     RouteQuery query;
@@ -38,17 +34,17 @@ RouteMapBase::RouteMapBase(QList<RoutePage> pages, RouteNames names)
     : _pages(std::move(pages)), _names(std::move(names)) {}
 
 RouteMapBase::~RouteMapBase() {
-    if (registered == this) {
-        registered = nullptr;
+    if (instance() == this) {
+        ServiceRegistry::instance().remove<RouteMapBase>(true);
     }
 }
 
 RouteMapBase* RouteMapBase::instance() {
-    return registered;
+    return ServiceRegistry::instance().find<RouteMapBase>();
 }
 
 void RouteMapBase::registerInstance(RouteMapBase* table) {
-    registered = table;
+    ServiceRegistry::instance().put<RouteMapBase>(unowned(table));
 }
 
 QString RouteMapBase::currentRouteText() {
@@ -137,34 +133,21 @@ QCoro::Task<void> RouteMapBase::gotoWebPage(QString url, std::optional<LaunchMod
     co_await UrlUtil::launch(address, mode.value_or(LaunchMode::inAppWebView), title);
 }
 
-LoadingOverlayController& RouteMapBase::_loadingController() {
-    static LoadingOverlayController controller;
-    return controller;
-}
-
 QCoro::Task<void> RouteMapBase::showLoading() {
-    const QString text = LocaleMessages::isCurrentZh() ? QStringLiteral("努力加载中...") : QStringLiteral("loading...");
-    _loadingController().show(PageStack::main(), text);
+    if (LoadingIndicator* loading = LoadingIndicator::current()) {
+        loading->showLoading();
+    }
     co_return;
 }
 
 QCoro::Task<void> RouteMapBase::hideLoading() {
-    _loadingController().hide();
+    if (LoadingIndicator* loading = LoadingIndicator::current()) {
+        loading->hideLoading();
+    }
     co_return;
 }
 
 bool RouteMapBase::isLoadingShown() {
-    return _loadingController().isShowing();
-}
-
-namespace {
-class LoadingSeam : public LoadingIndicator {
-public:
-    void showLoading() override { startGuarded(RouteMapBase::showLoading(), QStringLiteral("showLoading")); }
-    void hideLoading() override { startGuarded(RouteMapBase::hideLoading(), QStringLiteral("hideLoading")); }
-};
-}  // namespace
-
-std::shared_ptr<LoadingIndicator> RouteMapBase::loadingIndicator() {
-    return std::make_shared<LoadingSeam>();
+    const LoadingIndicator* loading = LoadingIndicator::current();
+    return loading != nullptr && loading->isShowing();
 }

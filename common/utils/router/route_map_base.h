@@ -14,8 +14,6 @@
 #include <optional>
 #include <utility>
 
-class LoadingOverlayController;
-class LoadingIndicator;
 class PageRoute;
 class PageStack;
 
@@ -51,7 +49,7 @@ class RouteMapBase {
 public:
     virtual ~RouteMapBase();
 
-    // The registered route table; nullptr before the shell made it.
+    // The route table registered in the ServiceRegistry; nullptr before the shell made it.
     static RouteMapBase* instance();
 
     const QList<RoutePage>& pages() const { return _pages; }
@@ -72,13 +70,12 @@ public:
     // so that caches do not serve a stale page.
     QCoro::Task<void> gotoWebPage(QString url, std::optional<LaunchMode> mode = std::nullopt, QString title = {});
 
-    // The shared loading overlay ("努力加载中..." / "loading...") over the main page stack.
+    // The shared loading overlay (the registered LoadingIndicator: "努力加载中..." / "loading..."
+    // over the main page stack); nothing without one.
     static QCoro::Task<void> showLoading();
     // Closes the loading overlay only; overlay pages stay.
     static QCoro::Task<void> hideLoading();
     static bool isLoadingShown();
-    // The loading overlay as the HTTP client shows it around its calls.
-    static std::shared_ptr<LoadingIndicator> loadingIndicator();
 
     // The text of the current route: its name with the query; empty without a page.
     static QString currentRouteText();
@@ -88,13 +85,13 @@ public:
 
 protected:
     RouteMapBase(QList<RoutePage> pages, RouteNames names);
-    // Makes `table` the instance all navigation goes through.
+    // Registers `table` (not owned; it leaves the registry when destroyed) as the instance all
+    // navigation goes through.
     static void registerInstance(RouteMapBase* table);
 
 private:
     // A route for the page named by `text`'s path; nullptr (logged) when the table has no such page.
     PageRoute* _makeRoute(const QString& text, const QVariant& arguments) const;
-    static LoadingOverlayController& _loadingController();
 
     QList<RoutePage> _pages;
     RouteNames _names;

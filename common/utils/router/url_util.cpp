@@ -1,5 +1,6 @@
 #include "common/utils/router/url_util.h"
 
+#include "common/utils/runtime/service_registry.h"
 #include "common/utils/toast/toast_utils.h"
 
 #include <QDesktopServices>
@@ -11,11 +12,6 @@ public:
     bool canLaunch(const QUrl& url) override { return url.isValid() && !url.scheme().isEmpty(); }
     bool launch(const QUrl& url, LaunchMode, const QString&) override { return QDesktopServices::openUrl(url); }
 };
-
-std::shared_ptr<UrlLauncher>& launcherSlot() {
-    static std::shared_ptr<UrlLauncher> launcher = std::make_shared<DesktopLauncher>();
-    return launcher;
-}
 
 QStringList& schemes() {
     static QStringList list{QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("mailto"),
@@ -42,7 +38,7 @@ QCoro::Task<bool> UrlUtil::launch(const QString& url, LaunchMode mode, const QSt
         co_return false;
     }
     const QUrl uri(url, QUrl::StrictMode);
-    const std::shared_ptr<UrlLauncher> launcher = launcherSlot();
+    const std::shared_ptr<UrlLauncher> launcher = UrlUtil::launcher();
     if (isAllowed(uri) && launcher != nullptr && launcher->canLaunch(uri)) {
         co_return launcher->launch(uri, mode, title);
     }
@@ -61,10 +57,10 @@ QStringList UrlUtil::allowedSchemes() {
     return schemes();
 }
 
-void UrlUtil::setLauncher(std::shared_ptr<UrlLauncher> launcher) {
-    launcherSlot() = launcher != nullptr ? std::move(launcher) : std::make_shared<DesktopLauncher>();
-}
-
 std::shared_ptr<UrlLauncher> UrlUtil::launcher() {
-    return launcherSlot();
+    if (auto registered = ServiceRegistry::instance().findShared<UrlLauncher>()) {
+        return registered;
+    }
+    static const std::shared_ptr<UrlLauncher> desktop = std::make_shared<DesktopLauncher>();
+    return desktop;
 }

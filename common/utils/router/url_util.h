@@ -12,7 +12,8 @@
 // to the system's handler; the mode only matters on mobile systems.
 enum class LaunchMode { platformDefault, inAppWebView, externalApplication, externalNonBrowserApplication };
 
-// The system's address launcher; the default opens through QDesktopServices, tests install a fake.
+// The system's address launcher: the one registered in the ServiceRegistry (tests register a fake),
+// else the default, which opens through QDesktopServices.
 class UrlLauncher {
 public:
     virtual ~UrlLauncher() = default;
@@ -33,6 +34,6 @@ public:
     static void allowScheme(const QString& scheme);
     static QStringList allowedSchemes();
 
-    static void setLauncher(std::shared_ptr<UrlLauncher> launcher);
+    // The registered launcher, else the desktop's.
     static std::shared_ptr<UrlLauncher> launcher();
 };

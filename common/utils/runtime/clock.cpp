@@ -1,5 +1,7 @@
 #include "common/utils/runtime/clock.h"
 
+#include "common/utils/runtime/service_registry.h"
+
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -33,8 +35,6 @@ QElapsedTimer& monotonic() {
     return timer;
 }
 
-Clock* installedClock = nullptr;
-
 }  // namespace
 
 SystemClock::SystemClock() : _startNs(monotonic().nsecsElapsed()) {}
@@ -53,11 +53,7 @@ ClockTimer* SystemClock::createTimer(QObject* parent) {
 
 Clock& Clock::instance() {
     static SystemClock system;
-    return installedClock != nullptr ? *installedClock : system;
-}
-
-void Clock::setInstance(Clock* clock) {
-    installedClock = clock;
+    return ServiceRegistry::instance().findOr<Clock>(system);
 }
 
 void Clock::singleShot(int ms, QObject* context, std::function<void()> fn) {

@@ -29,7 +29,8 @@ private:
 };
 
 // The clock seam: every time rule of the application (waits, retries, countdowns, time-outs) reads
-// the time and creates its timers through `Clock::instance()`, so tests can run them on a fake clock.
+// the time and creates its timers through `Clock::instance()`: the clock registered in the
+// ServiceRegistry (the tests' fake clock), else the system clock.
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -41,8 +42,6 @@ public:
     virtual ClockTimer* createTimer(QObject* parent = nullptr) = 0;
 
     static Clock& instance();
-    // Installs a clock (tests); nullptr restores the system clock. The caller keeps ownership.
-    static void setInstance(Clock* clock);
 
     // Runs `fn` once after `ms`, unless `context` is destroyed first.
     static void singleShot(int ms, QObject* context, std::function<void()> fn);

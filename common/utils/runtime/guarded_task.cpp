@@ -1,19 +1,10 @@
 #include "common/utils/runtime/guarded_task.h"
 
-#include "common/utils/logger/log.h"
+#include "common/utils/runtime/service_registry.h"
+
+#include <QDebug>
 
 #include <stdexcept>
-
-namespace {
-GuardedZone::Handler& handlerSlot() {
-    static GuardedZone::Handler handler;
-    return handler;
-}
-}  // namespace
-
-void GuardedZone::setHandler(Handler handler) {
-    handlerSlot() = std::move(handler);
-}
 
 QString GuardedZone::describe(std::exception_ptr error) {
     try {
@@ -33,10 +24,10 @@ QString GuardedZone::describe(std::exception_ptr error) {
 }
 
 void GuardedZone::report(std::exception_ptr error, const QString& where) {
-    if (auto& handler = handlerSlot()) {
-        handler(error, where);
+    if (const auto handler = ServiceRegistry::instance().findShared<Handler>(); handler && handler->handle) {
+        handler->handle(error, where);
         return;
     }
-    Log::e(QStringLiteral("Uncaught error%1: %2")
-               .arg(where.isEmpty() ? QString() : QStringLiteral(" in ") + where, describe(error)));
+    qCritical().noquote() << QStringLiteral("Uncaught error%1: %2")
+                                 .arg(where.isEmpty() ? QString() : QStringLiteral(" in ") + where, describe(error));
 }

@@ -13,10 +13,12 @@
 // without awaiting it, and (once start-up installs it) exceptions escaping event handlers.
 class GuardedZone {
 public:
-    using Handler = std::function<void(std::exception_ptr error, const QString& where)>;
+    // What start-up registers in the ServiceRegistry to hear of these errors. Without one they go
+    // to Qt's message log as critical messages.
+    struct Handler {
+        std::function<void(std::exception_ptr error, const QString& where)> handle;
+    };
 
-    // Installs the handler; an empty one restores the default, which logs the error.
-    static void setHandler(Handler handler);
     static void report(std::exception_ptr error, const QString& where);
     // The text of an error as the handlers log and show it.
     static QString describe(std::exception_ptr error);

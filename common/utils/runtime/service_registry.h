@@ -35,6 +35,14 @@ public:
         return std::static_pointer_cast<T>(findErased(typeid(T)));
     }
 
+    // The service registered under T, or `fallback` when none is: how a facade reads its
+    // implementation with a default.
+    template <typename T>
+    T& findOr(T& fallback) const {
+        T* service = find<T>();
+        return service != nullptr ? *service : fallback;
+    }
+
     template <typename T>
     bool isRegistered() const {
         return findErased(typeid(T)) != nullptr;
@@ -73,14 +81,29 @@ private:
     std::unordered_map<std::type_index, Entry> _entries;
 };
 
+// A shared pointer to `object` that does not own it: for registering an object whose life is
+// managed elsewhere (a member, a stack object in a test). Whoever registers it removes it in time.
+template <typename T>
+std::shared_ptr<T> unowned(T* object) {
+    return std::shared_ptr<T>(std::shared_ptr<T>(), object);
+}
+
 // Registers `service` under T for its own lifetime and puts back whatever was registered before
-// (or nothing) when it ends. Tests use it to swap an implementation for one scope.
+// (or nothing) when it ends. Tests use it to swap an implementation for one scope; scopes of the
+// same type must end in the reverse order of their start.
 template <typename T>
 class ScopedService {
 public:
     explicit ScopedService(std::shared_ptr<T> service)
         : _previous(ServiceRegistry::instance().take<T>()), _service(std::move(service)) {
         ServiceRegistry::instance().put<T>(_service);
+    }
+    // Registers an object that lives at least as long as the scope (not owned).
+    explicit ScopedService(T* service) : ScopedService(unowned(service)) {}
+    // Registers a new T made from `args` for the scope: `auto s = ScopedService<AssetsRoot>::make(dir);`
+    template <typename... Args>
+    static ScopedService make(Args&&... args) {
+        return ScopedService(std::make_shared<T>(std::forward<Args>(args)...));
     }
     ~ScopedService() { ServiceRegistry::instance().restore<T>(std::move(_previous)); }
     ScopedService(const ScopedService&) = delete;

@@ -1,12 +1,9 @@
 #include "common/utils/start/app_start_base.h"
 
-#include "common/ui/toast/toast_overlay.h"
 #include "common/utils/instance/single_instance.h"
-#include "common/utils/toast/toast_utils.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/config/flavor_config_util.h"
-#include "common/utils/runtime/loading_indicator.h"
-#include "common/utils/runtime/service_registry.h"
+#include "common/utils/event/event_bus.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_model/locale_model.h"
 #include "common/utils/logger/log.h"
@@ -18,10 +15,12 @@
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
+#include "common/utils/start/window_overlays.h"
 #include "common/utils/storage/local_database.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "common/utils/storage/storage_util.h"
-#include "engine/event_error_hook.h"
+#include "common/utils/toast/toast_utils.h"
+#include "engine/hook/event_error_hook.h"
 
 #include <QCoreApplication>
 #include <QVBoxLayout>
@@ -92,7 +91,7 @@ AppGlobalVarsBase& settings() {
 AppStartBase::AppStartBase() = default;
 
 AppStartBase::~AppStartBase() {
-    *_alive = false;
+    _testMessages.cancel();
     if (activeStart == this) {
         _uninstallHandlers();
     }
@@ -127,8 +126,8 @@ void AppStartBase::_installHandlers() {
         activeStart->_uninstallHandlers();
     }
     activeStart = this;
-    GuardedZone::setHandler(
-        [this](std::exception_ptr error, const QString& where) { _onZoneError(error, where); });
+    ServiceRegistry::instance().put(std::make_shared<GuardedZone::Handler>(
+        [this](std::exception_ptr error, const QString& where) { _onZoneError(error, where); }));
     // The host's application object hands exceptions escaping event handlers to this hook.
     if (QCoreApplication* app = QCoreApplication::instance()) {
         app->setProperty(eventErrorHookProperty,
@@ -141,7 +140,7 @@ void AppStartBase::_installHandlers() {
 }
 
 void AppStartBase::_uninstallHandlers() {
-    GuardedZone::setHandler({});
+    ServiceRegistry::instance().remove<GuardedZone::Handler>(true);
     if (QCoreApplication* app = QCoreApplication::instance()) {
         app->setProperty(eventErrorHookProperty, QVariant());
     }
@@ -191,40 +190,43 @@ void AppStartBase::_viewErrorHook(std::exception_ptr error) {
 // ---- start-up
 
 void AppStartBase::_prepareBinding() {
+    // Test messages (the developer test page fires them) show as plain toasts.
+    _testMessages.cancel();
+    _testMessages = eventBus().onMessage<QVariant>(
+        XEvent::testMessage, &_timers, [](const DynamicEventMessage& message) { ToastUtils::toast(message.toString()); });
     if (_mainWindow == nullptr) {
         Log::w(QStringLiteral("appStart: no main window"));
         return;
     }
     PlatformImportUtil::setMainWindow(_mainWindow);
-    ToastOverlay::install(_mainWindow);
-    ServiceRegistry::instance().put<LoadingIndicator>(RouteMapBase::loadingIndicator());
+    if (auto* overlays = ServiceRegistry::instance().find<WindowOverlays>()) {
+        overlays->install(_mainWindow);
+    } else {
+        Log::w(QStringLiteral("appStart: no window overlays are registered; toasts and the loading overlay stay hidden"));
+    }
 }
 
 QCoro::Task<void> AppStartBase::_startUp() {
-    std::weak_ptr<bool> alive = _alive;
-    if (!co_await claimDataFolder(_mainWindow)) {
+    if (!co_await _life.guard(claimDataFolder(_mainWindow))) {
         co_return;
     }
     // 1-2: the window, toasts and the loading overlay; the build flavour.
     _prepareBinding();
     FlavorConfigUtil::config();
     // 3-4: device information and the platform facade.
-    co_await DeviceInfoUtil::instance().init();
-    co_await PlatformImportUtil::init();
+    co_await _life.guard(DeviceInfoUtil::instance().init());
+    co_await _life.guard(PlatformImportUtil::init());
     // 5: from here on log lines reach the console and the log file, not only the ring.
     initLogger();
     // 6-7: preferences and key-value storage.
-    co_await SharedPreferenceUtils::init();
-    co_await StorageUtil::initAsync();
+    co_await _life.guard(SharedPreferenceUtils::init());
+    co_await _life.guard(StorageUtil::initAsync());
     // 8-9: the locale model (it takes the stored setting) for the whole run, and the message set of
     // its language.
     ServiceRegistry::instance().put<LocaleModel>(LocaleModel::instance(), true);
     LocaleMessages::setup(LocaleModel::getLocaleName());
     // 10: the shell makes its settings object here; nothing above may use it.
-    co_await onAppStart();
-    if (alive.expired()) {
-        co_return;
-    }
+    co_await _life.guard(onAppStart());
     // 11
     AppGlobalVarsBase& vars = settings();
     PlatformImportUtil::setWindowTitle(vars.appTitle());
@@ -234,11 +236,7 @@ QCoro::Task<void> AppStartBase::_startUp() {
 }
 
 QCoro::Task<void> AppStartBase::_initThenRun() {
-    std::weak_ptr<bool> alive = _alive;
-    co_await onAppInit();
-    if (alive.expired()) {
-        co_return;
-    }
+    co_await _life.guard(onAppInit());
     Log::d(QStringLiteral("onAppRun: start"));
     settings().changeAppLifeStage(AppLifeStage::initialized);
     onAppRun();
@@ -270,11 +268,8 @@ QCoro::Task<void> AppStartBase::doSplashWaitLoading() {
 }
 
 QCoro::Task<void> AppStartBase::_loadWhileSplashing() {
-    std::weak_ptr<bool> alive = _alive;
-    co_await loadingUserData();
-    if (!alive.expired()) {
-        settings().changeAppLifeStage(AppLifeStage::dataLoaded);
-    }
+    co_await _life.guard(loadingUserData());
+    settings().changeAppLifeStage(AppLifeStage::dataLoaded);
 }
 
 void AppStartBase::checkIfDataLoaded() {
@@ -327,20 +322,14 @@ bool AppStartBase::checkIfLogined() {
 }
 
 QCoro::Task<void> AppStartBase::doAfterUserLogined() {
-    std::weak_ptr<bool> alive = _alive;
-    co_await loadingUserData();
-    if (!alive.expired()) {
-        co_await gotoHomePage();
-    }
+    co_await _life.guard(loadingUserData());
+    co_await gotoHomePage();
 }
 
 QCoro::Task<bool> AppStartBase::doUserLogout() {
-    std::weak_ptr<bool> alive = _alive;
-    co_await StorageUtil::flushAll();
-    if (!alive.expired()) {
-        clearScaffoldKey();
-        gotoLoginPage();
-    }
+    co_await _life.guard(StorageUtil::flushAll());
+    clearScaffoldKey();
+    gotoLoginPage();
     co_return true;
 }
 

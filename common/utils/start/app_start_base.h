@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/utils/event/event_bus.h"
+#include "common/utils/runtime/lifetime.h"
 #include "common/utils/start/error_details.h"
 #include "common/utils/start/scaffold_key.h"
 
@@ -16,7 +18,7 @@
 #include <memory>
 
 // The start-up skeleton. The application shell derives its one `AppStart` from it and fills the
-// hooks; the entry point calls `appStart` and nothing else.
+// hooks; the entry point registers the widget kit's WindowOverlays and calls `appStart`.
 //
 // Start-up runs guarded: an error that nobody catches, in any task started without awaiting or in
 // any event handler, is logged, offered to `handleExceptions`, and shown as "内部错误：" + its text
@@ -89,8 +91,9 @@ private:
     QPointer<QWidget> _mainWindow;
     std::shared_ptr<ScaffoldKey> _mainScaffoldKey;
     QDateTime _splashWaitStart;
-    // Context of the clock timers; they end with the instance.
+    // Context of the clock timers and the test-message listener; they end with the instance.
     QObject _timers;
-    // Tasks check it after each await: the instance may be gone by then.
-    std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+    EventSubscription _testMessages;
+    // Tasks stop quietly after an await when the instance is gone by then.
+    Lifetime _life;
 };

@@ -2,15 +2,11 @@
 
 #include "common/utils/locale/error_translator/error_translator.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/runtime/service_registry.h"
 
 namespace {
-std::shared_ptr<ToastPresenter>& presenterSlot() {
-    static std::shared_ptr<ToastPresenter> presenter;
-    return presenter;
-}
-
 void present(const QString& text, ToastKind kind, int milliseconds) {
-    if (auto& p = presenterSlot()) {
+    if (const auto p = ToastUtils::presenter()) {
         p->show(text, kind, milliseconds);
     }
 }
@@ -34,10 +30,6 @@ void ToastUtils::error(const QString& text) {
     }
 }
 
-void ToastUtils::setPresenter(std::shared_ptr<ToastPresenter> presenter) {
-    presenterSlot() = std::move(presenter);
-}
-
 std::shared_ptr<ToastPresenter> ToastUtils::presenter() {
-    return presenterSlot();
+    return ServiceRegistry::instance().findShared<ToastPresenter>();
 }

@@ -6,7 +6,8 @@
 
 enum class ToastKind { plain, warning, error };
 
-// Shows a toast; the application installs the on-screen presenter, tests a recording one.
+// Shows a toast. The widget kit registers the on-screen presenter in the ServiceRegistry at start-up,
+// tests a recording one; without one, toasts are only logged.
 class ToastPresenter {
 public:
     virtual ~ToastPresenter() = default;
@@ -23,6 +24,6 @@ public:
     // and nothing is shown when that gives the empty text.
     static void error(const QString& text);
 
-    static void setPresenter(std::shared_ptr<ToastPresenter> presenter);
+    // The registered presenter, or nullptr.
     static std::shared_ptr<ToastPresenter> presenter();
 };

@@ -3,24 +3,19 @@
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
-
-namespace {
-QPointer<VerifyCodeControllerBase>& instanceSlot() {
-    static QPointer<VerifyCodeControllerBase> slot;
-    return slot;
-}
-}  // namespace
+#include "common/utils/runtime/service_registry.h"
 
 VerifyCodeControllerBase::VerifyCodeControllerBase(QObject* parent) : QObject(parent) {}
 
-VerifyCodeControllerBase::~VerifyCodeControllerBase() = default;
-
-VerifyCodeControllerBase* VerifyCodeControllerBase::instance() {
-    return instanceSlot().data();
+VerifyCodeControllerBase::~VerifyCodeControllerBase() {
+    // A controller registered without being owned leaves with its destruction.
+    if (instance() == this) {
+        ServiceRegistry::instance().remove<VerifyCodeControllerBase>(true);
+    }
 }
 
-void VerifyCodeControllerBase::setInstance(VerifyCodeControllerBase* controller) {
-    instanceSlot() = controller;
+VerifyCodeControllerBase* VerifyCodeControllerBase::instance() {
+    return ServiceRegistry::instance().find<VerifyCodeControllerBase>();
 }
 
 void VerifyCodeControllerBase::startCountingDown(TickCallback onTick) {

@@ -16,9 +16,9 @@
 class ClockTimer;
 
 // Base of the SMS verification-code controller: the 60 s resend countdown. The application's
-// controller provides the request itself and the countdown text the code button shows, and puts
-// itself into the instance slot when it is created; the phone-code fields reach it only through
-// that slot.
+// controller provides the request itself and the countdown text the code button shows, and is
+// registered in the ServiceRegistry under this type when it is created; the phone-code fields reach
+// it only through `instance()`.
 class VerifyCodeControllerBase : public QObject {
     Q_OBJECT
 public:
@@ -30,8 +30,8 @@ public:
     explicit VerifyCodeControllerBase(QObject* parent = nullptr);
     ~VerifyCodeControllerBase() override;
 
+    // The registered controller, or nullptr.
     static VerifyCodeControllerBase* instance();
-    static void setInstance(VerifyCodeControllerBase* controller);
 
     // Requests a code for `phone`; gives whether one was requested. Refused while counting down;
     // calls startCountingDown before sending.

@@ -5,14 +5,10 @@
 #include "common/utils/locale/localization_const.h"
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/shared_preference_utils.h"
 
 namespace {
-
-LocaleModel::Loader& loaderSlot() {
-    static LocaleModel::Loader loader;
-    return loader;
-}
 
 bool viewsAreShowing() {
     const auto* globals = AppGlobalVarsBase::instance();
@@ -22,21 +18,14 @@ bool viewsAreShowing() {
 }  // namespace
 
 LocaleModel::LocaleModel() {
-    LocaleUtil::setPlatformLocaleNameSource(&PlatformUtil::platformLocaleName);
+    ServiceRegistry::instance().put(
+        std::make_shared<LocaleUtil::PlatformLocaleNameSource>(&PlatformUtil::platformLocaleName));
     LocaleUtil::storeLocaleConfig(SharedPreferenceUtils::getLocale());
 }
 
 std::shared_ptr<LocaleModel> LocaleModel::instance() {
     static const std::shared_ptr<LocaleModel> model = std::make_shared<LocaleModel>();
     return model;
-}
-
-void LocaleModel::setLocaleChangedLoader(Loader loader) {
-    loaderSlot() = std::move(loader);
-}
-
-const LocaleModel::Loader& LocaleModel::localeChangedLoader() {
-    return loaderSlot();
 }
 
 QString LocaleModel::getLocaleName() {
@@ -63,8 +52,9 @@ void LocaleModel::localeConfig(const QString& setting) {
     const QString oldLanguage = getLocaleName();
     LocaleUtil::storeLocaleConfig(setting);
     // The date names follow the current language at every use, so no date locale is cached to reset.
-    if (getLocaleName() != oldLanguage && loaderSlot()) {
-        startGuarded(loaderSlot()(getLocale()), QStringLiteral("localeChangedLoader"));
+    const auto loader = ServiceRegistry::instance().findShared<ChangedLoader>();
+    if (getLocaleName() != oldLanguage && loader && loader->load) {
+        startGuarded(loader->load(getLocale()), QStringLiteral("localeChangedLoader"));
     }
     // Stored even when the language stays the same: an explicit "zh" on a Chinese system must not
     // come back as "auto" at the next start.

@@ -14,18 +14,17 @@
 class LocaleModel : public QObject {
     Q_OBJECT
 public:
-    using Loader = std::function<QCoro::Task<void>(QLocale)>;
+    // The shell's loader of its message catalogue for a locale, registered in the ServiceRegistry.
+    struct ChangedLoader {
+        std::function<QCoro::Task<void>(QLocale)> load;
+    };
 
-    // Takes the stored setting (the preferences must be loaded) and makes the operating system's
-    // language come from the platform facade.
+    // Takes the stored setting (the preferences must be loaded) and registers the platform facade as
+    // the source of the operating system's language.
     LocaleModel();
 
     // The one model of the process, made on first use.
     static std::shared_ptr<LocaleModel> instance();
-
-    // The shell's loader of its message catalogue for a locale; empty until the shell fills it.
-    static void setLocaleChangedLoader(Loader loader);
-    static const Loader& localeChangedLoader();
 
     static QString getLocaleName();
     static bool isEN();
@@ -34,8 +33,8 @@ public:
     static QLocale getLocale();
 
     static QString localeConfig();
-    // Changes the setting and stores it. When it resolves to another language, the loader runs
-    // (without being awaited) for the new locale.
+    // Changes the setting and stores it. When it resolves to another language, the registered
+    // ChangedLoader runs (without being awaited) for the new locale.
     static void localeConfig(const QString& setting);
 
     // The language switch: applies a changed setting and, from the splash screen on, notifies the views.

@@ -2,7 +2,9 @@
 #include "app/core/network_api/family/family_response_member.h"
 #include "tests/app/core/network_api/family_fixture.h"
 
+#include "common/utils/config/package_info_util.h"
 #include "common/utils/media/asset_util.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -28,8 +31,7 @@ protected:
     void SetUp() override {
         FamilyFixture::SetUp();
         ASSERT_TRUE(dir.isValid());
-        previousRoot = assetsRoot();
-        setAssetsRoot(dir.path());
+        assets.emplace(std::make_shared<AssetsRoot>(dir.path()));
         QDir(dir.path()).mkpath(QStringLiteral("assets/images"));
         // The avatar: solid red. A wide picture: left half red, right half green, top-right corner clear.
         QImage avatar(72, 72, QImage::Format_ARGB32);
@@ -46,7 +48,7 @@ protected:
         ASSERT_TRUE(wide.save(dir.filePath(QStringLiteral("assets/images/wide.png"))));
     }
     void TearDown() override {
-        setAssetsRoot(previousRoot);
+        assets.reset();
         FamilyFixture::TearDown();
     }
 
@@ -64,7 +66,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    QString previousRoot;
+    std::optional<ScopedService<AssetsRoot>> assets;
 };
 
 TEST_F(MemberIconViewTest, DefaultAvatarWithRoundedCorners) {

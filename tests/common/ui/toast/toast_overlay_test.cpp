@@ -1,4 +1,5 @@
 #include "common/ui/toast/toast_overlay.h"
+#include "common/utils/runtime/service_registry.h"
 #include "tests/support/fake_clock.h"
 
 #include <QCoreApplication>
@@ -15,13 +16,12 @@ protected:
     void SetUp() override {
         window.resize(900, 600);
         window.show();
-        overlay = ToastOverlay::install(&window);
     }
-    void TearDown() override { ToastUtils::setPresenter(nullptr); }
 
     FakeClock clock;
     QWidget window;
-    std::shared_ptr<ToastOverlay> overlay;
+    std::shared_ptr<ToastOverlay> overlay = std::make_shared<ToastOverlay>(&window);
+    ScopedService<ToastPresenter> registered{overlay};
 };
 
 TEST_F(ToastOverlayTest, KindsChooseColourAndTimeShownOnTheClock) {

@@ -4,9 +4,13 @@
 #include "common/utils/config/package_info_util.h"
 #include "common/utils/logger/filtered_logger.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/runtime/service_registry.h"
+#include "tests/support/env_scope.h"
+#include "tests/support/log_scope.h"
 #include "tests/support/task_runner.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -20,13 +24,6 @@ const QString productRoot = QStringLiteral("https://api.example.com");
 AppEnvSettings settingsFor(const QString& envText, const QString& hide = {}) {
     return {envText, hide, loopbackRoot, loopbackRoot, productRoot};
 }
-
-// Installs an environment for one test and restores the build's afterwards.
-class EnvScope {
-public:
-    explicit EnvScope(const AppEnvSettings& settings) { AppEnv::setInstance(std::make_shared<AppEnv>(settings)); }
-    ~EnvScope() { AppEnv::setInstance(nullptr); }
-};
 
 TEST(AppEnv, KindFromEnvironmentText) {
     const std::vector<std::pair<QString, AppEnvKind>> cases = {
@@ -159,8 +156,13 @@ TEST(FlavorConfigUtil, RibbonOnlyInDevelopBuildsShowingTheDebugConfiguration) {
 
 TEST(PackageInfoUtil, BuildTimeFromTheAssetOrEmpty) {
     QTemporaryDir dir;
-    PackageInfoUtil::setAssetsRoot(dir.path());
-    Log::clearLogs();
+    LogScope log;
+    {
+        auto assets = ScopedService<AssetsRoot>::make(dir.path());
+        EXPECT_EQ(PackageInfoUtil::assetsRoot(), dir.path());
+    }
+    EXPECT_TRUE(PackageInfoUtil::assetsRoot().endsWith(QStringLiteral("/data/app_assets")));
+    auto assets = ScopedService<AssetsRoot>::make(dir.path());
     EXPECT_EQ(runTask(PackageInfoUtil::getBuildTime()), QString());
     EXPECT_TRUE(Log::lastLogs().contains(QStringLiteral("build_timestamp.txt")));
 
@@ -170,7 +172,6 @@ TEST(PackageInfoUtil, BuildTimeFromTheAssetOrEmpty) {
     file.write("2024-03-01 12:00:00");
     file.close();
     EXPECT_EQ(runTask(PackageInfoUtil::getBuildTime()), QStringLiteral("2024-03-01 12:00:00"));
-    PackageInfoUtil::setAssetsRoot({});
 
     const PackageInfo info = runTask(PackageInfoUtil::getPackageInfo());
     EXPECT_FALSE(info.version.isEmpty());

@@ -4,7 +4,9 @@
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/service_registry.h"
+#include "tests/support/env_scope.h"
 #include "tests/support/fake_clock.h"
+#include "tests/support/log_scope.h"
 #include "tests/support/task_runner.h"
 
 #include <QStringList>
@@ -23,18 +25,11 @@ public:
 
 class NetworkStatusTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        AppGlobalVarsBase::networkStatus().set(NetworkStatus::connecting);
-        ServiceRegistry::instance().put<ThemeNotifier>(theme);
-        Log::setKeepAll(true);
-        Log::clearLogs();
-    }
-    void TearDown() override {
-        ServiceRegistry::instance().remove<ThemeNotifier>(true);
-        Log::setKeepAll(false);
-    }
+    void SetUp() override { AppGlobalVarsBase::networkStatus().set(NetworkStatus::connecting); }
     FakeClock clock;
+    LogScope log;
     std::shared_ptr<CountingTheme> theme = std::make_shared<CountingTheme>();
+    ScopedService<ThemeNotifier> registered{theme};
 };
 
 TEST_F(NetworkStatusTest, FailureWhileConnectingIsDeferredAndCancelledByReady) {
@@ -69,8 +64,7 @@ TEST_F(NetworkStatusTest, SameValueReportsNoChangeButStillLogsAndNotifies) {
 
 TEST(AppGlobalVarsBase, LifeStageChangesAreLoggedWithTheTimeSpent) {
     FakeClock clock(QDateTime(QDate(2024, 3, 1), QTime(12, 0)));
-    Log::setKeepAll(true);
-    Log::clearLogs();
+    LogScope log;
     TestVars vars;
     EXPECT_EQ(AppGlobalVarsBase::instance(), &vars);
     EXPECT_EQ(vars.appLifeStage(), AppLifeStage::none);
@@ -86,16 +80,14 @@ TEST(AppGlobalVarsBase, LifeStageChangesAreLoggedWithTheTimeSpent) {
     EXPECT_TRUE(lines[1].endsWith(QStringLiteral("AppLifeStage.initializing = 0:00:00.000000")));
     EXPECT_EQ(vars.appLifeStageTime(), clock.now());
     EXPECT_LT(static_cast<int>(AppLifeStage::showSplash), static_cast<int>(AppLifeStage::homeShowed));
-    Log::setKeepAll(false);
 }
 
 TEST(AppGlobalVarsBase, ShowTestPageOnlyEverTurnsOnAndKeepsAllLogLevels) {
-    Log::setKeepAll(false);
+    LogScope log(false);
     TestVars vars;
     vars.setShowTestPage(false);
     EXPECT_TRUE(vars.showTestPage());
     EXPECT_TRUE(Log::keepAll());
-    Log::setKeepAll(false);
 }
 
 TEST(AppGlobalVarsBase, AppTitleMarksOnlyDevelopBuildsShowingTheDebugConfiguration) {
@@ -109,13 +101,12 @@ TEST(AppGlobalVarsBase, AppTitleMarksOnlyDevelopBuildsShowingTheDebugConfigurati
         {"test", "", "Quill"},
     };
     for (const auto& [envText, hide, title] : cases) {
-        AppEnv::setInstance(std::make_shared<AppEnv>(AppEnvSettings{envText, hide, root, root, root}));
+        EnvScope env(AppEnvSettings{envText, hide, root, root, root});
         TestVars vars;
         EXPECT_EQ(vars.appTitle(), title) << envText.toStdString() << "/" << hide.toStdString();
         EXPECT_EQ(runTask(vars.getPackageName()), title);
         EXPECT_EQ(vars.showTestPage(), envText != QStringLiteral("product"));
     }
-    AppEnv::setInstance(nullptr);
 }
 
 TEST(AppGlobalVarsBase, InstanceSlotFollowsTheLastMadeObject) {

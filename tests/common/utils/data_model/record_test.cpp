@@ -3,6 +3,7 @@
 #include "common/utils/convert/json_depth.h"
 #include "common/utils/data_model/serializer_registry.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -24,9 +25,8 @@ public:
 
 // Installs a recording logger for the test's lifetime.
 struct LogCapture {
-    LogCapture() : logger(std::make_shared<RecordingLogger>()) { Log::setLogger(logger); }
-    ~LogCapture() { Log::setLogger(nullptr); }
-    std::shared_ptr<RecordingLogger> logger;
+    std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
+    ScopedService<AbstractLogger> scope{logger};
 };
 
 QDateTime utc(int y, int mo, int d, int h, int mi, int s, int ms = 0) {

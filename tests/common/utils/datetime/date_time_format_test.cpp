@@ -1,6 +1,6 @@
 #include "common/utils/datetime/date_time_helper.h"
 #include "common/utils/datetime/date_time_util.h"
-#include "tests/common/utils/datetime/language_scope.h"
+#include "tests/common/utils/datetime/date_test_support.h"
 #include "tests/support/fake_clock.h"
 
 #include <gtest/gtest.h>

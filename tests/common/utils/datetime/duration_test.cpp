@@ -1,7 +1,7 @@
 #include "common/utils/datetime/date_time_select_range.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/datetime/duration_range.h"
-#include "tests/common/utils/datetime/language_scope.h"
+#include "tests/common/utils/datetime/date_test_support.h"
 #include "tests/support/fake_clock.h"
 
 #include <gtest/gtest.h>

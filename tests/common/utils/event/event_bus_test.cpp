@@ -2,6 +2,8 @@
 #include "common/utils/event/route_gate_source.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+#include "tests/support/log_scope.h"
 #include "tests/support/recording_toast.h"
 
 #include <QCoreApplication>
@@ -127,7 +129,8 @@ TEST(EventBus, FiringFromAListenerKeepsTheOrder) {
 TEST(EventBus, AThrowingListenerReachesTheGuardedZoneAndOthersStillGetTheMessage) {
     EventBus bus;
     QString reported;
-    GuardedZone::setHandler([&](std::exception_ptr e, const QString&) { reported = GuardedZone::describe(e); });
+    ScopedService<GuardedZone::Handler> zone(std::make_shared<GuardedZone::Handler>(
+        [&](std::exception_ptr e, const QString&) { reported = GuardedZone::describe(e); }));
     Received kept;
     bus.onMessage<QString>(XEvent::pushMessage, nullptr, [](const EventMessage<QString>&) {
         throw std::runtime_error("listener failed");
@@ -135,30 +138,23 @@ TEST(EventBus, AThrowingListenerReachesTheGuardedZoneAndOthersStillGetTheMessage
     bus.onMessage<QString>(XEvent::pushMessage, nullptr, kept.collect<QString>());
     bus.fireMessage(XEvent::pushMessage, QStringLiteral("x"));
     deliverPending();
-    GuardedZone::setHandler({});
     EXPECT_EQ(reported, QStringLiteral("listener failed"));
     EXPECT_EQ(kept.items, QStringList({"x"}));
 }
 
-TEST(EventBus, TestMessageShowsAToastAndFiringIsLogged) {
-    auto toasts = RecordingToast::install();
-    Log::setKeepAll(true);
-    Log::clearLogs();
+// The bus itself shows nothing: start-up subscribes the test-message toast (see the start tests).
+TEST(EventBus, FiringIsLoggedAndTheBusShowsNoToastOfItsOwn) {
+    ScopedRecordingToast toasts;
+    LogScope log;
     EventBus bus;
     bus.fireMessage(XEvent::testMessage, QStringLiteral("hello"));
-    EXPECT_TRUE(toasts->shown.empty());
     deliverPending();
-    ASSERT_EQ(toasts->shown.size(), 1u);
-    EXPECT_EQ(toasts->shown[0].text, QStringLiteral("XEvent.testMessage, hello"));
-    EXPECT_EQ(toasts->shown[0].kind, ToastKind::plain);
+    EXPECT_TRUE(toasts->shown.empty());
     EXPECT_TRUE(Log::lastLogs().contains(QStringLiteral("EventBus.fire(replay=false): XEvent.testMessage, hello")));
-    Log::setKeepAll(false);
-    ToastUtils::setPresenter(nullptr);
 }
 
 TEST(EventBus, ThePushTokenIsLoggedShortenedButDeliveredWhole) {
-    Log::setKeepAll(true);
-    Log::clearLogs();
+    LogScope log;
     EventBus bus;
     Received received;
     bus.fireMessage(XEvent::pushDeviceTokenReplay, QStringLiteral("abcdef0123456789"));
@@ -168,7 +164,6 @@ TEST(EventBus, ThePushTokenIsLoggedShortenedButDeliveredWhole) {
     EXPECT_EQ(received.items, QStringList{QStringLiteral("abcdef0123456789")});
     EXPECT_TRUE(Log::lastLogs().contains(QStringLiteral("XEvent.pushDeviceTokenReplay, abcdef...")));
     EXPECT_FALSE(Log::lastLogs().contains(QStringLiteral("0123456789")));
-    Log::setKeepAll(false);
 }
 
 TEST(EventBus, RouteGateCarriesTheWeixinSource) {

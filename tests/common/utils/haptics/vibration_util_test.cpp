@@ -1,8 +1,10 @@
 #include "common/utils/haptics/vibration_util.h"
-#include "tests/common/utils/platform_import/os_scope.h"
+#include "common/utils/runtime/service_registry.h"
+#include "tests/support/os_scope.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -11,7 +13,8 @@ using Feedback = VibrationUtil::Feedback;
 
 TEST(VibrationUtil, HapticsOnlyOnPhones) {
     std::vector<Feedback> played;
-    VibrationUtil::setPlayer([&played](Feedback f) { played.push_back(f); });
+    std::optional<ScopedService<VibrationUtil::Player>> player(
+        std::in_place, std::make_shared<VibrationUtil::Player>([&played](Feedback f) { played.push_back(f); }));
     {
         OsScope os("windows");
         VibrationUtil::light();
@@ -27,7 +30,7 @@ TEST(VibrationUtil, HapticsOnlyOnPhones) {
         VibrationUtil::clickSound();
         EXPECT_EQ(played, (std::vector<Feedback>{Feedback::light, Feedback::medium, Feedback::clickSound}));
     }
-    VibrationUtil::setPlayer({});
+    player.reset();
     OsScope os("ios");
     VibrationUtil::light();  // no service installed: nothing happens, nothing fails
     VibrationUtil::clickSound();

@@ -382,8 +382,7 @@ TEST_F(SerializerUtilTest, DeserializeListAndMap) {
 
 TEST_F(SerializerUtilTest, ListFromJsonSwallowsFailures) {
     RecordingLogger logger;
-    auto shared = std::shared_ptr<AbstractLogger>(&logger, [](AbstractLogger*) {});
-    Log::setLogger(shared);
+    ScopedService<AbstractLogger> registered(static_cast<AbstractLogger*>(&logger));
 
     EXPECT_TRUE(bvListFromJson<ProbeItem>(QString()).isEmpty());
     EXPECT_EQ(logger.lines.size(), 0);
@@ -396,12 +395,11 @@ TEST_F(SerializerUtilTest, ListFromJsonSwallowsFailures) {
     EXPECT_TRUE(bvListFromJson<ProbeItem>(QStringLiteral(R"([{"id": "x"}])")).isEmpty());
     EXPECT_TRUE(bvListFromJson<ProbeItem>(QStringLiteral(R"({"id": 1})")).isEmpty());
     EXPECT_EQ(logger.count(QStringLiteral("e: bvListFromJson")), 3);
-    Log::setLogger(nullptr);
 }
 
 TEST_F(SerializerUtilTest, ListFromJsonLeavesOutANullElementOnly) {
     RecordingLogger logger;
-    Log::setLogger(std::shared_ptr<AbstractLogger>(&logger, [](AbstractLogger*) {}));
+    ScopedService<AbstractLogger> registered(static_cast<AbstractLogger*>(&logger));
 
     const auto items = bvListFromJson<ProbeItem>(QStringLiteral(R"([{"id": 1}, null, {"id": 3}])"));
     ASSERT_EQ(items.size(), 2);
@@ -411,7 +409,6 @@ TEST_F(SerializerUtilTest, ListFromJsonLeavesOutANullElementOnly) {
 
     const auto texts = bvListFromJson<QString>(QStringLiteral(R"([null, "a", 5])"));
     EXPECT_EQ(QStringList(texts.begin(), texts.end()), QStringList({"a", "5"}));
-    Log::setLogger(nullptr);
 }
 
 namespace {
@@ -422,7 +419,7 @@ std::string nestedArrays(int depth) {
 
 TEST_F(SerializerUtilTest, DeepJsonIsRefusedOrWrittenWithoutRecursion) {
     RecordingLogger logger;
-    Log::setLogger(std::shared_ptr<AbstractLogger>(&logger, [](AbstractLogger*) {}));
+    ScopedService<AbstractLogger> registered(static_cast<AbstractLogger*>(&logger));
 
     // Text from outside: the limit itself is read, one level more is refused with a clear failure.
     const QString atLimit = QString::fromStdString("[" + nestedArrays(kMaxJsonDepth - 1) + "]");
@@ -439,7 +436,6 @@ TEST_F(SerializerUtilTest, DeepJsonIsRefusedOrWrittenWithoutRecursion) {
         const Json deep = Json::parse(nestedArrays(depth));
         EXPECT_EQ(bvConvert<QString>(deep), QString::fromStdString(nestedArrays(depth)));
     }
-    Log::setLogger(nullptr);
 }
 
 TEST_F(SerializerUtilTest, TextFormOfNestedValues) {

@@ -12,6 +12,7 @@
 #include "common/utils/media/selected_file.h"
 #include "tests/common/utils/http/http_test_support.h"
 #include "tests/server/test_server.h"
+#include "tests/support/env_scope.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/recording_toast.h"
 #include "tests/support/task_runner.h"
@@ -108,7 +109,7 @@ protected:
         installProbeSerializers();
         ASSERT_TRUE(server.start());
         const QString root = QString::fromStdString(server.rootUrl());
-        AppEnv::setInstance(std::make_shared<AppEnv>(AppEnvSettings{QStringLiteral("test"), QString(), root, root, root}));
+        env.emplace(QStringLiteral("test"), root);
         _localeConfig = LocaleUtil::localeConfig();
         LocaleUtil::storeLocaleConfig(QStringLiteral("en"));
         LocaleMessages::setup(QStringLiteral("en"));
@@ -120,18 +121,18 @@ protected:
                                       [this](const EventMessage<QString>& m) { errorCodes << m.data; });
         eventBus().onMessage<QString>(XEvent::httpSuccess, &eventContext,
                                       [this](const EventMessage<QString>& m) { successPaths << m.data; });
-        Log::setLogger(std::shared_ptr<AbstractLogger>(&logger, [](AbstractLogger*) {}));
+        loggerScope.emplace(&logger);
     }
 
     void TearDown() override {
-        Log::setLogger(nullptr);
+        loggerScope.reset();
         // The client's connections go first, so the server never waits on one.
         client.reset();
         server.stop();
         connectivityScope.reset();
         overlayScope.reset();
-        ToastUtils::setPresenter(nullptr);
-        AppEnv::setInstance(nullptr);
+        ServiceRegistry::instance().remove<ToastPresenter>(true);
+        env.reset();
         LocaleUtil::storeLocaleConfig(_localeConfig);
     }
 
@@ -165,6 +166,8 @@ protected:
     QStringList errorCodes;
     QStringList successPaths;
     RecordingLogger logger;
+    std::optional<ScopedService<AbstractLogger>> loggerScope;
+    std::optional<EnvScope> env;
 
 private:
     QString _localeConfig;
@@ -641,7 +644,7 @@ TEST_F(XHttpTest, CookiesSurviveRecreatingTheClient) {
 TEST_F(XHttpTest, RedirectsAreNotFollowed) {
     RawHttpServer api;
     const QString root = api.rootUrl();
-    AppEnv::setInstance(std::make_shared<AppEnv>(AppEnvSettings{QStringLiteral("test"), QString(), root, root, root}));
+    EnvScope apiEnv(QStringLiteral("test"), root);
     TestServer otherPort;
     ASSERT_TRUE(otherPort.start());
     otherPort.setVerifySignatures(false);

@@ -1,5 +1,6 @@
 #include "common/utils/image_cache/cache_manage_util.h"
-#include "tests/common/utils/platform_import/os_scope.h"
+#include "common/utils/runtime/service_registry.h"
+#include "tests/support/os_scope.h"
 
 #include <gtest/gtest.h>
 
@@ -26,8 +27,8 @@ TEST(CacheManageUtil, ManagerByLifetime) {
 
 TEST(CacheManageUtil, KeyDropsTheSignedQueryOfThePictureHost) {
     OsScope os("android");
-    const auto saved = CacheManageUtil::keyRules();
-    CacheManageUtil::setKeyRules({{"img.example-oss.com/", "?"}});
+    auto rules = ScopedService<CacheManageUtil::KeyRules>::make(
+        QList<CacheManageUtil::KeyRule>{{QStringLiteral("img.example-oss.com/"), QStringLiteral("?")}});
     struct Case {
         QString url;
         std::optional<QString> key;
@@ -44,7 +45,6 @@ TEST(CacheManageUtil, KeyDropsTheSignedQueryOfThePictureHost) {
     for (const auto& c : cases) {
         EXPECT_EQ(CacheManageUtil::parseKey(c.url), c.key) << c.url.toStdString();
     }
-    CacheManageUtil::setKeyRules(saved);
 }
 
 TEST(CacheManageUtil, NothingOnWindowsAndLinux) {

@@ -2,6 +2,7 @@
 #include "common/utils/locale/locale_texts.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/locale/localization_const.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,16 @@ class LocaleTest : public ::testing::Test {
 protected:
     void TearDown() override {
         LocaleUtil::storeLocaleConfig(QStringLiteral("auto"));
-        LocaleUtil::setPlatformLocaleNameSource({});
         LocaleMessages::setup(QStringLiteral("zh"));
     }
-    static void use(const QString& setting, const QString& platform = QStringLiteral("zh_CN")) {
+    void use(const QString& setting, const QString& platform = QStringLiteral("zh_CN")) {
         LocaleUtil::storeLocaleConfig(setting);
-        LocaleUtil::setPlatformLocaleNameSource([platform] { return platform; });
+        ServiceRegistry::instance().put(
+            std::make_shared<LocaleUtil::PlatformLocaleNameSource>([platform] { return platform; }));
     }
+
+    // The source `use` registers goes with the test.
+    ScopedService<LocaleUtil::PlatformLocaleNameSource> source{std::shared_ptr<LocaleUtil::PlatformLocaleNameSource>()};
 };
 
 TEST_F(LocaleTest, SettingResolvesToASupportedLanguage) {

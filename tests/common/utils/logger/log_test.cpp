@@ -4,12 +4,14 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/logger/log_time.h"
 #include "common/utils/logger/multi_logger.h"
+#include "tests/support/log_scope.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -40,7 +42,7 @@ QStringList fileLines(const QString& path) {
 }
 
 // Records what a logger was asked to print.
-class RecordingLogger : public AbstractLogger {
+class LineRecorder : public AbstractLogger {
 public:
     void d(const QString& text) override { lines << QStringLiteral("d:") + text; }
     void w(const QString& text) override { lines << QStringLiteral("w:") + text; }
@@ -50,12 +52,8 @@ public:
 
 class LogRingTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        Log::setKeepAll(false);
-        Log::setLogger(nullptr);
-        Log::clearLogs();
-    }
-    void TearDown() override { Log::setKeepAll(false); }
+    // An empty ring that keeps errors only, and no logger.
+    LogScope _log{false};
 };
 
 TEST_F(LogRingTest, FiftyOneErrorsKeepTheLastFiftyWithConsecutiveNumbers) {
@@ -100,12 +98,14 @@ TEST_F(LogRingTest, ClearLogsKeepsTheSequenceGoing) {
 }
 
 TEST_F(LogRingTest, TheLoggerSlotGetsEveryLevelAndTheViewShowsTheRing) {
-    auto recorder = std::make_shared<RecordingLogger>();
-    Log::setLogger(recorder);
-    Log::d(QStringLiteral("x"));
-    Log::w(QStringLiteral("y"));
-    Log::e(std::runtime_error("z"));
-    Log::setLogger(nullptr);
+    auto recorder = std::make_shared<LineRecorder>();
+    {
+        ScopedService<AbstractLogger> logger(recorder);
+        Log::d(QStringLiteral("x"));
+        Log::w(QStringLiteral("y"));
+        Log::e(std::runtime_error("z"));
+    }
+    EXPECT_EQ(Log::logger(), nullptr);
     EXPECT_EQ(recorder->lines, QStringList({"d:x", "w:y", "e:z"}));
     std::unique_ptr<QWidget> view(Log::lastLogsView());
     EXPECT_TRUE(view->property("plainText").toString().endsWith(QStringLiteral("e: z")));
@@ -113,8 +113,8 @@ TEST_F(LogRingTest, TheLoggerSlotGetsEveryLevelAndTheViewShowsTheRing) {
 
 TEST(LogFilter, ProductionPassesOnlyErrorsDevelopEverything) {
     const bool saved = Filter::passAllLevels();
-    auto console = std::make_shared<RecordingLogger>();
-    auto file = std::make_shared<RecordingLogger>();
+    auto console = std::make_shared<LineRecorder>();
+    auto file = std::make_shared<LineRecorder>();
     MultiLogger multi({Filter::makeFiltered(console, noLogsInProduction),
                        Filter::makeFiltered(file, noLogsInProduction)});
 
@@ -195,8 +195,9 @@ TEST(FileLogger, UnwritableFolderSwitchesTheFileOffOnceAndTheRingGoesOn) {
     for (const QString& path : unwritable) {
         Log::clearLogs();
         auto file = FileLogger::create([path] { return path; });
-        auto ring = std::make_shared<RecordingLogger>();
-        Log::setLogger(std::make_shared<MultiLogger>(std::vector<std::shared_ptr<AbstractLogger>>{ring, file}));
+        auto ring = std::make_shared<LineRecorder>();
+        ScopedService<AbstractLogger> logger(
+            std::make_shared<MultiLogger>(std::vector<std::shared_ptr<AbstractLogger>>{ring, file}));
 
         testing::internal::CaptureStderr();
         Log::e(QStringLiteral("first"));
@@ -204,7 +205,6 @@ TEST(FileLogger, UnwritableFolderSwitchesTheFileOffOnceAndTheRingGoesOn) {
         Log::e(QStringLiteral("second"));
         runEventLoop();
         const std::string stderrText = testing::internal::GetCapturedStderr();
-        Log::setLogger(nullptr);
 
         EXPECT_TRUE(file->isDisabled()) << path.toStdString();
         std::size_t reports = 0;
@@ -224,13 +224,15 @@ TEST(FileLogger, InitLoggerWritesErrorsToTheDefaultFileInTheUserDataFolder) {
     Filter::setPassAllLevels(false);
     const QString path = FileLogger::defaultFilePath();
     EXPECT_TRUE(path.endsWith(QStringLiteral("/app_logs_release.txt")));
+    // initLogger registers its logger over the scope's; the scope puts back the one before.
+    std::optional<LogScope> scope(std::in_place, false);
     initLogger();
     testing::internal::CaptureStderr();
     Log::d(QStringLiteral("not for the file"));
     Log::e(QStringLiteral("for the file"));
     FileLogger::instance()->flush();
     const std::string console = testing::internal::GetCapturedStderr();
-    Log::setLogger(nullptr);
+    scope.reset();
     Filter::setPassAllLevels(saved);
 
     const QStringList lines = fileLines(path);

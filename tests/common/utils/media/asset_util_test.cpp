@@ -46,7 +46,7 @@ TEST(AssetUtil, AppendUrlMinuteAddsTheCurrentMinute) {
 using TextAssetsTest = MediaTest;
 
 TEST_F(TextAssetsTest, ReadsAssetsAndRefusesPathsOutsideThem) {
-    setAssetsRoot(dir.filePath(QStringLiteral("app_assets")));
+    useAssetsRoot(dir.filePath(QStringLiteral("app_assets")));
     writeFile(QStringLiteral("app_assets/assets/build_timestamp.txt"), "2024-03-05 09:07\n构建");
     writeFile(QStringLiteral("secret.txt"), "secret");
     EXPECT_EQ(runTask(TextAssetsUtil::read(QStringLiteral("assets/build_timestamp.txt"))),
@@ -55,7 +55,6 @@ TEST_F(TextAssetsTest, ReadsAssetsAndRefusesPathsOutsideThem) {
     EXPECT_EQ(runTask(TextAssetsUtil::read(QStringLiteral("assets/../../secret.txt"))), QString());
     EXPECT_EQ(runTask(TextAssetsUtil::read(dir.filePath(QStringLiteral("secret.txt")))), QString());
     EXPECT_TRUE(assetFilePath(QStringLiteral("assets\\..\\x")).isEmpty());
-    setAssetsRoot(QString());
 }
 
 TEST(IconUtil, SourcesByText) {

@@ -11,12 +11,6 @@
 // Answers the open and save dialogs from the test's script and records what they were asked.
 class FakeFileDialogs : public FileDialogs {
 public:
-    static std::shared_ptr<FakeFileDialogs> install() {
-        auto fake = std::make_shared<FakeFileDialogs>();
-        FileDialogs::setInstance(fake);
-        return fake;
-    }
-
     QStringList getOpenFileNames(const QString&, const QString& filter, bool) override {
         openFilters.push_back(filter);
         return pickAnswer;

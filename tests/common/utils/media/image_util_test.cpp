@@ -182,12 +182,14 @@ TEST_F(ImageUtilTest, SaveUIToImageRendersTheWidget) {
 }
 
 TEST_F(ImageUtilTest, MakeImageUriNeedsTheHook) {
-    ImageUtil::setMakeImageUriHook(nullptr);
-    EXPECT_THROW(runTask(ImageUtil::makeImageUri(QStringLiteral("/tmp/a.png"))), std::logic_error);
+    {
+        ScopedService<MakeImageUriHook> none{std::shared_ptr<MakeImageUriHook>()};
+        EXPECT_THROW(runTask(ImageUtil::makeImageUri(QStringLiteral("/tmp/a.png"))), std::logic_error);
+    }
 
     QString seenText;
     bool seenRemote = false;
-    ImageUtil::setMakeImageUriHook([&](QString text, bool mustRemote) -> QCoro::Task<std::optional<QUrl>> {
+    auto hook = ScopedService<MakeImageUriHook>::make([&](QString text, bool mustRemote) -> QCoro::Task<std::optional<QUrl>> {
         seenText = text;
         seenRemote = mustRemote;
         co_return QUrl(QStringLiteral("https://img.example/a.png"));
@@ -195,7 +197,6 @@ TEST_F(ImageUtilTest, MakeImageUriNeedsTheHook) {
     EXPECT_EQ(runTask(ImageUtil::makeImageUri(QStringLiteral("/tmp/a.png"))), QUrl(QStringLiteral("https://img.example/a.png")));
     EXPECT_EQ(seenText, QStringLiteral("/tmp/a.png"));
     EXPECT_TRUE(seenRemote);
-    ImageUtil::setMakeImageUriHook(nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "common/utils/config/package_info_util.h"
 #include "common/utils/media/local_file_access.h"
+#include "common/utils/runtime/service_registry.h"
 #include "tests/common/utils/media/fake_file_dialogs.h"
 #include "tests/support/recording_toast.h"
 
@@ -13,20 +15,22 @@
 
 #include <gtest/gtest.h>
 
-// A scratch folder, scripted dialogs, recorded toasts and a clean file-access state per test.
+#include <optional>
+
+// A scratch folder with the export folder in it, scripted dialogs, recorded toasts and a clean
+// file-access state per test.
 class MediaTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         LocalFileAccess::reset();
-        LocalFileAccess::setExportFolder(dir.filePath(QStringLiteral("export")));
-        dialogs = FakeFileDialogs::install();
-        toasts = RecordingToast::install();
     }
-    void TearDown() override {
-        LocalFileAccess::reset();
-        FileDialogs::setInstance(nullptr);
-        ToastUtils::setPresenter(nullptr);
+    void TearDown() override { LocalFileAccess::reset(); }
+
+    // Points the assets folder at `folder` for the rest of the test.
+    void useAssetsRoot(const QString& folder) {
+        assets.reset();
+        assets.emplace(std::make_shared<AssetsRoot>(folder));
     }
 
     QString writeFile(const QString& name, const QByteArray& bytes) {
@@ -74,6 +78,10 @@ protected:
     static bool isJpeg(const QByteArray& bytes) { return bytes.startsWith("\xff\xd8\xff"); }
 
     QTemporaryDir dir;
-    std::shared_ptr<FakeFileDialogs> dialogs;
-    std::shared_ptr<RecordingToast> toasts;
+    ScopedService<LocalFileAccess::ExportFolder> exportFolder{
+        std::make_shared<LocalFileAccess::ExportFolder>(dir.filePath(QStringLiteral("export")))};
+    std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
+    ScopedService<FileDialogs> dialogsScope{dialogs};
+    ScopedRecordingToast toasts;
+    std::optional<ScopedService<AssetsRoot>> assets;
 };

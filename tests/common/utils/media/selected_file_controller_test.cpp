@@ -15,7 +15,7 @@ using SelectedFileControllerTest = MediaTest;
 
 TEST_F(SelectedFileControllerTest, EveryAssignmentCountsAndTheViewFollows) {
     LocaleMessages::setup(QStringLiteral("zh"));
-    setAssetsRoot(dir.filePath(QStringLiteral("no_assets")));
+    useAssetsRoot(dir.filePath(QStringLiteral("no_assets")));
     SelectedFileController controller;
     EXPECT_FALSE(controller.selectedFile());
     EXPECT_EQ(controller.changeCount(), 0);
@@ -46,11 +46,10 @@ TEST_F(SelectedFileControllerTest, EveryAssignmentCountsAndTheViewFollows) {
     LocaleMessages::setup(QStringLiteral("zh"));
 
     // The default picture, once the assets have one.
-    setAssetsRoot(dir.filePath(QStringLiteral("assets_root")));
+    useAssetsRoot(dir.filePath(QStringLiteral("assets_root")));
     writeFile(QStringLiteral("assets_root/") + QString::fromLatin1(SelectedFileController::defaultImageAsset),
               picture(12, 12, "png"));
     EXPECT_EQ(runTask(controller.toImageSource()).size(), QSize(12, 12));
-    setAssetsRoot(QString());
 }
 
 TEST_F(SelectedFileControllerTest, ImageItems) {

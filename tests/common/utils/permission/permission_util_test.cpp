@@ -1,7 +1,8 @@
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/permission/permission_util.h"
 #include "tests/common/utils/permission/fake_permission_backend.h"
-#include "tests/common/utils/platform_import/os_scope.h"
+#include "common/utils/runtime/service_registry.h"
+#include "tests/support/os_scope.h"
 #include "tests/support/recording_toast.h"
 #include "tests/support/task_runner.h"
 
@@ -13,16 +14,11 @@ using Request = QCoro::Task<bool> (*)();
 
 class PermissionUtilTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        backend = std::make_shared<FakePermissionBackend>();
-        PermissionUtil::setBackend(backend);
-        toasts = RecordingToast::install();
-        LocaleMessages::setup("zh");
-    }
-    void TearDown() override { PermissionUtil::setBackend(nullptr); }
+    void SetUp() override { LocaleMessages::setup("zh"); }
 
-    std::shared_ptr<FakePermissionBackend> backend;
-    std::shared_ptr<RecordingToast> toasts;
+    std::shared_ptr<FakePermissionBackend> backend = std::make_shared<FakePermissionBackend>();
+    ScopedService<PermissionBackend> registered{backend};
+    ScopedRecordingToast toasts;
 };
 
 TEST_F(PermissionUtilTest, DesktopAnswersWithoutAsking) {
@@ -106,7 +102,7 @@ TEST_F(PermissionUtilTest, ErrorsCountAsRefused) {
     backend->throwOnRequest = true;
     EXPECT_FALSE(runTask(PermissionUtil::requestMicrophone()));
     EXPECT_TRUE(backend->dialogs.isEmpty());
-    PermissionUtil::setBackend(nullptr);
+    ScopedService<PermissionBackend> none{std::shared_ptr<PermissionBackend>()};
     EXPECT_FALSE(runTask(PermissionUtil::requestGallery()));
     EXPECT_FALSE(runTask(PermissionUtil::queryMicrophone()));
     EXPECT_FALSE(runTask(PermissionUtil::gotoSetting()));

@@ -1,7 +1,8 @@
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/platform_import/device_info_util.h"
 #include "common/utils/platform_import/system_brightness.h"
-#include "tests/common/utils/platform_import/os_scope.h"
+#include "common/utils/runtime/service_registry.h"
+#include "tests/support/os_scope.h"
 #include "tests/support/task_runner.h"
 
 #include <QApplication>
@@ -53,35 +54,41 @@ TEST(DeviceInfoUtil, MobileTabletDetection) {
     };
     for (const auto& c : cases) {
         OsScope os(c.os);
-        util.setDeviceInfoReader([c] { return deviceInfo(c.model, c.screen); });
+        auto reader = ScopedService<DeviceInfoUtil::Reader>::make([c] { return deviceInfo(c.model, c.screen); });
         EXPECT_EQ(runTask(util.isMobileTabletDevice()), c.tablet) << c.os << " " << c.model.toStdString();
         runTask(util.init());
         EXPECT_EQ(DeviceInfoUtil::isTabletDevice(), c.tablet);
     }
-    // A phone is in the mobile layout even when held sideways.
-    OsScope phone("android");
-    util.setDeviceInfoReader([] { return deviceInfo("Pixel", {393, 851}); });
-    runTask(util.init());
-    QWidget sideways;
-    sideways.resize(844, 390);
-    EXPECT_FALSE(util.isTabletUIMode(&sideways));
-    util.setDeviceInfoReader(nullptr);
-    PlatformUtil::overrideOperatingSystem("linux");
+    {
+        // A phone is in the mobile layout even when held sideways.
+        OsScope phone("android");
+        auto reader = ScopedService<DeviceInfoUtil::Reader>::make([] { return deviceInfo("Pixel", {393, 851}); });
+        runTask(util.init());
+        QWidget sideways;
+        sideways.resize(844, 390);
+        EXPECT_FALSE(util.isTabletUIMode(&sideways));
+    }
+    OsScope desktop("linux");
     runTask(util.init());
 }
 
 TEST(DeviceInfoUtil, DeviceInformationIsReadOnce) {
     auto& util = DeviceInfoUtil::instance();
     int reads = 0;
-    util.setDeviceInfoReader([&reads] {
-        ++reads;
-        return deviceInfo("Model", {100, 100});
-    });
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(runTask(util.getDeviceInfoAsync()).model, "Model");
+    {
+        auto reader = ScopedService<DeviceInfoUtil::Reader>::make([&reads] {
+            ++reads;
+            return deviceInfo("Model", {100, 100});
+        });
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(runTask(util.getDeviceInfoAsync()).model, "Model");
+        }
+        EXPECT_EQ(reads, 1);
+        // Another reader is asked anew.
+        auto other = ScopedService<DeviceInfoUtil::Reader>::make([] { return deviceInfo("Other", {100, 100}); });
+        EXPECT_EQ(runTask(util.getDeviceInfoAsync()).model, "Other");
     }
     EXPECT_EQ(reads, 1);
-    util.setDeviceInfoReader(nullptr);
 }
 
 TEST(DeviceInfoUtil, PreviewCheckersAnswerOnlyFromDataLoadingOn) {

@@ -1,7 +1,8 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/platform_import/platform_import_desktop.h"
 #include "common/utils/platform_import/platform_import_util.h"
-#include "tests/common/utils/platform_import/os_scope.h"
+#include "common/utils/runtime/service_registry.h"
+#include "tests/support/os_scope.h"
 #include "tests/support/task_runner.h"
 
 #include <QCoreApplication>
@@ -19,10 +20,8 @@ class PlatformImportUtilTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        PlatformImportUtil::setImplementation(nullptr);
         Log::clearLogs();
     }
-    void TearDown() override { PlatformImportUtil::setImplementation(nullptr); }
 
     QString path(const QString& name) const { return dir.filePath(name); }
 
@@ -102,6 +101,8 @@ TEST_F(PlatformImportUtilTest, ReadWriteAndFolders) {
 
 TEST_F(PlatformImportUtilTest, DesktopWindowTitleAndAlwaysOnTop) {
     OsScope os("windows");
+    // A desktop implementation of its own, that has seen no window yet.
+    ScopedService<PlatformImportBase> desktop(std::make_shared<PlatformImportDesktop>());
     PlatformImportUtil::setWindowTitle("quillbook");  // before the window exists
     QWidget window;
     PlatformImportUtil::setMainWindow(&window);

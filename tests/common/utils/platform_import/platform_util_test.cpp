@@ -1,6 +1,7 @@
 #include "common/utils/platform_import/device_id_util.h"
 #include "common/utils/platform_import/platform_util.h"
-#include "tests/common/utils/platform_import/os_scope.h"
+#include "common/utils/runtime/service_registry.h"
+#include "tests/support/os_scope.h"
 #include "tests/support/task_runner.h"
 
 #include <gtest/gtest.h>
@@ -54,22 +55,23 @@ TEST(DeviceIdUtil, DesktopIdentifierIsTheSystemAndItsVersion) {
 
 TEST(DeviceIdUtil, MobileAsksItsServiceAndFallsBackOnError) {
     int asked = 0;
-    DeviceIdUtil::setMobileIdReader([&asked]() -> QCoro::Task<QString> {
+    const auto answering = std::make_shared<DeviceIdUtil::MobileIdReader>([&asked]() -> QCoro::Task<QString> {
         ++asked;
         co_return QStringLiteral("A1B2-C3");
     });
     {
+        ScopedService<DeviceIdUtil::MobileIdReader> reader(answering);
         OsScope os("android");
         DeviceIdUtil::reset();
         EXPECT_EQ(runTask(DeviceIdUtil::getDeviceIdAsync()), "A1B2-C3");
         EXPECT_EQ(runTask(DeviceIdUtil::getDeviceIdAsync()), "A1B2-C3");
         EXPECT_EQ(asked, 1);
     }
-    DeviceIdUtil::setMobileIdReader([]() -> QCoro::Task<QString> {
-        throw std::runtime_error("no identifier service");
-        co_return QString();
-    });
     {
+        auto reader = ScopedService<DeviceIdUtil::MobileIdReader>::make([]() -> QCoro::Task<QString> {
+            throw std::runtime_error("no identifier service");
+            co_return QString();
+        });
         OsScope os("ios");
         DeviceIdUtil::reset();
         EXPECT_EQ(runTask(DeviceIdUtil::getDeviceIdAsync()), "ios " + PlatformUtil::operatingSystemVersion());
@@ -78,15 +80,11 @@ TEST(DeviceIdUtil, MobileAsksItsServiceAndFallsBackOnError) {
         // The desktop never asks the mobile service.
         DeviceIdUtil::reset();
         asked = 0;
-        DeviceIdUtil::setMobileIdReader([&asked]() -> QCoro::Task<QString> {
-            ++asked;
-            co_return QStringLiteral("mobile");
-        });
+        ScopedService<DeviceIdUtil::MobileIdReader> reader(answering);
         OsScope os("linux");
         EXPECT_EQ(runTask(DeviceIdUtil::getDeviceIdAsync()), "linux " + PlatformUtil::operatingSystemVersion());
         EXPECT_EQ(asked, 0);
     }
-    DeviceIdUtil::setMobileIdReader({});
     DeviceIdUtil::reset();
 }
 

@@ -3,7 +3,9 @@
 #include "common/utils/permission/permission_util.h"
 #include "common/utils/push/push_util.h"
 #include "tests/common/utils/permission/fake_permission_backend.h"
-#include "tests/common/utils/platform_import/os_scope.h"
+#include "common/utils/runtime/service_registry.h"
+#include "tests/support/log_scope.h"
+#include "tests/support/os_scope.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/recording_toast.h"
 
@@ -77,14 +79,7 @@ QStringList pushLogLinesWith(const QString& text) {
 class PushUtilTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        bridge = std::make_shared<FakePushBridge>();
-        PushUtil::setBridge(bridge);
         PushUtil::reset();
-        permissions = std::make_shared<FakePermissionBackend>();
-        PermissionUtil::setBackend(permissions);
-        toasts = RecordingToast::install();
-        Log::setKeepAll(true);
-        Log::clearLogs();
         // Replayed tokens of earlier tests arrive first; only the ones of this test count.
         eventBus().onMessage<QString>(XEvent::pushDeviceTokenReplay, &context,
                                       [this](const EventMessage<QString>& m) { tokens << m.data; });
@@ -93,12 +88,7 @@ protected:
         QCoreApplication::processEvents();
         tokens.clear();
     }
-    void TearDown() override {
-        PushUtil::setBridge(nullptr);
-        PushUtil::reset();
-        PermissionUtil::setBackend(nullptr);
-        Log::setKeepAll(false);
-    }
+    void TearDown() override { PushUtil::reset(); }
 
     // Starts a task and lets the fake clock run; the task object stays alive with the test.
     template <typename T>
@@ -111,9 +101,12 @@ protected:
     }
 
     FakeClock clock;
-    std::shared_ptr<FakePushBridge> bridge;
-    std::shared_ptr<FakePermissionBackend> permissions;
-    std::shared_ptr<RecordingToast> toasts;
+    std::shared_ptr<FakePushBridge> bridge = std::make_shared<FakePushBridge>();
+    ScopedService<PushBridge> bridgeScope{bridge};
+    std::shared_ptr<FakePermissionBackend> permissions = std::make_shared<FakePermissionBackend>();
+    ScopedService<PermissionBackend> permissionScope{permissions};
+    ScopedRecordingToast toasts;
+    LogScope log;
     QObject context;
     QStringList tokens;
     QStringList messages;

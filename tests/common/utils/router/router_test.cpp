@@ -1,4 +1,3 @@
-#include "common/ui/loading/loading_overlay.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
@@ -8,11 +7,14 @@
 #include "common/utils/router/route_params.h"
 #include "common/utils/router/url_util.h"
 #include "common/utils/router/wrap_reactive.h"
+#include "common/utils/runtime/loading_indicator.h"
+#include "common/utils/runtime/service_registry.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/recording_toast.h"
 #include "tests/support/task_runner.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -79,14 +81,18 @@ public:
     std::vector<LaunchMode> modes;
 };
 
+// A loading overlay that only remembers whether it is up.
+class FakeLoading : public LoadingIndicator {
+public:
+    void showLoading() override { shown = true; }
+    void hideLoading() override { shown = false; }
+    bool isShowing() const override { return shown; }
+    bool shown = false;
+};
+
 class RouterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        logger = std::make_shared<RecordingLogger>();
-        Log::setLogger(logger);
-        toasts = RecordingToast::install();
-        launcher = std::make_shared<FakeLauncher>();
-        UrlUtil::setLauncher(launcher);
         window.resize(800, 600);
         makeStack();
         window.show();
@@ -97,9 +103,6 @@ protected:
         delete stack;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         PageStackNavigatorObserver::clearListeners();
-        UrlUtil::setLauncher(nullptr);
-        ToastUtils::setPresenter(nullptr);
-        Log::setLogger(nullptr);
         LocaleMessages::setup(QStringLiteral("zh"));
     }
 
@@ -138,9 +141,11 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    std::shared_ptr<RecordingLogger> logger;
-    std::shared_ptr<RecordingToast> toasts;
-    std::shared_ptr<FakeLauncher> launcher;
+    std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
+    ScopedService<AbstractLogger> loggerScope{logger};
+    ScopedRecordingToast toasts;
+    std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>();
+    ScopedService<UrlLauncher> launcherScope{launcher};
     QWidget window;
     PageStack* stack = nullptr;
     TestRouteMap routes;
@@ -216,6 +221,7 @@ TEST_F(RouterTest, AwaitedToNamedResumesWithTheResultFromTheEventLoop) {
 }
 
 TEST_F(RouterTest, BackClosesTheLoadingOverlayFirstAndKeepsTheLastPage) {
+    ScopedService<LoadingIndicator> loading(std::make_shared<FakeLoading>());
     open(QStringLiteral("/home"));
     open(QStringLiteral("/a"));
     runTask(RouteMapBase::showLoading());
@@ -384,21 +390,12 @@ TEST_F(RouterTest, AFailingStackListenerIsLoggedAndTheOthersRun) {
     EXPECT_TRUE(logger->lines.contains(QStringLiteral("e: page stack listener failed: listener broke")));
 }
 
-TEST_F(RouterTest, LoadingOverlaySpeaksTheCurrentLanguageAndLeavesOverlayPages) {
+TEST_F(RouterTest, WithoutALoadingIndicatorTheLoadingCallsDoNothing) {
     open(QStringLiteral("/home"));
-    stack->push(new PageRoute(RouteKind::dialog, QString(), {}, [] { return new QWidget; }, false));
-    LocaleMessages::setup(QStringLiteral("zh"));
     runTask(RouteMapBase::showLoading());
-    auto* overlay = stack->findChild<LoadingOverlay*>();
-    ASSERT_NE(overlay, nullptr);
-    EXPECT_EQ(overlay->text(), QStringLiteral("努力加载中..."));
-    LocaleMessages::setup(QStringLiteral("en"));
-    runTask(RouteMapBase::showLoading());
-    EXPECT_EQ(overlay->text(), QStringLiteral("loading..."));
+    EXPECT_FALSE(RouteMapBase::isLoadingShown());
     runTask(RouteMapBase::hideLoading());
-    flush();
-    EXPECT_EQ(stack->findChild<LoadingOverlay*>(), nullptr);
-    EXPECT_EQ(stack->routes().size(), 2);
+    EXPECT_EQ(stackNames(), QStringList({"/home"}));
 }
 
 TEST(WrapReactive, RebuildsOnceForChangesOfValuesTheBuilderRead) {

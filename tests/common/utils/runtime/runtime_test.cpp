@@ -4,6 +4,8 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/task_runner.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -72,21 +74,140 @@ QCoro::Task<int> valueAfterDelay(int ms, int value) {
     co_return value;
 }
 
+// Hears what reaches the guarded zone for one test.
+struct ZoneErrors {
+    QStringList seen;
+    QStringList where;
+    ScopedService<GuardedZone::Handler> handler{std::make_shared<GuardedZone::Handler>(
+        [this](std::exception_ptr e, const QString& w) {
+            seen << GuardedZone::describe(e);
+            where << w;
+        })};
+};
+
 TEST(GuardedTask, UncaughtErrorReachesTheZoneHandler) {
     FakeClock clock;
-    QString seen;
-    QString where;
-    GuardedZone::setHandler([&](std::exception_ptr e, const QString& w) {
-        seen = GuardedZone::describe(e);
-        where = w;
-    });
+    ZoneErrors errors;
     startGuarded(failingAfterDelay(1000), QStringLiteral("test"));
     clock.advance(999);
-    EXPECT_TRUE(seen.isEmpty());
+    EXPECT_TRUE(errors.seen.isEmpty());
     clock.advance(1);
-    EXPECT_EQ(seen, QStringLiteral("boom"));
-    EXPECT_EQ(where, QStringLiteral("test"));
-    GuardedZone::setHandler({});
+    EXPECT_EQ(errors.seen, QStringList{QStringLiteral("boom")});
+    EXPECT_EQ(errors.where, QStringList{QStringLiteral("test")});
+}
+
+// An owner of asynchronous work. Its coroutines count each resumption after a wait in `resumes`,
+// which outlives the owner, and then touch the owner.
+class Owner {
+public:
+    explicit Owner(int* resumes) : _resumes(resumes) {}
+
+    QCoro::Task<void> reload(int ms) {
+        int* resumes = _resumes;
+        co_await _life.guard(Clock::delay(ms));
+        ++*resumes;
+        ++resumed;
+    }
+    QCoro::Task<int> fetch(int ms, int value) {
+        int* resumes = _resumes;
+        const int got = co_await _life.guard(valueAfterDelay(ms, value));
+        ++*resumes;
+        ++resumed;
+        co_return got;
+    }
+    std::function<void(int)> callback() {
+        return _life.bind([this](int n) { received += n; });
+    }
+    void signOut() { _life.renew(); }
+
+    int resumed = 0;
+    int received = 0;
+
+private:
+    int* _resumes;
+    Lifetime _life;
+};
+
+TEST(Lifetime, ACoroutineWhoseOwnerIsGoneStopsQuietly) {
+    FakeClock clock;
+    ZoneErrors errors;
+    int resumes = 0;
+    {
+        auto owner = std::make_unique<Owner>(&resumes);
+        startGuarded(owner->reload(100), QStringLiteral("reload"));
+        startGuarded(owner->fetch(100, 7), QStringLiteral("fetch"));
+        clock.advance(50);
+    }
+    // Both waits end after the owner died: the guard ends the coroutines before they touch it, and
+    // the zone hears of no error.
+    clock.advance(100);
+    EXPECT_EQ(resumes, 0);
+    EXPECT_TRUE(errors.seen.isEmpty()) << errors.seen.join(QStringLiteral(", ")).toStdString();
+}
+
+TEST(Lifetime, ALiveOwnerResumesAndAwaitersGetTheValue) {
+    int resumes = 0;
+    Owner owner(&resumes);
+    EXPECT_EQ(runTask(owner.fetch(1, 42)), 42);
+    runTask(owner.reload(1));
+    EXPECT_EQ(owner.resumed, 2);
+    EXPECT_EQ(resumes, 2);
+}
+
+TEST(Lifetime, AnAwaiterOfADeadOwnerGetsLifetimeEnded) {
+    FakeClock clock;
+    int resumes = 0;
+    auto owner = std::make_unique<Owner>(&resumes);
+    bool ended = false;
+    auto awaiter = [](QCoro::Task<int> task, bool* ended) -> QCoro::Task<void> {
+        try {
+            co_await std::move(task);
+        } catch (const LifetimeEnded&) {
+            *ended = true;
+        }
+    };
+    startGuarded(awaiter(owner->fetch(10, 1), &ended));
+    owner.reset();
+    clock.advance(10);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(resumes, 0);
+}
+
+TEST(Lifetime, BoundCallbacksRunOnlyWhileTheOwnerLivesAndRenewEndsEarlierTokens) {
+    int resumes = 0;
+    auto owner = std::make_unique<Owner>(&resumes);
+    auto first = owner->callback();
+    first(2);
+    EXPECT_EQ(owner->received, 2);
+    owner->signOut();
+    first(5);  // handed out before renew: ended
+    EXPECT_EQ(owner->received, 2);
+    auto second = owner->callback();
+    second(3);
+    EXPECT_EQ(owner->received, 5);
+    owner.reset();
+    second(7);  // the owner is gone: nothing runs, nothing crashes
+}
+
+TEST(ServiceRegistry, ScopedServicesRestoreWhatWasThereInReverseOrder) {
+    struct Hook {
+        int id;
+    };
+    ServiceRegistry& registry = ServiceRegistry::instance();
+    registry.remove<Hook>(true);
+    Hook stackHook{0};
+    {
+        auto outer = ScopedService<Hook>::make(Hook{1});
+        EXPECT_EQ(registry.find<Hook>()->id, 1);
+        {
+            ScopedService<Hook> inner(&stackHook);
+            EXPECT_EQ(registry.find<Hook>(), &stackHook);
+        }
+        EXPECT_EQ(registry.find<Hook>()->id, 1);
+    }
+    EXPECT_FALSE(registry.isRegistered<Hook>());
+    Hook fallback{9};
+    EXPECT_EQ(registry.findOr<Hook>(fallback).id, 9);
 }
 
 TEST(FakeClock, FiresTimersInTimeOrderAndRepeats) {

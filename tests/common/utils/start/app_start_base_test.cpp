@@ -1,4 +1,5 @@
 #include "common/utils/config/app_global_vars_base.h"
+#include "common/utils/event/event_bus.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_model/locale_model.h"
 #include "common/utils/logger/log.h"
@@ -9,6 +10,7 @@
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/start/app_start_base.h"
 #include "common/utils/start/state_store.h"
+#include "common/utils/start/window_overlays.h"
 #include "common/utils/storage/local_database.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "common/utils/storage/storage_util.h"
@@ -170,8 +172,12 @@ protected:
     void TearDown() override {
         shell.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ToastUtils::setPresenter(nullptr);
-        Log::setLogger(nullptr);
+    }
+
+    // From now on toasts and log lines are recorded (over what start-up registered).
+    void record() {
+        ServiceRegistry::instance().put<ToastPresenter>(toasts);
+        ServiceRegistry::instance().put<AbstractLogger>(logger);
     }
 
     // Runs appStart and the clock until start-up has finished; then records toasts and logs.
@@ -179,8 +185,7 @@ protected:
         SharedPreferenceUtils::close();
         shell->appStart(&window);
         clock.advance(shell->initMs);
-        toasts = RecordingToast::install();
-        Log::setLogger(logger);
+        record();
         runTask(SharedPreferenceUtils::saveUserProfileJson({}));
         LocaleMessages::setup(QStringLiteral("zh"));
     }
@@ -196,10 +201,13 @@ protected:
 
     static FakeClock* fakeClock;
     FakeClock& clock = *fakeClock;
+    // What start-up and the test register (the logger, the presenter) goes with the test.
+    ScopedService<AbstractLogger> loggerScope{std::shared_ptr<AbstractLogger>()};
+    ScopedService<ToastPresenter> toastScope{std::shared_ptr<ToastPresenter>()};
     QWidget window;
     std::unique_ptr<TestShell> shell = std::make_unique<TestShell>();
     std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
-    std::shared_ptr<RecordingToast> toasts;
+    std::shared_ptr<RecordingToast> toasts = std::make_shared<RecordingToast>();
 };
 
 FakeClock* StartTest::fakeClock = nullptr;
@@ -230,8 +238,7 @@ TEST_F(StartTest, StepsRunInOrderAndOnAppRunFollowsOnAppInit) {
 TEST_F(StartTest, OnAppRunNeverRunsWhenOnAppInitThrows) {
     shell->initThrows = true;
     shell->appStart(&window);
-    toasts = RecordingToast::install();
-    Log::setLogger(logger);
+    record();
     clock.advance(shell->initMs);
     EXPECT_FALSE(shell->calls.contains(QStringLiteral("onAppRun:initialized")));
     EXPECT_EQ(shell->vars->appLifeStage(), AppLifeStage::initializing);
@@ -399,6 +406,32 @@ TEST_F(StartTest, SignInLoadsThenGoesHomeAndSignOutFlushesTheBoxes) {
     EXPECT_EQ(shell->mainScaffoldKey(), nullptr);
     EXPECT_EQ(shell->vars->appLifeStage(), AppLifeStage::gotoLogin);
     EXPECT_EQ(RouteMapBase::currentRouteText(), QStringLiteral("/login"));
+}
+
+// Notes the windows start-up lays its overlays over.
+class RecordingOverlays : public WindowOverlays {
+public:
+    void install(QWidget* mainWindow) override { windows << mainWindow; }
+    QList<QWidget*> windows;
+};
+
+TEST_F(StartTest, OverlaysGoOverTheMainWindowAndTestMessagesBecomeToastsWhileStartUpLives) {
+    auto overlays = std::make_shared<RecordingOverlays>();
+    ScopedService<WindowOverlays> registered(overlays);
+    startAndFinish();
+    EXPECT_EQ(overlays->windows, QList<QWidget*>{&window});
+
+    eventBus().fireMessage(XEvent::testMessage, QStringLiteral("hello"));
+    QCoreApplication::sendPostedEvents();
+    ASSERT_EQ(toasts->shown.size(), 1u);
+    EXPECT_EQ(toasts->shown[0].text, QStringLiteral("XEvent.testMessage, hello"));
+    EXPECT_EQ(toasts->shown[0].kind, ToastKind::plain);
+
+    // The listener ends with the start-up object.
+    shell.reset();
+    eventBus().fireMessage(XEvent::testMessage, QStringLiteral("again"));
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(toasts->shown.size(), 1u);
 }
 
 class ThemeState : public QObject {

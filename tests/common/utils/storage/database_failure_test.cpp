@@ -190,9 +190,8 @@ TEST_F(DatabaseFailureTest, ANewDatabaseOnAFullDiskRunsInMemoryWithoutSettingAny
 TEST_F(DatabaseFailureTest, ACommitOnAFullDiskKeepsTheChangesPendingAndTheFileIntact) {
     writeSample();
     std::vector<QString> reported;
-    GuardedZone::setHandler([&](std::exception_ptr error, const QString&) {
-        reported.push_back(GuardedZone::describe(error));
-    });
+    ScopedService<GuardedZone::Handler> zone(std::make_shared<GuardedZone::Handler>(
+        [&](std::exception_ptr error, const QString&) { reported.push_back(GuardedZone::describe(error)); }));
     {
         ScopedRecordingLog log;
         // The file may not grow: the disk is full.
@@ -213,7 +212,6 @@ TEST_F(DatabaseFailureTest, ACommitOnAFullDiskKeepsTheChangesPendingAndTheFileIn
         ASSERT_EQ(reported.size(), 1u);
         EXPECT_THAT(reported.front().toStdString(), HasSubstr("database or disk is full"));
     }
-    GuardedZone::setHandler({});
     expectSampleIntact();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/utils/logger/log.h"
+#include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/credential_store.h"
 #include "common/utils/storage/local_database.h"
 #include "tests/support/fake_clock.h"
@@ -72,16 +73,15 @@ public:
 
 class ScopedRecordingLog {
 public:
-    ScopedRecordingLog() : _previous(Log::logger()), _log(std::make_shared<RecordingLog>()) { Log::setLogger(_log); }
-    ~ScopedRecordingLog() { Log::setLogger(_previous); }
+    ScopedRecordingLog() : _log(std::make_shared<RecordingLog>()), _scope(_log) {}
     ScopedRecordingLog(const ScopedRecordingLog&) = delete;
     ScopedRecordingLog& operator=(const ScopedRecordingLog&) = delete;
 
     RecordingLog* operator->() const { return _log.get(); }
 
 private:
-    std::shared_ptr<AbstractLogger> _previous;
     std::shared_ptr<RecordingLog> _log;
+    ScopedService<AbstractLogger> _scope;
 };
 
 inline QString databasePath(const QString& folder) {

@@ -46,16 +46,13 @@ public:
 
 class CheckViewsValidatorTest : public ::testing::Test {
 protected:
-    void SetUp() override { toasts = RecordingToast::install(); }
-    void TearDown() override { ToastUtils::setPresenter(nullptr); }
-
     TextField* add(QWidget* parent, const QString& text) {
         auto* field = new TextField(text, phoneNumberValidator, parent);
         parent->layout()->addWidget(field);
         return field;
     }
 
-    std::shared_ptr<RecordingToast> toasts;
+    ScopedRecordingToast toasts;
 };
 
 TEST_F(CheckViewsValidatorTest, StopsAtTheFirstFailingFieldInTreeOrder) {

@@ -16,15 +16,9 @@ namespace {
 
 class ValidatorsTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        toasts = RecordingToast::install();
-        LocaleMessages::setup(QStringLiteral("zh"));
-    }
-    void TearDown() override {
-        ToastUtils::setPresenter(nullptr);
-        LocaleMessages::setup(QStringLiteral("zh"));
-    }
-    std::shared_ptr<RecordingToast> toasts;
+    void SetUp() override { LocaleMessages::setup(QStringLiteral("zh")); }
+    void TearDown() override { LocaleMessages::setup(QStringLiteral("zh")); }
+    ScopedRecordingToast toasts;
 };
 
 TEST_F(ValidatorsTest, PhoneNumbers) {

@@ -1,4 +1,5 @@
 #include "common/utils/verify_code/verify_code_controller_base.h"
+#include "common/utils/runtime/service_registry.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/task_runner.h"
 
@@ -77,11 +78,17 @@ TEST(VerifyCodeControllerBase, RequestsAreRefusedWhileCountingDown) {
     EXPECT_TRUE(run());
 }
 
-TEST(VerifyCodeControllerBase, InstanceSlotForgetsADestroyedController) {
+TEST(VerifyCodeControllerBase, TheRegisteredControllerIsTheInstanceAndLeavesWhenDestroyed) {
     FakeClock clock;
     {
+        auto controller = std::make_shared<CountingController>();
+        ScopedService<VerifyCodeControllerBase> registered(controller);
+        EXPECT_EQ(VerifyCodeControllerBase::instance(), controller.get());
+    }
+    EXPECT_EQ(VerifyCodeControllerBase::instance(), nullptr);
+    {
         CountingController controller;
-        VerifyCodeControllerBase::setInstance(&controller);
+        ServiceRegistry::instance().put<VerifyCodeControllerBase>(unowned<VerifyCodeControllerBase>(&controller));
         EXPECT_EQ(VerifyCodeControllerBase::instance(), &controller);
     }
     EXPECT_EQ(VerifyCodeControllerBase::instance(), nullptr);

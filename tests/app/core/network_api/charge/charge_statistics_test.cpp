@@ -1,5 +1,6 @@
 #include "app/core/network_api/charge/charge_overview_response_statistics.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,12 @@ public:
 
 class LogCount {
 public:
-    LogCount() : _previous(Log::logger()), _logger(std::make_shared<CountingLogger>()) { Log::setLogger(_logger); }
-    ~LogCount() { Log::setLogger(_previous); }
+    LogCount() : _logger(std::make_shared<CountingLogger>()), _scope(_logger) {}
     int errors() const { return _logger->errors; }
 
 private:
-    std::shared_ptr<AbstractLogger> _previous;
     std::shared_ptr<CountingLogger> _logger;
+    ScopedService<AbstractLogger> _scope;
 };
 
 const Statistics day([](ChargeOverviewResponseStatisticsBuilder& b) {

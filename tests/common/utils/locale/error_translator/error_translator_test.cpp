@@ -13,7 +13,6 @@ protected:
     void TearDown() override {
         AppGlobalVarsBase::networkStatus().set(NetworkStatus::connecting);
         LocaleUtil::storeLocaleConfig(QStringLiteral("auto"));
-        ToastUtils::setPresenter(nullptr);
     }
     static void use(const QString& language, NetworkStatus status) {
         LocaleUtil::storeLocaleConfig(language);
@@ -84,7 +83,7 @@ TEST_F(ErrorTranslatorTest, TextTimesNetworkStatusTimesLanguage) {
 }
 
 TEST_F(ErrorTranslatorTest, ErrorToastShowsTheTranslationAndNothingForTheEmptyText) {
-    auto toasts = RecordingToast::install();
+    ScopedRecordingToast toasts;
     use(QStringLiteral("en"), NetworkStatus::ready);
     ToastUtils::error(QStringLiteral("Connection refused"));
     ToastUtils::error(QStringLiteral("[10003]: no such ledger"));

@@ -1,6 +1,7 @@
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/locale/locale_model/locale_model.h"
 #include "common/utils/locale/locale_util.h"
+#include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "tests/common/utils/storage/storage_fixture.h"
 #include "tests/support/task_runner.h"
@@ -16,14 +17,8 @@ protected:
     void SetUp() override {
         StorageTestBase::SetUp();
         reloadPreferences();
-        LocaleModel::setLocaleChangedLoader([this](QLocale locale) -> QCoro::Task<void> {
-            loaded.append(locale.language());
-            co_return;
-        });
     }
     void TearDown() override {
-        LocaleModel::setLocaleChangedLoader({});
-        LocaleUtil::setPlatformLocaleNameSource({});
         LocaleUtil::storeLocaleConfig(QStringLiteral("auto"));
         SharedPreferenceUtils::close();
     }
@@ -35,11 +30,20 @@ protected:
     // A model made at start-up on a system of `platform`'s language.
     std::unique_ptr<LocaleModel> startModel(const QString& platform) {
         auto model = std::make_unique<LocaleModel>();
-        LocaleUtil::setPlatformLocaleNameSource([platform] { return platform; });
+        // Over the platform facade's source the model registered.
+        ServiceRegistry::instance().put(
+            std::make_shared<LocaleUtil::PlatformLocaleNameSource>([platform] { return platform; }));
         return model;
     }
 
     QList<QLocale::Language> loaded;
+    ScopedService<LocaleModel::ChangedLoader> loader{
+        std::make_shared<LocaleModel::ChangedLoader>([this](QLocale locale) -> QCoro::Task<void> {
+            loaded.append(locale.language());
+            co_return;
+        })};
+    // The sources registered during a test go with it.
+    ScopedService<LocaleUtil::PlatformLocaleNameSource> source{std::shared_ptr<LocaleUtil::PlatformLocaleNameSource>()};
 };
 
 TEST_F(LocaleModelTest, CreationTakesTheStoredSetting) {
@@ -76,7 +80,7 @@ TEST_F(LocaleModelTest, SwitchingToAnotherLanguageRunsTheLoaderAndStoresTheSetti
     EXPECT_EQ(loaded, (QList<QLocale::Language>{QLocale::English, QLocale::Chinese}));
     EXPECT_EQ(SharedPreferenceUtils::getLocale(), QStringLiteral("auto"));
 
-    LocaleModel::setLocaleChangedLoader({});  // an unset loader is skipped
+    ServiceRegistry::instance().remove<LocaleModel::ChangedLoader>(true);  // no loader: skipped
     runTask(model->setLocaleConfig(QStringLiteral("en")));
     EXPECT_EQ(LocaleModel::getLocaleName(), QStringLiteral("en"));
 }

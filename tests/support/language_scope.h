@@ -4,10 +4,10 @@
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_util.h"
 
-#include <ostream>
+#include <QString>
 
-// Switches the language setting and the message set for one test and restores both afterwards; the
-// pattern formatters are dropped both times so each test sees its own language.
+// Switches the language setting and the message set for one scope and restores both afterwards;
+// the date pattern formatters are dropped both times so each test sees its own language.
 class LanguageScope {
 public:
     explicit LanguageScope(const QString& code)
@@ -15,14 +15,15 @@ public:
         switchTo(code, code);
     }
     ~LanguageScope() { switchTo(_previous, _previousSetting); }
+    LanguageScope(const LanguageScope&) = delete;
+    LanguageScope& operator=(const LanguageScope&) = delete;
 
-    // What a language switch does: the setting, then the message set of its language.
+    // What a language switch does: the setting, then the message set of its language. The scope
+    // still restores the language it found.
     static void switchLanguage(const QString& code) {
         LocaleUtil::storeLocaleConfig(code);
         LocaleMessages::setup(code);
     }
-    LanguageScope(const LanguageScope&) = delete;
-    LanguageScope& operator=(const LanguageScope&) = delete;
 
 private:
     static void switchTo(const QString& messages, const QString& setting) {
@@ -34,12 +35,3 @@ private:
     QString _previous;
     QString _previousSetting;
 };
-
-inline QDateTime local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::LocalTime);
-}
-
-// Readable QString values in test failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
