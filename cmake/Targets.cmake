@@ -58,6 +58,14 @@ set(QB_LAYER_NAMES "host contract" "foundation kit (common/utils)" "widget kit (
 # a debt to pay off in the area that needs it; the configure step prints them.
 set(QB_LAYER_ALLOW)
 
+# Headers known not to compile alone, each "<header>=<the include it lacks>". The header check
+# puts that include first in the translation units of the header's area and of every area that
+# depends on it, so the rest of the tree stays checked. A debt of the header's owner; the configure
+# step prints each entry.
+set(QB_HEADER_CHECK_ALLOW
+  # The data_model owner adds the include (uses qsizetype).
+  "common/utils/data_model/collection_builder.h=QtGlobal")
+
 option(QB_CHECK_HEADERS "Define the headers_compile_alone check" ON)
 
 function(qb_setup_base)
@@ -281,6 +289,26 @@ function(_qb_check_area area errors_var)
   set(${errors_var} ${_errors} PARENT_SCOPE)
 endfunction()
 
+# Whether `area` is `target` or depends on it, directly or not.
+function(_qb_reaches out area target)
+  if(area STREQUAL target)
+    set(${out} TRUE PARENT_SCOPE)
+    return()
+  endif()
+  get_property(_deps GLOBAL PROPERTY QB_AREA_DEPS_${area})
+  get_property(_areas GLOBAL PROPERTY QB_AREAS)
+  foreach(_dep ${_deps})
+    if(_dep IN_LIST _areas)
+      _qb_reaches(_found ${_dep} ${target})
+      if(_found)
+        set(${out} TRUE PARENT_SCOPE)
+        return()
+      endif()
+    endif()
+  endforeach()
+  set(${out} FALSE PARENT_SCOPE)
+endfunction()
+
 # One object library per area that compiles each of its headers alone (twice, for the include
 # guard), with the area's own dependencies and no precompiled header.
 function(_qb_header_check area)
@@ -289,11 +317,25 @@ function(_qb_header_check area)
   if(NOT _headers)
     return()
   endif()
+  # The includes allowed in first for headers known not to compile alone (QB_HEADER_CHECK_ALLOW).
+  set(_prelude "")
+  foreach(_entry ${QB_HEADER_CHECK_ALLOW})
+    string(REPLACE "=" ";" _pair "${_entry}")
+    list(GET _pair 0 _lacking)
+    list(GET _pair 1 _include)
+    _qb_area_of_header(_owner "${_lacking}")
+    if(_owner)
+      _qb_reaches(_reaches ${area} ${_owner})
+      if(_reaches)
+        string(APPEND _prelude "#include <${_include}>  // allowed for now: ${_lacking} lacks it\n")
+      endif()
+    endif()
+  endforeach()
   set(_tus)
   foreach(_h ${_headers})
     string(MAKE_C_IDENTIFIER "${_h}" _id)
     set(_tu ${PROJECT_BINARY_DIR}/header_check/${_id}.cpp)
-    set(_text "#include \"${_h}\"\n#include \"${_h}\"\n")
+    set(_text "${_prelude}#include \"${_h}\"\n#include \"${_h}\"\n")
     if(EXISTS ${_tu})
       file(READ ${_tu} _old)
     else()
@@ -340,6 +382,9 @@ function(qb_check_areas)
   endforeach()
   foreach(_entry ${QB_LAYER_ALLOW})
     message(STATUS "Layer check: allowed for now: ${_entry}")
+  endforeach()
+  foreach(_entry ${QB_HEADER_CHECK_ALLOW})
+    message(STATUS "Header check: allowed for now: ${_entry}")
   endforeach()
   if(_errors)
     list(LENGTH _errors _count)

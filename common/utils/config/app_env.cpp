@@ -76,14 +76,15 @@ const AppEnv& AppEnv::instance() {
 }
 
 const AppEnvConfig& AppEnv::envConfig() const {
-    switch (static_cast<int>(_kind)) {
-    case 2:
+    switch (_kind) {
+    case AppEnvKind::test:
         return _test;
-    case 1:
+    case AppEnvKind::product:
         return _product;
-    default:
-        return _develop;
+    case AppEnvKind::develop:
+        break;
     }
+    return _develop;
 }
 
 QString AppEnv::homeBaseUrl() const {

@@ -14,6 +14,13 @@ std::vector<PageStackNavigatorObserver::Listener>& listeners() {
     return list;
 }
 
+// What the text of an unnamed overlay route starts with.
+const std::pair<RouteKind, QLatin1StringView> overlayPrefixes[] = {
+    {RouteKind::dialog, QLatin1StringView("/Dialog:")},
+    {RouteKind::bottomSheet, QLatin1StringView("/BottomSheet:")},
+    {RouteKind::popMenu, QLatin1StringView("/PopMenu:")},
+};
+
 void removeFirst(PageRoute* route) {
     auto& stack = PageStackNavigatorObserver::routeStack();
     for (qsizetype i = 0; i < stack.size(); ++i) {
@@ -106,18 +113,10 @@ QString PageStackNavigatorObserver::getRouteName(const PageRoute* route) {
     }
     if (name.isEmpty()) {
         const QString nameText = name.isNull() ? QStringLiteral("null") : name;
-        switch (route->kind()) {
-        case RouteKind::dialog:
-            name = QStringLiteral("/Dialog:") + nameText;
-            break;
-        case RouteKind::bottomSheet:
-            name = QStringLiteral("/BottomSheet:") + nameText;
-            break;
-        case RouteKind::popMenu:
-            name = QStringLiteral("/PopMenu:") + nameText;
-            break;
-        case RouteKind::page:
-            break;
+        for (const auto& [kind, prefix] : overlayPrefixes) {
+            if (route->kind() == kind) {
+                name = prefix + nameText;
+            }
         }
     }
     if (name.isNull()) {
