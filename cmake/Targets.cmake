@@ -9,8 +9,10 @@
 # Sources are the *.cpp and *.h files of the folder (not of sub-folders, which are areas of their own).
 #
 # Qt modules: the base target links Qt Core only. An area names every other Qt module it uses with
-# QT (Gui, Widgets, Network, Sql, Svg, Charts, ...); an area that depends on another gets that one's
-# modules too, as it may see them in its headers. Network also brings QCoro's network awaitables.
+# QT (Gui, Widgets, Network, Sql, Svg, Charts, ...), including those that the headers it includes
+# from other areas need: the modules are private to the area, so their headers are on no other
+# area's include path (a test gets the modules of the areas it names). Widgets brings Gui; Network
+# also brings QCoro's network awaitables.
 #
 # Layers. Dependencies point down only. The layer of an area comes from its folder (the longest
 # prefix below that matches); lowest first:
@@ -144,18 +146,18 @@ function(qb_area target)
   _qb_sources(_src ${CMAKE_CURRENT_SOURCE_DIR})
   _qb_qt_targets(_qt ${A_QT})
   file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  list(FILTER _src EXCLUDE REGEX "\\.cpp$")
-  file(GLOB _cpp CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  if(_cpp)
-    add_library(${target} STATIC ${_cpp} ${_src})
-    target_link_libraries(${target} PUBLIC qb_base ${_qt} ${A_DEPS})
+  if(_src MATCHES "\\.cpp(;|$)")
+    add_library(${target} STATIC ${_src})
+    # The Qt modules stay private: consumers link them, but do not see their headers.
+    target_link_libraries(${target} PUBLIC qb_base ${A_DEPS} PRIVATE ${_qt})
     set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
     _qb_use_pch(${target})
   else()
-    # Headers only.
+    # Headers only: whoever includes them uses their modules.
     add_library(${target} INTERFACE ${_src})
     target_link_libraries(${target} INTERFACE qb_base ${_qt} ${A_DEPS})
   endif()
+  set_property(GLOBAL PROPERTY QB_AREA_QT_${target} ${_qt})
   _qb_register_area(${target} "${_rel}" ${A_DEPS})
   # Collected so that vantrel_common and app link every area of their half of the tree.
   if(_rel MATCHES "^common/")
@@ -181,6 +183,11 @@ function(qb_test name)
   _qb_sources(_src ${CMAKE_CURRENT_SOURCE_DIR})
   add_executable(test_${name} ${_src})
   target_link_libraries(test_${name} PRIVATE qb_test_support ${A_DEPS})
+  # The Qt modules of the areas the test names.
+  foreach(_dep ${A_DEPS})
+    get_property(_qt GLOBAL PROPERTY QB_AREA_QT_${_dep})
+    target_link_libraries(test_${name} PRIVATE ${_qt})
+  endforeach()
   _qb_use_pch(test_${name})
   add_test(NAME ${name} COMMAND test_${name})
   set_tests_properties(${name} PROPERTIES
@@ -192,6 +199,10 @@ function(qb_benchmark name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   add_executable(bench_${name} ${CMAKE_CURRENT_SOURCE_DIR}/${name}.cpp)
   target_link_libraries(bench_${name} PRIVATE benchmark::benchmark qb_base ${A_DEPS})
+  foreach(_dep ${A_DEPS})
+    get_property(_qt GLOBAL PROPERTY QB_AREA_QT_${_dep})
+    target_link_libraries(bench_${name} PRIVATE ${_qt})
+  endforeach()
   _qb_use_pch(bench_${name})
 endfunction()
 
@@ -350,11 +361,11 @@ function(_qb_header_check area)
   get_target_property(_type ${area} TYPE)
   if(_type STREQUAL "EXECUTABLE")
     # A program's headers see what the program links.
-    get_property(_deps GLOBAL PROPERTY QB_AREA_DEPS_${area})
     get_target_property(_links ${area} LINK_LIBRARIES)
     target_link_libraries(qb_header_check_${area} PRIVATE ${_links})
   else()
-    target_link_libraries(qb_header_check_${area} PRIVATE ${area})
+    get_property(_qt GLOBAL PROPERTY QB_AREA_QT_${area})
+    target_link_libraries(qb_header_check_${area} PRIVATE ${area} ${_qt})
   endif()
   set_target_properties(qb_header_check_${area} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
   # Parsing is what is checked: no optimisation, no debug information.
