@@ -64,9 +64,7 @@ set(QB_LAYER_ALLOW)
 # puts that include first in the translation units of the header's area and of every area that
 # depends on it, so the rest of the tree stays checked. A debt of the header's owner; the configure
 # step prints each entry.
-set(QB_HEADER_CHECK_ALLOW
-  # The data_model owner adds the include (uses qsizetype).
-  "common/utils/data_model/collection_builder.h=QtGlobal")
+set(QB_HEADER_CHECK_ALLOW)
 
 option(QB_CHECK_HEADERS "Define the headers_compile_alone check" ON)
 
