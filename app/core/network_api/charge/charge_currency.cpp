@@ -55,9 +55,8 @@ std::optional<Currency> ChargeCurrencyExtension::codeToCurrency(const std::optio
 }
 
 QString ChargeCurrencyExtension::codeToSymbol(const std::optional<QString>& code) {
-    const auto currency = codeToCurrency(code);
-    if (currency && currency->symbol) {
-        return *currency->symbol;
+    if (const auto currency = codeToCurrency(code)) {
+        return currency->symbol();
     }
     return code.value_or(QString());
 }
@@ -65,12 +64,10 @@ QString ChargeCurrencyExtension::codeToSymbol(const std::optional<QString>& code
 QString ChargeCurrencyExtension::codeToText(const std::optional<QString>& code, std::optional<bool> isZh) {
     const bool zh = isZh.value_or(LocaleUtil::isZH());
     if (const auto currency = codeToCurrency(code)) {
-        if (zh && currency->codeCn) {
-            return *currency->codeCn;
+        if (zh && currency->codeCn()) {
+            return *currency->codeCn();
         }
-        if (currency->code) {
-            return *currency->code;
-        }
+        return currency->code();
     }
     return code.value_or(QStringLiteral("-"));
 }
@@ -84,8 +81,8 @@ QString ChargeCurrencyExtension::codeToName(const std::optional<QString>& code, 
     if (!currency) {
         return *code;
     }
-    const std::optional<QString> chinese = currency->nameCn ? currency->nameCn : currency->codeCn;
-    const QString name = currency->name.value_or(*code);
+    const std::optional<QString> chinese = currency->nameCn() ? currency->nameCn() : currency->codeCn();
+    const QString& name = currency->name();
     if (!total) {
         return zh && chinese ? *chinese : name;
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/generated/l10n.h"
-#include "app/utils/currency/currency_service.h"
 #include "common/utils/money/money.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_util.h"
@@ -19,8 +18,8 @@ inline Money money(const char* text) {
     return Money::parse(std::string_view(text)).value();
 }
 
-// Language, a few currencies and the signed-in user for the ledger and currency tests; everything is
-// put back after each test.
+// Language and the signed-in user for the ledger and currency tests; both are put back after each
+// test.
 class FamilyFixture : public ::testing::Test {
 protected:
     struct FixedUser : UserProfileBase {
@@ -33,15 +32,8 @@ protected:
 
     void SetUp() override {
         useLanguage("zh");
-        CurrencyService::instance().setCurrencies({
-            Currency{.code = "CNY", .codeCn = "人民币", .name = "Chinese Yuan", .nameCn = "人民币元", .symbol = "¥"},
-            Currency{.code = "USD", .codeCn = "美元", .name = "US Dollar", .nameCn = "美国美元", .symbol = "$"},
-            Currency{.code = "EUR", .codeCn = "欧元", .name = "Euro", .symbol = "€"},
-            Currency{.code = "XAU", .name = "Gold"},
-        });
     }
     void TearDown() override {
-        CurrencyService::instance().setCurrencies({});
         signOut();
         useLanguage("zh");
     }

@@ -30,34 +30,34 @@ TEST_F(ChargeCurrencyTest, CreateAndTryCreate) {
 TEST_F(ChargeCurrencyTest, CodeTexts) {
     // symbol
     EXPECT_EQ(CC::codeToSymbol(QStringLiteral("usd")), QStringLiteral("$"));
-    EXPECT_EQ(CC::codeToSymbol(QStringLiteral("XAU")), QStringLiteral("XAU"));  // listed, no symbol
+    EXPECT_EQ(CC::codeToSymbol(QStringLiteral("jpy")), QStringLiteral("¥"));
     EXPECT_EQ(CC::codeToSymbol(QStringLiteral("ZZZ")), QStringLiteral("ZZZ"));
     EXPECT_EQ(CC::codeToSymbol(std::nullopt), QString());
     // short text
     EXPECT_EQ(CC::codeToText(QStringLiteral("USD")), QStringLiteral("美元"));
     EXPECT_EQ(CC::codeToText(QStringLiteral("USD"), false), QStringLiteral("USD"));
-    EXPECT_EQ(CC::codeToText(QStringLiteral("XAU")), QStringLiteral("XAU"));
+    EXPECT_EQ(CC::codeToText(QStringLiteral("azn")), QStringLiteral("AZN"));  // listed, no Chinese name
     EXPECT_EQ(CC::codeToText(QStringLiteral("zzz")), QStringLiteral("zzz"));
     EXPECT_EQ(CC::codeToText(std::nullopt), QStringLiteral("-"));
     // name
     EXPECT_EQ(CC::codeToName(QString()), QString());
     EXPECT_EQ(CC::codeToName(std::nullopt), QString());
-    EXPECT_EQ(CC::codeToName(QStringLiteral("USD")), QStringLiteral("美国美元"));
-    EXPECT_EQ(CC::codeToName(QStringLiteral("EUR")), QStringLiteral("欧元"));  // no Chinese name: Chinese code
-    EXPECT_EQ(CC::codeToName(QStringLiteral("USD"), true), QStringLiteral("美国美元 US Dollar"));
-    EXPECT_EQ(CC::codeToName(QStringLiteral("XAU"), true), QStringLiteral("Gold"));
+    EXPECT_EQ(CC::codeToName(QStringLiteral("CNY")), QStringLiteral("人民币"));
+    EXPECT_EQ(CC::codeToName(QStringLiteral("USD")), QStringLiteral("美元"));  // no Chinese name: Chinese code
+    EXPECT_EQ(CC::codeToName(QStringLiteral("CNY"), true), QStringLiteral("人民币 China Yuan Renminbi"));
+    EXPECT_EQ(CC::codeToName(QStringLiteral("AZN"), true), QStringLiteral("Azerbaijani Manat"));
     EXPECT_EQ(CC::codeToName(QStringLiteral("ZZZ"), true), QStringLiteral("ZZZ"));
     useLanguage("en");
     EXPECT_EQ(CC::codeToText(QStringLiteral("USD")), QStringLiteral("USD"));
-    EXPECT_EQ(CC::codeToName(QStringLiteral("USD")), QStringLiteral("US Dollar"));
-    EXPECT_EQ(CC::codeToName(QStringLiteral("USD"), true), QStringLiteral("US Dollar 美国美元"));
+    EXPECT_EQ(CC::codeToName(QStringLiteral("USD")), QStringLiteral("United States Dollar"));
+    EXPECT_EQ(CC::codeToName(QStringLiteral("USD"), true), QStringLiteral("United States Dollar 美元"));
 
     const ChargeCurrency usd = CC::create(QStringLiteral("USD"));
     EXPECT_EQ(ChatCurrencyExtension::toSymbolText(usd), QStringLiteral("$ USD"));
     EXPECT_EQ(ChatCurrencyExtension::toTextSymbol(usd), QStringLiteral("USD $"));
     EXPECT_EQ(ChatCurrencyExtension::toSymbolText(usd, true), QStringLiteral("$ 美元"));
     EXPECT_EQ(ChatCurrencyExtension::toSymbolText(CC::create(QStringLiteral("ZZZ"))), QStringLiteral("ZZZ"));
-    EXPECT_EQ(ChatCurrencyExtension::toCurrency(usd)->name, QStringLiteral("US Dollar"));
+    EXPECT_EQ(ChatCurrencyExtension::toCurrency(usd)->name(), QStringLiteral("United States Dollar"));
 }
 
 TEST_F(ChargeCurrencyTest, ExchangeRateSentence) {
@@ -69,7 +69,7 @@ TEST_F(ChargeCurrencyTest, ExchangeRateSentence) {
               QStringLiteral("1.000USD = 2.000CNY, 0.500USD = 1.000CNY"));
     useLanguage("zh");
     EXPECT_EQ(ChatCurrencyExtension::getExchangeRateDesc(rated, chargeCurrencyCNY()),
-              QStringLiteral("1.000美元 = 2.000人民币, 0.500美元 = 1.000人民币"));
+              QStringLiteral("1.000美元 = 2.000元, 0.500美元 = 1.000元"));
 }
 
 TEST_F(ChargeCurrencyTest, CompareText) {

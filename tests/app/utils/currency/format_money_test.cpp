@@ -1,0 +1,98 @@
+#include "app/utils/currency/format_money.h"
+
+#include <QVariant>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+TEST(FormatMoneyTest, PatternAndDefaults) {
+    struct Case {
+        QVariant value;
+        QVariant defaultValue;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {12.5, QStringLiteral("-"), "12.50"},
+        {QStringLiteral("12.5"), QStringLiteral("-"), "12.50"},
+        {1234567.891, QStringLiteral("-"), "1,234,567.89"},
+        {1000000, QStringLiteral("-"), "1,000,000.00"},
+        {999.999, QStringLiteral("-"), "1,000.00"},
+        {-3, QStringLiteral("-"), "-3.00"},
+        {-1234.5, QStringLiteral("-"), "-1,234.50"},
+        {-0.001, QStringLiteral("-"), "0.00"},
+        {0, QStringLiteral("-"), "0.00"},
+        {true, QStringLiteral("-"), "1.00"},
+        {QStringLiteral("100000"), QStringLiteral("-"), "100,000.00"},
+        {QVariant(), QStringLiteral("-"), "-"},
+        {QStringLiteral("abc"), QStringLiteral("-"), "-"},
+        {QStringLiteral(""), QStringLiteral("-"), "-"},
+        {std::numeric_limits<double>::max(), QStringLiteral("-"), "-"},
+        {std::nan(""), QStringLiteral("-"), "-"},
+        {QVariant(), 0, "0.00"},
+        {QStringLiteral("abc"), 0, "0.00"},
+        {QVariant(), 7, "7.00"},
+        {QStringLiteral("0x1F"), QStringLiteral("-"), "31.00"},
+        {QVariant::fromValue(*Money::parse(std::string_view("98765432109876543.215"))), QStringLiteral("-"),
+         "98,765,432,109,876,543.22"},
+        // x.xx5 rounds once, half away from zero, from the number as written (1.005 is not
+        // 1.00499999999999989...).
+        {1.005, QStringLiteral("-"), "1.01"},
+        {0.125, QStringLiteral("-"), "0.13"},
+        {2.675, QStringLiteral("-"), "2.68"},
+        {0.005, QStringLiteral("-"), "0.01"},
+        {-0.005, QStringLiteral("-"), "-0.01"},
+        {-2.345, QStringLiteral("-"), "-2.35"},
+        {-1234.565, QStringLiteral("-"), "-1,234.57"},
+        {QStringLiteral("1234.565"), QStringLiteral("-"), "1,234.57"},
+        {QStringLiteral("-999999.995"), QStringLiteral("-"), "-1,000,000.00"},
+        {2.344, QStringLiteral("-"), "2.34"},
+        {-2.344, QStringLiteral("-"), "-2.34"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(formatMoney(c.value, c.defaultValue), QString::fromUtf8(c.expected)) << c.value.toString().toStdString();
+    }
+    EXPECT_EQ(formatMoney(QVariant()), QStringLiteral("-"));
+    EXPECT_EQ(formatMoney(*Money::parse(std::string_view("-0.004"))), QStringLiteral("0.00"));
+}
+
+TEST(RoundMoneyTest, ExactBinaryValueTieAwayFromZero) {
+    const std::pair<std::optional<double>, double> cases[] = {
+        {0.125, 0.13},   // an exact tie
+        {-0.125, -0.13},
+        {0.375, 0.38},
+        {-2.625, -2.63},
+        {2.675, 2.67},   // 2.67499999999999982236431605997495353221893310546875
+        {-2.675, -2.67},
+        {1.005, 1.0},    // 1.00499999999999989341858963598497211933135986328125
+        {0.005, 0.01},   // 0.005000000000000000104083408558608425664715468883514404296875
+        {-0.005, -0.01},
+        {1234567.895, 1234567.9},  // 1234567.8950000000186...
+        {1234567.875, 1234567.88},  // an exact tie
+        {1.015, 1.01},             // 1.01499999999999990230...
+        {12.34, 12.34},
+        {-7, -7},
+        {0.004, 0},
+        {1e-300, 0},
+        {1e20, 1e20},
+        {std::nullopt, 0},
+        {std::nan(""), 0},
+        {std::numeric_limits<double>::infinity(), 0},
+    };
+    for (const auto& [value, expected] : cases) {
+        EXPECT_EQ(roundMoney(value), expected) << value.value_or(-1);
+    }
+    EXPECT_FALSE(std::signbit(roundMoney(-0.004)));  // no "-0"
+}
+
+TEST(RoundMoneyTest, AmountsInCentsStayAsTheyAre) {
+    for (int cents = -200000; cents <= 200000; ++cents) {
+        const double amount = cents / 100.0;
+        ASSERT_EQ(roundMoney(amount), amount) << cents;
+    }
+}
+
+}  // namespace
