@@ -1,0 +1,54 @@
+#include "app/utils/clipboard/clipboard_util.h"
+
+#include "app/generated/l10n.h"
+#include "common/utils/locale/locale_messages.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/toast/toast_utils.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace {
+
+class ApplicationClipboard : public SystemClipboard {
+public:
+    void setText(const QString& text) override {
+        if (QClipboard* clipboard = systemClipboard()) {
+            clipboard->setText(text);
+        }
+    }
+    QString text() const override {
+        const QClipboard* clipboard = systemClipboard();
+        return clipboard ? clipboard->text() : QString();
+    }
+
+private:
+    // None before the application object exists or in a process without a GUI.
+    static QClipboard* systemClipboard() {
+        return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+    }
+};
+
+}  // namespace
+
+bool ClipboardUtil::setText(const std::optional<QString>& text) {
+    const QString value = text.value_or(QString());
+    const std::shared_ptr<SystemClipboard> target = clipboard();
+    target->setText(value);
+    if (target->text() != value) {
+        Log::w(QStringLiteral("ClipboardUtil: the clipboard did not keep the copied text"));
+        ToastUtils::error(LocaleMessages::isCurrentZh() ? QStringLiteral("复制失败") : QStringLiteral("Copy failed"));
+        return false;
+    }
+    ToastUtils::toast(S::current()->copyToClipboard());
+    return true;
+}
+
+std::shared_ptr<SystemClipboard> ClipboardUtil::clipboard() {
+    if (auto registered = ServiceRegistry::instance().findShared<SystemClipboard>()) {
+        return registered;
+    }
+    static const std::shared_ptr<SystemClipboard> application = std::make_shared<ApplicationClipboard>();
+    return application;
+}
