@@ -76,7 +76,7 @@ int offsetOf(const TimeZoneRow& row) {
 
 QString TimeZoneUtil::toText(std::optional<int> minutes) {
     const int offset = minutes.value_or(kDefaultOffset);
-    const int magnitude = std::abs(offset);
+    const qint64 magnitude = std::abs(qint64(offset));  // no overflow for the smallest int
     return QString::fromStdString(
         fmt::sprintf("%s%02d:%02d", offset < 0 ? "-" : "+", magnitude / 60, magnitude % 60));
 }

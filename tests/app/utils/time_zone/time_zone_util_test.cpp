@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <limits>
 #include <memory>
 #include <set>
 
@@ -34,7 +35,7 @@ TEST(TimeZoneUtilTest, OffsetTexts) {
     const std::pair<std::optional<int>, const char*> cases[] = {
         {std::nullopt, "+08:00"}, {0, "+00:00"},    {-210, "-03:30"}, {-660, "-11:00"},
         {825, "+13:45"},          {-720, "-12:00"}, {345, "+05:45"},  {840, "+14:00"},
-        {-1, "-00:01"},
+        {-1, "-00:01"}, {std::numeric_limits<int>::min(), "-35791394:08"},
     };
     for (const auto& [minutes, text] : cases) {
         EXPECT_EQ(TimeZoneUtil::toText(minutes), QString::fromLatin1(text)) << text;
