@@ -1,0 +1,218 @@
+#include "common/ui/ai_service/listening_animation.h"
+#include "common/ui/ai_service/voice_input_dialog_util.h"
+#include "common/ui/ai_service/voice_volume_bar.h"
+#include "common/utils/locale/locale_messages.h"
+#include "common/utils/theme/app_theme.h"
+#include "common/utils/theme/material_swatch.h"
+#include "tests/common/utils/theme/theme_fixture.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/task_runner.h"
+
+#include <QDir>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString outputFolder() {
+    QString folder = QString::fromLocal8Bit(qgetenv("QB_TEST_OUTPUT"));
+    if (folder.isEmpty()) {
+        folder = QDir::temp().filePath(QStringLiteral("quillbook-test-output"));
+    }
+    QDir().mkpath(folder);
+    return folder;
+}
+
+class VoiceInputDialogTest : public ThemeTest {
+protected:
+    void SetUp() override {
+        ThemeTest::SetUp();
+        theme = AppTheme::install(materialColors().front(), ThemeMode::light);
+        window.resize(900, 600);
+        window.show();
+    }
+    void TearDown() override {
+        runTask(VoiceInputDialogUtil::hideVoiceInputDialog(&window, text));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ThemeTest::TearDown();
+    }
+
+    // The colour on screen at `point` of `widget`.
+    QColor colourAt(QWidget* widget, QPoint point) {
+        const QImage image = window.grab().toImage();
+        return image.pixelColor(widget->mapTo(&window, point));
+    }
+
+    FakeClock clock;
+    std::shared_ptr<AppTheme> theme;
+    QWidget window;
+    Rx<QString> text{QString()};
+    Rx<QString> countdown{QString()};
+    Rx<double> volume{0.0};
+};
+
+TEST_F(VoiceInputDialogTest, HeightLeavesThreeLinesOfTextBesideTitleAndHint) {
+    const QString title = QStringLiteral("正在听，请继续说");
+    const double width = 600;
+    const double titleLine = TextUtil::calcTextSize(title, theme->f_17_black80().font(), width).height();
+    const double hintLine =
+        TextUtil::calcTextSize(QStringLiteral("松开手指，完成输入"), theme->f_12_black60().font(), width).height();
+    const double textLine = QFontMetricsF(theme->f_15_black80().font()).height();
+    ASSERT_LE(textLine, 22);
+    ASSERT_GT(titleLine, 17);
+
+    EXPECT_DOUBLE_EQ(VoiceInputDialogUtil::panelHeight(*theme, QString(), title, {}, width), 110 + 66 + titleLine);
+    EXPECT_DOUBLE_EQ(VoiceInputDialogUtil::panelHeight(*theme, QStringLiteral("午饭"), title, {}, width),
+                     110 + 66 + titleLine);
+    VoiceInputOptions withHint;
+    withHint.hintText = StyledText{QStringLiteral("松开手指，完成输入"), std::nullopt, {}};
+    EXPECT_NEAR(VoiceInputDialogUtil::panelHeight(*theme, QStringLiteral("午饭"), title, withHint, width),
+                110 + 66 + titleLine + hintLine, 0.01);
+
+    // A text that wraps to several lines at this width gets three times its height.
+    const QString longText = QString(QStringLiteral("今天中午在公司楼下吃了一碗牛肉面花了三十五元")).repeated(4);
+    const double longHeight = TextUtil::calcTextSize(longText, theme->f_15_black80().font(), width).height();
+    ASSERT_GT(longHeight, 2 * textLine);
+    EXPECT_DOUBLE_EQ(VoiceInputDialogUtil::panelHeight(*theme, longText, title, {}, width),
+                     110 + 3 * longHeight + titleLine);
+}
+
+TEST_F(VoiceInputDialogTest, WithoutExtrasOnlyTitleAnimationAndText) {
+    text.set(QStringLiteral("午饭"));
+    runTask(VoiceInputDialogUtil::showVoiceInputDialog(&window, text));
+    VoiceInputPanel* panel = VoiceInputDialogUtil::current();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->titleLabel()->text(), QStringLiteral("正在听，请继续说"));
+    EXPECT_EQ(panel->textLabel()->text(), QStringLiteral("午饭"));
+    EXPECT_EQ(panel->volumeBar(), nullptr);
+    EXPECT_EQ(panel->countdownLabel(), nullptr);
+    EXPECT_EQ(panel->hintLabel(), nullptr);
+    EXPECT_EQ(panel->animation()->asset(), QStringLiteral("assets/lottiefiles/browser.ltzip"));
+    EXPECT_EQ(panel->animation()->size(), QSize(60, 60));
+
+    // Desktop window wider than high: the dialog keeps max(30, 900 / 6) = 150 on each side.
+    EXPECT_EQ(panel->width(), 600);
+    EXPECT_EQ(panel->geometry().center(), window.rect().center());
+    const int height = panel->height();
+    text.set(QStringLiteral("午饭三十五元，和同事一起"));
+    EXPECT_EQ(panel->textLabel()->text(), QStringLiteral("午饭三十五元，和同事一起"));
+    EXPECT_EQ(panel->height(), height) << "the height is fixed at show time";
+}
+
+TEST_F(VoiceInputDialogTest, VolumeCountdownAndHintFollowTheirValues) {
+    volume.set(0.5);
+    countdown.set(QStringLiteral("9"));
+    VoiceInputOptions options;
+    options.volume = &volume;
+    options.timeProgress = &countdown;
+    options.hintText = StyledText{QStringLiteral("松开手指，"), std::nullopt,
+                                  {StyledText{QStringLiteral("完成输入"), QFont(QString(), -1, QFont::Bold), {}}}};
+    runTask(VoiceInputDialogUtil::showVoiceInputDialog(&window, text, options));
+    VoiceInputPanel* panel = VoiceInputDialogUtil::current();
+    ASSERT_NE(panel, nullptr);
+    VoiceVolumeBar* bar = panel->volumeBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->size(), QSize(80, 12));
+    EXPECT_EQ(panel->countdownLabel()->text(), QStringLiteral("9"));
+    EXPECT_TRUE(panel->hintLabel()->text().contains(QStringLiteral("完成输入")));
+    EXPECT_EQ(panel->hintLabel()->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+
+    const QColor yellow = theme->c_yellow();
+    const QColor grey = theme->c_grayF0();
+    EXPECT_EQ(colourAt(bar, {20, 6}), yellow);
+    EXPECT_EQ(colourAt(bar, {60, 6}), grey);
+    volume.set(1.0);
+    EXPECT_EQ(colourAt(bar, {60, 6}), yellow);
+    volume.set(0.0);
+    EXPECT_EQ(colourAt(bar, {20, 6}), grey);
+
+    countdown.set(QStringLiteral("3"));
+    EXPECT_EQ(panel->countdownLabel()->text(), QStringLiteral("3"));
+    EXPECT_EQ(panel->countdownLabel()->palette().color(QPalette::WindowText), theme->c_red());
+}
+
+TEST_F(VoiceInputDialogTest, HideWithoutPanelDoesNothingAndASecondShowReplacesTheFirst) {
+    runTask(VoiceInputDialogUtil::hideVoiceInputDialog(&window, text));
+    EXPECT_EQ(VoiceInputDialogUtil::current(), nullptr);
+
+    runTask(VoiceInputDialogUtil::showVoiceInputDialog(&window, text));
+    QPointer<VoiceInputPanel> first = VoiceInputDialogUtil::current();
+    runTask(VoiceInputDialogUtil::showVoiceInputDialog(&window, text));
+    VoiceInputPanel* second = VoiceInputDialogUtil::current();
+    EXPECT_NE(second, first.data());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(window.findChildren<VoiceInputPanel*>().size(), 1);
+
+    runTask(VoiceInputDialogUtil::hideVoiceInputDialog(&window, text));
+    EXPECT_EQ(VoiceInputDialogUtil::current(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.findChildren<VoiceInputPanel*>().isEmpty());
+}
+
+TEST_F(VoiceInputDialogTest, ListeningPanelInBothLanguagesAndThemes) {
+    struct Look {
+        const char* language;
+        ThemeMode mode;
+        const char* spoken;
+        const char* hint;
+    };
+    const Look looks[] = {
+        {"zh", ThemeMode::light, "午饭三十五元", "松开手指，完成输入"},
+        {"zh", ThemeMode::dark, "午饭三十五元", "松开手指，完成输入"},
+        {"en", ThemeMode::light, "lunch thirty five yuan", "Release to finish"},
+        {"en", ThemeMode::dark, "lunch thirty five yuan", "Release to finish"},
+    };
+    for (const Look& look : looks) {
+        LocaleMessages::setup(QString::fromLatin1(look.language));
+        theme->changeThemeMode(look.mode);
+        text.set(QString::fromUtf8(look.spoken));
+        countdown.set(QStringLiteral("8"));
+        volume.set(0.6);
+        VoiceInputOptions options;
+        options.volume = &volume;
+        options.timeProgress = &countdown;
+        options.hintText = StyledText{QString::fromUtf8(look.hint), std::nullopt, {}};
+        runTask(VoiceInputDialogUtil::showVoiceInputDialog(&window, text, options));
+        clock.advance(400);
+        VoiceInputPanel* panel = VoiceInputDialogUtil::current();
+        ASSERT_NE(panel, nullptr);
+
+        const QImage image = window.grab().toImage();
+        const QString file = QDir(outputFolder())
+                                 .filePath(QStringLiteral("voice_input_%1_%2.png")
+                                               .arg(QString::fromLatin1(look.language), themeModeName(look.mode)));
+        ASSERT_TRUE(image.save(file)) << file.toStdString();
+        EXPECT_EQ(image.pixelColor(panel->geometry().topLeft() + QPoint(panel->width() / 2, 2)), theme->c_bg_white())
+            << file.toStdString();
+        // The text is painted: dark on the light card, light on the dark one.
+        const QRect textArea = panel->textLabel()->geometry().translated(panel->pos());
+        int inked = 0;
+        for (int y = textArea.top(); y < textArea.top() + 24; ++y) {
+            for (int x = textArea.left(); x < textArea.right(); ++x) {
+                const int lightness = image.pixelColor(x, y).lightness();
+                inked += look.mode == ThemeMode::light ? lightness < 100 : lightness > 160;
+            }
+        }
+        EXPECT_GT(inked, 40) << file.toStdString();
+        EXPECT_NE(panel->animation()->phase(), 0.0);
+
+        // The animation four times as large, for a closer look.
+        QImage large(panel->animation()->size() * 4, QImage::Format_ARGB32_Premultiplied);
+        large.fill(theme->c_bg_white());
+        QPainter painter(&large);
+        painter.scale(4, 4);
+        panel->animation()->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.end();
+        large.save(QDir(outputFolder()).filePath(QStringLiteral("voice_input_animation_%1.png").arg(themeModeName(look.mode))));
+    }
+    LocaleMessages::setup(QStringLiteral("zh"));
+}
+
+}  // namespace
