@@ -114,7 +114,7 @@ QCoro::Task<bool> BaiduSpeechAsr::startRecognition() {
     connect(_channel.get(), &QWebSocket::disconnected, this, &BaiduSpeechAsr::_onClose);
     _setStatus(BaiduSpeechAsrState::wsInited);
     _channel->open(url);
-    if (!co_await life.guard(waitSettled(_openLatch))) {
+    if (!co_await life.guard(waitSettled(_openLatch)) || _status == BaiduSpeechAsrState::wsClosed) {
         co_return false;  // the failure is in the log and the socket is closed
     }
 
