@@ -77,7 +77,7 @@ TEST(EventBus, PayloadOfAnotherTypeIsNotDelivered) {
     deliverPending();
     EXPECT_TRUE(texts.items.isEmpty());
     EXPECT_EQ(ints.items, QStringList({"42"}));
-    EXPECT_EQ(dynamic, QVariantList({42}));
+    EXPECT_EQ(dynamic, (QVariantList{42}));
 }
 
 TEST(EventBus, OnMessageFiltersByEventAndPayload) {
