@@ -85,7 +85,7 @@ done < <(dpkg -S "${found[@]}" 2>/dev/null || true)
 owner_of() {
   local path=$1 out candidate
   if [ -n "${owners[$path]:-}" ]; then
-    printf '%s\n' ${owners[$path]}
+    tr ' ' '\n' <<< "${owners[$path]}" | sed '/^$/d'
     return 0
   fi
   # Recorded under another name: through a link, or under / before the /usr merge.
@@ -115,7 +115,7 @@ while IFS= read -r name; do
   if [ -n "$covered" ]; then
     echo "ok       $name: $covered"
   else
-    echo "MISSING  $name: $file is in $(echo $owned | tr ' ' ','), which $setup_script neither names nor pulls in"
+    echo "MISSING  $name: $file is in $(printf '%s' "$owned" | tr '\n' ','), which $setup_script neither names nor pulls in"
     failures=$((failures + 1))
   fi
 done < <(printf '%s\n' "${!found[@]}" | sort)
