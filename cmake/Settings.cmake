@@ -5,10 +5,14 @@ set(QB_TEST_SERVER_PORT "18765" CACHE STRING "Port of the loopback test server u
 set(QB_DEVELOP_ROOT "http://127.0.0.1:${QB_TEST_SERVER_PORT}" CACHE STRING "Server root of the develop environment")
 set(QB_TEST_ROOT "http://127.0.0.1:${QB_TEST_SERVER_PORT}" CACHE STRING "Server root of the test environment")
 set(QB_PRODUCT_ROOT "https://api.quillbook.app" CACHE STRING "Server root of the product environment")
-set(QB_SIGN_APP_KEY "qb-test-app-key" CACHE STRING "Request-signing application key (test default)")
-set(QB_SIGN_SECRET "qb-test-sign-secret" CACHE STRING "Request-signing secret (test default)")
+# The server's signing constants are six-character texts; the test defaults have the same shape.
+set(QB_SIGN_APP_KEY "qbk7tx" CACHE STRING "Request-signing application key (test default)")
+set(QB_SIGN_SECRET "qbs4mz" CACHE STRING "Request-signing secret (test default)")
 set(QB_PUSH_APP_KEY_ANDROID "" CACHE STRING "Push application key (unused on the desktop)")
 set(QB_PUSH_APP_KEY_IOS "" CACHE STRING "Push application key (unused on the desktop)")
+# Hosts of the product's object store. Empty (the default) leaves the rules that name them inert.
+set(QB_OBJECT_STORE_HOST "" CACHE STRING "Object-store host whose expired signed links (403) raise no error toast")
+set(QB_IMAGE_CACHE_HOST "" CACHE STRING "Picture host whose signed query is left out of the picture-cache key")
 set(QB_HIDE_DEBUG_CONFIG "" CACHE STRING "Hides the develop marks (flavour ribbon, title suffix) when it reads as true")
 
 # Product site and store addresses shown or opened by the application (not server constants).

@@ -365,7 +365,8 @@ function(_qb_header_check area)
     get_property(_qt GLOBAL PROPERTY QB_AREA_QT_${area})
     target_link_libraries(qb_header_check_${area} PRIVATE ${area} ${_qt})
   endif()
-  set_target_properties(qb_header_check_${area} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  # Not in unity batches either: each header is checked in a translation unit of its own.
+  set_target_properties(qb_header_check_${area} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF UNITY_BUILD OFF)
   # Parsing is what is checked: no optimisation, no debug information.
   target_compile_options(qb_header_check_${area} PRIVATE -O0 -g0)
   add_dependencies(qb_header_check qb_header_check_${area})

@@ -14,4 +14,9 @@ add_compile_options(-Wall -Wextra -Winvalid-pch)
 if(QB_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # clang's undefined-behaviour set includes the function-type check, which it refuses on
+    # coroutine code.
+    add_compile_options(-fno-sanitize=function)
+  endif()
 endif()

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs. Idempotent, and quiet when all is there.
+#   --list   prints the package names and installs nothing (the build test checks them against
+#            what the configure step finds)
 set -euo pipefail
 
 packages=(
@@ -10,6 +12,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
   fonts-noto-cjk xvfb xauth
 )
+
+if [ "${1:-}" = "--list" ]; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs every test.
+# Installs what is missing, builds everything and runs every test. CI runs this (through .ci/run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh
+# The test build: Release, i.e. optimised and without debug information, in unity batches. A build
+# folder configured before keeps its own settings.
+start=$SECONDS
+BUILD_TYPE="${BUILD_TYPE:-Release}" bash scripts/build.sh
+echo "Build took $((SECONDS - start)) s"
 cd "${BUILD_DIR:-build}"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)"

@@ -66,7 +66,7 @@ void LoadingOverlay::paintEvent(QPaintEvent*) {
     painter.fillPath(path, QColor(0x42, 0x42, 0x42, 0xE6));
 
     const QRect ringRect(panel.center().x() - ring / 2, panel.top() + padding, ring, ring);
-    QPen pen(QColor(Qt::white));
+    QPen pen{QColor(Qt::white)};
     pen.setWidth(4);
     pen.setCapStyle(Qt::RoundCap);
     painter.setPen(pen);

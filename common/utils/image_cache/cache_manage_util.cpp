@@ -34,12 +34,10 @@ std::map<int, CacheEntry>& cacheMap() {
 
 QList<CacheManageUtil::KeyRule> defaultRules() {
     QList<CacheManageUtil::KeyRule> rules;
-#ifdef QB_IMAGE_CACHE_HOST
     const QString host = QStringLiteral(QB_IMAGE_CACHE_HOST);
     if (!host.isEmpty()) {
         rules.append({host + QLatin1Char('/'), QStringLiteral("?")});
     }
-#endif
     return rules;
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double kMsPerDay = 86400000.0;
+constexpr double kMsPerCalendarDay = 86400000.0;
 
 icu::Calendar* chineseCalendar() {
     static std::unique_ptr<icu::Calendar> calendar = [] {
@@ -34,7 +34,7 @@ LunarDay LunarCalendar::of(const QDate& date) {
     if (cal == nullptr || !date.isValid()) {
         return {};
     }
-    const UDate at = static_cast<double>(QDate(1970, 1, 1).daysTo(date)) * kMsPerDay;
+    const UDate at = static_cast<double>(QDate(1970, 1, 1).daysTo(date)) * kMsPerCalendarDay;
     UErrorCode status = U_ZERO_ERROR;
     cal->setTime(at, status);
     LunarDay out;

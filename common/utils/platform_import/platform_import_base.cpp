@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 namespace {
-bool isWebAddress(const QString& path) {
+bool isWebPath(const QString& path) {
     return path.startsWith(QLatin1String("https://")) || path.startsWith(QLatin1String("http://"));
 }
 
@@ -21,7 +21,7 @@ std::runtime_error fileError(const QString& what, const QString& path, const QFi
 PlatformImportBase::~PlatformImportBase() = default;
 
 qint64 PlatformImportBase::getFileSize(const QString& path) {
-    if (isWebAddress(path)) {
+    if (isWebPath(path)) {
         return -1;
     }
     const QFileInfo info(path);

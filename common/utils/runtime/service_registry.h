@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <typeindex>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -103,7 +104,12 @@ public:
     // Registers a new T made from `args` for the scope: `auto s = ScopedService<AssetsRoot>::make(dir);`
     template <typename... Args>
     static ScopedService make(Args&&... args) {
-        return ScopedService(std::make_shared<T>(std::forward<Args>(args)...));
+        if constexpr (std::is_aggregate_v<T>) {
+            // Braces: clang before 16 cannot initialise an aggregate from parentheses.
+            return ScopedService(std::shared_ptr<T>(new T{std::forward<Args>(args)...}));
+        } else {
+            return ScopedService(std::make_shared<T>(std::forward<Args>(args)...));
+        }
     }
     ~ScopedService() { ServiceRegistry::instance().restore<T>(std::move(_previous)); }
     ScopedService(const ScopedService&) = delete;

@@ -126,8 +126,8 @@ void AppStartBase::_installHandlers() {
         activeStart->_uninstallHandlers();
     }
     activeStart = this;
-    ServiceRegistry::instance().put(std::make_shared<GuardedZone::Handler>(
-        [this](std::exception_ptr error, const QString& where) { _onZoneError(error, where); }));
+    ServiceRegistry::instance().put(std::make_shared<GuardedZone::Handler>(GuardedZone::Handler{
+        [this](std::exception_ptr error, const QString& where) { _onZoneError(error, where); }}));
     // The host's application object hands exceptions escaping event handlers to this hook.
     if (QCoreApplication* app = QCoreApplication::instance()) {
         app->setProperty(eventErrorHookProperty,

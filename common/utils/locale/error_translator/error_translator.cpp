@@ -3,12 +3,6 @@
 #include "build_settings.h"
 #include "common/utils/config/app_global_vars_base.h"
 
-// The host of the object store that serves the product's uploaded files: its expired signed links
-// answer 403, which is not worth a toast.
-#ifndef QB_OBJECT_STORE_HOST
-#define QB_OBJECT_STORE_HOST "files.quillbook.app"
-#endif
-
 namespace {
 
 using Type = ErrorTranlationType;
@@ -33,8 +27,9 @@ QString ErrorTranslatorItem::message() const {
 }
 
 bool ErrorTranslatorItem::matches(const QString& lowerText) const {
+    // An empty keyword (an unset host setting) matches nothing rather than everything.
     return std::all_of(_keywords.cbegin(), _keywords.cend(),
-                       [&](const QString& keyword) { return lowerText.contains(keyword); });
+                       [&](const QString& keyword) { return !keyword.isEmpty() && lowerText.contains(keyword); });
 }
 
 namespace {
@@ -42,6 +37,8 @@ namespace {
 // The known error texts in the order they are tried.
 const std::vector<ErrorTranslatorItem>& items() {
     static const std::vector<ErrorTranslatorItem> all = {
+        // Expired signed links of the object store that serves the uploaded files answer 403, which
+        // is not worth a toast. Inert while the QB_OBJECT_STORE_HOST setting is empty.
         {{QStringLiteral("HttpException"), QStringLiteral("403"), QStringLiteral(QB_OBJECT_STORE_HOST)},
          Type::service,
          {{zh, QString()}, {en, QString()}}},

@@ -19,7 +19,7 @@ bool viewsAreShowing() {
 
 LocaleModel::LocaleModel() {
     ServiceRegistry::instance().put(
-        std::make_shared<LocaleUtil::PlatformLocaleNameSource>(&PlatformUtil::platformLocaleName));
+        std::make_shared<LocaleUtil::PlatformLocaleNameSource>(LocaleUtil::PlatformLocaleNameSource{&PlatformUtil::platformLocaleName}));
     LocaleUtil::storeLocaleConfig(SharedPreferenceUtils::getLocale());
 }
 

@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         FamilyFixture::SetUp();
         ASSERT_TRUE(dir.isValid());
-        assets.emplace(std::make_shared<AssetsRoot>(dir.path()));
+        assets.emplace(std::make_shared<AssetsRoot>(AssetsRoot{dir.path()}));
         QDir(dir.path()).mkpath(QStringLiteral("assets/images"));
         // The avatar: solid red. A wide picture: left half red, right half green, top-right corner clear.
         QImage avatar(72, 72, QImage::Format_ARGB32);

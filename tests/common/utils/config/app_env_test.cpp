@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>

@@ -77,7 +77,7 @@ TEST(EventBus, PayloadOfAnotherTypeIsNotDelivered) {
     deliverPending();
     EXPECT_TRUE(texts.items.isEmpty());
     EXPECT_EQ(ints.items, QStringList({"42"}));
-    EXPECT_EQ(dynamic, QVariantList({42}));
+    EXPECT_EQ(dynamic, (QVariantList{42}));
 }
 
 TEST(EventBus, OnMessageFiltersByEventAndPayload) {
@@ -129,8 +129,8 @@ TEST(EventBus, FiringFromAListenerKeepsTheOrder) {
 TEST(EventBus, AThrowingListenerReachesTheGuardedZoneAndOthersStillGetTheMessage) {
     EventBus bus;
     QString reported;
-    ScopedService<GuardedZone::Handler> zone(std::make_shared<GuardedZone::Handler>(
-        [&](std::exception_ptr e, const QString&) { reported = GuardedZone::describe(e); }));
+    ScopedService<GuardedZone::Handler> zone(std::make_shared<GuardedZone::Handler>(GuardedZone::Handler{
+        [&](std::exception_ptr e, const QString&) { reported = GuardedZone::describe(e); }}));
     Received kept;
     bus.onMessage<QString>(XEvent::pushMessage, nullptr, [](const EventMessage<QString>&) {
         throw std::runtime_error("listener failed");

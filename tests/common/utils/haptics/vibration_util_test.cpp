@@ -14,7 +14,7 @@ using Feedback = VibrationUtil::Feedback;
 TEST(VibrationUtil, HapticsOnlyOnPhones) {
     std::vector<Feedback> played;
     std::optional<ScopedService<VibrationUtil::Player>> player(
-        std::in_place, std::make_shared<VibrationUtil::Player>([&played](Feedback f) { played.push_back(f); }));
+        std::in_place, std::make_shared<VibrationUtil::Player>(VibrationUtil::Player{[&played](Feedback f) { played.push_back(f); }}));
     {
         OsScope os("windows");
         VibrationUtil::light();

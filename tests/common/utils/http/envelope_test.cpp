@@ -12,6 +12,8 @@
 #include "tests/common/utils/http/http_test_support.h"
 #include "tests/support/task_runner.h"
 
+#include <QSize>
+
 #include <gtest/gtest.h>
 
 using Json = nlohmann::ordered_json;

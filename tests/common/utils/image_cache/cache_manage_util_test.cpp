@@ -1,4 +1,5 @@
 #include "common/utils/image_cache/cache_manage_util.h"
+#include "build_settings.h"
 #include "common/utils/runtime/service_registry.h"
 #include "tests/support/os_scope.h"
 
@@ -44,6 +45,22 @@ TEST(CacheManageUtil, KeyDropsTheSignedQueryOfThePictureHost) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(CacheManageUtil::parseKey(c.url), c.key) << c.url.toStdString();
+    }
+}
+
+TEST(CacheManageUtil, DefaultRuleFollowsThePictureHostSetting) {
+    OsScope os("ios");
+    const QString host = QStringLiteral(QB_IMAGE_CACHE_HOST);
+    const auto rules = CacheManageUtil::keyRules();
+    if (host.isEmpty()) {
+        // Unset: no rule, and a signed address is its own key.
+        EXPECT_TRUE(rules.isEmpty());
+        EXPECT_EQ(CacheManageUtil::parseKey("https://img.example-oss.com/a.jpg?Expires=1"),
+                  QStringLiteral("https://img.example-oss.com/a.jpg?Expires=1"));
+    } else {
+        ASSERT_EQ(rules.size(), 1);
+        EXPECT_EQ(rules.front().fragment, host + QLatin1Char('/'));
+        EXPECT_EQ(CacheManageUtil::parseKey("https://" + host + "/a.jpg?Expires=1"), "https://" + host + "/a.jpg");
     }
 }
 

@@ -20,7 +20,7 @@ protected:
     void use(const QString& setting, const QString& platform = QStringLiteral("zh_CN")) {
         LocaleUtil::storeLocaleConfig(setting);
         ServiceRegistry::instance().put(
-            std::make_shared<LocaleUtil::PlatformLocaleNameSource>([platform] { return platform; }));
+            std::make_shared<LocaleUtil::PlatformLocaleNameSource>(LocaleUtil::PlatformLocaleNameSource{[platform] { return platform; }}));
     }
 
     // The source `use` registers goes with the test.

@@ -30,7 +30,7 @@ protected:
     // Points the assets folder at `folder` for the rest of the test.
     void useAssetsRoot(const QString& folder) {
         assets.reset();
-        assets.emplace(std::make_shared<AssetsRoot>(folder));
+        assets.emplace(std::make_shared<AssetsRoot>(AssetsRoot{folder}));
     }
 
     QString writeFile(const QString& name, const QByteArray& bytes) {
@@ -79,7 +79,7 @@ protected:
 
     QTemporaryDir dir;
     ScopedService<LocalFileAccess::ExportFolder> exportFolder{
-        std::make_shared<LocalFileAccess::ExportFolder>(dir.filePath(QStringLiteral("export")))};
+        std::make_shared<LocalFileAccess::ExportFolder>(LocalFileAccess::ExportFolder{dir.filePath(QStringLiteral("export"))})};
     std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
     ScopedService<FileDialogs> dialogsScope{dialogs};
     ScopedRecordingToast toasts;

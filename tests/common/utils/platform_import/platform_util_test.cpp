@@ -55,10 +55,10 @@ TEST(DeviceIdUtil, DesktopIdentifierIsTheSystemAndItsVersion) {
 
 TEST(DeviceIdUtil, MobileAsksItsServiceAndFallsBackOnError) {
     int asked = 0;
-    const auto answering = std::make_shared<DeviceIdUtil::MobileIdReader>([&asked]() -> QCoro::Task<QString> {
+    const auto answering = std::make_shared<DeviceIdUtil::MobileIdReader>(DeviceIdUtil::MobileIdReader{[&asked]() -> QCoro::Task<QString> {
         ++asked;
         co_return QStringLiteral("A1B2-C3");
-    });
+    }});
     {
         ScopedService<DeviceIdUtil::MobileIdReader> reader(answering);
         OsScope os("android");

@@ -100,9 +100,11 @@ protected:
     }
 
     void TearDown() override {
+        // Listeners first: they may hold references to the test body's locals, and the stack tells
+        // them its routes leave as it goes.
+        PageStackNavigatorObserver::clearListeners();
         delete stack;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        PageStackNavigatorObserver::clearListeners();
         LocaleMessages::setup(QStringLiteral("zh"));
     }
 

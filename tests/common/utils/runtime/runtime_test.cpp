@@ -78,11 +78,11 @@ QCoro::Task<int> valueAfterDelay(int ms, int value) {
 struct ZoneErrors {
     QStringList seen;
     QStringList where;
-    ScopedService<GuardedZone::Handler> handler{std::make_shared<GuardedZone::Handler>(
+    ScopedService<GuardedZone::Handler> handler{std::make_shared<GuardedZone::Handler>(GuardedZone::Handler{
         [this](std::exception_ptr e, const QString& w) {
             seen << GuardedZone::describe(e);
             where << w;
-        })};
+        }})};
 };
 
 TEST(GuardedTask, UncaughtErrorReachesTheZoneHandler) {

@@ -190,8 +190,8 @@ TEST_F(DatabaseFailureTest, ANewDatabaseOnAFullDiskRunsInMemoryWithoutSettingAny
 TEST_F(DatabaseFailureTest, ACommitOnAFullDiskKeepsTheChangesPendingAndTheFileIntact) {
     writeSample();
     std::vector<QString> reported;
-    ScopedService<GuardedZone::Handler> zone(std::make_shared<GuardedZone::Handler>(
-        [&](std::exception_ptr error, const QString&) { reported.push_back(GuardedZone::describe(error)); }));
+    ScopedService<GuardedZone::Handler> zone(std::make_shared<GuardedZone::Handler>(GuardedZone::Handler{
+        [&](std::exception_ptr error, const QString&) { reported.push_back(GuardedZone::describe(error)); }}));
     {
         ScopedRecordingLog log;
         // The file may not grow: the disk is full.

@@ -18,7 +18,7 @@
 namespace {
 
 const char* const kChildFolderVariable = "QB_STORAGE_CRASH_CHILD_FOLDER";
-const QString kBox = QStringLiteral("room_values_77");
+const QString kCrashBox = QStringLiteral("room_values_77");
 constexpr int kCommittedKeys = 200;
 
 TEST(StorageCrashChild, WritesFlushesAndWaitsToBeKilled) {
@@ -27,7 +27,7 @@ TEST(StorageCrashChild, WritesFlushesAndWaitsToBeKilled) {
         GTEST_SKIP() << "runs only as the child of StorageCrash";
     }
     runTask(StorageUtil::initAsync(folder));
-    auto box = runTask(StorageUtil::openAsync(kBox));
+    auto box = runTask(StorageUtil::openAsync(kCrashBox));
     for (int i = 0; i < kCommittedKeys; ++i) {
         runTask(box->write(QStringLiteral("key%1").arg(i), QStringLiteral("value %1").arg(i)));
     }
@@ -68,7 +68,7 @@ TEST(StorageCrash, CommittedWritesSurviveAKillRightAfterFlushAll) {
 
     runTask(StorageUtil::initAsync(dir.path()));
     EXPECT_TRUE(StorageUtil::database()->setAsidePath().isEmpty()) << "the database was damaged";
-    auto box = runTask(StorageUtil::openAsync(kBox));
+    auto box = runTask(StorageUtil::openAsync(kCrashBox));
     for (int i = 0; i < kCommittedKeys; ++i) {
         EXPECT_EQ(box->read<QString>(QStringLiteral("key%1").arg(i)), QStringLiteral("value %1").arg(i));
     }

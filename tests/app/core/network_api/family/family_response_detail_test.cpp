@@ -6,7 +6,7 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-using Ext = FamilyResponseDetailExtenstion;
+using DetailExt = FamilyResponseDetailExtenstion;
 
 class FamilyResponseDetailTest : public FamilyFixture {
 protected:
@@ -48,12 +48,12 @@ TEST_F(FamilyResponseDetailTest, NoMembersKey) {
     const FamilyResponseDetail detail = ledger(Json());
     EXPECT_TRUE(detail.members().isEmpty());
     EXPECT_EQ(detail.toMap()["members"], Json::array());
-    EXPECT_FALSE(Ext::myMember(detail));
+    EXPECT_FALSE(DetailExt::myMember(detail));
     EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("no member for me ?!")});
-    EXPECT_EQ(Ext::myMemberId(detail), 0);
-    EXPECT_FALSE(Ext::userIsAdmin(detail));
-    EXPECT_TRUE(Ext::iCanInvite(detail));
-    EXPECT_FALSE(Ext::iCanInvite(detail.rebuild([](auto& b) { b.creatorInvite() = 1; })));
+    EXPECT_EQ(DetailExt::myMemberId(detail), 0);
+    EXPECT_FALSE(DetailExt::userIsAdmin(detail));
+    EXPECT_TRUE(DetailExt::iCanInvite(detail));
+    EXPECT_FALSE(DetailExt::iCanInvite(detail.rebuild([](auto& b) { b.creatorInvite() = 1; })));
 }
 
 TEST_F(FamilyResponseDetailTest, Rights) {
@@ -85,28 +85,28 @@ TEST_F(FamilyResponseDetailTest, Rights) {
         signIn(c.signedIn);
         SCOPED_TRACE(c.signedIn);
         // The pure readers answer for the id they are given; the named ones for the signed-in user.
-        EXPECT_EQ(Ext::isAdmin(detail, c.signedIn), c.admin);
-        EXPECT_EQ(Ext::memberIdOfUser(detail, c.signedIn), c.myMemberId);
-        EXPECT_EQ(Ext::canInvite(detail, c.signedIn), true);
-        EXPECT_EQ(Ext::userIsAdmin(detail), c.admin);
-        EXPECT_EQ(Ext::myMemberId(detail), c.myMemberId);
-        const auto mine = Ext::myMember(detail);
+        EXPECT_EQ(DetailExt::isAdmin(detail, c.signedIn), c.admin);
+        EXPECT_EQ(DetailExt::memberIdOfUser(detail, c.signedIn), c.myMemberId);
+        EXPECT_EQ(DetailExt::canInvite(detail, c.signedIn), true);
+        EXPECT_EQ(DetailExt::userIsAdmin(detail), c.admin);
+        EXPECT_EQ(DetailExt::myMemberId(detail), c.myMemberId);
+        const auto mine = DetailExt::myMember(detail);
         EXPECT_EQ(mine ? mine->memId() : 0, c.myMemberId);
 
         for (const qint64 creatorInvite : {0, 1}) {
             const auto flagged = detail.rebuild([&](auto& b) { b.creatorInvite() = creatorInvite; });
-            EXPECT_EQ(Ext::iCanInvite(flagged), c.admin || creatorInvite == 0) << creatorInvite;
+            EXPECT_EQ(DetailExt::iCanInvite(flagged), c.admin || creatorInvite == 0) << creatorInvite;
         }
     }
     signOut();
-    EXPECT_EQ(Ext::myMemberId(detail), 8);  // no profile registered: id 0
+    EXPECT_EQ(DetailExt::myMemberId(detail), 8);  // no profile registered: id 0
 
     toasts->shown.clear();
     signIn(6);
-    EXPECT_FALSE(Ext::checkIsAdmin(detail));
+    EXPECT_FALSE(DetailExt::checkIsAdmin(detail));
     EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("需要账本管理员才能进行操作。")});
     signIn(5);
-    EXPECT_TRUE(Ext::checkIsAdmin(detail));
+    EXPECT_TRUE(DetailExt::checkIsAdmin(detail));
     EXPECT_EQ(toasts->shown.size(), 1u);
 }
 
@@ -117,22 +117,22 @@ TEST_F(FamilyResponseDetailTest, MemberLookupAndActiveMembers) {
         member(6, 3, 0, false),
         member(8, 4, 0),
     }));
-    EXPECT_EQ(Ext::indexOfMemberId(detail, 0), -1);
-    EXPECT_EQ(Ext::indexOfMemberId(detail, -4), -1);
-    EXPECT_EQ(Ext::indexOfMemberId(detail, 4), 1);
-    EXPECT_EQ(Ext::indexOfMemberId(detail, 5), -1);
-    EXPECT_FALSE(Ext::findMember(detail, std::nullopt));
-    EXPECT_FALSE(Ext::findMember(detail, 0));
-    EXPECT_EQ(Ext::findMember(detail, 4)->userId(), 2);
+    EXPECT_EQ(DetailExt::indexOfMemberId(detail, 0), -1);
+    EXPECT_EQ(DetailExt::indexOfMemberId(detail, -4), -1);
+    EXPECT_EQ(DetailExt::indexOfMemberId(detail, 4), 1);
+    EXPECT_EQ(DetailExt::indexOfMemberId(detail, 5), -1);
+    EXPECT_FALSE(DetailExt::findMember(detail, std::nullopt));
+    EXPECT_FALSE(DetailExt::findMember(detail, 0));
+    EXPECT_EQ(DetailExt::findMember(detail, 4)->userId(), 2);
 
     QList<qint64> active;
-    for (const auto& m : Ext::activeMembers(detail)) {
+    for (const auto& m : DetailExt::activeMembers(detail)) {
         active.append(m.memId());
     }
     EXPECT_EQ(active, (QList<qint64>{0, 6, 8}));
-    EXPECT_EQ(Ext::memberCount(detail), 3);
+    EXPECT_EQ(DetailExt::memberCount(detail), 3);
 
-    QList<FamilyResponseMember> all = Ext::totalMembers(detail);
+    QList<FamilyResponseMember> all = DetailExt::totalMembers(detail);
     EXPECT_EQ(all.size(), 4);
     all.clear();
     EXPECT_EQ(detail.members().size(), 4);
@@ -151,9 +151,9 @@ TEST_F(FamilyResponseDetailTest, OptionFlags) {
             b.forbidMemberSetting() = c.value;
             b.forbidMemberEdite() = c.value;
         });
-        EXPECT_EQ(Ext::optionOnlyCreatorInvite(detail), c.on);
-        EXPECT_EQ(Ext::optionForbidMemberEditSetting(detail), c.on);
-        EXPECT_EQ(Ext::optionForbidEditOthersChargeItem(detail), c.on);
+        EXPECT_EQ(DetailExt::optionOnlyCreatorInvite(detail), c.on);
+        EXPECT_EQ(DetailExt::optionForbidMemberEditSetting(detail), c.on);
+        EXPECT_EQ(DetailExt::optionForbidEditOthersChargeItem(detail), c.on);
     }
 }
 

@@ -1,4 +1,5 @@
 #include "common/utils/toast/toast_utils.h"
+#include "build_settings.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/locale/error_translator/error_translator.h"
 #include "common/utils/locale/locale_util.h"
@@ -45,6 +46,12 @@ TEST_F(ErrorTranslatorTest, TextTimesNetworkStatusTimesLanguage) {
     const QString unmatched = QStringLiteral("[10003]: 账本不存在");
     const QString errorSqlOnly = QStringLiteral("Error in SQL statement");
     const QString otherHost = QStringLiteral("HttpException: 403 https://api.example.org/a.png");
+    // The object store's expired link is silenced only when its host is set.
+    const QString storeHost = QStringLiteral(QB_OBJECT_STORE_HOST);
+    const QString expiredLink = QStringLiteral("HttpException: 403 https://") +
+                                (storeHost.isEmpty() ? QStringLiteral("files.example.com") : storeHost) +
+                                QStringLiteral("/a.png?Expires=1");
+    const QString expiredShown = storeHost.isEmpty() ? expiredLink : QString();
     const std::vector<Case> cases = {
         {QStringLiteral("Socket error: Connection REFUSED by host"), QStringLiteral("网络错误：服务连接暂时中断"),
          QStringLiteral("Network Error: connection refused"), {}, {}},
@@ -61,8 +68,7 @@ TEST_F(ErrorTranslatorTest, TextTimesNetworkStatusTimesLanguage) {
          QStringLiteral("Network Error: remote exception"), QStringLiteral("网络错误：服务内部异常"),
          QStringLiteral("Network Error: remote exception")},
         {QStringLiteral("A RenderFlex overflowed by 12 pixels"), {}, {}, {}, {}},
-        {QStringLiteral("HttpException: 403 https://") + errorSSOUrlExpired().keywords().at(2) +
-             QStringLiteral("/a.png?Expires=1"), {}, {}, {}, {}},
+        {expiredLink, expiredShown, expiredShown, expiredShown, expiredShown},
         {otherHost, otherHost, otherHost, otherHost, otherHost},
         {errorSqlOnly, errorSqlOnly, errorSqlOnly, errorSqlOnly, errorSqlOnly},
         {unmatched, unmatched, unmatched, unmatched, unmatched},
@@ -80,6 +86,18 @@ TEST_F(ErrorTranslatorTest, TextTimesNetworkStatusTimesLanguage) {
                 << c.text.toStdString() << " / " << language.toStdString() << " / " << int(status);
         }
     }
+}
+
+TEST_F(ErrorTranslatorTest, AnEmptyKeywordMatchesNothing) {
+    const QString link = QStringLiteral("httpexception: 403 https://files.example.com/a.png?expires=1");
+    const ErrorTranslatorItem unset({QStringLiteral("HttpException"), QStringLiteral("403"), QString()},
+                                    ErrorTranlationType::service, {});
+    const ErrorTranslatorItem set({QStringLiteral("HttpException"), QStringLiteral("403"),
+                                   QStringLiteral("files.example.com")},
+                                  ErrorTranlationType::service, {});
+    EXPECT_FALSE(unset.matches(link));
+    EXPECT_TRUE(set.matches(link));
+    EXPECT_FALSE(set.matches(QStringLiteral("httpexception: 403 https://api.example.org/a.png")));
 }
 
 TEST_F(ErrorTranslatorTest, ErrorToastShowsTheTranslationAndNothingForTheEmptyText) {

@@ -32,16 +32,16 @@ protected:
         auto model = std::make_unique<LocaleModel>();
         // Over the platform facade's source the model registered.
         ServiceRegistry::instance().put(
-            std::make_shared<LocaleUtil::PlatformLocaleNameSource>([platform] { return platform; }));
+            std::make_shared<LocaleUtil::PlatformLocaleNameSource>(LocaleUtil::PlatformLocaleNameSource{[platform] { return platform; }}));
         return model;
     }
 
     QList<QLocale::Language> loaded;
     ScopedService<LocaleModel::ChangedLoader> loader{
-        std::make_shared<LocaleModel::ChangedLoader>([this](QLocale locale) -> QCoro::Task<void> {
+        std::make_shared<LocaleModel::ChangedLoader>(LocaleModel::ChangedLoader{[this](QLocale locale) -> QCoro::Task<void> {
             loaded.append(locale.language());
             co_return;
-        })};
+        }})};
     // The sources registered during a test go with it.
     ScopedService<LocaleUtil::PlatformLocaleNameSource> source{std::shared_ptr<LocaleUtil::PlatformLocaleNameSource>()};
 };

@@ -1,0 +1,40 @@
+# Settings that keep a cold build short as the tree grows (CI builds on two cores with a cold
+# compiler cache).
+
+# Runs moc only for targets whose own files declare Q_OBJECT, Q_GADGET or Q_NAMESPACE: for every
+# other target the automatic moc step would scan its files and compile an empty moc file with the
+# precompiled header, for nothing. Called once at the end of the top-level CMakeLists.txt, when
+# every target exists.
+function(qb_trim_automoc)
+  set(_dirs ${PROJECT_SOURCE_DIR})
+  while(_dirs)
+    list(POP_FRONT _dirs _dir)
+    get_property(_subdirs DIRECTORY ${_dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND _dirs ${_subdirs})
+    get_property(_targets DIRECTORY ${_dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(_target IN LISTS _targets)
+      get_target_property(_automoc ${_target} AUTOMOC)
+      if(NOT _automoc)
+        continue()
+      endif()
+      get_target_property(_sources ${_target} SOURCES)
+      get_target_property(_source_dir ${_target} SOURCE_DIR)
+      set(_needs_moc OFF)
+      foreach(_source IN LISTS _sources)
+        if(NOT IS_ABSOLUTE ${_source})
+          set(_source ${_source_dir}/${_source})
+        endif()
+        if(_source MATCHES "\\.(h|hpp|cpp)$" AND EXISTS ${_source})
+          file(STRINGS ${_source} _macros REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE" LIMIT_COUNT 1)
+          if(_macros)
+            set(_needs_moc ON)
+            break()
+          endif()
+        endif()
+      endforeach()
+      if(NOT _needs_moc)
+        set_target_properties(${_target} PROPERTIES AUTOMOC OFF)
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
