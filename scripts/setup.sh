@@ -10,7 +10,7 @@ packages=(
   qcoro-qt6-dev qtkeychain-qt6-dev libsqlite3-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libicu-dev
   shared-mime-info libgl-dev libqt6opengl6-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
-  fonts-noto-cjk xvfb xauth
+  fonts-noto-cjk fonts-material-design-icons-iconfont xvfb xauth
 )
 
 if [ "${1:-}" = "--list" ]; then
