@@ -4,6 +4,7 @@
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/config/flavor_config_util.h"
 #include "common/utils/event/event_bus.h"
+#include "common/utils/locale/error_translator/error_translator.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_model/locale_model.h"
 #include "common/utils/logger/log.h"
@@ -76,7 +77,6 @@ void printWithTimeStamp(QtMsgType type, const QMessageLogContext& context, const
         message);
 }
 
-const QString internalErrorPrefix = QStringLiteral("内部错误：");
 
 AppGlobalVarsBase& settings() {
     AppGlobalVarsBase* vars = AppGlobalVarsBase::instance();
@@ -121,6 +121,15 @@ ErrorDetails AppStartBase::makeDetails(std::exception_ptr error, const QString& 
 
 // ---- the guarded zone
 
+QString AppStartBase::userErrorText(const QString& raw) {
+    const QString known = tryMatchErrorTranslator(raw);
+    if (known != raw) {
+        return known;
+    }
+    return LocaleMessages::isCurrentZh() ? QStringLiteral("内部错误，详情已写入日志")
+                                         : QStringLiteral("Internal error. The details are in the log.");
+}
+
 void AppStartBase::_installHandlers() {
     if (activeStart != nullptr && activeStart != this) {
         activeStart->_uninstallHandlers();
@@ -163,7 +172,7 @@ void AppStartBase::_onZoneError(std::exception_ptr error, const QString& where) 
     Log::e(text);
     Log::e(QStringLiteral("stack: ") + (where.isEmpty() ? QStringLiteral("(unnamed task)") : where));
     if (!_askHandled(error)) {
-        ToastUtils::error(internalErrorPrefix + text);
+        ToastUtils::error(userErrorText(text));
     }
     if (ErrorDetails::isException(error)) {
         Log::e(makeDetails(error, where).toString());
@@ -174,7 +183,7 @@ void AppStartBase::_onViewError(std::exception_ptr error) {
     const ErrorDetails details = makeDetails(error, QStringLiteral("event handler"));
     Log::e(details.exceptionText());
     if (!_askHandled(error)) {
-        ToastUtils::error(internalErrorPrefix + details.exceptionText());
+        ToastUtils::error(userErrorText(details.exceptionText()));
     }
     Log::e(details.toString());
 }
@@ -236,7 +245,18 @@ QCoro::Task<void> AppStartBase::_startUp() {
 }
 
 QCoro::Task<void> AppStartBase::_initThenRun() {
-    co_await _life.guard(onAppInit());
+    std::exception_ptr failure;
+    try {
+        co_await _life.guard(onAppInit());
+    } catch (const LifetimeEnded&) {
+        throw;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        onAppInitFailed(failure);
+        std::rethrow_exception(failure);
+    }
     Log::d(QStringLiteral("onAppRun: start"));
     settings().changeAppLifeStage(AppLifeStage::initialized);
     onAppRun();

@@ -21,8 +21,8 @@
 // hooks; the entry point registers the widget kit's WindowOverlays and calls `appStart`.
 //
 // Start-up runs guarded: an error that nobody catches, in any task started without awaiting or in
-// any event handler, is logged, offered to `handleExceptions`, and shown as "内部错误：" + its text
-// unless handled. The application keeps running.
+// any event handler, is logged, offered to `handleExceptions`, and unless handled shown as a short
+// toast (`userErrorText`); its raw text stays in the log. The application keeps running.
 class AppStartBase {
 public:
     AppStartBase();
@@ -75,6 +75,14 @@ public:
     virtual void gotoFirstPage() = 0;
     // True when the shell took care of the error; no toast then.
     virtual bool handleExceptions(std::exception_ptr error) = 0;
+    // `onAppInit` failed, so `onAppRun` never comes and the window would stay blank; the error still
+    // goes to the error handlers afterwards.
+    virtual void onAppInitFailed(std::exception_ptr error) { (void)error; }
+
+    // What an error toast shows for an unhandled error whose text is `raw`: the short message of a
+    // known error (empty: no toast), else a short "internal error" in the current language. The raw
+    // text goes to the log only: it may name addresses, files or server internals.
+    static QString userErrorText(const QString& raw);
 
 private:
     QCoro::Task<void> _startUp();

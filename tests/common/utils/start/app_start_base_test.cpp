@@ -1,5 +1,6 @@
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/event/event_bus.h"
+#include "common/utils/locale/error_translator/error_translator.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_model/locale_model.h"
 #include "common/utils/logger/log.h"
@@ -114,6 +115,9 @@ public:
         co_return true;
     }
     void gotoFirstPage() override { firstPageAt << Clock::instance().elapsedMs(); }
+    void onAppInitFailed(std::exception_ptr error) override {
+        calls << QStringLiteral("onAppInitFailed:") + GuardedZone::describe(error);
+    }
     bool handleExceptions(std::exception_ptr error) override {
         handled << GuardedZone::describe(error);
         return handleAll;
@@ -241,8 +245,11 @@ TEST_F(StartTest, OnAppRunNeverRunsWhenOnAppInitThrows) {
     record();
     clock.advance(shell->initMs);
     EXPECT_FALSE(shell->calls.contains(QStringLiteral("onAppRun:initialized")));
+    EXPECT_TRUE(shell->calls.contains(QStringLiteral("onAppInitFailed:init failed")));
     EXPECT_EQ(shell->vars->appLifeStage(), AppLifeStage::initializing);
-    EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("内部错误：init failed")});
+    // The toast says something short; the raw text is only in the log.
+    EXPECT_EQ(toasts->texts(), std::vector<QString>{AppStartBase::userErrorText(QStringLiteral("init failed"))});
+    EXPECT_FALSE(toasts->texts().front().contains(QStringLiteral("init failed")));
     EXPECT_TRUE(logger->lines.contains(QStringLiteral("e: init failed")));
 }
 
@@ -269,8 +276,8 @@ TEST_F(StartTest, ErrorsFromTasksAndEventHandlersAreLoggedAndToastedUnlessHandle
             EXPECT_TRUE(toasts->shown.empty());
         } else {
             ASSERT_EQ(toasts->shown.size(), 2u);
-            EXPECT_EQ(toasts->shown[0].text, QStringLiteral("内部错误：task broke"));
-            EXPECT_EQ(toasts->shown[1].text, QStringLiteral("内部错误：view broke"));
+            EXPECT_EQ(toasts->shown[0].text, QStringLiteral("内部错误，详情已写入日志"));
+            EXPECT_EQ(toasts->shown[1].text, QStringLiteral("内部错误，详情已写入日志"));
             EXPECT_EQ(toasts->shown[1].kind, ToastKind::error);
         }
         // The task's error: the error, where it surfaced, and (an exception proper) the details.
@@ -288,6 +295,17 @@ TEST_F(StartTest, ErrorsFromTasksAndEventHandlersAreLoggedAndToastedUnlessHandle
     EXPECT_TRUE(delivered);
 }
 
+TEST(StartErrorText, KnownErrorsGetTheirShortMessageOthersAGenericOne) {
+    LocaleMessages::setup(QStringLiteral("en"));
+    EXPECT_EQ(AppStartBase::userErrorText(QStringLiteral("GET http://10.0.0.7/api/x?uid=5: disk /srv/db full")),
+              QStringLiteral("Internal error. The details are in the log."));
+    const QString refused = QStringLiteral("Connection refused while connecting to http://10.0.0.7/api");
+    EXPECT_EQ(AppStartBase::userErrorText(refused), tryMatchErrorTranslator(refused));
+    EXPECT_FALSE(AppStartBase::userErrorText(refused).contains(QStringLiteral("10.0.0.7")));
+    LocaleMessages::setup(QStringLiteral("zh"));
+    EXPECT_EQ(AppStartBase::userErrorText(QStringLiteral("boom")), QStringLiteral("内部错误，详情已写入日志"));
+}
+
 TEST_F(StartTest, AProgrammingErrorInATaskLogsNoDetailsRecord) {
     startAndFinish();
     startGuarded([]() -> QCoro::Task<void> {
@@ -297,7 +315,7 @@ TEST_F(StartTest, AProgrammingErrorInATaskLogsNoDetailsRecord) {
     clock.advance(1);
     EXPECT_TRUE(logger->lines.contains(QStringLiteral("e: index 3")));
     EXPECT_EQ(logger->count(QStringLiteral("e: quillbook:")), 0);
-    EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("内部错误：index 3")});
+    EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("内部错误，详情已写入日志")});
 }
 
 TEST_F(StartTest, ConsoleLinesCarryTheTimeStamp) {
@@ -353,7 +371,7 @@ TEST_F(StartTest, SplashChecksEvery600MsAndGivesUpAtTenSeconds) {
         EXPECT_EQ(shell->firstPageAt[0] - start, 10100);
         EXPECT_EQ(shell->vars->appLifeStage(), AppLifeStage::dataLoading);
         if (throws) {
-            EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("内部错误：load failed")});
+            EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("内部错误，详情已写入日志")});
         }
         shell.reset();
     }

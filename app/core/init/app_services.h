@@ -1,0 +1,20 @@
+#pragma once
+
+#include <qcoro/qcorotask.h>
+
+#include <vector>
+
+class AppStart;
+
+// One step of the wiring at start-up: the name it is logged by ("onAppInit: <name>") and the named
+// function that makes and registers the service.
+struct ServiceEntry {
+    const char* name;
+    QCoro::Task<void> (*make)(AppStart& start);
+};
+
+// The application's services in the order start-up makes them. Later constructors find earlier
+// services in the ServiceRegistry, so the order is binding. "Permanent" registrations survive every
+// route change. The table lives in app_services.cpp; a service that is not built yet has its place
+// there as a commented line, which whoever builds it turns into its entry.
+const std::vector<ServiceEntry>& appServiceEntries();

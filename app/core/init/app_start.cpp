@@ -1,0 +1,184 @@
+#include "app/core/init/app_start.h"
+
+#include "app/core/init/app_global_vars.h"
+#include "app/core/init/app_services.h"
+#include "app/core/init/my_app.h"
+#include "app/core/init/startup_error_view.h"
+#include "app/generated/l10n.h"
+#include "common/utils/locale/locale_messages.h"
+#include "common/utils/locale/locale_model/locale_model.h"
+#include "common/utils/logger/file_logger.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/platform_import/device_info_util.h"
+#include "common/utils/platform_import/platform_util.h"
+#include "common/utils/router/route_map_base.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/start/state_store.h"
+#include "common/utils/storage/shared_preference_utils.h"
+#include "common/utils/theme/app_theme.h"
+
+#include <memory>
+
+namespace {
+
+const QString eventStreamPath = QStringLiteral("/sse/client/connect");
+
+QCoro::Task<void> openRoute(RouteMapBase* routes, QString name, ToNamedOptions options) {
+    co_await routes->toNamed(std::move(name), std::move(options));
+}
+
+}  // namespace
+
+AppStart::AppStart() = default;
+
+AppStart::~AppStart() {
+    if (ServiceRegistry::instance().find<AppStart>() == this) {
+        ServiceRegistry::instance().remove<AppStart>(true);
+    }
+}
+
+AppStart& AppStart::instance() {
+    static AppStart start;
+    return start;
+}
+
+AppStart* AppStart::current() {
+    return ServiceRegistry::instance().find<AppStart>();
+}
+
+// ---- start-up
+
+QCoro::Task<void> AppStart::onAppStart() {
+    // The settings object first: it puts the application's title and texts into the message sets.
+    AppGlobalVars::instance();
+    ServiceRegistry::instance().put<AppStart>(unowned(this), true);
+    // A new language reloads the catalogue before the views hear of it.
+    ServiceRegistry::instance().put(std::make_shared<LocaleModel::ChangedLoader>(
+                                        LocaleModel::ChangedLoader{&AppStart::loadCatalogue}),
+                                    true);
+    // Phones lock the screen to portrait; a desktop window turns freely.
+    if (!DeviceInfoUtil::isTabletDevice()) {
+        Log::d(QStringLiteral("onAppStart: no orientation lock on this platform"));
+    }
+    co_return;
+}
+
+QCoro::Task<void> AppStart::loadCatalogue(QLocale locale) {
+    const std::shared_ptr<const S> catalogue = S::load(locale);
+    if (MyApp* root = MyApp::current()) {
+        S::provide(root, catalogue);
+    }
+    co_return;
+}
+
+QCoro::Task<void> AppStart::onAppInit() {
+    for (const ServiceEntry& entry : appServiceEntries()) {
+        Log::d(QStringLiteral("onAppInit: ") + QString::fromLatin1(entry.name));
+        co_await _life.guard(entry.make(*this));
+    }
+}
+
+void AppStart::onAppRun() {
+    AppGlobalVars::instance().changeAppLifeStage(AppLifeStage::showing);
+    // The change notifiers the views observe, in this order.
+    QList<QObject*> providers;
+    if (AppTheme* theme = AppTheme::instance()) {
+        providers << theme;
+    }
+    providers << LocaleModel::instance().get();
+    // The main tab status joins here (after the locale model) when it lands.
+    _root = new MyApp;
+    runApp(StateStore::init(_root, providers));
+    _root->showInitialRoute();
+}
+
+void AppStart::onAppInitFailed(std::exception_ptr error) {
+    Q_UNUSED(error);
+    // The root never comes; say so in the window instead of leaving it blank.
+    runApp(new StartupErrorView(FileLogger::defaultFilePath()));
+}
+
+// ---- the splash wait and the first page
+
+QCoro::Task<bool> AppStart::loadingUserData() {
+    // Nothing to load until the chat controller exists: the load is complete at once.
+    if (_controllers.loadUserData) {
+        co_await _life.guard(_controllers.loadUserData());
+    }
+    co_return true;
+}
+
+void AppStart::gotoFirstPage() {
+    if (SharedPreferenceUtils::isLogined()) {
+        startGuarded(gotoHomePage(), QStringLiteral("gotoHomePage"));
+    } else {
+        gotoLoginPage();
+    }
+}
+
+// ---- errors
+
+bool AppStart::isEventStreamDrop(const QString& text) {
+    const QString lower = text.toLower();
+    return lower.contains(eventStreamPath) && (lower.contains(QStringLiteral("connection attempt cancelled")) ||
+                                               lower.contains(QStringLiteral("connection closed")));
+}
+
+bool AppStart::handleExceptions(std::exception_ptr error) {
+    if (!isEventStreamDrop(GuardedZone::describe(error))) {
+        return false;
+    }
+    // Expected when a connection drops: the stream is cut, and its supervisor reconnects.
+    if (_controllers.disconnectEventStream) {
+        startGuarded(_controllers.disconnectEventStream(), QStringLiteral("SSEConnectionController.disconnect"));
+    }
+    return true;
+}
+
+// ---- signing out
+
+QCoro::Task<bool> AppStart::doUserLogout() {
+    if (_controllers.userLogout) {
+        co_await _life.guard(_controllers.userLogout());
+    }
+    if (_controllers.familyLogout) {
+        _controllers.familyLogout();
+    }
+    if (_controllers.chatLogout) {
+        _controllers.chatLogout();
+    }
+    // The boxes, the scaffold key and "/login" follow on their own.
+    startGuarded(AppStartBase::doUserLogout(), QStringLiteral("doUserLogout"));
+    co_return true;
+}
+
+// ---- the language and the last ledger
+
+void AppStart::setLocale(QWidget* context, LocaleModel& model, const QString& config) {
+    Q_UNUSED(context);
+    startGuarded(model.setLocaleConfig(config), QStringLiteral("setLocaleConfig"));
+    LocaleMessages::setup(LocaleModel::getLocaleName());
+}
+
+bool AppStart::tryGotoLastRoom() {
+    // The desktop's two panes show the last ledger beside the list; only phones reopen it.
+    if (!PlatformUtil::isNativeMobile()) {
+        return false;
+    }
+    if (!DeviceInfoUtil::instance().isMobileUIMode()) {
+        return false;
+    }
+    if (!_controllers.isUserSignedIn || !_controllers.isUserSignedIn()) {
+        return false;
+    }
+    const qint64 familyId = _controllers.activeFamilyId ? _controllers.activeFamilyId() : -1;
+    RouteMapBase* routes = RouteMapBase::instance();
+    if (familyId < 0 || routes == nullptr) {
+        return false;
+    }
+    ToNamedOptions options;
+    options.parameters.append({QStringLiteral("familyId"), QVariant(familyId)});
+    startGuarded(openRoute(routes, QStringLiteral("/chatroom"), std::move(options)), QStringLiteral("tryGotoLastRoom"));
+    return true;
+}

@@ -1,0 +1,69 @@
+#include "app/core/init/assets_lib.h"
+
+#include "common/utils/media/asset_util.h"
+
+#include <QImageReader>
+#include <QLabel>
+
+#include <memory>
+
+AssetsLib::AssetsLib() {
+    resLogo = QStringLiteral("assets/images/logo.png");
+    resArrowRight = QStringLiteral("assets/images/arrow_r.png");
+    resClose = QStringLiteral("assets/images/close.png");
+    resCloseRounded = QStringLiteral("assets/images/close_rounded.png");
+    resEmpty = QStringLiteral("assets/images/empty.png");
+    resNotNetwork = QStringLiteral("assets/images/not_network.png");
+    resVideoIcon = QStringLiteral("assets/images/video_icon.png");
+    resShare = QStringLiteral("assets/images/share.png");
+    resDownloadSave = QStringLiteral("assets/images/download_save.png");
+    resTrue = QStringLiteral("assets/images/true.png");
+    resChecked = QStringLiteral("assets/images/checked.png");
+    resShareWechat = QStringLiteral("assets/images/share_wechat.png");
+    resShareMoments = QStringLiteral("assets/images/share_moments.png");
+    resShareQq = QStringLiteral("assets/images/share_qq.png");
+    resShareQqZones = QStringLiteral("assets/images/share_qqzones.png");
+    resShareWeibo = QStringLiteral("assets/images/share_weibo.png");
+    resShareSavePicture = QStringLiteral("assets/images/share_savePicture.png");
+    resShareToMoments = QStringLiteral("assets/images/share_tomoments.png");
+    resShareCopyLink = QStringLiteral("assets/images/share_copylink.png");
+}
+
+AssetsLib& AssetsLib::instance() {
+    static const std::unique_ptr<AssetsLib> lib = std::make_unique<AssetsLib>();
+    return *lib;
+}
+
+QPixmap AssetsLib::picture(const QString& assetPath, const QSize& size, qreal devicePixelRatio) {
+    const QString file = assetFilePath(assetPath);
+    if (file.isEmpty() || size.isEmpty()) {
+        return {};
+    }
+    QImageReader reader(file);
+    const QSize original = reader.size();
+    const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
+    QSize target = (QSizeF(size) * ratio).toSize();
+    if (original.isValid()) {
+        target = original.scaled(target, Qt::KeepAspectRatio);
+        reader.setScaledSize(target);
+    }
+    QImage image = reader.read();
+    if (image.isNull()) {
+        return {};
+    }
+    if (image.size() != target) {
+        image = image.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
+QLabel* AssetsLib::resLogoImage(QWidget* parent) {
+    auto* label = new QLabel(parent);
+    label->setObjectName(QStringLiteral("logoImage"));
+    label->setFixedSize(56, 56);
+    label->setAlignment(Qt::AlignCenter);
+    label->setPixmap(picture(instance().resLogo, QSize(56, 56), label->devicePixelRatioF()));
+    return label;
+}

@@ -1,0 +1,103 @@
+#include "app/core/init/my_app.h"
+
+#include "app/core/init/app_global_vars.h"
+#include "app/core/init/privacy_gate.h"
+#include "app/generated/l10n.h"
+#include "common/utils/config/flavor_config_util.h"
+#include "common/utils/locale/locale_messages.h"
+#include "common/utils/locale/locale_model/locale_model.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/router/page_stack.h"
+#include "common/utils/router/page_stack_navigator_observer.h"
+#include "common/utils/router/route_map_base.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/theme/app_theme.h"
+
+#include <QVBoxLayout>
+
+namespace {
+const QString initialRoute = QStringLiteral("/splash");
+}  // namespace
+
+MyApp::MyApp(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("myApp"));
+    ServiceRegistry::instance().put<MyApp>(unowned(this));
+
+    // The catalogue of the model's language, there before the first page builds.
+    S::provide(this, AppLocalizationDelegate().load(LocaleModel::getLocale()));
+
+    _navigator = new PageStack;
+    // The application's observer first; the stack mirror serves "back home" and the page list.
+    _navigator->addObserver(std::shared_ptr<NavigatorObserver>(std::shared_ptr<NavigatorObserver>(),
+                                                                &AppGlobalVars::routeObserver()));
+    _navigator->addObserver(std::make_shared<PageStackNavigatorObserver>());
+
+    _privacyGate = new PrivacyGate(_navigator);
+
+    // Text sizes in pixels from here down: the platform's font size setting leaves them alone.
+    QFont font = this->font();
+    font.setPixelSize(fixedTextPixelSize);
+    setFont(font);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(FlavorConfigUtil::getFlavorBanner(_privacyGate));
+    setWindowTitle(title());
+
+    if (AppTheme* theme = AppTheme::instance()) {
+        _themeListener = theme->addListener([this] { _scheduleRebuild(); });
+    }
+    connect(LocaleModel::instance().get(), &LocaleModel::changed, this, &MyApp::_scheduleRebuild);
+}
+
+MyApp::~MyApp() {
+    if (AppTheme* theme = AppTheme::instance(); theme != nullptr && _themeListener != 0) {
+        theme->removeListener(_themeListener);
+    }
+    if (current() == this) {
+        ServiceRegistry::instance().remove<MyApp>(true);
+    }
+}
+
+MyApp* MyApp::current() {
+    return ServiceRegistry::instance().find<MyApp>();
+}
+
+QString MyApp::title() const {
+    return LocaleMessages::get(QStringLiteral("APP_TITLE"));
+}
+
+void MyApp::showInitialRoute() {
+    if (RouteMapBase* routes = RouteMapBase::instance()) {
+        routes->offAllNamed(initialRoute);
+    } else {
+        Log::e(QStringLiteral("MyApp: there is no route table"));
+    }
+}
+
+void MyApp::onRebuild(QWidget* view, std::function<void()> refresh) {
+    if (MyApp* root = current(); root != nullptr && view != nullptr) {
+        connect(root, &MyApp::rebuilt, view, std::move(refresh));
+    }
+}
+
+void MyApp::_scheduleRebuild() {
+    // After the change has run its course (a language switch also selects the kit's message set
+    // after notifying); changes arriving together rebuild once.
+    if (_pending) {
+        return;
+    }
+    _pending = true;
+    QMetaObject::invokeMethod(this, [this] { rebuild(); }, Qt::QueuedConnection);
+}
+
+void MyApp::rebuild() {
+    _pending = false;
+    ++_builds;
+    if (S::maybeOf(this) != S::current()) {
+        S::provide(this, S::current());
+    }
+    setWindowTitle(title());
+    Q_EMIT rebuilt();
+}

@@ -1,0 +1,67 @@
+#include "app/core/init/startup_error_view.h"
+
+#include "common/utils/locale/locale_messages.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString tr2(const char* zh, const char* en) {
+    return LocaleMessages::isCurrentZh() ? QString::fromUtf8(zh) : QString::fromUtf8(en);
+}
+
+}  // namespace
+
+StartupErrorView::StartupErrorView(const QString& logFilePath, QWidget* parent)
+    : QWidget(parent), _logFilePath(logFilePath) {
+    setObjectName(QStringLiteral("startupError"));
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#startupError { background: #F6F7F9; }"
+                                 "QLabel#startupErrorTitle { color: #202020; font-size: 20px; font-weight: 700; }"
+                                 "QLabel#startupErrorText { color: #5A5A5A; font-size: 14px; }"
+                                 "QLabel#startupErrorPath { color: #061C00; font-size: 13px; background: #FFFFFF;"
+                                 " border: 1px solid #D8D8D8; border-radius: 6px; padding: 8px 12px; }"
+                                 "QPushButton { color: #FFFFFF; background: #1BD689; border: none; border-radius: 18px;"
+                                 " font-size: 15px; padding: 8px 28px; }"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(40, 40, 40, 40);
+    layout->setSpacing(14);
+    layout->addStretch(2);
+
+    auto* title = new QLabel(tr2("应用未能启动", "The application could not start"), this);
+    title->setObjectName(QStringLiteral("startupErrorTitle"));
+    title->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+
+    auto* text = new QLabel(message(), this);
+    text->setObjectName(QStringLiteral("startupErrorText"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+
+    auto* path = new QLabel(logFilePath, this);
+    path->setObjectName(QStringLiteral("startupErrorPath"));
+    path->setAlignment(Qt::AlignCenter);
+    path->setWordWrap(true);
+    path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(path, 0, Qt::AlignHCenter);
+
+    auto* quit = new QPushButton(tr2("退出", "Quit"), this);
+    quit->setObjectName(QStringLiteral("startupErrorQuit"));
+    quit->setCursor(Qt::PointingHandCursor);
+    connect(quit, &QPushButton::clicked, this, [this] {
+        if (QWidget* top = window()) {
+            top->close();
+        }
+    });
+    layout->addSpacing(10);
+    layout->addWidget(quit, 0, Qt::AlignHCenter);
+    layout->addStretch(3);
+}
+
+QString StartupErrorView::message() const {
+    return tr2("启动时出现错误，详细信息已写入日志文件：", "Something went wrong while starting. The details are in the log file:");
+}

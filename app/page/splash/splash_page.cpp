@@ -1,0 +1,64 @@
+#include "app/page/splash/splash_page.h"
+
+#include "app/core/init/app_start.h"
+#include "app/core/init/assets_lib.h"
+#include "common/utils/config/app_global_vars_base.h"
+#include "common/utils/convert/value_convert.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/media/asset_util.h"
+#include "common/utils/router/route_params.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+
+#include <QImageReader>
+#include <QLinearGradient>
+#include <QPainter>
+
+namespace {
+const QString splashPicture = QStringLiteral("assets/images/splash.png");
+}  // namespace
+
+SplashPage::SplashPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("splashPage"));
+    // Any value counts, 0 and "" included; only its absence starts the wait.
+    _preview = !isNullVariant(getArguments(QStringLiteral("isDebug")));
+    if (_preview) {
+        return;
+    }
+    if (AppGlobalVarsBase* vars = AppGlobalVarsBase::instance()) {
+        vars->changeAppLifeStage(AppLifeStage::showSplash);
+    }
+    if (AppStart* start = ServiceRegistry::instance().find<AppStart>()) {
+        startGuarded(start->doSplashWaitLoading(), QStringLiteral("doSplashWaitLoading"));
+    } else {
+        Log::e(QStringLiteral("splash: start-up is not registered; nothing follows the splash"));
+    }
+}
+
+QRect SplashPage::pictureRect(const QSize& size, const QSize& picture) {
+    if (picture.isEmpty() || size.isEmpty()) {
+        return {};
+    }
+    const QSize fitted = picture.scaled(size, Qt::KeepAspectRatio);
+    return QRect(QPoint((size.width() - fitted.width()) / 2, size.height() - fitted.height()), fitted);
+}
+
+void SplashPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const QSize natural = QImageReader(assetFilePath(splashPicture)).size();
+    const QRect area = pictureRect(size(), natural.isValid() ? natural : QSize());
+    _picture = area.isEmpty() ? QPixmap() : AssetsLib::picture(splashPicture, area.size(), devicePixelRatioF());
+}
+
+void SplashPage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    QLinearGradient gradient(QPointF(width() / 2.0, 0), QPointF(width() / 2.0, height()));
+    gradient.setColorAt(0, QColor::fromRgba(gradientTop));
+    gradient.setColorAt(1, QColor::fromRgba(gradientBottom));
+    painter.fillRect(rect(), gradient);
+    if (!_picture.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QSize logical = (QSizeF(_picture.size()) / _picture.devicePixelRatio()).toSize();
+        painter.drawPixmap(pictureRect(size(), logical), _picture);
+    }
+}

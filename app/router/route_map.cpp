@@ -1,0 +1,300 @@
+#include "app/router/route_map.h"
+
+#include "app/core/init/app_start.h"
+#include "app/generated/l10n.h"
+#include "app/page/placeholder/placeholder_page.h"
+#include "app/page/splash/splash_page.h"
+#include "common/utils/config/app_env.h"
+#include "common/utils/router/page_route.h"
+#include "common/utils/router/page_stack.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using PageMaker = std::function<QWidget*(const QString& route)>;
+using Key = PlaceholderPage::Key;
+
+struct Row {
+    QString name;
+    PageMaker page;
+    bool developerOnly = false;
+};
+
+constexpr bool developer = true;
+
+template <typename Screen>
+PageMaker screen() {
+    return [](const QString&) -> QWidget* { return new Screen; };
+}
+
+PageMaker placeholder(PlaceholderPage::Title title, QList<Key> reads = {}) {
+    return [title, reads](const QString& route) -> QWidget* {
+        return new PlaceholderPage(PlaceholderPage::Spec{route, title, reads});
+    };
+}
+
+PlaceholderPage::Title catalogue(S::Text text) {
+    return PlaceholderPage::Title{text, "", ""};
+}
+
+PlaceholderPage::Title pair(const char* zh, const char* en) {
+    return PlaceholderPage::Title{nullptr, zh, en};
+}
+
+Key number(const char* name) {
+    return Key{QString::fromLatin1(name), ValueKind::integer, false};
+}
+Key text(const char* name) {
+    return Key{QString::fromLatin1(name), ValueKind::text, false};
+}
+Key flag(const char* name) {
+    return Key{QString::fromLatin1(name), ValueKind::boolean, false};
+}
+Key textArgument(const char* name) {
+    return Key{QString::fromLatin1(name), ValueKind::text, true};
+}
+Key rawArgument(const char* name) {
+    return Key{QString::fromLatin1(name), ValueKind::unspecified, true};
+}
+
+// The routes in table order. A row's screen is built with its default construction and reads what
+// it needs from its route; the keys listed with a placeholder are what the screen will read.
+const QList<Row>& rows() {
+    static const QList<Row> table = {
+        {QStringLiteral("/splash"), screen<SplashPage>()},  // 0
+        {QStringLiteral("/home"), placeholder(pair("首页", "Home"))},  // 1
+        {QStringLiteral("/web"), placeholder(pair("网页", "Web page"), {textArgument("url"), textArgument("title")})},  // 2
+        {QStringLiteral("/user/forget_password"), placeholder(pair("忘记密码", "Forgot password"), {textArgument("phoneNumber")})},  // 3
+        {QStringLiteral("/login"), placeholder(pair("登录", "Sign in"))},  // 4
+        {QStringLiteral("/user/profile_editor"), placeholder(pair("编辑资料", "Edit profile"))},  // 5
+        {QStringLiteral("/accountNumberSettings"), placeholder(pair("账号设置", "Account settings"))},  // 6
+        {QStringLiteral("/user/change_password"), placeholder(pair("修改密码", "Change password"))},  // 7
+        {QStringLiteral("/user/cancel_account"), placeholder(pair("注销账号", "Cancel account"))},  // 8
+        {QStringLiteral("/user/authentication"), placeholder(pair("身份验证", "Verify identity"))},  // 9
+        {QStringLiteral("/setting/contact"), placeholder(pair("联系我们", "Contact us"))},  // 10
+        {QStringLiteral("/setting/chargePreference"), placeholder(catalogue(&S::chargePreference))},  // 11
+        {QStringLiteral("/setting/frag_test_page"), placeholder(pair("片段测试", "Fragment test")), developer},  // 12
+        {QStringLiteral("/setting/pellam_test_page"), placeholder(pair("Pellam 测试", "Pellam test")), developer},  // 13
+        {QStringLiteral("/setting/download"), placeholder(catalogue(&S::downloadApp))},  // 14
+        {QStringLiteral("/chatroom"), placeholder(pair("账本", "Ledger"), {number("familyId"), text("from")})},  // 15
+        {QStringLiteral("/chatroom/settings"), placeholder(pair("账本设置", "Ledger settings"), {number("familyId")})},  // 16
+        {QStringLiteral("/chatroom/settings/remove_member"), placeholder(catalogue(&S::familyRemoveMemeber), {number("familyId")})},  // 17
+        {QStringLiteral("/chatroom/settings/classification_settings"), placeholder(catalogue(&S::chargeCategories), {number("familyId")})},  // 18
+        {QStringLiteral("/chatroom/settings/todos"), placeholder(catalogue(&S::chargeTodos), {number("familyId"), text("field"), flag("forSelect"), text("selected")})},  // 19
+        {QStringLiteral("/ledger/add_ledger_classification"), placeholder(pair("添加账本分类", "Add ledger category"), {number("familyId"), text("type")})},  // 20
+        {QStringLiteral("/chatroom/settings/new_category"), placeholder(pair("新建分类", "New category"), {number("familyId"), number("categoryId"), number("iconId"), text("categoryName"), text("categoryShortName"), text("type")})},  // 21
+        {QStringLiteral("/chatroom/settings/edit_category"), placeholder(pair("编辑分类", "Edit category"), {number("familyId"), number("categoryId"), text("categoryName"), number("iconId"), number("parentId"), text("parentName"), text("parentIconUrl"), text("type")})},  // 22
+        {QStringLiteral("/chatroom/settings/category_sort"), placeholder(pair("分类排序", "Sort categories"), {number("familyId"), number("parentIndex"), text("parentName"), text("type")})},  // 23
+        {QStringLiteral("/chatroom/settings/set_cover"), placeholder(catalogue(&S::userCoverChange), {number("familyId"), text("familyName"), text("animation"), text("coverImage")})},  // 24
+        {QStringLiteral("/chatroom/settings/chats_background"), placeholder(catalogue(&S::accountChatsBackgroud), {number("familyId")})},  // 25
+        {QStringLiteral("/chatroom/statistics"), placeholder(pair("统计", "Statistics"), {number("familyId"), number("dateRangeType")})},  // 26
+        {QStringLiteral("/chatroom/deleted"), placeholder(catalogue(&S::deletedCharges), {number("familyId")})},  // 27
+        {QStringLiteral("/chatroom/export"), placeholder(catalogue(&S::exportCharges), {number("familyId"), rawArgument("rangeType"), rawArgument("dateRange"), rawArgument("currentDate"), rawArgument("filter")})},  // 28
+        {QStringLiteral("/setting/local_test_page"), placeholder(pair("本地测试", "Local test")), developer},  // 29
+        {QStringLiteral("/setting/test_scroll_page"), placeholder(pair("滚动测试", "Scroll test")), developer},  // 30
+        {QStringLiteral("/chatroom/charge/detail"), placeholder(pair("记账详情", "Charge details"), {number("familyId"), text("dbId"), text("guid"), flag("canGoFilter"), rawArgument("message")})},  // 31
+        {QStringLiteral("/ledger/add_ledger"), placeholder(catalogue(&S::addFamily))},  // 32
+        {QStringLiteral("/ledger/select_ledger_classification"), placeholder(catalogue(&S::accountingTemplate))},  // 33
+        {QStringLiteral("/ledger/ledger_sort"), placeholder(catalogue(&S::sortFamily))},  // 34
+        {QStringLiteral("/chatroom/member_add"), placeholder(catalogue(&S::addFamilyRole), {number("familyId"), number("memId"), flag("forChild"), text("action"), text("name"), text("birthday"), number("type")})},  // 35
+        {QStringLiteral("/chatroom/member_view"), placeholder(catalogue(&S::viewFamilyRole), {number("familyId"), number("memId"), text("action"), text("name"), text("birthday")})},  // 36
+        {QStringLiteral("/family/add_join"), placeholder(catalogue(&S::joinTheFamily), {number("familyId")})},  // 37
+        {QStringLiteral("/family/delete"), placeholder(catalogue(&S::deleteAccountBook), {number("familyId")})},  // 38
+        {QStringLiteral("/family/transfer"), placeholder(catalogue(&S::transferAccountBook), {number("familyId")})},  // 39
+        {QStringLiteral("/family/chooseRole"), placeholder(catalogue(&S::chooseRole), {rawArgument("familyId"), textArgument("familyName"), textArgument("familyCreatorPhone"), textArgument("validateCode")})},  // 40
+        {QStringLiteral("/family/text_list_editor"), placeholder(pair("项目与商家", "Projects and shops"), {number("familyId"), text("field"), flag("forSelect"), text("selected")})},  // 41
+    };
+    return table;
+}
+
+bool isProductBuild() {
+    return AppEnv::instance().appEnvKind() == AppEnvKind::product;
+}
+
+QVariant orEmpty(const std::optional<QString>& text) {
+    return text ? QVariant(*text) : QVariant();
+}
+
+QVariant orNull(const std::optional<qint64>& number) {
+    return number ? QVariant(*number) : QVariant();
+}
+
+QCoro::Task<QVariant> open(QString name, RouteParameters parameters, QVariant arguments = {}) {
+    RouteMapBase* routes = RouteMapBase::instance();
+    if (routes == nullptr) {
+        co_return QVariant();
+    }
+    ToNamedOptions options;
+    options.parameters = std::move(parameters);
+    options.arguments = std::move(arguments);
+    co_return co_await routes->toNamed(std::move(name), std::move(options));
+}
+
+QCoro::Task<void> openAndForget(QString name, RouteParameters parameters, QVariant arguments) {
+    co_await open(std::move(name), std::move(parameters), std::move(arguments));
+}
+
+void openUnawaited(const QString& name, RouteParameters parameters, QVariant arguments = {}) {
+    startGuarded(openAndForget(name, std::move(parameters), std::move(arguments)), name);
+}
+
+QCoro::Task<QVariant> nothing() {
+    co_return QVariant();
+}
+
+// The helpers build their lists outside coroutines: GCC 12 cannot build a braced list inside one.
+RouteParameters parameters(std::initializer_list<std::pair<const char*, QVariant>> values) {
+    RouteParameters out;
+    for (const auto& [key, value] : values) {
+        out.append({QString::fromLatin1(key), value});
+    }
+    return out;
+}
+
+QString memberViewRoute() {
+    return QStringLiteral("/chatroom/member_view");
+}
+
+QString memberAddRoute() {
+    return QStringLiteral("/chatroom/member_add");
+}
+
+QString textListEditorRoute() {
+    return QStringLiteral("/family/text_list_editor");
+}
+
+QVariantMap memberDetails(const FamilyResponseMember& member) {
+    return QVariantMap{
+        {QStringLiteral("familyId"), member.familyId()},
+        {QStringLiteral("name"), orEmpty(member.name())},
+        {QStringLiteral("birthday"), orEmpty(member.birthday())},
+        {QStringLiteral("type"), orNull(member.type())},
+    };
+}
+
+}  // namespace
+
+RouteMap::RouteMap()
+    : RouteMapBase(getPages(), RouteNames{QStringLiteral("/splash"), QStringLiteral("/home"), QStringLiteral("/login"),
+                                          QStringLiteral("/web"), QStringLiteral("/setting/local_test_page")}) {
+    if (RouteMapBase::instance() == nullptr) {
+        registerInstance(this);
+    }
+}
+
+RouteMap& RouteMap::instance() {
+    static const std::unique_ptr<RouteMap> table = std::make_unique<RouteMap>();
+    return *table;
+}
+
+QList<RoutePage> RouteMap::getPages() {
+    const bool product = isProductBuild();
+    QList<RoutePage> pages;
+    for (const Row& row : rows()) {
+        if (row.developerOnly && product) {
+            continue;
+        }
+        pages.append(RoutePage{row.name, [name = row.name, make = row.page] { return make(name); }});
+    }
+    return pages;
+}
+
+const QStringList& RouteMap::developerRoutes() {
+    static const QStringList names = [] {
+        QStringList out;
+        for (const Row& row : rows()) {
+            if (row.developerOnly) {
+                out << row.name;
+            }
+        }
+        return out;
+    }();
+    return names;
+}
+
+// ---- navigation helpers
+
+void RouteMap::gotoEditCategory(const ChargeResponseCategoryItem& category, qint64 familyId,
+                                const ChargeResponseCategoryItem& parent) {
+    using Ext = ChargeResponseCategoryItemExtension;
+    openUnawaited(QStringLiteral("/chatroom/settings/edit_category"),
+                  {
+                      {QStringLiteral("familyId"), familyId},
+                      {QStringLiteral("categoryId"), orNull(category.categoryId())},
+                      {QStringLiteral("categoryName"), Ext::getCategoryName(category)},
+                      {QStringLiteral("iconId"), orNull(category.iconId())},
+                      {QStringLiteral("parentId"), orNull(parent.categoryId())},
+                      {QStringLiteral("parentName"), Ext::getCategoryName(parent)},
+                      {QStringLiteral("parentIconUrl"), orEmpty(parent.iconUrl())},
+                      {QStringLiteral("type"), enumName(Ext::chargeKind(category))},
+                  });
+}
+
+void RouteMap::gotoAddCategory(ChargeKind kind, qint64 familyId, const QString& parentIconUrl, qint64 parentId,
+                               const QString& parentName) {
+    openUnawaited(QStringLiteral("/chatroom/settings/edit_category"),
+                  {
+                      {QStringLiteral("familyId"), familyId},
+                      {QStringLiteral("parentId"), parentId},
+                      {QStringLiteral("parentName"), parentName},
+                      {QStringLiteral("parentIconUrl"), parentIconUrl},
+                      {QStringLiteral("type"), enumName(kind)},
+                  });
+}
+
+QCoro::Task<QVariant> RouteMap::gotoFamilyMemberView(qint64 memId) {
+    const AppStart* start = AppStart::current();
+    const auto* findMember = start == nullptr ? nullptr : &start->controllers().findMember;
+    const std::optional<FamilyResponseMember> member =
+        findMember != nullptr && *findMember ? (*findMember)(memId) : std::nullopt;
+    if (!member) {
+        return nothing();
+    }
+    return open(memberViewRoute(), parameters({{"memId", memId}}), memberDetails(*member));
+}
+
+QCoro::Task<QVariant> RouteMap::gotoFamilyMemberAdd(qint64 familyId) {
+    return open(memberAddRoute(),
+                parameters({{"familyId", familyId}, {"forChild", 0}, {"action", QStringLiteral("add")}}));
+}
+
+QCoro::Task<QVariant> RouteMap::gotoFamilyMemberEdit(const FamilyResponseMember& member) {
+    return open(memberAddRoute(), parameters({{"memId", member.memId()}, {"action", QStringLiteral("edit")}}),
+                memberDetails(member));
+}
+
+void RouteMap::gotoChargeDetailPage(const QVariant& message, const std::optional<QString>& messageDbId,
+                                    const std::optional<QString>& dbId, const std::optional<qint64>& familyId) {
+    openUnawaited(QStringLiteral("/chatroom/charge/detail"),
+                  {
+                      {QStringLiteral("familyId"), orNull(familyId)},
+                      {QStringLiteral("id"), orEmpty(dbId ? dbId : messageDbId)},
+                      {QStringLiteral("guid"), QStringLiteral("")},
+                      {QStringLiteral("canGoFilter"), 1},
+                  },
+                  QVariantMap{{QStringLiteral("message"), message}, {QStringLiteral("canGoFilter"), 1}});
+}
+
+QCoro::Task<QVariant> RouteMap::gotoChargeProjectSetting(qint64 familyId, std::optional<bool> forSelect,
+                                                         std::optional<QString> selected) {
+    return _textListEditor(familyId, QStringLiteral("project"), forSelect, std::move(selected));
+}
+
+QCoro::Task<QVariant> RouteMap::gotoChargeShopSetting(qint64 familyId, std::optional<bool> forSelect,
+                                                      std::optional<QString> selected) {
+    return _textListEditor(familyId, QStringLiteral("shop"), forSelect, std::move(selected));
+}
+
+QCoro::Task<QVariant> RouteMap::_textListEditor(qint64 familyId, QString field, std::optional<bool> forSelect,
+                                                std::optional<QString> selected) {
+    return open(textListEditorRoute(), parameters({
+                                           {"familyId", familyId},
+                                           {"field", field},
+                                           {"forSelect", forSelect ? QVariant(*forSelect ? 1 : 0) : QVariant()},
+                                           {"selected", orEmpty(selected)},
+                                       }));
+}
