@@ -166,7 +166,7 @@ bool AppStart::tryGotoLastRoom() {
     if (!PlatformUtil::isNativeMobile()) {
         return false;
     }
-    if (!DeviceInfoUtil::instance().isMobileUIMode()) {
+    if (!DeviceInfoUtil::instance().isMobileUIMode(mainWindow())) {
         return false;
     }
     if (!_controllers.isUserSignedIn || !_controllers.isUserSignedIn()) {

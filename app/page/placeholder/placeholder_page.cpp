@@ -221,12 +221,15 @@ void PlaceholderPage::_refresh() {
     title.applyTo(_title);
     _back->setIcon(backIcon(ext.black06, devicePixelRatioF()));
     _back->setToolTip(pick("返回", "Back"));
-    _back->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 20px; }"
+    _back->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 20px; background: transparent; }"
                                         "QToolButton:hover { background: %1; }")
                              .arg(ColorUtil::cssColor(ext.grayED)));
 
-    _picture->setPixmap(AssetsLib::picture(AssetsLib::instance().resEmpty, QSize(pictureWidth, pictureHeight),
-                                           devicePixelRatioF()));
+    const QPixmap picture =
+        AssetsLib::picture(AssetsLib::instance().resEmpty, QSize(pictureWidth, pictureHeight), devicePixelRatioF());
+    _picture->setPixmap(picture);
+    // Without the picture the texts close up instead of leaving a hole.
+    _picture->setVisible(!picture.isNull());
 
     _headline->setText(pick("敬请期待", "Coming soon"));
     ext.f_b_15_black06().applyTo(_headline);

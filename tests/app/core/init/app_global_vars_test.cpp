@@ -1,0 +1,173 @@
+#include "app/core/init/app_global_vars.h"
+#include "app/core/init/assets_lib.h"
+#include "app/core/init/privacy_gate.h"
+#include "app/core/init/route_observer.h"
+#include "common/utils/locale/locale_messages.h"
+#include "common/utils/router/page_route.h"
+#include "common/utils/router/page_stack.h"
+#include "common/utils/storage/shared_preference_utils.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/language_scope.h"
+#include "tests/support/task_runner.h"
+
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AppGlobalVars, PutsTheApplicationTextsIntoBothMessageSets) {
+    AppGlobalVars::instance();
+    struct Case {
+        const char* key;
+        QString zh;
+        QString en;
+    };
+    const Case cases[] = {
+        {"APP_TITLE", QStringLiteral("Wrenfold"), QStringLiteral("Tallowmere")},
+        // Given in Chinese only: English reads the Chinese text.
+        {"APP_SUBTITLE", QStringLiteral("便捷的多人聊天式快速记账本"), QStringLiteral("便捷的多人聊天式快速记账本")},
+        {"APP_CONTACT_EMAIL", AppGlobalVars::contactEmail, AppGlobalVars::contactEmail},
+        {"APP_COPYRIGHT_CN", AppGlobalVars::copyrightZh, AppGlobalVars::copyrightZh},
+        {"APP_COPYRIGHT_EN", AppGlobalVars::copyrightEn, AppGlobalVars::copyrightEn},
+    };
+    for (const Case& c : cases) {
+        {
+            LanguageScope zh(QStringLiteral("zh"));
+            EXPECT_EQ(LocaleMessages::get(QString::fromLatin1(c.key)), c.zh) << c.key;
+        }
+        LanguageScope en(QStringLiteral("en"));
+        EXPECT_EQ(LocaleMessages::get(QString::fromLatin1(c.key)), c.en) << c.key;
+    }
+    LanguageScope en(QStringLiteral("en"));
+    EXPECT_TRUE(LocaleMessages::get(QStringLiteral("LOGO_URL")).endsWith(QStringLiteral("/file/message/icon/system2.png")));
+    EXPECT_TRUE(LocaleMessages::get(QStringLiteral("LOGO_URL")).startsWith(QStringLiteral("https://")));
+}
+
+TEST(AppGlobalVars, ForegroundReportsTellWhetherTheyChangedAndStampTheTime) {
+    FakeClock clock;
+    AppGlobalVars::setForeGround(true);
+    clock.advance(1000);
+    EXPECT_FALSE(AppGlobalVars::setForeGround(true));
+    EXPECT_EQ(AppGlobalVars::lastSetForeGroundTime(), clock.now());
+    clock.advance(1000);
+    EXPECT_TRUE(AppGlobalVars::setForeGround(false));
+    EXPECT_FALSE(AppGlobalVars::isForeGround());
+    EXPECT_EQ(AppGlobalVars::lastSetForeGroundTime(), clock.now());
+    clock.advance(1000);
+    EXPECT_TRUE(AppGlobalVars::setForeGround(true));
+    EXPECT_FALSE(AppGlobalVars::setForeGround(true));
+    EXPECT_EQ(AppGlobalVars::lastSetForeGroundTime(), clock.now());
+}
+
+TEST(AppGlobalVars, TrackingStatusIsStoredByItsQualifiedName) {
+    runTask(SharedPreferenceUtils::init());
+    AppGlobalVars::setTrackingStatus(TrackingStatus::denied);
+    EXPECT_EQ(SharedPreferenceUtils::getString(SharedPreferenceUtils::kKeyTrackingStatus),
+              std::optional<QString>(QStringLiteral("TrackingStatus.denied")));
+    EXPECT_EQ(AppGlobalVars::getTrackingStatus(), std::optional(TrackingStatus::denied));
+    struct Case {
+        const char* stored;
+        std::optional<TrackingStatus> read;
+    };
+    const Case cases[] = {
+        {"TrackingStatus.authorized", TrackingStatus::authorized},
+        {"authorized", TrackingStatus::authorized},
+        {"notSupported", TrackingStatus::notSupported},
+        {"TrackingStatus.sometimes", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SharedPreferenceUtils::set(SharedPreferenceUtils::kKeyTrackingStatus, QString::fromLatin1(c.stored));
+        EXPECT_EQ(AppGlobalVars::getTrackingStatus(), c.read) << c.stored;
+    }
+    SharedPreferenceUtils::close();
+}
+
+TEST(AppGlobalVars, TheTabColumnIsAThirdOfTheWindowAtMost350) {
+    const std::pair<double, double> cases[] = {{900, 300}, {1050, 350}, {1280, 350}, {600, 200}, {0, 0}};
+    for (const auto& [window, column] : cases) {
+        EXPECT_DOUBLE_EQ(AppGlobalVars::tabletLeftWidth(window), column) << window;
+    }
+    QWidget top;
+    top.resize(900, 600);
+    QWidget child(&top);
+    EXPECT_DOUBLE_EQ(AppGlobalVars::tabletLeftWidth(&child), 300);
+    EXPECT_FALSE(AppGlobalVars::keyboardVisible().value());
+}
+
+TEST(AssetsLib, FillsTheKitsTableWithTheSharedPictures) {
+    AssetsLib& lib = AssetsLib::instance();
+    EXPECT_EQ(AssetsLibBase::instance(), &lib);
+    int fields = 0;
+#define QB_CHECK_ASSET(name)                                                                  \
+    ++fields;                                                                                 \
+    EXPECT_TRUE(lib.name.startsWith(QStringLiteral("assets/images/")) && lib.name.endsWith(QStringLiteral(".png"))) \
+        << #name;
+    QB_ASSETS_LIB_FIELDS(QB_CHECK_ASSET)
+#undef QB_CHECK_ASSET
+    EXPECT_EQ(fields, 19);
+    EXPECT_EQ(lib.resLogo, QStringLiteral("assets/images/logo.png"));
+    EXPECT_EQ(lib.resShareSavePicture, QStringLiteral("assets/images/share_savePicture.png"));
+    EXPECT_EQ(lib.resShareCopyLink, QStringLiteral("assets/images/share_copylink.png"));
+    std::unique_ptr<QLabel> logo(AssetsLib::resLogoImage());
+    EXPECT_EQ(logo->size(), QSize(56, 56));
+    // An asset that is not there, or a path out of the assets, draws nothing.
+    EXPECT_TRUE(AssetsLib::picture(QStringLiteral("assets/images/none_such.png"), QSize(10, 10)).isNull());
+    EXPECT_TRUE(AssetsLib::picture(QStringLiteral("assets/../../etc/passwd"), QSize(10, 10)).isNull());
+}
+
+class Watcher : public RouteAware {
+public:
+    void didPush() override { events << QStringLiteral("push"); }
+    void didPop() override { events << QStringLiteral("pop"); }
+    void didPushNext() override { events << QStringLiteral("pushNext"); }
+    void didPopNext() override { events << QStringLiteral("popNext"); }
+    QStringList events;
+};
+
+PageRoute* page(const char* name) {
+    return new PageRoute(RouteKind::page, QString::fromLatin1(name), {}, [] { return new QWidget; }, true);
+}
+
+TEST(RouteObserver, TellsAPageWhenItIsCoveredAndUncovered) {
+    PageStack stack;
+    auto observer = std::make_shared<RouteObserver>();
+    stack.addObserver(observer);
+    PageRoute* first = page("/a");
+    stack.push(first);
+    Watcher watcher;
+    observer->subscribe(&watcher, first);
+    stack.push(page("/b"));
+    stack.pop();
+    EXPECT_EQ(watcher.events, QStringList({"push", "pushNext", "popNext"}));
+    EXPECT_EQ(observer->subscriberCount(first), 1);
+    observer->unsubscribe(&watcher);
+    EXPECT_EQ(observer->subscriberCount(first), 0);
+    stack.push(page("/c"));
+    EXPECT_EQ(watcher.events.size(), 3);
+}
+
+TEST(PrivacyGate, CoversTheApplicationWhileLocked) {
+    PrivacyGate gate(new QWidget);
+    gate.resize(300, 200);
+    EXPECT_FALSE(gate.isLocked());
+    gate.lock();
+    ASSERT_TRUE(gate.isLocked());
+    EXPECT_EQ(gate.cover()->geometry(), gate.rect());
+    EXPECT_TRUE(gate.cover()->testAttribute(Qt::WA_StyledBackground));
+    gate.unlock();
+    EXPECT_FALSE(gate.isLocked());
+
+    // The lock page of the privacy utilities, when there is one.
+    ScopedService<PrivacyGate::LockPage> lockPage(std::make_shared<PrivacyGate::LockPage>(PrivacyGate::LockPage{[] {
+        auto* page = new QLabel(QStringLiteral("locked"));
+        page->setObjectName(QStringLiteral("lockPage"));
+        return page;
+    }}));
+    gate.lock();
+    ASSERT_TRUE(gate.isLocked());
+    EXPECT_EQ(gate.cover()->objectName(), QStringLiteral("lockPage"));
+}
+
+}  // namespace

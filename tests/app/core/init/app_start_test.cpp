@@ -1,0 +1,462 @@
+#include "app/core/init/app_global_vars.h"
+#include "app/core/init/app_services.h"
+#include "app/core/init/app_start.h"
+#include "app/core/init/assets_lib.h"
+#include "app/core/init/my_app.h"
+#include "app/core/init/serializer_types.h"
+#include "app/core/init/startup_error_view.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
+#include "app/page/placeholder/placeholder_page.h"
+#include "app/page/splash/splash_page.h"
+#include "app/router/route_map.h"
+#include "common/utils/http/serializer_util.h"
+#include "common/utils/locale/locale_messages.h"
+#include "common/utils/locale/locale_model/locale_model.h"
+#include "common/utils/logger/file_logger.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/router/page_stack.h"
+#include "common/utils/router/route_map_base.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/start/state_store.h"
+#include "common/utils/storage/shared_preference_utils.h"
+#include "common/utils/storage/storage_util.h"
+#include "common/utils/theme/app_theme.h"
+#include "common/utils/theme/color_util.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/log_scope.h"
+#include "tests/support/os_scope.h"
+#include "tests/support/recording_toast.h"
+#include "tests/support/task_runner.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <stdexcept>
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// Every step of the wiring in its binding order, whether built yet or not.
+const QStringList wiringOrder = {
+    "NetworkConstants",       "XHttp.init",        "RouteMap",           "SerializerUtil",
+    "AssetsLib",              "SocialShareUtil.init", "StorageUtil.openListAsync", "UserController",
+    "UserApi",                "UserController.register", "AppTheme",     "CommonApi",
+    "CommonController",       "AppMainTabStatus",  "ChatRoomDataManager", "ChatMessageDataManager",
+    "FamilyApi",              "FamilyController",  "SSEConnectionController", "ChatApi",
+    "ChargeCategoryApi",      "ChatController",    "ChargeCategoryController", "ChargeOverviewApi",
+    "VerifyCodeController",
+};
+
+// The types answers are read into, in their fixed order.
+const QStringList serializerOrder = {
+    "String", "UserResponseLoginByPhone", "UserResponseLoginByPassword", "UserResponseProfile",
+    "FamilyResponseCreate", "FamilyResponseDetail", "FamilyResponseJoinMemberList", "FamilyResponseMemberAdd",
+    "FamilyResponseMember", "CommonResponseIconList", "CommonResponseIconKind", "CommonResponseIconItem",
+    "CommonResponseImageUpload", "CommonResponseMediaVOItem", "CommonResponseVideoUpload", "CommonResponseWeather",
+    "ChatResponseList", "ChatResponseSend", "ChatResponseSendAccoutingItem", "ChatResponseSendLoadData",
+    "ChatResponseLoadStatusDelete", "ChatResponseLoadStatusFamilyChanged", "ChatResponseLoadStatusCategoryChanged",
+    "ChatInputStateData", "ChatInputCategoryShortcutData", "SseResponseMessageNew", "ChatRoom", "ChatRoomCounter",
+    "ChatMember", "ChatMessageItem", "ChatMessageCacheList", "ChatMessageChargeItem", "ChargeResponseCategoryItem",
+    "ChargeResponseCategoryList", "ChargeOverviewResponseStatistics", "ChargeOverviewResponseCharts",
+    "ChargeOverviewResponseChartsDay", "ChargeOverviewResponseChartsCategory", "ChargeOverviewResponseChartsMember",
+    "ChargeOverviewResponseChartsTextField", "ChargeOverviewResponseChartsLocation",
+    "ChargeResponseCategoryTemplateList", "ChargeResponseCategoryTemplateListSubItem", "ChargeResponseCategoryAdd",
+    "ChargeGlobalOption", "StatisticsFilterData", "FamilyResponseSettingResouces", "FamilyResponseCoverImageList",
+    "FamilyResponseAnimationList", "UserResponseInviteInfo", "UserResponseInviteCode",
+    "FamilyResponseMemberInvitedRecord", "FamilyResponseMemberInvitingMessage", "MessageResponseGroupMessages",
+    "MessageResponseGroupMessagesListDatas", "LocationResult", "ChargeShareInOutBalance",
+};
+
+// Whether `part` appears in `whole` in the same order (gaps allowed).
+bool isInOrder(const QStringList& part, const QStringList& whole) {
+    qsizetype at = 0;
+    for (const QString& name : part) {
+        at = whole.indexOf(name, at);
+        if (at < 0) {
+            return false;
+        }
+        ++at;
+    }
+    return true;
+}
+
+QCoro::Task<bool> finishAfter(int ms, QStringList* order, QString name) {
+    co_await Clock::delay(ms);
+    if (order != nullptr) {
+        *order << name;
+    }
+    co_return true;
+}
+
+QCoro::Task<void> countCall(int* calls) {
+    ++*calls;
+    co_return;
+}
+
+QCoro::Task<void> failWith(QString text) {
+    co_await Clock::delay(1);
+    throw std::runtime_error(text.toStdString());
+}
+
+QCoro::Task<void> openRoute(QString name, RouteParameters parameters) {
+    ToNamedOptions options;
+    options.parameters = std::move(parameters);
+    co_await RouteMapBase::instance()->toNamed(std::move(name), std::move(options));
+}
+
+class AppStartTest : public ::testing::Test {
+protected:
+    // One clock for the suite: the storage keeps its commit timer from one test to the next.
+    static void SetUpTestSuite() { fakeClock = new FakeClock; }
+    static void TearDownTestSuite() {
+        StorageUtil::shutdown();
+        SharedPreferenceUtils::close();
+        delete fakeClock;
+    }
+
+    void SetUp() override {
+        window.resize(1000, 700);
+        window.show();
+    }
+
+    void TearDown() override {
+        start.reset();
+        routes.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Starts the application in the window with the stored profile signed in or not, and runs
+    // start-up until the root shows the splash. Gives the clock's time the splash wait began.
+    qint64 startApp(bool signedIn = false) {
+        storeProfile(signedIn);
+        start->appStart(&window);
+        QElapsedTimer waited;
+        waited.start();
+        while (start->root() == nullptr && waited.elapsed() < 5000 && !initFailed()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        // From here on the test's presenter, over what start-up registered.
+        ServiceRegistry::instance().put<ToastPresenter>(toasts);
+        return clock.elapsedMs();
+    }
+
+    bool initFailed() const { return window.findChild<StartupErrorView*>() != nullptr; }
+
+    static void storeProfile(bool signedIn) {
+        SharedPreferenceUtils::close();
+        runTask(SharedPreferenceUtils::init());
+        runTask(SharedPreferenceUtils::saveUserProfileJson(
+            signedIn ? QVariantMap{{QStringLiteral("isLogined"), true}} : QVariantMap{}));
+        SharedPreferenceUtils::close();
+    }
+
+    static QString route() { return RouteMapBase::currentRouteText(); }
+    static AppLifeStage stage() { return AppGlobalVarsBase::instance()->appLifeStage(); }
+    PageStack* stack() const { return start->root()->navigator(); }
+    static void settle() {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+    }
+
+    static FakeClock* fakeClock;
+    FakeClock& clock = *fakeClock;
+    LogScope logs{true};
+    ScopedService<AbstractLogger> loggerScope{std::shared_ptr<AbstractLogger>()};
+    ScopedService<ToastPresenter> toastScope{std::shared_ptr<ToastPresenter>()};
+    std::shared_ptr<RecordingToast> toasts = std::make_shared<RecordingToast>();
+    std::unique_ptr<RouteMap> routes;
+    ScopedService<AppStart::RouteTableMaker> routeMaker{std::make_shared<AppStart::RouteTableMaker>(
+        AppStart::RouteTableMaker{[this] { routes = std::make_unique<RouteMap>(); }})};
+    QWidget window;
+    std::unique_ptr<AppStart> start = std::make_unique<AppStart>();
+};
+
+FakeClock* AppStartTest::fakeClock = nullptr;
+
+TEST_F(AppStartTest, RegistersTheServicesInTheirOrder) {
+    startApp();
+    QStringList logged;
+    for (const QString& line : LogScope::lines()) {
+        const qsizetype at = line.indexOf(QStringLiteral("d: onAppInit: "));
+        if (at >= 0) {
+            logged << line.mid(at + 14);
+        }
+    }
+    QStringList table;
+    for (const ServiceEntry& entry : appServiceEntries()) {
+        table << QString::fromLatin1(entry.name);
+    }
+    // The log shows every entry of the table, in table order, and the table keeps the binding order.
+    EXPECT_EQ(logged, table);
+    EXPECT_TRUE(isInOrder(table, wiringOrder)) << table.join(", ").toStdString();
+    for (const char* built : {"XHttp.init", "RouteMap", "SerializerUtil", "AssetsLib", "StorageUtil.openListAsync",
+                              "AppTheme"}) {
+        EXPECT_TRUE(table.contains(QString::fromLatin1(built))) << built;
+    }
+
+    // What the entries made is there for the ones after them.
+    EXPECT_EQ(RouteMapBase::instance(), routes.get());
+    EXPECT_EQ(AssetsLibBase::instance(), &AssetsLib::instance());
+    EXPECT_NE(AppTheme::instance(), nullptr);
+    EXPECT_TRUE(StorageUtil::openNames().contains(StorageUtil::kCommonBoxName));
+    ASSERT_NE(SerializerUtil::instance(), nullptr);
+    EXPECT_EQ(SerializerUtil::instance()->types().front(), std::type_index(typeid(QString)));
+    EXPECT_EQ(AppStart::current(), start.get());
+    EXPECT_NE(ServiceRegistry::instance().find<LocaleModel::ChangedLoader>(), nullptr);
+    // The root provides the theme and the language model to the views.
+    EXPECT_NE(StateStore::of<AppTheme>(start->root()), nullptr);
+    EXPECT_NE(StateStore::of<LocaleModel>(start->root()), nullptr);
+}
+
+TEST(SerializerTypes, KeepTheirFixedOrderWithTheTextTypeFirst) {
+    QStringList names;
+    std::set<std::type_index> types;
+    for (const SerializerType& type : appSerializerTypes()) {
+        names << type.name;
+        types.insert(type.type);
+    }
+    EXPECT_EQ(serializerOrder.size(), 57);
+    ASSERT_FALSE(names.isEmpty());
+    EXPECT_EQ(names.front(), QStringLiteral("String"));
+    EXPECT_TRUE(isInOrder(names, serializerOrder)) << names.join(", ").toStdString();
+    EXPECT_EQ(types.size(), std::size_t(names.size()));
+}
+
+TEST_F(AppStartTest, WithoutAProfileTheSignInPageFollowsAfter500Ms) {
+    const qint64 began = startApp(false);
+    EXPECT_EQ(route(), QStringLiteral("/splash"));
+    EXPECT_EQ(qobject_cast<SplashPage*>(stack()->currentPage()->widget())->isPreview(), false);
+    // Nothing to load: the data counts as loaded at once.
+    EXPECT_EQ(stage(), AppLifeStage::dataLoaded);
+    clock.advance(499);
+    EXPECT_EQ(route(), QStringLiteral("/splash"));
+    clock.advance(1);
+    EXPECT_EQ(clock.elapsedMs() - began, 500);
+    EXPECT_EQ(route(), QStringLiteral("/login"));
+    EXPECT_EQ(stage(), AppLifeStage::gotoLogin);
+    EXPECT_EQ(stack()->routes().size(), 1);
+    EXPECT_TRUE(toasts->shown.empty());
+}
+
+TEST_F(AppStartTest, SignedInHomeFollowsAtTheFirstCheckAfterTheDataLoaded) {
+    start->controllers().loadUserData = [] { return finishAfter(1200, nullptr, {}); };
+    startApp(true);
+    EXPECT_EQ(stage(), AppLifeStage::dataLoading);
+    clock.advance(1199);
+    EXPECT_EQ(stage(), AppLifeStage::dataLoading);
+    clock.advance(1);
+    EXPECT_EQ(stage(), AppLifeStage::dataLoaded);
+    // Loaded at 1.2 s: the check at 1.7 s goes on, not the one at 1.1 s.
+    clock.advance(499);
+    EXPECT_EQ(route(), QStringLiteral("/splash"));
+    clock.advance(1);
+    EXPECT_EQ(route(), QStringLiteral("/home"));
+    EXPECT_EQ(stage(), AppLifeStage::gotoHome);
+}
+
+TEST_F(AppStartTest, TheSplashGivesUpAtTheFirstCheckAfterTenSeconds) {
+    start->controllers().loadUserData = [] { return finishAfter(60000, nullptr, {}); };
+    startApp(true);
+    clock.advance(10099);
+    EXPECT_EQ(route(), QStringLiteral("/splash"));
+    EXPECT_EQ(stage(), AppLifeStage::dataLoading);
+    clock.advance(1);
+    // The stored profile alone decides.
+    EXPECT_EQ(route(), QStringLiteral("/home"));
+    EXPECT_TRUE(LogScope::lines().filter(QStringLiteral("等待初使化超时")).size() == 1);
+}
+
+TEST_F(AppStartTest, SignOutClearsUserLedgersAndChatsInOrderThenReturnsToSignIn) {
+    QStringList order;
+    auto& controllers = start->controllers();
+    controllers.userLogout = [&order] { return finishAfter(100, &order, QStringLiteral("user")); };
+    controllers.familyLogout = [&order] { order << QStringLiteral("family"); };
+    controllers.chatLogout = [&order] { order << QStringLiteral("chat"); };
+    startApp(true);
+    clock.advance(500);
+    ASSERT_EQ(route(), QStringLiteral("/home"));
+    start->makeMainScaffoldKey();
+
+    bool done = false;
+    std::optional<bool> answer;
+    startGuarded(
+        [](AppStart* s, bool* done, std::optional<bool>* answer) -> QCoro::Task<void> {
+            *answer = co_await s->doUserLogout();
+            *done = true;
+        }(start.get(), &done, &answer),
+        QStringLiteral("test"));
+    // The user's sign-out goes first and is awaited.
+    EXPECT_TRUE(order.isEmpty());
+    clock.advance(100);
+    runTask(StorageUtil::flushAll());
+    settle();
+    EXPECT_EQ(order, QStringList({"user", "family", "chat"}));
+    EXPECT_TRUE(done);
+    EXPECT_EQ(answer, std::optional<bool>(true));
+    EXPECT_EQ(route(), QStringLiteral("/login"));
+    EXPECT_EQ(stage(), AppLifeStage::gotoLogin);
+    EXPECT_EQ(start->mainScaffoldKey(), nullptr);
+}
+
+TEST(AppStartErrors, OnlyADroppedEventStreamCountsAsHarmless) {
+    struct Case {
+        const char* text;
+        bool harmless;
+    };
+    const Case cases[] = {
+        {"GET http://127.0.0.1/SSE/client/connect: Connection closed before full header was received", true},
+        {"/sse/client/connect: connection attempt cancelled", true},
+        {"HttpException: Connection closed while receiving data, uri = /sse/client/connect?uid=3", true},
+        {"Connection closed before full header was received", false},
+        {"/sse/client/connect: timed out", false},
+        {"/user/profile: connection closed", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AppStart::isEventStreamDrop(QString::fromUtf8(c.text)), c.harmless) << c.text;
+    }
+}
+
+TEST_F(AppStartTest, AStreamDropIsCutQuietlyWhileOtherErrorsShowAShortToast) {
+    int disconnects = 0;
+    start->controllers().disconnectEventStream = [&disconnects] { return countCall(&disconnects); };
+    startApp();
+    startGuarded(failWith(QStringLiteral("GET /sse/client/connect: Connection closed before full header")),
+                 QStringLiteral("stream"));
+    clock.advance(1);
+    EXPECT_EQ(disconnects, 1);
+    EXPECT_TRUE(toasts->shown.empty());
+
+    LocaleMessages::setup(QStringLiteral("en"));
+    startGuarded(failWith(QStringLiteral("GET /user/profile at /srv/quillbook/db: connection closed")),
+                 QStringLiteral("profile"));
+    clock.advance(1);
+    // Not the stream's: shown, briefly, and the stream is left alone; the raw text is in the log only.
+    EXPECT_EQ(disconnects, 1);
+    ASSERT_EQ(toasts->shown.size(), 1u);
+    EXPECT_EQ(toasts->shown[0].kind, ToastKind::error);
+    EXPECT_FALSE(toasts->shown[0].text.contains(QStringLiteral("/srv/quillbook")));
+    EXPECT_FALSE(LogScope::lines().filter(QStringLiteral("/srv/quillbook/db")).isEmpty());
+}
+
+TEST_F(AppStartTest, AFailedWiringShowsTheErrorWindowWithTheLogFile) {
+    ScopedService<AppStart::RouteTableMaker> broken(std::make_shared<AppStart::RouteTableMaker>(
+        AppStart::RouteTableMaker{[] { throw std::runtime_error("route table broke reading /srv/quillbook/routes"); }}));
+    startApp();
+    auto* view = window.findChild<StartupErrorView*>();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->logFilePath(), FileLogger::defaultFilePath());
+    bool pathShown = false;
+    for (const QLabel* label : view->findChildren<QLabel*>()) {
+        pathShown = pathShown || label->text() == FileLogger::defaultFilePath();
+    }
+    EXPECT_TRUE(pathShown);
+    // The root never came and nothing after the failed step ran.
+    EXPECT_EQ(start->root(), nullptr);
+    EXPECT_TRUE(LogScope::lines().filter(QStringLiteral("onAppInit: AppTheme")).isEmpty());
+    EXPECT_EQ(stage(), AppLifeStage::initializing);
+    EXPECT_FALSE(LogScope::lines().filter(QStringLiteral("route table broke")).isEmpty());
+}
+
+TEST_F(AppStartTest, ALanguageSwitchRetextsOpenPagesAndKeepsTheStack) {
+    startApp();
+    clock.advance(500);
+    LocaleModel& model = *LocaleModel::instance();
+    start->setLocale(&window, model, QStringLiteral("zh"));
+    settle();
+    startGuarded(openRoute(QStringLiteral("/ledger/add_ledger"), {}), QStringLiteral("open"));
+    startGuarded(openRoute(QStringLiteral("/chatroom"), {{QStringLiteral("familyId"), 5}}), QStringLiteral("open"));
+    ASSERT_EQ(stack()->routes().size(), 3);
+    auto* addLedger = qobject_cast<PlaceholderPage*>(stack()->routes().at(1)->widget());
+    auto* chatroom = qobject_cast<PlaceholderPage*>(stack()->routes().at(2)->widget());
+    ASSERT_NE(addLedger, nullptr);
+    ASSERT_NE(chatroom, nullptr);
+    EXPECT_EQ(addLedger->titleText(), QStringLiteral("新增账本"));
+    EXPECT_EQ(chatroom->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("账本"));
+    EXPECT_EQ(start->root()->title(), QStringLiteral("Wrenfold"));
+    const int builds = start->root()->buildCount();
+
+    start->setLocale(&window, model, QStringLiteral("en"));
+    settle();
+    // The same pages, retexted; the stack as it was.
+    ASSERT_EQ(stack()->routes().size(), 3);
+    EXPECT_EQ(stack()->routes().at(1)->widget(), addLedger);
+    EXPECT_EQ(addLedger->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("Create Accounting"));
+    EXPECT_EQ(chatroom->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("Ledger"));
+    EXPECT_EQ(S::of(addLedger)->addFamily(), QStringLiteral("Create Accounting"));
+    EXPECT_EQ(start->root()->title(), QStringLiteral("Tallowmere"));
+    EXPECT_EQ(start->root()->buildCount(), builds + 1);
+    EXPECT_FALSE(LocaleMessages::isCurrentZh());
+    EXPECT_EQ(SharedPreferenceUtils::getLocale(), QStringLiteral("en"));
+
+    // The same setting again: nobody is told, the message set is chosen again.
+    LocaleMessages::setup(QStringLiteral("zh"));
+    start->setLocale(&window, model, QStringLiteral("en"));
+    settle();
+    EXPECT_EQ(start->root()->buildCount(), builds + 1);
+    EXPECT_FALSE(LocaleMessages::isCurrentZh());
+
+    start->setLocale(&window, model, QStringLiteral("auto"));
+    settle();
+}
+
+TEST_F(AppStartTest, AThemeSwitchRestylesOpenPagesAndKeepsTheStack) {
+    startApp();
+    clock.advance(500);
+    startGuarded(openRoute(QStringLiteral("/chatroom/settings"), {{QStringLiteral("familyId"), 9}}),
+                 QStringLiteral("open"));
+    ASSERT_EQ(stack()->routes().size(), 2);
+    auto* page = qobject_cast<PlaceholderPage*>(stack()->routes().at(1)->widget());
+    ASSERT_NE(page, nullptr);
+    auto* title = page->findChild<QLabel*>(QStringLiteral("appBarTitle"));
+    const int builds = start->root()->buildCount();
+
+    AppTheme::instance()->changeThemeMode(ThemeMode::dark);
+    settle();
+    EXPECT_EQ(start->root()->buildCount(), builds + 1);
+    EXPECT_EQ(stack()->routes().size(), 2);
+    EXPECT_EQ(stack()->routes().at(1)->widget(), page);
+    EXPECT_TRUE(title->styleSheet().contains(ColorUtil::cssColor(AppThemeExtension::dark().black11)));
+
+    AppTheme::instance()->changeThemeMode(ThemeMode::light);
+    settle();
+    EXPECT_TRUE(title->styleSheet().contains(ColorUtil::cssColor(AppThemeExtension::light().black11)));
+    AppTheme::instance()->changeThemeMode(ThemeMode::system);
+    settle();
+}
+
+TEST_F(AppStartTest, TheLastLedgerReopensOnPhonesOnly) {
+    auto& controllers = start->controllers();
+    controllers.isUserSignedIn = [] { return true; };
+    qint64 active = 7;
+    controllers.activeFamilyId = [&active] { return active; };
+    startApp();
+    clock.advance(500);
+    // A desktop shows it beside the list.
+    EXPECT_FALSE(start->tryGotoLastRoom());
+    EXPECT_EQ(route(), QStringLiteral("/login"));
+
+    OsScope android(QStringLiteral("android"));
+    window.resize(400, 800);
+    active = -1;
+    EXPECT_FALSE(start->tryGotoLastRoom());
+    active = 7;
+    controllers.isUserSignedIn = [] { return false; };
+    EXPECT_FALSE(start->tryGotoLastRoom());
+    controllers.isUserSignedIn = [] { return true; };
+    EXPECT_TRUE(start->tryGotoLastRoom());
+    EXPECT_EQ(route(), QStringLiteral("/chatroom?familyId=7"));
+    // A phone held sideways counts as a tablet layout: the ledger shows beside the list there.
+    window.resize(800, 400);
+    EXPECT_FALSE(start->tryGotoLastRoom());
+}
+
+}  // namespace

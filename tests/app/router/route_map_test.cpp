@@ -1,0 +1,435 @@
+#include "app/core/init/app_global_vars.h"
+#include "app/core/init/app_start.h"
+#include "app/core/init/my_app.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
+#include "app/page/placeholder/placeholder_page.h"
+#include "app/page/splash/splash_page.h"
+#include "app/router/route_map.h"
+#include "common/utils/config/flavor_config_util.h"
+#include "common/utils/config/package_info_util.h"
+#include "common/utils/locale/locale_messages.h"
+#include "common/utils/router/page_stack.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/storage/shared_preference_utils.h"
+#include "common/utils/theme/app_theme.h"
+#include "common/utils/theme/material_swatch.h"
+#include "tests/support/env_scope.h"
+#include "tests/support/language_scope.h"
+#include "tests/support/task_runner.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDir>
+#include <QLabel>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+// The application's routes in table order.
+const QStringList allRoutes = {
+    "/splash",
+    "/home",
+    "/web",
+    "/user/forget_password",
+    "/login",
+    "/user/profile_editor",
+    "/accountNumberSettings",
+    "/user/change_password",
+    "/user/cancel_account",
+    "/user/authentication",
+    "/setting/contact",
+    "/setting/chargePreference",
+    "/setting/frag_test_page",
+    "/setting/pellam_test_page",
+    "/setting/download",
+    "/chatroom",
+    "/chatroom/settings",
+    "/chatroom/settings/remove_member",
+    "/chatroom/settings/classification_settings",
+    "/chatroom/settings/todos",
+    "/ledger/add_ledger_classification",
+    "/chatroom/settings/new_category",
+    "/chatroom/settings/edit_category",
+    "/chatroom/settings/category_sort",
+    "/chatroom/settings/set_cover",
+    "/chatroom/settings/chats_background",
+    "/chatroom/statistics",
+    "/chatroom/deleted",
+    "/chatroom/export",
+    "/setting/local_test_page",
+    "/setting/test_scroll_page",
+    "/chatroom/charge/detail",
+    "/ledger/add_ledger",
+    "/ledger/select_ledger_classification",
+    "/ledger/ledger_sort",
+    "/chatroom/member_add",
+    "/chatroom/member_view",
+    "/family/add_join",
+    "/family/delete",
+    "/family/transfer",
+    "/family/chooseRole",
+    "/family/text_list_editor",
+};
+
+const QStringList developerOnly = {"/setting/frag_test_page", "/setting/pellam_test_page", "/setting/local_test_page",
+                                   "/setting/test_scroll_page"};
+
+QCoro::Task<void> keep(QCoro::Task<QVariant> task, QVariant* result) {
+    *result = co_await std::move(task);
+}
+
+QCoro::Task<void> openRoute(QString name, RouteParameters parameters, QVariant arguments) {
+    ToNamedOptions options;
+    options.parameters = std::move(parameters);
+    options.arguments = std::move(arguments);
+    co_await RouteMapBase::instance()->toNamed(std::move(name), std::move(options));
+}
+
+// A root with its navigator in a window of the host's size, in a develop build, with the route table.
+class RouteMapTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        runTask(SharedPreferenceUtils::init());
+        AppGlobalVars::instance();
+        window.resize(1280, 720);
+        makeRoot();
+    }
+
+    void TearDown() override {
+        delete root.data();
+        routes.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SharedPreferenceUtils::close();
+    }
+
+    void makeRoot() {
+        delete root.data();
+        routes.reset();
+        routes = std::make_unique<RouteMap>();
+        root = new MyApp(&window);
+        root->resize(window.size());
+        window.show();
+    }
+
+    PageStack* stack() const { return root->navigator(); }
+    static QString route() { return RouteMapBase::currentRouteText(); }
+    QWidget* top() const { return stack()->currentPage()->widget(); }
+    PlaceholderPage* placeholder() const { return qobject_cast<PlaceholderPage*>(top()); }
+
+    void open(const QString& name, RouteParameters parameters = {}, QVariant arguments = {}) {
+        startGuarded(openRoute(name, std::move(parameters), std::move(arguments)), QStringLiteral("open"));
+    }
+
+    // The pages speak `language` from now on, as after a language switch.
+    void speak(const QString& language) {
+        LanguageScope::switchLanguage(language);
+        S::provide(root, S::load(QLocale(language)));
+    }
+
+    EnvScope env{QStringLiteral("develop"), QStringLiteral("http://127.0.0.1:9")};
+    ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_ASSETS)})};
+    LanguageScope language{QStringLiteral("zh")};
+    QWidget window;
+    std::unique_ptr<RouteMap> routes;
+    QPointer<MyApp> root;
+};
+
+TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
+    QStringList names;
+    for (const RoutePage& page : RouteMap::getPages()) {
+        names << page.name;
+    }
+    EXPECT_EQ(names, allRoutes);
+    EXPECT_EQ(RouteMap::developerRoutes(), developerOnly);
+    EXPECT_EQ(RouteMapBase::instance(), routes.get());
+    EXPECT_EQ(routes->routeNames().localTest, QStringLiteral("/setting/local_test_page"));
+
+    for (const QString& name : allRoutes) {
+        QStringList titles;
+        for (const char* language : {"zh", "en"}) {
+            speak(QString::fromLatin1(language));
+            // The splash opened as the developer page's preview: it only shows itself.
+            routes->offAllNamed(name, name == QStringLiteral("/splash")
+                                          ? QVariant(QVariantMap{{QStringLiteral("isDebug"), 1}})
+                                          : QVariant());
+            ASSERT_EQ(route(), name);
+            if (name == QStringLiteral("/splash")) {
+                auto* splash = qobject_cast<SplashPage*>(top());
+                ASSERT_NE(splash, nullptr);
+                EXPECT_TRUE(splash->isPreview());
+                continue;
+            }
+            PlaceholderPage* page = placeholder();
+            ASSERT_NE(page, nullptr) << name.toStdString();
+            EXPECT_EQ(page->spec().route, name);
+            const QString title = page->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text();
+            EXPECT_FALSE(title.isEmpty()) << name.toStdString();
+            titles << title;
+        }
+        if (titles.size() == 2) {
+            EXPECT_NE(titles[0], titles[1]) << name.toStdString();
+        }
+    }
+    speak(QStringLiteral("zh"));
+}
+
+TEST_F(RouteMapTest, AProductBuildHasNoDeveloperRoutesAndNoBanner) {
+    EXPECT_TRUE(FlavorConfigUtil::showsBanner());
+    EXPECT_NE(root->findChild<QWidget*>(QStringLiteral("flavorBanner")), nullptr);
+    routes->offAllNamed(QStringLiteral("/setting/local_test_page"));
+    EXPECT_EQ(route(), QStringLiteral("/setting/local_test_page"));
+
+    EnvScope product(QStringLiteral("product"), QStringLiteral("https://api.example.com"));
+    makeRoot();
+    EXPECT_FALSE(FlavorConfigUtil::showsBanner());
+    EXPECT_EQ(root->findChild<QWidget*>(QStringLiteral("flavorBanner")), nullptr);
+    QStringList names;
+    for (const RoutePage& page : RouteMap::getPages()) {
+        names << page.name;
+    }
+    EXPECT_EQ(names.size(), 38);
+    routes->offAllNamed(QStringLiteral("/login"));
+    for (const QString& name : developerOnly) {
+        EXPECT_FALSE(names.contains(name)) << name.toStdString();
+        routes->offAllNamed(name);
+        open(name);
+        // Refused: nothing opened.
+        EXPECT_EQ(route(), QStringLiteral("/login"));
+        EXPECT_EQ(stack()->routes().size(), 1);
+    }
+}
+
+TEST_F(RouteMapTest, ScreensReadTheQueryBeforeTheArgumentMapAndConvertValues) {
+    routes->offAllNamed(QStringLiteral("/login"));
+    open(QStringLiteral("/chatroom/member_add"),
+         {{QStringLiteral("familyId"), QStringLiteral("7")},
+          {QStringLiteral("forChild"), QStringLiteral("true")},
+          {QStringLiteral("memId"), 12},
+          {QStringLiteral("action"), QStringLiteral("edit")}},
+         QVariantMap{{QStringLiteral("familyId"), 99}, {QStringLiteral("name"), QStringLiteral("Ann")},
+                     {QStringLiteral("type"), QStringLiteral("2")}});
+    ASSERT_NE(placeholder(), nullptr);
+    // familyId, memId, forChild, action, name, birthday, type
+    const QList<QVariant> values = placeholder()->values();
+    ASSERT_EQ(values.size(), 7);
+    EXPECT_EQ(values[0].toLongLong(), 7);
+    EXPECT_EQ(values[0].typeId(), QMetaType::LongLong);
+    EXPECT_EQ(values[1].toLongLong(), 12);
+    EXPECT_EQ(values[2].typeId(), QMetaType::Bool);
+    EXPECT_TRUE(values[2].toBool());
+    EXPECT_EQ(values[3].toString(), QStringLiteral("edit"));
+    EXPECT_EQ(values[4].toString(), QStringLiteral("Ann"));
+    EXPECT_TRUE(values[5].isNull());
+    EXPECT_EQ(values[6].toLongLong(), 2);
+
+    // Keys passed only in the argument map ignore the query.
+    open(QStringLiteral("/family/chooseRole"), {{QStringLiteral("familyName"), QStringLiteral("query")}},
+         QVariantMap{{QStringLiteral("familyName"), QStringLiteral("我们家")}, {QStringLiteral("familyId"), 3}});
+    ASSERT_NE(placeholder(), nullptr);
+    EXPECT_EQ(placeholder()->values()[1].toString(), QStringLiteral("我们家"));
+    EXPECT_EQ(placeholder()->values()[0].toLongLong(), 3);
+    // A flag of "1" reads as true, "0" as false; an empty one as nothing true.
+    open(QStringLiteral("/chatroom/settings/todos"), {{QStringLiteral("forSelect"), QStringLiteral("1")}});
+    EXPECT_TRUE(placeholder()->values()[2].toBool());
+}
+
+TEST_F(RouteMapTest, HelpersOpenTheirScreensWithTheParametersTheyRead) {
+    routes->offAllNamed(QStringLiteral("/login"));
+    struct Case {
+        std::function<void()> call;
+        QString route;
+    };
+    auto startHelper = [](QCoro::Task<QVariant> task) {
+        auto* result = new QVariant;
+        startGuarded(keep(std::move(task), result), QStringLiteral("helper"));
+    };
+    const Case cases[] = {
+        {[&] { startHelper(RouteMap::gotoChargeProjectSetting(5, true, QStringLiteral("Bank"))); },
+         "/family/text_list_editor?familyId=5&field=project&forSelect=1&selected=Bank"},
+        {[&] { startHelper(RouteMap::gotoChargeShopSetting(5, false)); },
+         "/family/text_list_editor?familyId=5&field=shop&forSelect=0&selected="},
+        {[&] { startHelper(RouteMap::gotoChargeProjectSetting(6)); },
+         "/family/text_list_editor?familyId=6&field=project&forSelect=&selected="},
+        {[&] { startHelper(RouteMap::gotoFamilyMemberAdd(3)); }, "/chatroom/member_add?familyId=3&forChild=0&action=add"},
+        {[] { RouteMap::gotoChargeDetailPage(QVariant(), QStringLiteral("m9"), std::nullopt, 4); },
+         "/chatroom/charge/detail?familyId=4&id=m9&guid=&canGoFilter=1"},
+        {[] { RouteMap::gotoChargeDetailPage(QVariant(), QStringLiteral("m9"), QStringLiteral("d1"), 4); },
+         "/chatroom/charge/detail?familyId=4&id=d1&guid=&canGoFilter=1"},
+        {[] { RouteMap::gotoAddCategory(ChargeKind::expense, 8, QStringLiteral("https://x.test/i.png"), 3,
+                                        QStringLiteral("餐饮")); },
+         "/chatroom/settings/edit_category?familyId=8&parentId=3&parentName=%E9%A4%90%E9%A5%AE"
+         "&parentIconUrl=https%3A%2F%2Fx.test%2Fi.png&type=expense"},
+    };
+    for (const Case& c : cases) {
+        routes->offAllNamed(QStringLiteral("/login"));
+        c.call();
+        EXPECT_EQ(route(), c.route);
+        EXPECT_EQ(stack()->routes().size(), 2);
+    }
+    // The detail page gets the message in the argument map.
+    routes->offAllNamed(QStringLiteral("/login"));
+    RouteMap::gotoChargeDetailPage(QVariantMap{{QStringLiteral("guid"), QStringLiteral("g1")}}, QStringLiteral("m9"));
+    EXPECT_EQ(stack()->currentPage()->arguments().toMap().value(QStringLiteral("canGoFilter")), QVariant(1));
+    EXPECT_EQ(stack()->currentPage()->arguments().toMap().value(QStringLiteral("message")).toMap().value(
+                  QStringLiteral("guid")),
+              QVariant(QStringLiteral("g1")));
+
+    // A category of the expense tree below its parent.
+    routes->offAllNamed(QStringLiteral("/login"));
+    const ChargeResponseCategoryItem parent([](auto& b) {
+        b.categoryId() = 30;
+        b.categoryName() = QStringLiteral("餐饮");
+        b.iconUrl() = QStringLiteral("https://x.test/p.png");
+        b.type() = 2;
+    });
+    const ChargeResponseCategoryItem category([](auto& b) {
+        b.categoryId() = 31;
+        b.categoryName() = QStringLiteral("早餐");
+        b.iconId() = 4;
+        b.type() = 2;
+    });
+    RouteMap::gotoEditCategory(category, 8, parent);
+    ASSERT_NE(placeholder(), nullptr);
+    // familyId, categoryId, categoryName, iconId, parentId, parentName, parentIconUrl, type
+    const QList<QVariant> values = placeholder()->values();
+    EXPECT_EQ(values[0].toLongLong(), 8);
+    EXPECT_EQ(values[1].toLongLong(), 31);
+    EXPECT_EQ(values[2].toString(), QStringLiteral("早餐"));
+    EXPECT_EQ(values[3].toLongLong(), 4);
+    EXPECT_EQ(values[4].toLongLong(), 30);
+    EXPECT_EQ(values[5].toString(), QStringLiteral("餐饮"));
+    EXPECT_EQ(values[6].toString(), QStringLiteral("https://x.test/p.png"));
+    EXPECT_EQ(values[7].toString(), QStringLiteral("expense"));
+}
+
+TEST_F(RouteMapTest, MemberHelpersCarryTheMemberAndFindItFirst) {
+    routes->offAllNamed(QStringLiteral("/login"));
+    AppStart start;
+    ServiceRegistry::instance().put<AppStart>(unowned(&start));
+    const FamilyResponseMember member([](auto& b) {
+        b.memId() = 5;
+        b.familyId() = 12;
+        b.status() = 1;
+        b.name() = QStringLiteral("Ann");
+        b.birthday() = QStringLiteral("2001-02-03");
+        b.type() = 1;
+    });
+    start.controllers().findMember = [member](qint64 memId) -> std::optional<FamilyResponseMember> {
+        return memId == 5 ? std::optional(member) : std::nullopt;
+    };
+
+    // A member no ledger has: nothing opens, the answer is nothing.
+    EXPECT_TRUE(runTask(RouteMap::gotoFamilyMemberView(99)).isNull());
+    EXPECT_EQ(route(), QStringLiteral("/login"));
+
+    QVariant viewResult(QStringLiteral("pending"));
+    startGuarded(keep(RouteMap::gotoFamilyMemberView(5), &viewResult), QStringLiteral("view"));
+    EXPECT_EQ(route(), QStringLiteral("/chatroom/member_view?memId=5"));
+    const QVariantMap details = stack()->currentPage()->arguments().toMap();
+    EXPECT_EQ(details.value(QStringLiteral("familyId")).toLongLong(), 12);
+    EXPECT_EQ(details.value(QStringLiteral("name")).toString(), QStringLiteral("Ann"));
+    EXPECT_EQ(details.value(QStringLiteral("birthday")).toString(), QStringLiteral("2001-02-03"));
+    EXPECT_EQ(details.value(QStringLiteral("type")).toLongLong(), 1);
+    // The screen reads the details the member came with.
+    EXPECT_EQ(placeholder()->values()[0].toLongLong(), 12);
+    EXPECT_EQ(placeholder()->values()[3].toString(), QStringLiteral("Ann"));
+    // Closing the screen with a result completes the helper with it.
+    runTask(routes->back(QStringLiteral("deleted")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewResult, QVariant(QStringLiteral("deleted")));
+
+    QVariant editResult;
+    startGuarded(keep(RouteMap::gotoFamilyMemberEdit(member), &editResult), QStringLiteral("edit"));
+    EXPECT_EQ(route(), QStringLiteral("/chatroom/member_add?memId=5&action=edit"));
+    EXPECT_EQ(placeholder()->values()[0].toLongLong(), 12);
+    ServiceRegistry::instance().remove<AppStart>(true);
+}
+
+TEST_F(RouteMapTest, TheSameRouteTwiceIsPushedOnce) {
+    routes->offAllNamed(QStringLiteral("/login"));
+    open(QStringLiteral("/chatroom"), {{QStringLiteral("familyId"), 5}});
+    open(QStringLiteral("/chatroom"), {{QStringLiteral("familyId"), 5}});
+    EXPECT_EQ(stack()->routes().size(), 2);
+    open(QStringLiteral("/chatroom"), {{QStringLiteral("familyId"), 6}});
+    EXPECT_EQ(stack()->routes().size(), 3);
+}
+
+TEST_F(RouteMapTest, APlaceholderGoesBackWithItsAppBar) {
+    routes->offAllNamed(QStringLiteral("/login"));
+    EXPECT_FALSE(placeholder()->hasBackButton());
+    open(QStringLiteral("/ledger/ledger_sort"));
+    ASSERT_NE(placeholder(), nullptr);
+    EXPECT_TRUE(placeholder()->hasBackButton());
+    placeholder()->findChild<QToolButton*>(QStringLiteral("backButton"))->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(route(), QStringLiteral("/login"));
+}
+
+TEST(SplashPage, ThePictureSitsAtTheBottomCentreScaledToFit) {
+    EXPECT_EQ(SplashPage::pictureRect(QSize(1600, 900), QSize(1200, 1200)), QRect(350, 0, 900, 900));
+    EXPECT_EQ(SplashPage::pictureRect(QSize(375, 812), QSize(1200, 1200)), QRect(0, 437, 375, 375));
+    EXPECT_TRUE(SplashPage::pictureRect(QSize(375, 812), QSize()).isEmpty());
+}
+
+TEST_F(RouteMapTest, TheSplashPreviewNeitherChangesTheStageNorNavigates) {
+    AppGlobalVars::instance().changeAppLifeStage(AppLifeStage::homeShowed);
+    routes->offAllNamed(QStringLiteral("/splash"), QVariantMap{{QStringLiteral("isDebug"), 0}});
+    EXPECT_TRUE(qobject_cast<SplashPage*>(top())->isPreview());
+    EXPECT_EQ(AppGlobalVarsBase::instance()->appLifeStage(), AppLifeStage::homeShowed);
+    EXPECT_EQ(route(), QStringLiteral("/splash"));
+}
+
+// Pictures of the splash and of a placeholder page for a person to look at; the colours checked here.
+TEST_F(RouteMapTest, Screenshots) {
+    const QString out = qEnvironmentVariable("QB_TEST_OUTPUT", QDir::tempPath());
+    QDir().mkpath(out);
+    auto theme = AppTheme::install(materialColors().front(), ThemeMode::light);
+    // The pointer away from the window: no hover looks in the pictures.
+    QCursor::setPos(4000, 4000);
+    window.resize(1280, 720);
+    root->resize(window.size());
+    for (const auto mode : {ThemeMode::light, ThemeMode::dark}) {
+        theme->changeThemeMode(mode);
+        QCoreApplication::processEvents();
+        const QString suffix = mode == ThemeMode::dark ? QStringLiteral("dark") : QStringLiteral("light");
+
+        routes->offAllNamed(QStringLiteral("/splash"), QVariantMap{{QStringLiteral("isDebug"), 1}});
+        QCoreApplication::processEvents();
+        const QImage splash = window.grab().toImage();
+        splash.save(out + QStringLiteral("/splash_%1.png").arg(suffix));
+        // The gradient's top and bottom colours, within a step of the blend.
+        const auto near = [](const QColor& a, QRgb b) {
+            return std::abs(a.red() - qRed(b)) <= 2 && std::abs(a.green() - qGreen(b)) <= 2 &&
+                   std::abs(a.blue() - qBlue(b)) <= 2;
+        };
+        EXPECT_TRUE(near(splash.pixelColor(5, 0), SplashPage::gradientTop));
+        EXPECT_TRUE(near(splash.pixelColor(1275, splash.height() - 1), SplashPage::gradientBottom));
+
+        for (const char* language : {"zh", "en"}) {
+            speak(QString::fromLatin1(language));
+            routes->offAllNamed(QStringLiteral("/login"));
+            open(QStringLiteral("/chatroom/settings/todos"),
+                 {{QStringLiteral("familyId"), 12}, {QStringLiteral("field"), QStringLiteral("shop")},
+                  {QStringLiteral("forSelect"), 1}});
+            root->rebuild();
+            QCoreApplication::processEvents();
+            const QImage page = window.grab().toImage();
+            page.save(out + QStringLiteral("/placeholder_%1_%2.png").arg(QString::fromLatin1(language), suffix));
+            const AppThemeExtension& ext = mode == ThemeMode::dark ? AppThemeExtension::dark() : AppThemeExtension::light();
+            EXPECT_EQ(page.pixelColor(5, 200).rgb(), ext.grayF6.rgb());
+            EXPECT_EQ(page.pixelColor(5, 5).rgb(), ext.white.rgb());
+        }
+    }
+    theme->changeThemeMode(ThemeMode::system);
+    speak(QStringLiteral("zh"));
+}
+
+}  // namespace
