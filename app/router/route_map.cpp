@@ -146,6 +146,10 @@ QCoro::Task<QVariant> nothing() {
     co_return QVariant();
 }
 
+QCoro::Task<QVariant> awaitRoute(RouteResult result) {
+    co_return co_await result;
+}
+
 // The helpers build their lists outside coroutines: GCC 12 cannot build a braced list inside one.
 RouteParameters parameters(std::initializer_list<std::pair<const char*, QVariant>> values) {
     RouteParameters out;
@@ -277,6 +281,24 @@ void RouteMap::gotoChargeDetailPage(const QVariant& message, const std::optional
                       {QStringLiteral("canGoFilter"), 1},
                   },
                   QVariantMap{{QStringLiteral("message"), message}, {QStringLiteral("canGoFilter"), 1}});
+}
+
+QCoro::Task<QVariant> RouteMap::showChargeDetailBottomDialog(const QVariant& message) {
+    PageStack* stack = PageStack::main();
+    if (stack == nullptr) {
+        return nothing();
+    }
+    const int height = int(stack->height() * chargeDetailSheetRate);
+    // The detail screen comes with its own issue; until then its placeholder, holding the message.
+    auto* route = new PageRoute(RouteKind::bottomSheet, QString(), QVariantMap{{QStringLiteral("message"), message}},
+                                [height]() -> QWidget* {
+                                    auto* page = new PlaceholderPage(PlaceholderPage::Spec{
+                                        QStringLiteral("/chatroom/charge/detail"), pair("记账详情", "Charge details"), {}});
+                                    page->setMinimumHeight(height);
+                                    return page;
+                                },
+                                false);
+    return awaitRoute(stack->push(route));
 }
 
 QCoro::Task<QVariant> RouteMap::gotoChargeProjectSetting(qint64 familyId, std::optional<bool> forSelect,

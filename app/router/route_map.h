@@ -54,6 +54,12 @@ public:
     static void gotoChargeDetailPage(const QVariant& message, const std::optional<QString>& messageDbId,
                                      const std::optional<QString>& dbId = std::nullopt,
                                      const std::optional<qint64>& familyId = std::nullopt);
+    // The detail of a charge message in a bottom sheet over the current page (0.6 of its height), the
+    // detail built with the message and without the way to the filtered list; gives what the sheet
+    // closes with.
+    static QCoro::Task<QVariant> showChargeDetailBottomDialog(const QVariant& message);
+    // The share of the page's height the charge detail sheet opens at.
+    static constexpr double chargeDetailSheetRate = 0.6;
     // The project or shop list of a ledger, for editing or (forSelect) for choosing one.
     static QCoro::Task<QVariant> gotoChargeProjectSetting(qint64 familyId, std::optional<bool> forSelect = std::nullopt,
                                                           std::optional<QString> selected = std::nullopt);

@@ -433,3 +433,29 @@ TEST_F(RouteMapTest, Screenshots) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RouteMapTest, TheChargeDetailSheetCoversTheLowerPartOfThePage) {
+    routes->offAllNamed(QStringLiteral("/login"));
+    QVariant result(QStringLiteral("pending"));
+    startGuarded(keep(RouteMap::showChargeDetailBottomDialog(QVariantMap{{QStringLiteral("guid"), QStringLiteral("g1")}}),
+                      &result),
+                 QStringLiteral("sheet"));
+    ASSERT_EQ(stack()->routes().size(), 2);
+    PageRoute* sheet = stack()->top();
+    EXPECT_EQ(sheet->kind(), RouteKind::bottomSheet);
+    // The page below stays the current page; the sheet holds the message.
+    EXPECT_EQ(route(), QStringLiteral("/login"));
+    EXPECT_EQ(sheet->arguments().toMap().value(QStringLiteral("message")).toMap().value(QStringLiteral("guid")),
+              QVariant(QStringLiteral("g1")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(sheet->widget()->height(), int(stack()->height() * RouteMap::chargeDetailSheetRate));
+    EXPECT_EQ(sheet->widget()->mapTo(stack(), QPoint(0, 0)).y() + sheet->widget()->height(), stack()->height());
+    runTask(routes->back(QStringLiteral("closed")));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(result, QVariant(QStringLiteral("closed")));
+    EXPECT_EQ(stack()->routes().size(), 1);
+}
+
+}  // namespace
