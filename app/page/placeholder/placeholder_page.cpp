@@ -28,29 +28,21 @@ QString pick(const char* zh, const char* en) {
     return LocaleMessages::isCurrentZh() ? QString::fromUtf8(zh) : QString::fromUtf8(en);
 }
 
-// The app bar: the page's surface colour with a hairline below.
-class AppBar : public QWidget {
+// A surface of the page in the theme's colours: the app bar (square, a hairline below) or the card
+// (rounded, outlined).
+class Surface : public QWidget {
 public:
-    using QWidget::QWidget;
+    Surface(bool card, QWidget* parent) : QWidget(parent), _card(card) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
         const AppThemeExtension& ext = getAppThemeExt(this);
         QPainter painter(this);
-        painter.fillRect(rect(), ext.white);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), ext.grayED);
-    }
-};
-
-// The rounded card that lists what the route was opened with.
-class Card : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const AppThemeExtension& ext = getAppThemeExt(this);
-        QPainter painter(this);
+        if (!_card) {
+            painter.fillRect(rect(), ext.white);
+            painter.fillRect(QRect(0, height() - 1, width(), 1), ext.grayED);
+            return;
+        }
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
@@ -58,6 +50,9 @@ protected:
         painter.setPen(QPen(ext.grayED, 1));
         painter.drawPath(path);
     }
+
+private:
+    bool _card;
 };
 
 // A left chevron in `colour`, sharp at `ratio`.
@@ -109,7 +104,7 @@ PlaceholderPage::PlaceholderPage(Spec spec, QWidget* parent) : QWidget(parent), 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    _appBar = new AppBar(this);
+    _appBar = new Surface(false, this);
     _appBar->setObjectName(QStringLiteral("appBar"));
     _appBar->setFixedHeight(appBarHeight);
     auto* bar = new QHBoxLayout(_appBar);
@@ -170,7 +165,7 @@ PlaceholderPage::PlaceholderPage(Spec spec, QWidget* parent) : QWidget(parent), 
 
     if (!_spec.reads.isEmpty()) {
         body->addSpacing(24);
-        _card = new Card(this);
+        _card = new Surface(true, this);
         _card->setObjectName(QStringLiteral("placeholderParameters"));
         _card->setMinimumWidth(300);
         _card->setMaximumWidth(420);
