@@ -1,6 +1,7 @@
 #include "app/core/init/startup_error_view.h"
 
 #include "common/utils/locale/locale_messages.h"
+#include "common/utils/theme/text_styles.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -19,13 +20,17 @@ StartupErrorView::StartupErrorView(const QString& logFilePath, QWidget* parent)
     : QWidget(parent), _logFilePath(logFilePath) {
     setObjectName(QStringLiteral("startupError"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#startupError { background: #F6F7F9; }"
+    // The theme may not be there yet: the family of the application's texts, Chinese included.
+    const QString family = TextStyles::fontFamily().isEmpty()
+                               ? QString()
+                               : QStringLiteral("* { font-family: \"%1\"; }").arg(TextStyles::fontFamily());
+    setStyleSheet(family + QStringLiteral("#startupError { background: #F6F7F9; }"
                                  "QLabel#startupErrorTitle { color: #202020; font-size: 20px; font-weight: 700; }"
                                  "QLabel#startupErrorText { color: #5A5A5A; font-size: 14px; }"
                                  "QLabel#startupErrorPath { color: #061C00; font-size: 13px; background: #FFFFFF;"
                                  " border: 1px solid #D8D8D8; border-radius: 6px; padding: 8px 12px; }"
                                  "QPushButton { color: #FFFFFF; background: #1BD689; border: none; border-radius: 18px;"
-                                 " font-size: 15px; padding: 8px 28px; }"));
+                                 " font-size: 15px; padding: 0 32px; min-height: 36px; max-height: 36px; }"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(40, 40, 40, 40);
     layout->setSpacing(14);
@@ -45,7 +50,6 @@ StartupErrorView::StartupErrorView(const QString& logFilePath, QWidget* parent)
     auto* path = new QLabel(logFilePath, this);
     path->setObjectName(QStringLiteral("startupErrorPath"));
     path->setAlignment(Qt::AlignCenter);
-    path->setWordWrap(true);
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(path, 0, Qt::AlignHCenter);
 

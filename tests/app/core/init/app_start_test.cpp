@@ -31,6 +31,7 @@
 #include "tests/support/task_runner.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 
@@ -364,6 +365,10 @@ TEST_F(AppStartTest, AFailedWiringShowsTheErrorWindowWithTheLogFile) {
     EXPECT_TRUE(LogScope::lines().filter(QStringLiteral("onAppInit: AppTheme")).isEmpty());
     EXPECT_EQ(stage(), AppLifeStage::initializing);
     EXPECT_FALSE(LogScope::lines().filter(QStringLiteral("route table broke")).isEmpty());
+    if (const QString out = qEnvironmentVariable("QB_TEST_OUTPUT"); !out.isEmpty()) {
+        QDir().mkpath(out);
+        window.grab().save(out + QStringLiteral("/startup_error.png"));
+    }
 }
 
 TEST_F(AppStartTest, ALanguageSwitchRetextsOpenPagesAndKeepsTheStack) {
