@@ -3,6 +3,7 @@
 #include "app/core/init/assets_lib.h"
 #include "app/core/init/my_app.h"
 #include "app/core/theme/app_theme_extension.h"
+#include "common/ui/icons/material_icons.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/router/page_stack.h"
 #include "common/utils/router/route_map_base.h"
@@ -55,9 +56,13 @@ private:
     bool _card;
 };
 
-// A left chevron in `colour`, sharp at `ratio`.
+// The back arrow of the icon font in `colour`; a drawn chevron when the font is missing.
 QIcon backIcon(const QColor& colour, qreal ratio) {
     const int side = 24;
+    if (const QPixmap glyph = MaterialIcons::pixmap(QStringLiteral("arrow_back_ios"), 20, colour, ratio);
+        !glyph.isNull()) {
+        return QIcon(glyph);
+    }
     QPixmap pixmap(QSize(side, side) * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
