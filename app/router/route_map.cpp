@@ -33,7 +33,7 @@ PageMaker screen() {
 
 PageMaker placeholder(PlaceholderPage::Title title, QList<Key> reads = {}) {
     return [title, reads](const QString& route) -> QWidget* {
-        return new PlaceholderPage(PlaceholderPage::Spec{route, title, reads});
+        return new PlaceholderPage(PlaceholderPage::Definition{route, title, reads});
     };
 }
 
@@ -292,7 +292,7 @@ QCoro::Task<QVariant> RouteMap::showChargeDetailBottomDialog(const QVariant& mes
     // The detail screen comes with its own issue; until then its placeholder, holding the message.
     auto* route = new PageRoute(RouteKind::bottomSheet, QString(), QVariantMap{{QStringLiteral("message"), message}},
                                 [height]() -> QWidget* {
-                                    auto* page = new PlaceholderPage(PlaceholderPage::Spec{
+                                    auto* page = new PlaceholderPage(PlaceholderPage::Definition{
                                         QStringLiteral("/chatroom/charge/detail"), pair("记账详情", "Charge details"), {}});
                                     page->setMinimumHeight(height);
                                     return page;

@@ -99,9 +99,9 @@ QVariant PlaceholderPage::read(const Key& key) {
     return convertValue(key.kind, raw);
 }
 
-PlaceholderPage::PlaceholderPage(Spec spec, QWidget* parent) : QWidget(parent), _spec(std::move(spec)) {
+PlaceholderPage::PlaceholderPage(Definition definition, QWidget* parent) : QWidget(parent), _definition(std::move(definition)) {
     setObjectName(QStringLiteral("placeholderPage"));
-    for (const Key& key : _spec.reads) {
+    for (const Key& key : _definition.reads) {
         _values << read(key);
     }
 
@@ -162,13 +162,13 @@ PlaceholderPage::PlaceholderPage(Spec spec, QWidget* parent) : QWidget(parent), 
     body->addWidget(_note);
     body->addSpacing(10);
 
-    _route = new QLabel(_spec.route, this);
+    _route = new QLabel(_definition.route, this);
     _route->setObjectName(QStringLiteral("placeholderRoute"));
     _route->setAlignment(Qt::AlignCenter);
     _route->setTextInteractionFlags(Qt::TextSelectableByMouse);
     body->addWidget(_route);
 
-    if (!_spec.reads.isEmpty()) {
+    if (!_definition.reads.isEmpty()) {
         body->addSpacing(24);
         _card = new Surface(true, this);
         _card->setObjectName(QStringLiteral("placeholderParameters"));
@@ -180,8 +180,8 @@ PlaceholderPage::PlaceholderPage(Spec spec, QWidget* parent) : QWidget(parent), 
         grid->setVerticalSpacing(6);
         _cardTitle = new QLabel(_card);
         grid->addWidget(_cardTitle, 0, 0, 1, 2);
-        for (qsizetype i = 0; i < _spec.reads.size(); ++i) {
-            auto* key = new QLabel(_spec.reads.at(i).name, _card);
+        for (qsizetype i = 0; i < _definition.reads.size(); ++i) {
+            auto* key = new QLabel(_definition.reads.at(i).name, _card);
             auto* value = new QLabel(valueText(_values.at(i)), _card);
             value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
             value->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -200,7 +200,7 @@ PlaceholderPage::PlaceholderPage(Spec spec, QWidget* parent) : QWidget(parent), 
 }
 
 QString PlaceholderPage::titleText() const {
-    return _spec.title.text(this);
+    return _definition.title.text(this);
 }
 
 QString PlaceholderPage::noteText() const {

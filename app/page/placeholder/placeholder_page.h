@@ -34,15 +34,15 @@ public:
         bool argumentOnly = false;
     };
 
-    struct Spec {
+    struct Definition {
         QString route;
         Title title;
         QList<Key> reads;
     };
 
-    explicit PlaceholderPage(Spec spec, QWidget* parent = nullptr);
+    explicit PlaceholderPage(Definition definition, QWidget* parent = nullptr);
 
-    const Spec& spec() const { return _spec; }
+    const Definition& definition() const { return _definition; }
     QString titleText() const;
     QString noteText() const;
     // The values read when the page was made, in the order of `reads` (null when absent).
@@ -58,7 +58,7 @@ protected:
 private:
     void _refresh();
 
-    Spec _spec;
+    Definition _definition;
     QList<QVariant> _values;
     QWidget* _appBar = nullptr;
     QToolButton* _back = nullptr;

@@ -169,7 +169,7 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
             }
             PlaceholderPage* page = placeholder();
             ASSERT_NE(page, nullptr) << name.toStdString();
-            EXPECT_EQ(page->spec().route, name);
+            EXPECT_EQ(page->definition().route, name);
             const QString title = page->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text();
             EXPECT_FALSE(title.isEmpty()) << name.toStdString();
             titles << title;
