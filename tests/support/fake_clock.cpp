@@ -76,6 +76,12 @@ void FakeClock::advance(qint64 ms) {
     QCoreApplication::processEvents();
 }
 
+void FakeClock::advanceUs(qint64 us) {
+    const qint64 target = elapsedUs() + us;
+    advance(target / 1000 - _elapsedMs);
+    _fractionUs = target % 1000;
+}
+
 FakeClockTimer::~FakeClockTimer() {
     _active = false;
 }

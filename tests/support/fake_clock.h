@@ -17,11 +17,14 @@ public:
 
     QDateTime now() const override;
     qint64 elapsedMs() const override { return _elapsedMs; }
+    qint64 elapsedUs() const override { return _elapsedMs * 1000 + _fractionUs; }
     ClockTimer* createTimer(QObject* parent = nullptr) override;
 
     // Moves time forward by `ms`, firing every timer that falls due on the way (and delivering the
     // events those firings post) in order.
     void advance(qint64 ms);
+    // The same in microseconds; timers fire at the whole milliseconds passed on the way.
+    void advanceUs(qint64 us);
     void setNow(const QDateTime& now);
     // Number of timers currently running.
     int activeTimers() const;
@@ -34,6 +37,7 @@ public:
 private:
     QDateTime _start;
     qint64 _elapsedMs = 0;
+    qint64 _fractionUs = 0;  // microseconds past _elapsedMs, below 1000
     std::vector<QPointer<FakeClockTimer>> _timers;
     ScopedService<Clock> _registration;
 };

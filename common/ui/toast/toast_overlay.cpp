@@ -1,6 +1,7 @@
 #include "common/ui/toast/toast_overlay.h"
 
 #include "common/utils/runtime/clock.h"
+#include "common/utils/theme/text_styles.h"
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
@@ -10,11 +11,12 @@
 
 namespace {
 constexpr int paddingX = 20;
-constexpr int paddingY = 12;
-constexpr int radius = 10;
+constexpr int paddingY = 11;
+constexpr int radius = 8;
 constexpr int fadeMs = 180;
 const QColor errorRed(0xF4, 0x43, 0x36);
 const QColor darkGrey = QColor::fromRgba(0xFF424242);
+const QColor lightGreen(0x8B, 0xC3, 0x4A);
 }  // namespace
 
 ToastBubble::ToastBubble(QWidget* window, const QString& text, ToastKind kind)
@@ -24,7 +26,10 @@ ToastBubble::ToastBubble(QWidget* window, const QString& text, ToastKind kind)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     QFont f = font();
-    f.setPointSizeF(std::max(12.0, f.pointSizeF() * 1.1));
+    if (!TextStyles::fontFamily().isEmpty()) {
+        f.setFamilies({TextStyles::fontFamily()});
+    }
+    f.setPixelSize(14);
     setFont(f);
     setGraphicsEffect(_opacity);
     window->installEventFilter(this);
@@ -39,7 +44,21 @@ ToastBubble::ToastBubble(QWidget* window, const QString& text, ToastKind kind)
 }
 
 QColor ToastBubble::background() const {
-    return _kind == ToastKind::error ? errorRed : darkGrey;
+    switch (_kind) {
+    case ToastKind::error:
+        return errorRed;
+    case ToastKind::success:
+        return lightGreen;
+    case ToastKind::plain:
+    case ToastKind::warning:
+        break;
+    }
+    return darkGrey;
+}
+
+QColor ToastBubble::foreground() const {
+    // White does not read on light green; a near-black does.
+    return _kind == ToastKind::success ? QColor(0x1B, 0x2A, 0x10) : QColor(Qt::white);
 }
 
 void ToastBubble::fadeOut() {
@@ -84,7 +103,7 @@ void ToastBubble::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(rect(), radius, radius);
     painter.fillPath(path, background());
-    painter.setPen(Qt::white);
+    painter.setPen(foreground());
     painter.drawText(rect().adjusted(paddingX, paddingY, -paddingX, -paddingY), Qt::AlignCenter | Qt::TextWordWrap,
                      _text);
 }

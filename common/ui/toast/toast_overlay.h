@@ -8,7 +8,8 @@
 class QGraphicsOpacityEffect;
 class QPropertyAnimation;
 
-// One toast on screen: a rounded bubble of readable white text centred on its window.
+// One toast on screen: a rounded bubble of readable text centred on its window: dark grey for plain
+// toasts and warnings, light green for successes, red for errors.
 class ToastBubble : public QWidget {
     Q_OBJECT
 public:
@@ -16,6 +17,7 @@ public:
 
     const QString& text() const { return _text; }
     QColor background() const;
+    QColor foreground() const;
     ToastKind kind() const { return _kind; }
     bool isFadingOut() const { return _fadingOut; }
     // Fades out, then deletes itself.
@@ -36,9 +38,8 @@ private:
     bool _fadingOut = false;
 };
 
-// The on-screen presenter of ToastUtils (start-up registers one for the main window): toasts
-// centred on the window, error toasts on red, the others on dark grey; a new toast replaces the one
-// shown. The time shown runs on the clock.
+// The on-screen presenter of ToastUtils (the overlays of the main window register it): one toast at a
+// time centred on the window, a new toast replacing the one shown; the time shown runs on the clock.
 class ToastOverlay : public ToastPresenter {
 public:
     explicit ToastOverlay(QWidget* window);

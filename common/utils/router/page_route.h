@@ -2,6 +2,8 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -13,6 +15,14 @@
 
 // What a route on the page stack shows: a page filling the window, or an overlay page above it.
 enum class RouteKind { page, dialog, bottomSheet, popMenu };
+
+// How an overlay page sits above the page below it; the widget kit's dialogs and sheets set it.
+struct OverlayLayout {
+    // The content's rectangle within the area the overlay covers; unset: placed by the route's kind.
+    std::function<QRect(const QSize& area)> place;
+    // A tap on the backdrop, outside the content, closes the route with null.
+    bool dismissOnBarrierTap = false;
+};
 
 // Query parameters of a route, in their order.
 using RouteQuery = QList<std::pair<QString, QString>>;
@@ -66,6 +76,9 @@ public:
     QWidget* widget() const { return _widget; }
     RouteResult& result() { return _result; }
 
+    const OverlayLayout& overlayLayout() const { return _overlayLayout; }
+    void setOverlayLayout(OverlayLayout layout) { _overlayLayout = std::move(layout); }
+
     // Internal to the page stack: builds the widget once, and lets it go when the route leaves.
     QWidget* buildWidget();
     void releaseWidget();
@@ -84,4 +97,5 @@ private:
     bool _fromPageDefinition;
     QPointer<QWidget> _widget;
     RouteResult _result;
+    OverlayLayout _overlayLayout;
 };

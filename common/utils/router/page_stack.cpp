@@ -4,15 +4,20 @@
 #include "common/utils/runtime/service_registry.h"
 
 #include <QPainter>
+#include <QMouseEvent>
 #include <QResizeEvent>
+
+#include <utility>
 
 namespace {
 
 // Holds an overlay route's widget above the page below it: a dimmed backdrop for dialogs and
-// bottom sheets, none for popup menus (which keep the position their maker gave them).
+// bottom sheets, none for popup menus (which keep the position their maker gave them). A route may
+// place its content itself and close on a tap on the backdrop.
 class OverlayFrame : public QWidget {
 public:
-    OverlayFrame(RouteKind kind, QWidget* content, QWidget* parent) : QWidget(parent), _kind(kind), _content(content) {
+    OverlayFrame(PageRoute* route, QWidget* content, PageStack* stack)
+        : QWidget(stack), _route(route), _stack(stack), _kind(route->kind()), _content(content) {
         setAttribute(Qt::WA_NoSystemBackground);
         content->setParent(this);
         content->show();
@@ -27,8 +32,28 @@ protected:
         painter.fillRect(rect(), QColor(0, 0, 0, 0x8A));
     }
 
+    void mousePressEvent(QMouseEvent* event) override {
+        // Presses the content does not take itself arrive here too; only the backdrop counts.
+        const QPoint at = event->position().toPoint();
+        _barrierPressed = _route != nullptr && _route->overlayLayout().dismissOnBarrierTap &&
+                          (_content == nullptr || !_content->geometry().contains(at));
+        event->accept();
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        event->accept();
+        if (std::exchange(_barrierPressed, false) && rect().contains(event->position().toPoint()) && _route != nullptr &&
+            _stack != nullptr) {
+            _stack->remove(_route);
+        }
+    }
+
     void resizeEvent(QResizeEvent*) override {
         if (_content == nullptr) {
+            return;
+        }
+        if (_route != nullptr && _route->overlayLayout().place) {
+            _content->setGeometry(_route->overlayLayout().place(size()));
             return;
         }
         constexpr int margin = 40;
@@ -56,8 +81,11 @@ protected:
     }
 
 private:
+    QPointer<PageRoute> _route;
+    QPointer<PageStack> _stack;
     RouteKind _kind;
     QPointer<QWidget> _content;
+    bool _barrierPressed = false;
 };
 
 QWidget* hostOf(PageRoute* route) {
@@ -127,7 +155,7 @@ void PageStack::_insert(PageRoute* route) {
     }
     if (widget != nullptr) {
         if (route->isOverlay()) {
-            new OverlayFrame(route->kind(), widget, this);
+            new OverlayFrame(route, widget, this);
         } else {
             widget->setParent(this);
         }
@@ -198,6 +226,20 @@ bool PageStack::pop(const QVariant& result) {
     PageRoute* route = top();
     _takeOut(route, result);
     _notify([&](NavigatorObserver& o) { o.didPop(route, top()); });
+    return true;
+}
+
+bool PageStack::remove(PageRoute* route, const QVariant& result) {
+    if (route == top()) {
+        return pop(result);
+    }
+    const qsizetype index = _routes.indexOf(route);
+    if (index < 0 || _routes.size() < 2) {
+        return false;
+    }
+    PageRoute* below = index > 0 ? _routes.at(index - 1) : nullptr;
+    _takeOut(route, result);
+    _notify([&](NavigatorObserver& o) { o.didRemove(route, below); });
     return true;
 }
 

@@ -43,6 +43,10 @@ public:
     RouteResult popAndPush(PageRoute* route);
     // Closes the top route with `result`. The last route stays: the window is never left empty.
     bool pop(const QVariant& result = {});
+    // Closes `route` with `result` wherever it is on the stack (a dialog whose own timer or button
+    // closes it, while another route may have come on top). False when it is not on the stack or is
+    // the last route.
+    bool remove(PageRoute* route, const QVariant& result = {});
     // Pops until the bottom route is on top.
     void popUntilFirst();
     // The end of a user's back gesture.

@@ -47,6 +47,10 @@ qint64 SystemClock::elapsedMs() const {
     return (monotonic().nsecsElapsed() - _startNs) / 1000000;
 }
 
+qint64 SystemClock::elapsedUs() const {
+    return (monotonic().nsecsElapsed() - _startNs) / 1000;
+}
+
 ClockTimer* SystemClock::createTimer(QObject* parent) {
     return new SystemClockTimer(parent);
 }

@@ -39,6 +39,8 @@ public:
     virtual QDateTime now() const = 0;
     // Monotonic milliseconds since the clock was made.
     virtual qint64 elapsedMs() const = 0;
+    // The same in microseconds, for the rules that count them (the double-press window).
+    virtual qint64 elapsedUs() const { return elapsedMs() * 1000; }
     virtual ClockTimer* createTimer(QObject* parent = nullptr) = 0;
 
     static Clock& instance();
@@ -55,6 +57,7 @@ public:
     SystemClock();
     QDateTime now() const override;
     qint64 elapsedMs() const override;
+    qint64 elapsedUs() const override;
     ClockTimer* createTimer(QObject* parent = nullptr) override;
 
 private:

@@ -22,6 +22,21 @@ void ToastUtils::waring(const QString& text) {
     present(text, ToastKind::warning, 3000);
 }
 
+void ToastUtils::success(const QString& text) {
+    Log::d(QStringLiteral("toast: ") + text);
+    present(text, ToastKind::success, 2000);
+}
+
+void ToastUtils::debug(const QString& text) {
+    Log::d(text);
+}
+
+void ToastUtils::check(bool condition, const QString& text) {
+    if (!condition) {
+        Log::d(text);
+    }
+}
+
 void ToastUtils::error(const QString& text) {
     Log::e(text);
     const QString shown = tryMatchErrorTranslator(text);

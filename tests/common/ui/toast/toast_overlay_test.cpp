@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 class ToastOverlayTest : public ::testing::Test {
@@ -24,19 +26,24 @@ protected:
     ScopedService<ToastPresenter> registered{overlay};
 };
 
-TEST_F(ToastOverlayTest, KindsChooseColourAndTimeShownOnTheClock) {
+TEST_F(ToastOverlayTest, EachKindHasItsColourAndStaysItsTimeOnTheClock) {
     struct Case {
+        const char* name;
+        std::function<void()> show;
         ToastKind kind;
-        void (*show)();
         int ms;
         QColor colour;
     };
+    const QColor grey = QColor::fromRgba(0xFF424242);
     const Case cases[] = {
-        {ToastKind::error, [] { ToastUtils::error(QStringLiteral("内部错误：boom")); }, 10000, QColor(0xF4, 0x43, 0x36)},
-        {ToastKind::plain, [] { ToastUtils::toast(QStringLiteral("saved")); }, 2000, QColor::fromRgba(0xFF424242)},
-        {ToastKind::warning, [] { ToastUtils::waring(QStringLiteral("careful")); }, 3000, QColor::fromRgba(0xFF424242)},
+        {"toast", [] { ToastUtils::toast(QStringLiteral("saved")); }, ToastKind::plain, 2000, grey},
+        {"toast 5000", [] { ToastUtils::toast(QStringLiteral("saved"), 5000); }, ToastKind::plain, 5000, grey},
+        {"waring", [] { ToastUtils::waring(QStringLiteral("careful")); }, ToastKind::warning, 3000, grey},
+        {"success", [] { ToastUtils::success(QStringLiteral("done")); }, ToastKind::success, 2000, QColor(0x8B, 0xC3, 0x4A)},
+        {"error", [] { ToastUtils::error(QStringLiteral("内部错误：boom")); }, ToastKind::error, 10000, QColor(0xF4, 0x43, 0x36)},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         c.show();
         ToastBubble* bubble = overlay->current();
         ASSERT_NE(bubble, nullptr);
@@ -49,6 +56,32 @@ TEST_F(ToastOverlayTest, KindsChooseColourAndTimeShownOnTheClock) {
         EXPECT_EQ(overlay->current(), nullptr);
         EXPECT_TRUE(bubble->isFadingOut());
     }
+}
+
+TEST_F(ToastOverlayTest, ErrorsThatTranslateToNothingShowNothingAndDebugAndCheckOnlyLog) {
+    struct Case {
+        const char* name;
+        QString text;
+    };
+    const Case cases[] = {
+        {"null", QString()},
+        {"empty", QStringLiteral("")},
+        // A known error whose message is the empty text.
+        {"translated to empty", QStringLiteral("ClientException with SocketException: reset by peer")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ToastUtils::error(c.text);
+        EXPECT_EQ(overlay->current(), nullptr);
+    }
+    ToastUtils::debug(QStringLiteral("only logged"));
+    ToastUtils::check(false, QStringLiteral("only logged"));
+    EXPECT_EQ(overlay->current(), nullptr);
+    // A known error with a message shows the message, not the technical text.
+    ToastUtils::error(QStringLiteral("SocketException: Connection refused (OS Error)"));
+    ASSERT_NE(overlay->current(), nullptr);
+    EXPECT_NE(overlay->current()->text(), QStringLiteral("SocketException: Connection refused (OS Error)"));
+    EXPECT_FALSE(overlay->current()->text().isEmpty());
 }
 
 TEST_F(ToastOverlayTest, ANewToastReplacesTheShownOneAndLongTextWraps) {

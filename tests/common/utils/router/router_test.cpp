@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -268,6 +269,33 @@ TEST_F(RouterTest, PagesBelowWaitHiddenAndOverlaysShowThePageBelow) {
     flush();
     EXPECT_TRUE(a.isNull());
     EXPECT_TRUE(home->isVisible());
+}
+
+TEST_F(RouterTest, OverlayPagesPlaceThemselvesCloseOnTheBackdropAndLeaveFromUnderOthers) {
+    open(QStringLiteral("/home"));
+    auto* content = new QWidget;
+    auto* sheet = new PageRoute(RouteKind::bottomSheet, QString(), {}, [content] { return content; }, false);
+    sheet->setOverlayLayout({[](const QSize& area) { return QRect(10, area.height() - 120, area.width() - 20, 120); },
+                             true});
+    RouteResult sheetResult = stack->push(sheet);
+    EXPECT_EQ(content->geometry(), QRect(10, 480, 780, 120));
+
+    // A press on the content does not close it; a tap on the backdrop does, with null.
+    QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(sheetResult.isCompleted());
+    QTest::mouseClick(content->parentWidget(), Qt::LeftButton, {}, QPoint(400, 100));
+    EXPECT_TRUE(sheetResult.isCompleted());
+    EXPECT_EQ(stack->routes().size(), 1);
+
+    // A dialog closed by its own timer while another route lies above it leaves alone.
+    auto* lower = new PageRoute(RouteKind::dialog, QString(), {}, [] { return new QWidget; }, false);
+    RouteResult lowerResult = stack->push(lower);
+    open(QStringLiteral("/a"));
+    EXPECT_TRUE(stack->remove(lower, 7));
+    EXPECT_TRUE(lowerResult.isCompleted());
+    EXPECT_EQ(stackNames(), (QStringList{QStringLiteral("/home"), QStringLiteral("/a")}));
+    EXPECT_FALSE(stack->remove(lower));
+    flush();
 }
 
 TEST_F(RouterTest, ParametersComeFromTheQueryBeforeTheArguments) {

@@ -1,0 +1,95 @@
+#include "common/ui/dialog/bottom_dialog.h"
+
+#include "common/ui/style/kit_style.h"
+#include "common/ui/style/rounded_clip_effect.h"
+#include "common/ui/tablet/padding_widget.h"
+#include "common/utils/router/page_stack.h"
+
+#include <QVBoxLayout>
+
+namespace {
+
+// Holds the content; rounded and clipped when centred.
+QWidget* frameFor(QWidget* content, bool centred) {
+    auto* frame = new QWidget;
+    frame->setObjectName(centred ? QStringLiteral("centerDialog") : QStringLiteral("bottomSheet"));
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (content != nullptr) {
+        layout->addWidget(content);
+    }
+    if (centred) {
+        frame->setGraphicsEffect(new RoundedClipEffect(DialogSurfaces::kCornerRadius, frame));
+    }
+    return frame;
+}
+
+QSize stackSize() {
+    const PageStack* stack = PageStack::main();
+    return stack != nullptr ? stack->size() : QSize();
+}
+
+bool tabletUi() {
+    return TabletLayout::isTabletUIMode(PageStack::main());
+}
+
+// The box of a centred dialog in `area`: as high as its content asks (all of `maxHeight` for content
+// that expands), never above `maxHeight` unless it fits its content.
+QRect centredBox(const QSize& area, QWidget* frame, const CenterDialogOptions& options) {
+    const CenterDialogBox box = SheetSizing::centerDialog(QSizeF(area), TabletLayout::isTabletUIMode(frame), options.maxHeight);
+    const int width = std::max(0, int(area.width() - 2 * box.horizontalInset));
+    int height = int(box.maxHeight);
+    QWidget* content = frame->layout() != nullptr && frame->layout()->count() > 0 ? frame->layout()->itemAt(0)->widget() : nullptr;
+    if (content != nullptr && !(content->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag)) {
+        const int natural = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+        if (natural > 0) {
+            height = options.fitContent ? std::min(natural, area.height() - 2 * TabletLayout::kDialogMinPadding)
+                                        : std::min(natural, height);
+        }
+    }
+    return QRect((area.width() - width) / 2, (area.height() - height) / 2, width, height);
+}
+
+}  // namespace
+
+QCoro::Task<QVariant> DialogSurfaces::openBottomDialog(DialogContentBuilder builder, BottomDialogOptions options) {
+    const QSize area = stackSize();
+    const BottomSheetSize size = SheetSizing::bottomSheet(area.height(), tabletUi(), bottomPanelOffset(), options);
+    if (size.centred) {
+        // Named first: GCC 12 destroys temporaries of a co_await expression twice.
+        CenterDialogOptions centre{.maxHeight = size.centreMaxHeight, .name = options.name, .fitContent = options.fitContent};
+        co_return co_await openCenterDialog(std::move(builder), std::move(centre));
+    }
+    const double rate = size.rate;
+    const double contentHeight = size.contentHeight;
+    OverlayLayout layout;
+    layout.dismissOnBarrierTap = true;
+    layout.place = [rate](const QSize& stack) {
+        const int height = int(stack.height() * rate);
+        return QRect(0, stack.height() - height, stack.width(), height);
+    };
+    std::function<QWidget*(const DialogCloser&)> build = [builder = std::move(builder),
+                                                          contentHeight](const DialogCloser& closer) {
+        return frameFor(builder({KitStyle::theme(), contentHeight, false, closer}), false);
+    };
+    co_return co_await pushDialogRoute(RouteKind::bottomSheet, options.name, std::move(build), std::move(layout));
+}
+
+QCoro::Task<QVariant> DialogSurfaces::openCenterDialog(DialogContentBuilder builder, CenterDialogOptions options) {
+    const QSize area = stackSize();
+    const CenterDialogBox box = SheetSizing::centerDialog(QSizeF(area), tabletUi(), options.maxHeight);
+    auto frame = std::make_shared<QPointer<QWidget>>();
+    OverlayLayout layout;
+    layout.dismissOnBarrierTap = true;
+    layout.place = [frame, options](const QSize& stack) {
+        return *frame != nullptr ? centredBox(stack, *frame, options) : QRect();
+    };
+    const double maxHeight = box.maxHeight;
+    std::function<QWidget*(const DialogCloser&)> build = [builder = std::move(builder), maxHeight,
+                                                          frame](const DialogCloser& closer) {
+        QWidget* made = frameFor(builder({KitStyle::theme(), maxHeight, true, closer}), true);
+        *frame = made;
+        return made;
+    };
+    co_return co_await pushDialogRoute(RouteKind::dialog, options.name, std::move(build), std::move(layout));
+}

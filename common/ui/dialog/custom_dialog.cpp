@@ -1,0 +1,78 @@
+#include "common/ui/dialog/custom_dialog.h"
+
+#include "common/ui/style/kit_panel.h"
+#include "common/ui/style/kit_style.h"
+#include "common/ui/views/tap_area.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+QWidget* button(const QString& text, TextStyleName style, std::function<void()> onTap) {
+    auto* label = new QLabel(text);
+    label->setAlignment(Qt::AlignCenter);
+    WidgetStyle::setTextStyle(label, style);
+    auto* area = new TapArea(label, {.onTap = std::move(onTap)});
+    area->setFixedHeight(CustomDialog::kButtonHeight);
+    area->setAccessibleName(text);
+    return area;
+}
+
+QWidget* line(bool vertical) {
+    auto* divider = new KitPanel(PaletteColor::c_grayDE);
+    if (vertical) {
+        divider->setFixedWidth(1);
+    } else {
+        divider->setFixedHeight(1);
+    }
+    return divider;
+}
+
+}  // namespace
+
+CustomDialog::CustomDialog(const CustomDialogOptions& options, const DialogCloser& closer, QWidget* parent)
+    : QWidget(parent) {
+    setObjectName(QStringLiteral("customDialog"));
+    auto* box = new KitPanel(PaletteColor::c_white, 10, this);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(box);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    _main = new QLabel(options.mainText);
+    _main->setAlignment(Qt::AlignCenter);
+    _main->setWordWrap(true);
+    _main->setContentsMargins(28, 0, 28, 0);
+    _main->setFixedHeight(kTextAreaHeight);
+    WidgetStyle::setTextStyle(_main, options.mainTextStyle.value_or(TextStyleName::f_14_black80));
+    column->addWidget(_main);
+    column->addWidget(line(false));
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(0);
+    auto onLeft = options.onLeft;
+    _left = button(zhEn(QStringLiteral("取消"), QStringLiteral("cancel")),
+                   options.leftBtnTextStyle.value_or(TextStyleName::f_17_black60), [onLeft, closer] {
+                       if (onLeft) {
+                           onLeft(closer);
+                       } else {
+                           closer.close();
+                       }
+                   });
+    auto onConfirm = options.onConfirm;
+    _right = button(options.rightBtnText.isEmpty() ? zhEn(QStringLiteral("确定"), QStringLiteral("Confirm"))
+                                                   : options.rightBtnText,
+                    options.rightBtnTextStyle.value_or(TextStyleName::f_17_blue1), [onConfirm, closer] {
+                        if (onConfirm) {
+                            onConfirm(closer);
+                        }
+                    });
+    buttons->addWidget(_left, 1);
+    buttons->addWidget(line(true));
+    buttons->addWidget(_right, 1);
+    column->addLayout(buttons);
+}

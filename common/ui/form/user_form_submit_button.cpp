@@ -1,0 +1,53 @@
+#include "common/ui/form/user_form_submit_button.h"
+
+#include "common/ui/style/kit_style.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+UserFormSubmitButton::UserFormSubmitButton(Rx<bool>& active, QString label, std::function<void()> onPressed,
+                                           int height, std::optional<int> width, QWidget* parent)
+    : QAbstractButton(parent), _active(active), _height(height), _width(width) {
+    setText(label);
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(height);
+    if (width) {
+        setFixedWidth(*width);
+    } else {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    connect(this, &QAbstractButton::clicked, this, [onPressed = std::move(onPressed)] {
+        if (onPressed) {
+            onPressed();
+        }
+    });
+    // Only the button redraws when its look changes.
+    observeReactive(this, {&_active}, [this] { update(); });
+}
+
+QSize UserFormSubmitButton::sizeHint() const {
+    const QFontMetrics metrics(KitStyle::text(TextStyleName::f_b_17_black80).font());
+    return {_width.value_or(metrics.horizontalAdvance(text()) + 2 * 25), _height};
+}
+
+void UserFormSubmitButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppTheme* theme = KitStyle::theme();
+    const LayerStyles fallback;
+    const LayerStyles& layers = theme != nullptr ? static_cast<const LayerStyles&>(*theme) : fallback;
+    const double radius = std::min(25.0, height() / 2.0);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), radius, radius);
+    QLinearGradient gradient = _active.value() ? layers.l_gd1_yellow() : layers.l_gd2_yellow();
+    painter.fillPath(path, gradient);
+    if (isDown()) {
+        QColor ink = KitStyle::color(PaletteColor::c_black100);
+        ink.setAlphaF(0.10);
+        painter.fillPath(path, ink);
+    }
+    const TextStyle style = KitStyle::text(TextStyleName::f_b_17_black80);
+    painter.setFont(style.font());
+    painter.setPen(style.color);
+    painter.drawText(rect(), Qt::AlignCenter, text());
+}

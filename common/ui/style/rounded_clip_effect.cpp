@@ -1,0 +1,34 @@
+#include "common/ui/style/rounded_clip_effect.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+RoundedClipEffect::RoundedClipEffect(double radius, QObject* parent) : QGraphicsEffect(parent), _radius(radius) {}
+
+void RoundedClipEffect::setRadius(double radius) {
+    _radius = radius;
+    update();
+}
+
+void RoundedClipEffect::draw(QPainter* painter) {
+    if (_radius <= 0) {
+        drawSource(painter);
+        return;
+    }
+    QPoint offset;
+    const QPixmap source = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::NoPad);
+    if (source.isNull()) {
+        return;
+    }
+    const QSizeF size = source.deviceIndependentSize();
+    QPainterPath path;
+    path.addRoundedRect(QRectF(offset, size), _radius, _radius);
+    QBrush brush(source);
+    brush.setTransform(QTransform::fromTranslate(offset.x(), offset.y()));
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(brush);
+    painter->drawPath(path);
+    painter->restore();
+}

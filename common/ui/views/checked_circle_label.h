@@ -1,0 +1,30 @@
+#pragma once
+
+#include "common/utils/theme/text_styles.h"
+
+#include <QColor>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class TapArea;
+
+// A check circle and a text, tappable with a rectangular press highlight: the filled check circle in
+// `color` while selected, else an empty circle outline in the default icon colour; a 4-pixel gap;
+// the text in its style. Inner margin 4, corner radius 8.5.
+class CheckedCircleLabel : public QWidget {
+    Q_OBJECT
+public:
+    CheckedCircleLabel(QColor color, bool selected, std::function<void()> onTap, TextStyleName style, QString text,
+                       QWidget* parent = nullptr);
+
+    bool isSelected() const { return _selected; }
+    const QString& text() const { return _text; }
+    TapArea* tapArea() const { return _tap; }
+
+private:
+    bool _selected;
+    QString _text;
+    TapArea* _tap;
+};

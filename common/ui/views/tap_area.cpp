@@ -1,0 +1,91 @@
+#include "common/ui/views/tap_area.h"
+
+#include "common/ui/style/kit_style.h"
+#include "common/utils/runtime/clock.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+TapArea::TapArea(QWidget* child, Options options, QWidget* parent)
+    : QWidget(parent), _child(child), _options(std::move(options)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(child);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::TabFocus);
+    setAttribute(Qt::WA_Hover);
+}
+
+void TapArea::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    _pressed = true;
+    _longPressed = false;
+    const int generation = ++_pressGeneration;
+    if (_options.onLongPress) {
+        Clock::singleShot(longPressMs, this, [this, generation] {
+            if (_pressed && generation == _pressGeneration) {
+                _longPressed = true;
+                _options.onLongPress();
+            }
+        });
+    }
+    update();
+    event->accept();
+}
+
+void TapArea::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !_pressed) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    _pressed = false;
+    update();
+    event->accept();
+    if (!_longPressed && rect().contains(event->position().toPoint()) && _options.onTap) {
+        // A copy: the action may delete this area.
+        const auto onTap = _options.onTap;
+        onTap();
+    }
+}
+
+void TapArea::enterEvent(QEnterEvent* event) {
+    _hovered = true;
+    update();
+    QWidget::enterEvent(event);
+}
+
+void TapArea::leaveEvent(QEvent* event) {
+    _hovered = false;
+    update();
+    QWidget::leaveEvent(event);
+}
+
+void TapArea::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Space || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        _options.onTap) {
+        const auto onTap = _options.onTap;
+        onTap();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TapArea::paintEvent(QPaintEvent*) {
+    if (!_options.feedback || (!_pressed && !_hovered)) {
+        return;
+    }
+    // The ink: the text colour at low strength, so it reads on light and dark backgrounds alike.
+    QColor ink = KitStyle::color(PaletteColor::c_black100);
+    ink.setAlphaF(_pressed ? 0.12 : 0.05);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(rect()), _options.radius, _options.radius);
+    painter.fillPath(path, ink);
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+// A tappable area around one child: a press-and-release inside it runs the tap action, a press held
+// for half a second runs the long-press action instead. With feedback it shows the press (and the
+// hover) as a light ink over the child, rounded to `radius`; without it nothing shows.
+class TapArea : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        std::function<void()> onTap = {};
+        std::function<void()> onLongPress = {};
+        bool feedback = true;
+        double radius = 0;
+    };
+
+    TapArea(QWidget* child, Options options, QWidget* parent = nullptr);
+
+    QWidget* child() const { return _child; }
+    bool hasFeedback() const { return _options.feedback; }
+    bool isPressed() const { return _pressed; }
+    void setOnTap(std::function<void()> onTap) { _options.onTap = std::move(onTap); }
+
+    static constexpr int longPressMs = 500;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QWidget* _child;
+    Options _options;
+    bool _pressed = false;
+    bool _hovered = false;
+    bool _longPressed = false;
+    int _pressGeneration = 0;
+};

@@ -1,0 +1,272 @@
+#include "common/ui/dialog/bottom_dialog.h"
+#include "common/ui/dialog/comfirm_util.h"
+#include "common/ui/dialog/custom_dialog.h"
+#include "common/ui/dialog/icon_dialog.h"
+#include "common/ui/dialog/message_dialog_util.h"
+#include "common/ui/dialog/select_sheet.h"
+#include "common/ui/dialog/show_dialog.h"
+#include "common/ui/dialog/widget_dialogs.h"
+#include "common/ui/style/kit_style.h"
+#include "common/utils/router/page_stack.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/language_scope.h"
+#include "tests/support/started_task.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class DialogTest : public ::testing::Test {
+protected:
+    void SetUp() override { showWindow(QSize(1280, 800)); }
+
+    void TearDown() override {
+        delete stack;
+        flushEvents();
+    }
+
+    void showWindow(QSize size) {
+        delete stack;
+        window.resize(size);
+        stack = new PageStack(&window);
+        stack->resize(size);
+        stack->push(new PageRoute(RouteKind::page, QStringLiteral("/home"), {}, [] { return new QWidget; }, false));
+        stack->show();
+        window.show();
+    }
+
+    template <typename W>
+    W* shown() const {
+        QWidget* top = stack->top()->widget();
+        if (auto* self = qobject_cast<W*>(top)) {
+            return self;
+        }
+        return top->findChild<W*>();
+    }
+
+    // A tap on the backdrop, away from the dialog.
+    void tapOutside() const { QTest::mouseClick(stack->top()->widget()->parentWidget(), Qt::LeftButton, {}, QPoint(3, 3)); }
+
+    static QCoro::Task<std::optional<int>> chooseFruit(std::optional<int> selected) {
+        return ShowDialog::showSelectDialog<QString>(
+            [](int, const QString& text, bool) { return new QLabel(text); },
+            {QStringLiteral("apple"), QStringLiteral("pear"), QStringLiteral("plum")}, selected, QStringLiteral("Fruit"));
+    }
+
+    QWidget window;
+    PageStack* stack = nullptr;
+    LanguageScope language{QStringLiteral("zh")};
+};
+
+TEST_F(DialogTest, SelectAnswersTheTappedRowElseTheIndexItOpenedWith) {
+    enum class Close { cross, row2, outside };
+    struct Case {
+        const char* name;
+        std::optional<int> initial;
+        Close close;
+        std::optional<int> expected;
+    };
+    const Case cases[] = {
+        {"close cross", 1, Close::cross, 1},
+        {"row tap", 1, Close::row2, 2},
+        {"tap outside", 1, Close::outside, 1},
+        {"tap outside, nothing selected", std::nullopt, Close::outside, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto chosen = StartedTask<std::optional<int>>::start(chooseFruit(c.initial));
+        SelectSheet* sheet = shown<SelectSheet>();
+        ASSERT_NE(sheet, nullptr);
+        EXPECT_EQ(sheet->title(), QStringLiteral("Fruit"));
+        EXPECT_EQ(sheet->row(0)->height(), SelectSheet::kRowHeight);
+        switch (c.close) {
+        case Close::cross:
+            QTest::mouseClick(sheet->closeButton(), Qt::LeftButton);
+            break;
+        case Close::row2:
+            QTest::mouseClick(sheet->row(2), Qt::LeftButton);
+            break;
+        case Close::outside:
+            tapOutside();
+            break;
+        }
+        flushEvents();
+        ASSERT_TRUE(chosen.done());
+        EXPECT_EQ(chosen.value(), c.expected);
+        EXPECT_EQ(stack->routes().size(), 1);
+    }
+}
+
+TEST_F(DialogTest, SelectSheetIsHeaderAndRowsAndSitsAtTheBottomOfATallWindow) {
+    showWindow(QSize(600, 700));
+    auto chosen = StartedTask<std::optional<int>>::start(chooseFruit(std::nullopt));
+    SelectSheet* sheet = shown<SelectSheet>();
+    ASSERT_NE(sheet, nullptr);
+    // 3 rows ask for 194 pixels: above a quarter of 700, so the sheet is 194 high at the bottom.
+    const QWidget* frame = stack->top()->widget();
+    EXPECT_EQ(frame->geometry(), QRect(0, 700 - 194, 600, 194));
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("selectTitle"))->text(), QStringLiteral("Fruit"));
+    tapOutside();
+    flushEvents();
+    EXPECT_TRUE(chosen.done());
+}
+
+TEST_F(DialogTest, IconTextRowsShowIconsWhereGivenAndTheCheckOnTheChosenRow) {
+    auto chosen = StartedTask<std::optional<int>>::start(ShowDialog::showIconTextSelectDialog(
+        {.texts = {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
+         .icons = QList<SelectIcon>{KitGlyph::camera_alt, KitGlyph::wb_sunny},
+         .selectedIndex = 1}));
+    const QList<IconTextRow*> rows = shown<SelectSheet>()->findChildren<IconTextRow*>();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_TRUE(rows[2]->hasIconColumn());
+    EXPECT_TRUE(rows[1]->hasIcon());
+    EXPECT_FALSE(rows[2]->hasIcon());
+    EXPECT_TRUE(rows[1]->isSelected());
+    EXPECT_EQ(rows[1]->color(), KitStyle::color(PaletteColor::c_blue1));
+    EXPECT_EQ(rows[0]->color(), KitStyle::color(PaletteColor::c_black80));
+    QTest::mouseClick(shown<SelectSheet>()->closeButton(), Qt::LeftButton);
+    flushEvents();
+    EXPECT_EQ(chosen.value(), 1);
+
+    auto plain = StartedTask<std::optional<int>>::start(
+        ShowDialog::showIconTextSelectDialog({.texts = {QStringLiteral("a"), QStringLiteral("b")}}));
+    for (IconTextRow* row : shown<SelectSheet>()->findChildren<IconTextRow*>()) {
+        EXPECT_FALSE(row->hasIconColumn());
+        EXPECT_FALSE(row->isSelected());
+    }
+    // The default title of a chooser without one.
+    EXPECT_EQ(shown<SelectSheet>()->title(), QStringLiteral("选择图片"));
+    tapOutside();
+    flushEvents();
+    EXPECT_EQ(plain.value(), std::nullopt);
+}
+
+TEST_F(DialogTest, WarningAndConfirmAnswerByButtonAndTapOutside) {
+    enum class Press { left, right, outside };
+    struct Case {
+        Press press;
+        bool warning;
+        std::optional<OperationEnum> confirm;
+    };
+    const Case cases[] = {
+        {Press::left, false, std::nullopt},
+        {Press::right, true, OperationEnum::submit},
+        {Press::outside, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.press));
+        const auto press = [&] {
+            CustomDialog* dialog = shown<CustomDialog>();
+            ASSERT_NE(dialog, nullptr);
+            switch (c.press) {
+            case Press::left:
+                QTest::mouseClick(dialog->leftButton(), Qt::LeftButton);
+                break;
+            case Press::right:
+                QTest::mouseClick(dialog->rightButton(), Qt::LeftButton);
+                break;
+            case Press::outside:
+                tapOutside();
+                break;
+            }
+            flushEvents();
+        };
+        auto warning = StartedTask<bool>::start(ShowDialog::showWarningDialog());
+        EXPECT_EQ(shown<CustomDialog>()->mainLabel()->text(), WidgetDialogs::warningText());
+        press();
+        ASSERT_TRUE(warning.done());
+        EXPECT_EQ(warning.value(), c.warning);
+
+        auto confirm = StartedTask<std::optional<OperationEnum>>::start(
+            ComfirmUtil::showComfirmDialog(QStringLiteral("解绑成员？"), QStringLiteral("确定")));
+        press();
+        ASSERT_TRUE(confirm.done());
+        EXPECT_EQ(confirm.value(), c.confirm);
+        EXPECT_EQ(stack->routes().size(), 1);
+    }
+}
+
+TEST_F(DialogTest, SuccessDialogCountsFiveTicksThenCloses) {
+    FakeClock clock;
+    auto closed = StartedTask<void>::start(MessageDialogUtil::showSuccessDialog(QStringLiteral("已成功注销账号")));
+    IconDialog* dialog = shown<IconDialog>();
+    ASSERT_NE(dialog, nullptr);
+    // Side margins of 77.
+    EXPECT_EQ(stack->top()->widget()->geometry().left(), 77);
+    QStringList labels{dialog->closeText()};
+    for (int tick = 1; tick <= 4; ++tick) {
+        clock.advance(1000);
+        labels << dialog->closeText();
+    }
+    EXPECT_EQ(labels, (QStringList{"5秒后关闭", "4秒后关闭", "3秒后关闭", "2秒后关闭", "1秒后关闭"}));
+    EXPECT_FALSE(closed.done());
+    clock.advance(1000);
+    flushEvents();
+    EXPECT_TRUE(closed.done());
+    EXPECT_EQ(stack->routes().size(), 1);
+    EXPECT_EQ(clock.activeTimers(), 0);
+}
+
+TEST_F(DialogTest, SuccessDialogClosedEarlyStopsItsTimerAndClosesNothingLater) {
+    FakeClock clock;
+    auto closed = StartedTask<void>::start(MessageDialogUtil::showSuccessDialog(QStringLiteral("done")));
+    clock.advance(2000);
+    QTest::mouseClick(shown<IconDialog>()->closeButton(), Qt::LeftButton);
+    flushEvents();
+    EXPECT_TRUE(closed.done());
+    EXPECT_EQ(clock.activeTimers(), 0);
+
+    auto other = StartedTask<QVariant>::start(
+        showCenterDialog([](const DialogContext&) { return new QLabel(QStringLiteral("other")); }));
+    clock.advance(10000);
+    flushEvents();
+    EXPECT_FALSE(other.done());
+    EXPECT_EQ(stack->routes().size(), 2);
+    tapOutside();
+    flushEvents();
+}
+
+TEST_F(DialogTest, BottomDialogIsASheetInATallWindowAndACentredDialogInAWideOne) {
+    struct Case {
+        QSize window;
+        bool centred;
+        double height;
+        QRect frame;
+    };
+    const Case cases[] = {
+        {{600, 900}, false, 450, QRect(0, 450, 600, 450)},
+        // 1280 wide: side margins of 1280 / 6; the expanding content takes all of 800 x 0.5.
+        {{1280, 800}, true, 400, QRect(213, 200, 1280 - 2 * 213, 400)},
+    };
+    for (const Case& c : cases) {
+        showWindow(c.window);
+        DialogContext given;
+        auto result = StartedTask<QVariant>::start(showBottomDialog(
+            [&given](const DialogContext& context) {
+                given = context;
+                auto* content = new QLabel(QStringLiteral("content"));
+                content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+                return content;
+            },
+            {.initialRateSize = 0.5}));
+        EXPECT_EQ(given.centred, c.centred);
+        EXPECT_DOUBLE_EQ(given.height, c.height);
+        const QRect frame = stack->top()->widget()->geometry();
+        EXPECT_NEAR(frame.left(), c.frame.left(), 1);
+        EXPECT_NEAR(frame.width(), c.frame.width(), 2);
+        EXPECT_EQ(frame.top(), c.frame.top());
+        EXPECT_EQ(frame.height(), c.frame.height());
+        given.closer.submit<QString>(QStringLiteral("x"));
+        flushEvents();
+        ASSERT_TRUE(result.done());
+        const auto value = operationValueOf<QString>(result.value());
+        ASSERT_TRUE(value.has_value());
+        EXPECT_EQ(value->operation, OperationEnum::submit);
+        EXPECT_EQ(value->value, QStringLiteral("x"));
+    }
+}
+
+}  // namespace
