@@ -18,6 +18,7 @@ UserFormTextBase::Options options(std::optional<TextStyle> hintStyle, std::optio
     o.labelStyle = std::move(labelStyle);
     o.inputFormatter = phoneNumberInputFormatter();
     auto* prefix = new QLabel(QStringLiteral("+86"));
+    prefix->setObjectName(QStringLiteral("phonePrefix"));
     prefix->setFixedWidth(30);
     WidgetStyle::setTextStyle(prefix, TextStyleName::f_14_black60);
     o.prefixIcon = prefix;

@@ -65,6 +65,8 @@ void TabletPadding::resizeEvent(QResizeEvent* event) {
     if (margin != _margin) {
         _margin = margin;
         layout()->setContentsMargins(margin, 0, margin, 0);
+        // Now, not at the next layout pass: the child is placed for this size.
+        layout()->activate();
     }
 }
 
