@@ -18,9 +18,8 @@ QWidget* frameFor(QWidget* content, bool centred) {
     if (content != nullptr) {
         layout->addWidget(content);
     }
-    if (centred) {
-        frame->setGraphicsEffect(new RoundedClipEffect(DialogSurfaces::kCornerRadius, frame));
-    }
+    frame->setGraphicsEffect(centred ? new RoundedClipEffect(DialogSurfaces::kCornerRadius, frame)
+                                     : RoundedClipEffect::topCorners(DialogSurfaces::kSheetCornerRadius, frame));
     return frame;
 }
 
@@ -62,15 +61,23 @@ QCoro::Task<QVariant> DialogSurfaces::openBottomDialog(DialogContentBuilder buil
     }
     const double rate = size.rate;
     const double contentHeight = size.contentHeight;
+    const bool fitContent = options.fitContent;
+    auto frame = std::make_shared<QPointer<QWidget>>();
     OverlayLayout layout;
     layout.dismissOnBarrierTap = true;
-    layout.place = [rate](const QSize& stack) {
-        const int height = int(stack.height() * rate);
+    layout.place = [rate, fitContent, frame](const QSize& stack) {
+        int height = int(stack.height() * rate);
+        if (fitContent && *frame != nullptr) {
+            // Where a phone user would drag the list taller, the sheet shows all its rows at once.
+            height = std::clamp((*frame)->sizeHint().height(), height, stack.height());
+        }
         return QRect(0, stack.height() - height, stack.width(), height);
     };
-    std::function<QWidget*(const DialogCloser&)> build = [builder = std::move(builder),
-                                                          contentHeight](const DialogCloser& closer) {
-        return frameFor(builder({KitStyle::theme(), contentHeight, false, closer}), false);
+    std::function<QWidget*(const DialogCloser&)> build = [builder = std::move(builder), contentHeight,
+                                                          frame](const DialogCloser& closer) {
+        QWidget* made = frameFor(builder({KitStyle::theme(), contentHeight, false, closer}), false);
+        *frame = made;
+        return made;
     };
     co_return co_await pushDialogRoute(RouteKind::bottomSheet, options.name, std::move(build), std::move(layout));
 }

@@ -12,7 +12,8 @@
 class DialogSurfaces {
 public:
     // A bottom sheet of the main page stack: full width, `rate` of the window high, its content
-    // drawing its own background; in the tablet layout a centred dialog instead. Completes with the
+    // drawing its own background under rounded top corners; in the tablet layout a centred dialog
+    // instead. Completes with the
     // value the content closes it with, or null when closed by a tap outside.
     static QCoro::Task<QVariant> openBottomDialog(DialogContentBuilder builder, BottomDialogOptions options);
     // A centred dialog: side margins of dialogWidthPaddingSize, at most `maxHeight` high, corners
@@ -23,4 +24,5 @@ public:
     // desktop window hides nothing there.
     static double bottomPanelOffset() { return 0; }
     static constexpr double kCornerRadius = 10;
+    static constexpr double kSheetCornerRadius = 12;
 };

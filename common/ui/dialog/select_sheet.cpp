@@ -59,7 +59,8 @@ SelectSheet::SelectSheet(const DialogContext& context, QString title, int count,
         auto* holderLayout = new QHBoxLayout(holder);
         holderLayout->setContentsMargins(0, 0, 0, 0);
         if (QWidget* content = rowBuilder(i, selected->has_value() && **selected == i)) {
-            holderLayout->addWidget(content, 1, Qt::AlignLeft | Qt::AlignVCenter);
+            // Rows fill the width; a row that is narrower keeps to the left, as a label does.
+            holderLayout->addWidget(content, 1, Qt::AlignVCenter);
         }
         auto* row = new TapArea(holder, {.onTap = [closer, selected, i] {
                                              *selected = i;
@@ -91,6 +92,11 @@ IconTextRow::IconTextRow(QString text, bool iconColumn, std::optional<SelectIcon
       _color(color) {
     setMinimumHeight(SelectSheet::kRowHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+QSize IconTextRow::sizeHint() const {
+    const QFontMetrics metrics(KitStyle::text(TextStyleName::f_17_black80).font());
+    return {(_iconColumn ? 48 : 0) + metrics.horizontalAdvance(_text) + 26, SelectSheet::kRowHeight};
 }
 
 void IconTextRow::paintEvent(QPaintEvent*) {

@@ -46,6 +46,7 @@ public:
     QColor color() const { return _color; }
     bool hasIconColumn() const { return _iconColumn; }
     bool hasIcon() const { return _icon.has_value(); }
+    QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

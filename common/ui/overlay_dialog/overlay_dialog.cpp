@@ -1,6 +1,6 @@
 #include "common/ui/overlay_dialog/overlay_dialog.h"
 
-#include "common/ui/overlay_dialog/clock_animation.h"
+#include "common/ui/style/clock_animation.h"
 #include "common/ui/style/kit_style.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/router/page_stack.h"
@@ -167,8 +167,9 @@ QWidget* OverlayDialog::_buildPanel(QWidget* parent) {
         }
         return panel;
     }
-    auto* outer = new QVBoxLayout(panel);
-    outer->setContentsMargins(0, 0, 0, 0);
+    // The box and its shadow lie under the content, so only the box casts the shadow.
+    auto* stack = new QGridLayout(panel);
+    stack->setContentsMargins(0, 0, 0, 0);
     auto* box = new PanelBox(_options.backgroundColor);
     if (_options.backgroundColor) {
         auto* shadow = new QGraphicsDropShadowEffect(box);
@@ -177,9 +178,7 @@ QWidget* OverlayDialog::_buildPanel(QWidget* parent) {
         shadow->setBlurRadius(6);
         box->setGraphicsEffect(shadow);
     }
-    outer->addWidget(box);
-    auto* stack = new QGridLayout(box);
-    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(box, 0, 0);
     const Qt::Alignment alignment = _options.alignment.value_or(Qt::AlignTop | Qt::AlignHCenter);
     for (QWidget* view : views) {
         stack->addWidget(view, 0, 0, alignment);

@@ -5,6 +5,12 @@
 
 RoundedClipEffect::RoundedClipEffect(double radius, QObject* parent) : QGraphicsEffect(parent), _radius(radius) {}
 
+RoundedClipEffect* RoundedClipEffect::topCorners(double radius, QObject* parent) {
+    auto* effect = new RoundedClipEffect(radius, parent);
+    effect->_topOnly = true;
+    return effect;
+}
+
 void RoundedClipEffect::setRadius(double radius) {
     _radius = radius;
     update();
@@ -22,7 +28,14 @@ void RoundedClipEffect::draw(QPainter* painter) {
     }
     const QSizeF size = source.deviceIndependentSize();
     QPainterPath path;
-    path.addRoundedRect(QRectF(offset, size), _radius, _radius);
+    const QRectF box(offset, size);
+    path.addRoundedRect(box, _radius, _radius);
+    if (_topOnly) {
+        // Square again below the top corners.
+        QPainterPath lower;
+        lower.addRect(box.adjusted(0, _radius, 0, 0));
+        path = path.united(lower);
+    }
     QBrush brush(source);
     brush.setTransform(QTransform::fromTranslate(offset.x(), offset.y()));
     painter->save();

@@ -8,6 +8,8 @@ class RoundedClipEffect : public QGraphicsEffect {
     Q_OBJECT
 public:
     explicit RoundedClipEffect(double radius, QObject* parent = nullptr);
+    // Only the top corners rounded (bottom sheets).
+    static RoundedClipEffect* topCorners(double radius, QObject* parent = nullptr);
 
     double radius() const { return _radius; }
     void setRadius(double radius);
@@ -17,4 +19,5 @@ protected:
 
 private:
     double _radius;
+    bool _topOnly = false;
 };

@@ -37,7 +37,7 @@ ComplexTextInput::ComplexTextInput(TextController* controller, Options options, 
         column->addWidget(box);
         auto* row = new KitPanel(PaletteColor::c_bg_white);
         auto* rowLayout = new QVBoxLayout(row);
-        rowLayout->setContentsMargins(0, 5, 10, 0);
+        rowLayout->setContentsMargins(0, 5, 10, 8);
         if (_options.maxLength > 0) {
             _counter = new QLabel;
             _counter->setObjectName(QStringLiteral("textCounter"));

@@ -1,5 +1,6 @@
 #include "common/ui/views/common_widget.h"
 
+#include "common/ui/style/clock_animation.h"
 #include "common/ui/style/rounded_clip_effect.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/platform_import/platform_util.h"
@@ -8,7 +9,6 @@
 #include <QGridLayout>
 #include <QPainter>
 #include <QScrollArea>
-#include <QVariantAnimation>
 
 QWidget* wrapInkWell(QWidget* child, std::function<void()> onTap) {
     if (!onTap || child == nullptr) {
@@ -70,17 +70,11 @@ class BadgeHolder::Mark : public QWidget {
 public:
     Mark(const QString& text, QWidget* parent) : QWidget(parent), _text(text) {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        // The badge only slides for the eye; nothing depends on its progress.
-        auto* slide = new QVariantAnimation(this);
-        slide->setStartValue(0.0);
-        slide->setEndValue(1.0);
-        slide->setDuration(200);
-        slide->setEasingCurve(QEasingCurve::OutCubic);
-        connect(slide, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        auto* slide = new ClockAnimation(this);
+        slide->animate(0.0, 1.0, 200, [this](const QVariant& v) {
             _slide = v.toDouble();
             update();
         });
-        slide->start(QAbstractAnimation::DeleteWhenStopped);
     }
 
 protected:

@@ -105,9 +105,11 @@ TEST_F(DialogTest, SelectSheetIsHeaderAndRowsAndSitsAtTheBottomOfATallWindow) {
     auto chosen = StartedTask<std::optional<int>>::start(chooseFruit(std::nullopt));
     SelectSheet* sheet = shown<SelectSheet>();
     ASSERT_NE(sheet, nullptr);
-    // 3 rows ask for 194 pixels: above a quarter of 700, so the sheet is 194 high at the bottom.
+    // 3 rows ask for 194 pixels (above a quarter of 700); where a phone's sheet would be dragged up to
+    // show the last row, this one is as high as header, rows and bottom margin: 50 + 150 + 20.
     const QWidget* frame = stack->top()->widget();
-    EXPECT_EQ(frame->geometry(), QRect(0, 700 - 194, 600, 194));
+    EXPECT_EQ(frame->geometry(), QRect(0, 700 - 220, 600, 220));
+    EXPECT_EQ(sheet->row(2)->geometry().bottom() + 1 + 20 + 50, 220);
     EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("selectTitle"))->text(), QStringLiteral("Fruit"));
     tapOutside();
     flushEvents();

@@ -1,4 +1,4 @@
-#include "common/ui/overlay_dialog/clock_animation.h"
+#include "common/ui/style/clock_animation.h"
 #include "common/ui/overlay_dialog/overlay_dialog.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/started_task.h"

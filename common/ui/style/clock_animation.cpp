@@ -1,4 +1,4 @@
-#include "common/ui/overlay_dialog/clock_animation.h"
+#include "common/ui/style/clock_animation.h"
 
 #include "common/utils/runtime/clock.h"
 
