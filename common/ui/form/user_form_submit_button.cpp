@@ -33,21 +33,14 @@ QSize UserFormSubmitButton::sizeHint() const {
 void UserFormSubmitButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const AppTheme* theme = KitStyle::theme();
-    const LayerStyles fallback;
-    const LayerStyles& layers = theme != nullptr ? static_cast<const LayerStyles&>(*theme) : fallback;
+    const LayerStyles& layers = KitStyle::layers();
     const double radius = std::min(25.0, height() / 2.0);
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), radius, radius);
     QLinearGradient gradient = _active.value() ? layers.l_gd1_yellow() : layers.l_gd2_yellow();
     painter.fillPath(path, gradient);
     if (isDown()) {
-        QColor ink = KitStyle::color(PaletteColor::c_black100);
-        ink.setAlphaF(0.10);
-        painter.fillPath(path, ink);
+        painter.fillPath(path, KitStyle::ink(true));
     }
-    const TextStyle style = KitStyle::text(TextStyleName::f_b_17_black80);
-    painter.setFont(style.font());
-    painter.setPen(style.color);
-    painter.drawText(rect(), Qt::AlignCenter, text());
+    KitStyle::drawText(painter, rect(), Qt::AlignCenter, text(), TextStyleName::f_b_17_black80);
 }

@@ -65,9 +65,7 @@ UserFormTextBase::UserFormTextBase(TextController* controller, Options options, 
 }
 
 void UserFormTextBase::_applyLook() {
-    const AppTheme* theme = KitStyle::theme();
-    const LayerStyles fallback;
-    const LayerStyles& layers = theme != nullptr ? static_cast<const LayerStyles&>(*theme) : fallback;
+    const LayerStyles& layers = KitStyle::layers();
     // The controls are laid inside the field once; later looks only restyle it.
     const bool first = !std::exchange(_controlsPlaced, true);
     FieldDecoration look = layers.decoration_circularRound(_options.hintStyle, _options.text, _options.labelStyle,

@@ -138,9 +138,7 @@ UserTextBase::UserTextBase(TextController* controller, Options options, QWidget*
 }
 
 void UserTextBase::_applyLook() {
-    const AppTheme* theme = KitStyle::theme();
-    const LayerStyles fallback;
-    const LayerStyles& layers = theme != nullptr ? static_cast<const LayerStyles&>(*theme) : fallback;
+    const LayerStyles& layers = KitStyle::layers();
     FieldDecoration look = layers.decoration_circularRound1(_options.borderRadius, _options.contentPadding,
                                                              _options.fillColor, _options.hintText);
     if (_line != nullptr) {

@@ -2,6 +2,8 @@
 
 #include "common/utils/locale/locale_messages.h"
 
+#include <QPainter>
+
 AppTheme* KitStyle::theme() {
     return AppTheme::instance();
 }
@@ -18,6 +20,25 @@ QColor KitStyle::color(PaletteColor name) {
 TextStyle KitStyle::text(TextStyleName name) {
     const AppTheme* current = theme();
     return current != nullptr ? current->textStyle(name) : TextStyles().textStyle(name);
+}
+
+const LayerStyles& KitStyle::layers() {
+    static const LayerStyles fallback;
+    const AppTheme* current = theme();
+    return current != nullptr ? static_cast<const LayerStyles&>(*current) : fallback;
+}
+
+QColor KitStyle::ink(bool pressed) {
+    QColor ink = color(PaletteColor::c_black100);
+    ink.setAlphaF(pressed ? 0.12 : 0.05);
+    return ink;
+}
+
+void KitStyle::drawText(QPainter& painter, const QRectF& rect, int flags, const QString& text, TextStyleName name) {
+    const TextStyle style = KitStyle::text(name);
+    painter.setFont(style.font());
+    painter.setPen(style.color);
+    painter.drawText(rect, flags, text);
 }
 
 bool KitStyle::isDark() {

@@ -5,6 +5,9 @@
 #include <QColor>
 #include <QFont>
 
+class QPainter;
+class QRectF;
+
 // The kit's views read their colours and text styles here at paint time: from the registered
 // AppTheme (the brightness in force), or the light palette when none is registered (headless tests).
 class KitStyle {
@@ -15,6 +18,14 @@ public:
     static QColor color(PaletteColor name);
     static TextStyle text(TextStyleName name);
     static bool isDark();
+    // The gradients and field looks of the theme in force.
+    static const LayerStyles& layers();
+
+    // The press (or hover) feedback laid over a control: the text colour at low strength, so it
+    // reads on light and dark backgrounds alike.
+    static QColor ink(bool pressed);
+    // `text` in `rect` with the font and colour of `style`.
+    static void drawText(QPainter& painter, const QRectF& rect, int flags, const QString& text, TextStyleName style);
 };
 
 // The language pick of the kit's own texts: the Chinese text while the Chinese message set is

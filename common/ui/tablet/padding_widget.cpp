@@ -159,8 +159,6 @@ void ButtonWithPadding::paintEvent(QPaintEvent*) {
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 13, 13);
     painter.fillPath(path, on ? _color : KitStyle::color(PaletteColor::c_grayF0));
-    const TextStyle style = KitStyle::text(on ? _style : TextStyleName::f_14_black60);
-    painter.setFont(style.font());
-    painter.setPen(style.color);
-    painter.drawText(rect().adjusted(12, 0, -12, 0), Qt::AlignCenter, _label);
+    KitStyle::drawText(painter, rect().adjusted(12, 0, -12, 0), Qt::AlignCenter, _label,
+                       on ? _style : TextStyleName::f_14_black60);
 }

@@ -21,10 +21,8 @@ void SharpCloseButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     if (isDown() || underMouse()) {
-        QColor ink = KitStyle::color(PaletteColor::c_black100);
-        ink.setAlphaF(isDown() ? 0.12 : 0.05);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(ink);
+        painter.setBrush(KitStyle::ink(isDown()));
         painter.drawEllipse(rect());
     }
     painter.drawPixmap(5, 5, KitPictures::pixmap(KitPicture::close, QSize(_size, _size), KitStyle::color(_color),

@@ -34,19 +34,13 @@ protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const AppTheme* theme = KitStyle::theme();
-        const LayerStyles fallback;
-        const LayerStyles& layers = theme != nullptr ? static_cast<const LayerStyles&>(*theme) : fallback;
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), 4, 4);
-        painter.fillPath(path, layers.l_gd1_yellow());
+        painter.fillPath(path, KitStyle::layers().l_gd1_yellow());
         if (isDown()) {
-            painter.fillPath(path, QColor(0, 0, 0, 28));
+            painter.fillPath(path, KitStyle::ink(true));
         }
-        const TextStyle style = KitStyle::text(TextStyleName::f_14_black60);
-        painter.setFont(style.font());
-        painter.setPen(style.color);
-        painter.drawText(rect(), Qt::AlignCenter, text());
+        KitStyle::drawText(painter, rect(), Qt::AlignCenter, text(), TextStyleName::f_14_black60);
     }
 };
 

@@ -27,10 +27,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         if (isDown() || underMouse()) {
-            QColor ink = KitStyle::color(PaletteColor::c_black100);
-            ink.setAlphaF(isDown() ? 0.12 : 0.05);
             painter.setPen(Qt::NoPen);
-            painter.setBrush(ink);
+            painter.setBrush(KitStyle::ink(isDown()));
             painter.drawEllipse(rect().center() + QPointF(1, 1), 20, 20);
         }
         // The font's chevron sits left of its box; nudge it to the optical centre.

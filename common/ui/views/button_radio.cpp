@@ -46,12 +46,7 @@ void ButtonRadio::paintEvent(QPaintEvent*) {
         painter.drawPath(path);
     }
     if (_pressed) {
-        QColor ink = KitStyle::color(PaletteColor::c_black100);
-        ink.setAlphaF(0.12);
-        painter.fillPath(path, ink);
+        painter.fillPath(path, KitStyle::ink(true));
     }
-    const TextStyle style = KitStyle::text(TextStyleName::f_12_black80);
-    painter.setFont(style.font());
-    painter.setPen(style.color);
-    painter.drawText(rect(), Qt::AlignCenter, _label);
+    KitStyle::drawText(painter, rect(), Qt::AlignCenter, _label, TextStyleName::f_12_black80);
 }

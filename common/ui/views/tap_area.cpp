@@ -80,9 +80,7 @@ void TapArea::paintEvent(QPaintEvent*) {
     if (!_options.feedback || (!_pressed && !_hovered)) {
         return;
     }
-    // The ink: the text colour at low strength, so it reads on light and dark backgrounds alike.
-    QColor ink = KitStyle::color(PaletteColor::c_black100);
-    ink.setAlphaF(_pressed ? 0.12 : 0.05);
+    const QColor ink = KitStyle::ink(_pressed);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;

@@ -10,6 +10,7 @@
 #include "common/utils/router/page_stack.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/language_scope.h"
+#include "tests/support/stack_window.h"
 #include "tests/support/started_task.h"
 
 #include <QLabel>
@@ -21,34 +22,12 @@ namespace {
 
 class DialogTest : public ::testing::Test {
 protected:
-    void SetUp() override { showWindow(QSize(1280, 800)); }
-
-    void TearDown() override {
-        delete stack;
-        flushEvents();
-    }
-
-    void showWindow(QSize size) {
-        delete stack;
-        window.resize(size);
-        stack = new PageStack(&window);
-        stack->resize(size);
-        stack->push(new PageRoute(RouteKind::page, QStringLiteral("/home"), {}, [] { return new QWidget; }, false));
-        stack->show();
-        window.show();
-    }
-
+    void showWindow(QSize size) { screen.reshape(size); }
     template <typename W>
     W* shown() const {
-        QWidget* top = stack->top()->widget();
-        if (auto* self = qobject_cast<W*>(top)) {
-            return self;
-        }
-        return top->findChild<W*>();
+        return screen.shown<W>();
     }
-
-    // A tap on the backdrop, away from the dialog.
-    void tapOutside() const { QTest::mouseClick(stack->top()->widget()->parentWidget(), Qt::LeftButton, {}, QPoint(3, 3)); }
+    void tapOutside() const { screen.tapOutside(); }
 
     static QCoro::Task<std::optional<int>> chooseFruit(std::optional<int> selected) {
         return ShowDialog::showSelectDialog<QString>(
@@ -56,8 +35,7 @@ protected:
             {QStringLiteral("apple"), QStringLiteral("pear"), QStringLiteral("plum")}, selected, QStringLiteral("Fruit"));
     }
 
-    QWidget window;
-    PageStack* stack = nullptr;
+    StackWindow screen{QSize(1280, 800)};
     LanguageScope language{QStringLiteral("zh")};
 };
 
@@ -96,7 +74,7 @@ TEST_F(DialogTest, SelectAnswersTheTappedRowElseTheIndexItOpenedWith) {
         flushEvents();
         ASSERT_TRUE(chosen.done());
         EXPECT_EQ(chosen.value(), c.expected);
-        EXPECT_EQ(stack->routes().size(), 1);
+        EXPECT_EQ(screen.stack()->routes().size(), 1);
     }
 }
 
@@ -107,7 +85,7 @@ TEST_F(DialogTest, SelectSheetIsHeaderAndRowsAndSitsAtTheBottomOfATallWindow) {
     ASSERT_NE(sheet, nullptr);
     // 3 rows ask for 194 pixels (above a quarter of 700); where a phone's sheet would be dragged up to
     // show the last row, this one is as high as header, rows and bottom margin: 50 + 150 + 20.
-    const QWidget* frame = stack->top()->widget();
+    const QWidget* frame = screen.stack()->top()->widget();
     EXPECT_EQ(frame->geometry(), QRect(0, 700 - 220, 600, 220));
     EXPECT_EQ(sheet->row(2)->geometry().bottom() + 1 + 20 + 50, 220);
     EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("selectTitle"))->text(), QStringLiteral("Fruit"));
@@ -187,7 +165,7 @@ TEST_F(DialogTest, WarningAndConfirmAnswerByButtonAndTapOutside) {
         press();
         ASSERT_TRUE(confirm.done());
         EXPECT_EQ(confirm.value(), c.confirm);
-        EXPECT_EQ(stack->routes().size(), 1);
+        EXPECT_EQ(screen.stack()->routes().size(), 1);
     }
 }
 
@@ -197,7 +175,7 @@ TEST_F(DialogTest, SuccessDialogCountsFiveTicksThenCloses) {
     IconDialog* dialog = shown<IconDialog>();
     ASSERT_NE(dialog, nullptr);
     // Side margins of 77.
-    EXPECT_EQ(stack->top()->widget()->geometry().left(), 77);
+    EXPECT_EQ(screen.stack()->top()->widget()->geometry().left(), 77);
     QStringList labels{dialog->closeText()};
     for (int tick = 1; tick <= 4; ++tick) {
         clock.advance(1000);
@@ -208,7 +186,7 @@ TEST_F(DialogTest, SuccessDialogCountsFiveTicksThenCloses) {
     clock.advance(1000);
     flushEvents();
     EXPECT_TRUE(closed.done());
-    EXPECT_EQ(stack->routes().size(), 1);
+    EXPECT_EQ(screen.stack()->routes().size(), 1);
     EXPECT_EQ(clock.activeTimers(), 0);
 }
 
@@ -226,7 +204,7 @@ TEST_F(DialogTest, SuccessDialogClosedEarlyStopsItsTimerAndClosesNothingLater) {
     clock.advance(10000);
     flushEvents();
     EXPECT_FALSE(other.done());
-    EXPECT_EQ(stack->routes().size(), 2);
+    EXPECT_EQ(screen.stack()->routes().size(), 2);
     tapOutside();
     flushEvents();
 }
@@ -256,7 +234,7 @@ TEST_F(DialogTest, BottomDialogIsASheetInATallWindowAndACentredDialogInAWideOne)
             {.initialRateSize = 0.5}));
         EXPECT_EQ(given.centred, c.centred);
         EXPECT_DOUBLE_EQ(given.height, c.height);
-        const QRect frame = stack->top()->widget()->geometry();
+        const QRect frame = screen.stack()->top()->widget()->geometry();
         EXPECT_NEAR(frame.left(), c.frame.left(), 1);
         EXPECT_NEAR(frame.width(), c.frame.width(), 2);
         EXPECT_EQ(frame.top(), c.frame.top());

@@ -37,6 +37,7 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/language_scope.h"
 #include "tests/support/os_scope.h"
+#include "tests/support/stack_window.h"
 #include "tests/support/started_task.h"
 #include "tests/support/task_runner.h"
 
@@ -257,47 +258,30 @@ TEST_F(GalleryTest, FormFields) {
     });
 }
 
-// A window with the page stack over a simple page, for the dialogs.
-class Screen {
+// The page the dialogs open over: an app bar and an empty view in the centred column.
+QWidget* homePage() {
+    auto* body = new QWidget;
+    body->setAttribute(Qt::WA_StyledBackground);
+    WidgetStyle::setBackground(body, PaletteColor::c_background);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new AppBarNormal(zhEn(QStringLiteral("我们家"), QStringLiteral("Our home"))));
+    column->addWidget(EmptyView::empty(), 1);
+    return wrapTabletPadding(body);
+}
+
+// A window with the page stack over the home page.
+class Screen : public StackWindow {
 public:
-    explicit Screen(QSize size) {
-        window.resize(size);
-        stack = new PageStack(&window);
-        stack->resize(size);
-        stack->push(new PageRoute(RouteKind::page, QStringLiteral("/home"), {}, [] { return page(); }, false));
-        stack->show();
-        window.show();
-        flushEvents();
-    }
-    ~Screen() {
-        delete stack;
-        flushEvents();
-    }
+    explicit Screen(QSize size) : StackWindow(size, homePage) {}
 
-    static QWidget* page() {
-        auto* body = new QWidget;
-        body->setAttribute(Qt::WA_StyledBackground);
-        WidgetStyle::setBackground(body, PaletteColor::c_background);
-        auto* column = new QVBoxLayout(body);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new AppBarNormal(zhEn(QStringLiteral("我们家"), QStringLiteral("Our home"))));
-        column->addWidget(EmptyView::empty(), 1);
-        return wrapTabletPadding(body);
-    }
-
-    QImage shot() {
-        flushEvents();
-        return window.grab().toImage();
-    }
+    QImage shot() { return grab(); }
     void closeTop() {
-        if (stack->routes().size() > 1) {
-            stack->pop();
+        if (stack()->routes().size() > 1) {
+            stack()->pop();
         }
         flushEvents();
     }
-
-    QWidget window;
-    PageStack* stack;
 };
 
 const QSize kWide(1024, 680);
@@ -418,9 +402,9 @@ TEST_F(GalleryTest, ToastsAndOverlayDialogs) {
     for (const Toast& toast : toasts) {
         everyLook(toast.name, [&] {
             Screen screen(kTall);
-            ScopedService<ToastPresenter> presenter(std::make_shared<ToastOverlay>(&screen.window));
+            ScopedService<ToastPresenter> presenter(std::make_shared<ToastOverlay>(&screen.window()));
             toast.show();
-            auto* bubble = screen.window.findChild<ToastBubble*>();
+            auto* bubble = screen.window().findChild<ToastBubble*>();
             auto* fade = bubble != nullptr ? qobject_cast<QGraphicsOpacityEffect*>(bubble->graphicsEffect()) : nullptr;
             if (fade != nullptr) {
                 QTest::qWaitFor([&] { return fade->opacity() >= 1.0; }, 2000);
@@ -441,7 +425,7 @@ TEST_F(GalleryTest, ToastsAndOverlayDialogs) {
                 return QList<QWidget*>{mark};
             },
             150, 150, {.alignment = Qt::AlignCenter, .barrierPageClickable = true});
-        OverlayDialogManager::show(&dialog, &screen.window);
+        OverlayDialogManager::show(&dialog, &screen.window());
         clock.advance(500);
         QImage picture = screen.shot();
         OverlayDialogManager::hideAll();
@@ -460,8 +444,8 @@ TEST_F(GalleryTest, ToastsAndOverlayDialogs) {
                 WidgetStyle::setTextStyle(title, TextStyleName::f_b_15_black80);
                 return QList<QWidget*>{title};
             },
-            110, dialogWidth(&screen.window), {.autoClose = false, .backgroundColor = KitStyle::color(PaletteColor::c_black20)});
-        OverlayDialogManager::show(&dialog, &screen.window);
+            110, dialogWidth(&screen.window()), {.autoClose = false, .backgroundColor = KitStyle::color(PaletteColor::c_black20)});
+        OverlayDialogManager::show(&dialog, &screen.window());
         clock.advance(400);
         QImage picture = screen.shot();
         OverlayDialogManager::hideAll();

@@ -8,6 +8,7 @@
 #include "tests/support/language_scope.h"
 #include "tests/support/recording_toast.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/stack_window.h"
 #include "tests/support/started_task.h"
 
 #include <QLabel>
@@ -36,31 +37,16 @@ std::function<QCoro::Task<bool>(QString)> savingTo(const std::shared_ptr<Store>&
 
 class EditorTest : public ::testing::Test {
 protected:
-    void SetUp() override { showWindow(QSize(1280, 800)); }
-    void TearDown() override {
-        delete stack;
-        flushEvents();
-    }
+    void showWindow(QSize size) { screen.reshape(size); }
 
-    void showWindow(QSize size) {
-        delete stack;
-        window.resize(size);
-        stack = new PageStack(&window);
-        stack->resize(size);
-        stack->push(new PageRoute(RouteKind::page, QStringLiteral("/home"), {}, [] { return new QWidget; }, false));
-        stack->show();
-        window.show();
-    }
-
-    SingleTextEditorPage* editor() const { return stack->top()->widget()->findChild<SingleTextEditorPage*>(); }
-    SingleTextEditorPage* page() const { return qobject_cast<SingleTextEditorPage*>(stack->top()->widget()); }
+    SingleTextEditorPage* editor() const { return screen.stack()->top()->widget()->findChild<SingleTextEditorPage*>(); }
+    SingleTextEditorPage* page() const { return qobject_cast<SingleTextEditorPage*>(screen.stack()->top()->widget()); }
 
     void type(const QString& text) const {
         editor()->controller()->setText(text);
     }
 
-    QWidget window;
-    PageStack* stack = nullptr;
+    StackWindow screen{QSize(1280, 800)};
     std::shared_ptr<Store> store = std::make_shared<Store>();
     ScopedRecordingToast toasts;
     LanguageScope language{QStringLiteral("zh")};
@@ -192,7 +178,7 @@ TEST_F(EditorTest, SheetInATallWindowClosesByTheAreaAboveItsHeader) {
     ASSERT_NE(editor(), nullptr);
     ASSERT_NE(editor()->emptyArea(), nullptr);
     // A full-height sheet.
-    EXPECT_EQ(stack->top()->widget()->geometry(), QRect(0, 0, 500, 900));
+    EXPECT_EQ(screen.stack()->top()->widget()->geometry(), QRect(0, 0, 500, 900));
     QTest::mouseClick(editor()->emptyArea(), Qt::LeftButton, {}, QPoint(100, 100));
     flushEvents();
     ASSERT_TRUE(result.done());
