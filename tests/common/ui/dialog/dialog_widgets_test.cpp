@@ -8,12 +8,18 @@
 #include "common/ui/dialog/widget_dialogs.h"
 #include "common/ui/style/kit_style.h"
 #include "common/utils/router/page_stack.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/storage/shared_preference_utils.h"
+#include "common/utils/theme/app_theme.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/language_scope.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/stack_window.h"
 #include "tests/support/started_task.h"
+#include "tests/support/task_runner.h"
 
 #include <QLabel>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -247,6 +253,76 @@ TEST_F(DialogTest, BottomDialogIsASheetInATallWindowAndACentredDialogInAWideOne)
         EXPECT_EQ(value->operation, OperationEnum::submit);
         EXPECT_EQ(value->value, QStringLiteral("x"));
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Preferences in a folder of the test's own, so the theme can store the mode it is switched to.
+class ThemeModeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        PreferenceOptions options;
+        options.folder = folder.path();
+        options.develop = false;
+        runTask(SharedPreferenceUtils::init(options));
+    }
+    void TearDown() override { SharedPreferenceUtils::close(); }
+
+    QTemporaryDir folder;
+    AppTheme theme{materialColors().front(), ThemeMode::dark};
+    ScopedService<AppTheme> registered{&theme};
+    LanguageScope language{QStringLiteral("en")};
+};
+
+TEST_F(ThemeModeTest, BrightnessPickerOffersTheThreeModesAndAppliesTheChoice) {
+    ScriptedDialogs dialogs;
+    int notified = 0;
+    theme.addListener([&] { ++notified; });
+
+    dialogs.answerIconTextSelect(0);
+    runTask(WidgetDialogs().showBrightnessPicker());
+    ASSERT_EQ(dialogs.calls().size(), 1u);
+    const ScriptedDialogs::Call& chooser = dialogs.calls().front();
+    EXPECT_EQ(chooser.title, QStringLiteral("Brightness"));
+    EXPECT_EQ(chooser.items, (QStringList{"System", "Light Mode", "Dark Mode"}));
+    // Opened in dark mode: the dark row is the chosen one.
+    EXPECT_EQ(chooser.selectedIndex, 2);
+    EXPECT_EQ(theme.themeMode(), ThemeMode::system);
+    EXPECT_EQ(notified, 1);
+
+    // Closed without a choice: the current mode is applied again.
+    runTask(WidgetDialogs().showBrightnessPicker());
+    EXPECT_EQ(theme.themeMode(), ThemeMode::system);
+    EXPECT_EQ(notified, 2);
+}
+
+// What a controller does with the confirm dialog: goes on only when confirmed.
+QCoro::Task<bool> unbindMember(QStringList* members, QString name) {
+    QCoro::Task<std::optional<OperationEnum>> asking = ComfirmUtil::showComfirmDialog(
+        QStringLiteral("确定要解除") + name + QStringLiteral("的绑定吗？"), QStringLiteral("确定"));
+    const std::optional<OperationEnum> answer = co_await std::move(asking);
+    if (answer != OperationEnum::submit) {
+        co_return false;
+    }
+    members->removeAll(name);
+    co_return true;
+}
+
+TEST(ScriptedDialogsSeam, AControllerAsksWithoutAWindowAndSeesTheScriptedAnswers) {
+    ScriptedDialogs dialogs;
+    QStringList members{QStringLiteral("Alice"), QStringLiteral("Bob")};
+    dialogs.answerConfirm(false);
+    EXPECT_FALSE(runTask(unbindMember(&members, QStringLiteral("Bob"))));
+    dialogs.answerConfirm(true);
+    EXPECT_TRUE(runTask(unbindMember(&members, QStringLiteral("Bob"))));
+    EXPECT_EQ(members, QStringList{QStringLiteral("Alice")});
+    const auto asked = dialogs.callsOf(ScriptedDialogs::Kind::confirm);
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].text, QStringLiteral("确定要解除Bob的绑定吗？"));
+    EXPECT_EQ(asked[0].title, QStringLiteral("确定"));
 }
 
 }  // namespace
