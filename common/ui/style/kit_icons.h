@@ -7,35 +7,38 @@
 class QPainter;
 class QRectF;
 
-// The glyphs of the Material Design icon font the kit draws, by the font's own names.
-enum class KitGlyph : char32_t {
-    close = 0xe5cd,
-    check = 0xe5ca,
-    check_circle = 0xe86c,
-    radio_button_unchecked = 0xe836,
-    cancel = 0xe5c9,
-    visibility = 0xe8f4,
-    visibility_off = 0xe8f5,
-    expand_less = 0xe5ce,
-    expand_more = 0xe5cf,
-    arrow_back_ios = 0xe5e0,
-    ad_units = 0xef39,
-    wb_sunny = 0xe430,
-    mode_night = 0xf036,
-    camera_alt = 0xe3b0,
-    picture_in_picture_alt = 0xe911,
-    inbox = 0xe156,
-    cloud_off = 0xe2c1,
-    done = 0xe876,
-};
+// The glyphs of the Material Design icon font the kit draws, as compiled names (a misspelt icon is a
+// compile error); each is the font's glyph of the same name.
+#define QB_KIT_GLYPHS(X)      \
+    X(close)                  \
+    X(check)                  \
+    X(check_circle)           \
+    X(radio_button_unchecked) \
+    X(cancel)                 \
+    X(visibility)             \
+    X(visibility_off)         \
+    X(expand_less)            \
+    X(expand_more)            \
+    X(arrow_back_ios)         \
+    X(ad_units)               \
+    X(wb_sunny)               \
+    X(mode_night)             \
+    X(camera_alt)             \
+    X(picture_in_picture_alt) \
+    X(inbox)                  \
+    X(cloud_off)
 
-// Glyph icons from the system's Material Design icon font (registered with Qt on first use). Without
-// the font nothing is drawn and a warning is logged once.
+#define QB_KIT_GLYPH_VALUE(name) name,
+enum class KitGlyph { QB_KIT_GLYPHS(QB_KIT_GLYPH_VALUE) };
+#undef QB_KIT_GLYPH_VALUE
+
+// Draws the kit's glyph icons with the Material icon font of the icons area. Without the font
+// nothing is drawn (the icons area logs that once).
 class KitIcons {
 public:
-    static bool isAvailable();
-    // The icon font at `pixelSize` pixels.
-    static QFont font(int pixelSize);
+    // The font's name of the glyph ("check_circle").
+    static QString name(KitGlyph glyph);
+    // The glyph as text in the icon font.
     static QString text(KitGlyph glyph);
     // Draws `glyph` centred in `box`, `size` pixels high, in `color`.
     static void paint(QPainter& painter, KitGlyph glyph, const QRectF& box, double size, const QColor& color);

@@ -1,4 +1,5 @@
 #include "common/ui/form/user_form_submit_button.h"
+#include "common/ui/style/kit_icons.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/async_widget.h"
 #include "common/ui/views/button_radio.h"
@@ -19,6 +20,12 @@
 #include <stdexcept>
 
 namespace {
+
+TEST(KitGlyphs, EveryGlyphTheKitDrawsIsInTheIconFont) {
+#define QB_KIT_GLYPH_CHECK(name) EXPECT_FALSE(KitIcons::text(KitGlyph::name).isEmpty()) << #name;
+    QB_KIT_GLYPHS(QB_KIT_GLYPH_CHECK)
+#undef QB_KIT_GLYPH_CHECK
+}
 
 TEST(Wrappers, GiveTheirInputBackWhenTheyHaveNothingToAdd) {
     auto icon = std::make_unique<QLabel>(QStringLiteral("icon"));
