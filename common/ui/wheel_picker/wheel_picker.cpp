@@ -314,6 +314,22 @@ void WheelPicker::paintEvent(QPaintEvent*) {
     for (int c = 0; c < columnCount(); ++c) {
         _drawColumn(painter, c);
     }
+
+    // Rows fade into the background at the top and bottom edges.
+    const double fadeHeight = std::min(36.0, std::max(0.0, middle - kItemHeight / 2.0));
+    if (fadeHeight > 0) {
+        const QColor solid = PickerLook::color(_background);
+        QColor clear = solid;
+        clear.setAlpha(0);
+        QLinearGradient top(0, 0, 0, fadeHeight);
+        top.setColorAt(0, solid);
+        top.setColorAt(1, clear);
+        painter.fillRect(QRectF(0, 0, width(), fadeHeight), top);
+        QLinearGradient bottom(0, height() - fadeHeight, 0, height());
+        bottom.setColorAt(0, clear);
+        bottom.setColorAt(1, solid);
+        painter.fillRect(QRectF(0, height() - fadeHeight, width(), fadeHeight), bottom);
+    }
 }
 
 void WheelPicker::_drawColumn(QPainter& painter, int column) const {

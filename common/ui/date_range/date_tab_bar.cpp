@@ -1,0 +1,80 @@
+#include "common/ui/date_range/date_tab_bar.h"
+
+#include "common/ui/wheel_picker/picker_look.h"
+#include "common/utils/theme/app_theme.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+constexpr double kBarInset = 3;
+}  // namespace
+
+DateTabBar::DateTabBar(QStringList labels, QWidget* parent) : QWidget(parent), _labels(std::move(labels)) {
+    setCursor(Qt::PointingHandCursor);
+    AppTheme::listen(this, [this] { update(); });
+}
+
+void DateTabBar::setCurrentIndex(int index) {
+    if (index < 0 || index >= _labels.size() || index == _current) {
+        return;
+    }
+    _current = index;
+    update();
+    Q_EMIT currentChanged(index);
+}
+
+QRect DateTabBar::tabRect(int index) const {
+    if (index < 0 || index >= _labels.size()) {
+        return {};
+    }
+    const double inner = width() - 2 * kBarInset;
+    const double each = inner / _labels.size();
+    const int left = int(kBarInset + index * each);
+    const int right = int(kBarInset + (index + 1) * each);
+    return QRect(left, int(kBarInset), right - left, int(height() - 2 * kBarInset));
+}
+
+QSize DateTabBar::sizeHint() const {
+    return QSize(int(_labels.size()) * 64, 36);
+}
+
+void DateTabBar::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath bar;
+    bar.addRoundedRect(QRectF(rect()), 8, 8);
+    painter.fillPath(bar, PickerLook::color(PaletteColor::c_grayF0));
+
+    const TextStyle on = PickerLook::text(TextStyleName::f_b_14_black80);
+    const TextStyle off = PickerLook::text(TextStyleName::f_14_black60);
+    for (int i = 0; i < _labels.size(); ++i) {
+        const QRect tab = tabRect(i);
+        if (i == _current) {
+            QPainterPath marker;
+            marker.addRoundedRect(QRectF(tab), 6, 6);
+            painter.fillPath(marker, PickerLook::color(PaletteColor::c_gd1_yellow2));
+            painter.setFont(on.font());
+            // Dark ink reads on the yellow in both brightnesses.
+            painter.setPen(QColor(0, 0, 0, 215));
+        } else {
+            painter.setFont(off.font());
+            painter.setPen(off.color);
+        }
+        painter.drawText(tab, Qt::AlignCenter, _labels.at(i));
+    }
+}
+
+void DateTabBar::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    for (int i = 0; i < _labels.size(); ++i) {
+        if (tabRect(i).contains(event->position().toPoint())) {
+            setCurrentIndex(i);
+            return;
+        }
+    }
+}

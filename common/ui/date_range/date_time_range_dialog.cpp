@@ -1,0 +1,396 @@
+#include "common/ui/date_range/date_time_range_dialog.h"
+
+#include "common/ui/date_range/date_dialog_button.h"
+#include "common/ui/date_range/date_range_rules.h"
+#include "common/ui/date_range/date_tab_bar.h"
+#include "common/ui/date_range/time_ranges_row.h"
+#include "common/ui/wheel_picker/date_time_picker_adapter.h"
+#include "common/ui/wheel_picker/date_time_week_picker_adapter.h"
+#include "common/ui/wheel_picker/picker_look.h"
+#include "common/ui/wheel_picker/wrapped_picker.h"
+#include "common/utils/runtime/clock.h"
+#include "common/utils/theme/app_theme.h"
+#include "common/utils/toast/toast_utils.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr double kCornerRadius = 10;
+constexpr int kTabGap = 15;
+
+DateTimeSuffixes wheelSuffixes() {
+    return {{DateTimeColumn::year, pickerText(QStringLiteral("年"), QStringLiteral("yr"))},
+            {DateTimeColumn::month, pickerText(QStringLiteral("月"), QStringLiteral("mo"))},
+            {DateTimeColumn::day, pickerText(QStringLiteral("日"), QStringLiteral("d"))},
+            {DateTimeColumn::hour, pickerText(QStringLiteral("时"), QStringLiteral("hr."))},
+            {DateTimeColumn::minute, pickerText(QStringLiteral("分"), QStringLiteral("mn."))}};
+}
+
+// Font and colour of a label from the theme in force.
+void applyLabelStyle(QLabel* label, TextStyleName name) {
+    const TextStyle style = PickerLook::text(name);
+    label->setFont(style.font());
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, style.color);
+    label->setPalette(palette);
+}
+
+}  // namespace
+
+DateTimeRangeDialog::DateTimeRangeDialog(DateRangeOptions options, Closer closer,
+                                         DateCalendarView::MonthPicker monthPicker, QWidget* parent)
+    : QWidget(parent),
+      _options(std::move(options)),
+      _closer(std::move(closer)),
+      _monthPicker(std::move(monthPicker)),
+      _range(_options.range),
+      _limits(DateRangeRules::limits(_options.maxMinRange, _options.range)),
+      _tabs(DateRangeRules::tabList(_options.tabs, _options.rangeMode, _options.showTime)),
+      _checkedTab(_tabs.first()),
+      _initStartValue(_options.range.begin),
+      _initEndValue(_options.range.end),
+      _focusedDay(Clock::instance().now()) {
+    setObjectName(QStringLiteral("dateTimeRangeDialog"));
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(int(DateRangeRules::kSideMargin), 0, int(DateRangeRules::kSideMargin),
+                               int(DateRangeRules::kBottomMargin));
+    column->setSpacing(0);
+    column->addWidget(_buildHeader());
+
+    if (_tabs.size() > 1) {
+        QStringList labels;
+        for (DateSelectTab tab : _tabs) {
+            labels << DateRangeRules::tabLabel(tab, _options.showTime);
+        }
+        _tabBar = new DateTabBar(labels, this);
+        _tabBar->setFixedHeight(int(DateRangeRules::kTabBarHeight));
+        connect(_tabBar, &DateTabBar::currentChanged, this, [this](int index) {
+            _checkedTab.set(_tabs.at(index));
+            _rebuild();
+        });
+        column->addWidget(_tabBar);
+    }
+
+    auto* host = new QWidget(this);
+    host->setFixedHeight(std::max(0, int(contentHeight())));
+    _contentLayout = new QVBoxLayout(host);
+    _contentLayout->setContentsMargins(0, 0, 0, 0);
+    _contentLayout->setSpacing(0);
+    column->addWidget(host);
+
+    auto* confirmButton = new DateDialogButton(DateDialogButton::Kind::confirm,
+                                               pickerText(QStringLiteral("确定"), QStringLiteral("Confirm")), this);
+    confirmButton->setObjectName(QStringLiteral("confirm"));
+    confirmButton->setFixedHeight(int(DateRangeRules::kConfirmHeight));
+    connect(confirmButton, &QAbstractButton::clicked, this, &DateTimeRangeDialog::confirm);
+    column->addWidget(confirmButton);
+
+    _rebuild();
+    AppTheme::listen(this, [this] {
+        if (auto* titleLabel = findChild<QLabel*>(QStringLiteral("title"))) {
+            applyLabelStyle(titleLabel, TextStyleName::f_b_17_black80);
+        }
+        _rebuild();
+        update();
+    });
+}
+
+QWidget* DateTimeRangeDialog::_buildHeader() {
+    auto* header = new QWidget(this);
+    header->setFixedHeight(int(DateRangeRules::kHeaderHeight));
+    auto* grid = new QGridLayout(header);
+    grid->setContentsMargins(0, 0, 0, 0);
+
+    auto* titleLabel = new QLabel(title(), header);
+    titleLabel->setObjectName(QStringLiteral("title"));
+    applyLabelStyle(titleLabel, TextStyleName::f_b_17_black80);
+    grid->addWidget(titleLabel, 0, 0, Qt::AlignCenter);
+
+    auto* closeButton = new DateDialogButton(DateDialogButton::Kind::close, QString(), header);
+    closeButton->setObjectName(QStringLiteral("close"));
+    closeButton->setFixedSize(36, 36);
+    connect(closeButton, &QAbstractButton::clicked, this, &DateTimeRangeDialog::close);
+    grid->addWidget(closeButton, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
+
+    auto* actions = new QWidget(header);
+    auto* row = new QHBoxLayout(actions);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(2);
+    const auto addAction = [&](const QString& name, const QString& zh, const QString& en, void (DateTimeRangeDialog::*act)()) {
+        auto* button = new DateDialogButton(DateDialogButton::Kind::text, pickerText(zh, en), actions);
+        button->setObjectName(name);
+        connect(button, &QAbstractButton::clicked, this, act);
+        row->addWidget(button);
+    };
+    const QDateTime now = Clock::instance().now();
+    if (_options.showToday && _limits.inRange(now)) {
+        addAction(QStringLiteral("today"), QStringLiteral("今天"), QStringLiteral("Today"), &DateTimeRangeDialog::today);
+    }
+    addAction(QStringLiteral("reset"), QStringLiteral("重置"), QStringLiteral("reset"), &DateTimeRangeDialog::reset);
+    if (_options.showClear) {
+        addAction(QStringLiteral("clear"), QStringLiteral("清空"), QStringLiteral("clear"), &DateTimeRangeDialog::clear);
+    }
+    grid->addWidget(actions, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
+    return header;
+}
+
+QString DateTimeRangeDialog::title() const {
+    return _options.title.isEmpty() ? DateRangeRules::defaultTitle(_options.rangeMode) : _options.title;
+}
+
+double DateTimeRangeDialog::contentHeight() const {
+    return DateRangeRules::contentHeight(_options.height, _tabs.size() > 1, _options.bottomInset);
+}
+
+double DateTimeRangeDialog::wheelHeight() const {
+    return DateRangeRules::wheelHeight(contentHeight(), _options.rangeMode);
+}
+
+DateDialogButton* DateTimeRangeDialog::button(const QString& name) const {
+    return findChild<DateDialogButton*>(name);
+}
+
+QSize DateTimeRangeDialog::sizeHint() const {
+    return QSize(420, int(_options.height));
+}
+
+void DateTimeRangeDialog::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath sheet;
+    sheet.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+    painter.fillPath(sheet, PickerLook::color(PaletteColor::c_white));
+}
+
+void DateTimeRangeDialog::selectTab(int index) {
+    if (index < 0 || index >= _tabs.size()) {
+        return;
+    }
+    if (_tabBar != nullptr) {
+        _tabBar->setCurrentIndex(index);  // rebuilds through its signal
+    } else if (_checkedTab.value() != _tabs.at(index)) {
+        _checkedTab.set(_tabs.at(index));
+        _rebuild();
+    }
+}
+
+void DateTimeRangeDialog::_rebuild() {
+    if (_content) {
+        // Not deleted at once: the rebuild may come from an event of a view inside it.
+        _contentLayout->removeWidget(_content);
+        _content->hide();
+        _content->deleteLater();
+    }
+    _wheels.clear();
+    _calendar = nullptr;
+    _timeRanges = nullptr;
+
+    switch (_checkedTab.value()) {
+        case DateSelectTab::dayPicker:
+            _content = _buildDayTab();
+            break;
+        case DateSelectTab::calendar:
+            _calendar = new DateCalendarView(&_range, _limits, _options.rangeMode, &_focusedDay, _monthPicker);
+            _content = _calendar;
+            break;
+        case DateSelectTab::timePicker:
+            _content = _buildTimeTab();
+            break;
+        case DateSelectTab::weekPicker:
+        case DateSelectTab::monthPicker:
+        case DateSelectTab::yearPicker:
+            _content = _buildWheelTab(_checkedTab.value());
+            break;
+    }
+    _contentLayout->addWidget(_content, 0, Qt::AlignTop);
+    _content->show();
+}
+
+QLabel* DateTimeRangeDialog::_caption(const QString& zh, const QString& en) const {
+    auto* label = new QLabel(pickerText(zh, en));
+    applyLabelStyle(label, TextStyleName::f_13_black60);
+    label->setContentsMargins(4, 0, 0, 0);
+    label->setFixedHeight(20);
+    return label;
+}
+
+WrappedPicker* DateTimeRangeDialog::_wheel(std::shared_ptr<WheelPickerAdapter> adapter, double height, bool looping,
+                                           std::function<void()> onChange) {
+    auto* wrapped = new WrappedPicker(std::move(adapter), PaletteColor::c_white, PaletteColor::c_white,
+                                      PaletteColor::c_white, height, looping,
+                                      [onChange = std::move(onChange)](int, const QList<int>&) { onChange(); });
+    _wheels << wrapped;
+    return wrapped;
+}
+
+QWidget* DateTimeRangeDialog::_buildDayTab() {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addSpacing(kTabGap);
+    const DateTimeType type = _options.showTime ? DateTimeType::kYMDHM : DateTimeType::kYMD;
+    const auto addWheel = [&](QDateTime DateTimeSelectRange::*end) {
+        auto adapter = std::make_shared<DateTimePickerAdapter>(type, _range.*end, _limits.begin, _limits.end,
+                                                               wheelSuffixes());
+        WrappedPicker* wheel = _wheel(adapter, wheelHeight(), false,
+                                      [this, end, a = adapter.get()] { _range.*end = a->value(); });
+        column->addWidget(wheel->makePicker());
+    };
+    if (_options.rangeMode) {
+        column->addWidget(_caption(QStringLiteral("开始日期"), QStringLiteral("Start Date")));
+    }
+    addWheel(&DateTimeSelectRange::begin);
+    if (_options.rangeMode) {
+        column->addWidget(_caption(QStringLiteral("结束日期"), QStringLiteral("End Date")));
+        addWheel(&DateTimeSelectRange::end);
+    }
+    column->addStretch(1);
+    return page;
+}
+
+QWidget* DateTimeRangeDialog::_buildTimeTab() {
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFixedHeight(std::max(0, int(contentHeight())));
+    QPalette transparent = scroll->palette();
+    transparent.setColor(QPalette::Window, Qt::transparent);
+    scroll->setPalette(transparent);
+    scroll->viewport()->setAutoFillBackground(false);
+
+    auto* page = new QWidget;
+    page->setAutoFillBackground(false);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addSpacing(kTabGap);
+    const auto addWheel = [&](QDateTime DateTimeSelectRange::*end) {
+        auto adapter = std::make_shared<DateTimePickerAdapter>(DateTimeType::kHM, _range.*end, _limits.begin,
+                                                               _limits.end, wheelSuffixes());
+        WrappedPicker* wheel = _wheel(adapter, wheelHeight(), true, [this, end, a = adapter.get()] {
+            _range.*end = a->value();
+            _selectedTimeRange.set(DateRangeRules::selectedTimeRange(_range));
+        });
+        column->addWidget(wheel->makePicker());
+    };
+    if (_options.rangeMode) {
+        column->addWidget(_caption(QStringLiteral("开始时间"), QStringLiteral("Start Time")));
+    }
+    addWheel(&DateTimeSelectRange::begin);
+    if (_options.rangeMode) {
+        column->addWidget(_caption(QStringLiteral("结束时间"), QStringLiteral("End Time")));
+        addWheel(&DateTimeSelectRange::end);
+        column->addSpacing(8);
+        column->addWidget(_caption(QStringLiteral("选择时间范围"), QStringLiteral("Select Time Range")));
+        column->addSpacing(6);
+        _timeRanges = new TimeRangesRow(makeTimeRangeList(), &_selectedTimeRange,
+                                        [this](const DurationRange& preset) { _onPreset(preset); });
+        auto* indent = new QWidget;
+        auto* indentRow = new QHBoxLayout(indent);
+        indentRow->setContentsMargins(4, 0, 4, 12);
+        indentRow->addWidget(_timeRanges);
+        column->addWidget(indent);
+    }
+    column->addStretch(1);
+    scroll->setWidget(page);
+    // The scroll area fills the page it is given; the sheet's colour shows through instead.
+    page->setAutoFillBackground(false);
+    const QColor handle = PickerLook::color(PaletteColor::c_grayCC);
+    scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 0; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+            .arg(handle.name(QColor::HexArgb)));
+    return scroll;
+}
+
+QWidget* DateTimeRangeDialog::_buildWheelTab(DateSelectTab tab) {
+    std::shared_ptr<WheelPickerAdapter> adapter;
+    std::function<QDateTime()> valueOf;
+    if (tab == DateSelectTab::weekPicker) {
+        auto week = std::make_shared<DateTimeWeekPickerAdapter>(
+            _range.begin, _limits.begin, _limits.end, pickerText(QStringLiteral("年"), QStringLiteral("yr")),
+            pickerText(QStringLiteral("周"), QStringLiteral("wk")));
+        valueOf = [a = week.get()] { return a->value(); };
+        adapter = week;
+    } else {
+        auto date = std::make_shared<DateTimePickerAdapter>(
+            tab == DateSelectTab::monthPicker ? DateTimeType::kYM : DateTimeType::kY, _range.begin, _limits.begin,
+            _limits.end, wheelSuffixes());
+        valueOf = [a = date.get()] { return a->value(); };
+        adapter = date;
+    }
+    WrappedPicker* wheel =
+        _wheel(adapter, contentHeight(), false, [this, tab, valueOf] { updateWeekMonthYearDate(tab, valueOf()); });
+    return wheel->makePicker();
+}
+
+void DateTimeRangeDialog::updateWeekMonthYearDate(DateSelectTab tab, const QDateTime& t) {
+    DateRangeRules::updateWeekMonthYearDate(_range, tab, t, _options.showTime);
+}
+
+void DateTimeRangeDialog::_onPreset(const DurationRange& preset) {
+    _selectedTimeRange.set(preset);
+    DateRangeRules::applyTimeRange(_range, preset);
+    _rebuild();
+}
+
+void DateTimeRangeDialog::today() {
+    const QDateTime now = Clock::instance().now();
+    _range.setOneDay(now);
+    _focusedDay.set(now);
+    _rebuild();
+}
+
+void DateTimeRangeDialog::reset() {
+    _range = DateTimeSelectRange(_initStartValue, _initEndValue);
+    const QDateTime focus = _options.rangeMode ? _initEndValue : _initStartValue;
+    _focusedDay.set(focus.isValid() ? focus : Clock::instance().now());
+    _rebuild();
+}
+
+void DateTimeRangeDialog::clear() {
+    _range.clear();
+    if (_closer) {
+        _closer(Result{OperationEnum::submit, DataSelectResult()});
+    }
+}
+
+void DateTimeRangeDialog::close() {
+    if (_closer) {
+        _closer(Result{OperationEnum::cancel, std::nullopt});
+    }
+}
+
+void DateTimeRangeDialog::confirm() {
+    updateWeekMonthYearDate(_checkedTab.value(), _range.begin);
+    if (_options.rangeMode) {
+        if (const std::optional<QString> error = DateRangeRules::confirmError(_range, _options.maxDays)) {
+            ToastUtils::error(*error);
+            return;
+        }
+    } else {
+        _range.end = _range.begin;
+    }
+    const DataSelectResult result([this](DataSelectResultBuilder& b) {
+        b.tab() = _checkedTab.value();
+        b.start() = _range.begin;
+        b.end() = _range.end;
+    });
+    if (_closer) {
+        _closer(Result{OperationEnum::submit, result});
+    }
+}
