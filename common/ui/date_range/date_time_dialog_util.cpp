@@ -1,0 +1,157 @@
+#include "common/ui/date_range/date_time_dialog_util.h"
+
+#include "common/ui/date_range/date_time_range_dialog.h"
+#include "common/utils/datetime/date_time_util.h"
+#include "common/utils/locale/locale_messages.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/platform_import/device_info_util.h"
+#include "common/utils/router/page_stack.h"
+
+#include <fmt/printf.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+using Result = OperationValue<DataSelectResult>;
+
+// The month picker of the calendar tab: the month tab alone, bounded by the calendar's limits.
+QCoro::Task<std::optional<QDateTime>> pickMonth(QDateTime focused, DateTimeSelectRange limits) {
+    return DateTimeDialogUtil::datePickerScrollBottom(
+        std::move(focused), false,
+        DatePickerScrollOptions{.maxEndDate = limits.end, .minStartDate = limits.begin, .tab = DateSelectTab::monthPicker});
+}
+
+// Shows the dialog as an overlay page of the page stack, `options.height` high: centred with side
+// margins of max(30, width / 6) while the window is in the tablet layout (any desktop window wider than
+// high), else as a full-width sheet at the bottom. Completes with what the dialog closed with; null
+// when there is no page stack.
+QCoro::Task<QVariant> showDateSheet(DateRangeOptions options) {
+    PageStack* stack = PageStack::main();
+    if (stack == nullptr) {
+        Log::w(QStringLiteral("date dialog: no page stack to show it on"));
+        co_return QVariant();
+    }
+    const bool centred = DeviceInfoUtil::instance().isTabletUIMode(stack);
+    auto routeRef = std::make_shared<QPointer<PageRoute>>();
+    const auto builder = [options, centred, routeRef, stack]() -> QWidget* {
+        const auto closer = [routeRef](const Result& result) {
+            PageRoute* route = routeRef->data();
+            PageStack* on = PageStack::main();
+            if (route != nullptr && on != nullptr && on->top() == route) {
+                on->pop(QVariant::fromValue(result));
+            }
+        };
+        auto* dialog = new DateTimeRangeDialog(options, closer, &pickMonth);
+        const double windowWidth = stack->width();
+        const double side = centred ? std::max(30.0, windowWidth / 6) : 0;
+        const int height = int(std::min(options.height, double(stack->height())));
+        dialog->setFixedSize(std::max(280, int(windowWidth - 2 * side)), height);
+        return dialog;
+    };
+    auto* route = new PageRoute(centred ? RouteKind::dialog : RouteKind::bottomSheet,
+                                QString::fromLatin1(DateTimeDialogUtil::kRouteName), QVariant(), builder, false);
+    *routeRef = route;
+    const QVariant value = co_await stack->push(route);
+    co_return value;
+}
+
+}  // namespace
+
+QCoro::Task<OperationValue<DataSelectResult>> DateTimeDialogUtil::dateRangePicker(QDateTime initStart,
+                                                                                    DateRangePickerOptions options) {
+    DateRangeOptions dialog;
+    dialog.range = DateTimeSelectRange(initStart, options.rangeMode ? options.initEnd : initStart);
+    dialog.maxMinRange = options.maxMinRange;
+    dialog.title = options.title;
+    dialog.showClear = options.showClear;
+    dialog.showToday = options.showToday;
+    dialog.showTime = options.showTime;
+    dialog.tabs = options.tabs;
+    dialog.rangeMode = options.rangeMode;
+    dialog.height = options.height;
+    dialog.maxDays = options.maxDays;
+
+    const QVariant closed = co_await showDateSheet(std::move(dialog));
+    if (closed.metaType() == QMetaType::fromType<Result>()) {
+        const Result result = closed.value<Result>();
+        if (result.operation == OperationEnum::submit) {
+            co_return result;
+        }
+        co_return Result{result.operation, result.value};
+    }
+    co_return Result{OperationEnum::cancel, std::nullopt};
+}
+
+namespace {
+
+// The options are made outside the coroutines: GCC 12 mishandles braced lists in a coroutine's frame.
+DateRangePickerOptions weekPickerOptions() {
+    DateRangePickerOptions options;
+    options.height = 400;
+    options.maxMinRange = DateTimeSelectRange();
+    options.rangeMode = false;
+    options.showClear = true;
+    options.showTime = false;
+    options.showToday = true;
+    options.tabs = {DateSelectTab::weekPicker};
+    return options;
+}
+
+DateRangePickerOptions scrollPickerOptions(bool showClear, const DatePickerScrollOptions& scroll) {
+    DateRangePickerOptions options;
+    options.height = 400;
+    options.maxMinRange = DateTimeSelectRange(scroll.minStartDate, scroll.maxEndDate);
+    options.rangeMode = false;
+    options.showClear = showClear;
+    options.showTime = scroll.showTime;
+    options.showToday = true;
+    options.tabs = {scroll.tab};
+    return options;
+}
+
+DateRangePickerOptions noAlertOptions(const QString& endText) {
+    DateRangePickerOptions options;
+    options.initEnd = DateTimeUtil::parseTime(endText);
+    options.rangeMode = true;
+    options.showClear = false;
+    options.showTime = true;
+    options.showToday = false;
+    options.tabs = {DateSelectTab::timePicker};
+    const std::string title = LocaleMessages::isCurrentZh() ? fmt::sprintf("选择%s", "勿扰时段")
+                                                            : fmt::sprintf("Select %s", "No Alert Time");
+    options.title = QString::fromStdString(title);
+    return options;
+}
+
+// hours:minutes of a chosen time; "" for none.
+QString minutesText(const std::optional<QDateTime>& value) {
+    return value ? DateTimeUtil::formatTimeString(*value, false) : QString();
+}
+
+std::optional<QDateTime> startOf(const OperationValue<DataSelectResult>& result) {
+    if (result.value && result.value->start()) {
+        return *result.value->start();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QCoro::Task<std::optional<QDateTime>> DateTimeDialogUtil::weekPickerBottom(QDateTime initial) {
+    const Result result = co_await dateRangePicker(std::move(initial), weekPickerOptions());
+    co_return startOf(result);
+}
+
+QCoro::Task<std::optional<QDateTime>> DateTimeDialogUtil::datePickerScrollBottom(QDateTime initial, bool showClear,
+                                                                                 DatePickerScrollOptions options) {
+    const Result result = co_await dateRangePicker(std::move(initial), scrollPickerOptions(showClear, options));
+    co_return startOf(result);
+}
+
+QCoro::Task<QStringList> DateTimeDialogUtil::noAlertTimePicker(QString endText, QString startText) {
+    const Result result = co_await dateRangePicker(DateTimeUtil::parseTime(startText), noAlertOptions(endText));
+    const DataSelectResult chosen = result.value.value_or(DataSelectResult());
+    co_return QStringList{minutesText(chosen.start()), minutesText(chosen.end())};
+}

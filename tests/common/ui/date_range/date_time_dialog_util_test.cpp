@@ -1,0 +1,228 @@
+#include "common/ui/calendar/date_calendar_view.h"
+#include "common/ui/date_range/date_dialog_button.h"
+#include "common/ui/date_range/date_time_dialog_util.h"
+#include "common/ui/date_range/date_time_range_dialog.h"
+#include "common/ui/wheel_picker/wheel_picker.h"
+#include "common/utils/router/page_stack.h"
+#include "common/utils/theme/app_theme.h"
+#include "common/utils/theme/material_swatch.h"
+#include "tests/common/utils/datetime/date_test_support.h"
+#include "tests/common/utils/theme/theme_fixture.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/recording_toast.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// Named, not anonymous: coroutine frames must not hold types without linkage.
+namespace date_dialog_util_test {
+
+// A task started without waiting for it, whose answer the test reads once the user has acted.
+template <typename T>
+struct Pending {
+    std::optional<T> value;
+    bool done = false;
+};
+
+template <typename T>
+QCoro::Task<void> keepAnswer(QCoro::Task<T> task, std::shared_ptr<Pending<T>> pending) {
+    pending->value = co_await std::move(task);
+    pending->done = true;
+}
+
+template <typename T>
+std::shared_ptr<Pending<T>> start(QCoro::Task<T> task) {
+    auto pending = std::make_shared<Pending<T>>();
+    keepAnswer<T>(std::move(task), pending);
+    QCoreApplication::processEvents();
+    return pending;
+}
+
+}  // namespace date_dialog_util_test
+
+namespace {
+
+using date_dialog_util_test::Pending;
+using date_dialog_util_test::start;
+
+class DateDialogUtilTest : public ThemeTest {
+protected:
+    void SetUp() override {
+        ThemeTest::SetUp();
+        theme = AppTheme::install(materialColors().front(), ThemeMode::light);
+        window.resize(1280, 720);
+        stack = new PageStack(&window);
+        stack->resize(window.size());
+        stack->push(new PageRoute(RouteKind::page, QStringLiteral("/home"), {}, [] { return new QWidget; }, true));
+        window.show();
+    }
+
+    DateTimeRangeDialog* top() const {
+        return stack->top() != nullptr ? qobject_cast<DateTimeRangeDialog*>(stack->top()->widget()) : nullptr;
+    }
+
+    template <typename T>
+    T finish(const std::shared_ptr<Pending<T>>& pending) {
+        for (int i = 0; i < 20 && !pending->done; ++i) {
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(pending->done);
+        return pending->value.value_or(T());
+    }
+
+    void click(const QString& button) {
+        DateTimeRangeDialog* dialog = top();
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->button(button), Qt::LeftButton);
+    }
+
+    FakeClock clock{local(2024, 5, 20, 9, 15)};
+    ScopedRecordingToast toasts;
+    std::shared_ptr<AppTheme> theme;
+    QWidget window;
+    PageStack* stack = nullptr;
+};
+
+TEST_F(DateDialogUtilTest, RangePickerIsACentredDialogOnADesktopWindow) {
+    auto pending = start(DateTimeDialogUtil::dateRangePicker(local(2024, 5, 3), {.rangeMode = false}));
+    ASSERT_NE(top(), nullptr);
+    EXPECT_EQ(stack->top()->name(), QStringLiteral("dateDialogBottom"));
+    EXPECT_EQ(stack->top()->kind(), RouteKind::dialog);
+    // Side margins of a sixth of the width, the height asked for.
+    EXPECT_EQ(top()->size(), QSize(853, 570));
+    EXPECT_NEAR(top()->geometry().center().x(), 640, 1);
+    EXPECT_EQ(top()->tabs(), (QList<DateSelectTab>{DateSelectTab::calendar, DateSelectTab::dayPicker}));
+
+    click(QStringLiteral("confirm"));
+    const OperationValue<DataSelectResult> result = finish(pending);
+    EXPECT_EQ(result.operation, OperationEnum::submit);
+    ASSERT_TRUE(result.value);
+    EXPECT_EQ(result.value->start(), local(2024, 5, 3));
+    EXPECT_EQ(result.value->end(), local(2024, 5, 3)) << "one value: the end is the start";
+    EXPECT_EQ(stack->routes().size(), 1);
+}
+
+TEST_F(DateDialogUtilTest, OnATallWindowItIsASheetAtTheBottom) {
+    window.resize(420, 800);
+    stack->resize(window.size());
+    auto pending = start(DateTimeDialogUtil::dateRangePicker(local(2024, 5, 3)));
+    EXPECT_EQ(stack->top()->kind(), RouteKind::bottomSheet);
+    EXPECT_EQ(top()->geometry(), QRect(0, 800 - 570, 420, 570));
+    click(QStringLiteral("close"));
+    EXPECT_EQ(finish(pending), (OperationValue<DataSelectResult>{OperationEnum::cancel, std::nullopt}));
+}
+
+TEST_F(DateDialogUtilTest, ClosedOrClearedConvenienceOperationsGiveNothing) {
+    auto week = start(DateTimeDialogUtil::weekPickerBottom(local(2024, 5, 15, 10, 30)));
+    EXPECT_EQ(top()->tabs(), QList<DateSelectTab>{DateSelectTab::weekPicker});
+    EXPECT_DOUBLE_EQ(top()->options().height, 400);
+    click(QStringLiteral("close"));
+    EXPECT_EQ(finish(week), std::nullopt);
+
+    auto cleared = start(DateTimeDialogUtil::weekPickerBottom(local(2024, 5, 15, 10, 30)));
+    click(QStringLiteral("clear"));
+    EXPECT_EQ(finish(cleared), std::nullopt);
+
+    auto date = start(DateTimeDialogUtil::datePickerScrollBottom(local(2024, 5, 15), false));
+    EXPECT_EQ(top()->button(QStringLiteral("clear")), nullptr);
+    click(QStringLiteral("close"));
+    EXPECT_EQ(finish(date), std::nullopt);
+
+    auto noAlert = start(DateTimeDialogUtil::noAlertTimePicker(QStringLiteral("07:00"), QStringLiteral("22:00")));
+    click(QStringLiteral("close"));
+    EXPECT_EQ(finish(noAlert), QStringList({QString(), QString()}));
+}
+
+TEST_F(DateDialogUtilTest, WeekPickerAnswersTheMonday) {
+    auto week = start(DateTimeDialogUtil::weekPickerBottom(local(2024, 5, 15, 10, 30)));
+    click(QStringLiteral("confirm"));
+    EXPECT_EQ(finish(week), local(2024, 5, 13, 10, 30)) << "the Wednesday's Monday, two days earlier";
+}
+
+TEST_F(DateDialogUtilTest, MonthAndYearTabsAnswerTheirFirstDay) {
+    auto month = start(DateTimeDialogUtil::datePickerScrollBottom(
+        local(2024, 5, 15, 10, 30), true,
+        {.maxEndDate = local(2040, 1, 1), .tab = DateSelectTab::monthPicker}));
+    EXPECT_EQ(top()->limits(), DateTimeSelectRange(local(1930, 1, 1), local(2040, 1, 1)));
+    click(QStringLiteral("confirm"));
+    EXPECT_EQ(finish(month), local(2024, 5, 1));
+
+    auto year = start(DateTimeDialogUtil::datePickerScrollBottom(local(2024, 5, 15), true,
+                                                                 {.tab = DateSelectTab::yearPicker}));
+    click(QStringLiteral("confirm"));
+    EXPECT_EQ(finish(year), local(2024, 1, 1));
+}
+
+TEST_F(DateDialogUtilTest, NoAlertTimePickerKeepsAPeriodOverMidnight) {
+    LanguageScope zh(QStringLiteral("zh"));
+    auto pending = start(DateTimeDialogUtil::noAlertTimePicker(QStringLiteral("07:00"), QStringLiteral("22:00")));
+    DateTimeRangeDialog* dialog = top();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->title(), QStringLiteral("选择勿扰时段"));
+    EXPECT_EQ(dialog->checkedTab(), DateSelectTab::timePicker);
+    EXPECT_EQ(dialog->range(), DateTimeSelectRange(local(2024, 5, 20, 22, 0), local(2024, 5, 20, 7, 0)));
+    EXPECT_EQ(dialog->button(QStringLiteral("today")), nullptr);
+    EXPECT_EQ(dialog->button(QStringLiteral("clear")), nullptr);
+    click(QStringLiteral("confirm"));
+    EXPECT_EQ(finish(pending), QStringList({"22:00", "07:00"}));
+    EXPECT_TRUE(toasts->shown.empty());
+
+    LanguageScope en(QStringLiteral("en"));
+    auto english = start(DateTimeDialogUtil::noAlertTimePicker(QString(), QStringLiteral("8.30")));
+    EXPECT_EQ(top()->title(), QStringLiteral("Select No Alert Time"));
+    EXPECT_EQ(top()->range().begin, local(2024, 5, 20, 8, 30));
+    EXPECT_FALSE(top()->range().end.isValid()) << "an empty text gives no initial value";
+    click(QStringLiteral("confirm"));
+    EXPECT_EQ(finish(english), QStringList({"08:30", "09:15"})) << "the missing end became now";
+}
+
+TEST_F(DateDialogUtilTest, CalendarTitleOpensTheMonthPickerOverTheDialog) {
+    auto pending = start(DateTimeDialogUtil::dateRangePicker(local(2024, 5, 3), {.initEnd = local(2024, 5, 9)}));
+    DateTimeRangeDialog* dialog = top();
+    dialog->selectTab(1);
+    DateCalendarView* calendar = dialog->calendar();
+    ASSERT_NE(calendar, nullptr);
+    QTest::mouseClick(calendar, Qt::LeftButton, {}, calendar->titleRect().center());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(stack->routes().size(), 3);
+    EXPECT_TRUE(calendar->isMonthPickerOpen());
+    DateTimeRangeDialog* months = top();
+    ASSERT_NE(months, dialog);
+    EXPECT_EQ(months->tabs(), QList<DateSelectTab>{DateSelectTab::monthPicker});
+    EXPECT_EQ(months->button(QStringLiteral("clear")), nullptr);
+    EXPECT_EQ(months->range().begin, local(2024, 5, 9)) << "the focused day: the range's end";
+    // One month on with the mouse wheel, then confirm.
+    WheelPicker* wheel = months->findChild<WheelPicker*>();
+    ASSERT_NE(wheel, nullptr);
+    const QPointF p(wheel->columnRect(1).center().x(), wheel->height() / 2.0);
+    QWheelEvent event(p, wheel->mapToGlobal(p), {}, {0, -120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(wheel, &event);
+    QTest::mouseClick(months->button(QStringLiteral("confirm")), Qt::LeftButton);
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(stack->routes().size(), 2);
+    EXPECT_FALSE(calendar->isMonthPickerOpen());
+    EXPECT_EQ(calendar->shownMonth(), QDate(2024, 6, 1));
+    EXPECT_EQ(dialog->range(), DateTimeSelectRange(local(2024, 6, 1), local(2024, 6, 1)));
+
+    // Closed without a month: today.
+    QTest::mouseClick(calendar, Qt::LeftButton, {}, calendar->titleRect().center());
+    QCoreApplication::processEvents();
+    click(QStringLiteral("close"));
+    for (int i = 0; i < 10; ++i) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(dialog->range(), DateTimeSelectRange(local(2024, 5, 20, 9, 15), local(2024, 5, 20, 9, 15)));
+    EXPECT_EQ(calendar->shownMonth(), QDate(2024, 5, 1));
+    click(QStringLiteral("close"));
+    EXPECT_EQ(finish(pending).operation, OperationEnum::cancel);
+}
+
+}  // namespace
