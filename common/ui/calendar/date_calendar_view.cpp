@@ -1,6 +1,6 @@
 #include "common/ui/calendar/date_calendar_view.h"
 
-#include "common/ui/wheel_picker/picker_look.h"
+#include "common/ui/style/kit_style.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/lunar/date_chinese_util.h"
 #include "common/utils/runtime/clock.h"
@@ -266,30 +266,30 @@ void DateCalendarView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.fillRect(rect(), PickerLook::color(PaletteColor::c_white));
+    painter.fillRect(rect(), KitStyle::color(PaletteColor::c_white));
 
     // Header: the month, centred, with the chevron of the month picker beside it.
     const QDate month = shownMonth();
     const DateLocale& names = DateTimeUtil::dateLocale();
-    const QString title = pickerText(QStringLiteral("%1年%2月").arg(month.year()).arg(month.month()),
+    const QString title = zhEn(QStringLiteral("%1年%2月").arg(month.year()).arg(month.month()),
                                      names.monthsLong.at(month.month() - 1) + QStringLiteral(" ") +
                                          QString::number(month.year()));
-    const TextStyle titleStyle = PickerLook::text(TextStyleName::f_b_17_black80);
+    const TextStyle titleStyle = KitStyle::text(TextStyleName::f_b_17_black80);
     painter.setFont(titleStyle.font());
     painter.setPen(titleStyle.color);
     painter.drawText(QRectF(0, 16, width(), 32), Qt::AlignCenter, title);
-    const QColor chevron = PickerLook::color(PaletteColor::c_black60);
+    const QColor chevron = KitStyle::color(PaletteColor::c_black60);
     drawChevron(painter, chevronRect(), _monthPickerOpen.value(), chevron);
 
-    const QColor sideOn = PickerLook::color(PaletteColor::c_black60);
-    const QColor sideOff = PickerLook::color(PaletteColor::c_black20);
+    const QColor sideOn = KitStyle::color(PaletteColor::c_black60);
+    const QColor sideOff = KitStyle::color(PaletteColor::c_black20);
     const QDate firstMonth(firstDay().year(), firstDay().month(), 1);
     const QDate lastMonth(lastDay().year(), lastDay().month(), 1);
     drawSideChevron(painter, previousRect(), true, month > firstMonth ? sideOn : sideOff);
     drawSideChevron(painter, nextRect(), false, month < lastMonth ? sideOn : sideOff);
 
     // Weekday names, Monday first.
-    const TextStyle weekdayStyle = PickerLook::text(TextStyleName::f_12_black40);
+    const TextStyle weekdayStyle = KitStyle::text(TextStyleName::f_12_black40);
     painter.setFont(weekdayStyle.font());
     const double cell = width() / double(kWeekdays);
     for (int d = 0; d < kWeekdays; ++d) {
@@ -309,7 +309,7 @@ void DateCalendarView::_paintDay(QPainter& painter, const QDate& day) const {
     const bool inMonth = day.month() == shownMonth().month();
     const bool enabled = day >= firstDay() && day <= lastDay();
     const QDate today = Clock::instance().now().date();
-    const bool dark = PickerLook::isDark();
+    const bool dark = KitStyle::isDark();
 
     const QDate start = _range->begin.isValid() ? _range->begin.date() : QDate();
     const QDate end = _rangeMode && _range->end.isValid() ? _range->end.date() : QDate();
@@ -335,7 +335,7 @@ void DateCalendarView::_paintDay(QPainter& painter, const QDate& day) const {
         if (day.dayOfWeek() == 7 && !isEnd) {
             band.setRight(cell.right() - 2);
         }
-        QColor bandColour = PickerLook::color(PaletteColor::c_gd2_yellow2);
+        QColor bandColour = KitStyle::color(PaletteColor::c_gd2_yellow2);
         bandColour.setAlphaF(dark ? 0.2f : 0.35f);
         painter.fillRect(band, bandColour);
     }
@@ -343,19 +343,19 @@ void DateCalendarView::_paintDay(QPainter& painter, const QDate& day) const {
     const bool filled = isStart || isEnd;
     if (filled) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(PickerLook::color(PaletteColor::c_gd1_yellow2));
+        painter.setBrush(KitStyle::color(PaletteColor::c_gd1_yellow2));
         painter.drawRoundedRect(marker, 10, 10);
     } else if (day == today) {
-        painter.setPen(QPen(PickerLook::color(PaletteColor::c_gd1_yellow2), 1.5));
+        painter.setPen(QPen(KitStyle::color(PaletteColor::c_gd1_yellow2), 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(marker.adjusted(1, 1, -1, -1), 10, 10);
     }
 
     // On the yellow of a chosen day dark ink reads in both themes.
-    const QColor ink = filled ? QColor(0, 0, 0, 220) : PickerLook::color(PaletteColor::c_black80);
+    const QColor ink = filled ? QColor(0, 0, 0, 220) : KitStyle::color(PaletteColor::c_black80);
     const double dim = !enabled ? 0.25 : (inMonth ? 1.0 : 0.4);
 
-    TextStyle number = PickerLook::text(filled ? TextStyleName::f_b_15_black80 : TextStyleName::f_15_black80);
+    TextStyle number = KitStyle::text(filled ? TextStyleName::f_b_15_black80 : TextStyleName::f_15_black80);
     number.fontSize = 16;
     QColor numberColour = ink;
     numberColour.setAlphaF(float(numberColour.alphaF() * dim));
@@ -366,7 +366,7 @@ void DateCalendarView::_paintDay(QPainter& painter, const QDate& day) const {
 
     // The ordinal of the day in the range, at the top right of the day's box.
     if (const std::optional<int> ordinal = _rangeMode ? ordinalOf(*_range, day) : std::nullopt) {
-        TextStyle small = PickerLook::text(TextStyleName::f_10_blue1);
+        TextStyle small = KitStyle::text(TextStyleName::f_10_blue1);
         QColor colour = filled ? QColor(0x24, 0x4A, 0xC8) : small.color;
         colour.setAlphaF(float(colour.alphaF() * dim));
         painter.setFont(small.font());
@@ -381,9 +381,9 @@ void DateCalendarView::_paintDay(QPainter& painter, const QDate& day) const {
     if (label.name().isEmpty()) {
         return;
     }
-    TextStyle labelStyle = PickerLook::text(TextStyleName::f_10_black40);
+    TextStyle labelStyle = KitStyle::text(TextStyleName::f_10_black40);
     labelStyle.fontSize = kLabelPoints;
-    QColor colour = PickerLook::color(labelColor(label.kind()));
+    QColor colour = KitStyle::color(labelColor(label.kind()));
     if (filled && label.kind() == DateChineseKind::day) {
         colour = QColor(0, 0, 0, 140);
     } else if (filled && label.kind() != DateChineseKind::festival) {

@@ -1,6 +1,6 @@
 #include "common/ui/date_range/date_tab_bar.h"
 
-#include "common/ui/wheel_picker/picker_look.h"
+#include "common/ui/style/kit_style.h"
 #include "common/utils/theme/app_theme.h"
 
 #include <QMouseEvent>
@@ -45,16 +45,16 @@ void DateTabBar::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath bar;
     bar.addRoundedRect(QRectF(rect()), 8, 8);
-    painter.fillPath(bar, PickerLook::color(PaletteColor::c_grayF0));
+    painter.fillPath(bar, KitStyle::color(PaletteColor::c_grayF0));
 
-    const TextStyle on = PickerLook::text(TextStyleName::f_b_14_black80);
-    const TextStyle off = PickerLook::text(TextStyleName::f_14_black60);
+    const TextStyle on = KitStyle::text(TextStyleName::f_b_14_black80);
+    const TextStyle off = KitStyle::text(TextStyleName::f_14_black60);
     for (int i = 0; i < _labels.size(); ++i) {
         const QRect tab = tabRect(i);
         if (i == _current) {
             QPainterPath marker;
             marker.addRoundedRect(QRectF(tab), 6, 6);
-            painter.fillPath(marker, PickerLook::color(PaletteColor::c_gd1_yellow2));
+            painter.fillPath(marker, KitStyle::color(PaletteColor::c_gd1_yellow2));
             painter.setFont(on.font());
             // Dark ink reads on the yellow in both brightnesses.
             painter.setPen(QColor(0, 0, 0, 215));

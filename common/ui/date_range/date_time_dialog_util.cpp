@@ -1,16 +1,12 @@
 #include "common/ui/date_range/date_time_dialog_util.h"
 
 #include "common/ui/date_range/date_time_range_dialog.h"
+#include "common/ui/dialog/show_dialog.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
-#include "common/utils/platform_import/device_info_util.h"
-#include "common/utils/router/page_stack.h"
 
 #include <fmt/printf.h>
-
-#include <algorithm>
-#include <memory>
 
 namespace {
 
@@ -23,38 +19,18 @@ QCoro::Task<std::optional<QDateTime>> pickMonth(QDateTime focused, DateTimeSelec
         DatePickerScrollOptions{.maxEndDate = limits.end, .minStartDate = limits.begin, .tab = DateSelectTab::monthPicker});
 }
 
-// Shows the dialog as an overlay page of the page stack, `options.height` high: centred with side
-// margins of max(30, width / 6) while the window is in the tablet layout (any desktop window wider than
-// high), else as a full-width sheet at the bottom. Completes with what the dialog closed with; null
-// when there is no page stack.
+// The date dialog in a bottom sheet `options.height` high (a centred dialog in the tablet layout);
+// completes with what the dialog closed with, null when the sheet was dismissed.
 QCoro::Task<QVariant> showDateSheet(DateRangeOptions options) {
-    PageStack* stack = PageStack::main();
-    if (stack == nullptr) {
-        Log::w(QStringLiteral("date dialog: no page stack to show it on"));
-        co_return QVariant();
-    }
-    const bool centred = DeviceInfoUtil::instance().isTabletUIMode(stack);
-    auto routeRef = std::make_shared<QPointer<PageRoute>>();
-    const auto builder = [options, centred, routeRef, stack]() -> QWidget* {
-        const auto closer = [routeRef](const Result& result) {
-            PageRoute* route = routeRef->data();
-            PageStack* on = PageStack::main();
-            if (route != nullptr && on != nullptr && on->top() == route) {
-                on->pop(QVariant::fromValue(result));
-            }
-        };
-        auto* dialog = new DateTimeRangeDialog(options, closer, &pickMonth);
-        const double windowWidth = stack->width();
-        const double side = centred ? std::max(30.0, windowWidth / 6) : 0;
-        const int height = int(std::min(options.height, double(stack->height())));
-        dialog->setFixedSize(std::max(280, int(windowWidth - 2 * side)), height);
-        return dialog;
+    BottomDialogOptions sheet;
+    sheet.initialSize = options.height;
+    sheet.name = QString::fromLatin1(DateTimeDialogUtil::kRouteName);
+    DialogContentBuilder builder = [options](const DialogContext& context) -> QWidget* {
+        const DialogCloser closer = context.closer;
+        return new DateTimeRangeDialog(
+            options, [closer](const Result& result) { closer.close(QVariant::fromValue(result)); }, &pickMonth);
     };
-    auto* route = new PageRoute(centred ? RouteKind::dialog : RouteKind::bottomSheet,
-                                QString::fromLatin1(DateTimeDialogUtil::kRouteName), QVariant(), builder, false);
-    *routeRef = route;
-    const QVariant value = co_await stack->push(route);
-    co_return value;
+    co_return co_await showBottomDialog(std::move(builder), std::move(sheet));
 }
 
 }  // namespace
@@ -74,14 +50,9 @@ QCoro::Task<OperationValue<DataSelectResult>> DateTimeDialogUtil::dateRangePicke
     dialog.maxDays = options.maxDays;
 
     const QVariant closed = co_await showDateSheet(std::move(dialog));
-    if (closed.metaType() == QMetaType::fromType<Result>()) {
-        const Result result = closed.value<Result>();
-        if (result.operation == OperationEnum::submit) {
-            co_return result;
-        }
-        co_return Result{result.operation, result.value};
-    }
-    co_return Result{OperationEnum::cancel, std::nullopt};
+    // The close cross answers cancel; a tap outside the sheet answers nothing, which is cancel too.
+    const std::optional<Result> result = operationValueOf<DataSelectResult>(closed);
+    co_return result ? *result : Result{OperationEnum::cancel, std::nullopt};
 }
 
 namespace {

@@ -1,12 +1,14 @@
 #include "common/ui/date_range/date_time_range_dialog.h"
 
-#include "common/ui/date_range/date_dialog_button.h"
 #include "common/ui/date_range/date_range_rules.h"
 #include "common/ui/date_range/date_tab_bar.h"
 #include "common/ui/date_range/time_ranges_row.h"
 #include "common/ui/wheel_picker/date_time_picker_adapter.h"
 #include "common/ui/wheel_picker/date_time_week_picker_adapter.h"
-#include "common/ui/wheel_picker/picker_look.h"
+#include "common/ui/style/kit_style.h"
+#include "common/ui/form/user_form_submit_button.h"
+#include "common/ui/views/image_close.h"
+#include "common/ui/views/tap_area.h"
 #include "common/ui/wheel_picker/wrapped_picker.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/theme/app_theme.h"
@@ -27,20 +29,11 @@ constexpr double kCornerRadius = 10;
 constexpr int kTabGap = 15;
 
 DateTimeSuffixes wheelSuffixes() {
-    return {{DateTimeColumn::year, pickerText(QStringLiteral("年"), QStringLiteral("yr"))},
-            {DateTimeColumn::month, pickerText(QStringLiteral("月"), QStringLiteral("mo"))},
-            {DateTimeColumn::day, pickerText(QStringLiteral("日"), QStringLiteral("d"))},
-            {DateTimeColumn::hour, pickerText(QStringLiteral("时"), QStringLiteral("hr."))},
-            {DateTimeColumn::minute, pickerText(QStringLiteral("分"), QStringLiteral("mn."))}};
-}
-
-// Font and colour of a label from the theme in force.
-void applyLabelStyle(QLabel* label, TextStyleName name) {
-    const TextStyle style = PickerLook::text(name);
-    label->setFont(style.font());
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, style.color);
-    label->setPalette(palette);
+    return {{DateTimeColumn::year, zhEn(QStringLiteral("年"), QStringLiteral("yr"))},
+            {DateTimeColumn::month, zhEn(QStringLiteral("月"), QStringLiteral("mo"))},
+            {DateTimeColumn::day, zhEn(QStringLiteral("日"), QStringLiteral("d"))},
+            {DateTimeColumn::hour, zhEn(QStringLiteral("时"), QStringLiteral("hr."))},
+            {DateTimeColumn::minute, zhEn(QStringLiteral("分"), QStringLiteral("mn."))}};
 }
 
 }  // namespace
@@ -88,18 +81,15 @@ DateTimeRangeDialog::DateTimeRangeDialog(DateRangeOptions options, Closer closer
     _contentLayout->setSpacing(0);
     column->addWidget(host);
 
-    auto* confirmButton = new DateDialogButton(DateDialogButton::Kind::confirm,
-                                               pickerText(QStringLiteral("确定"), QStringLiteral("Confirm")), this);
+    // A sheet taller than asked for keeps the confirm button at its bottom.
+    column->addStretch(1);
+    auto* confirmButton = new UserFormSubmitButton(_confirmActive, zhEn(QStringLiteral("确定"), QStringLiteral("Confirm")),
+                                                   [this] { confirm(); }, int(DateRangeRules::kConfirmHeight));
     confirmButton->setObjectName(QStringLiteral("confirm"));
-    confirmButton->setFixedHeight(int(DateRangeRules::kConfirmHeight));
-    connect(confirmButton, &QAbstractButton::clicked, this, &DateTimeRangeDialog::confirm);
     column->addWidget(confirmButton);
 
     _rebuild();
     AppTheme::listen(this, [this] {
-        if (auto* titleLabel = findChild<QLabel*>(QStringLiteral("title"))) {
-            applyLabelStyle(titleLabel, TextStyleName::f_b_17_black80);
-        }
         _rebuild();
         update();
     });
@@ -113,23 +103,26 @@ QWidget* DateTimeRangeDialog::_buildHeader() {
 
     auto* titleLabel = new QLabel(title(), header);
     titleLabel->setObjectName(QStringLiteral("title"));
-    applyLabelStyle(titleLabel, TextStyleName::f_b_17_black80);
+    WidgetStyle::setTextStyle(titleLabel, TextStyleName::f_b_17_black80);
     grid->addWidget(titleLabel, 0, 0, Qt::AlignCenter);
 
-    auto* closeButton = new DateDialogButton(DateDialogButton::Kind::close, QString(), header);
+    auto* closeButton = new TapArea(new ImageClose, {.onTap = [this] { close(); }, .radius = 10}, header);
     closeButton->setObjectName(QStringLiteral("close"));
-    closeButton->setFixedSize(36, 36);
-    connect(closeButton, &QAbstractButton::clicked, this, &DateTimeRangeDialog::close);
+    closeButton->setCursor(Qt::PointingHandCursor);
     grid->addWidget(closeButton, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
 
     auto* actions = new QWidget(header);
     auto* row = new QHBoxLayout(actions);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
-    const auto addAction = [&](const QString& name, const QString& zh, const QString& en, void (DateTimeRangeDialog::*act)()) {
-        auto* button = new DateDialogButton(DateDialogButton::Kind::text, pickerText(zh, en), actions);
+    row->setSpacing(0);
+    const auto addAction = [&](const QString& name, const QString& zh, const QString& en,
+                               void (DateTimeRangeDialog::*act)()) {
+        auto* label = new QLabel(zhEn(zh, en));
+        WidgetStyle::setTextStyle(label, TextStyleName::f_14_blue1);
+        label->setContentsMargins(7, 5, 7, 5);
+        auto* button = new TapArea(label, {.onTap = [this, act] { (this->*act)(); }, .radius = 6}, actions);
         button->setObjectName(name);
-        connect(button, &QAbstractButton::clicked, this, act);
+        button->setCursor(Qt::PointingHandCursor);
         row->addWidget(button);
     };
     const QDateTime now = Clock::instance().now();
@@ -156,8 +149,8 @@ double DateTimeRangeDialog::wheelHeight() const {
     return DateRangeRules::wheelHeight(contentHeight(), _options.rangeMode);
 }
 
-DateDialogButton* DateTimeRangeDialog::button(const QString& name) const {
-    return findChild<DateDialogButton*>(name);
+QWidget* DateTimeRangeDialog::button(const QString& name) const {
+    return findChild<QWidget*>(name);
 }
 
 QSize DateTimeRangeDialog::sizeHint() const {
@@ -169,7 +162,7 @@ void DateTimeRangeDialog::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath sheet;
     sheet.addRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
-    painter.fillPath(sheet, PickerLook::color(PaletteColor::c_white));
+    painter.fillPath(sheet, KitStyle::color(PaletteColor::c_white));
 }
 
 void DateTimeRangeDialog::selectTab(int index) {
@@ -217,8 +210,8 @@ void DateTimeRangeDialog::_rebuild() {
 }
 
 QLabel* DateTimeRangeDialog::_caption(const QString& zh, const QString& en) const {
-    auto* label = new QLabel(pickerText(zh, en));
-    applyLabelStyle(label, TextStyleName::f_13_black60);
+    auto* label = new QLabel(zhEn(zh, en));
+    WidgetStyle::setTextStyle(label, TextStyleName::f_13_black60);
     label->setContentsMargins(4, 0, 0, 0);
     label->setFixedHeight(20);
     return label;
@@ -307,7 +300,7 @@ QWidget* DateTimeRangeDialog::_buildTimeTab() {
     scroll->setWidget(page);
     // The scroll area fills the page it is given; the sheet's colour shows through instead.
     page->setAutoFillBackground(false);
-    const QColor handle = PickerLook::color(PaletteColor::c_grayCC);
+    const QColor handle = KitStyle::color(PaletteColor::c_grayCC);
     scroll->verticalScrollBar()->setStyleSheet(
         QStringLiteral("QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 0; }"
                        "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
@@ -322,8 +315,8 @@ QWidget* DateTimeRangeDialog::_buildWheelTab(DateSelectTab tab) {
     std::function<QDateTime()> valueOf;
     if (tab == DateSelectTab::weekPicker) {
         auto week = std::make_shared<DateTimeWeekPickerAdapter>(
-            _range.begin, _limits.begin, _limits.end, pickerText(QStringLiteral("年"), QStringLiteral("yr")),
-            pickerText(QStringLiteral("周"), QStringLiteral("wk")));
+            _range.begin, _limits.begin, _limits.end, zhEn(QStringLiteral("年"), QStringLiteral("yr")),
+            zhEn(QStringLiteral("周"), QStringLiteral("wk")));
         valueOf = [a = week.get()] { return a->value(); };
         adapter = week;
     } else {

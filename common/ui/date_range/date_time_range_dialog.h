@@ -16,7 +16,6 @@
 #include <functional>
 #include <optional>
 
-class DateDialogButton;
 class DateTabBar;
 class QLabel;
 class QVBoxLayout;
@@ -75,8 +74,8 @@ public:
     const QList<QPointer<WrappedPicker>>& wheels() const { return _wheels; }
     DateCalendarView* calendar() const { return _calendar; }
     TimeRangesRow* timeRanges() const { return _timeRanges; }
-    // "today", "reset", "clear", "close" or "confirm"; null when not shown.
-    DateDialogButton* button(const QString& name) const;
+    // The tap area of "today", "reset", "clear", "close" or "confirm"; null when not shown.
+    QWidget* button(const QString& name) const;
 
     void selectTab(int index);
     // The header's actions and the confirm button.
@@ -115,6 +114,8 @@ private:
     QDateTime _initEndValue;
     Rx<QDateTime> _focusedDay;
     Rx<std::optional<DurationRange>> _selectedTimeRange;
+    // The confirm button always looks active.
+    Rx<bool> _confirmActive{true};
 
     QVBoxLayout* _contentLayout = nullptr;
     QPointer<QWidget> _content;

@@ -1,6 +1,6 @@
 #include "common/ui/date_range/time_ranges_row.h"
 
-#include "common/ui/wheel_picker/picker_look.h"
+#include "common/ui/style/kit_style.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/theme/app_theme.h"
 
@@ -42,7 +42,7 @@ TimeRangesRow::TimeRangesRow(QList<TimeRangeItem> items, Rx<std::optional<Durati
 }
 
 QList<QRect> TimeRangesRow::_layout(int width) const {
-    const QFont font = PickerLook::text(TextStyleName::f_14_black60).font();
+    const QFont font = KitStyle::text(TextStyleName::f_14_black60).font();
     const QFontMetrics metrics(font);
     QList<QRect> rects;
     int x = 0;
@@ -81,16 +81,16 @@ QSize TimeRangesRow::sizeHint() const {
 void TimeRangesRow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const TextStyle style = PickerLook::text(TextStyleName::f_14_black60);
+    const TextStyle style = KitStyle::text(TextStyleName::f_14_black60);
     painter.setFont(style.font());
     const QList<QRect> rects = _layout(width());
     for (int i = 0; i < rects.size(); ++i) {
         const bool on = isHighlighted(i);
         QPainterPath path;
         path.addRoundedRect(QRectF(rects.at(i)), kChipRadius, kChipRadius);
-        painter.fillPath(path, PickerLook::color(on ? PaletteColor::c_gd1_yellow2 : PaletteColor::c_grayF0));
+        painter.fillPath(path, KitStyle::color(on ? PaletteColor::c_gd1_yellow2 : PaletteColor::c_grayF0));
         // Light ink on the dark theme's yellow would not read; the chosen chip keeps dark ink there.
-        painter.setPen(on && PickerLook::isDark() ? QColor(0, 0, 0, 190) : style.color);
+        painter.setPen(on && KitStyle::isDark() ? QColor(0, 0, 0, 190) : style.color);
         painter.drawText(rects.at(i), Qt::AlignCenter, _items.at(i).label);
     }
 }

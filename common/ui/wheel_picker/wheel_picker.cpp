@@ -1,6 +1,6 @@
 #include "common/ui/wheel_picker/wheel_picker.h"
 
-#include "common/ui/wheel_picker/picker_look.h"
+#include "common/ui/style/kit_style.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/theme/app_theme.h"
 
@@ -302,13 +302,13 @@ void WheelPicker::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.fillRect(rect(), PickerLook::color(_background));
+    painter.fillRect(rect(), KitStyle::color(_background));
 
     // The band behind the selected row runs across every column.
     const double middle = height() / 2.0;
     const QRectF band(4, middle - kItemHeight / 2.0, width() - 8, kItemHeight);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(PickerLook::color(PaletteColor::c_grayF2));
+    painter.setBrush(KitStyle::color(PaletteColor::c_grayF2));
     painter.drawRoundedRect(band, 8, 8);
 
     for (int c = 0; c < columnCount(); ++c) {
@@ -318,7 +318,7 @@ void WheelPicker::paintEvent(QPaintEvent*) {
     // Rows fade into the background at the top and bottom edges.
     const double fadeHeight = std::min(36.0, std::max(0.0, middle - kItemHeight / 2.0));
     if (fadeHeight > 0) {
-        const QColor solid = PickerLook::color(_background);
+        const QColor solid = KitStyle::color(_background);
         QColor clear = solid;
         clear.setAlpha(0);
         QLinearGradient top(0, 0, 0, fadeHeight);
@@ -338,8 +338,8 @@ void WheelPicker::_drawColumn(QPainter& painter, int column) const {
         return;
     }
     const QRectF area = columnRect(column);
-    const TextStyle selectedStyle = PickerLook::text(_selectedStyle);
-    const TextStyle itemStyle = PickerLook::text(_itemStyle);
+    const TextStyle selectedStyle = KitStyle::text(_selectedStyle);
+    const TextStyle itemStyle = KitStyle::text(_itemStyle);
     const double middle = height() / 2.0;
     const double reach = middle / kItemHeight + 1;  // rows visible on either side
     const auto first = qint64(std::floor(col.position - reach));

@@ -1,5 +1,4 @@
 #include "common/ui/calendar/date_calendar_view.h"
-#include "common/ui/date_range/date_dialog_button.h"
 #include "common/ui/date_range/date_time_dialog_util.h"
 #include "common/ui/date_range/date_time_range_dialog.h"
 #include "common/ui/wheel_picker/wheel_picker.h"
@@ -10,6 +9,8 @@
 #include "tests/common/utils/theme/theme_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/recording_toast.h"
+#include "tests/support/stack_window.h"
+#include "tests/support/started_task.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -20,60 +21,37 @@
 
 #include <memory>
 
-// Named, not anonymous: coroutine frames must not hold types without linkage.
-namespace date_dialog_util_test {
-
-// A task started without waiting for it, whose answer the test reads once the user has acted.
-template <typename T>
-struct Pending {
-    std::optional<T> value;
-    bool done = false;
-};
-
-template <typename T>
-QCoro::Task<void> keepAnswer(QCoro::Task<T> task, std::shared_ptr<Pending<T>> pending) {
-    pending->value = co_await std::move(task);
-    pending->done = true;
-}
-
-template <typename T>
-std::shared_ptr<Pending<T>> start(QCoro::Task<T> task) {
-    auto pending = std::make_shared<Pending<T>>();
-    keepAnswer<T>(std::move(task), pending);
-    QCoreApplication::processEvents();
-    return pending;
-}
-
-}  // namespace date_dialog_util_test
-
 namespace {
 
-using date_dialog_util_test::Pending;
-using date_dialog_util_test::start;
+template <typename T>
+StartedTask<T> start(QCoro::Task<T> task) {
+    StartedTask<T> started = StartedTask<T>::start(std::move(task));
+    flushEvents();
+    return started;
+}
 
 class DateDialogUtilTest : public ThemeTest {
 protected:
     void SetUp() override {
         ThemeTest::SetUp();
         theme = AppTheme::install(materialColors().front(), ThemeMode::light);
-        window.resize(1280, 720);
-        stack = new PageStack(&window);
-        stack->resize(window.size());
-        stack->push(new PageRoute(RouteKind::page, QStringLiteral("/home"), {}, [] { return new QWidget; }, true));
-        window.show();
+        windowHost = std::make_unique<StackWindow>(QSize(1280, 720));
+    }
+    void TearDown() override {
+        windowHost.reset();
+        ThemeTest::TearDown();
     }
 
+    PageStack* stack() const { return windowHost->stack(); }
     DateTimeRangeDialog* top() const {
-        return stack->top() != nullptr ? qobject_cast<DateTimeRangeDialog*>(stack->top()->widget()) : nullptr;
+        return stack()->top() != nullptr ? windowHost->shown<DateTimeRangeDialog>() : nullptr;
     }
 
     template <typename T>
-    T finish(const std::shared_ptr<Pending<T>>& pending) {
-        for (int i = 0; i < 20 && !pending->done; ++i) {
-            QCoreApplication::processEvents();
-        }
-        EXPECT_TRUE(pending->done);
-        return pending->value.value_or(T());
+    T finish(const StartedTask<T>& pending) {
+        flushEvents();
+        EXPECT_TRUE(pending.done());
+        return pending.done() ? pending.value() : T();
     }
 
     void click(const QString& button) {
@@ -85,18 +63,18 @@ protected:
     FakeClock clock{local(2024, 5, 20, 9, 15)};
     ScopedRecordingToast toasts;
     std::shared_ptr<AppTheme> theme;
-    QWidget window;
-    PageStack* stack = nullptr;
+    std::unique_ptr<StackWindow> windowHost;
 };
 
 TEST_F(DateDialogUtilTest, RangePickerIsACentredDialogOnADesktopWindow) {
     auto pending = start(DateTimeDialogUtil::dateRangePicker(local(2024, 5, 3), {.rangeMode = false}));
     ASSERT_NE(top(), nullptr);
-    EXPECT_EQ(stack->top()->name(), QStringLiteral("dateDialogBottom"));
-    EXPECT_EQ(stack->top()->kind(), RouteKind::dialog);
+    EXPECT_EQ(stack()->top()->name(), QStringLiteral("dateDialogBottom"));
+    EXPECT_EQ(stack()->top()->kind(), RouteKind::dialog);
     // Side margins of a sixth of the width, the height asked for.
-    EXPECT_EQ(top()->size(), QSize(853, 570));
-    EXPECT_NEAR(top()->geometry().center().x(), 640, 1);
+    EXPECT_EQ(top()->height(), 570);
+    EXPECT_NEAR(top()->width(), 1280 - 2 * 1280 / 6.0, 1);
+    EXPECT_NEAR(top()->mapTo(&windowHost->window(), top()->rect().center()).x(), 640, 1);
     EXPECT_EQ(top()->tabs(), (QList<DateSelectTab>{DateSelectTab::calendar, DateSelectTab::dayPicker}));
 
     click(QStringLiteral("confirm"));
@@ -105,15 +83,14 @@ TEST_F(DateDialogUtilTest, RangePickerIsACentredDialogOnADesktopWindow) {
     ASSERT_TRUE(result.value);
     EXPECT_EQ(result.value->start(), local(2024, 5, 3));
     EXPECT_EQ(result.value->end(), local(2024, 5, 3)) << "one value: the end is the start";
-    EXPECT_EQ(stack->routes().size(), 1);
+    EXPECT_EQ(stack()->routes().size(), 1);
 }
 
 TEST_F(DateDialogUtilTest, OnATallWindowItIsASheetAtTheBottom) {
-    window.resize(420, 800);
-    stack->resize(window.size());
+    windowHost->reshape(QSize(420, 800));
     auto pending = start(DateTimeDialogUtil::dateRangePicker(local(2024, 5, 3)));
-    EXPECT_EQ(stack->top()->kind(), RouteKind::bottomSheet);
-    EXPECT_EQ(top()->geometry(), QRect(0, 800 - 570, 420, 570));
+    EXPECT_EQ(stack()->top()->kind(), RouteKind::bottomSheet);
+    EXPECT_EQ(QRect(top()->mapTo(&windowHost->window(), QPoint(0, 0)), top()->size()), QRect(0, 800 - 570, 420, 570));
     click(QStringLiteral("close"));
     EXPECT_EQ(finish(pending), (OperationValue<DataSelectResult>{OperationEnum::cancel, std::nullopt}));
 }
@@ -189,8 +166,8 @@ TEST_F(DateDialogUtilTest, CalendarTitleOpensTheMonthPickerOverTheDialog) {
     DateCalendarView* calendar = dialog->calendar();
     ASSERT_NE(calendar, nullptr);
     QTest::mouseClick(calendar, Qt::LeftButton, {}, calendar->titleRect().center());
-    QCoreApplication::processEvents();
-    ASSERT_EQ(stack->routes().size(), 3);
+    flushEvents();
+    ASSERT_EQ(stack()->routes().size(), 3);
     EXPECT_TRUE(calendar->isMonthPickerOpen());
     DateTimeRangeDialog* months = top();
     ASSERT_NE(months, dialog);
@@ -204,21 +181,17 @@ TEST_F(DateDialogUtilTest, CalendarTitleOpensTheMonthPickerOverTheDialog) {
     QWheelEvent event(p, wheel->mapToGlobal(p), {}, {0, -120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
     QApplication::sendEvent(wheel, &event);
     QTest::mouseClick(months->button(QStringLiteral("confirm")), Qt::LeftButton);
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::processEvents();
-    }
-    EXPECT_EQ(stack->routes().size(), 2);
+    flushEvents();
+    EXPECT_EQ(stack()->routes().size(), 2);
     EXPECT_FALSE(calendar->isMonthPickerOpen());
     EXPECT_EQ(calendar->shownMonth(), QDate(2024, 6, 1));
     EXPECT_EQ(dialog->range(), DateTimeSelectRange(local(2024, 6, 1), local(2024, 6, 1)));
 
     // Closed without a month: today.
     QTest::mouseClick(calendar, Qt::LeftButton, {}, calendar->titleRect().center());
-    QCoreApplication::processEvents();
+    flushEvents();
     click(QStringLiteral("close"));
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::processEvents();
-    }
+    flushEvents();
     EXPECT_EQ(dialog->range(), DateTimeSelectRange(local(2024, 5, 20, 9, 15), local(2024, 5, 20, 9, 15)));
     EXPECT_EQ(calendar->shownMonth(), QDate(2024, 5, 1));
     click(QStringLiteral("close"));

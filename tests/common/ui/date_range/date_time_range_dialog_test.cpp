@@ -1,4 +1,3 @@
-#include "common/ui/date_range/date_dialog_button.h"
 #include "common/ui/date_range/date_tab_bar.h"
 #include "common/ui/date_range/date_time_range_dialog.h"
 #include "common/ui/date_range/time_ranges_row.h"
@@ -12,10 +11,13 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/language_scope.h"
 #include "tests/support/recording_toast.h"
+#include "tests/support/started_task.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -85,7 +87,7 @@ TEST_F(DateDialogTest, RangeModeOpensOnTheDayWheelsWithSuffixes) {
     for (const char* name : {"today", "reset", "clear", "close", "confirm"}) {
         EXPECT_NE(dialog->button(QString::fromLatin1(name)), nullptr) << name;
     }
-    EXPECT_EQ(dialog->button(QStringLiteral("today"))->text(), QStringLiteral("今天"));
+    EXPECT_EQ(dialog->button(QStringLiteral("today"))->findChild<QLabel*>()->text(), QStringLiteral("今天"));
     ASSERT_EQ(dialog->wheels().size(), 2);
     WheelPicker* start = dialog->wheels().at(0)->picker();
     EXPECT_EQ(start->height(), 178) << "half of 435 less 40, rounded";
@@ -117,8 +119,8 @@ TEST_F(DateDialogTest, EnglishTextsAndTheWheelsReachTheWidenedLimits) {
           .maxMinRange = DateTimeSelectRange(QDateTime(), local(2060, 12, 31)),
           .showTime = true});
     EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("title"))->text(), QStringLiteral("Select date range"));
-    EXPECT_EQ(dialog->button(QStringLiteral("reset"))->text(), QStringLiteral("reset"));
-    EXPECT_EQ(dialog->button(QStringLiteral("clear"))->text(), QStringLiteral("clear"));
+    EXPECT_EQ(dialog->button(QStringLiteral("reset"))->findChild<QLabel*>()->text(), QStringLiteral("reset"));
+    EXPECT_EQ(dialog->button(QStringLiteral("clear"))->findChild<QLabel*>()->text(), QStringLiteral("clear"));
     EXPECT_EQ(tabLabels(), QStringList({"时间", "日历", "时间", "星期", "月份", "年度"})) << "tab labels stay Chinese";
     WheelPicker* start = dialog->wheels().at(0)->picker();
     ASSERT_EQ(start->columnCount(), 5);
@@ -298,6 +300,14 @@ TEST_F(DateDialogTest, RangeDialogInBothLanguagesAndThemes) {
                 open({.range = DateTimeSelectRange(local(2024, 5, 3, 8, 0), local(2024, 5, 9, 12, 0)), .showTime = true});
                 dialog->resize(460, 570);
                 dialog->selectTab(shot.tab);
+                if (shot.tab == 2) {
+                    // The presets below the time wheels, one of them chosen.
+                    TimeRangesRow* row = dialog->timeRanges();
+                    QTest::mouseClick(row, Qt::LeftButton, {}, row->chipRect(1).center());
+                    flushEvents();
+                    auto* scroll = dialog->findChild<QScrollArea*>();
+                    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                }
                 clock.advance(1000);
                 const QImage image = dialog->grab().toImage();
                 const QString file =
