@@ -39,6 +39,11 @@ QString TreeDataPickerAdapter::itemText(int index) const {
     return items != nullptr && index >= 0 && index < items->size() ? items->at(index).text : QString();
 }
 
+QString TreeDataPickerAdapter::itemIcon(int index) const {
+    const QList<PickerTreeItem>* items = _itemsOf(currentColumn());
+    return items != nullptr && index >= 0 && index < items->size() ? items->at(index).icon : QString();
+}
+
 void TreeDataPickerAdapter::doSelect(int column, int) {
     if (picker() == nullptr) {
         return;

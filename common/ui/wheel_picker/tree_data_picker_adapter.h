@@ -8,9 +8,11 @@
 
 // One entry of a cascading wheel and the entries shown beside it when it is chosen.
 struct PickerTreeItem {
-    QString text;
-    QVariant value;
-    QList<PickerTreeItem> children;
+    QString text = {};
+    QVariant value = {};
+    QList<PickerTreeItem> children = {};
+    // A Material icon shown before the text.
+    QString icon = {};
 };
 
 // Cascading wheels over a tree: the first column lists the top entries, each further column the
@@ -24,6 +26,7 @@ public:
     int columnCount() const override { return _depth; }
     int getLength() const override;
     QString itemText(int index) const override;
+    QString itemIcon(int index) const override;
     // The selection is the picker's; nothing to derive.
     void doShow() override {}
     // Columns right of a moved one start again at their first entry.

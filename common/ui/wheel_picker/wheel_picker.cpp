@@ -1,5 +1,6 @@
 #include "common/ui/wheel_picker/wheel_picker.h"
 
+#include "common/ui/icons/material_icons.h"
 #include "common/ui/style/kit_style.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/theme/app_theme.h"
@@ -22,6 +23,8 @@ constexpr qint64 kMaxFlingMs = 900;
 constexpr double kFlingReach = 0.3;
 // Pointer samples older than this do not count towards the release speed.
 constexpr qint64 kVelocityWindowMs = 100;
+// Space between a row's icon and its text.
+constexpr double kIconGap = 6;
 // Past its first or last row a dragged wheel follows the pointer this much.
 constexpr double kOverscrollFollow = 0.3;
 
@@ -365,18 +368,38 @@ void WheelPicker::_drawColumn(QPainter& painter, int column) const {
         colour.setAlphaF(float(colour.alphaF() * (1.0 - 0.65 * fade)));
 
         const QString text = _adapter->itemText(index);
-        QFont font = style.font();
+        const QString glyph = MaterialIcons::glyph(_adapter->itemIcon(index));
         const double room = area.width() - 8;
-        const double wide = QFontMetricsF(font).horizontalAdvance(text);
+        // An icon goes before the text, a little larger than it.
+        const auto iconFont = [&] { return MaterialIcons::font(int(std::lround(style.fontSize * 1.3))); };
+        const auto widthOf = [&] {
+            double wide = QFontMetricsF(style.font()).horizontalAdvance(text);
+            if (!glyph.isEmpty()) {
+                wide += QFontMetricsF(iconFont()).horizontalAdvance(glyph) + (text.isEmpty() ? 0 : kIconGap);
+            }
+            return wide;
+        };
+        const double wide = widthOf();
         if (wide > room && wide > 0) {
             style.fontSize = std::max(8.0, style.fontSize * room / wide);
-            font = style.font();
         }
-        painter.setFont(font);
         painter.setPen(colour);
         const QRectF rowRect(area.left() + 4, middle + distance * kItemHeight - kItemHeight / 2.0, room,
                              kItemHeight);
-        painter.drawText(rowRect, Qt::AlignCenter, text);
+        if (glyph.isEmpty()) {
+            painter.setFont(style.font());
+            painter.drawText(rowRect, Qt::AlignCenter, text);
+        } else {
+            const QFont glyphFont = iconFont();
+            const double glyphWidth = QFontMetricsF(glyphFont).horizontalAdvance(glyph);
+            const double left = rowRect.center().x() - std::min(room, widthOf()) / 2;
+            painter.setFont(glyphFont);
+            painter.drawText(QRectF(left, rowRect.top(), glyphWidth, kItemHeight), Qt::AlignCenter, glyph);
+            painter.setFont(style.font());
+            painter.drawText(QRectF(left + glyphWidth + kIconGap, rowRect.top(),
+                                    rowRect.right() - left - glyphWidth - kIconGap, kItemHeight),
+                             Qt::AlignLeft | Qt::AlignVCenter, text);
+        }
     }
     painter.restore();
 }

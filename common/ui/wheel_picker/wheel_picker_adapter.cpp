@@ -14,8 +14,12 @@ void WheelPickerAdapter::setColumn(int index) {
     _column = std::max(0, index + 1);
 }
 
+QString WheelPickerAdapter::itemIcon(int) const {
+    return {};
+}
+
 WheelItem WheelPickerAdapter::buildItem(int index) const {
-    return WheelItem{itemText(index), _picker != nullptr && _picker->selected(_column) == index};
+    return WheelItem{itemText(index), itemIcon(index), _picker != nullptr && _picker->selected(_column) == index};
 }
 
 void WheelPickerAdapter::initSelects() {

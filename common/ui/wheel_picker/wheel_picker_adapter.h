@@ -9,6 +9,7 @@ class WheelPicker;
 // One row of a wheel as the picker draws it.
 struct WheelItem {
     QString text;
+    QString icon;
     // The row is the picker's selection of its column.
     bool selected = false;
 };
@@ -35,6 +36,8 @@ public:
     virtual int getLength() const = 0;
     // Text of a row of the current column.
     virtual QString itemText(int index) const = 0;
+    // The Material icon drawn before a row's text; none by default.
+    virtual QString itemIcon(int index) const;
     // The row as drawn: its text, and whether it is the picker's selection of the current column.
     WheelItem buildItem(int index) const;
 
