@@ -226,28 +226,46 @@ WrappedPicker* DateTimeRangeDialog::_wheel(std::shared_ptr<WheelPickerAdapter> a
     return wrapped;
 }
 
+void DateTimeRangeDialog::_addRangeWheels(QVBoxLayout* column, bool timeOfDay) {
+    const DateTimeType type =
+        timeOfDay ? DateTimeType::kHM : (_options.showTime ? DateTimeType::kYMDHM : DateTimeType::kYMD);
+    const auto addWheel = [&](QDateTime DateTimeSelectRange::*end, const QString& zh, const QString& en) {
+        if (_options.rangeMode) {
+            column->addWidget(_caption(zh, en));
+        }
+        auto adapter = std::make_shared<DateTimePickerAdapter>(type, _range.*end, _limits.begin, _limits.end,
+                                                               wheelSuffixes());
+        // Time wheels run round the clock; a change of one also re-marks the matching preset.
+        WrappedPicker* wheel = _wheel(adapter, wheelHeight(), timeOfDay, [this, end, timeOfDay, a = adapter.get()] {
+            _range.*end = a->value();
+            if (timeOfDay) {
+                _selectedTimeRange.set(DateRangeRules::selectedTimeRange(_range));
+            }
+        });
+        column->addWidget(wheel->makePicker());
+    };
+    if (timeOfDay) {
+        addWheel(&DateTimeSelectRange::begin, QStringLiteral("开始时间"), QStringLiteral("Start Time"));
+    } else {
+        addWheel(&DateTimeSelectRange::begin, QStringLiteral("开始日期"), QStringLiteral("Start Date"));
+    }
+    if (!_options.rangeMode) {
+        return;
+    }
+    if (timeOfDay) {
+        addWheel(&DateTimeSelectRange::end, QStringLiteral("结束时间"), QStringLiteral("End Time"));
+    } else {
+        addWheel(&DateTimeSelectRange::end, QStringLiteral("结束日期"), QStringLiteral("End Date"));
+    }
+}
+
 QWidget* DateTimeRangeDialog::_buildDayTab() {
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addSpacing(kTabGap);
-    const DateTimeType type = _options.showTime ? DateTimeType::kYMDHM : DateTimeType::kYMD;
-    const auto addWheel = [&](QDateTime DateTimeSelectRange::*end) {
-        auto adapter = std::make_shared<DateTimePickerAdapter>(type, _range.*end, _limits.begin, _limits.end,
-                                                               wheelSuffixes());
-        WrappedPicker* wheel = _wheel(adapter, wheelHeight(), false,
-                                      [this, end, a = adapter.get()] { _range.*end = a->value(); });
-        column->addWidget(wheel->makePicker());
-    };
-    if (_options.rangeMode) {
-        column->addWidget(_caption(QStringLiteral("开始日期"), QStringLiteral("Start Date")));
-    }
-    addWheel(&DateTimeSelectRange::begin);
-    if (_options.rangeMode) {
-        column->addWidget(_caption(QStringLiteral("结束日期"), QStringLiteral("End Date")));
-        addWheel(&DateTimeSelectRange::end);
-    }
+    _addRangeWheels(column, false);
     column->addStretch(1);
     return page;
 }
@@ -269,22 +287,8 @@ QWidget* DateTimeRangeDialog::_buildTimeTab() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addSpacing(kTabGap);
-    const auto addWheel = [&](QDateTime DateTimeSelectRange::*end) {
-        auto adapter = std::make_shared<DateTimePickerAdapter>(DateTimeType::kHM, _range.*end, _limits.begin,
-                                                               _limits.end, wheelSuffixes());
-        WrappedPicker* wheel = _wheel(adapter, wheelHeight(), true, [this, end, a = adapter.get()] {
-            _range.*end = a->value();
-            _selectedTimeRange.set(DateRangeRules::selectedTimeRange(_range));
-        });
-        column->addWidget(wheel->makePicker());
-    };
+    _addRangeWheels(column, true);
     if (_options.rangeMode) {
-        column->addWidget(_caption(QStringLiteral("开始时间"), QStringLiteral("Start Time")));
-    }
-    addWheel(&DateTimeSelectRange::begin);
-    if (_options.rangeMode) {
-        column->addWidget(_caption(QStringLiteral("结束时间"), QStringLiteral("End Time")));
-        addWheel(&DateTimeSelectRange::end);
         column->addSpacing(8);
         column->addWidget(_caption(QStringLiteral("选择时间范围"), QStringLiteral("Select Time Range")));
         column->addSpacing(6);

@@ -3,6 +3,8 @@
 #include "common/ui/calendar/date_calendar_view.h"
 #include "common/ui/date_range/data_select_result.h"
 #include "common/ui/date_range/date_select_tab.h"
+#include "common/ui/date_range/time_ranges_row.h"
+#include "common/ui/wheel_picker/wrapped_picker.h"
 #include "common/utils/datetime/date_time_select_range.h"
 #include "common/utils/datetime/duration_range.h"
 #include "common/utils/operation/operation_value.h"
@@ -19,8 +21,6 @@
 class DateTabBar;
 class QLabel;
 class QVBoxLayout;
-class TimeRangesRow;
-class WrappedPicker;
 
 // What the date dialog is opened with.
 struct DateRangeOptions {
@@ -95,11 +95,14 @@ protected:
 private:
     QWidget* _buildHeader();
     void _rebuild();
+    // The start's wheel, and in range mode the end's, each under its caption: dates (with times when
+    // shown) or times of day.
+    void _addRangeWheels(QVBoxLayout* column, bool timeOfDay);
     QWidget* _buildDayTab();
     QWidget* _buildTimeTab();
     QWidget* _buildWheelTab(DateSelectTab tab);
     QLabel* _caption(const QString& zh, const QString& en) const;
-    WrappedPicker* _wheel(std::shared_ptr<class WheelPickerAdapter> adapter, double height, bool looping,
+    WrappedPicker* _wheel(std::shared_ptr<WheelPickerAdapter> adapter, double height, bool looping,
                           std::function<void()> onChange);
     void _onPreset(const DurationRange& preset);
 

@@ -2,6 +2,7 @@
 #include "common/utils/lunar/date_chinese_util.h"
 #include "common/utils/theme/app_theme.h"
 #include "common/utils/theme/material_swatch.h"
+#include "tests/common/ui/wheel_picker/wheel_test_support.h"
 #include "tests/common/utils/theme/theme_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/language_scope.h"
@@ -16,15 +17,6 @@ namespace {
 
 QDateTime at(int y, int mo, int d, int h = 0, int mi = 0) {
     return QDateTime(QDate(y, mo, d), QTime(h, mi), Qt::LocalTime);
-}
-
-QString outputFolder() {
-    QString folder = QString::fromLocal8Bit(qgetenv("QB_TEST_OUTPUT"));
-    if (folder.isEmpty()) {
-        folder = QDir::temp().filePath(QStringLiteral("quillbook-test-output"));
-    }
-    QDir().mkpath(folder);
-    return folder;
 }
 
 class CalendarTest : public ThemeTest {
@@ -172,10 +164,9 @@ TEST_F(CalendarTest, MayWithLunarLabelsInBothLanguagesAndThemes) {
             theme->changeThemeMode(mode);
             auto view = make(true);
             const QImage image = view->grab().toImage();
-            const QString file = QDir(outputFolder())
-                                     .filePath(QStringLiteral("calendar_may_2024_%1_%2.png")
-                                                   .arg(QString::fromLatin1(language), themeModeName(mode)));
-            ASSERT_TRUE(image.save(file)) << file.toStdString();
+            const QString file = QStringLiteral("calendar_may_2024_%1_%2.png")
+                                     .arg(QString::fromLatin1(language), themeModeName(mode));
+            ASSERT_TRUE(savePickerShot(image, file)) << file.toStdString();
             // The start of the range is filled with the theme's yellow.
             const QRect start = view->dayRect(QDate(2024, 5, 3));
             EXPECT_EQ(image.pixelColor(start.left() + start.width() / 2 - 20, start.top() + 8),

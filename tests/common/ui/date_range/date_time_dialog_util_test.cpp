@@ -6,6 +6,7 @@
 #include "common/utils/theme/app_theme.h"
 #include "common/utils/theme/material_swatch.h"
 #include "tests/common/utils/datetime/date_test_support.h"
+#include "tests/common/ui/wheel_picker/wheel_test_support.h"
 #include "tests/common/utils/theme/theme_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/recording_toast.h"
@@ -177,9 +178,7 @@ TEST_F(DateDialogUtilTest, CalendarTitleOpensTheMonthPickerOverTheDialog) {
     // One month on with the mouse wheel, then confirm.
     WheelPicker* wheel = months->findChild<WheelPicker*>();
     ASSERT_NE(wheel, nullptr);
-    const QPointF p(wheel->columnRect(1).center().x(), wheel->height() / 2.0);
-    QWheelEvent event(p, wheel->mapToGlobal(p), {}, {0, -120}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(wheel, &event);
+    turnWheel(wheel, 1, 1);
     QTest::mouseClick(months->button(QStringLiteral("confirm")), Qt::LeftButton);
     flushEvents();
     EXPECT_EQ(stack()->routes().size(), 2);

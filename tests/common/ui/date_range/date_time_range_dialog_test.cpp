@@ -6,6 +6,7 @@
 #include "common/ui/wheel_picker/wrapped_picker.h"
 #include "common/utils/theme/app_theme.h"
 #include "common/utils/theme/material_swatch.h"
+#include "tests/common/ui/wheel_picker/wheel_test_support.h"
 #include "tests/common/utils/theme/theme_fixture.h"
 #include "tests/common/utils/datetime/date_test_support.h"
 #include "tests/support/fake_clock.h"
@@ -30,15 +31,6 @@ namespace {
 using namespace std::chrono_literals;
 using Tab = DateSelectTab;
 
-QString outputFolder() {
-    QString folder = QString::fromLocal8Bit(qgetenv("QB_TEST_OUTPUT"));
-    if (folder.isEmpty()) {
-        folder = QDir::temp().filePath(QStringLiteral("quillbook-test-output"));
-    }
-    QDir().mkpath(folder);
-    return folder;
-}
-
 class DateDialogTest : public ThemeTest {
 protected:
     void SetUp() override {
@@ -57,13 +49,6 @@ protected:
     }
 
     QStringList tabLabels() const { return dialog->tabBar() ? dialog->tabBar()->labels() : QStringList(); }
-
-    void wheelOn(WheelPicker* picker, int column, int notches) {
-        const QPointF p(picker->columnRect(column).center().x(), picker->height() / 2.0);
-        QWheelEvent event(p, picker->mapToGlobal(p), {}, {0, -120 * notches}, Qt::NoButton, {}, Qt::NoScrollPhase,
-                          false);
-        QApplication::sendEvent(picker, &event);
-    }
 
     DataSelectResult submitted() const {
         EXPECT_EQ(closed.size(), 1);
@@ -103,7 +88,7 @@ TEST_F(DateDialogTest, RangeModeOpensOnTheDayWheelsWithSuffixes) {
 
     // Turning the end's day wheel moves the range's end; nothing else is rebuilt.
     WheelPicker* end = dialog->wheels().at(1)->picker();
-    wheelOn(end, 2, 2);
+    turnWheel(end, 2, 2);
     EXPECT_EQ(dialog->range(), DateTimeSelectRange(local(2024, 5, 3), local(2024, 5, 11)));
     EXPECT_EQ(dialog->wheels().at(1)->picker(), end);
     dialog->confirm();
@@ -184,10 +169,10 @@ TEST_F(DateDialogTest, WeekAndYearWheelsApplyTheirRuleOnEveryChange) {
     ASSERT_EQ(dialog->checkedTab(), Tab::weekPicker);
     WheelPicker* week = dialog->wheels().at(0)->picker();
     EXPECT_EQ(week->selecteds(), (QList<int>{94, 19})) << "the year rows start at the limits' 1930";
-    wheelOn(week, 1, 1);
+    turnWheel(week, 1, 1);
     EXPECT_EQ(dialog->range(), DateTimeSelectRange(local(2024, 5, 20), local(2024, 5, 26)));
     dialog->selectTab(4);
-    wheelOn(dialog->wheels().at(0)->picker(), 0, -1);
+    turnWheel(dialog->wheels().at(0)->picker(), 0, -1);
     EXPECT_EQ(dialog->range(), DateTimeSelectRange(local(2023, 1, 1), local(2023, 12, 31)));
 }
 
@@ -211,7 +196,7 @@ TEST_F(DateDialogTest, ConfirmChecksShowTheirToastAndKeepTheDialogOpen) {
 
 TEST_F(DateDialogTest, HeaderActions) {
     open({.range = DateTimeSelectRange(local(2024, 3, 17, 10, 30), local(2024, 3, 20))});
-    wheelOn(dialog->wheels().at(0)->picker(), 2, 1);
+    turnWheel(dialog->wheels().at(0)->picker(), 2, 1);
     EXPECT_EQ(dialog->range().begin, local(2024, 3, 18, 10, 30));
     // Reset brings back the opening values, the wheels show them again.
     QTest::mouseClick(dialog->button(QStringLiteral("reset")), Qt::LeftButton);
@@ -260,7 +245,7 @@ TEST_F(DateDialogTest, TimeTabPresetsAndTheirHighlight) {
     EXPECT_TRUE(dialog->timeRanges()->isHighlighted(1));
     EXPECT_EQ(dialog->wheels().at(0)->picker()->selecteds(), (QList<int>{8, 0}));
     // One minute more on the end: no chip matches.
-    wheelOn(dialog->wheels().at(1)->picker(), 1, 1);
+    turnWheel(dialog->wheels().at(1)->picker(), 1, 1);
     EXPECT_EQ(dialog->selectedTimeRange().value(), DurationRange(8h, 12h + 1min));
     EXPECT_FALSE(dialog->timeRanges()->isHighlighted(1));
 
@@ -310,12 +295,10 @@ TEST_F(DateDialogTest, RangeDialogInBothLanguagesAndThemes) {
                 }
                 clock.advance(1000);
                 const QImage image = dialog->grab().toImage();
-                const QString file =
-                    QDir(outputFolder())
-                        .filePath(QStringLiteral("date_range_dialog_%1_%2_%3.png")
-                                      .arg(QString::fromLatin1(shot.name), QString::fromLatin1(language),
-                                           themeModeName(mode)));
-                ASSERT_TRUE(image.save(file)) << file.toStdString();
+                const QString file = QStringLiteral("date_range_dialog_%1_%2_%3.png")
+                                         .arg(QString::fromLatin1(shot.name), QString::fromLatin1(language),
+                                              themeModeName(mode));
+                ASSERT_TRUE(savePickerShot(image, file)) << file.toStdString();
                 EXPECT_EQ(image.pixelColor(image.width() / 2, 2), theme->c_white()) << file.toStdString();
             }
         }

@@ -2,6 +2,7 @@
 #include "common/ui/wheel_picker/wheel_picker.h"
 #include "common/utils/theme/app_theme.h"
 #include "common/utils/theme/material_swatch.h"
+#include "tests/common/ui/wheel_picker/wheel_test_support.h"
 #include "tests/common/utils/theme/theme_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/language_scope.h"
@@ -28,13 +29,6 @@ protected:
     void TearDown() override {
         window.reset();
         ThemeTest::TearDown();
-    }
-
-    void turn(WheelPicker* picker, int column, int notches) {
-        const QPointF p(picker->columnRect(column).center().x(), picker->height() / 2.0);
-        QWheelEvent event(p, picker->mapToGlobal(p), {}, {0, -120 * notches}, Qt::NoButton, {}, Qt::NoScrollPhase,
-                          false);
-        QApplication::sendEvent(picker, &event);
     }
 
     FakeClock clock;
@@ -65,18 +59,13 @@ TEST_F(IconPickerTest, ConfirmLogsTheChosenIcons) {
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->columnCount(), 3);
     EXPECT_EQ(picker->length(2), 0) << "\"more\" has no third level";
-    turn(picker, 1, 3);
+    turnWheel(picker, 1, 3);
     EXPECT_EQ(picker->length(2), 2);
-    turn(picker, 2, 1);
+    turnWheel(picker, 2, 1);
     clock.advance(1000);
 
     const QImage image = window->grab();
-    QString folder = QString::fromLocal8Bit(qgetenv("QB_TEST_OUTPUT"));
-    if (folder.isEmpty()) {
-        folder = QDir::temp().filePath(QStringLiteral("quillbook-test-output"));
-    }
-    QDir().mkpath(folder);
-    EXPECT_TRUE(image.save(QDir(folder).filePath(QStringLiteral("icon_picker_light.png"))));
+    EXPECT_TRUE(savePickerShot(image, QStringLiteral("icon_picker_light.png")));
 
     QWidget* confirm = window->stack()->top()->widget()->findChild<QWidget*>(QStringLiteral("confirm"));
     ASSERT_NE(confirm, nullptr);
