@@ -109,7 +109,11 @@ void recordRead(const RecordInfo& info, void* fields, const Json& json) {
                 i -= count;
             }
             if (list[i].key == key) {
-                list[i].read(list[i], fields, value);
+                if (list[i].adapt) {
+                    list[i].read(list[i], fields, list[i].adapt(value));
+                } else {
+                    list[i].read(list[i], fields, value);
+                }
                 cursor = i + 1 == count ? 0 : i + 1;
                 break;
             }

@@ -91,9 +91,13 @@ struct SlotAccess {
     }
 };
 
+// Turns the JSON value of one field into the form its reader takes (see readVia).
+using ReadAdapter = Json (*)(const Json& value);
+
 struct FieldOptions {
     const char* key = nullptr;
     bool secret = false;
+    ReadAdapter adapt = nullptr;
 };
 
 }  // namespace record_detail
@@ -119,6 +123,14 @@ template <class V>
 DefaultOption<V> byDefault(V value) {
     return {std::move(value)};
 }
+struct ReadViaOption {
+    record_detail::ReadAdapter adapt;
+};
+// The field's JSON value passes through `adapt` before it is read (a peer that writes a value in a
+// looser form than the field's kind); writing is unchanged.
+constexpr ReadViaOption readVia(record_detail::ReadAdapter adapt) {
+    return {adapt};
+}
 }  // namespace record_field_options
 
 namespace record_detail {
@@ -128,6 +140,9 @@ inline void applyOption(FieldOptions& options, record_field_options::KeyOption o
 }
 inline void applyOption(FieldOptions& options, record_field_options::SecretOption) {
     options.secret = true;
+}
+inline void applyOption(FieldOptions& options, record_field_options::ReadViaOption option) {
+    options.adapt = option.adapt;
 }
 template <class V>
 void applyOption(FieldOptions&, const record_field_options::DefaultOption<V>&) {}
@@ -144,6 +159,8 @@ template <class T, class Slot>
 void applyDefault(Slot&, record_field_options::KeyOption) {}
 template <class T, class Slot>
 void applyDefault(Slot&, record_field_options::SecretOption) {}
+template <class T, class Slot>
+void applyDefault(Slot&, record_field_options::ReadViaOption) {}
 template <class T, class Slot, class V>
 void applyDefault(Slot& slot, const record_field_options::DefaultOption<V>& option) {
     if constexpr (SlotTraits<T>::nested) {
@@ -167,6 +184,7 @@ struct FieldInfo {
     bool required;
     bool secret;
     bool nested;
+    ReadAdapter adapt;
     const void* access;
     bool (*present)(const FieldInfo& field, const void* data);
     bool (*equal)(const FieldInfo& field, const void* a, const void* b);
@@ -306,10 +324,10 @@ template <class Data, class Fields, class T, Presence P, auto ValueMember, auto 
 FieldInfo makeField(const char* name, const FieldOptions& options) {
     using Ops = FieldOps<Data, Fields, T, P>;
     static constexpr typename Ops::Access access{ValueMember, SlotMember};
-    return FieldInfo{name,           options.key,  P == Presence::required, options.secret, Ops::nested,
-                     &access,        &Ops::present, &Ops::equal,            &Ops::hash,     &Ops::describe,
-                     &Ops::write,    &Ops::read,   &Ops::copyIn,            &Ops::check,    &Ops::take,
-                     &Ops::buildNested};
+    return FieldInfo{name,          options.key,   P == Presence::required, options.secret, Ops::nested,
+                     options.adapt, &access,       &Ops::present,           &Ops::equal,    &Ops::hash,
+                     &Ops::describe, &Ops::write,  &Ops::read,              &Ops::copyIn,   &Ops::check,
+                     &Ops::take,    &Ops::buildNested};
 }
 
 // The algorithms every record shares (record.cpp).
@@ -467,6 +485,7 @@ public:
     record_detail::makeField<RecordData, RecordFields, T, record_detail::Presence::presence,    \
                              &RecordData::name, &RecordFields::name>(                           \
         #name, record_detail::fieldOptions(#name __VA_OPT__(, ) __VA_ARGS__)),
+#define QB_FIELD_RESET_(T, name, presence, ...) _f.name.reset();
 #define QB_FIELD_DEFAULT_(T, name, presence, ...) \
     record_detail::applyDefaults<T>(_f.name __VA_OPT__(, ) __VA_ARGS__);
 
@@ -564,7 +583,11 @@ public:
         return record ? replace(*record) : operator=(std::nullopt);                             \
     }                                                                                           \
     Name##Builder& Name##Builder::operator=(std::nullopt_t) {                                   \
-        *this = Name##Builder();                                                                \
+        /* Back to a new builder's state, field by field (no temporary builder to move from). */ \
+        using namespace record_field_options;                                                   \
+        _source.reset();                                                                        \
+        FIELDS(QB_FIELD_RESET_)                                                                 \
+        FIELDS(QB_FIELD_DEFAULT_)                                                               \
         _absent = true;                                                                         \
         return *this;                                                                           \
     }                                                                                           \
