@@ -1,5 +1,12 @@
 #include "app/core/serialization/serializers.h"
 
+#include "app/core/model/chat/charge_global_option.h"
+#include "app/core/model/chat/chat_message_cache_list.h"
+#include "app/core/model/chat/chat_room_counter.h"
+#include "app/core/model/chat_server/chat_response_list.h"
+#include "app/core/model/chat_server/sse_response_message_new.h"
+#include "app/core/model/input/chat_input_state_data.h"
+#include "app/core/model/statistics_filter_data.h"
 #include "app/core/network_api/charge/charge_currency.h"
 #include "app/core/network_api/charge/charge_overview_response_charts.h"
 #include "app/core/network_api/charge/charge_overview_response_statistics.h"
@@ -62,6 +69,24 @@ void registerAppSerializers(SerializerRegistry& registry) {
     registry.addRecord<UserResponseLoginByPassword>();
     registry.addRecord<UserResponseLoginByPhone>();
     registry.addRecord<UserResponseProfile>();
+    // Chat and charge records.
+    registry.addRecord<ChargeGlobalOption>();
+    registry.addRecord<ChatInputCategoryShortcutData>();
+    registry.addRecord<ChatInputStateData>();
+    registry.addRecord<ChatMember>();
+    registry.addRecord<ChatMessageCacheList>();
+    registry.addRecord<ChatMessageChargeItem>();
+    registry.addRecord<ChatMessageItem>();
+    registry.addRecord<ChatResponseList>();
+    registry.addRecord<ChatResponseLoadStatusCategoryChanged>();
+    registry.addRecord<ChatResponseLoadStatusDelete>();
+    registry.addRecord<ChatResponseLoadStatusFamilyChanged>();
+    registry.addRecord<ChatResponseSend>();
+    registry.addRecord<ChatResponseSendLoadData>();
+    registry.addRecord<ChatResponseSendAccoutingItem>();
+    registry.addRecord<ChatRoomCounter>();
+    registry.addRecord<SseResponseMessageNew>();
+    registry.addRecord<StatisticsFilterData>();
 
     // Enumerations written by name.
     registry.addEnum<ChargeKind>();
@@ -81,6 +106,10 @@ void registerAppSerializers(SerializerRegistry& registry) {
     registry.addListFactory<CommonResponseIconKind>();
     registry.addListFactory<CommonResponseMediaVOItem>();
     registry.addListFactory<FamilyResponseDetail>();
+    registry.addListFactory<ChatInputCategoryShortcutData>();
+    registry.addListFactory<ChatMessageItem>();
+    registry.addListFactory<ChatResponseList>();
+    registry.addListFactory<ChatResponseSend>();
 }
 
 const SerializerRegistry& serializers() {

@@ -1,0 +1,3 @@
+#include "app/core/model/chat/chat_message_cache_list.h"
+
+QB_RECORD_IMPL(ChatMessageCacheList, CHAT_MESSAGE_CACHE_LIST_FIELDS)

@@ -1,0 +1,232 @@
+#include "app/core/model/chat/chat_message_item.h"
+
+#include "app/core/model/chat/chat_response_send_accouting_item_extension.h"
+#include "app/core/model/chat/chat_room_directory.h"
+#include "common/utils/datetime/date_time_helper.h"
+#include "common/utils/locale/locale_texts.h"
+#include "common/utils/locale/locale_util.h"
+#include "common/utils/runtime/clock.h"
+
+#include <QUuid>
+
+QB_RECORD_IMPL(ChatMessageItem, CHAT_MESSAGE_ITEM_FIELDS)
+
+namespace {
+
+std::optional<QDateTime> utcOrNone(const std::optional<QDateTime>& time) {
+    if (!time || !time->isValid()) {
+        return std::nullopt;
+    }
+    return time->toUTC();
+}
+
+std::optional<QDateTime> localOrNone(const std::optional<QDateTime>& time) {
+    if (!time) {
+        return std::nullopt;
+    }
+    return time->toLocalTime();
+}
+
+// The room a reader works with: the given one, else the message's ledger among the user's rooms.
+std::shared_ptr<const ChatRoomInfo> roomFor(const ChatMessageItem& message, const ChatRoomInfo* room) {
+    if (room) {
+        return std::shared_ptr<const ChatRoomInfo>(std::shared_ptr<const ChatRoomInfo>(), room);
+    }
+    return ChatRoomDirectory::find(message.familyId());
+}
+
+struct TypeText {
+    ChatMessageType type;
+    const char* zh;
+    const char* en;
+};
+
+constexpr TypeText kTypeTexts[] = {
+    {ChatMessageType::audio, "[语音]", "[audio]"},
+    {ChatMessageType::image, "[图片]", "[image]"},
+    {ChatMessageType::video, "[视频]", "[video]"},
+    {ChatMessageType::statusCategoryChanged, "修改了分类设置", "changed charge categories"},
+    {ChatMessageType::statusFamilyChanged, "修改了账本信息", "edited this account"},
+    {ChatMessageType::statusMessageDelete, "删除了一条消息", "deleted a message"},
+    {ChatMessageType::statusMessageUpdate, "修改了一条记账", "updated a charge"},
+    {ChatMessageType::statusRecalled, "撤回了一条消息", "recalled a message"},
+    {ChatMessageType::statusUnread, "以下为新消息", "below are new messages"},
+};
+
+std::optional<QString> fixedTypeText(ChatMessageType type) {
+    const bool zh = LocaleUtil::isZH();
+    for (const TypeText& entry : kTypeTexts) {
+        if (entry.type == type) {
+            return QString::fromUtf8(zh ? entry.zh : entry.en);
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString newMessageGuid() {
+    const QString guid = QUuid::createUuid().toString(QUuid::WithoutBraces).toLower();
+    return guid.isEmpty() ? QStringLiteral("00000000-0000-0000-0000-000000000000") : guid;
+}
+
+ChatMessageItem ChatMessageItemExtension::create(qint64 familyId, const QString& guid,
+                                                 const ChatMessageItemValues& v) {
+    const QDateTime now = Clock::instance().now();
+    return ChatMessageItem([&](ChatMessageItemBuilder& b) {
+        b.guid() = guid;
+        b.clientUTCDate() = utcOrNone(v.clientUTCDate).value_or(now.toUTC());
+        b.clientTimezone() = v.clientTimezone.value_or(now.offsetFromUtc() / 60);
+        b.familyId() = familyId;
+        b.creator() = v.creator;
+        b.sendStatus() = ChatSendStatus::success;
+        b.messageType() = v.messageType;
+        b.text() = v.text;
+        b.chargeItem() = v.chargeItem;
+        b.dbId() = v.dbId;
+        b.serverStatus() = v.serverStatus;
+        b.serverUTCDate() = utcOrNone(v.serverUTCDate);
+        b.addUTCTime() = utcOrNone(v.addUTCTime);
+        b.updateUTCTime() = utcOrNone(v.updateUTCTime);
+        b.msgId() = v.msgId;
+        b.read() = v.read;
+        b.isSender() = v.isSender;
+        b.familyStatistics() = v.familyStatistics;
+        b.deleteMessage() = v.deleteMessage;
+        b.familyDetailChange() = v.familyDetailChange;
+        b.familyCategoryChange() = v.familyCategoryChange;
+        b.updateMessage() = v.updateMessage;
+        b.changeLogs() = v.changeLogs;
+    });
+}
+
+ChatMessageItem ChatMessageItemExtension::unread(const std::optional<QDateTime>& time) {
+    return create(0, newMessageGuid(),
+                  {.clientUTCDate = time,
+                   .creator = ChatMemberExtension::system(),
+                   .isSender = false,
+                   .messageType = ChatMessageType::statusUnread});
+}
+
+ChatMessageItem ChatMessageItemExtension::recall(const std::optional<QString>& text) {
+    return create(0, newMessageGuid(),
+                  {.creator = ChatMemberExtension::system(),
+                   .isSender = true,
+                   .messageType = ChatMessageType::statusRecalled,
+                   .text = text});
+}
+
+std::optional<QDateTime> ChatMessageItemExtension::client8Date(const ChatMessageItem& message) {
+    if (!message.clientUTCDate()) {
+        return std::nullopt;
+    }
+    return DateTimeHelper::fromUTCToZone8(*message.clientUTCDate());
+}
+
+std::optional<QDateTime> ChatMessageItemExtension::clientLocalDate(const ChatMessageItem& message) {
+    return localOrNone(message.clientUTCDate());
+}
+
+std::optional<QDateTime> ChatMessageItemExtension::serverLocalDate(const ChatMessageItem& message) {
+    return localOrNone(message.serverUTCDate());
+}
+
+std::optional<QDateTime> ChatMessageItemExtension::localDate(const ChatMessageItem& message) {
+    if (auto server = serverLocalDate(message)) {
+        return server;
+    }
+    return clientLocalDate(message);
+}
+
+bool ChatMessageItemExtension::isEditMode(const ChatMessageItem& message) {
+    return message.dbId() && !message.dbId()->isEmpty();
+}
+
+bool ChatMessageItemExtension::isUserMessage(const ChatMessageItem& message) {
+    return message.messageType() && ChatMessageTypeExtension::isMessage(*message.messageType());
+}
+
+std::optional<ChatMessageChargeItem> ChatMessageItemExtension::updateChargeItem(const ChatMessageItem& message) {
+    const auto& update = message.updateMessage();
+    if (!update || !update->loadData() || !update->loadData()->accountingItem()) {
+        return std::nullopt;
+    }
+    return ChatResponseSendAccoutingItemExtension::toChargeItem(*update->loadData()->accountingItem());
+}
+
+bool ChatMessageItemExtension::needShowDateTime(const ChatMessageItem& message, const ChatMessageItem* previous) {
+    const auto date = localDate(message);
+    if (!date) {
+        return false;
+    }
+    const auto previousDate = previous ? localDate(*previous) : std::nullopt;
+    if (!previousDate) {
+        return true;
+    }
+    const qint64 minutes = (date->toMSecsSinceEpoch() - previousDate->toMSecsSinceEpoch()) / 60000;
+    return minutes > 60;
+}
+
+bool ChatMessageItemExtension::canEditOrDeleteCharge(const ChatMessageItem& message, const ChatRoomInfo* room) {
+    if (message.isSender().value_or(false)) {
+        return true;
+    }
+    const auto found = roomFor(message, room);
+    const auto detail = found ? found->familyDetail() : std::nullopt;
+    if (!detail) {
+        return false;  // the ledger's rule is unknown: other members' charges stay untouched
+    }
+    return !FamilyResponseDetailExtenstion::optionForbidEditOthersChargeItem(*detail);
+}
+
+std::optional<ChatMember> ChatMessageItemExtension::getCreator(const ChatMessageItem& message,
+                                                              const ChatRoomInfo* room) {
+    if (const auto found = roomFor(message, room); found && message.creator()) {
+        if (const auto member = found->getMember(message.creator()->memberId())) {
+            return FamilyResponseMemberToChatMemember::toChatMemeber(*member);
+        }
+    }
+    return message.creator();
+}
+
+QString ChatMessageItemExtension::getCreatorShowName(const ChatMessageItem& message) {
+    if (message.isSender().value_or(false)) {
+        return LocaleUtil::isZH() ? QStringLiteral("你") : QStringLiteral("you");
+    }
+    // The ledger's member list is the one the family controller reads too.
+    if (const auto creator = getCreator(message); creator && creator->name()) {
+        return *creator->name();
+    }
+    const auto& creator = message.creator();
+    const QString id = creator && creator->memberId() ? QString::number(*creator->memberId()) : QStringLiteral("null");
+    return QStringLiteral("成员") + id;
+}
+
+std::optional<QString> ChatMessageItemExtension::toText(const ChatMessageItem& message, const ChatRoomInfo* room,
+                                                        const std::optional<QList<ChatMember>>& chatMembers,
+                                                        bool hasTime, bool showStatusDetail, bool withSign) {
+    if (!message.messageType()) {
+        return std::nullopt;
+    }
+    const ChatMessageType type = *message.messageType();
+    switch (type) {
+        case ChatMessageType::text:
+            return message.text();
+        case ChatMessageType::charge:
+            if (!message.chargeItem()) {
+                return std::nullopt;
+            }
+            return ChatMessageChargeItemExtension::toText(*message.chargeItem(), chatMembers, room, hasTime, withSign);
+        case ChatMessageType::statusMessageUpdate: {
+            QString text = *fixedTypeText(type);
+            if (showStatusDetail) {
+                const auto charge = updateChargeItem(message);
+                text += QLatin1Char(' ') +
+                        quotedText(charge ? ChatMessageChargeItemExtension::getShortText(*charge, room) : QString());
+            }
+            return text;
+        }
+        default:
+            return fixedTypeText(type);
+    }
+}

@@ -1,0 +1,455 @@
+#include "app/core/model/chat/chat_message_list.h"
+
+#include "app/core/model/chat/chat_message_cache_list.h"
+#include "common/utils/datetime/date_time_util.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/runtime/clock.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/storage/storage_util.h"
+
+#include <QSet>
+
+#include <algorithm>
+
+namespace {
+
+const QString kCacheKey = QStringLiteral("data");
+
+int sign(qint64 value) {
+    return value < 0 ? -1 : (value > 0 ? 1 : 0);
+}
+
+// Whole seconds from b to a, truncated toward zero.
+qint64 wholeSeconds(const QDateTime& a, const QDateTime& b) {
+    return (a.toMSecsSinceEpoch() - b.toMSecsSinceEpoch()) / 1000;
+}
+
+QCoro::Task<bool> done(bool value) {
+    co_return value;
+}
+
+// Writes the copy taken by saveCache; touches nothing of the list, which may be gone by then.
+QCoro::Task<bool> writeCache(QString boxName, ImmutableList<ChatMessageItem> messages) {
+    try {
+        auto box = co_await StorageUtil::openAsync(boxName);
+        co_await box->write(kCacheKey, ChatMessageCacheList([&](ChatMessageCacheListBuilder& b) { b.list() = messages; }));
+        co_return true;
+    } catch (const std::exception& error) {
+        Log::e(QStringLiteral("messages.saveCache: %1").arg(QString::fromUtf8(error.what())));
+        co_return false;
+    }
+}
+
+}  // namespace
+
+int compareChatMessages(const ChatMessageItem& a, const ChatMessageItem& b) {
+    if (a.msgId() && b.msgId()) {
+        return *a.msgId() < *b.msgId() ? -1 : (*a.msgId() > *b.msgId() ? 1 : 0);
+    }
+    if (a.serverUTCDate() && b.serverUTCDate()) {
+        return sign(wholeSeconds(*a.serverUTCDate(), *b.serverUTCDate()));
+    }
+    if (a.clientUTCDate() && b.clientUTCDate()) {
+        return sign(wholeSeconds(*a.clientUTCDate(), *b.clientUTCDate()));
+    }
+    return sign(a.guid().compare(b.guid()));
+}
+
+void sortMessageListAsc(ChatMessages& messages) {
+    // std::sort may run past the range when the comparison is not a strict weak order (a mixed
+    // batch: msgId against times against guids); the merge sort stays in bounds for any answer.
+    std::stable_sort(messages.begin(), messages.end(),
+                     [](const ChatMessageItem& a, const ChatMessageItem& b) { return compareChatMessages(a, b) < 0; });
+}
+
+std::optional<qint64> getMessageListFirstMsgId(const ChatMessages& messages) {
+    for (const ChatMessageItem& message : messages) {
+        if (message.msgId()) {
+            return message.msgId();
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> getMessageListLastMsgId(const ChatMessages& messages) {
+    for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
+        if (it->msgId()) {
+            return it->msgId();
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<qint64> getMessageListMinMsgId(const ChatMessages& messages) {
+    std::optional<qint64> lowest;
+    for (const ChatMessageItem& message : messages) {
+        if (message.msgId() && (!lowest || *message.msgId() < *lowest)) {
+            lowest = message.msgId();
+        }
+    }
+    return lowest;
+}
+
+std::optional<qint64> getMessageListMaxMsgId(const ChatMessages& messages) {
+    std::optional<qint64> highest;
+    for (const ChatMessageItem& message : messages) {
+        if (message.msgId() && (!highest || *message.msgId() > *highest)) {
+            highest = message.msgId();
+        }
+    }
+    return highest;
+}
+
+qsizetype indexOfFirstNotSuccessMessage(const ChatMessages& messages) {
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        if (messages[i].sendStatus() != ChatSendStatus::success) {
+            return qsizetype(i);
+        }
+    }
+    return -1;
+}
+
+bool containsMessageType(const ChatMessages& messages, ChatMessageType type) {
+    return std::any_of(messages.begin(), messages.end(),
+                       [type](const ChatMessageItem& message) { return message.messageType() == type; });
+}
+
+ChatMessageList::ChatMessageList(qint64 userId, qint64 familyId) : _userId(userId), _familyId(familyId) {}
+
+void ChatMessageList::_indexAdd(const ChatMessageItem& message) {
+    if (message.msgId()) {
+        ++_msgIdCount[*message.msgId()];
+    }
+    ++_guidCount[message.guid()];
+}
+
+void ChatMessageList::_indexRemove(const ChatMessageItem& message) {
+    if (message.msgId()) {
+        const auto it = _msgIdCount.find(*message.msgId());
+        if (it != _msgIdCount.end() && --it.value() <= 0) {
+            _msgIdCount.erase(it);
+        }
+    }
+    const auto it = _guidCount.find(message.guid());
+    if (it != _guidCount.end() && --it.value() <= 0) {
+        _guidCount.erase(it);
+    }
+}
+
+void ChatMessageList::set(qsizetype index, ChatMessageItem message) {
+    ChatMessageItem& slot = _items.at(std::size_t(index));
+    _indexRemove(slot);
+    _indexAdd(message);
+    slot = std::move(message);
+}
+
+void ChatMessageList::append(ChatMessageItem message) {
+    _indexAdd(message);
+    _items.push_back(std::move(message));
+}
+
+void ChatMessageList::insert(qsizetype index, ChatMessageItem message) {
+    _indexAdd(message);
+    _items.insert(_items.begin() + index, std::move(message));
+}
+
+void ChatMessageList::removeAt(qsizetype index) {
+    _indexRemove(_items.at(std::size_t(index)));
+    _items.erase(_items.begin() + index);
+}
+
+qsizetype ChatMessageList::indexOfMsgId(qint64 msgId) const {
+    if (!_msgIdCount.contains(msgId)) {
+        return -1;
+    }
+    const double first = double(getMessageListFirstMsgId(_items).value_or(0));
+    const double last = double(getMessageListLastMsgId(_items).value_or(0));
+    const qsizetype count = length();
+    if (double(msgId) >= (first + last) / 2) {
+        for (qsizetype i = count - 1; i >= 0; --i) {
+            if (_items[std::size_t(i)].msgId() == msgId) {
+                return i;
+            }
+        }
+    } else {
+        for (qsizetype i = 0; i < count; ++i) {
+            if (_items[std::size_t(i)].msgId() == msgId) {
+                return i;
+            }
+        }
+    }
+    return -1;
+}
+
+qsizetype ChatMessageList::indexOfGuid(const QString& guid) const {
+    if (!_guidCount.contains(guid)) {
+        return -1;
+    }
+    for (qsizetype i = length() - 1; i >= 0; --i) {
+        if (_items[std::size_t(i)].guid() == guid) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+qsizetype ChatMessageList::_find(const ChatMessageItem& message) const {
+    if (message.msgId()) {
+        if (const qsizetype index = indexOfMsgId(*message.msgId()); index >= 0) {
+            return index;
+        }
+    }
+    return indexOfGuid(message.guid());
+}
+
+OperationEnum ChatMessageList::updateMulti(ChatMessages batch, bool doSave) {
+    if (batch.empty()) {
+        return OperationEnum::none;
+    }
+    OperationEnum result = OperationEnum::none;
+    std::exception_ptr failure;
+    try {
+        result = _merge(std::move(batch));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (doSave) {
+        startGuarded(saveCache(), QStringLiteral("messages.saveCache"));
+    }
+    if (failure) {
+        std::rethrow_exception(failure);
+    }
+    return result;
+}
+
+OperationEnum ChatMessageList::_merge(ChatMessages batch) {
+    sortMessageListAsc(batch);
+    const auto maxIn = getMessageListMaxMsgId(batch);
+    const auto minIn = getMessageListMinMsgId(batch);
+    const auto first = getMessageListFirstMsgId(_items);
+    const auto last = getMessageListLastMsgId(_items);
+    if (maxIn && first && *maxIn < *first) {
+        return _insertToListHeader(batch);
+    }
+    if (minIn && last && *minIn > *last) {
+        return _addToListTail(batch);
+    }
+
+    const double middle = (double(first.value_or(0)) + double(last.value_or(0))) / 2;
+    OperationEnum result = OperationEnum::none;
+    for (const ChatMessageItem& message : batch) {
+        if (const qsizetype index = _find(message); index >= 0) {
+            set(index, message);
+            if (result == OperationEnum::none) {
+                result = OperationEnum::edit;
+            }
+        } else if (message.msgId()) {
+            const OperationEnum placed = double(*message.msgId()) >= middle ? _insertToListByMsgIdFromTail(message)
+                                                                            : _insertToListByMsgIdFromHeader(message);
+            if (result == OperationEnum::none) {
+                result = placed;
+            }
+        } else if (message.isSender().value_or(false)) {
+            append(message);
+            result = OperationEnum::add;
+        }
+        // Another member's message without msgId is never kept.
+    }
+    return result;
+}
+
+OperationEnum ChatMessageList::_insertToListHeader(const ChatMessages& sorted) {
+    bool inserted = false;
+    for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
+        if (const qsizetype index = _find(*it); index >= 0) {
+            set(index, *it);
+        } else {
+            insert(0, *it);
+            inserted = true;
+        }
+    }
+    return inserted ? OperationEnum::insert : OperationEnum::edit;
+}
+
+OperationEnum ChatMessageList::_addToListTail(const ChatMessages& sorted) {
+    bool added = false;
+    for (const ChatMessageItem& message : sorted) {
+        if (const qsizetype index = _find(message); index >= 0) {
+            set(index, message);
+        } else {
+            append(message);
+            added = true;
+        }
+    }
+    return added ? OperationEnum::add : OperationEnum::edit;
+}
+
+OperationEnum ChatMessageList::_insertToListByMsgIdFromTail(const ChatMessageItem& message) {
+    const qint64 msgId = *message.msgId();
+    for (qsizetype i = length() - 1; i >= 0; --i) {
+        const auto& stored = _items[std::size_t(i)].msgId();
+        if (!stored) {
+            continue;
+        }
+        if (*stored == msgId) {
+            set(i, message);
+            return OperationEnum::edit;
+        }
+        if (*stored < msgId) {
+            insert(i + 1, message);
+            return OperationEnum::insert;
+        }
+    }
+    insert(0, message);
+    return OperationEnum::insert;
+}
+
+OperationEnum ChatMessageList::_insertToListByMsgIdFromHeader(const ChatMessageItem& message) {
+    const qint64 msgId = *message.msgId();
+    for (qsizetype i = 0; i < length(); ++i) {
+        const auto& stored = _items[std::size_t(i)].msgId();
+        if (!stored) {
+            continue;
+        }
+        if (*stored == msgId) {
+            set(i, message);
+            return OperationEnum::edit;
+        }
+        if (*stored > msgId) {
+            insert(i, message);
+            return OperationEnum::insert;
+        }
+    }
+    append(message);
+    return OperationEnum::add;
+}
+
+OperationEnum ChatMessageList::updateAccountingItem(const std::optional<QString>& guid, const QDateTime& changeTime,
+                                                    const std::optional<ChatMessageChargeItem>& charge) {
+    if (!guid || guid->isEmpty() || !charge) {
+        return OperationEnum::none;
+    }
+    const qsizetype index = indexOfGuid(*guid);
+    if (index < 0) {
+        return OperationEnum::none;
+    }
+    const ChatMessageItem& message = _items[std::size_t(index)];
+    if (DateTimeUtil::compare(changeTime, message.clientUTCDate().value_or(QDateTime())) < 0) {
+        Log::d(QStringLiteral("updateAccountingItem: local updated..."));
+        return OperationEnum::none;
+    }
+    set(index, message.rebuild([&](ChatMessageItemBuilder& b) { b.chargeItem() = *charge; }));
+    return OperationEnum::edit;
+}
+
+bool ChatMessageList::deleteMessageByMsgId(qint64 msgId) {
+    const qsizetype index = indexOfMsgId(msgId);
+    if (index < 0) {
+        return false;
+    }
+    removeAt(index);
+    return true;
+}
+
+int ChatMessageList::deleteMessages(const ChatMessages& messages) {
+    QSet<QString> guids;
+    for (const ChatMessageItem& message : messages) {
+        guids.insert(message.guid());
+    }
+    int removed = 0;
+    for (qsizetype i = length() - 1; i >= 0; --i) {
+        if (guids.contains(_items[std::size_t(i)].guid())) {
+            removeAt(i);
+            ++removed;
+        }
+    }
+    return removed;
+}
+
+int ChatMessageList::recallMessage(const ChatMessageItem& recalled, const ChatMessageItem& notice) {
+    int removed = 0;
+    for (qsizetype i = length() - 1; i >= 0; --i) {
+        if (_items[std::size_t(i)].guid() == recalled.guid()) {
+            removeAt(i);
+            ++removed;
+        }
+    }
+    for (int i = 0; i < removed; ++i) {
+        append(notice);
+    }
+    return removed;
+}
+
+std::optional<ChatMessageItem> ChatMessageList::getFirstFailedMessage() const {
+    for (const ChatMessageItem& message : _items) {
+        if (message.isSender().value_or(false) && message.sendStatus() == ChatSendStatus::error) {
+            return message;
+        }
+    }
+    return std::nullopt;
+}
+
+int ChatMessageList::processTimeoutSendingMessages() {
+    const QDateTime deadline = Clock::instance().now().addSecs(-kSendTimeoutSeconds);
+    int changed = 0;
+    for (qsizetype i = 0; i < length(); ++i) {
+        const ChatMessageItem& message = _items[std::size_t(i)];
+        if (message.sendStatus() != ChatSendStatus::sending || !message.clientUTCDate()) {
+            continue;
+        }
+        if (wholeSeconds(deadline, *message.clientUTCDate()) > 0) {
+            set(i, message.rebuild([](ChatMessageItemBuilder& b) { b.sendStatus() = ChatSendStatus::error; }));
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+QString ChatMessageList::cacheBoxName(qint64 userId, qint64 familyId) {
+    return QStringLiteral("room-messages-%1-%2").arg(userId).arg(familyId);
+}
+
+QCoro::Task<bool> ChatMessageList::saveCache() {
+    Log::d(QStringLiteral("messages.saveCache: familyId=%1").arg(_familyId));
+    const qsizetype count = length();
+    if (count == 0) {
+        return done(false);
+    }
+    const qsizetype recent = std::min<qsizetype>(count, kCacheCount);
+    const qsizetype unsent = indexOfFirstNotSuccessMessage(_items);
+    const qsizetype kept = unsent < 0 ? recent : std::max(count - unsent, recent);
+    // Copied now: later changes of the list belong to later saves.
+    ImmutableList<ChatMessageItem> copy(ChatMessages(_items.end() - kept, _items.end()));
+    return writeCache(cacheBoxName(), std::move(copy));
+}
+
+QCoro::Task<bool> ChatMessageList::loadCache() {
+    Log::d(QStringLiteral("messages.loadCache: familyId=%1").arg(_familyId));
+    const LifeToken life = _life.token();
+    try {
+        auto box = co_await life.guard(openRoomDb());
+        if (_cacheLoaded) {
+            co_return false;
+        }
+        const auto cached = box->read<ChatMessageCacheList>(kCacheKey);
+        if (!cached || !cached->list()) {
+            co_return false;
+        }
+        _cacheLoaded = true;
+        updateMulti(cached->list()->items(), false);
+        co_return true;
+    } catch (const LifetimeEnded&) {
+        throw;
+    } catch (const std::exception& error) {
+        Log::e(QStringLiteral("messages.loadCache: %1").arg(QString::fromUtf8(error.what())));
+        co_return false;
+    }
+}
+
+QCoro::Task<std::shared_ptr<StorageBase>> ChatMessageList::openRoomDb() {
+    return StorageUtil::openAsync(cacheBoxName());
+}
+
+QCoro::Task<void> ChatMessageList::closeDb() {
+    return StorageUtil::closeDb(cacheBoxName());
+}

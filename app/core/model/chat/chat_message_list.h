@@ -1,0 +1,133 @@
+#pragma once
+
+#include "app/core/model/chat/chat_message_item.h"
+#include "common/utils/operation/operation_enum.h"
+#include "common/utils/runtime/lifetime.h"
+
+#include <QHash>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class StorageBase;
+
+using ChatMessages = std::vector<ChatMessageItem>;
+
+// Operations over any sequence of messages.
+
+// -1, 0 or 1: by msgId when both have one, else by server time, else by client time (whole
+// seconds, so messages of one second are equal), else by guid.
+int compareChatMessages(const ChatMessageItem& a, const ChatMessageItem& b);
+// Sorts in place by compareChatMessages. The comparison mixes keys and is no strict weak order
+// across a mixed sequence, so the sort is one that stays in bounds for any comparison.
+void sortMessageListAsc(ChatMessages& messages);
+// The msgId of the first message (from the head) / last message (from the tail) that has one.
+std::optional<qint64> getMessageListFirstMsgId(const ChatMessages& messages);
+std::optional<qint64> getMessageListLastMsgId(const ChatMessages& messages);
+std::optional<qint64> getMessageListMinMsgId(const ChatMessages& messages);
+std::optional<qint64> getMessageListMaxMsgId(const ChatMessages& messages);
+// The index of the oldest message not sent successfully (sending, error or unset); -1 when none.
+qsizetype indexOfFirstNotSuccessMessage(const ChatMessages& messages);
+bool containsMessageType(const ChatMessages& messages, ChatMessageType type);
+
+// The ordered messages of one ledger's room for the signed-in user, index 0 the oldest, and the
+// room's message cache. Every batch of messages enters through updateMulti, which merges by msgId,
+// then by guid: a known message is replaced where it stands, a new one with a msgId is placed in
+// msgId order, the user's own pending message is appended, another member's without msgId dropped.
+// The list therefore holds each msgId and each guid at most once.
+class ChatMessageList {
+public:
+    static constexpr int kCacheCount = 50;
+    static constexpr int kSendTimeoutSeconds = 600;
+
+    ChatMessageList(qint64 userId, qint64 familyId);
+    ChatMessageList(const ChatMessageList&) = delete;
+    ChatMessageList& operator=(const ChatMessageList&) = delete;
+
+    qint64 userId() const { return _userId; }
+    qint64 familyId() const { return _familyId; }
+    bool cacheLoaded() const { return _cacheLoaded; }
+
+    // ---- the sequence ----
+    qsizetype length() const { return qsizetype(_items.size()); }
+    qsizetype size() const { return length(); }
+    bool isEmpty() const { return _items.empty(); }
+    const ChatMessageItem& operator[](qsizetype index) const { return _items[std::size_t(index)]; }
+    const ChatMessageItem& at(qsizetype index) const { return _items.at(std::size_t(index)); }
+    const ChatMessageItem& first() const { return _items.front(); }
+    const ChatMessageItem& last() const { return _items.back(); }
+    ChatMessages::const_iterator begin() const { return _items.begin(); }
+    ChatMessages::const_iterator end() const { return _items.end(); }
+    const ChatMessages& items() const { return _items; }
+    void set(qsizetype index, ChatMessageItem message);
+    void append(ChatMessageItem message);
+    void insert(qsizetype index, ChatMessageItem message);
+    void removeAt(qsizetype index);
+
+    // ---- merging and lookups ----
+    // Merges a batch in any order and tells what changed: none, edit (replacements only), insert
+    // (placed inside or at the head) or add (appended). With `doSave` the cache is written after the
+    // merge (not awaited).
+    OperationEnum updateMulti(ChatMessages batch, bool doSave = true);
+    template <class Range>
+    OperationEnum updateMulti(const Range& batch, bool doSave = true) {
+        return updateMulti(ChatMessages(std::begin(batch), std::end(batch)), doSave);
+    }
+    // Found from the end nearer to `msgId`; -1 when none.
+    qsizetype indexOfMsgId(qint64 msgId) const;
+    // The last message with that guid; -1 when none.
+    qsizetype indexOfGuid(const QString& guid) const;
+    // Replaces the charge of the message `guid` unless `changeTime` is older (to the second) than
+    // the message's client time: edit, else none.
+    OperationEnum updateAccountingItem(const std::optional<QString>& guid, const QDateTime& changeTime,
+                                       const std::optional<ChatMessageChargeItem>& charge);
+    bool deleteMessageByMsgId(qint64 msgId);
+    // How many messages with the guids of `messages` were removed.
+    int deleteMessages(const ChatMessages& messages);
+    // Removes the recalled message and appends `notice` at the end for each one removed.
+    int recallMessage(const ChatMessageItem& recalled, const ChatMessageItem& notice);
+    // The first own message whose send failed.
+    std::optional<ChatMessageItem> getFirstFailedMessage() const;
+    // Marks as failed every message still sending 601 seconds or more after its client time; the
+    // number changed.
+    int processTimeoutSendingMessages();
+
+    // ---- the cache box ----
+    // "room-messages-<user>-<ledger>", key "data".
+    static QString cacheBoxName(qint64 userId, qint64 familyId);
+    QString cacheBoxName() const { return cacheBoxName(_userId, _familyId); }
+    // Writes the last 50 messages, or every message from the oldest unsent one on when that is more.
+    // The messages are taken when called, before any wait. False when empty or on failure (logged).
+    QCoro::Task<bool> saveCache();
+    // Merges the cached messages once (without writing them back); false when already loaded,
+    // nothing is cached or the cache cannot be read (logged).
+    QCoro::Task<bool> loadCache();
+    QCoro::Task<std::shared_ptr<StorageBase>> openRoomDb();
+    // Saves and closes the room's cache box.
+    QCoro::Task<void> closeDb();
+
+private:
+    OperationEnum _merge(ChatMessages batch);
+    qsizetype _find(const ChatMessageItem& message) const;
+    OperationEnum _insertToListHeader(const ChatMessages& sorted);
+    OperationEnum _addToListTail(const ChatMessages& sorted);
+    OperationEnum _insertToListByMsgIdFromTail(const ChatMessageItem& message);
+    OperationEnum _insertToListByMsgIdFromHeader(const ChatMessageItem& message);
+    void _indexAdd(const ChatMessageItem& message);
+    void _indexRemove(const ChatMessageItem& message);
+
+    qint64 _userId;
+    qint64 _familyId;
+    bool _cacheLoaded = false;
+    ChatMessages _items;
+    // How many messages hold each msgId and guid: a lookup of an absent one (every new message)
+    // answers at once instead of scanning the room.
+    QHash<qint64, int> _msgIdCount;
+    QHash<QString, int> _guidCount;
+    Lifetime _life;
+};

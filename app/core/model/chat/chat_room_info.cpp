@@ -1,0 +1,49 @@
+#include "app/core/model/chat/chat_room_info.h"
+
+ChargeCurrency ChatRoomInfo::currency() const {
+    if (const auto detail = familyDetail()) {
+        if (auto currency = FamilyResponseDetailExtension::chargeCurrency(*detail)) {
+            return *currency;
+        }
+    }
+    return chargeCurrencyDefaultValue();
+}
+
+std::optional<FamilyResponseMember> ChatRoomInfo::getMember(std::optional<qint64> memId) const {
+    const auto detail = familyDetail();
+    if (!detail) {
+        return std::nullopt;
+    }
+    return FamilyResponseDetailExtenstion::findMember(*detail, memId);
+}
+
+std::optional<ChatMember> ChatRoomInfo::getChatMember(std::optional<qint64> memId) const {
+    if (!memId || *memId < 0) {
+        return std::nullopt;
+    }
+    const auto detail = familyDetail();
+    if (!detail) {
+        return std::nullopt;
+    }
+    for (const FamilyResponseMember& member : FamilyResponseDetailExtenstion::activeMembers(*detail)) {
+        if (member.memId() == *memId) {
+            return FamilyResponseMemberToChatMemember::toChatMemeber(member);
+        }
+    }
+    return std::nullopt;
+}
+
+QList<ChatMember> ChatRoomInfo::chatMembers() const {
+    QList<ChatMember> members;
+    if (const auto detail = familyDetail()) {
+        for (const FamilyResponseMember& member : FamilyResponseDetailExtenstion::activeMembers(*detail)) {
+            members.append(FamilyResponseMemberToChatMemember::toChatMemeber(member));
+        }
+    }
+    return members;
+}
+
+qint64 ChatRoomInfo::memberIdOfUser(qint64 userId) const {
+    const auto detail = familyDetail();
+    return detail ? FamilyResponseDetailExtenstion::memberIdOfUser(*detail, userId) : 0;
+}
