@@ -1,0 +1,185 @@
+// A room's message list: merging a batch of 50 messages into rooms of 1,000 to 100,000 cached ones
+// (new messages at the tail, an older page at the head, and changed and missing messages in the
+// middle), and reading a 10,000-message cache back from its box in a new run.
+#include "app/core/model/chat/chat_message_cache_list.h"
+#include "app/core/model/chat/chat_message_list.h"
+#include "common/utils/storage/storage_util.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+constexpr int kBatch = 50;
+const QDateTime kBase(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
+
+// Most messages are texts, every third a charge, as in a busy ledger.
+ChatMessageItem message(qint64 msgId) {
+    ChatMessageItemValues values{
+        .clientTimezone = 480,
+        .clientUTCDate = kBase.addSecs(msgId * 60 - 1),
+        .creator = ChatMemberExtension::create(7 + msgId % 3),
+        .dbId = QStringLiteral("m%1").arg(msgId),
+        .msgId = msgId,
+        .serverStatus = 1,
+        .serverUTCDate = kBase.addSecs(msgId * 60),
+        .text = QStringLiteral("早餐 %1").arg(msgId),
+    };
+    if (msgId % 3 == 0) {
+        values.messageType = ChatMessageType::charge;
+        values.chargeItem = ChatMessageChargeItemExtension::create({
+            .categoryIconId = 31,
+            .categoryKey = QStringLiteral("expense_food_breakfast"),
+            .categoryName = QStringLiteral("早餐"),
+            .chargeCashier = 7,
+            .chargeKind = ChargeKind::expense,
+            .chargeMembers = std::vector<qint64>{7, 8},
+            .chargeMoney = Money::fromUnits(1500 + msgId % 1000, 2),
+            .chargeUTCTime = kBase.addSecs(msgId * 60),
+        });
+    }
+    return ChatMessageItemExtension::create(12, QStringLiteral("00000000-0000-4000-8000-%1").arg(msgId, 12, 10, QLatin1Char('0')),
+                                            values);
+}
+
+ChatMessages messages(qint64 from, qint64 count, qint64 step = 1) {
+    ChatMessages out;
+    out.reserve(std::size_t(count));
+    for (qint64 i = 0; i < count; ++i) {
+        out.push_back(message(from + i * step));
+    }
+    return out;
+}
+
+// Rooms hold msgIds 100,001 upwards in steps of 2, so odd ids fall between them. The room is built
+// once; after each timed merge the messages it added are taken out again, untimed (messages that
+// replaced cached ones are equal to them).
+void runMerge(benchmark::State& state, const ChatMessages& cached, const ChatMessages& batch) {
+    ChatMessageList list(1001, 12);
+    list.updateMulti(cached, false);
+    ChatMessages added;
+    for (const ChatMessageItem& message : batch) {
+        if (list.indexOfMsgId(*message.msgId()) < 0) {
+            added.push_back(message);
+        }
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(list.updateMulti(batch, false));
+        state.PauseTiming();
+        list.deleteMessages(added);
+        state.ResumeTiming();
+    }
+    if (list.length() != qsizetype(cached.size())) {
+        state.SkipWithError("the room did not come back to its size");
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * kBatch);
+}
+
+void BM_MergeNewAtTheTail(benchmark::State& state) {
+    const qint64 size = state.range(0);
+    const ChatMessages cached = messages(100001, size, 2);
+    runMerge(state, cached, messages(100001 + size * 2, kBatch));
+}
+BENCHMARK(BM_MergeNewAtTheTail)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_MergeOlderPageAtTheHead(benchmark::State& state) {
+    const qint64 size = state.range(0);
+    runMerge(state, messages(100001, size, 2), messages(100001 - kBatch * 2, kBatch, 2));
+}
+BENCHMARK(BM_MergeOlderPageAtTheHead)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// Half of the batch changes cached messages, half fills gaps between them, spread over the room.
+void BM_MergeScatteredInTheMiddle(benchmark::State& state) {
+    const qint64 size = state.range(0);
+    const ChatMessages cached = messages(100001, size, 2);
+    ChatMessages batch;
+    const qint64 stride = std::max<qint64>(1, size / kBatch);
+    for (int i = 0; i < kBatch; ++i) {
+        const qint64 at = 100001 + (i * stride) * 2;
+        batch.push_back(i % 2 ? message(at + 1) : message(at));
+    }
+    runMerge(state, cached, batch);
+}
+BENCHMARK(BM_MergeScatteredInTheMiddle)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// The start-up path: a new run opens the room's box, reads the cache record from its stored form
+// and merges it into the empty list.
+void BM_LoadCacheOf10kMessages(benchmark::State& state) {
+    QTemporaryDir dir;
+    QCoro::waitFor(StorageUtil::initAsync(dir.path()));
+    {
+        auto box = QCoro::waitFor(StorageUtil::openAsync(ChatMessageList::cacheBoxName(1001, 12)));
+        const ImmutableList<ChatMessageItem> all(messages(100001, 10000));
+        QCoro::waitFor(box->write(QStringLiteral("data"), ChatMessageCacheList([&](auto& b) { b.list() = all; })));
+        QCoro::waitFor(StorageUtil::flushAll());
+    }
+    StorageUtil::shutdown();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QCoro::waitFor(StorageUtil::initAsync(dir.path()));
+        ChatMessageList list(1001, 12);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(QCoro::waitFor(list.loadCache()));
+        state.PauseTiming();
+        if (list.length() != 10000) {
+            state.SkipWithError("the cache did not read back whole");
+        }
+        StorageUtil::shutdown();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_LoadCacheOf10kMessages)->Unit(benchmark::kMillisecond);
+
+// The cache record read alone from its stored JSON text (10,000 messages, and the 50 a room
+// normally keeps), against the plain parse of the same text, which is the floor.
+void BM_ReadCacheRecord(benchmark::State& state) {
+    const ImmutableList<ChatMessageItem> all(messages(100001, state.range(0)));
+    const std::string text = ChatMessageCacheList([&](auto& b) { b.list() = all; }).toJson().toStdString();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ChatMessageCacheList::fromMap(nlohmann::ordered_json::parse(text)));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * qint64(text.size()));
+}
+BENCHMARK(BM_ReadCacheRecord)->Arg(50)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_ParseCacheTextOnly(benchmark::State& state) {
+    const ImmutableList<ChatMessageItem> all(messages(100001, state.range(0)));
+    const std::string text = ChatMessageCacheList([&](auto& b) { b.list() = all; }).toJson().toStdString();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(nlohmann::ordered_json::parse(text));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * qint64(text.size()));
+}
+BENCHMARK(BM_ParseCacheTextOnly)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    // As in records_json: keep freed DOM memory for the next iteration instead of paying page faults.
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_TOP_PAD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+#endif
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
