@@ -4,7 +4,6 @@
 #include "app/core/model/chat/chat_room_info.h"
 #include "app/generated/l10n.h"
 #include "common/utils/toast/toast_utils.h"
-#include "common/utils/validation/input_validators.h"
 
 QB_RECORD_IMPL(StatisticsFilterData, STATISTICS_FILTER_DATA_FIELDS)
 
@@ -94,20 +93,24 @@ bool StatisticsFilterDataExtension::hasValue(const StatisticsFilterData& filter)
 }
 
 bool StatisticsFilterDataExtension::checkValue(const StatisticsFilterData& filter) {
-    const auto failed = [](const std::optional<QString>& message) {
-        if (!message) {
+    // The range check of the input validators, done on the exact amounts (the validators' area holds
+    // widget code a record does not include): the same message as a warning, then as the filter's toast.
+    const auto below = [](const Money& value, const Money& bound) {
+        if (value >= bound) {
             return false;
         }
-        ToastUtils::toast(*message);
+        const QString message = QStringLiteral("必须大于等于最小值") + decimalNumberText(bound);
+        ToastUtils::waring(message);
+        ToastUtils::toast(message);
         return true;
     };
-    if (filter.minMoney() && failed(rangeValidator(filter.minMoney()->toDouble(), 0.0))) {
+    if (filter.minMoney() && below(*filter.minMoney(), Money(0))) {
         return false;
     }
     if (!filter.minMoney() || !filter.maxMoney()) {
         return true;
     }
-    return !failed(rangeValidator(filter.maxMoney()->toDouble(), filter.minMoney()->toDouble()));
+    return !below(*filter.maxMoney(), *filter.minMoney());
 }
 
 StatisticsFilterData StatisticsFilterDataExtension::copyParent(const StatisticsFilterData& filter,
