@@ -157,13 +157,17 @@ TEST_F(StatisticsFilterTest, OneLineDescription) {
         b.chargeKind() = ChargeKind::expense;
         b.categoryBig() = category("expense_food", "餐饮");
     });
+    // An empty currency names the ledger's; the name comes from the currency table.
+    const auto usdName = [] { return ChatCurrencyExtension::toName(ChargeCurrencyExtension::create(QStringLiteral("USD"))); };
     EXPECT_EQ(Ext::toText(full, &room, members),
-              QStringLiteral("金额: [1.5, 20.0], 备注: d, 商家: s, 项目: p, 货币: 美国美元, 成员: Ann++Ben, 位置: 无, "
-                             "记账人: Ben, 付款人: Ann, 收支: 支出, 类别: 餐饮"));
+              QStringLiteral("金额: [1.5, 20.0], 备注: d, 商家: s, 项目: p, 货币: %1, 成员: Ann++Ben, 位置: 无, "
+                             "记账人: Ben, 付款人: Ann, 收支: 支出, 类别: 餐饮")
+                  .arg(usdName()));
     useLanguage("en");
     EXPECT_EQ(Ext::toText(full.rebuild([](auto& b) { b.chargeKind() = ChargeKind::income; }), &room, std::nullopt),
-              QStringLiteral("Money: [1.5, 20.0], Memo: d, Shop: s, Project: p, Currency: US Dollar, Member: ++, "
-                             "Location: none, Creator: , Receiver: , 收支: Income, 类别: 餐饮"));
+              QStringLiteral("Money: [1.5, 20.0], Memo: d, Shop: s, Project: p, Currency: %1, Member: ++, "
+                             "Location: none, Creator: , Receiver: , 收支: Income, 类别: 餐饮")
+                  .arg(usdName()));
 }
 
 }  // namespace

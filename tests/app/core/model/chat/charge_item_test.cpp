@@ -268,9 +268,12 @@ TEST_F(ChargeItemTest, CsvHeaderAndRowCellsStandInTheSameOrder) {
     EXPECT_EQ(Ext::getCsvNames(), (QStringList{"交易类型", "收支时间", "一级分类", "记账分类", "金额", "算式", "货币", "成员",
                                                "商家", "项目", "备注", "位置", "货币", "货币金额", "货币汇率", "货币算式"}));
     const QList<ChatMember> members{ChatMember([](auto& b) { b.memberId() = 7; b.name() = QStringLiteral("Alice"); })};
+    // The currency texts come from the currency table.
+    const QString ledgerCurrency = ChatCurrencyExtension::toText(ChargeCurrencyExtension::create(QStringLiteral("CNY")));
+    const QString foreignName = ChatCurrencyExtension::toName(ChargeCurrencyExtension::create(QStringLiteral("USD")));
     EXPECT_EQ(Ext::toCsvRow(item, room, members),
-              (QStringList{"支出", "2024/05/02 00:30:00", "餐饮", "早餐", "12.50", "10+2.5", "人民币", "Alice", "shop", "",
-                           "memo", "中国杭州文三路", "美国美元", "100.0", "7.123", "50*2"}));
+              (QStringList{"支出", "2024/05/02 00:30:00", "餐饮", "早餐", "12.50", "10+2.5", ledgerCurrency, "Alice", "shop",
+                           "", "memo", "中国杭州文三路", foreignName, "100.0", "7.123", "50*2"}));
 
     const auto plain = charge(utc(2024, 5, 1), ChargeKind::income, "-3.456");
     const QStringList row = Ext::toCsvRow(plain, room, std::nullopt);
