@@ -4,7 +4,7 @@
 
 namespace {
 
-using Ext = StatisticsFilterDataExtension;
+using FilterExt = StatisticsFilterDataExtension;
 
 class StatisticsFilterTest : public ModelTest {
 protected:
@@ -20,11 +20,11 @@ protected:
 
 TEST_F(StatisticsFilterTest, AnEmptyFilterSendsAndSaysNothing) {
     const StatisticsFilterData empty;
-    EXPECT_EQ(Ext::toServerMap(empty), Json::object());
-    EXPECT_EQ(Ext::count(empty), 0);
-    EXPECT_FALSE(Ext::hasValue(empty));
-    EXPECT_EQ(Ext::toText(empty, nullptr), QString());
-    EXPECT_TRUE(Ext::checkValue(empty));
+    EXPECT_EQ(FilterExt::toServerMap(empty), Json::object());
+    EXPECT_EQ(FilterExt::count(empty), 0);
+    EXPECT_FALSE(FilterExt::hasValue(empty));
+    EXPECT_EQ(FilterExt::toText(empty, nullptr), QString());
+    EXPECT_TRUE(FilterExt::checkValue(empty));
     EXPECT_TRUE(toasts->shown.empty());
 }
 
@@ -45,12 +45,12 @@ TEST_F(StatisticsFilterTest, ServerParametersInTheServersOrder) {
         b.maxMoney() = money("250.50");
         b.minMoney() = money("100");
     });
-    EXPECT_EQ(jsonText(Ext::toServerMap(full)),
+    EXPECT_EQ(jsonText(FilterExt::toServerMap(full)),
               QStringLiteral(R"({"minMoney":"100.0","maxMoney":"250.5","store":"","project":"trip","currency":"USD",)"
                              R"("members":"3,5","creatorId":"7","chargeKind":"2","categoryBig":"expense_food",)"
                              R"("category":"expense_food_breakfast","location":"{\"city\":\"杭州\"}","cashierId":"8"})"));
-    EXPECT_EQ(Ext::count(full), 12);  // the empty memo is not sent
-    EXPECT_TRUE(Ext::hasValue(full));
+    EXPECT_EQ(FilterExt::count(full), 12);  // the empty memo is not sent
+    EXPECT_TRUE(FilterExt::hasValue(full));
 
     struct Case {
         const char* name;
@@ -70,7 +70,7 @@ TEST_F(StatisticsFilterTest, ServerParametersInTheServersOrder) {
         {"income", [](auto& b) { b.chargeKind() = ChargeKind::income; }, R"({"chargeKind":"1"})"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Ext::toServerMap(filter(c.updates)).dump(), c.parameters) << c.name;
+        EXPECT_EQ(FilterExt::toServerMap(filter(c.updates)).dump(), c.parameters) << c.name;
     }
     EXPECT_EQ(filter([](auto& b) { b.chargeKind() = ChargeKind::expense; }).toMap()["chargeKind"], "expense");
     EXPECT_EQ(StatisticsFilterData::fromMap(Json::parse(R"({"chargeKind":"expense"})")).chargeKind(), ChargeKind::expense);
@@ -100,7 +100,7 @@ TEST_F(StatisticsFilterTest, AmountRangeChecksShowTheValidatorsMessage) {
                 b.maxMoney() = money(*c.max);
             }
         });
-        EXPECT_EQ(Ext::checkValue(f), c.accepted) << c.name;
+        EXPECT_EQ(FilterExt::checkValue(f), c.accepted) << c.name;
         if (c.message) {
             // The validator's warning, then the filter's own toast of the same text.
             ASSERT_EQ(toasts->shown.size(), 2u) << c.name;
@@ -123,14 +123,14 @@ TEST_F(StatisticsFilterTest, ParentFillsOnlyWhatTheFilterLacks) {
         b.members() = ImmutableList<qint64>{3};
         b.category() = category("own_key", "own");
     });
-    const auto merged = Ext::copyParent(own, parent);
+    const auto merged = FilterExt::copyParent(own, parent);
     EXPECT_EQ(merged.members(), (ImmutableList<qint64>{3}));
     EXPECT_EQ(merged.project(), QStringLiteral("trip"));
     EXPECT_EQ(merged.categoryKey(), QStringLiteral("parent_key"));
-    EXPECT_EQ(Ext::toServerMap(merged)["category"], "own_key");
-    EXPECT_EQ(Ext::copyParent(own, std::nullopt), own);
-    EXPECT_FALSE(Ext::fromCache(Json("{}")));
-    EXPECT_TRUE(Ext::fromCache(Json::object()));
+    EXPECT_EQ(FilterExt::toServerMap(merged)["category"], "own_key");
+    EXPECT_EQ(FilterExt::copyParent(own, std::nullopt), own);
+    EXPECT_FALSE(FilterExt::fromCache(Json("{}")));
+    EXPECT_TRUE(FilterExt::fromCache(Json::object()));
 }
 
 TEST_F(StatisticsFilterTest, OneLineDescription) {
@@ -138,8 +138,8 @@ TEST_F(StatisticsFilterTest, OneLineDescription) {
         ChatMember([](auto& b) { b.memberId() = 3; b.name() = QStringLiteral("Ann"); }),
         ChatMember([](auto& b) { b.memberId() = 5; b.name() = QStringLiteral("Ben"); }),
     };
-    EXPECT_EQ(Ext::toText(filter([](auto& b) { b.minMoney() = money("10"); }), nullptr), QStringLiteral("金额: [10.0, ]"));
-    EXPECT_EQ(Ext::toText(filter([](auto& b) { b.creatorId() = 0; }), nullptr), QString());
+    EXPECT_EQ(FilterExt::toText(filter([](auto& b) { b.minMoney() = money("10"); }), nullptr), QStringLiteral("金额: [10.0, ]"));
+    EXPECT_EQ(FilterExt::toText(filter([](auto& b) { b.creatorId() = 0; }), nullptr), QString());
 
     TestRoom room(12);
     room.detail = sampleDetail(false, "USD");
@@ -159,12 +159,12 @@ TEST_F(StatisticsFilterTest, OneLineDescription) {
     });
     // An empty currency names the ledger's; the name comes from the currency table.
     const auto usdName = [] { return ChatCurrencyExtension::toName(ChargeCurrencyExtension::create(QStringLiteral("USD"))); };
-    EXPECT_EQ(Ext::toText(full, &room, members),
+    EXPECT_EQ(FilterExt::toText(full, &room, members),
               QStringLiteral("金额: [1.5, 20.0], 备注: d, 商家: s, 项目: p, 货币: %1, 成员: Ann++Ben, 位置: 无, "
                              "记账人: Ben, 付款人: Ann, 收支: 支出, 类别: 餐饮")
                   .arg(usdName()));
     useLanguage("en");
-    EXPECT_EQ(Ext::toText(full.rebuild([](auto& b) { b.chargeKind() = ChargeKind::income; }), &room, std::nullopt),
+    EXPECT_EQ(FilterExt::toText(full.rebuild([](auto& b) { b.chargeKind() = ChargeKind::income; }), &room, std::nullopt),
               QStringLiteral("Money: [1.5, 20.0], Memo: d, Shop: s, Project: p, Currency: %1, Member: ++, "
                              "Location: none, Creator: , Receiver: , 收支: Income, 类别: 餐饮")
                   .arg(usdName()));

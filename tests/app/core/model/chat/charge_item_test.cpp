@@ -5,7 +5,7 @@
 
 namespace {
 
-using Ext = ChatMessageChargeItemExtension;
+using ChargeExt = ChatMessageChargeItemExtension;
 
 class ChargeItemTest : public ModelTest {
 protected:
@@ -44,7 +44,7 @@ protected:
 
 TEST_F(ChargeItemTest, ServerMapHasSixteenKeysInOrderWithNullsWritten) {
     const auto bare = charge(utc(2024, 5, 1, 16, 30), ChargeKind::none, "12.3");
-    EXPECT_EQ(jsonText(Ext::toServerMap(bare)),
+    EXPECT_EQ(jsonText(ChargeExt::toServerMap(bare)),
               QStringLiteral(R"({"type":0,"categoryName":null,"categoryKey":null,"iconId":null,"money":12.3,)"
                              R"("equation":null,"itemDate":"2024/05/02 00:30:00","memIds":null,"desc":null,)"
                              R"("store":null,"project":null,"imageKeyList":null,"location":null,"weather":null,)"
@@ -70,7 +70,7 @@ TEST_F(ChargeItemTest, ServerMapHasSixteenKeysInOrderWithNullsWritten) {
         b.categoryIconUrl() = QStringLiteral("local");
         b.chargeLocationEnabled() = true;
     });
-    const Json map = Ext::toServerMap(full);
+    const Json map = ChargeExt::toServerMap(full);
     std::vector<std::string> keys;
     for (const auto& [key, value] : map.items()) {
         keys.push_back(key);
@@ -94,7 +94,7 @@ TEST_F(ChargeItemTest, ServerMapHasSixteenKeysInOrderWithNullsWritten) {
     EXPECT_EQ(map["cashierId"], 8);
 
     // A location without city or street is no location for the server.
-    EXPECT_TRUE(Ext::toServerMap(bare.rebuild([&](auto& b) { b.chargeLocation() = location(false); }))["location"]
+    EXPECT_TRUE(ChargeExt::toServerMap(bare.rebuild([&](auto& b) { b.chargeLocation() = location(false); }))["location"]
                     .is_null());
 }
 
@@ -117,16 +117,16 @@ TEST_F(ChargeItemTest, ItemDateAndCsvTimeUseTheFixedUtcPlus8Offset) {
         clock.setNow(now);
         for (const Case& c : cases) {
             const auto item = charge(c.instant, ChargeKind::expense, "1");
-            EXPECT_EQ(Ext::toServerMap(item)["itemDate"], c.text) << c.instant.toString(Qt::ISODate).toStdString();
-            EXPECT_EQ(Ext::toCsvRow(item, room, std::nullopt)[1], QString::fromLatin1(c.text));
-            EXPECT_EQ(Ext::charge8Time(item).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), QString::fromLatin1(c.text));
+            EXPECT_EQ(ChargeExt::toServerMap(item)["itemDate"], c.text) << c.instant.toString(Qt::ISODate).toStdString();
+            EXPECT_EQ(ChargeExt::toCsvRow(item, room, std::nullopt)[1], QString::fromLatin1(c.text));
+            EXPECT_EQ(ChargeExt::charge8Time(item).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")), QString::fromLatin1(c.text));
         }
     }
 }
 
 TEST_F(ChargeItemTest, CreateStoresUtcAndFailsWithoutKindMoneyOrTime) {
     const QDateTime local(QDate(2024, 7, 1), QTime(10, 15), Qt::LocalTime);
-    const auto item = Ext::create({.chargeImages = std::vector<QString>{QStringLiteral("a")},
+    const auto item = ChargeExt::create({.chargeImages = std::vector<QString>{QStringLiteral("a")},
                                    .chargeKind = ChargeKind::income,
                                    .chargeMoney = money("3.5"),
                                    .chargeUTCTime = local});
@@ -137,7 +137,7 @@ TEST_F(ChargeItemTest, CreateStoresUtcAndFailsWithoutKindMoneyOrTime) {
     EXPECT_NE(item.toMap().dump().find("\"chargeUTCTime\""), std::string::npos);
 
     try {
-        Ext::create({.chargeKind = ChargeKind::income, .chargeUTCTime = local});
+        ChargeExt::create({.chargeKind = ChargeKind::income, .chargeUTCTime = local});
         FAIL() << "made a charge without money";
     } catch (const NullFieldError& error) {
         EXPECT_STREQ(error.what(),
@@ -158,37 +158,37 @@ TEST_F(ChargeItemTest, TextsUseTheLedgersCategoriesAndCurrency) {
     room.categories = sampleCategories();
     room.detail = sampleDetail(false, "USD");
     const auto item = breakfast();
-    EXPECT_EQ(Ext::getCategoryName(item, nullptr), QStringLiteral("早饭"));
-    EXPECT_EQ(Ext::getCategoryName(item, &room), QStringLiteral("早餐"));
-    EXPECT_EQ(Ext::getShortText(item, &room), QStringLiteral("支出早餐$15.00"));
-    EXPECT_EQ(Ext::getShortText(item, nullptr), QStringLiteral("支出早饭15.00"));
-    EXPECT_EQ(Ext::getChargeMoneyText(item, &room), QStringLiteral("-15.00"));
-    EXPECT_EQ(Ext::getChargeMoneyFullText(item, &room, true, true), QStringLiteral("$ -15.00 美元"));
-    EXPECT_EQ(Ext::getCategoryName(item.rebuild([](auto& b) { b.categoryName() = std::nullopt; }), nullptr), QString());
+    EXPECT_EQ(ChargeExt::getCategoryName(item, nullptr), QStringLiteral("早饭"));
+    EXPECT_EQ(ChargeExt::getCategoryName(item, &room), QStringLiteral("早餐"));
+    EXPECT_EQ(ChargeExt::getShortText(item, &room), QStringLiteral("支出早餐$15.00"));
+    EXPECT_EQ(ChargeExt::getShortText(item, nullptr), QStringLiteral("支出早饭15.00"));
+    EXPECT_EQ(ChargeExt::getChargeMoneyText(item, &room), QStringLiteral("-15.00"));
+    EXPECT_EQ(ChargeExt::getChargeMoneyFullText(item, &room, true, true), QStringLiteral("$ -15.00 美元"));
+    EXPECT_EQ(ChargeExt::getCategoryName(item.rebuild([](auto& b) { b.categoryName() = std::nullopt; }), nullptr), QString());
 
     // An amount entered in another currency is shown as entered; unset it shows "-".
     const auto foreign = item.rebuild([](ChatMessageChargeItemBuilder& b) {
         b.foreignCurrency().code() = QStringLiteral("CNY");
         b.foreignCurrency().money() = money("100");
     });
-    EXPECT_EQ(Ext::getChargeMoneyText(foreign, &room), QStringLiteral("¥ -100.00"));
-    EXPECT_EQ(Ext::getShortText(foreign.rebuild([](auto& b) { b.foreignCurrency().money() = std::nullopt; }), &room),
+    EXPECT_EQ(ChargeExt::getChargeMoneyText(foreign, &room), QStringLiteral("¥ -100.00"));
+    EXPECT_EQ(ChargeExt::getShortText(foreign.rebuild([](auto& b) { b.foreignCurrency().money() = std::nullopt; }), &room),
               QStringLiteral("支出早餐-"));
 
     useLanguage("en");
-    EXPECT_EQ(Ext::getShortText(item, &room), QStringLiteral("Expense breakfast $15.00"));
+    EXPECT_EQ(ChargeExt::getShortText(item, &room), QStringLiteral("Expense breakfast $15.00"));
 }
 
 TEST_F(ChargeItemTest, MemberTextWithAndWithoutTheMemberList) {
     const auto item = breakfast([](auto& b) { b.chargeMembers() = ImmutableList<qint64>{3, 7}; });
-    EXPECT_EQ(Ext::getChargeMemberText(item, std::nullopt), QStringLiteral("3, 7"));
+    EXPECT_EQ(ChargeExt::getChargeMemberText(item, std::nullopt), QStringLiteral("3, 7"));
     const QList<ChatMember> members{
         ChatMember([](auto& b) { b.memberId() = 7; b.name() = QStringLiteral("Alice"); }),
         ChatMember([](auto& b) { b.memberId() = 5; b.name() = QStringLiteral("Eve"); }),
         ChatMember([](auto& b) { b.memberId() = 3; }),
     };
-    EXPECT_EQ(Ext::getChargeMemberText(item, members), QStringLiteral("Alice, 3"));  // list order; no name: the id
-    EXPECT_FALSE(Ext::getChargeMemberText(breakfast(), members));
+    EXPECT_EQ(ChargeExt::getChargeMemberText(item, members), QStringLiteral("Alice, 3"));  // list order; no name: the id
+    EXPECT_FALSE(ChargeExt::getChargeMemberText(breakfast(), members));
 }
 
 TEST_F(ChargeItemTest, TextLinesForExpressionMemoMembersAndPlace) {
@@ -221,13 +221,13 @@ TEST_F(ChargeItemTest, TextLinesForExpressionMemoMembersAndPlace) {
         const auto item = breakfast(c.updates);
         const QString expected = QString::fromUtf8(c.zh);
         // The time is the device's local time; compare from the part after it.
-        const QString time = Ext::chargeTimeValueText(item);
-        QString text = Ext::toText(item, std::nullopt, nullptr);
+        const QString time = ChargeExt::chargeTimeValueText(item);
+        QString text = ChargeExt::toText(item, std::nullopt, nullptr);
         ASSERT_TRUE(text.startsWith(time)) << c.name;
         text = QStringLiteral("2024/05/02 00:30") + text.mid(time.size());
         EXPECT_EQ(text, expected) << c.name;
     }
-    EXPECT_EQ(Ext::toText(breakfast(), std::nullopt, nullptr, false, false), QStringLiteral("支出早饭15"));
+    EXPECT_EQ(ChargeExt::toText(breakfast(), std::nullopt, nullptr, false, false), QStringLiteral("支出早饭15"));
 
     useLanguage("en");
     const auto english = breakfast([](auto& b) {
@@ -235,18 +235,18 @@ TEST_F(ChargeItemTest, TextLinesForExpressionMemoMembersAndPlace) {
         b.chargeProject() = QStringLiteral("trip");
         b.chargeEquation() = QStringLiteral("10+5");
     });
-    EXPECT_EQ(Ext::toText(english, std::nullopt, nullptr, false), QStringLiteral("at KFC for trip expense 早饭-15\r\n#Expression: 10+5 = 15.00"));
+    EXPECT_EQ(ChargeExt::toText(english, std::nullopt, nullptr, false), QStringLiteral("at KFC for trip expense 早饭-15\r\n#Expression: 10+5 = 15.00"));
 }
 
 TEST_F(ChargeItemTest, TimeValueTextDropsMidnight) {
     const auto atMidnight = breakfast([](auto& b) {
         b.chargeUTCTime() = QDateTime(QDate(2024, 5, 2), QTime(0, 0), Qt::LocalTime).toUTC();
     });
-    EXPECT_EQ(Ext::chargeTimeValueText(atMidnight), QStringLiteral("2024/05/02"));
+    EXPECT_EQ(ChargeExt::chargeTimeValueText(atMidnight), QStringLiteral("2024/05/02"));
     const auto atNoon = breakfast([](auto& b) {
         b.chargeUTCTime() = QDateTime(QDate(2024, 5, 2), QTime(12, 5, 30), Qt::LocalTime).toUTC();
     });
-    EXPECT_EQ(Ext::chargeTimeValueText(atNoon), QStringLiteral("2024/05/02 12:05"));
+    EXPECT_EQ(ChargeExt::chargeTimeValueText(atNoon), QStringLiteral("2024/05/02 12:05"));
 }
 
 TEST_F(ChargeItemTest, CsvHeaderAndRowCellsStandInTheSameOrder) {
@@ -265,24 +265,24 @@ TEST_F(ChargeItemTest, CsvHeaderAndRowCellsStandInTheSameOrder) {
         b.foreignCurrency().rate() = money("7.1234");
         b.foreignCurrency().equation() = QStringLiteral("50*2");
     });
-    EXPECT_EQ(Ext::getCsvNames(), (QStringList{"交易类型", "收支时间", "一级分类", "记账分类", "金额", "算式", "货币", "成员",
+    EXPECT_EQ(ChargeExt::getCsvNames(), (QStringList{"交易类型", "收支时间", "一级分类", "记账分类", "金额", "算式", "货币", "成员",
                                                "商家", "项目", "备注", "位置", "货币", "货币金额", "货币汇率", "货币算式"}));
     const QList<ChatMember> members{ChatMember([](auto& b) { b.memberId() = 7; b.name() = QStringLiteral("Alice"); })};
     // The currency texts come from the currency table.
     const QString ledgerCurrency = ChatCurrencyExtension::toText(ChargeCurrencyExtension::create(QStringLiteral("CNY")));
     const QString foreignName = ChatCurrencyExtension::toName(ChargeCurrencyExtension::create(QStringLiteral("USD")));
-    EXPECT_EQ(Ext::toCsvRow(item, room, members),
+    EXPECT_EQ(ChargeExt::toCsvRow(item, room, members),
               (QStringList{"支出", "2024/05/02 00:30:00", "餐饮", "早餐", "12.50", "10+2.5", ledgerCurrency, "Alice", "shop",
                            "", "memo", "中国杭州文三路", foreignName, "100.0", "7.123", "50*2"}));
 
     const auto plain = charge(utc(2024, 5, 1), ChargeKind::income, "-3.456");
-    const QStringList row = Ext::toCsvRow(plain, room, std::nullopt);
+    const QStringList row = ChargeExt::toCsvRow(plain, room, std::nullopt);
     EXPECT_EQ(row[2], QString());  // no category, so no parent
     EXPECT_EQ(row[4], QStringLiteral("-3.46"));
     EXPECT_EQ(row.mid(12), (QStringList{"", "", "", ""}));
 
     useLanguage("en");
-    EXPECT_EQ(Ext::getCsvNames(),
+    EXPECT_EQ(ChargeExt::getCsvNames(),
               (QStringList{"Charge Kind", "Charge Time", "1stCategory", "Category", "Money", "Expression", "Currency",
                            "Member", "Shop", "Project", "Memo", "Location", "Currency", "Currency Money",
                            "Currency Exchange rate", "Currency Expression"}));

@@ -8,19 +8,19 @@
 
 namespace {
 
-using Ext = ChatMessageItemExtension;
+using MessageExt = ChatMessageItemExtension;
 
 class MessageItemTest : public ModelTest {
 protected:
     static ChatMessageItem fromMember(qint64 memberId, const ChatMessageItemValues& more = {}) {
         ChatMessageItemValues values = more;
         values.creator = ChatMemberExtension::create(memberId);
-        return Ext::create(12, newMessageGuid(), values);
+        return MessageExt::create(12, newMessageGuid(), values);
     }
 };
 
 TEST_F(MessageItemTest, CreateDefaults) {
-    const auto message = Ext::create(12, QStringLiteral("g-1"));
+    const auto message = MessageExt::create(12, QStringLiteral("g-1"));
     EXPECT_EQ(message.messageType(), ChatMessageType::text);
     EXPECT_EQ(message.sendStatus(), ChatSendStatus::success);
     EXPECT_EQ(message.read(), true);
@@ -35,14 +35,14 @@ TEST_F(MessageItemTest, CreateDefaults) {
 
     // A local time is kept as its instant and written with the Z suffix.
     const QDateTime local(QDate(2024, 5, 1), QTime(16, 30), QTimeZone(8 * 3600));
-    const auto dated = Ext::create(12, QStringLiteral("g-2"), {.clientTimezone = 480, .clientUTCDate = local});
+    const auto dated = MessageExt::create(12, QStringLiteral("g-2"), {.clientTimezone = 480, .clientUTCDate = local});
     EXPECT_EQ(dated.clientUTCDate(), utc(2024, 5, 1, 8, 30));
     EXPECT_EQ(dated.toMap()["clientUTCDate"], "2024-05-01T08:30:00.000Z");
     EXPECT_EQ(dated.clientTimezone(), 480);
 }
 
 TEST_F(MessageItemTest, JsonUsesTheServerLikeKeys) {
-    const auto message = Ext::create(12, QStringLiteral("g"),
+    const auto message = MessageExt::create(12, QStringLiteral("g"),
                                      {.addUTCTime = utc(2024, 5, 1), .msgId = 3, .updateUTCTime = utc(2024, 5, 2)});
     const Json json = message.toMap();
     EXPECT_EQ(json["status"], "success");
@@ -70,20 +70,20 @@ TEST_F(MessageItemTest, JsonUsesTheServerLikeKeys) {
 }
 
 TEST_F(MessageItemTest, UnreadMarkerAndRecallNotice) {
-    const auto marker = Ext::unread();
+    const auto marker = MessageExt::unread();
     EXPECT_EQ(marker.messageType(), ChatMessageType::statusUnread);
     EXPECT_EQ(marker.creator()->memberId(), 0);
     EXPECT_EQ(marker.isSender(), false);
     EXPECT_EQ(marker.familyId(), 0);
     EXPECT_EQ(marker.read(), true);
     EXPECT_FALSE(marker.msgId());
-    EXPECT_EQ(Ext::unread(utc(2024, 1, 1)).clientUTCDate(), utc(2024, 1, 1));
+    EXPECT_EQ(MessageExt::unread(utc(2024, 1, 1)).clientUTCDate(), utc(2024, 1, 1));
 
-    const auto notice = Ext::recall(QStringLiteral("abc"));
+    const auto notice = MessageExt::recall(QStringLiteral("abc"));
     EXPECT_EQ(notice.messageType(), ChatMessageType::statusRecalled);
     EXPECT_EQ(notice.isSender(), true);
     EXPECT_EQ(notice.text(), QStringLiteral("abc"));
-    EXPECT_NE(notice.guid(), Ext::recall(QStringLiteral("abc")).guid());
+    EXPECT_NE(notice.guid(), MessageExt::recall(QStringLiteral("abc")).guid());
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$"))
                     .match(notice.guid())
                     .hasMatch())
@@ -116,9 +116,9 @@ TEST_F(MessageItemTest, DateRowAboveAMessage) {
         {"previous is newer", at(base.addSecs(2 * 3600), std::nullopt), false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Ext::needShowDateTime(current, c.previous ? &*c.previous : nullptr), c.shown) << c.name;
+        EXPECT_EQ(MessageExt::needShowDateTime(current, c.previous ? &*c.previous : nullptr), c.shown) << c.name;
     }
-    EXPECT_FALSE(Ext::needShowDateTime(at(std::nullopt, std::nullopt), nullptr));
+    EXPECT_FALSE(MessageExt::needShowDateTime(at(std::nullopt, std::nullopt), nullptr));
 }
 
 TEST_F(MessageItemTest, EditingOthersChargesFailsClosedWhileTheLedgerIsUnknown) {
@@ -145,34 +145,34 @@ TEST_F(MessageItemTest, EditingOthersChargesFailsClosedWhileTheLedgerIsUnknown) 
         {"other's, no room anywhere", others, nullptr, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Ext::canEditOrDeleteCharge(c.message, c.room), c.allowed) << c.name;
+        EXPECT_EQ(MessageExt::canEditOrDeleteCharge(c.message, c.room), c.allowed) << c.name;
     }
     addRoom(false);  // the user's rooms now know ledger 12
-    EXPECT_TRUE(Ext::canEditOrDeleteCharge(others));
+    EXPECT_TRUE(MessageExt::canEditOrDeleteCharge(others));
     directory->rooms[12]->detail = sampleDetail(true);
-    EXPECT_FALSE(Ext::canEditOrDeleteCharge(others));
+    EXPECT_FALSE(MessageExt::canEditOrDeleteCharge(others));
 }
 
 TEST_F(MessageItemTest, CreatorAsTheLedgerKnowsThemNow) {
     const auto bob = fromMember(8);
     const auto stranger = fromMember(42);
-    EXPECT_EQ(Ext::getCreatorShowName(stranger), QStringLiteral("成员42"));
+    EXPECT_EQ(MessageExt::getCreatorShowName(stranger), QStringLiteral("成员42"));
     useLanguage("en");
-    EXPECT_EQ(Ext::getCreatorShowName(stranger), QStringLiteral("成员42"));
-    EXPECT_EQ(Ext::getCreatorShowName(fromMember(7, {.isSender = true})), QStringLiteral("you"));
-    EXPECT_EQ(Ext::getCreatorShowName(Ext::create(12, QStringLiteral("g"))), QStringLiteral("成员null"));
+    EXPECT_EQ(MessageExt::getCreatorShowName(stranger), QStringLiteral("成员42"));
+    EXPECT_EQ(MessageExt::getCreatorShowName(fromMember(7, {.isSender = true})), QStringLiteral("you"));
+    EXPECT_EQ(MessageExt::getCreatorShowName(MessageExt::create(12, QStringLiteral("g"))), QStringLiteral("成员null"));
     useLanguage("zh");
-    EXPECT_EQ(Ext::getCreatorShowName(fromMember(7, {.isSender = true})), QStringLiteral("你"));
+    EXPECT_EQ(MessageExt::getCreatorShowName(fromMember(7, {.isSender = true})), QStringLiteral("你"));
 
     addRoom();
-    EXPECT_EQ(Ext::getCreatorShowName(bob), QStringLiteral("Bob"));
-    EXPECT_EQ(Ext::getCreatorShowName(stranger), QStringLiteral("成员42"));
-    EXPECT_EQ(Ext::getCreatorShowName(fromMember(9)), QStringLiteral("Carl"));  // removed members keep their name
-    const auto creator = Ext::getCreator(fromMember(7));
+    EXPECT_EQ(MessageExt::getCreatorShowName(bob), QStringLiteral("Bob"));
+    EXPECT_EQ(MessageExt::getCreatorShowName(stranger), QStringLiteral("成员42"));
+    EXPECT_EQ(MessageExt::getCreatorShowName(fromMember(9)), QStringLiteral("Carl"));  // removed members keep their name
+    const auto creator = MessageExt::getCreator(fromMember(7));
     ASSERT_TRUE(creator);
     EXPECT_EQ(creator->name(), QStringLiteral("Alice"));
     EXPECT_EQ(creator->icon(), QStringLiteral("https://x/a.png"));  // the picture address, not the icon key
-    EXPECT_EQ(Ext::getCreator(stranger), stranger.creator());
+    EXPECT_EQ(MessageExt::getCreator(stranger), stranger.creator());
 }
 
 TEST_F(MessageItemTest, TextByTypeAndLanguage) {
@@ -200,9 +200,9 @@ TEST_F(MessageItemTest, TextByTypeAndLanguage) {
     for (const char* language : {"zh", "en"}) {
         useLanguage(language);
         for (const Case& c : cases) {
-            const auto message = Ext::create(12, QStringLiteral("g"), {.messageType = c.type, .text = QStringLiteral("hello")});
+            const auto message = MessageExt::create(12, QStringLiteral("g"), {.messageType = c.type, .text = QStringLiteral("hello")});
             const auto expected = language == std::string("zh") ? c.zh : c.en;
-            const auto text = Ext::toText(message, nullptr);
+            const auto text = MessageExt::toText(message, nullptr);
             ASSERT_EQ(text.has_value(), expected.has_value()) << enumName(c.type).toStdString() << language;
             if (expected) {
                 EXPECT_EQ(*text, QString::fromUtf8(*expected)) << enumName(c.type).toStdString();
@@ -214,30 +214,30 @@ TEST_F(MessageItemTest, TextByTypeAndLanguage) {
 TEST_F(MessageItemTest, ChangedChargeNoticeQuotesTheNewCharge) {
     const auto update = ChatResponseSend::fromMap(Json::parse(
         R"({"msgId":5,"loadData":{"accountingItem":{"type":2,"money":20,"categoryName":"午饭"}}})"));
-    const auto notice = Ext::create(12, QStringLiteral("g"),
+    const auto notice = MessageExt::create(12, QStringLiteral("g"),
                                     {.messageType = ChatMessageType::statusMessageUpdate, .updateMessage = update});
-    ASSERT_TRUE(Ext::updateChargeItem(notice));
-    EXPECT_EQ(Ext::updateChargeItem(notice)->chargeMoney(), Money(20));
-    EXPECT_EQ(Ext::toText(notice, nullptr, std::nullopt, true, true), QStringLiteral("修改了一条记账 “支出午饭20.00”"));
+    ASSERT_TRUE(MessageExt::updateChargeItem(notice));
+    EXPECT_EQ(MessageExt::updateChargeItem(notice)->chargeMoney(), Money(20));
+    EXPECT_EQ(MessageExt::toText(notice, nullptr, std::nullopt, true, true), QStringLiteral("修改了一条记账 “支出午饭20.00”"));
     useLanguage("en");
-    EXPECT_EQ(Ext::toText(notice, nullptr, std::nullopt, true, true), QStringLiteral("updated a charge \"Expense 午饭20.00\""));
-    const auto bare = Ext::create(12, QStringLiteral("g"), {.messageType = ChatMessageType::statusMessageUpdate});
-    EXPECT_FALSE(Ext::updateChargeItem(bare));
-    EXPECT_EQ(Ext::toText(bare, nullptr, std::nullopt, true, true), QStringLiteral("updated a charge \"\""));
+    EXPECT_EQ(MessageExt::toText(notice, nullptr, std::nullopt, true, true), QStringLiteral("updated a charge \"Expense 午饭20.00\""));
+    const auto bare = MessageExt::create(12, QStringLiteral("g"), {.messageType = ChatMessageType::statusMessageUpdate});
+    EXPECT_FALSE(MessageExt::updateChargeItem(bare));
+    EXPECT_EQ(MessageExt::toText(bare, nullptr, std::nullopt, true, true), QStringLiteral("updated a charge \"\""));
 }
 
 TEST_F(MessageItemTest, DerivedDatesAndKinds) {
-    const auto message = Ext::create(12, QStringLiteral("g"),
+    const auto message = MessageExt::create(12, QStringLiteral("g"),
                                      {.clientUTCDate = utc(2024, 5, 1, 16, 30), .dbId = QString(),
                                       .messageType = ChatMessageType::statusUnread});
-    EXPECT_EQ(Ext::client8Date(message)->toString(QStringLiteral("yyyy/MM/dd HH:mm")), QStringLiteral("2024/05/02 00:30"));
-    EXPECT_EQ(Ext::localDate(message), utc(2024, 5, 1, 16, 30));
-    EXPECT_EQ(Ext::localDate(message)->timeSpec(), Qt::LocalTime);
-    EXPECT_FALSE(Ext::isEditMode(message));
-    EXPECT_TRUE(Ext::isEditMode(message.rebuild([](auto& b) { b.dbId() = QStringLiteral("x"); })));
-    EXPECT_FALSE(Ext::isUserMessage(message));
-    EXPECT_TRUE(Ext::isUserMessage(message.rebuild([](auto& b) { b.messageType() = ChatMessageType::video; })));
-    EXPECT_FALSE(Ext::isUserMessage(message.rebuild([](auto& b) { b.messageType() = std::nullopt; })));
+    EXPECT_EQ(MessageExt::client8Date(message)->toString(QStringLiteral("yyyy/MM/dd HH:mm")), QStringLiteral("2024/05/02 00:30"));
+    EXPECT_EQ(MessageExt::localDate(message), utc(2024, 5, 1, 16, 30));
+    EXPECT_EQ(MessageExt::localDate(message)->timeSpec(), Qt::LocalTime);
+    EXPECT_FALSE(MessageExt::isEditMode(message));
+    EXPECT_TRUE(MessageExt::isEditMode(message.rebuild([](auto& b) { b.dbId() = QStringLiteral("x"); })));
+    EXPECT_FALSE(MessageExt::isUserMessage(message));
+    EXPECT_TRUE(MessageExt::isUserMessage(message.rebuild([](auto& b) { b.messageType() = ChatMessageType::video; })));
+    EXPECT_FALSE(MessageExt::isUserMessage(message.rebuild([](auto& b) { b.messageType() = std::nullopt; })));
 }
 
 }  // namespace

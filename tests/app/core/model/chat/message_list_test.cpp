@@ -12,18 +12,18 @@
 
 namespace {
 
-using Ext = ChatMessageItemExtension;
+using MessageExt = ChatMessageItemExtension;
 
 const QDateTime kBase = utc(2024, 5, 1, 8, 0);
 
 ChatMessageItem server(qint64 msgId, const QString& text = {}) {
-    return Ext::create(12, QStringLiteral("g-%1").arg(msgId),
+    return MessageExt::create(12, QStringLiteral("g-%1").arg(msgId),
                        {.msgId = msgId, .serverUTCDate = kBase.addSecs(msgId), .text = text});
 }
 
 ChatMessageItem pending(const QString& guid, ChatSendStatus status = ChatSendStatus::sending,
                         std::optional<QDateTime> client = std::nullopt) {
-    return Ext::create(12, guid, {.clientUTCDate = client, .isSender = true})
+    return MessageExt::create(12, guid, {.clientUTCDate = client, .isSender = true})
         .rebuild([&](ChatMessageItemBuilder& b) { b.sendStatus() = status; });
 }
 
@@ -178,11 +178,11 @@ TEST_F(MessageListTest, DeleteRecallAndFailedSends) {
     EXPECT_EQ(list.deleteMessages(servers({2, 4, 9})), 2);
     EXPECT_EQ(ids(list), (std::vector<qint64>{1, 3, 5}));
 
-    const auto notice = Ext::recall(QStringLiteral("msg 3"));
+    const auto notice = MessageExt::recall(QStringLiteral("msg 3"));
     EXPECT_EQ(list.recallMessage(server(3), notice), 1);
     EXPECT_EQ(ids(list), (std::vector<qint64>{1, 5, 0}));
     EXPECT_EQ(list.last().guid(), notice.guid());
-    EXPECT_EQ(list.recallMessage(server(3), Ext::recall(QStringLiteral("again"))), 0);
+    EXPECT_EQ(list.recallMessage(server(3), MessageExt::recall(QStringLiteral("again"))), 0);
     EXPECT_EQ(list.length(), 3);
 
     EXPECT_FALSE(list.getFirstFailedMessage());
@@ -258,11 +258,11 @@ TEST_F(MessageListTest, RandomMixedBatchesKeepTheListConsistent) {
                     id = 1 + qint64(random() % 100000);
                 } while (usedIds.contains(id));
                 usedIds.insert(id);
-                batch.push_back(Ext::create(12, guid, {.msgId = id, .serverUTCDate = time}));
+                batch.push_back(MessageExt::create(12, guid, {.msgId = id, .serverUTCDate = time}));
             } else if (chance(25)) {
                 // The user's own message, still sending (only the user's own messages lack a msgId).
                 const QString guid = QStringLiteral("p-%1").arg(++serial);
-                batch.push_back(Ext::create(12, guid, {.clientUTCDate = chance(80) ? std::optional(time) : std::nullopt,
+                batch.push_back(MessageExt::create(12, guid, {.clientUTCDate = chance(80) ? std::optional(time) : std::nullopt,
                                                        .isSender = true}));
                 pendingGuids.push_back(guid);
                 keptGuids.insert(guid);
@@ -281,7 +281,7 @@ TEST_F(MessageListTest, RandomMixedBatchesKeepTheListConsistent) {
                 usedIds.insert(id);
                 const QString guid = QStringLiteral("s-%1").arg(++serial);
                 keptGuids.insert(guid);
-                batch.push_back(Ext::create(12, guid, {.msgId = id,
+                batch.push_back(MessageExt::create(12, guid, {.msgId = id,
                                                        .serverUTCDate = chance(70) ? std::optional(time) : std::nullopt}));
             }
         }

@@ -4,7 +4,7 @@
 
 namespace {
 
-using Ext = ChargeGlobalOptionExtension;
+using OptionExt = ChargeGlobalOptionExtension;
 using enum ChargePanelAboveOption;
 
 class OptionsTest : public ModelTest {};
@@ -29,8 +29,8 @@ TEST_F(OptionsTest, DefaultsAreTheThreeTrueFlagsAndFillMissingKeys) {
     EXPECT_FALSE(cleared.rebuild([](auto& b) { b.noChargeAnimation() = true; }).clearDescAfterSubmit());
 
     EXPECT_FALSE(ChargeGlobalOption::fromCache(QStringLiteral(R"({"chargeAboveOptionsSort":["nowhere"]})")));
-    EXPECT_FALSE(Ext::isHideCategoryQuickBar(defaults));
-    EXPECT_TRUE(Ext::isNoAutoEnterLastFamily(defaults.rebuild([](auto& b) { b.noAutoEnterLastFamily() = true; })));
+    EXPECT_FALSE(OptionExt::isHideCategoryQuickBar(defaults));
+    EXPECT_TRUE(OptionExt::isNoAutoEnterLastFamily(defaults.rebuild([](auto& b) { b.noAutoEnterLastFamily() = true; })));
 }
 
 TEST_F(OptionsTest, OptionRowsInTheUsersOrder) {
@@ -38,16 +38,16 @@ TEST_F(OptionsTest, OptionRowsInTheUsersOrder) {
     const auto withOrder = [](std::optional<ImmutableList<ChargePanelAboveOption>> order) {
         return defaultChargeGlobalOption().rebuild([&](auto& b) { b.chargeAboveOptionsSort() = order; });
     };
-    EXPECT_EQ(Ext::getChargeAboveOptionsSort(withOrder(std::nullopt)), all);
-    EXPECT_EQ(Ext::getChargeAboveOptionsSort(withOrder(ImmutableList<ChargePanelAboveOption>())), all);
+    EXPECT_EQ(OptionExt::getChargeAboveOptionsSort(withOrder(std::nullopt)), all);
+    EXPECT_EQ(OptionExt::getChargeAboveOptionsSort(withOrder(ImmutableList<ChargePanelAboveOption>())), all);
     QList<ChargePanelAboveOption> noLocation = all;
     noLocation.removeAll(location);
-    EXPECT_EQ(Ext::getChargeAboveOptionsSort(withOrder(std::nullopt), false), noLocation);
+    EXPECT_EQ(OptionExt::getChargeAboveOptionsSort(withOrder(std::nullopt), false), noLocation);
 
     const auto stored = withOrder(ImmutableList<ChargePanelAboveOption>{currency, time});
-    EXPECT_EQ(Ext::getChargeAboveOptionsSort(stored),
+    EXPECT_EQ(OptionExt::getChargeAboveOptionsSort(stored),
               (QList<ChargePanelAboveOption>{currency, time, member, desc, image, shop, project, location, cashier}));
-    EXPECT_EQ(Ext::getChargeAboveOptionsSort(stored, false),
+    EXPECT_EQ(OptionExt::getChargeAboveOptionsSort(stored, false),
               (QList<ChargePanelAboveOption>{currency, time, member, desc, image, shop, project, cashier}));
 }
 
@@ -66,7 +66,7 @@ TEST_F(OptionsTest, DraggingARowIntoAGap) {
     };
     for (const Case& c : cases) {
         QList<ChargePanelAboveOption> rows{time, member, desc, image};
-        EXPECT_EQ(&Ext::reorderChargeAboveOptions(rows, c.from, c.to), &rows);
+        EXPECT_EQ(&OptionExt::reorderChargeAboveOptions(rows, c.from, c.to), &rows);
         EXPECT_EQ(rows, c.result) << c.from << "->" << c.to;
     }
 }
@@ -92,12 +92,12 @@ TEST_F(OptionsTest, RangeReadersForEveryStoredValue) {
         useLanguage(language);
         for (const Case& c : cases) {
             const auto option = defaultChargeGlobalOption().rebuild([&](auto& b) { b.globalStatisticsRange() = c.stored; });
-            EXPECT_EQ(Ext::getGlobalStatisticsRange(option), c.range) << c.stored.value_or(-99);
-            EXPECT_EQ(Ext::getGlobalStatisticsRangeType(option), c.type) << c.stored.value_or(-99);
+            EXPECT_EQ(OptionExt::getGlobalStatisticsRange(option), c.range) << c.stored.value_or(-99);
+            EXPECT_EQ(OptionExt::getGlobalStatisticsRangeType(option), c.type) << c.stored.value_or(-99);
             const QString expected = c.zh ? QString::fromUtf8(language == std::string("zh") ? c.zh : c.en)
                                           : StatisticsRangeTypeExtension::toFullText(*c.type);
-            EXPECT_EQ(Ext::getGlobalStatisticsRangeTypeDesc(option), expected) << c.stored.value_or(-99);
-            EXPECT_EQ(Ext::formatStatisticsRangeTypeDesc(c.stored), expected);
+            EXPECT_EQ(OptionExt::getGlobalStatisticsRangeTypeDesc(option), expected) << c.stored.value_or(-99);
+            EXPECT_EQ(OptionExt::formatStatisticsRangeTypeDesc(c.stored), expected);
         }
     }
 }
