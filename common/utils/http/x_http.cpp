@@ -162,7 +162,8 @@ QCoro::Task<void> XHttp::appendRequestsAsync(FormData& target) {
     co_await appendCommonFields(target);
 }
 
-QCoro::Task<FormData> XHttp::makeFormData(QList<QPair<QString, QVariant>> fields, int imageWidth) {
+QCoro::Task<FormData> XHttp::makeFormData(QList<QPair<QString, QVariant>> fields,
+                                         std::optional<int> imageWidth) {
     FormData form;
     for (const auto& [name, value] : fields) {
         if (value.metaType() == QMetaType::fromType<SelectedFile>()) {

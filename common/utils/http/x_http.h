@@ -100,16 +100,16 @@ public:
     }
 
     // A form made from `fields` in their order: a selected file becomes its upload part (an image
-    // shrunk to `imageWidth`), an upload part or a byte array a file part, every other value a text
-    // field. Errors are always shown.
+    // shrunk to `imageWidth`; sent as it is without a width), an upload part or a byte array a file
+    // part, every other value a text field. Errors are always shown.
     template <typename T>
     static QCoro::Task<ApiResponse<T>> postMultiPartForm2(QString path, QList<QPair<QString, QVariant>> fields,
-                                                          int imageWidth = 1200,
+                                                          std::optional<int> imageWidth = 1200,
                                                           std::optional<bool> showLoading = std::nullopt) {
         FormData form = co_await makeFormData(std::move(fields), imageWidth);
         co_return co_await postMultiPartForm<T>(std::move(path), form, XHttpOptions{true, showLoading});
     }
-    static QCoro::Task<FormData> makeFormData(QList<QPair<QString, QVariant>> fields, int imageWidth);
+    static QCoro::Task<FormData> makeFormData(QList<QPair<QString, QVariant>> fields, std::optional<int> imageWidth);
 
     // Adds the common request fields (timestamp, deviceSequence, deviceToken when filled, deviceType):
     // to a map by key (an existing key keeps its place), to a form as text fields at its end.

@@ -258,7 +258,8 @@ QCoro::Task<QImage> SelectedFileExtension::getImageSource(SelectedFile file) {
     co_return QImage::fromData(*bytes);
 }
 
-QCoro::Task<std::optional<UploadFilePart>> SelectedFileExtension::getMultipartFileAsnyc(SelectedFile file, int width,
+QCoro::Task<std::optional<UploadFilePart>> SelectedFileExtension::getMultipartFileAsnyc(SelectedFile file,
+                                                                                        std::optional<int> width,
                                                                                         std::optional<int> height) {
     const auto bytes = co_await file.getBytes();
     if (!bytes) {

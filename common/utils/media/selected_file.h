@@ -97,9 +97,10 @@ public:
 
     // The picture of the bytes; a null image without bytes or when they do not decode.
     static QCoro::Task<QImage> getImageSource(SelectedFile file);
-    // The bytes shrunk to fit `width` x `height` (to `width` alone when there is no height) and named
-    // for upload; none without bytes.
-    static QCoro::Task<std::optional<UploadFilePart>> getMultipartFileAsnyc(SelectedFile file, int width = 1200,
+    // The bytes shrunk to fit `width` x `height` (to one of them when the other is empty; unchanged
+    // when both are) and named for upload; none without bytes.
+    static QCoro::Task<std::optional<UploadFilePart>> getMultipartFileAsnyc(SelectedFile file,
+                                                                              std::optional<int> width = 1200,
                                                                               std::optional<int> height = 1200);
     // A 40 x 40 preview, or nullptr for video, audio and files with nothing to show.
     static QWidget* toImageView(const SelectedFile& file, QWidget* parent = nullptr);

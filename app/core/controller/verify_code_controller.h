@@ -1,0 +1,40 @@
+#pragma once
+
+#include "common/utils/runtime/rx.h"
+#include "common/utils/verify_code/verify_code_controller_base.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+// Requests SMS verification codes for every purpose that needs one and drives the resend countdown
+// the phone-code fields show. The newest instance is the current one (VerifyCodeControllerBase::instance);
+// the fields reach it only through that slot.
+//
+// A request starts the 60 s countdown before it is sent and the countdown runs on when the request
+// fails, so at most one request goes out per 60 s. Neither the phone number nor the body is logged.
+class VerifyCodeController : public VerifyCodeControllerBase {
+    Q_OBJECT
+public:
+    explicit VerifyCodeController(QObject* parent = nullptr);
+    ~VerifyCodeController() override;
+
+    // Gives whether the server accepted the request. Refused locally, with a warning toast and
+    // nothing sent, for an empty phone and while counting down. `familyName` goes only with a
+    // ledger application (null when not given).
+    QCoro::Task<bool> getVerifyCode(QString phone, VerifyCodeUsage usage, TickCallback onTick,
+                                    QString familyName = {}) override;
+    // "获取验证码" / "Get phone code", or the seconds left ("59s") while counting down.
+    Rx<QString>& countdownText() override { return _countdownText; }
+
+    // The `type` the server receives for a usage ("1" login ... "11" transferFamily).
+    static QString getVerifyCodeType(VerifyCodeUsage usage);
+    // The text of the code button when no countdown runs, in the current language.
+    static QString initialText();
+
+protected:
+    void updateCountdownText() override;
+
+private:
+    Rx<QString> _countdownText;
+};
