@@ -174,7 +174,7 @@ struct ApiWorld {
     }
 
     // Ids of the home ledger's categories: the first big expense category and its first child.
-    std::pair<qint64, qint64> homeExpenseCategories() {
+    std::pair<qint64, qint64> homeExpenseCategories() const {
         return server.read([this](qbtest::ServerState& s) {
             const qbtest::LedgerRecord* ledger = s.ledger(home);
             qint64 root = 0, big = 0, small = 0;
