@@ -289,3 +289,23 @@ TEST(FamilyApiTest, LedgerListFailureIsShownOnlyOnceTheHomePageIsUp) {
     EXPECT_FALSE(runTask(api.myFamily(std::nullopt, false)).status());
     EXPECT_EQ(world.toasts->shown.size(), 1u);
 }
+
+TEST(FamilyApiTest, LedgerDeleteAndTransferLogTheirPathsNeverTheirAddresses) {
+    CapturedLog log;
+    ApiWorld world;
+    const FamilyApi api;
+    world.server.failWithStatus("/family/delete", 404, "gone");
+    world.server.failWithEnvelope("/family/transfer", 40099, "不行");
+    EXPECT_FALSE(runTask(api.delete_(world.home, q(kAlicePhone), q(kSmsCode))).status());
+    EXPECT_FALSE(runTask(api.transferFamily(world.home, world.bobMember, q(kAlicePhone), q(kSmsCode))).status());
+
+    world.server.stop();
+    const auto unreachable = runTask(api.transferFamily(world.home, world.bobMember, q(kAlicePhone), q(kSmsCode)));
+    EXPECT_EQ(unreachable.code(), QStringLiteral("-2000"));
+
+    EXPECT_FALSE(log.linesWith("/family/transfer").isEmpty());
+    EXPECT_FALSE(log.linesWith("/family/delete").isEmpty());
+    for (const std::string& secret : {kSmsCode, std::string("8613800000001"), std::string("verifyCode")}) {
+        EXPECT_TRUE(log.linesWith(secret).isEmpty()) << log.linesWith(secret).join(QLatin1Char('\n')).toStdString();
+    }
+}
