@@ -39,11 +39,16 @@ public:
     // The 0/1 the server keeps its switches as.
     static int flag(bool on) { return on ? 1 : 0; }
 
+    // An answer made without a request.
+    template <typename T>
+    static QCoro::Task<ApiResponse<T>> ready(ApiResponse<T> response) {
+        co_return response;
+    }
     // The answer of a call that names the user while nobody is signed in: nothing is sent.
     template <typename T>
     static QCoro::Task<ApiResponse<T>> refusedSignedOut(const char* call) {
         noteRefused(call);
-        co_return ApiResponse<T>::failed();
+        return ready(ApiResponse<T>::failed());
     }
 
     // A GET that keeps its query for the whole call; without a query nothing is added to the
