@@ -231,11 +231,13 @@ inline ExpectedPart file(std::string name, std::function<void(const ReceivedPart
     return ExpectedPart{std::move(name), std::nullopt, std::move(check)};
 }
 
-// One row of a table: the call (which checks its typed answer when it succeeded) and what it sends.
+// One row of a table: the call (which checks its typed answer when it succeeded), what it sends, and
+// what the world needs first (may be empty).
 struct ApiCase {
     std::string name;
     std::function<ApiResponseBase(ApiWorld&)> call;
     std::function<Sent(const ApiWorld&)> sent;
+    std::function<void(ApiWorld&)> arrange = nullptr;
 };
 
 namespace detail {
@@ -338,6 +340,9 @@ inline void runApiCases(const std::vector<ApiCase>& cases) {
             SCOPED_TRACE(row.name + (refused ? " (refused)" : ""));
             ApiWorld world;
             secrets.insert(secrets.end(), {world.aliceToken, world.bobToken, world.adminToken});
+            if (row.arrange) {
+                row.arrange(world);
+            }
             const Sent sent = row.sent(world);
             if (refused) {
                 world.server.failWithEnvelope(sent.path, 40099, "不行");
