@@ -2,6 +2,7 @@
 
 #include "common/utils/http/x_http.h"
 #include "common/utils/locale/locale_messages.h"
+#include "common/utils/runtime/service_registry.h"
 #include "common/utils/toast/toast_utils.h"
 
 using Json = nlohmann::ordered_json;
@@ -30,14 +31,12 @@ QCoro::Task<ApiResponse<Json>> requestCode(const QString& phone, VerifyCodeUsage
 
 VerifyCodeController::VerifyCodeController(QObject* parent)
     : VerifyCodeControllerBase(parent), _countdownText(initialText()) {
-    setInstance(this);
+    // Registered without being owned: the base takes it out again when it is destroyed.
+    ServiceRegistry::instance().put<VerifyCodeControllerBase>(
+        std::shared_ptr<VerifyCodeControllerBase>(this, [](VerifyCodeControllerBase*) {}));
 }
 
-VerifyCodeController::~VerifyCodeController() {
-    if (instance() == this) {
-        setInstance(nullptr);
-    }
-}
+VerifyCodeController::~VerifyCodeController() = default;
 
 QString VerifyCodeController::initialText() {
     return inLanguage("获取验证码", "Get phone code");

@@ -71,27 +71,28 @@ inline SelectedFile pickedFile(const QString& name, const QByteArray& bytes) {
 }
 
 // Every log line, at every level, while it lives.
-class CapturedLog : public AbstractLogger {
+class CapturedLog {
 public:
-    CapturedLog() : _previous(Log::logger()) { Log::setLogger(std::shared_ptr<AbstractLogger>(this, [](auto*) {})); }
-    ~CapturedLog() override { Log::setLogger(_previous); }
-    void d(const QString& text) override { lines << text; }
-    void w(const QString& text) override { lines << text; }
-    void e(const QString& text) override { lines << text; }
-
     QStringList linesWith(const std::string& part) const {
         QStringList found;
-        for (const QString& line : lines) {
+        for (const QString& line : _sink->lines) {
             if (line.contains(q(part))) {
                 found << line;
             }
         }
         return found;
     }
-    QStringList lines;
+    const QStringList& lines() const { return _sink->lines; }
 
 private:
-    std::shared_ptr<AbstractLogger> _previous;
+    struct Sink : AbstractLogger {
+        void d(const QString& text) override { lines << text; }
+        void w(const QString& text) override { lines << text; }
+        void e(const QString& text) override { lines << text; }
+        QStringList lines;
+    };
+    std::shared_ptr<Sink> _sink = std::make_shared<Sink>();
+    ScopedService<AbstractLogger> _registered{_sink};
 };
 
 class TestProfile : public UserProfileBase {
@@ -118,16 +119,16 @@ struct ApiWorld {
     qint64 home = 0, trip = 0, club = 0;
     qint64 aliceMember = 0, bobMember = 0, babyMember = 0, bobTripMember = 0;
     qint64 inviteToTrip = 0;
-    std::shared_ptr<RecordingToast> toasts;
-    ScopedService<XHttpClient> client;
+    ScopedRecordingToast toasts;
+    ScopedService<XHttpClient> client{std::make_shared<XHttpClient>()};
+    std::optional<ScopedService<AppEnv>> env;
     std::optional<ScopedService<UserProfileBase>> profile;
 
-    ApiWorld() : toasts(RecordingToast::install()), client(std::make_shared<XHttpClient>()) {
+    ApiWorld() {
         installSerializers();
         EXPECT_TRUE(server.start());
         const QString root = q(server.rootUrl());
-        AppEnv::setInstance(
-            std::make_shared<AppEnv>(AppEnvSettings{QStringLiteral("test"), QString(), root, root, root}));
+        env.emplace(std::make_shared<AppEnv>(AppEnvSettings{QStringLiteral("test"), QString(), root, root, root}));
         server.edit([this](qbtest::ServerState& s) {
             alice = s.addUser(kAlicePhone, kAlicePassword, "Alice");
             bob = s.addUser(kBobPhone, "bob-password", "Bob");
@@ -150,11 +151,6 @@ struct ApiWorld {
         signInAs(alice, aliceToken);
     }
 
-    ~ApiWorld() {
-        profile.reset();
-        ToastUtils::setPresenter(nullptr);
-        AppEnv::setInstance(nullptr);
-    }
 
     void signInAs(qint64 userId, const std::string& token) {
         profile.reset();
@@ -362,7 +358,7 @@ inline void runApiCases(const std::vector<ApiCase>& cases) {
         }
     }
     // The failed calls log their paths and errors, so the log is not empty.
-    EXPECT_FALSE(log.lines.isEmpty());
+    EXPECT_FALSE(log.lines().isEmpty());
     for (const std::string& secret : secrets) {
         EXPECT_TRUE(log.linesWith(secret).isEmpty()) << secret << " logged in: "
                                                        << log.linesWith(secret).join(QLatin1Char('\n')).toStdString();

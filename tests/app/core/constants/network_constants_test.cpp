@@ -1,7 +1,8 @@
 // The speech credentials, read at run time from the user's configuration.
 
-#include "app/constants/network_constants.h"
+#include "app/core/constants/network_constants.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,8 +25,6 @@ public:
 
 class SpeechCredentialsTest : public ::testing::Test {
 protected:
-    SpeechCredentialsTest() : _previous(Log::logger()) { Log::setLogger(log); }
-    ~SpeechCredentialsTest() override { Log::setLogger(_previous); }
 
     SpeechCredentialSources sources(std::initializer_list<std::pair<const char*, QString>> variables = {}) const {
         SpeechCredentialSources s;
@@ -47,9 +46,7 @@ protected:
 
     QTemporaryDir folder;
     std::shared_ptr<LineLog> log = std::make_shared<LineLog>();
-
-private:
-    std::shared_ptr<AbstractLogger> _previous;
+    ScopedService<AbstractLogger> _registered{log};
 };
 
 }  // namespace

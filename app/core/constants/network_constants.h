@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/constants/baidu_api_key.h"
+#include "app/core/constants/baidu_api_key.h"
 #include "common/utils/config/app_env.h"
 
 #include <QProcessEnvironment>

@@ -1,4 +1,4 @@
-#include "app/constants/network_constants.h"
+#include "app/core/constants/network_constants.h"
 
 #include "common/utils/logger/log.h"
 

@@ -1,4 +1,4 @@
-#include "app/constants/baidu_api_key.h"
+#include "app/core/constants/baidu_api_key.h"
 
 #include <QRegularExpression>
 
