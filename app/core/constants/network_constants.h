@@ -1,10 +1,7 @@
 #pragma once
 
-#include "app/core/constants/baidu_api_key.h"
 #include "common/utils/config/app_env.h"
-
-#include <QProcessEnvironment>
-#include <QString>
+#include "common/utils/speech/speech_service_settings.h"
 
 #include <optional>
 
@@ -23,18 +20,11 @@ private:
     NetworkConstants();
 };
 
-// Where the speech credentials are read from at run time: the environment variables
-// QUILLBOOK_SPEECH_APP_ID and QUILLBOOK_SPEECH_API_KEY, else the file speech_credentials.json
-// ({"appId": "...", "apiKey": "..."}) in the application's configuration folder.
-struct SpeechCredentialSources {
-    static constexpr const char* appIdVariable = "QUILLBOOK_SPEECH_APP_ID";
-    static constexpr const char* apiKeyVariable = "QUILLBOOK_SPEECH_API_KEY";
-    static constexpr const char* fileName = "speech_credentials.json";
+// The speech-recognition service's credentials, which the speech input hands to its client. They are
+// never part of the build: they come from the user's configuration at run time.
+using BaiduApiKey = SpeechServiceSettings;
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    QString configFolder;  // the application's configuration folder when empty
-};
-
-// The speech-recognition credentials of this user's configuration; none when they are missing or not
-// in the service's form, and speech input is then unavailable. The values are never logged.
-std::optional<BaiduApiKey> baiduApiKey(const SpeechCredentialSources& sources = {});
+// The credentials of this user's configuration (environment, else the configuration file; see
+// SpeechServiceSettingsExtension::read); none when missing or malformed, and speech input is then
+// unavailable. Never logged.
+std::optional<BaiduApiKey> baiduApiKey(const SpeechSettingsSources& sources = {});
