@@ -10,6 +10,9 @@ packages=(
   qcoro-qt6-dev qtkeychain-qt6-dev libsqlite3-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libicu-dev
   shared-mime-info libgl-dev libqt6opengl6-dev
   libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
+  librlottie-dev libquazip1-qt6-dev
+  # tests make a short video with it
+  ffmpeg
   fonts-noto-cjk fonts-material-design-icons-iconfont xvfb xauth
 )
 
