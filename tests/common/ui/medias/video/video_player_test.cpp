@@ -4,6 +4,7 @@
 #include "common/ui/medias/video/video_player.h"
 #include "common/utils/media/local_file_access.h"
 #include "tests/common/ui/medias/media_test_support.h"
+#include "tests/common/ui/medias/scripted_playback.h"
 #include "tests/support/log_scope.h"
 #include "tests/support/recording_toast.h"
 
@@ -20,73 +21,20 @@ using namespace mediatest;
 
 namespace {
 
-// A controller the test drives by hand.
-class ScriptedPlayback : public VideoPlayback {
-public:
-    void open(const QUrl& source, bool firstFrame) override {
-        opened = source;
-        wantedFirstFrame = firstFrame;
-    }
-    bool isReady() const override { return readyNow; }
-    bool isPlaying() const override { return playing; }
-    qint64 position() const override { return positionMs; }
-    qint64 duration() const override { return 120000; }
-    QImage frame() const override { return picture; }
-    void setMuted(bool on) override { muted = on; }
-    void play() override {
-        ++plays;
-        playing = true;
-        Q_EMIT playingChanged(true);
-    }
-    void pause() override {
-        playing = false;
-        Q_EMIT playingChanged(false);
-    }
-    void seek(qint64 ms) override {
-        positionMs = ms;
-        Q_EMIT positionChanged(ms);
-    }
-
-    void becomeReady() {
-        readyNow = true;
-        picture = solidImage(QSize(160, 90), Qt::darkCyan);
-        Q_EMIT ready();
-        Q_EMIT frameChanged();
-    }
-
-    QUrl opened;
-    bool wantedFirstFrame = false;
-    bool readyNow = false;
-    bool playing = false;
-    bool muted = false;
-    int plays = 0;
-    qint64 positionMs = 0;
-    QImage picture;
-};
-
 class VideoPlayerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         LocalFileAccess::reset();
-        factory = std::make_unique<ScopedService<VideoPlaybackFactory>>(std::make_shared<VideoPlaybackFactory>(
-            VideoPlaybackFactory{[this] {
-                auto playback = std::make_unique<ScriptedPlayback>();
-                made.push_back(playback.get());
-                return std::unique_ptr<VideoPlayback>(std::move(playback));
-            }}));
         ASSERT_TRUE(dir.isValid());
         video = QDir(dir.path()).filePath(QStringLiteral("clip.mp4"));
         ASSERT_TRUE(writeFile(video, QByteArrayLiteral("not really a video")));
     }
-    void TearDown() override {
-        factory.reset();
-        LocalFileAccess::reset();
-    }
+    void TearDown() override { LocalFileAccess::reset(); }
 
     SelectedFile file(const QString& path) { return SelectedFile(QFileInfo(path).fileName(), {.fullPath = path}); }
 
-    std::vector<ScriptedPlayback*> made;
-    std::unique_ptr<ScopedService<VideoPlaybackFactory>> factory;
+    ScriptedPlaybackScope playbacks;
+    std::vector<ScriptedPlayback*>& made = playbacks.made;
     QTemporaryDir dir;
     QString video;
 };
