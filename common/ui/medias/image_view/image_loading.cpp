@@ -65,6 +65,10 @@ std::optional<QString> ImageLoading::readableLocalPath(const QString& reference,
     return info.absoluteFilePath();
 }
 
+QString ImageLoading::loggableAddress(const QString& url) {
+    return QUrl(url).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
+}
+
 QImage ImageLoading::decodeNow(const QByteArray& bytes, QSize maxPixels) {
     if (bytes.isEmpty()) {
         return {};

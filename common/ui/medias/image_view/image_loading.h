@@ -39,6 +39,9 @@ public:
     // (reduced when much larger). An invalid size takes the picture's own. Null when missing.
     static QImage renderAsset(const QString& assetPath, QSizeF logicalSize, qreal dpr);
 
+    // An address as a log line may show it: picture and video addresses can carry signed queries.
+    static QString loggableAddress(const QString& url);
+
     // The decode step itself (any thread).
     static QImage decodeNow(const QByteArray& bytes, QSize maxPixels);
 };

@@ -1,5 +1,6 @@
 #include "common/ui/medias/image_view/url_image_cache.h"
 
+#include "common/ui/medias/image_view/image_loading.h"
 #include "common/utils/image_cache/cache_manage_util.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/asset_util.h"
@@ -23,11 +24,6 @@ namespace {
 
 constexpr qint64 kStoreBytes = 200LL * 1024 * 1024;
 constexpr int kTransferTimeoutMs = 30000;
-
-// An address as the log may show it: picture addresses can carry signed queries.
-QString loggable(const QString& url) {
-    return QUrl(url).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
-}
 
 }  // namespace
 
@@ -206,7 +202,7 @@ QCoro::Task<std::optional<QByteArray>> UrlImageCache::_download(QString url, Pro
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
         Log::w(QStringLiteral("image download failed: %1, error %2, status %3")
-                   .arg(loggable(url))
+                   .arg(ImageLoading::loggableAddress(url))
                    .arg(int(reply->error()))
                    .arg(status));
         co_return std::nullopt;

@@ -22,11 +22,6 @@ constexpr qint64 kVideoBytes = std::numeric_limits<qint64>::max();
 const QColor kOnVideo(255, 255, 255);
 const QColor kTextBackground(0, 0, 0, 138);  // black at 54 %
 
-// An address as the log may show it: no query, no user.
-QString loggable(const QString& path) {
-    return QUrl(path).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
-}
-
 // The play or pause glyph of the toggle, drawn in white.
 class PlayPauseButton : public QAbstractButton {
 public:
@@ -137,7 +132,7 @@ void VideoPlayer2Widget::_open() {
     }
     QUrl source;
     if (SelectedFileExtension::isWebFile(_file)) {
-        Log::d(QStringLiteral("play webfile: ") + loggable(path));
+        Log::d(QStringLiteral("play webfile: ") + ImageLoading::loggableAddress(path));
         source = QUrl(path);
     } else {
         Log::d(QStringLiteral("play localfile: ") + path);

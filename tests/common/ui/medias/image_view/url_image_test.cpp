@@ -396,6 +396,26 @@ TEST_F(UrlImageTest, AnimationAssetsPlayAfterTheirPauseAndBrokenOnesSayFailed) {
     EXPECT_EQ(other.text(), options.url);
 }
 
+TEST_F(UrlImageTest, TheBundlesZippedAnimationsPlay) {
+    FakeClock clock;
+    auto root = ScopedService<AssetsRoot>::make(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)});
+    for (const char* asset : {"assets/lottiefiles/done.zip", "assets/lottiefiles/browser.ltzip"}) {
+        UrlImageOptions options;
+        options.url = QString::fromLatin1(asset);
+        options.width = 150;
+        options.height = 150;
+        options.fit = BoxFit::contain;
+        UrlImage view(options);
+        view.show();
+        clock.advance(5);
+        ASSERT_TRUE(waitUntil([&] { return settled(view); })) << asset;
+        ASSERT_EQ(view.state(), UrlImage::State::animation) << asset;
+        clock.advance(400);
+        EXPECT_GT(view.animationView()->currentFrame(), 0) << asset;
+        view.grab().save(QDir(outputFolder()).filePath(QFileInfo(QString::fromLatin1(asset)).baseName() + QStringLiteral("_animation.png")));
+    }
+}
+
 TEST_F(UrlImageTest, WebAnimationFailureShowsTheErrorIcon) {
     qbtest::LoopbackServer server;
     ASSERT_TRUE(server.start());
