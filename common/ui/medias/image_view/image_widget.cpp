@@ -1,5 +1,6 @@
 #include "common/ui/medias/image_view/image_widget.h"
 
+#include "common/ui/icons/material_icons.h"
 #include "common/ui/medias/image_view/image_loading.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/medias/image_view/url_image_cache.h"
@@ -51,6 +52,13 @@ QWidget* imageWidget(const QVariant& source, std::optional<QColor> color, std::o
     if (type == QMetaType::fromType<IconGlyph>()) {
         const IconImageSource glyph(source.value<IconGlyph>(), kIconSide);
         auto* view = pictureView(glyph.toImage(2.0), color.value_or(glyph.color()), parent);
+        view->setFixedSize(kIconSide, kIconSide);
+        return view;
+    }
+    if (type == QMetaType::fromType<MaterialIcon>()) {
+        const QPixmap glyph = MaterialIcons::pixmap(source.value<MaterialIcon>().name, kIconSide,
+                                                    color.value_or(QColor(0x9E, 0x9E, 0x9E)), 2.0);
+        auto* view = pictureView(glyph.toImage(), color, parent);
         view->setFixedSize(kIconSide, kIconSide);
         return view;
     }

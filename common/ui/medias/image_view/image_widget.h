@@ -11,12 +11,19 @@
 
 class QWidget;
 
+// A glyph of the Material icon font by its name ("home", "error").
+struct MaterialIcon {
+    QString name;
+    bool operator==(const MaterialIcon&) const = default;
+};
+
 // Icon-sized views of any kind of icon source, and image sources for backgrounds.
 
 // What `imageWidget` makes of `source`, 28 pixels wide:
 //  - a text: a UrlImage of that reference (height unset, download ring, cover fit, 7 days' cache);
 //  - a QImage or QPixmap: that picture, tinted, cover fit;
 //  - an IconGlyph: the glyph, 28 square, in the colour (its own grey without one);
+//  - a MaterialIcon: the font's glyph, 28 square, in the colour (grey without one);
 //  - a QIcon: its picture at 28, in the colour;
 //  - a QWidget*: that view unchanged;
 //  - anything else: nullptr.

@@ -1,5 +1,6 @@
 #include "common/ui/medias/image_view/url_image.h"
 
+#include "common/ui/icons/material_icons.h"
 #include "common/ui/medias/animation/lottie_animation.h"
 #include "common/ui/medias/animation/lottie_view.h"
 #include "common/ui/medias/image_view/gray_filtered.h"
@@ -460,8 +461,14 @@ void UrlImage::_paintRing(QPainter& painter) {
 }
 
 void UrlImage::_paintErrorIcon(QPainter& painter) {
-    // Material's "error" glyph: a filled circle with an exclamation mark cut out.
     const QRectF icon = QRectF(errorIconRect());
+    const QPixmap font = MaterialIcons::pixmap(QStringLiteral("error"), static_cast<int>(icon.width()), errorRed(),
+                                                devicePixelRatioF());
+    if (!font.isNull()) {
+        painter.drawPixmap(icon.topLeft(), font);
+        return;
+    }
+    // Without the icon font, the same glyph drawn: a filled circle with an exclamation mark cut out.
     const qreal unit = icon.width() / 24.0;
     QPainterPath glyph;
     glyph.addEllipse(icon.adjusted(2 * unit, 2 * unit, -2 * unit, -2 * unit));

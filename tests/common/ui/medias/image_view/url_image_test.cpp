@@ -266,8 +266,15 @@ TEST_F(UrlImageTest, WebPictureFailsWithTheErrorIconAndATapLoadsItAgain) {
     ASSERT_TRUE(waitUntil([&] { return settled(view); }));
     ASSERT_EQ(view.state(), UrlImage::State::failed);
     // The red error icon in the middle.
-    const QColor centre = view.grab().toImage().pixelColor(view.errorIconRect().center() + QPoint(-5, -5));
-    EXPECT_EQ(centre, materialColors().at(2).shade(300));
+    const QImage failed = view.grab().toImage();
+    int red = 0;
+    for (int y = view.errorIconRect().top(); y <= view.errorIconRect().bottom(); ++y) {
+        for (int x = view.errorIconRect().left(); x <= view.errorIconRect().right(); ++x) {
+            red += failed.pixelColor(x, y) == materialColors().at(2).shade(300);
+        }
+    }
+    EXPECT_GT(red, 100);
+    failed.save(QDir(outputFolder()).filePath(QStringLiteral("url_image_error.png")));
 
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(30, 30));
     ASSERT_TRUE(waitUntil([&] { return settled(view); }));
@@ -468,6 +475,10 @@ TEST_F(UrlImageTest, ImageWidgetMakesIconViewsOfEachKindOfSource) {
     std::unique_ptr<QWidget> glyph(iconWidget(QVariant::fromValue(IconGlyph::homeSharp), QColor(Qt::blue)));
     ASSERT_NE(glyph, nullptr);
     EXPECT_EQ(glyph->size(), QSize(28, 28));
+
+    std::unique_ptr<QWidget> material(iconWidget(QVariant::fromValue(MaterialIcon{QStringLiteral("home")}), QColor(Qt::blue)));
+    ASSERT_NE(material, nullptr);
+    EXPECT_EQ(material->size(), QSize(28, 28));
 
     QWidget own;
     EXPECT_EQ(imageWidget(QVariant::fromValue(static_cast<QObject*>(&own)), std::nullopt, std::nullopt), &own);
