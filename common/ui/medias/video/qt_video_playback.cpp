@@ -16,7 +16,20 @@ std::unique_ptr<VideoPlayback> VideoPlaybackFactory::create() {
     return std::make_unique<QtVideoPlayback>();
 }
 
-QtVideoPlayback::QtVideoPlayback() : _player(new QMediaPlayer(this)), _sink(new QVideoSink(this)) {
+namespace {
+
+// Qt Multimedia picks its backend once, at its first use: FFmpeg decodes the common formats without
+// further plugins. A choice made in the environment stays.
+QMediaPlayer* makePlayer(QObject* parent) {
+    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) {
+        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+    }
+    return new QMediaPlayer(parent);
+}
+
+}  // namespace
+
+QtVideoPlayback::QtVideoPlayback() : _player(makePlayer(this)), _sink(new QVideoSink(this)) {
     _player->setVideoSink(_sink);
     if (!QMediaDevices::defaultAudioOutput().isNull()) {
         _audio = new QAudioOutput(this);
