@@ -11,7 +11,7 @@ enum class UrlImageKind {
     animationAsset,  // an animation file among the assets
     animationWeb,    // an animation file at a web address
     animationOther,  // an animation path that is neither: shown as its text
-    asset,           // a picture among the assets ("assets/...")
+    asset,           // a picture among the assets (a path under assets/)
     web,             // a picture at a web address, through the picture cache
     local,           // a local file (read only when LocalFileAccess allows it)
 };
