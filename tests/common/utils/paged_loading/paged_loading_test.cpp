@@ -319,7 +319,9 @@ TEST_F(PageLoadingTest, CachedLoaderFailureAndLoadMore) {
         block = p.create<int>(
             TestBlock::first, {}, [](BlockLoadingController<int>&) -> QList<int> { throw std::runtime_error("disk"); },
             [&remote](BlockLoadingController<int>&, RefreshActor, bool) -> QCoro::Task<std::optional<QList<int>>> {
-                co_return remote.items;
+                // A copy: QCoro's co_return moves from the lvalue it is given.
+                std::optional<QList<int>> items = remote.items;
+                co_return items;
             });
     });
     EXPECT_EQ(block->name(), QStringLiteral("BlockLoadingController<int>.TestPage[TestBlock.first]"));
