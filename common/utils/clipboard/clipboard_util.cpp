@@ -1,6 +1,5 @@
-#include "app/utils/clipboard/clipboard_util.h"
+#include "common/utils/clipboard/clipboard_util.h"
 
-#include "app/generated/l10n.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/service_registry.h"
@@ -32,7 +31,7 @@ private:
 
 }  // namespace
 
-bool ClipboardUtil::setText(const std::optional<QString>& text) {
+bool ClipboardUtil::setText(const std::optional<QString>& text, const std::function<void()>& onCopied) {
     const QString value = text.value_or(QString());
     const std::shared_ptr<SystemClipboard> target = clipboard();
     target->setText(value);
@@ -41,7 +40,12 @@ bool ClipboardUtil::setText(const std::optional<QString>& text) {
         ToastUtils::error(LocaleMessages::isCurrentZh() ? QStringLiteral("复制失败") : QStringLiteral("Copy failed"));
         return false;
     }
-    ToastUtils::toast(S::current()->copyToClipboard());
+    if (onCopied) {
+        onCopied();
+    } else {
+        ToastUtils::toast(LocaleMessages::isCurrentZh() ? QStringLiteral("已复制到剪切板")
+                                                        : QStringLiteral("Copied to clipboard"));
+    }
     return true;
 }
 

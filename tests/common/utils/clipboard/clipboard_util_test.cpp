@@ -1,5 +1,4 @@
-#include "app/generated/l10n.h"
-#include "app/utils/clipboard/clipboard_util.h"
+#include "common/utils/clipboard/clipboard_util.h"
 #include "common/utils/runtime/service_registry.h"
 #include "tests/support/language_scope.h"
 #include "tests/support/recording_toast.h"
@@ -23,7 +22,6 @@ public:
 
 class ClipboardUtilTest : public ::testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override { S::load(CatalogueLocale{QString::fromLatin1(GetParam()), std::nullopt, std::nullopt}); }
     bool zh() const { return GetParam() == std::string_view("zh"); }
 
     LanguageScope language{QString::fromLatin1(GetParam())};
@@ -44,6 +42,20 @@ TEST_P(ClipboardUtilTest, CopyIsReportedWhenTheClipboardReadsItBack) {
         EXPECT_EQ(shown.text, done);
         EXPECT_EQ(shown.kind, ToastKind::plain);
     }
+}
+
+TEST_P(ClipboardUtilTest, CallerSaysWhatACopyShows) {
+    int copied = 0;
+    EXPECT_TRUE(ClipboardUtil::setText(QStringLiteral("https://example.com/i/7"), [&] { ++copied; }));
+    EXPECT_EQ(copied, 1);
+    EXPECT_TRUE(toasts->shown.empty());
+
+    // A lost copy never runs the caller's success.
+    ScopedService<SystemClipboard> scope(std::make_shared<ForgetfulClipboard>());
+    EXPECT_FALSE(ClipboardUtil::setText(QStringLiteral("https://example.com/i/8"), [&] { ++copied; }));
+    EXPECT_EQ(copied, 1);
+    ASSERT_EQ(toasts->shown.size(), 1U);
+    EXPECT_EQ(toasts->shown.front().kind, ToastKind::error);
 }
 
 TEST_P(ClipboardUtilTest, LostCopyIsAFailure) {

@@ -1,0 +1,184 @@
+#include "common/ui/refresh_page/refreshable_page.h"
+
+#include "common/ui/refresh_page/pull_to_refresh.h"
+#include "common/ui/style/kit_style.h"
+#include "common/ui/views/app_bar_normal.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/platform_import/platform_util.h"
+#include "common/utils/runtime/clock.h"
+#include "common/utils/theme/app_theme.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+RefreshablePage::RefreshablePage(QString pageName, QWidget* parent) : QWidget(parent), _pageName(std::move(pageName)) {
+    setObjectName(QStringLiteral("refreshablePage"));
+    // F5 reaches the page from wherever the focus is inside it.
+    setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+RefreshablePage::~RefreshablePage() {
+    // Blocks go first: loads still under way end quietly and report nothing.
+    _controller.reset();
+}
+
+QString RefreshablePage::name() const {
+    return QString::fromLatin1(metaObject()->className()) + u'(' + _pageName + u')';
+}
+
+PageLoadingController& RefreshablePage::loadingController() {
+    if (_controller == nullptr) {
+        PageLoadingController::Hooks hooks;
+        hooks.onInitPageController = [this](PageLoadingController& page) { onInitPageController(page); };
+        hooks.startRefresh = [this] { startRefresh(); };
+        hooks.onPageLoadingRemoteComplete = [this](PageLoadingController& page, RefreshResult state,
+                                                   std::optional<RefreshResult> more, std::optional<UpdateMethod> update) {
+            onPageLoadingRemoteComplete(page, state, more, update);
+        };
+        _controller = std::make_unique<PageLoadingController>(
+            _pageName, std::move(hooks), loadingSyncMode.isSet() ? *loadingSyncMode : PageLoadingSyncMode::async);
+    }
+    return *_controller;
+}
+
+void RefreshablePage::setUpPage() {
+    if (_setUp) {
+        return;
+    }
+    // Every setting must have been given (reading one that was not throws, naming it).
+    static_cast<void>(*pageMode);
+    static_cast<void>(*initMode);
+    static_cast<void>(*loadingSyncMode);
+    static_cast<void>(*enablePullDownRefresh);
+    if (*enablePullUpLoadMore) {
+        throw std::invalid_argument("RefreshablePage: loading more at the end is not supported");
+    }
+    _setUp = true;
+    Log::d(name() + QStringLiteral(": set up"));
+    loadingController().init();
+    loadingController().pageLoadCached();
+    _build();
+    AppTheme::listen(this, [this] { _build(); });
+}
+
+void RefreshablePage::_build() {
+    auto* layout = static_cast<QVBoxLayout*>(this->layout());
+    if (_frame != nullptr) {
+        layout->removeWidget(_frame);
+        _frame->deleteLater();
+    }
+    AppBarNormal::Options options;
+    options.actions = appBarActions();
+    options.backgroundColor = KitStyle::color(PaletteColor::c_bg_grayF2);
+    _frame = new AppBarNormal(getAppBarTitle(), options);
+    layout->insertWidget(0, _frame);
+    if (_refresh == nullptr) {
+        _refresh = new PullToRefresh;
+        _refresh->setPullEnabled(*enablePullDownRefresh);
+        _refresh->setOnRefresh([this] { loadingController().pageRemoteRefresh(RefreshActor::pullDown); });
+        layout->addWidget(_refresh, 1);
+    }
+    _refresh->setContent(pageBuilder(loadingController()));
+    update();
+}
+
+void RefreshablePage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!_setUp) {
+        setUpPage();
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void RefreshablePage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), KitStyle::color(PaletteColor::c_bg_grayF2));
+    if (_setUp && !_firstFrameSeen) {
+        _firstFrameSeen = true;
+        _afterNextFrame([this] { _afterFirstFrame(); });
+    }
+}
+
+void RefreshablePage::_afterFirstFrame() {
+    if (*enablePullDownRefresh) {
+        startRefresh();
+    } else {
+        loadingController().pageRemoteRefresh(RefreshActor::pullDown);
+    }
+}
+
+void RefreshablePage::_afterNextFrame(std::function<void()> fn) {
+    Clock::singleShot(0, this, std::move(fn));
+}
+
+void RefreshablePage::startRefresh() {
+    if (_refresh == nullptr || !_refresh->isPullEnabled()) {
+        throw std::logic_error("the page has no pull-down refresh");
+    }
+    _refresh->callRefresh();
+}
+
+void RefreshablePage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F5 && PlatformUtil::isDesktop() && _setUp) {
+        event->accept();
+        // A held key repeats; one reload at a time.
+        if (!event->isAutoRepeat() && !_f5Loading) {
+            _f5Loading = true;
+            Log::d(name() + QStringLiteral(": F5"));
+            loadingController().pageRemoteRefresh(RefreshActor::f5, true);
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void RefreshablePage::onPageLoadingRemoteComplete(PageLoadingController&, std::optional<RefreshResult> refreshState,
+                                                  std::optional<RefreshResult>, std::optional<UpdateMethod> update) {
+    _f5Loading = false;
+    // The page is the timer's context: once it is gone nothing runs.
+    _afterNextFrame([this, refreshState, update] {
+        if (refreshState && _refresh != nullptr) {
+            _refresh->finishRefresh(toIndicatorResult(*refreshState));
+        }
+        if (!update) {
+            return;
+        }
+        switch (*update) {
+        case UpdateMethod::setState:
+            setState();
+            break;
+        case UpdateMethod::setStateAsync:
+            setStateAsync();
+            break;
+        case UpdateMethod::setStatePost:
+            setStatePost();
+            break;
+        case UpdateMethod::update:
+            break;
+        }
+    });
+}
+
+void RefreshablePage::setState(const std::function<void()>& fn) {
+    Log::d(name() + QStringLiteral(".setState()"));
+    if (fn) {
+        fn();
+    }
+    if (_setUp && _refresh != nullptr) {
+        _refresh->setContent(pageBuilder(loadingController()));
+    }
+}
+
+void RefreshablePage::setStateAsync(std::function<void()> fn) {
+    Clock::singleShot(0, this, [this, fn = std::move(fn)] { setState(fn); });
+}
+
+void RefreshablePage::setStatePost(std::function<void()> fn) {
+    _afterNextFrame([this, fn = std::move(fn)] { setState(fn); });
+}

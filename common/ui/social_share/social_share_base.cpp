@@ -1,0 +1,53 @@
+#include "common/ui/social_share/social_share_base.h"
+
+#include "common/utils/logger/log.h"
+#include "common/utils/platform_import/platform_util.h"
+#include "common/utils/toast/toast_utils.h"
+
+UnimplementedShareError::UnimplementedShareError() : std::logic_error("未实现的方法") {}
+
+QList<ShareMethodEnum> getShareActions(ShareMediaEnum media) {
+    switch (media) {
+    case ShareMediaEnum::url:
+        return {ShareMethodEnum::copyLink};
+    case ShareMediaEnum::image:
+    case ShareMediaEnum::pageImage:
+        return {ShareMethodEnum::savePicture};
+    }
+    return {};
+}
+
+QString SocialShareBase::appName() const {
+    switch (_app) {
+    case SocialShareApp::weChat:
+        return QStringLiteral("微信");
+    case SocialShareApp::qq:
+        return QStringLiteral("QQ");
+    case SocialShareApp::weibo:
+        return QStringLiteral("微博");
+    }
+    return {};
+}
+
+bool SocialShareBase::checkPlatform() {
+    if (!PlatformUtil::isNativeMobile()) {
+        ToastUtils::error(QStringLiteral("不支持的平台"));
+        return false;
+    }
+    return true;
+}
+
+QCoro::Task<bool> SocialShareBase::check() {
+    if (!checkPlatform()) {
+        co_return false;
+    }
+    if (!co_await isInstalled()) {
+        Log::d(QStringLiteral("未安装应用: ") + appName());
+        co_return false;
+    }
+    if (!co_await init()) {
+        ToastUtils::error(QStringLiteral("初使分享应用失败：") + appName());
+        co_return false;
+    }
+    co_return true;
+}
