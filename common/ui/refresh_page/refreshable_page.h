@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ui/refresh_page/pull_to_refresh.h"
 #include "common/ui/refresh_page/write_once.h"
 #include "common/utils/convert/enum_lookup.h"
 #include "common/utils/paged_loading/page_loading_controller.h"
@@ -13,8 +14,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-class PullToRefresh;
 
 // The page stands in a scaffold with an app bar.
 enum class RefreshPageMode { scaffoldPage = 0 };
