@@ -3,6 +3,15 @@
 #include "app/core/init/app_start.h"
 #include "app/core/init/assets_lib.h"
 #include "app/core/init/serializer_types.h"
+#include "app/core/constants/network_constants.h"
+#include "app/core/controller/verify_code_controller.h"
+#include "app/core/network_api/charge/charge_category_api.h"
+#include "app/core/network_api/chat/chat_api.h"
+#include "app/core/network_api/common/common_api.h"
+#include "app/core/network_api/family/family_api.h"
+#include "app/core/network_api/overview/charge_overview_api.h"
+#include "app/core/network_api/user/user_api.h"
+#include "common/ui/social_share/social_share_util.h"
 #include "app/core/serialization/serializers.h"
 #include "common/utils/http/serializer_util.h"
 #include "common/utils/http/x_http.h"
@@ -69,35 +78,59 @@ QCoro::Task<void> makeAppTheme(AppStart&) {
     co_return;
 }
 
+QCoro::Task<void> touchNetworkConstants(AppStart&) {
+    // Reads the build settings once, before the HTTP client asks for its base address.
+    NetworkConstants::instance();
+    co_return;
+}
+
+QCoro::Task<void> initSocialShare(AppStart&) {
+    SocialShareUtil::init();
+    co_return;
+}
+
+// API classes hold no state; registering one lets a test put a fake in its place.
+template <typename Api>
+QCoro::Task<void> makeApi(AppStart&) {
+    ServiceRegistry::instance().put(std::make_shared<Api>(), true);
+    co_return;
+}
+
+QCoro::Task<void> makeVerifyCodeController(AppStart&) {
+    // The controller registers itself under its base type as well; this keeps it alive.
+    ServiceRegistry::instance().put(std::make_shared<VerifyCodeController>(), true);
+    co_return;
+}
+
 }  // namespace
 
 const std::vector<ServiceEntry>& appServiceEntries() {
     static const std::vector<ServiceEntry> entries = {
-        // {"NetworkConstants", touchNetworkConstants},                 network constants (app/constants)
+        {"NetworkConstants", touchNetworkConstants},
         {"XHttp.init", initHttp},
         {"RouteMap", makeRouteMap},
         {"SerializerUtil", makeSerializerUtil},
         {"AssetsLib", makeAssetsLib},
-        // {"SocialShareUtil.init", initSocialShare},                   sharing (common/ui/social_share)
+        {"SocialShareUtil.init", initSocialShare},
         {"StorageUtil.openListAsync", openCommonBox},
         // {"UserController", makeUserController},                       makes the profile; the HTTP client's current profile
-        // {"UserApi", makeUserApi},                                     lazily
+        {"UserApi", makeApi<UserApi>},
         // {"UserController.register", registerUserController},          permanent; its start hook runs
         {"AppTheme", makeAppTheme},
-        // {"CommonApi", makeCommonApi},                                 lazily
+        {"CommonApi", makeApi<CommonApi>},
         // {"CommonController", makeCommonController},                   permanent
         // {"AppMainTabStatus", makeAppMainTabStatus},                   permanent, tab 0 (app/core/provider)
         // {"ChatRoomDataManager", makeChatRoomDataManager},             permanent
         // {"ChatMessageDataManager", makeChatMessageDataManager},       permanent, no ledgers
-        // {"FamilyApi", makeFamilyApi},                                 lazily
+        {"FamilyApi", makeApi<FamilyApi>},
         // {"FamilyController", makeFamilyController},                   permanent
         // {"SSEConnectionController", makeSseConnectionController},     permanent, disconnected
-        // {"ChatApi", makeChatApi},                                     permanent, made at once
-        // {"ChargeCategoryApi", makeChargeCategoryApi},                 lazily
+        {"ChatApi", makeApi<ChatApi>},
+        {"ChargeCategoryApi", makeApi<ChargeCategoryApi>},
         // {"ChatController", makeChatController},                       permanent
         // {"ChargeCategoryController", makeChargeCategoryController},   permanent
-        // {"ChargeOverviewApi", makeChargeOverviewApi},                 lazily
-        // {"VerifyCodeController", makeVerifyCodeController},          permanent
+        {"ChargeOverviewApi", makeApi<ChargeOverviewApi>},
+        {"VerifyCodeController", makeVerifyCodeController},
     };
     return entries;
 }
