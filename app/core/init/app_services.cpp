@@ -1,5 +1,6 @@
 #include "app/core/init/app_services.h"
 
+#include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/init/app_start.h"
 #include "app/core/init/assets_lib.h"
 #include "app/core/init/serializer_types.h"
@@ -73,6 +74,17 @@ QCoro::Task<void> openCommonBox(AppStart&) {
     co_await StorageUtil::openListAsync({});
 }
 
+QCoro::Task<void> makeChatRoomDataManager(AppStart& start) {
+    auto manager = ServiceRegistry::instance().put(std::make_shared<ChatRoomDataManager>(), true);
+    // The records find the user's rooms through the directory.
+    ServiceRegistry::instance().put<ChatRoomDirectory>(manager, true);
+    start.controllers().activeFamilyId = [manager]() -> qint64 {
+        const auto familyId = manager->activeFamilyId();
+        return familyId && *familyId > 0 ? *familyId : -1;
+    };
+    co_return;
+}
+
 QCoro::Task<void> makeAppTheme(AppStart&) {
     AppTheme::install(getDefaultTheme(), SharedPreferenceUtils::getThemeMode());
     co_return;
@@ -120,7 +132,7 @@ const std::vector<ServiceEntry>& appServiceEntries() {
         {"CommonApi", makeApi<CommonApi>},
         // {"CommonController", makeCommonController},                   permanent
         // {"AppMainTabStatus", makeAppMainTabStatus},                   permanent, tab 0 (app/core/provider)
-        // {"ChatRoomDataManager", makeChatRoomDataManager},             permanent
+        {"ChatRoomDataManager", makeChatRoomDataManager},
         // {"ChatMessageDataManager", makeChatMessageDataManager},       permanent, no ledgers
         {"FamilyApi", makeApi<FamilyApi>},
         // {"FamilyController", makeFamilyController},                   permanent

@@ -61,6 +61,12 @@ const char16_t* const kRecordTextKeys[] = {
     u"statisticsRangeYearShort",
 };
 
+// ...and the refusals of the ledger state.
+const char16_t* const kStateTextKeys[] = {
+    u"familyDetailNotLoaded",
+    u"familyNotMemberCannotSend",
+};
+
 // Keys in the tables without an accessor: nothing reads them, yet they answer when looked up.
 const char16_t* const kUnreadKeys[] = {
     u"accountMoney", u"chargeCurrency", u"chargeMembers", u"chargeProject", u"chargeShop", u"chargeWeatherRain1H",
@@ -111,9 +117,11 @@ TEST(CatalogueTest, ReadBeforeTheFirstLoadAnswersInEnglish) {
 
 TEST(CatalogueTest, BothTablesHoldTheSameKeys) {
     ASSERT_EQ(std::size(kCatalogueKeys), 158u);
-    const QSet<QString> expected = keySet({kCatalogueKeys, kRecordTextKeys},
-                                          {std::size(kCatalogueKeys), std::size(kRecordTextKeys)});
-    ASSERT_EQ(expected.size(), 158 + int(std::size(kRecordTextKeys))) << "a key listed twice";
+    const QSet<QString> expected =
+        keySet({kCatalogueKeys, kRecordTextKeys, kStateTextKeys},
+               {std::size(kCatalogueKeys), std::size(kRecordTextKeys), std::size(kStateTextKeys)});
+    ASSERT_EQ(expected.size(), 158 + int(std::size(kRecordTextKeys) + std::size(kStateTextKeys)))
+        << "a key listed twice";
     for (const MessageLookup* table : {&messagesEn(), &messagesZh()}) {
         const QStringList keys = table->keys();
         EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()), expected) << table->localeName().toStdString();

@@ -1,5 +1,6 @@
 #include "app/core/model/chat/chat_message_charge_item.h"
 
+#include "app/core/model/chat/chat_room_directory.h"
 #include "app/core/model/chat/chat_room_info.h"
 #include "app/generated/l10n.h"
 #include "app/utils/currency/format_money.h"
@@ -171,6 +172,12 @@ QString ChatMessageChargeItemExtension::shortText(ChargeKind kind, const QString
 
 QString ChatMessageChargeItemExtension::getCategoryName(const ChatMessageChargeItem& charge, const ChatRoomInfo* room) {
     return categoryDisplayName(room, charge.categoryKey(), charge.categoryName());
+}
+
+QString ChatMessageChargeItemExtension::getChargeIconUrl(const ChatMessageChargeItem& charge,
+                                                        std::optional<qint64> familyId) {
+    return ChatRoomDirectory::categoryIconUrl(familyId, charge.categoryIconId(), charge.categoryKey(),
+                                              charge.categoryIconUrl());
 }
 
 QString ChatMessageChargeItemExtension::getShortText(const ChatMessageChargeItem& charge, const ChatRoomInfo* room) {

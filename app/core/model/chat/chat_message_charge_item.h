@@ -92,6 +92,8 @@ public:
     static QString chargeKindText(const ChatMessageChargeItem& charge);
     // The category's display name from the ledger's tree, else the stored name, else "".
     static QString getCategoryName(const ChatMessageChargeItem& charge, const ChatRoomInfo* room);
+    // The category icon's address in the ledger `familyId` (see ChatRoomDirectory::categoryIconUrl).
+    static QString getChargeIconUrl(const ChatMessageChargeItem& charge, std::optional<qint64> familyId);
     // Kind, category and unsigned amount in one line.
     static QString getShortText(const ChatMessageChargeItem& charge, const ChatRoomInfo* room);
     static QString getChargeMoneyText(const ChatMessageChargeItem& charge, const ChatRoomInfo* room);

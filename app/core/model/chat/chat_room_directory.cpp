@@ -1,6 +1,17 @@
 #include "app/core/model/chat/chat_room_directory.h"
 
+#include "common/utils/convert/value_convert.h"
 #include "common/utils/runtime/service_registry.h"
+
+QString ChatRoomDirectory::getCategoryIconUrl(std::optional<qint64>, std::optional<qint64>,
+                                              const std::optional<QString>&,
+                                              const std::optional<QString>& iconUrl) const {
+    return webAddressOrDefaultIcon(iconUrl);
+}
+
+QString ChatRoomDirectory::webAddressOrDefaultIcon(const std::optional<QString>& iconUrl) {
+    return iconUrl && isUrl(*iconUrl) ? *iconUrl : kDefaultCategoryIcon;
+}
 
 std::shared_ptr<const ChatRoomInfo> ChatRoomDirectory::find(std::optional<qint64> familyId) {
     if (!familyId) {
@@ -8,4 +19,14 @@ std::shared_ptr<const ChatRoomInfo> ChatRoomDirectory::find(std::optional<qint64
     }
     const auto* directory = ServiceRegistry::instance().find<ChatRoomDirectory>();
     return directory ? directory->findRoom(*familyId) : nullptr;
+}
+
+QString ChatRoomDirectory::categoryIconUrl(std::optional<qint64> familyId, std::optional<qint64> iconId,
+                                           const std::optional<QString>& categoryKey,
+                                           const std::optional<QString>& iconUrl) {
+    const auto* directory = ServiceRegistry::instance().find<ChatRoomDirectory>();
+    if (directory) {
+        return directory->getCategoryIconUrl(familyId, iconId, categoryKey, iconUrl);
+    }
+    return webAddressOrDefaultIcon(iconUrl);
 }

@@ -439,11 +439,12 @@ TEST_F(AppStartTest, AThemeSwitchRestylesOpenPagesAndKeepsTheStack) {
 }
 
 TEST_F(AppStartTest, TheLastLedgerReopensOnPhonesOnly) {
+    startApp();
+    // After start-up, which fills these slots with the real controllers.
     auto& controllers = start->controllers();
     controllers.isUserSignedIn = [] { return true; };
     qint64 active = 7;
     controllers.activeFamilyId = [&active] { return active; };
-    startApp();
     clock.advance(500);
     // A desktop shows it beside the list.
     EXPECT_FALSE(start->tryGotoLastRoom());

@@ -1,0 +1,679 @@
+#include "app/core/data_manager/chat_room.h"
+
+#include "app/generated/l10n.h"
+#include "app/utils/time_zone/time_zone_util.h"
+#include "common/ui/text_editor/text_editor_presenter.h"
+#include "common/utils/convert/value_convert.h"
+#include "common/utils/datetime/date_time_util.h"
+#include "common/utils/event/event_bus.h"
+#include "common/utils/http/serializer_util.h"
+#include "common/utils/locale/locale_messages.h"
+#include "common/utils/locale/locale_util.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/runtime/clock.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/storage/storage_base.h"
+#include "common/utils/toast/toast_utils.h"
+#include "common/utils/user_profile/user_profile_base.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QString kStatisticsTabIndexKey = QStringLiteral("statisticsTabIndex");
+const QString kStatisticsAAShareTabIndexKey = QStringLiteral("statisticsAAShareTabIndex");
+
+StorageValue chatRoomRead(const std::shared_ptr<StorageBase>& box, const QString& key) {
+    return box ? box->read(key) : StorageValue();
+}
+
+// Writes go to the box's memory at once; nobody waits for the disk.
+void chatRoomWrite(const std::shared_ptr<StorageBase>& box, const QString& key, StorageValue value) {
+    if (!box) {
+        Log::w(QStringLiteral("ChatRoom: no box for %1, not stored").arg(key));
+        return;
+    }
+    startGuarded(box->write(key, std::move(value)), QStringLiteral("ChatRoom.write(%1)").arg(key));
+}
+
+// A stored flag or number read leniently (true, 1, "1", "true"); a value of another kind is
+// ignored with a log line.
+std::optional<QVariant> chatRoomLooseValue(const StorageValue& value, const QString& key) {
+    if (value.isNull()) {
+        return std::nullopt;
+    }
+    try {
+        return value.toVariant();
+    } catch (const std::exception& error) {
+        Log::e(QStringLiteral("ChatRoom: %1 unreadable: %2").arg(key, QString::fromUtf8(error.what())));
+        return std::nullopt;
+    }
+}
+
+bool chatRoomReadBool(const std::shared_ptr<StorageBase>& box, const QString& key) {
+    const auto loose = chatRoomLooseValue(chatRoomRead(box, key), key);
+    if (!loose) {
+        return false;
+    }
+    const auto flag = toBool(*loose);
+    if (!flag) {
+        Log::e(QStringLiteral("ChatRoom: %1 is no flag: %2").arg(key, variantText(*loose)));
+    }
+    return flag.value_or(false);
+}
+
+int chatRoomReadInt(const std::shared_ptr<StorageBase>& box, const QString& key) {
+    const auto loose = chatRoomLooseValue(chatRoomRead(box, key), key);
+    if (!loose) {
+        return 0;
+    }
+    const auto number = toInt(*loose);
+    if (!number || *number < std::numeric_limits<int>::min() || *number > std::numeric_limits<int>::max()) {
+        Log::e(QStringLiteral("ChatRoom: %1 is no number: %2").arg(key, variantText(*loose)));
+        return 0;
+    }
+    return int(*number);
+}
+
+QStringList chatRoomTexts(std::initializer_list<const char*> texts) {
+    QStringList list;
+    for (const char* text : texts) {
+        list << QString::fromUtf8(text);
+    }
+    return list;
+}
+
+// The values an option's list starts with; none for options without defaults.
+std::optional<QStringList> chatRoomDefaultListValues(const QString& name) {
+    const bool zh = LocaleUtil::isZH();
+    if (name == QLatin1String("shop")) {
+        return zh ? chatRoomTexts({"外卖", "牛肉店", "菜市场", "超市", "盒马", "美团买菜", "游乐场"})
+                  : chatRoomTexts({"super market", "shopping mall", "7-11"});
+    }
+    if (name == QLatin1String("project")) {
+        return zh ? chatRoomTexts({"国庆出游", "春节回家", "暑假出游"}) : chatRoomTexts({"holiday"});
+    }
+    if (name == QLatin1String("currency")) {
+        return chatRoomTexts({"CNY", "USD", "EUR", "JPY", "GBP"});
+    }
+    return std::nullopt;
+}
+
+// The stored list of an option: a JSON array of texts, or such an array as text. Anything else
+// (absent, another kind, an array holding something but texts) gives the option's defaults.
+std::optional<QStringList> chatRoomStoredListValues(const std::shared_ptr<StorageBase>& box, const QString& key,
+                                                    const QString& name) {
+    const StorageValue value = chatRoomRead(box, key);
+    if (value.isNull()) {
+        return chatRoomDefaultListValues(name);
+    }
+    try {
+        const Json& json = value.json();
+        if (json.is_string()) {
+            QStringList list;
+            for (const QString& text : bvListFromJson<QString>(QString::fromStdString(json.get<std::string>()))) {
+                list << text;
+            }
+            return list;
+        }
+        if (!json.is_array()) {
+            Log::e(QStringLiteral("ChatRoom: %1 is no list").arg(key));
+            return chatRoomDefaultListValues(name);
+        }
+        QStringList list;
+        for (const Json& element : json) {
+            if (!element.is_string()) {
+                throw std::runtime_error("an entry is no text: " + element.dump());
+            }
+            list << QString::fromStdString(element.get<std::string>());
+        }
+        return list;
+    } catch (const std::exception& error) {
+        Log::e(QStringLiteral("ChatRoom: %1 unreadable: %2").arg(key, QString::fromUtf8(error.what())));
+        return chatRoomDefaultListValues(name);
+    }
+}
+
+// Fills each "%s" of a catalogue text in turn; the text never reaches a real format function.
+QString chatRoomFillPlaceholders(QString text, const QStringList& values) {
+    qsizetype from = 0;
+    for (const QString& value : values) {
+        const qsizetype at = text.indexOf(QLatin1String("%s"), from);
+        if (at < 0) {
+            break;
+        }
+        text.replace(at, 2, value);
+        from = at + value.size();
+    }
+    return text;
+}
+
+std::optional<QString> chatRoomCategoryName(const std::optional<ChargeResponseCategoryItem>& category) {
+    return category ? category->categoryName() : std::nullopt;
+}
+
+}  // namespace
+
+ChatRoom::ChatRoom(qint64 familyId, std::shared_ptr<StorageBase> valuesBox, std::shared_ptr<StorageBase> categoryBox,
+                   std::shared_ptr<StorageBase> familyBox)
+    : _familyId(familyId),
+      _valuesBox(std::move(valuesBox)),
+      _categoryBox(std::move(categoryBox)),
+      _familyBox(std::move(familyBox)) {}
+
+QDateTime ChatRoom::initialTime() {
+    return QDateTime(QDate(2000, 1, 1), QTime(0, 0));
+}
+
+QString ChatRoom::_key(const char* suffix) const {
+    return QString::number(_familyId) + QLatin1String(suffix);
+}
+
+// ---- ChatRoomInfo ----
+
+std::optional<FamilyResponseDetail> ChatRoom::familyDetail() const {
+    return chatRoomRead(_familyBox, _key("_familyDetail")).as<FamilyResponseDetail>();
+}
+
+std::optional<ChargeResponseCategoryItem> ChatRoom::findCategory(const std::optional<QString>& key) const {
+    const auto tree = categories();
+    return tree ? ChargeResponseCategoryListExtension::findCategory(*tree, _categoryKeyCache, key) : std::nullopt;
+}
+
+std::optional<ChargeResponseCategoryItem> ChatRoom::getCategoryParentBig(const std::optional<QString>& key) const {
+    const auto tree = categories();
+    return tree ? ChargeResponseCategoryListExtension::getCategoryParent(*tree, key) : std::nullopt;
+}
+
+// ---- stored values ----
+
+ChatRoomCounter ChatRoom::counter() const {
+    return chatRoomRead(_valuesBox, _key("_counter")).as<ChatRoomCounter>().value_or(ChatRoomCounter());
+}
+
+void ChatRoom::setCounter(const ChatRoomCounter& counter) {
+    chatRoomWrite(_valuesBox, _key("_counter"), counter);
+}
+
+qint64 ChatRoom::maxMsgId() const {
+    return counter().maxMsgId().value_or(0);
+}
+
+qint64 ChatRoom::readMsgId() const {
+    return counter().readMsgId().value_or(0);
+}
+
+qint64 ChatRoom::newMsgCount() const {
+    return counter().newMsgCount().value_or(0);
+}
+
+void ChatRoom::setMaxMsgId(qint64 maxMsgId) {
+    setCounter(counter().rebuild([&](ChatRoomCounterBuilder& b) { b.maxMsgId() = maxMsgId; }));
+}
+
+std::optional<ChatMessageItem> ChatRoom::lastMessage() const {
+    return chatRoomRead(_valuesBox, _key("_lastMessage")).as<ChatMessageItem>();
+}
+
+void ChatRoom::setLastMessage(const ChatMessageItem& message) {
+    chatRoomWrite(_valuesBox, _key("_lastMessage"), message);
+}
+
+void ChatRoom::setFamilyDetail(const FamilyResponseDetail& detail) {
+    chatRoomWrite(_familyBox, _key("_familyDetail"), detail);
+}
+
+std::optional<ChargeResponseCategoryList> ChatRoom::categories() const {
+    return chatRoomRead(_categoryBox, _key("_categories")).as<ChargeResponseCategoryList>();
+}
+
+void ChatRoom::setCategories(const ChargeResponseCategoryList& categories) {
+    chatRoomWrite(_categoryBox, _key("_categories"), categories);
+    _categoryKeyCache.clear();
+}
+
+std::optional<ChargeOverviewResponseStatistics> ChatRoom::statistics() const {
+    return chatRoomRead(_valuesBox, _key("_statistics")).as<ChargeOverviewResponseStatistics>();
+}
+
+void ChatRoom::setStatistics(const ChargeOverviewResponseStatistics& statistics) {
+    chatRoomWrite(_valuesBox, _key("_statistics"), statistics);
+}
+
+std::optional<ChargeOverviewStatisticsMap> ChatRoom::statisticsMap() const {
+    return ChargeOverviewResponseStatisticsExtension::fromCacheMap(chatRoomRead(_valuesBox, _key("_statisticsMap")));
+}
+
+void ChatRoom::setStatisticsMap(const ChargeOverviewStatisticsMap& statisticsMap) {
+    chatRoomWrite(_valuesBox, _key("_statisticsMap"),
+                  StorageValue::ofObject<ChargeOverviewStatisticsMap>(statisticsMap, [](const auto& map) {
+                      return record_detail::Codec<ChargeOverviewStatisticsMap>::write(map);
+                  }));
+}
+
+std::optional<QString> ChatRoom::chatBackground() const {
+    return chatRoomRead(_valuesBox, _key("_chatBackground")).toText();
+}
+
+void ChatRoom::setChatBackground(const std::optional<QString>& address) {
+    chatRoomWrite(_valuesBox, _key("_chatBackground"), address ? StorageValue(*address) : StorageValue());
+}
+
+bool ChatRoom::hideStatisticsIncome() const {
+    return chatRoomReadBool(_valuesBox, _key("_hide_statistics_income"));
+}
+
+void ChatRoom::setHideStatisticsIncome(bool hide) {
+    chatRoomWrite(_valuesBox, _key("_hide_statistics_income"), hide);
+}
+
+bool ChatRoom::hideStatisticsExpense() const {
+    return chatRoomReadBool(_valuesBox, _key("_hide_statistics_expense"));
+}
+
+void ChatRoom::setHideStatisticsExpense(bool hide) {
+    chatRoomWrite(_valuesBox, _key("_hide_statistics_expense"), hide);
+}
+
+int ChatRoom::statisticsTabIndex() const {
+    return chatRoomReadInt(_valuesBox, kStatisticsTabIndexKey);
+}
+
+void ChatRoom::setStatisticsTabIndex(int index) {
+    chatRoomWrite(_valuesBox, kStatisticsTabIndexKey, index);
+}
+
+int ChatRoom::statisticsAAShareTabIndex() const {
+    return chatRoomReadInt(_valuesBox, kStatisticsAAShareTabIndexKey);
+}
+
+void ChatRoom::setStatisticsAAShareTabIndex(int index) {
+    chatRoomWrite(_valuesBox, kStatisticsAAShareTabIndexKey, index);
+}
+
+// ---- recent values ----
+
+QStringList ChatRoom::getListValues(const QString& name, int maxCount) const {
+    const QString key = QString::number(_familyId) + QLatin1Char('_') + name;
+    QStringList list = chatRoomStoredListValues(_valuesBox, key, name).value_or(QStringList());
+    if (maxCount >= 1 && list.size() > maxCount) {
+        list = list.mid(0, maxCount);
+    }
+    return list;
+}
+
+void ChatRoom::insertListValue(const QString& name, const QString& value) {
+    if (value.isEmpty()) {
+        return;
+    }
+    QStringList list = getListValues(name);
+    if (const qsizetype at = list.indexOf(value); at >= 0) {
+        list.removeAt(at);
+    }
+    list.prepend(value);
+    if (list.size() > kListValuesMaxCount) {
+        list.removeLast();
+    }
+    setListValues(name, list);
+}
+
+void ChatRoom::setListValues(const QString& name, const QStringList& values) {
+    Json array = Json::array();
+    for (const QString& value : values) {
+        array.push_back(value.toStdString());
+    }
+    chatRoomWrite(_valuesBox, QString::number(_familyId) + QLatin1Char('_') + name, StorageValue(std::move(array)));
+    eventBus().fireMessage<QString>(XEvent::optionFieldUpdate, name);
+}
+
+QStringList ChatRoom::shops() const {
+    return getListValues(QStringLiteral("shop"));
+}
+
+QStringList ChatRoom::projects() const {
+    return getListValues(QStringLiteral("project"));
+}
+
+QStringList ChatRoom::getCurrencyList() const {
+    QStringList list = getListValues(QStringLiteral("currency"), kCurrencyListMaxCount);
+    const QString code = currency().code().value_or(QString());
+    list.removeAll(code);
+    list.prepend(code);
+    return list.mid(0, kCurrencyListMaxCount);
+}
+
+QCoro::Task<std::optional<OperationValue<QString>>> ChatRoom::doEditListValuesItem(ChargePanelAboveOption option,
+                                                                                  std::optional<QString> oldValue,
+                                                                                  bool updateList) {
+    const QString name = enumName(option);
+    // The editor may outlive the room (a new ledger list replaces the rooms): a late save is dropped.
+    const LifeToken life = _life.token();
+    std::function<QCoro::Task<bool>(QString)> onSave = [this, life, name, oldValue, updateList](QString text)
+        -> QCoro::Task<bool> {
+        if (text.isEmpty() || !life) {
+            co_return false;
+        }
+        QStringList list = getListValues(name);
+        if ((text != oldValue.value_or(QString()) || !list.contains(text)) && updateList) {
+            list.removeAll(text);
+        }
+        const qsizetype at = oldValue ? list.indexOf(*oldValue) : -1;
+        if (at >= 0) {
+            list[at] = text;
+        } else {
+            list.prepend(text);
+        }
+        setListValues(name, list);
+        co_return true;
+    };
+    const QString title = ChargePanelAboveOptionExtension::toSettingTitle(option);
+    const QString initial = oldValue.value_or(QString());
+    auto editor = SingleTextEditorUtil::showSingleTextEditorSheet(title, initial, std::move(onSave));
+    co_return co_await std::move(editor);
+}
+
+// ---- currency and time zone ----
+
+QString ChatRoom::currencyText() const {
+    return ChatCurrencyExtension::toText(currency());
+}
+
+QString ChatRoom::currencySymbol() const {
+    return ChatCurrencyExtension::toSymbol(currency());
+}
+
+QString ChatRoom::currencyName() const {
+    return ChatCurrencyExtension::toName(currency());
+}
+
+std::optional<int> ChatRoom::timeZone() const {
+    const auto detail = familyDetail();
+    if (!detail || !detail->timeZone()) {
+        return std::nullopt;
+    }
+    return int(*detail->timeZone());
+}
+
+QString ChatRoom::timeZoneText() const {
+    return TimeZoneUtil::format(timeZone(), {.withName = true, .withCities = true});
+}
+
+bool ChatRoom::timeZoneDifferent() const {
+    const auto zone = timeZone();
+    return !zone || *zone != Clock::instance().now().offsetFromUtc() / 60;
+}
+
+QString ChatRoom::timeZoneWaring() const {
+    const int device = Clock::instance().now().offsetFromUtc() / 60;
+    return chatRoomFillPlaceholders(S::current()->accountTimeZoneWarning(),
+                                    {TimeZoneUtil::format(timeZone()), TimeZoneUtil::format(device)});
+}
+
+// ---- members and rights ----
+
+std::optional<FamilyResponseMember> ChatRoom::me() const {
+    const auto detail = familyDetail();
+    if (!detail) {
+        return std::nullopt;
+    }
+    return FamilyResponseDetailExtenstion::memberOfUser(*detail, UserProfileBase::currentUserId());
+}
+
+qint64 ChatRoom::myMemberId() const {
+    const auto member = me();
+    return member ? member->memId() : 0;
+}
+
+std::optional<FamilyResponseMember> ChatRoom::checkCanSend() const {
+    const auto detail = familyDetail();
+    if (!detail) {
+        Log::w(QStringLiteral("ChatRoom.checkCanSend: no detail of ledger %1").arg(_familyId));
+        ToastUtils::error(S::current()->familyDetailNotLoaded());
+        return std::nullopt;
+    }
+    auto member = FamilyResponseDetailExtenstion::memberOfUser(*detail, UserProfileBase::currentUserId());
+    if (!member || member->delete_().value_or(false)) {
+        Log::w(QStringLiteral("ChatRoom.checkCanSend: not a member of ledger %1").arg(_familyId));
+        ToastUtils::error(S::current()->familyNotMemberCannotSend());
+        return std::nullopt;
+    }
+    return member;
+}
+
+QList<FamilyResponseMember> ChatRoom::members() const {
+    const auto detail = familyDetail();
+    return detail ? FamilyResponseDetailExtenstion::activeMembers(*detail) : QList<FamilyResponseMember>();
+}
+
+QList<FamilyResponseMember> ChatRoom::totalMembers() const {
+    const auto detail = familyDetail();
+    return detail ? FamilyResponseDetailExtenstion::totalMembers(*detail) : QList<FamilyResponseMember>();
+}
+
+QList<qint64> ChatRoom::memberIds() const {
+    QList<qint64> ids;
+    if (const auto detail = familyDetail()) {
+        for (const FamilyResponseMember& member : detail->members()) {
+            ids << member.memId();
+        }
+    }
+    return ids;
+}
+
+QString ChatRoom::getMemberName(bool allMembers, std::optional<qint64> memId,
+                                const std::optional<FamilyResponseMember>& member) const {
+    if (!memId || *memId < 1) {
+        if (allMembers) {
+            return S::current()->familyAllMembers();
+        }
+        return LocaleMessages::isCurrentZh() ? QStringLiteral("无") : QStringLiteral("none");
+    }
+    const auto found = member ? member : getMember(memId);
+    if (found && found->name()) {
+        return *found->name();
+    }
+    return QString::number(*memId);
+}
+
+bool ChatRoom::isAdminUser() const {
+    const auto detail = familyDetail();
+    return detail && FamilyResponseDetailExtenstion::isAdmin(*detail, UserProfileBase::currentUserId());
+}
+
+bool ChatRoom::userIsAdmin() const {
+    const auto detail = familyDetail();
+    return detail && FamilyResponseDetailExtenstion::userIsAdmin(*detail);
+}
+
+bool ChatRoom::canEditMember() const {
+    const auto detail = familyDetail();
+    if (!detail) {
+        return false;  // the ledger's rule is unknown: other members stay untouched
+    }
+    return FamilyResponseDetailExtenstion::isAdmin(*detail, UserProfileBase::currentUserId()) ||
+           !FamilyResponseDetailExtenstion::optionOnlyCreatorInvite(*detail);
+}
+
+QString ChatRoom::familyName() const {
+    const auto detail = familyDetail();
+    return detail ? detail->familyName() : QString();
+}
+
+// ---- counter and last message ----
+
+bool ChatRoom::hasNewMessage() const {
+    return newMsgCount() > 0;
+}
+
+OperationEnum ChatRoom::counterAddMessages(const std::vector<ChatMessageItem>& messages) {
+    if (messages.empty()) {
+        return OperationEnum::none;
+    }
+    const ChatRoomCounter before = counter();
+    qint64 maxId = before.maxMsgId().value_or(0);
+    const qint64 countBefore = before.newMsgCount().value_or(0);
+    qint64 count = countBefore;
+    qint64 lastNew = before.lastNewMsgId().value_or(0);
+    std::optional<qint64> firstNew = before.firstNewMsgId();
+    for (const ChatMessageItem& message : messages) {
+        const auto& msgId = message.msgId();
+        if (ChatMessageItemExtension::isUserMessage(message) && !message.read().value_or(false) &&
+            !message.isSender().value_or(false) && msgId) {
+            if (*msgId > lastNew) {
+                ++count;
+                lastNew = *msgId;
+            }
+            if (!firstNew) {
+                firstNew = *msgId;
+            }
+        }
+        if (msgId && *msgId > maxId) {
+            maxId = *msgId;
+        }
+    }
+    setCounter(before.rebuild([&](ChatRoomCounterBuilder& b) {
+        b.maxMsgId() = maxId;
+        b.firstNewMsgId() = firstNew;
+        b.lastNewMsgId() = lastNew;
+        b.newMsgCount() = count;
+    }));
+    return count != countBefore ? OperationEnum::changed : OperationEnum::none;
+}
+
+OperationEnum ChatRoom::counterReadAll(qint64 msgId) {
+    const ChatRoomCounter before = counter();
+    const qint64 readTo = std::max(msgId, before.readMsgId().value_or(0));
+    setCounter(before.rebuild([&](ChatRoomCounterBuilder& b) {
+        b.maxMsgId() = readTo;
+        b.readMsgId() = readTo;
+        b.newMsgCount() = 0;
+        b.firstNewMsgId() = std::nullopt;
+    }));
+    return before.newMsgCount().value_or(0) > 0 ? OperationEnum::changed : OperationEnum::none;
+}
+
+void ChatRoom::updateLastMessage(const ChatMessageItem& message) {
+    const auto stored = lastMessage();
+    const bool same = stored && stored->guid() == message.guid();
+    if (same || !message.msgId() || *message.msgId() > maxMsgId()) {
+        setLastMessage(message);
+    }
+}
+
+std::optional<QDateTime> ChatRoom::lastMessageTime() const {
+    const auto message = lastMessage();
+    return message ? ChatMessageItemExtension::localDate(*message) : std::nullopt;
+}
+
+QString ChatRoom::lastMessageTimeText() const {
+    const auto time = lastMessageTime();
+    return time ? DateTimeUtil::toRelativeDesc(*time) : QString();
+}
+
+// ---- input bar ----
+
+QString ChatRoom::chatInputStateDataKey() const {
+    return _key("_inputData");
+}
+
+std::optional<ChatInputStateData> ChatRoom::inputStateData() const {
+    return chatRoomRead(_valuesBox, chatInputStateDataKey()).as<ChatInputStateData>();
+}
+
+void ChatRoom::setInputStateData(const ChatInputStateData& state) {
+    chatRoomWrite(_valuesBox, chatInputStateDataKey(), state);
+}
+
+std::optional<QString> ChatRoom::lastInputDarft() const {
+    const auto state = inputStateData();
+    return state ? state->inputText() : std::nullopt;
+}
+
+bool ChatRoom::setAboveOptionVisible(ChargePanelAboveOption option, bool visible) {
+    const ChatInputStateData state = inputStateData().value_or(defaultChatInputStateData());
+    std::vector<ChargePanelAboveOption> active = state.chargeActiveOptions().items();
+    std::optional<ChargePanelAboveOption> last = state.chargeLastActiveOption();
+    const auto at = std::find(active.begin(), active.end(), option);
+    if (visible) {
+        if (at != active.end()) {
+            return false;
+        }
+        active.insert(active.begin(), option);
+        last = option;
+    } else {
+        if (at == active.end()) {
+            return false;
+        }
+        active.erase(at);
+        if (last == option) {
+            last = std::nullopt;
+        }
+    }
+    setInputStateData(state.rebuild([&](ChatInputStateDataBuilder& b) {
+        b.chargeActiveOptions() = ImmutableList<ChargePanelAboveOption>(std::move(active));
+        b.chargeLastActiveOption() = last;
+    }));
+    return true;
+}
+
+// ---- categories ----
+
+std::optional<ChargeResponseCategoryItem> ChatRoom::getDefaultCategory(ChargeKind chargeKind,
+                                                                       const std::optional<QString>& categoryKey) const {
+    const auto tree = categories();
+    return tree ? ChargeResponseCategoryListExtension::getDefaultCategory(*tree, _categoryKeyCache, chargeKind,
+                                                                          categoryKey)
+                : std::nullopt;
+}
+
+QString ChatRoom::getCategoryName(const std::optional<QString>& key, const QHash<QString, QString>* nameMap,
+                                  bool withParent, const std::optional<QString>& defaultName) const {
+    if (withParent && key) {
+        if (const auto tree = categories(); tree && tree->list()) {
+            for (const ChargeResponseCategoryItem& root : *tree->list()) {
+                if (!root.children()) {
+                    continue;
+                }
+                for (const ChargeResponseCategoryItem& big : *root.children()) {
+                    if (big.categoryKey() == key) {
+                        return big.categoryName().value_or(QString());
+                    }
+                    if (!big.children()) {
+                        continue;
+                    }
+                    for (const ChargeResponseCategoryItem& small : *big.children()) {
+                        if (small.categoryKey() == key) {
+                            return QStringLiteral("%1 - %2").arg(big.categoryName().value_or(QString()),
+                                                                  small.categoryName().value_or(QString()));
+                        }
+                    }
+                }
+            }
+        }
+    }
+    std::optional<QString> name = chatRoomCategoryName(findCategory(key));
+    if (!name) {
+        name = defaultName ? defaultName : parseCategoryKeyName(key);
+    }
+    if (!withParent || !name || !key) {
+        return name.value_or(QString());
+    }
+    if (key->count(QLatin1Char('_')) != 2) {
+        return *name;
+    }
+    const QString parentKey = key->left(key->lastIndexOf(QLatin1Char('_')));
+    std::optional<QString> parentName = chatRoomCategoryName(findCategory(parentKey));
+    if (!parentName && nameMap && nameMap->contains(parentKey)) {
+        parentName = nameMap->value(parentKey);
+    }
+    if (!parentName) {
+        parentName = parseCategoryKeyName(parentKey);
+    }
+    if (parentName && !parentName->isEmpty()) {
+        return *parentName + QLatin1Char('-') + *name;
+    }
+    return *name;
+}

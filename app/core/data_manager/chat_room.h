@@ -1,0 +1,204 @@
+#pragma once
+
+#include "app/core/model/chat/chat_member.h"
+#include "app/core/model/chat/chat_message_item.h"
+#include "app/core/model/chat/chat_room_counter.h"
+#include "app/core/model/chat/chat_room_info.h"
+#include "app/core/model/input/chat_input_state_data.h"
+#include "app/core/network_api/charge/charge_currency.h"
+#include "app/core/network_api/charge/charge_overview_response_statistics.h"
+#include "app/core/network_api/charge/charge_response_category_item.h"
+#include "app/core/network_api/charge/charge_response_category_list.h"
+#include "app/core/network_api/charge/chat_enums.h"
+#include "app/core/network_api/family/family_response_detail.h"
+#include "app/core/network_api/family/family_response_member.h"
+#include "common/utils/operation/operation_enum.h"
+#include "common/utils/operation/operation_value.h"
+#include "common/utils/runtime/lifetime.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class StorageBase;
+
+// One ledger of the signed-in user seen as a chat room. Almost everything it answers is read from
+// (and written to) the user's three key-value boxes at each call, under keys that start with the
+// ledger id ("12_counter"), so every holder of a room of the same ledger sees the same values and
+// they survive restarts. Writes reach the box's memory at once; the box writes itself to disk.
+// The room never opens, saves or closes a box: the room data manager does.
+//
+// A ledger whose detail is not stored (or that no longer lists the user) is a normal state: `me`
+// is none, `myMemberId` 0, and rights over other members' items are refused until the detail is
+// known. `checkCanSend` is the send path's check.
+class ChatRoom : public ChatRoomInfo {
+public:
+    static constexpr int kListValuesMaxCount = 30;
+    static constexpr int kCurrencyListMaxCount = 10;
+
+    ChatRoom(qint64 familyId, std::shared_ptr<StorageBase> valuesBox, std::shared_ptr<StorageBase> categoryBox,
+             std::shared_ptr<StorageBase> familyBox);
+    ChatRoom(const ChatRoom&) = delete;
+    ChatRoom& operator=(const ChatRoom&) = delete;
+
+    // ---- ChatRoomInfo ----
+    qint64 familyId() const override { return _familyId; }
+    std::optional<FamilyResponseDetail> familyDetail() const override;
+    std::optional<ChargeResponseCategoryItem> findCategory(const std::optional<QString>& key) const override;
+    std::optional<ChargeResponseCategoryItem> getCategoryParentBig(const std::optional<QString>& key) const override;
+
+    const std::shared_ptr<StorageBase>& valuesBox() const { return _valuesBox; }
+    const std::shared_ptr<StorageBase>& categoryBox() const { return _categoryBox; }
+    const std::shared_ptr<StorageBase>& familyBox() const { return _familyBox; }
+
+    // ---- state of this run only ----
+    // No older messages left on the server (set by the chat controller, never cleared).
+    bool reachedFirstPage = false;
+    // Message-list answers that brought messages or statistics for this room.
+    qint64 remoteLoadCount = 0;
+    // When the detail was last stored; the family controller refetches it when it is too old.
+    QDateTime familyDetailTime = initialTime();
+    bool categoriesLoaded = false;
+    QDateTime categoriesTime = initialTime();
+
+    // 1 January 2000, 00:00 local time: "long ago" for the freshness times above.
+    static QDateTime initialTime();
+
+    // ---- stored values ----
+    // The stored counter, or an empty one.
+    ChatRoomCounter counter() const;
+    void setCounter(const ChatRoomCounter& counter);
+    qint64 maxMsgId() const;
+    qint64 readMsgId() const;
+    qint64 newMsgCount() const;
+    // Keeps the counter's other fields.
+    void setMaxMsgId(qint64 maxMsgId);
+
+    std::optional<ChatMessageItem> lastMessage() const;
+    void setLastMessage(const ChatMessageItem& message);
+
+    void setFamilyDetail(const FamilyResponseDetail& detail);
+
+    std::optional<ChargeResponseCategoryList> categories() const;
+    // Also forgets the key lookups of the previous tree.
+    void setCategories(const ChargeResponseCategoryList& categories);
+
+    std::optional<ChargeOverviewResponseStatistics> statistics() const;
+    void setStatistics(const ChargeOverviewResponseStatistics& statistics);
+    // Statistics by range index text ("0" to "5"); the home statistics bar reads them back.
+    std::optional<ChargeOverviewStatisticsMap> statisticsMap() const;
+    void setStatisticsMap(const ChargeOverviewStatisticsMap& statisticsMap);
+
+    std::optional<QString> chatBackground() const;
+    // None clears it.
+    void setChatBackground(const std::optional<QString>& address);
+    bool hideStatisticsIncome() const;
+    void setHideStatisticsIncome(bool hide);
+    bool hideStatisticsExpense() const;
+    void setHideStatisticsExpense(bool hide);
+    // One value per user, shared by all ledgers.
+    int statisticsTabIndex() const;
+    void setStatisticsTabIndex(int index);
+    int statisticsAAShareTabIndex() const;
+    void setStatisticsAAShareTabIndex(int index);
+
+    // ---- recent values of the charge panel's options ----
+    // The stored list of the option `name` (its built-in defaults in the current language when
+    // nothing readable is stored; empty for an option without defaults), cut to `maxCount` entries
+    // unless `maxCount` is below 1.
+    QStringList getListValues(const QString& name, int maxCount = kListValuesMaxCount) const;
+    // Puts `value` first (moved when present), at most 30 entries; nothing for an empty value.
+    void insertListValue(const QString& name, const QString& value);
+    // Stores the list and tells the option's listeners (optionFieldUpdate with the name).
+    void setListValues(const QString& name, const QStringList& values);
+    QStringList shops() const;
+    QStringList projects() const;
+    // The currency codes of the pickers: the ledger's currency first, then the stored list, at most 10.
+    QStringList getCurrencyList() const;
+    // Edits one entry of an option's list (a new one when `oldValue` is none) in the text editor
+    // sheet; the editor's result.
+    QCoro::Task<std::optional<OperationValue<QString>>> doEditListValuesItem(
+        ChargePanelAboveOption option, std::optional<QString> oldValue = std::nullopt, bool updateList = true);
+
+    // ---- the ledger's currency and time zone ----
+    QString currencyText() const;
+    QString currencySymbol() const;
+    QString currencyName() const;
+    // Minutes east of UTC; none without a detail or zone.
+    std::optional<int> timeZone() const;
+    QString timeZoneText() const;
+    // Whether the ledger's zone differs from the device's offset now (also without a detail).
+    bool timeZoneDifferent() const;
+    // The warning naming the ledger's zone, then the device's.
+    QString timeZoneWaring() const;
+
+    // ---- members and rights ----
+    // The signed-in user's member in the stored detail (a removed one included); none without a
+    // detail or such a member.
+    std::optional<FamilyResponseMember> me() const;
+    qint64 myMemberId() const;
+    // The user's member when sending from this ledger is possible; otherwise none, after a toast
+    // that says why. The send path asks before it makes a message.
+    std::optional<FamilyResponseMember> checkCanSend() const;
+    // Active members; every member (removed ones included); the ids of every member.
+    QList<FamilyResponseMember> members() const;
+    QList<FamilyResponseMember> totalMembers() const;
+    QList<qint64> memberIds() const;
+    // "All" for an id below 1 with `allMembers`, "none" without; else the member's name or the id.
+    QString getMemberName(bool allMembers, std::optional<qint64> memId,
+                          const std::optional<FamilyResponseMember>& member = std::nullopt) const;
+    // Whether the user holds an active manager member; false while the detail is unknown.
+    bool isAdminUser() const;
+    bool userIsAdmin() const;
+    // Managers always; the others unless only the creator may invite. Refused while the detail is
+    // unknown.
+    bool canEditMember() const;
+    QString familyName() const;
+
+    // ---- the unread counter and the last message ----
+    bool hasNewMessage() const;
+    // Counts the unread messages of a batch; changed when the unread count moved, else none.
+    OperationEnum counterAddMessages(const std::vector<ChatMessageItem>& messages);
+    // Everything up to `msgId` (or further, when already read further) is read; changed when
+    // there were unread messages, else none.
+    OperationEnum counterReadAll(qint64 msgId);
+    // Keeps `message` as the last message when it is the stored one again, not yet numbered
+    // (being sent) or newer than every message counted so far.
+    void updateLastMessage(const ChatMessageItem& message);
+    std::optional<QDateTime> lastMessageTime() const;
+    QString lastMessageTimeText() const;
+
+    // ---- the saved input bar ----
+    QString chatInputStateDataKey() const;
+    std::optional<ChatInputStateData> inputStateData() const;
+    void setInputStateData(const ChatInputStateData& state);
+    std::optional<QString> lastInputDarft() const;
+    // Shows the option first (and as the last active one) or hides it; whether anything changed.
+    bool setAboveOptionVisible(ChargePanelAboveOption option, bool visible);
+
+    // ---- categories ----
+    std::optional<ChargeResponseCategoryItem> getDefaultCategory(ChargeKind chargeKind,
+                                                                 const std::optional<QString>& categoryKey) const;
+    // The display name of a category key; with `withParent` the big category's name in front.
+    QString getCategoryName(const std::optional<QString>& key, const QHash<QString, QString>* nameMap = nullptr,
+                            bool withParent = false, const std::optional<QString>& defaultName = std::nullopt) const;
+
+private:
+    QString _key(const char* suffix) const;
+
+    qint64 _familyId;
+    std::shared_ptr<StorageBase> _valuesBox;
+    std::shared_ptr<StorageBase> _categoryBox;
+    std::shared_ptr<StorageBase> _familyBox;
+    // Category lookups by key over the stored tree; emptied when a new tree is stored.
+    mutable ChargeCategoryKeyMap _categoryKeyCache;
+    Lifetime _life;
+};

@@ -1,0 +1,358 @@
+#include "app/core/data_manager/chat_room_data_manager.h"
+
+#include "app/core/data_manager/charge_icon_catalogue.h"
+#include "common/utils/convert/value_convert.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/runtime/clock.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/storage/storage_base.h"
+#include "common/utils/storage/storage_util.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString kRoomValuesPrefix = QStringLiteral("room_values_");
+const QString kRoomCategoryPrefix = QStringLiteral("room_category_");
+const QString kRoomFamilyPrefix = QStringLiteral("room_family_");
+const QString kRoomCachePrefix = QStringLiteral("room_cache_");
+
+QString roomManagerOptionalText(const std::optional<qint64>& value) {
+    return value ? QString::number(*value) : QStringLiteral("null");
+}
+
+}  // namespace
+
+ChatRoomDataManager::ChatRoomDataManager() = default;
+ChatRoomDataManager::~ChatRoomDataManager() = default;
+
+ChatRoomDataManager* ChatRoomDataManager::find() {
+    return ServiceRegistry::instance().find<ChatRoomDataManager>();
+}
+
+// ---- the user's boxes ----
+
+QCoro::Task<void> ChatRoomDataManager::init(qint64 userId) {
+    if (_userId && *_userId != userId) {
+        co_await _life.guard(doLogout());
+    }
+    const quint64 session = ++_session;
+    _userId = userId;
+    const QString id = QString::number(userId);
+    std::shared_ptr<StorageBase>* const targets[] = {&_valuesBox, &_categoryBox, &_familyBox, &_cacheBox};
+    const QString prefixes[] = {kRoomValuesPrefix, kRoomCategoryPrefix, kRoomFamilyPrefix, kRoomCachePrefix};
+    for (int i = 0; i < 4; ++i) {
+        const QString name = prefixes[i] + id;
+        auto box = co_await _life.guard(StorageUtil::openAsync(name));
+        if (session != _session) {
+            // Signed out (or in again) meanwhile: the newer call owns the boxes now.
+            Log::d(QStringLiteral("ChatRoomDataManager.init(%1): overtaken").arg(id));
+            co_return;
+        }
+        *targets[i] = std::move(box);
+    }
+    readCache();
+    _updateNewMessageFlag();
+}
+
+QCoro::Task<void> ChatRoomDataManager::doLogout() {
+    const quint64 session = ++_session;
+    co_await _life.guard(_closeDb());
+    if (session != _session) {
+        co_return;  // a new sign-in started meanwhile and owns the state
+    }
+    _roomList.clear();
+    _userId.reset();
+    _valuesBox.reset();
+    _categoryBox.reset();
+    _familyBox.reset();
+    _cacheBox.reset();
+}
+
+QCoro::Task<void> ChatRoomDataManager::_closeDb() {
+    const auto userId = _userId;
+    co_await _life.guard(flushCache());
+    if (!userId) {
+        co_return;
+    }
+    // All four: a box left registered would keep the previous user's data open for the run.
+    const QString id = QString::number(*userId);
+    const QString prefixes[] = {kRoomValuesPrefix, kRoomCategoryPrefix, kRoomFamilyPrefix, kRoomCachePrefix};
+    for (const QString& prefix : prefixes) {
+        const QString name = prefix + id;
+        co_await _life.guard(StorageUtil::closeDb(name));
+    }
+}
+
+QCoro::Task<void> ChatRoomDataManager::flushCache() {
+    const std::shared_ptr<StorageBase> boxes[] = {_valuesBox, _cacheBox};
+    for (const auto& box : boxes) {
+        if (!box) {
+            continue;
+        }
+        try {
+            co_await _life.guard(box->save());
+        } catch (const LifetimeEnded&) {
+            throw;
+        } catch (const std::exception& error) {
+            Log::e(QStringLiteral("ChatRoomDataManager.flushCache: ") + QString::fromUtf8(error.what()));
+        }
+    }
+}
+
+void ChatRoomDataManager::_startFlushCache() {
+    startGuarded(flushCache(), QStringLiteral("ChatRoomDataManager.flushCache"));
+}
+
+// ---- the room list ----
+
+std::shared_ptr<ChatRoom> ChatRoomDataManager::_makeRoom(qint64 familyId) const {
+    return std::make_shared<ChatRoom>(familyId, _valuesBox, _categoryBox, _familyBox);
+}
+
+void ChatRoomDataManager::readCache() {
+    _roomList.clear();
+    for (const QString& text : familyIdList()) {
+        bool ok = false;
+        const qint64 familyId = text.trimmed().toLongLong(&ok);
+        if (!ok || familyId <= 0) {
+            Log::w(QStringLiteral("ChatRoomDataManager.readCache: skipped ledger id \"%1\"").arg(text));
+            continue;
+        }
+        _roomList.append(_makeRoom(familyId));
+    }
+}
+
+QStringList ChatRoomDataManager::familyIdList() const {
+    if (!_cacheBox) {
+        return {};
+    }
+    const StorageValue value = _cacheBox->read(kFamilyIdListKey);
+    if (value.isNull()) {
+        return {};
+    }
+    if (const auto text = value.toText()) {
+        return text->isEmpty() ? QStringList() : text->split(QLatin1Char(','));
+    }
+    if (const auto number = value.toInteger()) {
+        return {QString::number(*number)};
+    }
+    Log::e(QStringLiteral("ChatRoomDataManager: %1 is no text, ignored").arg(kFamilyIdListKey));
+    return {};
+}
+
+void ChatRoomDataManager::setFamilyIdList(const QStringList& ids) {
+    if (!_cacheBox) {
+        Log::w(QStringLiteral("ChatRoomDataManager.setFamilyIdList: no user's boxes"));
+        return;
+    }
+    startGuarded(_cacheBox->write(kFamilyIdListKey, ids.join(QLatin1Char(','))),
+                 QStringLiteral("ChatRoomDataManager.setFamilyIdList"));
+}
+
+QList<std::shared_ptr<ChatRoom>> ChatRoomDataManager::families() const {
+    return _roomList;
+}
+
+std::shared_ptr<ChatRoom> ChatRoomDataManager::findChatRoom(std::optional<qint64> familyId) const {
+    if (!familyId || *familyId < 0) {
+        return nullptr;
+    }
+    for (const auto& room : _roomList) {
+        if (room->familyId() == *familyId) {
+            return room;
+        }
+    }
+    return nullptr;
+}
+
+void ChatRoomDataManager::setFamilies(const std::optional<ImmutableList<FamilyResponseDetail>>& families) {
+    _roomList.clear();
+    if (families && _valuesBox) {
+        const QDateTime now = Clock::instance().now();
+        for (const FamilyResponseDetail& detail : *families) {
+            auto room = _makeRoom(detail.familyId());
+            room->setFamilyDetail(detail);
+            room->familyDetailTime = now;
+            _roomList.append(std::move(room));
+        }
+    }
+    updateFamilyDataUpdateTime();
+    _startFlushCache();
+}
+
+void ChatRoomDataManager::updateFamilyDetail(const FamilyResponseDetail& detail) {
+    const qint64 familyId = detail.familyId();
+    if (familyId < 1) {
+        Log::w(QStringLiteral("ChatRoomDataManager.updateFamilyDetail: no ledger %1").arg(familyId));
+        return;
+    }
+    auto room = findChatRoom(familyId);
+    if (!room) {
+        room = _makeRoom(familyId);
+        _roomList.append(room);
+    }
+    room->setFamilyDetail(detail);
+    room->familyDetailTime = Clock::instance().now();
+    _startFlushCache();
+}
+
+void ChatRoomDataManager::unfollowFamily(qint64 familyId) {
+    _roomList.removeIf([familyId](const std::shared_ptr<ChatRoom>& room) { return room->familyId() == familyId; });
+    updateFamilyDataUpdateTime();
+    _startFlushCache();
+}
+
+void ChatRoomDataManager::updateFamilyDataUpdateTime() {
+    QStringList ids;
+    for (const auto& room : _roomList) {
+        ids << QString::number(room->familyId());
+    }
+    setFamilyIdList(ids);
+    if (_cacheBox) {
+        startGuarded(_cacheBox->write(kFamiliesTimeKey, Clock::instance().now().toMSecsSinceEpoch()),
+                     QStringLiteral("ChatRoomDataManager.updateFamilyDataUpdateTime"));
+    }
+}
+
+// ---- the active ledger ----
+
+std::optional<qint64> ChatRoomDataManager::activeFamilyId() const {
+    if (!_cacheBox) {
+        return std::nullopt;
+    }
+    const StorageValue value = _cacheBox->read(kActiveFamilyKey);
+    if (value.isNull()) {
+        return std::nullopt;
+    }
+    const auto familyId = toInt(value.toVariant());
+    if (!familyId) {
+        Log::e(QStringLiteral("ChatRoomDataManager: %1 is no ledger id, ignored").arg(kActiveFamilyKey));
+    }
+    return familyId;
+}
+
+void ChatRoomDataManager::setActiveFamilyId(std::optional<qint64> familyId) {
+    Log::d(kActiveFamilyKey + QStringLiteral(": ") + roomManagerOptionalText(activeFamilyId()) +
+           QStringLiteral(" <-- ") + roomManagerOptionalText(familyId));
+    if (_cacheBox) {
+        startGuarded(_cacheBox->write(kActiveFamilyKey, familyId ? StorageValue(*familyId) : StorageValue()),
+                     QStringLiteral("ChatRoomDataManager.setActiveFamilyId"));
+    }
+}
+
+int ChatRoomDataManager::activeFamilyIndex() const {
+    const auto familyId = activeFamilyId();
+    if (!familyId || *familyId <= 0) {
+        return -1;
+    }
+    for (int i = 0; i < _roomList.size(); ++i) {
+        if (_roomList[i]->familyId() == *familyId) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void ChatRoomDataManager::leaveRoom() {
+    setActiveFamilyId(std::nullopt);
+}
+
+// ---- messages, counters and statistics ----
+
+bool ChatRoomDataManager::hasNewMessage() const {
+    return std::any_of(_roomList.begin(), _roomList.end(),
+                       [](const std::shared_ptr<ChatRoom>& room) { return room->hasNewMessage(); });
+}
+
+void ChatRoomDataManager::_updateNewMessageFlag() {
+    newMessageFlag.set(hasNewMessage());
+}
+
+void ChatRoomDataManager::roomCounterReadAll(qint64 msgId, ChatRoom& room) {
+    if (room.counterReadAll(msgId) == OperationEnum::changed) {
+        _updateNewMessageFlag();
+    }
+}
+
+void ChatRoomDataManager::updateLastMessageAndCounter(qint64 familyId, ChatRoom* room,
+                                                      const std::vector<ChatMessageItem>& messages) {
+    if (messages.empty()) {
+        return;
+    }
+    std::shared_ptr<ChatRoom> found;
+    if (!room) {
+        found = findChatRoom(familyId);
+        room = found.get();
+    }
+    if (!room) {
+        return;
+    }
+    room->updateLastMessage(messages.back());
+    if (room->counterAddMessages(messages) == OperationEnum::changed) {
+        _updateNewMessageFlag();
+    }
+}
+
+bool ChatRoomDataManager::updateStatistics(qint64 familyId, const ChargeOverviewResponseStatistics& statistics,
+                                           const std::optional<ChargeOverviewStatisticsMap>& statisticsMap,
+                                           ChatRoom* room) {
+    std::shared_ptr<ChatRoom> found;
+    if (!room) {
+        found = findChatRoom(familyId);
+        room = found.get();
+    }
+    if (!room) {
+        return false;
+    }
+    room->setStatistics(statistics);
+    room->setStatisticsMap(statisticsMap.value_or(ChargeOverviewStatisticsMap()));
+    return true;
+}
+
+// ---- members and icons ----
+
+std::optional<ChatMember> ChatRoomDataManager::getChatMember(qint64 familyId, std::optional<qint64> memId) const {
+    const auto room = findChatRoom(familyId);
+    return room ? room->getChatMember(memId) : std::nullopt;
+}
+
+std::optional<FamilyResponseMember> ChatRoomDataManager::findMember(std::optional<qint64> memId) const {
+    if (!memId) {
+        return std::nullopt;
+    }
+    for (const auto& room : _roomList) {
+        const auto detail = room->familyDetail();
+        if (!detail) {
+            continue;
+        }
+        const qsizetype index = FamilyResponseDetailExtenstion::indexOfMemberId(*detail, *memId);
+        if (index >= 0) {
+            return detail->members().at(index);
+        }
+    }
+    return std::nullopt;
+}
+
+std::shared_ptr<const ChatRoomInfo> ChatRoomDataManager::findRoom(qint64 familyId) const {
+    return findChatRoom(familyId);
+}
+
+QString ChatRoomDataManager::getCategoryIconUrl(std::optional<qint64> familyId, std::optional<qint64> iconId,
+                                                const std::optional<QString>& categoryKey,
+                                                const std::optional<QString>& iconUrl) const {
+    const auto isAddress = [](const std::optional<QString>& text) { return text && isUrl(*text); };
+    std::optional<QString> result = iconUrl;
+    if (familyId && !isAddress(result)) {
+        if (const auto room = findChatRoom(*familyId)) {
+            if (const auto category = room->findCategory(categoryKey)) {
+                result = category->iconUrl();
+            }
+        }
+    }
+    if (!isAddress(result)) {
+        result = ChargeIconCatalogue::find(iconId);
+    }
+    return result.value_or(kDefaultCategoryIcon);
+}

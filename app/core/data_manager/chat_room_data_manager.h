@@ -1,0 +1,122 @@
+#pragma once
+
+#include "app/core/data_manager/chat_room.h"
+#include "app/core/model/chat/chat_member.h"
+#include "app/core/model/chat/chat_message_item.h"
+#include "app/core/model/chat/chat_room_directory.h"
+#include "app/core/network_api/charge/charge_overview_response_statistics.h"
+#include "app/core/network_api/family/family_response_detail.h"
+#include "app/core/network_api/family/family_response_member.h"
+#include "common/utils/runtime/lifetime.h"
+#include "common/utils/runtime/rx.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class StorageBase;
+
+// The signed-in user's ledgers as chat rooms, in the order of the server's ledger list. It opens the
+// user's four boxes ("room_values_", "room_category_", "room_family_" and "room_cache_" + user id),
+// remembers the ledger list and the open ledger across restarts, applies ledger details, messages and
+// statistics to the rooms, and keeps the flag that some ledger has unread messages.
+//
+// Registered at start-up (also as the ChatRoomDirectory the records ask for rooms); the family
+// controller starts it for the signed-in user, the chat controller feeds it and signs it out. Box
+// operations before `init` or after `doLogout` find no box and do nothing.
+class ChatRoomDataManager : public ChatRoomDirectory {
+public:
+    static inline const QString kActiveFamilyKey = QStringLiteral("activeFamily");
+    static inline const QString kFamilyIdListKey = QStringLiteral("familyIdList");
+    static inline const QString kFamiliesTimeKey = QStringLiteral("families_time");
+
+    ChatRoomDataManager();
+    ~ChatRoomDataManager() override;
+
+    // The registered manager; nullptr before start-up made it.
+    static ChatRoomDataManager* find();
+
+    // True while some room's counter holds unread messages.
+    Rx<bool> newMessageFlag{false};
+
+    std::optional<qint64> userId() const { return _userId; }
+    const std::shared_ptr<StorageBase>& valuesBox() const { return _valuesBox; }
+    const std::shared_ptr<StorageBase>& categoryBox() const { return _categoryBox; }
+    const std::shared_ptr<StorageBase>& familyBox() const { return _familyBox; }
+    const std::shared_ptr<StorageBase>& cacheBox() const { return _cacheBox; }
+
+    // Opens the user's boxes (signing another user out first) and rebuilds the rooms from the
+    // stored ledger list.
+    QCoro::Task<void> init(qint64 userId);
+    // Saves and closes the user's boxes, forgets the rooms and the user.
+    QCoro::Task<void> doLogout();
+    // Saves the values box, then the cache box; errors are logged.
+    QCoro::Task<void> flushCache();
+    // Rebuilds the rooms from "familyIdList" (ids that are no positive number are skipped).
+    void readCache();
+
+    QStringList familyIdList() const;
+    void setFamilyIdList(const QStringList& ids);
+
+    // A copy of the room list.
+    QList<std::shared_ptr<ChatRoom>> families() const;
+    // The first room of the ledger; none for a negative id.
+    std::shared_ptr<ChatRoom> findChatRoom(std::optional<qint64> familyId) const;
+    // Replaces every room by one per ledger of the list (stored with its detail); none empties it.
+    void setFamilies(const std::optional<ImmutableList<FamilyResponseDetail>>& families);
+    // Stores a ledger's detail in its room, appending a room when the ledger has none.
+    void updateFamilyDetail(const FamilyResponseDetail& detail);
+    // Removes the ledger's rooms and rewrites the stored list.
+    void unfollowFamily(qint64 familyId);
+    // Stores the room list's ledger ids and when they were written.
+    void updateFamilyDataUpdateTime();
+
+    // The ledger whose room is open, kept across restarts; none without the cache box.
+    std::optional<qint64> activeFamilyId() const;
+    void setActiveFamilyId(std::optional<qint64> familyId);
+    // The position of the active ledger's room; -1 when there is none.
+    int activeFamilyIndex() const;
+    void leaveRoom();
+
+    bool hasNewMessage() const;
+    void roomCounterReadAll(qint64 msgId, ChatRoom& room);
+    // The batch's last message may become the room's last one, then the batch is counted.
+    void updateLastMessageAndCounter(qint64 familyId, ChatRoom* room, const std::vector<ChatMessageItem>& messages);
+    // Stores a ledger's statistics (and those by range); false when the ledger has no room.
+    bool updateStatistics(qint64 familyId, const ChargeOverviewResponseStatistics& statistics,
+                          const std::optional<ChargeOverviewStatisticsMap>& statisticsMap, ChatRoom* room = nullptr);
+
+    std::optional<ChatMember> getChatMember(qint64 familyId, std::optional<qint64> memId) const;
+    // The member with that id in the first ledger (in list order) whose detail lists it.
+    std::optional<FamilyResponseMember> findMember(std::optional<qint64> memId) const;
+
+    // ---- ChatRoomDirectory ----
+    std::shared_ptr<const ChatRoomInfo> findRoom(qint64 familyId) const override;
+    // A web address given is kept; else the ledger's category icon, else the icon catalogue's
+    // address for the icon id, else the money bag asset.
+    QString getCategoryIconUrl(std::optional<qint64> familyId, std::optional<qint64> iconId,
+                               const std::optional<QString>& categoryKey,
+                               const std::optional<QString>& iconUrl) const override;
+
+private:
+    std::shared_ptr<ChatRoom> _makeRoom(qint64 familyId) const;
+    void _updateNewMessageFlag();
+    void _startFlushCache();
+    QCoro::Task<void> _closeDb();
+
+    std::shared_ptr<StorageBase> _cacheBox;
+    std::shared_ptr<StorageBase> _valuesBox;
+    std::shared_ptr<StorageBase> _categoryBox;
+    std::shared_ptr<StorageBase> _familyBox;
+    std::optional<qint64> _userId;
+    QList<std::shared_ptr<ChatRoom>> _roomList;
+    // Moves on at every sign-in and sign-out: an `init` that a sign-out overtook stops.
+    quint64 _session = 0;
+    Lifetime _life;
+};

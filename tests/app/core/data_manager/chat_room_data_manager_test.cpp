@@ -1,0 +1,286 @@
+#include "app/core/data_manager/charge_icon_catalogue.h"
+#include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/core/model/chat/chat_message_charge_item.h"
+#include "app/core/network_api/common/common_response_icon_list.h"
+#include "tests/app/core/data_manager/state_fixture.h"
+#include "tests/support/log_scope.h"
+
+namespace {
+
+QStringList roomIds(const ChatRoomDataManager& manager) {
+    QStringList ids;
+    for (const auto& room : manager.families()) {
+        ids << QString::number(room->familyId());
+    }
+    return ids;
+}
+
+ChatMessageItem roomManagerIncoming(qint64 familyId, qint64 msgId) {
+    return ChatMessageItemExtension::create(familyId, QStringLiteral("g-%1").arg(msgId),
+                                            {.messageType = ChatMessageType::text, .msgId = msgId, .read = false});
+}
+
+class ChatRoomDataManagerTest : public StateTest {
+protected:
+    void init(qint64 userId = 1001) { runTask(manager.init(userId)); }
+    // Writes a value into a box of user 1001 as an earlier run would have left it.
+    void stored(const QString& box, const QString& key, StorageValue value) {
+        runTask(this->box(box)->write(key, std::move(value)));
+    }
+
+    ChatRoomDataManager manager;
+};
+
+TEST_F(ChatRoomDataManagerTest, StoredLedgerListRebuildsTheRooms) {
+    RecordingLogger* logger = new RecordingLogger;
+    LogScope logs(true, std::shared_ptr<AbstractLogger>(logger));
+    const struct {
+        const char* name;
+        StorageValue value;
+        QStringList rooms;
+    } cases[] = {
+        {"ids with junk", QStringLiteral("12,x,0,-3,15"), {QStringLiteral("12"), QStringLiteral("15")}},
+        {"blanks around ids", QStringLiteral(" 7 , 8"), {QStringLiteral("7"), QStringLiteral("8")}},
+        {"one number", StorageValue(qint64(21)), {QStringLiteral("21")}},
+        {"empty text", QStringLiteral(""), {}},
+        {"a map", Json::parse(R"({"a":1})"), {}},
+        {"absent", StorageValue(), {}},
+    };
+    for (const auto& c : cases) {
+        stored(QStringLiteral("room_cache_1001"), ChatRoomDataManager::kFamilyIdListKey, c.value);
+        init();
+        EXPECT_EQ(roomIds(manager), c.rooms) << c.name;
+    }
+    EXPECT_FALSE(logger->texts(LogLevel::error).filter(QStringLiteral("familyIdList")).isEmpty());
+
+    // Every room works on the user's boxes.
+    stored(QStringLiteral("room_cache_1001"), ChatRoomDataManager::kFamilyIdListKey, QStringLiteral("12"));
+    init();
+    ASSERT_EQ(manager.families().size(), 1);
+    EXPECT_EQ(manager.families()[0]->valuesBox(), manager.valuesBox());
+    EXPECT_EQ(manager.families()[0]->familyBox(), manager.familyBox());
+    EXPECT_EQ(manager.findRoom(12), manager.families()[0]);
+    EXPECT_EQ(manager.findChatRoom(-12), nullptr);
+}
+
+TEST_F(ChatRoomDataManagerTest, LedgerListAndDetailsAreStored) {
+    init();
+    manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(5), stateDetail(9)});
+    EXPECT_EQ(manager.cacheBox()->read(ChatRoomDataManager::kFamilyIdListKey).toText(), QStringLiteral("5,9"));
+    EXPECT_EQ(manager.cacheBox()->read(ChatRoomDataManager::kFamiliesTimeKey).toInteger(),
+              clock.now().toMSecsSinceEpoch());
+    auto rooms = manager.families();
+    ASSERT_EQ(rooms.size(), 2);
+    EXPECT_EQ(rooms[1]->familyDetail()->familyId(), 9);
+    EXPECT_EQ(rooms[1]->familyDetailTime, clock.now());
+    rooms.append(rooms[0]);
+    EXPECT_EQ(manager.families().size(), 2);
+
+    // A detail of an unknown ledger adds a room, but not to the stored list.
+    clock.advance(60000);
+    manager.updateFamilyDetail(stateDetail(11, {{"familyName", "Trip"}}));
+    EXPECT_EQ(roomIds(manager), (QStringList{"5", "9", "11"}));
+    EXPECT_EQ(manager.familyIdList(), (QStringList{"5", "9"}));
+    EXPECT_EQ(manager.families()[2]->familyName(), QStringLiteral("Trip"));
+    manager.updateFamilyDetail(stateDetail(5, {{"familyName", "Renamed"}}));
+    EXPECT_EQ(manager.families()[0]->familyName(), QStringLiteral("Renamed"));
+    EXPECT_EQ(manager.families()[0]->familyDetailTime, clock.now());
+    manager.updateFamilyDetail(stateDetail(0));
+    EXPECT_EQ(manager.families().size(), 3);
+
+    manager.unfollowFamily(9);
+    EXPECT_EQ(roomIds(manager), (QStringList{"5", "11"}));
+    EXPECT_EQ(manager.familyIdList(), (QStringList{"5", "11"}));
+
+    // The details outlive a restart; a new run rebuilds the rooms from the list.
+    runTask(manager.doLogout());
+    restart();
+    init();
+    EXPECT_EQ(roomIds(manager), (QStringList{"5", "11"}));
+    EXPECT_EQ(manager.families()[0]->familyName(), QStringLiteral("Renamed"));
+    EXPECT_EQ(manager.families()[0]->familyDetailTime, ChatRoom::initialTime());
+
+    manager.setFamilies(std::nullopt);
+    EXPECT_TRUE(manager.families().isEmpty());
+    EXPECT_EQ(manager.cacheBox()->read(ChatRoomDataManager::kFamilyIdListKey).toText(), QString());
+    manager.readCache();
+    EXPECT_TRUE(manager.families().isEmpty());
+}
+
+TEST_F(ChatRoomDataManagerTest, ActiveLedgerIsFoundOnlyWhenItHasARoom) {
+    EXPECT_FALSE(manager.activeFamilyId());  // no boxes yet
+    EXPECT_EQ(manager.activeFamilyIndex(), -1);
+    init();
+    manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(5), stateDetail(9)});
+    const struct {
+        const char* name;
+        StorageValue value;
+        int index;
+    } cases[] = {
+        {"absent", StorageValue(), -1},
+        {"zero", StorageValue(qint64(0)), -1},
+        {"no room", StorageValue(qint64(7)), -1},
+        {"second room", StorageValue(qint64(9)), 1},
+        {"as text", QStringLiteral("5"), 0},
+        {"not a number", QStringLiteral("five"), -1},
+    };
+    for (const auto& c : cases) {
+        stored(QStringLiteral("room_cache_1001"), ChatRoomDataManager::kActiveFamilyKey, c.value);
+        EXPECT_EQ(manager.activeFamilyIndex(), c.index) << c.name;
+    }
+    manager.setActiveFamilyId(9);
+    EXPECT_EQ(manager.activeFamilyId(), 9);
+    manager.leaveRoom();
+    EXPECT_FALSE(manager.activeFamilyId());
+}
+
+TEST_F(ChatRoomDataManagerTest, NewMessagesRaiseTheFlagAndReadingLowersIt) {
+    init();
+    manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(5), stateDetail(9)});
+    int changes = 0;
+    QObject::connect(&manager.newMessageFlag, &RxBase::changed, [&] { ++changes; });
+
+    manager.updateLastMessageAndCounter(5, nullptr, {});
+    manager.updateLastMessageAndCounter(77, nullptr, {roomManagerIncoming(77, 1)});
+    EXPECT_FALSE(manager.newMessageFlag());
+    EXPECT_EQ(changes, 0);
+
+    manager.updateLastMessageAndCounter(9, nullptr, {roomManagerIncoming(9, 3), roomManagerIncoming(9, 4)});
+    EXPECT_TRUE(manager.newMessageFlag());
+    auto room = manager.findChatRoom(9);
+    EXPECT_EQ(room->newMsgCount(), 2);
+    EXPECT_EQ(room->lastMessage()->msgId(), 4);
+
+    manager.updateLastMessageAndCounter(5, manager.findChatRoom(5).get(), {roomManagerIncoming(5, 8)});
+    manager.roomCounterReadAll(4, *room);
+    EXPECT_TRUE(manager.newMessageFlag());  // ledger 5 still has one
+    manager.roomCounterReadAll(8, *manager.findChatRoom(5));
+    EXPECT_FALSE(manager.newMessageFlag());
+    EXPECT_EQ(changes, 2);
+}
+
+TEST_F(ChatRoomDataManagerTest, StatisticsAndMembersOfTheRooms) {
+    init();
+    const auto statistics = ChargeOverviewResponseStatistics::fromMap(Json::parse(R"({"familyId":9,"outRowCount":3})"));
+    EXPECT_FALSE(manager.updateStatistics(9, statistics, std::nullopt));
+    manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(5), stateDetail(9)});
+    EXPECT_TRUE(manager.updateStatistics(9, statistics, std::nullopt));
+    EXPECT_EQ(manager.findChatRoom(9)->statistics(), statistics);
+    EXPECT_EQ(manager.findChatRoom(9)->statisticsMap(), ChargeOverviewStatisticsMap());
+    EXPECT_TRUE(manager.updateStatistics(
+        0, statistics, ChargeOverviewStatisticsMap({{QStringLiteral("1"), statistics}}), manager.findChatRoom(5).get()));
+    EXPECT_EQ(manager.findChatRoom(5)->statisticsMap()->size(), 1);
+
+    // Both ledgers list member 8; the first one in list order answers.
+    manager.updateFamilyDetail(stateDetail(5, Json::parse(R"({"members":[
+        {"memId":8,"familyId":5,"userId":1002,"name":"Bob in 5","status":1}]})")));
+    EXPECT_EQ(manager.findMember(8)->name(), QStringLiteral("Bob in 5"));
+    EXPECT_EQ(manager.findMember(9)->name(), QStringLiteral("Carl"));
+    EXPECT_FALSE(manager.findMember(0));
+    EXPECT_FALSE(manager.findMember(std::nullopt));
+    EXPECT_EQ(manager.getChatMember(9, 8)->name(), QStringLiteral("Bob"));
+    EXPECT_FALSE(manager.getChatMember(9, 9));  // removed
+    EXPECT_FALSE(manager.getChatMember(-9, 8));
+}
+
+class FixedIconCatalogue : public ChargeIconCatalogue {
+public:
+    std::optional<QString> findById(std::optional<qint64> iconId) const override {
+        return iconId == 3 ? std::optional<QString>(QStringLiteral("https://icons/3.png")) : std::nullopt;
+    }
+};
+
+TEST_F(ChatRoomDataManagerTest, CategoryIconsComeFromTheLedgerThenTheCatalogue) {
+    init();
+    manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(12)});
+    manager.findChatRoom(12)->setCategories(stateCategories());
+    runTask(StorageUtil::openListAsync({}));
+    runTask(StorageUtil::commonBox()->write(
+        ChargeIconCatalogue::kIconListKey,
+        Json::parse(R"({"list":[{"kindName":"food","iconDetailVOList":[{"iconId":5,"iconUrl":"https://icons/5.png"}]}]})")));
+
+    const QString bag = QStringLiteral("assets/charge_icons/money_bag.png");
+    const struct {
+        const char* name;
+        std::optional<qint64> familyId;
+        std::optional<qint64> iconId;
+        std::optional<QString> key;
+        std::optional<QString> icon;
+        QString expected;
+    } cases[] = {
+        {"an address given", 12, 5, QStringLiteral("expense_food"), QStringLiteral("https://given.png"),
+         QStringLiteral("https://given.png")},
+        {"the ledger's category", 12, 5, QStringLiteral("expense_food_breakfast"), QStringLiteral("assets/x.png"),
+         QStringLiteral("https://cdn/breakfast.png")},
+        {"no such category: the catalogue", 12, 5, QStringLiteral("expense_none"), QStringLiteral("assets/x.png"),
+         QStringLiteral("https://icons/5.png")},
+        {"no room: the catalogue", 99, 5, QStringLiteral("expense_food"), std::nullopt,
+         QStringLiteral("https://icons/5.png")},
+        {"nothing anywhere", 12, 6, QStringLiteral("expense_none"), std::nullopt, bag},
+        {"an asset path is never kept", std::nullopt, std::nullopt, std::nullopt, QStringLiteral("assets/x.png"), bag},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(manager.getCategoryIconUrl(c.familyId, c.iconId, c.key, c.icon), c.expected) << c.name;
+    }
+
+    // A charge asks the registered directory; a registered catalogue answers before the stored one.
+    ScopedService<ChatRoomDirectory> directory(std::shared_ptr<ChatRoomDirectory>(
+        std::shared_ptr<ChatRoomDirectory>(), static_cast<ChatRoomDirectory*>(&manager)));
+    ScopedService<ChargeIconCatalogue> catalogue(std::make_shared<FixedIconCatalogue>());
+    const auto charge = ChatMessageChargeItem([](ChatMessageChargeItemBuilder& b) {
+        b.chargeUTCTime() = QDateTime(QDate(2024, 1, 1), QTime(8, 0), Qt::UTC);
+        b.chargeKind() = ChargeKind::expense;
+        b.chargeMoney() = Money(1);
+        b.categoryKey() = QStringLiteral("expense_none");
+        b.categoryIconId() = 3;
+    });
+    EXPECT_EQ(ChatMessageChargeItemExtension::getChargeIconUrl(charge, 12), QStringLiteral("https://icons/3.png"));
+    EXPECT_EQ(ChatMessageChargeItemExtension::getChargeIconUrl(
+                  charge.rebuild([](ChatMessageChargeItemBuilder& b) { b.categoryIconId() = 5; }), 12),
+              bag);
+}
+
+TEST_F(ChatRoomDataManagerTest, AUserSwitchClosesThePreviousUsersBoxes) {
+    const auto userBoxes = [](qint64 user) {
+        QStringList names;
+        for (const char* prefix : {"room_values_", "room_category_", "room_family_", "room_cache_"}) {
+            names << QString::fromLatin1(prefix) + QString::number(user);
+        }
+        return names;
+    };
+    const auto openOf = [&](qint64 user) {
+        QStringList open;
+        for (const QString& name : userBoxes(user)) {
+            if (StorageUtil::openNames().contains(name)) {
+                open << name;
+            }
+        }
+        return open;
+    };
+
+    init(1001);
+    EXPECT_EQ(openOf(1001), userBoxes(1001));
+    manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(5)});
+    manager.findChatRoom(5)->setStatisticsTabIndex(4);
+
+    stored(QStringLiteral("room_cache_1002"), ChatRoomDataManager::kFamilyIdListKey, QStringLiteral("8"));
+    runTask(StorageUtil::closeDb(QStringLiteral("room_cache_1002")));
+    init(1002);
+    EXPECT_TRUE(openOf(1001).isEmpty());
+    EXPECT_EQ(openOf(1002), userBoxes(1002));
+    EXPECT_EQ(manager.userId(), 1002);
+    EXPECT_EQ(roomIds(manager), QStringList{QStringLiteral("8")});
+    EXPECT_EQ(manager.findChatRoom(8)->statisticsTabIndex(), 0);  // another user's values
+
+    // The first user's values were saved when their boxes closed.
+    restart();
+    EXPECT_EQ(box(QStringLiteral("room_values_1001"))->read(QStringLiteral("statisticsTabIndex")).toInteger(), 4);
+    runTask(manager.init(1001));
+    runTask(manager.doLogout());
+    EXPECT_TRUE(openOf(1001).isEmpty());
+    EXPECT_FALSE(manager.userId());
+    EXPECT_TRUE(manager.families().isEmpty());
+    EXPECT_FALSE(manager.valuesBox());
+}
+
+}  // namespace
