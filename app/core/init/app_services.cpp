@@ -1,11 +1,14 @@
 #include "app/core/init/app_services.h"
 
+#include "app/core/controller/charge_category_controller.h"
+#include "app/core/controller/common_controller.h"
 #include "app/core/init/app_start.h"
 #include "app/core/init/assets_lib.h"
 #include "app/core/init/serializer_types.h"
 #include "app/core/serialization/serializers.h"
 #include "common/utils/http/serializer_util.h"
 #include "common/utils/http/x_http.h"
+#include "common/utils/locale/locale_model/locale_model.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/shared_preference_utils.h"
@@ -69,6 +72,30 @@ QCoro::Task<void> makeAppTheme(AppStart&) {
     co_return;
 }
 
+QCoro::Task<void> makeCommonApi(AppStart&) {
+    ServiceRegistry::instance().put(std::make_shared<CommonApi>(), true);
+    co_return;
+}
+
+QCoro::Task<void> makeCommonController(AppStart&) {
+    CommonController::LocaleApplier applyLocale = [](const QString& config) {
+        AppStart& start = AppStart::instance();
+        start.setLocale(start.root(), *LocaleModel::instance(), config);
+    };
+    ServiceRegistry::instance().put(std::make_shared<CommonController>(std::move(applyLocale)), true);
+    co_return;
+}
+
+QCoro::Task<void> makeChargeCategoryApi(AppStart&) {
+    ServiceRegistry::instance().put(std::make_shared<ChargeCategoryApi>(), true);
+    co_return;
+}
+
+QCoro::Task<void> makeChargeCategoryController(AppStart&) {
+    ServiceRegistry::instance().put(std::make_shared<ChargeCategoryController>(), true);
+    co_return;
+}
+
 }  // namespace
 
 const std::vector<ServiceEntry>& appServiceEntries() {
@@ -84,8 +111,8 @@ const std::vector<ServiceEntry>& appServiceEntries() {
         // {"UserApi", makeUserApi},                                     lazily
         // {"UserController.register", registerUserController},          permanent; its start hook runs
         {"AppTheme", makeAppTheme},
-        // {"CommonApi", makeCommonApi},                                 lazily
-        // {"CommonController", makeCommonController},                   permanent
+        {"CommonApi", makeCommonApi},
+        {"CommonController", makeCommonController},
         // {"AppMainTabStatus", makeAppMainTabStatus},                   permanent, tab 0 (app/core/provider)
         // {"ChatRoomDataManager", makeChatRoomDataManager},             permanent
         // {"ChatMessageDataManager", makeChatMessageDataManager},       permanent, no ledgers
@@ -93,9 +120,9 @@ const std::vector<ServiceEntry>& appServiceEntries() {
         // {"FamilyController", makeFamilyController},                   permanent
         // {"SSEConnectionController", makeSseConnectionController},     permanent, disconnected
         // {"ChatApi", makeChatApi},                                     permanent, made at once
-        // {"ChargeCategoryApi", makeChargeCategoryApi},                 lazily
+        {"ChargeCategoryApi", makeChargeCategoryApi},
         // {"ChatController", makeChatController},                       permanent
-        // {"ChargeCategoryController", makeChargeCategoryController},   permanent
+        {"ChargeCategoryController", makeChargeCategoryController},
         // {"ChargeOverviewApi", makeChargeOverviewApi},                 lazily
         // {"VerifyCodeController", makeVerifyCodeController},          permanent
     };
