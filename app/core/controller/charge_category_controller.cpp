@@ -34,42 +34,29 @@ QCoro::Task<ApiResponse<ImmutableList<CommonResponseIconKind>>> ChargeCategoryCo
 QCoro::Task<ApiResponse<ChargeResponseCategoryAdd>> ChargeCategoryController::addCategory(
     QString categoryName, qint64 familyId, qint64 iconId, ChargeKind type, std::optional<QString> categoryShortName,
     std::optional<qint64> parentId) {
-    const LifeToken life = _life.token();
-    auto response = co_await life.guard(
-        api().addCategory(std::move(categoryName), std::move(categoryShortName), familyId, iconId, parentId, type));
-    _reloadAfter(response, familyId);
-    co_return response;
+    return _changeThenReload(
+        api().addCategory(std::move(categoryName), std::move(categoryShortName), familyId, iconId, parentId, type),
+        familyId);
 }
 
 QCoro::Task<RawApiResponse> ChargeCategoryController::addSystemCategory(QList<qint64> categoryIds, qint64 familyId) {
-    const LifeToken life = _life.token();
-    auto response = co_await life.guard(api().addSystemCategory(std::move(categoryIds), familyId));
-    _reloadAfter(response, familyId);
-    co_return response;
+    return _changeThenReload(api().addSystemCategory(std::move(categoryIds), familyId), familyId);
 }
 
 QCoro::Task<RawApiResponse> ChargeCategoryController::updateCategory(qint64 categoryId, QString categoryName,
                                                                      qint64 familyId, qint64 iconId,
                                                                      std::optional<QString> categoryShortName) {
-    const LifeToken life = _life.token();
-    auto response = co_await life.guard(
-        api().updateCategory(categoryId, std::move(categoryName), std::move(categoryShortName), familyId, iconId));
-    _reloadAfter(response, familyId);
-    co_return response;
+    return _changeThenReload(
+        api().updateCategory(categoryId, std::move(categoryName), std::move(categoryShortName), familyId, iconId),
+        familyId);
 }
 
 QCoro::Task<RawApiResponse> ChargeCategoryController::deleteCategory(qint64 categoryId, qint64 familyId) {
-    const LifeToken life = _life.token();
-    auto response = co_await life.guard(api().deleteCategory(categoryId, familyId));
-    _reloadAfter(response, familyId);
-    co_return response;
+    return _changeThenReload(api().deleteCategory(categoryId, familyId), familyId);
 }
 
 QCoro::Task<RawApiResponse> ChargeCategoryController::sortCategory(QList<qint64> categoryIds, qint64 familyId) {
-    const LifeToken life = _life.token();
-    auto response = co_await life.guard(api().sortCategory(std::move(categoryIds), familyId));
-    _reloadAfter(response, familyId);
-    co_return response;
+    return _changeThenReload(api().sortCategory(std::move(categoryIds), familyId), familyId);
 }
 
 QCoro::Task<std::optional<ImmutableList<ChargeResponseCategoryItem>>> ChargeCategoryController::loadFamilyCategories(

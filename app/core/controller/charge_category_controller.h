@@ -56,6 +56,14 @@ public:
 private:
     static ChargeCategoryApi& api();
     static CommonApi& commonApi();
+    // Awaits the change and, when the server accepted it, starts a forced reload of the ledger's tree.
+    template <typename T>
+    QCoro::Task<ApiResponse<T>> _changeThenReload(QCoro::Task<ApiResponse<T>> change, qint64 familyId) {
+        const LifeToken life = _life.token();
+        ApiResponse<T> response = co_await life.guard(std::move(change));
+        _reloadAfter(response, familyId);
+        co_return response;
+    }
     // Starts a forced reload of the ledger's tree when the answer is a success.
     void _reloadAfter(const ApiResponseBase& response, qint64 familyId);
 

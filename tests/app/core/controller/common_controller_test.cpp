@@ -27,6 +27,21 @@ public:
     int hidden = 0;
 };
 
+// Lets the event loop run until `done` holds (network answers arrive), at most 10 s.
+void spinUntil(const std::function<bool()>& done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+}
+
+std::optional<std::string> rateText(const std::optional<Decimal>& value) {
+    return value ? std::optional<std::string>(value->toStdString()) : std::nullopt;
+}
+
+}  // namespace
+
 class CommonControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -69,21 +84,6 @@ protected:
     ApiWorld world;
     std::optional<CommonController> controller;
 };
-
-// Lets the event loop run until `done` holds (network answers arrive), at most 10 s.
-void spinUntil(const std::function<bool()>& done) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-}
-
-std::optional<std::string> rateText(const std::optional<Decimal>& value) {
-    return value ? std::optional<std::string>(value->toStdString()) : std::nullopt;
-}
-
-}  // namespace
 
 TEST(ExchangeRateTableTest, KeepsOnlyUsableRatesAndTheDateApart) {
     struct Row {
