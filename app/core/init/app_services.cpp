@@ -1,26 +1,31 @@
 #include "app/core/init/app_services.h"
 
+#include "app/core/constants/network_constants.h"
+#include "app/core/controller/charge_category_controller.h"
+#include "app/core/controller/common_controller.h"
+#include "app/core/controller/verify_code_controller.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/init/app_start.h"
 #include "app/core/init/assets_lib.h"
 #include "app/core/init/serializer_types.h"
-#include "app/core/constants/network_constants.h"
-#include "app/core/controller/verify_code_controller.h"
 #include "app/core/network_api/charge/charge_category_api.h"
 #include "app/core/network_api/chat/chat_api.h"
 #include "app/core/network_api/common/common_api.h"
 #include "app/core/network_api/family/family_api.h"
 #include "app/core/network_api/overview/charge_overview_api.h"
 #include "app/core/network_api/user/user_api.h"
-#include "common/ui/social_share/social_share_util.h"
 #include "app/core/serialization/serializers.h"
+#include "common/ui/social_share/social_share_util.h"
 #include "common/utils/http/serializer_util.h"
 #include "common/utils/http/x_http.h"
+#include "common/utils/locale/locale_model/locale_model.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "common/utils/storage/storage_util.h"
 #include "common/utils/theme/app_theme.h"
+
+#include <QCoreApplication>
 
 #include <memory>
 
@@ -109,8 +114,23 @@ QCoro::Task<void> makeApi(AppStart&) {
 }
 
 QCoro::Task<void> makeVerifyCodeController(AppStart&) {
-    // The controller registers itself under its base type as well; this keeps it alive.
-    ServiceRegistry::instance().put(std::make_shared<VerifyCodeController>(), true);
+    // The controller registers itself under its base type and takes itself out when destroyed, so
+    // the application owns it (gone before the registry is) rather than the registry.
+    new VerifyCodeController(QCoreApplication::instance());
+    co_return;
+}
+
+QCoro::Task<void> makeCommonController(AppStart&) {
+    CommonController::LocaleApplier applyLocale = [](const QString& config) {
+        AppStart& start = AppStart::instance();
+        start.setLocale(start.root(), *LocaleModel::instance(), config);
+    };
+    ServiceRegistry::instance().put(std::make_shared<CommonController>(std::move(applyLocale)), true);
+    co_return;
+}
+
+QCoro::Task<void> makeChargeCategoryController(AppStart&) {
+    ServiceRegistry::instance().put(std::make_shared<ChargeCategoryController>(), true);
     co_return;
 }
 
@@ -130,7 +150,7 @@ const std::vector<ServiceEntry>& appServiceEntries() {
         // {"UserController.register", registerUserController},          permanent; its start hook runs
         {"AppTheme", makeAppTheme},
         {"CommonApi", makeApi<CommonApi>},
-        // {"CommonController", makeCommonController},                   permanent
+        {"CommonController", makeCommonController},
         // {"AppMainTabStatus", makeAppMainTabStatus},                   permanent, tab 0 (app/core/provider)
         {"ChatRoomDataManager", makeChatRoomDataManager},
         // {"ChatMessageDataManager", makeChatMessageDataManager},       permanent, no ledgers
@@ -140,7 +160,7 @@ const std::vector<ServiceEntry>& appServiceEntries() {
         {"ChatApi", makeApi<ChatApi>},
         {"ChargeCategoryApi", makeApi<ChargeCategoryApi>},
         // {"ChatController", makeChatController},                       permanent
-        // {"ChargeCategoryController", makeChargeCategoryController},   permanent
+        {"ChargeCategoryController", makeChargeCategoryController},
         {"ChargeOverviewApi", makeApi<ChargeOverviewApi>},
         {"VerifyCodeController", makeVerifyCodeController},
     };

@@ -159,6 +159,7 @@ const QHash<QString, char32_t>& MaterialIcons::builtInCodePoints() {
         {QStringLiteral("star"), 0xe838},
         {QStringLiteral("store"), 0xe8d1},
         {QStringLiteral("storefront"), 0xea12},
+        {QStringLiteral("text_format"), 0xe165},
         {QStringLiteral("wb_sunny"), 0xe430},
         {QStringLiteral("work_outline"), 0xe943},
     };

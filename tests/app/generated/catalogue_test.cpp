@@ -51,22 +51,6 @@ const char16_t* const kCatalogueKeys[] = {
     u"transferAccountBook", u"unableToSendBlankMessage", u"userCoverChange", u"viewFamilyRole",
 };
 
-// ...and the texts the records' text functions used to carry inline.
-const char16_t* const kRecordTextKeys[] = {
-    u"chargePanelCashier", u"chargePanelCurrency", u"chargePanelImage", u"chargePanelLocation", u"chargePanelMember",
-    u"chargePanelMemo", u"chargePanelPayer", u"chargePanelProject", u"chargePanelReceiver", u"chargePanelShop",
-    u"chargePanelTime", u"exchangeRate", u"none", u"statisticsRangeAll", u"statisticsRangeAllShort", u"statisticsRangeCustom",
-    u"statisticsRangeCustomShort", u"statisticsRangeDay", u"statisticsRangeDayShort", u"statisticsRangeMonth",
-    u"statisticsRangeMonthShort", u"statisticsRangeWeek", u"statisticsRangeWeekShort", u"statisticsRangeYear",
-    u"statisticsRangeYearShort",
-};
-
-// ...and the refusals of the ledger state.
-const char16_t* const kStateTextKeys[] = {
-    u"familyDetailNotLoaded",
-    u"familyNotMemberCannotSend",
-};
-
 // Keys in the tables without an accessor: nothing reads them, yet they answer when looked up.
 const char16_t* const kUnreadKeys[] = {
     u"accountMoney", u"chargeCurrency", u"chargeMembers", u"chargeProject", u"chargeShop", u"chargeWeatherRain1H",
@@ -117,14 +101,15 @@ TEST(CatalogueTest, ReadBeforeTheFirstLoadAnswersInEnglish) {
 
 TEST(CatalogueTest, BothTablesHoldTheSameKeys) {
     ASSERT_EQ(std::size(kCatalogueKeys), 158u);
-    const QSet<QString> expected =
-        keySet({kCatalogueKeys, kRecordTextKeys, kStateTextKeys},
-               {std::size(kCatalogueKeys), std::size(kRecordTextKeys), std::size(kStateTextKeys)});
-    ASSERT_EQ(expected.size(), 158 + int(std::size(kRecordTextKeys) + std::size(kStateTextKeys)))
-        << "a key listed twice";
+    const QSet<QString> catalogue = keySet({kCatalogueKeys}, {std::size(kCatalogueKeys)});
+    ASSERT_EQ(catalogue.size(), 158) << "a key listed twice";
+    // Beyond the catalogue's own keys the application adds its texts; both languages must hold each one.
+    const QStringList english = messagesEn().keys();
+    const QStringList chinese = messagesZh().keys();
+    EXPECT_EQ(QSet<QString>(english.begin(), english.end()), QSet<QString>(chinese.begin(), chinese.end()));
     for (const MessageLookup* table : {&messagesEn(), &messagesZh()}) {
         const QStringList keys = table->keys();
-        EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()), expected) << table->localeName().toStdString();
+        EXPECT_TRUE(QSet<QString>(keys.begin(), keys.end()).contains(catalogue)) << table->localeName().toStdString();
         EXPECT_EQ(table->size(), QB_CATALOGUE_KEY_COUNT);
         // Ascending code-unit order, which the binary search relies on.
         EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end())) << table->localeName().toStdString();

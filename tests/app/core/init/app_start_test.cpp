@@ -1,3 +1,5 @@
+#include "app/core/controller/charge_category_controller.h"
+#include "app/core/controller/common_controller.h"
 #include "app/core/init/app_global_vars.h"
 #include "app/core/init/app_services.h"
 #include "app/core/init/app_start.h"
@@ -15,6 +17,7 @@
 #include "common/utils/locale/locale_model/locale_model.h"
 #include "common/utils/logger/file_logger.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/media/image_util.h"
 #include "common/utils/router/page_stack.h"
 #include "common/utils/router/route_map_base.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -200,7 +203,8 @@ TEST_F(AppStartTest, RegistersTheServicesInTheirOrder) {
     EXPECT_EQ(logged, table);
     EXPECT_TRUE(isInOrder(table, wiringOrder)) << table.join(", ").toStdString();
     for (const char* built : {"XHttp.init", "RouteMap", "SerializerUtil", "AssetsLib", "StorageUtil.openListAsync",
-                              "AppTheme"}) {
+                              "AppTheme", "CommonApi", "CommonController", "ChargeCategoryApi",
+                              "ChargeCategoryController"}) {
         EXPECT_TRUE(table.contains(QString::fromLatin1(built))) << built;
     }
 
@@ -208,6 +212,10 @@ TEST_F(AppStartTest, RegistersTheServicesInTheirOrder) {
     EXPECT_EQ(RouteMapBase::instance(), routes.get());
     EXPECT_EQ(AssetsLibBase::instance(), &AssetsLib::instance());
     EXPECT_NE(AppTheme::instance(), nullptr);
+    EXPECT_NE(CommonController::instance(), nullptr);
+    EXPECT_NE(ChargeCategoryController::instance(), nullptr);
+    // The common controller is the application's image-address hook.
+    EXPECT_NE(ServiceRegistry::instance().find<MakeImageUriHook>(), nullptr);
     EXPECT_TRUE(StorageUtil::openNames().contains(StorageUtil::kCommonBoxName));
     ASSERT_NE(SerializerUtil::instance(), nullptr);
     EXPECT_EQ(SerializerUtil::instance()->types().front(), std::type_index(typeid(QString)));

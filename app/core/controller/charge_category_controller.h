@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/core/controller/family_categories_source.h"
+#include "app/core/network_api/charge/charge_category_api.h"
+#include "app/core/network_api/common/common_api.h"
+#include "common/utils/runtime/lifetime.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+// The system categories chosen for a ledger being created: ids and names in the same order.
+class CategoryChoice {
+public:
+    QList<qint64> ids;
+    QStringList names;
+};
+
+// Changes a ledger's categories through the server. Every change the server accepts starts a
+// forced reload of the ledger's tree (not awaited: the answer comes back at once and the new tree
+// reaches the ledger's views through the family controller); a refused change reloads nothing, the
+// HTTP client having shown its error.
+class ChargeCategoryController {
+public:
+    ChargeCategoryController() = default;
+    ChargeCategoryController(const ChargeCategoryController&) = delete;
+    ChargeCategoryController& operator=(const ChargeCategoryController&) = delete;
+
+    // The registered controller, or nullptr.
+    static ChargeCategoryController* instance();
+
+    QCoro::Task<ApiResponse<ImmutableList<ChargeResponseCategoryItem>>> getSystemCategories();
+    QCoro::Task<ApiResponse<ImmutableList<ChargeResponseCategoryTemplateList>>> getAccountTemplateList();
+    QCoro::Task<ApiResponse<ImmutableList<CommonResponseIconKind>>> getAllIcon();
+
+    QCoro::Task<ApiResponse<ChargeResponseCategoryAdd>> addCategory(QString categoryName, qint64 familyId, qint64 iconId,
+                                                                    ChargeKind type,
+                                                                    std::optional<QString> categoryShortName = {},
+                                                                    std::optional<qint64> parentId = {});
+    QCoro::Task<RawApiResponse> addSystemCategory(QList<qint64> categoryIds, qint64 familyId);
+    QCoro::Task<RawApiResponse> updateCategory(qint64 categoryId, QString categoryName, qint64 familyId, qint64 iconId,
+                                               std::optional<QString> categoryShortName = {});
+    QCoro::Task<RawApiResponse> deleteCategory(qint64 categoryId, qint64 familyId);
+    QCoro::Task<RawApiResponse> sortCategory(QList<qint64> categoryIds, qint64 familyId);
+
+    // The ledger's tree, reloaded through the family controller; none when it is not there yet.
+    QCoro::Task<std::optional<ImmutableList<ChargeResponseCategoryItem>>> loadFamilyCategories(qint64 familyId);
+
+    // The system categories chosen for the ledger being created (ids and names in the same order).
+    CategoryChoice& categoryChoice() { return _choice; }
+
+private:
+    static ChargeCategoryApi& api();
+    static CommonApi& commonApi();
+    // Awaits the change and, when the server accepted it, starts a forced reload of the ledger's tree.
+    template <typename T>
+    QCoro::Task<ApiResponse<T>> _changeThenReload(QCoro::Task<ApiResponse<T>> change, qint64 familyId) {
+        const LifeToken life = _life.token();
+        ApiResponse<T> response = co_await life.guard(std::move(change));
+        _reloadAfter(response, familyId);
+        co_return response;
+    }
+    // Starts a forced reload of the ledger's tree when the answer is a success.
+    void _reloadAfter(const ApiResponseBase& response, qint64 familyId);
+
+    CategoryChoice _choice;
+    Lifetime _life;
+};

@@ -1,0 +1,391 @@
+#include "app/core/controller/common_controller.h"
+
+#include "app/core/controller/font_scale_panel.h"
+#include "app/generated/l10n.h"
+#include "common/ui/dialog/show_dialog.h"
+#include "common/utils/convert/value_convert.h"
+#include "common/utils/locale/locale_util.h"
+#include "common/utils/locale/localization_const.h"
+#include "common/utils/theme/app_theme.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/media/image_util.h"
+#include "common/utils/media/local_file_access.h"
+#include "common/utils/runtime/clock.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/storage/storage_util.h"
+#include "common/utils/toast/toast_utils.h"
+
+#include <cmath>
+
+using Json = nlohmann::ordered_json;
+
+namespace common_controller_detail {
+
+// The loading overlay for the length of a scope, also when an upload throws. Outside the anonymous
+// namespace: a coroutine frame holds it.
+class UploadOverlay {
+public:
+    UploadOverlay() {
+        if (LoadingIndicator* indicator = LoadingIndicator::current()) {
+            indicator->showLoading();
+        }
+    }
+    ~UploadOverlay() {
+        if (LoadingIndicator* indicator = LoadingIndicator::current()) {
+            indicator->hideLoading();
+        }
+    }
+    UploadOverlay(const UploadOverlay&) = delete;
+    UploadOverlay& operator=(const UploadOverlay&) = delete;
+};
+
+}  // namespace common_controller_detail
+
+namespace {
+
+std::shared_ptr<StorageBase> commonControllerBox() {
+    return StorageUtil::commonBox();
+}
+
+QCoro::Task<std::optional<QUrl>> commonImageUriThroughHook(CommonController* controller, LifeToken life, QString text,
+                                                           bool mustRemote) {
+    if (!life.alive()) {
+        co_return std::nullopt;
+    }
+    co_return co_await controller->makeImageUri(QVariant(text), mustRemote);
+}
+
+}  // namespace
+
+CommonController::CommonController(LocaleApplier applyLocale)
+    : _lastWeatherTime(QDate(2000, 1, 1), QTime(0, 0)), _applyLocale(std::move(applyLocale)) {
+    // The hook may outlive this controller in the registry; it then answers nothing.
+    auto hook = std::make_shared<MakeImageUriHook>();
+    hook->make = [this, life = _life.token()](QString text, bool mustRemote) {
+        return commonImageUriThroughHook(this, life, std::move(text), mustRemote);
+    };
+    ServiceRegistry::instance().put<MakeImageUriHook>(hook);
+}
+
+CommonController::~CommonController() = default;
+
+CommonController* CommonController::instance() {
+    return ServiceRegistry::instance().find<CommonController>();
+}
+
+CommonApi& CommonController::api() {
+    static CommonApi fallback;
+    return ServiceRegistry::instance().findOr<CommonApi>(fallback);
+}
+
+// ---- start-up ----
+
+QCoro::Task<void> CommonController::autoLoadRemote(bool forced) {
+    const LifeToken life = _life.token();
+    if (iconsCacheCount() < 1 || forced) {
+        co_await life.guard(loadRemoteIcons(forced));
+    } else {
+        startGuarded(loadRemoteIcons(forced), QStringLiteral("CommonController.loadRemoteIcons"));
+    }
+    if (exchangeRatessCacheCount() < kMinStoredRates || forced) {
+        co_await life.guard(loadExchangeRates(forced, false));
+    } else {
+        startGuarded(loadExchangeRates(forced, false), QStringLiteral("CommonController.loadExchangeRates"));
+    }
+}
+
+// ---- icons ----
+
+QCoro::Task<std::optional<CommonResponseIconList>> CommonController::loadRemoteIcons(bool forced) {
+    Log::d(QStringLiteral("loadRemoteIcons(forced: %1)...").arg(forced ? QStringLiteral("true") : QStringLiteral("false")));
+    if (!_iconsLoaded || forced) {
+        const LifeToken life = _life.token();
+        const auto response = co_await life.guard(api().allIcons(false));
+        if (response.status() && response.data() && !response.data()->isEmpty()) {
+            co_await commonControllerBox()->write(kIconListKey,
+                                                  StorageValue(CommonResponseIconListExtension::create(response.data())));
+            _iconsLoaded = true;
+        }
+    }
+    co_return iconList();
+}
+
+std::optional<CommonResponseIconList> CommonController::iconList() const {
+    const StorageValue stored = commonControllerBox()->read(kIconListKey);
+    if (stored.isNull()) {
+        return std::nullopt;
+    }
+    if (const auto* record = stored.object<CommonResponseIconList>()) {
+        return *record;
+    }
+    const Json& json = stored.json();
+    if (json.is_string()) {
+        return CommonResponseIconList::fromCache(QString::fromStdString(json.get<std::string>()));
+    }
+    return CommonResponseIconList::fromCache(json);
+}
+
+std::optional<QString> CommonController::findById(std::optional<qint64> iconId) const {
+    const auto icons = iconList();
+    if (!icons) {
+        return std::nullopt;
+    }
+    return CommonResponseIconListExtension::findById(*icons, iconId);
+}
+
+int CommonController::iconsCacheCount() const {
+    const auto icons = iconList();
+    return icons && icons->list() ? int(icons->list()->size()) : 0;
+}
+
+// ---- exchange rates ----
+
+QCoro::Task<std::optional<ExchangeRateTable>> CommonController::loadExchangeRates(bool forced,
+                                                                                 std::optional<bool> showError) {
+    if (!forced && _ratesLoaded) {
+        if (auto stored = exchangeRates(); stored && !stored->isEmpty()) {
+            co_return stored;
+        }
+    }
+    const LifeToken life = _life.token();
+    const auto response = co_await life.guard(api().exchangeRates(showError));
+    if (response.status()) {
+        if (const auto table = parseToExchangeRates(response.rawData()); table && !table->isEmpty()) {
+            setExchangeRates(*table);
+            _ratesLoaded = true;
+        }
+    }
+    co_return exchangeRates();
+}
+
+std::optional<ExchangeRateTable> CommonController::exchangeRates() const {
+    const StorageValue stored = commonControllerBox()->read(kExchangeRatesKey);
+    if (stored.isNull()) {
+        return std::nullopt;
+    }
+    return parseToExchangeRates(stored.json());
+}
+
+void CommonController::setExchangeRates(const ExchangeRateTable& table) {
+    // The write completes in memory at once; the disk follows on its own.
+    startGuarded(commonControllerBox()->write(kExchangeRatesKey, StorageValue(table.toJson())),
+                 QStringLiteral("CommonController.setExchangeRates"));
+}
+
+int CommonController::exchangeRatessCacheCount() const {
+    const auto table = exchangeRates();
+    return table ? int(table->rates.size()) : 0;
+}
+
+std::optional<ExchangeRateTable> CommonController::parseToExchangeRates(const Json& value) {
+    return ExchangeRateTable::parse(value);
+}
+
+std::optional<Decimal> CommonController::getExchangeRate(const QString& from, const QString& to,
+                                                         Decimal multiple) const {
+    const auto table = exchangeRates();
+    if (!table) {
+        return std::nullopt;
+    }
+    const auto a = table->rate(from);
+    if (!a) {
+        return std::nullopt;
+    }
+    const Decimal scaled = *a * multiple;
+    if (const auto b = table->rate(to)) {
+        const auto quotient = scaled.divided(*b, kRateQuotientPlaces);
+        if (!quotient) {
+            return std::nullopt;
+        }
+        return quotient->normalized();
+    }
+    // The rates are worth in yuan, so the yuan needs none; any other currency without a usable
+    // rate is unknown, and converting as if it were the yuan would give a wrong amount.
+    if (to != kBaseCurrency) {
+        return std::nullopt;
+    }
+    return scaled.normalized();
+}
+
+// ---- weather ----
+
+QString CommonController::weatherKey(double latitude, double longitude) {
+    return QString::number(latitude, 'f', 2) + u',' + QString::number(longitude, 'f', 2);
+}
+
+QCoro::Task<std::optional<CommonResponseWeather>> CommonController::getWeather(std::optional<double> latitude,
+                                                                               std::optional<double> longitude) {
+    if (!latitude || !longitude || !std::isfinite(*latitude) || !std::isfinite(*longitude)) {
+        co_return std::nullopt;
+    }
+    const QString key = weatherKey(*latitude, *longitude);
+    if (_lastWeatherKey == key && _lastWeather.value()) {
+        const qint64 ms = _lastWeatherTime.msecsTo(Clock::instance().now());
+        if (ms >= 0 && ms / 1000 <= 1) {
+            co_return _lastWeather.value();
+        }
+    }
+    const LifeToken life = _life.token();
+    const auto response = co_await life.guard(api().getWeather(*latitude, *longitude));
+    if (!response.status()) {
+        // Never another position's weather, nor an old one past its window.
+        co_return std::nullopt;
+    }
+    _lastWeatherKey = key;
+    _lastWeather.set(response.data());
+    _lastWeatherTime = Clock::instance().now();
+    co_return _lastWeather.value();
+}
+
+// ---- uploads ----
+
+bool CommonController::mayUpload(const SelectedFile& file) {
+    if (file.bytes() || file.pickedFile()) {
+        return true;
+    }
+    return SelectedFileExtension::isLocalFile(file) && LocalFileAccess::mayRead(file.fullPath());
+}
+
+void CommonController::failedUploadToast(const char* kind, const SelectedFile& file, const QString& message) {
+    ToastUtils::error(QString::fromUtf8(kind) + file.name() + QStringLiteral("上传失败[") + message + u']');
+}
+
+QCoro::Task<std::optional<UploadResultItem>> CommonController::imageUpload(SelectedFile file, bool showLoading) {
+    debugAssert(SelectedFileExtension::isImage(file), QStringLiteral("imageUpload:这不是一张图片， ") + file.toString());
+    if (!mayUpload(file)) {
+        // A path from a record or the server: an address, never a file of ours to read and send.
+        Log::w(QStringLiteral("imageUpload: refused a file that was not picked in this run"));
+        co_return std::nullopt;
+    }
+    const LifeToken life = _life.token();
+    const auto response = co_await life.guard(api().imageUpload(file, showLoading));
+    if (response.status() && response.data() && response.data()->imageUrl()) {
+        const auto& data = *response.data();
+        co_return UploadResultItem{data.imageUrl(), data.thumbKey480Url() ? data.thumbKey480Url() : data.thumbKey240Url()};
+    }
+    failedUploadToast("图片", file, response.message());
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<UploadResultItem>> CommonController::videoUpload(SelectedFile file, bool showLoading) {
+    debugAssert(SelectedFileExtension::isVideo(file), QStringLiteral("videoUpload:这不是一个视频， ") + file.toString());
+    if (!mayUpload(file)) {
+        Log::w(QStringLiteral("videoUpload: refused a file that was not picked in this run"));
+        co_return std::nullopt;
+    }
+    const LifeToken life = _life.token();
+    const auto response = co_await life.guard(api().videoUpload(file, showLoading));
+    if (response.status() && response.data() && response.data()->url()) {
+        const auto& data = *response.data();
+        co_return UploadResultItem{data.url(), data.thumbKey960Url()};
+    }
+    failedUploadToast("视频", file, response.message());
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<UploadResultItem>> CommonController::upload(SelectedFile file, bool showLoading) {
+    if (SelectedFileExtension::isWebRemoteFile(file)) {
+        co_return UploadResultItem{file.fullPath(), std::nullopt};
+    }
+    if (SelectedFileExtension::isImage(file)) {
+        co_return co_await imageUpload(file, showLoading);
+    }
+    if (SelectedFileExtension::isVideo(file)) {
+        co_return co_await videoUpload(file, showLoading);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<QList<UploadResultItem>> CommonController::multiUpload(QList<SelectedFile> files) {
+    QList<UploadResultItem> results;
+    if (files.isEmpty()) {
+        co_return results;
+    }
+    const LifeToken life = _life.token();
+    const common_controller_detail::UploadOverlay overlay;
+    results.reserve(files.size());
+    for (const SelectedFile& file : files) {
+        if (isUrl(file.fullPath())) {
+            results.append(UploadResultItem{file.fullPath(), std::nullopt});
+            continue;
+        }
+        const auto result = co_await life.guard(upload(file, false));
+        // Exactly one result per file: a failed one stays empty at its place.
+        results.append(result.value_or(UploadResultItem{}));
+    }
+    co_return results;
+}
+
+QCoro::Task<std::optional<QUrl>> CommonController::makeImageUri(QVariant value, bool mustRemote) {
+    if (isNullVariant(value)) {
+        co_return std::nullopt;
+    }
+    const auto file = co_await SelectedFile::fromAny(value);
+    if (!file) {
+        co_return std::nullopt;
+    }
+    if (!file->fullPath().isEmpty() && (!mustRemote || SelectedFileExtension::isWebFile(*file))) {
+        const QUrl address = SelectedFileExtension::fullPathUri(*file);
+        co_return address.isValid() ? std::optional<QUrl>(address) : std::nullopt;
+    }
+    const LifeToken life = _life.token();
+    const auto result = co_await life.guard(upload(*file));
+    if (!result || !result->url) {
+        co_return std::nullopt;
+    }
+    const QUrl address(*result->url, QUrl::StrictMode);
+    if (!address.isValid()) {
+        co_return std::nullopt;
+    }
+    co_return address;
+}
+
+// ---- dialogs ----
+
+QCoro::Task<void> CommonController::showFontScaleDialog() {
+    DialogContentBuilder builder = [](const DialogContext&) -> QWidget* {
+        return new FontScalePanel(ScalableFontSize::scalingFactorValue(), [](double factor) {
+            // The theme is registered for good; looked up at each change.
+            if (AppTheme* theme = AppTheme::instance()) {
+                startGuarded(theme->changeScaleFontSize(factor), QStringLiteral("changeScaleFontSize"));
+            }
+        });
+    };
+    BottomDialogOptions options{.initialSize = FontScalePanel::kSheetHeight, .name = QStringLiteral("fontScale")};
+    co_await showBottomDialog(std::move(builder), std::move(options));
+}
+
+QStringList CommonController::languageKeys() {
+    QStringList keys{QStringLiteral("auto")};
+    for (const auto& [code, item] : LocalizationConst::localeDict()) {
+        keys << code;
+    }
+    return keys;
+}
+
+QCoro::Task<void> CommonController::showLauguageDialog() {
+    const QStringList keys = languageKeys();
+    const QString current = LocaleUtil::localeConfig();
+    QStringList titles;
+    for (const QString& key : keys) {
+        titles << LocaleUtil::getLocaleTitle(current, key);
+    }
+    const qsizetype currentIndex = keys.indexOf(current);
+    IconTextSelectOptions options{.texts = titles,
+                                  .title = S::current()->languageSelect(),
+                                  .selectedIndex = currentIndex >= 0 ? std::optional<int>(int(currentIndex)) : std::nullopt};
+    const LifeToken life = _life.token();
+    QCoro::Task<std::optional<int>> chooser = ShowDialog::showIconTextSelectDialog(std::move(options));
+    const std::optional<int> chosen = co_await life.guard(std::move(chooser));
+    // Closing gives back the preselected row: nothing to change then.
+    if (!chosen || *chosen < 0 || *chosen >= keys.size() || keys.at(*chosen) == current) {
+        co_return;
+    }
+    if (!_applyLocale) {
+        Log::e(QStringLiteral("showLauguageDialog: no language switch is installed"));
+        co_return;
+    }
+    _applyLocale(keys.at(*chosen));
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "app/core/controller/exchange_rate_table.h"
+#include "app/core/network_api/common/common_api.h"
+#include "app/core/network_api/common/common_response_icon_list.h"
+#include "app/core/network_api/common/common_response_weather.h"
+#include "common/utils/media/selected_file.h"
+#include "common/utils/money/money.h"
+#include "common/utils/runtime/lifetime.h"
+#include "common/utils/runtime/rx.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariant>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <optional>
+
+// The result of one upload: the file's address on the server and its thumbnail's. An empty result
+// (neither) stands for a file that did not upload.
+struct UploadResultItem {
+    std::optional<QString> url;
+    std::optional<QString> thumbUrl;
+
+    bool isEmpty() const { return !url && !thumbUrl; }
+    bool operator==(const UploadResultItem&) const = default;
+};
+
+// What the whole application shares of the server's ledger-independent calls: the icon catalogue
+// and the exchange-rate table (kept in the common box, so they outlive the run), the weather of new
+// charges, uploads of picked files, and the font-scale and language dialogs of the settings.
+//
+// Made once at start-up; registers itself as the application's image-address hook.
+class CommonController {
+public:
+    static inline const QString kIconListKey = QStringLiteral("_iconlist");
+    static inline const QString kExchangeRatesKey = QStringLiteral("_exchangeRates");
+    // Below this many stored rates a start waits for the download.
+    static constexpr int kMinStoredRates = 6;
+    // The currency the rates are worth in.
+    static inline const QString kBaseCurrency = QStringLiteral("CNY");
+    // Decimals a rate quotient keeps.
+    static constexpr int kRateQuotientPlaces = 10;
+
+    // Applies a language setting ("auto", "zh", "en"): the start-up's language switch.
+    using LocaleApplier = std::function<void(const QString& config)>;
+
+    explicit CommonController(LocaleApplier applyLocale = {});
+    ~CommonController();
+    CommonController(const CommonController&) = delete;
+    CommonController& operator=(const CommonController&) = delete;
+
+    // The registered controller, or nullptr.
+    static CommonController* instance();
+
+    // Icons, then rates: awaited when nothing (or too little) is stored or when forced, otherwise
+    // refreshed in the background.
+    QCoro::Task<void> autoLoadRemote(bool forced);
+
+    // The stored catalogue, fetched first once per run (again when forced).
+    QCoro::Task<std::optional<CommonResponseIconList>> loadRemoteIcons(bool forced);
+    std::optional<CommonResponseIconList> iconList() const;
+    // The address of the icon with that id in the stored catalogue.
+    std::optional<QString> findById(std::optional<qint64> iconId) const;
+    int iconsCacheCount() const;
+
+    // The stored table, fetched first once per run (again when forced). A failed fetch gives what
+    // an earlier run stored.
+    QCoro::Task<std::optional<ExchangeRateTable>> loadExchangeRates(bool forced, std::optional<bool> showError = {});
+    std::optional<ExchangeRateTable> exchangeRates() const;
+    void setExchangeRates(const ExchangeRateTable& table);
+    // The number of usable rates stored.
+    int exchangeRatessCacheCount() const;
+    static std::optional<ExchangeRateTable> parseToExchangeRates(const nlohmann::ordered_json& value);
+    // What `multiple` units of `from` are worth in `to`: rate(from) / rate(to) x multiple, or
+    // rate(from) x multiple when `to` is the yuan without a rate of its own. None when `from` or
+    // another `to` has no usable rate: never 0, infinity or NaN.
+    std::optional<Decimal> getExchangeRate(const QString& from, const QString& to, Decimal multiple = 100) const;
+
+    // The weather at a position. A position key ("%.2f,%.2f") fetched successfully within the last
+    // whole second is answered without a request. A failed request gives none: never the weather
+    // of another position.
+    QCoro::Task<std::optional<CommonResponseWeather>> getWeather(std::optional<double> latitude,
+                                                                 std::optional<double> longitude);
+    static QString weatherKey(double latitude, double longitude);
+    // The last weather fetched (null at start, and when the server had none).
+    Rx<std::optional<CommonResponseWeather>>& lastWeather() { return _lastWeather; }
+
+    // Uploads. Only files the user picked in this run (or bytes and files of the application's
+    // own) are read and sent; a local path that came from elsewhere gives null without a request.
+    // A failure shows "图片<name>上传失败[<message>]" (or the video form) and gives null.
+    QCoro::Task<std::optional<UploadResultItem>> imageUpload(SelectedFile file, bool showLoading = true);
+    QCoro::Task<std::optional<UploadResultItem>> videoUpload(SelectedFile file, bool showLoading = true);
+    // A file already on the server gives its address; pictures and videos are uploaded; anything
+    // else gives null.
+    QCoro::Task<std::optional<UploadResultItem>> upload(SelectedFile file, bool showLoading = true);
+    // One result per file, in order, one after another under the loading overlay; a file that
+    // failed leaves an empty result at its place.
+    QCoro::Task<QList<UploadResultItem>> multiUpload(QList<SelectedFile> files);
+    // The address of an image reference: a web address as it is (any address when !mustRemote),
+    // otherwise the server address of the uploaded picture; null when there is none.
+    QCoro::Task<std::optional<QUrl>> makeImageUri(QVariant value, bool mustRemote = false);
+
+    // Whether `file` may be read and sent: bytes in memory, a picker's handle, or a local file
+    // the user picked in this run (or the application wrote).
+    static bool mayUpload(const SelectedFile& file);
+
+    // The settings' dialogs: the font scale as a bottom sheet (every change applied at once), the
+    // language as a single choice of "auto" and the supported languages (a pick is applied, closing
+    // changes nothing).
+    QCoro::Task<void> showFontScaleDialog();
+    QCoro::Task<void> showLauguageDialog();
+    // The keys of the language choice, in order: "auto", then the supported languages.
+    static QStringList languageKeys();
+
+private:
+    static CommonApi& api();
+    static void failedUploadToast(const char* kind, const SelectedFile& file, const QString& message);
+
+    bool _ratesLoaded = false;
+    std::optional<QString> _lastWeatherKey;
+    QDateTime _lastWeatherTime;
+    bool _iconsLoaded = false;
+    Rx<std::optional<CommonResponseWeather>> _lastWeather;
+    LocaleApplier _applyLocale;
+    Lifetime _life;
+};
