@@ -1,7 +1,6 @@
 #include "app/utils/clipboard/clipboard_util.h"
 
 #include "app/generated/l10n.h"
-#include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/toast/toast_utils.h"
@@ -38,7 +37,7 @@ bool ClipboardUtil::setText(const std::optional<QString>& text) {
     target->setText(value);
     if (target->text() != value) {
         Log::w(QStringLiteral("ClipboardUtil: the clipboard did not keep the copied text"));
-        ToastUtils::error(LocaleMessages::isCurrentZh() ? QStringLiteral("复制失败") : QStringLiteral("Copy failed"));
+        ToastUtils::error(S::current()->copyToClipboardFailed());
         return false;
     }
     ToastUtils::toast(S::current()->copyToClipboard());

@@ -61,11 +61,28 @@ const char16_t* const kRecordTextKeys[] = {
     u"statisticsRangeYearShort",
 };
 
+// ...and the texts that screens, controllers, API classes and records carried inline after that.
+const char16_t* const kMovedTextKeys[] = {
+    u"chargeProjectPrefixExpense", u"chargeProjectPrefixIncome", u"chargeShopPrefix", u"copyToClipboardFailed",
+    u"familyChangeApplyToJoin", u"familyChangeInvited", u"familyChangeName", u"filterAtLeastMinimum",
+    u"filterCategoryLabel", u"filterChargeKindLabel", u"mailComposerFailed", u"messageCategoryChanged",
+    u"messageChargeUpdated", u"messageCreatorMember", u"messageCreatorYou", u"messageDeleted",
+    u"messageFamilyChanged", u"messageRecalled", u"messageTypeAudio", u"messageTypeImage", u"messageTypeVideo",
+    u"messageUnreadBelow", u"operationFailed", u"placeholderBack", u"placeholderHeadline", u"placeholderNote",
+    u"placeholderParameters", u"routeAccountSettings", u"routeAddLedgerCategory", u"routeAuthentication",
+    u"routeCancelAccount", u"routeCategorySort", u"routeChangePassword", u"routeChargeDetail", u"routeContact",
+    u"routeEditCategory", u"routeForgetPassword", u"routeFragmentTest", u"routeHome", u"routeLedger",
+    u"routeLedgerSettings", u"routeLocalTest", u"routeLogin", u"routeNewCategory", u"routePellamTest",
+    u"routeProfileEditor", u"routeScrollTest", u"routeStatistics", u"routeTextListEditor", u"routeWeb",
+    u"startupFailedMessage", u"startupFailedQuit", u"startupFailedTitle", u"statisticsRangeOff", u"verifyCodeGet",
+    u"verifyCodePhoneInvalid", u"verifyCodeSent", u"verifyCodeTooOften",
+};
+
 // Keys in the tables without an accessor: nothing reads them, yet they answer when looked up.
 const char16_t* const kUnreadKeys[] = {
     u"accountMoney", u"chargeCurrency", u"chargeMembers", u"chargeProject", u"chargeShop", u"chargeWeatherRain1H",
     u"family_manage_flag_child", u"family_manage_flag_manager", u"family_manage_flag_relative",
-    u"family_manage_invite_record", u"family_member_status_accepted", u"networkError",
+    u"family_manage_invite_record", u"family_member_status_accepted",
 };
 
 CatalogueLocale locale(const char* language, std::optional<const char*> region = std::nullopt) {
@@ -111,9 +128,10 @@ TEST(CatalogueTest, ReadBeforeTheFirstLoadAnswersInEnglish) {
 
 TEST(CatalogueTest, BothTablesHoldTheSameKeys) {
     ASSERT_EQ(std::size(kCatalogueKeys), 158u);
-    const QSet<QString> expected = keySet({kCatalogueKeys, kRecordTextKeys},
-                                          {std::size(kCatalogueKeys), std::size(kRecordTextKeys)});
-    ASSERT_EQ(expected.size(), 158 + int(std::size(kRecordTextKeys))) << "a key listed twice";
+    const QSet<QString> expected =
+        keySet({kCatalogueKeys, kRecordTextKeys, kMovedTextKeys},
+               {std::size(kCatalogueKeys), std::size(kRecordTextKeys), std::size(kMovedTextKeys)});
+    ASSERT_EQ(expected.size(), 158 + int(std::size(kRecordTextKeys) + std::size(kMovedTextKeys))) << "a key listed twice";
     for (const MessageLookup* table : {&messagesEn(), &messagesZh()}) {
         const QStringList keys = table->keys();
         EXPECT_EQ(QSet<QString>(keys.begin(), keys.end()), expected) << table->localeName().toStdString();
@@ -166,6 +184,10 @@ TEST(CatalogueTest, TextsLetterForLetterInBothLanguages) {
         {u"none", "none", "无"},
         {u"statisticsRangeMonthShort", "mo", "月"},
         {u"chargePanelCashier", "Cashier", "收付款人"},
+        {u"chargeShopPrefix", "at ", "在"},
+        {u"verifyCodeTooOften", "Try get phone code too buzy.", "获取手机码下码过于频繁"},
+        {u"placeholderNote", "The %s screen is on its way.", "“%s”页面正在建设中，敬请期待。"},
+        {u"familyChangeInvited", "邀请加入", "邀请加入"},
     };
     for (const char* language : {"en", "zh"}) {
         S::load(locale(language));
