@@ -101,6 +101,10 @@ void AppStart::onAppInitFailed(std::exception_ptr error) {
     runApp(new StartupErrorView(FileLogger::defaultFilePath()));
 }
 
+QString AppStart::signInRequiredText() const {
+    return S::current()->signInRequired();
+}
+
 // ---- the splash wait and the first page
 
 QCoro::Task<bool> AppStart::loadingUserData() {

@@ -74,7 +74,7 @@ const char16_t* const kMovedTextKeys[] = {
     u"routeEditCategory", u"routeForgetPassword", u"routeFragmentTest", u"routeHome", u"routeLedger",
     u"routeLedgerSettings", u"routeLocalTest", u"routeLogin", u"routeNewCategory", u"routePellamTest",
     u"routeProfileEditor", u"routeScrollTest", u"routeStatistics", u"routeTextListEditor", u"routeWeb",
-    u"startupFailedMessage", u"startupFailedQuit", u"startupFailedTitle", u"statisticsRangeOff", u"verifyCodeGet",
+    u"signInRequired", u"startupFailedMessage", u"startupFailedQuit", u"startupFailedTitle", u"statisticsRangeOff", u"verifyCodeGet",
     u"verifyCodePhoneInvalid", u"verifyCodeSent", u"verifyCodeTooOften",
 };
 
