@@ -38,11 +38,7 @@ PageMaker placeholder(PlaceholderPage::Title title, QList<Key> reads = {}) {
 }
 
 PlaceholderPage::Title catalogue(S::Text text) {
-    return PlaceholderPage::Title{text, "", ""};
-}
-
-PlaceholderPage::Title pair(const char* zh, const char* en) {
-    return PlaceholderPage::Title{nullptr, zh, en};
+    return PlaceholderPage::Title{text};
 }
 
 Key number(const char* name) {
@@ -66,37 +62,37 @@ Key rawArgument(const char* name) {
 const QList<Row>& rows() {
     static const QList<Row> table = {
         {QStringLiteral("/splash"), screen<SplashPage>()},  // 0
-        {QStringLiteral("/home"), placeholder(pair("首页", "Home"))},  // 1
-        {QStringLiteral("/web"), placeholder(pair("网页", "Web page"), {textArgument("url"), textArgument("title")})},  // 2
-        {QStringLiteral("/user/forget_password"), placeholder(pair("忘记密码", "Forgot password"), {textArgument("phoneNumber")})},  // 3
-        {QStringLiteral("/login"), placeholder(pair("登录", "Sign in"))},  // 4
-        {QStringLiteral("/user/profile_editor"), placeholder(pair("编辑资料", "Edit profile"))},  // 5
-        {QStringLiteral("/accountNumberSettings"), placeholder(pair("账号设置", "Account settings"))},  // 6
-        {QStringLiteral("/user/change_password"), placeholder(pair("修改密码", "Change password"))},  // 7
-        {QStringLiteral("/user/cancel_account"), placeholder(pair("注销账号", "Cancel account"))},  // 8
-        {QStringLiteral("/user/authentication"), placeholder(pair("身份验证", "Verify identity"))},  // 9
-        {QStringLiteral("/setting/contact"), placeholder(pair("联系我们", "Contact us"))},  // 10
+        {QStringLiteral("/home"), placeholder(catalogue(&S::routeHome))},  // 1
+        {QStringLiteral("/web"), placeholder(catalogue(&S::routeWeb), {textArgument("url"), textArgument("title")})},  // 2
+        {QStringLiteral("/user/forget_password"), placeholder(catalogue(&S::routeForgetPassword), {textArgument("phoneNumber")})},  // 3
+        {QStringLiteral("/login"), placeholder(catalogue(&S::routeLogin))},  // 4
+        {QStringLiteral("/user/profile_editor"), placeholder(catalogue(&S::routeProfileEditor))},  // 5
+        {QStringLiteral("/accountNumberSettings"), placeholder(catalogue(&S::routeAccountSettings))},  // 6
+        {QStringLiteral("/user/change_password"), placeholder(catalogue(&S::routeChangePassword))},  // 7
+        {QStringLiteral("/user/cancel_account"), placeholder(catalogue(&S::routeCancelAccount))},  // 8
+        {QStringLiteral("/user/authentication"), placeholder(catalogue(&S::routeAuthentication))},  // 9
+        {QStringLiteral("/setting/contact"), placeholder(catalogue(&S::routeContact))},  // 10
         {QStringLiteral("/setting/chargePreference"), placeholder(catalogue(&S::chargePreference))},  // 11
-        {QStringLiteral("/setting/frag_test_page"), placeholder(pair("片段测试", "Fragment test")), developer},  // 12
-        {QStringLiteral("/setting/pellam_test_page"), placeholder(pair("Pellam 测试", "Pellam test")), developer},  // 13
+        {QStringLiteral("/setting/frag_test_page"), placeholder(catalogue(&S::routeFragmentTest)), developer},  // 12
+        {QStringLiteral("/setting/pellam_test_page"), placeholder(catalogue(&S::routePellamTest)), developer},  // 13
         {QStringLiteral("/setting/download"), placeholder(catalogue(&S::downloadApp))},  // 14
-        {QStringLiteral("/chatroom"), placeholder(pair("账本", "Ledger"), {number("familyId"), text("from")})},  // 15
-        {QStringLiteral("/chatroom/settings"), placeholder(pair("账本设置", "Ledger settings"), {number("familyId")})},  // 16
+        {QStringLiteral("/chatroom"), placeholder(catalogue(&S::routeLedger), {number("familyId"), text("from")})},  // 15
+        {QStringLiteral("/chatroom/settings"), placeholder(catalogue(&S::routeLedgerSettings), {number("familyId")})},  // 16
         {QStringLiteral("/chatroom/settings/remove_member"), placeholder(catalogue(&S::familyRemoveMemeber), {number("familyId")})},  // 17
         {QStringLiteral("/chatroom/settings/classification_settings"), placeholder(catalogue(&S::chargeCategories), {number("familyId")})},  // 18
         {QStringLiteral("/chatroom/settings/todos"), placeholder(catalogue(&S::chargeTodos), {number("familyId"), text("field"), flag("forSelect"), text("selected")})},  // 19
-        {QStringLiteral("/ledger/add_ledger_classification"), placeholder(pair("添加账本分类", "Add ledger category"), {number("familyId"), text("type")})},  // 20
-        {QStringLiteral("/chatroom/settings/new_category"), placeholder(pair("新建分类", "New category"), {number("familyId"), number("categoryId"), number("iconId"), text("categoryName"), text("categoryShortName"), text("type")})},  // 21
-        {QStringLiteral("/chatroom/settings/edit_category"), placeholder(pair("编辑分类", "Edit category"), {number("familyId"), number("categoryId"), text("categoryName"), number("iconId"), number("parentId"), text("parentName"), text("parentIconUrl"), text("type")})},  // 22
-        {QStringLiteral("/chatroom/settings/category_sort"), placeholder(pair("分类排序", "Sort categories"), {number("familyId"), number("parentIndex"), text("parentName"), text("type")})},  // 23
+        {QStringLiteral("/ledger/add_ledger_classification"), placeholder(catalogue(&S::routeAddLedgerCategory), {number("familyId"), text("type")})},  // 20
+        {QStringLiteral("/chatroom/settings/new_category"), placeholder(catalogue(&S::routeNewCategory), {number("familyId"), number("categoryId"), number("iconId"), text("categoryName"), text("categoryShortName"), text("type")})},  // 21
+        {QStringLiteral("/chatroom/settings/edit_category"), placeholder(catalogue(&S::routeEditCategory), {number("familyId"), number("categoryId"), text("categoryName"), number("iconId"), number("parentId"), text("parentName"), text("parentIconUrl"), text("type")})},  // 22
+        {QStringLiteral("/chatroom/settings/category_sort"), placeholder(catalogue(&S::routeCategorySort), {number("familyId"), number("parentIndex"), text("parentName"), text("type")})},  // 23
         {QStringLiteral("/chatroom/settings/set_cover"), placeholder(catalogue(&S::userCoverChange), {number("familyId"), text("familyName"), text("animation"), text("coverImage")})},  // 24
         {QStringLiteral("/chatroom/settings/chats_background"), placeholder(catalogue(&S::accountChatsBackgroud), {number("familyId")})},  // 25
-        {QStringLiteral("/chatroom/statistics"), placeholder(pair("统计", "Statistics"), {number("familyId"), number("dateRangeType")})},  // 26
+        {QStringLiteral("/chatroom/statistics"), placeholder(catalogue(&S::routeStatistics), {number("familyId"), number("dateRangeType")})},  // 26
         {QStringLiteral("/chatroom/deleted"), placeholder(catalogue(&S::deletedCharges), {number("familyId")})},  // 27
         {QStringLiteral("/chatroom/export"), placeholder(catalogue(&S::exportCharges), {number("familyId"), rawArgument("rangeType"), rawArgument("dateRange"), rawArgument("currentDate"), rawArgument("filter")})},  // 28
-        {QStringLiteral("/setting/local_test_page"), placeholder(pair("本地测试", "Local test")), developer},  // 29
-        {QStringLiteral("/setting/test_scroll_page"), placeholder(pair("滚动测试", "Scroll test")), developer},  // 30
-        {QStringLiteral("/chatroom/charge/detail"), placeholder(pair("记账详情", "Charge details"), {number("familyId"), text("dbId"), text("guid"), flag("canGoFilter"), rawArgument("message")})},  // 31
+        {QStringLiteral("/setting/local_test_page"), placeholder(catalogue(&S::routeLocalTest)), developer},  // 29
+        {QStringLiteral("/setting/test_scroll_page"), placeholder(catalogue(&S::routeScrollTest)), developer},  // 30
+        {QStringLiteral("/chatroom/charge/detail"), placeholder(catalogue(&S::routeChargeDetail), {number("familyId"), text("dbId"), text("guid"), flag("canGoFilter"), rawArgument("message")})},  // 31
         {QStringLiteral("/ledger/add_ledger"), placeholder(catalogue(&S::addFamily))},  // 32
         {QStringLiteral("/ledger/select_ledger_classification"), placeholder(catalogue(&S::accountingTemplate))},  // 33
         {QStringLiteral("/ledger/ledger_sort"), placeholder(catalogue(&S::sortFamily))},  // 34
@@ -106,7 +102,7 @@ const QList<Row>& rows() {
         {QStringLiteral("/family/delete"), placeholder(catalogue(&S::deleteAccountBook), {number("familyId")})},  // 38
         {QStringLiteral("/family/transfer"), placeholder(catalogue(&S::transferAccountBook), {number("familyId")})},  // 39
         {QStringLiteral("/family/chooseRole"), placeholder(catalogue(&S::chooseRole), {rawArgument("familyId"), textArgument("familyName"), textArgument("familyCreatorPhone"), textArgument("validateCode")})},  // 40
-        {QStringLiteral("/family/text_list_editor"), placeholder(pair("项目与商家", "Projects and shops"), {number("familyId"), text("field"), flag("forSelect"), text("selected")})},  // 41
+        {QStringLiteral("/family/text_list_editor"), placeholder(catalogue(&S::routeTextListEditor), {number("familyId"), text("field"), flag("forSelect"), text("selected")})},  // 41
     };
     return table;
 }
@@ -293,7 +289,7 @@ QCoro::Task<QVariant> RouteMap::showChargeDetailBottomDialog(const QVariant& mes
     auto* route = new PageRoute(RouteKind::bottomSheet, QString(), QVariantMap{{QStringLiteral("message"), message}},
                                 [height]() -> QWidget* {
                                     auto* page = new PlaceholderPage(PlaceholderPage::Definition{
-                                        QStringLiteral("/chatroom/charge/detail"), pair("记账详情", "Charge details"), {}});
+                                        QStringLiteral("/chatroom/charge/detail"), catalogue(&S::routeChargeDetail), {}});
                                     page->setMinimumHeight(height);
                                     return page;
                                 },

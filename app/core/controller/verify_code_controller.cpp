@@ -1,17 +1,13 @@
 #include "app/core/controller/verify_code_controller.h"
 
+#include "app/generated/l10n.h"
 #include "common/utils/http/x_http.h"
-#include "common/utils/locale/locale_messages.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/toast/toast_utils.h"
 
 using Json = nlohmann::ordered_json;
 
 namespace {
-
-QString inLanguage(const char* zh, const char* en) {
-    return LocaleMessages::isCurrentZh() ? QString::fromUtf8(zh) : QString::fromUtf8(en);
-}
 
 // The body is built here and handed over whole, so the phone number and the code's purpose live only
 // in the request.
@@ -39,7 +35,7 @@ VerifyCodeController::VerifyCodeController(QObject* parent)
 VerifyCodeController::~VerifyCodeController() = default;
 
 QString VerifyCodeController::initialText() {
-    return inLanguage("获取验证码", "Get phone code");
+    return S::current()->verifyCodeGet();
 }
 
 QString VerifyCodeController::getVerifyCodeType(VerifyCodeUsage usage) {
@@ -49,18 +45,18 @@ QString VerifyCodeController::getVerifyCodeType(VerifyCodeUsage usage) {
 QCoro::Task<bool> VerifyCodeController::getVerifyCode(QString phone, VerifyCodeUsage usage, TickCallback onTick,
                                                       QString familyName) {
     if (phone.isEmpty()) {
-        ToastUtils::waring(inLanguage("请输入正确的手机号码", "Please input correct phone number."));
+        ToastUtils::waring(S::current()->verifyCodePhoneInvalid());
         co_return false;
     }
     if (isCountingDown()) {
-        ToastUtils::waring(inLanguage("获取手机码下码过于频繁", "Try get phone code too buzy."));
+        ToastUtils::waring(S::current()->verifyCodeTooOften());
         co_return false;
     }
     startCountingDown(std::move(onTick));
     // Nothing of this object is touched after the request: it may be gone by then.
     const ApiResponse<Json> response = co_await requestCode(phone, usage, familyName);
     if (response.status()) {
-        ToastUtils::toast(inLanguage("获取手机验证码成功。", "Get phone code success."));
+        ToastUtils::toast(S::current()->verifyCodeSent());
     } else {
         ToastUtils::error(response.errorMessage());
     }

@@ -95,8 +95,14 @@ void AppStart::onAppRun() {
 
 void AppStart::onAppInitFailed(std::exception_ptr error) {
     Q_UNUSED(error);
-    // The root never comes; say so in the window instead of leaving it blank.
+    // The root never comes; say so in the window instead of leaving it blank, in the language the
+    // root would have loaded.
+    S::load(LocaleModel::getLocale());
     runApp(new StartupErrorView(FileLogger::defaultFilePath()));
+}
+
+QString AppStart::signInRequiredText() const {
+    return S::current()->signInRequired();
 }
 
 // ---- the splash wait and the first page

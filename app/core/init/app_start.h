@@ -64,6 +64,7 @@ public:
     void gotoFirstPage() override;
     bool handleExceptions(std::exception_ptr error) override;
     void onAppInitFailed(std::exception_ptr error) override;
+    QString signInRequiredText() const override;
     QCoro::Task<bool> doUserLogout() override;
 
     // Whether `text` (an error's text) is a dropped connection of the event stream, which its

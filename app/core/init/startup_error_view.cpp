@@ -1,20 +1,12 @@
 #include "app/core/init/startup_error_view.h"
 
-#include "common/utils/locale/locale_messages.h"
+#include "app/generated/l10n.h"
 #include "common/utils/theme/text_styles.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QString tr2(const char* zh, const char* en) {
-    return LocaleMessages::isCurrentZh() ? QString::fromUtf8(zh) : QString::fromUtf8(en);
-}
-
-}  // namespace
 
 StartupErrorView::StartupErrorView(const QString& logFilePath, QWidget* parent)
     : QWidget(parent), _logFilePath(logFilePath) {
@@ -36,7 +28,7 @@ StartupErrorView::StartupErrorView(const QString& logFilePath, QWidget* parent)
     layout->setSpacing(14);
     layout->addStretch(2);
 
-    auto* title = new QLabel(tr2("应用未能启动", "The application could not start"), this);
+    auto* title = new QLabel(S::current()->startupFailedTitle(), this);
     title->setObjectName(QStringLiteral("startupErrorTitle"));
     title->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
@@ -53,7 +45,7 @@ StartupErrorView::StartupErrorView(const QString& logFilePath, QWidget* parent)
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(path, 0, Qt::AlignHCenter);
 
-    auto* quit = new QPushButton(tr2("退出", "Quit"), this);
+    auto* quit = new QPushButton(S::current()->startupFailedQuit(), this);
     quit->setObjectName(QStringLiteral("startupErrorQuit"));
     quit->setCursor(Qt::PointingHandCursor);
     connect(quit, &QPushButton::clicked, this, [this] {
@@ -67,5 +59,5 @@ StartupErrorView::StartupErrorView(const QString& logFilePath, QWidget* parent)
 }
 
 QString StartupErrorView::message() const {
-    return tr2("启动时出现错误，详细信息已写入日志文件：", "Something went wrong while starting. The details are in the log file:");
+    return S::current()->startupFailedMessage();
 }

@@ -99,7 +99,7 @@ bool StatisticsFilterDataExtension::checkValue(const StatisticsFilterData& filte
         if (value >= bound) {
             return false;
         }
-        const QString message = QStringLiteral("必须大于等于最小值") + decimalNumberText(bound);
+        const QString message = S::current()->filterAtLeastMinimum() + decimalNumberText(bound);
         ToastUtils::waring(message);
         ToastUtils::toast(message);
         return true;
@@ -175,10 +175,10 @@ QString StatisticsFilterDataExtension::toText(const StatisticsFilterData& f, con
                      QStringLiteral(": ") + memberName(chatMembers, *f.cashierId()));
     }
     if (f.chargeKind()) {
-        items.append(QStringLiteral("收支: ") + ChargeKindExtension::toText(*f.chargeKind()));
+        items.append(S::current()->filterChargeKindLabel() + ChargeKindExtension::toText(*f.chargeKind()));
     }
     if (const auto& category = f.category() ? f.category() : f.categoryBig()) {
-        items.append(QStringLiteral("类别: ") + category->categoryName().value_or(QString()));
+        items.append(S::current()->filterCategoryLabel() + category->categoryName().value_or(QString()));
     }
     return items.join(QStringLiteral(", "));
 }

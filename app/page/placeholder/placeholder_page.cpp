@@ -4,7 +4,6 @@
 #include "app/core/init/my_app.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "common/ui/icons/material_icons.h"
-#include "common/utils/locale/locale_messages.h"
 #include "common/utils/router/page_stack.h"
 #include "common/utils/router/route_map_base.h"
 #include "common/utils/router/route_params.h"
@@ -19,15 +18,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <fmt/printf.h>
+
 namespace {
 
 constexpr int appBarHeight = 52;
 constexpr int pictureWidth = 160;
 constexpr int pictureHeight = 164;
-
-QString pick(const char* zh, const char* en) {
-    return LocaleMessages::isCurrentZh() ? QString::fromUtf8(zh) : QString::fromUtf8(en);
-}
 
 // A surface of the page in the theme's colours: the app bar (square, a hairline below) or the card
 // (rounded, outlined).
@@ -88,10 +85,7 @@ QString valueText(const QVariant& value) {
 }  // namespace
 
 QString PlaceholderPage::Title::text(const QObject* context) const {
-    if (catalogue != nullptr) {
-        return S::of(context)->text(catalogue);
-    }
-    return pick(zh, en);
+    return catalogue != nullptr ? S::of(context)->text(catalogue) : QString();
 }
 
 QVariant PlaceholderPage::read(const Key& key) {
@@ -204,8 +198,8 @@ QString PlaceholderPage::titleText() const {
 }
 
 QString PlaceholderPage::noteText() const {
-    return LocaleMessages::isCurrentZh() ? QStringLiteral("“%1”页面正在建设中，敬请期待。").arg(titleText())
-                                         : QStringLiteral("The %1 screen is on its way.").arg(titleText());
+    return QString::fromStdString(
+        fmt::sprintf(S::of(this)->placeholderNote().toStdString(), titleText().toStdString()));
 }
 
 bool PlaceholderPage::hasBackButton() const {
@@ -220,7 +214,7 @@ void PlaceholderPage::_refresh() {
     title.fontWeight = QFont::DemiBold;
     title.applyTo(_title);
     _back->setIcon(backIcon(ext.black06, devicePixelRatioF()));
-    _back->setToolTip(pick("返回", "Back"));
+    _back->setToolTip(S::of(this)->placeholderBack());
     _back->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 20px; background: transparent; }"
                                         "QToolButton:hover { background: %1; }")
                              .arg(ColorUtil::cssColor(ext.grayED)));
@@ -231,7 +225,7 @@ void PlaceholderPage::_refresh() {
     // Without the picture the texts close up instead of leaving a hole.
     _picture->setVisible(!picture.isNull());
 
-    _headline->setText(pick("敬请期待", "Coming soon"));
+    _headline->setText(S::of(this)->placeholderHeadline());
     ext.f_b_15_black06().applyTo(_headline);
     _note->setText(noteText());
     ext.f_13_gray99().applyTo(_note);
@@ -240,7 +234,7 @@ void PlaceholderPage::_refresh() {
     route.applyTo(_route);
 
     if (_card != nullptr) {
-        _cardTitle->setText(pick("页面参数", "Route parameters"));
+        _cardTitle->setText(S::of(this)->placeholderParameters());
         ext.f_13_black06().applyTo(_cardTitle);
         for (QLabel* key : _keyLabels) {
             ext.f_12_gray99().applyTo(key);

@@ -17,12 +17,9 @@ class QToolButton;
 class PlaceholderPage : public QWidget {
     Q_OBJECT
 public:
-    // A title in both languages of the interface: a catalogue text when there is one, else its own
-    // pair.
+    // A title from the catalogue, read in the language of the moment.
     struct Title {
         S::Text catalogue = nullptr;
-        const char* zh = "";
-        const char* en = "";
         QString text(const QObject* context) const;
     };
 

@@ -1,5 +1,6 @@
 #include "app/utils/mail/mail_util.h"
 
+#include "app/generated/l10n.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/router/url_util.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -92,7 +93,7 @@ QCoro::Task<MailResponse> MailUtil::sendMail(MailRequest request) {
         failed = true;
     }
     if (failed) {
-        ToastUtils::toast(QStringLiteral("调用系统邮件程序错误。"));
+        ToastUtils::toast(S::current()->mailComposerFailed());
         co_return MailResponse::cancelled;
     }
     Log::d(recipients + QStringLiteral(" -> ") + enumName(response));

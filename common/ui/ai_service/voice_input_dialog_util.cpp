@@ -1,8 +1,9 @@
 #include "common/ui/ai_service/voice_input_dialog_util.h"
 
+#include "common/ui/overlay_dialog/overlay_dialog.h"
+#include "common/ui/tablet/padding_widget.h"
 #include "common/utils/haptics/vibration_util.h"
 #include "common/utils/logger/log.h"
-#include "common/utils/platform_import/device_info_util.h"
 #include "common/utils/theme/app_theme.h"
 
 #include <QWidget>
@@ -15,23 +16,24 @@ namespace {
 const QString kListeningTitle = QStringLiteral("正在听，请继续说");
 const QString kHideTitle = QStringLiteral("请输入");
 
-// The window's width less the dialog margins: max(30, width / 6) on each side in the tablet layout,
-// 30 elsewhere.
-double dialogWidth(const QWidget* window) {
-    const double width = window->width();
-    const double inset = DeviceInfoUtil::instance().isTabletUIMode(window) ? std::max(30.0, width / 6) : 30.0;
-    return width - 2 * inset;
-}
+// Shown until hidden; nothing moves in or out.
+constexpr int kVoiceDialogShowMs = 24 * 60 * 60 * 1000;
 
 }  // namespace
 
-QPointer<VoiceInputPanel>& VoiceInputDialogUtil::_slot() {
-    static QPointer<VoiceInputPanel> shown;
+QPointer<OverlayDialog>& VoiceInputDialogUtil::_slot() {
+    static QPointer<OverlayDialog> shown;
     return shown;
 }
 
-VoiceInputPanel* VoiceInputDialogUtil::current() {
+OverlayDialog* VoiceInputDialogUtil::currentDialog() {
     return _slot().data();
+}
+
+VoiceInputPanel* VoiceInputDialogUtil::current() {
+    const OverlayDialog* dialog = currentDialog();
+    QWidget* panel = dialog != nullptr ? dialog->panel() : nullptr;
+    return panel != nullptr ? panel->findChild<VoiceInputPanel*>() : nullptr;
 }
 
 QCoro::Task<void> VoiceInputDialogUtil::showVoiceInputDialog(QWidget* context, Rx<QString>& text,
@@ -68,11 +70,10 @@ double VoiceInputDialogUtil::panelHeight(const AppTheme& theme, const QString& t
 QCoro::Task<void> VoiceInputDialogUtil::showOrHideVoiceInputDialog(QWidget* context, const QString& animation,
                                                                    Rx<QString>& text, const QString& title,
                                                                    DialogEnum action, VoiceInputOptions options) {
-    QPointer<VoiceInputPanel>& slot = _slot();
+    QPointer<OverlayDialog>& slot = _slot();
     if (action == DialogEnum::hide) {
         if (slot) {
-            slot->hide();
-            slot->deleteLater();
+            OverlayDialogManager::hide(slot);
             slot = nullptr;
         }
         co_return;
@@ -85,18 +86,24 @@ QCoro::Task<void> VoiceInputDialogUtil::showOrHideVoiceInputDialog(QWidget* cont
     }
     QWidget* window = context->window();
     const double width = contentWidth(window);
-    const double height = panelHeight(*theme, text.value(), title, options, width);
+    const double height = std::ceil(panelHeight(*theme, text.value(), title, options, width));
+    const QSize size(static_cast<int>(width), static_cast<int>(height));
 
-    if (slot) {
-        // One panel at a time: a new one replaces the one shown.
-        slot->hide();
-        slot->deleteLater();
+    // One panel at a time: showing a new dialog hides the one shown.
+    auto builder = [&text, title, animation, options, size](AppTheme*, OverlayDialog*) -> QList<QWidget*> {
+        return {new VoiceInputPanel(text, title, animation, options, size)};
+    };
+    OverlayDialog::Options dialogOptions;
+    dialogOptions.autoClose = false;
+    dialogOptions.barrierPageClickable = true;
+    auto* dialog = new OverlayDialog(OverlayDialogAnimation::none, 0, kVoiceDialogShowMs, std::move(builder), height,
+                                     width, dialogOptions);
+    // The dialog goes once it has left the window.
+    QObject::connect(dialog, &OverlayDialog::removed, dialog, &QObject::deleteLater);
+    OverlayDialogManager::show(dialog, window);
+    if (QWidget* holder = dialog->panel()) {
+        VoiceInputPanel::castShadow(holder);
     }
-    auto* panel = new VoiceInputPanel(text, title, animation, options,
-                                      QSize(static_cast<int>(width), static_cast<int>(std::ceil(height))), window);
-    panel->move((window->width() - panel->width()) / 2, (window->height() - panel->height()) / 2);
-    panel->raise();
-    panel->show();
-    slot = panel;
+    slot = dialog;
     co_return;
 }

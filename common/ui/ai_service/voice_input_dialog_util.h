@@ -8,13 +8,15 @@
 #include <qcoro/qcorotask.h>
 
 class AppTheme;
+class OverlayDialog;
 class QWidget;
 
 enum class DialogEnum { show, hide };
 
-// Shows and hides the listening panel of speech input: a panel centred over the window with the live
-// recognised text, an animation and, when given, the volume bar, the countdown and a hint. It
-// follows the reactive values it is given and stays until it is hidden; at most one is shown.
+// Shows and hides the listening panel of speech input: an overlay dialog centred over the window with
+// the live recognised text, an animation and, when given, the volume bar, the countdown and a hint.
+// It has no barrier (the hold-to-talk button below keeps its touch), follows the reactive values it
+// is given and stays until it is hidden; at most one is shown.
 class VoiceInputDialogUtil {
 public:
     static constexpr const char* listeningAnimation = "assets/lottiefiles/browser.ltzip";
@@ -28,9 +30,11 @@ public:
 
     // The panel shown, or null.
     static VoiceInputPanel* current();
+    // The overlay dialog that holds it, or null.
+    static OverlayDialog* currentDialog();
 
-    // The width of the panel in the window of `context`: 0.8 of the window's width, within the width
-    // a dialog gets there.
+    // The width of the panel in the window of `context`: 0.8 of the window's width, within the kit's
+    // dialog width there.
     static double contentWidth(const QWidget* context);
     // The panel's height, fixed when it is shown: room for three lines of text (at least 22 pixels
     // each), the title, the hint, the animation and the margins.
@@ -38,5 +42,5 @@ public:
                               const VoiceInputOptions& options, double contentWidth);
 
 private:
-    static QPointer<VoiceInputPanel>& _slot();
+    static QPointer<OverlayDialog>& _slot();
 };

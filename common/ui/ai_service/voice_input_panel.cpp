@@ -58,11 +58,6 @@ VoiceInputPanel::VoiceInputPanel(Rx<QString>& text, const QString& title, const 
     : QWidget(parent), _textValue(&text), _timeProgress(options.timeProgress), _volume(options.volume) {
     setObjectName(QStringLiteral("voiceInputPanel"));
     setFixedSize(size);
-    auto* shadow = new QGraphicsDropShadowEffect(this);
-    shadow->setColor(QColor(0, 0, 0, 128));
-    shadow->setOffset(0, 4);
-    shadow->setBlurRadius(6);
-    setGraphicsEffect(shadow);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(padding, padding, padding, padding);
@@ -130,6 +125,14 @@ void VoiceInputPanel::_refresh() {
     if (_volumeBar) {
         _volumeBar->setValue(_volume ? _volume->value() : 0.0);
     }
+}
+
+void VoiceInputPanel::castShadow(QWidget* holder) {
+    auto* shadow = new QGraphicsDropShadowEffect(holder);
+    shadow->setColor(QColor(0, 0, 0, 128));
+    shadow->setOffset(0, 4);
+    shadow->setBlurRadius(6);
+    holder->setGraphicsEffect(shadow);
 }
 
 void VoiceInputPanel::paintEvent(QPaintEvent*) {

@@ -40,6 +40,10 @@ public:
     VoiceInputPanel(Rx<QString>& text, const QString& title, const QString& animationAsset,
                     const VoiceInputOptions& options, QSize size, QWidget* parent = nullptr);
 
+    // Gives `holder` (the widget the panel fills) the card's shadow: on the panel itself the shadow
+    // would be cut off at the holder's edges.
+    static void castShadow(QWidget* holder);
+
     QLabel* titleLabel() const { return _title; }
     QLabel* textLabel() const { return _text; }
     QLabel* countdownLabel() const { return _countdown; }

@@ -1,12 +1,7 @@
 #include "common/ui/picker_file/file_select_dialog.h"
 
+#include "common/utils/media/file_dialogs.h"
 #include "common/utils/runtime/service_registry.h"
-
-#include <QApplication>
-#include <QFileDialog>
-#include <QPointer>
-
-#include <qcoro/qcorosignal.h>
 
 FileSelectDialog& FileSelectDialog::current() {
     static DesktopFileSelectDialog desktop;
@@ -41,19 +36,8 @@ QString FileSelectDialog::nameFilter(const FileSelectRequest& request) {
 }
 
 QCoro::Task<QStringList> DesktopFileSelectDialog::selectFiles(FileSelectRequest request) {
-    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), request.title);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setFileMode(request.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    // The media area's desktop dialog: opened with open() and awaited, no nested event loop.
+    static DesktopFileDialogs desktop;
     const QString filter = nameFilter(request);
-    if (!filter.isEmpty()) {
-        dialog->setNameFilter(filter);
-    }
-    // open(), not exec(): the event loop keeps running while the user chooses.
-    dialog->open();
-    const int outcome = co_await qCoro(dialog.data(), &QFileDialog::finished);
-    if (dialog == nullptr || outcome != QDialog::Accepted) {
-        co_return QStringList();
-    }
-    co_return dialog->selectedFiles();
+    co_return co_await desktop.getOpenFileNames(request.title, filter, request.multiple);
 }

@@ -10,15 +10,48 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QPointer>
 
-FileDialogs& FileDialogs::instance() {
-    static DesktopFileDialogs desktop;
-    return ServiceRegistry::instance().findOr<FileDialogs>(desktop);
+#include <qcoro/qcorosignal.h>
+
+namespace {
+
+std::shared_ptr<DesktopFileDialogs> desktopFileDialogs() {
+    static const std::shared_ptr<DesktopFileDialogs> desktop = std::make_shared<DesktopFileDialogs>();
+    return desktop;
 }
 
-QList<SelectedFile> FileDialogs::pickFiles(const QString& filter, bool multiple) {
+// Opens `dialog` without a nested event loop and waits for it to close; the chosen paths, or nothing
+// when it was cancelled or went away. The dialog is let go here, after the wait: deleted on close, it
+// could be gone before the wait resumes.
+QCoro::Task<QStringList> awaitFileDialog(QPointer<QFileDialog> dialog) {
+    dialog->open();
+    const int outcome = co_await qCoro(dialog.data(), &QFileDialog::finished);
+    if (dialog == nullptr) {
+        co_return QStringList();
+    }
+    const QStringList chosen = outcome == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    dialog->deleteLater();
+    co_return chosen;
+}
+
+}  // namespace
+
+std::shared_ptr<FileDialogs> FileDialogs::_current() {
+    std::shared_ptr<FileDialogs> registered = ServiceRegistry::instance().findShared<FileDialogs>();
+    return registered ? registered : desktopFileDialogs();
+}
+
+FileDialogs& FileDialogs::instance() {
+    return *_current();
+}
+
+QCoro::Task<QList<SelectedFile>> FileDialogs::pickFiles(QString filter, bool multiple) {
+    const std::shared_ptr<FileDialogs> dialogs = _current();
+    const QString caption;
+    const QStringList paths = co_await dialogs->getOpenFileNames(caption, filter, multiple);
     QList<SelectedFile> out;
-    for (const QString& path : instance().getOpenFileNames(QString(), filter, multiple)) {
+    for (const QString& path : paths) {
         if (path.isEmpty()) {
             continue;
         }
@@ -26,33 +59,42 @@ QList<SelectedFile> FileDialogs::pickFiles(const QString& filter, bool multiple)
         std::shared_ptr<PickedFile> handle(new PickedFile(path));
         out.append(SelectedFile(handle->name(), {.fullPath = path, .pickedFile = handle}));
     }
-    return out;
+    co_return out;
 }
 
-QString FileDialogs::chooseSavePath(const QString& suggestedName, const QString& filter) {
-    FileDialogs& dialogs = instance();
-    const QString folder = dialogs._lastFolder.isEmpty() ? LocalFileAccess::exportFolder() : dialogs._lastFolder;
+QCoro::Task<QString> FileDialogs::chooseSavePath(QString suggestedName, QString filter) {
+    const std::shared_ptr<FileDialogs> dialogs = _current();
+    QString folder = dialogs->_lastFolder;
+    if (folder.isEmpty()) {
+        folder = LocalFileAccess::exportFolder();
+    }
     QDir().mkpath(folder);
     const QString name = FileUtil::discardNameBadChars(QFileInfo(suggestedName).fileName());
-    const QString path = dialogs.getSaveFileName(QString(), QDir(folder).filePath(name), filter);
+    const QString suggestedPath = QDir(folder).filePath(name);
+    const QString caption;
+    const QString path = co_await dialogs->getSaveFileName(caption, suggestedPath, filter);
     if (path.isEmpty()) {
-        return {};
+        co_return QString();
     }
-    dialogs._lastFolder = QFileInfo(path).absolutePath();
-    LocalFileAccess::rememberChosenFolder(dialogs._lastFolder);
-    return path;
+    dialogs->_lastFolder = QFileInfo(path).absolutePath();
+    LocalFileAccess::rememberChosenFolder(dialogs->_lastFolder);
+    co_return path;
 }
 
-QStringList DesktopFileDialogs::getOpenFileNames(const QString& caption, const QString& filter, bool multiple) {
-    QWidget* parent = QApplication::activeWindow();
-    if (multiple) {
-        return QFileDialog::getOpenFileNames(parent, caption, QString(), filter);
-    }
-    const QString path = QFileDialog::getOpenFileName(parent, caption, QString(), filter);
-    return path.isEmpty() ? QStringList() : QStringList{path};
+QCoro::Task<QStringList> DesktopFileDialogs::getOpenFileNames(QString caption, QString filter, bool multiple) {
+    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), caption, QString(), filter);
+    dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    co_return co_await awaitFileDialog(std::move(dialog));
 }
 
-QString DesktopFileDialogs::getSaveFileName(const QString& caption, const QString& suggestedPath,
-                                            const QString& filter) {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, suggestedPath, filter);
+QCoro::Task<QString> DesktopFileDialogs::getSaveFileName(QString caption, QString suggestedPath, QString filter) {
+    const QFileInfo suggested(suggestedPath);
+    QPointer<QFileDialog> dialog =
+        new QFileDialog(QApplication::activeWindow(), caption, suggested.absolutePath(), filter);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->selectFile(suggested.fileName());
+    const QStringList chosen = co_await awaitFileDialog(std::move(dialog));
+    co_return chosen.value(0);
 }

@@ -131,10 +131,12 @@ QCoro::Task<bool> ImageUtil::saveImage(QVariant source, QByteArray bytes, QStrin
     }
     QString path;
     if (fileName.isEmpty() || showDesktopDialog) {
-        const QString suggested = fileName.isEmpty()
-                                      ? QString::number(Clock::instance().now().toMSecsSinceEpoch()) + QStringLiteral(".jpg")
-                                      : fileName;
-        path = FileDialogs::chooseSavePath(suggested, QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp)"));
+        QString suggested = fileName;
+        if (suggested.isEmpty()) {
+            suggested = QString::number(Clock::instance().now().toMSecsSinceEpoch()) + QStringLiteral(".jpg");
+        }
+        const QString filter = QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp)");
+        path = co_await FileDialogs::chooseSavePath(suggested, filter);
         if (path.isEmpty()) {
             co_return false;
         }

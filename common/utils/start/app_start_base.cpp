@@ -332,9 +332,7 @@ bool AppStartBase::checkIfLogined() {
     const bool logined = SharedPreferenceUtils::isLogined();
     if (!logined) {
         Clock::singleShot(loginToastDelayMs, &_timers, [this] {
-            ToastUtils::toast(LocaleMessages::isCurrentZh() ? QStringLiteral("您需要先注册登录，才能使用本服务")
-                                                             : QStringLiteral("You must login first."),
-                              loginToastMs);
+            ToastUtils::toast(signInRequiredText(), loginToastMs);
             gotoLoginPage();
         });
     }

@@ -75,6 +75,8 @@ public:
     virtual void gotoFirstPage() = 0;
     // True when the shell took care of the error; no toast then.
     virtual bool handleExceptions(std::exception_ptr error) = 0;
+    // The toast of `checkIfLogined` for a signed-out user, in the current language.
+    virtual QString signInRequiredText() const = 0;
     // `onAppInit` failed, so `onAppRun` never comes and the window would stay blank; the error still
     // goes to the error handlers afterwards.
     virtual void onAppInitFailed(std::exception_ptr error) { (void)error; }

@@ -55,7 +55,7 @@ const char16_t* const kCatalogueKeys[] = {
 const char16_t* const kUnreadKeys[] = {
     u"accountMoney", u"chargeCurrency", u"chargeMembers", u"chargeProject", u"chargeShop", u"chargeWeatherRain1H",
     u"family_manage_flag_child", u"family_manage_flag_manager", u"family_manage_flag_relative",
-    u"family_manage_invite_record", u"family_member_status_accepted", u"networkError",
+    u"family_manage_invite_record", u"family_member_status_accepted",
 };
 
 CatalogueLocale locale(const char* language, std::optional<const char*> region = std::nullopt) {
@@ -159,6 +159,10 @@ TEST(CatalogueTest, TextsLetterForLetterInBothLanguages) {
         {u"none", "none", "无"},
         {u"statisticsRangeMonthShort", "mo", "月"},
         {u"chargePanelCashier", "Cashier", "收付款人"},
+        {u"chargeShopPrefix", "at ", "在"},
+        {u"verifyCodeTooOften", "Try get phone code too buzy.", "获取手机码下码过于频繁"},
+        {u"placeholderNote", "The %s screen is on its way.", "“%s”页面正在建设中，敬请期待。"},
+        {u"familyChangeInvited", "邀请加入", "邀请加入"},
     };
     for (const char* language : {"en", "zh"}) {
         S::load(locale(language));

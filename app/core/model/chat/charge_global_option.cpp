@@ -1,6 +1,6 @@
 #include "app/core/model/chat/charge_global_option.h"
 
-#include "common/utils/locale/locale_messages.h"
+#include "app/generated/l10n.h"
 
 QB_RECORD_IMPL(ChargeGlobalOption, CHARGE_GLOBAL_OPTION_FIELDS)
 
@@ -89,7 +89,7 @@ QString ChargeGlobalOptionExtension::getGlobalStatisticsRangeTypeDesc(const Char
 
 QString ChargeGlobalOptionExtension::formatStatisticsRangeTypeDesc(std::optional<qint64> range) {
     if (range == kRangeOff) {
-        return LocaleMessages::isCurrentZh() ? QStringLiteral("已关闭") : QStringLiteral("turned to off");
+        return S::current()->statisticsRangeOff();
     }
     return StatisticsRangeTypeExtension::toFullText(rangeAt(range).value_or(StatisticsRangeType::month));
 }

@@ -7,7 +7,6 @@
 #include "common/utils/datetime/date_time_helper.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/locale/locale_texts.h"
-#include "common/utils/locale/locale_util.h"
 #include "common/utils/runtime/clock.h"
 
 QB_RECORD_IMPL(ChatMessageChargeItem, CHAT_MESSAGE_CHARGE_ITEM_FIELDS)
@@ -239,15 +238,15 @@ std::optional<QString> ChatMessageChargeItemExtension::getChargeMemberText(
 QString ChatMessageChargeItemExtension::toText(const ChatMessageChargeItem& charge,
                                                const std::optional<QList<ChatMember>>& members,
                                                const ChatRoomInfo* room, bool hasTime, bool withSign) {
-    const bool en = !LocaleUtil::isZH();
+    const auto s = S::current();
     QString shop;
     if (hasText(charge.chargeShop())) {
-        shop = (en ? QStringLiteral("at ") : QStringLiteral("在")) + *charge.chargeShop();
+        shop = s->chargeShopPrefix() + *charge.chargeShop();
     }
     QString project;
     if (hasText(charge.chargeProject())) {
-        const QString prefix = en ? QStringLiteral("for ")
-                                  : (charge.chargeKind() == ChargeKind::expense ? QStringLiteral("为") : QStringLiteral("从"));
+        const QString prefix = charge.chargeKind() == ChargeKind::expense ? s->chargeProjectPrefixExpense()
+                                                                          : s->chargeProjectPrefixIncome();
         project = prefix + *charge.chargeProject();
     }
     QString text = joinTexts({hasTime ? chargeTimeValueText(charge) : QString(), shop, project,

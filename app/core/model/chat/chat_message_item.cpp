@@ -2,9 +2,9 @@
 
 #include "app/core/model/chat/chat_response_send_accouting_item_extension.h"
 #include "app/core/model/chat/chat_room_directory.h"
+#include "app/generated/l10n.h"
 #include "common/utils/datetime/date_time_helper.h"
 #include "common/utils/locale/locale_texts.h"
-#include "common/utils/locale/locale_util.h"
 #include "common/utils/runtime/clock.h"
 
 #include <QUuid>
@@ -37,27 +37,25 @@ std::shared_ptr<const ChatRoomInfo> roomFor(const ChatMessageItem& message, cons
 
 struct TypeText {
     ChatMessageType type;
-    const char* zh;
-    const char* en;
+    S::Text text;
 };
 
-constexpr TypeText kTypeTexts[] = {
-    {ChatMessageType::audio, "[语音]", "[audio]"},
-    {ChatMessageType::image, "[图片]", "[image]"},
-    {ChatMessageType::video, "[视频]", "[video]"},
-    {ChatMessageType::statusCategoryChanged, "修改了分类设置", "changed charge categories"},
-    {ChatMessageType::statusFamilyChanged, "修改了账本信息", "edited this account"},
-    {ChatMessageType::statusMessageDelete, "删除了一条消息", "deleted a message"},
-    {ChatMessageType::statusMessageUpdate, "修改了一条记账", "updated a charge"},
-    {ChatMessageType::statusRecalled, "撤回了一条消息", "recalled a message"},
-    {ChatMessageType::statusUnread, "以下为新消息", "below are new messages"},
+const TypeText kTypeTexts[] = {
+    {ChatMessageType::audio, &S::messageTypeAudio},
+    {ChatMessageType::image, &S::messageTypeImage},
+    {ChatMessageType::video, &S::messageTypeVideo},
+    {ChatMessageType::statusCategoryChanged, &S::messageCategoryChanged},
+    {ChatMessageType::statusFamilyChanged, &S::messageFamilyChanged},
+    {ChatMessageType::statusMessageDelete, &S::messageDeleted},
+    {ChatMessageType::statusMessageUpdate, &S::messageChargeUpdated},
+    {ChatMessageType::statusRecalled, &S::messageRecalled},
+    {ChatMessageType::statusUnread, &S::messageUnreadBelow},
 };
 
 std::optional<QString> fixedTypeText(ChatMessageType type) {
-    const bool zh = LocaleUtil::isZH();
     for (const TypeText& entry : kTypeTexts) {
         if (entry.type == type) {
-            return QString::fromUtf8(zh ? entry.zh : entry.en);
+            return S::current()->text(entry.text);
         }
     }
     return std::nullopt;
@@ -191,7 +189,7 @@ std::optional<ChatMember> ChatMessageItemExtension::getCreator(const ChatMessage
 
 QString ChatMessageItemExtension::getCreatorShowName(const ChatMessageItem& message) {
     if (message.isSender().value_or(false)) {
-        return LocaleUtil::isZH() ? QStringLiteral("你") : QStringLiteral("you");
+        return S::current()->messageCreatorYou();
     }
     // The ledger's member list is the one the family controller reads too.
     if (const auto creator = getCreator(message); creator && creator->name()) {
@@ -199,7 +197,7 @@ QString ChatMessageItemExtension::getCreatorShowName(const ChatMessageItem& mess
     }
     const auto& creator = message.creator();
     const QString id = creator && creator->memberId() ? QString::number(*creator->memberId()) : QStringLiteral("null");
-    return QStringLiteral("成员") + id;
+    return S::current()->messageCreatorMember() + id;
 }
 
 std::optional<QString> ChatMessageItemExtension::toText(const ChatMessageItem& message, const ChatRoomInfo* room,

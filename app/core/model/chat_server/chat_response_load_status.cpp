@@ -1,7 +1,6 @@
 #include "app/core/model/chat_server/chat_response_load_status.h"
 
 #include "app/generated/l10n.h"
-#include "common/utils/locale/locale_messages.h"
 
 QB_RECORD_IMPL(ChatResponseLoadStatusDelete, CHAT_RESPONSE_LOAD_STATUS_DELETE_FIELDS)
 QB_RECORD_IMPL(ChatResponseLoadStatusFamilyChanged, CHAT_RESPONSE_LOAD_STATUS_FAMILY_CHANGED_FIELDS)
@@ -22,11 +21,11 @@ QString FamilyChangeTypeEnumExtension::toText(FamilyChangeTypeEnum type) {
         case FamilyChangeTypeEnum::none:
             return {};
         case FamilyChangeTypeEnum::nameChanged:
-            return LocaleMessages::isCurrentZh() ? QStringLiteral("账本名称") : QStringLiteral("Account Book Name");
+            return S::current()->familyChangeName();
         case FamilyChangeTypeEnum::invited:
-            return QStringLiteral("邀请加入");
+            return S::current()->familyChangeInvited();
         case FamilyChangeTypeEnum::applyToJoin:
-            return QStringLiteral("申请加入");
+            return S::current()->familyChangeApplyToJoin();
         case FamilyChangeTypeEnum::transferFamily:
             return S::current()->transferAccountBook();
     }

@@ -1,7 +1,7 @@
 #include "app/core/network_api/chat/chat_api.h"
 
+#include "app/generated/l10n.h"
 #include "common/utils/datetime/date_time_util.h"
-#include "common/utils/locale/locale_messages.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/toast/toast_utils.h"
 
@@ -16,7 +16,7 @@ QCoro::Task<ApiResponse<ImmutableList<ChatResponseList>>> postList(QString path,
 QCoro::Task<RawApiResponse> deleteReportingFailure(Json body) {
     RawApiResponse response = co_await XHttp::post<Json>(QStringLiteral("/chat/message/delete"), std::move(body));
     if (!response.status()) {
-        ToastUtils::error(LocaleMessages::isCurrentZh() ? QStringLiteral("操作失败") : QStringLiteral("Operator failed"));
+        ToastUtils::error(S::current()->operationFailed());
     }
     co_return response;
 }

@@ -1,7 +1,7 @@
 #include "app/core/network_api/overview/charge_overview_api.h"
 
+#include "app/generated/l10n.h"
 #include "common/utils/datetime/date_time_util.h"
-#include "common/utils/locale/locale_messages.h"
 #include "common/utils/toast/toast_utils.h"
 
 using Json = nlohmann::ordered_json;
@@ -28,8 +28,7 @@ QCoro::Task<ApiResponse<ChargeOverviewResponseStatistics>> statisticsReportingFa
     auto response = co_await XHttp::get<ChargeOverviewResponseStatistics>(
         QStringLiteral("/accounting/item/stats"), &query, XHttpOptions{std::nullopt, showLoading});
     if (!response.status()) {
-        ToastUtils::error(LocaleMessages::isCurrentZh() ? QStringLiteral("网络异常，请点击重新加载或检查网络")
-                                                        : QStringLiteral("Network error. Please try later."));
+        ToastUtils::error(S::current()->networkError());
     }
     co_return response;
 }

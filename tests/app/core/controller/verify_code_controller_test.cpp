@@ -1,6 +1,7 @@
 // SMS code requests for every purpose, the resend countdown on the fake clock, and the refusals.
 
 #include "app/core/controller/verify_code_controller.h"
+#include "app/generated/l10n.h"
 #include "common/utils/locale/locale_messages.h"
 #include "tests/app/core/network_api/api_call_fixture.h"
 #include "tests/support/fake_clock.h"
@@ -8,6 +9,12 @@
 using namespace api_test;
 
 namespace {
+
+// The message set and the catalogue follow the language together, as a language switch does.
+void verifyCodeTestLanguage(const char* code) {
+    LocaleMessages::setup(QString::fromLatin1(code));
+    S::load(CatalogueLocale{QString::fromLatin1(code), std::nullopt, std::nullopt});
+}
 
 struct Tick {
     bool counting;
@@ -17,8 +24,8 @@ struct Tick {
 
 class VerifyCodeControllerTest : public ::testing::Test {
 protected:
-    VerifyCodeControllerTest() { LocaleMessages::setup(QStringLiteral("zh")); }
-    ~VerifyCodeControllerTest() override { LocaleMessages::setup(QStringLiteral("zh")); }
+    VerifyCodeControllerTest() { verifyCodeTestLanguage("zh"); }
+    ~VerifyCodeControllerTest() override { verifyCodeTestLanguage("zh"); }
 
     bool request(VerifyCodeUsage usage, const QString& phone = QStringLiteral("13800000009"),
                  const QString& familyName = {}) {
@@ -131,7 +138,7 @@ TEST_F(VerifyCodeControllerTest, FailedRequestStillCountsDown) {
 }
 
 TEST_F(VerifyCodeControllerTest, EnglishTextsAndTheNewestControllerIsCurrent) {
-    LocaleMessages::setup(QStringLiteral("en"));
+    verifyCodeTestLanguage("en");
     VerifyCodeController english;
     EXPECT_EQ(VerifyCodeControllerBase::instance(), &english);
     EXPECT_EQ(english.countdownText().value(), QStringLiteral("Get phone code"));

@@ -6,6 +6,7 @@
 #include "app/core/init/assets_lib.h"
 #include "app/core/init/my_app.h"
 #include "app/core/init/serializer_types.h"
+#include "app/core/init/signed_out_guard.h"
 #include "app/core/init/startup_error_view.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
@@ -471,6 +472,43 @@ TEST_F(AppStartTest, TheLastLedgerReopensOnPhonesOnly) {
     // A phone held sideways counts as a tablet layout: the ledger shows beside the list there.
     window.resize(800, 400);
     EXPECT_FALSE(start->tryGotoLastRoom());
+}
+
+TEST_F(AppStartTest, SignedOutGuardSendsTheUserToSignInOncePerScreen) {
+    startApp(true);
+    clock.advance(500);
+    ASSERT_EQ(route(), QStringLiteral("/home"));
+    QWidget screen;
+    EXPECT_TRUE(SignedOutGuard::signedIn(&screen));
+    clock.advance(1000);
+    EXPECT_TRUE(toasts->shown.empty());
+
+    // Signed out while the screen lives: however often it is rebuilt, one notice and one move.
+    runTask(SharedPreferenceUtils::saveUserProfileJson({}));
+    S::load(CatalogueLocale{QStringLiteral("en"), std::nullopt, std::nullopt});
+    for (int build = 0; build < 3; ++build) {
+        EXPECT_FALSE(SignedOutGuard::signedIn(&screen));
+    }
+    EXPECT_EQ(SignedOutGuard::notice(), QStringLiteral("You must login first."));
+    clock.advance(99);
+    EXPECT_TRUE(toasts->shown.empty());
+    EXPECT_EQ(route(), QStringLiteral("/home"));
+    clock.advance(1);
+    ASSERT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("You must login first.")});
+    EXPECT_EQ(toasts->shown[0].milliseconds, 3000);
+    EXPECT_EQ(route(), QStringLiteral("/login"));
+    EXPECT_EQ(stack()->routes().size(), 1);
+    EXPECT_FALSE(SignedOutGuard::signedIn(&screen));
+    clock.advance(1000);
+    EXPECT_EQ(toasts->shown.size(), 1u);
+
+    // A new screen instance starts afresh.
+    S::load(CatalogueLocale{QStringLiteral("zh"), std::nullopt, std::nullopt});
+    QWidget another;
+    EXPECT_FALSE(SignedOutGuard::signedIn(&another));
+    clock.advance(100);
+    EXPECT_EQ(toasts->texts().back(), QStringLiteral("您需要先注册登录，才能使用本服务"));
+    EXPECT_EQ(toasts->shown.size(), 2u);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "app/utils/mail/mail_util.h"
+#include "app/generated/l10n.h"
 #include "common/utils/router/url_util.h"
 #include "common/utils/runtime/service_registry.h"
 #include "tests/support/log_scope.h"
@@ -30,6 +31,8 @@ public:
 
 class MailUtilTest : public ::testing::Test {
 protected:
+    MailUtilTest() { S::load(CatalogueLocale{QStringLiteral("zh"), std::nullopt, std::nullopt}); }
+
     std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>();
     ScopedService<UrlLauncher> launcherScope{launcher};
     ScopedRecordingToast toasts;

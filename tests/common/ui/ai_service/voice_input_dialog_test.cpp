@@ -1,6 +1,7 @@
 #include "common/ui/ai_service/listening_animation.h"
 #include "common/ui/ai_service/voice_input_dialog_util.h"
 #include "common/ui/ai_service/voice_volume_bar.h"
+#include "common/ui/overlay_dialog/overlay_dialog.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/theme/app_theme.h"
 #include "common/utils/theme/material_swatch.h"
@@ -16,6 +17,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -38,9 +41,18 @@ protected:
     }
     void TearDown() override {
         runTask(VoiceInputDialogUtil::hideVoiceInputDialog(&window, text));
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        settle();
         ThemeTest::TearDown();
     }
+
+    // A dialog that has left is removed on the next clock turn and deleted after it.
+    void settle() {
+        clock.advance(0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Where `widget` lies on the window.
+    QRect onWindow(const QWidget* widget) { return QRect(widget->mapTo(&window, QPoint()), widget->size()); }
 
     // The colour on screen at `point` of `widget`.
     QColor colourAt(QWidget* widget, QPoint point) {
@@ -96,9 +108,21 @@ TEST_F(VoiceInputDialogTest, WithoutExtrasOnlyTitleAnimationAndText) {
     EXPECT_EQ(panel->animation()->asset(), QStringLiteral("assets/lottiefiles/browser.ltzip"));
     EXPECT_EQ(panel->animation()->size(), QSize(60, 60));
 
-    // Desktop window wider than high: the dialog keeps max(30, 900 / 6) = 150 on each side.
+    // Desktop window wider than high: the dialog keeps max(30, 900 / 6) = 150 on each side. The
+    // panel is the content of the kit's overlay dialog, centred over the window without a barrier.
     EXPECT_EQ(panel->width(), 600);
-    EXPECT_EQ(panel->geometry().center(), window.rect().center());
+    // Centred to the pixel (an odd height rounds the half pixel).
+    const QPoint offCentre = onWindow(panel).center() - window.rect().center();
+    EXPECT_EQ(offCentre.x(), 0);
+    EXPECT_LE(std::abs(offCentre.y()), 1);
+    OverlayDialog* dialog = VoiceInputDialogUtil::currentDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(OverlayDialogManager::layers(), QList<OverlayDialog*>{dialog});
+    EXPECT_EQ(dialog->width(), 600);
+    EXPECT_TRUE(dialog->options().barrierPageClickable);
+    EXPECT_FALSE(dialog->options().autoClose);
+    clock.advance(5000);
+    EXPECT_EQ(VoiceInputDialogUtil::current(), panel) << "it stays until hidden";
     const int height = panel->height();
     text.set(QStringLiteral("午饭三十五元，和同事一起"));
     EXPECT_EQ(panel->textLabel()->text(), QStringLiteral("午饭三十五元，和同事一起"));
@@ -146,13 +170,15 @@ TEST_F(VoiceInputDialogTest, HideWithoutPanelDoesNothingAndASecondShowReplacesTh
     runTask(VoiceInputDialogUtil::showVoiceInputDialog(&window, text));
     VoiceInputPanel* second = VoiceInputDialogUtil::current();
     EXPECT_NE(second, first.data());
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    settle();
     EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(OverlayDialogManager::layers().size(), 1);
     EXPECT_EQ(window.findChildren<VoiceInputPanel*>().size(), 1);
 
     runTask(VoiceInputDialogUtil::hideVoiceInputDialog(&window, text));
     EXPECT_EQ(VoiceInputDialogUtil::current(), nullptr);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(OverlayDialogManager::layers().isEmpty());
+    settle();
     EXPECT_TRUE(window.findChildren<VoiceInputPanel*>().isEmpty());
 }
 
@@ -189,10 +215,10 @@ TEST_F(VoiceInputDialogTest, ListeningPanelInBothLanguagesAndThemes) {
                                  .filePath(QStringLiteral("voice_input_%1_%2.png")
                                                .arg(QString::fromLatin1(look.language), themeModeName(look.mode)));
         ASSERT_TRUE(image.save(file)) << file.toStdString();
-        EXPECT_EQ(image.pixelColor(panel->geometry().topLeft() + QPoint(panel->width() / 2, 2)), theme->c_bg_white())
+        EXPECT_EQ(image.pixelColor(onWindow(panel).topLeft() + QPoint(panel->width() / 2, 2)), theme->c_bg_white())
             << file.toStdString();
         // The text is painted: dark on the light card, light on the dark one.
-        const QRect textArea = panel->textLabel()->geometry().translated(panel->pos());
+        const QRect textArea = onWindow(panel->textLabel());
         int inked = 0;
         for (int y = textArea.top(); y < textArea.top() + 24; ++y) {
             for (int x = textArea.left(); x < textArea.right(); ++x) {

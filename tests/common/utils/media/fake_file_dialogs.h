@@ -11,14 +11,17 @@
 // Answers the open and save dialogs from the test's script and records what they were asked.
 class FakeFileDialogs : public FileDialogs {
 public:
-    QStringList getOpenFileNames(const QString&, const QString& filter, bool) override {
+    QCoro::Task<QStringList> getOpenFileNames(QString, QString filter, bool) override {
         openFilters.push_back(filter);
-        return pickAnswer;
+        // A copy: GCC 12 moves from a member named in co_return.
+        QStringList answer = pickAnswer;
+        co_return answer;
     }
 
-    QString getSaveFileName(const QString&, const QString& suggestedPath, const QString&) override {
+    QCoro::Task<QString> getSaveFileName(QString, QString suggestedPath, QString) override {
         saveSuggestions.push_back(suggestedPath);
-        return saveAnswer;
+        QString answer = saveAnswer;
+        co_return answer;
     }
 
     QStringList pickAnswer;

@@ -18,7 +18,7 @@ protected:
     // A file as the user would pick it through the dialog: readable from now on.
     SelectedFile pick(const QString& path) {
         dialogs->pickAnswer = QStringList{path};
-        const auto picked = FileDialogs::pickFiles(QStringLiteral("Images (*.png *.jpg)"));
+        const auto picked = runTask(FileDialogs::pickFiles(QStringLiteral("Images (*.png *.jpg)")));
         EXPECT_EQ(picked.size(), 1);
         return picked.value(0);
     }

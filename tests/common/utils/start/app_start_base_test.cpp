@@ -122,6 +122,11 @@ public:
         handled << GuardedZone::describe(error);
         return handleAll;
     }
+    // The application's catalogue texts, in the shell of the tests.
+    QString signInRequiredText() const override {
+        return LocaleMessages::isCurrentZh() ? QStringLiteral("您需要先注册登录，才能使用本服务")
+                                             : QStringLiteral("You must login first.");
+    }
 
     ~TestShell() override { delete stack.data(); }
 

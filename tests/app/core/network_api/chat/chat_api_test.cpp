@@ -1,6 +1,7 @@
 // The chat calls as the server receives them, and their answers read back.
 
 #include "app/core/network_api/chat/chat_api.h"
+#include "app/generated/l10n.h"
 #include "common/utils/locale/locale_messages.h"
 #include "tests/app/core/network_api/api_call_fixture.h"
 #include "tests/support/fake_clock.h"
@@ -10,6 +11,12 @@
 using namespace api_test;
 
 namespace {
+
+// The message set and the catalogue follow the language together, as a language switch does.
+void chatApiTestLanguage(const char* code) {
+    LocaleMessages::setup(QString::fromLatin1(code));
+    S::load(CatalogueLocale{QString::fromLatin1(code), std::nullopt, std::nullopt});
+}
 
 // The device's clock: 1 May 2024, 09:30 at UTC+1.
 QDateTime deviceNow() {
@@ -207,7 +214,7 @@ TEST(ChatApiTest, FamilyMessageRequestMapsToFourIntegers) {
 }
 
 TEST(ChatApiTest, FailedDeleteShowsASecondToast) {
-    LocaleMessages::setup(QStringLiteral("zh"));
+    chatApiTestLanguage("zh");
     ApiWorld world;
     const ChatApi api;
     world.server.failWithEnvelope("/chat/message/delete", 40099, "不行");
@@ -216,10 +223,10 @@ TEST(ChatApiTest, FailedDeleteShowsASecondToast) {
     EXPECT_EQ(response.code(), QStringLiteral("40099"));
     EXPECT_EQ(world.toasts->texts(), (std::vector<QString>{QStringLiteral("[40099]: 不行"), QStringLiteral("操作失败")}));
 
-    LocaleMessages::setup(QStringLiteral("en"));
+    chatApiTestLanguage("en");
     runTask(api.messageDelete({QStringLiteral("700001")}, world.aliceMember));
     EXPECT_EQ(world.toasts->texts().back(), QStringLiteral("Operator failed"));
-    LocaleMessages::setup(QStringLiteral("zh"));
+    chatApiTestLanguage("zh");
 }
 
 TEST(ChatApiTest, ReadReceiptAndPingFailSilently) {

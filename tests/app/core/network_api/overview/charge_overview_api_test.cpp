@@ -1,6 +1,7 @@
 // The statistics calls as the server receives them, and their answers read back.
 
 #include "app/core/network_api/overview/charge_overview_api.h"
+#include "app/generated/l10n.h"
 #include "common/utils/locale/locale_messages.h"
 #include "tests/app/core/network_api/api_call_fixture.h"
 
@@ -9,6 +10,12 @@
 using namespace api_test;
 
 namespace {
+
+// The message set and the catalogue follow the language together, as a language switch does.
+void overviewTestLanguage(const char* code) {
+    LocaleMessages::setup(QString::fromLatin1(code));
+    S::load(CatalogueLocale{QString::fromLatin1(code), std::nullopt, std::nullopt});
+}
 
 const QDateTime kMarchFirst(QDate(2024, 3, 1), QTime(0, 0));
 const QDateTime kMarchLast(QDate(2024, 3, 31), QTime(0, 0));
@@ -43,7 +50,7 @@ StatisticsFilterData filter(const ApiWorld& w) {
 }  // namespace
 
 TEST(ChargeOverviewApiTest, EveryCallSendsTheServersFormAndReadsItsAnswer) {
-    LocaleMessages::setup(QStringLiteral("zh"));
+    overviewTestLanguage("zh");
     const ChargeOverviewApi api;
     const std::vector<ApiCase> cases{
         {"getStatistics of a month sends it as custom dates",
@@ -149,7 +156,7 @@ TEST(ChargeOverviewApiTest, AdminStatsIsRefusedLocallyAndByTheServer) {
 }
 
 TEST(ChargeOverviewApiTest, FailedStatisticsShowTheNetworkErrorAfterTheClientsToast) {
-    LocaleMessages::setup(QStringLiteral("zh"));
+    overviewTestLanguage("zh");
     ApiWorld world;
     const ChargeOverviewApi api;
     world.server.failWithEnvelope("/accounting/item/stats", 40099, "不行");
@@ -157,8 +164,8 @@ TEST(ChargeOverviewApiTest, FailedStatisticsShowTheNetworkErrorAfterTheClientsTo
     EXPECT_EQ(world.toasts->texts(),
               (std::vector<QString>{QStringLiteral("[40099]: 不行"), QStringLiteral("网络异常，请点击重新加载或检查网络")}));
 
-    LocaleMessages::setup(QStringLiteral("en"));
+    overviewTestLanguage("en");
     EXPECT_FALSE(runTask(api.getStatistics(world.home, StatisticsRangeType::all)).status());
     EXPECT_EQ(world.toasts->texts().back(), QStringLiteral("Network error. Please try later."));
-    LocaleMessages::setup(QStringLiteral("zh"));
+    overviewTestLanguage("zh");
 }
