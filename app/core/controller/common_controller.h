@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/controller/exchange_rate_table.h"
+#include "app/core/data_manager/charge_icon_catalogue.h"
 #include "app/core/network_api/common/common_api.h"
 #include "app/core/network_api/common/common_response_icon_list.h"
 #include "app/core/network_api/common/common_response_weather.h"
@@ -35,10 +36,11 @@ struct UploadResultItem {
 // and the exchange-rate table (kept in the common box, so they outlive the run), the weather of new
 // charges, uploads of picked files, and the font-scale and language dialogs of the settings.
 //
-// Made once at start-up; registers itself as the application's image-address hook.
-class CommonController {
+// Made once at start-up; registers itself as the application's image-address hook. Start-up also
+// registers it as the icon catalogue the rooms resolve category icons with.
+class CommonController : public ChargeIconCatalogue {
 public:
-    static inline const QString kIconListKey = QStringLiteral("_iconlist");
+    static inline const QString kIconListKey = ChargeIconCatalogue::kIconListKey;
     static inline const QString kExchangeRatesKey = QStringLiteral("_exchangeRates");
     // Below this many stored rates a start waits for the download.
     static constexpr int kMinStoredRates = 6;
@@ -51,7 +53,7 @@ public:
     using LocaleApplier = std::function<void(const QString& config)>;
 
     explicit CommonController(LocaleApplier applyLocale = {});
-    ~CommonController();
+    ~CommonController() override;
     CommonController(const CommonController&) = delete;
     CommonController& operator=(const CommonController&) = delete;
 
@@ -66,7 +68,7 @@ public:
     QCoro::Task<std::optional<CommonResponseIconList>> loadRemoteIcons(bool forced);
     std::optional<CommonResponseIconList> iconList() const;
     // The address of the icon with that id in the stored catalogue.
-    std::optional<QString> findById(std::optional<qint64> iconId) const;
+    std::optional<QString> findById(std::optional<qint64> iconId) const override;
     int iconsCacheCount() const;
 
     // The stored table, fetched first once per run (again when forced). A failed fetch gives what

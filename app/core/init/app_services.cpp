@@ -4,6 +4,7 @@
 #include "app/core/controller/charge_category_controller.h"
 #include "app/core/controller/common_controller.h"
 #include "app/core/controller/verify_code_controller.h"
+#include "app/core/data_manager/charge_icon_catalogue.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/init/app_start.h"
 #include "app/core/init/assets_lib.h"
@@ -125,7 +126,9 @@ QCoro::Task<void> makeCommonController(AppStart&) {
         AppStart& start = AppStart::instance();
         start.setLocale(start.root(), *LocaleModel::instance(), config);
     };
-    ServiceRegistry::instance().put(std::make_shared<CommonController>(std::move(applyLocale)), true);
+    auto controller = ServiceRegistry::instance().put(std::make_shared<CommonController>(std::move(applyLocale)), true);
+    // The rooms find category icons in its catalogue.
+    ServiceRegistry::instance().put<ChargeIconCatalogue>(controller, true);
     co_return;
 }
 

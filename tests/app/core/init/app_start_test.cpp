@@ -217,6 +217,7 @@ TEST_F(AppStartTest, RegistersTheServicesInTheirOrder) {
     EXPECT_NE(ChargeCategoryController::instance(), nullptr);
     // The common controller is the application's image-address hook.
     EXPECT_NE(ServiceRegistry::instance().find<MakeImageUriHook>(), nullptr);
+    EXPECT_EQ(ServiceRegistry::instance().find<ChargeIconCatalogue>(), CommonController::instance());
     EXPECT_TRUE(StorageUtil::openNames().contains(StorageUtil::kCommonBoxName));
     ASSERT_NE(SerializerUtil::instance(), nullptr);
     EXPECT_EQ(SerializerUtil::instance()->types().front(), std::type_index(typeid(QString)));
