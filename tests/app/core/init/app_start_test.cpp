@@ -1,5 +1,7 @@
 #include "app/core/controller/charge_category_controller.h"
 #include "app/core/controller/common_controller.h"
+#include "app/core/data_manager/chat_message_data_manager.h"
+#include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/init/app_global_vars.h"
 #include "app/core/init/app_services.h"
 #include "app/core/init/app_start.h"
@@ -204,7 +206,8 @@ TEST_F(AppStartTest, RegistersTheServicesInTheirOrder) {
     EXPECT_TRUE(isInOrder(table, wiringOrder)) << table.join(", ").toStdString();
     for (const char* built : {"XHttp.init", "RouteMap", "SerializerUtil", "AssetsLib", "StorageUtil.openListAsync",
                               "AppTheme", "CommonApi", "CommonController", "ChargeCategoryApi",
-                              "ChargeCategoryController"}) {
+                              "ChargeCategoryController", "ChatRoomDataManager",
+                              "ChatMessageDataManager"}) {
         EXPECT_TRUE(table.contains(QString::fromLatin1(built))) << built;
     }
 
@@ -217,6 +220,10 @@ TEST_F(AppStartTest, RegistersTheServicesInTheirOrder) {
     // The common controller is the application's image-address hook.
     EXPECT_NE(ServiceRegistry::instance().find<MakeImageUriHook>(), nullptr);
     EXPECT_TRUE(StorageUtil::openNames().contains(StorageUtil::kCommonBoxName));
+    ASSERT_NE(ChatRoomDataManager::find(), nullptr);
+    EXPECT_EQ(ServiceRegistry::instance().find<ChatRoomDirectory>(),
+              static_cast<ChatRoomDirectory*>(ChatRoomDataManager::find()));
+    EXPECT_NE(ChatMessageDataManager::find(), nullptr);
     ASSERT_NE(SerializerUtil::instance(), nullptr);
     EXPECT_EQ(SerializerUtil::instance()->types().front(), std::type_index(typeid(QString)));
     EXPECT_EQ(AppStart::current(), start.get());
