@@ -4,6 +4,7 @@
 #include "app/core/controller/charge_category_controller.h"
 #include "app/core/controller/common_controller.h"
 #include "app/core/controller/verify_code_controller.h"
+#include "app/core/data_manager/charge_icon_catalogue.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/init/app_start.h"
@@ -80,7 +81,17 @@ QCoro::Task<void> openCommonBox(AppStart&) {
     co_await StorageUtil::openListAsync({});
 }
 
+// The room data manager reads category icons from the common controller's catalogue.
+class CommonControllerIconCatalogue : public ChargeIconCatalogue {
+public:
+    std::optional<QString> findById(std::optional<qint64> iconId) const override {
+        const CommonController* controller = CommonController::instance();
+        return controller ? controller->findById(iconId) : std::nullopt;
+    }
+};
+
 QCoro::Task<void> makeChatRoomDataManager(AppStart& start) {
+    ServiceRegistry::instance().put<ChargeIconCatalogue>(std::make_shared<CommonControllerIconCatalogue>(), true);
     auto manager = ServiceRegistry::instance().put(std::make_shared<ChatRoomDataManager>(), true);
     // The records find the user's rooms through the directory.
     ServiceRegistry::instance().put<ChatRoomDirectory>(manager, true);

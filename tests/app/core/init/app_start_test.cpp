@@ -1,5 +1,6 @@
 #include "app/core/controller/charge_category_controller.h"
 #include "app/core/controller/common_controller.h"
+#include "app/core/data_manager/charge_icon_catalogue.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/init/app_global_vars.h"
@@ -224,6 +225,7 @@ TEST_F(AppStartTest, RegistersTheServicesInTheirOrder) {
     EXPECT_EQ(ServiceRegistry::instance().find<ChatRoomDirectory>(),
               static_cast<ChatRoomDirectory*>(ChatRoomDataManager::find()));
     EXPECT_NE(ChatMessageDataManager::find(), nullptr);
+    EXPECT_NE(ServiceRegistry::instance().find<ChargeIconCatalogue>(), nullptr);
     ASSERT_NE(SerializerUtil::instance(), nullptr);
     EXPECT_EQ(SerializerUtil::instance()->types().front(), std::type_index(typeid(QString)));
     EXPECT_EQ(AppStart::current(), start.get());
