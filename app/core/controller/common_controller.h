@@ -40,7 +40,7 @@ struct UploadResultItem {
 // registers it as the icon catalogue the rooms resolve category icons with.
 class CommonController : public ChargeIconCatalogue {
 public:
-    static inline const QString kIconListKey = ChargeIconCatalogue::kIconListKey;
+    static inline const QString kIconListKey = QStringLiteral("_iconlist");
     static inline const QString kExchangeRatesKey = QStringLiteral("_exchangeRates");
     // Below this many stored rates a start waits for the download.
     static constexpr int kMinStoredRates = 6;

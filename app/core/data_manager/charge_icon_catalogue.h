@@ -5,16 +5,14 @@
 #include <optional>
 
 // The server's catalogue of category icons, as the room data manager needs it. The common
-// controller, which keeps the catalogue, may register itself under this type; without it the
-// catalogue is read from where the common controller stores it (the common box's "_iconlist").
+// controller keeps the catalogue and implements this; start-up registers it under this type (the
+// controller's area sits above this one and may not be named from here).
 class ChargeIconCatalogue {
 public:
-    static inline const QString kIconListKey = QStringLiteral("_iconlist");
-
     virtual ~ChargeIconCatalogue() = default;
     // The address of the icon `iconId`; none without a catalogue or such an icon.
     virtual std::optional<QString> findById(std::optional<qint64> iconId) const = 0;
 
-    // The registered catalogue's answer, else the stored catalogue's.
+    // The registered catalogue's answer; none without one.
     static std::optional<QString> find(std::optional<qint64> iconId);
 };

@@ -5,6 +5,7 @@
 #include "app/core/controller/common_controller.h"
 #include "app/core/controller/verify_code_controller.h"
 #include "app/core/data_manager/charge_icon_catalogue.h"
+#include "app/core/data_manager/chat_message_data_manager.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/init/app_start.h"
 #include "app/core/init/assets_lib.h"
@@ -91,6 +92,11 @@ QCoro::Task<void> makeChatRoomDataManager(AppStart& start) {
     co_return;
 }
 
+QCoro::Task<void> makeChatMessageDataManager(AppStart&) {
+    ServiceRegistry::instance().put(std::make_shared<ChatMessageDataManager>(), true);
+    co_return;
+}
+
 QCoro::Task<void> makeAppTheme(AppStart&) {
     AppTheme::install(getDefaultTheme(), SharedPreferenceUtils::getThemeMode());
     co_return;
@@ -156,7 +162,7 @@ const std::vector<ServiceEntry>& appServiceEntries() {
         {"CommonController", makeCommonController},
         // {"AppMainTabStatus", makeAppMainTabStatus},                   permanent, tab 0 (app/core/provider)
         {"ChatRoomDataManager", makeChatRoomDataManager},
-        // {"ChatMessageDataManager", makeChatMessageDataManager},       permanent, no ledgers
+        {"ChatMessageDataManager", makeChatMessageDataManager},
         {"FamilyApi", makeApi<FamilyApi>},
         // {"FamilyController", makeFamilyController},                   permanent
         // {"SSEConnectionController", makeSseConnectionController},     permanent, disconnected

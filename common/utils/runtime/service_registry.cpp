@@ -5,6 +5,10 @@
 // A service may look at the registry while it is destroyed (to leave it, say): every operation
 // releases the services it drops only after the map is consistent again.
 
+ServiceRegistry::~ServiceRegistry() {
+    reset(true);
+}
+
 ServiceRegistry& ServiceRegistry::instance() {
     static ServiceRegistry registry;
     return registry;

@@ -15,6 +15,12 @@
 // is registered; tests replace one for a scope with `ScopedService`.
 class ServiceRegistry {
 public:
+    ServiceRegistry() = default;
+    // Services still registered at exit may look at the registry while they go.
+    ~ServiceRegistry();
+    ServiceRegistry(const ServiceRegistry&) = delete;
+    ServiceRegistry& operator=(const ServiceRegistry&) = delete;
+
     static ServiceRegistry& instance();
 
     // Registers `service` under T, replacing a non-permanent earlier one. A permanent entry survives

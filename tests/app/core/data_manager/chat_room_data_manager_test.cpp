@@ -1,7 +1,6 @@
 #include "app/core/data_manager/charge_icon_catalogue.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/model/chat/chat_message_charge_item.h"
-#include "app/core/network_api/common/common_response_icon_list.h"
 #include "tests/app/core/data_manager/state_fixture.h"
 #include "tests/support/log_scope.h"
 
@@ -186,7 +185,10 @@ TEST_F(ChatRoomDataManagerTest, StatisticsAndMembersOfTheRooms) {
 class FixedIconCatalogue : public ChargeIconCatalogue {
 public:
     std::optional<QString> findById(std::optional<qint64> iconId) const override {
-        return iconId == 3 ? std::optional<QString>(QStringLiteral("https://icons/3.png")) : std::nullopt;
+        if (!iconId || (*iconId != 3 && *iconId != 5)) {
+            return std::nullopt;
+        }
+        return QStringLiteral("https://icons/%1.png").arg(*iconId);
     }
 };
 
@@ -194,10 +196,8 @@ TEST_F(ChatRoomDataManagerTest, CategoryIconsComeFromTheLedgerThenTheCatalogue) 
     init();
     manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(12)});
     manager.findChatRoom(12)->setCategories(stateCategories());
-    runTask(StorageUtil::openListAsync({}));
-    runTask(StorageUtil::commonBox()->write(
-        ChargeIconCatalogue::kIconListKey,
-        Json::parse(R"({"list":[{"kindName":"food","iconDetailVOList":[{"iconId":5,"iconUrl":"https://icons/5.png"}]}]})")));
+    EXPECT_FALSE(ChargeIconCatalogue::find(5));  // no catalogue registered
+    ScopedService<ChargeIconCatalogue> catalogue(std::make_shared<FixedIconCatalogue>());
 
     const QString bag = QStringLiteral("assets/charge_icons/money_bag.png");
     const struct {
@@ -223,10 +223,7 @@ TEST_F(ChatRoomDataManagerTest, CategoryIconsComeFromTheLedgerThenTheCatalogue) 
         EXPECT_EQ(manager.getCategoryIconUrl(c.familyId, c.iconId, c.key, c.icon), c.expected) << c.name;
     }
 
-    // A charge asks the registered directory; a registered catalogue answers before the stored one.
-    ScopedService<ChatRoomDirectory> directory(std::shared_ptr<ChatRoomDirectory>(
-        std::shared_ptr<ChatRoomDirectory>(), static_cast<ChatRoomDirectory*>(&manager)));
-    ScopedService<ChargeIconCatalogue> catalogue(std::make_shared<FixedIconCatalogue>());
+    // A charge asks the registered directory, without one it keeps only a web address.
     const auto charge = ChatMessageChargeItem([](ChatMessageChargeItemBuilder& b) {
         b.chargeUTCTime() = QDateTime(QDate(2024, 1, 1), QTime(8, 0), Qt::UTC);
         b.chargeKind() = ChargeKind::expense;
@@ -234,10 +231,16 @@ TEST_F(ChatRoomDataManagerTest, CategoryIconsComeFromTheLedgerThenTheCatalogue) 
         b.categoryKey() = QStringLiteral("expense_none");
         b.categoryIconId() = 3;
     });
+    EXPECT_EQ(ChatMessageChargeItemExtension::getChargeIconUrl(charge, 12), bag);
+    ScopedService<ChatRoomDirectory> directory(static_cast<ChatRoomDirectory*>(&manager));
     EXPECT_EQ(ChatMessageChargeItemExtension::getChargeIconUrl(charge, 12), QStringLiteral("https://icons/3.png"));
     EXPECT_EQ(ChatMessageChargeItemExtension::getChargeIconUrl(
-                  charge.rebuild([](ChatMessageChargeItemBuilder& b) { b.categoryIconId() = 5; }), 12),
-              bag);
+                  charge.rebuild([](ChatMessageChargeItemBuilder& b) {
+                      b.categoryKey() = QStringLiteral("expense_food");
+                      b.categoryIconUrl() = QStringLiteral("assets/charge_icons/food.png");
+                  }),
+                  12),
+              QStringLiteral("https://cdn/food.png"));
 }
 
 TEST_F(ChatRoomDataManagerTest, AUserSwitchClosesThePreviousUsersBoxes) {

@@ -1,5 +1,8 @@
 #include "app/core/controller/charge_category_controller.h"
 #include "app/core/controller/common_controller.h"
+#include "app/core/data_manager/charge_icon_catalogue.h"
+#include "app/core/data_manager/chat_message_data_manager.h"
+#include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/init/app_global_vars.h"
 #include "app/core/init/app_services.h"
 #include "app/core/init/app_start.h"
@@ -205,7 +208,8 @@ TEST_F(AppStartTest, RegistersTheServicesInTheirOrder) {
     EXPECT_TRUE(isInOrder(table, wiringOrder)) << table.join(", ").toStdString();
     for (const char* built : {"XHttp.init", "RouteMap", "SerializerUtil", "AssetsLib", "StorageUtil.openListAsync",
                               "AppTheme", "CommonApi", "CommonController", "ChargeCategoryApi",
-                              "ChargeCategoryController"}) {
+                              "ChargeCategoryController", "ChatRoomDataManager",
+                              "ChatMessageDataManager"}) {
         EXPECT_TRUE(table.contains(QString::fromLatin1(built))) << built;
     }
 
@@ -219,6 +223,11 @@ TEST_F(AppStartTest, RegistersTheServicesInTheirOrder) {
     EXPECT_NE(ServiceRegistry::instance().find<MakeImageUriHook>(), nullptr);
     EXPECT_EQ(ServiceRegistry::instance().find<ChargeIconCatalogue>(), CommonController::instance());
     EXPECT_TRUE(StorageUtil::openNames().contains(StorageUtil::kCommonBoxName));
+    ASSERT_NE(ChatRoomDataManager::find(), nullptr);
+    EXPECT_EQ(ServiceRegistry::instance().find<ChatRoomDirectory>(),
+              static_cast<ChatRoomDirectory*>(ChatRoomDataManager::find()));
+    EXPECT_NE(ChatMessageDataManager::find(), nullptr);
+    EXPECT_NE(ServiceRegistry::instance().find<ChargeIconCatalogue>(), nullptr);
     ASSERT_NE(SerializerUtil::instance(), nullptr);
     EXPECT_EQ(SerializerUtil::instance()->types().front(), std::type_index(typeid(QString)));
     EXPECT_EQ(AppStart::current(), start.get());

@@ -36,6 +36,24 @@ TEST(ServiceRegistry, LaterServicesFindEarlierOnesAndPermanentEntriesStay) {
     EXPECT_FALSE(registry.isRegistered<ApiA>());
 }
 
+// A service that looks itself up when it goes, as a controller that leaves the registry does.
+struct LeavingService {
+    ~LeavingService() { *foundWhileLeaving = registry->find<LeavingService>() != nullptr; }
+    ServiceRegistry* registry = nullptr;
+    std::shared_ptr<bool> foundWhileLeaving;
+};
+
+TEST(ServiceRegistry, ServicesStillRegisteredAtTheEndMayLookAtIt) {
+    auto found = std::make_shared<bool>(true);
+    {
+        ServiceRegistry registry;
+        registry.put(std::make_shared<ApiA>(), true);
+        registry.put(std::make_shared<LeavingService>(LeavingService{&registry, found}), true);
+        registry.put(std::make_shared<ControllerB>(nullptr), true);
+    }
+    EXPECT_FALSE(*found);
+}
+
 TEST(Rx, NotifiesOnlyOnRealChangesAndStopsWithTheView) {
     Rx<int> a(1);
     Rx<QString> b;

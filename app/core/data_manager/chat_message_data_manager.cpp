@@ -1,0 +1,173 @@
+#include "app/core/data_manager/chat_message_data_manager.h"
+
+#include "app/core/data_manager/chat_room.h"
+#include "common/utils/event/event_bus.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+
+#include <QStringList>
+
+ChatMessageDataManager::ChatMessageDataManager() = default;
+ChatMessageDataManager::~ChatMessageDataManager() = default;
+
+ChatMessageDataManager* ChatMessageDataManager::find() {
+    return ServiceRegistry::instance().find<ChatMessageDataManager>();
+}
+
+std::vector<qint64> ChatMessageDataManager::familyIds() const {
+    std::vector<qint64> ids;
+    ids.reserve(_lists.size());
+    for (const auto& entry : _lists) {
+        ids.push_back(entry.first);
+    }
+    return ids;
+}
+
+QCoro::Task<void> ChatMessageDataManager::init(qint64 userId) {
+    if (_userId && *_userId != userId) {
+        co_await _life.guard(doLogout());
+    }
+    _userId = userId;
+}
+
+QCoro::Task<void> ChatMessageDataManager::doLogout() {
+    // Lists made while this runs are not walked, but they are dropped with the rest.
+    const auto lists = _lists;
+    for (const auto& entry : lists) {
+        const std::shared_ptr<ChatMessageList> list = entry.second;
+        co_await _life.guard(list->closeDb());
+    }
+    _lists.clear();
+    _userId.reset();
+}
+
+std::shared_ptr<ChatMessageList> ChatMessageDataManager::getMessageList(qint64 familyId) {
+    for (const auto& entry : _lists) {
+        if (entry.first == familyId) {
+            return entry.second;
+        }
+    }
+    if (!_userId) {
+        Log::w(QStringLiteral("ChatMessageDataManager: list of ledger %1 made before sign-in").arg(familyId));
+    }
+    auto list = std::make_shared<ChatMessageList>(_userId.value_or(0), familyId);
+    _lists.emplace_back(familyId, list);
+    return list;
+}
+
+int ChatMessageDataManager::getMessageCount(qint64 familyId) {
+    return int(getMessageList(familyId)->length());
+}
+
+std::optional<qint64> ChatMessageDataManager::getMaxMsgId(qint64 familyId) {
+    return getMessageListMaxMsgId(getMessageList(familyId)->items());
+}
+
+std::optional<qint64> ChatMessageDataManager::getMinMsgId(qint64 familyId) {
+    return getMessageListMinMsgId(getMessageList(familyId)->items());
+}
+
+QCoro::Task<bool> ChatMessageDataManager::loadRoomCached(qint64 familyId) {
+    const auto list = getMessageList(familyId);
+    co_return co_await _life.guard(list->loadCache());
+}
+
+QCoro::Task<void> ChatMessageDataManager::saveCache() {
+    const auto lists = _lists;
+    for (const auto& entry : lists) {
+        const std::shared_ptr<ChatMessageList> list = entry.second;
+        co_await _life.guard(list->saveCache());
+    }
+}
+
+void ChatMessageDataManager::leaveRoom(qint64 familyId) {
+    startGuarded(getMessageList(familyId)->saveCache(), QStringLiteral("ChatMessageDataManager.leaveRoom"));
+}
+
+std::shared_ptr<ChatMessageList> ChatMessageDataManager::enterRoom(const ChatRoom& room) {
+    auto list = getMessageList(room.familyId());
+    _markUnreadMessage(room, *list);
+    return list;
+}
+
+void ChatMessageDataManager::_markUnreadMessage(const ChatRoom& room, ChatMessageList& list) const {
+    if (list.isEmpty()) {
+        return;
+    }
+    for (qsizetype i = list.length() - 1; i >= 0; --i) {
+        if (list[i].messageType() == ChatMessageType::statusUnread) {
+            list.removeAt(i);
+        }
+    }
+    const ChatRoomCounter counter = room.counter();
+    const qint64 readMsgId = counter.readMsgId().value_or(0);
+    if (readMsgId >= counter.maxMsgId().value_or(0) || list.isEmpty()) {
+        return;
+    }
+    // The list runs from the oldest: the marker goes right after the last read message, or in
+    // front of everything when that message is not loaded.
+    const qsizetype read = list.indexOfMsgId(readMsgId);
+    if (read < 0) {
+        list.insert(0, ChatMessageItemExtension::unread(list.first().clientUTCDate()));
+    } else {
+        list.insert(read + 1, ChatMessageItemExtension::unread(list[read].clientUTCDate()));
+    }
+}
+
+OperationEnum ChatMessageDataManager::updateMessage(qint64 familyId, const std::vector<ChatMessageItem>& messages) {
+    eventBus().fireMessage<ChatMessages>(XEvent::messagesUpdate, messages);
+    const auto list = getMessageList(familyId);
+    const OperationEnum result = list->updateMulti(messages);
+    for (const ChatMessageItem& message : messages) {
+        const auto type = message.messageType();
+        if (type == ChatMessageType::statusMessageDelete || type == ChatMessageType::statusRecalled) {
+            const auto& deleted = message.deleteMessage();
+            if (deleted && deleted->guid()) {
+                if (const qsizetype at = list->indexOfGuid(*deleted->guid()); at >= 0) {
+                    list->removeAt(at);
+                }
+            }
+        } else if (type == ChatMessageType::statusMessageUpdate) {
+            const auto& update = message.updateMessage();
+            if (update && update->guid()) {
+                list->updateAccountingItem(update->guid(), message.serverUTCDate().value_or(QDateTime()),
+                                           ChatMessageItemExtension::updateChargeItem(message));
+            }
+        }
+    }
+    return result;
+}
+
+int ChatMessageDataManager::deleteMessages(qint64 familyId, const std::vector<ChatMessageItem>& messages) {
+    QStringList guids;
+    for (const ChatMessageItem& message : messages) {
+        guids << message.guid();
+    }
+    eventBus().fireMessage<QStringList>(XEvent::messagesDelete, guids);
+    return getMessageList(familyId)->deleteMessages(messages);
+}
+
+bool ChatMessageDataManager::deleteMessageByMsgId(qint64 familyId, qint64 msgId) {
+    return getMessageList(familyId)->deleteMessageByMsgId(msgId);
+}
+
+int ChatMessageDataManager::recallMessage(qint64 familyId, const ChatMessageItem& recalled,
+                                          const ChatMessageItem& notice) {
+    return getMessageList(familyId)->recallMessage(recalled, notice);
+}
+
+bool ChatMessageDataManager::containsMessageGuid(qint64 familyId, const std::optional<QString>& guid) {
+    if (!guid || guid->isEmpty()) {
+        return false;
+    }
+    return getMessageList(familyId)->indexOfGuid(*guid) >= 0;
+}
+
+int ChatMessageDataManager::processTimeoutSendingMessages(qint64 familyId) {
+    return getMessageList(familyId)->processTimeoutSendingMessages();
+}
+
+std::optional<ChatMessageItem> ChatMessageDataManager::getFirstFailedMessage(qint64 familyId) {
+    return getMessageList(familyId)->getFirstFailedMessage();
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "app/core/model/chat/chat_message_item.h"
+#include "app/core/model/chat/chat_message_list.h"
+#include "common/utils/operation/operation_enum.h"
+#include "common/utils/runtime/lifetime.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class ChatRoom;
+
+// The message lists of the signed-in user's ledger rooms, by ledger id, each bound to its own cache
+// box ("room-messages-<user>-<ledger>"). A list is made empty on first use of its ledger id and
+// lives until sign-out; an open room's controller holds the same list. Every change of a room's
+// messages passes through here, and the statistics screens hear of it on the event bus:
+// messagesUpdate with the merged messages (ChatMessages), messagesDelete with the deleted guids
+// (QStringList).
+class ChatMessageDataManager {
+public:
+    ChatMessageDataManager();
+    ~ChatMessageDataManager();
+    ChatMessageDataManager(const ChatMessageDataManager&) = delete;
+    ChatMessageDataManager& operator=(const ChatMessageDataManager&) = delete;
+
+    // The registered manager; nullptr before start-up made it.
+    static ChatMessageDataManager* find();
+
+    std::optional<qint64> userId() const { return _userId; }
+    // The ledger ids that have a list, in the order the lists were made.
+    std::vector<qint64> familyIds() const;
+
+    // Binds the manager to the user; another user's lists are saved, closed and dropped first.
+    QCoro::Task<void> init(qint64 userId);
+    // Saves, closes and drops every list; no user afterwards.
+    QCoro::Task<void> doLogout();
+
+    // The room's list, made empty when the ledger has none yet.
+    std::shared_ptr<ChatMessageList> getMessageList(qint64 familyId);
+    int getMessageCount(qint64 familyId);
+    std::optional<qint64> getMaxMsgId(qint64 familyId);
+    std::optional<qint64> getMinMsgId(qint64 familyId);
+    // Reads the room's cached messages once; true when some were read.
+    QCoro::Task<bool> loadRoomCached(qint64 familyId);
+    // Writes every list's cache, one after the other.
+    QCoro::Task<void> saveCache();
+    // Starts writing the room's cache.
+    void leaveRoom(qint64 familyId);
+    // The room's list with the unread marker placed after the last read message.
+    std::shared_ptr<ChatMessageList> enterRoom(const ChatRoom& room);
+
+    // Tells the listeners, merges the batch, then applies its deletions, recalls and charge updates
+    // by guid. The merge's result.
+    OperationEnum updateMessage(qint64 familyId, const std::vector<ChatMessageItem>& messages);
+    // Tells the listeners the guids, then removes those messages; how many were removed.
+    int deleteMessages(qint64 familyId, const std::vector<ChatMessageItem>& messages);
+    bool deleteMessageByMsgId(qint64 familyId, qint64 msgId);
+    int recallMessage(qint64 familyId, const ChatMessageItem& recalled, const ChatMessageItem& notice);
+    // False for a missing or empty guid.
+    bool containsMessageGuid(qint64 familyId, const std::optional<QString>& guid);
+    int processTimeoutSendingMessages(qint64 familyId);
+    std::optional<ChatMessageItem> getFirstFailedMessage(qint64 familyId);
+
+private:
+    void _markUnreadMessage(const ChatRoom& room, ChatMessageList& list) const;
+
+    std::optional<qint64> _userId;
+    std::vector<std::pair<qint64, std::shared_ptr<ChatMessageList>>> _lists;
+    Lifetime _life;
+};

@@ -1,0 +1,206 @@
+#include "app/core/data_manager/chat_message_data_manager.h"
+#include "tests/app/core/data_manager/state_fixture.h"
+
+#include <QStringList>
+
+namespace {
+
+using MessageExt = ChatMessageItemExtension;
+
+const QDateTime kMessageBase = QDateTime(QDate(2024, 1, 15), QTime(8, 0), Qt::UTC);
+
+// Another member's message numbered `msgId`, sent `msgId` minutes after the base time.
+ChatMessageItem numbered(qint64 msgId, ChatMessageType type = ChatMessageType::text) {
+    const QDateTime time = kMessageBase.addSecs(60 * msgId);
+    return MessageExt::create(12, QStringLiteral("g-%1").arg(msgId),
+                              {.clientUTCDate = time, .messageType = type, .msgId = msgId, .serverUTCDate = time});
+}
+
+ChatMessages numberedRange(qint64 from, qint64 to) {
+    ChatMessages messages;
+    for (qint64 id = from; id <= to; ++id) {
+        messages.push_back(numbered(id));
+    }
+    return messages;
+}
+
+// What the list shows: the msgId of each message, "U" for the unread marker.
+QStringList shown(const ChatMessageList& list) {
+    QStringList out;
+    for (const ChatMessageItem& message : list) {
+        out << (message.messageType() == ChatMessageType::statusUnread ? QStringLiteral("U")
+                                                                         : QString::number(message.msgId().value_or(0)));
+    }
+    return out;
+}
+
+QStringList ids(std::initializer_list<const char*> items) {
+    QStringList out;
+    for (const char* item : items) {
+        out << QString::fromLatin1(item);
+    }
+    return out;
+}
+
+ChatMessageItem recallOf(const QString& guid, qint64 msgId) {
+    auto status = numbered(msgId, ChatMessageType::statusRecalled);
+    return status.rebuild([&](ChatMessageItemBuilder& b) {
+        b.deleteMessage() = ChatResponseLoadStatusDelete([&](ChatResponseLoadStatusDeleteBuilder& d) { d.guid() = guid; });
+    });
+}
+
+// A charge message and the status message that changes its amount to `money` (none: no charge).
+ChatMessageItem chargeUpdateOf(const QString& guid, qint64 msgId, std::optional<double> money) {
+    Json update = {{"guid", guid.toStdString()}, {"msgId", 1}};
+    if (money) {
+        update["loadData"] = {{"accountingItem",
+                               {{"type", 2}, {"money", *money}, {"itemDate", "2024/01/15 16:00:00"},
+                                {"imageKeyList", Json::array()}}}};
+    }
+    auto status = numbered(msgId, ChatMessageType::statusMessageUpdate);
+    return status.rebuild([&](ChatMessageItemBuilder& b) { b.updateMessage() = ChatResponseSend::fromMap(update); });
+}
+
+class ChatMessageDataManagerTest : public StateTest {
+protected:
+    void SetUp() override {
+        StateTest::SetUp();
+        runTask(manager.init(1001));
+        room = this->StateTest::room(12);
+    }
+    void TearDown() override {
+        runTask(manager.doLogout());
+        StateTest::TearDown();
+    }
+
+    ChatMessageDataManager manager;
+    std::shared_ptr<ChatRoom> room;
+};
+
+TEST_F(ChatMessageDataManagerTest, UnreadMarkerSitsAfterTheLastReadMessage) {
+    const struct {
+        const char* name;
+        ChatMessages loaded;
+        qint64 readMsgId;
+        qint64 maxMsgId;
+        QStringList expected;
+    } cases[] = {
+        {"empty list", {}, 3, 9, {}},
+        {"everything read", numberedRange(3, 6), 6, 6, ids({"3", "4", "5", "6"})},
+        {"after the last read", numberedRange(3, 8), 5, 8, ids({"3", "4", "5", "U", "6", "7", "8"})},
+        {"last read not loaded", numberedRange(6, 8), 4, 8, ids({"U", "6", "7", "8"})},
+        {"nothing read yet", numberedRange(1, 2), 0, 2, ids({"U", "1", "2"})},
+    };
+    for (const auto& c : cases) {
+        ChatMessageDataManager fresh;
+        runTask(fresh.init(1001));
+        fresh.getMessageList(12)->updateMulti(c.loaded, false);
+        room->setCounter(ChatRoomCounter([&](ChatRoomCounterBuilder& b) {
+            b.readMsgId() = c.readMsgId;
+            b.maxMsgId() = c.maxMsgId;
+        }));
+        const auto list = fresh.enterRoom(*room);
+        EXPECT_EQ(shown(*list), c.expected) << c.name;
+    }
+
+    // The marker takes the time of the message it follows; entering again leaves one marker, and
+    // once everything is read it goes.
+    manager.getMessageList(12)->updateMulti(numberedRange(3, 8), false);
+    room->setCounter(ChatRoomCounter([](ChatRoomCounterBuilder& b) {
+        b.readMsgId() = 5;
+        b.maxMsgId() = 8;
+    }));
+    auto list = manager.enterRoom(*room);
+    EXPECT_EQ(list->at(3).clientUTCDate(), list->at(2).clientUTCDate());
+    list = manager.enterRoom(*room);
+    EXPECT_EQ(shown(*list), ids({"3", "4", "5", "U", "6", "7", "8"}));
+    EXPECT_EQ(list, manager.getMessageList(12));  // the same list every time
+    room->counterReadAll(8);
+    EXPECT_EQ(shown(*manager.enterRoom(*room)), ids({"3", "4", "5", "6", "7", "8"}));
+}
+
+TEST_F(ChatMessageDataManagerTest, UpdatesAreAnnouncedThenMergedAndApplied) {
+    std::vector<ChatMessages> announced;
+    auto subscription = eventBus().onMessage<ChatMessages>(
+        XEvent::messagesUpdate, nullptr, [&](const EventMessage<ChatMessages>& m) { announced.push_back(m.data); });
+
+    const auto charge = numbered(3, ChatMessageType::charge).rebuild([](ChatMessageItemBuilder& b) {
+        b.chargeItem() = ChatMessageChargeItem([](ChatMessageChargeItemBuilder& c) {
+            c.chargeUTCTime() = kMessageBase;
+            c.chargeKind() = ChargeKind::expense;
+            c.chargeMoney() = Money(5);
+        });
+    });
+    EXPECT_EQ(manager.updateMessage(12, {numbered(1), numbered(2), charge}), OperationEnum::insert);
+    EXPECT_EQ(manager.updateMessage(12, {numbered(2)}), OperationEnum::edit);  // nothing new, still announced
+
+    // A recall brings its notice and removes the recalled message; an absent guid changes nothing.
+    EXPECT_EQ(manager.updateMessage(12, {recallOf(QStringLiteral("g-1"), 4), recallOf(QStringLiteral("gone"), 5)}),
+              OperationEnum::add);
+    EXPECT_EQ(shown(*manager.getMessageList(12)), ids({"2", "3", "4", "5"}));
+    EXPECT_FALSE(manager.containsMessageGuid(12, QStringLiteral("g-1")));
+
+    // A charge update replaces the charge of the message it names; one without an item leaves it.
+    manager.updateMessage(12, {chargeUpdateOf(QStringLiteral("g-3"), 6, std::nullopt)});
+    const auto list = manager.getMessageList(12);
+    EXPECT_EQ(list->at(list->indexOfGuid(QStringLiteral("g-3"))).chargeItem()->chargeMoney(), Money(5));
+    manager.updateMessage(12, {chargeUpdateOf(QStringLiteral("g-3"), 7, 12.5)});
+    EXPECT_EQ(list->at(list->indexOfGuid(QStringLiteral("g-3"))).chargeItem()->chargeMoney(),
+              Money::parse(std::string_view("12.5")).value());
+
+    deliverEvents();
+    subscription.cancel();
+    ASSERT_EQ(announced.size(), 5u);
+    EXPECT_EQ(announced[0].size(), 3u);
+    EXPECT_EQ(announced[1], ChatMessages{numbered(2)});
+    EXPECT_EQ(announced[2].front().messageType(), ChatMessageType::statusRecalled);
+}
+
+TEST_F(ChatMessageDataManagerTest, DeletionsAnnounceTheGuidsInOrder) {
+    std::vector<QStringList> announced;
+    auto subscription = eventBus().onMessage<QStringList>(
+        XEvent::messagesDelete, nullptr, [&](const EventMessage<QStringList>& m) { announced.push_back(m.data); });
+    manager.updateMessage(12, numberedRange(1, 5));
+    EXPECT_EQ(manager.deleteMessages(12, {numbered(4), numbered(9), numbered(2)}), 2);
+    EXPECT_EQ(shown(*manager.getMessageList(12)), ids({"1", "3", "5"}));
+    EXPECT_TRUE(manager.deleteMessageByMsgId(12, 5));
+    EXPECT_FALSE(manager.deleteMessageByMsgId(12, 5));
+    deliverEvents();
+    subscription.cancel();
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced[0], ids({"g-4", "g-9", "g-2"}));
+
+    // An empty guid is never "contained", even when a message has one.
+    manager.getMessageList(12)->append(MessageExt::create(12, QString()));
+    EXPECT_FALSE(manager.containsMessageGuid(12, QString()));
+    EXPECT_FALSE(manager.containsMessageGuid(12, std::nullopt));
+    EXPECT_TRUE(manager.containsMessageGuid(12, QStringLiteral("g-3")));
+    EXPECT_EQ(manager.getMessageCount(12), 3);
+    EXPECT_EQ(manager.getMaxMsgId(12), 3);
+    EXPECT_EQ(manager.getMinMsgId(12), 1);
+    EXPECT_FALSE(manager.getMaxMsgId(40));  // made empty on first use
+}
+
+TEST_F(ChatMessageDataManagerTest, ListsBelongToOneUser) {
+    manager.updateMessage(12, numberedRange(1, 3));
+    manager.getMessageList(15);
+    runTask(manager.init(1001));  // the same user: the lists stay
+    EXPECT_EQ(manager.familyIds(), (std::vector<qint64>{12, 15}));
+    EXPECT_EQ(manager.getMessageCount(12), 3);
+    runTask(manager.saveCache());
+    EXPECT_TRUE(StorageUtil::openNames().contains(QStringLiteral("room-messages-1001-12")));
+
+    runTask(manager.init(1002));  // another: saved, closed and dropped first
+    EXPECT_TRUE(manager.familyIds().empty());
+    EXPECT_FALSE(StorageUtil::openNames().contains(QStringLiteral("room-messages-1001-12")));
+    EXPECT_EQ(manager.userId(), 1002);
+    EXPECT_EQ(manager.getMessageList(12)->userId(), 1002);
+    EXPECT_EQ(manager.getMessageCount(12), 0);
+
+    runTask(manager.init(1001));
+    EXPECT_TRUE(runTask(manager.loadRoomCached(12)));  // the first user's cache was written
+    EXPECT_EQ(manager.getMessageCount(12), 3);
+    EXPECT_FALSE(runTask(manager.loadRoomCached(12)));  // once per list
+}
+
+}  // namespace
