@@ -17,6 +17,13 @@ class ServiceRegistry {
 public:
     static ServiceRegistry& instance();
 
+    ServiceRegistry() = default;
+    // At exit the services still registered are dropped like `reset` drops them: a service that looks
+    // at the registry while it is destroyed finds it empty, not half destroyed.
+    ~ServiceRegistry() { reset(true); }
+    ServiceRegistry(const ServiceRegistry&) = delete;
+    ServiceRegistry& operator=(const ServiceRegistry&) = delete;
+
     // Registers `service` under T, replacing a non-permanent earlier one. A permanent entry survives
     // `remove` and `reset` unless forced.
     template <typename T>

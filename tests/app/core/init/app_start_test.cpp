@@ -477,12 +477,13 @@ TEST_F(AppStartTest, AThemeSwitchRestylesOpenPagesAndKeepsTheStack) {
 
 TEST_F(AppStartTest, TheLastLedgerReopensOnPhonesOnly) {
     startApp();
-    // After start-up, which fills these slots with the real controllers.
+    clock.advance(500);
+    // After start-up, which fills these slots with the real controllers (the first page asks the user
+    // controller).
     auto& controllers = start->controllers();
     controllers.isUserSignedIn = [] { return true; };
     qint64 active = 7;
     controllers.activeFamilyId = [&active] { return active; };
-    clock.advance(500);
     // A desktop shows it beside the list.
     EXPECT_FALSE(start->tryGotoLastRoom());
     EXPECT_EQ(route(), QStringLiteral("/login"));
