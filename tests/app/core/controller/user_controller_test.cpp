@@ -96,15 +96,7 @@ protected:
         const auto entry = SharedPreferenceUtils::store()->entry(SharedPreferenceUtils::kKeyUserProfileJson);
         return entry ? Json::parse(entry->value.toString().toStdString()) : Json();
     }
-    std::vector<RecordedRequest> requestsTo(const std::string& path) {
-        std::vector<RecordedRequest> out;
-        for (auto& r : world.apiRequests()) {
-            if (r.path == "/api" + path) {
-                out.push_back(std::move(r));
-            }
-        }
-        return out;
-    }
+    std::vector<RecordedRequest> requestsTo(const std::string& path) { return world.requestsTo(path); }
     bool signInByPhone() {
         return runTask(controller->loginByPhone(q(kAlicePhone), q(kSmsCode)));
     }

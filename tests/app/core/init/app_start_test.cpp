@@ -13,6 +13,7 @@
 #include "app/page/placeholder/placeholder_page.h"
 #include "app/page/splash/splash_page.h"
 #include "app/router/route_map.h"
+#include "app/utils/privacy/privacy_utils.h"
 #include "common/utils/http/serializer_util.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_model/locale_model.h"
@@ -132,9 +133,12 @@ protected:
     void SetUp() override {
         window.resize(1000, 700);
         window.show();
+        // Consent given in this run: the sign-in page opens no dialog over the stack.
+        PrivacyUtils::isAgreePrivacy().set(true);
     }
 
     void TearDown() override {
+        PrivacyUtils::isAgreePrivacy().set(false);
         start.reset();
         routes.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
