@@ -311,9 +311,12 @@ void LoginPage::mousePressEvent(QMouseEvent* event) {
 void LoginPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     _layoutColumn();
-    const int height = width() * kLoginBackgroundHeight / kLoginBackgroundWidth;
-    _background = width() > 0 ? AssetsLib::picture(kLoginBackground, QSize(width(), height), devicePixelRatioF())
-                              : QPixmap();
+    // As wide as the page, but in a wide window no taller than a third of it: the form stays clear.
+    QSize size(width(), width() * kLoginBackgroundHeight / kLoginBackgroundWidth);
+    if (width() > height() && size.height() > height() / 3) {
+        size = QSize(height() / 3 * kLoginBackgroundWidth / kLoginBackgroundHeight, height() / 3);
+    }
+    _background = size.isEmpty() ? QPixmap() : AssetsLib::picture(kLoginBackground, size, devicePixelRatioF());
 }
 
 void LoginPage::_layoutColumn() {
