@@ -4,6 +4,7 @@
 #include "app/generated/l10n.h"
 #include "app/page/placeholder/placeholder_page.h"
 #include "app/page/splash/splash_page.h"
+#include "app/page/user/login_page.h"
 #include "common/utils/config/app_env.h"
 #include "common/utils/router/page_route.h"
 #include "common/utils/router/page_stack.h"
@@ -65,7 +66,7 @@ const QList<Row>& rows() {
         {QStringLiteral("/home"), placeholder(catalogue(&S::routeHome))},  // 1
         {QStringLiteral("/web"), placeholder(catalogue(&S::routeWeb), {textArgument("url"), textArgument("title")})},  // 2
         {QStringLiteral("/user/forget_password"), placeholder(catalogue(&S::routeForgetPassword), {textArgument("phoneNumber")})},  // 3
-        {QStringLiteral("/login"), placeholder(catalogue(&S::routeLogin))},  // 4
+        {QStringLiteral("/login"), screen<LoginPage>()},  // 4
         {QStringLiteral("/user/profile_editor"), placeholder(catalogue(&S::routeProfileEditor))},  // 5
         {QStringLiteral("/accountNumberSettings"), placeholder(catalogue(&S::routeAccountSettings))},  // 6
         {QStringLiteral("/user/change_password"), placeholder(catalogue(&S::routeChangePassword))},  // 7

@@ -3,6 +3,7 @@
 #include "app/core/constants/network_constants.h"
 #include "app/core/controller/charge_category_controller.h"
 #include "app/core/controller/common_controller.h"
+#include "app/core/controller/user_controller.h"
 #include "app/core/controller/verify_code_controller.h"
 #include "app/core/data_manager/charge_icon_catalogue.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
@@ -81,6 +82,21 @@ QCoro::Task<void> openCommonBox(AppStart&) {
     co_await StorageUtil::openListAsync({});
 }
 
+QCoro::Task<void> makeUserController(AppStart& start) {
+    // Restores the stored profile, which registers itself as the profile the HTTP client signs with.
+    auto user = ServiceRegistry::instance().put(std::make_shared<UserController>(), true);
+    start.controllers().userLogout = [user] { return user->logout(); };
+    start.controllers().isUserSignedIn = [user] { return user->isLogined(); };
+    co_return;
+}
+
+QCoro::Task<void> registerUserController(AppStart&) {
+    if (auto* user = ServiceRegistry::instance().find<UserController>()) {
+        user->onInit();
+    }
+    co_return;
+}
+
 QCoro::Task<void> makeChatRoomDataManager(AppStart& start) {
     auto manager = ServiceRegistry::instance().put(std::make_shared<ChatRoomDataManager>(), true);
     // The records find the user's rooms through the directory.
@@ -154,9 +170,9 @@ const std::vector<ServiceEntry>& appServiceEntries() {
         {"AssetsLib", makeAssetsLib},
         {"SocialShareUtil.init", initSocialShare},
         {"StorageUtil.openListAsync", openCommonBox},
-        // {"UserController", makeUserController},                       makes the profile; the HTTP client's current profile
+        {"UserController", makeUserController},
         {"UserApi", makeApi<UserApi>},
-        // {"UserController.register", registerUserController},          permanent; its start hook runs
+        {"UserController.register", registerUserController},
         {"AppTheme", makeAppTheme},
         {"CommonApi", makeApi<CommonApi>},
         {"CommonController", makeCommonController},

@@ -36,6 +36,9 @@ AppStart::~AppStart() {
     if (ServiceRegistry::instance().find<AppStart>() == this) {
         ServiceRegistry::instance().remove<AppStart>(true);
     }
+    if (ServiceRegistry::instance().find<AppStartBase>() == this) {
+        ServiceRegistry::instance().remove<AppStartBase>(true);
+    }
 }
 
 AppStart& AppStart::instance() {
@@ -53,6 +56,8 @@ QCoro::Task<void> AppStart::onAppStart() {
     // The settings object first: it puts the application's title and texts into the message sets.
     AppGlobalVars::instance();
     ServiceRegistry::instance().put<AppStart>(unowned(this), true);
+    // The controllers below the shell sign out and go home through the skeleton's type.
+    ServiceRegistry::instance().put<AppStartBase>(unowned<AppStartBase>(this), true);
     // A new language reloads the catalogue before the views hear of it.
     ServiceRegistry::instance().put(std::make_shared<LocaleModel::ChangedLoader>(
                                         LocaleModel::ChangedLoader{&AppStart::loadCatalogue}),
@@ -116,7 +121,11 @@ QCoro::Task<bool> AppStart::loadingUserData() {
 }
 
 void AppStart::gotoFirstPage() {
-    if (SharedPreferenceUtils::isLogined()) {
+    // The user controller's answer when it exists: a stored profile it could not read is signed out,
+    // whatever its stored flag says.
+    const bool signedIn =
+        _controllers.isUserSignedIn ? _controllers.isUserSignedIn() : SharedPreferenceUtils::isLogined();
+    if (signedIn) {
         startGuarded(gotoHomePage(), QStringLiteral("gotoHomePage"));
     } else {
         gotoLoginPage();
@@ -145,15 +154,23 @@ bool AppStart::handleExceptions(std::exception_ptr error) {
 // ---- signing out
 
 QCoro::Task<bool> AppStart::doUserLogout() {
-    if (_controllers.userLogout) {
-        co_await _life.guard(_controllers.userLogout());
+    // Expired sessions are reported by every call that fails meanwhile: one sign-out serves them all.
+    if (_signingOut) {
+        co_return true;
     }
+    _signingOut = true;
+    if (_controllers.userLogout) {
+        auto userLogout = _controllers.userLogout();
+        co_await _life.guard(std::move(userLogout));
+    }
+    // The user first, then the ledgers and the chats, in this order.
     if (_controllers.familyLogout) {
         _controllers.familyLogout();
     }
     if (_controllers.chatLogout) {
         _controllers.chatLogout();
     }
+    _signingOut = false;
     // The boxes, the scaffold key and "/login" follow on their own.
     startGuarded(AppStartBase::doUserLogout(), QStringLiteral("doUserLogout"));
     co_return true;

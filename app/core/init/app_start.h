@@ -86,5 +86,6 @@ public:
 private:
     Controllers _controllers;
     QPointer<MyApp> _root;
+    bool _signingOut = false;
     Lifetime _life;
 };

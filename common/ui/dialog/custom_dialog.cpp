@@ -8,9 +8,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace {
-
-QWidget* button(const QString& text, TextStyleName style, std::function<void()> onTap) {
+QWidget* CustomDialog::button(const QString& text, TextStyleName style, std::function<void()> onTap) {
     auto* label = new QLabel(text);
     label->setAlignment(Qt::AlignCenter);
     WidgetStyle::setTextStyle(label, style);
@@ -20,17 +18,15 @@ QWidget* button(const QString& text, TextStyleName style, std::function<void()> 
     return area;
 }
 
-QWidget* line(bool vertical) {
-    auto* divider = new KitPanel(PaletteColor::c_grayDE);
+QWidget* CustomDialog::divider(bool vertical) {
+    auto* line = new KitPanel(PaletteColor::c_grayDE);
     if (vertical) {
-        divider->setFixedWidth(1);
+        line->setFixedWidth(1);
     } else {
-        divider->setFixedHeight(1);
+        line->setFixedHeight(1);
     }
-    return divider;
+    return line;
 }
-
-}  // namespace
 
 CustomDialog::CustomDialog(const CustomDialogOptions& options, const DialogCloser& closer, QWidget* parent)
     : QWidget(parent) {
@@ -50,7 +46,7 @@ CustomDialog::CustomDialog(const CustomDialogOptions& options, const DialogClose
     _main->setFixedHeight(kTextAreaHeight);
     WidgetStyle::setTextStyle(_main, options.mainTextStyle.value_or(TextStyleName::f_14_black80));
     column->addWidget(_main);
-    column->addWidget(line(false));
+    column->addWidget(divider(false));
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(0);
@@ -72,7 +68,7 @@ CustomDialog::CustomDialog(const CustomDialogOptions& options, const DialogClose
                         }
                     });
     buttons->addWidget(_left, 1);
-    buttons->addWidget(line(true));
+    buttons->addWidget(divider(true));
     buttons->addWidget(_right, 1);
     column->addLayout(buttons);
 }

@@ -2,7 +2,10 @@
 
 #include "common/ui/dialog/dialog_presenter.h"
 
+#include <QString>
 #include <QWidget>
+
+#include <functional>
 
 class QLabel;
 
@@ -22,6 +25,11 @@ public:
     QWidget* leftButton() const { return _left; }
     QWidget* rightButton() const { return _right; }
     QSize sizeHint() const override { return {320, kTextAreaHeight + 1 + kButtonHeight}; }
+
+    // The parts of its look other message dialogs share: a button of the bottom row (its label
+    // centred in `style`, kButtonHeight high) and a one-pixel divider.
+    static QWidget* button(const QString& text, TextStyleName style, std::function<void()> onTap);
+    static QWidget* divider(bool vertical);
 
 private:
     QLabel* _main;

@@ -220,7 +220,10 @@ QVariantMap SharedPreferenceUtils::getUserProfileJson() {
 }
 
 QCoro::Task<void> SharedPreferenceUtils::saveUserProfileJson(QVariantMap map) {
-    Json profile = looseValueToJson(map);
+    return saveOrderedUserProfileJson(looseValueToJson(map));
+}
+
+QCoro::Task<void> SharedPreferenceUtils::saveOrderedUserProfileJson(nlohmann::ordered_json profile) {
     auto& s = slot();
     requireStore();
     auto credentials = s.credentials;

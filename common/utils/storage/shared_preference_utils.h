@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
 #include <memory>
@@ -50,6 +51,8 @@ public:
 
     static QVariantMap getUserProfileJson();
     static QCoro::Task<void> saveUserProfileJson(QVariantMap map);
+    // The same for a profile whose keys keep the caller's order (a QVariantMap sorts them).
+    static QCoro::Task<void> saveOrderedUserProfileJson(nlohmann::ordered_json profile);
     static bool isLogined();
 
     static bool isAgreePrivacy();

@@ -5,7 +5,9 @@
 #include "app/generated/l10n.h"
 #include "app/page/placeholder/placeholder_page.h"
 #include "app/page/splash/splash_page.h"
+#include "app/page/user/login_page.h"
 #include "app/router/route_map.h"
+#include "app/utils/privacy/privacy_utils.h"
 #include "common/utils/config/flavor_config_util.h"
 #include "common/utils/config/package_info_util.h"
 #include "common/utils/locale/locale_messages.h"
@@ -99,11 +101,14 @@ protected:
     void SetUp() override {
         runTask(SharedPreferenceUtils::init());
         AppGlobalVars::instance();
+        // Consent given in this run: the sign-in page used as the base page opens no dialog over it.
+        PrivacyUtils::isAgreePrivacy().set(true);
         window.resize(1280, 720);
         makeRoot();
     }
 
     void TearDown() override {
+        PrivacyUtils::isAgreePrivacy().set(false);
         delete root.data();
         routes.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -165,6 +170,10 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
                 auto* splash = qobject_cast<SplashPage*>(top());
                 ASSERT_NE(splash, nullptr);
                 EXPECT_TRUE(splash->isPreview());
+                continue;
+            }
+            if (name == QStringLiteral("/login")) {
+                EXPECT_NE(qobject_cast<LoginPage*>(top()), nullptr);
                 continue;
             }
             PlaceholderPage* page = placeholder();
@@ -350,6 +359,10 @@ TEST_F(RouteMapTest, MemberHelpersCarryTheMemberAndFindItFirst) {
     startGuarded(keep(RouteMap::gotoFamilyMemberEdit(member), &editResult), QStringLiteral("edit"));
     EXPECT_EQ(route(), QStringLiteral("/chatroom/member_add?memId=5&action=edit"));
     EXPECT_EQ(placeholder()->values()[0].toLongLong(), 12);
+    // Closed here: the helper writes its result into this test's variable.
+    runTask(routes->back());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editResult.isNull());
     ServiceRegistry::instance().remove<AppStart>(true);
 }
 
@@ -363,14 +376,15 @@ TEST_F(RouteMapTest, TheSameRouteTwiceIsPushedOnce) {
 }
 
 TEST_F(RouteMapTest, APlaceholderGoesBackWithItsAppBar) {
-    routes->offAllNamed(QStringLiteral("/login"));
+    routes->offAllNamed(QStringLiteral("/home"));
+    ASSERT_NE(placeholder(), nullptr);
     EXPECT_FALSE(placeholder()->hasBackButton());
     open(QStringLiteral("/ledger/ledger_sort"));
     ASSERT_NE(placeholder(), nullptr);
     EXPECT_TRUE(placeholder()->hasBackButton());
     placeholder()->findChild<QToolButton*>(QStringLiteral("backButton"))->click();
     QCoreApplication::processEvents();
-    EXPECT_EQ(route(), QStringLiteral("/login"));
+    EXPECT_EQ(route(), QStringLiteral("/home"));
 }
 
 TEST(SplashPage, ThePictureSitsAtTheBottomCentreScaledToFit) {

@@ -16,6 +16,7 @@
 #include "app/page/placeholder/placeholder_page.h"
 #include "app/page/splash/splash_page.h"
 #include "app/router/route_map.h"
+#include "app/utils/privacy/privacy_utils.h"
 #include "common/utils/http/serializer_util.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_model/locale_model.h"
@@ -31,6 +32,7 @@
 #include "common/utils/storage/storage_util.h"
 #include "common/utils/theme/app_theme.h"
 #include "common/utils/theme/color_util.h"
+#include "tests/common/utils/storage/storage_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_scope.h"
 #include "tests/support/os_scope.h"
@@ -134,9 +136,12 @@ protected:
     void SetUp() override {
         window.resize(1000, 700);
         window.show();
+        // Consent given in this run: the sign-in page opens no dialog over the stack.
+        PrivacyUtils::isAgreePrivacy().set(true);
     }
 
     void TearDown() override {
+        PrivacyUtils::isAgreePrivacy().set(false);
         start.reset();
         routes.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -162,8 +167,12 @@ protected:
     static void storeProfile(bool signedIn) {
         SharedPreferenceUtils::close();
         runTask(SharedPreferenceUtils::init());
-        runTask(SharedPreferenceUtils::saveUserProfileJson(
-            signedIn ? QVariantMap{{QStringLiteral("isLogined"), true}} : QVariantMap{}));
+        // A complete session: id, sign-in time stamp and token (kept by the credential store).
+        const QVariantMap session{{QStringLiteral("userId"), 7},
+                                  {QStringLiteral("token"), QStringLiteral("tok-7")},
+                                  {QStringLiteral("loginTimestamp"), 1700000000000LL},
+                                  {QStringLiteral("isLogined"), true}};
+        runTask(SharedPreferenceUtils::saveUserProfileJson(signedIn ? session : QVariantMap{}));
         SharedPreferenceUtils::close();
     }
 
@@ -178,6 +187,7 @@ protected:
     static FakeClock* fakeClock;
     FakeClock& clock = *fakeClock;
     LogScope logs{true};
+    ScopedService<CredentialStore> credentials{std::make_shared<FakeCredentialStore>()};
     ScopedService<AbstractLogger> loggerScope{std::shared_ptr<AbstractLogger>()};
     ScopedService<ToastPresenter> toastScope{std::shared_ptr<ToastPresenter>()};
     std::shared_ptr<RecordingToast> toasts = std::make_shared<RecordingToast>();
@@ -207,9 +217,9 @@ TEST_F(AppStartTest, RegistersTheServicesInTheirOrder) {
     EXPECT_EQ(logged, table);
     EXPECT_TRUE(isInOrder(table, wiringOrder)) << table.join(", ").toStdString();
     for (const char* built : {"XHttp.init", "RouteMap", "SerializerUtil", "AssetsLib", "StorageUtil.openListAsync",
-                              "AppTheme", "CommonApi", "CommonController", "ChargeCategoryApi",
-                              "ChargeCategoryController", "ChatRoomDataManager",
-                              "ChatMessageDataManager"}) {
+                              "UserController", "UserApi", "UserController.register", "AppTheme", "CommonApi",
+                              "CommonController", "ChargeCategoryApi", "ChargeCategoryController",
+                              "ChatRoomDataManager", "ChatMessageDataManager"}) {
         EXPECT_TRUE(table.contains(QString::fromLatin1(built))) << built;
     }
 
@@ -283,6 +293,24 @@ TEST_F(AppStartTest, SignedInHomeFollowsAtTheFirstCheckAfterTheDataLoaded) {
     EXPECT_EQ(stage(), AppLifeStage::gotoHome);
 }
 
+TEST_F(AppStartTest, AStoredProfileThatCannotBeReadStartsSignedOut) {
+    // Written by something else: the stored flag says signed in, the id is no number.
+    SharedPreferenceUtils::close();
+    runTask(SharedPreferenceUtils::init());
+    runTask(SharedPreferenceUtils::saveUserProfileJson({{QStringLiteral("userId"), QStringLiteral("abc")},
+                                                        {QStringLiteral("token"), QStringLiteral("tok")},
+                                                        {QStringLiteral("loginTimestamp"), 1},
+                                                        {QStringLiteral("isLogined"), true}}));
+    SharedPreferenceUtils::close();
+    start->appStart(&window);
+    for (int i = 0; i < 500 && start->root() == nullptr && !initFailed(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ASSERT_NE(start->root(), nullptr);
+    clock.advance(500);
+    EXPECT_EQ(route(), QStringLiteral("/login"));
+}
+
 TEST_F(AppStartTest, TheSplashGivesUpAtTheFirstCheckAfterTenSeconds) {
     start->controllers().loadUserData = [] { return finishAfter(60000, nullptr, {}); };
     startApp(true);
@@ -297,13 +325,16 @@ TEST_F(AppStartTest, TheSplashGivesUpAtTheFirstCheckAfterTenSeconds) {
 
 TEST_F(AppStartTest, SignOutClearsUserLedgersAndChatsInOrderThenReturnsToSignIn) {
     QStringList order;
-    auto& controllers = start->controllers();
-    controllers.userLogout = [&order] { return finishAfter(100, &order, QStringLiteral("user")); };
-    controllers.familyLogout = [&order] { order << QStringLiteral("family"); };
-    controllers.chatLogout = [&order] { order << QStringLiteral("chat"); };
     startApp(true);
     clock.advance(500);
     ASSERT_EQ(route(), QStringLiteral("/home"));
+    // The user controller filled its slot at start-up; the steps are replaced here to see their order.
+    auto& controllers = start->controllers();
+    ASSERT_TRUE(controllers.userLogout);
+    ASSERT_TRUE(controllers.isUserSignedIn && controllers.isUserSignedIn());
+    controllers.userLogout = [&order] { return finishAfter(100, &order, QStringLiteral("user")); };
+    controllers.familyLogout = [&order] { order << QStringLiteral("family"); };
+    controllers.chatLogout = [&order] { order << QStringLiteral("chat"); };
     start->makeMainScaffoldKey();
 
     bool done = false;
@@ -459,12 +490,13 @@ TEST_F(AppStartTest, AThemeSwitchRestylesOpenPagesAndKeepsTheStack) {
 
 TEST_F(AppStartTest, TheLastLedgerReopensOnPhonesOnly) {
     startApp();
-    // After start-up, which fills these slots with the real controllers.
+    clock.advance(500);
+    // After start-up, which fills these slots with the real controllers (the first page asks the user
+    // controller).
     auto& controllers = start->controllers();
     controllers.isUserSignedIn = [] { return true; };
     qint64 active = 7;
     controllers.activeFamilyId = [&active] { return active; };
-    clock.advance(500);
     // A desktop shows it beside the list.
     EXPECT_FALSE(start->tryGotoLastRoom());
     EXPECT_EQ(route(), QStringLiteral("/login"));

@@ -158,6 +158,17 @@ struct ApiWorld {
     }
     void signOut() { profile.reset(); }
 
+    // What reached `path` below the API root, in order.
+    std::vector<RecordedRequest> requestsTo(const std::string& path) {
+        std::vector<RecordedRequest> out;
+        for (auto& request : apiRequests()) {
+            if (request.path == "/api" + path) {
+                out.push_back(std::move(request));
+            }
+        }
+        return out;
+    }
+
     // What reached the API root, in order.
     std::vector<RecordedRequest> apiRequests() {
         std::vector<RecordedRequest> out;

@@ -1,0 +1,391 @@
+#include "app/core/controller/user_controller.h"
+
+#include "app/core/network_api/user/user_api.h"
+#include "app/generated/l10n.h"
+#include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/picker_file/file_dialog_util.h"
+#include "common/ui/style/kit_panel.h"
+#include "common/utils/convert/value_convert.h"
+#include "common/utils/http/device_token.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/runtime/clock.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/start/app_start_base.h"
+#include "common/utils/storage/shared_preference_utils.h"
+#include "common/utils/toast/toast_utils.h"
+
+#include <cmath>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+const QString kCoverAsset = QStringLiteral("assets/images/mine_bg.png");
+const QString kAvatarAsset = QStringLiteral("assets/images/adult_icon.png");
+
+const UserApi& userApi() {
+    static UserApi fallback;
+    return ServiceRegistry::instance().findOr<UserApi>(fallback);
+}
+
+}  // namespace
+
+UserController::UserController(QObject* parent) : QObject(parent), _profile(std::make_shared<UserProfile>()) {
+    updateUserProfileFromMap(SharedPreferenceUtils::getUserProfileJson(), false);
+    ServiceRegistry::instance().put<UserProfile>(_profile, true);
+    ServiceRegistry::instance().put<UserProfileBase>(_profile, true);
+}
+
+// The profile stays registered until the next controller replaces it: the registry may be going
+// away itself when the last controller is destroyed at exit.
+UserController::~UserController() {
+    onClose();
+}
+
+// ---- the bus
+
+void UserController::onInit() {
+    _tokenSubscription.cancel();
+    _tokenSubscription = eventBus().onMessage<QString>(
+        XEvent::pushDeviceTokenReplay, this, [this](const EventMessage<QString>& message) { _onDeviceToken(message.data); });
+    _errorSubscription.cancel();
+    _errorSubscription =
+        eventBus().onMessage<QString>(XEvent::httpErrorCode, this, [this](const EventMessage<QString>& message) {
+            if (message.data == kExpiredLoginCode) {
+                _signOutExpired();
+            }
+        });
+}
+
+void UserController::onClose() {
+    _tokenSubscription.cancel();
+    _errorSubscription.cancel();
+}
+
+void UserController::_onDeviceToken(const QString& token) {
+    if (token.isEmpty()) {
+        ServiceRegistry::instance().remove<DeviceToken>(true);
+    } else {
+        ServiceRegistry::instance().put(std::make_shared<DeviceToken>(token), true);
+    }
+    // Tells the server the new token.
+    startGuarded(getUserProfileAsync(true), QStringLiteral("getUserProfileAsync"));
+}
+
+void UserController::_signOutExpired() {
+    // Several calls may fail with the expired code at once, and signing out itself may answer it too:
+    // one sign-out serves them all, and a user who is signed out already has nothing to leave.
+    if (_expiredSignOutRunning || !isLogined()) {
+        return;
+    }
+    _expiredSignOutRunning = true;
+    startGuarded(_runExpiredSignOut(), QStringLiteral("doUserLogout"));
+}
+
+QCoro::Task<void> UserController::_runExpiredSignOut() {
+    if (auto start = ServiceRegistry::instance().findShared<AppStartBase>()) {
+        auto signOut = start->doUserLogout();
+        co_await _life.guard(std::move(signOut));
+    } else {
+        Log::w(QStringLiteral("UserController: no start-up to sign out through; signing out the user only"));
+        auto signOut = logout();
+        co_await _life.guard(std::move(signOut));
+    }
+    _expiredSignOutRunning = false;
+}
+
+// ---- queries
+
+bool UserController::isLogined() const {
+    const UserProfile& p = *_profile;
+    return p.isLogined.value() && p.userId.value() > 0 && p.loginTimestamp.value() > 0 && !p.token.value().isEmpty();
+}
+
+qint64 UserController::userId() const {
+    return isLogined() ? _profile->userId.value() : 0;
+}
+
+std::optional<QString> UserController::userToken() const {
+    return isLogined() ? std::optional<QString>(_profile->token.value()) : std::nullopt;
+}
+
+QString UserController::nickName() const {
+    return isLogined() ? _profile->nickName.value() : QString();
+}
+
+bool UserController::isSuperAdministrator() const {
+    return _profile->type.value() == UserProfile::kSuperAdministratorType;
+}
+
+QString UserController::registerDays() const {
+    const qint64 added = _profile->addTime.value().value_or(-1);
+    if (added <= 0) {
+        return QStringLiteral("-");
+    }
+    const qint64 seconds = (Clock::instance().now().toMSecsSinceEpoch() - added) / 1000;
+    const auto days = static_cast<qint64>(std::ceil(static_cast<double>(seconds) / 86400.0));
+    return days >= 0 ? QString::number(days) : QStringLiteral("-");
+}
+
+bool UserController::isLocalDataExpired() const {
+    if (!_loginTime) {
+        return true;
+    }
+    return _loginTime->secsTo(Clock::instance().now()) >= kLocalDataLifetimeSeconds;
+}
+
+UserResponseProfile UserController::getUserResponseProfile() const {
+    const UserProfile& p = *_profile;
+    const QString name = nickName();
+    return UserResponseProfile([&](UserResponseProfileBuilder& b) {
+        b.userId() = p.userId.value();
+        b.nickname() = name;
+        b.icon() = p.icon.value();
+        b.type() = p.type.value();
+        b.forbidTalk() = p.forbidTalk.value();
+        b.follow() = false;
+        b.followerCount() = 0;
+        b.fansCount() = 0;
+        b.momentCount() = 0;
+        b.inBlacklist() = false;
+    });
+}
+
+IconSource UserController::getUserCoverImageProvider() const {
+    const QString cover = _profile->coverImgUrl.value();
+    return cover.isEmpty() ? IconSource(AssetImageSource{kCoverAsset}) : IconUtil::getImageSource(cover);
+}
+
+QWidget* UserController::getUserIconWidget(QWidget* parent) const {
+    constexpr int side = 36;
+    constexpr double radius = 3.6;
+    auto* frame = new KitPanel(PaletteColor::c_grayF0, radius, parent);
+    frame->setObjectName(QStringLiteral("userIcon"));
+    frame->setFixedSize(side, side);
+    UrlImageOptions options;
+    options.url = _profile->icon.value();
+    options.defaultUrl = kAvatarAsset;
+    options.width = side;
+    options.height = side;
+    options.radius = radius;
+    options.fit = BoxFit::cover;
+    auto* picture = new UrlImage(options, frame);
+    picture->setGeometry(0, 0, side, side);
+    return frame;
+}
+
+// ---- the profile map
+
+void UserController::updateUserProfileFromMap(const QVariantMap& map, bool doSave) {
+    _maxAccountSize = toInt(map.value(QStringLiteral("maxAccountSize")));
+    _profile->applyMap(map);
+    if (doSave) {
+        startGuarded(saveUserProfile(), QStringLiteral("saveUserProfile"));
+    }
+}
+
+void UserController::updateUserProfileFromMap(const Json& map, bool doSave) {
+    const QVariant loose = looseValueFromJson(map);
+    if (loose.typeId() != QMetaType::QVariantMap) {
+        Log::w(QStringLiteral("UserController: a profile that is not a map is ignored"));
+        return;
+    }
+    updateUserProfileFromMap(loose.toMap(), doSave);
+}
+
+QCoro::Task<void> UserController::saveUserProfile() {
+    nlohmann::ordered_json map = _profile->toMap();
+    auto save = SharedPreferenceUtils::saveOrderedUserProfileJson(std::move(map));
+    co_await std::move(save);
+}
+
+// ---- signing in
+
+template <typename Response>
+QCoro::Task<bool> UserController::_finishLogin(Response response) {
+    if (response.status() && response.data()) {
+        _loginTime = Clock::instance().now();
+        updateUserProfileFromMap(response.data()->toMap(), false);
+        auto save = saveUserProfile();
+        co_await _life.guard(std::move(save));
+        if (_profile->isLogined.value()) {
+            ToastUtils::toast(S::current()->loginSuccess());
+            co_return true;
+        }
+    }
+    ToastUtils::error(response.errorMessage());
+    co_return false;
+}
+
+QCoro::Task<bool> UserController::loginByPhone(QString phoneNumber, QString code) {
+    auto request = userApi().loginByPhone(std::move(phoneNumber), std::move(code));
+    auto response = co_await _life.guard(std::move(request));
+    auto finish = _finishLogin(std::move(response));
+    co_return co_await std::move(finish);
+}
+
+QCoro::Task<bool> UserController::loginByPassword(QString phoneNumber, QString password) {
+    auto request = userApi().loginByPassword(std::move(phoneNumber), std::move(password));
+    auto response = co_await _life.guard(std::move(request));
+    auto finish = _finishLogin(std::move(response));
+    co_return co_await std::move(finish);
+}
+
+// ---- the profile from the server
+
+QCoro::Task<std::shared_ptr<UserProfile>> UserController::getUserProfileAsync(bool forced,
+                                                                              std::optional<bool> showError) {
+    Log::d(QStringLiteral("getUserProfileAsync(forced: %1)...").arg(forced ? "true" : "false"));
+    const std::shared_ptr<UserProfile> profile = _profile;
+    if ((forced || !_profileLoaded) && isLogined()) {
+        auto request = userApi().userProfileGet(showError);
+        const auto response = co_await _life.guard(std::move(request));
+        if (response.status() && response.data()) {
+            updateUserProfileFromMap(response.data()->toMap());
+            _profileLoaded = true;
+        } else if (response.testErrorCode(kExpiredLoginCode)) {
+            _signOutExpired();
+        }
+    }
+    co_return profile;
+}
+
+// ---- passwords
+
+QCoro::Task<bool> UserController::passwordReset(QString phoneNumber, QString code, QString password) {
+    auto request = userApi().passwordReset(std::move(phoneNumber), std::move(code), std::move(password));
+    const auto response = co_await _life.guard(std::move(request));
+    if (response.status() && !response.rawData().is_null()) {
+        updateUserProfileFromMap(response.rawData(), false);
+        auto save = saveUserProfile();
+        co_await _life.guard(std::move(save));
+        ToastUtils::toast(S::current()->changePasswordSuccess());
+        co_return true;
+    }
+    ToastUtils::error(response.errorMessage());
+    co_return false;
+}
+
+QCoro::Task<bool> UserController::passwordRetrieve(QString phoneNumber, QString code, QString password) {
+    auto request = userApi().passwordRetrieve(std::move(phoneNumber), std::move(code), std::move(password));
+    const auto response = co_await _life.guard(std::move(request));
+    if (response.status()) {
+        ToastUtils::toast(S::current()->retrievePasswordSuccess());
+        co_return true;
+    }
+    ToastUtils::error(response.errorMessage());
+    co_return false;
+}
+
+// ---- profile edits
+
+QCoro::Task<bool> UserController::_editProfile(std::optional<QString> nickName, std::optional<QString> summary,
+                                               std::optional<QString> start, std::optional<QString> end) {
+    // Every edit sends all four values: the changed ones new, the others as the profile holds them.
+    const UserProfile& p = *_profile;
+    QString sentNickName = nickName.value_or(p.nickName.value());
+    QString sentSummary = summary.value_or(p.summary.value());
+    QString sentStart = start.value_or(p.notDisturbStart.value());
+    QString sentEnd = end.value_or(p.notDisturbEnd.value());
+    auto request = userApi().userProfileEdit(std::move(sentNickName), std::move(sentSummary), std::move(sentStart),
+                                             std::move(sentEnd));
+    const auto response = co_await _life.guard(std::move(request));
+    co_return response.status();
+}
+
+QCoro::Task<bool> UserController::changeNickName(QString text) {
+    auto edit = _editProfile(text, std::nullopt, std::nullopt, std::nullopt);
+    if (!co_await _life.guard(std::move(edit))) {
+        co_return false;
+    }
+    _profile->nickName.set(text);
+    eventBus().fireMessage<qint64>(XEvent::userProfileChanged, _profile->userId.value());
+    co_return true;
+}
+
+QCoro::Task<bool> UserController::changeSummary(QString text) {
+    auto edit = _editProfile(std::nullopt, text, std::nullopt, std::nullopt);
+    if (!co_await _life.guard(std::move(edit))) {
+        co_return false;
+    }
+    _profile->summary.set(text);
+    eventBus().fireMessage<qint64>(XEvent::userProfileChanged, _profile->userId.value());
+    co_return true;
+}
+
+QCoro::Task<bool> UserController::editNoAlertTimeRange(QString start, QString end) {
+    if (start == _profile->notDisturbStart.value() && end == _profile->notDisturbEnd.value()) {
+        co_return false;
+    }
+    auto edit = _editProfile(std::nullopt, std::nullopt, start, end);
+    if (!co_await _life.guard(std::move(edit))) {
+        co_return false;
+    }
+    _profile->notDisturbStart.set(start);
+    _profile->notDisturbEnd.set(end);
+    co_return true;
+}
+
+QCoro::Task<bool> UserController::_changePicture(bool cover) {
+    const QString title = cover ? S::current()->chooseCoverImage() : S::current()->chooseIconImage();
+    auto pick = FileDialogUtil::singleImagePickerDialog(title);
+    const std::optional<SelectedFile> picked = co_await _life.guard(std::move(pick));
+    if (!picked) {
+        co_return false;
+    }
+    auto upload = cover ? userApi().userProfileCoverImg(*picked) : userApi().userProfileIcon(*picked);
+    const ApiResponse<QString> response = co_await _life.guard(std::move(upload));
+    if (!response.status() || !response.data()) {
+        co_return false;
+    }
+    (cover ? _profile->coverImgUrl : _profile->icon).set(*response.data());
+    eventBus().fireMessage<qint64>(XEvent::userProfileChanged, _profile->userId.value());
+    co_return true;
+}
+
+QCoro::Task<bool> UserController::changeUserIcon() {
+    return _changePicture(false);
+}
+
+QCoro::Task<bool> UserController::changeUserCover() {
+    return _changePicture(true);
+}
+
+QCoro::Task<bool> UserController::revokeAccount(QString code) {
+    auto request = userApi().userUnregister(std::move(code));
+    const auto response = co_await _life.guard(std::move(request));
+    co_return response.status();
+}
+
+QCoro::Task<ApiResponse<UserResponseInviteCode>> UserController::userInviteCode(qint64 familyId, qint64 masterMemId,
+                                                                                 std::optional<qint64> targetMemId) {
+    auto request = userApi().userInviteCode(familyId, masterMemId, targetMemId);
+    co_return co_await _life.guard(std::move(request));
+}
+
+// ---- signing out
+
+QCoro::Task<bool> UserController::logout() {
+    _loginTime.reset();
+    auto request = userApi().logout();
+    const auto response = co_await _life.guard(std::move(request));
+    Log::d(QStringLiteral("logout: %1").arg(response.status() ? "true" : "false"));
+    _doAfterUserLogout();
+    auto save = saveUserProfile();
+    co_await _life.guard(std::move(save));
+    co_return true;
+}
+
+void UserController::_doAfterUserLogout() {
+    // The id, bid, type, talk flag and quiet hours stay: the stored map keeps the last user's id.
+    _profileLoaded = false;
+    UserProfile& p = *_profile;
+    for (Rx<QString>* text : {&p.nickName, &p.icon, &p.coverImgUrl, &p.summary, &p.phone, &p.token}) {
+        text->set(QString());
+    }
+    p.loginTimestamp.set(0);
+    p.addTime.set(std::nullopt);
+    p.hasBindPassword.set(false);
+    p.isLogined.set(false);
+}

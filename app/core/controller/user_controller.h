@@ -1,0 +1,118 @@
+#pragma once
+
+#include "app/core/controller/user_profile.h"
+#include "app/core/network_api/common/api_call.h"
+#include "app/core/network_api/user/user_response_invite_code.h"
+#include "app/core/network_api/user/user_response_profile.h"
+#include "common/utils/event/event_bus.h"
+#include "common/utils/media/icon_util.h"
+#include "common/utils/runtime/lifetime.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+#include <QWidget>
+#include <QVariantMap>
+
+#include <nlohmann/json.hpp>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class UserApi;
+
+// Owns the one profile and everything that changes it: restores it when made, signs in by SMS code
+// or password, fetches and edits the profile, changes or recovers the password, signs out, and
+// reacts to the bus (a new push device token; the server's expired-login code "10005", which signs
+// the user out once).
+//
+// The profile is registered, permanently, under UserProfile and under UserProfileBase (the HTTP
+// client signs every request with it), until a new controller registers its own. The server
+// calls go through the UserApi registered in the ServiceRegistry (a default one otherwise). Neither
+// passwords nor SMS codes nor the token reach the log.
+class UserController : public QObject {
+    Q_OBJECT
+public:
+    static inline const QString kExpiredLoginCode = QStringLiteral("10005");
+    static constexpr qint64 kLocalDataLifetimeSeconds = 604800;
+
+    explicit UserController(QObject* parent = nullptr);
+    ~UserController() override;
+
+    // The start hook: subscribes to the bus (again cancelling an earlier subscription); the stop hook
+    // cancels both subscriptions.
+    void onInit();
+    void onClose();
+
+    UserProfile& profile() const { return *_profile; }
+    const std::shared_ptr<UserProfile>& profileShared() const { return _profile; }
+    // The most ledgers the user may create, from the last map applied; null when not known.
+    std::optional<qint64> maxAccountSize() const { return _maxAccountSize; }
+    // When the user signed in during this run; null at start and after signing out.
+    const std::optional<QDateTime>& loginTime() const { return _loginTime; }
+    bool profileLoaded() const { return _profileLoaded; }
+
+    // Signed in with a complete session: flag, id, sign-in time stamp and token.
+    bool isLogined() const;
+    qint64 userId() const;
+    std::optional<QString> userToken() const;
+    QString nickName() const;
+    bool isSuperAdministrator() const;
+    // Whole days since registration, rounded up, as text; "-" when unknown.
+    QString registerDays() const;
+    // True unless the user signed in during this run less than seven days ago.
+    bool isLocalDataExpired() const;
+    UserResponseProfile getUserResponseProfile() const;
+    // The cover picture: the profile's cover address, else the default cover asset.
+    IconSource getUserCoverImageProvider() const;
+    // The avatar: the profile's picture, 36 by 36, cover-fitted and centred, the default avatar while
+    // there is none, on light grey with corners of radius 3.6.
+    QWidget* getUserIconWidget(QWidget* parent = nullptr) const;
+
+    QCoro::Task<bool> loginByPhone(QString phoneNumber, QString code);
+    QCoro::Task<bool> loginByPassword(QString phoneNumber, QString password);
+    // Fetches the profile from the server when `forced` or not fetched yet in this run, and the user is
+    // signed in; an expired login signs out. Answers the profile in every case.
+    QCoro::Task<std::shared_ptr<UserProfile>> getUserProfileAsync(bool forced,
+                                                                  std::optional<bool> showError = std::nullopt);
+    // Applies `map` to the profile (maxAccountSize first), then saves when `doSave` (not awaited).
+    void updateUserProfileFromMap(const QVariantMap& map, bool doSave = true);
+    void updateUserProfileFromMap(const nlohmann::ordered_json& map, bool doSave = true);
+    // Stores the profile's map under "key_userProfileJson" (the token into the credential store).
+    QCoro::Task<void> saveUserProfile();
+
+    QCoro::Task<bool> passwordReset(QString phoneNumber, QString code, QString password);
+    QCoro::Task<bool> passwordRetrieve(QString phoneNumber, QString code, QString password);
+    QCoro::Task<bool> changeNickName(QString text);
+    QCoro::Task<bool> changeSummary(QString text);
+    QCoro::Task<bool> editNoAlertTimeRange(QString start, QString end);
+    QCoro::Task<bool> changeUserIcon();
+    QCoro::Task<bool> changeUserCover();
+    QCoro::Task<bool> revokeAccount(QString code);
+    QCoro::Task<ApiResponse<UserResponseInviteCode>> userInviteCode(qint64 familyId, qint64 masterMemId,
+                                                                     std::optional<qint64> targetMemId);
+    // Tells the server, then empties and saves the local profile whatever the server said; true.
+    QCoro::Task<bool> logout();
+
+private:
+    template <typename Response>
+    QCoro::Task<bool> _finishLogin(Response response);
+    QCoro::Task<bool> _editProfile(std::optional<QString> nickName, std::optional<QString> summary,
+                                   std::optional<QString> start, std::optional<QString> end);
+    QCoro::Task<bool> _changePicture(bool cover);
+    void _doAfterUserLogout();
+    // The application's full sign-out, started once for any number of expired-login answers.
+    void _signOutExpired();
+    QCoro::Task<void> _runExpiredSignOut();
+    void _onDeviceToken(const QString& token);
+
+    std::shared_ptr<UserProfile> _profile;
+    std::optional<qint64> _maxAccountSize;
+    std::optional<QDateTime> _loginTime;
+    bool _profileLoaded = false;
+    bool _expiredSignOutRunning = false;
+    EventSubscription _tokenSubscription;
+    EventSubscription _errorSubscription;
+    Lifetime _life;
+};

@@ -1,0 +1,229 @@
+// Consent for one run: the dialog (its texts, its links, no closing beside it), the tick row, the
+// check before a submission, and the stored answer.
+
+#include "app/generated/l10n.h"
+#include "app/utils/privacy/privacy_dialog.h"
+#include "app/utils/privacy/privacy_utils.h"
+#include "common/ui/views/icon_button_checked_circle.h"
+#include "common/utils/config/app_global_vars_base.h"
+#include "common/utils/locale/locale_messages.h"
+#include "common/utils/router/route_map_base.h"
+#include "common/utils/router/url_util.h"
+#include "common/utils/storage/preference_store.h"
+#include "common/utils/storage/shared_preference_utils.h"
+#include "tests/support/log_scope.h"
+#include "tests/support/look_grabs.h"
+#include "tests/support/recording_toast.h"
+#include "tests/support/stack_window.h"
+
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PrivacyLauncher : public UrlLauncher {
+public:
+    bool canLaunch(const QUrl&) override { return true; }
+    bool launch(const QUrl& url, LaunchMode, const QString& title) override {
+        launched.push_back({url, title});
+        return true;
+    }
+    std::vector<std::pair<QUrl, QString>> launched;
+};
+
+// The smallest route table: what the web-page helper needs.
+class PrivacyRoutes : public RouteMapBase {
+public:
+    PrivacyRoutes()
+        : RouteMapBase({}, RouteNames{QStringLiteral("/splash"), QStringLiteral("/home"), QStringLiteral("/login"),
+                                      QStringLiteral("/web"), QStringLiteral("/setting/local_test_page")}) {
+        registerInstance(this);
+    }
+};
+
+// The settings object as the shell makes it, with the title the dialog shows.
+class PrivacySettings : public AppGlobalVarsBase {
+public:
+    PrivacySettings() {
+        LocaleMessages::set(QStringLiteral("APP_TITLE"),
+                            {{QStringLiteral("zh"), QStringLiteral("Wrenfold")}, {QStringLiteral("en"), QStringLiteral("Tallowmere")}});
+    }
+};
+
+void speakPrivacy(const QString& language) {
+    LanguageScope::switchLanguage(language);
+    S::load(QLocale(language));
+}
+
+class PrivacyUtilsTest : public ::testing::Test {
+protected:
+    PrivacyUtilsTest() {
+        EXPECT_TRUE(dir.isValid());
+        runTask(SharedPreferenceUtils::init(PreferenceOptions{dir.path(), false}));
+        speakPrivacy(QStringLiteral("zh"));
+        // Every test is a new run of the application.
+        PrivacyUtils::isAgreePrivacy().set(false);
+    }
+    ~PrivacyUtilsTest() override {
+        PrivacyUtils::isAgreePrivacy().set(false);
+        SharedPreferenceUtils::close();
+        speakPrivacy(QStringLiteral("zh"));
+    }
+
+    PrivacyDialog* dialog() const { return window.shown<PrivacyDialog>(); }
+    static void tap(QWidget* widget) {
+        QTest::mouseClick(widget, Qt::LeftButton);
+        flushEvents();
+    }
+    static void openDialogFrom(QWidget* context) {
+        PrivacyUtils::showPrivacyDialogIfNeeded(context);
+        flushEvents();
+    }
+    std::optional<bool> stored() const {
+        const auto entry = SharedPreferenceUtils::store()->entry(SharedPreferenceUtils::kKeyAgreePrivacy);
+        return entry ? std::optional<bool>(entry->value.toBool()) : std::nullopt;
+    }
+    int pushStarts() const { return LogScope::lines().filter(QStringLiteral("PushUtil.enablePush = true")).size(); }
+
+    QTemporaryDir dir;
+    LogScope logs{true};
+    ScopedRecordingToast toasts;
+    std::shared_ptr<PrivacyLauncher> launcher = std::make_shared<PrivacyLauncher>();
+    ScopedService<UrlLauncher> launcherScope{launcher};
+    PrivacySettings settings;
+    PrivacyRoutes routes;
+    StackWindow window{QSize(420, 800)};
+};
+
+}  // namespace
+
+TEST_F(PrivacyUtilsTest, EveryRunAsksAgainAndDisagreeingBlocksTheSubmission) {
+    // Agreed in an earlier run: this run starts without consent all the same.
+    runTask(SharedPreferenceUtils::saveIsAgreePrivacy(true));
+    EXPECT_FALSE(PrivacyUtils::isAgreePrivacyValue());
+    QWidget* row = PrivacyUtils::rowCheckAgreePrivacy(window.stack());
+    openDialogFrom(window.stack());
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialog()->titleLabel()->text(), QStringLiteral("温馨提醒"));
+
+    // A tap beside it leaves it open.
+    window.tapOutside();
+    ASSERT_NE(dialog(), nullptr);
+
+    tap(dialog()->disagreeButton());
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_FALSE(PrivacyUtils::isAgreePrivacyValue());
+    EXPECT_EQ(stored(), std::optional<bool>(false));
+    EXPECT_FALSE(PrivacyUtils::checkAgreePrivacy());
+    EXPECT_EQ(toasts->texts().back(), QStringLiteral("请先同意《用户协议和隐私政策》"));
+    speakPrivacy(QStringLiteral("en"));
+    EXPECT_FALSE(PrivacyUtils::checkAgreePrivacy());
+    EXPECT_EQ(toasts->texts().back(), QStringLiteral("请先Agree《User agreement and privacy policy》"));
+    delete row;
+}
+
+TEST_F(PrivacyUtilsTest, TheRowsLinkOpensTheDialogWhoseAgreeTicksTheRowAndStartsPush) {
+    QWidget* row = PrivacyUtils::rowCheckAgreePrivacy(window.stack());
+    row->show();
+    auto* tick = row->findChild<IconButtonCheckedCircle*>(QStringLiteral("privacyAgreeTick"));
+    auto* link = row->findChild<QWidget*>(QStringLiteral("privacyAgreeLink"));
+    ASSERT_NE(tick, nullptr);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(row->findChildren<QLabel*>().at(0)->text(), QStringLiteral("已阅读并同意"));
+
+    tap(link);
+    ASSERT_NE(dialog(), nullptr);
+    const int startsBefore = pushStarts();
+    tap(dialog()->agreeButton());
+    EXPECT_EQ(dialog(), nullptr);
+    EXPECT_TRUE(PrivacyUtils::isAgreePrivacyValue());
+    EXPECT_TRUE(PrivacyUtils::checkAgreePrivacy());
+    EXPECT_EQ(stored(), std::optional<bool>(true));
+    EXPECT_EQ(pushStarts(), startsBefore + 1);
+
+    // The tick flips the consent; every change is stored, every tick on starts push again.
+    tap(tick);
+    EXPECT_FALSE(PrivacyUtils::isAgreePrivacyValue());
+    EXPECT_EQ(stored(), std::optional<bool>(false));
+    tap(tick);
+    EXPECT_TRUE(PrivacyUtils::isAgreePrivacyValue());
+    EXPECT_EQ(stored(), std::optional<bool>(true));
+    EXPECT_EQ(pushStarts(), startsBefore + 2);
+
+    // With consent the page opens no dialog.
+    openDialogFrom(window.stack());
+    EXPECT_EQ(dialog(), nullptr);
+    delete row;
+}
+
+TEST_F(PrivacyUtilsTest, AnAgreeActionReplacesTheDefault) {
+    int agreed = 0;
+    runTask(PrivacyUtils::showPrivacyDialog(window.stack(), [&agreed] { ++agreed; }));
+    flushEvents();
+    ASSERT_NE(dialog(), nullptr);
+    tap(dialog()->agreeButton());
+    EXPECT_EQ(agreed, 1);
+    // The given action decides: the dialog stays and nothing is recorded.
+    EXPECT_NE(dialog(), nullptr);
+    EXPECT_FALSE(PrivacyUtils::isAgreePrivacyValue());
+    EXPECT_FALSE(stored().has_value());
+}
+
+TEST_F(PrivacyUtilsTest, TextsInBothLanguagesAndTheLinksOpenTheAgreementInTheBrowser) {
+    const QString zh = PrivacyDialog::bodyHtml(QStringLiteral("Wrenfold"), Qt::black, Qt::blue);
+    EXPECT_TRUE(zh.contains(QStringLiteral("欢迎来到Wrenfold")));
+    EXPECT_TRUE(zh.contains(QStringLiteral("我们深知个人信息对你的重要性，也感谢你对我们的信任。为了更好地保护你的权益，同时遵守相关监管的要求，我们将通过")));
+    EXPECT_EQ(zh.count(QStringLiteral(">《Wrenfold用户协议和隐私政策》</a>")), 2);
+    EXPECT_TRUE(zh.contains(QStringLiteral("更多详情，敬请查阅<a")));
+    EXPECT_TRUE(zh.contains(QStringLiteral("</a>全文。")));
+    EXPECT_TRUE(zh.contains(QStringLiteral("text-decoration:underline")));
+
+    speakPrivacy(QStringLiteral("en"));
+    const QString en = PrivacyDialog::bodyHtml(QStringLiteral("Tallowmere"), Qt::black, Qt::blue);
+    EXPECT_TRUE(en.contains(QStringLiteral("Welcome to Tallowmere")));
+    EXPECT_TRUE(en.contains(QStringLiteral(" we will explain to you through <a")));
+    EXPECT_EQ(en.count(QStringLiteral(">《TallowmereUser Agreement And Privacy Policy》</a>")), 2);
+    EXPECT_TRUE(en.contains(QStringLiteral("</a> how we will collect")));
+    EXPECT_TRUE(en.contains(QStringLiteral("For more details, please refer to<a")));
+
+    openDialogFrom(window.stack());
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_EQ(dialog()->titleLabel()->text(), QStringLiteral("Reminder"));
+    emit dialog()->bodyLabel()->linkActivated(QStringLiteral("agreement"));
+    flushEvents();
+    ASSERT_EQ(launcher->launched.size(), 1u);
+    const QUrl opened = launcher->launched[0].first;
+    EXPECT_EQ(opened.adjusted(QUrl::RemoveQuery), QUrl(AppGlobalVarsBase::instance()->agreementUrl));
+    EXPECT_EQ(launcher->launched[0].second, QStringLiteral("《TallowmereUser Agreement And Privacy Policy》"));
+    // The link leaves the dialog open.
+    EXPECT_NE(dialog(), nullptr);
+    runTask(PrivacyUtils::gotoPrivacyPage(QStringLiteral("Contact")));
+    EXPECT_EQ(launcher->launched.back().second, QStringLiteral("《ContactUser Agreement And Privacy Policy》"));
+}
+
+TEST(PrivacyLooks, DialogAndRow) {
+    LookGrabs::setUp();
+    PrivacySettings settings;
+    PrivacyRoutes routes;
+    StackWindow window(QSize(400, 720));
+    LookGrabs::everyLook(QStringLiteral("privacy"), QStringLiteral("consent_dialog"), [&] {
+        S::load(QLocale(LocaleMessages::currentCode()));
+        PrivacyUtils::isAgreePrivacy().set(false);
+        window.reshape(QSize(400, 720));
+        auto* page = window.stack()->currentPage()->widget();
+        auto* row = PrivacyUtils::rowCheckAgreePrivacy(page);
+        row->setParent(page);
+        row->setGeometry(20, 20, 360, 40);
+        row->show();
+        PrivacyUtils::showPrivacyDialogIfNeeded(page);
+        flushEvents();
+        EXPECT_NE(window.shown<PrivacyDialog>(), nullptr);
+        return window.grab();
+    });
+    S::load(QLocale(QStringLiteral("zh")));
+    LookGrabs::tearDown();
+}
