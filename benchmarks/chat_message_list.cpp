@@ -3,6 +3,8 @@
 // middle), and reading a 10,000-message cache back from its box in a new run.
 #include "app/core/model/chat/chat_message_cache_list.h"
 #include "app/core/model/chat/chat_message_list.h"
+#include "common/utils/convert/json_fast_parser.h"
+#include "common/utils/data_model/field_codec.h"
 #include "common/utils/storage/storage_util.h"
 
 #include <QCoreApplication>
@@ -142,12 +144,13 @@ void BM_LoadCacheOf10kMessages(benchmark::State& state) {
 BENCHMARK(BM_LoadCacheOf10kMessages)->Unit(benchmark::kMillisecond);
 
 // The cache record read alone from its stored JSON text (10,000 messages, and the 50 a room
-// normally keeps), against the plain parse of the same text, which is the floor.
+// normally keeps) as a box reads it, against the parse of the same text alone, which is the floor:
+// the quick reader the boxes use, and nlohmann's parser for comparison.
 void BM_ReadCacheRecord(benchmark::State& state) {
     const ImmutableList<ChatMessageItem> all(messages(100001, state.range(0)));
     const std::string text = ChatMessageCacheList([&](auto& b) { b.list() = all; }).toJson().toStdString();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ChatMessageCacheList::fromMap(nlohmann::ordered_json::parse(text)));
+        benchmark::DoNotOptimize(ChatMessageCacheList::fromMap(record_detail::parseJson(text)));
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
     state.SetBytesProcessed(state.iterations() * qint64(text.size()));
@@ -164,6 +167,44 @@ void BM_ParseCacheTextOnly(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * qint64(text.size()));
 }
 BENCHMARK(BM_ParseCacheTextOnly)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_QuickParseCacheTextOnly(benchmark::State& state) {
+    const ImmutableList<ChatMessageItem> all(messages(100001, state.range(0)));
+    const std::string text = ChatMessageCacheList([&](auto& b) { b.list() = all; }).toJson().toStdString();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(JsonFastParser::parse(text));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * qint64(text.size()));
+}
+BENCHMARK(BM_QuickParseCacheTextOnly)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The cache read from its stored text message by message, as a room's first load reads it.
+void BM_StreamCacheRecord(benchmark::State& state) {
+    const ImmutableList<ChatMessageItem> all(messages(100001, state.range(0)));
+    const std::string text = ChatMessageCacheList([&](auto& b) { b.list() = all; }).toJson().toStdString();
+    for (auto _ : state) {
+        const std::optional<ChatMessageCacheList> read = readChatMessageCacheList(text);
+        if (!read || read->list()->size() != state.range(0)) {
+            state.SkipWithError("the cache did not read back whole");
+        }
+        benchmark::DoNotOptimize(read);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetBytesProcessed(state.iterations() * qint64(text.size()));
+}
+BENCHMARK(BM_StreamCacheRecord)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The record built from the parsed value alone.
+void BM_BuildCacheRecordOnly(benchmark::State& state) {
+    const ImmutableList<ChatMessageItem> all(messages(100001, state.range(0)));
+    const nlohmann::ordered_json json = ChatMessageCacheList([&](auto& b) { b.list() = all; }).toMap();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ChatMessageCacheList::fromMap(json));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BuildCacheRecordOnly)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "common/utils/data_model/field_codec.h"
 
 #include "common/utils/convert/json_depth.h"
+#include "common/utils/convert/json_fast_parser.h"
 
 #include <QStringEncoder>
 #include <QTimeZone>
@@ -108,15 +109,23 @@ ReadDepth::~ReadDepth() {
     --readDepth();
 }
 
+Json parseJson(std::string_view text) {
+    // Well-formed text within the depth limit is read in one pass; the rest goes through the depth
+    // check and nlohmann, whose errors stand.
+    if (std::optional<Json> fast = JsonFastParser::parse(text)) {
+        return std::move(*fast);
+    }
+    checkDepth(text);
+    return Json::parse(text.begin(), text.end());
+}
+
 Json parseJson(const QString& text) {
     const QByteArray utf8 = text.toUtf8();
-    checkDepth(std::string_view(utf8.constData(), std::size_t(utf8.size())));
-    return Json::parse(utf8.constData(), utf8.constData() + utf8.size());
+    return parseJson(std::string_view(utf8.constData(), std::size_t(utf8.size())));
 }
 
 Json parseJson(const std::string& text) {
-    checkDepth(text);
-    return Json::parse(text);
+    return parseJson(std::string_view(text));
 }
 
 Json Codec<double>::write(double value) {
@@ -194,8 +203,43 @@ Json Codec<QDateTime>::write(const QDateTime& value) {
     return textToJson(value.toString(Qt::ISODateWithMs));
 }
 
+namespace {
+
+// The form this program writes, "2024-05-01T08:30:00.000Z", read without the general ISO parser
+// (the bulk of reading a cached message); anything else, or a field out of range, is left to it.
+std::optional<QDateTime> readWrittenUtcForm(const std::string& text) {
+    if (text.size() != 24 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
+        text[16] != ':' || text[19] != '.' || text[23] != 'Z') {
+        return std::nullopt;
+    }
+    bool digits = true;
+    const auto number = [&](std::size_t from, std::size_t count) {
+        int value = 0;
+        for (std::size_t i = from; i < from + count; ++i) {
+            const char c = text[i];
+            digits = digits && c >= '0' && c <= '9';
+            value = value * 10 + (c - '0');
+        }
+        return value;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const int hour = number(11, 2);
+    const int minute = number(14, 2);
+    const int second = number(17, 2);
+    const int milli = number(20, 3);
+    if (!digits || !date.isValid() || hour > 23 || minute > 59 || second > 59) {
+        return std::nullopt;  // 24:00 and leap seconds included: the general parser decides
+    }
+    return QDateTime(date, QTime(hour, minute, second, milli), Qt::UTC);
+}
+
+}  // namespace
+
 QDateTime Codec<QDateTime>::read(const Json& json, const char* what) {
     if (json.is_string()) {
+        if (std::optional<QDateTime> quick = readWrittenUtcForm(json.get_ref<const std::string&>())) {
+            return *quick;
+        }
         const QDateTime parsed =
             QDateTime::fromString(QString::fromStdString(json.get_ref<const std::string&>()), Qt::ISODateWithMs);
         if (parsed.isValid()) {

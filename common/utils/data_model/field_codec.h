@@ -79,6 +79,7 @@ Json textToJson(const QString& text);
 // Compact JSON text, characters outside ASCII as they are; invalid UTF-8 is replaced, never thrown.
 QString jsonText(const Json& json);
 // Parses JSON text; a parse error is raised, and so is text nested deeper than kMaxJsonDepth.
+Json parseJson(std::string_view text);
 Json parseJson(const QString& text);
 Json parseJson(const std::string& text);
 

@@ -1,9 +1,11 @@
 #include "common/utils/storage/storage_value.h"
 
 #include "common/utils/convert/json_depth.h"
+#include "common/utils/convert/json_fast_parser.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/logger/log.h"
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -61,14 +63,25 @@ bool StorageValue::isNull() const {
     return _state->fromText && json().is_null();
 }
 
+std::optional<std::string_view> StorageValue::unparsedText() const {
+    if (!_state || !_state->fromText || _state->json || _state->object) {
+        return std::nullopt;
+    }
+    return std::string_view(_state->storedText);
+}
+
 const StorageValue::Json& StorageValue::json() const {
     if (!_state) {
         return nullJson();
     }
     State& state = *_state;
     if (!state.json) {
+        // Stored text is our own well-formed JSON: the quick reader takes it, the checks below and
+        // nlohmann the rest.
         if (state.object) {
             state.json = state.encode();
+        } else if (std::optional<Json> fast = JsonFastParser::parse(state.storedText)) {
+            state.json = std::move(*fast);
         } else if (!jsonDepthWithin(state.storedText)) {
             Log::e(QStringLiteral("storage: a stored value nests deeper than %1 levels; it reads as null")
                        .arg(kMaxJsonDepth));

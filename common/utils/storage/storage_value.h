@@ -56,6 +56,9 @@ public:
     static StorageValue fromStoredText(std::string_view utf8);
     // The UTF-8 JSON text to store (a record is encoded on first use; an encoding failure propagates).
     std::string storedText() const;
+    // The text as loaded from disk while it has not been parsed yet, for a reader that streams it;
+    // nothing otherwise (a value written in this run, or one already read as JSON).
+    std::optional<std::string_view> unparsedText() const;
 
     // A record that encodes itself: through `toMap()` giving a JSON object, else `toJson()` giving text.
     template <typename T>

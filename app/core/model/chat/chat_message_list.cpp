@@ -431,7 +431,14 @@ QCoro::Task<bool> ChatMessageList::loadCache() {
         if (_cacheLoaded) {
             co_return false;
         }
-        const auto cached = box->read<ChatMessageCacheList>(kCacheKey);
+        const StorageValue stored = box->read(kCacheKey);
+        std::optional<ChatMessageCacheList> cached;
+        if (const std::optional<std::string_view> text = stored.unparsedText()) {
+            cached = readChatMessageCacheList(*text);
+        }
+        if (!cached) {
+            cached = stored.as<ChatMessageCacheList>();
+        }
         if (!cached || !cached->list()) {
             co_return false;
         }

@@ -388,6 +388,26 @@ TEST(Record, DateTimesAreUtcBothWays) {
     }
 }
 
+// The form the program writes is read on a quick path; it must agree with the general ISO reader on
+// every text of that shape, and leave the rest (out of range, 24:00) to it.
+TEST(Record, WrittenDateTimesReadAsTheIsoReaderReadsThem) {
+    for (const char* text : {"2024-05-01T08:30:00.000Z", "2024-05-01T08:30:00.123Z", "1970-01-01T00:00:00.000Z",
+                             "2024-02-29T23:59:59.999Z", "0001-01-01T00:00:00.000Z", "9999-12-31T23:59:59.999Z",
+                             "2023-02-29T08:30:00.000Z", "2024-13-01T08:30:00.000Z", "2024-05-01T24:00:00.000Z",
+                             "2024-05-01T08:60:00.000Z", "2024-05-01T08:30:60.000Z", "2024-05-01T08:3a:00.000Z",
+                             "2024-05-01 08:30:00.000Z"}) {
+        const QDateTime general = QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs).toUTC();
+        const std::string json = std::string(R"({"code":"C","createdAt":")") + text + "\"}";
+        if (general.isValid()) {
+            const QDateTime read = *Fixture::fromJson(QString::fromStdString(json)).createdAt();
+            EXPECT_EQ(read, general) << text;
+            EXPECT_EQ(read.timeSpec(), Qt::UTC) << text;
+        } else {
+            EXPECT_FALSE(errorOf([&] { Fixture::fromJson(QString::fromStdString(json)); }).empty()) << text;
+        }
+    }
+}
+
 TEST(Record, FromCache) {
     LogCapture log;
     const Fixture f = fullFixture();

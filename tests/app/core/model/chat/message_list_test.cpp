@@ -416,6 +416,49 @@ TEST_F(MessageCacheTest, ARestartGivesBackTheSameMessagesOnce) {
     runTask(reloaded.closeDb());
 }
 
+TEST_F(MessageCacheTest, AfterARestartTheCacheIsReadMessageByMessageWithTheRecordReaderBehind) {
+    const ChatMessages messages = servers(range(1, 30));
+    const ChatMessageCacheList cache([&](ChatMessageCacheListBuilder& b) {
+        b.list() = ImmutableList<ChatMessageItem>(messages);
+    });
+    const nlohmann::ordered_json stored = cache.toMap();
+    // The streamed read gives the record the record reader gives.
+    const std::string text = stored.dump();
+    ASSERT_TRUE(readChatMessageCacheList(text).has_value());
+    EXPECT_EQ(*readChatMessageCacheList(text), ChatMessageCacheList::fromMap(stored));
+
+    // Cases written as raw JSON, read back after a restart: what the streamed read does not take
+    // goes to the record reader, with the same outcome as before.
+    nlohmann::ordered_json extraKey = stored;
+    extraKey["note"] = "kept by an older version";
+    nlohmann::ordered_json badMessage = stored;
+    badMessage["list"][3].erase("guid");
+    const struct {
+        const char* name;
+        nlohmann::ordered_json value;
+        bool loads;
+        qsizetype length;
+    } cases[] = {
+        {"as the list writes it", stored, true, 30},
+        {"with a key the record does not know", extraKey, true, 30},
+        {"a message without its guid", badMessage, false, 0},
+        {"an empty list", nlohmann::ordered_json::parse(R"({"list":[]})"), true, 0},
+    };
+    for (const auto& c : cases) {
+        auto box = runTask(StorageUtil::openAsync(ChatMessageList::cacheBoxName(1001, 12)));
+        runTask(box->write(QStringLiteral("data"), StorageValue(c.value)));
+        restart();
+        ChatMessageList list(1001, 12);
+        EXPECT_EQ(runTask(list.loadCache()), c.loads) << c.name;
+        EXPECT_EQ(list.length(), c.length) << c.name;
+        if (c.length > 0) {
+            EXPECT_EQ(list.first(), messages.front()) << c.name;
+        }
+        runTask(list.closeDb());
+    }
+    EXPECT_FALSE(readChatMessageCacheList(badMessage.dump()).has_value());
+}
+
 TEST_F(MessageCacheTest, AnUnreadableCacheCountsAsNone) {
     auto box = runTask(StorageUtil::openAsync(ChatMessageList::cacheBoxName(1001, 12)));
     runTask(box->write(QStringLiteral("data"), QStringLiteral("{\"list\":[{\"msgId\":1}]}")));
