@@ -293,7 +293,7 @@ void installFamilyEndpoints(ServerContext& context) {
         if (call.params.text("phone").value_or("") != call.me().phone) {
             return Refusal::forbidden("手机号不匹配");
         }
-        if (call.params.text("verifyCode").value_or("") != kSmsCode) {
+        if (!isSmsCode(call.params.text("verifyCode").value_or(""))) {
             return Reply::fail(server_code::wrongCode, "验证码错误");
         }
         return std::nullopt;
@@ -421,7 +421,7 @@ void installFamilyEndpoints(ServerContext& context) {
         // A member that stands for a user goes only with the administrator's SMS code.
         for (auto& [id, ledger] : call.state.ledgers) {
             const MemberRecord* member = ledger.deleted ? nullptr : ledger.member(*memId);
-            if (member != nullptr && member->userId > 0 && call.params.text("validateCode").value_or("") != kSmsCode) {
+            if (member != nullptr && member->userId > 0 && !isSmsCode(call.params.text("validateCode").value_or(""))) {
                 return Reply::fail(server_code::wrongCode, "验证码错误");
             }
         }
@@ -650,7 +650,7 @@ void installFamilyEndpoints(ServerContext& context) {
     };
 
     context.api("POST", "/family/getJoinFamilyMemList", Access::signedIn, [ledgerByCreator](Call& call) {
-        if (call.params.text("validateCode").value_or("") != kSmsCode) {
+        if (!isSmsCode(call.params.text("validateCode").value_or(""))) {
             return Reply::fail(server_code::wrongCode, "验证码错误");
         }
         LedgerRecord* ledger = ledgerByCreator(call);
@@ -668,7 +668,7 @@ void installFamilyEndpoints(ServerContext& context) {
     });
 
     context.api("POST", "/family/member/apply", Access::signedIn, [&context, ledgerByCreator](Call& call) {
-        if (call.params.text("validateCode").value_or("") != kSmsCode) {
+        if (!isSmsCode(call.params.text("validateCode").value_or(""))) {
             return Reply::fail(server_code::wrongCode, "验证码错误");
         }
         LedgerRecord* ledger = ledgerByCreator(call);

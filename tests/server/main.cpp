@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
     }
     std::printf("quillbook test server listening on %s\n", server.rootUrl().c_str());
     if (options.demo) {
-        std::printf("demo accounts (sign in by password, or by phone with the SMS code %s):\n", qbtest::kSmsCode);
+        std::printf("demo accounts (sign in by password, or by phone with the SMS code %s):\n", qbtest::kShortSmsCode);
         for (const auto& account : qbtest::DemoData::accounts()) {
             std::printf("  %-12s phone %s  password %s\n", account.nickName.c_str(), account.phone.c_str(),
                         account.password.c_str());

@@ -93,7 +93,7 @@ void installUserEndpoints(ServerContext& context) {
         if (phone.empty()) {
             return Refusal::badRequest();
         }
-        if (call.params.text("validateCode").value_or("") != kSmsCode) {
+        if (!isSmsCode(call.params.text("validateCode").value_or(""))) {
             return wrongCode();
         }
         UserRecord* user = call.state.userByPhone(phone);
@@ -167,7 +167,7 @@ void installUserEndpoints(ServerContext& context) {
         if (call.params.text("phoneNumber").value_or("") != me.phone) {
             return Refusal::forbidden("手机号不匹配");
         }
-        if (call.params.text("validateCode").value_or("") != kSmsCode) {
+        if (!isSmsCode(call.params.text("validateCode").value_or(""))) {
             return wrongCode();
         }
         if (!isMd5Hex(password)) {
@@ -181,7 +181,7 @@ void installUserEndpoints(ServerContext& context) {
     context.api("POST", "/user/password/find", Access::open, [](Call& call) {
         UserRecord* user = call.state.userByPhone(call.params.text("phoneNumber").value_or(""));
         const std::string password = call.params.text("password").value_or("");
-        if (call.params.text("validateCode").value_or("") != kSmsCode) {
+        if (!isSmsCode(call.params.text("validateCode").value_or(""))) {
             return wrongCode();
         }
         if (user == nullptr) {
@@ -196,7 +196,7 @@ void installUserEndpoints(ServerContext& context) {
     });
 
     context.api("POST", "/user/unregister", Access::signedIn, [](Call& call) {
-        if (call.params.text("validateCode").value_or("") != kSmsCode) {
+        if (!isSmsCode(call.params.text("validateCode").value_or(""))) {
             return wrongCode();
         }
         UserRecord& me = call.me();

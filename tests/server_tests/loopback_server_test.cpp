@@ -183,6 +183,13 @@ TEST_F(LoopbackServerTest, SignsInByPhoneCodeAndByPassword) {
         {"/user/login/by_phone",
          {{"phoneNumber", "13900000001"}, {"validateCode", "000000"}, {"inviteCode", nullptr}},
          10010},
+        // The application's four-digit code field.
+        {"/user/login/by_phone",
+         {{"phoneNumber", "13900000001"}, {"validateCode", qbtest::kShortSmsCode}, {"inviteCode", nullptr}},
+         0},
+        {"/user/login/by_phone",
+         {{"phoneNumber", "13900000001"}, {"validateCode", "1235"}, {"inviteCode", nullptr}},
+         10010},
         {"/user/login/by_phone",
          {{"phoneNumber", "13711112222"}, {"validateCode", qbtest::kSmsCode}, {"inviteCode", nullptr}},
          0},
