@@ -175,7 +175,7 @@ TEST_F(LoginPageTest, EachModeChecksOnlyItsOwnFields) {
         QString fieldError;
     };
     const Row rows[] = {
-        {"code mode ignores a short password", LoginPage::Mode::loginByCode, kDanPhone, QStringLiteral("1234"),
+        {"code mode ignores a short password", LoginPage::Mode::loginByCode, kDanPhone, QStringLiteral("4321"),
          QStringLiteral("abc"), true, "/user/login/by_phone", {}},
         {"password mode ignores an empty code", LoginPage::Mode::loginByPwd, kDanPhone, QString(),
          QStringLiteral("wrong-pw"), true, "/user/login/by_password", {}},
