@@ -64,12 +64,15 @@ TEST(RetryingHttpClientTest, A503IsSentAgainAfter500And750And1125Ms) {
         world.server.scriptTimes("/stream", qbtest::Reply::raw(503, "busy"), unavailable);
         world.server.script("/stream", qbtest::Reply::raw(200, "event: a\n\n", "text/event-stream"));
         auto result = StartedTask<RetryingResult>::start(world.client->send(world.request()));
-        ASSERT_TRUE(waitFor([&] { return world.sent() == 1; }));
         std::size_t expected = 1;
         for (const int wait : {500, 750, 1125}) {
+            ASSERT_TRUE(waitFor([&] { return world.sent() == expected; }));
+            // The 503 is read and the wait for the next attempt has begun.
+            settle(200);
             EXPECT_EQ(world.after(wait - 1), expected) << "too early at " << wait - 1 << " ms";
             ++expected;
-            ASSERT_EQ(world.after(1), expected) << "not sent at " << wait << " ms";
+            world.clock.advance(1);
+            ASSERT_TRUE(waitFor([&] { return world.sent() == expected; })) << "not sent at " << wait << " ms";
         }
         ASSERT_TRUE(waitFor([&] { return result.done(); }));
         EXPECT_EQ(world.after(5000), 4u) << "four attempts in all";
