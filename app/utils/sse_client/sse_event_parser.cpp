@@ -46,11 +46,11 @@ bool SSEEventParser::feed(QByteArrayView chunk) {
             break;
         }
         bool ok;
-        if (_partial.isEmpty()) {
+        if (_partial.empty()) {
             ok = _line(QByteArrayView(p, lineEnd - p));
         } else {
             _partial.append(p, lineEnd - p);
-            ok = _line(_partial);
+            ok = _line(QByteArrayView(_partial.data(), qsizetype(_partial.size())));
             _partial.clear();
         }
         if (!ok) {

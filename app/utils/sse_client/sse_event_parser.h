@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 
 #include <functional>
+#include <string>
 
 // Turns the bytes of an event-stream body, in chunks of any size, into events.
 //
@@ -36,7 +37,7 @@ private:
 
     EventSink _sink;
     SSEModel _current;
-    QByteArray _partial;  // the bytes of a line not ended yet
+    std::string _partial;  // the bytes of a line not ended yet
     bool _afterCr = false;  // the last chunk ended in "\r": a "\n" that starts the next belongs to it
     QStringDecoder _decoder;
     QString _error;
