@@ -17,6 +17,17 @@
 
 namespace {
 
+void reportSseFailure(SSEStream& stream, const QString& text) {
+    Log::d(QStringLiteral("---ERROR---"));
+    Log::e(QStringLiteral("SSE: ") + text);
+    stream.add(SSEModel{std::nullopt, SSEModel::errorEvent, text});
+}
+
+void reportSseDone(SSEStream& stream) {
+    Log::d(QStringLiteral("---SSE DONE---"));
+    stream.add(SSEModel{std::nullopt, SSEModel::doneEvent, std::nullopt});
+}
+
 // Reads the body of one open reply into its stream.
 class SSEBodyReader : public QObject {
 public:
@@ -87,10 +98,8 @@ private:
     }
 
     void _reportError(const QString& text) {
-        Log::d(QStringLiteral("---ERROR---"));
-        Log::e(QStringLiteral("SSE: ") + text);
         if (const auto target = _stream.lock()) {
-            target->add(SSEModel{std::nullopt, SSEModel::errorEvent, text});
+            reportSseFailure(*target, text);
         }
     }
 
@@ -99,17 +108,6 @@ private:
     SSEEventParser _parser;
     bool _ended = false;
 };
-
-void reportSseFailure(SSEStream& stream, const QString& text) {
-    Log::d(QStringLiteral("---ERROR---"));
-    Log::e(QStringLiteral("SSE: ") + text);
-    stream.add(SSEModel{std::nullopt, SSEModel::errorEvent, text});
-}
-
-void reportSseDone(SSEStream& stream) {
-    Log::d(QStringLiteral("---SSE DONE---"));
-    stream.add(SSEModel{std::nullopt, SSEModel::doneEvent, std::nullopt});
-}
 
 XHttpRequest sseRequest(const nlohmann::ordered_json& body, const SSEHeaders& headers, const QUrl& url) {
     XHttpRequest request;

@@ -105,7 +105,7 @@ protected:
     bool connected() const { return sse->sseStatus() == SSEConnectionStatus::connected; }
 
     FakeClock clock;
-    std::shared_ptr<sse_test::LogCapture> log = std::make_shared<sse_test::LogCapture>();
+    std::shared_ptr<RecordingLogger> log = std::make_shared<RecordingLogger>();
     ScopedService<AbstractLogger> logScope{log};
     ApiWorld world;
     ScopedService<FakeSSETransport> fakeTransport{std::make_shared<FakeSSETransport>()};
@@ -141,7 +141,7 @@ TEST_F(SSEConnectionControllerTest, ConnectSendsTheTokenAndTheLedgersAndCountsAn
     EXPECT_TRUE(sse->toString().endsWith(
         QStringLiteral("pingResultStatus: SSEPingStatusKind.none, totalRecieveCount: 0, totalConnectCount: 1, "
                        "totalPingCount: 0, totalPongCount: 0}")));
-    EXPECT_TRUE(log->mentions(QStringLiteral("sse: SSEConnectionStatus.disconnected -> SSEConnectionStatus.connecting")));
+    EXPECT_TRUE(sse_test::mentions(*log, QStringLiteral("sse: SSEConnectionStatus.disconnected -> SSEConnectionStatus.connecting")));
 
     // The "_done_" of the head is not a received event; the first blank line is.
     transport->push(SSEModel::doneEvent);
@@ -152,7 +152,7 @@ TEST_F(SSEConnectionControllerTest, ConnectSendsTheTokenAndTheLedgersAndCountsAn
     EXPECT_EQ(sse->totalRecieveCount(), 1);
     EXPECT_EQ(sse->pingResultStatus(), SSEPingStatusKind::success);
     EXPECT_EQ(AppGlobalVarsBase::networkStatus().value(), NetworkStatus::ready);
-    EXPECT_FALSE(log->mentions(q(world.aliceToken)));
+    EXPECT_FALSE(sse_test::mentions(*log, q(world.aliceToken)));
 }
 
 TEST_F(SSEConnectionControllerTest, WithoutATokenNothingIsOpened) {
@@ -161,7 +161,7 @@ TEST_F(SSEConnectionControllerTest, WithoutATokenNothingIsOpened) {
     EXPECT_EQ(subscribes(), 0u);
     EXPECT_EQ(sse->sseStatus(), SSEConnectionStatus::disconnected);
     EXPECT_EQ(sse->totalConnectCount(), 0);
-    EXPECT_TRUE(log->mentions(QStringLiteral("sse: no token.")));
+    EXPECT_TRUE(sse_test::mentions(*log, QStringLiteral("sse: no token.")));
     // Nor do the timer rules run while nobody is signed in.
     tickUntil(clock.now(), 400);
     EXPECT_EQ(subscribes(), 0u);
@@ -276,7 +276,7 @@ TEST_F(SSEConnectionControllerTest, InTheBackgroundAConnectedStreamIsClosedAt180
     EXPECT_EQ(sse->sseStatus(), SSEConnectionStatus::disconnected);
     EXPECT_EQ(transport->openCount(), 0);
     EXPECT_EQ(sse->totalPingCount(), pings + 1) << "one ping reports the user offline";
-    EXPECT_TRUE(log->mentions(QStringLiteral("isBackgroundTimeout && isConnected: disconnect")));
+    EXPECT_TRUE(sse_test::mentions(*log, QStringLiteral("isBackgroundTimeout && isConnected: disconnect")));
     // Nothing more until the foreground comes back.
     tickUntil(clock.now(), 400);
     EXPECT_EQ(subscribes(), 1u);
@@ -416,7 +416,9 @@ TEST_F(SSELoopbackTest, ForcedReconnectsKeepOneStreamOpen) {
         runTask(sse->reconnect());
         runTask(sse->connect(true));
         ASSERT_TRUE(sse_test::waitFor([&] { return connected(); }));
-        EXPECT_LE(world.server.openStreamCount(world.alice), 1u);
+        // The server notices a closed connection at its next write, within a fraction of a second.
+        EXPECT_TRUE(sse_test::waitFor([&] { return world.server.openStreamCount(world.alice) <= 1; }, 2000))
+            << world.server.openStreamCount(world.alice);
     }
     ASSERT_TRUE(sse_test::waitFor([&] { return world.server.openStreamCount(world.alice) == 1; }));
     sse_test::settle(300);
@@ -429,7 +431,7 @@ TEST_F(SSELoopbackTest, ForcedReconnectsKeepOneStreamOpen) {
     ASSERT_TRUE(sse_test::waitFor([&] { return sse->totalPongCount() == 1; }));
     sse->disconnect();
     EXPECT_TRUE(sse_test::waitFor([&] { return world.server.openStreamCount(world.alice) == 0; }));
-    EXPECT_FALSE(log->mentions(q(world.aliceToken)));
+    EXPECT_FALSE(sse_test::mentions(*log, q(world.aliceToken)));
 }
 
 TEST_F(SSELoopbackTest, FailureModesAreLeftToTheTimerRulesWithoutToastsOrUncaughtErrors) {
@@ -468,5 +470,5 @@ TEST_F(SSELoopbackTest, FailureModesAreLeftToTheTimerRulesWithoutToastsOrUncaugh
         EXPECT_TRUE(uncaught.texts.isEmpty()) << uncaught.texts.join('\n').toStdString();
         sse.reset();
     }
-    EXPECT_FALSE(log->mentions(q(world.aliceToken)));
+    EXPECT_FALSE(sse_test::mentions(*log, q(world.aliceToken)));
 }

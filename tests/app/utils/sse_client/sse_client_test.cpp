@@ -107,7 +107,7 @@ namespace {
 struct StreamWorld {
     qbtest::TestServer server;
     ScopedService<XHttpClient> client{std::make_shared<XHttpClient>()};
-    std::shared_ptr<LogCapture> log = std::make_shared<LogCapture>();
+    std::shared_ptr<RecordingLogger> log = std::make_shared<RecordingLogger>();
     ScopedService<AbstractLogger> logScope{log};
     HttpSSETransport transport;
 
@@ -160,8 +160,8 @@ TEST(SSEClientTest, DoneAsSoonAsTheHeadArrivesThenTheEventsOfTheBody) {
     EXPECT_EQ(request.header("cache-control"), "no-cache");
     EXPECT_EQ(request.header("content-type"), "text/plain; charset=utf-8");
     EXPECT_EQ(request.body, R"({"familyList":[{"familyId":12,"memId":7,"msgId":0,"direction":3}]})");
-    EXPECT_TRUE(world.log->mentions(QStringLiteral("--SUBSCRIBING TO SSE---")));
-    EXPECT_FALSE(world.log->mentions(QStringLiteral("secret-token-77")));
+    EXPECT_TRUE(mentions(*world.log, QStringLiteral("--SUBSCRIBING TO SSE---")));
+    EXPECT_FALSE(mentions(*world.log, QStringLiteral("secret-token-77")));
 
     // The server closes the stream: the end itself is not reported.
     body->close();
@@ -220,7 +220,7 @@ TEST(SSEClientTest, FailuresComeAsErrorEventsAndAnErrorPageIsNotReadAsAStream) {
                 EXPECT_TRUE(e.data->contains(c.errorPart)) << e.data->toStdString();
             }
         }
-        EXPECT_FALSE(world.log->mentions(QStringLiteral("secret-token-77")));
+        EXPECT_FALSE(mentions(*world.log, QStringLiteral("secret-token-77")));
         world.transport.unsubscribe();
     }
 }

@@ -4,6 +4,7 @@
 
 #include "app/utils/sse_client/sse_stream.h"
 #include "common/utils/logger/log.h"
+#include "tests/support/log_scope.h"
 #include "common/utils/runtime/service_registry.h"
 #include "tests/server/test_server.h"
 
@@ -93,21 +94,9 @@ private:
     bool _closed = false;
 };
 
-// Every log line at every level while it lives.
-class LogCapture : public AbstractLogger {
-public:
-    void d(const QString& text) override { lines << text; }
-    void w(const QString& text) override { lines << text; }
-    void e(const QString& text) override { lines << text; }
-    bool mentions(const QString& part) const {
-        for (const QString& line : lines) {
-            if (line.contains(part)) {
-                return true;
-            }
-        }
-        return false;
-    }
-    QStringList lines;
-};
+// Whether a line the logger kept contains `part`.
+inline bool mentions(const RecordingLogger& log, const QString& part) {
+    return !log.texts().filter(part).isEmpty();
+}
 
 }  // namespace sse_test
