@@ -35,7 +35,7 @@ const ChatApi& sseChatApi() {
     return registered != nullptr ? *registered : fallback;
 }
 
-bool profileSignedIn() {
+bool sseProfileSignedIn() {
     const UserProfileBase* profile = UserProfileBase::current();
     return profile != nullptr && profile->getIsLogined() && profile->getUserId() > 0 && !profile->getToken().isEmpty();
 }
@@ -46,12 +46,12 @@ SSEConnectionInputs SSEConnectionInputs::fromProfile() {
     const QDateTime made = sseNow();
     return SSEConnectionInputs{
         .token = []() -> std::optional<QString> {
-            if (!profileSignedIn()) {
+            if (!sseProfileSignedIn()) {
                 return std::nullopt;
             }
             return UserProfileBase::current()->getToken();
         },
-        .isSignedIn = [] { return profileSignedIn(); },
+        .isSignedIn = [] { return sseProfileSignedIn(); },
         .familyMessageRequests = [] { return QList<FamilyMessageRequest>(); },
         .isForeground = [] { return true; },
         .lastForegroundChange = [made] { return made; },
