@@ -157,6 +157,9 @@ TEST_F(SSEConnectionControllerTest, ConnectSendsTheTokenAndTheLedgersAndCountsAn
 
 TEST_F(SSEConnectionControllerTest, WithoutATokenNothingIsOpened) {
     world.signOut();
+    // Whatever profile another test left registered: nobody is signed in here.
+    sse->inputs().token = [] { return std::optional<QString>(); };
+    sse->inputs().isSignedIn = [] { return false; };
     runTask(sse->connect(true));
     EXPECT_EQ(subscribes(), 0u);
     EXPECT_EQ(sse->sseStatus(), SSEConnectionStatus::disconnected);
