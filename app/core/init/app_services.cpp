@@ -3,11 +3,13 @@
 #include "app/core/constants/network_constants.h"
 #include "app/core/controller/charge_category_controller.h"
 #include "app/core/controller/common_controller.h"
+#include "app/core/controller/sse_connection_controller.h"
 #include "app/core/controller/user_controller.h"
 #include "app/core/controller/verify_code_controller.h"
 #include "app/core/data_manager/charge_icon_catalogue.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/core/init/app_global_vars.h"
 #include "app/core/init/app_start.h"
 #include "app/core/init/assets_lib.h"
 #include "app/core/init/serializer_types.h"
@@ -23,6 +25,7 @@
 #include "common/utils/http/x_http.h"
 #include "common/utils/locale/locale_model/locale_model.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "common/utils/storage/storage_util.h"
@@ -113,6 +116,29 @@ QCoro::Task<void> makeChatMessageDataManager(AppStart&) {
     co_return;
 }
 
+QCoro::Task<void> disconnectSse(std::shared_ptr<SSEConnectionController> sse) {
+    sse->disconnect();
+    co_return;
+}
+
+QCoro::Task<void> makeSseConnectionController(AppStart& start) {
+    SSEConnectionInputs inputs = SSEConnectionInputs::fromProfile();
+    AppStart* app = &start;
+    const auto signedInByProfile = inputs.isSignedIn;
+    inputs.isSignedIn = [app, signedInByProfile] {
+        const auto& isUserSignedIn = app->controllers().isUserSignedIn;
+        return isUserSignedIn ? isUserSignedIn() : signedInByProfile();
+    };
+    inputs.isForeground = [] { return AppGlobalVars::isForeGround(); };
+    inputs.lastForegroundChange = [] { return AppGlobalVars::lastSetForeGroundTime(); };
+    inputs.signOut = [app] { startGuarded(app->doUserLogout(), QStringLiteral("AppStart.doUserLogout")); };
+    // The chat controller gives the ledger entries (`inputs().familyMessageRequests`) and its event
+    // handler when it connects.
+    auto sse = ServiceRegistry::instance().put(std::make_shared<SSEConnectionController>(std::move(inputs)), true);
+    start.controllers().disconnectEventStream = [sse] { return disconnectSse(sse); };
+    co_return;
+}
+
 QCoro::Task<void> makeAppTheme(AppStart&) {
     AppTheme::install(getDefaultTheme(), SharedPreferenceUtils::getThemeMode());
     co_return;
@@ -181,7 +207,7 @@ const std::vector<ServiceEntry>& appServiceEntries() {
         {"ChatMessageDataManager", makeChatMessageDataManager},
         {"FamilyApi", makeApi<FamilyApi>},
         // {"FamilyController", makeFamilyController},                   permanent
-        // {"SSEConnectionController", makeSseConnectionController},     permanent, disconnected
+        {"SSEConnectionController", makeSseConnectionController},  // permanent, disconnected
         {"ChatApi", makeApi<ChatApi>},
         {"ChargeCategoryApi", makeApi<ChargeCategoryApi>},
         // {"ChatController", makeChatController},                       permanent

@@ -10,12 +10,17 @@
 #include "common/utils/runtime/service_registry.h"
 
 #include <QCoreApplication>
+#include <QFuture>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPromise>
 
+#include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
+
+#include <functional>
 
 namespace {
 
@@ -31,6 +36,7 @@ public:
           _connect(Clock::instance().createTimer(this)),
           _receive(Clock::instance().createTimer(this)),
           _receiveTimeoutMs(receiveTimeoutMs) {
+        setObjectName(objectNameOfDeadlines());
         _connect->setSingleShot(true);
         _receive->setSingleShot(true);
         connect(reply, &QNetworkReply::socketStartedConnecting, this,
@@ -63,7 +69,14 @@ public:
         });
     }
 
+    static QString objectNameOfDeadlines() { return QStringLiteral("XHttpReplyDeadlines"); }
+    // The deadlines of a reply made by the client (it carries them as a child).
+    static ReplyDeadlines* of(QNetworkReply* reply) {
+        return static_cast<ReplyDeadlines*>(reply->findChild<QObject*>(objectNameOfDeadlines(), Qt::FindDirectChildrenOnly));
+    }
+
     Expired expired() const { return _expired; }
+    int receiveTimeoutMs() const { return _receiveTimeoutMs; }
     void stop() {
         _connect->stop();
         _receive->stop();
@@ -137,6 +150,36 @@ bool isNetworkLayerError(QNetworkReply::NetworkError error) {
     return error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied;
 }
 
+bool headArrived(const QNetworkReply* reply) {
+    return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+}
+
+// How a reply whose head arrived, or which ended, failed; none for a 2xx answer.
+std::optional<HttpFailure> replyFailure(QNetworkReply* reply, const QString& host) {
+    ReplyDeadlines* deadlines = ReplyDeadlines::of(reply);
+    if (deadlines != nullptr) {
+        switch (deadlines->expired()) {
+        case ReplyDeadlines::Expired::connect:
+            return HttpFailure::connectTimedOut(XHttpClient::connectTimeoutMs);
+        case ReplyDeadlines::Expired::receive:
+            return HttpFailure::receiveTimedOut(deadlines->receiveTimeoutMs());
+        case ReplyDeadlines::Expired::none:
+            break;
+        }
+    }
+    const QNetworkReply::NetworkError error = reply->error();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (isNetworkLayerError(error) || !status.isValid()) {
+        return HttpFailure::fromNetworkError(error, reply->errorString(), host);
+    }
+    const int statusCode = status.toInt();
+    if (statusCode < 200 || statusCode > 299) {
+        return HttpFailure::badStatus(statusCode,
+                                      reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 XHttpClient::XHttpClient()
@@ -180,7 +223,7 @@ QCoro::Task<void> XHttpClient::_loadAppVersion() {
     _appVersion = info.version;
 }
 
-QCoro::Task<std::variant<XHttpResponse, HttpFailure>> XHttpClient::send(const XHttpRequest& request) {
+QNetworkReply* XHttpClient::open(const XHttpRequest& request) {
     QNetworkRequest networkRequest(request.url);
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto& [name, value] : request.headers) {
@@ -197,33 +240,48 @@ QCoro::Task<std::variant<XHttpResponse, HttpFailure>> XHttpClient::send(const XH
     } else {
         reply = manager->sendCustomRequest(networkRequest, request.method, request.body);
     }
+    new ReplyDeadlines(reply, manager, request.receiveTimeoutMs);
+    return reply;
+}
+
+QCoro::Task<std::optional<HttpFailure>> XHttpClient::awaitHead(QNetworkReply* reply, QString host) {
     QPointer<QNetworkReply> guard(reply);
-    auto* deadlines = new ReplyDeadlines(reply, manager, request.receiveTimeoutMs);
+    if (reply != nullptr && !reply->isFinished() && !headArrived(reply)) {
+        auto promise = std::make_shared<QPromise<void>>();
+        QFuture<void> arrived = promise->future();
+        promise->start();
+        const std::function<void()> settle = [promise] {
+            if (!promise->future().isFinished()) {
+                promise->finish();
+            }
+        };
+        QObject watcher;
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &watcher, settle);
+        QObject::connect(reply, &QNetworkReply::finished, &watcher, settle);
+        QObject::connect(reply, &QObject::destroyed, &watcher, settle);
+        co_await arrived;
+    }
+    if (!guard) {
+        co_return HttpFailure::fromNetworkError(QNetworkReply::OperationCanceledError, {}, host);
+    }
+    co_return replyFailure(reply, host);
+}
+
+QCoro::Task<std::variant<XHttpResponse, HttpFailure>> XHttpClient::send(const XHttpRequest& request) {
+    QNetworkReply* reply = open(request);
+    QPointer<QNetworkReply> guard(reply);
 
     co_await reply;
     if (!guard) {
         co_return HttpFailure::fromNetworkError(QNetworkReply::OperationCanceledError, {}, request.url.host());
     }
-    deadlines->stop();
+    ReplyDeadlines::of(reply)->stop();
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply*)> owned(reply, [](QNetworkReply* r) { r->deleteLater(); });
 
-    switch (deadlines->expired()) {
-    case ReplyDeadlines::Expired::connect:
-        co_return HttpFailure::connectTimedOut(connectTimeoutMs);
-    case ReplyDeadlines::Expired::receive:
-        co_return HttpFailure::receiveTimedOut(request.receiveTimeoutMs);
-    case ReplyDeadlines::Expired::none:
-        break;
+    if (std::optional<HttpFailure> failure = replyFailure(reply, request.url.host())) {
+        co_return std::move(*failure);
     }
-    const QNetworkReply::NetworkError error = reply->error();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (isNetworkLayerError(error) || !status.isValid()) {
-        co_return HttpFailure::fromNetworkError(error, reply->errorString(), request.url.host());
-    }
-    const int statusCode = status.toInt();
+    const int statusCode = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString statusText = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-    if (statusCode < 200 || statusCode > 299) {
-        co_return HttpFailure::badStatus(statusCode, statusText);
-    }
     co_return XHttpResponse{statusCode, statusText, reply->readAll()};
 }

@@ -9,10 +9,12 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 #include <variant>
 #include <vector>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 // The HTTP client of the run: the network manager, the chain of interceptors and the values of the
 // base headers. The ServiceRegistry holds it; XHttp's static calls use the registered one and make
@@ -47,6 +49,15 @@ public:
     // One attempt: sends the request as it is, follows no redirect, and gives the answer of a 2xx
     // status or the transport failure. Never throws.
     QCoro::Task<std::variant<XHttpResponse, HttpFailure>> send(const XHttpRequest& request);
+
+    // One attempt whose answer is read as it arrives (an event stream): sends the request as it is
+    // and gives its reply at once, owned by the caller. The connect limit applies as for `send`, the
+    // receive limit only when the request sets one. Nothing is logged.
+    QNetworkReply* open(const XHttpRequest& request);
+    // Completes once the head of `reply` (from `open`) has arrived or the reply ended: none for a 2xx
+    // answer whose body goes on arriving, else how it failed (a transport failure, a limit run out, or
+    // a status outside 2xx as a bad response with its status). Never throws.
+    static QCoro::Task<std::optional<HttpFailure>> awaitHead(QNetworkReply* reply, QString host);
 
 private:
     QCoro::Task<void> _loadAppVersion();

@@ -1,5 +1,6 @@
 #include "app/core/controller/charge_category_controller.h"
 #include "app/core/controller/common_controller.h"
+#include "app/core/controller/sse_connection_controller.h"
 #include "app/core/data_manager/charge_icon_catalogue.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
@@ -219,7 +220,7 @@ TEST_F(AppStartTest, RegistersTheServicesInTheirOrder) {
     for (const char* built : {"XHttp.init", "RouteMap", "SerializerUtil", "AssetsLib", "StorageUtil.openListAsync",
                               "UserController", "UserApi", "UserController.register", "AppTheme", "CommonApi",
                               "CommonController", "ChargeCategoryApi", "ChargeCategoryController",
-                              "ChatRoomDataManager", "ChatMessageDataManager"}) {
+                              "ChatRoomDataManager", "ChatMessageDataManager", "SSEConnectionController"}) {
         EXPECT_TRUE(table.contains(QString::fromLatin1(built))) << built;
     }
 
@@ -241,6 +242,10 @@ TEST_F(AppStartTest, RegistersTheServicesInTheirOrder) {
     ASSERT_NE(SerializerUtil::instance(), nullptr);
     EXPECT_EQ(SerializerUtil::instance()->types().front(), std::type_index(typeid(QString)));
     EXPECT_EQ(AppStart::current(), start.get());
+    ASSERT_NE(ServiceRegistry::instance().find<SSEConnectionController>(), nullptr);
+    EXPECT_EQ(ServiceRegistry::instance().find<SSEConnectionController>()->sseStatus(),
+              SSEConnectionStatus::disconnected);
+    EXPECT_TRUE(start->controllers().disconnectEventStream);
     EXPECT_NE(ServiceRegistry::instance().find<LocaleModel::ChangedLoader>(), nullptr);
     // The root provides the theme and the language model to the views.
     EXPECT_NE(StateStore::of<AppTheme>(start->root()), nullptr);
@@ -378,8 +383,9 @@ TEST(AppStartErrors, OnlyADroppedEventStreamCountsAsHarmless) {
 
 TEST_F(AppStartTest, AStreamDropIsCutQuietlyWhileOtherErrorsShowAShortToast) {
     int disconnects = 0;
-    start->controllers().disconnectEventStream = [&disconnects] { return countCall(&disconnects); };
     startApp();
+    // In place of the supervisor start-up registered.
+    start->controllers().disconnectEventStream = [&disconnects] { return countCall(&disconnects); };
     startGuarded(failWith(QStringLiteral("GET /sse/client/connect: Connection closed before full header")),
                  QStringLiteral("stream"));
     clock.advance(1);

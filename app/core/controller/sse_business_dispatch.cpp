@@ -1,0 +1,54 @@
+#include "app/core/controller/sse_business_dispatch.h"
+
+#include "common/utils/convert/value_convert.h"
+#include "common/utils/logger/log.h"
+
+#include <nlohmann/json.hpp>
+
+void SSEBusinessDispatch::on(SSEBusinessType type, Handler handler) {
+    if (handler) {
+        _handlers[type] = std::move(handler);
+    } else {
+        _handlers.erase(type);
+    }
+}
+
+std::optional<SSEBusinessType> SSEBusinessDispatch::typeOf(const std::optional<QString>& name) {
+    if (!name || name->isEmpty()) {
+        return std::nullopt;
+    }
+    return enumFromString<SSEBusinessType>(*name);
+}
+
+std::optional<SseResponseMessageNew> SSEBusinessDispatch::payloadOf(const std::optional<QString>& data) {
+    if (!data || !isJson(*data)) {
+        return std::nullopt;
+    }
+    const nlohmann::ordered_json map = nlohmann::ordered_json::parse(data->toStdString(), nullptr, false);
+    if (!map.is_object()) {
+        return std::nullopt;
+    }
+    try {
+        return SseResponseMessageNew::fromMap(map);
+    } catch (const std::exception& error) {
+        Log::d(QStringLiteral("sse: unreadable event data: ") + QString::fromUtf8(error.what()));
+        return std::nullopt;
+    }
+}
+
+std::optional<SSEBusinessType> SSEBusinessDispatch::dispatch(const SSEModel& event) const {
+    const std::optional<SSEBusinessType> type = typeOf(event.event);
+    if (!type) {
+        return std::nullopt;
+    }
+    const auto handler = _handlers.find(*type);
+    if (handler == _handlers.end()) {
+        return std::nullopt;
+    }
+    const std::optional<SseResponseMessageNew> payload = payloadOf(event.data);
+    if (!payload) {
+        return std::nullopt;
+    }
+    handler->second(*payload);
+    return type;
+}

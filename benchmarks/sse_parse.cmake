@@ -1,0 +1,1 @@
+qb_benchmark(sse_parse DEPS app_sse_client)

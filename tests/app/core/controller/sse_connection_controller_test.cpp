@@ -1,0 +1,477 @@
+// The event-stream supervisor: what a connect sends, what counts as received, the timer rules on the
+// fake clock (silence, attempts, the pause after a failure, the ping rhythm, the background limit),
+// the ping answers, the dispatch of business events, one open stream through forced reconnects on the
+// loopback server, and no toast or uncaught error in the failure modes.
+
+#include "app/core/controller/sse_connection_controller.h"
+#include "app/utils/sse_client/sse_client.h"
+#include "common/utils/config/app_global_vars_base.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "tests/app/core/network_api/api_call_fixture.h"
+#include "tests/app/utils/sse_client/sse_test_support.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/started_task.h"
+
+using namespace api_test;
+
+namespace {
+
+// Streams that the test feeds by hand; the last one is the open one.
+class FakeSSETransport : public SSETransport {
+public:
+    struct Subscription {
+        nlohmann::ordered_json body;
+        SSEHeaders headers;
+        QString url;
+        std::shared_ptr<SSEStream> stream;
+    };
+
+    std::shared_ptr<SSEStream> subscribe(nlohmann::ordered_json body, SSEHeaders headers, QString url) override {
+        unsubscribe();
+        auto stream = std::make_shared<SSEStream>();
+        subscriptions.push_back({std::move(body), std::move(headers), std::move(url), stream});
+        return stream;
+    }
+    void unsubscribe() override {
+        if (!subscriptions.empty() && !subscriptions.back().stream->isCancelled()) {
+            subscriptions.back().stream->cancel();
+            ++closed;
+        }
+    }
+    int openCount() const {
+        int open = 0;
+        for (const auto& s : subscriptions) {
+            open += s.stream->isCancelled() ? 0 : 1;
+        }
+        return open;
+    }
+    // Adds an event to the open stream and delivers it.
+    void push(const QString& name, const QString& data = {}) {
+        ASSERT_FALSE(subscriptions.empty());
+        subscriptions.back().stream->add(SSEModel{QString(), name, data});
+        flushEvents();
+    }
+
+    std::vector<Subscription> subscriptions;
+    int closed = 0;
+};
+
+// Errors that reach the handler of uncaught errors (start-up shows "内部错误" for them).
+struct UncaughtErrors {
+    QStringList texts;
+    ScopedService<GuardedZone::Handler> scope{std::make_shared<GuardedZone::Handler>(
+        GuardedZone::Handler{[this](std::exception_ptr error, const QString& where) {
+            texts << where + QStringLiteral(": ") + GuardedZone::describe(error);
+        }})};
+};
+
+// Alice signed in on a loopback server that answers her pings; the stream comes from the fake
+// transport unless a test uses the real one.
+class SSEConnectionControllerTest : public ::testing::Test {
+protected:
+    SSEConnectionControllerTest() {
+        AppGlobalVarsBase::networkStatus().set(NetworkStatus::connecting);
+        inputs = SSEConnectionInputs::fromProfile();
+        inputs.familyMessageRequests = [this] {
+            return QList<FamilyMessageRequest>{FamilyMessageRequest(world.home, world.aliceMember, 120, MessageDirection::next),
+                                               FamilyMessageRequest(world.club, 9, 0, MessageDirection::recent)};
+        };
+        inputs.isForeground = [this] { return foreground; };
+        inputs.lastForegroundChange = [this] { return foregroundChanged; };
+        inputs.signOut = [this] { ++signOuts; };
+        sse = std::make_unique<SSEConnectionController>(inputs);
+    }
+    ~SSEConnectionControllerTest() override {
+        sse.reset();
+        // Lets the deferred network-status change run while the fake clock still exists.
+        clock.advance(2000);
+        flushEvents();
+        AppGlobalVarsBase::networkStatus().set(NetworkStatus::connecting);
+    }
+
+    // One tick of the owner's timer: half a second later, the rules once, and what they started.
+    void tick() {
+        clock.advance(500);
+        sse->doOnTimer();
+        flushEvents();
+    }
+    // Ticks until `seconds` have passed since `from` (the first tick at or after it).
+    void tickUntil(const QDateTime& from, double seconds) {
+        while (from.msecsTo(clock.now()) < qint64(seconds * 1000)) {
+            tick();
+        }
+    }
+    std::size_t subscribes() const { return transport->subscriptions.size(); }
+    bool connected() const { return sse->sseStatus() == SSEConnectionStatus::connected; }
+
+    FakeClock clock;
+    std::shared_ptr<RecordingLogger> log = std::make_shared<RecordingLogger>();
+    ScopedService<AbstractLogger> logScope{log};
+    ApiWorld world;
+    ScopedService<FakeSSETransport> fakeTransport{std::make_shared<FakeSSETransport>()};
+    ScopedService<SSETransport> transportScope{fakeTransport.shared()};
+    FakeSSETransport* transport = fakeTransport.get();
+    bool foreground = true;
+    QDateTime foregroundChanged = clock.now();
+    int signOuts = 0;
+    SSEConnectionInputs inputs;
+    std::unique_ptr<SSEConnectionController> sse;
+};
+
+}  // namespace
+
+TEST_F(SSEConnectionControllerTest, ConnectSendsTheTokenAndTheLedgersAndCountsAnAttempt) {
+    runTask(sse->connect());
+    ASSERT_EQ(subscribes(), 1u);
+    const auto& sent = transport->subscriptions[0];
+    EXPECT_EQ(sent.url, q(world.server.rootUrl()) + QStringLiteral("/sse/client/connect"));
+    EXPECT_EQ(sent.headers, (SSEHeaders{{QStringLiteral("token"), q(world.aliceToken)},
+                                        {QStringLiteral("Accept"), QStringLiteral("text/event-stream")},
+                                        {QStringLiteral("Cache-Control"), QStringLiteral("no-cache")}}));
+    const Json expected{{"familyList",
+                         {{{"familyId", world.home}, {"memId", world.aliceMember}, {"msgId", 120}, {"direction", 1}},
+                          {{"familyId", world.club}, {"memId", 9}, {"msgId", 0}, {"direction", 3}}}}};
+    EXPECT_EQ(sent.body.dump(), expected.dump());
+    EXPECT_EQ(sse->sseStatus(), SSEConnectionStatus::connecting);
+    EXPECT_EQ(sse->connectAttempts(), 1);
+    EXPECT_EQ(sse->totalConnectCount(), 1);
+    EXPECT_EQ(sse->lastRequestTime(), clock.now());
+    EXPECT_EQ(sse->lastPingRequestTime(), clock.now().addSecs(-86400));
+    EXPECT_TRUE(sse->toString().startsWith(QStringLiteral("{sseStatus: SSEConnectionStatus.connecting, lastRequestTime: ")));
+    EXPECT_TRUE(sse->toString().endsWith(
+        QStringLiteral("pingResultStatus: SSEPingStatusKind.none, totalRecieveCount: 0, totalConnectCount: 1, "
+                       "totalPingCount: 0, totalPongCount: 0}")));
+    EXPECT_TRUE(sse_test::mentions(*log, QStringLiteral("sse: SSEConnectionStatus.disconnected -> SSEConnectionStatus.connecting")));
+
+    // The "_done_" of the head is not a received event; the first blank line is.
+    transport->push(SSEModel::doneEvent);
+    EXPECT_EQ(sse->sseStatus(), SSEConnectionStatus::connecting);
+    transport->push(QString());
+    EXPECT_TRUE(connected());
+    EXPECT_EQ(sse->connectAttempts(), 0);
+    EXPECT_EQ(sse->totalRecieveCount(), 1);
+    EXPECT_EQ(sse->pingResultStatus(), SSEPingStatusKind::success);
+    EXPECT_EQ(AppGlobalVarsBase::networkStatus().value(), NetworkStatus::ready);
+    EXPECT_FALSE(sse_test::mentions(*log, q(world.aliceToken)));
+}
+
+TEST_F(SSEConnectionControllerTest, WithoutATokenNothingIsOpened) {
+    world.signOut();
+    // Whatever profile another test left registered: nobody is signed in here.
+    sse->inputs().token = [] { return std::optional<QString>(); };
+    sse->inputs().isSignedIn = [] { return false; };
+    runTask(sse->connect(true));
+    EXPECT_EQ(subscribes(), 0u);
+    EXPECT_EQ(sse->sseStatus(), SSEConnectionStatus::disconnected);
+    EXPECT_EQ(sse->totalConnectCount(), 0);
+    EXPECT_TRUE(sse_test::mentions(*log, QStringLiteral("sse: no token.")));
+    // Nor do the timer rules run while nobody is signed in.
+    tickUntil(clock.now(), 400);
+    EXPECT_EQ(subscribes(), 0u);
+    EXPECT_EQ(sse->totalPingCount(), 0);
+}
+
+TEST_F(SSEConnectionControllerTest, ConnectWhileConnectedPingsUnlessForcedAndNeverHoldsTwoStreams) {
+    runTask(sse->connect());
+    transport->push(QString());
+    ASSERT_TRUE(connected());
+
+    runTask(sse->connect());
+    EXPECT_EQ(subscribes(), 1u);
+    EXPECT_EQ(sse->totalPingCount(), 1);
+
+    runTask(sse->connect(true));
+    EXPECT_EQ(subscribes(), 2u);
+    EXPECT_EQ(transport->openCount(), 1) << "the held stream is closed before the new one opens";
+    EXPECT_TRUE(transport->subscriptions[0].stream->isCancelled());
+    EXPECT_EQ(sse->sseStatus(), SSEConnectionStatus::connecting);
+    EXPECT_EQ(sse->connectAttempts(), 1);
+}
+
+TEST_F(SSEConnectionControllerTest, SilenceReconnectsUntilTheAttemptsLeaveTwoThenPausesFor300Seconds) {
+    runTask(sse->connect());
+    const QDateTime connectedAt = clock.now();
+    tick();
+    // The first tick pings and so reports the presence.
+    EXPECT_EQ(sse->totalPingCount(), 1);
+    const QDateTime firstPing = sse->lastPingRequestTime();
+    EXPECT_EQ(firstPing, connectedAt.addMSecs(500));
+
+    // 9.5 s after the ping request nothing has changed.
+    tickUntil(firstPing, 9.5);
+    EXPECT_EQ(subscribes(), 1u);
+    EXPECT_EQ(sse->connectAttempts(), 1);
+    // At 10 s: a new attempt.
+    tick();
+    EXPECT_EQ(subscribes(), 2u);
+    EXPECT_EQ(sse->connectAttempts(), 2);
+    EXPECT_EQ(transport->openCount(), 1);
+    tick();
+    const QDateTime secondPing = sse->lastPingRequestTime();
+    EXPECT_EQ(sse->totalPingCount(), 2);
+
+    // 10 s of silence after that only mark the network failed.
+    tickUntil(secondPing, 10);
+    EXPECT_EQ(subscribes(), 2u);
+    clock.advance(1000);  // the failure shows once it lasted a second
+    flushEvents();
+    EXPECT_EQ(AppGlobalVarsBase::networkStatus().value(), NetworkStatus::failed);
+
+    // Then nothing until 300 s after the last request.
+    tickUntil(secondPing, 299.5);
+    EXPECT_EQ(subscribes(), 2u);
+    EXPECT_EQ(sse->totalPingCount(), 2);
+    tick();
+    EXPECT_EQ(subscribes(), 3u);
+    EXPECT_EQ(sse->connectAttempts(), 3);
+
+    // Each later cycle has three attempts: 3 and 4 reconnect after silence, 5 pauses again.
+    tick();
+    tickUntil(sse->lastPingRequestTime(), 10);
+    EXPECT_EQ(sse->connectAttempts(), 4);
+    tick();
+    tickUntil(sse->lastPingRequestTime(), 10);
+    EXPECT_EQ(sse->connectAttempts(), 5);
+    tick();
+    tickUntil(sse->lastPingRequestTime(), 60);
+    EXPECT_EQ(sse->connectAttempts(), 5);
+    EXPECT_EQ(subscribes(), 5u);
+    EXPECT_EQ(transport->openCount(), 1);
+}
+
+TEST_F(SSEConnectionControllerTest, ReceivedEventsResetTheAttemptsAndPingsFollowEvery60Seconds) {
+    runTask(sse->connect());
+    tick();
+    const QDateTime ping = sse->lastPingRequestTime();
+    clock.advance(3000);
+    transport->push(QStringLiteral("@pong"));
+    EXPECT_EQ(sse->totalPongCount(), 1);
+    EXPECT_EQ(sse->connectAttempts(), 0);
+    // No silence rule after something arrived: the next request is the ping 60 s after the last.
+    tickUntil(ping, 59.5);
+    EXPECT_EQ(sse->totalPingCount(), 1);
+    EXPECT_EQ(subscribes(), 1u);
+    tick();
+    EXPECT_EQ(sse->totalPingCount(), 2);
+    // A blank keep-alive line counts as an answer too.
+    clock.advance(4000);
+    transport->push(QString());
+    tickUntil(sse->lastPingRequestTime(), 30);
+    EXPECT_EQ(subscribes(), 1u);
+    EXPECT_TRUE(connected());
+}
+
+TEST_F(SSEConnectionControllerTest, InTheBackgroundAConnectedStreamIsClosedAt180Seconds) {
+    runTask(sse->connect());
+    transport->push(QString());
+    ASSERT_TRUE(connected());
+    foreground = false;
+    foregroundChanged = clock.now().addMSecs(-178500);
+    tick();  // 179 s
+    EXPECT_FALSE(sse->isBackgroundTimeout());
+    EXPECT_TRUE(connected());
+    EXPECT_EQ(transport->openCount(), 1);
+    const qint64 pings = sse->totalPingCount();
+    tick();  // 179.5 s
+    EXPECT_TRUE(connected());
+    tick();  // 180 s
+    EXPECT_TRUE(sse->isBackgroundTimeout());
+    EXPECT_EQ(sse->sseStatus(), SSEConnectionStatus::disconnected);
+    EXPECT_EQ(transport->openCount(), 0);
+    EXPECT_EQ(sse->totalPingCount(), pings + 1) << "one ping reports the user offline";
+    EXPECT_TRUE(sse_test::mentions(*log, QStringLiteral("isBackgroundTimeout && isConnected: disconnect")));
+    // Nothing more until the foreground comes back.
+    tickUntil(clock.now(), 400);
+    EXPECT_EQ(subscribes(), 1u);
+    EXPECT_EQ(sse->totalPingCount(), pings + 1);
+}
+
+TEST_F(SSEConnectionControllerTest, DisconnectPingsOfflineOnlyWhenConnected) {
+    runTask(sse->connect());
+    sse->disconnect();  // still connecting: no ping
+    EXPECT_EQ(sse->totalPingCount(), 0);
+    EXPECT_EQ(sse->sseStatus(), SSEConnectionStatus::disconnected);
+    EXPECT_EQ(transport->openCount(), 0);
+    EXPECT_FALSE(sse->holdsStream());
+
+    runTask(sse->connect());
+    transport->push(QString());
+    sse->disconnect();
+    EXPECT_EQ(sse->totalPingCount(), 1);
+    ASSERT_TRUE(sse_test::waitFor([&] { return world.apiRequests().size() == 1; }));
+    EXPECT_EQ(world.apiRequests()[0].path, "/api/chat/message/ping");
+    EXPECT_EQ(world.apiRequests()[0].json()["status"], 3);
+
+    // An error event afterwards changes the network status only.
+    runTask(sse->connect());
+    transport->push(SSEModel::errorEvent, QStringLiteral("HttpFailure [unknown]: Connection refused"));
+    EXPECT_EQ(sse->sseStatus(), SSEConnectionStatus::disconnected);
+    EXPECT_TRUE(sse->holdsStream()) << "left to the timer rules";
+    const qint64 attempts = sse->connectAttempts();
+    transport->push(SSEModel::errorEvent, QStringLiteral("again"));
+    EXPECT_EQ(sse->connectAttempts(), attempts);
+    EXPECT_EQ(sse->sseStatus(), SSEConnectionStatus::disconnected);
+}
+
+TEST_F(SSEConnectionControllerTest, PingAnswersReconnectOrSignOut) {
+    runTask(sse->connect());
+    transport->push(QString());
+    world.server.setPingFailure(40001);
+    runTask(sse->ping());
+    EXPECT_EQ(subscribes(), 2u);
+    EXPECT_EQ(sse->sseStatus(), SSEConnectionStatus::connecting);
+    EXPECT_EQ(signOuts, 0);
+    // The reconnect closed a connected stream, so an offline ping went out too. Its "40001" does not
+    // reopen what was closed on purpose.
+    ASSERT_TRUE(sse_test::waitFor([&] { return world.apiRequests().size() == 2; }));
+    EXPECT_EQ(world.apiRequests()[1].json()["status"], 3);
+    sse_test::settle(100);
+    EXPECT_EQ(subscribes(), 2u);
+
+    world.server.setPingFailure(10005);
+    runTask(sse->ping());
+    EXPECT_EQ(signOuts, 1);
+    EXPECT_EQ(subscribes(), 2u);
+
+    // Any other failure tells the observers and changes nothing else.
+    world.server.setPingFailure(0);
+    world.server.failWithEnvelope("/chat/message/ping", 50000, "busy");
+    int told = 0;
+    QObject context;
+    observeReactive(&context, {&sse->changes()}, [&] { ++told; });
+    runTask(sse->ping());
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(subscribes(), 2u);
+    EXPECT_TRUE(world.toasts->texts().empty());
+    // The presence follows the foreground flag.
+    foreground = false;
+    runTask(sse->ping());
+    EXPECT_EQ(world.apiRequests().back().json()["status"], 2);
+}
+
+TEST_F(SSEConnectionControllerTest, BusinessEventsGoToTheirHandlersByName) {
+    std::vector<std::pair<SSEBusinessType, qint64>> handled;
+    for (const SSEBusinessType type : EnumNames<SSEBusinessType>::values()) {
+        sse->businessEvents().on(type, [&handled, type](const SseResponseMessageNew& payload) {
+            handled.push_back({type, payload.familyId().value_or(0)});
+        });
+    }
+    runTask(sse->connect());
+    const QString data = QStringLiteral(R"( {"familyId":12,"msgId":121})") + QLatin1Char('\n');
+    transport->push(QStringLiteral("FAMILY_MESSAGE_READ"), data);
+    transport->push(QStringLiteral("SSEBusinessType.FAMILY_STATISTICS"), data);
+    transport->push(QStringLiteral("x.FAMILY_MESSAGE_BATCH"), data);
+    transport->push(QStringLiteral("family_statistics"), data);           // other case: dropped
+    transport->push(QStringLiteral("FAMILY_MESSAGE_NEW"), QStringLiteral("not json"));
+    transport->push(QStringLiteral("FAMILY_MESSAGE_NEW"), QStringLiteral("[1,2]"));
+    transport->push(QStringLiteral("FAMILY_MESSAGE_NEW"), QStringLiteral(R"({"familyId":"x"})"));
+    transport->push(QStringLiteral("@pong"), data);
+    transport->push(QString(), data);
+    EXPECT_EQ(handled, (std::vector<std::pair<SSEBusinessType, qint64>>{{SSEBusinessType::FAMILY_MESSAGE_READ, 12},
+                                                                         {SSEBusinessType::FAMILY_STATISTICS, 12},
+                                                                         {SSEBusinessType::FAMILY_MESSAGE_BATCH, 12}}));
+    EXPECT_EQ(sse->totalRecieveCount(), 9);
+
+    // An onEvent given to connect takes every event instead, and is kept for reconnects.
+    QStringList seen;
+    runTask(sse->connect(true, [&seen](const SSEModel& e) { seen << *e.event; }));
+    runTask(sse->reconnect());
+    transport->push(QStringLiteral("FAMILY_MESSAGE_READ"), data);
+    transport->push(QStringLiteral("@pong"));
+    EXPECT_EQ(seen, QStringList{QStringLiteral("FAMILY_MESSAGE_READ")});
+    EXPECT_EQ(handled.size(), 3u);
+}
+
+// ---- on the loopback server's stream
+
+namespace {
+
+class SSELoopbackTest : public SSEConnectionControllerTest {
+protected:
+    SSELoopbackTest() : real(std::make_shared<HttpSSETransport>()) {}
+    ~SSELoopbackTest() override {
+        sse.reset();
+        real->unsubscribe();
+    }
+    std::size_t connects() { return world.server.http().requestsTo("/sse/client/connect").size(); }
+    // Ticks while the network answers, until `done` or `seconds` of the fake clock have passed.
+    bool tickWhile(const std::function<bool()>& done, double seconds) {
+        const QDateTime from = clock.now();
+        while (!done() && from.msecsTo(clock.now()) < qint64(seconds * 1000)) {
+            clock.advance(500);
+            sse->doOnTimer();
+            sse_test::settle(10);
+        }
+        return done();
+    }
+
+    std::shared_ptr<HttpSSETransport> real;
+    ScopedService<SSETransport> realScope{real};
+    UncaughtErrors uncaught;
+};
+
+}  // namespace
+
+TEST_F(SSELoopbackTest, ForcedReconnectsKeepOneStreamOpen) {
+    runTask(sse->connect());
+    ASSERT_TRUE(sse_test::waitFor([&] { return connected(); }));
+    for (int i = 0; i < 3; ++i) {
+        runTask(sse->reconnect());
+        runTask(sse->connect(true));
+        ASSERT_TRUE(sse_test::waitFor([&] { return connected(); }));
+        // The server notices a closed connection at its next write, within a fraction of a second.
+        EXPECT_TRUE(sse_test::waitFor([&] { return world.server.openStreamCount(world.alice) <= 1; }, 2000))
+            << world.server.openStreamCount(world.alice);
+    }
+    ASSERT_TRUE(sse_test::waitFor([&] { return world.server.openStreamCount(world.alice) == 1; }));
+    sse_test::settle(300);
+    EXPECT_EQ(world.server.openStreamCount(world.alice), 1u);
+    EXPECT_EQ(sse->totalConnectCount(), 7);
+    // A request closed at once may never reach the server; none stays open.
+    EXPECT_GE(connects(), 4u);
+    // A ping is answered by "@pong" on the stream.
+    runTask(sse->ping());
+    ASSERT_TRUE(sse_test::waitFor([&] { return sse->totalPongCount() == 1; }));
+    sse->disconnect();
+    EXPECT_TRUE(sse_test::waitFor([&] { return world.server.openStreamCount(world.alice) == 0; }));
+    EXPECT_FALSE(sse_test::mentions(*log, q(world.aliceToken)));
+}
+
+TEST_F(SSELoopbackTest, FailureModesAreLeftToTheTimerRulesWithoutToastsOrUncaughtErrors) {
+    struct Mode {
+        const char* name;
+        std::function<void(qbtest::LoopbackServer&)> arrange;
+    };
+    const std::vector<Mode> modes{
+        {"silence", [](qbtest::LoopbackServer& s) { s.setStreamSilence(true); }},
+        {"401", [](qbtest::LoopbackServer& s) { s.failWithStatus("/sse/client/connect", 401, "no entry\n\n"); }},
+        {"server closes the stream", [](qbtest::LoopbackServer& s) { s.closeStreamsAfter(1); }},
+        {"503 four times", [](qbtest::LoopbackServer& s) { s.failWith503("/sse/client/connect", 4); }},
+        {"refused", [](qbtest::LoopbackServer& s) { s.stop(); }},
+    };
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(mode.name);
+        world.server.clearFailures();
+        if (!world.server.isRunning()) {
+            ASSERT_TRUE(world.server.start());
+        }
+        sse = std::make_unique<SSEConnectionController>(inputs);
+        AppGlobalVarsBase::networkStatus().set(NetworkStatus::connecting);
+        mode.arrange(world.server);
+        const std::size_t before = connects();
+        runTask(sse->connect());
+        // A closed stream is noticed by the silence after the next ping, at most 70 s later.
+        EXPECT_TRUE(tickWhile([&] { return sse->totalConnectCount() >= 2; }, 80));
+        if (std::string(mode.name) == "401") {
+            EXPECT_FALSE(connected());
+            EXPECT_EQ(sse->totalRecieveCount(), 0) << "the error page is not read as events";
+        }
+        if (std::string(mode.name) != "refused") {
+            EXPECT_GT(connects(), before);
+        }
+        EXPECT_TRUE(world.toasts->texts().empty()) << world.toasts->texts().front().toStdString();
+        EXPECT_TRUE(uncaught.texts.isEmpty()) << uncaught.texts.join('\n').toStdString();
+        sse.reset();
+    }
+    EXPECT_FALSE(sse_test::mentions(*log, q(world.aliceToken)));
+}

@@ -1,0 +1,289 @@
+// The event-stream client: the body cut into lines and events whatever the chunk borders, the
+// request as the server receives it, the order of the client's own events, failures reported as
+// events and never read as a stream, and one stream at a time.
+
+#include "app/utils/sse_client/sse_client.h"
+#include "app/utils/sse_client/sse_event_parser.h"
+#include "common/utils/http/x_http_client.h"
+#include "tests/app/utils/sse_client/sse_test_support.h"
+#include "tests/server/loopback_server.h"
+#include "tests/support/fake_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace sse_test;
+
+namespace {
+
+SSEModel ev(const QString& id, const QString& event, const QString& data) {
+    return SSEModel{id, event, data};
+}
+
+// Every event of `body` fed in chunks of `chunk` bytes; an error, when the parser stopped, as a last
+// event named "parse error".
+std::vector<SSEModel> parseInChunks(const QByteArray& body, qsizetype chunk) {
+    std::vector<SSEModel> out;
+    SSEEventParser parser([&out](SSEModel e) { out.push_back(std::move(e)); });
+    for (qsizetype at = 0; at < body.size(); at += chunk) {
+        if (!parser.feed(QByteArrayView(body).sliced(at, std::min(chunk, body.size() - at)))) {
+            out.push_back(ev(QString(), QStringLiteral("parse error"), parser.error()));
+            break;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(SSEEventParserTest, FieldsCommentsAndBlankLinesWhateverTheChunkBorders) {
+    const QString json = QStringLiteral(R"({"familyId":12,"text":"早餐 🍞"})");
+    struct Case {
+        const char* name;
+        QByteArray body;
+        std::vector<SSEModel> events;
+    };
+    const std::vector<Case> cases{
+        {"named event with a JSON data line",
+         "event: FAMILY_MESSAGE_NEW\ndata: " + json.toUtf8() + "\n\n",
+         {ev("", "FAMILY_MESSAGE_NEW", " " + json + "\n")}},
+        {"data text kept after the five characters, blank included",
+         "data:x\ndata: y\ndata:  z\n\n",
+         {ev("", "", "x\n y\n  z\n")}},
+        {"a bare data line adds an empty value", "data\ndata:\n\n", {ev("", "", "\n\n")}},
+        {"comment changes nothing; a blank line alone is an empty event", ": hello\n\n", {ev("", "", "")}},
+        {"two blank lines give two empty events", "\n\n", {ev("", "", ""), ev("", "", "")}},
+        {"id kept, retry and unknown fields ignored", "id: 42\nretry: 3000\nfoo: bar\n\n", {ev("42", "", "")}},
+        {"last id and event win; one blank after the colon is dropped",
+         "id:1\nid:  2\nevent:a\nevent:b\n\n",
+         {ev(" 2", "b", "")}},
+        {"field names are case-sensitive and end at the first colon",
+         "Data: no\nEVENT: no\nevent:a:b\n\n",
+         {ev("", "a:b", "")}},
+        {"a line without a colon is a field without a value", "event\nid\n\n", {ev("", "", "")}},
+        {"each event starts empty", "event: a\ndata: 1\n\ndata: 2\n\n", {ev("", "a", " 1\n"), ev("", "", " 2\n")}},
+        {"carriage return and CRLF end lines too",
+         "event: a\rdata: 1\r\n\r\nevent: b\r\rdata: 2\n\r\n",
+         {ev("", "a", " 1\n"), ev("", "b", ""), ev("", "", " 2\n")}},
+        {"an event not ended by a blank line is lost", "event: a\n\nevent: b\ndata: 2\n", {ev("", "a", "")}},
+        {"multi-byte text split anywhere", "data: 中文 é 🍞\n\n", {ev("", "", " 中文 é 🍞\n")}},
+        {"bytes that are not UTF-8 stop the reading",
+         QByteArray("data: ok\n\ndata: \xff\xfe\n\ndata: late\n\n"),
+         {ev("", "", " ok\n"), ev("", "parse error", "FormatException: Invalid UTF-8 byte in the event stream")}},
+        {"a UTF-8 sequence cut by the line end is an error",
+         QByteArray("data: \xe4\xb8\n\n"),
+         {ev("", "parse error", "FormatException: Invalid UTF-8 byte in the event stream")}},
+    };
+    for (const Case& c : cases) {
+        for (const qsizetype chunk : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(5), qsizetype(65536)}) {
+            SCOPED_TRACE(std::string(c.name) + ", chunks of " + std::to_string(chunk));
+            const std::vector<SSEModel> got = parseInChunks(c.body, chunk);
+            ASSERT_EQ(got.size(), c.events.size());
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].id, c.events[i].id) << i;
+                EXPECT_EQ(got[i].event, c.events[i].event) << i;
+                EXPECT_EQ(got[i].data, c.events[i].data) << i;
+            }
+        }
+    }
+}
+
+TEST(SSEModelTest, TextFormAndStatusTests) {
+    EXPECT_EQ(ev("7", "FAMILY_MESSAGE_READ", " {}\n").toString(),
+              QStringLiteral("SSE:\r\n id=7, event=FAMILY_MESSAGE_READ, \r\n {}\n"));
+    const SSEModel done{std::nullopt, SSEModel::doneEvent, std::nullopt};
+    EXPECT_EQ(done.toString(), QStringLiteral("SSE:\r\n id=null, event=_done_, \r\nnull"));
+    EXPECT_TRUE(done.isStatusDone());
+    EXPECT_FALSE(done.isStatusError());
+    EXPECT_TRUE((SSEModel{std::nullopt, QStringLiteral("_error_"), QStringLiteral("x")}.isStatusError()));
+    EXPECT_FALSE(SSEModel{}.isStatusError());
+}
+
+namespace {
+
+// A test server answering the stream path from a route of the test, and the HTTP client of the run.
+struct StreamWorld {
+    qbtest::TestServer server;
+    ScopedService<XHttpClient> client{std::make_shared<XHttpClient>()};
+    std::shared_ptr<RecordingLogger> log = std::make_shared<RecordingLogger>();
+    ScopedService<AbstractLogger> logScope{log};
+    HttpSSETransport transport;
+
+    StreamWorld() {
+        server.exemptFromSignature("/sse/");
+        EXPECT_TRUE(server.start());
+    }
+    QString url() const { return QString::fromStdString(server.rootUrl()) + QStringLiteral("/sse/client/connect"); }
+
+    std::shared_ptr<SSEStream> subscribe(EventLog& events) {
+        nlohmann::ordered_json body{{"familyList", {{{"familyId", 12}, {"memId", 7}, {"msgId", 0}, {"direction", 3}}}}};
+        SSEHeaders headers{{QStringLiteral("token"), QStringLiteral("secret-token-77")},
+                           {QStringLiteral("Accept"), QStringLiteral("text/event-stream")},
+                           {QStringLiteral("Cache-Control"), QStringLiteral("no-cache")}};
+        auto stream = transport.subscribe(std::move(body), std::move(headers), url());
+        events.attach(stream);
+        return stream;
+    }
+};
+
+}  // namespace
+
+TEST(SSEClientTest, DoneAsSoonAsTheHeadArrivesThenTheEventsOfTheBody) {
+    StreamWorld world;
+    auto body = std::make_shared<ScriptedBody>(std::vector<std::string>{});
+    world.server.route("POST", "/sse/client/connect",
+                       [body](const qbtest::RecordedRequest&) { return qbtest::Reply::streamed(body); });
+    EventLog events;
+    world.subscribe(events);
+
+    // Nothing of the body yet: the head alone gives "_done_".
+    ASSERT_TRUE(waitFor([&] { return !events.events.empty(); }));
+    EXPECT_EQ(events.names(), QStringList{QStringLiteral("_done_")});
+    EXPECT_EQ(events.events[0].id, std::nullopt);
+    EXPECT_EQ(events.events[0].data, std::nullopt);
+
+    body->push("event: FAMILY_MESSAGE_READ\nda");
+    body->push("ta: {\"familyId\":12,\"msgId\":121}\n\n");
+    body->push("\n");
+    ASSERT_TRUE(waitFor([&] { return events.events.size() == 3; }));
+    EXPECT_EQ(events.events[1], ev("", "FAMILY_MESSAGE_READ", QStringLiteral(" {\"familyId\":12,\"msgId\":121}\n")));
+    EXPECT_EQ(events.events[2], ev("", "", ""));
+
+    const auto requests = world.server.requestsTo("/sse/client/connect");
+    ASSERT_EQ(requests.size(), 1u);
+    const qbtest::RecordedRequest& request = requests[0];
+    EXPECT_EQ(request.method, "POST");
+    EXPECT_EQ(request.header("token"), "secret-token-77");
+    EXPECT_EQ(request.header("accept"), "text/event-stream");
+    EXPECT_EQ(request.header("cache-control"), "no-cache");
+    EXPECT_EQ(request.header("content-type"), "text/plain; charset=utf-8");
+    EXPECT_EQ(request.body, R"({"familyList":[{"familyId":12,"memId":7,"msgId":0,"direction":3}]})");
+    EXPECT_TRUE(mentions(*world.log, QStringLiteral("--SUBSCRIBING TO SSE---")));
+    EXPECT_FALSE(mentions(*world.log, QStringLiteral("secret-token-77")));
+
+    // The server closes the stream: the end itself is not reported.
+    body->close();
+    ASSERT_TRUE(waitFor([&] { return body->ended.load(); }));
+    settle();
+    EXPECT_EQ(events.events.size(), 3u);
+    world.transport.unsubscribe();
+}
+
+TEST(SSEClientTest, FailuresComeAsErrorEventsAndAnErrorPageIsNotReadAsAStream) {
+    struct Case {
+        const char* name;
+        std::function<void(StreamWorld&)> arrange;
+        QStringList names;
+        QString errorPart;
+    };
+    auto body = std::make_shared<ScriptedBody>(std::vector<std::string>{"\n\n"});
+    const std::vector<Case> cases{
+        // The blank lines of the page would otherwise count as a healthy stream.
+        {"401 with a body",
+         [](StreamWorld& w) {
+             w.server.script("/sse/client/connect", qbtest::Reply::raw(401, "\n\nevent: x\n\n"));
+         },
+         {QStringLiteral("_error_"), QStringLiteral("_done_")},
+         QStringLiteral("401")},
+        {"404", [](StreamWorld& w) { w.server.script("/sse/client/connect", qbtest::Reply::raw(404, "\n\n")); },
+         {QStringLiteral("_error_"), QStringLiteral("_done_")},
+         QStringLiteral("404")},
+        {"connection refused",
+         [](StreamWorld& w) { w.server.stop(); },
+         {QStringLiteral("_error_"), QStringLiteral("_done_")},
+         QStringLiteral("Connection refused")},
+        {"dropped after the head",
+         [](StreamWorld& w) { w.server.script("/sse/client/connect", qbtest::Reply::dropped()); },
+         // Whether the head counts as arrived before the drop is the network layer's affair.
+         {},
+         QStringLiteral("Connection closed")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StreamWorld world;
+        c.arrange(world);
+        EventLog events;
+        world.subscribe(events);
+        ASSERT_TRUE(waitFor([&] { return events.events.size() >= 2; }, 8000)) << events.names().join(',').toStdString();
+        settle();
+        if (c.names.isEmpty()) {
+            EXPECT_EQ(events.names().size(), 2);
+            EXPECT_TRUE(events.names().contains(QStringLiteral("_error_")));
+            EXPECT_TRUE(events.names().contains(QStringLiteral("_done_")));
+        } else {
+            EXPECT_EQ(events.names(), c.names);
+        }
+        for (const SSEModel& e : events.events) {
+            if (e.isStatusError()) {
+                EXPECT_TRUE(e.data->contains(c.errorPart)) << e.data->toStdString();
+            }
+        }
+        EXPECT_FALSE(mentions(*world.log, QStringLiteral("secret-token-77")));
+        world.transport.unsubscribe();
+    }
+}
+
+TEST(SSEClientTest, AFourth503IsAnErrorAfterTheRetries) {
+    FakeClock clock;
+    StreamWorld world;
+    world.server.script("/sse/client/connect", qbtest::Reply::raw(503, "\n\n"));
+    EventLog events;
+    world.subscribe(events);
+    ASSERT_TRUE(waitFor([&] { return world.server.requestsTo("/sse/client/connect").size() == 1; }));
+    for (const int wait : {500, 750, 1125}) {
+        const std::size_t sent = world.server.requestsTo("/sse/client/connect").size();
+        // The answer is read, and the wait for the next attempt begins.
+        settle(200);
+        clock.advance(wait);
+        ASSERT_TRUE(waitFor([&] { return world.server.requestsTo("/sse/client/connect").size() == sent + 1; }));
+    }
+    ASSERT_TRUE(waitFor([&] { return events.events.size() >= 2; }))
+        << events.names().join(',').toStdString() << " " << world.server.requestsTo("/sse/client/connect").size();
+    EXPECT_EQ(events.names(), (QStringList{QStringLiteral("_error_"), QStringLiteral("_done_")}));
+    EXPECT_TRUE(events.events[0].data->contains(QStringLiteral("503")));
+    EXPECT_EQ(world.server.requestsTo("/sse/client/connect").size(), 4u);
+}
+
+TEST(SSEClientTest, AnAddressThatCannotBeUsedIsAnErrorEventNotAThrow) {
+    StreamWorld world;
+    EventLog events;
+    auto stream = world.transport.subscribe({}, {}, QStringLiteral("/sse/client/connect"));
+    events.attach(stream);
+    ASSERT_TRUE(waitFor([&] { return !events.events.empty(); }));
+    EXPECT_TRUE(events.events[0].isStatusError());
+    EXPECT_TRUE(world.server.requests().empty());
+}
+
+TEST(SSEClientTest, ASecondSubscriptionClosesTheFirstAndOnlyItsEventsArrive) {
+    qbtest::LoopbackServer server;
+    ASSERT_TRUE(server.start());
+    const qint64 alice = server.edit([](qbtest::ServerState& s) { return s.addUser("13800000001", "pw", "Alice"); });
+    const std::string token = server.edit([&](qbtest::ServerState& s) { return s.signIn(alice); });
+    ScopedService<XHttpClient> client{std::make_shared<XHttpClient>()};
+    ScopedService<SSETransport> transport{std::make_shared<HttpSSETransport>()};
+    const QString url = QString::fromStdString(server.rootUrl()) + QStringLiteral("/sse/client/connect");
+    const SSEHeaders headers{{QStringLiteral("token"), QString::fromStdString(token)},
+                             {QStringLiteral("Accept"), QStringLiteral("text/event-stream")}};
+
+    EventLog first;
+    first.attach(SSEClient::subscribeToSSE({{"familyList", nlohmann::ordered_json::array()}}, headers, url));
+    ASSERT_TRUE(waitFor([&] { return server.openStreamCount(alice) == 1 && first.events.size() >= 2; }));
+
+    EventLog second;
+    second.attach(SSEClient::subscribeToSSE({{"familyList", nlohmann::ordered_json::array()}}, headers, url));
+    ASSERT_TRUE(waitFor([&] { return second.events.size() >= 2; }));
+    const std::size_t firstSeen = first.events.size();
+    // The server notices the closed connection at its next write.
+    ASSERT_TRUE(waitFor([&] { return server.openStreamCount(alice) == 1; }));
+    settle(300);
+    EXPECT_EQ(server.openStreamCount(alice), 1u);
+    EXPECT_EQ(first.events.size(), firstSeen);
+    for (const SSEModel& e : first.events) {
+        EXPECT_FALSE(e.isStatusError()) << "closing on purpose is not a failure";
+    }
+
+    SSEClient::unsubscribeFromSSE();
+    EXPECT_TRUE(waitFor([&] { return server.openStreamCount(alice) == 0; }));
+}

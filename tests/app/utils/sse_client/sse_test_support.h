@@ -1,0 +1,102 @@
+#pragma once
+
+// Collects what an event stream delivers, and a body the test server writes piece by piece.
+
+#include "app/utils/sse_client/sse_stream.h"
+#include "common/utils/logger/log.h"
+#include "tests/support/log_scope.h"
+#include "common/utils/runtime/service_registry.h"
+#include "tests/server/test_server.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QStringList>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace sse_test {
+
+// Every event a stream delivers, in order.
+struct EventLog {
+    std::vector<SSEModel> events;
+
+    void attach(const std::shared_ptr<SSEStream>& stream) {
+        stream->listen([this](const SSEModel& e) { events.push_back(e); });
+    }
+    QStringList names() const {
+        QStringList out;
+        for (const SSEModel& e : events) {
+            out << e.event.value_or(QStringLiteral("<null>"));
+        }
+        return out;
+    }
+};
+
+// Runs the event loop until `done` holds, at most `ms` of real time; gives whether it holds.
+inline bool waitFor(const std::function<bool()>& done, int ms = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return done();
+}
+
+// Runs the event loop for `ms` of real time (to see that something does not happen).
+inline void settle(int ms = 100) {
+    waitFor([] { return false; }, ms);
+}
+
+// A body written in the given pieces, then held open until the client goes away or it is closed.
+class ScriptedBody : public qbtest::ReplyStream {
+public:
+    explicit ScriptedBody(std::vector<std::string> pieces, bool endAfter = false)
+        : _pieces(pieces.begin(), pieces.end()), _endAfter(endAfter) {}
+
+    std::optional<std::string> next(std::chrono::milliseconds wait) override {
+        std::unique_lock lock(_mutex);
+        if (!_pieces.empty()) {
+            std::string piece = std::move(_pieces.front());
+            _pieces.pop_front();
+            return piece;
+        }
+        if (_endAfter || _closed) {
+            return std::nullopt;
+        }
+        _wake.wait_for(lock, std::min(wait, std::chrono::milliseconds(50)));
+        return std::string();
+    }
+    void finished() override { ended = true; }
+    void push(std::string piece) {
+        std::lock_guard lock(_mutex);
+        _pieces.push_back(std::move(piece));
+        _wake.notify_all();
+    }
+    void close() {
+        std::lock_guard lock(_mutex);
+        _closed = true;
+        _wake.notify_all();
+    }
+
+    std::atomic<bool> ended{false};
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _wake;
+    std::deque<std::string> _pieces;
+    bool _endAfter;
+    bool _closed = false;
+};
+
+// Whether a line the logger kept contains `part`.
+inline bool mentions(const RecordingLogger& log, const QString& part) {
+    return !log.texts().filter(part).isEmpty();
+}
+
+}  // namespace sse_test
