@@ -2,6 +2,8 @@
 
 #include "app/core/constants/network_constants.h"
 #include "app/core/controller/charge_category_controller.h"
+#include "app/core/controller/chat_controller.h"
+#include "app/core/controller/chat_neighbours.h"
 #include "app/core/controller/common_controller.h"
 #include "app/core/controller/user_controller.h"
 #include "app/core/controller/verify_code_controller.h"
@@ -11,6 +13,7 @@
 #include "app/core/init/app_start.h"
 #include "app/core/init/assets_lib.h"
 #include "app/core/init/serializer_types.h"
+#include "app/core/init/app_global_vars.h" (Chat controller: one merge path for every batch of messages (last message, unread counter, list, follow-up reloads, read receipt of the open room, room events); start-up from the caches then the server with one remote load at a time that stops at sign-out; lifecycle, connectivity, charge options, the totals range dialog and the next unread ledger; the send queue (location and weather, one request per guid at a time, edits of unsent charges sent at once or after the send in flight, every queued message on disk before its request, cut-off sends retried at the next start); the room controller (room events, unread marker, older pages, scrolling a reversed list, send, delete and recall); opening, closing and paging rooms; registered at start-up with the shell's foreground state)
 #include "app/core/network_api/charge/charge_category_api.h"
 #include "app/core/network_api/chat/chat_api.h"
 #include "app/core/network_api/common/common_api.h"
@@ -159,6 +162,37 @@ QCoro::Task<void> makeChargeCategoryController(AppStart&) {
     co_return;
 }
 
+// What the chat controller asks of the application: the foreground state is the shell's.
+class AppChatNeighbours : public ChatNeighbours {
+public:
+    bool setForeground(bool foreground) override { return AppGlobalVars::setForeGround(foreground); }
+    bool isForeground() const override { return AppGlobalVars::isForeGround(); }
+    QCoro::Task<void> autoLoadCommon(bool forced) override {
+        if (CommonController* common = CommonController::instance()) {
+            co_await common->autoLoadRemote(forced);
+        }
+    }
+    QCoro::Task<std::optional<CommonResponseWeather>> getWeather(double latitude, double longitude) override {
+        CommonController* common = CommonController::instance();
+        if (common == nullptr) {
+            co_return std::nullopt;
+        }
+        const std::optional<double> lat = latitude;
+        const std::optional<double> lon = longitude;
+        auto request = common->getWeather(lat, lon);
+        co_return co_await std::move(request);
+    }
+};
+
+QCoro::Task<void> makeChatController(AppStart& start) {
+    ServiceRegistry::instance().put<ChatNeighbours>(std::make_shared<AppChatNeighbours>(), true);
+    auto chat = ServiceRegistry::instance().put(std::make_shared<ChatController>(), true);
+    chat->onReady();
+    start.controllers().loadUserData = [chat] { return chat->init(); };
+    start.controllers().chatLogout = [chat] { chat->doLogout(); };
+    co_return;
+}
+
 }  // namespace
 
 const std::vector<ServiceEntry>& appServiceEntries() {
@@ -184,7 +218,7 @@ const std::vector<ServiceEntry>& appServiceEntries() {
         // {"SSEConnectionController", makeSseConnectionController},     permanent, disconnected
         {"ChatApi", makeApi<ChatApi>},
         {"ChargeCategoryApi", makeApi<ChargeCategoryApi>},
-        // {"ChatController", makeChatController},                       permanent
+        {"ChatController", makeChatController},
         {"ChargeCategoryController", makeChargeCategoryController},
         {"ChargeOverviewApi", makeApi<ChargeOverviewApi>},
         {"VerifyCodeController", makeVerifyCodeController},
