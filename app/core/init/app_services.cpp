@@ -188,8 +188,14 @@ QCoro::Task<void> makeChatController(AppStart& start) {
     ServiceRegistry::instance().put<ChatNeighbours>(std::make_shared<AppChatNeighbours>(), true);
     auto chat = ServiceRegistry::instance().put(std::make_shared<ChatController>(), true);
     chat->onReady();
-    start.controllers().loadUserData = [chat] { return chat->init(); };
-    start.controllers().chatLogout = [chat] { chat->doLogout(); };
+    // A hook installed before start-up (a test's) stays.
+    auto& hooks = start.controllers();
+    if (!hooks.loadUserData) {
+        hooks.loadUserData = [chat] { return chat->init(); };
+    }
+    if (!hooks.chatLogout) {
+        hooks.chatLogout = [chat] { chat->doLogout(); };
+    }
     co_return;
 }
 
