@@ -162,9 +162,30 @@ QCoro::Task<void> makeChargeCategoryController(AppStart&) {
     co_return;
 }
 
-// What the chat controller asks of the application: the foreground state is the shell's.
+// What the chat controller asks of the application: the signed-in user from the user controller,
+// icons, rates and weather from the common controller, the foreground state from the shell. The
+// ledger list, the event stream and the position keep the defaults of ChatNeighbours.
 class AppChatNeighbours : public ChatNeighbours {
 public:
+    bool isLogined() const override {
+        const UserController* user = ServiceRegistry::instance().find<UserController>();
+        return user != nullptr ? user->isLogined() : ChatNeighbours::isLogined();
+    }
+    qint64 userId() const override {
+        const UserController* user = ServiceRegistry::instance().find<UserController>();
+        return user != nullptr ? user->userId() : ChatNeighbours::userId();
+    }
+    bool isLocalDataExpired() const override {
+        const UserController* user = ServiceRegistry::instance().find<UserController>();
+        return user == nullptr || user->isLocalDataExpired();
+    }
+    QCoro::Task<void> loadUserProfile(bool forced) override {
+        if (auto user = ServiceRegistry::instance().findShared<UserController>()) {
+            const std::optional<bool> showError = false;
+            auto request = user->getUserProfileAsync(forced, showError);
+            co_await std::move(request);
+        }
+    }
     bool setForeground(bool foreground) override { return AppGlobalVars::setForeGround(foreground); }
     bool isForeground() const override { return AppGlobalVars::isForeGround(); }
     QCoro::Task<void> autoLoadCommon(bool forced) override {
