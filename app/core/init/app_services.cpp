@@ -2,6 +2,8 @@
 
 #include "app/core/constants/network_constants.h"
 #include "app/core/controller/charge_category_controller.h"
+#include "app/core/controller/chat_controller.h"
+#include "app/core/controller/chat_neighbours.h"
 #include "app/core/controller/common_controller.h"
 #include "app/core/controller/sse_connection_controller.h"
 #include "app/core/controller/user_controller.h"
@@ -9,6 +11,7 @@
 #include "app/core/data_manager/charge_icon_catalogue.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/core/init/app_global_vars.h"
 #include "app/core/init/app_global_vars.h"
 #include "app/core/init/app_start.h"
 #include "app/core/init/assets_lib.h"
@@ -185,6 +188,64 @@ QCoro::Task<void> makeChargeCategoryController(AppStart&) {
     co_return;
 }
 
+// What the chat controller asks of the application: the signed-in user from the user controller,
+// icons, rates and weather from the common controller, the foreground state from the shell. The
+// ledger list, the event stream and the position keep the defaults of ChatNeighbours.
+class AppChatNeighbours : public ChatNeighbours {
+public:
+    bool isLogined() const override {
+        const UserController* user = ServiceRegistry::instance().find<UserController>();
+        return user != nullptr ? user->isLogined() : ChatNeighbours::isLogined();
+    }
+    qint64 userId() const override {
+        const UserController* user = ServiceRegistry::instance().find<UserController>();
+        return user != nullptr ? user->userId() : ChatNeighbours::userId();
+    }
+    bool isLocalDataExpired() const override {
+        const UserController* user = ServiceRegistry::instance().find<UserController>();
+        return user == nullptr || user->isLocalDataExpired();
+    }
+    QCoro::Task<void> loadUserProfile(bool forced) override {
+        if (auto user = ServiceRegistry::instance().findShared<UserController>()) {
+            const std::optional<bool> showError = false;
+            auto request = user->getUserProfileAsync(forced, showError);
+            co_await std::move(request);
+        }
+    }
+    bool setForeground(bool foreground) override { return AppGlobalVars::setForeGround(foreground); }
+    bool isForeground() const override { return AppGlobalVars::isForeGround(); }
+    QCoro::Task<void> autoLoadCommon(bool forced) override {
+        if (CommonController* common = CommonController::instance()) {
+            co_await common->autoLoadRemote(forced);
+        }
+    }
+    QCoro::Task<std::optional<CommonResponseWeather>> getWeather(double latitude, double longitude) override {
+        CommonController* common = CommonController::instance();
+        if (common == nullptr) {
+            co_return std::nullopt;
+        }
+        const std::optional<double> lat = latitude;
+        const std::optional<double> lon = longitude;
+        auto request = common->getWeather(lat, lon);
+        co_return co_await std::move(request);
+    }
+};
+
+QCoro::Task<void> makeChatController(AppStart& start) {
+    ServiceRegistry::instance().put<ChatNeighbours>(std::make_shared<AppChatNeighbours>(), true);
+    auto chat = ServiceRegistry::instance().put(std::make_shared<ChatController>(), true);
+    chat->onReady();
+    // A hook installed before start-up (a test's) stays.
+    auto& hooks = start.controllers();
+    if (!hooks.loadUserData) {
+        hooks.loadUserData = [chat] { return chat->init(); };
+    }
+    if (!hooks.chatLogout) {
+        hooks.chatLogout = [chat] { chat->doLogout(); };
+    }
+    co_return;
+}
+
 }  // namespace
 
 const std::vector<ServiceEntry>& appServiceEntries() {
@@ -210,7 +271,7 @@ const std::vector<ServiceEntry>& appServiceEntries() {
         {"SSEConnectionController", makeSseConnectionController},  // permanent, disconnected
         {"ChatApi", makeApi<ChatApi>},
         {"ChargeCategoryApi", makeApi<ChargeCategoryApi>},
-        // {"ChatController", makeChatController},                       permanent
+        {"ChatController", makeChatController},
         {"ChargeCategoryController", makeChargeCategoryController},
         {"ChargeOverviewApi", makeApi<ChargeOverviewApi>},
         {"VerifyCodeController", makeVerifyCodeController},

@@ -139,6 +139,9 @@ protected:
         window.show();
         // Consent given in this run: the sign-in page opens no dialog over the stack.
         PrivacyUtils::isAgreePrivacy().set(true);
+        // Loading the user's data is the chat controller's (tested with it); here it ends at once
+        // unless a test scripts it.
+        start->controllers().loadUserData = []() -> QCoro::Task<bool> { co_return true; };
     }
 
     void TearDown() override {

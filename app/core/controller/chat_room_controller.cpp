@@ -1,0 +1,190 @@
+#include "app/core/controller/chat_room_controller.h"
+
+#include "app/core/controller/chat_controller.h"
+#include "app/core/controller/chat_neighbours.h"
+#include "app/core/data_manager/chat_room.h"
+#include "app/core/model/chat/chat_message_list.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/runtime/clock.h"
+
+#include <QMetaObject>
+
+ChatRoomController::ChatRoomController(ChatController& chat, std::shared_ptr<ChatRoom> room)
+    : _chat(chat), _room(std::move(room)), _familyId(_room->familyId()) {}
+
+ChatRoomController::~ChatRoomController() = default;
+
+const std::optional<FamilyResponseMember>& ChatRoomController::myMember() {
+    if (!_memberTaken) {
+        _myMember = _room->me();
+        // Taken for the controller's life only once the ledger knows the user.
+        _memberTaken = _myMember.has_value();
+    }
+    return _myMember;
+}
+
+std::optional<ChatMember> ChatRoomController::me() {
+    const auto& member = myMember();
+    if (!member) {
+        return std::nullopt;
+    }
+    return FamilyResponseMemberToChatMemember::toChatMemeber(*member);
+}
+
+QList<ChatMember> ChatRoomController::chatMembers() const {
+    return _room->chatMembers();
+}
+
+void ChatRoomController::doUpdate(const QString& kind, const QString& argument) {
+    const QString event = kind + QLatin1Char(':') + argument;
+    // Listeners hear it after the emitting code returned, in order.
+    QMetaObject::invokeMethod(
+        this, [this, event] { Q_EMIT roomEvent(event); }, Qt::QueuedConnection);
+}
+
+OperationEnum ChatRoomController::notifyAndScroll(OperationEnum result, const QString& guid) {
+    doUpdate(QStringLiteral("notify"), guid);
+    return result;
+}
+
+void ChatRoomController::enter(std::shared_ptr<MessageScroller> scroller, std::shared_ptr<ChatMessageList> list) {
+    _scroller = std::move(scroller);
+    _list = std::move(list);
+    ChatNeighbours::instance().refreshFamilyCategories(_familyId, 60);
+    _unreadIndex = -1;
+    _unreadGuid.reset();
+    if (_list == nullptr) {
+        return;
+    }
+    for (qsizetype i = 0; i < _list->length(); ++i) {
+        const ChatMessageItem& message = (*_list)[i];
+        if (message.messageType() == ChatMessageType::statusUnread) {
+            _unreadIndex = i;
+            _unreadGuid = message.guid();
+            break;
+        }
+    }
+}
+
+void ChatRoomController::leave() {
+    _list.reset();
+    _scroller.reset();
+}
+
+QCoro::Task<int> ChatRoomController::loadPrePage() {
+    if (_busy) {
+        co_return -1;
+    }
+    const LifeToken life = _life.token();
+    loading.set(true);
+    _busy = true;
+    const qsizetype length = _list != nullptr ? _list->length() : 0;
+    int result = -1;
+    try {
+        result = co_await _chat.loadRoomPrePage(_room);
+    } catch (...) {
+        if (life) {
+            loading.set(false);
+            _busy = false;
+        }
+        throw;
+    }
+    life.check();
+    if (result > 0) {
+        Clock::singleShot(1, this, [this, length] { scrollToIndex(int(length + 1)); });
+    }
+    loading.set(false);
+    _busy = false;
+    co_return result;
+}
+
+void ChatRoomController::scrollToIndex(int index) {
+    if (!_scroller || !_scroller->hasClients() || _list == nullptr || _list->isEmpty()) {
+        return;
+    }
+    const int n = int(_list->length());
+    const int i = ((index % n) + n) % n;
+    Log::d(QStringLiteral("scroll: scrollToIndex=%1").arg(i));
+    if (i == 0) {
+        _scroller->animateToOffset(0, kScrollDurationMs);
+    } else if (i == n - 1) {
+        _scroller->animateToMaxExtent(kScrollDurationMs);
+    } else {
+        _scroller->scrollToIndex(i, kScrollDurationMs);
+    }
+}
+
+void ChatRoomController::scrollToBottom(bool jumpTo) {
+    if (!_scroller || !_scroller->hasClients()) {
+        return;
+    }
+    Log::d(QStringLiteral("scroll: scrollToBottom"));
+    if (jumpTo) {
+        _scroller->jumpToOffset(0);
+    } else {
+        _scroller->animateToOffset(0, kScrollDurationMs);
+    }
+}
+
+bool ChatRoomController::showScrollToUnread() const {
+    return _room->newMsgCount() > kShowScrollToUnreadAbove;
+}
+
+void ChatRoomController::scrollToUnread() {
+    if (!_unreadGuid || _list == nullptr) {
+        return;
+    }
+    const qsizetype position = _list->indexOfGuid(*_unreadGuid);
+    if (position < 0) {
+        return;
+    }
+    const qsizetype n = _list->length();
+    scrollToIndex(int(position == 0 ? n - 1 : n - position));
+}
+
+void ChatRoomController::doSend(const ChatMessageItem& message) {
+    _chat.addSendQueue(message);
+}
+
+QCoro::Task<bool> ChatRoomController::doSendCharge(ChatMessageChargeItem chargeItem, QString text) {
+    return _chat.queueSendCharge(*this, std::nullopt, std::move(chargeItem), std::move(text));
+}
+
+QCoro::Task<bool> ChatRoomController::doSendText(QString text) {
+    return _chat.queueSendText(*this, std::move(text));
+}
+
+std::optional<ChatMessageChargeItem> ChatRoomController::textToCharge(const std::optional<QString>& text,
+                                                                      bool checkFormat) {
+    if (!text || text->isEmpty()) {
+        return std::nullopt;
+    }
+    TextToChargeInputs inputs;
+    inputs.categories = _room->categories();
+    inputs.members = chatMembers();
+    inputs.today = Clock::instance().now().date();
+    inputs.projects = _room->projects();
+    inputs.shops = _room->shops();
+    return ChatNeighbours::instance().parseCharge(*text, checkFormat, inputs);
+}
+
+QCoro::Task<int> ChatRoomController::doDelete(std::vector<ChatMessageItem> messages) {
+    const LifeToken life = _life.token();
+    const int result = co_await _chat.doDelete(std::move(messages), _room);
+    life.check();
+    if (result > 0) {
+        doUpdate(QStringLiteral("delete"), QString::number(result));
+    }
+    co_return result;
+}
+
+QCoro::Task<int> ChatRoomController::doRecall(ChatMessageItem message) {
+    const LifeToken life = _life.token();
+    const QString guid = message.guid();
+    const int result = co_await _chat.doRecall(std::move(message), _room);
+    life.check();
+    if (result > 0) {
+        doUpdate(QStringLiteral("recall"), guid);
+    }
+    co_return result;
+}

@@ -1,0 +1,170 @@
+// Opening a ledger's room whose message cache holds 10,000 messages, as a new run does it: the
+// storage layer opened on the data folder, the user's rooms read, the room's cache loaded and merged
+// into its list, the unread marker placed and the room controller entered with its first page.
+#include "app/core/controller/chat_controller.h"
+#include "app/core/controller/chat_room_controller.h"
+#include "app/core/data_manager/chat_message_data_manager.h"
+#include "app/core/data_manager/chat_room.h"
+#include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/core/model/chat/chat_message_cache_list.h"
+#include "app/core/model/chat/chat_message_list.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/storage/storage_util.h"
+#include "common/utils/user_profile/user_profile_base.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+
+constexpr qint64 kUser = 1001;
+constexpr qint64 kFamily = 12;
+constexpr int kCached = 10000;
+const QDateTime kBase(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
+
+class BenchProfile : public UserProfileBase {
+public:
+    qint64 getUserId() const override { return kUser; }
+    QString getToken() const override { return QStringLiteral("t"); }
+    bool getIsLogined() const override { return true; }
+};
+
+// Texts with a charge every third message, as in a busy ledger.
+ChatMessageItem cachedMessage(qint64 msgId) {
+    ChatMessageItemValues values{
+        .clientTimezone = 480,
+        .clientUTCDate = kBase.addSecs(msgId * 60 - 1),
+        .creator = ChatMemberExtension::create(7 + msgId % 3),
+        .dbId = QStringLiteral("m%1").arg(msgId),
+        .msgId = msgId,
+        .serverStatus = 1,
+        .serverUTCDate = kBase.addSecs(msgId * 60),
+        .text = QStringLiteral("早餐 %1").arg(msgId),
+    };
+    if (msgId % 3 == 0) {
+        values.messageType = ChatMessageType::charge;
+        values.chargeItem = ChatMessageChargeItemExtension::create({
+            .categoryKey = QStringLiteral("expense_food_breakfast"),
+            .categoryName = QStringLiteral("早餐"),
+            .chargeKind = ChargeKind::expense,
+            .chargeMoney = Money::fromUnits(1500 + msgId % 1000, 2),
+            .chargeUTCTime = kBase.addSecs(msgId * 60),
+        });
+    }
+    return ChatMessageItemExtension::create(
+        kFamily, QStringLiteral("00000000-0000-4000-8000-%1").arg(msgId, 12, 10, QLatin1Char('0')), values);
+}
+
+void BM_OpenRoomWith10kCachedMessages(benchmark::State& state) {
+    QTemporaryDir dir;
+    QCoro::waitFor(StorageUtil::initAsync(dir.path()));
+    {
+        std::vector<ChatMessageItem> all;
+        for (qint64 i = 0; i < kCached; ++i) {
+            all.push_back(cachedMessage(100001 + i));
+        }
+        const ImmutableList<ChatMessageItem> list(std::move(all));
+        auto box = QCoro::waitFor(StorageUtil::openAsync(ChatMessageList::cacheBoxName(kUser, kFamily)));
+        QCoro::waitFor(box->write(QStringLiteral("data"), ChatMessageCacheList([&](auto& b) { b.list() = list; })));
+        auto rooms = QCoro::waitFor(StorageUtil::openAsync(QStringLiteral("room_cache_%1").arg(kUser)));
+        QCoro::waitFor(rooms->write(QStringLiteral("familyIdList"), QString::number(kFamily)));
+        QCoro::waitFor(StorageUtil::flushAll());
+    }
+    StorageUtil::shutdown();
+    ScopedService<UserProfileBase> profile(std::make_shared<BenchProfile>());
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto roomData = std::make_shared<ChatRoomDataManager>();
+        auto messageData = std::make_shared<ChatMessageDataManager>();
+        ScopedService<ChatRoomDataManager> roomsScope(roomData);
+        ScopedService<ChatMessageDataManager> messagesScope(messageData);
+        state.ResumeTiming();
+
+        QCoro::waitFor(StorageUtil::initAsync(dir.path()));
+        QCoro::waitFor(roomData->init(kUser));
+        QCoro::waitFor(messageData->init(kUser));
+        ChatController chat;
+        QCoro::waitFor(chat.loadCachedRoomsMessages());
+        const std::shared_ptr<ChatRoom> room = chat.findRoom(kFamily);
+        auto controller = chat.getChatRoomController(kFamily, true, room);
+        std::shared_ptr<ChatMessageList> list = messageData->enterRoom(*room);
+        controller->enter(nullptr, list);
+        benchmark::DoNotOptimize(list->length());
+
+        state.PauseTiming();
+        if (list->length() < kCached) {
+            state.SkipWithError("the room did not open with its whole cache");
+        }
+        StorageUtil::shutdown();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kCached);
+}
+BENCHMARK(BM_OpenRoomWith10kCachedMessages)->Unit(benchmark::kMillisecond);
+
+// The same room opened again in the same run: its list is in memory, so this is the controller's
+// own share (the unread marker placed anew, the room controller entered).
+void BM_ReopenRoomWith10kMessagesInMemory(benchmark::State& state) {
+    QTemporaryDir dir;
+    QCoro::waitFor(StorageUtil::initAsync(dir.path()));
+    ScopedService<UserProfileBase> profile(std::make_shared<BenchProfile>());
+    auto roomData = std::make_shared<ChatRoomDataManager>();
+    auto messageData = std::make_shared<ChatMessageDataManager>();
+    ScopedService<ChatRoomDataManager> roomsScope(roomData);
+    ScopedService<ChatMessageDataManager> messagesScope(messageData);
+    {
+        auto rooms = QCoro::waitFor(StorageUtil::openAsync(QStringLiteral("room_cache_%1").arg(kUser)));
+        QCoro::waitFor(rooms->write(QStringLiteral("familyIdList"), QString::number(kFamily)));
+    }
+    QCoro::waitFor(roomData->init(kUser));
+    QCoro::waitFor(messageData->init(kUser));
+    ChatController chat;
+    const std::shared_ptr<ChatRoom> room = chat.findRoom(kFamily);
+    std::vector<ChatMessageItem> all;
+    for (qint64 i = 0; i < kCached; ++i) {
+        all.push_back(cachedMessage(100001 + i));
+    }
+    messageData->getMessageList(kFamily)->updateMulti(all, false);
+    room->setCounter(ChatRoomCounter([](ChatRoomCounterBuilder& b) {
+        b.maxMsgId() = 100000 + kCached;
+        b.readMsgId() = 100000 + kCached - 20;
+    }));
+    auto controller = chat.getChatRoomController(kFamily, true, room);
+    for (auto _ : state) {
+        std::shared_ptr<ChatMessageList> list = messageData->enterRoom(*room);
+        controller->enter(nullptr, list);
+        benchmark::DoNotOptimize(controller->unreadIndex());
+        controller->leave();
+    }
+    state.SetItemsProcessed(state.iterations() * kCached);
+    StorageUtil::shutdown();
+}
+BENCHMARK(BM_ReopenRoomWith10kMessagesInMemory)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_TOP_PAD, 64 << 20);
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+#endif
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,277 @@
+// Start-up, loading, lifecycle, the merge path and the read receipts of the chat controller.
+
+#include "tests/app/core/controller/chat/chat_world.h"
+
+#include "common/utils/event/event_bus.h"
+#include "tests/support/scripted_dialogs.h"
+
+#include <QTemporaryDir>
+
+using namespace chat_test;
+
+namespace {
+
+struct LoadingTest : ::testing::Test {
+    QTemporaryDir dir;
+    ChatServer world;
+
+    int listRequests() { return int(world.server.http().requestsTo("/api/chat/message/list").size()); }
+    void seedTexts(int count) {
+        world.server.edit([&](qbtest::ServerState& s) {
+            for (int i = 0; i < count; ++i) {
+                s.addText(world.home, world.bobMember, "msg " + std::to_string(i),
+                          QDateTime::currentDateTimeUtc().addSecs(i - count));
+            }
+        });
+    }
+};
+
+TEST_F(LoadingTest, ColdStartLoadsRoomsAndMessagesFromTheCacheBeforeTheServer) {
+    seedTexts(5);
+    {
+        ChatClient first(world, dir.path());
+        EXPECT_TRUE(runTask(first.chat->init()));
+        EXPECT_TRUE(first.chat->isInited());
+        EXPECT_EQ(first.list(world.home).length(), 5);
+        runTask(first.chat->messageData().saveCache());
+    }
+    seedTexts(2);
+    const int requestsBefore = listRequests();
+
+    ChatClient second(world, dir.path());
+    qsizetype cachedAtFirstRequest = -1;
+    int requestsAtFirstStep = -1;
+    second.neighbours->onStep = [&](const QString& step) {
+        if (step == QLatin1String("autoLoadCommon") && cachedAtFirstRequest < 0) {
+            cachedAtFirstRequest = second.list(world.home).length();
+            requestsAtFirstStep = listRequests();
+        }
+    };
+    EXPECT_TRUE(runTask(second.chat->init()));
+    EXPECT_EQ(cachedAtFirstRequest, 5);
+    EXPECT_EQ(requestsAtFirstStep, requestsBefore);
+    EXPECT_EQ(second.list(world.home).length(), 7);
+    EXPECT_EQ(second.chat->findRoom(world.home)->remoteLoadCount, 1);
+    EXPECT_EQ(AppGlobalVarsBase::networkStatus().value(), NetworkStatus::connecting);
+    EXPECT_EQ(second.neighbours->calls,
+              QStringList({"autoLoadCommon", "loadUserProfile", "loadRemoteFamilies", "connectStream",
+                           "processInvitations"}));
+    // A second init loads nothing.
+    EXPECT_FALSE(runTask(second.chat->init()));
+    EXPECT_EQ(listRequests(), requestsBefore + 1);
+}
+
+TEST_F(LoadingTest, InitWhileSignedOutLoadsNothingAndStartsNoTimer) {
+    ChatClient client(world, dir.path());
+    client.signOut();
+    EXPECT_FALSE(runTask(client.chat->init()));
+    EXPECT_FALSE(client.chat->isInited());
+    EXPECT_EQ(listRequests(), 0);
+}
+
+TEST_F(LoadingTest, AReloadWhileOneRunsDoesNothing) {
+    ChatClient client(world, dir.path());
+    world.server.delayAnswers("/chat/message/list", std::chrono::milliseconds(300), 1);
+    auto first = StartedTask<void>::start(client.chat->loadRemote());
+    ASSERT_TRUE(waitUntil([&] { return client.chat->isLoadingRemote(); }));
+    auto second = StartedTask<void>::start(client.chat->loadRemote(true));
+    ASSERT_TRUE(waitUntil([&] { return first.done() && second.done(); }));
+    first.rethrow();
+    second.rethrow();
+    EXPECT_EQ(listRequests(), 1);
+    EXPECT_EQ(client.neighbours->calls.count(QStringLiteral("autoLoadCommon")), 1);
+    EXPECT_FALSE(client.chat->isLoadingRemote());
+}
+
+TEST_F(LoadingTest, SignOutDuringTheLedgerListStopsBeforeTheMessageList) {
+    ChatClient client(world, dir.path());
+    client.neighbours->onStep = [&](const QString& step) {
+        if (step == QLatin1String("loadRemoteFamilies")) {
+            client.signOut();
+            client.chat->doLogout();
+        }
+    };
+    runTask(client.chat->loadRemote());
+    flushEvents();
+    EXPECT_EQ(listRequests(), 0);
+    EXPECT_FALSE(client.neighbours->calls.contains(QStringLiteral("connectStream")));
+    EXPECT_FALSE(client.chat->isLoadingRemote());
+}
+
+TEST_F(LoadingTest, NoNetworkMeansFailedAndNothingLoaded) {
+    ChatClient client(world, dir.path());
+    struct Case {
+        QList<ConnectivityKind> results;
+        bool loads;
+    };
+    const Case cases[] = {{{}, false}, {{ConnectivityKind::none, ConnectivityKind::none}, false},
+                          {{ConnectivityKind::none, ConnectivityKind::ethernet}, true}};
+    for (const Case& c : cases) {
+        const int before = listRequests();
+        client.neighbours->connectivity = c.results;
+        AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
+        runTask(client.chat->loadRemote());
+        EXPECT_EQ(listRequests() > before, c.loads);
+        EXPECT_EQ(AppGlobalVarsBase::networkStatus().value(),
+                  c.loads ? NetworkStatus::connecting : NetworkStatus::failed);
+    }
+}
+
+TEST_F(LoadingTest, DetachedReportsOfflineSavesTheCachesAndFlushesTheBoxes) {
+    seedTexts(3);
+    ChatClient client(world, dir.path());
+    EXPECT_TRUE(runTask(client.chat->init()));
+    client.chat->_onAppLifecycleEvent(QStringLiteral("AppLifecycleState.detached"));
+    ASSERT_TRUE(waitUntil([&] { return !StorageUtil::database()->hasPendingChanges(); }));
+    EXPECT_TRUE(client.neighbours->calls.contains(QStringLiteral("ping:offline")));
+    EXPECT_EQ(client.cached(world.alice, world.home).size(), 3U);
+
+    // Foreground and background: only a change does something.
+    client.neighbours->calls.clear();
+    client.chat->_onAppLifecycleEvent(QStringLiteral("AppLifecycleState.resumed"));  // already foreground
+    client.chat->_onAppLifecycleEvent(QStringLiteral("AppLifecycleState.paused"));
+    client.chat->_onAppLifecycleEvent(QStringLiteral("AppLifecycleState.paused"));
+    flushEvents();
+    EXPECT_EQ(client.neighbours->calls, QStringList({"ping"}));
+}
+
+TEST_F(LoadingTest, RequestEntriesStartRecentAndContinueFromTheNewestLocalMessage) {
+    ChatClient client(world, dir.path());
+    client.loadRooms();
+    const auto empty = client.chat->getFamilyMessageRequest();
+    ASSERT_EQ(empty.size(), 1);
+    EXPECT_EQ(empty.front(), FamilyMessageRequest(world.home, world.aliceMember, 0, MessageDirection::recent));
+
+    seedTexts(4);
+    runTask(client.chat->loadAllRoomsMessages());
+    const qint64 newest = *getMessageListMaxMsgId(client.list(world.home).items());
+    EXPECT_EQ(client.chat->getFamilyMessageRequest().front(),
+              FamilyMessageRequest(world.home, world.aliceMember, newest, MessageDirection::next));
+    EXPECT_EQ(client.chat->findRoom(world.home)->maxMsgId(), newest);
+}
+
+TEST_F(LoadingTest, ListRepliesCountRoomsWithMessagesOrStatisticsAndSkipUnknownLedgers) {
+    ChatClient client(world, dir.path());
+    client.loadRooms();
+    auto controller = client.chat->getChatRoomController(world.home);
+    RoomEvents events(*controller);
+    const auto reply = [](const Json& data) {
+        std::vector<ChatResponseList> entries;
+        for (const Json& entry : data) {
+            entries.push_back(ChatResponseList::fromMap(entry));
+        }
+        return ApiResponse<ImmutableList<ChatResponseList>>(true, QStringLiteral("0"), QString(),
+                                                             ImmutableList<ChatResponseList>(std::move(entries)));
+    };
+    const Json statistics = {{"familyId", world.home}, {"inTotalMoney", 1.5}};
+    EXPECT_EQ(client.chat->_processListMessages(reply(Json::array({{{"familyId", 99999}}, {{"familyId", world.home}}}))), 0);
+    EXPECT_EQ(client.chat->_processListMessages(
+                  reply(Json::array({{{"familyId", world.home}, {"familyStatistics", statistics}}}))),
+              1);
+    EXPECT_TRUE(client.chat->findRoom(world.home)->statistics());
+    EXPECT_EQ(client.chat->_processListMessages(
+                  ApiResponse<ImmutableList<ChatResponseList>>(false, QStringLiteral("1"), QString())),
+              -1);
+    EXPECT_EQ(client.chat->_processListMessages(ApiResponse<ImmutableList<ChatResponseList>>(true, QStringLiteral("0"), QString())), 0);
+    flushEvents();
+    EXPECT_EQ(events.events, QStringList({"list:"}));
+}
+
+TEST_F(LoadingTest, TheMergePathIgnoresNoLedgerAndEmptyBatchesAndNotifiesWithoutARoomController) {
+    ChatClient client(world, dir.path());
+    client.loadRooms();
+    int notified = 0;
+    QObject::connect(client.chat.get(), &ChatController::updated, [&] { ++notified; });
+    const ChatMessageItem text = ChatMessageItemExtension::create(world.home, newMessageGuid(), {});
+
+    client.chat->_updateMessage(0, {text});
+    client.chat->_updateMessage(world.home, {});
+    EXPECT_EQ(notified, 0);
+    EXPECT_EQ(client.list(world.home).length(), 0);
+    EXPECT_EQ(client.chat->getChatRoomController(world.home, false), nullptr);
+
+    // The open ledger without a room controller: the receipt goes out, the chat controller notifies.
+    client.chat->roomData().setActiveFamilyId(world.home);
+    const ChatMessageItem numbered = text.rebuild([](ChatMessageItemBuilder& b) {
+        b.msgId() = 1;
+        b.isSender() = false;
+        b.read() = false;
+    });
+    client.chat->_updateMessage(world.home, {numbered});
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(client.list(world.home).length(), 1);
+    EXPECT_TRUE(waitUntil([&] { return !world.server.http().requestsTo("/api/chat/message/read").empty(); }));
+    EXPECT_EQ(client.chat->getChatRoomController(world.home, false), nullptr);
+}
+
+TEST_F(LoadingTest, ReadReceiptsGoOutOnlyWhenSomethingIsUnreadAndNeverThrowWithoutARoom) {
+    ChatClient client(world, dir.path());
+    client.loadRooms();
+    auto room = client.chat->findRoom(world.home);
+    room->setCounter(ChatRoomCounter([](ChatRoomCounterBuilder& b) {
+        b.maxMsgId() = 9;
+        b.readMsgId() = 9;
+    }));
+    EXPECT_TRUE(runTask(client.chat->sendMessageReaded(room, world.home)));
+    EXPECT_TRUE(world.server.http().requestsTo("/api/chat/message/read").empty());
+    EXPECT_TRUE(runTask(client.chat->sendMessageReaded(room, world.home, true)));
+    EXPECT_EQ(world.server.http().requestsTo("/api/chat/message/read").size(), 1U);
+
+    // The active ledger without a room: false, no toast.
+    EXPECT_FALSE(runTask(client.chat->sendMessageReaded(nullptr, 424242)));
+    EXPECT_TRUE(client.toasts->shown.empty());
+}
+
+TEST_F(LoadingTest, ChargeOptionsAreStoredPerUserAndTheRangeDialogStoresOnlyANewChoice) {
+    ChatClient client(world, dir.path());
+    EXPECT_EQ(client.chat->chargeOption(), defaultChargeGlobalOption());
+    const QString key = QString::number(world.alice) + QStringLiteral("_chargeOption");
+    EXPECT_FALSE(StorageUtil::commonBox()->read(key).isNull());
+
+    ScriptedDialogs dialogs;
+    struct Case {
+        std::optional<qint64> stored;
+        std::optional<int> preselected;
+        std::optional<int> pick;
+        bool changed;
+        qint64 after;
+    };
+    const Case cases[] = {
+        {std::nullopt, 2, 2, false, 2},  // unset reads as month; picking it again changes nothing
+        {3, std::nullopt, 0, true, -1},  // a range the dialog does not offer: nothing preselected
+        {-5, 0, 1, true, 1},
+        {1, 1, std::nullopt, false, 1},  // closed without a choice
+    };
+    for (const Case& c : cases) {
+        client.chat->rebuildChargeOption([&](ChargeGlobalOptionBuilder& b) { b.globalStatisticsRange() = c.stored; });
+        dialogs.answerIconTextSelect(c.pick);
+        EXPECT_EQ(runTask(client.chat->changeGlobalStatisticsRangeType()), c.changed);
+        ASSERT_FALSE(dialogs.calls().empty());
+        EXPECT_EQ(dialogs.calls().back().selectedIndex, c.preselected);
+        EXPECT_EQ(dialogs.calls().back().items.size(), 3);
+        EXPECT_EQ(ChargeGlobalOptionExtension::getGlobalStatisticsRange(client.chat->chargeOption()), c.after);
+    }
+}
+
+TEST_F(LoadingTest, ScrollToNextUnreadLedgerGoesRoundTheListFromTheLastOne) {
+    ChatClient client(world, dir.path());
+    const auto scroller = std::make_shared<RecordingFamilyScroller>();
+    client.chat->setFamilyListScroller(scroller);
+    std::vector<qint64> ids;
+    world.server.edit([&](qbtest::ServerState& s) {
+        for (int i = 0; i < 4; ++i) {
+            ids.push_back(s.addLedger("L" + std::to_string(i), "CNY", world.alice, "Alice"));
+        }
+    });
+    client.loadRooms();
+    const auto rooms = client.chat->rooms();
+    ASSERT_EQ(rooms.size(), 5U);
+    rooms[2]->setCounter(ChatRoomCounter([](ChatRoomCounterBuilder& b) { b.newMsgCount() = 3; }));
+    client.chat->scrollToNextUnreadFamily();
+    client.chat->scrollToNextUnreadFamily();
+    rooms[2]->setCounter(ChatRoomCounter());
+    client.chat->scrollToNextUnreadFamily();
+    EXPECT_EQ(scroller->indices, std::vector<int>({2, 2, 0}));
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// The room controller: opening and closing a room, paging, scrolling the reversed list, the
+// unread marker and the forwarded actions.
+
+#include "tests/app/core/controller/chat/chat_world.h"
+
+#include <QTemporaryDir>
+
+using namespace chat_test;
+
+namespace {
+
+struct RoomControllerTest : ::testing::Test {
+    QTemporaryDir dir;
+    ChatServer world;
+    std::unique_ptr<ChatClient> client = std::make_unique<ChatClient>(world, dir.path());
+    std::shared_ptr<RecordingScroller> scroller = std::make_shared<RecordingScroller>();
+
+    void SetUp() override { client->loadRooms(); }
+
+    std::vector<Json> listBodies() {
+        std::vector<Json> out;
+        for (const auto& request : world.server.http().requestsTo("/api/chat/message/list")) {
+            out.push_back(request.json()["familyList"][0]);
+        }
+        return out;
+    }
+    void seedTexts(int count) {
+        world.server.edit([&](qbtest::ServerState& s) {
+            for (int i = 0; i < count; ++i) {
+                s.addText(world.home, world.bobMember, "msg " + std::to_string(i),
+                          QDateTime::currentDateTimeUtc().addSecs(i - count));
+            }
+        });
+    }
+};
+
+TEST_F(RoomControllerTest, OpeningAnEmptyRoomSendsNoReceiptAndAsksForTheNewestPage) {
+    auto room = client->chat->openFamily(world.home, scroller);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(client->chat->activeFamilyId(), world.home);
+    ASSERT_TRUE(waitUntil([&] { return listBodies().size() == 1; }));
+    const Json entry = listBodies().front();
+    EXPECT_EQ(entry["msgId"], -1);
+    EXPECT_EQ(entry["direction"], int(MessageDirection::recent));
+    spinMs(50);
+    EXPECT_TRUE(world.server.http().requestsTo("/api/chat/message/read").empty());
+    EXPECT_TRUE(room->isOpen());
+
+    client->chat->closeFamily(world.home);
+    EXPECT_FALSE(room->isOpen());
+    EXPECT_EQ(client->chat->activeFamilyId(), std::nullopt);
+}
+
+TEST_F(RoomControllerTest, OlderPagesStopAfterAnEmptyOneAndABusyLoadIsRefused) {
+    seedTexts(45);
+    auto room = client->chat->openFamily(world.home, scroller);
+    ASSERT_TRUE(waitUntil([&] { return client->list(world.home).length() > 0; }));
+    flushEvents();
+    int pages = 0;
+    int result = 1;
+    while (result > 0 && pages < 10) {
+        result = runTask(room->loadPrePage());
+        ++pages;
+    }
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(room->room()->reachedFirstPage);
+    EXPECT_EQ(client->list(world.home).length(), 45);
+    const size_t sent = listBodies().size();
+    EXPECT_EQ(runTask(room->loadPrePage()), 0);
+    EXPECT_EQ(listBodies().size(), sent);  // not sent once the first page was reached
+    EXPECT_EQ(listBodies().back()["direction"], int(MessageDirection::prev));
+
+    // One older-page load at a time.
+    room->room()->reachedFirstPage = false;
+    world.server.delayAnswers("/chat/message/list", std::chrono::milliseconds(200), 1);
+    auto first = StartedTask<int>::start(room->loadPrePage());
+    EXPECT_TRUE(room->loading.value());
+    EXPECT_EQ(runTask(room->loadPrePage()), -1);
+    ASSERT_TRUE(waitUntil([&] { return first.done(); }));
+    EXPECT_FALSE(room->loading.value());
+}
+
+TEST_F(RoomControllerTest, ScrollingTakesViewIndicesOfTheReversedList) {
+    seedTexts(5);
+    runTask(client->chat->loadAllRoomsMessages());
+    auto room = client->chat->openFamily(world.home, scroller);
+    const int n = int(client->list(world.home).length());
+    ASSERT_GE(n, 5);
+    struct Case {
+        int index;
+        QString move;
+    };
+    const Case cases[] = {{0, "offset:0"}, {n, "offset:0"}, {-1, "oldest"}, {n - 1, "oldest"}, {2, "index:2"},
+                          {n + 2, "index:2"}};
+    for (const Case& c : cases) {
+        scroller->moves.clear();
+        room->scrollToIndex(c.index);
+        EXPECT_EQ(scroller->moves, QStringList({c.move})) << c.index;
+    }
+    scroller->moves.clear();
+    room->scrollToBottom(true);
+    EXPECT_EQ(scroller->moves, QStringList({"jump:0"}));
+    scroller->attached = false;
+    scroller->moves.clear();
+    room->scrollToIndex(2);
+    room->scrollToBottom();
+    EXPECT_TRUE(scroller->moves.isEmpty());
+}
+
+TEST_F(RoomControllerTest, TheUnreadMarkerIsFoundAtEnterAndReachedByScrolling) {
+    seedTexts(6);
+    runTask(client->chat->loadAllRoomsMessages());
+    auto roomState = client->chat->findRoom(world.home);
+    const qint64 third = client->list(world.home)[2].msgId().value();
+    roomState->setCounter(roomState->counter().rebuild([&](ChatRoomCounterBuilder& b) {
+        b.readMsgId() = third;
+        b.newMsgCount() = 11;
+    }));
+    auto room = client->chat->openFamily(world.home, scroller);
+    EXPECT_EQ(room->unreadIndex(), 3);
+    ASSERT_TRUE(room->unreadGuid());
+    EXPECT_TRUE(room->showScrollToUnread());
+    roomState->setCounter(roomState->counter().rebuild([](ChatRoomCounterBuilder& b) { b.newMsgCount() = 10; }));
+    EXPECT_FALSE(room->showScrollToUnread());
+
+    scroller->moves.clear();
+    room->scrollToUnread();
+    const int n = int(client->list(world.home).length());
+    EXPECT_EQ(scroller->moves, QStringList({QStringLiteral("index:%1").arg(n - 3)}));
+}
+
+TEST_F(RoomControllerTest, DeletingAndRecallingEmitTheirRoomEvents) {
+    auto room = client->chat->openFamily(world.home, scroller);
+    AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
+    RoomEvents events(*room);
+    ASSERT_TRUE(runTask(room->doSendText(QStringLiteral("one"))));
+    ASSERT_TRUE(runTask(room->doSendText(QStringLiteral("two"))));
+    ASSERT_TRUE(runTask(room->doSendText(QStringLiteral("three"))));
+    ASSERT_TRUE(waitUntil([&] { return client->chat->sendingGuids().isEmpty(); }));
+    const ChatMessages mine = client->list(world.home).items();
+    ASSERT_EQ(mine.size(), 3U);
+
+    EXPECT_EQ(runTask(room->doDelete({mine[0], mine[1]})), 2);
+    EXPECT_EQ(runTask(room->doRecall(mine[2])), 1);
+    flushEvents();
+    EXPECT_TRUE(events.events.contains(QStringLiteral("delete:2")));
+    EXPECT_TRUE(events.events.contains(QStringLiteral("recall:") + mine[2].guid()));
+
+    // Unsent messages are removed locally only; an unsent one cannot be recalled.
+    const ChatMessageItem local = ChatMessageItemExtension::create(world.home, newMessageGuid(), {});
+    EXPECT_EQ(runTask(room->doRecall(local)), -1);
+    const size_t deletes = world.server.http().requestsTo("/api/chat/message/delete").size();
+    runTask(room->doDelete({local}));
+    EXPECT_EQ(world.server.http().requestsTo("/api/chat/message/delete").size(), deletes);
+}
+
+TEST_F(RoomControllerTest, TextToChargeAsksTheParserOnlyForAText) {
+    auto room = client->chat->getChatRoomController(world.home);
+    EXPECT_FALSE(room->textToCharge(QString()));
+    EXPECT_FALSE(room->textToCharge(std::nullopt));
+    EXPECT_TRUE(client->neighbours->parsed.isEmpty());
+    room->textToCharge(QStringLiteral("早餐 15"));
+    EXPECT_EQ(client->neighbours->parsed, QStringList({"早餐 15"}));
+}
+
+TEST_F(RoomControllerTest, SendingFromALedgerThatDoesNotListTheUserIsRefused) {
+    auto room = client->chat->getChatRoomController(world.home);
+    client->signIn(4242, world.aliceToken);  // a user the ledger's stored detail does not list
+    EXPECT_FALSE(runTask(room->doSendText(QStringLiteral("hi"))));
+    EXPECT_FALSE(runTask(room->doSendCharge(testCharge(100), QString())));
+    EXPECT_EQ(client->list(world.home).length(), 0);
+    EXPECT_TRUE(world.server.http().requestsTo("/api/chat/message/send").empty());
+    EXPECT_FALSE(client->toasts->shown.empty());
+}
+
+}  // namespace

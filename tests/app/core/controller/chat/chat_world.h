@@ -1,0 +1,311 @@
+#pragma once
+
+// The chat controller against the loopback server: a server with Alice and Bob sharing the ledger
+// "home", the application's HTTP client pointed at it with Alice signed in, the storage layer on a
+// folder of the world's own, the real data managers, and neighbours that load the ledger list from
+// the server and record what the controller asked of them.
+
+#include "app/core/controller/chat_controller.h"
+#include "app/core/controller/chat_neighbours.h"
+#include "app/core/controller/chat_room_controller.h"
+#include "app/core/data_manager/chat_message_data_manager.h"
+#include "app/core/data_manager/chat_room.h"
+#include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/core/model/chat/chat_message_cache_list.h"
+#include "app/core/network_api/family/family_api.h"
+#include "app/core/serialization/serializers.h"
+#include "common/utils/config/app_env.h"
+#include "common/utils/config/app_global_vars_base.h"
+#include "common/utils/http/serializer_util.h"
+#include "common/utils/http/x_http_client.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/storage/local_database.h"
+#include "common/utils/storage/storage_util.h"
+#include "common/utils/user_profile/user_profile_base.h"
+#include "tests/server/loopback_server.h"
+#include "tests/support/recording_toast.h"
+#include "tests/support/started_task.h"
+#include "tests/support/task_runner.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace chat_test {
+
+using Json = nlohmann::ordered_json;
+
+inline QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// Runs the event loop until `done` holds or `timeoutMs` passed; whether it holds.
+inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return done();
+}
+
+// Runs the event loop for about `ms` (to see that nothing more happens).
+inline void spinMs(int ms) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+}
+
+class TestProfile : public UserProfileBase {
+public:
+    TestProfile(qint64 id, QString token) : _id(id), _token(std::move(token)) {}
+    qint64 getUserId() const override { return _id; }
+    QString getToken() const override { return _token; }
+    bool getIsLogined() const override { return !_token.isEmpty(); }
+
+private:
+    qint64 _id;
+    QString _token;
+};
+
+// The controllers around the chat controller, played for a test: the ledger list from the server's
+// "myfamily", the rest recorded. `onStep` runs at each remote-load step by name.
+class TestNeighbours : public ChatNeighbours {
+public:
+    QStringList calls;
+    std::function<void(const QString& step)> onStep;
+    bool expired = true;
+    QList<ConnectivityKind> connectivity{ConnectivityKind::wifi};
+    std::optional<LocationResult> location;
+    std::optional<CommonResponseWeather> weather;
+    int locateCalls = 0;
+    int weatherCalls = 0;
+
+    void note(const QString& call) {
+        calls << call;
+        if (onStep) {
+            onStep(call);
+        }
+    }
+    bool isLocalDataExpired() const override { return expired; }
+    QCoro::Task<void> loadUserProfile(bool) override {
+        note(QStringLiteral("loadUserProfile"));
+        co_return;
+    }
+    QCoro::Task<void> autoLoadCommon(bool) override {
+        note(QStringLiteral("autoLoadCommon"));
+        co_return;
+    }
+    QCoro::Task<void> loadRemoteFamilies(bool) override {
+        note(QStringLiteral("loadRemoteFamilies"));
+        FamilyApi api;
+        const std::optional<bool> showLoading = false;
+        const std::optional<bool> showError = false;
+        auto request = api.myFamily(showLoading, showError);
+        const auto response = co_await std::move(request);
+        auto rooms = ServiceRegistry::instance().findShared<ChatRoomDataManager>();
+        if (response.status() && rooms && isLogined()) {
+            rooms->setFamilies(response.data());
+        }
+    }
+    QCoro::Task<void> connectStream(std::function<void(const QString&, const QString&)>) override {
+        note(QStringLiteral("connectStream"));
+        co_return;
+    }
+    void disconnectStream() override { note(QStringLiteral("disconnectStream")); }
+    void pingStream(bool disconnect) override {
+        note(disconnect ? QStringLiteral("ping:offline") : QStringLiteral("ping"));
+    }
+    void processInvitations() override { note(QStringLiteral("processInvitations")); }
+    void streamTick() override { ++ticks; }
+    QCoro::Task<QList<ConnectivityKind>> checkConnectivity() override { co_return connectivity; }
+    void watchConnectivity(std::function<void(const QList<ConnectivityKind>&)>) override {}
+    QCoro::Task<std::optional<LocationResult>> locate() override {
+        ++locateCalls;
+        std::optional<LocationResult> result = location;
+        co_return result;
+    }
+    QCoro::Task<std::optional<CommonResponseWeather>> getWeather(double, double) override {
+        ++weatherCalls;
+        std::optional<CommonResponseWeather> result = weather;
+        co_return result;
+    }
+    std::optional<ChatMessageChargeItem> parseCharge(const QString& text, bool, const TextToChargeInputs&) override {
+        parsed << text;
+        return std::nullopt;
+    }
+
+    int ticks = 0;
+    QStringList parsed;
+};
+
+// A charge of `cents` in the "home" ledger's first expense category.
+inline ChatMessageChargeItem testCharge(qint64 cents, const QDateTime& timeUtc = QDateTime::currentDateTimeUtc()) {
+    return ChatMessageChargeItem([&](ChatMessageChargeItemBuilder& b) {
+        b.chargeUTCTime() = timeUtc;
+        b.chargeKind() = ChargeKind::expense;
+        b.chargeMoney() = Money::fromUnits(cents, 2);
+        b.categoryKey() = QStringLiteral("expense_food");
+        b.categoryName() = QStringLiteral("餐饮");
+    });
+}
+
+// The loopback server and its users; it may outlive several client sessions (restarts).
+struct ChatServer {
+    qbtest::LoopbackServer server;
+    qint64 alice = 0, bob = 0, home = 0, aliceMember = 0, bobMember = 0;
+    std::string aliceToken, bobToken;
+
+    ChatServer() {
+        EXPECT_TRUE(server.start());
+        server.edit([this](qbtest::ServerState& s) {
+            alice = s.addUser("13800000001", "pw", "Alice");
+            bob = s.addUser("13800000002", "pw", "Bob");
+            home = s.addLedger("我们家", "CNY", alice, "Alice");
+            aliceMember = s.memberIdOf(home, alice);
+            bobMember = s.addMember(home, "Bob", bob, 0, 2);
+            aliceToken = s.signIn(alice);
+            bobToken = s.signIn(bob);
+        });
+    }
+
+    // The send requests that carried `guid`.
+    int sendsOf(const QString& guid) {
+        int count = 0;
+        for (const auto& request : server.http().requestsTo("/api/chat/message/send")) {
+            if (request.json().value("guid", std::string()) == guid.toStdString()) {
+                ++count;
+            }
+        }
+        return count;
+    }
+    // The stored messages of "home" with `guid`.
+    int storedOf(const QString& guid) {
+        int count = 0;
+        for (const Json& message : server.messagesOf(home)) {
+            if (message.value("guid", std::string()) == guid.toStdString()) {
+                ++count;
+            }
+        }
+        return count;
+    }
+};
+
+// One run of the client: storage on `folder`, the data managers, the chat controller, Alice signed in.
+struct ChatClient {
+    ScopedRecordingToast toasts;
+    ScopedService<XHttpClient> client{std::make_shared<XHttpClient>()};
+    std::optional<ScopedService<AppEnv>> env;
+    std::optional<ScopedService<UserProfileBase>> profile;
+    std::shared_ptr<TestNeighbours> neighbours = std::make_shared<TestNeighbours>();
+    ScopedService<ChatNeighbours> neighboursScope{std::static_pointer_cast<ChatNeighbours>(neighbours)};
+    std::optional<ScopedService<ChatRoomDataManager>> roomsScope;
+    std::optional<ScopedService<ChatMessageDataManager>> messagesScope;
+    std::unique_ptr<ChatController> chat;
+
+    ChatClient(ChatServer& world, const QString& folder)
+        : ChatClient(q(world.server.rootUrl()), folder, world.alice, world.aliceToken) {}
+
+    ChatClient(const QString& root, const QString& folder, qint64 userId, const std::string& token) {
+        installSerializers();
+        env.emplace(std::make_shared<AppEnv>(AppEnvSettings{QStringLiteral("test"), QString(), root, root, root}));
+        runTask(StorageUtil::initAsync(folder));
+        runTask(StorageUtil::openListAsync({}));
+        roomsScope.emplace(std::make_shared<ChatRoomDataManager>());
+        messagesScope.emplace(std::make_shared<ChatMessageDataManager>());
+        signIn(userId, token);
+        chat = std::make_unique<ChatController>();
+        chat->onReady();
+        AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
+    }
+    ~ChatClient() {
+        chat.reset();
+        flushEvents();
+        runTask(StorageUtil::flushAll());
+        messagesScope.reset();
+        roomsScope.reset();
+        StorageUtil::shutdown();
+    }
+
+    // The user's rooms: the cached ones opened, then the ledger list from the server.
+    void loadRooms() {
+        runTask(chat->_loadCache());
+        runTask(neighbours->loadRemoteFamilies(false));
+    }
+
+    void signIn(qint64 userId, const std::string& token) {
+        profile.reset();
+        profile.emplace(std::make_shared<TestProfile>(userId, q(token)));
+    }
+    void signOut() { profile.reset(); }
+
+    ChatMessageList& list(qint64 familyId) { return *chat->messageData().getMessageList(familyId); }
+    std::optional<ChatMessageItem> message(qint64 familyId, const QString& guid) {
+        ChatMessageList& messages = list(familyId);
+        const qsizetype index = messages.indexOfGuid(guid);
+        return index >= 0 ? std::optional<ChatMessageItem>(messages[index]) : std::nullopt;
+    }
+    std::optional<ChatSendStatus> statusOf(qint64 familyId, const QString& guid) {
+        const auto found = message(familyId, guid);
+        return found ? found->sendStatus() : std::nullopt;
+    }
+    // What the room's cache box holds, read back from the box.
+    std::vector<ChatMessageItem> cached(qint64 userId, qint64 familyId) {
+        auto box = runTask(StorageUtil::openAsync(ChatMessageList::cacheBoxName(userId, familyId)));
+        const auto stored = box->read<ChatMessageCacheList>(QStringLiteral("data"));
+        std::vector<ChatMessageItem> out;
+        if (stored && stored->list()) {
+            for (const ChatMessageItem& m : *stored->list()) {
+                out.push_back(m);
+            }
+        }
+        return out;
+    }
+
+    static void installSerializers() {
+        if (SerializerUtil::instance() == nullptr) {
+            SerializerUtil::install(std::make_shared<SerializerUtil>(
+                std::shared_ptr<const SerializerRegistry>(&serializers(), [](auto*) {}), QList<std::type_index>{}));
+        }
+    }
+};
+
+// A message list view that records how it was asked to scroll.
+class RecordingScroller : public MessageScroller {
+public:
+    bool attached = true;
+    QStringList moves;
+    bool hasClients() const override { return attached; }
+    void animateToOffset(double offset, int) override { moves << QStringLiteral("offset:%1").arg(offset); }
+    void jumpToOffset(double offset) override { moves << QStringLiteral("jump:%1").arg(offset); }
+    void animateToMaxExtent(int) override { moves << QStringLiteral("oldest"); }
+    void scrollToIndex(int index, int) override { moves << QStringLiteral("index:%1").arg(index); }
+};
+
+class RecordingFamilyScroller : public FamilyListScroller {
+public:
+    std::vector<int> indices;
+    void scrollToIndex(int index) override { indices.push_back(index); }
+};
+
+// The room events a room controller emitted, as delivered.
+class RoomEvents : public QObject {
+public:
+    explicit RoomEvents(ChatRoomController& controller) {
+        QObject::connect(&controller, &ChatRoomController::roomEvent, this,
+                         [this](const QString& event) { events << event; });
+    }
+    QStringList events;
+};
+
+}  // namespace chat_test
