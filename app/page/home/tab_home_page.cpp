@@ -256,7 +256,7 @@ qint64 TabHomePage::activeFamilyId() const {
 }
 
 bool TabHomePage::_tabletLayout() const {
-    return DeviceInfoUtil::instance().isTabletUIMode(this);
+    return DeviceInfoUtil::instance().isTabletUIMode(window());
 }
 
 void TabHomePage::_layoutCards() {
@@ -280,7 +280,7 @@ void TabHomePage::resizeEvent(QResizeEvent* event) {
 }
 
 bool TabHomePage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == _list->viewport() && event->type() == QEvent::Resize) {
+    if (_list != nullptr && watched == _list->viewport() && event->type() == QEvent::Resize) {
         _layoutCards();
     }
     if (watched == _menuButton && event->type() == QEvent::MouseButtonRelease) {
@@ -324,7 +324,7 @@ void TabHomePage::onPopMenuClick(OperationEnum operation) {
 }
 
 void TabHomePage::onChatRoomTapped(qint64 familyId) {
-    if (DeviceInfoUtil::instance().isMobileUIMode(this)) {
+    if (DeviceInfoUtil::instance().isMobileUIMode(window())) {
         tabHomeOpen(QStringLiteral("/chatroom"),
                     RouteParameters{{QStringLiteral("familyId"), familyId}, {QStringLiteral("from"), QStringLiteral("group")}});
         return;

@@ -10,8 +10,10 @@
 #include <algorithm>
 
 namespace {
-constexpr QLatin1String statisticsRowHidden(" —— ");
+QString statisticsRowHidden() {
+    return QStringLiteral(" —— ");
 }
+}  // namespace
 
 StatisticsRowLayout::StatisticsRowLayout(Options options, QWidget* parent) : QWidget(parent), _options(std::move(options)) {
     setObjectName(QStringLiteral("statisticsRowLayout"));
@@ -38,7 +40,7 @@ QString StatisticsRowLayout::incomeTitle() const {
 
 QStringList StatisticsRowLayout::expenseAmounts() const {
     if (_options.hideExpense) {
-        return {statisticsRowHidden};
+        return {statisticsRowHidden()};
     }
     QStringList lines;
     for (const auto& statistic : _options.statistics) {
@@ -49,7 +51,7 @@ QStringList StatisticsRowLayout::expenseAmounts() const {
 
 QStringList StatisticsRowLayout::incomeAmounts() const {
     if (_options.hideIncome) {
-        return {statisticsRowHidden};
+        return {statisticsRowHidden()};
     }
     QStringList lines;
     for (const auto& statistic : _options.statistics) {
