@@ -262,8 +262,11 @@ bool TabHomePage::_tabletLayout() const {
 void TabHomePage::_layoutCards() {
     const int width = _list->viewport()->width();
     const int cardHeight = HomeLedgerCard::heightForListWidth(width);
+    // The window's shape decides the layout, and with it the cards' shade.
+    const bool tablet = _tabletLayout();
     int y = 0;
     for (HomeLedgerCard* card : _cards) {
+        card->setTabletLayout(tablet);
         card->setGeometry(0, y, width, cardHeight);
         y += cardHeight;
     }
