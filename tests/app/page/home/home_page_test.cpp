@@ -1,4 +1,5 @@
 #include "app/core/init/privacy_gate.h"
+#include "app/core/init/app_global_vars.h"
 #include "app/core/provider/app_main_tab_status.h"
 #include "app/page/home/app_badger.h"
 #include "app/page/home/bottom_navigation_bar_main.h"
@@ -32,6 +33,8 @@ protected:
     void SetUp() override {
         FamilyFixture::SetUp();
         LookGrabs::setUp();
+        // The application's titles in both languages.
+        AppGlobalVars::instance();
         runTask(DeviceInfoUtil::instance().init());
         runTask(SharedPreferenceUtils::saveUserProfileJson({{QStringLiteral("isLogined"), true}}));
         assets.emplace(std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)}));
