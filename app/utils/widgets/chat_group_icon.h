@@ -9,7 +9,10 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
+
+class QPainter;
 
 struct ChatGroupIconDimens {
     static constexpr double radius = 2.3;

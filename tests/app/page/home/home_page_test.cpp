@@ -4,6 +4,7 @@
 #include "app/page/home/app_badger.h"
 #include "app/page/home/bottom_navigation_bar_main.h"
 #include "app/page/home/home_ledger_card.h"
+#include "app/page/home/home_popup_menu.h"
 #include "app/page/home/my_home_page.h"
 #include "app/page/home/tab_home_page.h"
 #include "app/page/home/tab_home_statistics_bar.h"
@@ -279,6 +280,37 @@ TEST_F(HomePageTest, Grabs) {
             return page.grab().toImage();
         });
     }
+}
+
+TEST_F(HomePageTest, EmptyHomeAndMenuGrabs) {
+    // No ledger: the orange create prompt in the app bar and the empty-list text.
+    state.list.clear();
+    LookGrabs::everyLook(QStringLiteral("home_page"), QStringLiteral("home_empty"), [&] {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        AppGlobalVarsBase::networkStatus().set(NetworkStatus::ready);
+        MyHomePage page;
+        page.resize(390, 600);
+        page.show();
+        QTest::qWait(30);
+        EXPECT_TRUE(page.tabHome()->showsEmptyView());
+        return page.grab().toImage();
+    });
+    state.list = demoLedgers();
+    LookGrabs::everyLook(QStringLiteral("home_page"), QStringLiteral("home_menu"), [&] {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        TabHomePage tab;
+        tab.resize(390, 500);
+        tab.show();
+        tab.openMenu();
+        auto* menu = tab.findChild<HomePopupMenu*>();
+        EXPECT_NE(menu, nullptr);
+        QImage picture = menu == nullptr ? QImage() : menu->grab().toImage();
+        if (menu != nullptr) {
+            EXPECT_EQ(menu->rowAt(HomePopupMenu::kRowHeight * 3 + 1), 3);
+            menu->close();
+        }
+        return picture;
+    });
 }
 
 }  // namespace
