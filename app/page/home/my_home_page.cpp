@@ -170,6 +170,9 @@ void MyHomePage::_buildTabs() {
     connect(_status, &AppMainTabStatus::changed, this, [this] { _rebuildScaffold(); });
     AppTheme::listen(this, [this] { _rebuildScaffold(); });
     connect(&HomeState::current(), &HomeState::changed, this, [this] { _refreshRightPane(); });
+    if (AppStart* start = AppStart::current(); start != nullptr && start->root() != nullptr) {
+        connect(start->root(), &MyApp::rebuilt, this, [this] { _rebuildScaffold(); });
+    }
     _rebuildScaffold();
 }
 

@@ -16,7 +16,6 @@
 #include "common/ui/views/empty_view.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/locale/locale_messages.h"
-#include "common/utils/locale/locale_model/locale_model.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/platform_import/device_info_util.h"
 #include "common/utils/router/route_map_base.h"
@@ -137,8 +136,9 @@ TabHomePage::TabHomePage(QWidget* parent) : QWidget(parent) {
     connect(&state, &HomeState::ledgerChanged, this, [this](qint64) { refresh(); });
     observeReactive(this, {&AppGlobalVarsBase::networkStatus()}, [this] { _refreshTitle(); });
     AppTheme::listen(this, [this] { refresh(); });
-    if (auto* locale = ServiceRegistry::instance().find<LocaleModel>()) {
-        connect(locale, &LocaleModel::changed, this, [this] { refresh(); });
+    // The root rebuilds after a language switch has selected every message set.
+    if (AppStart* start = AppStart::current(); start != nullptr && start->root() != nullptr) {
+        connect(start->root(), &MyApp::rebuilt, this, [this] { refresh(); });
     }
 
     refresh();
@@ -226,6 +226,10 @@ void TabHomePage::_refreshTitle() {
     const QString appTitle = vars != nullptr ? vars->appTitle() : LocaleMessages::get(QStringLiteral("APP_TITLE"));
     _titleLabel->setText(HomeLedgerText::appBarTitle(appTitle, _ledgers.size()));
     const AppThemeExtension& ext = getAppThemeExt(this);
+    if (auto* connecting = _title->findChild<QLabel*>(QStringLiteral("networkConnecting"))) {
+        connecting->setText(S::current()->networkConnecting());
+        connecting->setStyleSheet(QStringLiteral("color: %1;").arg(ext.gray99.name(QColor::HexArgb)));
+    }
     _titleLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 17px;").arg(ext.black11.name(QColor::HexArgb)));
 }
 
@@ -271,6 +275,8 @@ void TabHomePage::_layoutCards() {
         y += cardHeight;
     }
     _listContent->resize(width, y);
+    // The range now, not when the scroll area hears of the new size, so the remembered offset holds.
+    _list->verticalScrollBar()->setRange(0, std::max(0, y - _list->viewport()->height()));
     const int offset = int(lastScrollOffset());
     if (_list->verticalScrollBar()->value() != offset) {
         _list->verticalScrollBar()->setValue(offset);

@@ -22,6 +22,7 @@
 
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -153,6 +154,20 @@ TEST_F(HomePageTest, ListTitleTotalsAndEmptyPrompt) {
     state.announce();
     EXPECT_TRUE(tab.cards()[2]->showsRedDot());
     EXPECT_EQ(tab.cards()[2]->lastMessageLine().text, QStringLiteral("[1 messages]Alice:Paid"));
+
+    // A new tab starts where the last one was scrolled to.
+    tab.resize(375, 260);
+    tab.show();
+    QTest::qWait(10);
+    tab.list()->verticalScrollBar()->setValue(40);
+    EXPECT_EQ(TabHomePage::lastScrollOffset(), 40);
+    {
+        TabHomePage again;
+        again.resize(375, 260);
+        again.show();
+        QTest::qWait(10);
+        EXPECT_EQ(again.list()->verticalScrollBar()->value(), 40);
+    }
 
     state.list.clear();
     state.announce();
