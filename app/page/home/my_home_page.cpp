@@ -2,18 +2,18 @@
 
 #include "app/core/init/app_start.h"
 #include "app/core/init/assets_lib.h"
+#include "app/core/init/signed_out_guard.h"
 #include "app/core/provider/app_main_tab_status.h"
 #include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
 #include "app/page/home/bottom_navigation_bar_main.h"
 #include "app/page/home/home_state.h"
 #include "app/page/home/tab_home_page.h"
 #include "app/page/placeholder/placeholder_page.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/views/click_utils.h"
-#include "common/ui/views/screen_once.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/event/event_bus.h"
-#include "common/utils/locale/locale_messages.h"
 #include "common/utils/platform_import/device_info_util.h"
 #include "common/utils/push/push_util.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -118,7 +118,8 @@ MyHomePage::MyHomePage(QWidget* parent) : QWidget(parent) {
     if (AppGlobalVarsBase* vars = AppGlobalVarsBase::instance()) {
         vars->changeAppLifeStage(AppLifeStage::homeShowed);
     }
-    const bool signedIn = SharedPreferenceUtils::isLogined();
+    // Signed out, the notice and the move to the sign-in page come once per screen.
+    const bool signedIn = SignedOutGuard::signedIn(this);
     if (signedIn && SharedPreferenceUtils::isAgreePrivacy()) {
         startGuarded(PushUtil::enablePush(), QStringLiteral("enablePush"));
     }
@@ -135,19 +136,11 @@ MyHomePage::~MyHomePage() {
 }
 
 void MyHomePage::_buildSignedOut() {
-    _signedOut = new QLabel(LocaleMessages::isCurrentZh() ? QStringLiteral("您需要先注册登录，才能使用本服务")
-                                                          : QStringLiteral("You must login first."),
-                            this);
+    _signedOut = new QLabel(SignedOutGuard::notice(), this);
     _signedOut->setObjectName(QStringLiteral("homeSignedOut"));
     _signedOut->setAlignment(Qt::AlignCenter);
     _signedOut->setWordWrap(true);
     WidgetStyle::setTextStyle(_signedOut, TextStyleName::f_17_black80);
-    // However often the screen is laid out, the notice and the move to the sign-in page come once.
-    ScreenOnce::run(this, "checkIfLogined", [] {
-        if (AppStartBase* start = AppStartBase::active()) {
-            start->checkIfLogined();
-        }
-    });
 }
 
 void MyHomePage::_buildTabs() {
@@ -162,7 +155,7 @@ void MyHomePage::_buildTabs() {
     _stack = new QStackedWidget;
     _tabHome = new TabHomePage;
     _stack->addWidget(_tabHome);
-    _tabMine = new PlaceholderPage(PlaceholderPage::Definition{QStringLiteral("/home"), PlaceholderPage::Title{nullptr, "我的", "Profile"}, {}});
+    _tabMine = new PlaceholderPage(PlaceholderPage::Definition{QStringLiteral("/home"), PlaceholderPage::Title{&S::routeMine}, {}});
     _stack->addWidget(_tabMine);
     column->addWidget(_stack, 1);
     _right = new HomeRightPane(this);
@@ -210,7 +203,7 @@ void MyHomePage::_refreshRightPane() {
     }
     // The chat room screen takes this place when it exists.
     auto* room = new PlaceholderPage(
-        PlaceholderPage::Definition{QStringLiteral("/chatroom"), PlaceholderPage::Title{nullptr, "账本", "Ledger"}, {}});
+        PlaceholderPage::Definition{QStringLiteral("/chatroom"), PlaceholderPage::Title{&S::routeLedger}, {}});
     room->setProperty("familyId", wanted);
     room->setProperty("from", QStringLiteral("group"));
     _right->setContent(room);

@@ -127,7 +127,7 @@ TEST_F(HomePageTest, SignedOutShowsTheNoticeOnly) {
     EXPECT_EQ(page.signedOutLabel()->text(), QStringLiteral("You must login first."));
     EXPECT_EQ(page.tabHome(), nullptr);
     // The screen claimed its one notice; a later claim on the same screen fails.
-    EXPECT_FALSE(ScreenOnce::claim(&page, "checkIfLogined"));
+    EXPECT_FALSE(ScreenOnce::claim(&page, "signedOutGuard"));
 }
 
 TEST_F(HomePageTest, ListTitleTotalsAndEmptyPrompt) {
