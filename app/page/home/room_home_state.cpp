@@ -1,6 +1,8 @@
 #include "app/page/home/room_home_state.h"
 
+#include "app/core/controller/user_controller.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <QAbstractScrollArea>
 
@@ -54,6 +56,16 @@ qint64 RoomHomeState::createFamilyCount() const {
 
 qint64 RoomHomeState::userId() const {
     return _manager.userId().value_or(0);
+}
+
+std::optional<qint64> RoomHomeState::maxAccountSize() const {
+    const auto* user = ServiceRegistry::instance().find<UserController>();
+    return user != nullptr ? user->maxAccountSize() : std::nullopt;
+}
+
+bool RoomHomeState::signedInThisRun() const {
+    const auto* user = ServiceRegistry::instance().find<UserController>();
+    return user != nullptr && user->loginTime().has_value();
 }
 
 void RoomHomeState::setHomeList(QAbstractScrollArea* list) {

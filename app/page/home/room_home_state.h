@@ -7,8 +7,8 @@
 class ChatRoomDataManager;
 
 // The home screen's state over the room data manager: the manager's rooms in list order, its
-// new-message flag and its active ledger. What the user and chat controllers will answer (charge
-// options, ledger limit, the time of this run's sign-in) takes its neutral value until they do.
+// new-message flag and its active ledger; the user controller's ledger limit and sign-in of this run.
+// The charge options take their defaults until the chat controller answers them.
 // Whoever changes the rooms tells the list with notifyChanged / notifyLedgerChanged.
 class RoomHomeState : public HomeState {
     Q_OBJECT
@@ -20,11 +20,11 @@ public:
     qint64 activeFamilyId() const override;
     void setActiveFamilyId(qint64 familyId) override;
     ChargeGlobalOption chargeOption() const override;
-    std::optional<qint64> maxAccountSize() const override { return std::nullopt; }
+    std::optional<qint64> maxAccountSize() const override;
     // The ledgers in which the user holds a manager member.
     qint64 createFamilyCount() const override;
     qint64 userId() const override;
-    bool signedInThisRun() const override { return false; }
+    bool signedInThisRun() const override;
     void setHomeList(QAbstractScrollArea* list) override;
     QAbstractScrollArea* homeList() const;
 

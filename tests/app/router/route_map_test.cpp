@@ -381,7 +381,8 @@ TEST_F(RouteMapTest, TheSameRouteTwiceIsPushedOnce) {
 }
 
 TEST_F(RouteMapTest, APlaceholderGoesBackWithItsAppBar) {
-    routes->offAllNamed(QStringLiteral("/home"));
+    // A placeholder alone on the stack (the home route has its screen now).
+    routes->offAllNamed(QStringLiteral("/setting/contact"));
     ASSERT_NE(placeholder(), nullptr);
     EXPECT_FALSE(placeholder()->hasBackButton());
     open(QStringLiteral("/ledger/ledger_sort"));
@@ -389,7 +390,7 @@ TEST_F(RouteMapTest, APlaceholderGoesBackWithItsAppBar) {
     EXPECT_TRUE(placeholder()->hasBackButton());
     placeholder()->findChild<QToolButton*>(QStringLiteral("backButton"))->click();
     QCoreApplication::processEvents();
-    EXPECT_EQ(route(), QStringLiteral("/home"));
+    EXPECT_EQ(route(), QStringLiteral("/setting/contact"));
 }
 
 TEST(SplashPage, ThePictureSitsAtTheBottomCentreScaledToFit) {
