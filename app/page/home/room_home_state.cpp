@@ -1,5 +1,6 @@
 #include "app/page/home/room_home_state.h"
 
+#include "app/core/controller/chat_controller.h"
 #include "app/core/controller/user_controller.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "common/utils/runtime/service_registry.h"
@@ -43,7 +44,8 @@ void RoomHomeState::setActiveFamilyId(qint64 familyId) {
 }
 
 ChargeGlobalOption RoomHomeState::chargeOption() const {
-    return defaultChargeGlobalOption();
+    const auto* chat = ServiceRegistry::instance().find<ChatController>();
+    return chat != nullptr ? chat->chargeOption() : defaultChargeGlobalOption();
 }
 
 qint64 RoomHomeState::createFamilyCount() const {

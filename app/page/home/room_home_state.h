@@ -7,8 +7,8 @@
 class ChatRoomDataManager;
 
 // The home screen's state over the room data manager: the manager's rooms in list order, its
-// new-message flag and its active ledger; the user controller's ledger limit and sign-in of this run.
-// The charge options take their defaults until the chat controller answers them.
+// new-message flag and its active ledger; the user controller's ledger limit and sign-in of this run;
+// the chat controller's charge options (their defaults without one).
 // Whoever changes the rooms tells the list with notifyChanged / notifyLedgerChanged.
 class RoomHomeState : public HomeState {
     Q_OBJECT
