@@ -2,6 +2,7 @@
 
 #include "app/core/init/app_start.h"
 #include "app/generated/l10n.h"
+#include "app/page/home/my_home_page.h"
 #include "app/page/placeholder/placeholder_page.h"
 #include "app/page/splash/splash_page.h"
 #include "app/page/user/login_page.h"
@@ -63,7 +64,7 @@ Key rawArgument(const char* name) {
 const QList<Row>& rows() {
     static const QList<Row> table = {
         {QStringLiteral("/splash"), screen<SplashPage>()},  // 0
-        {QStringLiteral("/home"), placeholder(catalogue(&S::routeHome))},  // 1
+        {QStringLiteral("/home"), screen<MyHomePage>()},  // 1
         {QStringLiteral("/web"), placeholder(catalogue(&S::routeWeb), {textArgument("url"), textArgument("title")})},  // 2
         {QStringLiteral("/user/forget_password"), placeholder(catalogue(&S::routeForgetPassword), {textArgument("phoneNumber")})},  // 3
         {QStringLiteral("/login"), screen<LoginPage>()},  // 4

@@ -22,6 +22,7 @@
 #include "app/core/network_api/family/family_api.h"
 #include "app/core/network_api/overview/charge_overview_api.h"
 #include "app/core/network_api/user/user_api.h"
+#include "app/core/provider/app_main_tab_status.h"
 #include "app/core/serialization/serializers.h"
 #include "common/ui/social_share/social_share_util.h"
 #include "common/utils/http/serializer_util.h"
@@ -246,6 +247,11 @@ QCoro::Task<void> makeChatController(AppStart& start) {
     co_return;
 }
 
+QCoro::Task<void> makeAppMainTabStatus(AppStart&) {
+    ServiceRegistry::instance().put(std::make_shared<AppMainTabStatus>(0), true);
+    co_return;
+}
+
 }  // namespace
 
 const std::vector<ServiceEntry>& appServiceEntries() {
@@ -263,7 +269,7 @@ const std::vector<ServiceEntry>& appServiceEntries() {
         {"AppTheme", makeAppTheme},
         {"CommonApi", makeApi<CommonApi>},
         {"CommonController", makeCommonController},
-        // {"AppMainTabStatus", makeAppMainTabStatus},                   permanent, tab 0 (app/core/provider)
+        {"AppMainTabStatus", makeAppMainTabStatus},
         {"ChatRoomDataManager", makeChatRoomDataManager},
         {"ChatMessageDataManager", makeChatMessageDataManager},
         {"FamilyApi", makeApi<FamilyApi>},

@@ -4,6 +4,7 @@
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/page/placeholder/placeholder_page.h"
+#include "app/page/home/my_home_page.h"
 #include "app/page/splash/splash_page.h"
 #include "app/page/user/login_page.h"
 #include "app/router/route_map.h"
@@ -174,6 +175,10 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
             }
             if (name == QStringLiteral("/login")) {
                 EXPECT_NE(qobject_cast<LoginPage*>(top()), nullptr);
+                continue;
+            }
+            if (name == QStringLiteral("/home")) {
+                EXPECT_NE(qobject_cast<MyHomePage*>(top()), nullptr);
                 continue;
             }
             PlaceholderPage* page = placeholder();
@@ -376,7 +381,8 @@ TEST_F(RouteMapTest, TheSameRouteTwiceIsPushedOnce) {
 }
 
 TEST_F(RouteMapTest, APlaceholderGoesBackWithItsAppBar) {
-    routes->offAllNamed(QStringLiteral("/home"));
+    // A placeholder alone on the stack (the home route has its screen now).
+    routes->offAllNamed(QStringLiteral("/setting/contact"));
     ASSERT_NE(placeholder(), nullptr);
     EXPECT_FALSE(placeholder()->hasBackButton());
     open(QStringLiteral("/ledger/ledger_sort"));
@@ -384,7 +390,7 @@ TEST_F(RouteMapTest, APlaceholderGoesBackWithItsAppBar) {
     EXPECT_TRUE(placeholder()->hasBackButton());
     placeholder()->findChild<QToolButton*>(QStringLiteral("backButton"))->click();
     QCoreApplication::processEvents();
-    EXPECT_EQ(route(), QStringLiteral("/home"));
+    EXPECT_EQ(route(), QStringLiteral("/setting/contact"));
 }
 
 TEST(SplashPage, ThePictureSitsAtTheBottomCentreScaledToFit) {

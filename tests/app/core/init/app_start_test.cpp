@@ -298,7 +298,8 @@ TEST_F(AppStartTest, SignedInHomeFollowsAtTheFirstCheckAfterTheDataLoaded) {
     EXPECT_EQ(route(), QStringLiteral("/splash"));
     clock.advance(1);
     EXPECT_EQ(route(), QStringLiteral("/home"));
-    EXPECT_EQ(stage(), AppLifeStage::gotoHome);
+    // The home screen, once made, is the last stage.
+    EXPECT_EQ(stage(), AppLifeStage::homeShowed);
 }
 
 TEST_F(AppStartTest, AStoredProfileThatCannotBeReadStartsSignedOut) {

@@ -1,0 +1,288 @@
+#include "app/page/home/home_ledger_card.h"
+
+#include "app/core/network_api/charge/charge_currency.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "app/utils/widgets/charge_kind_colors.h"
+#include "app/utils/widgets/chat_group_icon.h"
+#include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/medias/image_view/url_image_cache.h"
+#include "common/utils/media/asset_util.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/theme/scalable_font_size.h"
+
+#include <QFontMetricsF>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+
+const QString homeCardPlaceholder = QStringLiteral("assets/images/account_bg.png");
+
+QFont homeCardFont(const QWidget* widget, double pixels, bool bold) {
+    QFont font = widget->font();
+    font.setPixelSize(std::max(1, int(std::lround(pixels))));
+    font.setBold(bold);
+    return font;
+}
+
+const QImage& homeCardPlaceholderImage() {
+    static const QImage image = [] {
+        QImageReader reader(assetFilePath(homeCardPlaceholder));
+        if (reader.size().isValid()) {
+            reader.setScaledSize(reader.size().scaled(480, 480, Qt::KeepAspectRatio));
+        }
+        return reader.read();
+    }();
+    return image;
+}
+
+void drawCovering(QPainter& painter, const QRectF& box, const QImage& image) {
+    const QSizeF covered = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+    painter.drawImage(QRectF(box.center() - QPointF(covered.width() / 2, covered.height() / 2), covered), image);
+}
+
+}  // namespace
+
+HomeLedgerCard::HomeLedgerCard(std::shared_ptr<const HomeLedger> ledger, QWidget* parent) : QWidget(parent) {
+    setCursor(Qt::PointingHandCursor);
+    setLedger(std::move(ledger));
+}
+
+void HomeLedgerCard::setLedger(std::shared_ptr<const HomeLedger> ledger) {
+    _ledger = std::move(ledger);
+    _read();
+    update();
+}
+
+void HomeLedgerCard::_read() {
+    if (_ledger == nullptr) {
+        return;
+    }
+    setObjectName(QStringLiteral("family-card-%1").arg(_ledger->id));
+    _line = HomeLedgerText::makeLastMessage(*_ledger);
+    _cover = HomeLedgerText::coverOf(*_ledger);
+    _loadCover();
+    const QString animation = _ledger->detail ? _ledger->detail->animation().value_or(QString()) : QString();
+    const bool wantsPendant = !animation.isEmpty() && isAnimationFile(animation);
+    if (!wantsPendant && _pendant != nullptr) {
+        delete _pendant;
+    } else if (wantsPendant && (_pendant == nullptr || _pendant->options().url != animation)) {
+        delete _pendant;
+        UrlImageOptions options;
+        options.url = animation;
+        options.darkenMode = false;
+        options.fit = BoxFit::contain;
+        options.showProgress = false;
+        _pendant = new UrlImage(options, this);
+        _pendant->setAttribute(Qt::WA_TransparentForMouseEvents);
+        _pendant->show();
+        _placePendant();
+    }
+}
+
+void HomeLedgerCard::_loadCover() {
+    if (_cover.kind != LedgerCover::Kind::network) {
+        _coverImage = QImage();
+        _coverLoaded.clear();
+        return;
+    }
+    if (_coverLoaded == _cover.url) {
+        return;
+    }
+    _coverLoaded = _cover.url;
+    _coverImage = QImage();
+    const QString url = _cover.url;
+    if (const auto bytes = UrlImageCache::instance().cached(url, kCoverCacheDays)) {
+        _coverImage.loadFromData(*bytes);
+        return;
+    }
+    auto load = [](HomeLedgerCard* card, LifeToken life, QString url) -> QCoro::Task<void> {
+        const std::optional<QByteArray> bytes = co_await life.guard(UrlImageCache::instance().load(url, kCoverCacheDays));
+        if (bytes && card->_coverLoaded == url) {
+            card->_coverImage.loadFromData(*bytes);
+            card->update();
+        }
+    };
+    startGuarded(load(this, _life.token(), url), QStringLiteral("ledger cover"));
+}
+
+void HomeLedgerCard::setActive(bool active) {
+    if (_active != active) {
+        _active = active;
+        update();
+    }
+}
+
+void HomeLedgerCard::setTabletLayout(bool tablet) {
+    if (_tablet != tablet) {
+        _tablet = tablet;
+        update();
+    }
+}
+
+int HomeLedgerCard::heightForListWidth(int width) {
+    return int(std::ceil((width - 2 * kMarginH) / kAspect + 2 * kMarginV));
+}
+
+QRectF HomeLedgerCard::cardRect() const {
+    return QRectF(kMarginH, kMarginV, width() - 2 * kMarginH, height() - 2 * kMarginV);
+}
+
+double HomeLedgerCard::scale() const {
+    return width() / 375.0;
+}
+
+double HomeLedgerCard::_textScale() const {
+    return scale() * std::sqrt(ScalableFontSize::scalingFactorValue());
+}
+
+QRectF HomeLedgerCard::avatarRect() const {
+    const double s = scale();
+    const double side = 46 * _textScale();
+    return QRectF(cardRect().topLeft() + QPointF(12 * s, 12 * s), QSizeF(side, side));
+}
+
+bool HomeLedgerCard::showsRedDot() const {
+    return _ledger != nullptr && _ledger->hasNewMessage();
+}
+
+QColor HomeLedgerCard::shade() const {
+    if (_tablet) {
+        return _active ? QColor(0, 0, 0, int(255 * 0.12)) : QColor(Qt::transparent);
+    }
+    return getAppThemeExt(this).isDark ? QColor(0, 0, 0, int(255 * 0.7)) : QColor(Qt::transparent);
+}
+
+void HomeLedgerCard::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _placePendant();
+}
+
+void HomeLedgerCard::_placePendant() {
+    if (_pendant == nullptr) {
+        return;
+    }
+    const double s = scale();
+    const QRectF card = cardRect();
+    const double side = 120 * s;
+    _pendant->setGeometry(QRectF(card.right() + 10 * s - side, card.top() + 30 * s, side, side).toRect());
+}
+
+void HomeLedgerCard::_paintTotal(QPainter& painter, ChargeKind kind, const QPointF& at, double minWidth) const {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    const double t = _textScale();
+    const QFont titleFont = homeCardFont(this, 12 * t, false);
+    const QFont valueFont = homeCardFont(this, 18 * t, true);
+    const QFontMetricsF titleMetrics(titleFont);
+    const QFontMetricsF valueMetrics(valueFont);
+    painter.setFont(titleFont);
+    painter.setPen(ext.gray99);
+    const QString title = HomeLedgerText::getChargeKindTitle(_ledger->statistics, kind);
+    painter.drawText(QRectF(at, QSizeF(std::max(minWidth, titleMetrics.horizontalAdvance(title)), titleMetrics.height())),
+                     Qt::AlignLeft | Qt::AlignVCenter, title);
+    const QString value = HomeLedgerText::totalValueText(*_ledger, kind);
+    const bool hidden = kind == ChargeKind::expense ? _ledger->hideStatisticsExpense : _ledger->hideStatisticsIncome;
+    const QString symbol = hidden ? QString() : ChatCurrencyExtension::toSymbol(_ledger->currency());
+    painter.setFont(valueFont);
+    painter.setPen(getChargeColor(kind).value_or(ext.black06));
+    painter.drawText(QPointF(at.x(), at.y() + titleMetrics.height() + 2 * scale() + valueMetrics.ascent()),
+                     symbol.isEmpty() ? value : symbol + QLatin1Char(' ') + value);
+}
+
+void HomeLedgerCard::paintEvent(QPaintEvent*) {
+    if (_ledger == nullptr) {
+        return;
+    }
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    const double s = scale();
+    const double t = _textScale();
+    const QRectF card = cardRect();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+
+    QPainterPath shape;
+    shape.addRoundedRect(card, kRadius, kRadius);
+    painter.save();
+    painter.setClipPath(shape);
+    switch (_cover.kind) {
+        case LedgerCover::Kind::color:
+            painter.fillRect(card, _cover.color);
+            break;
+        case LedgerCover::Kind::network: {
+            const QImage& image = _coverImage.isNull() ? homeCardPlaceholderImage() : _coverImage;
+            if (!image.isNull()) {
+                drawCovering(painter, card, image);
+            }
+            break;
+        }
+        case LedgerCover::Kind::none:
+            break;
+    }
+    const QColor cover = shade();
+    if (cover.alpha() > 0) {
+        painter.fillRect(card, cover);
+    }
+    painter.restore();
+
+    // Row 1: avatar with its dot, name and time, last message.
+    const QRectF avatar = avatarRect();
+    ChatGroupIcon::paint(painter, avatar.topLeft(), _ledger->memberPictures(), avatar.width(),
+                         _life.bind([this] { update(); }));
+    if (showsRedDot()) {
+        const double dot = 10 * s;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(ext.red);
+        painter.drawEllipse(QRectF(avatar.right() - dot / 2 - 1, avatar.top() - dot / 2 + 1, dot, dot));
+    }
+    const double textLeft = avatar.right() + 10 * s;
+    const double textRight = card.right() - 12 * s;
+    const QFont timeFont = homeCardFont(this, 12 * t, false);
+    const QFontMetricsF timeMetrics(timeFont);
+    const QString time = _ledger->lastMessageTimeText();
+    const double timeWidth = time.isEmpty() ? 0 : timeMetrics.horizontalAdvance(time) + 8 * s;
+    const QFont nameFont = homeCardFont(this, 16 * t, true);
+    const QFontMetricsF nameMetrics(nameFont);
+    const QRectF nameBox(textLeft, avatar.top(), std::max(0.0, textRight - textLeft - timeWidth), nameMetrics.height());
+    painter.setFont(nameFont);
+    painter.setPen(ext.black06);
+    painter.drawText(nameBox, Qt::AlignLeft | Qt::AlignVCenter,
+                     nameMetrics.elidedText(_ledger->familyName(), Qt::ElideRight, nameBox.width()));
+    if (!time.isEmpty()) {
+        painter.setFont(timeFont);
+        painter.setPen(ext.gray99);
+        painter.drawText(QRectF(textRight - timeWidth, avatar.top(), timeWidth, nameMetrics.height()),
+                         Qt::AlignRight | Qt::AlignVCenter, time);
+    }
+    const QFont lineFont = homeCardFont(this, _line.draft ? 12 * s : 13 * t, false);
+    const QFontMetricsF lineMetrics(lineFont);
+    const QRectF lineBox(textLeft, avatar.bottom() - lineMetrics.height(), std::max(0.0, textRight - textLeft),
+                         lineMetrics.height());
+    painter.setFont(lineFont);
+    painter.setPen(_line.draft ? ext.red : ext.gray99);
+    painter.drawText(lineBox, Qt::AlignLeft | Qt::AlignVCenter,
+                     lineMetrics.elidedText(_line.text, Qt::ElideRight, lineBox.width()));
+
+    // Row 2: expense, a gap of 20, income.
+    const double totalsTop = avatar.bottom() + 8 * s;
+    const double minWidth = 130 * s;
+    const QFontMetricsF valueMetrics(homeCardFont(this, 18 * t, true));
+    const QString expenseText = HomeLedgerText::totalValueText(*_ledger, ChargeKind::expense);
+    const double expenseWidth =
+        std::max({minWidth, valueMetrics.horizontalAdvance(QStringLiteral("¥ ") + expenseText),
+                  QFontMetricsF(homeCardFont(this, 12 * t, false))
+                      .horizontalAdvance(HomeLedgerText::getChargeKindTitle(_ledger->statistics, ChargeKind::expense))});
+    _paintTotal(painter, ChargeKind::expense, QPointF(card.left() + 12 * s, totalsTop), minWidth);
+    _paintTotal(painter, ChargeKind::income, QPointF(card.left() + 12 * s + expenseWidth + 20 * s, totalsTop), minWidth);
+}
+
+void HomeLedgerCard::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && _ledger != nullptr && cardRect().contains(event->position())) {
+        Q_EMIT tapped(_ledger->id);
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/page/home/home_ledger.h"
+#include "app/page/home/home_ledger_text.h"
+#include "common/utils/runtime/lifetime.h"
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+#include "common/ui/medias/image_view/url_image.h"
+
+// One ledger of the home list: the cover, the optional pendant animation and the content (group
+// avatar with its red dot, name and time, last-message line, expense and income totals). It keeps
+// the 343 : 122 shape of its width; sizes scale with s = width / 375, text with t = s × √font factor.
+class HomeLedgerCard : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kAspect = 343.0 / 122.0;
+    static constexpr double kMarginH = 12;
+    static constexpr double kMarginV = 6;
+    static constexpr double kRadius = 8;
+    static constexpr int kCoverCacheDays = 30;
+
+    HomeLedgerCard(std::shared_ptr<const HomeLedger> ledger, QWidget* parent = nullptr);
+
+    void setLedger(std::shared_ptr<const HomeLedger> ledger);
+    const std::shared_ptr<const HomeLedger>& ledger() const { return _ledger; }
+    // The card's shade: the opened ledger's card in the tablet layout, every card in dark mode.
+    void setActive(bool active);
+    void setTabletLayout(bool tablet);
+    bool isActive() const { return _active; }
+
+    // The height of a card in a list of `width`.
+    static int heightForListWidth(int width);
+    // The drawn card inside the widget (the widget adds the margins).
+    QRectF cardRect() const;
+    double scale() const;
+    // The avatar's box and its red dot, in the widget.
+    QRectF avatarRect() const;
+    bool showsRedDot() const;
+    LastMessageLine lastMessageLine() const { return _line; }
+    LedgerCover cover() const { return _cover; }
+    UrlImage* pendant() const { return _pendant; }
+    // The shade laid over the content; transparent for none.
+    QColor shade() const;
+
+Q_SIGNALS:
+    void tapped(qint64 familyId);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void _read();
+    void _placePendant();
+    void _loadCover();
+    double _textScale() const;
+    void _paintTotal(QPainter& painter, ChargeKind kind, const QPointF& at, double minWidth) const;
+
+    std::shared_ptr<const HomeLedger> _ledger;
+    LastMessageLine _line;
+    LedgerCover _cover;
+    QImage _coverImage;
+    QString _coverLoaded;
+    QPointer<UrlImage> _pendant;
+    bool _active = false;
+    bool _tablet = false;
+    Lifetime _life;
+};

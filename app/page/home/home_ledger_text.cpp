@@ -1,0 +1,138 @@
+#include "app/page/home/home_ledger_text.h"
+
+#include "app/generated/l10n.h"
+#include "common/utils/convert/string_extension.h"
+#include "common/utils/locale/locale_messages.h"
+#include "common/utils/locale/locale_texts.h"
+
+namespace {
+
+QString homeUnitText() {
+    return LocaleMessages::isCurrentZh() ? QStringLiteral("条") : QStringLiteral(" messages");
+}
+
+}  // namespace
+
+QString HomeLedgerText::unreadPrefix(std::optional<qint64> count) {
+    const qint64 n = count.value_or(0);
+    if (n > 99) {
+        return QStringLiteral("[99+") + homeUnitText() + QLatin1Char(']');
+    }
+    if (n >= 1) {
+        return QLatin1Char('[') + QString::number(n) + homeUnitText() + QLatin1Char(']');
+    }
+    return {};
+}
+
+QString HomeLedgerText::capitalize(const QString& text) {
+    if (text.isEmpty()) {
+        return text;
+    }
+    return text.left(1).toUpper() + text.mid(1).toLower();
+}
+
+LastMessageLine HomeLedgerText::makeLastMessage(const HomeLedger& ledger) {
+    if (!ledger.draft.isEmpty()) {
+        const QString label = LocaleMessages::isCurrentZh() ? QStringLiteral("草稿") : QStringLiteral("Draft");
+        return {true, QLatin1Char('[') + label + QLatin1Char(']') + ledger.draft};
+    }
+    if (!ledger.lastMessage) {
+        return {};
+    }
+    const ChatMessageItem& message = *ledger.lastMessage;
+    const ChatMessageType type = message.messageType().value_or(ChatMessageType::none);
+    if (ChatMessageTypeExtension::isStatus(type)) {
+        const QString text = ChatMessageItemExtension::toText(message, &ledger, std::nullopt, false, true).value_or(QString());
+        return {false, capitalize(joinTexts({ChatMessageItemExtension::getCreatorShowName(message), text}))};
+    }
+    const QString prefix = unreadPrefix(ledger.newMsgCount);
+    const QString text = capitalize(StringExtension::singleLineText(
+        ChatMessageItemExtension::toText(message, &ledger, ledger.chatMembers(), false, false, false).value_or(QString())));
+    if (message.isSender().value_or(false)) {
+        QString marker;
+        switch (message.sendStatus().value_or(ChatSendStatus::success)) {
+            case ChatSendStatus::sending:
+                marker = QStringLiteral("⇦ ");
+                break;
+            case ChatSendStatus::error:
+                marker = QStringLiteral("① ");
+                break;
+            case ChatSendStatus::success:
+                break;
+        }
+        return {false, prefix + marker + text};
+    }
+    QString name;
+    if (message.creator()) {
+        if (const auto member = ledger.getChatMember(message.creator()->memberId())) {
+            name = member->name().value_or(QString());
+        }
+    }
+    return {false, prefix + name + QLatin1Char(':') + text};
+}
+
+LedgerCover HomeLedgerText::parseCover(const std::optional<QString>& cover) {
+    const QString text = cover && !cover->isEmpty() ? *cover : QString::fromLatin1(defaultCover);
+    LedgerCover result;
+    if (text.startsWith(QLatin1String("0x"))) {
+        bool ok = false;
+        const uint argb = text.mid(2).toUInt(&ok, 16);
+        if (ok && text.size() <= 10) {
+            result.kind = LedgerCover::Kind::color;
+            result.color = QColor::fromRgba(argb);
+        }
+    } else if (text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://"))) {
+        result.kind = LedgerCover::Kind::network;
+        result.url = text;
+    }
+    return result;
+}
+
+LedgerCover HomeLedgerText::coverOf(const HomeLedger& ledger) {
+    return parseCover(ledger.detail ? ledger.detail->coverImage() : std::nullopt);
+}
+
+QString HomeLedgerText::getChargeKindTitle(const std::optional<ChargeOverviewResponseStatistics>& statistics,
+                                           ChargeKind kind) {
+    if (statistics) {
+        return ChargeOverviewResponseStatisticsExtension::toChargeKindText(*statistics, kind);
+    }
+    return kind == ChargeKind::income ? QStringLiteral("income") : QStringLiteral("expense");
+}
+
+QString HomeLedgerText::totalValueText(const HomeLedger& ledger, ChargeKind kind) {
+    const bool hidden = kind == ChargeKind::expense ? ledger.hideStatisticsExpense : ledger.hideStatisticsIncome;
+    if (hidden) {
+        return QStringLiteral(" —— ");
+    }
+    std::optional<Money> value;
+    if (ledger.statistics) {
+        value = kind == ChargeKind::expense ? ledger.statistics->outTotalMoney() : ledger.statistics->inTotalMoney();
+    }
+    // Display only: the formatter takes a double.
+    return formatNumber(value ? std::optional<double>(value->toDouble()) : std::nullopt, 2, std::nullopt,
+                        QStringLiteral("-"));
+}
+
+QList<PopupMenuItemModel> HomeLedgerText::menuItems() {
+    const auto s = S::current();
+    return {
+        PopupMenuItemModel{s->addFamily(), PopupMenuIcon(QStringLiteral("assets/images/charge_add.png")), OperationEnum::add},
+        PopupMenuItemModel{s->joinTheFamily(), PopupMenuIcon(QStringLiteral("assets/images/charge_join.png")),
+                           OperationEnum::join},
+        PopupMenuItemModel{s->sortFamily(), PopupMenuIcon(QStringLiteral("assets/images/charge_sort.png")), OperationEnum::sort},
+        PopupMenuItemModel{s->lockedAccountBook(), PopupMenuIcon(PopupMenuGlyph{0xe899}), OperationEnum::locked},
+    };
+}
+
+bool HomeLedgerText::canCreateLedger(std::optional<qint64> maxAccountSize, qint64 createFamilyCount) {
+    return !maxAccountSize || createFamilyCount < *maxAccountSize;
+}
+
+QString HomeLedgerText::ledgerLimitText(qint64 maxAccountSize) {
+    return QStringLiteral("您已经达到最大可创建帐本的数量[") + QString::number(maxAccountSize) + QLatin1Char(']');
+}
+
+QString HomeLedgerText::appBarTitle(const QString& appTitle, qsizetype ledgerCount) {
+    return StringExtension::appendExt(appTitle, ledgerCount > 0 ? std::optional<qint64>(ledgerCount) : std::nullopt);
+}

@@ -1,0 +1,266 @@
+#include "app/page/home/my_home_page.h"
+
+#include "app/core/init/app_start.h"
+#include "app/core/init/assets_lib.h"
+#include "app/core/init/signed_out_guard.h"
+#include "app/core/provider/app_main_tab_status.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
+#include "app/page/home/bottom_navigation_bar_main.h"
+#include "app/page/home/home_state.h"
+#include "app/page/home/tab_home_page.h"
+#include "app/page/placeholder/placeholder_page.h"
+#include "common/ui/style/kit_style.h"
+#include "common/ui/views/click_utils.h"
+#include "common/utils/config/app_global_vars_base.h"
+#include "common/utils/event/event_bus.h"
+#include "common/utils/platform_import/device_info_util.h"
+#include "common/utils/push/push_util.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/start/scaffold_key.h"
+#include "common/utils/storage/shared_preference_utils.h"
+#include "common/utils/storage/storage_util.h"
+#include "common/utils/theme/app_theme.h"
+#include "common/utils/theme/widget_style.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+QString myHomeLifecycleName(Qt::ApplicationState state) {
+    switch (state) {
+        case Qt::ApplicationActive:
+            return QStringLiteral("resumed");
+        case Qt::ApplicationInactive:
+            return QStringLiteral("inactive");
+        case Qt::ApplicationHidden:
+            return QStringLiteral("hidden");
+        case Qt::ApplicationSuspended:
+            return QStringLiteral("paused");
+    }
+    return QStringLiteral("detached");
+}
+
+}  // namespace
+
+HomeRightPane::HomeRightPane(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("homeRightPane"));
+}
+
+void HomeRightPane::setContent(QWidget* content) {
+    if (_content == content) {
+        return;
+    }
+    delete _content;
+    _content = content;
+    if (content != nullptr) {
+        content->setParent(this);
+        content->setGeometry(rect());
+        content->show();
+    }
+    update();
+}
+
+void HomeRightPane::setBrandSide(double side) {
+    _brandSide = side;
+    const int pixels = qRound(side);
+    _brand = pixels > 0 ? AssetsLib::picture(QStringLiteral("assets/images/splash.png"), QSize(pixels, pixels), devicePixelRatioF())
+                        : QPixmap();
+    update();
+}
+
+QRectF HomeRightPane::brandRect() const {
+    if (_content != nullptr || _brandSide <= 0) {
+        return {};
+    }
+    return {(width() - _brandSide) / 2, (height() - _brandSide) / 2, _brandSide, _brandSide};
+}
+
+void HomeRightPane::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (_content != nullptr) {
+        _content->setGeometry(rect());
+    }
+}
+
+void HomeRightPane::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), KitStyle::color(PaletteColor::c_bg_grayF2));
+    const QRectF box = brandRect();
+    if (box.isEmpty() || _brand.isNull()) {
+        return;
+    }
+    // Scaled to fit entirely, centred in its square.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QSizeF logical = QSizeF(_brand.size()) / _brand.devicePixelRatio();
+    const QSizeF fitted = logical.scaled(box.size(), Qt::KeepAspectRatio);
+    painter.drawPixmap(QRectF(box.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), _brand,
+                       QRectF(QPointF(0, 0), _brand.size()));
+}
+
+MyHomePage::MyHomePage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("myHomePage"));
+    setFocusPolicy(Qt::StrongFocus);
+    if (AppStart* start = AppStart::current()) {
+        _scaffoldKey = start->makeMainScaffoldKey();
+    }
+    _status = ServiceRegistry::instance().find<AppMainTabStatus>();
+    if (_status == nullptr) {
+        _ownStatus = std::make_unique<AppMainTabStatus>(0);
+        _status = _ownStatus.get();
+    }
+    if (AppGlobalVarsBase* vars = AppGlobalVarsBase::instance()) {
+        vars->changeAppLifeStage(AppLifeStage::homeShowed);
+    }
+    // Signed out, the notice and the move to the sign-in page come once per screen.
+    const bool signedIn = SignedOutGuard::signedIn(this);
+    if (signedIn && SharedPreferenceUtils::isAgreePrivacy()) {
+        startGuarded(PushUtil::enablePush(), QStringLiteral("enablePush"));
+    }
+    qApp->installEventFilter(this);
+    if (signedIn) {
+        _buildTabs();
+    } else {
+        _buildSignedOut();
+    }
+}
+
+MyHomePage::~MyHomePage() {
+    qApp->removeEventFilter(this);
+}
+
+void MyHomePage::_buildSignedOut() {
+    _signedOut = new QLabel(SignedOutGuard::notice(), this);
+    _signedOut->setObjectName(QStringLiteral("homeSignedOut"));
+    _signedOut->setAlignment(Qt::AlignCenter);
+    _signedOut->setWordWrap(true);
+    WidgetStyle::setTextStyle(_signedOut, TextStyleName::f_17_black80);
+}
+
+void MyHomePage::_buildTabs() {
+    _scaffold = new QWidget(this);
+    _scaffold->setObjectName(QStringLiteral("mainScaffold"));
+    if (_scaffoldKey != nullptr) {
+        _scaffoldKey->attach(_scaffold);
+    }
+    auto* column = new QVBoxLayout(_scaffold);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _stack = new QStackedWidget;
+    _tabHome = new TabHomePage;
+    _stack->addWidget(_tabHome);
+    _tabMine = new PlaceholderPage(PlaceholderPage::Definition{QStringLiteral("/home"), PlaceholderPage::Title{&S::routeMine}, {}});
+    _stack->addWidget(_tabMine);
+    column->addWidget(_stack, 1);
+    _right = new HomeRightPane(this);
+
+    connect(_status, &AppMainTabStatus::changed, this, [this] { _rebuildScaffold(); });
+    AppTheme::listen(this, [this] { _rebuildScaffold(); });
+    connect(&HomeState::current(), &HomeState::changed, this, [this] { _refreshRightPane(); });
+    if (AppStart* start = AppStart::current(); start != nullptr && start->root() != nullptr) {
+        connect(start->root(), &MyApp::rebuilt, this, [this] { _rebuildScaffold(); });
+    }
+    _rebuildScaffold();
+}
+
+void MyHomePage::_rebuildScaffold() {
+    if (_scaffold == nullptr) {
+        return;
+    }
+    _stack->setCurrentIndex(std::clamp(_status->tabIndex(), 0, 1));
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    delete _bar;
+    HomeState& state = HomeState::current();
+    _bar = new BottomNavigationBarMain(*_status, _status->profileRedDot(), state.hasNewMessage(), ext.green, ext.gray5A);
+    _scaffold->layout()->addWidget(_bar);
+    int unread = 0;
+    for (const auto& ledger : state.ledgers()) {
+        unread += ledger != nullptr && ledger->hasNewMessage() ? 1 : 0;
+    }
+    BottomNavigationBarMain::updateBadge(unread);
+    _relayout();
+}
+
+void MyHomePage::_refreshRightPane() {
+    if (_right == nullptr) {
+        return;
+    }
+    const qint64 active = HomeState::current().activeFamilyId();
+    const qint64 wanted = _layout.twoPanes && _status->tabKind() == MainTabKind::home && active > 0 ? active : 0;
+    if (wanted == _paneFamilyId && (wanted == 0) == (_right->content() == nullptr)) {
+        return;
+    }
+    _paneFamilyId = wanted;
+    if (wanted == 0) {
+        _right->setContent(nullptr);
+        return;
+    }
+    // The chat room screen takes this place when it exists.
+    auto* room = new PlaceholderPage(
+        PlaceholderPage::Definition{QStringLiteral("/chatroom"), PlaceholderPage::Title{&S::routeLedger}, {}});
+    room->setProperty("familyId", wanted);
+    room->setProperty("from", QStringLiteral("group"));
+    _right->setContent(room);
+}
+
+void MyHomePage::_relayout() {
+    if (AppTheme* theme = AppTheme::instance()) {
+        Q_UNUSED(theme);
+    }
+    _layout = HomeLayout::choose(QSizeF(size()), DeviceInfoUtil::isTabletDevice());
+    if (_signedOut != nullptr) {
+        _signedOut->setGeometry(rect());
+        return;
+    }
+    if (_scaffold == nullptr) {
+        return;
+    }
+    if (_layout.twoPanes) {
+        const int left = qRound(_layout.leftWidth);
+        _scaffold->setGeometry(0, 0, left, height());
+        _right->setGeometry(left, 0, width() - left, height());
+        _right->setBrandSide(_layout.brandSide);
+        _right->show();
+    } else {
+        _scaffold->setGeometry(rect());
+        _right->hide();
+    }
+    _refreshRightPane();
+}
+
+void MyHomePage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _relayout();
+}
+
+bool MyHomePage::onWillPop() {
+    const bool drawerOpen = false;
+    if (!ClickUtils::exitBy2Click(drawerOpen)) {
+        return false;
+    }
+    startGuarded(StorageUtil::flushAll(), QStringLiteral("flushAll"));
+    return true;
+}
+
+void MyHomePage::keyPressEvent(QKeyEvent* event) {
+    if ((event->key() == Qt::Key_Back || event->key() == Qt::Key_Escape) && _layout.twoPanes) {
+        if (onWillPop()) {
+            window()->close();
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool MyHomePage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == qApp && event->type() == QEvent::ApplicationStateChange) {
+        eventBus().fireMessage(XEvent::appLifecycleState, myHomeLifecycleName(qApp->applicationState()));
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,346 @@
+#include "app/page/home/tab_home_page.h"
+
+#include "app/core/init/app_start.h"
+#include "app/core/init/privacy_gate.h"
+#include "app/core/provider/app_main_tab_status.h"
+#include "app/core/provider/main_tab_item.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
+#include "app/page/home/home_ledger_card.h"
+#include "app/page/home/home_ledger_text.h"
+#include "app/page/home/home_popup_menu.h"
+#include "app/page/home/home_state.h"
+#include "app/page/home/tab_home_statistics_bar.h"
+#include "app/utils/widgets/network_status_views.h"
+#include "common/ui/views/app_bar_normal.h"
+#include "common/ui/views/empty_view.h"
+#include "common/utils/config/app_global_vars_base.h"
+#include "common/utils/locale/locale_messages.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/platform_import/device_info_util.h"
+#include "common/utils/router/route_map_base.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/storage/shared_preference_utils.h"
+#include "common/utils/theme/app_theme.h"
+#include "common/utils/toast/toast_utils.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QCoro::Task<void> tabHomeOpenRoute(QString name, RouteParameters parameters) {
+    RouteMapBase* routes = RouteMapBase::instance();
+    if (routes == nullptr) {
+        Log::w(QStringLiteral("home: no route table for %1").arg(name));
+        co_return;
+    }
+    ToNamedOptions options;
+    options.parameters = std::move(parameters);
+    co_await routes->toNamed(std::move(name), std::move(options));
+}
+
+void tabHomeOpen(const QString& name, RouteParameters parameters = {}) {
+    startGuarded(tabHomeOpenRoute(name, std::move(parameters)), name);
+}
+
+}  // namespace
+
+double& TabHomePage::lastScrollOffset() {
+    static double offset = 0;
+    return offset;
+}
+
+TabHomePage::TabHomePage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("tabHomePage"));
+    setAttribute(Qt::WA_StyledBackground);
+    // The lock goes up before anything of the list is painted.
+    _applyPrivacyLock();
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    _title = new QStackedWidget;
+    _titleLabel = new QLabel;
+    _titleLabel->setObjectName(QStringLiteral("homeTitle"));
+    _titleLabel->setAlignment(Qt::AlignCenter);
+    _title->addWidget(_titleLabel);
+    auto* connecting = new QWidget;
+    auto* connectingRow = new QHBoxLayout(connecting);
+    connectingRow->setContentsMargins(0, 0, 0, 0);
+    connectingRow->setSpacing(0);
+    connectingRow->addStretch();
+    for (QWidget* piece : buildConnectingStatusWidgets(getAppThemeExt(this))) {
+        connectingRow->addWidget(piece);
+    }
+    connectingRow->addStretch();
+    _title->addWidget(connecting);
+
+    _menuButton = new QWidget;
+    _menuButton->setObjectName(QStringLiteral("homeMenuButton"));
+    _menuButton->setCursor(Qt::PointingHandCursor);
+    auto* menuRow = new QHBoxLayout(_menuButton);
+    menuRow->setContentsMargins(8, 0, 16, 0);
+    menuRow->setSpacing(4);
+    _menuIcon = new QLabel;
+    _menuText = new QLabel;
+    menuRow->addWidget(_menuIcon);
+    menuRow->addWidget(_menuText);
+    _menuButton->installEventFilter(this);
+
+    AppBarNormal::Options bar;
+    bar.showLeading = false;
+    bar.titleSpacing = 0;
+    bar.title = _title;
+    bar.actions = {_menuButton};
+    _appBar = new AppBarNormal(QString(), bar);
+    column->addWidget(_appBar);
+
+    _networkBar = buildNetworkStatusBar(AppGlobalVarsBase::networkStatus());
+    column->addWidget(_networkBar);
+    _statisticsBar = new TabHomeStatisticsBar;
+    column->addWidget(_statisticsBar);
+
+    _body = new QStackedWidget;
+    _list = new QScrollArea;
+    _list->setObjectName(QStringLiteral("homeLedgerList"));
+    _list->setFrameShape(QFrame::NoFrame);
+    _list->setWidgetResizable(false);
+    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _listContent = new QWidget;
+    _list->setWidget(_listContent);
+    _list->viewport()->installEventFilter(this);
+    _body->addWidget(_list);
+    _empty = EmptyView::empty(true, QStringLiteral("请先创建或是加入一个帐本。"));
+    auto* emptyPage = new QWidget;
+    auto* emptyColumn = new QVBoxLayout(emptyPage);
+    emptyColumn->addWidget(_empty);
+    emptyColumn->addStretch();
+    _body->addWidget(emptyPage);
+    column->addWidget(_body, 1);
+
+    connect(_list->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [](int value) { lastScrollOffset() = value; });
+
+    HomeState& state = HomeState::current();
+    state.setHomeList(_list);
+    connect(&state, &HomeState::changed, this, [this] { refresh(); });
+    connect(&state, &HomeState::ledgerChanged, this, [this](qint64) { refresh(); });
+    observeReactive(this, {&AppGlobalVarsBase::networkStatus()}, [this] { _refreshTitle(); });
+    AppTheme::listen(this, [this] { refresh(); });
+    // The root rebuilds after a language switch has selected every message set.
+    if (AppStart* start = AppStart::current(); start != nullptr && start->root() != nullptr) {
+        connect(start->root(), &MyApp::rebuilt, this, [this] { refresh(); });
+    }
+
+    refresh();
+    QTimer::singleShot(0, this, _life.bind([this] { _afterFirstFrame(); }));
+}
+
+TabHomePage::~TabHomePage() {
+    HomeState::current().setHomeList(nullptr);
+}
+
+void TabHomePage::_applyPrivacyLock() {
+    const qint64 userId = HomeState::current().userId();
+    const QVariant wanted = SharedPreferenceUtils::get(SharedPreferenceUtils::kKeyAuthenticatePrefix + QString::number(userId));
+    if (!wanted.toBool()) {
+        return;
+    }
+    // A convenience lock of this device, not an access control.
+    Log::d(QStringLiteral("home: privacy screen enabled"));
+    if (HomeState::current().signedInThisRun()) {
+        return;
+    }
+    PrivacyGate* gate = nullptr;
+    if (AppStart* start = AppStart::current(); start != nullptr && start->root() != nullptr) {
+        gate = start->root()->privacyGate();
+    }
+    if (gate == nullptr) {
+        gate = ServiceRegistry::instance().find<PrivacyGate>();
+    }
+    if (gate == nullptr) {
+        Log::w(QStringLiteral("home: no privacy gate to lock"));
+        return;
+    }
+    gate->lock();
+    _privacyLocked = true;
+}
+
+void TabHomePage::_afterFirstFrame() {
+    const ChargeGlobalOption option = HomeState::current().chargeOption();
+    if (!ChargeGlobalOptionExtension::isNoAutoEnterLastFamily(option)) {
+        if (AppStart* start = AppStart::current()) {
+            start->tryGotoLastRoom();
+        }
+    }
+}
+
+void TabHomePage::refresh() {
+    HomeState& state = HomeState::current();
+    _ledgers = state.ledgers();
+    _refreshTitle();
+    _refreshMenuButton(!_ledgers.isEmpty());
+    _statisticsBar->refresh(state.chargeOption(), _ledgers);
+    _empty->textLabel()->setText(QStringLiteral("请先创建或是加入一个帐本。"));
+
+    while (_cards.size() > _ledgers.size()) {
+        delete _cards.takeLast();
+    }
+    for (qsizetype i = 0; i < _ledgers.size(); ++i) {
+        if (i < _cards.size()) {
+            _cards[i]->setLedger(_ledgers.at(i));
+            continue;
+        }
+        auto* card = new HomeLedgerCard(_ledgers.at(i), _listContent);
+        card->setProperty("familyKey", QStringLiteral("family-%1").arg(i));
+        connect(card, &HomeLedgerCard::tapped, this, [this](qint64 id) { onChatRoomTapped(id); });
+        card->show();
+        _cards.append(card);
+    }
+    const bool tablet = _tabletLayout();
+    const qint64 active = state.activeFamilyId();
+    for (HomeLedgerCard* card : _cards) {
+        card->setTabletLayout(tablet);
+        card->setActive(card->ledger() != nullptr && card->ledger()->id == active);
+        card->update();
+    }
+    _body->setCurrentIndex(_ledgers.isEmpty() ? 1 : 0);
+    _layoutCards();
+    setStyleSheet(QStringLiteral("#tabHomePage, #homeLedgerList, #homeLedgerList > QWidget > QWidget { background: %1; }")
+                      .arg(getAppThemeExt(this).white.name(QColor::HexArgb)));
+}
+
+void TabHomePage::_refreshTitle() {
+    const bool connecting = AppGlobalVarsBase::networkStatus().value() == NetworkStatus::connecting;
+    _title->setCurrentIndex(connecting ? 1 : 0);
+    const AppGlobalVarsBase* vars = AppGlobalVarsBase::instance();
+    const QString appTitle = vars != nullptr ? vars->appTitle() : LocaleMessages::get(QStringLiteral("APP_TITLE"));
+    _titleLabel->setText(HomeLedgerText::appBarTitle(appTitle, _ledgers.size()));
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    if (auto* connecting = _title->findChild<QLabel*>(QStringLiteral("networkConnecting"))) {
+        connecting->setText(S::current()->networkConnecting());
+        connecting->setStyleSheet(QStringLiteral("color: %1;").arg(ext.gray99.name(QColor::HexArgb)));
+    }
+    _titleLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 17px;").arg(ext.black11.name(QColor::HexArgb)));
+}
+
+void TabHomePage::_refreshMenuButton(bool hasLedgers) {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    const QColor tint = hasLedgers ? ext.black11 : ext.orange;
+    _menuIcon->setPixmap(mainTabPicture(QStringLiteral("assets/images/add.png"), QSize(24, 24), devicePixelRatioF(), &tint));
+    _menuText->setVisible(!hasLedgers);
+    _menuText->setText(S::current()->addFamily());
+    _menuText->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: bold; font-size: 15px;").arg(ext.orange.name(QColor::HexArgb)));
+}
+
+QString TabHomePage::titleText() const {
+    return _titleLabel->text();
+}
+
+bool TabHomePage::showsConnecting() const {
+    return _title->currentIndex() == 1;
+}
+
+bool TabHomePage::showsEmptyView() const {
+    return _body->currentIndex() == 1;
+}
+
+qint64 TabHomePage::activeFamilyId() const {
+    return HomeState::current().activeFamilyId();
+}
+
+bool TabHomePage::_tabletLayout() const {
+    return DeviceInfoUtil::instance().isTabletUIMode(window());
+}
+
+void TabHomePage::_layoutCards() {
+    const int width = _list->viewport()->width();
+    const int cardHeight = HomeLedgerCard::heightForListWidth(width);
+    // The window's shape decides the layout, and with it the cards' shade.
+    const bool tablet = _tabletLayout();
+    int y = 0;
+    for (HomeLedgerCard* card : _cards) {
+        card->setTabletLayout(tablet);
+        card->setGeometry(0, y, width, cardHeight);
+        y += cardHeight;
+    }
+    _listContent->resize(width, y);
+    // The range now, not when the scroll area hears of the new size, so the remembered offset holds.
+    _list->verticalScrollBar()->setRange(0, std::max(0, y - _list->viewport()->height()));
+    const int offset = int(lastScrollOffset());
+    if (_list->verticalScrollBar()->value() != offset) {
+        _list->verticalScrollBar()->setValue(offset);
+    }
+}
+
+void TabHomePage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _layoutCards();
+}
+
+bool TabHomePage::eventFilter(QObject* watched, QEvent* event) {
+    if (_list != nullptr && watched == _list->viewport() && event->type() == QEvent::Resize) {
+        _layoutCards();
+    }
+    if (watched == _menuButton && event->type() == QEvent::MouseButtonRelease) {
+        openMenu();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TabHomePage::openMenu() {
+    auto* menu = new HomePopupMenu(HomeLedgerText::menuItems(), this);
+    connect(menu, &HomePopupMenu::picked, this, [this](OperationEnum operation) { onPopMenuClick(operation); });
+    menu->popup(_menuButton);
+}
+
+void TabHomePage::onPopMenuClick(OperationEnum operation) {
+    Log::d(QStringLiteral("onTap: ") + enumName(operation));
+    HomeState& state = HomeState::current();
+    switch (operation) {
+        case OperationEnum::add: {
+            const auto max = state.maxAccountSize();
+            if (HomeLedgerText::canCreateLedger(max, state.createFamilyCount())) {
+                tabHomeOpen(QStringLiteral("/ledger/add_ledger"));
+            } else {
+                ToastUtils::toast(HomeLedgerText::ledgerLimitText(*max));
+            }
+            break;
+        }
+        case OperationEnum::sort:
+            tabHomeOpen(QStringLiteral("/ledger/ledger_sort"));
+            break;
+        case OperationEnum::join:
+            tabHomeOpen(QStringLiteral("/family/add_join"));
+            break;
+        case OperationEnum::locked:
+            ToastUtils::toast(LocaleMessages::isCurrentZh() ? QStringLiteral("开发中...") : QStringLiteral("Under contruction"));
+            break;
+        default:
+            break;
+    }
+}
+
+void TabHomePage::onChatRoomTapped(qint64 familyId) {
+    if (DeviceInfoUtil::instance().isMobileUIMode(window())) {
+        tabHomeOpen(QStringLiteral("/chatroom"),
+                    RouteParameters{{QStringLiteral("familyId"), familyId}, {QStringLiteral("from"), QStringLiteral("group")}});
+        return;
+    }
+    HomeState::current().setActiveFamilyId(familyId);
+    if (auto* tabs = ServiceRegistry::instance().find<AppMainTabStatus>()) {
+        tabs->notifyListeners();
+    }
+    refresh();
+}

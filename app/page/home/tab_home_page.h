@@ -1,0 +1,81 @@
+#pragma once
+
+#include "app/page/home/home_ledger.h"
+#include "common/utils/operation/operation_enum.h"
+#include "common/utils/runtime/lifetime.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class AppBarNormal;
+class EmptyView;
+class HomeLedgerCard;
+class NetworkStatusBar;
+class QLabel;
+class QScrollArea;
+class QStackedWidget;
+class TabHomeStatisticsBar;
+
+// The ledger tab of the home screen: the app bar (title with the ledger count, or "connecting"; the
+// create/join/sort menu), the failed-network bar, the cross-ledger totals and one card per ledger.
+// Made once by the home screen and kept while the other tab shows.
+class TabHomePage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TabHomePage(QWidget* parent = nullptr);
+    ~TabHomePage() override;
+
+    // Where the list was last scrolled to; a new tab starts there.
+    static double& lastScrollOffset();
+
+    // Reads the state again and redraws.
+    void refresh();
+    // Opening a ledger: its own screen on a phone, beside the list otherwise.
+    void onChatRoomTapped(qint64 familyId);
+    void onPopMenuClick(OperationEnum operation);
+    // Opens the app bar's menu.
+    void openMenu();
+
+    qint64 activeFamilyId() const;
+    QString titleText() const;
+    bool showsConnecting() const;
+    const QList<HomeLedgerCard*>& cards() const { return _cards; }
+    QScrollArea* list() const { return _list; }
+    TabHomeStatisticsBar* statisticsBar() const { return _statisticsBar; }
+    NetworkStatusBar* networkBar() const { return _networkBar; }
+    AppBarNormal* appBar() const { return _appBar; }
+    QWidget* menuButton() const { return _menuButton; }
+    bool showsEmptyView() const;
+    // Whether the privacy lock was applied when the tab was made.
+    bool privacyLocked() const { return _privacyLocked; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void _applyPrivacyLock();
+    void _afterFirstFrame();
+    void _refreshTitle();
+    void _refreshMenuButton(bool hasLedgers);
+    void _layoutCards();
+    bool _tabletLayout() const;
+
+    HomeLedgerList _ledgers;
+    AppBarNormal* _appBar = nullptr;
+    QStackedWidget* _title = nullptr;
+    QLabel* _titleLabel = nullptr;
+    QWidget* _menuButton = nullptr;
+    QLabel* _menuIcon = nullptr;
+    QLabel* _menuText = nullptr;
+    NetworkStatusBar* _networkBar = nullptr;
+    TabHomeStatisticsBar* _statisticsBar = nullptr;
+    QStackedWidget* _body = nullptr;
+    QScrollArea* _list = nullptr;
+    QWidget* _listContent = nullptr;
+    EmptyView* _empty = nullptr;
+    QList<HomeLedgerCard*> _cards;
+    bool _privacyLocked = false;
+    Lifetime _life;
+};

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "app/page/home/home_ledger.h"
+#include "app/page/home/home_state.h"
+#include "tests/app/core/network_api/family_fixture.h"
+
+#include <QAbstractScrollArea>
+
+#include <memory>
+
+using HomeJson = nlohmann::ordered_json;
+
+// A ledger detail with members named after `names` (member ids 1, 2, ...), the first one the user's.
+inline FamilyResponseDetail homeDetail(qint64 familyId, const QString& name, const QStringList& names = {QStringLiteral("Me")},
+                                       const HomeJson& extra = HomeJson::object()) {
+    HomeJson members = HomeJson::array();
+    for (int i = 0; i < names.size(); ++i) {
+        members.push_back({{"memId", i + 1}, {"familyId", familyId}, {"userId", i == 0 ? 7 : 100 + i},
+                           {"name", names.at(i).toStdString()}, {"status", 1}});
+    }
+    HomeJson detail = {{"familyId", familyId}, {"familyName", name.toStdString()}, {"addTime", "2026-01-01 00:00:00"},
+                       {"updateTime", "2026-01-01 00:00:00"}, {"members", members}};
+    detail.update(extra);
+    return FamilyResponseDetail::fromMap(detail);
+}
+
+inline ChatMember homeMember(qint64 memberId, const QString& name) {
+    return ChatMember([&](ChatMemberBuilder& b) {
+        b.memberId() = memberId;
+        b.name() = name;
+    });
+}
+
+inline ChatMessageItem homeMessage(ChatMessageType type, const QString& text, qint64 memberId, bool isSender,
+                                   ChatSendStatus status = ChatSendStatus::success) {
+    ChatMessageItemValues values;
+    values.messageType = type;
+    values.text = text;
+    values.creator = homeMember(memberId, QString());
+    values.isSender = isSender;
+    return ChatMessageItemExtension::create(1, QStringLiteral("guid-%1").arg(memberId), values).rebuild([&](ChatMessageItemBuilder& b) {
+        b.sendStatus() = status;
+    });
+}
+
+inline ChargeOverviewResponseStatistics homeStatistics(std::optional<const char*> out, std::optional<const char*> in,
+                                                       int range = 2) {
+    return ChargeOverviewResponseStatistics([&](ChargeOverviewResponseStatisticsBuilder& b) {
+        if (out) {
+            b.outTotalMoney() = money(*out);
+        }
+        if (in) {
+            b.inTotalMoney() = money(*in);
+        }
+        b.dateRangeType() = range;
+    });
+}
+
+// A state of the test's own, registered for the test.
+class FakeHomeState : public HomeState {
+public:
+    HomeLedgerList list;
+    Rx<bool> newMessage{false};
+    qint64 active = 0;
+    ChargeGlobalOption option = defaultChargeGlobalOption();
+    std::optional<qint64> maxAccounts;
+    qint64 adminCount = 0;
+    qint64 user = 7;
+    bool signedInNow = false;
+    QAbstractScrollArea* homeList = nullptr;
+
+    HomeLedgerList ledgers() const override { return list; }
+    Rx<bool>& hasNewMessage() override { return newMessage; }
+    qint64 activeFamilyId() const override { return active; }
+    void setActiveFamilyId(qint64 familyId) override { active = familyId; }
+    ChargeGlobalOption chargeOption() const override { return option; }
+    std::optional<qint64> maxAccountSize() const override { return maxAccounts; }
+    qint64 createFamilyCount() const override { return adminCount; }
+    qint64 userId() const override { return user; }
+    bool signedInThisRun() const override { return signedInNow; }
+    void setHomeList(QAbstractScrollArea* list) override { homeList = list; }
+
+    void announce() { Q_EMIT changed(); }
+};
+
+inline std::shared_ptr<HomeLedger> homeLedger(qint64 id, const QString& name, const QStringList& members = {QStringLiteral("Me")},
+                                              const HomeJson& extra = HomeJson::object()) {
+    auto ledger = std::make_shared<HomeLedger>();
+    ledger->id = id;
+    ledger->detail = homeDetail(id, name, members, extra);
+    return ledger;
+}

@@ -1,0 +1,331 @@
+#include "app/core/init/privacy_gate.h"
+#include "app/core/init/app_global_vars.h"
+#include "app/core/provider/app_main_tab_status.h"
+#include "app/page/home/app_badger.h"
+#include "app/page/home/bottom_navigation_bar_main.h"
+#include "app/page/home/home_ledger_card.h"
+#include "app/page/home/home_popup_menu.h"
+#include "app/page/home/my_home_page.h"
+#include "app/page/home/tab_home_page.h"
+#include "app/page/home/tab_home_statistics_bar.h"
+#include "tests/app/page/home/home_fixture.h"
+#include "tests/support/look_grabs.h"
+#include "tests/support/recording_toast.h"
+#include "tests/support/task_runner.h"
+
+#include "common/utils/config/app_global_vars_base.h"
+#include "common/utils/config/package_info_util.h"
+#include "common/utils/platform_import/device_info_util.h"
+#include "common/utils/storage/shared_preference_utils.h"
+
+#include "common/ui/views/screen_once.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTest>
+
+#include <stdexcept>
+
+namespace {
+
+class HomePageTest : public FamilyFixture {
+protected:
+    void SetUp() override {
+        FamilyFixture::SetUp();
+        LookGrabs::setUp();
+        // The application's titles in both languages.
+        AppGlobalVars::instance();
+        runTask(DeviceInfoUtil::instance().init());
+        runTask(SharedPreferenceUtils::saveUserProfileJson({{QStringLiteral("isLogined"), true}}));
+        assets.emplace(std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)}));
+        tabs.emplace(std::make_shared<AppMainTabStatus>(0));
+        registered.emplace(&state);
+        TabHomePage::lastScrollOffset() = 0;
+        state.list = demoLedgers();
+        state.option = defaultChargeGlobalOption().rebuild([](ChargeGlobalOptionBuilder& b) {
+            b.globalStatisticsRange() = 2;
+        });
+    }
+    void TearDown() override {
+        registered.reset();
+        tabs.reset();
+        assets.reset();
+        SharedPreferenceUtils::set(SharedPreferenceUtils::kKeyAuthenticatePrefix + QStringLiteral("7"), false);
+        LookGrabs::tearDown();
+        FamilyFixture::TearDown();
+    }
+
+    // Three ledgers as the demo users keep them: a green cover with unread messages, a web cover that
+    // cannot load (its placeholder shows) with a draft and a hidden income, a plain one in dollars.
+    static HomeLedgerList demoLedgers() {
+        auto family = homeLedger(1, QStringLiteral("家庭账本"), {QStringLiteral("Alice"), QStringLiteral("Bob")},
+                                 {{"coverImage", "0xffddf6eb"}, {"currency", "CNY"}});
+        family->newMsgCount = 7;
+        family->lastMessage = homeMessage(ChatMessageType::text, QStringLiteral("Dinner 128"), 2, false);
+        family->statistics = homeStatistics("1280.5", "8000");
+        family->statisticsMap = ChargeOverviewStatisticsMap({{QStringLiteral("2"), homeStatistics("1280.5", "8000")}});
+        auto trip = homeLedger(2, QStringLiteral("Trip to Kyoto"), {QStringLiteral("Alice"), QStringLiteral("Bob"), QStringLiteral("Cai")},
+                               {{"coverImage", "https://127.0.0.1:1/cover.png"}, {"currency", "CNY"}});
+        trip->draft = QStringLiteral("taxi 35");
+        trip->statistics = homeStatistics("460", "0");
+        trip->statisticsMap = ChargeOverviewStatisticsMap({{QStringLiteral("2"), homeStatistics("460", "0")}});
+        trip->hideStatisticsIncome = true;
+        auto work = homeLedger(3, QStringLiteral("Studio"), {QStringLiteral("Alice")}, {{"currency", "USD"}});
+        work->lastMessage = homeMessage(ChatMessageType::text, QStringLiteral("invoice sent"), 1, true, ChatSendStatus::error);
+        work->statisticsMap = ChargeOverviewStatisticsMap({{QStringLiteral("2"), homeStatistics("99.9", "1500")}});
+        return {family, trip, work};
+    }
+
+    FakeHomeState state;
+    std::optional<ScopedService<AssetsRoot>> assets;
+    std::optional<ScopedService<AppMainTabStatus>> tabs;
+    std::optional<ScopedService<HomeState>> registered;
+};
+
+TEST_F(HomePageTest, DesktopLayoutAndOpeningALedger) {
+    MyHomePage page;
+    page.resize(1280, 720);
+    page.show();
+    QTest::qWait(10);
+    ASSERT_FALSE(page.isSignedOutView());
+    EXPECT_TRUE(page.homeLayout().twoPanes);
+    EXPECT_EQ(page.scaffold()->width(), 350);
+    EXPECT_EQ(page.rightPane()->geometry(), QRect(350, 0, 930, 720));
+    EXPECT_EQ(page.rightPane()->brandRect().size(), QSizeF(360, 360));
+
+    page.tabHome()->onChatRoomTapped(2);
+    EXPECT_EQ(state.active, 2);
+    EXPECT_EQ(page.paneFamilyId(), 2);
+    EXPECT_NE(page.rightPane()->content(), nullptr);
+    EXPECT_TRUE(page.rightPane()->brandRect().isEmpty());
+    // The opened ledger's card is shaded, the others not.
+    EXPECT_GT(page.tabHome()->cards()[1]->shade().alpha(), 0);
+    EXPECT_EQ(page.tabHome()->cards()[0]->shade().alpha(), 0);
+
+    // The profile tab brings the brand picture back.
+    tabs->get()->switchTab(1);
+    EXPECT_EQ(page.tabStack()->currentIndex(), 1);
+    EXPECT_EQ(page.paneFamilyId(), 0);
+    EXPECT_FALSE(page.rightPane()->brandRect().isEmpty());
+
+    page.resize(900, 720);
+    EXPECT_EQ(page.scaffold()->width(), 300);
+    page.resize(700, 900);
+    EXPECT_FALSE(page.homeLayout().twoPanes);
+    EXPECT_FALSE(page.rightPane()->isVisible());
+    EXPECT_EQ(page.scaffold()->geometry(), QRect(0, 0, 700, 900));
+}
+
+TEST_F(HomePageTest, SignedOutShowsTheNoticeOnly) {
+    useLanguage("en");
+    runTask(SharedPreferenceUtils::saveUserProfileJson({{QStringLiteral("isLogined"), false}}));
+    MyHomePage page;
+    page.resize(700, 900);
+    ASSERT_TRUE(page.isSignedOutView());
+    EXPECT_EQ(page.signedOutLabel()->text(), QStringLiteral("You must login first."));
+    EXPECT_EQ(page.tabHome(), nullptr);
+    // The screen claimed its one notice; a later claim on the same screen fails.
+    EXPECT_FALSE(ScreenOnce::claim(&page, "signedOutGuard"));
+}
+
+TEST_F(HomePageTest, ListTitleTotalsAndEmptyPrompt) {
+    useLanguage("en");
+    TabHomePage tab;
+    tab.resize(375, 700);
+    EXPECT_EQ(tab.cards().size(), 3);
+    EXPECT_TRUE(tab.titleText().endsWith(QStringLiteral("(3)"))) << tab.titleText().toStdString();
+    EXPECT_EQ(state.homeList, tab.list());
+    const auto& totals = tab.statisticsBar()->statistics();
+    ASSERT_TRUE(totals);
+    ASSERT_EQ(totals->totals.size(), 2);
+    EXPECT_EQ(totals->totals[0].outTotal(), money("1740.5"));
+    EXPECT_TRUE(tab.cards()[0]->showsRedDot());
+    EXPECT_TRUE(tab.cards()[1]->lastMessageLine().draft);
+    EXPECT_EQ(tab.cards()[2]->lastMessageLine().text, QStringLiteral("① Invoice sent"));
+    EXPECT_EQ(tab.cards()[0]->height(), HomeLedgerCard::heightForListWidth(tab.cards()[0]->width()));
+
+    // A new message arrives: the card follows on the state's signal.
+    auto updated = std::make_shared<HomeLedger>(*state.list[2]);
+    updated->newMsgCount = 1;
+    updated->lastMessage = homeMessage(ChatMessageType::text, QStringLiteral("paid"), 1, false);
+    state.list[2] = updated;
+    state.announce();
+    EXPECT_TRUE(tab.cards()[2]->showsRedDot());
+    EXPECT_EQ(tab.cards()[2]->lastMessageLine().text, QStringLiteral("[1 messages]Alice:Paid"));
+
+    // A new tab starts where the last one was scrolled to.
+    tab.resize(375, 260);
+    tab.show();
+    QTest::qWait(10);
+    tab.list()->verticalScrollBar()->setValue(40);
+    EXPECT_EQ(TabHomePage::lastScrollOffset(), 40);
+    {
+        TabHomePage again;
+        again.resize(375, 260);
+        again.show();
+        QTest::qWait(10);
+        EXPECT_EQ(again.list()->verticalScrollBar()->value(), 40);
+    }
+
+    state.list.clear();
+    state.announce();
+    EXPECT_TRUE(tab.showsEmptyView());
+    EXPECT_TRUE(tab.cards().isEmpty());
+    EXPECT_FALSE(tab.titleText().contains(QLatin1Char('(')));
+}
+
+TEST_F(HomePageTest, MenuRespectsTheLedgerLimit) {
+    useLanguage("en");
+    ScopedRecordingToast toasts;
+    TabHomePage tab;
+    state.maxAccounts = 3;
+    state.adminCount = 3;
+    tab.onPopMenuClick(OperationEnum::add);
+    ASSERT_EQ(toasts->texts().size(), 1u);
+    EXPECT_EQ(toasts->texts().back(), QStringLiteral("您已经达到最大可创建帐本的数量[3]"));
+    state.maxAccounts.reset();
+    tab.onPopMenuClick(OperationEnum::add);
+    EXPECT_EQ(toasts->texts().size(), 1u);
+    tab.onPopMenuClick(OperationEnum::locked);
+    EXPECT_EQ(toasts->texts().back(), QStringLiteral("Under contruction"));
+}
+
+TEST_F(HomePageTest, PrivacyLockCoversTheListBeforeItsFirstPaint) {
+    PrivacyGate gate(new QWidget);
+    ScopedService<PrivacyGate> registeredGate(&gate);
+    const QString key = SharedPreferenceUtils::kKeyAuthenticatePrefix + QStringLiteral("7");
+
+    SharedPreferenceUtils::set(key, false);
+    {
+        TabHomePage tab;
+        EXPECT_FALSE(gate.isLocked());
+    }
+    // Signed in during this run: no lock.
+    SharedPreferenceUtils::set(key, true);
+    state.signedInNow = true;
+    {
+        TabHomePage tab;
+        EXPECT_FALSE(gate.isLocked());
+    }
+    // A sign-in taken over from the last run: locked as soon as the tab exists, before it is shown.
+    state.signedInNow = false;
+    TabHomePage tab;
+    EXPECT_TRUE(tab.privacyLocked());
+    EXPECT_TRUE(gate.isLocked());
+    EXPECT_FALSE(tab.isVisible());
+    gate.unlock();
+}
+
+TEST_F(HomePageTest, TabStatusNotifiesOnlyOnChange) {
+    useLanguage("en");
+    AppMainTabStatus status(0);
+    int notified = 0;
+    QObject::connect(&status, &AppMainTabStatus::changed, [&] { ++notified; });
+    status.switchTab(0);
+    EXPECT_EQ(notified, 0);
+    status.switchTab(1);
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(status.tabKind(), MainTabKind::profile);
+    // A double tap on another tab's icon switches to it.
+    status.onDoubleTapped(MainTabUtil::getAppMainTabs()[0]);
+    EXPECT_EQ(status.tabIndex(), 0);
+    int scrolled = 0;
+    ScopedService<NextUnreadScroller> scroller{std::make_shared<NextUnreadScroller>(NextUnreadScroller{[&] { ++scrolled; }})};
+    status.onDoubleTapped(MainTabUtil::getAppMainTabs()[0]);
+    EXPECT_EQ(scrolled, 1);
+
+    const auto first = MainTabUtil::getAppMainTabs();
+    EXPECT_EQ(first, MainTabUtil::getAppMainTabs());
+    EXPECT_EQ(first[0].label, QStringLiteral("Account"));
+    EXPECT_EQ(first[1].label, QStringLiteral("Profile"));
+}
+
+TEST_F(HomePageTest, BottomBarDotsFollowTheirFlags) {
+    AppMainTabStatus status(0);
+    Rx<bool> profileDot{false};
+    BottomNavigationBarMain bar(status, profileDot, state.newMessage, Qt::green, Qt::gray);
+    bar.resize(350, BottomNavigationBarMain::kHeight);
+    EXPECT_FALSE(bar.showsRedDot(MainTabKind::home));
+    state.newMessage.set(true);
+    EXPECT_TRUE(bar.showsRedDot(MainTabKind::home));
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(300, 20));
+    EXPECT_EQ(status.tabIndex(), 1);
+    EXPECT_EQ(bar.currentIndex(), 1);
+}
+
+struct FakeBadge : AppBadgeService {
+    QList<int> calls;
+    bool fail = false;
+    bool isSupported() override { return true; }
+    void updateBadgeCount(int count) override {
+        if (fail) {
+            throw std::runtime_error("badge refused");
+        }
+        calls.append(count);
+    }
+    void removeBadge() override { calls.append(0); }
+};
+
+TEST(AppBadgerTest, AsksOnlyWhenTheCountChanges) {
+    auto badge = std::make_shared<FakeBadge>();
+    ScopedService<AppBadgeService> scope(badge);
+    AppBadger badger;
+    badger.updateAppBadgerCount(2);
+    badger.updateAppBadgerCount(2);
+    badger.updateAppBadgerCount(0);
+    EXPECT_EQ(badge->calls, QList<int>({2, 0}));
+    badge->fail = true;
+    badger.updateAppBadgerCount(5);
+    EXPECT_EQ(badger.lastCount(), 0);
+}
+
+TEST_F(HomePageTest, Grabs) {
+    for (const QSize size : {QSize(1280, 720), QSize(390, 780)}) {
+        const QString name = size.width() > size.height() ? QStringLiteral("home_wide") : QStringLiteral("home_phone");
+        LookGrabs::everyLook(QStringLiteral("home_page"), name, [&] {
+            S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+            state.active = 1;
+            AppGlobalVarsBase::networkStatus().set(size.width() > size.height() ? NetworkStatus::ready : NetworkStatus::failed);
+            MyHomePage page;
+            page.resize(size);
+            page.show();
+            QTest::qWait(30);
+            return page.grab().toImage();
+        });
+    }
+}
+
+TEST_F(HomePageTest, EmptyHomeAndMenuGrabs) {
+    // No ledger: the orange create prompt in the app bar and the empty-list text.
+    state.list.clear();
+    LookGrabs::everyLook(QStringLiteral("home_page"), QStringLiteral("home_empty"), [&] {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        AppGlobalVarsBase::networkStatus().set(NetworkStatus::ready);
+        MyHomePage page;
+        page.resize(390, 600);
+        page.show();
+        QTest::qWait(30);
+        EXPECT_TRUE(page.tabHome()->showsEmptyView());
+        return page.grab().toImage();
+    });
+    state.list = demoLedgers();
+    LookGrabs::everyLook(QStringLiteral("home_page"), QStringLiteral("home_menu"), [&] {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        TabHomePage tab;
+        tab.resize(390, 500);
+        tab.show();
+        tab.openMenu();
+        auto* menu = tab.findChild<HomePopupMenu*>();
+        EXPECT_NE(menu, nullptr);
+        QImage picture = menu == nullptr ? QImage() : menu->grab().toImage();
+        if (menu != nullptr) {
+            EXPECT_EQ(menu->rowAt(HomePopupMenu::kRowHeight * 3 + 1), 3);
+            menu->close();
+        }
+        return picture;
+    });
+}
+
+}  // namespace
