@@ -24,6 +24,7 @@
 #include "app/core/network_api/user/user_api.h"
 #include "app/core/provider/app_main_tab_status.h"
 #include "app/core/serialization/serializers.h"
+#include "app/utils/widgets/network_status_views.h"
 #include "common/ui/social_share/social_share_util.h"
 #include "common/utils/http/serializer_util.h"
 #include "common/utils/http/x_http.h"
@@ -244,6 +245,20 @@ QCoro::Task<void> makeChatController(AppStart& start) {
     if (!hooks.chatLogout) {
         hooks.chatLogout = [chat] { chat->doLogout(); };
     }
+    // The home screen's double tap and its failed-network bar reach the controller through these.
+    std::weak_ptr<ChatController> weak = chat;
+    ServiceRegistry::instance().put(std::make_shared<NextUnreadScroller>(NextUnreadScroller{[weak] {
+                                        if (auto controller = weak.lock()) {
+                                            controller->scrollToNextUnreadFamily();
+                                        }
+                                    }}),
+                                    true);
+    ServiceRegistry::instance().put(std::make_shared<RemoteReload>(RemoteReload{[weak](bool forced) {
+                                        if (auto controller = weak.lock()) {
+                                            startGuarded(controller->loadRemote(forced));
+                                        }
+                                    }}),
+                                    true);
     co_return;
 }
 

@@ -7,7 +7,12 @@
 
 #include <QAbstractScrollArea>
 
-RoomHomeState::RoomHomeState(ChatRoomDataManager& manager, QObject* parent) : HomeState(parent), _manager(manager) {}
+RoomHomeState::RoomHomeState(ChatRoomDataManager& manager, QObject* parent) : HomeState(parent), _manager(manager) {
+    // The chat controller's merges, loads and sends change what the cards show.
+    if (auto* chat = ServiceRegistry::instance().find<ChatController>()) {
+        connect(chat, &ChatController::updated, this, &RoomHomeState::notifyChanged);
+    }
+}
 
 HomeLedgerList RoomHomeState::ledgers() const {
     HomeLedgerList list;

@@ -7,6 +7,8 @@
 #include "app/core/init/app_global_vars.h"
 #include "app/core/init/app_services.h"
 #include "app/core/init/app_start.h"
+#include "app/core/provider/app_main_tab_status.h"
+#include "app/utils/widgets/network_status_views.h"
 #include "app/core/init/assets_lib.h"
 #include "app/core/init/my_app.h"
 #include "app/core/init/serializer_types.h"
@@ -250,6 +252,9 @@ TEST_F(AppStartTest, RegistersTheServicesInTheirOrder) {
               SSEConnectionStatus::disconnected);
     EXPECT_TRUE(start->controllers().disconnectEventStream);
     EXPECT_NE(ServiceRegistry::instance().find<LocaleModel::ChangedLoader>(), nullptr);
+    // The home screen's double tap and network bar reach the chat controller.
+    EXPECT_NE(ServiceRegistry::instance().find<NextUnreadScroller>(), nullptr);
+    EXPECT_NE(ServiceRegistry::instance().find<RemoteReload>(), nullptr);
     // The root provides the theme and the language model to the views.
     EXPECT_NE(StateStore::of<AppTheme>(start->root()), nullptr);
     EXPECT_NE(StateStore::of<LocaleModel>(start->root()), nullptr);
