@@ -26,13 +26,20 @@ QCoro::Task<ApiResponse<Json>> requestCode(const QString& phone, VerifyCodeUsage
 }  // namespace
 
 VerifyCodeController::VerifyCodeController(QObject* parent)
-    : VerifyCodeControllerBase(parent), _countdownText(initialText()) {
+    : VerifyCodeControllerBase(parent) {
     // Registered without being owned: the base takes it out again when it is destroyed.
     ServiceRegistry::instance().put<VerifyCodeControllerBase>(
         std::shared_ptr<VerifyCodeControllerBase>(this, [](VerifyCodeControllerBase*) {}));
 }
 
 VerifyCodeController::~VerifyCodeController() = default;
+
+Rx<QString>& VerifyCodeController::countdownText() {
+    if (!isCountingDown()) {
+        _countdownText.set(initialText());
+    }
+    return _countdownText;
+}
 
 QString VerifyCodeController::initialText() {
     return S::current()->verifyCodeGet();

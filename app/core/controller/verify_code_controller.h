@@ -25,7 +25,9 @@ public:
     QCoro::Task<bool> getVerifyCode(QString phone, VerifyCodeUsage usage, TickCallback onTick,
                                     QString familyName = {}) override;
     // "获取验证码" / "Get phone code", or the seconds left ("59s") while counting down.
-    Rx<QString>& countdownText() override { return _countdownText; }
+    // Read in the current language while no countdown runs (the controller is made before the
+    // catalogue is loaded, and the language can change).
+    Rx<QString>& countdownText() override;
 
     // The `type` the server receives for a usage ("1" login ... "11" transferFamily).
     static QString getVerifyCodeType(VerifyCodeUsage usage);
