@@ -117,8 +117,9 @@ InvitationDialog::InvitationDialog(QList<FamilyResponseMemberInvitingMessage> in
         blocks->addWidget(_block(_invitations.at(i), *_answers.back(), i == 0));
     }
     blocks->addStretch(1);
-    list->setAutoFillBackground(false);
     QWidget* scroll = wrapSingleChildScrollView(list, true);
+    // The scroll area fills its widget's background; the card shows through instead.
+    list->setAutoFillBackground(false);
     scroll->setObjectName(QStringLiteral("invitationScroll"));
     column->addWidget(scroll, 1);
 
