@@ -5,6 +5,7 @@
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/chat_neighbours.h"
 #include "app/core/controller/common_controller.h"
+#include "app/core/controller/family_controller.h"
 #include "app/core/controller/sse_connection_controller.h"
 #include "app/core/controller/user_controller.h"
 #include "app/core/controller/verify_code_controller.h"
@@ -141,6 +142,15 @@ QCoro::Task<void> makeSseConnectionController(AppStart& start) {
     // handler when it connects.
     auto sse = ServiceRegistry::instance().put(std::make_shared<SSEConnectionController>(std::move(inputs)), true);
     start.controllers().disconnectEventStream = [sse] { return disconnectSse(sse); };
+    co_return;
+}
+
+QCoro::Task<void> makeFamilyController(AppStart& start) {
+    auto controller = ServiceRegistry::instance().put(std::make_shared<FamilyController>(), true);
+    // The category controller reloads a ledger's tree through it.
+    ServiceRegistry::instance().put<FamilyCategoriesSource>(controller, true);
+    start.controllers().familyLogout = [controller] { controller->logout(); };
+    start.controllers().findMember = [controller](qint64 memId) { return controller->findMember(memId); };
     co_return;
 }
 
@@ -288,7 +298,7 @@ const std::vector<ServiceEntry>& appServiceEntries() {
         {"ChatRoomDataManager", makeChatRoomDataManager},
         {"ChatMessageDataManager", makeChatMessageDataManager},
         {"FamilyApi", makeApi<FamilyApi>},
-        // {"FamilyController", makeFamilyController},                   permanent
+        {"FamilyController", makeFamilyController},
         {"SSEConnectionController", makeSseConnectionController},  // permanent, disconnected
         {"ChatApi", makeApi<ChatApi>},
         {"ChargeCategoryApi", makeApi<ChargeCategoryApi>},
