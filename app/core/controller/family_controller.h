@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/controller/family_categories_source.h"
+#include "app/core/controller/invitation_answers.h"
 #include "app/core/network_api/charge/charge_overview_response_statistics.h"
 #include "app/core/network_api/charge/charge_response_category_item.h"
 #include "app/core/network_api/charge/charge_response_category_list.h"
@@ -9,6 +10,7 @@
 #include "app/core/network_api/family/family_member_enums.h"
 #include "app/core/network_api/family/family_response_detail.h"
 #include "app/core/network_api/family/family_response_member.h"
+#include "app/core/network_api/family/family_response_member_inviting_message.h"
 #include "common/utils/media/selected_file.h"
 #include "common/utils/runtime/lifetime.h"
 
@@ -149,6 +151,28 @@ public:
     QCoro::Task<bool> changeChatBackground(qint64 familyId);
     bool clearChatBackground(qint64 familyId);
 
+    // ---- invitations, sharing and member pickers ----
+    // Asks the user about the invitations waiting for them and sends the answers; true when any
+    // were answered.
+    QCoro::Task<bool> processMyInvitingMessage();
+    // The answers the invitation dialog was confirmed with (true: agree), by invitation id; none
+    // when the dialog was closed otherwise.
+    static QCoro::Task<std::optional<InvitationAnswers>> showInvitationDialogNew(
+        QList<FamilyResponseMemberInvitingMessage> invitations);
+    // Invites a phone number into a member slot (none: a new member); when the number cannot be
+    // invited in the application, shares an invitation link instead.
+    QCoro::Task<bool> memberInviteByLocalApp(qint64 familyId, std::optional<FamilyResponseMember> member,
+                                             std::optional<FamilyResponseDetail> familyDetail = std::nullopt);
+    QCoro::Task<bool> memberInviteBySocialMedia(qint64 familyId, std::optional<FamilyResponseMember> member,
+                                                std::optional<FamilyResponseDetail> familyDetail = std::nullopt);
+    QCoro::Task<bool> gotoInviteToPlatfrom(std::optional<FamilyResponseMember> member, bool socialMedia,
+                                           QString inviteCode, FamilyResponseDetail familyDetail);
+    // The member type of a new member: the chosen one, or `current` when the sheet was dismissed.
+    static QCoro::Task<FamilyMemberType> showFamilyMemberTypeDialog(FamilyMemberType current);
+    // The member who becomes the ledger's new administrator; none when nobody can or was chosen.
+    QCoro::Task<std::optional<FamilyResponseMember>> showSelectTransferFamilyDialog(qint64 familyId,
+                                                                                   std::optional<qint64> memId);
+
 Q_SIGNALS:
     // Every observer rebuilds.
     void familiesChanged();
@@ -159,6 +183,12 @@ private:
     ChatRoomDataManager* _manager() const;
     const FamilyApi& _api() const;
     void _notifyAll();
+    // The given detail, else the ledger's cached one.
+    std::optional<FamilyResponseDetail> _detailOf(qint64 familyId,
+                                                  const std::optional<FamilyResponseDetail>& given) const;
+    QCoro::Task<bool> _shareInviteCode(qint64 familyId, qint64 masterMemId,
+                                       std::optional<FamilyResponseMember> member, bool socialMedia,
+                                       FamilyResponseDetail detail);
     QCoro::Task<void> _refreshDetail(qint64 familyId);
     std::optional<FamilyResponseDetail> _cachedDetail(qint64 familyId) const;
     // Sends a ledger update; on success the saved toast (when asked) and a detail refresh.

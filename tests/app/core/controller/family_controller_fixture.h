@@ -18,6 +18,7 @@
 #include "tests/support/fake_clock.h"
 
 #include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -85,9 +86,11 @@ public:
         EXPECT_TRUE(dir.isValid());
         runTask(StorageUtil::initAsync(dir.path()));
         controller = std::make_unique<FamilyController>();
+        notices = std::make_unique<QSignalSpy>(controller.get(), &FamilyController::familiesChanged);
         runTask(controller->init(world.alice));
     }
     ~FamilyControllerTest() override {
+        notices.reset();
         controller.reset();
         runTask(StorageUtil::flushAll());
         StorageUtil::shutdown();
@@ -108,6 +111,16 @@ public:
         return std::find(all.begin(), all.end(), text) != all.end();
     }
     std::shared_ptr<ChatRoom> room(qint64 familyId) const { return controller->findFamily(familyId); }
+    // Runs `call`, then waits for the detail refresh it started without waiting: the refresh ends
+    // by telling the views. Nothing of a test may still be talking to the server when it ends.
+    template <typename F>
+    auto refreshing(F call) {
+        const qsizetype before = notices->size();
+        auto result = call();
+        familySettle([&] { return notices->size() > before; });
+        EXPECT_GT(notices->size(), before) << "no detail refresh ended";
+        return result;
+    }
     void loadList() {
         runTask(controller->loadRemoteFamilies(true));
         forget();
@@ -123,4 +136,5 @@ public:
     ScopedService<InvitationShare> shareScope{share};
     ActingDialogs dialogs;
     std::unique_ptr<FamilyController> controller;
+    std::unique_ptr<QSignalSpy> notices;
 };

@@ -174,13 +174,9 @@ public:
         if (refused) {
             world.server.failWithEnvelope(row.path, 40099, "不行", 1);
         }
-        const bool ok = row.call(*this, world, *controller);
-        // A detail refresh that was started without waiting reaches the server soon after.
-        if (!refused && row.reload == Reload::detail) {
-            familySettle([&] { return sent("/family/detail") > 0; });
-        } else {
-            familySettle([] { return true; });
-        }
+        const bool ok = !refused && row.reload == Reload::detail
+                            ? refreshing([&] { return row.call(*this, world, *controller); })
+                            : row.call(*this, world, *controller);
         EXPECT_EQ(ok, !refused);
         EXPECT_EQ(sent(row.path), 1u);
         const bool listReloaded = sent("/family/myfamily") > 0;
@@ -313,7 +309,8 @@ TEST_F(FamilyControllerTest, ToastsFollowTheLanguage) {
     S::load(CatalogueLocale{QStringLiteral("en"), std::nullopt, std::nullopt});
     EXPECT_TRUE(runTask(controller->createFamily(QStringLiteral("USD"), QStringLiteral("Trip"), QStringLiteral("me"), 0))
                     .status());
-    EXPECT_TRUE(runTask(controller->updateFamily(std::nullopt, std::nullopt, world.home, QStringLiteral("Home"))));
+    EXPECT_TRUE(refreshing(
+        [&] { return runTask(controller->updateFamily(std::nullopt, std::nullopt, world.home, QStringLiteral("Home"))); }));
     EXPECT_TRUE(runTask(controller->memberUpdate(world.home, world.babyMember, QStringLiteral("Baby"),
                                                  FamilyMemberType::family, QStringLiteral("2020-02-02"))));
     EXPECT_EQ(toasts(), (std::vector<QString>{QStringLiteral("Creat account success."), QStringLiteral("Account info saved."),
@@ -326,7 +323,7 @@ TEST_F(FamilyControllerTest, OptionsResendTheCachedLedgerFieldsAndOnlyTheGivenOp
     loadList();
     FamilyController::FamilyOptions options;
     options.optionForbidEditOthersChargeItem = false;
-    EXPECT_TRUE(runTask(controller->updateFamilyOption(world.home, options)));
+    EXPECT_TRUE(refreshing([&] { return runTask(controller->updateFamilyOption(world.home, options)); }));
     const auto updates = requests("/family/update");
     ASSERT_EQ(updates.size(), 1u);
     const Json body = updates.front().json();
@@ -367,7 +364,7 @@ TEST_F(FamilyControllerTest, StatisticsRangeOffersFourRangesAndSavesOnlyANewOne)
     EXPECT_EQ(sent("/family/update"), 0u);
 
     dialogs.answerIconTextSelect(2);
-    EXPECT_TRUE(runTask(controller->changeStatisticsRangeType(world.home)));
+    EXPECT_TRUE(refreshing([&] { return runTask(controller->changeStatisticsRangeType(world.home)); }));
     ASSERT_EQ(sent("/family/update"), 1u);
     EXPECT_EQ(requests("/family/update").front().json()["statisticsRangeType"], int(StatisticsRangeType::year));
 
@@ -375,7 +372,7 @@ TEST_F(FamilyControllerTest, StatisticsRangeOffersFourRangesAndSavesOnlyANewOne)
     world.server.edit([&](qbtest::ServerState& s) { s.ledger(world.club)->statisticsRangeType = 5; });
     runTask(controller->updateFamilyDetailAsync(world.club));
     dialogs.answerIconTextSelect(1);
-    EXPECT_TRUE(runTask(controller->changeStatisticsRangeType(world.club)));
+    EXPECT_TRUE(refreshing([&] { return runTask(controller->changeStatisticsRangeType(world.club)); }));
     EXPECT_EQ(dialogs.callsOf(ScriptedDialogs::Kind::iconTextSelect).back().selectedIndex, std::nullopt);
 
     EXPECT_FALSE(runTask(controller->changeStatisticsRangeType(424242)));
