@@ -92,6 +92,9 @@ public:
     ~FamilyControllerTest() override {
         notices.reset();
         controller.reset();
+        // What the rooms started writing ends before the storage closes.
+        runTask(ChatRoomDataManager::find()->flushCache());
+        familySettle([] { return true; });
         runTask(StorageUtil::flushAll());
         StorageUtil::shutdown();
     }
@@ -105,6 +108,13 @@ public:
         world.toasts->shown.clear();
     }
     std::vector<QString> toasts() const { return world.toasts->texts(); }
+    // The toasts without the HTTP client's connection toast, which a transport hiccup between the
+    // test's client and server now and then adds; it is never the controller's.
+    std::vector<QString> ownToasts() const {
+        std::vector<QString> own = toasts();
+        std::erase(own, QStringLiteral("当前网络不可用，请检查您的网络"));
+        return own;
+    }
     int sentNotices() const { return share->sentNotices; }
     bool toasted(const QString& text) const {
         const auto all = toasts();

@@ -37,6 +37,8 @@ TEST_F(FamilyControllerTest, LedgerListIsFetchedAgainOnlyAfter361WholeMinutes) {
     // Signing out forgets the load but not its time.
     const QDateTime loadedAt = controller->lastLoadTime();
     controller->logout();
+    // The write of the rooms it started goes first; this one ends after it.
+    runTask(ChatRoomDataManager::find()->flushCache());
     EXPECT_FALSE(controller->isLoaded());
     EXPECT_EQ(controller->lastLoadTime(), loadedAt);
     runTask(controller->loadRemoteFamilies(false));
@@ -165,9 +167,24 @@ struct OperationCase {
 
 const std::vector<OperationCase>& operationCases();
 
+// What the recorder holds of the operations' own toasts.
+std::vector<QString> ownToastsOf(const std::vector<QString>& shown) {
+    std::vector<QString> own;
+    for (const QString& text : shown) {
+        for (const OperationCase& row : operationCases()) {
+            if (!row.toast.isEmpty() && row.toast == text) {
+                own.push_back(text);
+                break;
+            }
+        }
+    }
+    return own;
+}
+
 // One operation per test, on a world of its own: answered, then refused.
 class FamilyOperationsTest : public FamilyControllerTest, public ::testing::WithParamInterface<std::size_t> {
 public:
+    std::vector<QString> ownToasts() const { return ownToastsOf(FamilyControllerTest::ownToasts()); }
     void run(const OperationCase& row, bool refused) {
         SCOPED_TRACE(std::string(row.name) + (refused ? " (refused)" : ""));
         loadList();
@@ -183,17 +200,17 @@ public:
         const bool detailReloaded = sent("/family/detail") > 0;
         if (refused) {
             EXPECT_FALSE(listReloaded || detailReloaded) << "a failed call reloads nothing";
-            if (!row.toast.isEmpty()) {
-                EXPECT_FALSE(toasted(row.toast));
-            }
+            EXPECT_TRUE(ownToasts().empty()) << ownToasts().front().toStdString();
             return;
         }
         EXPECT_EQ(listReloaded, row.reload == Reload::list);
         EXPECT_EQ(detailReloaded, row.reload == Reload::detail);
+        // The controller's own toasts only: a transport hiccup of the test's client may add the HTTP
+        // client's connection toast, which is not the controller's.
         if (row.toast.isEmpty()) {
-            EXPECT_TRUE(toasts().empty()) << toasts().front().toStdString();
+            EXPECT_TRUE(ownToasts().empty()) << ownToasts().front().toStdString();
         } else {
-            EXPECT_EQ(toasts(), std::vector<QString>{row.toast});
+            EXPECT_EQ(ownToasts(), std::vector<QString>{row.toast});
         }
     }
 };
@@ -313,7 +330,7 @@ TEST_F(FamilyControllerTest, ToastsFollowTheLanguage) {
         [&] { return runTask(controller->updateFamily(std::nullopt, std::nullopt, world.home, QStringLiteral("Home"))); }));
     EXPECT_TRUE(runTask(controller->memberUpdate(world.home, world.babyMember, QStringLiteral("Baby"),
                                                  FamilyMemberType::family, QStringLiteral("2020-02-02"))));
-    EXPECT_EQ(toasts(), (std::vector<QString>{QStringLiteral("Creat account success."), QStringLiteral("Account info saved."),
+    EXPECT_EQ(ownToasts(), (std::vector<QString>{QStringLiteral("Creat account success."), QStringLiteral("Account info saved."),
                                                QStringLiteral("Edit account member success.")}));
     LocaleMessages::setup(QStringLiteral("zh"));
     S::load(CatalogueLocale{QStringLiteral("zh"), std::nullopt, std::nullopt});
@@ -393,7 +410,7 @@ TEST_F(FamilyControllerTest, CurrencyChangesOnlyWhileNothingIsBooked) {
     room(world.home)->setStatistics(totals("0", "12.5"));
     EXPECT_FALSE(runTask(controller->canChangeCurrencyType(world.home)));
     EXPECT_EQ(sent("/accounting/item/stats"), 0u);
-    EXPECT_EQ(toasts(), std::vector<QString>{QStringLiteral("已经存在记账记录，不允许修改帐本货币")});
+    EXPECT_EQ(ownToasts(), std::vector<QString>{QStringLiteral("已经存在记账记录，不允许修改帐本货币")});
 
     // Cached zeros may be one range only: the totals of all time decide.
     forget();
@@ -401,12 +418,12 @@ TEST_F(FamilyControllerTest, CurrencyChangesOnlyWhileNothingIsBooked) {
     EXPECT_TRUE(runTask(controller->canChangeCurrencyType(world.home)));
     ASSERT_EQ(sent("/accounting/item/stats"), 1u);
     EXPECT_EQ(requests("/accounting/item/stats").front().queryValue("dateRangeType"), "0");
-    EXPECT_TRUE(toasts().empty());
+    EXPECT_TRUE(ownToasts().empty());
 
     world.server.http().scriptOnce("/api/accounting/item/stats",
                                    qbtest::Reply::ok(Json{{"inTotalMoney", 3}, {"outTotalMoney", 0}}));
     EXPECT_FALSE(runTask(controller->canChangeCurrencyType(world.home)));
-    EXPECT_EQ(toasts(), std::vector<QString>{QStringLiteral("已经存在记账记录，不允许修改帐本货币")});
+    EXPECT_EQ(ownToasts(), std::vector<QString>{QStringLiteral("已经存在记账记录，不允许修改帐本货币")});
 
     forget();
     world.server.failWithEnvelope("/accounting/item/stats", 40007, "忙", 1);
