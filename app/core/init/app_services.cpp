@@ -5,6 +5,8 @@
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/chat_neighbours.h"
 #include "app/core/controller/common_controller.h"
+#include "app/core/controller/chat_room_closer.h"
+#include "app/core/controller/family_controller.h"
 #include "app/core/controller/sse_connection_controller.h"
 #include "app/core/controller/user_controller.h"
 #include "app/core/controller/verify_code_controller.h"
@@ -144,6 +146,26 @@ QCoro::Task<void> makeSseConnectionController(AppStart& start) {
     co_return;
 }
 
+// The room of a ledger the server no longer knows is closed in the chat controller.
+class AppChatRoomCloser : public ChatRoomCloser {
+public:
+    void closeFamily(qint64 familyId) override {
+        if (ChatController* chat = ServiceRegistry::instance().find<ChatController>()) {
+            chat->closeFamily(familyId);
+        }
+    }
+};
+
+QCoro::Task<void> makeFamilyController(AppStart& start) {
+    ServiceRegistry::instance().put<ChatRoomCloser>(std::make_shared<AppChatRoomCloser>(), true);
+    auto controller = ServiceRegistry::instance().put(std::make_shared<FamilyController>(), true);
+    // The category controller reloads a ledger's tree through it.
+    ServiceRegistry::instance().put<FamilyCategoriesSource>(controller, true);
+    start.controllers().familyLogout = [controller] { controller->logout(); };
+    start.controllers().findMember = [controller](qint64 memId) { return controller->findMember(memId); };
+    co_return;
+}
+
 QCoro::Task<void> makeAppTheme(AppStart&) {
     AppTheme::install(getDefaultTheme(), SharedPreferenceUtils::getThemeMode());
     co_return;
@@ -191,8 +213,9 @@ QCoro::Task<void> makeChargeCategoryController(AppStart&) {
 }
 
 // What the chat controller asks of the application: the signed-in user from the user controller,
-// icons, rates and weather from the common controller, the foreground state from the shell. The
-// ledger list, the event stream and the position keep the defaults of ChatNeighbours.
+// the ledgers from the family controller, icons, rates and weather from the common controller, the
+// foreground state from the shell. The event stream and the position keep the defaults of
+// ChatNeighbours.
 class AppChatNeighbours : public ChatNeighbours {
 public:
     bool isLogined() const override {
@@ -212,6 +235,59 @@ public:
             const std::optional<bool> showError = false;
             auto request = user->getUserProfileAsync(forced, showError);
             co_await std::move(request);
+        }
+    }
+    bool isFamilyInited(qint64 userId) const override {
+        const FamilyController* family = FamilyController::instance();
+        return family != nullptr ? family->isInited(userId) : ChatNeighbours::isFamilyInited(userId);
+    }
+    QCoro::Task<void> initFamilies(qint64 userId) override {
+        if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
+            auto init = family->init(userId);
+            co_await std::move(init);
+        } else {
+            auto init = ChatNeighbours::initFamilies(userId);
+            co_await std::move(init);
+        }
+    }
+    QCoro::Task<void> loadRemoteFamilies(bool forced) override {
+        if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
+            const std::optional<bool> quiet = false;
+            auto load = family->loadRemoteFamilies(forced, quiet, quiet);
+            co_await std::move(load);
+        } else {
+            auto load = ChatNeighbours::loadRemoteFamilies(forced);
+            co_await std::move(load);
+        }
+    }
+    void refreshFamilyDetail(qint64 familyId, int timeOutMinutes) override {
+        if (FamilyController* family = FamilyController::instance()) {
+            startGuarded(family->updateFamilyDetailAsync(familyId, false, timeOutMinutes),
+                         QStringLiteral("FamilyController.updateFamilyDetailAsync"));
+        } else {
+            ChatNeighbours::refreshFamilyDetail(familyId, timeOutMinutes);
+        }
+    }
+    void refreshFamilyCategories(qint64 familyId, int timeOutMinutes) override {
+        if (FamilyController* family = FamilyController::instance()) {
+            startGuarded(family->getFamilyCategories(familyId, nullptr, false, timeOutMinutes),
+                         QStringLiteral("FamilyController.getFamilyCategories"));
+        } else {
+            ChatNeighbours::refreshFamilyCategories(familyId, timeOutMinutes);
+        }
+    }
+    void processInvitations() override {
+        if (FamilyController* family = FamilyController::instance()) {
+            startGuarded(family->processMyInvitingMessage(), QStringLiteral("FamilyController.processMyInvitingMessage"));
+        } else {
+            ChatNeighbours::processInvitations();
+        }
+    }
+    void notifyFamilies() override {
+        if (FamilyController* family = FamilyController::instance()) {
+            Q_EMIT family->familiesChanged();
+        } else {
+            ChatNeighbours::notifyFamilies();
         }
     }
     bool setForeground(bool foreground) override { return AppGlobalVars::setForeGround(foreground); }
@@ -288,7 +364,7 @@ const std::vector<ServiceEntry>& appServiceEntries() {
         {"ChatRoomDataManager", makeChatRoomDataManager},
         {"ChatMessageDataManager", makeChatMessageDataManager},
         {"FamilyApi", makeApi<FamilyApi>},
-        // {"FamilyController", makeFamilyController},                   permanent
+        {"FamilyController", makeFamilyController},
         {"SSEConnectionController", makeSseConnectionController},  // permanent, disconnected
         {"ChatApi", makeApi<ChatApi>},
         {"ChargeCategoryApi", makeApi<ChargeCategoryApi>},

@@ -342,9 +342,11 @@ TEST_F(AppStartTest, SignOutClearsUserLedgersAndChatsInOrderThenReturnsToSignIn)
     startApp(true);
     clock.advance(500);
     ASSERT_EQ(route(), QStringLiteral("/home"));
-    // The user controller filled its slot at start-up; the steps are replaced here to see their order.
+    // The user and family controllers filled their slots at start-up; the steps are replaced here to see
+    // their order.
     auto& controllers = start->controllers();
     ASSERT_TRUE(controllers.userLogout);
+    ASSERT_TRUE(controllers.familyLogout);
     ASSERT_TRUE(controllers.isUserSignedIn && controllers.isUserSignedIn());
     controllers.userLogout = [&order] { return finishAfter(100, &order, QStringLiteral("user")); };
     controllers.familyLogout = [&order] { order << QStringLiteral("family"); };

@@ -1,0 +1,585 @@
+#include "app/core/controller/family_controller.h"
+
+#include "app/core/controller/chat_room_closer.h"
+#include "app/core/controller/common_controller.h"
+#include "app/core/controller/invitation_share.h"
+#include "app/core/data_manager/chat_room.h"
+#include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/core/network_api/charge/charge_category_api.h"
+#include "app/core/network_api/overview/charge_overview_api.h"
+#include "app/generated/l10n.h"
+#include "common/ui/dialog/show_dialog.h"
+#include "common/ui/picker_file/file_dialog_util.h"
+#include "common/utils/config/app_global_vars_base.h"
+#include "common/utils/event/event_bus.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/router/route_map_base.h"
+#include "common/utils/runtime/clock.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/toast/toast_utils.h"
+#include "common/utils/user_profile/user_profile_base.h"
+
+namespace {
+
+// Whole minutes from `since` to now, cut towards zero.
+qint64 familyControllerMinutesSince(const QDateTime& since) {
+    return since.secsTo(Clock::instance().now()) / 60;
+}
+
+bool familyControllerHomeShowed() {
+    const AppGlobalVarsBase* vars = AppGlobalVarsBase::instance();
+    return vars != nullptr && vars->appLifeStage() == AppLifeStage::homeShowed;
+}
+
+// A total that counts as booked: present and above zero.
+bool familyControllerHasAmount(const std::optional<Money>& total) {
+    return total && total->signum() > 0;
+}
+
+const QList<StatisticsRangeType>& familyControllerRanges() {
+    static const QList<StatisticsRangeType> ranges{StatisticsRangeType::day, StatisticsRangeType::month,
+                                                   StatisticsRangeType::year, StatisticsRangeType::all};
+    return ranges;
+}
+
+}  // namespace
+
+FamilyController::FamilyController(QObject* parent)
+    : QObject(parent),
+      _dataManager(ServiceRegistry::instance().findShared<ChatRoomDataManager>()),
+      _lastLoadTime(QDate(2000, 1, 1), QTime(0, 0)) {}
+
+FamilyController::~FamilyController() = default;
+
+FamilyController* FamilyController::instance() {
+    return ServiceRegistry::instance().find<FamilyController>();
+}
+
+ChatRoomDataManager* FamilyController::_manager() const {
+    return _dataManager ? _dataManager.get() : ServiceRegistry::instance().find<ChatRoomDataManager>();
+}
+
+const FamilyApi& FamilyController::_api() const {
+    static const FamilyApi fallback;
+    return ServiceRegistry::instance().findOr<const FamilyApi>(fallback);
+}
+
+void FamilyController::_notifyAll() {
+    Q_EMIT familiesChanged();
+}
+
+// ---- queries ----
+
+QList<std::shared_ptr<ChatRoom>> FamilyController::families() const {
+    ChatRoomDataManager* manager = _manager();
+    return manager != nullptr ? manager->families() : QList<std::shared_ptr<ChatRoom>>();
+}
+
+int FamilyController::familyCount() const {
+    return int(families().size());
+}
+
+std::shared_ptr<ChatRoom> FamilyController::operator[](int index) const {
+    return families().at(index);
+}
+
+std::shared_ptr<ChatRoom> FamilyController::activeFamily() const {
+    ChatRoomDataManager* manager = _manager();
+    if (manager == nullptr) {
+        return nullptr;
+    }
+    const int index = manager->activeFamilyIndex();
+    const QList<std::shared_ptr<ChatRoom>> rooms = manager->families();
+    return index >= 0 && index < rooms.size() ? rooms.at(index) : nullptr;
+}
+
+std::shared_ptr<ChatRoom> FamilyController::findFamily(std::optional<qint64> familyId) const {
+    const ChatRoomDataManager* manager = _manager();
+    return manager != nullptr && familyId ? manager->findChatRoom(familyId) : nullptr;
+}
+
+std::optional<FamilyResponseMember> FamilyController::findFamilyMember(qint64 familyId,
+                                                                       std::optional<qint64> memId) const {
+    const std::shared_ptr<ChatRoom> room = findFamily(familyId);
+    const std::optional<FamilyResponseDetail> detail = room ? room->familyDetail() : std::nullopt;
+    return detail ? FamilyResponseDetailExtenstion::findMember(*detail, memId) : std::nullopt;
+}
+
+std::optional<FamilyResponseMember> FamilyController::findMember(std::optional<qint64> memId) const {
+    ChatRoomDataManager* manager = _manager();
+    return manager != nullptr ? manager->findMember(memId) : std::nullopt;
+}
+
+int FamilyController::createFamilyCount() const {
+    int count = 0;
+    for (const std::shared_ptr<ChatRoom>& room : families()) {
+        count += room->userIsAdmin() ? 1 : 0;
+    }
+    return count;
+}
+
+QList<ChargeResponseCategoryItem> FamilyController::getFamilyChargeKindCategories(qint64 familyId,
+                                                                                ChargeKind kind) const {
+    const std::shared_ptr<ChatRoom> room = findFamily(familyId);
+    const std::optional<ChargeResponseCategoryList> tree = room ? room->categories() : std::nullopt;
+    if (!tree) {
+        return {};
+    }
+    const std::optional<ChargeResponseCategoryItem> root =
+        ChargeResponseCategoryListExtension::getChargeKindCategories(*tree, kind);
+    if (!root || !root->children()) {
+        return {};
+    }
+    return QList<ChargeResponseCategoryItem>(root->children()->begin(), root->children()->end());
+}
+
+QList<ChargeResponseCategoryItem> FamilyController::getFamilyExpendList(qint64 familyId) const {
+    return getFamilyChargeKindCategories(familyId, ChargeKind::expense);
+}
+
+QList<ChargeResponseCategoryItem> FamilyController::getFamilyIncomeList(qint64 familyId) const {
+    return getFamilyChargeKindCategories(familyId, ChargeKind::income);
+}
+
+bool FamilyController::isInited(qint64 userId) const {
+    const ChatRoomDataManager* manager = _manager();
+    return userId == _userId && manager != nullptr && manager->userId() == userId && manager->valuesBox() &&
+           manager->cacheBox();
+}
+
+// ---- lifecycle and loading ----
+
+QCoro::Task<void> FamilyController::init(qint64 userId) {
+    _userId = userId;
+    const std::shared_ptr<ChatRoomDataManager> manager =
+        _dataManager ? _dataManager : ServiceRegistry::instance().findShared<ChatRoomDataManager>();
+    if (!manager) {
+        Log::e(QStringLiteral("FamilyController.init: no room data manager"));
+        co_return;
+    }
+    try {
+        co_await _life.guard(manager->init(userId));
+    } catch (const LifetimeEnded&) {
+        throw;
+    } catch (...) {
+        Log::e(QStringLiteral("FamilyController.init: ") + GuardedZone::describe(std::current_exception()));
+    }
+}
+
+void FamilyController::logout() {
+    if (const std::shared_ptr<ChatRoomDataManager> manager =
+            _dataManager ? _dataManager : ServiceRegistry::instance().findShared<ChatRoomDataManager>()) {
+        startGuarded(manager->flushCache(), QStringLiteral("FamilyController.logout"));
+    }
+    _loading = false;
+    _loaded = false;
+}
+
+QCoro::Task<void> FamilyController::loadRemoteFamilies(bool forced, std::optional<bool> showError,
+                                                       std::optional<bool> showLoading) {
+    Log::d(QStringLiteral("loadRemoteFamilies(forced: ") + (forced ? QStringLiteral("true") : QStringLiteral("false")) +
+           QStringLiteral(")..."));
+    if (_loading) {
+        co_return;
+    }
+    if (!forced && _loaded && familyControllerMinutesSince(_lastLoadTime) <= kFamiliesFreshMinutes) {
+        co_return;
+    }
+    _loading = true;
+    try {
+        co_await _loadFamilies(showError, showLoading);
+    } catch (const LifetimeEnded&) {
+        throw;  // the controller is gone: nothing of it may be touched
+    } catch (...) {
+        _loading = false;
+        throw;
+    }
+    _loading = false;
+}
+
+QCoro::Task<void> FamilyController::_loadFamilies(std::optional<bool> showError, std::optional<bool> showLoading) {
+    Log::d(QStringLiteral("old family count: ") + QString::number(familyCount()));
+    const auto response = co_await _life.guard(_api().myFamily(showLoading, showError));
+    if (!response.status() || !response.data()) {
+        co_return;
+    }
+    if (ChatRoomDataManager* manager = _manager()) {
+        manager->setFamilies(*response.data());
+    }
+    _loaded = true;
+    _lastLoadTime = Clock::instance().now();
+    Log::d(QStringLiteral("now family count: ") + QString::number(familyCount()));
+    if (familyControllerHomeShowed()) {
+        _notifyAll();
+    }
+}
+
+QCoro::Task<std::shared_ptr<ChatRoom>> FamilyController::updateFamilyDetailAsync(qint64 familyId, bool forced,
+                                                                                int timeOutMinutes) {
+    const LifeToken life = _life.token();
+    const std::shared_ptr<ChatRoom> room = familyId >= 0 ? findFamily(familyId) : nullptr;
+    const bool stale = room == nullptr || familyControllerMinutesSince(room->familyDetailTime) > timeOutMinutes;
+    if (forced || stale) {
+        const auto response = co_await life.guard(_api().detail(familyId));
+        if (!response.status() && response.message() == kFamilyGoneMessage) {
+            co_await life.guard(loadRemoteFamilies(true));
+            if (ChatRoomCloser* closer = ServiceRegistry::instance().find<ChatRoomCloser>()) {
+                closer->closeFamily(familyId);
+            }
+            if (RouteMapBase* routes = RouteMapBase::instance()) {
+                routes->backHome();
+            }
+            co_return std::shared_ptr<ChatRoom>();
+        }
+        if (!response.status() || !response.data()) {
+            co_return room;
+        }
+        if (ChatRoomDataManager* manager = _manager()) {
+            manager->updateFamilyDetail(*response.data());
+        }
+    }
+    _notifyAll();
+    co_return familyId >= 0 ? findFamily(familyId) : std::shared_ptr<ChatRoom>();
+}
+
+QCoro::Task<std::optional<ChargeResponseCategoryList>> FamilyController::getFamilyCategories(
+    qint64 familyId, std::shared_ptr<ChatRoom> chatRoom, bool forced, int timeOutMinutes) {
+    const LifeToken life = _life.token();
+    std::shared_ptr<ChatRoom> room = chatRoom ? chatRoom : (familyId >= 0 ? findFamily(familyId) : nullptr);
+    if (!room || room->familyId() != familyId) {
+        co_return std::nullopt;
+    }
+    const bool fetch = forced || !room->categoriesLoaded ||
+                       familyControllerMinutesSince(room->categoriesTime) > timeOutMinutes;
+    if (!fetch) {
+        co_return room->categories();
+    }
+    // Set before the request: calls meanwhile find the window fresh, and a failure restarts it too.
+    room->categoriesTime = Clock::instance().now();
+    static const ChargeCategoryApi fallbackApi;
+    const ChargeCategoryApi& api = ServiceRegistry::instance().findOr<const ChargeCategoryApi>(fallbackApi);
+    const auto response = co_await life.guard(api.getFamilyCategories(familyId));
+    if (response.status() && response.data() && !response.data()->isEmpty()) {
+        const ChargeResponseCategoryList tree(
+            [&](ChargeResponseCategoryListBuilder& b) { b.list() = *response.data(); });
+        room->setCategories(tree);
+        room->categoriesLoaded = true;
+        Q_EMIT familyChanged(familyId);
+        eventBus().fireMessage<qint64>(XEvent::addCategory, familyId);
+        co_return tree;
+    }
+    co_return room->categories();
+}
+
+QCoro::Task<std::optional<ImmutableList<ChargeResponseCategoryItem>>> FamilyController::getFamilyCategories(
+    qint64 familyId, bool forced) {
+    const std::shared_ptr<ChatRoom> noRoom;
+    const std::optional<ChargeResponseCategoryList> tree =
+        co_await getFamilyCategories(familyId, noRoom, forced, kCategoriesFreshMinutes);
+    co_return tree ? tree->list() : std::nullopt;
+}
+
+// ---- ledger operations ----
+
+QCoro::Task<void> FamilyController::_refreshDetail(qint64 familyId) {
+    co_await updateFamilyDetailAsync(familyId);
+}
+
+QCoro::Task<ApiResponse<FamilyResponseCreate>> FamilyController::createFamily(QString currency, QString familyName,
+                                                                               QString name, int timeZone,
+                                                                               std::optional<qint64> atId,
+                                                                               std::optional<QList<qint64>> categoryIds) {
+    const LifeToken life = _life.token();
+    auto response = co_await life.guard(_api().create(atId, std::move(categoryIds), std::move(currency),
+                                                      std::move(familyName), std::move(name), timeZone));
+    if (response.status()) {
+        ToastUtils::toast(S::current()->familyCreateSuccess());
+        co_await life.guard(loadRemoteFamilies(true));
+    }
+    co_return response;
+}
+
+QCoro::Task<bool> FamilyController::_saveFamily(qint64 familyId, FamilyUpdateFields fields, bool showLoading,
+                                                bool showToast) {
+    const std::optional<bool> loading = showLoading;
+    const auto response = co_await _life.guard(_api().updateFamily(familyId, std::move(fields), loading));
+    if (response.status()) {
+        if (showToast) {
+            ToastUtils::toast(S::current()->familyInfoSaved());
+        }
+        startGuarded(_refreshDetail(familyId), QStringLiteral("FamilyController.updateFamily"));
+    }
+    co_return response.status();
+}
+
+std::optional<FamilyResponseDetail> FamilyController::_cachedDetail(qint64 familyId) const {
+    const std::shared_ptr<ChatRoom> room = findFamily(familyId);
+    return room ? room->familyDetail() : std::nullopt;
+}
+
+QCoro::Task<bool> FamilyController::updateFamily(std::optional<QString> animation, std::optional<QString> coverImage,
+                                                 qint64 familyId, std::optional<QString> familyName) {
+    const std::optional<FamilyResponseDetail> detail = _cachedDetail(familyId);
+    FamilyUpdateFields fields;
+    fields.familyName = std::move(familyName);
+    fields.iconUrl = detail ? detail->iconUrl() : std::nullopt;
+    fields.coverImage = std::move(coverImage);
+    fields.animation = std::move(animation);
+    co_return co_await _saveFamily(familyId, std::move(fields), true, true);
+}
+
+QCoro::Task<bool> FamilyController::updateFamilyCover(std::optional<QString> animation,
+                                                      std::optional<QString> coverImage, qint64 familyId) {
+    const std::optional<FamilyResponseDetail> detail = _cachedDetail(familyId);
+    FamilyUpdateFields fields;
+    fields.familyName = detail ? std::optional<QString>(detail->familyName()) : std::nullopt;
+    fields.iconUrl = detail ? detail->iconUrl() : std::nullopt;
+    fields.coverImage = std::move(coverImage);
+    fields.animation = std::move(animation);
+    co_return co_await _saveFamily(familyId, std::move(fields), true, true);
+}
+
+QCoro::Task<bool> FamilyController::updateFamilyOption(qint64 familyId, FamilyOptions options) {
+    FamilyUpdateFields fields;
+    // The ledger's own fields go along as cached, so the change touches only the given options.
+    if (const std::optional<FamilyResponseDetail> detail = _cachedDetail(familyId)) {
+        fields.familyName = detail->familyName();
+        fields.iconUrl = detail->iconUrl();
+        fields.coverImage = detail->coverImage();
+        fields.animation = detail->animation();
+    }
+    fields.optionOnlyCreatorInvite = options.optionOnlyCreatorInvite;
+    fields.optionForbidMemberEditSetting = options.optionForbidMemberEditSetting;
+    fields.optionForbidEditOthersChargeItem = options.optionForbidEditOthersChargeItem;
+    fields.statisticsRangeType = options.statisticsRangeType;
+    fields.currency = options.currency;
+    fields.timeZone = options.timeZone;
+    co_return co_await _saveFamily(familyId, std::move(fields), options.showLoading, options.showToast);
+}
+
+QCoro::Task<bool> FamilyController::changeStatisticsRangeType(qint64 familyId) {
+    const LifeToken life = _life.token();
+    const std::shared_ptr<ChatRoom> room = findFamily(familyId);
+    if (!room) {
+        co_return false;
+    }
+    const std::optional<FamilyResponseDetail> detail = room->familyDetail();
+    const StatisticsRangeType current =
+        detail ? FamilyResponseDetailExtension::rangeType(*detail) : StatisticsRangeType::month;
+    const QList<StatisticsRangeType>& ranges = familyControllerRanges();
+    const qsizetype position = ranges.indexOf(current);
+    IconTextSelectOptions options;
+    for (StatisticsRangeType range : ranges) {
+        options.texts << StatisticsRangeTypeExtension::toFullText(range);
+    }
+    options.title = S::current()->accountStatisticsRangeType();
+    options.selectedIndex = position >= 0 ? std::optional<int>(int(position)) : std::nullopt;
+    const std::optional<int> chosen = co_await life.guard(ShowDialog::showIconTextSelectDialog(std::move(options)));
+    if (!chosen || *chosen < 0 || *chosen >= ranges.size() || (position >= 0 && *chosen == position)) {
+        co_return false;
+    }
+    FamilyOptions change;
+    change.statisticsRangeType = ranges.at(*chosen);
+    co_return co_await life.guard(updateFamilyOption(familyId, std::move(change)));
+}
+
+QCoro::Task<bool> FamilyController::canChangeCurrencyType(qint64 familyId) {
+    const LifeToken life = _life.token();
+    const std::shared_ptr<ChatRoom> room = findFamily(familyId);
+    if (!room) {
+        co_return false;
+    }
+    std::optional<ChargeOverviewResponseStatistics> statistics = room->statistics();
+    const bool cachedBooked = statistics && (familyControllerHasAmount(statistics->inTotalMoney()) ||
+                                             familyControllerHasAmount(statistics->outTotalMoney()));
+    if (!cachedBooked) {
+        // Cached totals of zero may be a range without charges: ask for all time.
+        static const ChargeOverviewApi fallbackApi;
+        const ChargeOverviewApi& api = ServiceRegistry::instance().findOr<const ChargeOverviewApi>(fallbackApi);
+        const std::optional<QDateTime> noStart;
+        const std::optional<QDateTime> noEnd;
+        const std::optional<StatisticsFilterData> noFilter;
+        const auto response = co_await life.guard(
+            api.getStatistics(familyId, StatisticsRangeType::all, noStart, noEnd, noFilter, true));
+        if (!response.status()) {
+            ToastUtils::toast(S::current()->familyStatisticsLoadFailed());
+            co_return false;
+        }
+        statistics = response.data();
+    }
+    if (!statistics) {
+        co_return true;
+    }
+    if (familyControllerHasAmount(statistics->inTotalMoney()) || familyControllerHasAmount(statistics->outTotalMoney())) {
+        ToastUtils::toast(S::current()->familyCurrencyLocked());
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<RawApiResponse> FamilyController::familySort(QList<qint64> familyIds) {
+    co_return co_await _life.guard(_api().familySort(std::move(familyIds)));
+}
+
+QCoro::Task<bool> FamilyController::deleteFamily(qint64 familyId, QString phone, QString verifyCode) {
+    const LifeToken life = _life.token();
+    const auto response = co_await life.guard(_api().delete_(familyId, std::move(phone), std::move(verifyCode)));
+    if (response.status()) {
+        ToastUtils::toast(S::current()->familyDeleteSuccess());
+        co_await life.guard(loadRemoteFamilies(true));
+    }
+    co_return response.status();
+}
+
+QCoro::Task<bool> FamilyController::transferFamily(qint64 familyId, qint64 newAdminMemberId, QString phone,
+                                                   QString verifyCode) {
+    const LifeToken life = _life.token();
+    const auto response = co_await life.guard(
+        _api().transferFamily(familyId, newAdminMemberId, std::move(phone), std::move(verifyCode)));
+    if (response.status()) {
+        ToastUtils::toast(S::current()->familyTransferSuccess());
+        co_await life.guard(loadRemoteFamilies(true));
+    }
+    co_return response.status();
+}
+
+QCoro::Task<RawApiResponse> FamilyController::familyMemberLeave(qint64 familyId) {
+    const LifeToken life = _life.token();
+    auto response = co_await life.guard(_api().memberLeave(familyId));
+    if (response.status()) {
+        co_await life.guard(loadRemoteFamilies(true));
+        ChatRoomDataManager* manager = _manager();
+        if (manager != nullptr && manager->activeFamilyId() == familyId) {
+            manager->setActiveFamilyId(std::nullopt);
+        }
+    }
+    co_return response;
+}
+
+QCoro::Task<RawApiResponse> FamilyController::familyMemberDisbind(qint64 familyId, qint64 memId) {
+    const LifeToken life = _life.token();
+    auto response = co_await life.guard(_api().memberDisbind(familyId, memId));
+    if (response.status()) {
+        co_await life.guard(loadRemoteFamilies(true));
+    }
+    co_return response;
+}
+
+// ---- member operations ----
+
+QCoro::Task<ApiResponse<FamilyResponseMemberAdd>> FamilyController::memberAdd(qint64 familyId, QString name,
+                                                                             FamilyMemberType type, QString birthday,
+                                                                             std::optional<SelectedFile> icon) {
+    const LifeToken life = _life.token();
+    auto response = co_await life.guard(
+        _api().memberAdd(familyId, std::move(name), type, std::move(birthday), std::move(icon)));
+    if (response.status()) {
+        ToastUtils::toast(S::current()->addFamilyRolePrompt());
+        co_await life.guard(updateFamilyDetailAsync(familyId));
+    }
+    co_return response;
+}
+
+QCoro::Task<bool> FamilyController::memberUpdate(qint64 familyId, qint64 memId, QString name, FamilyMemberType type,
+                                                 QString birthday, std::optional<SelectedFile> icon) {
+    const LifeToken life = _life.token();
+    const auto response = co_await life.guard(
+        _api().memberUpdate(memId, std::move(name), type, std::move(birthday), std::move(icon)));
+    if (response.status()) {
+        ToastUtils::toast(S::current()->familyMemberUpdateSuccess());
+        co_await life.guard(updateFamilyDetailAsync(familyId));
+    }
+    co_return response.status();
+}
+
+QCoro::Task<RawApiResponse> FamilyController::memberDelete(qint64 familyId, qint64 memId, QString validateCode) {
+    const LifeToken life = _life.token();
+    auto response = co_await life.guard(_api().memberDelete(memId, std::move(validateCode)));
+    if (response.status()) {
+        ToastUtils::toast(S::current()->familyMemberDeletePrompt());
+        co_await life.guard(updateFamilyDetailAsync(familyId));
+    }
+    co_return response;
+}
+
+QCoro::Task<RawApiResponse> FamilyController::memberDeleteMany(QList<qint64> memIds) {
+    co_return co_await _life.guard(_api().memberDeleteMany(std::move(memIds)));
+}
+
+QCoro::Task<RawApiResponse> FamilyController::memberInvite(qint64 master, std::optional<qint64> target, QString phone,
+                                                           std::optional<QString> inviteMsg) {
+    const LifeToken life = _life.token();
+    auto response = co_await life.guard(_api().memberInvite(master, target, std::move(phone), std::move(inviteMsg)));
+    if (response.status()) {
+        co_await life.guard(InvitationShare::current().showSendInvitationDialog());
+    }
+    co_return response;
+}
+
+QCoro::Task<RawApiResponse> FamilyController::memberApply(QString familyCreatorPhone, QString validateCode,
+                                                          QString familyName, std::optional<QString> memberName) {
+    // The server takes the signed-in user from the API class, never an id handed in here.
+    co_return co_await _life.guard(_api().memberApply(std::move(familyCreatorPhone), std::move(validateCode),
+                                                      std::move(familyName), std::move(memberName)));
+}
+
+QCoro::Task<ApiResponse<FamilyResponseJoinMemberList>> FamilyController::getJoinFamilyMemList(
+    QString familyCreatorPhone, QString validateCode, QString familyName) {
+    co_return co_await _life.guard(
+        _api().getJoinFamilyMemList(std::move(familyCreatorPhone), std::move(validateCode), std::move(familyName)));
+}
+
+QCoro::Task<ApiResponse<ImmutableList<FamilyResponseMemberInvitedRecord>>> FamilyController::familyInvitedRecord(
+    qint64 familyId) {
+    co_return co_await _life.guard(_api().familyInvitedRecord(familyId));
+}
+
+QCoro::Task<ApiResponse<FamilyResponseSettingResouces>> FamilyController::getFamilySettingResources() {
+    co_return co_await _life.guard(_api().getFamilySettingResources());
+}
+
+// ---- chat background ----
+
+void FamilyController::gotoChatsBackgroundPage(qint64 familyId) {
+    RouteMapBase* routes = RouteMapBase::instance();
+    if (routes == nullptr) {
+        return;
+    }
+    ToNamedOptions options;
+    options.parameters = {{QStringLiteral("familyId"), familyId}};
+    startGuarded(routes->toNamed(QStringLiteral("/chatroom/settings/chats_background"), std::move(options)),
+                 QStringLiteral("FamilyController.gotoChatsBackgroundPage"));
+}
+
+QCoro::Task<bool> FamilyController::changeChatBackground(qint64 familyId) {
+    const LifeToken life = _life.token();
+    QString title = S::current()->familyChooseImage();
+    const std::optional<SelectedFile> picked =
+        co_await life.guard(FileDialogUtil::singleImagePickerDialog(std::move(title)));
+    if (!picked) {
+        co_return false;
+    }
+    CommonController* common = CommonController::instance();
+    if (common == nullptr) {
+        Log::e(QStringLiteral("changeChatBackground: no common controller"));
+        co_return false;
+    }
+    const auto uploaded = co_await life.guard(common->imageUpload(*picked));
+    if (!uploaded || !uploaded->url) {
+        co_return false;
+    }
+    if (const std::shared_ptr<ChatRoom> room = findFamily(familyId)) {
+        room->setChatBackground(*uploaded->url);
+    }
+    _notifyAll();
+    co_return true;
+}
+
+bool FamilyController::clearChatBackground(qint64 familyId) {
+    if (const std::shared_ptr<ChatRoom> room = findFamily(familyId)) {
+        room->setChatBackground(std::nullopt);
+    }
+    _notifyAll();
+    return true;
+}

@@ -1,0 +1,204 @@
+#pragma once
+
+#include "app/core/controller/family_categories_source.h"
+#include "app/core/controller/invitation_answers.h"
+#include "app/core/network_api/charge/charge_overview_response_statistics.h"
+#include "app/core/network_api/charge/charge_response_category_item.h"
+#include "app/core/network_api/charge/charge_response_category_list.h"
+#include "app/core/network_api/common/api_call.h"
+#include "app/core/network_api/family/family_api.h"
+#include "app/core/network_api/family/family_member_enums.h"
+#include "app/core/network_api/family/family_response_detail.h"
+#include "app/core/network_api/family/family_response_member.h"
+#include "app/core/network_api/family/family_response_member_inviting_message.h"
+#include "common/utils/media/selected_file.h"
+#include "common/utils/runtime/lifetime.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class ChatRoom;
+class ChatRoomDataManager;
+
+// The signed-in user's ledgers as application state: the ledger list, each ledger's detail and
+// category tree, each loaded within its own freshness window and kept as rooms in the room data
+// manager, and every ledger and member operation of the settings, sharing and joining screens with
+// its toast and the reload it needs. Server calls go through FamilyApi; a failed call shows only the
+// HTTP client's error toast and reloads nothing.
+//
+// Views observe `familiesChanged` (every ledger) and `familyChanged` (one ledger's category tree).
+// Registered at start-up, also as the FamilyCategoriesSource the category controller reloads through.
+class FamilyController : public QObject, public FamilyCategoriesSource {
+    Q_OBJECT
+public:
+    // The detail call's message for a ledger the user no longer has.
+    static inline const QString kFamilyGoneMessage = QStringLiteral("familyId不正确");
+    // The invitation call's code for a phone number that cannot be invited in the application.
+    static inline const QString kInviteByLinkCode = QStringLiteral("22222");
+    static constexpr qint64 kFamiliesFreshMinutes = 360;
+    static constexpr int kDetailFreshMinutes = 6;
+    static constexpr int kCategoriesFreshMinutes = 60;
+
+    explicit FamilyController(QObject* parent = nullptr);
+    ~FamilyController() override;
+
+    // The registered controller, or nullptr.
+    static FamilyController* instance();
+
+    // ---- queries ----
+    QList<std::shared_ptr<ChatRoom>> families() const;
+    int familyCount() const;
+    // The room at `index` of the list (the index must be valid).
+    std::shared_ptr<ChatRoom> operator[](int index) const;
+    std::shared_ptr<ChatRoom> activeFamily() const;
+    std::shared_ptr<ChatRoom> findFamily(std::optional<qint64> familyId) const;
+    std::optional<FamilyResponseMember> findFamilyMember(qint64 familyId, std::optional<qint64> memId) const;
+    std::optional<FamilyResponseMember> findMember(std::optional<qint64> memId) const;
+    // The ledgers the signed-in user administers.
+    int createFamilyCount() const;
+    // The big categories of the ledger's cached tree for expense or income; empty when unknown.
+    QList<ChargeResponseCategoryItem> getFamilyExpendList(qint64 familyId) const;
+    QList<ChargeResponseCategoryItem> getFamilyIncomeList(qint64 familyId) const;
+    QList<ChargeResponseCategoryItem> getFamilyChargeKindCategories(qint64 familyId, ChargeKind kind) const;
+    // Bound to `userId`, with that user's boxes open in the data manager.
+    bool isInited(qint64 userId) const;
+
+    qint64 userId() const { return _userId; }
+    bool isLoading() const { return _loading; }
+    bool isLoaded() const { return _loaded; }
+    const QDateTime& lastLoadTime() const { return _lastLoadTime; }
+
+    // ---- lifecycle and loading ----
+    // Binds the controller to the user and opens the user's rooms; an error is logged, not thrown.
+    QCoro::Task<void> init(qint64 userId);
+    // Part of signing out: writes the rooms' caches and forgets that the list was loaded.
+    void logout();
+    // The ledger list. A load while one runs returns at once; a load that is not forced runs only
+    // when none succeeded yet, or the last success is more than 360 whole minutes old.
+    QCoro::Task<void> loadRemoteFamilies(bool forced, std::optional<bool> showError = std::nullopt,
+                                         std::optional<bool> showLoading = std::nullopt);
+    // One ledger's detail, fetched when forced, when the ledger has no room or when the stored one is
+    // more than `timeOutMinutes` whole minutes old. A ledger the server no longer knows for the user
+    // reloads the list, closes its room, goes home and gives null.
+    QCoro::Task<std::shared_ptr<ChatRoom>> updateFamilyDetailAsync(qint64 familyId, bool forced = true,
+                                                                   int timeOutMinutes = kDetailFreshMinutes);
+    // One ledger's category tree, fetched when forced, when never loaded or when the last request is
+    // more than `timeOutMinutes` whole minutes old; otherwise the cached tree.
+    QCoro::Task<std::optional<ChargeResponseCategoryList>> getFamilyCategories(
+        qint64 familyId, std::shared_ptr<ChatRoom> chatRoom = nullptr, bool forced = false,
+        int timeOutMinutes = kCategoriesFreshMinutes);
+    // The same for the category controller: the tree's root items.
+    QCoro::Task<std::optional<ImmutableList<ChargeResponseCategoryItem>>> getFamilyCategories(qint64 familyId,
+                                                                                             bool forced) override;
+
+    // ---- ledger operations ----
+    QCoro::Task<ApiResponse<FamilyResponseCreate>> createFamily(QString currency, QString familyName, QString name,
+                                                                int timeZone, std::optional<qint64> atId = std::nullopt,
+                                                                std::optional<QList<qint64>> categoryIds = std::nullopt);
+    QCoro::Task<bool> updateFamily(std::optional<QString> animation, std::optional<QString> coverImage,
+                                   qint64 familyId, std::optional<QString> familyName);
+    QCoro::Task<bool> updateFamilyCover(std::optional<QString> animation, std::optional<QString> coverImage,
+                                        qint64 familyId);
+    struct FamilyOptions {
+        std::optional<QString> currency;
+        std::optional<bool> optionForbidEditOthersChargeItem;
+        std::optional<bool> optionForbidMemberEditSetting;
+        std::optional<bool> optionOnlyCreatorInvite;
+        bool showLoading = true;
+        bool showToast = true;
+        std::optional<StatisticsRangeType> statisticsRangeType;
+        std::optional<int> timeZone;
+    };
+    QCoro::Task<bool> updateFamilyOption(qint64 familyId, FamilyOptions options);
+    // Offers the four statistics ranges; true when a different one was chosen and saved.
+    QCoro::Task<bool> changeStatisticsRangeType(qint64 familyId);
+    // A ledger's currency may change only while nothing is booked in it.
+    QCoro::Task<bool> canChangeCurrencyType(qint64 familyId);
+    QCoro::Task<RawApiResponse> familySort(QList<qint64> familyIds);
+    QCoro::Task<bool> deleteFamily(qint64 familyId, QString phone, QString verifyCode);
+    QCoro::Task<bool> transferFamily(qint64 familyId, qint64 newAdminMemberId, QString phone, QString verifyCode);
+    QCoro::Task<RawApiResponse> familyMemberLeave(qint64 familyId);
+    QCoro::Task<RawApiResponse> familyMemberDisbind(qint64 familyId, qint64 memId);
+
+    // ---- member operations ----
+    QCoro::Task<ApiResponse<FamilyResponseMemberAdd>> memberAdd(qint64 familyId, QString name, FamilyMemberType type,
+                                                                QString birthday,
+                                                                std::optional<SelectedFile> icon = std::nullopt);
+    QCoro::Task<bool> memberUpdate(qint64 familyId, qint64 memId, QString name, FamilyMemberType type,
+                                   QString birthday, std::optional<SelectedFile> icon = std::nullopt);
+    QCoro::Task<RawApiResponse> memberDelete(qint64 familyId, qint64 memId, QString validateCode);
+    QCoro::Task<RawApiResponse> memberDeleteMany(QList<qint64> memIds);
+    QCoro::Task<RawApiResponse> memberInvite(qint64 master, std::optional<qint64> target, QString phone,
+                                             std::optional<QString> inviteMsg);
+    QCoro::Task<RawApiResponse> memberApply(QString familyCreatorPhone, QString validateCode, QString familyName,
+                                            std::optional<QString> memberName);
+    QCoro::Task<ApiResponse<FamilyResponseJoinMemberList>> getJoinFamilyMemList(QString familyCreatorPhone,
+                                                                                QString validateCode,
+                                                                                QString familyName);
+    QCoro::Task<ApiResponse<ImmutableList<FamilyResponseMemberInvitedRecord>>> familyInvitedRecord(qint64 familyId);
+    QCoro::Task<ApiResponse<FamilyResponseSettingResouces>> getFamilySettingResources();
+
+    // ---- chat background ----
+    void gotoChatsBackgroundPage(qint64 familyId);
+    // Picks a picture, uploads it and keeps its address as the ledger's local chat background.
+    QCoro::Task<bool> changeChatBackground(qint64 familyId);
+    bool clearChatBackground(qint64 familyId);
+
+    // ---- invitations, sharing and member pickers ----
+    // Asks the user about the invitations waiting for them and sends the answers; true when any
+    // were answered.
+    QCoro::Task<bool> processMyInvitingMessage();
+    // The answers the invitation dialog was confirmed with (true: agree), by invitation id; none
+    // when the dialog was closed otherwise.
+    static QCoro::Task<std::optional<InvitationAnswers>> showInvitationDialogNew(
+        QList<FamilyResponseMemberInvitingMessage> invitations);
+    // Invites a phone number into a member slot (none: a new member); when the number cannot be
+    // invited in the application, shares an invitation link instead.
+    QCoro::Task<bool> memberInviteByLocalApp(qint64 familyId, std::optional<FamilyResponseMember> member,
+                                             std::optional<FamilyResponseDetail> familyDetail = std::nullopt);
+    QCoro::Task<bool> memberInviteBySocialMedia(qint64 familyId, std::optional<FamilyResponseMember> member,
+                                                std::optional<FamilyResponseDetail> familyDetail = std::nullopt);
+    QCoro::Task<bool> gotoInviteToPlatfrom(std::optional<FamilyResponseMember> member, bool socialMedia,
+                                           QString inviteCode, FamilyResponseDetail familyDetail);
+    // The member type of a new member: the chosen one, or `current` when the sheet was dismissed.
+    static QCoro::Task<FamilyMemberType> showFamilyMemberTypeDialog(FamilyMemberType current);
+    // The member who becomes the ledger's new administrator; none when nobody can or was chosen.
+    QCoro::Task<std::optional<FamilyResponseMember>> showSelectTransferFamilyDialog(qint64 familyId,
+                                                                                   std::optional<qint64> memId);
+
+Q_SIGNALS:
+    // Every observer rebuilds.
+    void familiesChanged();
+    // The observers of one ledger (its category tree changed).
+    void familyChanged(qint64 familyId);
+
+private:
+    ChatRoomDataManager* _manager() const;
+    const FamilyApi& _api() const;
+    void _notifyAll();
+    // The given detail, else the ledger's cached one.
+    std::optional<FamilyResponseDetail> _detailOf(qint64 familyId,
+                                                  const std::optional<FamilyResponseDetail>& given) const;
+    QCoro::Task<bool> _shareInviteCode(qint64 familyId, qint64 masterMemId,
+                                       std::optional<FamilyResponseMember> member, bool socialMedia,
+                                       FamilyResponseDetail detail);
+    QCoro::Task<void> _refreshDetail(qint64 familyId);
+    std::optional<FamilyResponseDetail> _cachedDetail(qint64 familyId) const;
+    // Sends a ledger update; on success the saved toast (when asked) and a detail refresh.
+    QCoro::Task<bool> _saveFamily(qint64 familyId, FamilyUpdateFields fields, bool showLoading, bool showToast);
+    QCoro::Task<void> _loadFamilies(std::optional<bool> showError, std::optional<bool> showLoading);
+
+    std::shared_ptr<ChatRoomDataManager> _dataManager;
+    qint64 _userId = 0;
+    bool _loading = false;
+    bool _loaded = false;
+    QDateTime _lastLoadTime;
+    Lifetime _life;
+};

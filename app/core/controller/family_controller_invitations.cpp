@@ -1,0 +1,188 @@
+// The family controller's invitations, sharing and member pickers.
+
+#include "app/core/controller/family_controller.h"
+
+#include "app/core/controller/family_member_picker.h"
+#include "app/core/controller/family_member_type_sheet.h"
+#include "app/core/controller/invitation_dialog.h"
+#include "app/core/controller/invitation_share.h"
+#include "app/core/controller/user_controller.h"
+#include "app/generated/l10n.h"
+#include "common/ui/dialog/show_dialog.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/toast/toast_utils.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+UserController* familyInvitationUsers() {
+    return ServiceRegistry::instance().find<UserController>();
+}
+
+// The phone sheet's answer: {"phone": ..., "message": ...}. Anything else gives none.
+std::optional<std::pair<QString, QString>> familyInvitationReadSheet(const QString& text) {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        return std::nullopt;
+    }
+    const QJsonObject object = document.object();
+    const QString phone = object.value(QStringLiteral("phone")).toString();
+    if (phone.isEmpty()) {
+        return std::nullopt;
+    }
+    return std::pair{phone, object.value(QStringLiteral("message")).toString()};
+}
+
+}  // namespace
+
+std::optional<FamilyResponseDetail> FamilyController::_detailOf(qint64 familyId,
+                                                               const std::optional<FamilyResponseDetail>& given) const {
+    return given ? given : _cachedDetail(familyId);
+}
+
+QCoro::Task<bool> FamilyController::processMyInvitingMessage() {
+    Log::d(QStringLiteral("processMyInvitingMessage..."));
+    const LifeToken life = _life.token();
+    // The API class names the signed-in user itself.
+    const auto response = co_await life.guard(_api().memberInvitingMessage());
+    if (!response.data() || response.data()->isEmpty()) {
+        co_return false;
+    }
+    QList<FamilyResponseMemberInvitingMessage> invitations(response.data()->begin(), response.data()->end());
+    const std::optional<InvitationAnswers> answers = co_await life.guard(showInvitationDialogNew(std::move(invitations)));
+    if (!answers || answers->isEmpty()) {
+        co_return false;
+    }
+    // One after another; a failed answer does not stop the others.
+    for (const auto& [inviteId, agree] : *answers) {
+        co_await life.guard(
+            _api().memberHandleInvite(inviteId, agree ? FamilyMemberStatus::added : FamilyMemberStatus::rejected));
+    }
+    co_await life.guard(loadRemoteFamilies(true));
+    co_return true;
+}
+
+QCoro::Task<std::optional<InvitationAnswers>> FamilyController::showInvitationDialogNew(
+    QList<FamilyResponseMemberInvitingMessage> invitations) {
+    co_return co_await InvitationDialog::show(std::move(invitations));
+}
+
+QCoro::Task<bool> FamilyController::memberInviteByLocalApp(qint64 familyId, std::optional<FamilyResponseMember> member,
+                                                           std::optional<FamilyResponseDetail> familyDetail) {
+    const LifeToken life = _life.token();
+    const std::optional<FamilyResponseDetail> detail = _detailOf(familyId, familyDetail);
+    // The invitation is sent from the user's own member: without the ledger's detail there is none.
+    const qint64 masterMemId = detail ? FamilyResponseDetailExtenstion::myMemberId(*detail) : 0;
+    if (!detail || masterMemId <= 0) {
+        Log::w(QStringLiteral("memberInviteByLocalApp: no member of the user in ledger ") + QString::number(familyId));
+        co_return false;
+    }
+    QString familyName = detail->familyName();
+    QString memberName = member ? member->name().value_or(QString()) : QString();
+    const std::optional<QString> sheet =
+        co_await life.guard(InvitationShare::current().showInviteRole(std::move(familyName), std::move(memberName)));
+    if (!sheet) {
+        co_return false;
+    }
+    const auto phoneAndMessage = familyInvitationReadSheet(*sheet);
+    if (!phoneAndMessage) {
+        Log::w(QStringLiteral("memberInviteByLocalApp: the invitation sheet gave no phone number"));
+        co_return false;
+    }
+    const auto& [phone, message] = *phoneAndMessage;
+    const std::optional<qint64> target = member ? std::optional<qint64>(member->memId()) : std::nullopt;
+    const std::optional<QString> inviteMsg = message;
+    const RawApiResponse response = co_await life.guard(memberInvite(masterMemId, target, phone, inviteMsg));
+    if (response.status()) {
+        ToastUtils::success(InvitationShare::invitedPhoneText(phone));
+        co_return true;
+    }
+    if (response.code() == kInviteByLinkCode) {
+        co_return co_await life.guard(_shareInviteCode(familyId, masterMemId, member, false, *detail));
+    }
+    co_return false;
+}
+
+QCoro::Task<bool> FamilyController::memberInviteBySocialMedia(qint64 familyId,
+                                                              std::optional<FamilyResponseMember> member,
+                                                              std::optional<FamilyResponseDetail> familyDetail) {
+    const std::optional<FamilyResponseDetail> detail = _detailOf(familyId, familyDetail);
+    const qint64 masterMemId = detail ? FamilyResponseDetailExtenstion::myMemberId(*detail) : 0;
+    if (!detail || masterMemId <= 0) {
+        Log::w(QStringLiteral("memberInviteBySocialMedia: no member of the user in ledger ") +
+               QString::number(familyId));
+        co_return false;
+    }
+    co_return co_await _life.guard(_shareInviteCode(familyId, masterMemId, std::move(member), true, *detail));
+}
+
+QCoro::Task<bool> FamilyController::_shareInviteCode(qint64 familyId, qint64 masterMemId,
+                                                     std::optional<FamilyResponseMember> member, bool socialMedia,
+                                                     FamilyResponseDetail detail) {
+    const LifeToken life = _life.token();
+    UserController* users = familyInvitationUsers();
+    if (users == nullptr) {
+        co_return false;
+    }
+    const std::optional<qint64> target = member ? std::optional<qint64>(member->memId()) : std::nullopt;
+    const auto response = co_await life.guard(users->userInviteCode(familyId, masterMemId, target));
+    const std::optional<QString> code =
+        response.data() ? std::optional<QString>(response.data()->inviteCode()) : std::nullopt;
+    if (!response.status() || !code || code->isEmpty()) {
+        co_return false;
+    }
+    co_return co_await life.guard(gotoInviteToPlatfrom(std::move(member), socialMedia, *code, std::move(detail)));
+}
+
+QCoro::Task<bool> FamilyController::gotoInviteToPlatfrom(std::optional<FamilyResponseMember> member, bool socialMedia,
+                                                         QString inviteCode, FamilyResponseDetail familyDetail) {
+    UserController* users = familyInvitationUsers();
+    InvitationShareRequest request;
+    request.description = InvitationShare::inviteDescription(users != nullptr ? users->nickName() : QString(),
+                                                 familyDetail.familyName());
+    request.memberName = member ? member->name().value_or(QString()) : QString();
+    request.url = InvitationShare::getInviteAddFamilyUrl(inviteCode);
+    request.socialMedia = socialMedia;
+    request.thumbnail = users != nullptr ? users->profile().icon.value() : QString();
+    request.title = InvitationShare::inviteTitle();
+    co_return co_await _life.guard(InvitationShare::current().showInviteRoleToPlatfromDialog(std::move(request)));
+}
+
+QCoro::Task<FamilyMemberType> FamilyController::showFamilyMemberTypeDialog(FamilyMemberType current) {
+    co_return co_await FamilyMemberTypeSheet::show(current);
+}
+
+QCoro::Task<std::optional<FamilyResponseMember>> FamilyController::showSelectTransferFamilyDialog(
+    qint64 familyId, std::optional<qint64> memId) {
+    const LifeToken life = _life.token();
+    const std::optional<FamilyResponseDetail> detail = _cachedDetail(familyId);
+    if (!detail) {
+        co_return std::nullopt;
+    }
+    QList<FamilyResponseMember> candidates;
+    for (const FamilyResponseMember& member : detail->members()) {
+        if (member.userId() && !FamilyResponseMemberExtenstion::isAdminMember(member)) {
+            candidates << member;
+        }
+    }
+    if (candidates.isEmpty()) {
+        ToastUtils::toast(S::current()->familyNoTransferMember());
+        co_return std::nullopt;
+    }
+    const FamilyResponseDetail reduced = detail->rebuild([&](FamilyResponseDetailBuilder& b) {
+        b.members() = ImmutableList<FamilyResponseMember>(
+            std::vector<FamilyResponseMember>(candidates.begin(), candidates.end()));
+    });
+    QList<FamilyResponseDetail> families{reduced};
+    QList<SelectedFamilyAndMember> selected{SelectedFamilyAndMember(familyId, memId)};
+    const std::optional<SelectedFamilyAndMember> chosen = co_await life.guard(
+        FamilyMemberPicker::current().showSelectFamilyAndMemberDialog2(std::move(families), std::move(selected)));
+    if (!chosen) {
+        co_return std::nullopt;
+    }
+    co_return findMember(chosen->memId());
+}

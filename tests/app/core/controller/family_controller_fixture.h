@@ -1,0 +1,150 @@
+#pragma once
+
+// The family controller against the loopback server with the fake clock: Alice signed in, her
+// rooms in a room data manager of their own, the storage on a fresh folder, and the chat rooms, the
+// sharing screens and the member picker played by the test.
+
+#include "app/core/controller/chat_room_closer.h"
+#include "app/core/controller/family_controller.h"
+#include "app/core/controller/family_member_picker.h"
+#include "app/core/controller/invitation_share.h"
+#include "app/core/data_manager/chat_room.h"
+#include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/generated/l10n.h"
+#include "common/utils/locale/locale_messages.h"
+#include "common/utils/storage/storage_util.h"
+#include "tests/app/core/controller/acting_dialogs.h"
+#include "tests/app/core/network_api/api_call_fixture.h"
+#include "tests/support/fake_clock.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <functional>
+
+// Runs the event loop until `done` holds (10 s of real time at most), then delivers what is queued.
+inline void familySettle(const std::function<bool()>& done) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// The rooms closed because their ledger was gone.
+struct RecordingCloser : ChatRoomCloser {
+    void closeFamily(qint64 familyId) override { closed << familyId; }
+    QList<qint64> closed;
+};
+
+// The sharing screens as a test plays them: the phone sheet answers `sheet`, the link dialog records
+// what it was asked to share and answers `shared`.
+struct RecordingShare : InvitationShare {
+    QCoro::Task<std::optional<QString>> showInviteRole(QString familyName, QString memberName) override {
+        sheets << (familyName + QStringLiteral("/") + memberName);
+        co_return sheet;
+    }
+    QCoro::Task<bool> showInviteRoleToPlatfromDialog(InvitationShareRequest request) override {
+        links.push_back(request);
+        co_return shared;
+    }
+    QCoro::Task<void> showSendInvitationDialog() override {
+        ++sentNotices;
+        co_return;
+    }
+    std::optional<QString> sheet;
+    bool shared = true;
+    QStringList sheets;
+    std::vector<InvitationShareRequest> links;
+    int sentNotices = 0;
+};
+
+// The member picker as a test plays it: records the ledgers offered and answers `choice`.
+struct RecordingPicker : FamilyMemberPicker {
+    QCoro::Task<std::optional<SelectedFamilyAndMember>> showSelectFamilyAndMemberDialog2(
+        QList<FamilyResponseDetail> families, QList<SelectedFamilyAndMember> selected) override {
+        offered = families;
+        preselected = selected;
+        co_return choice;
+    }
+    std::optional<SelectedFamilyAndMember> choice;
+    QList<FamilyResponseDetail> offered;
+    QList<SelectedFamilyAndMember> preselected;
+};
+
+class FamilyControllerTest : public ::testing::Test {
+public:
+    FamilyControllerTest() {
+        LocaleMessages::setup(QStringLiteral("zh"));
+        S::load(CatalogueLocale{QStringLiteral("zh"), std::nullopt, std::nullopt});
+        EXPECT_TRUE(dir.isValid());
+        runTask(StorageUtil::initAsync(dir.path()));
+        controller = std::make_unique<FamilyController>();
+        notices = std::make_unique<QSignalSpy>(controller.get(), &FamilyController::familiesChanged);
+        runTask(controller->init(world.alice));
+    }
+    ~FamilyControllerTest() override {
+        notices.reset();
+        controller.reset();
+        // What the rooms started writing ends before the storage closes.
+        runTask(ChatRoomDataManager::find()->flushCache());
+        familySettle([] { return true; });
+        runTask(StorageUtil::flushAll());
+        StorageUtil::shutdown();
+    }
+
+    std::size_t sent(const std::string& path) { return world.server.http().requestsTo("/api" + path).size(); }
+    std::vector<api_test::RecordedRequest> requests(const std::string& path) {
+        return world.server.http().requestsTo("/api" + path);
+    }
+    void forget() {
+        world.server.http().clearRequests();
+        world.toasts->shown.clear();
+    }
+    std::vector<QString> toasts() const { return world.toasts->texts(); }
+    // The toasts without the HTTP client's connection toast, which a transport hiccup between the
+    // test's client and server now and then adds; it is never the controller's.
+    std::vector<QString> ownToasts() const {
+        std::vector<QString> own = toasts();
+        std::erase(own, QStringLiteral("当前网络不可用，请检查您的网络"));
+        return own;
+    }
+    int sentNotices() const { return share->sentNotices; }
+    bool toasted(const QString& text) const {
+        const auto all = toasts();
+        return std::find(all.begin(), all.end(), text) != all.end();
+    }
+    std::shared_ptr<ChatRoom> room(qint64 familyId) const { return controller->findFamily(familyId); }
+    // Runs `call`, then waits for the detail refresh it started without waiting: the refresh ends
+    // by telling the views. Nothing of a test may still be talking to the server when it ends.
+    template <typename F>
+    auto refreshing(F call) {
+        const qsizetype before = notices->size();
+        auto result = call();
+        familySettle([&] { return notices->size() > before; });
+        EXPECT_GT(notices->size(), before) << "no detail refresh ended";
+        return result;
+    }
+    void loadList() {
+        runTask(controller->loadRemoteFamilies(true));
+        forget();
+    }
+
+    FakeClock clock{QDateTime(QDate(2024, 3, 1), QTime(12, 0))};
+    QTemporaryDir dir;
+    api_test::ApiWorld world;
+    ScopedService<ChatRoomDataManager> manager{std::make_shared<ChatRoomDataManager>()};
+    std::shared_ptr<RecordingCloser> closer = std::make_shared<RecordingCloser>();
+    ScopedService<ChatRoomCloser> closerScope{closer};
+    std::shared_ptr<RecordingShare> share = std::make_shared<RecordingShare>();
+    ScopedService<InvitationShare> shareScope{share};
+    ActingDialogs dialogs;
+    std::unique_ptr<FamilyController> controller;
+    std::unique_ptr<QSignalSpy> notices;
+};
