@@ -565,7 +565,8 @@ QCoro::Task<bool> FamilyController::changeChatBackground(qint64 familyId) {
         Log::e(QStringLiteral("changeChatBackground: no common controller"));
         co_return false;
     }
-    const auto uploaded = co_await life.guard(common->imageUpload(*picked));
+    auto upload = common->imageUpload(*picked);
+    const auto uploaded = co_await life.guard(std::move(upload));
     if (!uploaded || !uploaded->url) {
         co_return false;
     }

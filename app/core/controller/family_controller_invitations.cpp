@@ -102,7 +102,8 @@ QCoro::Task<bool> FamilyController::memberInviteByLocalApp(qint64 familyId, std:
         co_return true;
     }
     if (response.code() == kInviteByLinkCode) {
-        co_return co_await life.guard(_shareInviteCode(familyId, masterMemId, member, false, *detail));
+        auto share = _shareInviteCode(familyId, masterMemId, member, false, *detail);
+        co_return co_await life.guard(std::move(share));
     }
     co_return false;
 }
@@ -117,7 +118,8 @@ QCoro::Task<bool> FamilyController::memberInviteBySocialMedia(qint64 familyId,
                QString::number(familyId));
         co_return false;
     }
-    co_return co_await _life.guard(_shareInviteCode(familyId, masterMemId, std::move(member), true, *detail));
+    auto share = _shareInviteCode(familyId, masterMemId, std::move(member), true, *detail);
+    co_return co_await _life.guard(std::move(share));
 }
 
 QCoro::Task<bool> FamilyController::_shareInviteCode(qint64 familyId, qint64 masterMemId,
@@ -129,13 +131,15 @@ QCoro::Task<bool> FamilyController::_shareInviteCode(qint64 familyId, qint64 mas
         co_return false;
     }
     const std::optional<qint64> target = member ? std::optional<qint64>(member->memId()) : std::nullopt;
-    const auto response = co_await life.guard(users->userInviteCode(familyId, masterMemId, target));
+    auto request = users->userInviteCode(familyId, masterMemId, target);
+    const auto response = co_await life.guard(std::move(request));
     const std::optional<QString> code =
         response.data() ? std::optional<QString>(response.data()->inviteCode()) : std::nullopt;
     if (!response.status() || !code || code->isEmpty()) {
         co_return false;
     }
-    co_return co_await life.guard(gotoInviteToPlatfrom(std::move(member), socialMedia, *code, std::move(detail)));
+    auto invite = gotoInviteToPlatfrom(std::move(member), socialMedia, *code, std::move(detail));
+    co_return co_await life.guard(std::move(invite));
 }
 
 QCoro::Task<bool> FamilyController::gotoInviteToPlatfrom(std::optional<FamilyResponseMember> member, bool socialMedia,
@@ -149,7 +153,8 @@ QCoro::Task<bool> FamilyController::gotoInviteToPlatfrom(std::optional<FamilyRes
     request.socialMedia = socialMedia;
     request.thumbnail = users != nullptr ? users->profile().icon.value() : QString();
     request.title = InvitationShare::inviteTitle();
-    co_return co_await _life.guard(InvitationShare::current().showInviteRoleToPlatfromDialog(std::move(request)));
+    auto dialog = InvitationShare::current().showInviteRoleToPlatfromDialog(std::move(request));
+    co_return co_await _life.guard(std::move(dialog));
 }
 
 QCoro::Task<FamilyMemberType> FamilyController::showFamilyMemberTypeDialog(FamilyMemberType current) {
