@@ -36,6 +36,7 @@
 #include "common/utils/theme/app_theme.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/language_scope.h"
+#include "tests/support/look_grabs.h"
 #include "tests/support/os_scope.h"
 #include "tests/support/stack_window.h"
 #include "tests/support/started_task.h"
@@ -46,20 +47,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString outputDir() {
-    const QString root = qEnvironmentVariable("QB_TEST_OUTPUT", QDir::tempPath());
-    const QString dir = QDir(root).filePath(QStringLiteral("ui_gallery"));
-    QDir().mkpath(dir);
-    return dir;
-}
 
 QLabel* caption(const QString& text) {
     auto* label = new QLabel(text);
@@ -101,46 +94,13 @@ private:
 // The light and dark, Chinese and English runs of one picture.
 class GalleryTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        // No hover looks from a pointer resting on the windows.
-        QCursor::setPos(QPoint(-5000, -5000));
-        // The theme stores the mode it is switched to.
-        static QTemporaryDir preferences;
-        PreferenceOptions options;
-        options.folder = preferences.path();
-        options.develop = false;
-        runTask(SharedPreferenceUtils::init(options));
-        if (AppTheme::instance() == nullptr) {
-            AppTheme::install(materialColors().front(), ThemeMode::light);
-        }
-    }
-    static void TearDownTestSuite() { SharedPreferenceUtils::close(); }
+    static void SetUpTestSuite() { LookGrabs::setUp(); }
+    static void TearDownTestSuite() { LookGrabs::tearDown(); }
     void TearDown() override { AppTheme::instance()->changeThemeMode(ThemeMode::light); }
 
     // Runs `shoot` for every language and brightness; it returns the picture to save.
-    void everyLook(const QString& name, const std::function<QImage()>& shoot) {
-        for (const char* language : {"zh", "en"}) {
-            for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
-                LanguageScope scope(QString::fromLatin1(language));
-                AppTheme::instance()->changeThemeMode(mode);
-                const QImage picture = shoot();
-                ASSERT_FALSE(picture.isNull()) << name.toStdString();
-                const QString file = QDir(outputDir()).filePath(QStringLiteral("%1_%2_%3.png")
-                                                                    .arg(name, QLatin1String(language),
-                                                                         mode == ThemeMode::dark ? QStringLiteral("dark")
-                                                                                                 : QStringLiteral("light")));
-                ASSERT_TRUE(picture.save(file)) << file.toStdString();
-                // Something is drawn: not one flat colour.
-                const QColor corner = picture.pixelColor(0, 0);
-                bool varied = false;
-                for (int y = 0; y < picture.height() && !varied; y += 7) {
-                    for (int x = 0; x < picture.width() && !varied; x += 7) {
-                        varied = picture.pixelColor(x, y) != corner;
-                    }
-                }
-                EXPECT_TRUE(varied) << file.toStdString();
-            }
-        }
+    static void everyLook(const QString& name, const std::function<QImage()>& shoot) {
+        LookGrabs::everyLook(QStringLiteral("ui_gallery"), name, shoot);
     }
 };
 
