@@ -182,7 +182,7 @@ QString DateTimeUtil::toRelativeDesc(const QDateTime& time, const QDateTime& now
     const QDate today = localNow.date();
     const auto intOf = [](const QDate& d) { return DateTimeHelper::intDate(d); };
 
-    const QString hourMinute = pattern(formatters.hourMinute, "kk:mm").format(local);
+    const QString hourMinute = pattern(formatters.hourMinute, "HH:mm").format(local);
     if (day >= intOf(today)) {
         return hourMinute;
     }
@@ -190,15 +190,15 @@ QString DateTimeUtil::toRelativeDesc(const QDateTime& time, const QDateTime& now
         return (LocaleUtil::isZH() ? QStringLiteral("昨天 ") : QStringLiteral("Yesterday ")) + hourMinute;
     }
     if (day >= intOf(today.addDays(-7))) {
-        return pattern(formatters.weekHourMinute, "EEEE kk:mm").format(local);
+        return pattern(formatters.weekHourMinute, "EEEE HH:mm").format(local);
     }
     if (local.date().year() != today.year()) {
         return formatFullDateTimeMinute(local);
     }
     if (LocaleUtil::isZH()) {
-        return pattern(formatters.monthDayZh, "M月d日 kk:mm").format(local);
+        return pattern(formatters.monthDayZh, "M月d日 HH:mm").format(local);
     }
-    return pattern(formatters.monthDayEn, "MMMd kk:mm").format(local);
+    return pattern(formatters.monthDayEn, "MMMd HH:mm").format(local);
 }
 
 void DateTimeUtil::resetPatternFormatters() {

@@ -11,7 +11,7 @@ U_NAMESPACE_BEGIN
 class SimpleDateFormat;
 U_NAMESPACE_END
 
-// One LDML date pattern ("kk:mm", "EEEE kk:mm", "MMMd kk:mm", ...) bound to a locale, through ICU.
+// One LDML date pattern ("HH:mm", "EEEE HH:mm", "MMMd HH:mm", ...) bound to a locale, through ICU.
 // It writes the fields of the value as they read (year, month, ..., whatever the value's zone), so
 // a UTC+8 wall-clock value prints its UTC+8 fields on any machine.
 class IcuDatePattern {

@@ -87,14 +87,14 @@ struct RelativeCase {
 std::vector<RelativeCase> relativeCases() {
     return {
         {local(2024, 3, 5, 14, 5), "14:05", "14:05"},
-        {local(2024, 3, 5, 0, 30), "24:30", "24:30"},
+        {local(2024, 3, 5, 0, 30), "00:30", "00:30"},  // the hour after midnight is 00, never 24
         {local(2024, 3, 6, 9, 0), "09:00", "09:00"},  // later than today still counts as today
-        {local(2024, 3, 4, 0, 30), "昨天 24:30", "Yesterday 24:30"},
+        {local(2024, 3, 4, 0, 30), "昨天 00:30", "Yesterday 00:30"},
         {local(2024, 3, 4, 23, 59), "昨天 23:59", "Yesterday 23:59"},
         {local(2024, 3, 3, 10, 15), "星期日 10:15", "Sunday 10:15"},
         {local(2024, 2, 27, 9, 15), "星期二 09:15", "Tuesday 09:15"},  // seven days back: weekday
         {local(2024, 2, 26, 9, 15), "2月26日 09:15", "Feb26 09:15"},   // eight days back: month and day
-        {local(2024, 1, 1, 0, 5), "1月1日 24:05", "Jan1 24:05"},
+        {local(2024, 1, 1, 0, 5), "1月1日 00:05", "Jan1 00:05"},
         {local(2023, 12, 25, 14, 5), "2023/12/25 14:05", "2023/12/25 14:05"},
     };
 }
