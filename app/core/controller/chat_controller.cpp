@@ -365,7 +365,11 @@ QCoro::Task<void> ChatController::_loadRemoteSteps(bool forced) {
     }
     std::function<void(const QString&, const QString&)> onEvent =
         session.bind([this](const QString& event, const QString& data) { _onSSEEvent(event, data); });
-    co_await session.guard(neighbours.connectStream(std::move(onEvent)));
+    std::function<QList<FamilyMessageRequest>()> ledgers = [this, session] {
+        return session.alive() ? getFamilyMessageRequest() : QList<FamilyMessageRequest>();
+    };
+    auto connecting = neighbours.connectStream(std::move(onEvent), std::move(ledgers));
+    co_await session.guard(std::move(connecting));
     if (!signedIn()) {
         co_return;
     }
@@ -482,11 +486,6 @@ QCoro::Task<void> ChatController::_saveAndFlush() {
     std::shared_ptr<ChatMessageDataManager> messages = _messages;
     co_await messages->saveCache();
     co_await StorageUtil::flushAll();
-}
-
-void ChatController::_onSSEEvent(const QString& event, const QString& data) {
-    Q_UNUSED(data);
-    Log::d(QStringLiteral("_onSSEEvent: %1 (no handler yet)").arg(event));
 }
 
 namespace {

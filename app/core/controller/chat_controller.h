@@ -7,7 +7,10 @@
 #include "app/core/model/chat/chat_message_item.h"
 #include "app/core/model/chat/chat_message_list.h"
 #include "app/core/model/chat_server/chat_response_list.h"
+#include "app/core/model/chat_server/chat_response_load_status.h"
+#include "app/core/model/chat_server/sse_response_message_new.h"
 #include "app/core/network_api/chat/family_message_request.h"
+#include "app/core/network_api/common/api_call.h"
 #include "common/utils/event/event_bus.h"
 #include "common/utils/http/api_response.h"
 #include "common/utils/http/network_connectivity.h"
@@ -109,8 +112,8 @@ public:
     // `state` is the platform's lifecycle state ("resumed", "inactive", "paused", "detached", ...; a
     // "Type." prefix is ignored).
     void _onAppLifecycleEvent(const QString& state);
-    // The event stream's events by name and data. The handlers of the server's pushed events join
-    // here; until then an event is logged and dropped.
+    // The event stream's business events by name and data: handed to the handler of their kind. An
+    // unknown name, data that is not a JSON object or does not read as the payload is dropped.
     void _onSSEEvent(const QString& event, const QString& data);
 
     ChargeGlobalOption chargeOption() const;
@@ -140,6 +143,23 @@ public:
     // Guids whose send is in flight.
     const QSet<QString>& sendingGuids() const { return _inFlight; }
 
+    // ---- the server's pushed events ----
+    // Merges the event's message (or else its batch): the number merged, -1 without payload, -2 for
+    // missing ids, -3 for a ledger the user does not have or a sender it does not list.
+    int processFamilyMessageNew(const SseResponseMessageNew& message);
+    // Marks the ledger read up to the event's message locally: -2 for missing ids, else 0.
+    int processFamilyMessageRead(const SseResponseMessageNew& message);
+    void processFamilyStatusText(const SseResponseMessageNew& message);
+    void processStatusMessageUpdate(qint64 familyId, std::shared_ptr<ChatRoom> room, const ChatResponseSend& send);
+    // Whether a message was removed; the room's controller (when it has one) hears "delete" or
+    // "recall" with the guid, else the message number.
+    bool processStatusMessageDelete(qint64 familyId, const std::optional<ChatResponseLoadStatusDelete>& payload);
+    bool processStatusMessageRecalled(qint64 familyId, const std::optional<ChatResponseLoadStatusDelete>& payload);
+    QCoro::Task<std::shared_ptr<ChatRoom>> processStatusFamilyChanged(qint64 familyId,
+                                                                      std::optional<FamilyChangeTypeEnum> type);
+    void processStatusCategoryChanged(qint64 familyId);
+    void processFamilyStatistics(const SseResponseMessageNew& message);
+
     // ---- room operations ----
     std::shared_ptr<ChatRoomController> openFamily(qint64 familyId, std::shared_ptr<MessageScroller> scroller);
     void closeFamily(qint64 familyId, bool doNotify = true);
@@ -149,6 +169,14 @@ public:
     QCoro::Task<int> doDelete(std::vector<ChatMessageItem> messages, std::shared_ptr<ChatRoom> room);
     // Replaces a sent message by the recall notice: the number replaced, -1 unsent, -2 refused.
     QCoro::Task<int> doRecall(ChatMessageItem message, std::shared_ptr<ChatRoom> room);
+    // One charge from the server, merged into its room when the user has the ledger; the reply as is.
+    QCoro::Task<ApiResponse<ChatResponseSend>> getChargeDetail(QString id);
+    // Leaves the ledger; its room goes when the server agreed.
+    QCoro::Task<RawApiResponse> unfollowFamily(qint64 familyId);
+    // False, sending nothing, without the ledger's detail, for a user who does not administer it or
+    // for an invalid phone number; on success the room is closed and the home screen shown.
+    QCoro::Task<bool> deleteFamily(qint64 familyId, QString phone, QString code);
+    QCoro::Task<bool> transferFamily(qint64 familyId, QString phone, QString code, qint64 newAdminMemberId);
 
 Q_SIGNALS:
     // The chat state changed; screens rebuild.
@@ -159,6 +187,10 @@ private:
     QCoro::Task<void> _saveAndFlush();
     QCoro::Task<int> _loadRoomPage(std::shared_ptr<ChatRoom> room, qint64 msgId, MessageDirection direction);
     void _queue(ChatMessageItem message, bool edit);
+    bool _removeByStatus(qint64 familyId, const std::optional<ChatResponseLoadStatusDelete>& payload,
+                         const QString& roomEvent);
+    bool _mayChangeFamily(qint64 familyId, const QString& phone);
+    void _afterFamilyGone(qint64 familyId);
     void _markCutOffSends(qint64 familyId);
     void _notifyIfPastSplash();
     const ChatApi& _api() const;

@@ -57,9 +57,33 @@ void ChatNeighbours::processInvitations() {}
 
 void ChatNeighbours::notifyFamilies() {}
 
+QCoro::Task<std::shared_ptr<ChatRoom>> ChatNeighbours::reloadFamilyDetail(qint64 familyId) {
+    const auto* rooms = ServiceRegistry::instance().find<ChatRoomDataManager>();
+    co_return rooms != nullptr ? rooms->findChatRoom(familyId) : nullptr;
+}
+
+void ChatNeighbours::reloadFamilyCategories(qint64) {}
+
+QCoro::Task<bool> ChatNeighbours::handleInvitations() {
+    co_return false;
+}
+
+QCoro::Task<RawApiResponse> ChatNeighbours::leaveFamily(qint64) {
+    co_return RawApiResponse::failed();
+}
+
+QCoro::Task<bool> ChatNeighbours::deleteFamily(qint64, QString, QString) {
+    co_return false;
+}
+
+QCoro::Task<bool> ChatNeighbours::transferFamily(qint64, qint64, QString, QString) {
+    co_return false;
+}
+
 void ChatNeighbours::streamTick() {}
 
-QCoro::Task<void> ChatNeighbours::connectStream(std::function<void(const QString&, const QString&)>) {
+QCoro::Task<void> ChatNeighbours::connectStream(std::function<void(const QString&, const QString&)>,
+                                                std::function<QList<FamilyMessageRequest>()>) {
     co_return;
 }
 

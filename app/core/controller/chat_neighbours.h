@@ -3,7 +3,9 @@
 #include "app/core/model/chat/chat_member.h"
 #include "app/core/model/chat/chat_message_charge_item.h"
 #include "app/core/network_api/charge/charge_response_category_list.h"
+#include "app/core/network_api/chat/family_message_request.h"
 #include "app/core/network_api/common/common_response_weather.h"
+#include "app/core/network_api/common/api_call.h"
 #include "app/core/network_api/common/location_result.h"
 #include "common/utils/http/network_connectivity.h"
 
@@ -15,7 +17,10 @@
 #include <qcoro/qcorotask.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class ChatRoom;
 
 // What a sentence is parsed against when it is turned into a charge: the ledger's category tree and
 // members, today's date and the ledger's recent projects and shops.
@@ -60,12 +65,24 @@ public:
     virtual void processInvitations();
     // The ledger list's screens rebuild.
     virtual void notifyFamilies();
+    // The ledger's detail fetched now; its room, none when the ledger is gone.
+    virtual QCoro::Task<std::shared_ptr<ChatRoom>> reloadFamilyDetail(qint64 familyId);
+    // Started without waiting: the ledger's category tree, fetched now.
+    virtual void reloadFamilyCategories(qint64 familyId);
+    // Shows the invitations waiting for the user; whether any were handled.
+    virtual QCoro::Task<bool> handleInvitations();
+    // Leaves the ledger (the list reloads, the active ledger is cleared when it was this one).
+    virtual QCoro::Task<RawApiResponse> leaveFamily(qint64 familyId);
+    virtual QCoro::Task<bool> deleteFamily(qint64 familyId, QString phone, QString code);
+    virtual QCoro::Task<bool> transferFamily(qint64 familyId, qint64 newAdminMemberId, QString phone, QString code);
 
     // ---- the event stream ----
     // The 500 ms tick of the stream's supervisor.
     virtual void streamTick();
-    // Connects the stream (or pings it when connected); its events reach `onEvent` by name and data.
-    virtual QCoro::Task<void> connectStream(std::function<void(const QString& event, const QString& data)> onEvent);
+    // Connects the stream (or pings it when connected) for the ledgers `ledgers` gives at each
+    // connect; its events reach `onEvent` by name and data.
+    virtual QCoro::Task<void> connectStream(std::function<void(const QString& event, const QString& data)> onEvent,
+                                            std::function<QList<FamilyMessageRequest>()> ledgers);
     virtual void disconnectStream();
     // Started without waiting: a presence ping; `disconnect` reports the user offline.
     virtual void pingStream(bool disconnect);

@@ -6,6 +6,7 @@
 #include "app/core/controller/chat_neighbours.h"
 #include "app/core/controller/common_controller.h"
 #include "app/core/controller/chat_room_closer.h"
+#include "app/core/controller/chat_stream_link.h"
 #include "app/core/controller/family_controller.h"
 #include "app/core/controller/sse_connection_controller.h"
 #include "app/core/controller/user_controller.h"
@@ -214,8 +215,8 @@ QCoro::Task<void> makeChargeCategoryController(AppStart&) {
 
 // What the chat controller asks of the application: the signed-in user from the user controller,
 // the ledgers from the family controller, icons, rates and weather from the common controller, the
-// foreground state from the shell. The event stream and the position keep the defaults of
-// ChatNeighbours.
+// foreground state from the shell, the event stream from its supervisor. The position keeps the
+// default of ChatNeighbours.
 class AppChatNeighbours : public ChatNeighbours {
 public:
     bool isLogined() const override {
@@ -290,6 +291,56 @@ public:
             ChatNeighbours::notifyFamilies();
         }
     }
+    QCoro::Task<std::shared_ptr<ChatRoom>> reloadFamilyDetail(qint64 familyId) override {
+        if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
+            auto reload = family->updateFamilyDetailAsync(familyId);
+            co_return co_await std::move(reload);
+        }
+        auto reload = ChatNeighbours::reloadFamilyDetail(familyId);
+        co_return co_await std::move(reload);
+    }
+    void reloadFamilyCategories(qint64 familyId) override {
+        if (FamilyController* family = FamilyController::instance()) {
+            startGuarded(family->getFamilyCategories(familyId, nullptr, true),
+                         QStringLiteral("FamilyController.getFamilyCategories"));
+        }
+    }
+    QCoro::Task<bool> handleInvitations() override {
+        if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
+            auto process = family->processMyInvitingMessage();
+            co_return co_await std::move(process);
+        }
+        co_return false;
+    }
+    QCoro::Task<RawApiResponse> leaveFamily(qint64 familyId) override {
+        if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
+            auto leave = family->familyMemberLeave(familyId);
+            co_return co_await std::move(leave);
+        }
+        co_return RawApiResponse::failed();
+    }
+    QCoro::Task<bool> deleteFamily(qint64 familyId, QString phone, QString code) override {
+        if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
+            auto remove = family->deleteFamily(familyId, phone, code);
+            co_return co_await std::move(remove);
+        }
+        co_return false;
+    }
+    QCoro::Task<bool> transferFamily(qint64 familyId, qint64 newAdminMemberId, QString phone, QString code) override {
+        if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
+            auto transfer = family->transferFamily(familyId, newAdminMemberId, phone, code);
+            co_return co_await std::move(transfer);
+        }
+        co_return false;
+    }
+    void streamTick() override { _stream.tick(); }
+    QCoro::Task<void> connectStream(std::function<void(const QString&, const QString&)> onEvent,
+                                    std::function<QList<FamilyMessageRequest>()> ledgers) override {
+        auto connect = _stream.connect(std::move(onEvent), std::move(ledgers));
+        co_await std::move(connect);
+    }
+    void disconnectStream() override { _stream.disconnect(); }
+    void pingStream(bool disconnect) override { _stream.ping(disconnect); }
     bool setForeground(bool foreground) override { return AppGlobalVars::setForeGround(foreground); }
     bool isForeground() const override { return AppGlobalVars::isForeGround(); }
     QCoro::Task<void> autoLoadCommon(bool forced) override {
@@ -307,6 +358,10 @@ public:
         auto request = common->getWeather(lat, lon);
         co_return co_await std::move(request);
     }
+
+private:
+    // The registered supervisor.
+    ChatStreamLink _stream;
 };
 
 QCoro::Task<void> makeChatController(AppStart& start) {

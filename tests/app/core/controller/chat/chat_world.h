@@ -8,6 +8,7 @@
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/chat_neighbours.h"
 #include "app/core/controller/chat_room_controller.h"
+#include "app/core/controller/chat_stream_link.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
 #include "app/core/data_manager/chat_room.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
@@ -118,16 +119,34 @@ public:
             rooms->setFamilies(response.data());
         }
     }
-    QCoro::Task<void> connectStream(std::function<void(const QString&, const QString&)>) override {
+    QCoro::Task<void> connectStream(std::function<void(const QString&, const QString&)> onEvent,
+                                    std::function<QList<FamilyMessageRequest>()> ledgers) override {
         note(QStringLiteral("connectStream"));
-        co_return;
+        onStreamEvent = onEvent;
+        if (stream) {
+            auto connect = stream->connect(std::move(onEvent), std::move(ledgers));
+            co_await std::move(connect);
+        }
     }
-    void disconnectStream() override { note(QStringLiteral("disconnectStream")); }
+    void disconnectStream() override {
+        note(QStringLiteral("disconnectStream"));
+        if (stream) {
+            stream->disconnect();
+        }
+    }
     void pingStream(bool disconnect) override {
         note(disconnect ? QStringLiteral("ping:offline") : QStringLiteral("ping"));
+        if (stream) {
+            stream->ping(disconnect);
+        }
     }
     void processInvitations() override { note(QStringLiteral("processInvitations")); }
-    void streamTick() override { ++ticks; }
+    void streamTick() override {
+        ++ticks;
+        if (stream) {
+            stream->tick();
+        }
+    }
     QCoro::Task<QList<ConnectivityKind>> checkConnectivity() override { co_return connectivity; }
     void watchConnectivity(std::function<void(const QList<ConnectivityKind>&)>) override {}
     QCoro::Task<std::optional<LocationResult>> locate() override {
@@ -147,6 +166,9 @@ public:
 
     int ticks = 0;
     QStringList parsed;
+    // The event handler of the last connect; the stream's supervisor when the test gives one.
+    std::function<void(const QString&, const QString&)> onStreamEvent;
+    std::shared_ptr<ChatStreamLink> stream;
 };
 
 // A charge of `cents` in the "home" ledger's first expense category.

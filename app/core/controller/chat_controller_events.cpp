@@ -1,0 +1,307 @@
+// The chat controller's handling of the events the server pushes on the event stream, and the room
+// operations that change a ledger's membership or reload one charge.
+
+#include "app/core/controller/chat_controller.h"
+
+#include "app/core/controller/chat_neighbours.h"
+#include "app/core/controller/chat_room_controller.h"
+#include "app/core/controller/sse_business_dispatch.h"
+#include "app/core/data_manager/chat_message_data_manager.h"
+#include "app/core/data_manager/chat_room.h"
+#include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/core/model/chat/chat_response_send_extension.h"
+#include "app/core/network_api/chat/chat_api.h"
+#include "app/core/network_api/family/family_response_detail.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/router/route_map_base.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/toast/toast_utils.h"
+#include "common/utils/validation/input_validators.h"
+
+namespace {
+
+bool chatEventsPositive(const std::optional<qint64>& value) {
+    return value.value_or(0) >= 1;
+}
+
+// The messages that belong where the event says they do: in its ledger, from a member the ledger
+// lists. Anything else is a payload the client cannot trust, and is left out.
+std::vector<ChatMessageItem> chatEventsOwnMessages(std::vector<ChatMessageItem> messages, qint64 familyId,
+                                                   const ChatRoom& room) {
+    std::vector<ChatMessageItem> kept;
+    kept.reserve(messages.size());
+    for (ChatMessageItem& message : messages) {
+        const bool sameLedger = message.familyId().value_or(familyId) == familyId;
+        const std::optional<qint64> memId = message.creator() ? message.creator()->memberId() : std::nullopt;
+        if (!sameLedger || !room.getChatMember(memId)) {
+            Log::d(QStringLiteral("sse: a message of ledger %1 from member %2 is not for ledger %3; dropped")
+                       .arg(message.familyId().value_or(0))
+                       .arg(memId.value_or(0))
+                       .arg(familyId));
+            continue;
+        }
+        kept.push_back(std::move(message));
+    }
+    return kept;
+}
+
+}  // namespace
+
+void ChatController::_onSSEEvent(const QString& event, const QString& data) {
+    const std::optional<SSEBusinessType> type = SSEBusinessDispatch::typeOf(event);
+    if (!type) {
+        return;
+    }
+    const std::optional<SseResponseMessageNew> payload = SSEBusinessDispatch::payloadOf(data);
+    if (!payload) {
+        return;
+    }
+    switch (*type) {
+    case SSEBusinessType::FAMILY_MESSAGE_READ:
+        processFamilyMessageRead(*payload);
+        break;
+    case SSEBusinessType::FAMILY_MESSAGE_STATUS_TEXT:
+        processFamilyStatusText(*payload);
+        break;
+    case SSEBusinessType::FAMILY_STATISTICS:
+        processFamilyStatistics(*payload);
+        break;
+    case SSEBusinessType::FAMILY_MESSAGE_NEW:
+    case SSEBusinessType::FAMILY_MESSAGE_BATCH: {
+        const int result = processFamilyMessageNew(*payload);
+        Log::d(enumText(*type) + QStringLiteral(": ") + QString::number(result));
+        break;
+    }
+    }
+}
+
+int ChatController::processFamilyMessageNew(const SseResponseMessageNew& message) {
+    if (!message.data() && !message.batchData()) {
+        ToastUtils::error(QStringLiteral("SseResponseMessageNew: 数据负载区为null"));
+        return -1;
+    }
+    if (!chatEventsPositive(message.familyId()) || !chatEventsPositive(message.senderId()) ||
+        !chatEventsPositive(message.msgId())) {
+        return -2;
+    }
+    const qint64 familyId = *message.familyId();
+    const auto room = findRoom(familyId);
+    if (!room || !_rooms->getChatMember(familyId, message.senderId())) {
+        // A ledger the user has left, or a sender the ledger does not list: nothing of it is taken.
+        Log::d(QStringLiteral("未找到的帐本或成员: ledger %1, sender %2").arg(familyId).arg(*message.senderId()));
+        return -3;
+    }
+    const qint64 user = userId();
+    std::vector<ChatMessageItem> messages;
+    if (message.data()) {
+        if (auto converted = ChatResponseSendExtension::toChatMessageItem(*message.data(), room.get(), user)) {
+            messages.push_back(std::move(*converted));
+        }
+    } else {
+        messages = ChatResponseSendExtension::toChatMessages(*message.batchData(), room.get(), user);
+    }
+    messages = chatEventsOwnMessages(std::move(messages), familyId, *room);
+    if (messages.empty()) {
+        return 0;
+    }
+    // The user's own messages come back this way too; the merge by guid keeps one copy.
+    _updateMessage(familyId, messages, true, room);
+    return int(messages.size());
+}
+
+int ChatController::processFamilyMessageRead(const SseResponseMessageNew& message) {
+    if (!chatEventsPositive(message.familyId()) || !chatEventsPositive(message.msgId())) {
+        return -2;
+    }
+    const qint64 familyId = *message.familyId();
+    if (const auto room = findRoom(familyId)) {
+        doMessageReaded(*room, *message.msgId());
+        doUpdate(familyId);
+    }
+    return 0;
+}
+
+void ChatController::processFamilyStatusText(const SseResponseMessageNew& message) {
+    if (!message.familyId() || !message.data() || !message.data()->loadData()) {
+        return;
+    }
+    const qint64 familyId = *message.familyId();
+    const ChatResponseSend& send = *message.data();
+    const ChatResponseSendLoadData& load = *send.loadData();
+    switch (ChatResponseSendExtension::messageType(send).value_or(ChatMessageType::text)) {
+    case ChatMessageType::statusMessageUpdate:
+        if (load.updateMessage()) {
+            if (auto room = findRoom(familyId)) {
+                processStatusMessageUpdate(familyId, std::move(room), load.updateMessage()->get());
+            }
+        }
+        break;
+    case ChatMessageType::statusMessageDelete:
+        processStatusMessageDelete(familyId, load.deleteMessage());
+        break;
+    case ChatMessageType::statusFamilyChanged: {
+        const auto& change = load.familyDetailChange();
+        const qint64 id = change && change->familyId() ? *change->familyId() : familyId;
+        const std::optional<FamilyChangeTypeEnum> type =
+            change ? ChatResponseLoadStatusFamilyChangedExtension::familyChangeEnum(*change) : std::nullopt;
+        startGuarded(_session.guard(processStatusFamilyChanged(id, type)), QStringLiteral("processStatusFamilyChanged"));
+        break;
+    }
+    case ChatMessageType::statusCategoryChanged: {
+        const auto& change = load.familyCategoryChange();
+        processStatusCategoryChanged(change && change->familyId() ? *change->familyId() : familyId);
+        break;
+    }
+    case ChatMessageType::statusRecalled:
+        processStatusMessageRecalled(familyId, load.deleteMessage());
+        break;
+    default:
+        break;
+    }
+    // The status message itself joins the room's list; the merge applies its change by guid again.
+    if (auto room = findRoom(familyId)) {
+        if (auto converted = ChatResponseSendExtension::toChatMessageItem(send, room.get(), userId())) {
+            _updateMessage(familyId, {std::move(*converted)}, true, room);
+        }
+    }
+}
+
+void ChatController::processStatusMessageUpdate(qint64 familyId, std::shared_ptr<ChatRoom> room,
+                                                const ChatResponseSend& send) {
+    if (!room) {
+        return;
+    }
+    if (auto converted = ChatResponseSendExtension::toChatMessageItem(send, room.get(), userId())) {
+        _updateMessage(familyId, {std::move(*converted)}, true, room);
+    }
+}
+
+bool ChatController::_removeByStatus(qint64 familyId, const std::optional<ChatResponseLoadStatusDelete>& payload,
+                                     const QString& roomEvent) {
+    if (!payload || !chatEventsPositive(payload->msgId())) {
+        return false;
+    }
+    const qint64 msgId = *payload->msgId();
+    if (!_messages->deleteMessageByMsgId(familyId, msgId)) {
+        return false;
+    }
+    if (auto controller = getChatRoomController(familyId, false)) {
+        const QString guid = payload->guid().value_or(QString());
+        controller->doUpdate(roomEvent, guid.isEmpty() ? QString::number(msgId) : guid);
+    }
+    return true;
+}
+
+bool ChatController::processStatusMessageDelete(qint64 familyId,
+                                                const std::optional<ChatResponseLoadStatusDelete>& payload) {
+    return _removeByStatus(familyId, payload, QStringLiteral("delete"));
+}
+
+bool ChatController::processStatusMessageRecalled(qint64 familyId,
+                                                  const std::optional<ChatResponseLoadStatusDelete>& payload) {
+    return _removeByStatus(familyId, payload, QStringLiteral("recall"));
+}
+
+QCoro::Task<std::shared_ptr<ChatRoom>> ChatController::processStatusFamilyChanged(
+    qint64 familyId, std::optional<FamilyChangeTypeEnum> type) {
+    ChatNeighbours& neighbours = ChatNeighbours::instance();
+    if (type != FamilyChangeTypeEnum::invited) {
+        auto reload = neighbours.reloadFamilyDetail(familyId);
+        co_return co_await std::move(reload);
+    }
+    auto invitations = neighbours.handleInvitations();
+    const bool handled = co_await std::move(invitations);
+    co_return handled ? findRoom(familyId) : nullptr;
+}
+
+void ChatController::processStatusCategoryChanged(qint64 familyId) {
+    ChatNeighbours::instance().reloadFamilyCategories(familyId);
+}
+
+void ChatController::processFamilyStatistics(const SseResponseMessageNew& message) {
+    if (!message.familyId() || !message.data() || !message.data()->loadData() ||
+        !message.data()->loadData()->familyStatistics()) {
+        return;
+    }
+    const qint64 familyId = *message.familyId();
+    const ChatResponseSendLoadData& load = *message.data()->loadData();
+    _rooms->updateStatistics(familyId, *load.familyStatistics(), load.familyStatisticsMap());
+    if (auto controller = getChatRoomController(familyId, false)) {
+        controller->doUpdate(QStringLiteral("statistics"), QString::number(familyId));
+    }
+    Q_EMIT updated();
+}
+
+// ---------------------------------------------------------------------------------------------
+// one charge and the ledger's membership
+
+QCoro::Task<ApiResponse<ChatResponseSend>> ChatController::getChargeDetail(QString id) {
+    const LifeToken session = _session.token();
+    auto request = _api().getChargeDetail(id);
+    const ApiResponse<ChatResponseSend> response = co_await session.guard(std::move(request));
+    if (response.status() && response.data()) {
+        const std::optional<qint64> familyId = response.data()->familyId();
+        if (auto room = findRoom(familyId)) {
+            if (auto converted = ChatResponseSendExtension::toChatMessageItem(*response.data(), room.get(), userId())) {
+                _updateMessage(familyId, {std::move(*converted)}, true, room);
+            }
+        }
+    }
+    co_return response;
+}
+
+QCoro::Task<RawApiResponse> ChatController::unfollowFamily(qint64 familyId) {
+    const LifeToken session = _session.token();
+    auto leave = ChatNeighbours::instance().leaveFamily(familyId);
+    const RawApiResponse response = co_await session.guard(std::move(leave));
+    if (response.status()) {
+        _rooms->unfollowFamily(familyId);
+    }
+    co_return response;
+}
+
+bool ChatController::_mayChangeFamily(qint64 familyId, const QString& phone) {
+    const auto room = findRoom(familyId);
+    if (!room) {
+        return false;
+    }
+    const auto detail = room->familyDetail();
+    if (!detail) {
+        return false;
+    }
+    return FamilyResponseDetailExtenstion::checkIsAdmin(*detail) && checkPhoneNumberValid(phone);
+}
+
+void ChatController::_afterFamilyGone(qint64 familyId) {
+    closeFamily(familyId);
+    if (RouteMapBase* routes = RouteMapBase::instance()) {
+        routes->backHome();
+    }
+}
+
+QCoro::Task<bool> ChatController::deleteFamily(qint64 familyId, QString phone, QString code) {
+    if (!_mayChangeFamily(familyId, phone)) {
+        co_return false;
+    }
+    const LifeToken session = _session.token();
+    auto request = ChatNeighbours::instance().deleteFamily(familyId, phone, code);
+    const bool deleted = co_await session.guard(std::move(request));
+    if (deleted) {
+        _afterFamilyGone(familyId);
+    }
+    co_return deleted;
+}
+
+QCoro::Task<bool> ChatController::transferFamily(qint64 familyId, QString phone, QString code,
+                                                 qint64 newAdminMemberId) {
+    if (!_mayChangeFamily(familyId, phone)) {
+        co_return false;
+    }
+    const LifeToken session = _session.token();
+    auto request = ChatNeighbours::instance().transferFamily(familyId, newAdminMemberId, phone, code);
+    const bool transferred = co_await session.guard(std::move(request));
+    if (transferred) {
+        _afterFamilyGone(familyId);
+    }
+    co_return transferred;
+}
