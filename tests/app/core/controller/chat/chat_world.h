@@ -141,6 +141,18 @@ public:
         }
     }
     void processInvitations() override { note(QStringLiteral("processInvitations")); }
+    QCoro::Task<std::shared_ptr<ChatRoom>> reloadFamilyDetail(qint64 familyId) override {
+        note(QStringLiteral("reloadFamilyDetail:%1").arg(familyId));
+        auto reload = ChatNeighbours::reloadFamilyDetail(familyId);
+        co_return co_await std::move(reload);
+    }
+    void reloadFamilyCategories(qint64 familyId) override {
+        note(QStringLiteral("reloadFamilyCategories:%1").arg(familyId));
+    }
+    QCoro::Task<bool> handleInvitations() override {
+        note(QStringLiteral("handleInvitations"));
+        co_return invitationsHandled;
+    }
     void streamTick() override {
         ++ticks;
         if (stream) {
@@ -165,6 +177,7 @@ public:
     }
 
     int ticks = 0;
+    bool invitationsHandled = false;
     QStringList parsed;
     // The event handler of the last connect; the stream's supervisor when the test gives one.
     std::function<void(const QString&, const QString&)> onStreamEvent;

@@ -1,0 +1,286 @@
+// The chat controller's handling of pushed events: each event name with a small payload, and what
+// the room's list, its counter, its room events, the toasts and the neighbours saw afterwards.
+
+#include "tests/app/core/controller/chat/chat_world.h"
+
+#include "app/core/model/chat/chat_message_item.h"
+
+#include <QTemporaryDir>
+
+using namespace chat_test;
+
+namespace {
+
+constexpr qint64 kOtherLedger = 999;
+
+struct EventWorld {
+    qint64 home = 0;
+    qint64 alice = 0;
+    qint64 bob = 0;
+};
+
+// A server message of ledger `familyId` from member `memId`.
+Json serverMessage(qint64 familyId, qint64 memId, qint64 msgId, const std::string& guid, int type, Json loadData) {
+    return Json{{"id", "m" + std::to_string(msgId)},
+                {"guid", guid},
+                {"status", 1},
+                {"serverDate", "2024/05/02 00:30:01"},
+                {"clientDate", "2024/05/02 00:30:00"},
+                {"clientTimezone", 480},
+                {"msgId", msgId},
+                {"read", false},
+                {"familyId", familyId},
+                {"memId", memId},
+                {"loadDataType", type},
+                {"loadData", std::move(loadData)}};
+}
+
+Json textMessage(qint64 familyId, qint64 memId, qint64 msgId, const std::string& guid) {
+    return serverMessage(familyId, memId, msgId, guid, 1, Json{{"text", "text " + guid}});
+}
+
+// The data text as the stream's parser hands it over: the blank after "data:" kept, a line end.
+QString dataText(const Json& payload) {
+    return QStringLiteral(" ") + q(payload.dump()) + QStringLiteral("\n");
+}
+
+struct Event {
+    QString name;
+    QString data;
+};
+
+Event newMessage(qint64 familyId, qint64 senderId, const Json& message) {
+    return {QStringLiteral("FAMILY_MESSAGE_NEW"),
+            dataText(Json{{"familyId", familyId},
+                          {"senderId", senderId},
+                          {"msgId", message.value("msgId", 0)},
+                          {"data", message}})};
+}
+
+Event status(qint64 familyId, const Json& message) {
+    return {QStringLiteral("FAMILY_MESSAGE_STATUS_TEXT"),
+            dataText(Json{{"familyId", familyId}, {"msgId", message.value("msgId", 0)}, {"data", message}})};
+}
+
+struct Case {
+    const char* name;
+    std::function<std::vector<Event>(const EventWorld&)> events;
+    QStringList guids;       // the room's list afterwards, oldest first
+    qint64 unread;           // the room's unread count afterwards (status messages are not counted)
+    QStringList roomEvents;  // the room controller's events after the seed, in order
+    QStringList toasts;
+    QStringList calls;  // neighbour calls after the seed
+    std::function<void(ChatClient&, qint64 home)> check = nullptr;
+};
+
+Json chargeMessage(qint64 familyId, qint64 memId, qint64 msgId, const std::string& guid, double money) {
+    return serverMessage(familyId, memId, msgId, guid, 5,
+                         Json{{"text", "早餐"},
+                              {"accountingItem",
+                               {{"imageKeyList", Json::array()},
+                                {"type", 2},
+                                {"money", money},
+                                {"itemDate", "2024/05/02 00:30:00"}}}});
+}
+
+// "b1" from Bob is in the room before each case (not counted in the events and calls).
+const std::vector<Case>& cases() {
+    static const std::vector<Case> table{
+        {"a new message from another member is merged and counted",
+         [](const EventWorld& w) { return std::vector<Event>{newMessage(w.home, w.bob, textMessage(w.home, w.bob, 2, "b2"))}; },
+         {"b1", "b2"}, 2, {"update:"}, {}, {}},
+        {"the event name may carry a prefix",
+         [](const EventWorld& w) {
+             Event e = newMessage(w.home, w.bob, textMessage(w.home, w.bob, 2, "b2"));
+             e.name = QStringLiteral("SSEBusinessType.FAMILY_MESSAGE_NEW");
+             return std::vector<Event>{e};
+         },
+         {"b1", "b2"}, 2, {"update:"}, {}, {}},
+        {"message number 0: nothing, no toast",
+         [](const EventWorld& w) {
+             return std::vector<Event>{newMessage(w.home, w.bob, textMessage(w.home, w.bob, 0, "b2"))};
+         },
+         {"b1"}, 1, {}, {}, {}},
+        {"a ledger the user does not have: nothing, no toast",
+         [](const EventWorld& w) {
+             return std::vector<Event>{newMessage(kOtherLedger, w.bob, textMessage(kOtherLedger, w.bob, 2, "b2"))};
+         },
+         {"b1"}, 1, {}, {}, {}},
+        {"a sender the ledger does not list: nothing, no toast",
+         [](const EventWorld& w) {
+             return std::vector<Event>{newMessage(w.home, 777, textMessage(w.home, 777, 2, "b2"))};
+         },
+         {"b1"}, 1, {}, {}, {}},
+        {"a listed sender whose message names another ledger: the message is left out",
+         [](const EventWorld& w) {
+             return std::vector<Event>{newMessage(w.home, w.bob, textMessage(kOtherLedger, w.bob, 2, "b2"))};
+         },
+         {"b1"}, 1, {}, {}, {}},
+        {"no payload: the error toast",
+         [](const EventWorld& w) {
+             return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_NEW"),
+                                        dataText(Json{{"familyId", w.home}, {"senderId", w.bob}, {"msgId", 2}})}};
+         },
+         {"b1"}, 1, {}, {QStringLiteral("SseResponseMessageNew: 数据负载区为null")}, {}},
+        {"a batch with its own message merges only that message",
+         [](const EventWorld& w) {
+             const Json payload{{"familyId", w.home},
+                                {"senderId", w.bob},
+                                {"msgId", 2},
+                                {"data", textMessage(w.home, w.bob, 2, "b2")},
+                                {"batchData", Json::array({textMessage(w.home, w.bob, 3, "b3")})}};
+             return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_BATCH"), dataText(payload)}};
+         },
+         {"b1", "b2"}, 2, {"update:"}, {}, {}},
+        {"a batch merges its messages in one go",
+         [](const EventWorld& w) {
+             const Json payload{{"familyId", w.home},
+                                {"senderId", w.bob},
+                                {"msgId", 3},
+                                {"batchData", Json::array({textMessage(w.home, w.bob, 2, "b2"),
+                                                           textMessage(w.home, w.alice, 3, "a3")})}};
+             return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_BATCH"), dataText(payload)}};
+         },
+         {"b1", "b2", "a3"}, 2, {"update:"}, {}, {}},
+        {"read on another device: the room is read locally, nothing is sent",
+         [](const EventWorld& w) {
+             return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_READ"),
+                                        dataText(Json{{"familyId", w.home}, {"msgId", 1}})}};
+         },
+         {"b1"}, 0, {"update:"}, {}, {}},
+        {"read without a message number: nothing",
+         [](const EventWorld& w) {
+             return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_READ"), dataText(Json{{"familyId", w.home}})}};
+         },
+         {"b1"}, 1, {}, {}, {}},
+        {"a delete status removes the message and tells the room; the status message joins the list",
+         [](const EventWorld& w) {
+             return std::vector<Event>{status(w.home, serverMessage(w.home, w.bob, 2, "s2", 7,
+                                                                    Json{{"deleteMessage", {{"msgId", 1}, {"guid", "b1"}}}}))};
+         },
+         {"s2"}, 1, {"delete:b1", "update:"}, {}, {}},
+        {"a delete status for a message the room lacks: no delete event, the status still merges",
+         [](const EventWorld& w) {
+             return std::vector<Event>{status(w.home, serverMessage(w.home, w.bob, 2, "s2", 7,
+                                                                    Json{{"deleteMessage", {{"msgId", 50}, {"guid", "x"}}}}))};
+         },
+         {"b1", "s2"}, 1, {"update:"}, {}, {}},
+        {"a recall status without the guid names the message number",
+         [](const EventWorld& w) {
+             return std::vector<Event>{
+                 status(w.home, serverMessage(w.home, w.bob, 2, "s2", 11, Json{{"deleteMessage", {{"msgId", 1}}}}))};
+         },
+         {"s2"}, 1, {"recall:1", "update:"}, {}, {}},
+        {"a charge update status replaces the charge",
+         [](const EventWorld& w) {
+             Json changed = chargeMessage(w.home, w.bob, 2, "c2", 20.0);
+             changed["version"] = 2;
+             return std::vector<Event>{
+                 newMessage(w.home, w.bob, chargeMessage(w.home, w.bob, 2, "c2", 15.0)),
+                 status(w.home, serverMessage(w.home, w.bob, 3, "s3", 6, Json{{"updateMessage", changed}}))};
+         },
+         {"b1", "c2", "s3"}, 2, {"update:", "update:", "update:"}, {}, {},
+         [](ChatClient& client, qint64 home) {
+             const auto charge = client.message(home, QStringLiteral("c2"));
+             ASSERT_TRUE(charge && charge->chargeItem());
+             EXPECT_EQ(charge->chargeItem()->chargeMoney(), Money::fromUnits(2000, 2));
+         }},
+        {"a category change reloads the ledger's categories",
+         [](const EventWorld& w) {
+             return std::vector<Event>{status(
+                 w.home, serverMessage(w.home, w.bob, 2, "s2", 9, Json{{"familyCategoryChange", {{"familyId", w.home}}}}))};
+         },
+         {"b1", "s2"}, 1, {"update:"}, {}, {QStringLiteral("reloadFamilyCategories:%1")}},
+        {"a ledger change reloads its detail; an invitation shows the invitations",
+         [](const EventWorld& w) {
+             return std::vector<Event>{
+                 status(w.home, serverMessage(w.home, w.bob, 2, "s2", 8,
+                                              Json{{"familyDetailChange", {{"familyId", w.home}, {"familyChangeType", 1}}}})),
+                 status(w.home, serverMessage(w.home, w.bob, 3, "s3", 8,
+                                              Json{{"familyDetailChange", {{"familyId", w.home}, {"familyChangeType", 2}}}}))};
+         },
+         {"b1", "s2", "s3"}, 1, {"update:", "update:"}, {},
+         {QStringLiteral("reloadFamilyDetail:%1"), QStringLiteral("handleInvitations")}},
+        {"statistics are stored and the room told",
+         [](const EventWorld& w) {
+             const Json stats{{"familyId", w.home}, {"outTotalMoney", 12.5}, {"outRowCount", 1}};
+             const Json payload{{"familyId", w.home},
+                                {"data", {{"familyId", w.home}, {"loadDataType", 10}, {"loadData", {{"familyStatistics", stats}}}}}};
+             return std::vector<Event>{{QStringLiteral("FAMILY_STATISTICS"), dataText(payload)}};
+         },
+         {"b1"}, 1, {QStringLiteral("statistics:%1")}, {}, {}},
+        {"unknown names, a lower-case name and data that is not JSON are dropped",
+         [](const EventWorld& w) {
+             Event lower = newMessage(w.home, w.bob, textMessage(w.home, w.bob, 2, "b2"));
+             lower.name = QStringLiteral("family_message_new");
+             Event broken = newMessage(w.home, w.bob, textMessage(w.home, w.bob, 3, "b3"));
+             broken.data = QStringLiteral(" {\"familyId\": ");
+             return std::vector<Event>{{QStringLiteral("SOMETHING_ELSE"), dataText(Json::object())}, lower, broken};
+         },
+         {"b1"}, 1, {}, {}, {}},
+    };
+    return table;
+}
+
+QStringList withLedger(QStringList texts, qint64 home) {
+    for (QString& text : texts) {
+        if (text.contains(QStringLiteral("%1"))) {
+            text = text.arg(home);
+        }
+    }
+    return texts;
+}
+
+TEST(ChatEventsTest, EachEventNameChangesTheRoomAsItsHandlerSays) {
+    ChatServer server;
+    const EventWorld w{server.home, server.aliceMember, server.bobMember};
+    for (const Case& row : cases()) {
+        SCOPED_TRACE(row.name);
+        QTemporaryDir dir;
+        ChatClient client(server, dir.path());
+        client.loadRooms();
+        auto room = client.chat->findRoom(w.home);
+        ASSERT_NE(room, nullptr);
+        ASSERT_TRUE(room->getChatMember(w.bob)) << "the ledger's detail lists Bob";
+        auto controller = client.chat->getChatRoomController(w.home);
+        RoomEvents roomEvents(*controller);
+
+        const Event seed = newMessage(w.home, w.bob, textMessage(w.home, w.bob, 1, "b1"));
+        client.chat->_onSSEEvent(seed.name, seed.data);
+        flushEvents();
+        roomEvents.events.clear();
+        client.neighbours->calls.clear();
+        bool updated = false;
+        QObject::connect(client.chat.get(), &ChatController::updated, [&updated] { updated = true; });
+
+        for (const Event& event : row.events(w)) {
+            client.chat->_onSSEEvent(event.name, event.data);
+        }
+        flushEvents();
+
+        QStringList guids;
+        for (const ChatMessageItem& message : client.list(w.home)) {
+            guids << message.guid();
+        }
+        EXPECT_EQ(guids, row.guids);
+        EXPECT_EQ(room->newMsgCount(), row.unread);
+        EXPECT_EQ(roomEvents.events, withLedger(row.roomEvents, w.home));
+        QStringList toasts;
+        for (const QString& text : client.toasts->texts()) {
+            toasts << text;
+        }
+        EXPECT_EQ(toasts, row.toasts);
+        EXPECT_EQ(client.neighbours->calls, withLedger(row.calls, w.home));
+        EXPECT_TRUE(server.server.http().requestsTo("/api/chat/message/read").empty()) << "nothing is sent";
+        if (row.check) {
+            row.check(client, w.home);
+        }
+        if (QString::fromUtf8(row.name).startsWith(QStringLiteral("statistics"))) {
+            ASSERT_TRUE(room->statistics());
+            EXPECT_EQ(room->statistics()->outRowCount(), 1);
+            EXPECT_TRUE(updated);
+        }
+    }
+}
+
+}  // namespace
