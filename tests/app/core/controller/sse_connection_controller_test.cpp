@@ -384,8 +384,14 @@ TEST_F(SSEConnectionControllerTest, BusinessEventsGoToTheirHandlersByName) {
 }
 
 // ---- on the loopback server's stream
+//
+// Real sockets and the fake clock: the clock moves only while every request has been answered, so
+// no connect or receive limit runs out under a request the sockets are still serving, however slow
+// the machine is. Every wait is on a condition, with a generous cap of real time.
 
 namespace {
+
+constexpr int kRealCapMs = 30000;
 
 class SSELoopbackTest : public SSEConnectionControllerTest {
 protected:
@@ -395,16 +401,27 @@ protected:
         real->unsubscribe();
     }
     std::size_t connects() { return world.server.http().requestsTo("/sse/client/connect").size(); }
-    // Ticks while the network answers, until `done` or `seconds` of the fake clock have passed.
-    bool tickWhile(const std::function<bool()>& done, double seconds) {
+    // One tick of the owner's timer once the network is at rest.
+    void restfulTick() {
+        ASSERT_TRUE(sse_test::settleNetwork(kRealCapMs)) << "a request stayed unanswered";
+        clock.advance(500);
+        sse->doOnTimer();
+        flushEvents();
+    }
+    // Ticks until `done`, or until `seconds` of the fake clock have passed.
+    bool tickUntil(const std::function<bool()>& done, double seconds) {
         const QDateTime from = clock.now();
         while (!done() && from.msecsTo(clock.now()) < qint64(seconds * 1000)) {
-            clock.advance(500);
-            sse->doOnTimer();
-            sse_test::settle(10);
+            restfulTick();
+            if (::testing::Test::HasFatalFailure()) {
+                return false;
+            }
         }
         return done();
     }
+
+    // Each failure mode from a fresh supervisor: it recovers by the timer rules, without a toast.
+    void runFailureModes(std::chrono::milliseconds serverDelay);
 
     std::shared_ptr<HttpSSETransport> real;
     ScopedService<SSETransport> realScope{real};
@@ -414,41 +431,33 @@ protected:
 }  // namespace
 
 TEST_F(SSELoopbackTest, ForcedReconnectsKeepOneStreamOpen) {
-    // The fake clock runs ahead of the real sockets under load (ticks wait 10 ms of real time), so
-    // these fail now and then; they come back with the two-client test that waits on the server.
-    if (qEnvironmentVariableIsEmpty("QB_RUN_TIMING_TESTS")) {
-        GTEST_SKIP() << "set QB_RUN_TIMING_TESTS=1 to run the real-socket supervisor test";
-    }
     runTask(sse->connect());
-    ASSERT_TRUE(sse_test::waitFor([&] { return connected(); }));
+    ASSERT_TRUE(sse_test::waitFor([&] { return connected(); }, kRealCapMs));
     for (int i = 0; i < 3; ++i) {
         runTask(sse->reconnect());
         runTask(sse->connect(true));
-        ASSERT_TRUE(sse_test::waitFor([&] { return connected(); }));
+        ASSERT_TRUE(sse_test::waitFor([&] { return connected(); }, kRealCapMs));
         // The server notices a closed connection at its next write, within a fraction of a second.
-        EXPECT_TRUE(sse_test::waitFor([&] { return world.server.openStreamCount(world.alice) <= 1; }, 2000))
+        EXPECT_TRUE(sse_test::waitFor([&] { return world.server.openStreamCount(world.alice) <= 1; }, kRealCapMs))
             << world.server.openStreamCount(world.alice);
     }
-    ASSERT_TRUE(sse_test::waitFor([&] { return world.server.openStreamCount(world.alice) == 1; }));
-    sse_test::settle(300);
+    ASSERT_TRUE(sse_test::waitFor([&] { return world.server.openStreamCount(world.alice) == 1; }, kRealCapMs));
+    ASSERT_TRUE(sse_test::settleNetwork(kRealCapMs));
     EXPECT_EQ(world.server.openStreamCount(world.alice), 1u);
     EXPECT_EQ(sse->totalConnectCount(), 7);
     // A request closed at once may never reach the server; none stays open.
     EXPECT_GE(connects(), 4u);
-    // A ping is answered by "@pong" on the stream.
+    // A ping is answered by "@pong" on the stream (the offline pings of the reconnects may have
+    // brought some before).
+    const qint64 pongs = sse->totalPongCount();
     runTask(sse->ping());
-    ASSERT_TRUE(sse_test::waitFor([&] { return sse->totalPongCount() == 1; }));
+    ASSERT_TRUE(sse_test::waitFor([&] { return sse->totalPongCount() > pongs; }, kRealCapMs));
     sse->disconnect();
-    EXPECT_TRUE(sse_test::waitFor([&] { return world.server.openStreamCount(world.alice) == 0; }));
+    EXPECT_TRUE(sse_test::waitFor([&] { return world.server.openStreamCount(world.alice) == 0; }, kRealCapMs));
     EXPECT_FALSE(sse_test::mentions(*log, q(world.aliceToken)));
 }
 
-TEST_F(SSELoopbackTest, FailureModesAreLeftToTheTimerRulesWithoutToastsOrUncaughtErrors) {
-    // The fake clock runs ahead of the real sockets under load (ticks wait 10 ms of real time), so
-    // these fail now and then; they come back with the two-client test that waits on the server.
-    if (qEnvironmentVariableIsEmpty("QB_RUN_TIMING_TESTS")) {
-        GTEST_SKIP() << "set QB_RUN_TIMING_TESTS=1 to run the real-socket supervisor test";
-    }
+void SSELoopbackTest::runFailureModes(std::chrono::milliseconds serverDelay) {
     struct Mode {
         const char* name;
         std::function<void(qbtest::LoopbackServer&)> arrange;
@@ -463,6 +472,10 @@ TEST_F(SSELoopbackTest, FailureModesAreLeftToTheTimerRulesWithoutToastsOrUncaugh
     for (const Mode& mode : modes) {
         SCOPED_TRACE(mode.name);
         world.server.clearFailures();
+        if (serverDelay.count() > 0) {
+            world.server.delayAnswers("/sse/client/connect", serverDelay);
+            world.server.delayAnswers("/chat/message/ping", serverDelay);
+        }
         if (!world.server.isRunning()) {
             ASSERT_TRUE(world.server.start());
         }
@@ -472,12 +485,15 @@ TEST_F(SSELoopbackTest, FailureModesAreLeftToTheTimerRulesWithoutToastsOrUncaugh
         const std::size_t before = connects();
         runTask(sse->connect());
         // A closed stream is noticed by the silence after the next ping, at most 70 s later.
-        EXPECT_TRUE(tickWhile([&] { return sse->totalConnectCount() >= 2; }, 80));
+        EXPECT_TRUE(tickUntil([&] { return sse->totalConnectCount() >= 2; }, 80));
+        ASSERT_TRUE(sse_test::settleNetwork(kRealCapMs));
         if (std::string(mode.name) == "401") {
             EXPECT_FALSE(connected());
             EXPECT_EQ(sse->totalRecieveCount(), 0) << "the error page is not read as events";
         }
-        if (std::string(mode.name) != "refused") {
+        if (std::string(mode.name) == "503 four times") {
+            EXPECT_GE(connects(), before + 4) << "the retries are sent";
+        } else if (std::string(mode.name) != "refused") {
             EXPECT_GT(connects(), before);
         }
         EXPECT_TRUE(world.toasts->texts().empty()) << world.toasts->texts().front().toStdString();
@@ -485,4 +501,13 @@ TEST_F(SSELoopbackTest, FailureModesAreLeftToTheTimerRulesWithoutToastsOrUncaugh
         sse.reset();
     }
     EXPECT_FALSE(sse_test::mentions(*log, q(world.aliceToken)));
+}
+
+TEST_F(SSELoopbackTest, FailureModesAreLeftToTheTimerRulesWithoutToastsOrUncaughtErrors) {
+    runFailureModes(std::chrono::milliseconds(0));
+}
+
+// Answers slower than a tick of the timer: the rules still see only the failure arranged.
+TEST_F(SSELoopbackTest, FailureModesOnASlowServer) {
+    runFailureModes(std::chrono::milliseconds(300));
 }

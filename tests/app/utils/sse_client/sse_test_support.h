@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QNetworkReply>
 #include <QStringList>
 
 #include <atomic>
@@ -46,6 +47,28 @@ inline bool waitFor(const std::function<bool()>& done, int ms = 5000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return done();
+}
+
+// Whether every HTTP reply of the process has come to rest: finished, or an event stream whose head
+// has arrived. A test that moves the fake clock waits for this first: the clock then never runs out a
+// connect or receive limit of a request the real sockets have not answered yet.
+inline bool networkAtRest() {
+    for (const QNetworkReply* reply : QCoreApplication::instance()->findChildren<QNetworkReply*>()) {
+        if (reply->isFinished()) {
+            continue;
+        }
+        const bool streaming = reply->url().path().endsWith(QStringLiteral("/sse/client/connect")) &&
+                               reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        if (!streaming) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Waits (at most a generous `ms` of real time) until the network is at rest; whether it is.
+inline bool settleNetwork(int ms = 30000) {
+    return waitFor(networkAtRest, ms);
 }
 
 // Runs the event loop for `ms` of real time (to see that something does not happen).
