@@ -11,9 +11,10 @@ quint64 nextOrder = 0;
 FakeClock::FakeClock(QDateTime start) : _start(std::move(start)), _registration(static_cast<Clock*>(this)) {}
 
 FakeClock::~FakeClock() {
-    for (auto& t : _timers) {
+    // A timer may outlive its clock (one of a request that outlives the test): it goes inert.
+    for (auto& t : _created) {
         if (t) {
-            t->_active = false;
+            t->detach();
         }
     }
 }
@@ -23,7 +24,11 @@ QDateTime FakeClock::now() const {
 }
 
 ClockTimer* FakeClock::createTimer(QObject* parent) {
-    return new FakeClockTimer(this, parent);
+    auto* timer = new FakeClockTimer(this, parent);
+    _created.erase(std::remove_if(_created.begin(), _created.end(), [](const auto& t) { return t.isNull(); }),
+                   _created.end());
+    _created.emplace_back(timer);
+    return timer;
 }
 
 void FakeClock::setNow(const QDateTime& now) {
@@ -87,11 +92,20 @@ FakeClockTimer::~FakeClockTimer() {
 }
 
 void FakeClockTimer::start(int intervalMs) {
-    _clock->schedule(this, intervalMs);
+    if (_clock != nullptr) {
+        _clock->schedule(this, intervalMs);
+    }
 }
 
 void FakeClockTimer::stop() {
-    _clock->unschedule(this);
+    if (_clock != nullptr) {
+        _clock->unschedule(this);
+    }
+}
+
+void FakeClockTimer::detach() {
+    _clock = nullptr;
+    _active = false;
 }
 
 void FakeClockTimer::fire() {

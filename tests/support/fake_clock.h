@@ -39,6 +39,8 @@ private:
     qint64 _elapsedMs = 0;
     qint64 _fractionUs = 0;  // microseconds past _elapsedMs, below 1000
     std::vector<QPointer<FakeClockTimer>> _timers;
+    // Every timer made, so that those still alive go inert with the clock.
+    std::vector<QPointer<FakeClockTimer>> _created;
     ScopedService<Clock> _registration;
 };
 
@@ -57,6 +59,8 @@ public:
     quint64 order = 0;
 
     void fire();
+    // The clock has gone: starting and stopping do nothing any more.
+    void detach();
 
 private:
     FakeClock* _clock;

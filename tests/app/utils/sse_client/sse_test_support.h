@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QSet>
 #include <QNetworkReply>
 #include <QStringList>
 
@@ -52,18 +54,40 @@ inline bool waitFor(const std::function<bool()>& done, int ms = 5000) {
 // Whether every HTTP reply of the process has come to rest: finished, or an event stream whose head
 // has arrived. A test that moves the fake clock waits for this first: the clock then never runs out a
 // connect or receive limit of a request the real sockets have not answered yet.
-inline bool networkAtRest() {
+// The replies that are not at rest, by address (empty when the network is at rest). A reply busy
+// for more than `stuckMs` of real time is left to its own deadline: it no longer holds the clock.
+inline QStringList busyReplies(qint64 stuckMs = 3000) {
+    static QHash<const QNetworkReply*, qint64> firstSeen;
+    static QElapsedTimer since;
+    if (!since.isValid()) {
+        since.start();
+    }
+    QStringList busy;
+    QSet<const QNetworkReply*> seen;
     for (const QNetworkReply* reply : QCoreApplication::instance()->findChildren<QNetworkReply*>()) {
         if (reply->isFinished()) {
             continue;
         }
-        const bool streaming = reply->url().path().endsWith(QStringLiteral("/sse/client/connect")) &&
-                               reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-        if (!streaming) {
-            return false;
+        const bool headArrived = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
+        if (reply->url().path().endsWith(QStringLiteral("/sse/client/connect")) && headArrived) {
+            continue;
         }
+        seen.insert(reply);
+        const qint64 first = firstSeen.contains(reply) ? firstSeen.value(reply) : since.elapsed();
+        firstSeen.insert(reply, first);
+        if (since.elapsed() - first > stuckMs) {
+            continue;
+        }
+        busy << reply->url().toString();
     }
-    return true;
+    for (auto it = firstSeen.begin(); it != firstSeen.end();) {
+        it = seen.contains(it.key()) ? std::next(it) : firstSeen.erase(it);
+    }
+    return busy;
+}
+
+inline bool networkAtRest() {
+    return busyReplies().isEmpty();
 }
 
 // Waits (at most a generous `ms` of real time) until the network is at rest; whether it is.
