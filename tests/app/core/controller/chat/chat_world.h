@@ -124,6 +124,11 @@ public:
         note(QStringLiteral("connectStream"));
         onStreamEvent = onEvent;
         if (stream) {
+            // What the stream delivers is kept for the test before the controller has it.
+            onEvent = [this, handler = std::move(onEvent)](const QString& name, const QString& data) {
+                streamEvents << name + QLatin1Char(' ') + data;
+                handler(name, data);
+            };
             auto connect = stream->connect(std::move(onEvent), std::move(ledgers));
             co_await std::move(connect);
         }
@@ -182,6 +187,7 @@ public:
     // The event handler of the last connect; the stream's supervisor when the test gives one.
     std::function<void(const QString&, const QString&)> onStreamEvent;
     std::shared_ptr<ChatStreamLink> stream;
+    QStringList streamEvents;
 };
 
 // A charge of `cents` in the "home" ledger's first expense category.
