@@ -7,6 +7,7 @@
 #include "app/utils/sse_client/sse_client.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "tests/app/core/controller/sse_failure_modes.h"
 #include "tests/app/core/network_api/api_call_fixture.h"
 #include "tests/app/utils/sse_client/sse_test_support.h"
 #include "tests/support/fake_clock.h"
@@ -56,14 +57,7 @@ public:
     int closed = 0;
 };
 
-// Errors that reach the handler of uncaught errors (start-up shows "内部错误" for them).
-struct UncaughtErrors {
-    QStringList texts;
-    ScopedService<GuardedZone::Handler> scope{std::make_shared<GuardedZone::Handler>(
-        GuardedZone::Handler{[this](std::exception_ptr error, const QString& where) {
-            texts << where + QStringLiteral(": ") + GuardedZone::describe(error);
-        }})};
-};
+using sse_test::UncaughtErrors;
 
 // Alice signed in on a loopback server that answers her pings; the stream comes from the fake
 // transport unless a test uses the real one.
@@ -464,18 +458,9 @@ TEST_F(SSELoopbackTest, ForcedReconnectsKeepOneStreamOpen) {
 }
 
 void SSELoopbackTest::runFailureModes(std::chrono::milliseconds serverDelay) {
-    struct Mode {
-        const char* name;
-        std::function<void(qbtest::LoopbackServer&)> arrange;
-    };
-    const std::vector<Mode> modes{
-        {"silence", [](qbtest::LoopbackServer& s) { s.setStreamSilence(true); }},
-        {"401", [](qbtest::LoopbackServer& s) { s.failWithStatus("/sse/client/connect", 401, "no entry\n\n"); }},
-        {"server closes the stream", [](qbtest::LoopbackServer& s) { s.closeStreamsAfter(1); }},
-        {"503 four times", [](qbtest::LoopbackServer& s) { s.failWith503("/sse/client/connect", 4); }},
-        {"refused", [](qbtest::LoopbackServer& s) { s.stop(); }},
-    };
-    for (const Mode& mode : modes) {
+    std::vector<sse_test::StreamFailureMode> modes = sse_test::streamFailureModes();
+    modes.push_back({"refused", [](qbtest::LoopbackServer& s) { s.stop(); }});
+    for (const sse_test::StreamFailureMode& mode : modes) {
         SCOPED_TRACE(mode.name);
         world.server.clearFailures();
         if (serverDelay.count() > 0) {

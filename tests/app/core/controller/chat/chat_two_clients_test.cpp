@@ -8,7 +8,7 @@
 #include "app/core/controller/chat_stream_link.h"
 #include "app/core/controller/sse_connection_controller.h"
 #include "app/utils/sse_client/sse_client.h"
-#include "common/utils/runtime/guarded_task.h"
+#include "tests/app/core/controller/sse_failure_modes.h"
 #include "tests/app/utils/sse_client/sse_test_support.h"
 #include "tests/support/fake_clock.h"
 
@@ -173,12 +173,19 @@ int copiesOf(ChatClient& client, qint64 familyId, const QString& guid) {
     return count;
 }
 
-struct UncaughtErrors {
-    QStringList texts;
-    ScopedService<GuardedZone::Handler> scope{std::make_shared<GuardedZone::Handler>(
-        GuardedZone::Handler{[this](std::exception_ptr error, const QString& where) {
-            texts << where + QStringLiteral(": ") + GuardedZone::describe(error);
-        }})};
+// The client's chat controller on an event stream of its own (a supervisor and a transport).
+struct StreamWiring {
+    std::shared_ptr<HttpSSETransport> transport = std::make_shared<HttpSSETransport>();
+    ScopedService<SSETransport> transportScope{transport};
+    std::shared_ptr<SSEConnectionController> sse =
+        std::make_shared<SSEConnectionController>(SSEConnectionInputs::fromProfile());
+
+    explicit StreamWiring(ChatClient& client) { client.neighbours->stream = std::make_shared<ChatStreamLink>(sse); }
+    ~StreamWiring() { transport->unsubscribe(); }
+    // Loads the client's data and waits for its stream; whether it connected.
+    bool start(ChatClient& client) {
+        return runTask(client.chat->init()) && waitUntil([this] { return twoClientsConnected(*sse); }, kCapMs);
+    }
 };
 
 }  // namespace
@@ -194,12 +201,9 @@ TEST(ChatPeer, Run) {
     QTemporaryDir dir;
     ChatClient client(q(config["root"].get<std::string>()), dir.path(), config["user"].get<qint64>(),
                       config["token"].get<std::string>());
-    auto transport = std::make_shared<HttpSSETransport>();
-    ScopedService<SSETransport> transportScope(transport);
-    auto sse = std::make_shared<SSEConnectionController>(SSEConnectionInputs::fromProfile());
-    client.neighbours->stream = std::make_shared<ChatStreamLink>(sse);
-    ASSERT_TRUE(runTask(client.chat->init()));
-    ASSERT_TRUE(waitUntil([&] { return twoClientsConnected(*sse); }, kCapMs));
+    StreamWiring stream(client);
+    ASSERT_TRUE(stream.start(client));
+    const auto& sse = stream.sse;
     say(Json{{"ready", true}});
 
     auto scroller = std::make_shared<RecordingScroller>();
@@ -221,23 +225,19 @@ TEST(ChatPeer, Run) {
     }
     client.chat->doLogout();
     flushEvents();
-    transport->unsubscribe();
 }
 
 TEST(ChatTwoClientsTest, AChargeReachesTheOtherMemberItsReceiptAndRecallFollowAndTheStreamFailsQuietly) {
     ChatServer world;
     QTemporaryDir aliceDir;
     QTemporaryDir bobDir;
-    UncaughtErrors uncaught;
+    sse_test::UncaughtErrors uncaught;
     FakeClock fakeClock(QDateTime::currentDateTime());
     FakeClock* clock = &fakeClock;
     ChatClient alice(world, aliceDir.path());
-    auto transport = std::make_shared<HttpSSETransport>();
-    ScopedService<SSETransport> transportScope(transport);
-    auto sse = std::make_shared<SSEConnectionController>(SSEConnectionInputs::fromProfile());
-    alice.neighbours->stream = std::make_shared<ChatStreamLink>(sse);
-    ASSERT_TRUE(runTask(alice.chat->init()));
-    ASSERT_TRUE(waitUntil([&] { return twoClientsConnected(*sse); }, kCapMs));
+    StreamWiring stream(alice);
+    ASSERT_TRUE(stream.start(alice));
+    const auto& sse = stream.sse;
     // The stream asked for the ledgers of the chat controller.
     const auto connects = world.server.http().requestsTo("/sse/client/connect");
     ASSERT_FALSE(connects.empty());
@@ -305,18 +305,8 @@ TEST(ChatTwoClientsTest, AChargeReachesTheOtherMemberItsReceiptAndRecallFollowAn
         clock->advance(500);
         flushEvents();
     };
-    struct Mode {
-        const char* name;
-        std::function<void(qbtest::LoopbackServer&)> arrange;
-    };
-    const std::vector<Mode> modes{
-        {"silence", [](qbtest::LoopbackServer& s) { s.setStreamSilence(true); }},
-        {"401", [](qbtest::LoopbackServer& s) { s.failWithStatus("/sse/client/connect", 401, "no entry\n\n"); }},
-        {"server closes the stream", [](qbtest::LoopbackServer& s) { s.closeStreamsAfter(1); }},
-        {"503 four times", [](qbtest::LoopbackServer& s) { s.failWith503("/sse/client/connect", 4); }},
-    };
     const int ticksBefore = alice.neighbours->ticks;
-    for (const Mode& mode : modes) {
+    for (const sse_test::StreamFailureMode& mode : sse_test::streamFailureModes()) {
         SCOPED_TRACE(mode.name);
         // The last mode's reconnect is answered under its own failure, not this one's.
         ASSERT_TRUE(sse_test::settleNetwork(kCapMs));
@@ -349,5 +339,4 @@ TEST(ChatTwoClientsTest, AChargeReachesTheOtherMemberItsReceiptAndRecallFollowAn
     EXPECT_EQ(sse->sseStatus(), SSEConnectionStatus::disconnected);
     EXPECT_FALSE(sse->holdsStream());
     ASSERT_TRUE(sse_test::settleNetwork(kCapMs));
-    transport->unsubscribe();
 }
