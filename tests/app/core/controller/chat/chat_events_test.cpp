@@ -283,4 +283,67 @@ TEST(ChatEventsTest, EachEventNameChangesTheRoomAsItsHandlerSays) {
     }
 }
 
+TEST(ChatRoomOperationsTest, LedgerMembershipNeedsTheRightsAndAValidPhoneAndOneChargeMergesIntoItsRoom) {
+    ChatServer world;
+    const QString phone = QStringLiteral("13800000001");
+    const QString code = QStringLiteral("123456");
+    {
+        // Bob is a member without the rights: refused with the rights toast, nothing asked.
+        QTemporaryDir dir;
+        ChatClient bob(q(world.server.rootUrl()), dir.path(), world.bob, world.bobToken);
+        bob.loadRooms();
+        ASSERT_NE(bob.chat->findRoom(world.home), nullptr);
+        EXPECT_FALSE(runTask(bob.chat->deleteFamily(world.home, QStringLiteral("13800000002"), code)));
+        EXPECT_EQ(bob.toasts->texts().size(), 1u);
+        EXPECT_TRUE(bob.neighbours->calls.filter(QStringLiteral("Family")).isEmpty());
+    }
+    QTemporaryDir dir;
+    ChatClient alice(world, dir.path());
+    alice.loadRooms();
+    ASSERT_NE(alice.chat->findRoom(world.home), nullptr);
+
+    // A phone number of 10 digits or a ledger without a room: false, nothing asked.
+    EXPECT_FALSE(runTask(alice.chat->deleteFamily(world.home, QStringLiteral("1380000000"), code)));
+    EXPECT_FALSE(runTask(alice.chat->transferFamily(world.home, QStringLiteral("1380000000"), code, world.bobMember)));
+    EXPECT_FALSE(runTask(alice.chat->deleteFamily(kOtherLedger, phone, code)));
+    EXPECT_TRUE(alice.neighbours->calls.filter(QStringLiteral("Family")).isEmpty());
+
+    // A refused transfer keeps the room open; an accepted one closes it.
+    alice.chat->openFamily(world.home, std::make_shared<RecordingScroller>());
+    alice.neighbours->familyAnswer = false;
+    EXPECT_FALSE(runTask(alice.chat->transferFamily(world.home, phone, code, world.bobMember)));
+    EXPECT_EQ(alice.chat->activeFamilyId(), world.home);
+    alice.neighbours->familyAnswer = true;
+    EXPECT_TRUE(runTask(alice.chat->transferFamily(world.home, phone, code, world.bobMember)));
+    EXPECT_EQ(alice.chat->activeFamilyId(), std::nullopt);
+    EXPECT_TRUE(alice.neighbours->calls.contains(QStringLiteral("transferFamily:%1:%2").arg(world.home).arg(world.bobMember)));
+
+    // A charge fetched by its id joins its room.
+    qint64 chargeMsgId = 0;
+    world.server.edit([&](qbtest::ServerState& s) {
+        chargeMsgId = s.addCharge(world.home, world.bobMember,
+                                  qbtest::ChargeSeed::of(2, 1800, "expense_food", QDateTime::currentDateTimeUtc()));
+    });
+    std::string id;
+    std::string guid;
+    for (const Json& message : world.server.messagesOf(world.home)) {
+        if (message.value("msgId", qint64(0)) == chargeMsgId) {
+            id = message.value("id", std::string());
+            guid = message.value("guid", std::string());
+        }
+    }
+    ASSERT_FALSE(id.empty());
+    const auto detail = runTask(alice.chat->getChargeDetail(q(id)));
+    EXPECT_TRUE(detail.status());
+    EXPECT_TRUE(alice.message(world.home, q(guid)).has_value());
+
+    // Leaving: a refusal keeps the room, a success drops it.
+    alice.neighbours->familyAnswer = false;
+    EXPECT_FALSE(runTask(alice.chat->unfollowFamily(world.home)).status());
+    EXPECT_NE(alice.chat->findRoom(world.home), nullptr);
+    alice.neighbours->familyAnswer = true;
+    EXPECT_TRUE(runTask(alice.chat->unfollowFamily(world.home)).status());
+    EXPECT_EQ(alice.chat->findRoom(world.home), nullptr);
+}
+
 }  // namespace
