@@ -128,7 +128,18 @@ void ChatController::processFamilyStatusText(const SseResponseMessageNew& messag
     const qint64 familyId = *message.familyId();
     const ChatResponseSend& send = *message.data();
     const ChatResponseSendLoadData& load = *send.loadData();
-    switch (ChatResponseSendExtension::messageType(send).value_or(ChatMessageType::text)) {
+    const ChatMessageType kind = ChatResponseSendExtension::messageType(send).value_or(ChatMessageType::text);
+    // Only an invitation may name a ledger the user is not in yet; anything else about such a
+    // ledger is not the user's business and changes nothing.
+    const auto& familyChange = load.familyDetailChange();
+    const bool invitation = kind == ChatMessageType::statusFamilyChanged && familyChange &&
+                            ChatResponseLoadStatusFamilyChangedExtension::familyChangeEnum(*familyChange) ==
+                                FamilyChangeTypeEnum::invited;
+    if (!invitation && !findRoom(familyId)) {
+        Log::d(QStringLiteral("sse: a status of ledger %1, which the user does not have; dropped").arg(familyId));
+        return;
+    }
+    switch (kind) {
     case ChatMessageType::statusMessageUpdate:
         if (load.updateMessage()) {
             if (auto room = findRoom(familyId)) {
@@ -140,16 +151,21 @@ void ChatController::processFamilyStatusText(const SseResponseMessageNew& messag
         processStatusMessageDelete(familyId, load.deleteMessage());
         break;
     case ChatMessageType::statusFamilyChanged: {
-        const auto& change = load.familyDetailChange();
-        const qint64 id = change && change->familyId() ? *change->familyId() : familyId;
+        const qint64 id = familyChange && familyChange->familyId() ? *familyChange->familyId() : familyId;
         const std::optional<FamilyChangeTypeEnum> type =
-            change ? ChatResponseLoadStatusFamilyChangedExtension::familyChangeEnum(*change) : std::nullopt;
-        startGuarded(_session.guard(processStatusFamilyChanged(id, type)), QStringLiteral("processStatusFamilyChanged"));
+            familyChange ? ChatResponseLoadStatusFamilyChangedExtension::familyChangeEnum(*familyChange) : std::nullopt;
+        if (invitation || findRoom(id)) {
+            startGuarded(_session.guard(processStatusFamilyChanged(id, type)),
+                         QStringLiteral("processStatusFamilyChanged"));
+        }
         break;
     }
     case ChatMessageType::statusCategoryChanged: {
         const auto& change = load.familyCategoryChange();
-        processStatusCategoryChanged(change && change->familyId() ? *change->familyId() : familyId);
+        const qint64 id = change && change->familyId() ? *change->familyId() : familyId;
+        if (findRoom(id)) {
+            processStatusCategoryChanged(id);
+        }
         break;
     }
     case ChatMessageType::statusRecalled:

@@ -201,6 +201,21 @@ const std::vector<Case>& cases() {
          },
          {"b1", "s2", "s3"}, 1, {"update:", "update:"}, {},
          {QStringLiteral("reloadFamilyDetail:%1"), QStringLiteral("handleInvitations")}},
+        {"statuses about a ledger the user does not have change nothing; an invitation to one still shows",
+         [](const EventWorld& w) {
+             return std::vector<Event>{
+                 status(kOtherLedger, serverMessage(kOtherLedger, w.bob, 2, "s2", 7,
+                                                    Json{{"deleteMessage", {{"msgId", 1}, {"guid", "b1"}}}})),
+                 status(w.home, serverMessage(w.home, w.bob, 3, "s3", 9,
+                                              Json{{"familyCategoryChange", {{"familyId", kOtherLedger}}}})),
+                 status(kOtherLedger, serverMessage(kOtherLedger, w.bob, 4, "s4", 8,
+                                                    Json{{"familyDetailChange", {{"familyId", kOtherLedger},
+                                                                                 {"familyChangeType", 1}}}})),
+                 status(kOtherLedger, serverMessage(kOtherLedger, w.bob, 5, "s5", 8,
+                                                    Json{{"familyDetailChange", {{"familyId", kOtherLedger},
+                                                                                 {"familyChangeType", 2}}}}))};
+         },
+         {"b1", "s3"}, 1, {"update:"}, {}, {QStringLiteral("handleInvitations")}},
         {"statistics are stored and the room told",
          [](const EventWorld& w) {
              const Json stats{{"familyId", w.home}, {"outTotalMoney", 12.5}, {"outRowCount", 1}};
