@@ -459,9 +459,20 @@ TEST_F(SSELoopbackTest, ForcedReconnectsKeepOneStreamOpen) {
 
 void SSELoopbackTest::runFailureModes(std::chrono::milliseconds serverDelay) {
     std::vector<sse_test::StreamFailureMode> modes = sse_test::streamFailureModes();
+    modes.push_back({"connection dropped after the head", [](qbtest::LoopbackServer& s) {
+                         s.dropConnections("/sse/client/connect");
+                     }});
+    // The loopback server speaks no TLS: the handshake of an https address fails.
+    modes.push_back({"TLS", [](qbtest::LoopbackServer&) {}});
     modes.push_back({"refused", [](qbtest::LoopbackServer& s) { s.stop(); }});
     for (const sse_test::StreamFailureMode& mode : modes) {
         SCOPED_TRACE(mode.name);
+        const bool tls = std::string(mode.name) == "TLS";
+        std::optional<ScopedService<AppEnv>> tlsEnv;
+        if (tls) {
+            const QString root = q(world.server.rootUrl()).replace(QStringLiteral("http://"), QStringLiteral("https://"));
+            tlsEnv.emplace(std::make_shared<AppEnv>(AppEnvSettings{QStringLiteral("test"), QString(), root, root, root}));
+        }
         world.server.clearFailures();
         if (serverDelay.count() > 0) {
             world.server.delayAnswers("/sse/client/connect", serverDelay);
@@ -478,13 +489,13 @@ void SSELoopbackTest::runFailureModes(std::chrono::milliseconds serverDelay) {
         // A closed stream is noticed by the silence after the next ping, at most 70 s later.
         EXPECT_TRUE(tickUntil([&] { return sse->totalConnectCount() >= 2; }, 80));
         ASSERT_TRUE(sse_test::settleNetwork(kRealCapMs));
-        if (std::string(mode.name) == "401") {
+        if (std::string(mode.name) == "401" || tls) {
             EXPECT_FALSE(connected());
             EXPECT_EQ(sse->totalRecieveCount(), 0) << "the error page is not read as events";
         }
         if (std::string(mode.name) == "503 four times") {
             EXPECT_GE(connects(), before + 4) << "the retries are sent";
-        } else if (std::string(mode.name) != "refused") {
+        } else if (std::string(mode.name) != "refused" && !tls) {
             EXPECT_GT(connects(), before);
         }
         // Only "内部错误" is looked for: a request another test left behind may still fail with its
