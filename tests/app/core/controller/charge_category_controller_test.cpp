@@ -5,6 +5,9 @@
 #include "app/core/controller/charge_category_info.h"
 #include "tests/app/core/network_api/api_call_fixture.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 using namespace api_test;
 
 namespace {
@@ -16,9 +19,20 @@ public:
                                                                                              bool forced) override {
         calls.emplace_back(familyId, forced);
         const auto response = co_await ChargeCategoryApi().getFamilyCategories(familyId);
+        ++answered;
         co_return response.data();
     }
+    // The reload runs on after the change answered; a test waits for it before its server goes, or
+    // its failure would toast in whichever test runs next.
+    void waitForAnswers() const {
+        QElapsedTimer waited;
+        waited.start();
+        while (answered < calls.size() && waited.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+    }
     std::vector<std::pair<qint64, bool>> calls;
+    std::size_t answered = 0;
 };
 
 ChargeResponseCategoryItem categoryNode(qint64 type, std::optional<QString> name,
@@ -84,6 +98,8 @@ TEST(ChargeCategoryControllerTest, AcceptedChangesReloadTheLedgerAndRefusedOnesD
             } else {
                 ASSERT_EQ(source->calls.size(), 1U);
                 EXPECT_EQ(source->calls[0], std::make_pair(world.home, true));
+                source->waitForAnswers();
+                EXPECT_EQ(source->answered, 1U);
             }
         }
     }
