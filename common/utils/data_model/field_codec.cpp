@@ -157,6 +157,38 @@ double Codec<double>::read(const Json& json, const char* what) {
     throwKindMismatch(what, "a number", json);
 }
 
+std::optional<double> Codec<double>::readText(JsonTextReader& in, const char*) {
+    const JsonTextReader::Kind kind = in.peek();
+    if (kind == JsonTextReader::Kind::number) {
+        JsonTextReader::Number number;
+        if (!in.readNumber(number)) {
+            return std::nullopt;
+        }
+        switch (number.type) {
+        case JsonTextReader::Number::Type::unsignedInteger:
+            return double(number.unsignedValue);
+        case JsonTextReader::Number::Type::signedInteger:
+            return double(number.signedValue);
+        case JsonTextReader::Number::Type::real:
+            return number.realValue;
+        }
+    }
+    std::string_view text;
+    if (kind != JsonTextReader::Kind::string || !in.readString(text)) {
+        return std::nullopt;
+    }
+    if (text == "NaN") {
+        return std::nan("");
+    }
+    if (text == "INF") {
+        return HUGE_VAL;
+    }
+    if (text == "-INF") {
+        return -HUGE_VAL;
+    }
+    return std::nullopt;
+}
+
 Json Codec<Decimal>::write(const Decimal& value) {
     // Whole numbers beyond 2^53, which no double holds, go out as JSON integers.
     constexpr qint64 exactDoubleLimit = qint64(1) << 53;
@@ -180,6 +212,22 @@ Decimal Codec<Decimal>::read(const Json& json, const char* what) {
         throwKindMismatch(what, "a decimal number", json);
     }
     throwKindMismatch(what, "a number", json);
+}
+
+std::optional<Decimal> Codec<Decimal>::readText(JsonTextReader& in, const char*) {
+    JsonTextReader::Number number;
+    if (in.peek() != JsonTextReader::Kind::number || !in.readNumber(number)) {
+        return std::nullopt;
+    }
+    switch (number.type) {
+    case JsonTextReader::Number::Type::unsignedInteger:
+        return Decimal(number.unsignedValue);
+    case JsonTextReader::Number::Type::signedInteger:
+        return Decimal(number.signedValue);
+    case JsonTextReader::Number::Type::real:
+        return Decimal::fromDouble(number.realValue);
+    }
+    return std::nullopt;
 }
 
 void Codec<Decimal>::describe(const Decimal& value, QString& out, int) {
@@ -207,7 +255,7 @@ namespace {
 
 // The form this program writes, "2024-05-01T08:30:00.000Z", read without the general ISO parser
 // (the bulk of reading a cached message); anything else, or a field out of range, is left to it.
-std::optional<QDateTime> readWrittenUtcForm(const std::string& text) {
+std::optional<QDateTime> readWrittenUtcForm(std::string_view text) {
     if (text.size() != 24 || text[4] != '-' || text[7] != '-' || text[10] != 'T' || text[13] != ':' ||
         text[16] != ':' || text[19] != '.' || text[23] != 'Z') {
         return std::nullopt;
@@ -249,6 +297,22 @@ QDateTime Codec<QDateTime>::read(const Json& json, const char* what) {
     throwKindMismatch(what, "an ISO-8601 date-time", json);
 }
 
+std::optional<QDateTime> Codec<QDateTime>::readText(JsonTextReader& in, const char*) {
+    std::string_view text;
+    if (in.peek() != JsonTextReader::Kind::string || !in.readString(text)) {
+        return std::nullopt;
+    }
+    if (std::optional<QDateTime> quick = readWrittenUtcForm(text)) {
+        return quick;
+    }
+    const QDateTime parsed =
+        QDateTime::fromString(QString::fromUtf8(text.data(), qsizetype(text.size())), Qt::ISODateWithMs);
+    if (!parsed.isValid()) {
+        return std::nullopt;
+    }
+    return parsed.toUTC();
+}
+
 uint32_t Codec<QDateTime>::hash(const QDateTime& value) {
     return uint32_t(qHash(value.toMSecsSinceEpoch()));
 }
@@ -267,6 +331,14 @@ QString Codec<QString>::read(const Json& json, const char* what) {
     }
     const auto& s = json.get_ref<const std::string&>();
     return QString::fromUtf8(s.data(), qsizetype(s.size()));
+}
+
+std::optional<QString> Codec<QString>::readText(JsonTextReader& in, const char*) {
+    std::string_view text;
+    if (in.peek() != JsonTextReader::Kind::string || !in.readString(text)) {
+        return std::nullopt;
+    }
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 uint32_t Codec<QString>::hash(const QString& value) {
@@ -291,6 +363,20 @@ qint64 Codec<qint64>::read(const Json& json, const char* what) {
     throwKindMismatch(what, "an integer", json);
 }
 
+std::optional<qint64> Codec<qint64>::readText(JsonTextReader& in, const char*) {
+    JsonTextReader::Number number;
+    if (in.peek() != JsonTextReader::Kind::number || !in.readNumber(number)) {
+        return std::nullopt;
+    }
+    if (number.type == JsonTextReader::Number::Type::signedInteger) {
+        return number.signedValue;
+    }
+    if (number.type == JsonTextReader::Number::Type::unsignedInteger && number.unsignedValue <= std::uint64_t(INT64_MAX)) {
+        return qint64(number.unsignedValue);
+    }
+    return std::nullopt;
+}
+
 uint32_t Codec<qint64>::hash(qint64 value) {
     return uint32_t(qHash(value));
 }
@@ -310,6 +396,14 @@ bool Codec<bool>::read(const Json& json, const char* what) {
     return json.get<bool>();
 }
 
+std::optional<bool> Codec<bool>::readText(JsonTextReader& in, const char*) {
+    bool value = false;
+    if (in.peek() != JsonTextReader::Kind::boolean || !in.readBool(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
 void Codec<bool>::describe(bool value, QString& out, int) {
     out += value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -325,6 +419,19 @@ std::size_t enumIndexFromJson(const Json& json, const std::vector<std::string>& 
         }
     }
     throw RecordArgumentError(name);
+}
+
+std::ptrdiff_t enumIndexFromText(JsonTextReader& in, const std::vector<std::string>& names) {
+    std::string_view name;
+    if (in.peek() != JsonTextReader::Kind::string || !in.readString(name)) {
+        return -1;
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == name) {
+            return std::ptrdiff_t(i);
+        }
+    }
+    return -1;
 }
 
 std::vector<std::string> utf8Names(const QStringList& names) {

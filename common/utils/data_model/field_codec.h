@@ -15,6 +15,7 @@
 //   ImmutableMap<T>                     JSON object keyed by the map's texts
 //   std::optional<T>   (list elements and map values only) JSON null for an absent element
 
+#include "common/utils/convert/json_text_reader.h"
 #include "common/utils/data_model/immutable_list.h"
 #include "common/utils/data_model/immutable_map.h"
 #include "common/utils/data_model/record_error.h"
@@ -85,6 +86,8 @@ Json parseJson(const std::string& text);
 
 // The name of an enumeration constant read from JSON, checked against `names` (UTF-8).
 std::size_t enumIndexFromJson(const Json& json, const std::vector<std::string>& names, const char* what);
+// The same for a name read from text; -1 when it is no name of `names` (or no text there).
+std::ptrdiff_t enumIndexFromText(JsonTextReader& in, const std::vector<std::string>& names);
 std::vector<std::string> utf8Names(const QStringList& names);
 
 template <class T>
@@ -98,12 +101,18 @@ struct Codec {
                   "std::optional<T> for list elements and map values that may be null.");
 };
 
+// Each kind reads from a JSON value (`read`, which raises on a mismatch) and straight from JSON text
+// (`readText`): the same value wherever `read` of the parsed text succeeds, and nothing (never an
+// error) for anything else, so that the caller can read the text again the ordinary way for the
+// result or error that stands. A `readText` never succeeds where `read` would fail.
+
 // The plain kinds; their bodies live in field_codec.cpp so that includers do not instantiate the
 // JSON library's conversions again.
 template <>
 struct Codec<QString> {
     static Json write(const QString& value);
     static QString read(const Json& json, const char* what);
+    static std::optional<QString> readText(JsonTextReader& in, const char* what);
     static bool equal(const QString& a, const QString& b) { return a == b; }
     static uint32_t hash(const QString& value);
     static void describe(const QString& value, QString& out, int);
@@ -113,6 +122,7 @@ template <>
 struct Codec<qint64> {
     static Json write(qint64 value);
     static qint64 read(const Json& json, const char* what);
+    static std::optional<qint64> readText(JsonTextReader& in, const char* what);
     static bool equal(qint64 a, qint64 b) { return a == b; }
     static uint32_t hash(qint64 value);
     static void describe(qint64 value, QString& out, int);
@@ -122,6 +132,7 @@ template <>
 struct Codec<double> {
     static Json write(double value);
     static double read(const Json& json, const char* what);
+    static std::optional<double> readText(JsonTextReader& in, const char* what);
     // NaN equals NaN here, so a record holding one still equals its own copy.
     static bool equal(double a, double b) { return a == b || (a != a && b != b); }
     static uint32_t hash(double value);
@@ -138,6 +149,7 @@ template <>
 struct Codec<Decimal> {
     static Json write(const Decimal& value);
     static Decimal read(const Json& json, const char* what);
+    static std::optional<Decimal> readText(JsonTextReader& in, const char* what);
     static bool equal(const Decimal& a, const Decimal& b) { return a == b; }
     static uint32_t hash(const Decimal& value) { return uint32_t(value.hash()); }
     static void describe(const Decimal& value, QString& out, int);
@@ -147,6 +159,7 @@ template <>
 struct Codec<bool> {
     static Json write(bool value);
     static bool read(const Json& json, const char* what);
+    static std::optional<bool> readText(JsonTextReader& in, const char* what);
     static bool equal(bool a, bool b) { return a == b; }
     static uint32_t hash(bool value) { return value ? 1231 : 1237; }
     static void describe(bool value, QString& out, int);
@@ -156,6 +169,7 @@ template <>
 struct Codec<QDateTime> {
     static Json write(const QDateTime& value);
     static QDateTime read(const Json& json, const char* what);
+    static std::optional<QDateTime> readText(JsonTextReader& in, const char* what);
     static bool equal(const QDateTime& a, const QDateTime& b) { return a == b; }
     static uint32_t hash(const QDateTime& value);
     static void describe(const QDateTime& value, QString& out, int);
@@ -172,6 +186,13 @@ struct Codec<E> {
     static Json write(E value) { return Json(names()[_index(value)]); }
     static E read(const Json& json, const char* what) {
         return EnumNames<E>::values()[enumIndexFromJson(json, names(), what)];
+    }
+    static std::optional<E> readText(JsonTextReader& in, const char*) {
+        const std::ptrdiff_t index = enumIndexFromText(in, names());
+        if (index < 0) {
+            return std::nullopt;
+        }
+        return EnumNames<E>::values()[std::size_t(index)];
     }
     static bool equal(E a, E b) { return a == b; }
     static uint32_t hash(E value) { return uint32_t(_index(value)) * 31u + 7u; }
@@ -193,6 +214,7 @@ template <IsRecord R>
 struct Codec<R> {
     static Json write(const R& value) { return value.toMap(); }
     static R read(const Json& json, const char*) { return R::fromMap(json); }
+    static std::optional<R> readText(JsonTextReader& in, const char*) { return R::fromReader(in); }
     static bool equal(const R& a, const R& b) { return a == b; }
     static uint32_t hash(const R& value) { return uint32_t(value.hashCode()); }
     static void describe(const R& value, QString& out, int indent) { value.describeTo(out, indent); }
@@ -206,6 +228,19 @@ struct Codec<std::optional<T>> {
             return std::nullopt;
         }
         return Codec<T>::read(json, what);
+    }
+    static std::optional<std::optional<T>> readText(JsonTextReader& in, const char* what) {
+        if (in.peek() == JsonTextReader::Kind::null) {
+            if (!in.readNull()) {
+                return std::nullopt;
+            }
+            return std::optional<std::optional<T>>(std::in_place, std::nullopt);
+        }
+        std::optional<T> value = Codec<T>::readText(in, what);
+        if (!value) {
+            return std::nullopt;
+        }
+        return std::optional<std::optional<T>>(std::in_place, std::move(value));
     }
     static bool equal(const std::optional<T>& a, const std::optional<T>& b) {
         return a.has_value() == b.has_value() && (!a || Codec<T>::equal(*a, *b));
@@ -240,6 +275,25 @@ struct Codec<ImmutableList<T>> {
         items.reserve(json.size());
         for (const auto& item : json) {
             items.push_back(Codec<T>::read(item, what));
+        }
+        return ImmutableList<T>(std::move(items));
+    }
+    static std::optional<ImmutableList<T>> readText(JsonTextReader& in, const char* what) {
+        if (in.peek() != JsonTextReader::Kind::array) {
+            return std::nullopt;
+        }
+        const ReadDepth level;
+        in.enterArray();
+        std::vector<T> items;
+        while (in.nextElement()) {
+            std::optional<T> item = Codec<T>::readText(in, what);
+            if (!item) {
+                return std::nullopt;
+            }
+            items.push_back(std::move(*item));
+        }
+        if (in.failed()) {
+            return std::nullopt;
         }
         return ImmutableList<T>(std::move(items));
     }
@@ -298,6 +352,28 @@ struct Codec<ImmutableMap<V>> {
         MapBuilder<V> builder;
         for (const auto& [key, value] : json.items()) {
             builder.set(QString::fromStdString(key), Codec<V>::read(value, what));
+        }
+        return builder.build();
+    }
+    // A repeated key keeps its first place and takes the last value, as in the parsed value.
+    static std::optional<ImmutableMap<V>> readText(JsonTextReader& in, const char* what) {
+        if (in.peek() != JsonTextReader::Kind::object) {
+            return std::nullopt;
+        }
+        const ReadDepth level;
+        in.enterObject();
+        MapBuilder<V> builder;
+        std::string_view key;
+        while (in.nextMember(key)) {
+            QString name = QString::fromUtf8(key.data(), qsizetype(key.size()));
+            std::optional<V> value = Codec<V>::readText(in, what);
+            if (!value) {
+                return std::nullopt;
+            }
+            builder.set(name, std::move(*value));
+        }
+        if (in.failed()) {
+            return std::nullopt;
         }
         return builder.build();
     }

@@ -121,6 +121,63 @@ void recordRead(const RecordInfo& info, void* fields, const Json& json) {
     }
 }
 
+bool recordReadText(const RecordInfo& info, void* fields, JsonTextReader& in) {
+    if (in.peek() != JsonTextReader::Kind::object) {
+        return false;
+    }
+    const ReadDepth level;
+    const auto& list = info.fields;
+    const std::size_t count = list.size();
+    if (count > 64 || !in.enterObject()) {
+        return false;  // the keys seen are kept in one word
+    }
+    std::uint64_t seen = 0;
+    std::size_t cursor = 0;
+    std::string_view key;
+    while (in.nextMember(key)) {
+        std::size_t found = count;
+        for (std::size_t step = 0; step < count; ++step) {
+            std::size_t i = cursor + step;
+            if (i >= count) {
+                i -= count;
+            }
+            if (list[i].key == key) {
+                found = i;
+                break;
+            }
+        }
+        if (found == count) {
+            if (!in.skipValue()) {
+                return false;
+            }
+            continue;
+        }
+        const std::uint64_t bit = std::uint64_t(1) << found;
+        if ((seen & bit) != 0) {
+            return false;  // the parsed value keeps only the last of a repeated key
+        }
+        seen |= bit;
+        cursor = found + 1 == count ? 0 : found + 1;
+        const FieldInfo& field = list[found];
+        if (in.peek() == JsonTextReader::Kind::null) {
+            if (!in.readNull()) {
+                return false;
+            }
+            continue;  // a null value reads like a missing key
+        }
+        if (field.adapt) {
+            Json value;
+            if (!in.readValue(value)) {
+                return false;
+            }
+            field.read(field, fields, field.adapt(value));
+        } else if (!field.readText(field, fields, in)) {
+            return false;
+        }
+    }
+    return !in.failed();
+}
+
 void recordCheck(const RecordInfo& info, void* fields) {
     try {
         for (const auto& field : info.fields) {

@@ -17,6 +17,7 @@
 #include "common/utils/data_model/nested_builder_state.h"
 #include "common/utils/data_model/serializer.h"
 
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -192,6 +193,7 @@ struct FieldInfo {
     void (*describe)(const FieldInfo& field, const void* data, QString& out, int indent);
     Json (*write)(const FieldInfo& field, const void* data);
     void (*read)(const FieldInfo& field, void* fields, const Json& value);
+    bool (*readText)(const FieldInfo& field, void* fields, JsonTextReader& in);
     void (*copyIn)(const FieldInfo& field, void* fields, const void* data);
     void (*check)(const FieldInfo& field, void* fields, const char* record);
     void (*take)(const FieldInfo& field, void* fields, void* data);
@@ -267,6 +269,18 @@ struct FieldOps {
             slot(f, fields) = Codec<T>::read(json, f.name);
         }
     }
+    static bool readText(const FieldInfo& f, void* fields, JsonTextReader& in) {
+        std::optional<T> value = Codec<T>::readText(in, f.name);
+        if (!value) {
+            return false;
+        }
+        if constexpr (nested) {
+            SlotAccess::access(slot(f, fields)).replace(std::move(*value));
+        } else {
+            slot(f, fields) = std::move(*value);
+        }
+        return true;
+    }
     static void copyIn(const FieldInfo& f, void* fields, const void* data) {
         Slot& s = slot(f, fields);
         const S& v = value(f, data);
@@ -326,8 +340,8 @@ FieldInfo makeField(const char* name, const FieldOptions& options) {
     static constexpr typename Ops::Access access{ValueMember, SlotMember};
     return FieldInfo{name,          options.key,   P == Presence::required, options.secret, Ops::nested,
                      options.adapt, &access,       &Ops::present,           &Ops::equal,    &Ops::hash,
-                     &Ops::describe, &Ops::write,  &Ops::read,              &Ops::copyIn,   &Ops::check,
-                     &Ops::take,    &Ops::buildNested};
+                     &Ops::describe, &Ops::write,  &Ops::read,              &Ops::readText, &Ops::copyIn,
+                     &Ops::check,   &Ops::take,    &Ops::buildNested};
 }
 
 // The algorithms every record shares (record.cpp).
@@ -339,6 +353,9 @@ Json recordWrite(const RecordInfo& info, const void* data);
 Json recordWriteSubset(const RecordInfo& info, const void* data, std::initializer_list<std::string_view> keys,
                        AbsentFields absent);
 void recordRead(const RecordInfo& info, void* fields, const Json& json);
+// The same straight from text; false (the builder then half filled) for anything recordRead would
+// not read, and for a repeated key, which the parsed value folds into one.
+bool recordReadText(const RecordInfo& info, void* fields, JsonTextReader& in);
 // The checks of build: required values present, nested builders built; a failing nested builder is
 // named in the error.
 void recordCheck(const RecordInfo& info, void* fields);
@@ -363,6 +380,20 @@ std::optional<R> recordFromCache(const Json& value) {
     } catch (const std::exception& error) {
         logCacheFailure(R::recordInfo().name, error);
         return std::nullopt;
+    }
+}
+
+template <class R>
+std::optional<R> recordFromText(std::string_view utf8) {
+    try {
+        JsonTextReader in(utf8);
+        std::optional<R> record = R::fromReader(in);
+        if (!record || !in.finish()) {
+            return std::nullopt;
+        }
+        return record;
+    } catch (const std::exception&) {
+        return std::nullopt;  // a required field missing, nesting too deep: the ordinary reader says so
     }
 }
 
@@ -434,6 +465,12 @@ public:
         static std::optional<Name> fromCache(const nlohmann::ordered_json& value);               \
         static std::optional<Name> fromCache(const QString& text);                               \
         static std::optional<Name> fromCache(const Name& record) { return record; }              \
+        /* Straight from UTF-8 JSON text without a parsed value in between: the record fromMap */ \
+        /* gives for the parsed text, or nothing where that might fail or differ (read it the */  \
+        /* ordinary way then, for the result or error that stands). Never raises. */             \
+        static std::optional<Name> fromJsonText(std::string_view utf8);                          \
+        /* The record at the reader's position (fromJsonText's step); may raise. */              \
+        static std::optional<Name> fromReader(JsonTextReader& in);                               \
         static const TypedSerializer<Name>& serializer();                                        \
         static const record_detail::RecordInfo& recordInfo();                                    \
                                                                                                  \
@@ -553,6 +590,16 @@ public:
     }                                                                                           \
     std::optional<Name> Name::fromCache(const QString& text) {                                  \
         return record_detail::recordFromCache<Name>(text);                                      \
+    }                                                                                           \
+    std::optional<Name> Name::fromJsonText(std::string_view utf8) {                             \
+        return record_detail::recordFromText<Name>(utf8);                                       \
+    }                                                                                           \
+    std::optional<Name> Name::fromReader(JsonTextReader& in) {                                  \
+        Name##Builder builder;                                                                  \
+        if (!record_detail::recordReadText(recordInfo(), &builder._f, in)) {                    \
+            return std::nullopt;                                                                \
+        }                                                                                       \
+        return builder.build();                                                                 \
     }                                                                                           \
     Name##Builder::Name##Builder() {                                                            \
         using namespace record_field_options;                                                   \

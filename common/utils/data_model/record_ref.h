@@ -3,6 +3,7 @@
 #include "common/utils/data_model/field_codec.h"
 
 #include <memory>
+#include <optional>
 #include <utility>
 
 // A nested record held by handle, for records that contain each other: a field of this type can be
@@ -29,6 +30,13 @@ template <class R>
 struct Codec<RecordRef<R>> {
     static Json write(const RecordRef<R>& value) { return Codec<R>::write(*value); }
     static RecordRef<R> read(const Json& json, const char* what) { return RecordRef<R>(Codec<R>::read(json, what)); }
+    static std::optional<RecordRef<R>> readText(JsonTextReader& in, const char* what) {
+        std::optional<R> value = Codec<R>::readText(in, what);
+        if (!value) {
+            return std::nullopt;
+        }
+        return RecordRef<R>(std::move(*value));
+    }
     static bool equal(const RecordRef<R>& a, const RecordRef<R>& b) { return a == b; }
     static uint32_t hash(const RecordRef<R>& value) { return Codec<R>::hash(*value); }
     static void describe(const RecordRef<R>& value, QString& out, int indent) {

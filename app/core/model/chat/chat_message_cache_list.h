@@ -9,7 +9,8 @@
 #define CHAT_MESSAGE_CACHE_LIST_FIELDS(F) F(ImmutableList<ChatMessageItem>, list, optional)
 QB_RECORD(ChatMessageCacheList, CHAT_MESSAGE_CACHE_LIST_FIELDS)
 
-// Reads a cache from its stored text message by message, each parsed and built while the next waits,
-// so ten thousand messages never stand as one JSON document. Nothing when the text has another form
-// or a message does not read; the record's own reader then reads it (and reports what failed).
+// Reads a cache from its stored text straight into the messages, without a JSON value of the whole
+// document or of any one message in between. Nothing when the text is not a cache this program
+// wrote (malformed, a message that does not read, a repeated key); the record's own reader then
+// reads it (and reports what failed).
 std::optional<ChatMessageCacheList> readChatMessageCacheList(std::string_view storedText);
