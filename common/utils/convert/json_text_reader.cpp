@@ -15,6 +15,17 @@ constexpr auto kJsonTextPlainAscii = [] {
     return plain;
 }();
 
+// Whether any of the 8 bytes in `word` is not plain ASCII (a quote, a backslash, a control character
+// or a byte of 0x80 and above). The borrow of the tests may mark bytes after the first such byte too,
+// never one when there is none.
+bool jsonTextAnyNotPlain(std::uint64_t word) {
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    constexpr std::uint64_t highs = 0x8080808080808080ull;
+    const auto anyZero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    return (anyZero(word ^ (ones * '"')) | anyZero(word ^ (ones * '\\')) | ((word - ones * 0x20) & ~word & highs) |
+            (word & highs)) != 0;
+}
+
 // The length of the well-formed UTF-8 sequence at `p` (lead byte 0x80 or above), else 0.
 std::size_t jsonTextUtf8Length(const unsigned char* p, const unsigned char* end) {
     const unsigned char lead = p[0];
@@ -128,6 +139,10 @@ bool JsonTextReader::enterObject() {
 }
 
 bool JsonTextReader::nextMember(std::string_view& key) {
+    return nextMemberStart() && readKey(key);
+}
+
+bool JsonTextReader::nextMemberStart() {
     if (_failed) {
         return false;
     }
@@ -141,6 +156,31 @@ bool JsonTextReader::nextMember(std::string_view& key) {
         return fail();
     }
     skipSpace();
+    if (_p >= _end || *_p != '"') {
+        return fail();
+    }
+    return true;
+}
+
+bool JsonTextReader::takeKeyIf(std::string_view name) {
+    const std::size_t length = name.size();
+    if (_failed || std::size_t(_end - _p) < length + 2 || (length > 0 && _p[1] != name[0]) ||
+        std::memcmp(_p + 1, name.data(), length) != 0 || _p[length + 1] != '"') {
+        return false;
+    }
+    _p += length + 2;
+    skipSpace();
+    if (!take(':')) {
+        return fail();
+    }
+    skipSpace();
+    return true;
+}
+
+bool JsonTextReader::readKey(std::string_view& key) {
+    if (_failed) {
+        return false;
+    }
     if (_p >= _end || *_p != '"' || !lexString(key, _keyScratch)) {
         return fail();
     }
@@ -272,8 +312,17 @@ bool JsonTextReader::lexString(std::string_view& out, std::string& scratch) {
     bool escaped = false;
     while (true) {
         const char* run = _p;
-        // Plain characters are taken in runs: a string without escapes is a view of the text.
+        // Plain characters are taken in runs, eight at a time while they are ASCII: a string without
+        // escapes is a view of the text.
         while (_p < _end) {
+            if (_end - _p >= 8) {
+                std::uint64_t word = 0;
+                std::memcpy(&word, _p, sizeof word);
+                if (!jsonTextAnyNotPlain(word)) {
+                    _p += 8;
+                    continue;
+                }
+            }
             const auto c = static_cast<unsigned char>(*_p);
             if (kJsonTextPlainAscii[c]) {
                 ++_p;

@@ -50,6 +50,15 @@ public:
     // True with the next member's key, the reader then standing at its value; false at the closing
     // brace (taken) or on a failure. The key stays valid until the next key is read.
     bool nextMember(std::string_view& key);
+    // nextMember in two steps, for a reader that expects certain keys: true when another member
+    // follows, the reader then standing at its key; then takeKeyIf for each expected key, and readKey
+    // when none was the one.
+    bool nextMemberStart();
+    // When the key at the reader's position is written exactly as `name` (no escapes), takes it and
+    // the colon after it and answers true; otherwise leaves the reader where it is.
+    bool takeKeyIf(std::string_view name);
+    // Reads the key at the reader's position, whatever its form, and the colon after it.
+    bool readKey(std::string_view& key);
     bool enterArray();
     // True when another element follows (the reader stands at it); false at the closing bracket
     // (taken) or on a failure.

@@ -270,15 +270,29 @@ std::optional<QDateTime> readWrittenUtcForm(std::string_view text) {
         }
         return value;
     };
-    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const int year = number(0, 4);
+    const int month = number(5, 2);
+    const int day = number(8, 2);
     const int hour = number(11, 2);
     const int minute = number(14, 2);
     const int second = number(17, 2);
     const int milli = number(20, 3);
-    if (!digits || !date.isValid() || hour > 23 || minute > 59 || second > 59) {
+    if (!digits || year < 1 || month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59) {
         return std::nullopt;  // 24:00 and leap seconds included: the general parser decides
     }
-    return QDateTime(date, QTime(hour, minute, second, milli), Qt::UTC);
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (day > monthDays[month - 1] + (month == 2 && leap ? 1 : 0)) {
+        return std::nullopt;
+    }
+    // Days since 1970-01-01 of the proleptic Gregorian date (years counted from March).
+    const int y = year - (month <= 2 ? 1 : 0);
+    const int era = y / 400;
+    const int yearOfEra = y - era * 400;
+    const int dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const qint64 days = qint64(era) * 146097 + yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear - 719468;
+    const qint64 msecs = ((days * 24 + hour) * 60 + minute) * 60000 + qint64(second) * 1000 + milli;
+    return QDateTime::fromMSecsSinceEpoch(msecs, Qt::UTC);
 }
 
 }  // namespace

@@ -133,18 +133,28 @@ bool recordReadText(const RecordInfo& info, void* fields, JsonTextReader& in) {
     }
     std::uint64_t seen = 0;
     std::size_t cursor = 0;
-    std::string_view key;
-    while (in.nextMember(key)) {
-        std::size_t found = count;
+    const auto search = [&](const auto& matches) {
         for (std::size_t step = 0; step < count; ++step) {
             std::size_t i = cursor + step;
             if (i >= count) {
                 i -= count;
             }
-            if (list[i].key == key) {
-                found = i;
-                break;
+            if (matches(list[i])) {
+                return i;
             }
+        }
+        return count;
+    };
+    while (in.nextMemberStart()) {
+        // Keys are matched where they stand in the text, the field after the last one first; a key
+        // written with escapes, or one no field has, is read and looked up as text.
+        std::size_t found = search([&in](const FieldInfo& field) { return in.takeKeyIf(field.key); });
+        if (found == count) {
+            std::string_view key;
+            if (!in.readKey(key)) {
+                return false;
+            }
+            found = search([key](const FieldInfo& field) { return field.key == key; });
         }
         if (found == count) {
             if (!in.skipValue()) {

@@ -56,6 +56,15 @@ int compareChatMessages(const ChatMessageItem& a, const ChatMessageItem& b) {
 }
 
 void sortMessageListAsc(ChatMessages& messages) {
+    // A batch that is in msgId order already (a cache, a page) stays as it is: with msgIds on every
+    // message the comparison is a strict order, under which sorting changes nothing.
+    const bool allHaveMsgId = std::all_of(messages.begin(), messages.end(),
+                                          [](const ChatMessageItem& message) { return message.msgId().has_value(); });
+    if (allHaveMsgId && std::is_sorted(messages.begin(), messages.end(), [](const ChatMessageItem& a, const ChatMessageItem& b) {
+            return *a.msgId() < *b.msgId();
+        })) {
+        return;
+    }
     // std::sort may run past the range when the comparison is not a strict weak order (a mixed
     // batch: msgId against times against guids); the merge sort stays in bounds for any answer.
     std::stable_sort(messages.begin(), messages.end(),
@@ -236,6 +245,14 @@ OperationEnum ChatMessageList::_merge(ChatMessages batch) {
     }
 
     const double middle = (double(first.value_or(0)) + double(last.value_or(0))) / 2;
+    // A batch at least as long as the list (a cache read into an empty one) grows the list and its
+    // indexes once; smaller ones leave the growth to them.
+    if (qsizetype(batch.size()) >= length()) {
+        const qsizetype room = length() + qsizetype(batch.size());
+        _items.reserve(std::size_t(room));
+        _msgIdCount.reserve(room);
+        _guidCount.reserve(room);
+    }
     OperationEnum result = OperationEnum::none;
     for (const ChatMessageItem& message : batch) {
         if (const qsizetype index = _find(message); index >= 0) {

@@ -3,6 +3,8 @@
 
 #include "common/utils/convert/json_text_reader.h"
 
+#include "common/utils/convert/json_fast_parser.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -78,6 +80,25 @@ TEST(JsonTextReader, AFailureStays) {
     ASSERT_TRUE(deep.nextElement());
     EXPECT_FALSE(deep.enterArray());
     EXPECT_TRUE(deep.failed());
+}
+
+// Strings are scanned eight bytes at a time while they are plain ASCII: whatever is not plain, at
+// any place in a long string, is still seen (read or refused as nlohmann's parser does).
+TEST(JsonTextReader, SeesEveryByteThatIsNotPlainWhereverItStands) {
+    const std::string notPlain[] = {"\\n", "\\u00e9", "\x01", "\x1f", "\x7f", "\xc3\xa9", "\xe6\x97\xa9",
+                                    "\xf0\x9f\x98\x80", "\xff", "\xc3", "\xed\xa0\x80", "\\\"", "\\"};
+    for (const std::string& piece : notPlain) {
+        for (std::size_t at = 0; at <= 20; ++at) {
+            const std::string text = "\"" + std::string(at, 'a') + piece + std::string(20 - at, 'b') + "\"";
+            SCOPED_TRACE(testing::PrintToString(text));
+            const auto fast = JsonFastParser::parse(text);
+            const auto reference = nlohmann::ordered_json::parse(text, nullptr, false);
+            ASSERT_EQ(fast.has_value(), !reference.is_discarded());
+            if (fast) {
+                EXPECT_EQ(*fast, reference);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -132,4 +132,21 @@ TEST(RecordFromText, NestingRefusedPastTheLimitAsTheJsonValueReaderRefusesIt) {
         {"deep under an unknown key", R"({"other":[)" + nodesText(atLimit) + "]}", Direct::refuses});
 }
 
+// Dates in the written form are read without the general ISO reader, to the same instant.
+TEST(RecordFromText, WrittenDatesReadAsTheIsoReaderReadsThem) {
+    for (const char* text : {"1900-02-28T23:59:59.999Z", "1900-02-29T00:00:00.000Z", "2000-02-29T12:00:00.000Z",
+                             "2100-02-29T12:00:00.000Z", "1969-12-31T23:59:59.999Z", "1600-03-01T00:00:00.000Z",
+                             "0000-01-01T00:00:00.000Z", "2024-04-31T00:00:00.000Z", "2024-12-31T00:00:00.001Z"}) {
+        const QDateTime general = QDateTime::fromString(QString::fromLatin1(text), Qt::ISODateWithMs).toUTC();
+        const std::optional<Fixture> read =
+            Fixture::fromJsonText(std::string(R"({"code":"C","createdAt":")") + text + "\"}");
+        ASSERT_EQ(read.has_value(), general.isValid()) << text;
+        if (read) {
+            EXPECT_EQ(*read->createdAt(), general) << text;
+            EXPECT_EQ(read->createdAt()->toString(Qt::ISODateWithMs), general.toString(Qt::ISODateWithMs)) << text;
+            EXPECT_EQ(read->createdAt()->timeSpec(), Qt::UTC) << text;
+        }
+    }
+}
+
 }  // namespace
