@@ -1,1 +1,1 @@
-qb_benchmark(chat_message_list DEPS app_model_chat vc_storage vc_data_model vc_convert)
+qb_benchmark(chat_message_list DEPS qb_benchmark_main app_model_chat vc_storage vc_data_model vc_convert)

@@ -7,17 +7,12 @@
 #include "common/utils/data_model/field_codec.h"
 #include "common/utils/storage/storage_util.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
 
 #include <memory>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -128,15 +123,17 @@ void BM_LoadCacheOf10kMessages(benchmark::State& state) {
     StorageUtil::shutdown();
     for (auto _ : state) {
         state.PauseTiming();
-        QCoro::waitFor(StorageUtil::initAsync(dir.path()));
-        ChatMessageList list(1001, 12);
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(QCoro::waitFor(list.loadCache()));
-        state.PauseTiming();
-        if (list.length() != 10000) {
-            state.SkipWithError("the cache did not read back whole");
-        }
-        StorageUtil::shutdown();
+        {
+            QCoro::waitFor(StorageUtil::initAsync(dir.path()));
+            ChatMessageList list(1001, 12);
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(QCoro::waitFor(list.loadCache()));
+            state.PauseTiming();
+            if (list.length() != 10000) {
+                state.SkipWithError("the cache did not read back whole");
+            }
+            StorageUtil::shutdown();
+        }  // the list is freed outside the measurement
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * 10000);
@@ -207,20 +204,3 @@ void BM_BuildCacheRecordOnly(benchmark::State& state) {
 BENCHMARK(BM_BuildCacheRecordOnly)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-#ifdef __GLIBC__
-    // As in records_json: keep freed DOM memory for the next iteration instead of paying page faults.
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_TOP_PAD, 64 << 20);
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-#endif
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

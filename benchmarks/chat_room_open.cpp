@@ -12,17 +12,12 @@
 #include "common/utils/storage/storage_util.h"
 #include "common/utils/user_profile/user_profile_base.h"
 
-#include <QCoreApplication>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
 
 #include <memory>
-
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 namespace {
 
@@ -84,28 +79,30 @@ void BM_OpenRoomWith10kCachedMessages(benchmark::State& state) {
 
     for (auto _ : state) {
         state.PauseTiming();
-        auto roomData = std::make_shared<ChatRoomDataManager>();
-        auto messageData = std::make_shared<ChatMessageDataManager>();
-        ScopedService<ChatRoomDataManager> roomsScope(roomData);
-        ScopedService<ChatMessageDataManager> messagesScope(messageData);
-        state.ResumeTiming();
+        {
+            auto roomData = std::make_shared<ChatRoomDataManager>();
+            auto messageData = std::make_shared<ChatMessageDataManager>();
+            ScopedService<ChatRoomDataManager> roomsScope(roomData);
+            ScopedService<ChatMessageDataManager> messagesScope(messageData);
+            state.ResumeTiming();
 
-        QCoro::waitFor(StorageUtil::initAsync(dir.path()));
-        QCoro::waitFor(roomData->init(kUser));
-        QCoro::waitFor(messageData->init(kUser));
-        ChatController chat;
-        QCoro::waitFor(chat.loadCachedRoomsMessages());
-        const std::shared_ptr<ChatRoom> room = chat.findRoom(kFamily);
-        auto controller = chat.getChatRoomController(kFamily, true, room);
-        std::shared_ptr<ChatMessageList> list = messageData->enterRoom(*room);
-        controller->enter(nullptr, list);
-        benchmark::DoNotOptimize(list->length());
+            QCoro::waitFor(StorageUtil::initAsync(dir.path()));
+            QCoro::waitFor(roomData->init(kUser));
+            QCoro::waitFor(messageData->init(kUser));
+            ChatController chat;
+            QCoro::waitFor(chat.loadCachedRoomsMessages());
+            const std::shared_ptr<ChatRoom> room = chat.findRoom(kFamily);
+            auto controller = chat.getChatRoomController(kFamily, true, room);
+            std::shared_ptr<ChatMessageList> list = messageData->enterRoom(*room);
+            controller->enter(nullptr, list);
+            benchmark::DoNotOptimize(list->length());
 
-        state.PauseTiming();
-        if (list->length() < kCached) {
-            state.SkipWithError("the room did not open with its whole cache");
-        }
-        StorageUtil::shutdown();
+            state.PauseTiming();
+            if (list->length() < kCached) {
+                state.SkipWithError("the room did not open with its whole cache");
+            }
+            StorageUtil::shutdown();
+        }  // the room and its 10,000 messages are freed outside the measurement
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * kCached);
@@ -152,19 +149,3 @@ void BM_ReopenRoomWith10kMessagesInMemory(benchmark::State& state) {
 BENCHMARK(BM_ReopenRoomWith10kMessagesInMemory)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-#ifdef __GLIBC__
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_TOP_PAD, 64 << 20);
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-#endif
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,1 +1,1 @@
-qb_benchmark(records_json DEPS app_network_api_charge app_network_api_common)
+qb_benchmark(records_json DEPS qb_benchmark_main app_network_api_charge app_network_api_common)

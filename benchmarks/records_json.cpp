@@ -8,10 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
-
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -210,20 +206,3 @@ void BM_SumDouble(benchmark::State& state) {
 BENCHMARK(BM_SumDouble)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-#ifdef __GLIBC__
-    // Each iteration frees megabytes of DOM and text. By default glibc hands them back to the system
-    // and the next iteration pays page faults, which then outweigh the code being measured.
-    mallopt(M_TRIM_THRESHOLD, 1 << 30);
-    mallopt(M_TOP_PAD, 64 << 20);
-    mallopt(M_MMAP_THRESHOLD, 256 << 20);
-#endif
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
