@@ -164,8 +164,9 @@ bool JsonTextReader::nextMemberStart() {
 
 bool JsonTextReader::takeKeyIf(std::string_view name) {
     const std::size_t length = name.size();
-    if (_failed || std::size_t(_end - _p) < length + 2 || (length > 0 && _p[1] != name[0]) ||
-        std::memcmp(_p + 1, name.data(), length) != 0 || _p[length + 1] != '"') {
+    // The closing quote where this name would end tells most other keys apart before any compare.
+    if (_failed || std::size_t(_end - _p) < length + 2 || _p[length + 1] != '"' ||
+        std::memcmp(_p + 1, name.data(), length) != 0) {
         return false;
     }
     _p += length + 2;
