@@ -191,7 +191,9 @@ bool recordReadText(const RecordInfo& info, void* fields, JsonTextReader& in) {
 void recordCheck(const RecordInfo& info, void* fields) {
     try {
         for (const auto& field : info.fields) {
-            field.check(field, fields, info.name);
+            if (field.checked) {
+                field.check(field, fields, info.name);
+            }
         }
     } catch (const std::exception&) {
         // Name the nested builder that failed, if one did; otherwise the first failure stands.

@@ -185,6 +185,8 @@ struct FieldInfo {
     bool required;
     bool secret;
     bool nested;
+    // Whether `check` has anything to check (a required value, a nested record).
+    bool checked;
     ReadAdapter adapt;
     const void* access;
     bool (*present)(const FieldInfo& field, const void* data);
@@ -338,10 +340,11 @@ template <class Data, class Fields, class T, Presence P, auto ValueMember, auto 
 FieldInfo makeField(const char* name, const FieldOptions& options) {
     using Ops = FieldOps<Data, Fields, T, P>;
     static constexpr typename Ops::Access access{ValueMember, SlotMember};
-    return FieldInfo{name,          options.key,   P == Presence::required, options.secret, Ops::nested,
-                     options.adapt, &access,       &Ops::present,           &Ops::equal,    &Ops::hash,
-                     &Ops::describe, &Ops::write,  &Ops::read,              &Ops::readText, &Ops::copyIn,
-                     &Ops::check,   &Ops::take,    &Ops::buildNested};
+    constexpr bool required = P == Presence::required;
+    return FieldInfo{name,           options.key,  required,   options.secret, Ops::nested,
+                     required || IsRecord<T>,      options.adapt, &access,     &Ops::present,
+                     &Ops::equal,    &Ops::hash,   &Ops::describe, &Ops::write, &Ops::read,
+                     &Ops::readText, &Ops::copyIn, &Ops::check, &Ops::take,   &Ops::buildNested};
 }
 
 // The algorithms every record shares (record.cpp).

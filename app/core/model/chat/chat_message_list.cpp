@@ -58,11 +58,10 @@ int compareChatMessages(const ChatMessageItem& a, const ChatMessageItem& b) {
 void sortMessageListAsc(ChatMessages& messages) {
     // A batch that is in msgId order already (a cache, a page) stays as it is: with msgIds on every
     // message the comparison is a strict order, under which sorting changes nothing.
-    const bool allHaveMsgId = std::all_of(messages.begin(), messages.end(),
-                                          [](const ChatMessageItem& message) { return message.msgId().has_value(); });
-    if (allHaveMsgId && std::is_sorted(messages.begin(), messages.end(), [](const ChatMessageItem& a, const ChatMessageItem& b) {
-            return *a.msgId() < *b.msgId();
-        })) {
+    const auto hasMsgId = [](const ChatMessageItem& message) { return message.msgId().has_value(); };
+    const auto byMsgId = [](const ChatMessageItem& a, const ChatMessageItem& b) { return *a.msgId() < *b.msgId(); };
+    if (std::all_of(messages.begin(), messages.end(), hasMsgId) &&
+        std::is_sorted(messages.begin(), messages.end(), byMsgId)) {
         return;
     }
     // std::sort may run past the range when the comparison is not a strict weak order (a mixed
