@@ -166,6 +166,11 @@ SqliteStatus LocalDatabase::_openFile() {
     if (status = _connection.exec("PRAGMA synchronous=NORMAL"); !status.ok()) {
         return fail(status);
     }
+    // Room for up to 32 MB of pages: a box read after another one whose lookup passed a large row
+    // (a long message cache) finds that row's pages still here instead of reading them again.
+    if (status = _connection.exec("PRAGMA cache_size=-32768"); !status.ok()) {
+        return fail(status);
+    }
     if (status = _connection.exec(kSchema); !status.ok()) {
         return fail(status);
     }
