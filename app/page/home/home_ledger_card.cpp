@@ -151,10 +151,13 @@ bool HomeLedgerCard::showsRedDot() const {
 }
 
 QColor HomeLedgerCard::shade() const {
-    if (_tablet) {
-        return _active ? QColor(0, 0, 0, int(255 * 0.12)) : QColor(Qt::transparent);
+    // Dark mode darkens every card, or the light covers would leave its light texts unreadable; the
+    // wide layout marks the open ledger's card with a further 12 % of black.
+    double opacity = getAppThemeExt(this).isDark ? 0.7 : 0.0;
+    if (_tablet && _active) {
+        opacity = 1.0 - (1.0 - opacity) * (1.0 - 0.12);
     }
-    return getAppThemeExt(this).isDark ? QColor(0, 0, 0, int(255 * 0.7)) : QColor(Qt::transparent);
+    return opacity > 0 ? QColor(0, 0, 0, qRound(255 * opacity)) : QColor(Qt::transparent);
 }
 
 void HomeLedgerCard::resizeEvent(QResizeEvent* event) {

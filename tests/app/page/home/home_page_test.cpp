@@ -103,6 +103,11 @@ TEST_F(HomePageTest, DesktopLayoutAndOpeningALedger) {
     // The opened ledger's card is shaded, the others not.
     EXPECT_GT(page.tabHome()->cards()[1]->shade().alpha(), 0);
     EXPECT_EQ(page.tabHome()->cards()[0]->shade().alpha(), 0);
+    // In dark mode every card is darkened under its light texts, the opened one most.
+    AppTheme::instance()->changeThemeMode(ThemeMode::dark);
+    EXPECT_EQ(page.tabHome()->cards()[0]->shade().alpha(), qRound(255 * 0.7));
+    EXPECT_GT(page.tabHome()->cards()[1]->shade().alpha(), page.tabHome()->cards()[0]->shade().alpha());
+    AppTheme::instance()->changeThemeMode(ThemeMode::light);
 
     // The profile tab brings the brand picture back.
     tabs->get()->switchTab(1);
