@@ -5,30 +5,13 @@
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/toast/toast_utils.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_profile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QNetworkRequest>
 
 namespace {
-
-class TestProfile : public UserProfileBase {
-public:
-    TestProfile(qint64 id, QString token) : _id(id), _token(std::move(token)) {}
-    qint64 getUserId() const override {
-        return _id;
-    }
-    QString getToken() const override {
-        return _token;
-    }
-    bool getIsLogined() const override {
-        return !_token.isEmpty();
-    }
-
-private:
-    qint64 _id;
-    QString _token;
-};
 
 QCoro::Task<ApiResponse<Json>> postJson(QString path, Json body) {
     co_return co_await XHttp::post<Json>(std::move(path), body, XHttpOptions{false, false});

@@ -19,6 +19,7 @@
 #include "tests/server/loopback_constants.h"
 #include "tests/server/loopback_server.h"
 #include "tests/support/recording_toast.h"
+#include "tests/support/test_profile.h"
 #include "tests/support/task_runner.h"
 
 #include <QBuffer>
@@ -93,18 +94,6 @@ private:
     };
     std::shared_ptr<Sink> _sink = std::make_shared<Sink>();
     ScopedService<AbstractLogger> _registered{_sink};
-};
-
-class TestProfile : public UserProfileBase {
-public:
-    TestProfile(qint64 id, QString token) : _id(id), _token(std::move(token)) {}
-    qint64 getUserId() const override { return _id; }
-    QString getToken() const override { return _token; }
-    bool getIsLogined() const override { return !_token.isEmpty(); }
-
-private:
-    qint64 _id;
-    QString _token;
 };
 
 // A server of its own with three users and three ledgers, and the client signed in as Alice.

@@ -27,6 +27,7 @@
 #include "tests/support/recording_toast.h"
 #include "tests/support/started_task.h"
 #include "tests/support/task_runner.h"
+#include "tests/support/test_profile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -66,18 +67,6 @@ inline void spinMs(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
 }
-
-class TestProfile : public UserProfileBase {
-public:
-    TestProfile(qint64 id, QString token) : _id(id), _token(std::move(token)) {}
-    qint64 getUserId() const override { return _id; }
-    QString getToken() const override { return _token; }
-    bool getIsLogined() const override { return !_token.isEmpty(); }
-
-private:
-    qint64 _id;
-    QString _token;
-};
 
 // The controllers around the chat controller, played for a test: the ledger list from the server's
 // "myfamily", the rest recorded. `onStep` runs at each remote-load step by name.
