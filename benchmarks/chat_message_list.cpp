@@ -3,6 +3,7 @@
 // middle), and reading a 10,000-message cache back from its box in a new run.
 #include "app/core/model/chat/chat_message_cache_list.h"
 #include "app/core/model/chat/chat_message_list.h"
+#include "benchmarks/busy_ledger_messages.h"
 #include "common/utils/convert/json_fast_parser.h"
 #include "common/utils/data_model/field_codec.h"
 #include "common/utils/storage/storage_util.h"
@@ -17,35 +18,9 @@
 namespace {
 
 constexpr int kBatch = 50;
-const QDateTime kBase(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
 
-// Most messages are texts, every third a charge, as in a busy ledger.
 ChatMessageItem message(qint64 msgId) {
-    ChatMessageItemValues values{
-        .clientTimezone = 480,
-        .clientUTCDate = kBase.addSecs(msgId * 60 - 1),
-        .creator = ChatMemberExtension::create(7 + msgId % 3),
-        .dbId = QStringLiteral("m%1").arg(msgId),
-        .msgId = msgId,
-        .serverStatus = 1,
-        .serverUTCDate = kBase.addSecs(msgId * 60),
-        .text = QStringLiteral("早餐 %1").arg(msgId),
-    };
-    if (msgId % 3 == 0) {
-        values.messageType = ChatMessageType::charge;
-        values.chargeItem = ChatMessageChargeItemExtension::create({
-            .categoryIconId = 31,
-            .categoryKey = QStringLiteral("expense_food_breakfast"),
-            .categoryName = QStringLiteral("早餐"),
-            .chargeCashier = 7,
-            .chargeKind = ChargeKind::expense,
-            .chargeMembers = std::vector<qint64>{7, 8},
-            .chargeMoney = Money::fromUnits(1500 + msgId % 1000, 2),
-            .chargeUTCTime = kBase.addSecs(msgId * 60),
-        });
-    }
-    return ChatMessageItemExtension::create(12, QStringLiteral("00000000-0000-4000-8000-%1").arg(msgId, 12, 10, QLatin1Char('0')),
-                                            values);
+    return busyLedgerMessage(12, msgId);
 }
 
 ChatMessages messages(qint64 from, qint64 count, qint64 step = 1) {

@@ -8,6 +8,7 @@
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/model/chat/chat_message_cache_list.h"
 #include "app/core/model/chat/chat_message_list.h"
+#include "benchmarks/busy_ledger_messages.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/storage_util.h"
 #include "common/utils/user_profile/user_profile_base.h"
@@ -24,7 +25,6 @@ namespace {
 constexpr qint64 kUser = 1001;
 constexpr qint64 kFamily = 12;
 constexpr int kCached = 10000;
-const QDateTime kBase(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
 
 class BenchProfile : public UserProfileBase {
 public:
@@ -33,39 +33,13 @@ public:
     bool getIsLogined() const override { return true; }
 };
 
-// Texts with a charge every third message, as in a busy ledger.
-ChatMessageItem cachedMessage(qint64 msgId) {
-    ChatMessageItemValues values{
-        .clientTimezone = 480,
-        .clientUTCDate = kBase.addSecs(msgId * 60 - 1),
-        .creator = ChatMemberExtension::create(7 + msgId % 3),
-        .dbId = QStringLiteral("m%1").arg(msgId),
-        .msgId = msgId,
-        .serverStatus = 1,
-        .serverUTCDate = kBase.addSecs(msgId * 60),
-        .text = QStringLiteral("早餐 %1").arg(msgId),
-    };
-    if (msgId % 3 == 0) {
-        values.messageType = ChatMessageType::charge;
-        values.chargeItem = ChatMessageChargeItemExtension::create({
-            .categoryKey = QStringLiteral("expense_food_breakfast"),
-            .categoryName = QStringLiteral("早餐"),
-            .chargeKind = ChargeKind::expense,
-            .chargeMoney = Money::fromUnits(1500 + msgId % 1000, 2),
-            .chargeUTCTime = kBase.addSecs(msgId * 60),
-        });
-    }
-    return ChatMessageItemExtension::create(
-        kFamily, QStringLiteral("00000000-0000-4000-8000-%1").arg(msgId, 12, 10, QLatin1Char('0')), values);
-}
-
 void BM_OpenRoomWith10kCachedMessages(benchmark::State& state) {
     QTemporaryDir dir;
     QCoro::waitFor(StorageUtil::initAsync(dir.path()));
     {
         std::vector<ChatMessageItem> all;
         for (qint64 i = 0; i < kCached; ++i) {
-            all.push_back(cachedMessage(100001 + i));
+            all.push_back(busyLedgerMessage(kFamily, 100001 + i));
         }
         const ImmutableList<ChatMessageItem> list(std::move(all));
         auto box = QCoro::waitFor(StorageUtil::openAsync(ChatMessageList::cacheBoxName(kUser, kFamily)));
@@ -129,7 +103,7 @@ void BM_ReopenRoomWith10kMessagesInMemory(benchmark::State& state) {
     const std::shared_ptr<ChatRoom> room = chat.findRoom(kFamily);
     std::vector<ChatMessageItem> all;
     for (qint64 i = 0; i < kCached; ++i) {
-        all.push_back(cachedMessage(100001 + i));
+        all.push_back(busyLedgerMessage(kFamily, 100001 + i));
     }
     messageData->getMessageList(kFamily)->updateMulti(all, false);
     room->setCounter(ChatRoomCounter([](ChatRoomCounterBuilder& b) {
