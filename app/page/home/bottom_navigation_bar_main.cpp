@@ -27,6 +27,18 @@ BottomNavigationBarMain::BottomNavigationBarMain(AppMainTabStatus& status, Rx<bo
     setCursor(Qt::PointingHandCursor);
     // The dots follow their flags without the bar being made again.
     observeReactive(this, {&_profileRedDot, &_hasNewMessage}, [this] { update(); });
+    connect(&_status, &AppMainTabStatus::changed, this, [this] {
+        _current = _status.tabIndex();
+        update();
+    });
+}
+
+void BottomNavigationBarMain::refresh(QColor selected, QColor unselected) {
+    _selected = std::move(selected);
+    _unselected = std::move(unselected);
+    _tabs = MainTabUtil::getAppMainTabs();
+    _current = _status.tabIndex();
+    update();
 }
 
 void BottomNavigationBarMain::updateBadge(int ledgersWithNewMessages) {
@@ -82,9 +94,8 @@ void BottomNavigationBarMain::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || entry < 0) {
         return;
     }
+    // The status tells the bar (and its screen) of the change.
     _status.switchTab(static_cast<int>(_tabs.at(entry).kind));
-    _current = _status.tabIndex();
-    update();
 }
 
 void BottomNavigationBarMain::mouseDoubleClickEvent(QMouseEvent* event) {

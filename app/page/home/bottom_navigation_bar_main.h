@@ -13,7 +13,8 @@ class Rx;
 // The bar under the home screen's tabs: one entry per main tab with its icon and label; a tap
 // switches tabs, a red dot marks news (new messages on the ledger tab, the profile flag on the
 // other), and a double tap on the selected ledger tab moves the list to the next ledger with new
-// messages.
+// messages. The bar lives as long as its screen: it follows the tab status itself, and a theme or
+// language change refreshes it in place (a tap's handler must never see its bar replaced).
 class BottomNavigationBarMain : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +27,8 @@ public:
     const QList<MainTabItem>& tabs() const { return _tabs; }
     int currentIndex() const { return _current; }
     bool showsRedDot(MainTabKind kind) const;
+    // Takes new colours and the tab labels of the current language.
+    void refresh(QColor selected, QColor unselected);
     // The entry under `x`.
     int entryAt(int x) const;
     QSize sizeHint() const override;

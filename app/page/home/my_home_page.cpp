@@ -175,10 +175,15 @@ void MyHomePage::_rebuildScaffold() {
     }
     _stack->setCurrentIndex(std::clamp(_status->tabIndex(), 0, 1));
     const AppThemeExtension& ext = getAppThemeExt(this);
-    delete _bar;
     HomeState& state = HomeState::current();
-    _bar = new BottomNavigationBarMain(*_status, _status->profileRedDot(), state.hasNewMessage(), ext.green, ext.gray5A);
-    _scaffold->layout()->addWidget(_bar);
+    // Made once: this runs inside the bar's own tap handler when a tap switches tabs.
+    if (_bar == nullptr) {
+        _bar = new BottomNavigationBarMain(*_status, _status->profileRedDot(), state.hasNewMessage(), ext.green,
+                                           ext.gray5A);
+        _scaffold->layout()->addWidget(_bar);
+    } else {
+        _bar->refresh(ext.green, ext.gray5A);
+    }
     int unread = 0;
     for (const auto& ledger : state.ledgers()) {
         unread += ledger != nullptr && ledger->hasNewMessage() ? 1 : 0;

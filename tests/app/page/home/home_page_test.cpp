@@ -21,6 +21,7 @@
 #include "common/ui/views/screen_once.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -258,6 +259,32 @@ TEST_F(HomePageTest, BottomBarDotsFollowTheirFlags) {
     QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(300, 20));
     EXPECT_EQ(status.tabIndex(), 1);
     EXPECT_EQ(bar.currentIndex(), 1);
+}
+
+// A tap on the home screen's own bar switches tabs with the same bar in place: the tap's handler
+// runs on after the switch, so a bar made anew there would be written to after its deletion.
+TEST_F(HomePageTest, BottomBarTapKeepsItsBar) {
+    MyHomePage page;
+    page.resize(390, 780);
+    page.show();
+    QTest::qWait(10);
+    const QPointer<BottomNavigationBarMain> bar = page.bottomBar();
+    ASSERT_NE(bar, nullptr);
+    const int y = bar->height() / 2;
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() * 3 / 4, y));
+    ASSERT_EQ(page.bottomBar(), bar.data());
+    EXPECT_EQ(tabs->get()->tabIndex(), 1);
+    EXPECT_EQ(bar->currentIndex(), 1);
+    EXPECT_EQ(page.tabStack()->currentIndex(), 1);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 4, y));
+    EXPECT_EQ(page.bottomBar(), bar.data());
+    EXPECT_EQ(bar->currentIndex(), 0);
+    EXPECT_EQ(page.tabStack()->currentIndex(), 0);
+    // A theme change restyles the same bar.
+    AppTheme::instance()->changeThemeMode(ThemeMode::dark);
+    QTest::qWait(10);
+    EXPECT_EQ(page.bottomBar(), bar.data());
+    AppTheme::instance()->changeThemeMode(ThemeMode::light);
 }
 
 struct FakeBadge : AppBadgeService {
