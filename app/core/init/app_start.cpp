@@ -16,6 +16,7 @@
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/start/state_store.h"
 #include "common/utils/storage/shared_preference_utils.h"
+#include "common/utils/storage/storage_util.h"
 #include "common/utils/theme/app_theme.h"
 
 #include <memory>
@@ -23,6 +24,14 @@
 namespace {
 
 const QString eventStreamPath = QStringLiteral("/sse/client/connect");
+
+// Runs as the application object goes, after the host's window and every view in it: the storage
+// and preference registries commit and let go of their databases here, while everything they use
+// still lives, rather than in whatever order the exit handlers destroy statics.
+void releaseStorageAtExit() {
+    StorageUtil::shutdown();
+    SharedPreferenceUtils::close();
+}
 
 QCoro::Task<void> openRoute(RouteMapBase* routes, QString name, ToNamedOptions options) {
     co_await routes->toNamed(std::move(name), std::move(options));
@@ -62,6 +71,8 @@ QCoro::Task<void> AppStart::onAppStart() {
     ServiceRegistry::instance().put(std::make_shared<LocaleModel::ChangedLoader>(
                                         LocaleModel::ChangedLoader{&AppStart::loadCatalogue}),
                                     true);
+    static const bool storageReleasedAtExit = (qAddPostRoutine(releaseStorageAtExit), true);
+    Q_UNUSED(storageReleasedAtExit);
     // Phones lock the screen to portrait; a desktop window turns freely.
     if (!DeviceInfoUtil::isTabletDevice()) {
         Log::d(QStringLiteral("onAppStart: no orientation lock on this platform"));

@@ -36,9 +36,12 @@ const char* const kPutPreference =
 const char* const kSelectBox = "SELECT key, value FROM box_entries WHERE box = ?1";
 const char* const kSelectPreferences = "SELECT key, kind, value FROM preferences";
 
+// Made once and never destroyed: the databases are owned by other files' statics (the storage and
+// preference registries), which may let go of them during the exit handlers in any order, and each
+// database takes itself out of this table when it goes.
 QHash<QString, std::weak_ptr<LocalDatabase>>& openDatabases() {
-    static QHash<QString, std::weak_ptr<LocalDatabase>> databases;
-    return databases;
+    static auto* const databases = new QHash<QString, std::weak_ptr<LocalDatabase>>;
+    return *databases;
 }
 
 // Runs when the application object goes away: every database still held commits and closes.
