@@ -1,0 +1,581 @@
+// The application walk: the real application in the host's window (offscreen), started through its
+// entry point as the host starts it, against the loopback server with the demo. It signs in as a
+// new user would, visits every bottom tab, every home menu entry, each demo ledger and every route of
+// the route table, presses Escape and goes back on each, and quits. Each walk runs in a child process
+// of this program: a crash, a sanitizer report or a Qt warning about a deleted object on the way,
+// or on the way out after the event loop ended, fails the test.
+
+#include "app/entry/app_entry.h"
+#include "app/page/home/bottom_navigation_bar_main.h"
+#include "app/page/home/home_ledger_card.h"
+#include "app/page/home/home_ledger_text.h"
+#include "app/page/home/home_popup_menu.h"
+#include "app/page/home/home_state.h"
+#include "app/page/home/my_home_page.h"
+#include "app/page/home/tab_home_page.h"
+#include "app/page/user/login_page.h"
+#include "app/utils/privacy/privacy_dialog.h"
+#include "app/core/init/my_app.h"
+#include "app/core/network_api/family/family_response_detail.h"
+#include "common/ui/form/user_form_password_text.h"
+#include "common/ui/form/user_form_phone_number_text.h"
+#include "common/ui/form/user_form_submit_button.h"
+#include "common/utils/config/app_env.h"
+#include "common/utils/config/package_info_util.h"
+#include "common/utils/router/page_route.h"
+#include "common/utils/router/page_stack.h"
+#include "common/utils/router/route_map_base.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+#include "engine/host_window.h"
+#include "tests/server/loopback_server.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const char* const kWalkVariable = "QB_APP_WALK";
+const QString kWalkFailure = QStringLiteral("WALK FAILURE: ");
+constexpr int kStepCapMs = 15000;
+
+// ---- the child: the application and the walk
+
+// Qt's warnings that name an object used after its end (or a null one where one was expected).
+const QStringList kDeletedObjectWarnings = {
+    QStringLiteral("deleted"), QStringLiteral("destroyed"), QStringLiteral("dangling"),
+    QStringLiteral("nullptr parameter"), QStringLiteral("null receiver"), QStringLiteral("null sender"),
+};
+
+QtMessageHandler walkParentHandler = nullptr;
+
+void walkMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtDebugMsg && type != QtInfoMsg) {
+        for (const QString& word : kDeletedObjectWarnings) {
+            if (message.contains(word, Qt::CaseInsensitive)) {
+                std::fprintf(stderr, "%s%s\n", qPrintable(kWalkFailure), qPrintable(message));
+                break;
+            }
+        }
+    }
+    if (walkParentHandler != nullptr) {
+        walkParentHandler(type, context, message);
+    } else {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+    }
+}
+
+// Says what went wrong where the parent reads it, and fails the child's test.
+void walkFail(const QString& what) {
+    std::fprintf(stderr, "%s%s (route %s)\n", qPrintable(kWalkFailure), qPrintable(what),
+                 qPrintable(RouteMapBase::currentRouteText()));
+    ADD_FAILURE() << what.toStdString();
+}
+
+bool waitFor(const std::function<bool()>& done, const QString& what, int capMs = kStepCapMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > capMs) {
+            walkFail(QStringLiteral("waited in vain for ") + what);
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+void settle(int ms = 30) {
+    QTest::qWait(ms);
+}
+
+PageStack* navigator() {
+    MyApp* root = MyApp::current();
+    return root != nullptr ? root->navigator() : nullptr;
+}
+
+QString routeName() {
+    PageStack* stack = navigator();
+    PageRoute* top = stack != nullptr ? stack->top() : nullptr;
+    // The route's name without its query.
+    return top != nullptr ? top->name().section(QLatin1Char('?'), 0, 0) : QString();
+}
+
+QWidget* topWidget() {
+    PageStack* stack = navigator();
+    PageRoute* top = stack != nullptr ? stack->top() : nullptr;
+    return top != nullptr ? top->widget() : nullptr;
+}
+
+MyHomePage* homePage() {
+    PageStack* stack = navigator();
+    if (stack == nullptr || stack->routes().isEmpty()) {
+        return nullptr;
+    }
+    return qobject_cast<MyHomePage*>(stack->routes().first()->widget());
+}
+
+bool onHomeAlone() {
+    PageStack* stack = navigator();
+    return stack != nullptr && stack->routes().size() == 1 && routeName() == QStringLiteral("/home") && homePage() != nullptr;
+}
+
+void tap(QWidget* widget, QPoint at = {}) {
+    if (widget == nullptr) {
+        walkFail(QStringLiteral("nothing to tap"));
+        return;
+    }
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
+    settle();
+}
+
+void pressEscape(QWidget* widget) {
+    if (widget != nullptr) {
+        QTest::keyClick(widget, Qt::Key_Escape);
+    }
+    settle();
+}
+
+template <typename T>
+T* visibleChild(QWidget* in) {
+    if (in == nullptr) {
+        return nullptr;
+    }
+    for (T* child : in->findChildren<T*>()) {
+        if (child->isVisible()) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+// The walk's way back from a page: the page's own back button when it has one, else the router's.
+void goBack() {
+    if (auto* back = visibleChild<QToolButton>(topWidget()); back != nullptr && back->objectName() == QStringLiteral("backButton")) {
+        tap(back);
+    } else if (RouteMapBase* routes = RouteMapBase::instance()) {
+        startGuarded(routes->back(), QStringLiteral("walk back"));
+        settle();
+    }
+}
+
+bool backHome(const QString& from) {
+    for (int tries = 0; tries < 5 && !onHomeAlone(); ++tries) {
+        goBack();
+        waitFor([&] { return onHomeAlone() || routeName() != from; }, QStringLiteral("a way back from ") + from, 3000);
+    }
+    if (!onHomeAlone()) {
+        walkFail(QStringLiteral("not back home from ") + from);
+        return false;
+    }
+    return true;
+}
+
+// ---- sign-in
+
+bool signIn(QWidget& window, const QString& phone, const QString& password) {
+    // The consent dialog opens over the sign-in page.
+    if (!waitFor([&] { return visibleChild<PrivacyDialog>(&window) != nullptr; }, QStringLiteral("the consent dialog"))) {
+        return false;
+    }
+    tap(visibleChild<PrivacyDialog>(&window)->agreeButton());
+    LoginPage* login = nullptr;
+    if (!waitFor([&] { return (login = qobject_cast<LoginPage*>(topWidget())) != nullptr; }, QStringLiteral("the sign-in form"))) {
+        return false;
+    }
+    tap(login->passwordTab());
+    QTest::keyClicks(login->phoneField()->lineEdit(), phone);
+    QTest::keyClicks(login->passwordField()->lineEdit(), password);
+    tap(login->submitButton());
+    return waitFor([] { return onHomeAlone() && homePage()->tabHome() != nullptr && homePage()->tabHome()->cards().size() >= 3; },
+                   QStringLiteral("home with the three demo ledgers"));
+}
+
+// ---- the home screen
+
+void walkTabs() {
+    MyHomePage* home = homePage();
+    BottomNavigationBarMain* bar = home->bottomBar();
+    const int entries = int(bar->tabs().size());
+    // Every tab and back to the first, each entry tapped where a person taps it.
+    for (int i = 1; i <= entries; ++i) {
+        const int entry = i % entries;
+        const int x = bar->width() * (2 * entry + 1) / (2 * entries);
+        tap(homePage()->bottomBar(), QPoint(x, bar->height() / 2));
+        if (homePage()->tabStack()->currentIndex() != entry) {
+            walkFail(QStringLiteral("tab %1 did not show").arg(entry));
+        }
+    }
+}
+
+void walkMenu() {
+    TabHomePage* tab = homePage()->tabHome();
+    const int rows = int(HomeLedgerText::menuItems().size());
+    for (int row = 0; row < rows; ++row) {
+        tap(tab->menuButton());
+        HomePopupMenu* menu = nullptr;
+        if (!waitFor([&] { return (menu = visibleChild<HomePopupMenu>(tab)) != nullptr; }, QStringLiteral("the home menu"))) {
+            return;
+        }
+        tap(menu, QPoint(menu->width() / 2, row * HomePopupMenu::kRowHeight + HomePopupMenu::kRowHeight / 2));
+        // An entry opens its page (or only says something); Escape and back lead home again.
+        settle(100);
+        const QString opened = routeName();
+        pressEscape(topWidget());
+        if (!onHomeAlone()) {
+            backHome(opened);
+        }
+    }
+}
+
+void walkLedgers() {
+    const QList<HomeLedgerCard*> cards = homePage()->tabHome()->cards();
+    for (int i = 0; i < cards.size(); ++i) {
+        HomeLedgerCard* card = homePage()->tabHome()->cards().value(i);
+        if (card == nullptr || card->ledger() == nullptr) {
+            walkFail(QStringLiteral("ledger card %1 went away").arg(i));
+            return;
+        }
+        const qint64 id = card->ledger()->id;
+        homePage()->tabHome()->list()->ensureWidgetVisible(card);
+        tap(card);
+        // Beside the list in the wide window, its own page in a narrow one.
+        waitFor([&] { return homePage()->paneFamilyId() == id || routeName() == QStringLiteral("/chatroom"); },
+                QStringLiteral("ledger %1 open").arg(id));
+        if (routeName() != QStringLiteral("/home")) {
+            pressEscape(topWidget());
+            backHome(routeName());
+        }
+    }
+}
+
+// ---- every route
+
+// What the walk hands every route, as its query and as its argument map: a value for each key a
+// screen of the route table reads, taken from the demo where it matters. A screen that reads a
+// key not listed here gets its line here.
+QVariantMap routeValues() {
+    const HomeLedgerList ledgers = HomeState::current().ledgers();
+    qint64 familyId = 0;
+    qint64 memberId = 0;
+    QString familyName;
+    if (!ledgers.isEmpty() && ledgers.first() != nullptr) {
+        familyId = ledgers.first()->id;
+        familyName = ledgers.first()->familyName();
+        if (ledgers.first()->detail) {
+            memberId = FamilyResponseDetailExtenstion::myMemberId(*ledgers.first()->detail);
+        }
+    }
+    return QVariantMap{
+        {QStringLiteral("familyId"), familyId},
+        {QStringLiteral("memId"), memberId},
+        {QStringLiteral("familyName"), familyName},
+        {QStringLiteral("from"), QStringLiteral("group")},
+        {QStringLiteral("url"), QStringLiteral("http://127.0.0.1/")},
+        {QStringLiteral("title"), QStringLiteral("walk")},
+        {QStringLiteral("phoneNumber"), QStringLiteral("13800000001")},
+        {QStringLiteral("field"), QStringLiteral("project")},
+        {QStringLiteral("forSelect"), false},
+        {QStringLiteral("type"), QStringLiteral("out")},
+        {QStringLiteral("dateRangeType"), 2},
+        {QStringLiteral("action"), QStringLiteral("edit")},
+    };
+}
+
+QCoro::Task<void> openRouteForWalk(QString name, ToNamedOptions options) {
+    co_await RouteMapBase::instance()->toNamed(std::move(name), std::move(options));
+}
+
+void walkRoutes() {
+    // The sign-in and splash pages are walked by signing in; home is where every route starts.
+    const QStringList walkedOtherwise = {QStringLiteral("/splash"), QStringLiteral("/home"), QStringLiteral("/login")};
+    const QVariantMap values = routeValues();
+    ToNamedOptions options;
+    options.arguments = values;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        options.parameters.append({it.key(), it.value()});
+    }
+    for (const RoutePage& page : RouteMapBase::instance()->pages()) {
+        if (walkedOtherwise.contains(page.name)) {
+            continue;
+        }
+        startGuarded(openRouteForWalk(page.name, options), QStringLiteral("walk ") + page.name);
+        if (!waitFor([&] { return routeName() == page.name; }, page.name)) {
+            backHome(page.name);
+            continue;
+        }
+        settle(50);
+        pressEscape(topWidget());
+        if (!onHomeAlone()) {
+            backHome(page.name);
+        }
+    }
+}
+
+// ---- random walk
+
+// Taps anywhere in the window (or in an open popup) and presses Escape, at random; Escape on home
+// is left out where a second one would quit before the walk ends.
+void randomWalk(QWidget& window, quint32 seed, int steps) {
+    std::fprintf(stderr, "random walk: seed %u, %d steps\n", seed, steps);
+    QRandomGenerator random(seed);
+    QElapsedTimer lastHomeEscape;
+    for (int step = 0; step < steps && window.isVisible(); ++step) {
+        const int kind = int(random.bounded(10));
+        if (kind == 0) {
+            const bool home = onHomeAlone();
+            if (home && lastHomeEscape.isValid() && lastHomeEscape.elapsed() < 2500) {
+                continue;
+            }
+            QWidget* target = QApplication::activePopupWidget();
+            pressEscape(target != nullptr ? target : topWidget() != nullptr ? topWidget() : &window);
+            if (home) {
+                lastHomeEscape.start();
+            }
+            continue;
+        }
+        QWidget* surface = QApplication::activePopupWidget();
+        if (surface == nullptr) {
+            surface = &window;
+        }
+        const QPoint at(int(random.bounded(surface->width())), int(random.bounded(surface->height())));
+        QWidget* hit = surface->childAt(at);
+        if (hit == nullptr) {
+            hit = surface;
+        }
+        QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(surface, at));
+        settle(int(random.bounded(5, 40)));
+    }
+    if (!window.isVisible()) {
+        std::fprintf(stderr, "random walk: the window closed on the way\n");
+    }
+    // Whatever the walk left open closes again.
+    if (window.isVisible()) {
+        while (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->close();
+        }
+        if (!onHomeAlone()) {
+            backHome(routeName());
+        }
+    }
+}
+
+// ---- quitting
+
+// Runs the event loop until the application quits; false (reported) when it does not within the cap.
+bool runUntilQuit() {
+    bool timedOut = false;
+    QTimer cap;
+    cap.setSingleShot(true);
+    QObject::connect(&cap, &QTimer::timeout, [&] {
+        timedOut = true;
+        QCoreApplication::exit(3);
+    });
+    cap.start(kStepCapMs);
+    const int code = QCoreApplication::exec();
+    if (timedOut || code != 0) {
+        QStringList open;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top->isVisible()) {
+                open << QString::fromLatin1(top->metaObject()->className()) + QLatin1Char(' ') + top->objectName();
+            }
+        }
+        walkFail(QStringLiteral("the application did not quit (event loop result %1; windows open: %2)")
+                     .arg(code)
+                     .arg(open.join(QStringLiteral(", "))));
+        return false;
+    }
+    return true;
+}
+
+void quitByDoubleBack() {
+    MyHomePage* home = homePage();
+    if (home == nullptr) {
+        walkFail(QStringLiteral("no home page to quit from"));
+        return;
+    }
+    // The first press only says that a second one quits.
+    QTest::keyClick(home, Qt::Key_Escape);
+    settle();
+    QTimer::singleShot(0, [] {
+        if (MyHomePage* page = homePage()) {
+            QTest::keyClick(page, Qt::Key_Escape);
+        }
+    });
+    runUntilQuit();
+}
+
+void quitByClosingTheWindow(QWidget& window) {
+    // A random walk may have quit already (the double back); the way out after the loop is what
+    // is left to walk then.
+    if (!window.isVisible()) {
+        return;
+    }
+    QTimer::singleShot(0, &window, [&window] { window.close(); });
+    runUntilQuit();
+}
+
+}  // namespace
+
+// One walk, when the walk tests start this program as their child.
+TEST(AppWalkChild, Run) {
+    const QByteArray config = qgetenv(kWalkVariable);
+    if (config.isEmpty()) {
+        GTEST_SKIP() << "a walk of AppWalkTest";
+    }
+    const QStringList parts = QString::fromUtf8(config).split(QLatin1Char(' '));
+    ASSERT_EQ(parts.size(), 2) << config.toStdString();
+    const QString root = parts.at(0);
+    const QString how = parts.at(1);
+
+    walkParentHandler = qInstallMessageHandler(walkMessageHandler);
+    ServiceRegistry& registry = ServiceRegistry::instance();
+    registry.put(std::make_shared<AppEnv>(AppEnvSettings{QStringLiteral("develop"), QString(), root, root, root}), true);
+    registry.put(std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)}), true);
+
+    // As the host does it: the window, the entry point, then the window shown.
+    HostWindow window;
+    const char* const arguments[] = {nullptr};
+    ASSERT_EQ(quillbook_app_main(&window, 0, arguments), 0);
+    window.show();
+
+    if (!signIn(window, QStringLiteral("13800000001"), QStringLiteral("demo-alice-2024"))) {
+        return;
+    }
+    if (how == QStringLiteral("walk")) {
+        walkTabs();
+        walkMenu();
+        walkLedgers();
+        walkRoutes();
+        quitByDoubleBack();
+    } else if (how == QStringLiteral("random")) {
+        for (quint32 seed : {1u, 2u, 3u}) {
+            randomWalk(window, seed, 150);
+        }
+        quitByClosingTheWindow(window);
+    } else {
+        quitByClosingTheWindow(window);
+    }
+}
+
+namespace {
+
+// ---- the parent: the server and the child
+
+struct WalkRun {
+    int exitCode = -1;
+    bool crashed = false;
+    QString errors;
+};
+
+WalkRun runWalk(const QString& how) {
+    qbtest::LoopbackServer server;
+    EXPECT_TRUE(server.start());
+    server.seedDemo();
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kWalkVariable),
+                       QString::fromStdString(server.rootUrl()) + QLatin1Char(' ') + how);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=AppWalkChild.Run")});
+    WalkRun run;
+    QString output;
+    QElapsedTimer timer;
+    timer.start();
+    // The server answers on this thread's behalf from its own; the loop only waits.
+    while (child.state() != QProcess::NotRunning && timer.elapsed() < 120000) {
+        child.waitForFinished(100);
+        run.errors += QString::fromUtf8(child.readAllStandardError());
+        output += QString::fromUtf8(child.readAllStandardOutput());
+    }
+    if (child.state() != QProcess::NotRunning) {
+        child.kill();
+        child.waitForFinished(5000);
+        run.errors += QStringLiteral("\n(the walk did not end within two minutes)");
+    }
+    run.errors += QString::fromUtf8(child.readAllStandardError());
+    output += QString::fromUtf8(child.readAllStandardOutput());
+    run.crashed = child.exitStatus() != QProcess::NormalExit;
+    run.exitCode = child.exitCode();
+    if (!output.contains(QStringLiteral("[  PASSED  ] 1 test"))) {
+        run.errors += QStringLiteral("\n(the child's test did not pass)\n") + output.right(2000);
+    }
+    return run;
+}
+
+// What in the child's error output is a fault: a walk failure, a sanitizer report, a crash report.
+QStringList faultLines(const QString& errors) {
+    static const QStringList markers = {kWalkFailure, QStringLiteral("AddressSanitizer"), QStringLiteral("LeakSanitizer"),
+                                        QStringLiteral("runtime error:"), QStringLiteral("corrupted"),
+                                        QStringLiteral("double free"), QStringLiteral("Segmentation fault")};
+    QStringList lines;
+    for (const QString& line : errors.split(QLatin1Char('\n'))) {
+        for (const QString& marker : markers) {
+            if (line.contains(marker)) {
+                lines << line;
+                break;
+            }
+        }
+    }
+    return lines;
+}
+
+// The child's whole error output goes to a file (its log is long); a failure shows its last lines.
+QString keepWalkLog(const QString& how, const QString& errors) {
+    const QString folder = qEnvironmentVariableIsEmpty("QB_TEST_OUTPUT") ? QDir::tempPath()
+                                                                          : qEnvironmentVariable("QB_TEST_OUTPUT");
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(QStringLiteral("app_walk_%1.log").arg(how));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        file.write(errors.toUtf8());
+    }
+    const QStringList lines = errors.split(QLatin1Char('\n'));
+    return QStringLiteral("the child's error output is in %1; its end:\n").arg(path) +
+           lines.mid(std::max<qsizetype>(0, lines.size() - 40)).join(QLatin1Char('\n'));
+}
+
+void expectCleanWalk(const QString& how) {
+    const WalkRun run = runWalk(how);
+    const QStringList faults = faultLines(run.errors);
+    const std::string end = keepWalkLog(how, run.errors).toStdString();
+    EXPECT_FALSE(run.crashed) << "the walk crashed\n" << end;
+    EXPECT_EQ(run.exitCode, 0) << end;
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString() << "\n" << end;
+}
+
+}  // namespace
+
+// Sign in, every tab, menu entry, ledger and route, then the double back quits.
+TEST(AppWalkTest, EveryScreenThenDoubleBack) {
+    expectCleanWalk(QStringLiteral("walk"));
+}
+
+// Sign in, then the window is closed.
+TEST(AppWalkTest, SignInThenCloseTheWindow) {
+    expectCleanWalk(QStringLiteral("close"));
+}
+
+// Random taps and Escape on the signed-in application, from fixed seeds, then the window is closed.
+TEST(AppWalkTest, RandomTapsAndEscape) {
+    expectCleanWalk(QStringLiteral("random"));
+}
