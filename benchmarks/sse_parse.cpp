@@ -40,8 +40,7 @@ void BM_ParseStream(benchmark::State& state) {
             ++events;
         });
         for (qsizetype at = 0; at < body.size(); at += chunk) {
-            const bool ok = parser.feed(QByteArrayView(body).sliced(at, std::min(chunk, body.size() - at)));
-            benchmark::DoNotOptimize(ok);
+            parser.feed(QByteArrayView(body).sliced(at, std::min(chunk, body.size() - at)));
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * body.size());

@@ -66,13 +66,7 @@ private:
         if (_ended || _reply.isNull() || !_reply->isOpen()) {
             return;
         }
-        const QByteArray chunk = _reply->readAll();
-        if (!_parser.feed(chunk)) {
-            _fail(_parser.error());
-            if (!_reply->isFinished()) {
-                _reply->abort();
-            }
-        }
+        _parser.feed(_reply->readAll());
     }
 
     void _finished() {
@@ -80,9 +74,6 @@ private:
             return;
         }
         _read();
-        if (_ended) {
-            return;
-        }
         _ended = true;
         const QNetworkReply::NetworkError error = _reply->error();
         if (error != QNetworkReply::NoError && error != QNetworkReply::OperationCanceledError) {
@@ -90,11 +81,6 @@ private:
                 HttpFailure::fromNetworkError(error, _reply->errorString(), _reply->url().host());
             _reportError(failure.toString());
         }
-    }
-
-    void _fail(const QString& text) {
-        _ended = true;
-        _reportError(text);
     }
 
     void _reportError(const QString& text) {

@@ -32,9 +32,8 @@ public:
 // The stream first gets "_done_" when the reply's head has arrived and its body will follow, then
 // the events of the body. Any failure gives "_error_" with the error's text: a failed send (followed
 // by "_done_"), a status outside 2xx after the retries (its body is not read as events; followed by
-// "_done_"), a dropped connection or bytes that are not UTF-8 in the body. The end of the body is not
-// reported. Failures are logged, never shown: whoever listens decides what to do. Headers are never
-// logged (one carries the sign-in token).
+// "_done_") or a dropped connection. The end of the body is not reported. Failures are logged, never
+// shown: whoever listens decides what to do. Headers are never logged (one carries the sign-in token).
 class HttpSSETransport : public SSETransport {
 public:
     HttpSSETransport() = default;

@@ -6,9 +6,7 @@
 
 namespace {
 
-SSEModel emptyParserEvent() {
-    return SSEModel{QString(), QString(), QString()};
-}
+constexpr unsigned char kStreamBom[3] = {0xEF, 0xBB, 0xBF};
 
 // The first "\r" or "\n" in [from, end), or end.
 const char* findLineEnd(const char* from, const char* end) {
@@ -20,19 +18,93 @@ const char* findLineEnd(const char* from, const char* end) {
     return end;
 }
 
+// UTF-8 decoding as the encoding standard has it, for text the fast decoder found faulty: every
+// maximal run of bytes that does not form a character reads as one U+FFFD (a sequence cut short is
+// one U+FFFD, not one per byte as Qt's decoder gives).
+QString decodeReplacingFaults(QByteArrayView bytes) {
+    QString out;
+    out.reserve(bytes.size());
+    char32_t code = 0;
+    int needed = 0;
+    int seen = 0;
+    unsigned char lower = 0x80;
+    unsigned char upper = 0xBF;
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        const auto byte = static_cast<unsigned char>(bytes[at]);
+        if (needed == 0) {
+            ++at;
+            if (byte <= 0x7F) {
+                out += QChar(byte);
+            } else if (byte >= 0xC2 && byte <= 0xDF) {
+                needed = 1;
+                code = byte & 0x1F;
+            } else if (byte >= 0xE0 && byte <= 0xEF) {
+                lower = byte == 0xE0 ? 0xA0 : 0x80;
+                upper = byte == 0xED ? 0x9F : 0xBF;
+                needed = 2;
+                code = byte & 0x0F;
+            } else if (byte >= 0xF0 && byte <= 0xF4) {
+                lower = byte == 0xF0 ? 0x90 : 0x80;
+                upper = byte == 0xF4 ? 0x8F : 0xBF;
+                needed = 3;
+                code = byte & 0x07;
+            } else {
+                out += QChar::ReplacementCharacter;
+            }
+            continue;
+        }
+        if (byte < lower || byte > upper) {
+            // The sequence ends short; this byte starts afresh.
+            needed = seen = 0;
+            lower = 0x80;
+            upper = 0xBF;
+            out += QChar::ReplacementCharacter;
+            continue;
+        }
+        ++at;
+        lower = 0x80;
+        upper = 0xBF;
+        code = (code << 6) | (byte & 0x3F);
+        if (++seen == needed) {
+            if (QChar::requiresSurrogates(code)) {
+                out += QChar(QChar::highSurrogate(code));
+                out += QChar(QChar::lowSurrogate(code));
+            } else {
+                out += QChar(static_cast<char16_t>(code));
+            }
+            needed = seen = 0;
+        }
+    }
+    if (needed != 0) {
+        out += QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
 }  // namespace
 
 SSEEventParser::SSEEventParser(EventSink sink)
     : _sink(std::move(sink)),
-      _current(emptyParserEvent()),
-      _decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless) {}
+      // A byte-order mark inside the stream is text; the opening one is taken off before decoding.
+      _decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom) {}
 
-bool SSEEventParser::feed(QByteArrayView chunk) {
-    if (failed()) {
-        return false;
-    }
+void SSEEventParser::feed(QByteArrayView chunk) {
     const char* p = chunk.data();
     const char* const end = p + chunk.size();
+    // The opening byte-order mark may come in pieces: its bytes wait with the first line's until it
+    // is whole (and dropped) or turns out not to be one (and they are that line's).
+    while (_bomMatched >= 0 && p != end) {
+        if (static_cast<unsigned char>(*p) != kStreamBom[_bomMatched]) {
+            _bomMatched = -1;
+            break;
+        }
+        _partial.push_back(*p++);
+        if (++_bomMatched == 3) {
+            _partial.clear();
+            _bomMatched = -1;
+        }
+    }
     if (_afterCr && p != end) {
         if (*p == '\n') {
             ++p;
@@ -45,16 +117,12 @@ bool SSEEventParser::feed(QByteArrayView chunk) {
             _partial.append(p, end - p);
             break;
         }
-        bool ok;
         if (_partial.empty()) {
-            ok = _line(QByteArrayView(p, lineEnd - p));
+            _line(QByteArrayView(p, lineEnd - p));
         } else {
             _partial.append(p, lineEnd - p);
-            ok = _line(QByteArrayView(_partial.data(), qsizetype(_partial.size())));
+            _line(QByteArrayView(_partial.data(), qsizetype(_partial.size())));
             _partial.clear();
-        }
-        if (!ok) {
-            return false;
         }
         p = lineEnd + 1;
         if (*lineEnd == '\r') {
@@ -65,47 +133,44 @@ bool SSEEventParser::feed(QByteArrayView chunk) {
             }
         }
     }
-    return true;
 }
 
-bool SSEEventParser::_line(QByteArrayView bytes) {
+void SSEEventParser::_line(QByteArrayView bytes) {
     if (bytes.isEmpty()) {
-        SSEModel done = std::exchange(_current, emptyParserEvent());
-        _sink(std::move(done));
-        return true;
-    }
-    // Comments too are checked: the body as a whole must be UTF-8.
-    _decoder.resetState();
-    const QString line = _decoder.decode(bytes);
-    if (_decoder.hasError()) {
-        _error = QStringLiteral("FormatException: Invalid UTF-8 byte in the event stream");
-        return false;
-    }
-    if (line.front() != QLatin1Char(':')) {
-        _field(line);
-    }
-    return true;
-}
-
-void SSEEventParser::_field(const QString& line) {
-    const qsizetype colon = line.indexOf(QLatin1Char(':'));
-    const QStringView name = colon < 0 ? QStringView(line) : QStringView(line).left(colon);
-    if (name == u"data") {
-        // Verbatim after "data:", a blank included.
-        _current.data->append(line.size() > 5 ? QStringView(line).mid(5) : QStringView());
-        _current.data->append(QLatin1Char('\n'));
+        _sink(SSEModel{_lastEventId, std::exchange(_eventType, QString()), std::exchange(_data, QString())});
         return;
     }
-    QStringView value;
+    if (bytes.front() == ':') {
+        return;
+    }
+    // Field names are ASCII, so they are matched before any decoding.
+    const qsizetype colon = bytes.indexOf(':');
+    const QByteArrayView name = colon < 0 ? bytes : bytes.first(colon);
+    QByteArrayView value;
     if (colon >= 0) {
-        value = QStringView(line).mid(colon + 1);
-        if (value.startsWith(QLatin1Char(' '))) {
-            value = value.mid(1);
+        value = bytes.sliced(colon + 1);
+        if (value.startsWith(' ')) {
+            value = value.sliced(1);
         }
     }
-    if (name == u"event") {
-        _current.event = value.toString();
-    } else if (name == u"id") {
-        _current.id = value.toString();
+    if (name == QByteArrayView("data")) {
+        _data += _decode(value);
+        _data += QLatin1Char('\n');
+    } else if (name == QByteArrayView("event")) {
+        _eventType = _decode(value);
+    } else if (name == QByteArrayView("id")) {
+        // A NUL byte is only ever U+0000 in UTF-8.
+        if (!value.contains('\0')) {
+            _lastEventId = _decode(value);
+        }
     }
+}
+
+QString SSEEventParser::_decode(QByteArrayView bytes) {
+    _decoder.resetState();
+    QString text = _decoder.decode(bytes);
+    if (_decoder.hasError()) {
+        return decodeReplacingFaults(bytes);
+    }
+    return text;
 }

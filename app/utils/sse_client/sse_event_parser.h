@@ -10,35 +10,37 @@
 #include <functional>
 #include <string>
 
-// Turns the bytes of an event-stream body, in chunks of any size, into events.
+// Turns the bytes of an event-stream body, in chunks of any size, into events, after the HTML
+// standard's event-stream interpretation.
 //
-// Lines end at "\n", "\r" or "\r\n", also when a chunk border falls between the "\r" and the "\n"
-// or inside a line or a UTF-8 sequence. A blank line ends the current event and hands it over (also
-// an event without fields); a line that begins with ":" is a comment; otherwise the field name is
-// everything before the first ":", and the value the rest after one optional blank. For "data" the
-// value is the text after the five characters "data:" kept as it is (a blank included), and it is
-// appended with a line feed; "event" and "id" replace the name and the id; every other field
-// ("retry" too) is ignored. Field lines after the last blank line of a body that ends are lost.
+// The body is UTF-8: one byte-order mark at its very start is skipped (anywhere else it is text),
+// and bytes that are not UTF-8 read as U+FFFD. Lines end at "\n", "\r" or "\r\n", also when a chunk
+// border falls between the "\r" and the "\n" or inside a line or a UTF-8 sequence. A line that begins
+// with ":" is a comment; otherwise the field name is everything before the first ":", and the value
+// the rest with one leading blank dropped. "data" appends its value and a line feed to the event's
+// data, "event" names the event, "id" sets the last event id unless the value holds a NUL; every
+// other field ("retry" too) is ignored. A blank line hands the event over, with the last event id,
+// which stays for the events after it, and starts the next without name or data. An event without
+// fields is handed over too: the listener takes any arrival as a sign the stream is alive. Field
+// lines after the last blank line of a body that ends are lost.
 class SSEEventParser {
 public:
     using EventSink = std::function<void(SSEModel)>;
 
     explicit SSEEventParser(EventSink sink);
 
-    // Reads one chunk. Gives false, with `error()` set, when a line is not UTF-8; nothing is read after
-    // that.
-    bool feed(QByteArrayView chunk);
-    bool failed() const { return !_error.isEmpty(); }
-    const QString& error() const { return _error; }
+    void feed(QByteArrayView chunk);
 
 private:
-    bool _line(QByteArrayView bytes);
-    void _field(const QString& line);
+    void _line(QByteArrayView bytes);
+    QString _decode(QByteArrayView bytes);
 
     EventSink _sink;
-    SSEModel _current;
+    QString _lastEventId;
+    QString _eventType;
+    QString _data;
     std::string _partial;  // the bytes of a line not ended yet
+    int _bomMatched = 0;  // bytes of an opening byte-order mark seen so far; -1 once past the start
     bool _afterCr = false;  // the last chunk ended in "\r": a "\n" that starts the next belongs to it
     QStringDecoder _decoder;
-    QString _error;
 };

@@ -1,6 +1,10 @@
 #include "common/utils/http/api_response.h"
 
+#include "common/utils/convert/json_depth.h"
 #include "common/utils/convert/value_convert.h"
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -15,6 +19,29 @@ const nlohmann::ordered_json& member(const nlohmann::ordered_json& object, const
 
 qint64 lenientInt(const nlohmann::ordered_json& object, const char* key, qint64 fallback) {
     return intValue(looseValueFromJson(member(object, key)), fallback);
+}
+
+// Whether no array or object lies deeper than kMaxJsonDepth levels, counting the value itself. Walked
+// with a list of its own: the walk must not recurse either.
+bool envelopeDepthWithin(const nlohmann::ordered_json& root) {
+    std::vector<std::pair<const nlohmann::ordered_json*, int>> pending{{&root, 0}};
+    while (!pending.empty()) {
+        const auto [value, above] = pending.back();
+        pending.pop_back();
+        if (!value->is_structured()) {
+            continue;
+        }
+        const int depth = above + 1;
+        if (depth > kMaxJsonDepth) {
+            return false;
+        }
+        for (const auto& child : *value) {
+            if (child.is_structured()) {
+                pending.emplace_back(&child, depth);
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -43,6 +70,17 @@ ApiResponseBase ApiResponseBase::readEnvelope(const nlohmann::ordered_json& enve
         page = ApiResponsePage::fromJson(pageValue);
     }
     return ApiResponseBase(status, code, message, member(envelope, "data"), page);
+}
+
+std::optional<ApiResponseBase> ApiResponseBase::refuseTooDeep(const nlohmann::ordered_json& envelope) {
+    if (envelopeDepthWithin(envelope)) {
+        return std::nullopt;
+    }
+    return ApiResponseBase(false, ApiErrorCode::otherError(), tooDeepMessage(), nullptr, std::nullopt);
+}
+
+QString ApiResponseBase::tooDeepMessage() {
+    return QStringLiteral("FormatException: the answer nests deeper than %1 levels").arg(kMaxJsonDepth);
 }
 
 QString ApiResponseBase::errorMessage() const {

@@ -35,6 +35,8 @@ public:
     bool isError() const { return !_status; }
     // "" on success, else "[" code "]: " message.
     QString errorMessage() const;
+    // The failure text of an answer nesting deeper than kMaxJsonDepth.
+    static QString tooDeepMessage();
     // Whether this failure means an expired sign-in: the given code, or the expired-token message in
     // any letter case.
     bool testErrorCode(const QString& code) const;
@@ -45,6 +47,9 @@ protected:
 
     // The envelope's fields read leniently: status false, code "-1" and message "" when missing.
     static ApiResponseBase readEnvelope(const nlohmann::ordered_json& envelope);
+    // A failure (code "-1000") for an envelope nesting deeper than kMaxJsonDepth, which is not read:
+    // copying or converting it would recurse once per level. Nothing for any other envelope.
+    static std::optional<ApiResponseBase> refuseTooDeep(const nlohmann::ordered_json& envelope);
 
 private:
     bool _status;
@@ -69,7 +74,11 @@ public:
     static ApiResponse failed() { return ApiResponse(false, ApiErrorCode::refused(), QString()); }
 
     // Reads an envelope; `convert` turns its `data` into T and throws when the value does not fit.
+    // An envelope nesting too deep is a failure, without `data`.
     static ApiResponse fromEnvelope(const nlohmann::ordered_json& envelope, const Converter& convert) {
+        if (std::optional<ApiResponseBase> refused = refuseTooDeep(envelope)) {
+            return ApiResponse(std::move(*refused), std::nullopt);
+        }
         ApiResponseBase fields = readEnvelope(envelope);
         std::optional<T> data = convert(fields.rawData());
         return ApiResponse(std::move(fields), std::move(data));

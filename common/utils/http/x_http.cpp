@@ -320,13 +320,11 @@ QCoro::Task<XHttp::Exchange> XHttp::_exchange(XHttpClient& client, XHttpCall& ca
                 co_return Exchange{std::nullopt, ApiErrorCode::httpStatus(), statusFailure};
             }
             const std::string_view body(response->body.constData(), std::size_t(response->body.size()));
-            // Refused before parsing: the readers of a deeper document recurse once per level.
+            // Refused before parsing, as the envelope reader would refuse it after.
             if (!jsonDepthWithin(body)) {
                 call.end = XHttpCallEnd::otherError;
                 co_return Exchange{std::nullopt, ApiErrorCode::otherError(),
-                                   _logOtherError(path, QStringLiteral("FormatException: the answer nests deeper "
-                                                                       "than %1 levels")
-                                                            .arg(kMaxJsonDepth))};
+                                   _logOtherError(path, ApiResponseBase::tooDeepMessage())};
             }
             auto envelope = nlohmann::ordered_json::parse(body, nullptr, false);
             if (envelope.is_discarded()) {

@@ -22,24 +22,33 @@ SSEModel ev(const QString& id, const QString& event, const QString& data) {
     return SSEModel{id, event, data};
 }
 
-// Every event of `body` fed in chunks of `chunk` bytes; an error, when the parser stopped, as a last
-// event named "parse error".
-std::vector<SSEModel> parseInChunks(const QByteArray& body, qsizetype chunk) {
+// Every event of `body` fed in the given pieces (their sizes add up to the body's).
+std::vector<SSEModel> parseInPieces(const QByteArray& body, const std::vector<qsizetype>& pieces) {
     std::vector<SSEModel> out;
     SSEEventParser parser([&out](SSEModel e) { out.push_back(std::move(e)); });
-    for (qsizetype at = 0; at < body.size(); at += chunk) {
-        if (!parser.feed(QByteArrayView(body).sliced(at, std::min(chunk, body.size() - at)))) {
-            out.push_back(ev(QString(), QStringLiteral("parse error"), parser.error()));
-            break;
-        }
+    qsizetype at = 0;
+    for (const qsizetype size : pieces) {
+        parser.feed(QByteArrayView(body).sliced(at, size));
+        at += size;
     }
     return out;
+}
+
+// The ways a body is cut: whole, a byte at a time, and in two at every byte.
+std::vector<std::pair<std::string, std::vector<qsizetype>>> cutsOf(qsizetype size) {
+    std::vector<std::pair<std::string, std::vector<qsizetype>>> cuts{{"whole", {size}},
+                                                                     {"byte by byte", std::vector<qsizetype>(size, 1)}};
+    for (qsizetype at = 1; at < size; ++at) {
+        cuts.push_back({"cut at " + std::to_string(at), {at, size - at}});
+    }
+    return cuts;
 }
 
 }  // namespace
 
 TEST(SSEEventParserTest, FieldsCommentsAndBlankLinesWhateverTheChunkBorders) {
     const QString json = QStringLiteral(R"({"familyId":12,"text":"早餐 🍞"})");
+    const QString bad = QString(QChar(0xFFFD));
     struct Case {
         const char* name;
         QByteArray body;
@@ -48,38 +57,54 @@ TEST(SSEEventParserTest, FieldsCommentsAndBlankLinesWhateverTheChunkBorders) {
     const std::vector<Case> cases{
         {"named event with a JSON data line",
          "event: FAMILY_MESSAGE_NEW\ndata: " + json.toUtf8() + "\n\n",
-         {ev("", "FAMILY_MESSAGE_NEW", " " + json + "\n")}},
-        {"data text kept after the five characters, blank included",
-         "data:x\ndata: y\ndata:  z\n\n",
-         {ev("", "", "x\n y\n  z\n")}},
+         {ev("", "FAMILY_MESSAGE_NEW", json + "\n")}},
+        {"exactly one blank after the colon is dropped, for every field",
+         "data:x\ndata: y\ndata:  z\nevent:  e\nid:  7\n\n",
+         {ev(" 7", " e", "x\ny\n z\n")}},
         {"a bare data line adds an empty value", "data\ndata:\n\n", {ev("", "", "\n\n")}},
         {"comment changes nothing; a blank line alone is an empty event", ": hello\n\n", {ev("", "", "")}},
         {"two blank lines give two empty events", "\n\n", {ev("", "", ""), ev("", "", "")}},
         {"id kept, retry and unknown fields ignored", "id: 42\nretry: 3000\nfoo: bar\n\n", {ev("42", "", "")}},
-        {"last id and event win; one blank after the colon is dropped",
-         "id:1\nid:  2\nevent:a\nevent:b\n\n",
-         {ev(" 2", "b", "")}},
+        {"last id and event of an event win", "id:1\nid:2\nevent:a\nevent:b\n\n", {ev("2", "b", "")}},
+        {"the last id stays for the next events; a bare id clears it",
+         "id: 5\nevent: a\n\ndata: 1\n\nid\ndata: 2\n\n",
+         {ev("5", "a", ""), ev("5", "", "1\n"), ev("", "", "2\n")}},
+        {"an id holding NUL is ignored", QByteArray("id: 1\n\nid: 2") + '\0' + "3\n\n", {ev("1", "", ""), ev("1", "", "")}},
         {"field names are case-sensitive and end at the first colon",
          "Data: no\nEVENT: no\nevent:a:b\n\n",
          {ev("", "a:b", "")}},
         {"a line without a colon is a field without a value", "event\nid\n\n", {ev("", "", "")}},
-        {"each event starts empty", "event: a\ndata: 1\n\ndata: 2\n\n", {ev("", "a", " 1\n"), ev("", "", " 2\n")}},
+        {"each event starts with no name and no data", "event: a\ndata: 1\n\ndata: 2\n\n",
+         {ev("", "a", "1\n"), ev("", "", "2\n")}},
         {"carriage return and CRLF end lines too",
          "event: a\rdata: 1\r\n\r\nevent: b\r\rdata: 2\n\r\n",
-         {ev("", "a", " 1\n"), ev("", "b", ""), ev("", "", " 2\n")}},
+         {ev("", "a", "1\n"), ev("", "b", ""), ev("", "", "2\n")}},
         {"an event not ended by a blank line is lost", "event: a\n\nevent: b\ndata: 2\n", {ev("", "a", "")}},
-        {"multi-byte text split anywhere", "data: 中文 é 🍞\n\n", {ev("", "", " 中文 é 🍞\n")}},
-        {"bytes that are not UTF-8 stop the reading",
-         QByteArray("data: ok\n\ndata: \xff\xfe\n\ndata: late\n\n"),
-         {ev("", "", " ok\n"), ev("", "parse error", "FormatException: Invalid UTF-8 byte in the event stream")}},
-        {"a UTF-8 sequence cut by the line end is an error",
-         QByteArray("data: \xe4\xb8\n\n"),
-         {ev("", "parse error", "FormatException: Invalid UTF-8 byte in the event stream")}},
+        {"multi-byte text split anywhere", "data: 中文 é 🍞\n\n", {ev("", "", "中文 é 🍞\n")}},
+        {"a byte-order mark opening the stream is skipped", "\xEF\xBB\xBF" "data: a\n\n", {ev("", "", "a\n")}},
+        {"a line of only the opening byte-order mark is a blank line", "\xEF\xBB\xBF\ndata: a\n\n",
+         {ev("", "", ""), ev("", "", "a\n")}},
+        {"a second byte-order mark is part of the field name",
+         "\xEF\xBB\xBF\xEF\xBB\xBF" "data: a\n\n",
+         {ev("", "", "")}},
+        {"a byte-order mark later in the stream is not skipped",
+         "data: a\n\n\xEF\xBB\xBF" "data: b\n\xEF\xBB\xBF\ndata: c\n\ndata: \xEF\xBB\xBF" "d\n\n",
+         {ev("", "", "a\n"), ev("", "", "c\n"), ev("", "", QString(QChar(0xFEFF)) + "d\n")}},
+        {"half a byte-order mark is not one", "\xEF\xBB" "data: a\n\n", {ev("", "", "")}},
+        {"bytes that are not UTF-8 become U+FFFD and the reading goes on",
+         "data: ok\n\ndata: \xff\xfe!\n\ndata: late\n\n",
+         {ev("", "", "ok\n"), ev("", "", bad + bad + "!\n"), ev("", "", "late\n")}},
+        {"a cut sequence is one U+FFFD, also at the line end",
+         "data: a\xe4\xb8" "b\xf0\x9f\x8d\ndata: \xe4\xb8\n\n",
+         {ev("", "", "a" + bad + "b" + bad + "\n" + bad + "\n")}},
+        {"surrogates, overlong forms and bytes past U+10FFFF are a U+FFFD per byte",
+         "data: \xed\xa0\x80|\xc0\xaf|\xf4\x90\x80\x80\n\n",
+         {ev("", "", bad + bad + bad + "|" + bad + bad + "|" + bad + bad + bad + bad + "\n")}},
     };
     for (const Case& c : cases) {
-        for (const qsizetype chunk : {qsizetype(1), qsizetype(2), qsizetype(3), qsizetype(5), qsizetype(65536)}) {
-            SCOPED_TRACE(std::string(c.name) + ", chunks of " + std::to_string(chunk));
-            const std::vector<SSEModel> got = parseInChunks(c.body, chunk);
+        for (const auto& [cut, pieces] : cutsOf(c.body.size())) {
+            SCOPED_TRACE(std::string(c.name) + ", " + cut);
+            const std::vector<SSEModel> got = parseInPieces(c.body, pieces);
             ASSERT_EQ(got.size(), c.events.size());
             for (std::size_t i = 0; i < got.size(); ++i) {
                 EXPECT_EQ(got[i].id, c.events[i].id) << i;
@@ -148,7 +173,7 @@ TEST(SSEClientTest, DoneAsSoonAsTheHeadArrivesThenTheEventsOfTheBody) {
     body->push("ta: {\"familyId\":12,\"msgId\":121}\n\n");
     body->push("\n");
     ASSERT_TRUE(waitFor([&] { return events.events.size() == 3; }));
-    EXPECT_EQ(events.events[1], ev("", "FAMILY_MESSAGE_READ", QStringLiteral(" {\"familyId\":12,\"msgId\":121}\n")));
+    EXPECT_EQ(events.events[1], ev("", "FAMILY_MESSAGE_READ", QStringLiteral("{\"familyId\":12,\"msgId\":121}\n")));
     EXPECT_EQ(events.events[2], ev("", "", ""));
 
     const auto requests = world.server.requestsTo("/sse/client/connect");

@@ -71,6 +71,34 @@ TEST(ApiResponseTest, KeepsRawDataAndConvertsData) {
     EXPECT_TRUE(empty.rawData().is_null());
 }
 
+// Copying or converting `data` recurses once per level: the reader itself refuses what nests too
+// deep, whoever hands it the envelope.
+TEST(ApiResponseTest, AnEnvelopeNestingTooDeepIsAFailureNotACrash) {
+    auto envelopeWithDataOf = [](int depth) {
+        Json envelope = Json::parse(R"({"status": true, "code": 0, "message": "ok"})");
+        envelope["data"] = Json::parse(std::string(std::size_t(depth), '[') + std::string(std::size_t(depth), ']'));
+        return envelope;
+    };
+    // The envelope is the first level.
+    const auto atLimit = readEnvelope(envelopeWithDataOf(kMaxJsonDepth - 1));
+    EXPECT_TRUE(atLimit.status());
+    ASSERT_TRUE(atLimit.data().has_value());
+    EXPECT_TRUE(atLimit.data()->is_array());
+    for (const int depth : {kMaxJsonDepth, 10000, 100000}) {
+        SCOPED_TRACE(depth);
+        const auto refused = readEnvelope(envelopeWithDataOf(depth));
+        EXPECT_FALSE(refused.status());
+        EXPECT_EQ(refused.code(), ApiErrorCode::otherError());
+        EXPECT_EQ(refused.message(), QStringLiteral("FormatException: the answer nests deeper than 256 levels"));
+        EXPECT_FALSE(refused.data().has_value());
+        EXPECT_TRUE(refused.rawData().is_null());
+    }
+    // Any member counts, not only `data`.
+    Json deepMessage = envelopeWithDataOf(1);
+    deepMessage["message"] = Json::parse(std::string(10000, '[') + std::string(10000, ']'));
+    EXPECT_FALSE(readEnvelope(deepMessage).status());
+}
+
 TEST(ApiResponseTest, ErrorMessageAndFailed) {
     EXPECT_EQ(ApiResponse<Json>(false, QStringLiteral("-101"), QStringLiteral("HTTP Status Code 204")).errorMessage(),
               QStringLiteral("[-101]: HTTP Status Code 204"));
