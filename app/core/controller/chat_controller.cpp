@@ -66,6 +66,13 @@ void ChatController::onReady() {
         XEvent::httpSuccess, this, [this](const EventMessage<QString>&) { _onHttpSuccessEvent(); });
     ChatNeighbours::instance().watchConnectivity(
         _life.bind([this](const QList<ConnectivityKind>& results) { _onConnectivityChangedEvent(results); }));
+    // The remote load's retry runs while the stream is still connecting, when it sends nothing:
+    // failed and cut-off sends go out again once the stream delivers.
+    connect(&AppGlobalVarsBase::networkStatus(), &RxBase::changed, this, [this] {
+        if (AppGlobalVarsBase::isNetworkStatusReady() && isInited()) {
+            trySendFailedMessage(activeFamilyId());
+        }
+    });
 }
 
 void ChatController::onClose() {
@@ -291,20 +298,16 @@ QCoro::Task<bool> ChatController::loadCachedRoomsMessages() {
 void ChatController::_markCutOffSends(qint64 familyId) {
     // A message the cache holds as sending was cut off by the end of an earlier run (nothing of that
     // run is in flight any more): it counts as failed, so the retry sends it again.
+    // Through the merge path, so the room's last message and the cache show it failed too.
     const std::shared_ptr<ChatMessageList> messages = _messages->getMessageList(familyId);
-    ChatMessageList& list = *messages;
-    bool changed = false;
-    for (qsizetype i = 0; i < list.length(); ++i) {
-        const ChatMessageItem& message = list[i];
+    ChatMessages failed;
+    for (const ChatMessageItem& message : *messages) {
         if (message.isSender().value_or(false) && message.sendStatus() == ChatSendStatus::sending &&
             !_inFlight.contains(message.guid())) {
-            list.set(i, chatControllerWithStatus(message, ChatSendStatus::error));
-            changed = true;
+            failed.push_back(chatControllerWithStatus(message, ChatSendStatus::error));
         }
     }
-    if (changed) {
-        startGuarded(list.saveCache(), QStringLiteral("saveCache"));  // the list keeps itself alive meanwhile
-    }
+    _updateMessage(familyId, failed, false);
 }
 
 QCoro::Task<void> ChatController::loadRemote(bool forced) {

@@ -12,6 +12,7 @@
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/core/network_api/chat/chat_api.h"
 #include "app/core/network_api/family/family_response_detail.h"
+#include "app/generated/l10n.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/router/route_map_base.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -89,6 +90,7 @@ int ChatController::processFamilyMessageNew(const SseResponseMessageNew& message
     if (!room || !_rooms->getChatMember(familyId, message.senderId())) {
         // A ledger the user has left, or a sender the ledger does not list: nothing of it is taken.
         Log::d(QStringLiteral("未找到的帐本或成员: ledger %1, sender %2").arg(familyId).arg(*message.senderId()));
+        ToastUtils::error(S::current()->chatLedgerOrMemberNotFound());
         return -3;
     }
     const qint64 user = userId();
@@ -100,7 +102,11 @@ int ChatController::processFamilyMessageNew(const SseResponseMessageNew& message
     } else {
         messages = ChatResponseSendExtension::toChatMessages(*message.batchData(), room.get(), user);
     }
+    const std::size_t received = messages.size();
     messages = chatEventsOwnMessages(std::move(messages), familyId, *room);
+    if (messages.size() < received) {
+        ToastUtils::error(S::current()->chatLedgerOrMemberNotFound());  // once for the event
+    }
     if (messages.empty()) {
         return 0;
     }

@@ -28,15 +28,20 @@ QCoro::Task<void> ChatMessageDataManager::init(qint64 userId) {
     if (_userId && *_userId != userId) {
         co_await _life.guard(doLogout());
     }
+    ++_session;
     _userId = userId;
 }
 
 QCoro::Task<void> ChatMessageDataManager::doLogout() {
+    const quint64 session = ++_session;
     // Lists made while this runs are not walked, but they are dropped with the rest.
     const auto lists = _lists;
     for (const auto& entry : lists) {
         const std::shared_ptr<ChatMessageList> list = entry.second;
         co_await _life.guard(list->closeDb());
+    }
+    if (session != _session) {
+        co_return;  // a sign-in started meanwhile and owns the lists
     }
     _lists.clear();
     _userId.reset();
@@ -118,7 +123,8 @@ void ChatMessageDataManager::_markUnreadMessage(const ChatRoom& room, ChatMessag
 OperationEnum ChatMessageDataManager::updateMessage(qint64 familyId, const std::vector<ChatMessageItem>& messages) {
     eventBus().fireMessage<ChatMessages>(XEvent::messagesUpdate, messages);
     const auto list = getMessageList(familyId);
-    const OperationEnum result = list->updateMulti(messages);
+    // Saved once the notices are applied: the cache is read back without applying them again.
+    const OperationEnum result = list->updateMulti(messages, false);
     for (const ChatMessageItem& message : messages) {
         const auto type = message.messageType();
         if (type == ChatMessageType::statusMessageDelete || type == ChatMessageType::statusRecalled) {
@@ -135,6 +141,9 @@ OperationEnum ChatMessageDataManager::updateMessage(qint64 familyId, const std::
                                            ChatMessageItemExtension::updateChargeItem(message));
             }
         }
+    }
+    if (!messages.empty()) {
+        startGuarded(list->saveCache(), QStringLiteral("ChatMessageDataManager.updateMessage"));
     }
     return result;
 }

@@ -71,6 +71,8 @@ private:
     void _markUnreadMessage(const ChatRoom& room, ChatMessageList& list) const;
 
     std::optional<qint64> _userId;
+    // Counts sign-ins and sign-outs: a sign-out overtaken by a sign-in leaves the new user's lists.
+    quint64 _session = 0;
     std::vector<std::pair<qint64, std::shared_ptr<ChatMessageList>>> _lists;
     Lifetime _life;
 };

@@ -203,4 +203,34 @@ TEST_F(ChatMessageDataManagerTest, ListsBelongToOneUser) {
     EXPECT_FALSE(runTask(manager.loadRoomCached(12)));  // once per list
 }
 
+TEST_F(ChatMessageDataManagerTest, NoticesOfAPageAreInTheCacheAfterARestart) {
+    const auto charge = numbered(3, ChatMessageType::charge).rebuild([](ChatMessageItemBuilder& b) {
+        b.chargeItem() = ChatMessageChargeItem([](ChatMessageChargeItemBuilder& c) {
+            c.chargeUTCTime() = kMessageBase;
+            c.chargeKind() = ChargeKind::expense;
+            c.chargeMoney() = Money(5);
+        });
+    });
+    manager.updateMessage(12, {numbered(1), numbered(2), charge});
+    // One page carrying a recall, a deletion and a charge update: the cache written for it must
+    // hold the list as the notices left it.
+    auto deletion = numbered(5, ChatMessageType::statusMessageDelete).rebuild([](ChatMessageItemBuilder& b) {
+        b.deleteMessage() =
+            ChatResponseLoadStatusDelete([](ChatResponseLoadStatusDeleteBuilder& d) { d.guid() = QStringLiteral("g-2"); });
+    });
+    manager.updateMessage(12, {recallOf(QStringLiteral("g-1"), 4), deletion, chargeUpdateOf(QStringLiteral("g-3"), 6, 12.5)});
+    deliverEvents();  // the save the merge started
+    runTask(manager.doLogout());
+    restart();
+
+    ChatMessageDataManager next;
+    runTask(next.init(1001));
+    ASSERT_TRUE(runTask(next.loadRoomCached(12)));
+    EXPECT_EQ(shown(*next.getMessageList(12)), ids({"3", "4", "5", "6"}));
+    const auto list = next.getMessageList(12);
+    EXPECT_EQ(list->at(list->indexOfGuid(QStringLiteral("g-3"))).chargeItem()->chargeMoney(),
+              Money::parse(std::string_view("12.5")).value());
+    runTask(next.doLogout());
+}
+
 }  // namespace

@@ -12,6 +12,8 @@ using namespace chat_test;
 namespace {
 
 constexpr qint64 kOtherLedger = 999;
+// The toast of a pushed message for a ledger or member the client does not know (English texts).
+const QString kNotFound = QStringLiteral("Ledger or member not found");
 
 struct EventWorld {
     qint64 home = 0;
@@ -101,21 +103,32 @@ const std::vector<Case>& cases() {
              return std::vector<Event>{newMessage(w.home, w.bob, textMessage(w.home, w.bob, 0, "b2"))};
          },
          {"b1"}, 1, {}, {}, {}},
-        {"a ledger the user does not have: nothing, no toast",
+        {"a ledger the user does not have: nothing, the toast",
          [](const EventWorld& w) {
              return std::vector<Event>{newMessage(kOtherLedger, w.bob, textMessage(kOtherLedger, w.bob, 2, "b2"))};
          },
-         {"b1"}, 1, {}, {}, {}},
-        {"a sender the ledger does not list: nothing, no toast",
+         {"b1"}, 1, {}, {kNotFound}, {}},
+        {"a sender the ledger does not list: nothing, the toast",
          [](const EventWorld& w) {
              return std::vector<Event>{newMessage(w.home, 777, textMessage(w.home, 777, 2, "b2"))};
          },
-         {"b1"}, 1, {}, {}, {}},
-        {"a listed sender whose message names another ledger: the message is left out",
+         {"b1"}, 1, {}, {kNotFound}, {}},
+        {"a listed sender whose message names another ledger: the message is left out, the toast",
          [](const EventWorld& w) {
              return std::vector<Event>{newMessage(w.home, w.bob, textMessage(kOtherLedger, w.bob, 2, "b2"))};
          },
-         {"b1"}, 1, {}, {}, {}},
+         {"b1"}, 1, {}, {kNotFound}, {}},
+        {"a batch with two messages from members the ledger does not list: the rest merges, one toast",
+         [](const EventWorld& w) {
+             const Json payload{{"familyId", w.home},
+                                {"senderId", w.bob},
+                                {"msgId", 4},
+                                {"batchData", Json::array({textMessage(w.home, 777, 2, "x2"),
+                                                           textMessage(w.home, 778, 3, "x3"),
+                                                           textMessage(w.home, w.bob, 4, "b4")})}};
+             return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_BATCH"), dataText(payload)}};
+         },
+         {"b1", "b4"}, 2, {"update:"}, {kNotFound}, {}},
         {"no payload: the error toast",
          [](const EventWorld& w) {
              return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_NEW"),

@@ -197,20 +197,58 @@ TEST_F(SendQueueTest, LocationAndWeatherAreFilledOnlyWhenEnabledAndMissing) {
     }
 }
 
-TEST_F(SendQueueTest, FailedMessagesAreRetriedOnlyWhileTheNetworkIsReady) {
+TEST_F(SendQueueTest, FailedMessagesAreRetriedOnceTheNetworkIsReady) {
     world.server.failWithEnvelope("/chat/message/send", 40000, "refused", 1);
     const QString failed = sendCharge(100);
     ASSERT_TRUE(settled(failed));
-    for (NetworkStatus status : {NetworkStatus::connecting, NetworkStatus::failed}) {
-        AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
+    for (NetworkStatus status : {NetworkStatus::failed, NetworkStatus::connecting}) {
         AppGlobalVarsBase::setNetworkStatus(status);
         ASSERT_FALSE(AppGlobalVarsBase::isNetworkStatusReady());
         EXPECT_FALSE(chat().trySendFailedMessage(world.home));
     }
+    EXPECT_EQ(world.sendsOf(failed), 1);
+    // The stream delivering is what retries.
     AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
-    EXPECT_TRUE(chat().trySendFailedMessage(world.home));
     ASSERT_TRUE(settled(failed));
     EXPECT_EQ(client->statusOf(world.home, failed), ChatSendStatus::success);
+    EXPECT_EQ(world.sendsOf(failed), 2);
+}
+
+TEST(SendQueueRestart, ACutOffSendShowsFailedInItsRoomAndGoesOutWhenTheStreamIsReady) {
+    QTemporaryDir dir;
+    ChatServer world;
+    QString guid;
+    {
+        ChatClient first(world, dir.path());
+        ASSERT_TRUE(runTask(first.chat->init()));
+        auto room = first.chat->openFamily(world.home, nullptr);
+        ASSERT_NE(room, nullptr);
+        world.server.failWithEnvelope("/chat/message/send", 40000, "refused", 1);
+        ASSERT_TRUE(runTask(room->doSendCharge(testCharge(100), QStringLiteral("午饭"))));
+        guid = first.list(world.home).last().guid();
+        ASSERT_TRUE(waitUntil([&] { return first.statusOf(world.home, guid) == ChatSendStatus::error; }));
+        // What a run ended in mid-send leaves: the message sending in its room and its cache.
+        const auto cut = first.message(world.home, guid)->rebuild(
+            [](ChatMessageItemBuilder& b) { b.sendStatus() = ChatSendStatus::sending; });
+        first.chat->_updateMessage(world.home, {cut}, false);
+        flushEvents();
+    }
+
+    ChatClient client(world, dir.path());
+    AppGlobalVarsBase::setNetworkStatus(NetworkStatus::connecting);  // the stream has not delivered yet
+    ASSERT_TRUE(runTask(client.chat->init()));
+    flushEvents();
+    EXPECT_EQ(client.statusOf(world.home, guid), ChatSendStatus::error);
+    const auto last = client.chat->findRoom(world.home)->lastMessage();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->guid(), guid);
+    EXPECT_EQ(last->sendStatus(), ChatSendStatus::error);
+    EXPECT_EQ(client.cached(world.alice, world.home).back().sendStatus(), ChatSendStatus::error);
+    EXPECT_EQ(world.sendsOf(guid), 1);
+
+    AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
+    ASSERT_TRUE(waitUntil([&] { return client.statusOf(world.home, guid) == ChatSendStatus::success; }));
+    EXPECT_EQ(world.storedOf(guid), 1);
 }
 
 }  // namespace
