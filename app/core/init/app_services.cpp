@@ -29,10 +29,12 @@
 #include "app/core/serialization/serializers.h"
 #include "app/utils/widgets/network_status_views.h"
 #include "common/ui/social_share/social_share_util.h"
+#include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/http/serializer_util.h"
 #include "common/utils/http/x_http.h"
 #include "common/utils/locale/locale_model/locale_model.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/shared_preference_utils.h"
@@ -213,6 +215,26 @@ QCoro::Task<void> makeChargeCategoryController(AppStart&) {
     co_return;
 }
 
+// Pending invitations are shown over the home screen: a dialog opened over the splash or the sign-in
+// page would go with them when home replaces the page stack. Nothing while signed out.
+QCoro::Task<void> processInvitationsOverHome() {
+    constexpr int homeCheckMs = 200;
+    const auto homeShows = [] {
+        const AppGlobalVarsBase* vars = AppGlobalVarsBase::instance();
+        return vars != nullptr && vars->appLifeStage() >= AppLifeStage::homeShowed;
+    };
+    while (!homeShows()) {
+        const UserController* user = ServiceRegistry::instance().find<UserController>();
+        if (user == nullptr || !user->isLogined()) {
+            co_return;
+        }
+        co_await Clock::delay(homeCheckMs);
+    }
+    if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
+        co_await family->processMyInvitingMessage();
+    }
+}
+
 // What the chat controller asks of the application: the signed-in user from the user controller,
 // the ledgers from the family controller, icons, rates and weather from the common controller, the
 // foreground state from the shell, the event stream from its supervisor. The position keeps the
@@ -278,8 +300,8 @@ public:
         }
     }
     void processInvitations() override {
-        if (FamilyController* family = FamilyController::instance()) {
-            startGuarded(family->processMyInvitingMessage(), QStringLiteral("FamilyController.processMyInvitingMessage"));
+        if (FamilyController::instance() != nullptr) {
+            startGuarded(processInvitationsOverHome(), QStringLiteral("FamilyController.processMyInvitingMessage"));
         } else {
             ChatNeighbours::processInvitations();
         }

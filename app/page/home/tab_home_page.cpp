@@ -34,6 +34,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
 
 QCoro::Task<void> tabHomeOpenRoute(QString name, RouteParameters parameters) {
@@ -58,6 +60,51 @@ double& TabHomePage::lastScrollOffset() {
     return offset;
 }
 
+// The app bar's title on one line, cut at its end with an ellipsis where its place is too narrow
+// (the left column of the two panes): centred and unelided, a long title lost both its ends. Its
+// size hint stays the whole title's, so the bar gives it back its room when there is some.
+class TabHomeTitleLabel : public QLabel {
+public:
+    TabHomeTitleLabel() { setTextFormat(Qt::PlainText); }
+
+    void setFullText(const QString& text) {
+        _full = text;
+        _elide();
+        updateGeometry();
+    }
+    const QString& fullText() const { return _full; }
+
+    QSize sizeHint() const override {
+        // Rounded up: the ellipsis is decided on the fractional width.
+        const int whole = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(_full)));
+        return {whole, QLabel::sizeHint().height()};
+    }
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        _elide();
+    }
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            _elide();
+            updateGeometry();
+        }
+    }
+
+private:
+    void _elide() {
+        const QString shown = fontMetrics().elidedText(_full, Qt::ElideRight, width());
+        if (shown != text()) {
+            QLabel::setText(shown);
+        }
+    }
+
+    QString _full;
+};
+
 TabHomePage::TabHomePage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("tabHomePage"));
     setAttribute(Qt::WA_StyledBackground);
@@ -69,7 +116,7 @@ TabHomePage::TabHomePage(QWidget* parent) : QWidget(parent) {
     column->setSpacing(0);
 
     _title = new QStackedWidget;
-    _titleLabel = new QLabel;
+    _titleLabel = new TabHomeTitleLabel;
     _titleLabel->setObjectName(QStringLiteral("homeTitle"));
     _titleLabel->setAlignment(Qt::AlignCenter);
     _title->addWidget(_titleLabel);
@@ -224,7 +271,7 @@ void TabHomePage::_refreshTitle() {
     _title->setCurrentIndex(connecting ? 1 : 0);
     const AppGlobalVarsBase* vars = AppGlobalVarsBase::instance();
     const QString appTitle = vars != nullptr ? vars->appTitle() : LocaleMessages::get(QStringLiteral("APP_TITLE"));
-    _titleLabel->setText(HomeLedgerText::appBarTitle(appTitle, _ledgers.size()));
+    _titleLabel->setFullText(HomeLedgerText::appBarTitle(appTitle, _ledgers.size()));
     const AppThemeExtension& ext = getAppThemeExt(this);
     if (auto* connecting = _title->findChild<QLabel*>(QStringLiteral("networkConnecting"))) {
         connecting->setText(S::current()->networkConnecting());
@@ -244,7 +291,7 @@ void TabHomePage::_refreshMenuButton(bool hasLedgers) {
 }
 
 QString TabHomePage::titleText() const {
-    return _titleLabel->text();
+    return _titleLabel->fullText();
 }
 
 bool TabHomePage::showsConnecting() const {

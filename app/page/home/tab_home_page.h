@@ -16,6 +16,7 @@ class QLabel;
 class QScrollArea;
 class QStackedWidget;
 class TabHomeStatisticsBar;
+class TabHomeTitleLabel;
 
 // The ledger tab of the home screen: the app bar (title with the ledger count, or "connecting"; the
 // create/join/sort menu), the failed-network bar, the cross-ledger totals and one card per ledger.
@@ -65,7 +66,7 @@ private:
     HomeLedgerList _ledgers;
     AppBarNormal* _appBar = nullptr;
     QStackedWidget* _title = nullptr;
-    QLabel* _titleLabel = nullptr;
+    TabHomeTitleLabel* _titleLabel = nullptr;
     QWidget* _menuButton = nullptr;
     QLabel* _menuIcon = nullptr;
     QLabel* _menuText = nullptr;

@@ -94,6 +94,13 @@ void AppBarNormal::resizeEvent(QResizeEvent* event) {
     _layout();
 }
 
+bool AppBarNormal::event(QEvent* event) {
+    if (event->type() == QEvent::LayoutRequest) {
+        _layout();
+    }
+    return QWidget::event(event);
+}
+
 void AppBarNormal::_layout() {
     const int barHeight = kHeight - 1;  // the bottom line keeps its pixel
     int left = 0;

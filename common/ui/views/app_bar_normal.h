@@ -46,6 +46,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // A title or an action whose size hint changed (new text, its style applied) is placed again.
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:

@@ -182,6 +182,34 @@ TEST_F(HomePageTest, ListTitleTotalsAndEmptyPrompt) {
     EXPECT_FALSE(tab.titleText().contains(QLatin1Char('(')));
 }
 
+// A title wider than its place is cut at its end, never at both: the app title in the narrow
+// column of the two-pane layout, with the ledger count.
+TEST_F(HomePageTest, LongTitleIsElidedAtItsEnd) {
+    useLanguage("en");
+    AppGlobalVarsBase::networkStatus().set(NetworkStatus::ready);
+    // Placed as the home screen places its column: by geometry, whatever the title would ask for.
+    QWidget screen;
+    screen.resize(1280, 720);
+    auto* tab = new TabHomePage(&screen);
+    screen.show();
+    const QString full = tab->titleText();
+    ASSERT_TRUE(full.endsWith(QStringLiteral("(3)"))) << full.toStdString();
+    const QLabel* shown = tab->findChild<QLabel*>(QStringLiteral("homeTitle"));
+    ASSERT_NE(shown, nullptr);
+    tab->setGeometry(0, 0, 375, 700);
+    QTest::qWait(10);
+    EXPECT_EQ(shown->text(), full);
+    // So narrow that only the title's start fits.
+    const int room = shown->fontMetrics().horizontalAdvance(full) / 2;
+    tab->setGeometry(0, 0, room + tab->menuButton()->width() + 4, 700);
+    QTest::qWait(10);
+    ASSERT_LT(shown->width(), shown->fontMetrics().horizontalAdvance(full));
+    EXPECT_TRUE(shown->text().endsWith(QChar(0x2026))) << shown->text().toStdString();
+    EXPECT_TRUE(full.startsWith(shown->text().chopped(1))) << shown->text().toStdString();
+    EXPECT_LE(shown->fontMetrics().horizontalAdvance(shown->text()), shown->width());
+    EXPECT_EQ(tab->titleText(), full);
+}
+
 TEST_F(HomePageTest, MenuRespectsTheLedgerLimit) {
     useLanguage("en");
     ScopedRecordingToast toasts;
