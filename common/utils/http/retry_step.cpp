@@ -18,7 +18,7 @@ bool RetryStep::isRetryableStatus(int status) {
 }
 
 bool RetryStep::shouldRetry(const QByteArray& method, const HttpFailure& failure) {
-    if (failure.kind == HttpFailureKind::cancel) {
+    if (failure.kind == HttpFailureKind::cancel || failure.resentByNetworkLayer) {
         return false;
     }
     if (!repeatable(method)) {

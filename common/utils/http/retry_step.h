@@ -9,8 +9,8 @@ class RetryStep {
 public:
     static constexpr int maxRetries = 1;
 
-    // GET and HEAD: every failure but a cancelled request, an HTTP error status only when it is one
-    // that a second attempt may cure. Any other method may have changed something on the server (a
+    // Never a request that Qt's HTTP layer already sent twice. GET and HEAD: every failure but a
+    // cancelled request, an HTTP error status only when it is one that a second attempt may cure. Any other method may have changed something on the server (a
     // second ledger, a second charge), so it goes again only when the first attempt certainly did not
     // reach the server, or the server answered 503 (it did not take the request on).
     static bool shouldRetry(const QByteArray& method, const HttpFailure& failure);

@@ -302,6 +302,10 @@ QCoro::Task<XHttp::Exchange> XHttp::_exchange(XHttpClient& client, XHttpCall& ca
         co_return Exchange{std::nullopt, ApiErrorCode::otherError(), _logOtherError(path, signError)};
     }
     request->receiveTimeoutMs = receiveTimeoutMs;
+    // The limit is the whole call's: a retry waits only for what is left of it.
+    if (receiveTimeoutMs > 0) {
+        request->answerByMs = Clock::instance().elapsedMs() + receiveTimeoutMs;
+    }
 
     const auto& interceptors = client.interceptors();
     for (int retry = 0;; ++retry) {
@@ -344,7 +348,9 @@ QCoro::Task<XHttp::Exchange> XHttp::_exchange(XHttpClient& client, XHttpCall& ca
         for (const auto& interceptor : interceptors) {
             failure = co_await interceptor->onError(std::move(failure));
         }
-        if (retry < RetryStep::maxRetries && RetryStep::shouldRetry(request->method, failure)) {
+        const bool timeLeft = request->answerByMs <= 0 ||
+                              Clock::instance().elapsedMs() + RetryStep::delayMs(retry + 1) < request->answerByMs;
+        if (retry < RetryStep::maxRetries && timeLeft && RetryStep::shouldRetry(request->method, failure)) {
             Log::d(QStringLiteral("[%1] retry %2 in %3 ms after: %4")
                        .arg(path)
                        .arg(retry + 1)

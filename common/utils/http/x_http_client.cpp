@@ -20,33 +20,41 @@
 #include <qcoro/qcorofuture.h>
 #include <qcoro/qcoronetworkreply.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
 
 // The time limits of one reply, on the application clock: connecting (from the first connection
 // attempt until the request went out) and receiving (from the request going out until the answer is
-// complete, restarted by every piece of it). Aborts the reply when one runs out and remembers which.
+// complete, restarted by every piece of it), neither past the call's answer time. Aborts the reply
+// when one runs out and remembers which; a connect cut short by the answer time counts as receiving.
+// Also counts how often the request went out (Qt's HTTP layer may resend it on its own).
 class ReplyDeadlines : public QObject {
 public:
     enum class Expired { none, connect, receive };
 
-    ReplyDeadlines(QNetworkReply* reply, QNetworkAccessManager* manager, int receiveTimeoutMs)
+    ReplyDeadlines(QNetworkReply* reply, QNetworkAccessManager* manager, int receiveTimeoutMs, qint64 answerByMs)
         : QObject(reply),
           _connect(Clock::instance().createTimer(this)),
           _receive(Clock::instance().createTimer(this)),
-          _receiveTimeoutMs(receiveTimeoutMs) {
+          _receiveTimeoutMs(receiveTimeoutMs),
+          _answerByMs(answerByMs) {
         setObjectName(objectNameOfDeadlines());
         _connect->setSingleShot(true);
         _receive->setSingleShot(true);
-        connect(reply, &QNetworkReply::socketStartedConnecting, this,
-                [this] { _connect->start(XHttpClient::connectTimeoutMs); });
+        connect(reply, &QNetworkReply::socketStartedConnecting, this, [this] {
+            const qint64 allowed = untilAnswerTime(XHttpClient::connectTimeoutMs);
+            _connectCutShort = allowed < XHttpClient::connectTimeoutMs;
+            _connect->start(int(allowed));
+        });
         connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
             if (sent > 0) {
                 _connect->stop();
             }
         });
         connect(reply, &QNetworkReply::requestSent, this, [this] {
+            ++_sends;
             _connect->stop();
             restartReceive();
         });
@@ -56,7 +64,7 @@ public:
             }
         });
         connect(_connect, &ClockTimer::timeout, this, [this, reply, manager] {
-            _expired = Expired::connect;
+            _expired = _connectCutShort ? Expired::receive : Expired::connect;
             reply->abort();
             // The half-open connection would otherwise be handed to the retry, which then never connects.
             if (manager != nullptr) {
@@ -77,6 +85,7 @@ public:
 
     Expired expired() const { return _expired; }
     int receiveTimeoutMs() const { return _receiveTimeoutMs; }
+    int sends() const { return _sends; }
     void stop() {
         _connect->stop();
         _receive->stop();
@@ -85,13 +94,23 @@ public:
 private:
     void restartReceive() {
         if (_receiveTimeoutMs > 0) {
-            _receive->start(_receiveTimeoutMs);
+            _receive->start(int(untilAnswerTime(_receiveTimeoutMs)));
         }
+    }
+    // `limitMs`, or less when the call's answer time comes sooner.
+    qint64 untilAnswerTime(qint64 limitMs) const {
+        if (_answerByMs <= 0) {
+            return limitMs;
+        }
+        return std::clamp(_answerByMs - Clock::instance().elapsedMs(), qint64(0), limitMs);
     }
 
     ClockTimer* _connect;
     ClockTimer* _receive;
     int _receiveTimeoutMs;
+    qint64 _answerByMs;
+    bool _connectCutShort = false;
+    int _sends = 0;
     Expired _expired = Expired::none;
 };
 
@@ -169,15 +188,17 @@ std::optional<HttpFailure> replyFailure(QNetworkReply* reply, const QString& hos
     }
     const QNetworkReply::NetworkError error = reply->error();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    std::optional<HttpFailure> failure;
     if (isNetworkLayerError(error) || !status.isValid()) {
-        return HttpFailure::fromNetworkError(error, reply->errorString(), host);
+        failure = HttpFailure::fromNetworkError(error, reply->errorString(), host);
+    } else if (const int statusCode = status.toInt(); statusCode < 200 || statusCode > 299) {
+        failure = HttpFailure::badStatus(statusCode,
+                                         reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
     }
-    const int statusCode = status.toInt();
-    if (statusCode < 200 || statusCode > 299) {
-        return HttpFailure::badStatus(statusCode,
-                                      reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
+    if (failure && deadlines != nullptr && deadlines->sends() > 1) {
+        failure->resentByNetworkLayer = true;
     }
-    return std::nullopt;
+    return failure;
 }
 
 }  // namespace
@@ -240,7 +261,7 @@ QNetworkReply* XHttpClient::open(const XHttpRequest& request) {
     } else {
         reply = manager->sendCustomRequest(networkRequest, request.method, request.body);
     }
-    new ReplyDeadlines(reply, manager, request.receiveTimeoutMs);
+    new ReplyDeadlines(reply, manager, request.receiveTimeoutMs, request.answerByMs);
     return reply;
 }
 

@@ -28,6 +28,9 @@ struct XHttpRequest {
     std::optional<FormData> form;
     // Restarted by every piece of the answer; 0 waits for ever (a stream of events).
     int receiveTimeoutMs = defaultReceiveTimeoutMs;
+    // The clock time (Clock::elapsedMs) by which the whole call, retries included, gives up on an
+    // answer; no attempt waits past it. 0: none.
+    qint64 answerByMs = 0;
 };
 
 // An answer with a success status, before its envelope is read.

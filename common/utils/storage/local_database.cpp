@@ -128,6 +128,10 @@ void LocalDatabase::_open() {
     if (status.ok()) {
         status = _loadPreferences();
         if (status.ok()) {
+            _integrityTimer = Clock::instance().createTimer(this);
+            _integrityTimer->setSingleShot(true);
+            connect(_integrityTimer.data(), &ClockTimer::timeout, this, [this] { _checkIntegrity(); });
+            _integrityTimer->start(kIntegrityCheckDelayMs);
             return;
         }
         _closeConnection();
@@ -208,6 +212,23 @@ SqliteStatus LocalDatabase::_loadPreferences() {
         }
     }
     return {};
+}
+
+void LocalDatabase::_checkIntegrity() {
+    if (_closed || !_connection.isOpen()) {
+        return;
+    }
+    std::string verdict;
+    SqliteStatus status = _connection.queryText("PRAGMA quick_check", &verdict);
+    if (status.ok() && verdict != "ok") {
+        status = {SQLITE_CORRUPT, QStringLiteral("quick_check: ") + QString::fromStdString(verdict)};
+    }
+    if (status.isDamage()) {
+        _recoverFromDamage(status);
+    } else if (!status.ok()) {
+        _noteError(status);
+        Log::w(QStringLiteral("storage: cannot check %1: %2").arg(filePath(), status.describe()));
+    }
 }
 
 void LocalDatabase::_recoverFromDamage(const SqliteStatus& damage) {

@@ -39,8 +39,9 @@ struct DatabaseOptions {
 // transaction through reused prepared statements, on a short timer after the first change, on
 // `flushNow`, and when the application quits.
 //
-// A file that SQLite reports damaged (corrupt, or not a database) is moved aside for inspection and a
-// new one is started; what this run holds in memory is written into it. Any other failure to open
+// A file that SQLite reports damaged (corrupt, or not a database), or whose pages fail the quick check
+// run kIntegrityCheckDelayMs after opening, is moved aside for inspection and a new one is started;
+// what this run holds in memory is written into it. Any other failure to open
 // (full disk, unreadable or read-only file, a lock held by another process) leaves the file untouched:
 // the run goes on with everything in memory only, and the next start finds the file as it was.
 class LocalDatabase : public QObject, public std::enable_shared_from_this<LocalDatabase> {
@@ -48,6 +49,9 @@ class LocalDatabase : public QObject, public std::enable_shared_from_this<LocalD
 public:
     // How long changes may wait before they are committed.
     static constexpr int kCommitDelayMs = 100;
+    // How long after opening the file its pages are checked (PRAGMA quick_check reads them all: tens of
+    // milliseconds for a file of a few MB, which the first frame must not wait for).
+    static constexpr int kIntegrityCheckDelayMs = 3000;
     static constexpr const char* kFileName = "storage.sqlite";
 
     // The application's data folder.
@@ -94,6 +98,8 @@ private:
     void _open();
     SqliteStatus _openFile();
     SqliteStatus _loadPreferences();
+    // Reads every page: damage in a part no statement has read yet would otherwise go unnoticed.
+    void _checkIntegrity();
     // The file is damaged: set it aside, start a new one and queue everything held in memory.
     void _recoverFromDamage(const SqliteStatus& damage);
     // Stops using the file for this run; it stays as it is.
@@ -119,4 +125,5 @@ private:
     QHash<QString, PreferenceEntry> _preferences;
     QSet<QString> _dirtyPreferences;
     QPointer<ClockTimer> _commitTimer;
+    QPointer<ClockTimer> _integrityTimer;
 };

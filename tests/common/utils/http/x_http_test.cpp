@@ -687,7 +687,7 @@ TEST_F(XHttpTest, RedirectsAreNotFollowed) {
 }
 
 // A server that takes the request and never answers: ordinary calls give up 60 s after the request
-// went out; a call that asks for no time-out (the event stream) keeps waiting.
+// went out, a retry included; a call that asks for no time-out (the event stream) keeps waiting.
 TEST_F(XHttpTest, AnAnswerThatNeverComesTimesOutAfterSixtySeconds) {
     FakeClock clock;
     RawHttpServer silent;
@@ -713,28 +713,42 @@ TEST_F(XHttpTest, AnAnswerThatNeverComesTimesOutAfterSixtySeconds) {
     EXPECT_EQ(silent.requests.size(), 1);
     EXPECT_EQ(overlay->shown, overlay->hidden);
 
-    // GET goes once more, then gives up the same way.
+    // A GET has no time left for a retry after waiting the whole 60 s.
     Started<ApiResponse<Json>> get(XHttp::get<Json>(address));
     ASSERT_TRUE(sent(2));
     clock.advance(60000);
-    ASSERT_TRUE(spinUntil([&] { return logger.count(QStringLiteral("retry 1 in 1000 ms")) == 1; }));
-    clock.advance(1000);
-    ASSERT_TRUE(sent(3));
-    clock.advance(60000);
     EXPECT_TRUE(get.take().message().contains(QStringLiteral("[receiveTimeout]")));
+    spinFor(30);
+    EXPECT_EQ(silent.requests.size(), 2);
+    EXPECT_EQ(logger.count(QStringLiteral("retry 1 in")), 0);
+
+    // Dropped after 30 s, a GET goes once more (Qt's HTTP layer resends it at once) and that attempt
+    // waits only for the 30 s left.
+    Started<ApiResponse<Json>> dropped(XHttp::get<Json>(address));
+    ASSERT_TRUE(sent(3));
+    clock.advance(30000);
+    silent.dropConnections();
+    ASSERT_TRUE(sent(4));
+    clock.advance(29999);
+    spinFor(30);
+    EXPECT_FALSE(dropped.done());
+    clock.advance(1);
+    EXPECT_TRUE(dropped.take().message().contains(QStringLiteral("[receiveTimeout]")));
+    spinFor(30);
+    EXPECT_EQ(silent.requests.size(), 4);
 
     Json streamBody = Json::object();
     XHttpOptions noTimeout;
     noTimeout.receiveTimeoutMs = 0;
     Started<ApiResponse<Json>> stream(XHttp::post<Json>(address, streamBody, noTimeout));
-    ASSERT_TRUE(spinUntil([&] { return silent.requests.size() == 4; }));
+    ASSERT_TRUE(spinUntil([&] { return silent.requests.size() == 5; }));
     spinFor(30);
     clock.advance(10 * 60 * 1000);
     spinFor(30);
     EXPECT_FALSE(stream.done());
     silent.dropConnections();
     EXPECT_TRUE(stream.take().message().contains(QStringLiteral("Connection closed")));
-    EXPECT_EQ(silent.requests.size(), 4);
+    EXPECT_EQ(silent.requests.size(), 5);
 }
 
 // Qt's HTTP layer quietly sends a request again when the connection closes before any answer; for a
@@ -759,6 +773,25 @@ TEST_F(XHttpTest, AConnectionClosedAfterSendingNeverRepeatsAPost) {
     EXPECT_EQ(runTask(XHttp::postMultiPartForm<Json>(address, form)).code(), QStringLiteral("-2000"));
     spinFor(100);
     EXPECT_EQ(hangUp.requests.size(), 1);
+}
+
+// Qt's HTTP layer sends a bodiless request again on its own when the connection closes before any
+// answer; with the client's retry on top a GET reached the server three times.
+TEST_F(XHttpTest, AGetWhoseConnectionClosesBeforeAnyAnswerIsSentTwiceInAll) {
+    FakeClock clock;
+    RawHttpServer hangUp;
+    hangUp.hangUpOnRequest(true);
+    const QString address = hangUp.rootUrl() + QStringLiteral("/api/family/list");
+
+    Started<ApiResponse<Json>> call(XHttp::get<Json>(address));
+    ASSERT_TRUE(spinUntil([&] { return call.done() || logger.count(QStringLiteral("retry 1 in 1000 ms")) == 1; }));
+    clock.advance(1000);
+    const auto response = call.take();
+    EXPECT_EQ(response.code(), QStringLiteral("-2000"));
+    EXPECT_TRUE(response.message().contains(QStringLiteral("Connection closed before full response was received")))
+        << response.message().toStdString();
+    spinFor(100);
+    EXPECT_EQ(hangUp.requests.size(), 2);
 }
 
 // The upload is sized by width alone: a tall photo keeps its full width.

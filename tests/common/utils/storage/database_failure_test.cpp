@@ -98,6 +98,28 @@ protected:
         ASSERT_TRUE(database->flushNow());
     }
 
+    // The box "_common_" with one row, kBox with kRows long rows and one preference, committed and
+    // closed; then the last page, which holds rows of kBox only, overwritten with garbage. The file
+    // header, the schema, "_common_" and the preferences stay whole.
+    void writeBigBoxWithAGarbagePage() {
+        {
+            auto database = LocalDatabase::forFolder(folder());
+            database->box(QStringLiteral("_common_"))->put(QStringLiteral("_iconlist"), QStringLiteral("icons"));
+            auto box = database->box(kBox);
+            for (int i = 0; i < kRows; ++i) {
+                box->put(rowKey(i), QString(100, QLatin1Char('v')));
+            }
+            database->setPreference(kLocaleKey, {PreferenceKind::text, QStringLiteral("en")});
+            ASSERT_TRUE(database->flushNow());
+        }
+        QFile file(databasePath(folder()));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 page = 4096;
+        ASSERT_GT(file.size(), 8 * page);
+        file.seek(file.size() - page);
+        file.write(QByteArray(page, '\xA5'));
+    }
+
     // A new run finds every row of the sample, in a healthy file.
     void expectSampleIntact() { expectSampleIntact(folder()); }
     void expectSampleIntact(const QString& folder) {
@@ -239,25 +261,7 @@ TEST_F(DatabaseFailureTest, AFileThatIsNotADatabaseIsSetAsideAndANewOneStarted) 
 }
 
 TEST_F(DatabaseFailureTest, DamageFoundWhileLoadingABoxMovesWhatTheRunHoldsIntoANewFile) {
-    {
-        auto database = LocalDatabase::forFolder(folder());
-        database->box(QStringLiteral("_common_"))->put(QStringLiteral("_iconlist"), QStringLiteral("icons"));
-        auto box = database->box(kBox);
-        for (int i = 0; i < kRows; ++i) {
-            box->put(rowKey(i), QString(100, QLatin1Char('v')));
-        }
-        database->setPreference(kLocaleKey, {PreferenceKind::text, QStringLiteral("en")});
-        ASSERT_TRUE(database->flushNow());
-    }
-    // The last page holds rows of the big box; the file header, the schema and the preferences stay whole.
-    {
-        QFile file(databasePath(folder()));
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        const qint64 page = 4096;
-        ASSERT_GT(file.size(), 8 * page);
-        file.seek(file.size() - page);
-        file.write(QByteArray(page, '\xA5'));
-    }
+    writeBigBoxWithAGarbagePage();
 
     ScopedRecordingLog log;
     {
@@ -283,6 +287,39 @@ TEST_F(DatabaseFailureTest, DamageFoundWhileLoadingABoxMovesWhatTheRunHoldsIntoA
     EXPECT_EQ(database->box(kBox)->value(QStringLiteral("after")).as<int>(), 1);
     EXPECT_EQ(database->preference(kLocaleKey).value_or(PreferenceEntry{}).value.toString(), QStringLiteral("en"));
     EXPECT_EQ(RawConnection(folder()).rows("PRAGMA integrity_check"), QStringList{QStringLiteral("ok")});
+}
+
+// A garbage page that no statement of the run reads (a box the run never opens) would let the run go
+// on with a corrupt file: the check of every page shortly after opening finds it, and it counts as
+// damage like any other.
+TEST_F(DatabaseFailureTest, AGarbagePageNoStatementReadsIsFoundByTheCheckAfterOpening) {
+    const QString common = QStringLiteral("_common_");
+    writeBigBoxWithAGarbagePage();
+
+    ScopedRecordingLog log;
+    {
+        auto database = LocalDatabase::forFolder(folder());
+        ASSERT_TRUE(database->isPersistent());
+        EXPECT_EQ(database->box(common)->value(QStringLiteral("_iconlist")).as<QString>(), QStringLiteral("icons"));
+        database->box(common)->put(QStringLiteral("late"), 1);
+        ASSERT_TRUE(database->flushNow());
+        EXPECT_TRUE(database->setAsidePath().isEmpty());
+
+        clock.advance(LocalDatabase::kIntegrityCheckDelayMs);
+        EXPECT_FALSE(database->setAsidePath().isEmpty());
+        EXPECT_TRUE(database->isPersistent());
+        EXPECT_EQ(log->matching(QStringLiteral("is damaged")).size(), 1);
+    }
+
+    auto database = LocalDatabase::forFolder(folder());
+    EXPECT_TRUE(database->setAsidePath().isEmpty());
+    EXPECT_EQ(database->box(common)->value(QStringLiteral("_iconlist")).as<QString>(), QStringLiteral("icons"));
+    EXPECT_EQ(database->box(common)->value(QStringLiteral("late")).as<int>(), 1);
+    EXPECT_EQ(RawConnection(folder()).rows("PRAGMA integrity_check"), QStringList{QStringLiteral("ok")});
+    // A healthy file passes its check.
+    clock.advance(LocalDatabase::kIntegrityCheckDelayMs);
+    EXPECT_TRUE(database->setAsidePath().isEmpty());
+    EXPECT_EQ(log->matching(QStringLiteral("is damaged")).size(), 1);
 }
 
 }  // namespace
