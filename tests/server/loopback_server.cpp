@@ -67,6 +67,10 @@ void LoopbackServer::setClock(std::function<QDateTime()> nowUtc) {
     _context->setClock(std::move(nowUtc));
 }
 
+void LoopbackServer::onPush(std::function<void(qint64, const std::string&)> observer) {
+    _context->setPushObserver(std::move(observer));
+}
+
 QDateTime LoopbackServer::now() const {
     return _context->now();
 }

@@ -74,6 +74,8 @@ public:
     // The server's clock (UTC); the system clock when unset. Set it before requests are made.
     void setClock(std::function<QDateTime()> nowUtc);
     QDateTime now() const;
+    // Called with the state locked right before each push goes out to a user's streams.
+    void onPush(std::function<void(qint64 userId, const std::string& name)> observer);
 
     // Open event streams of a user, and of everybody.
     std::size_t openStreamCount(qint64 userId) const;

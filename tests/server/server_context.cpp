@@ -99,6 +99,7 @@ void ServerContext::api(const std::string& method, const std::string& path, Acce
         if (call.changed) {
             saveLocked();
         }
+        sendPushesLocked();
         return reply;
     });
 }
@@ -173,7 +174,7 @@ void ServerContext::pushMessage(const ServerState& state, const LedgerRecord& le
                      {"getsenderDeviceSequence", deviceSequence},
                      {"read", message.senderUserId == userId},
                      {"data", state.viewOf(message, ledger.familyId, userId, textCoordinates)}};
-        _events.push(userId, name, payload);
+        queuePush(userId, name, std::move(payload));
     }
 }
 
@@ -188,12 +189,32 @@ void ServerContext::pushStatistics(const ServerState&, const LedgerRecord& ledge
                    {"loadDataType", load_type::statusStatistics},
                    {"loadData", {{"familyStatistics", statistics}, {"familyStatisticsMap", map}}}}}};
     for (qint64 userId : ledger.userIds()) {
-        _events.push(userId, "FAMILY_STATISTICS", payload);
+        queuePush(userId, "FAMILY_STATISTICS", payload);
     }
 }
 
 void ServerContext::pushToUser(qint64 userId, const std::string& name, const Json& payload) {
-    _events.push(userId, name, payload);
+    queuePush(userId, name, payload);
+}
+
+void ServerContext::setPushObserver(std::function<void(qint64, const std::string&)> observer) {
+    std::lock_guard lock(_mutex);
+    _pushObserver = std::move(observer);
+}
+
+void ServerContext::queuePush(qint64 userId, std::string name, Json payload) {
+    _pendingPushes.push_back({userId, std::move(name), std::move(payload)});
+}
+
+void ServerContext::sendPushesLocked() {
+    std::vector<PendingPush> pushes;
+    pushes.swap(_pendingPushes);
+    for (const PendingPush& push : pushes) {
+        if (_pushObserver) {
+            _pushObserver(push.userId, push.name);
+        }
+        _events.push(push.userId, push.name, push.payload);
+    }
 }
 
 }  // namespace qbtest

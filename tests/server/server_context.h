@@ -85,9 +85,11 @@ public:
         if constexpr (std::is_void_v<decltype(f(_state))>) {
             f(_state);
             saveLocked();
+            sendPushesLocked();
         } else {
             auto result = f(_state);
             saveLocked();
+            sendPushesLocked();
             return result;
         }
     }
@@ -116,9 +118,21 @@ public:
     void pushStatistics(const ServerState& state, const LedgerRecord& ledger, const QDateTime& nowUtc);
     // A status message that is not part of any ledger's list (an invitation to a user not yet in it).
     void pushToUser(qint64 userId, const std::string& name, const Json& payload);
+    // Called with the state locked right before each push reaches the user's streams (tests look
+    // at what the state file holds then).
+    void setPushObserver(std::function<void(qint64 userId, const std::string& name)> observer);
 
 private:
+    struct PendingPush {
+        qint64 userId;
+        std::string name;
+        Json payload;
+    };
     void saveLocked();
+    // Pushes wait until the change that made them is in the state file: a server ended in between
+    // must not lose a message its clients saw, nor give its msgId to the next one.
+    void queuePush(qint64 userId, std::string name, Json payload);
+    void sendPushesLocked();
 
     TestServer& _http;
     EventHub& _events;
@@ -126,6 +140,8 @@ private:
     ServerState _state;
     std::function<QDateTime()> _clock;
     std::string _stateFile;
+    std::vector<PendingPush> _pendingPushes;
+    std::function<void(qint64, const std::string&)> _pushObserver;
 };
 
 // Failed envelopes the endpoints answer.

@@ -829,6 +829,44 @@ TEST_F(LoopbackServerTest, KeepsItsStateInAFileAcrossRestarts) {
     EXPECT_FALSE(refusing.useStateFile(path));
 }
 
+TEST_F(LoopbackServerTest, APushedMessageIsInTheStateFileFirstAndItsMsgIdIsNeverGivenAgain) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const std::string path = folder.filePath(QStringLiteral("state.json")).toStdString();
+    const QString atPush = folder.filePath(QStringLiteral("at-push.json"));
+    ASSERT_TRUE(server.useStateFile(path));
+    EventStreamReader bobStream(server, bob.token);
+    ASSERT_TRUE(bobStream.waitFor([&] { return server.openStreamCount(bob.userId) == 1; }));
+    // What a server ended right at the push would leave behind.
+    server.onPush([&](qint64, const std::string& name) {
+        if (name == "FAMILY_MESSAGE_NEW") {
+            QFile::remove(atPush);
+            QFile::copy(QString::fromStdString(path), atPush);
+        }
+    });
+    const Json sent = sendText(alice, aliceMem, "g-pushed", "seen");
+    ASSERT_TRUE(bobStream.waitFor([&] { return !bobStream.named("FAMILY_MESSAGE_NEW").empty(); }));
+    const qint64 pushedMsgId = bobStream.named("FAMILY_MESSAGE_NEW").front().json()["msgId"];
+    EXPECT_EQ(pushedMsgId, sent["msgId"].get<qint64>());
+    server.onPush(nullptr);
+    bobStream.close();
+    client.reset();
+    server.stop();
+
+    LoopbackServer restarted;
+    ASSERT_TRUE(restarted.useStateFile(atPush.toStdString()));
+    ASSERT_TRUE(restarted.start());
+    const auto messages = restarted.messagesOf(family);
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(!messages.empty() && messages[0]["guid"] == "g-pushed");
+    LoopbackTestClient again(restarted);
+    again.as(alice);
+    const Json next = dataOf(again.post(QStringLiteral("chat/message/send"),
+                                        sendBody("g-next", family, aliceMem, 1, textData("next"))));
+    EXPECT_GT(next["msgId"].get<qint64>(), pushedMsgId);
+    restarted.stop();
+}
+
 TEST(LoopbackDemo, HoldsTwoUsersThreeLedgersAndAPendingInvitation) {
     LoopbackServer server;
     const QDateTime now = QDateTime::currentDateTimeUtc();

@@ -15,6 +15,7 @@
 #include "app/core/data_manager/chat_message_data_manager.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/init/app_global_vars.h"
+#include "app/core/init/app_lifecycle_watcher.h"
 #include "app/core/init/app_global_vars.h"
 #include "app/core/init/app_start.h"
 #include "app/core/init/assets_lib.h"
@@ -415,6 +416,13 @@ QCoro::Task<void> makeChatController(AppStart& start) {
     co_return;
 }
 
+// The main window's state and the quit reach the chat controller as lifecycle events.
+QCoro::Task<void> makeAppLifecycleWatcher(AppStart& start) {
+    auto watcher = ServiceRegistry::instance().put(std::make_shared<AppLifecycleWatcher>(), true);
+    watcher->watch(start.mainWindow());
+    co_return;
+}
+
 QCoro::Task<void> makeAppMainTabStatus(AppStart&) {
     ServiceRegistry::instance().put(std::make_shared<AppMainTabStatus>(0), true);
     co_return;
@@ -446,6 +454,7 @@ const std::vector<ServiceEntry>& appServiceEntries() {
         {"ChatApi", makeApi<ChatApi>},
         {"ChargeCategoryApi", makeApi<ChargeCategoryApi>},
         {"ChatController", makeChatController},
+        {"AppLifecycleWatcher", makeAppLifecycleWatcher},
         {"ChargeCategoryController", makeChargeCategoryController},
         {"ChargeOverviewApi", makeApi<ChargeOverviewApi>},
         {"VerifyCodeController", makeVerifyCodeController},

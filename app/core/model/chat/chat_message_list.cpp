@@ -244,6 +244,9 @@ OperationEnum ChatMessageList::_merge(ChatMessages batch) {
     }
 
     const double middle = (double(first.value_or(0)) + double(last.value_or(0))) / 2;
+    if (const std::optional<OperationEnum> merged = _mergeInOnePass(batch, middle)) {
+        return *merged;
+    }
     // A batch at least as long as the list (a cache read into an empty one) grows the list and its
     // indexes once; smaller ones leave the growth to them.
     if (qsizetype(batch.size()) >= length()) {
@@ -271,6 +274,115 @@ OperationEnum ChatMessageList::_merge(ChatMessages batch) {
         }
         // Another member's message without msgId is never kept.
     }
+    return result;
+}
+
+std::optional<OperationEnum> ChatMessageList::_mergeInOnePass(const ChatMessages& sorted, double middle) {
+    // Gives the list the message-by-message merge below would give, in one pass over the list.
+    // That merge places a new message after the last message with a smaller msgId when its msgId
+    // is at least `middle` (searching from the tail), else before the first with a larger one; in
+    // a list whose msgIds ascend, that is a place in the gap between two messages with msgIds, and
+    // the messages without msgId in that gap stay behind the new ones unless a new one came from
+    // the head. Cases where that merge depends on the order of its steps (a message without msgId,
+    // a list out of order, a message matched by guid alone, whose msgId would change) are left to
+    // it: nullopt.
+    struct Keyed {
+        qint64 msgId;
+        std::size_t index;
+    };
+    std::vector<Keyed> keyed;  // the list's messages with msgIds, in list order
+    keyed.reserve(_items.size());
+    for (std::size_t i = 0; i < _items.size(); ++i) {
+        if (const auto& id = _items[i].msgId()) {
+            if (!keyed.empty() && keyed.back().msgId >= *id) {
+                return std::nullopt;
+            }
+            keyed.push_back({*id, i});
+        }
+    }
+    struct Added {
+        ChatMessageItem message;
+        std::size_t gap;  // how many of the list's msgIds are smaller
+        bool fromHead;
+    };
+    std::vector<Added> added;
+    std::vector<std::pair<std::size_t, const ChatMessageItem*>> replaced;
+    QSet<QString> batchGuids;
+    std::size_t below = 0;
+    for (const ChatMessageItem& message : sorted) {
+        if (!message.msgId()) {
+            return std::nullopt;
+        }
+        const qint64 msgId = *message.msgId();
+        while (below < keyed.size() && keyed[below].msgId < msgId) {
+            ++below;
+        }
+        if (below < keyed.size() && keyed[below].msgId == msgId) {
+            replaced.emplace_back(keyed[below].index, &message);
+        } else if (!added.empty() && *added.back().message.msgId() == msgId) {
+            added.back().message = message;
+        } else if (_guidCount.contains(message.guid()) || batchGuids.contains(message.guid())) {
+            return std::nullopt;
+        } else {
+            added.push_back({message, below, double(msgId) < middle});
+        }
+        batchGuids.insert(message.guid());
+    }
+    if (sorted.empty()) {
+        return OperationEnum::none;
+    }
+    // The first message decides the answer, as in the merge message by message: it replaced one,
+    // or it is the first one added (appended when it came from the head past every msgId).
+    OperationEnum result = OperationEnum::edit;
+    if (!added.empty() && (replaced.empty() || replaced.front().second != &sorted.front())) {
+        const Added& head = added.front();
+        result = head.fromHead && head.gap == keyed.size() ? OperationEnum::add : OperationEnum::insert;
+    }
+    for (const auto& [index, message] : replaced) {
+        set(qsizetype(index), *message);
+    }
+    if (added.empty()) {
+        return result;
+    }
+    for (const Added& entry : added) {
+        _indexAdd(entry.message);
+    }
+
+    ChatMessages merged;
+    merged.reserve(_items.size() + added.size());
+    std::size_t next = 0;  // the next added message
+    std::size_t from = 0;  // the next list message
+    for (std::size_t gap = 0; gap <= keyed.size(); ++gap) {
+        // The gap runs from the message with the gap-th msgId (exclusive) to the next one.
+        const std::size_t end = gap < keyed.size() ? keyed[gap].index : _items.size();
+        std::size_t last = next;
+        bool anyFromHead = false;
+        while (last < added.size() && added[last].gap == gap) {
+            anyFromHead = anyFromHead || added[last].fromHead;
+            ++last;
+        }
+        const auto takeAdded = [&] {
+            for (; next < last; ++next) {
+                merged.push_back(std::move(added[next].message));
+            }
+        };
+        const auto takeList = [&] {
+            for (; from < end; ++from) {
+                merged.push_back(std::move(_items[from]));
+            }
+        };
+        if (anyFromHead) {
+            takeList();
+            takeAdded();
+        } else {
+            takeAdded();
+            takeList();
+        }
+        if (gap < keyed.size()) {
+            merged.push_back(std::move(_items[from++]));
+        }
+    }
+    _items = std::move(merged);
     return result;
 }
 

@@ -114,6 +114,7 @@ public:
 private:
     OperationEnum _merge(ChatMessages batch);
     qsizetype _find(const ChatMessageItem& message) const;
+    std::optional<OperationEnum> _mergeInOnePass(const ChatMessages& sorted, double middle);
     OperationEnum _insertToListHeader(const ChatMessages& sorted);
     OperationEnum _addToListTail(const ChatMessages& sorted);
     OperationEnum _insertToListByMsgIdFromTail(const ChatMessageItem& message);

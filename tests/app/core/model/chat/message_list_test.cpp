@@ -307,6 +307,112 @@ TEST_F(MessageListTest, RandomMixedBatchesKeepTheListConsistent) {
     }
 }
 
+// The merge message by message, on a plain vector: what the list answered and held before it
+// merged a batch in one pass.
+OperationEnum mergeOneByOne(ChatMessages& items, ChatMessages batch) {
+    sortMessageListAsc(batch);
+    const auto find = [&](const ChatMessageItem& m) -> qsizetype {
+        for (qsizetype i = qsizetype(items.size()) - 1; m.msgId() && i >= 0; --i) {
+            if (items[std::size_t(i)].msgId() == m.msgId()) {
+                return i;
+            }
+        }
+        for (qsizetype i = qsizetype(items.size()) - 1; i >= 0; --i) {
+            if (items[std::size_t(i)].guid() == m.guid()) {
+                return i;
+            }
+        }
+        return -1;
+    };
+    const auto first = getMessageListFirstMsgId(items);
+    const auto last = getMessageListLastMsgId(items);
+    const auto maxIn = getMessageListMaxMsgId(batch);
+    const auto minIn = getMessageListMinMsgId(batch);
+    bool grew = false;
+    if ((maxIn && first && *maxIn < *first) || (minIn && last && *minIn > *last)) {
+        const bool atHead = maxIn && first && *maxIn < *first;
+        if (atHead) {
+            std::reverse(batch.begin(), batch.end());
+        }
+        for (const ChatMessageItem& m : batch) {
+            if (const qsizetype at = find(m); at >= 0) {
+                items[std::size_t(at)] = m;
+            } else {
+                items.insert(atHead ? items.begin() : items.end(), m);
+                grew = true;
+            }
+        }
+        return grew ? (atHead ? OperationEnum::insert : OperationEnum::add) : OperationEnum::edit;
+    }
+    const double middle = (double(first.value_or(0)) + double(last.value_or(0))) / 2;
+    OperationEnum result = OperationEnum::none;
+    const auto note = [&](OperationEnum op) { result = result == OperationEnum::none ? op : result; };
+    for (const ChatMessageItem& m : batch) {
+        if (const qsizetype at = find(m); at >= 0) {
+            items[std::size_t(at)] = m;
+            note(OperationEnum::edit);
+        } else if (m.msgId() && double(*m.msgId()) >= middle) {
+            qsizetype at = qsizetype(items.size()) - 1;
+            while (at >= 0 && !(items[std::size_t(at)].msgId() && *items[std::size_t(at)].msgId() < *m.msgId())) {
+                --at;
+            }
+            items.insert(items.begin() + (at + 1), m);
+            note(OperationEnum::insert);
+        } else if (m.msgId()) {
+            std::size_t at = 0;
+            while (at < items.size() && !(items[at].msgId() && *items[at].msgId() > *m.msgId())) {
+                ++at;
+            }
+            note(at == items.size() ? OperationEnum::add : OperationEnum::insert);
+            items.insert(items.begin() + qsizetype(at), m);
+        } else if (m.isSender().value_or(false)) {
+            items.push_back(m);
+            result = OperationEnum::add;
+        }
+    }
+    return result;
+}
+
+TEST_F(MessageListTest, MergeInOnePassMatchesTheMergeMessageByMessage) {
+    const quint32 seed = std::random_device()();
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    std::mt19937 random(seed);
+    const auto chance = [&](int percent) { return int(random() % 100) < percent; };
+    for (int room = 0; room < 40; ++room) {
+        ChatMessageList list(1001, 12);
+        ChatMessages model;
+        int serial = 0;
+        const qint64 span = 20 + qint64(random() % 400);
+        for (int round = 0; round < 60; ++round) {
+            ChatMessages batch;
+            const int size = 1 + int(random() % 30);
+            for (int i = 0; i < size; ++i) {
+                const qint64 id = qint64(random() % span) - (chance(3) ? span : 0);
+                if (chance(6)) {  // the user's own message, not sent yet
+                    batch.push_back(pending(QStringLiteral("p-%1").arg(++serial), ChatSendStatus::sending,
+                                            chance(50) ? std::optional(kBase.addSecs(id)) : std::nullopt));
+                } else if (chance(6) && !model.empty()) {  // a message known by its guid, under some msgId
+                    const ChatMessageItem& known = model[random() % model.size()];
+                    batch.push_back(MessageExt::create(12, known.guid(), {.msgId = id, .serverUTCDate = kBase}));
+                } else {  // a message by its msgId, new or changed, its guid new now and then
+                    const QString guid = chance(10) ? QStringLiteral("n-%1").arg(++serial) : QStringLiteral("g-%1").arg(id);
+                    batch.push_back(MessageExt::create(
+                        12, guid, {.msgId = id, .serverUTCDate = kBase.addSecs(id), .text = QString::number(round)}));
+                }
+            }
+            const OperationEnum expected = mergeOneByOne(model, batch);
+            ASSERT_EQ(list.updateMulti(batch, false), expected) << "room " << room << " round " << round;
+            ASSERT_EQ(list.items(), model) << "room " << room << " round " << round;
+            for (qsizetype i = 0; i < list.length(); ++i) {
+                if (const auto& id = list[i].msgId(); id && list.indexOfMsgId(*id) < 0) {
+                    FAIL() << "msgId " << *id << " not indexed";
+                }
+                ASSERT_GE(list.indexOfGuid(list[i].guid()), 0);
+            }
+        }
+    }
+}
+
 class MessageCacheTest : public MessageListTest {
 protected:
     void SetUp() override {
