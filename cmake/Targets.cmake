@@ -82,6 +82,8 @@ function(qb_setup_base)
   add_library(qb_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
   target_link_libraries(qb_pch PUBLIC qb_base)
   target_precompile_headers(qb_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+  # Writes the header's checksum for ccache (see the script).
+  set_target_properties(qb_pch PROPERTIES CXX_COMPILER_LAUNCHER "${_QB_CMAKE_DIR}/pch_launcher.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
 endfunction()
 
 function(_qb_sources out dir)
