@@ -67,6 +67,8 @@ set(QB_LAYER_ALLOW)
 set(QB_HEADER_CHECK_ALLOW)
 
 option(QB_CHECK_HEADERS "Define the headers_compile_alone check" ON)
+# This folder (the fixture projects of tests/structure include this file from elsewhere).
+set(_QB_CMAKE_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 function(qb_setup_base)
   add_library(qb_base INTERFACE)
@@ -80,6 +82,8 @@ function(qb_setup_base)
   add_library(qb_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
   target_link_libraries(qb_pch PUBLIC qb_base)
   target_precompile_headers(qb_pch PRIVATE ${PROJECT_SOURCE_DIR}/cmake/pch.h)
+  # Writes the header's checksum for ccache (see the script).
+  set_target_properties(qb_pch PROPERTIES CXX_COMPILER_LAUNCHER "${_QB_CMAKE_DIR}/pch_launcher.sh;${CMAKE_CXX_COMPILER_LAUNCHER}")
 endfunction()
 
 function(_qb_sources out dir)
@@ -365,9 +369,11 @@ function(_qb_header_check area)
     get_property(_qt GLOBAL PROPERTY QB_AREA_QT_${area})
     target_link_libraries(qb_header_check_${area} PRIVATE ${area} ${_qt})
   endif()
-  # Not in unity batches either: each header is checked in a translation unit of its own.
-  set_target_properties(qb_header_check_${area} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF UNITY_BUILD OFF)
-  # Parsing is what is checked: no optimisation, no debug information.
+  # Not in unity batches either: each header is checked in a translation unit of its own. Parsing
+  # is what is checked: the launcher compiles with -fsyntax-only (no code, no cache) and leaves an
+  # empty object file, so a header is checked again only when it or what it includes changes.
+  set_target_properties(qb_header_check_${area} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF UNITY_BUILD OFF
+                        CXX_COMPILER_LAUNCHER ${_QB_CMAKE_DIR}/syntax_check.sh)
   target_compile_options(qb_header_check_${area} PRIVATE -O0 -g0)
   add_dependencies(qb_header_check qb_header_check_${area})
 endfunction()

@@ -1,10 +1,11 @@
 # Compiler cache, warnings and sanitizers shared by every target.
 find_program(QB_CCACHE ccache)
 if(QB_CCACHE)
-  # Precompiled headers and ccache get along only with these sloppiness settings. Paths are hashed
-  # relative to the source folder so that a fresh clone elsewhere reuses the cache.
+  # Precompiled headers and ccache get along only with these sloppiness settings, and with the
+  # header's checksum standing for the header (CCACHE_PCH_EXTSUM; cmake/pch_launcher.sh writes it).
+  # Paths are hashed relative to the source folder so that a fresh clone elsewhere reuses the cache.
   set(_qb_launcher ${CMAKE_COMMAND} -E env
-      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+      "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime" "CCACHE_PCH_EXTSUM=1"
       "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}" "CCACHE_NOHASHDIR=1"
       ${QB_CCACHE})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_qb_launcher})

@@ -1,6 +1,7 @@
 #include "app/entry/app_entry.h"
 
 #include "app/core/init/app_start.h"
+#include "app/core/init/startup_trace.h"
 #include "app/router/route_map.h"
 #include "common/ui/overlays/main_window_overlays.h"
 #include "common/utils/runtime/service_registry.h"
@@ -15,6 +16,8 @@ int quillbook_app_main(QWidget* window, int argc, const char* const* argv) {
     if (window == nullptr) {
         return 1;
     }
+    StartupTrace::stage("entry");
+    StartupTrace::watchFrames(window);
     ServiceRegistry& registry = ServiceRegistry::instance();
     // Toasts and the loading overlay come from the widget kit; until the kit's overlay dialog lands,
     // its main-window overlays are the overlay host.
@@ -22,6 +25,8 @@ int quillbook_app_main(QWidget* window, int argc, const char* const* argv) {
     // The route table lives above start-up; start-up makes it at its place in the wiring.
     registry.put(std::make_shared<AppStart::RouteTableMaker>(AppStart::RouteTableMaker{[] { RouteMap::instance(); }}),
                  true);
-    AppStart::instance().appStart(window);
+    // The process's one start-up; it registers itself when it starts (AppStart::current()).
+    static AppStart start;
+    start.appStart(window);
     return 0;
 }

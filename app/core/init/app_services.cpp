@@ -202,8 +202,9 @@ QCoro::Task<void> makeVerifyCodeController(AppStart&) {
 
 QCoro::Task<void> makeCommonController(AppStart&) {
     CommonController::LocaleApplier applyLocale = [](const QString& config) {
-        AppStart& start = AppStart::instance();
-        start.setLocale(start.root(), *LocaleModel::instance(), config);
+        if (AppStart* start = AppStart::current()) {
+            start->setLocale(start->root(), *LocaleModel::instance(), config);
+        }
     };
     auto controller = ServiceRegistry::instance().put(std::make_shared<CommonController>(std::move(applyLocale)), true);
     // The rooms find category icons in its catalogue.

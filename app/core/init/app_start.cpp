@@ -4,6 +4,7 @@
 #include "app/core/init/app_services.h"
 #include "app/core/init/my_app.h"
 #include "app/core/init/startup_error_view.h"
+#include "app/core/init/startup_trace.h"
 #include "app/generated/l10n.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_model/locale_model.h"
@@ -50,11 +51,6 @@ AppStart::~AppStart() {
     }
 }
 
-AppStart& AppStart::instance() {
-    static AppStart start;
-    return start;
-}
-
 AppStart* AppStart::current() {
     return ServiceRegistry::instance().find<AppStart>();
 }
@@ -91,8 +87,10 @@ QCoro::Task<void> AppStart::loadCatalogue(QLocale locale) {
 QCoro::Task<void> AppStart::onAppInit() {
     for (const ServiceEntry& entry : appServiceEntries()) {
         Log::d(QStringLiteral("onAppInit: ") + QString::fromLatin1(entry.name));
+        StartupTrace::stage(entry.name);
         co_await _life.guard(entry.make(*this));
     }
+    StartupTrace::stage("services made");
 }
 
 void AppStart::onAppRun() {
@@ -107,6 +105,7 @@ void AppStart::onAppRun() {
     _root = new MyApp;
     runApp(StateStore::init(_root, providers));
     _root->showInitialRoute();
+    StartupTrace::stage("root shown");
 }
 
 void AppStart::onAppInitFailed(std::exception_ptr error) {

@@ -20,7 +20,8 @@ class LocaleModel;
 // application (its texts and globals, the services in their order, the root, the data behind the
 // splash, the harmless errors, the first page, what signing out clears, the language switch).
 //
-// The entry point calls `AppStart::instance().appStart(window)` and nothing else.
+// The entry point makes one and calls `appStart(window)`; everything else reaches it through the
+// registry (`AppStart::current()`).
 class AppStart : public AppStartBase {
 public:
     // What start-up, the splash wait and signing out need of the controllers. Each slot is filled by
@@ -46,8 +47,6 @@ public:
     AppStart();
     ~AppStart() override;
 
-    // The one instance of the process, made on first use and never replaced.
-    static AppStart& instance();
     // The start-up registered in the ServiceRegistry (it registers itself when it starts); nullptr
     // before that.
     static AppStart* current();

@@ -1,0 +1,43 @@
+// The floor of the start-up benchmark (startup.py): the least a Qt Widgets program does to show
+// one line of text. Its first painted frame is written as the application writes its own
+// ("startup-trace frame - <steady clock in ns>").
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+
+class FirstPaint : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !_done) {
+            _done = true;
+            QTimer::singleShot(0, this, [] {
+                const auto now = std::chrono::steady_clock::now().time_since_epoch();
+                std::fprintf(stderr, "startup-trace frame - %lld\n",
+                             static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+                std::fflush(stderr);
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool _done = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    FirstPaint firstPaint;
+    app.installEventFilter(&firstPaint);
+    QLabel label(QStringLiteral("quillbook"));
+    label.resize(400, 700);
+    label.show();
+    return app.exec();
+}

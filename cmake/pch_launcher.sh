@@ -1,0 +1,34 @@
+#!/bin/sh
+# Compiler launcher of the shared precompiled header (qb_pch), in front of the usual one (ccache).
+# GCC never writes the same .gch twice, and ccache hashes the .gch into the key of every file that
+# uses it: a header compiled anew (a new build folder, a cleaned one, an evicted cache entry) made
+# the whole tree miss. After the header is compiled this writes <gch>.sum, a checksum of the
+# command and of every file the header read (its depfile); ccache, told CCACHE_PCH_EXTSUM,
+# hashes that instead, which changes only when what went into the header changes.
+"$@" || exit $?
+out=
+dep=
+prev=
+for arg in "$@"; do
+  case "$prev" in
+    -o) out=$arg ;;
+    -MF) dep=$arg ;;
+  esac
+  prev=$arg
+done
+case "$out" in
+  *.gch) ;;
+  *) exit 0 ;;
+esac
+if [ -z "$dep" ] || [ ! -f "$dep" ]; then
+  # Without the list of what it read there is no safe checksum: ccache hashes the header itself.
+  rm -f "$out.sum"
+  exit 0
+fi
+{
+  printf '%s\n' "$*"
+  # The files' contents only: ccache writes their names relative to the source folder.
+  sed -e '1s/^[^:]*://' -e 's/\\$//' "$dep" | tr ' ' '\n' | grep -v '^$' | while read -r file; do
+    cat "$file"
+  done
+} | sha256sum | cut -d' ' -f1 > "$out.sum.tmp" && mv "$out.sum.tmp" "$out.sum"
