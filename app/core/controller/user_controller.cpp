@@ -11,7 +11,7 @@
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
-#include "common/utils/start/app_start_base.h"
+#include "common/ui/start/app_start_base.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "common/utils/toast/toast_utils.h"
 

@@ -11,10 +11,10 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/platform_import/device_info_util.h"
 #include "common/utils/platform_import/platform_util.h"
-#include "common/utils/router/route_map_base.h"
+#include "common/ui/router/route_map_base.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
-#include "common/utils/start/state_store.h"
+#include "common/ui/start/state_store.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "common/utils/theme/app_theme.h"
 

@@ -7,9 +7,9 @@
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_model/locale_model.h"
 #include "common/utils/logger/log.h"
-#include "common/utils/router/page_stack.h"
-#include "common/utils/router/page_stack_navigator_observer.h"
-#include "common/utils/router/route_map_base.h"
+#include "common/ui/router/page_stack.h"
+#include "common/ui/router/page_stack_navigator_observer.h"
+#include "common/ui/router/route_map_base.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/theme/app_theme.h"
 

@@ -14,10 +14,10 @@
 #include "common/ui/views/tap_area.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
-#include "common/utils/router/route_map_base.h"
+#include "common/ui/router/route_map_base.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
-#include "common/utils/start/app_start_base.h"
+#include "common/ui/start/app_start_base.h"
 #include "common/utils/theme/widget_style.h"
 #include "common/utils/validation/input_validators.h"
 

@@ -11,7 +11,7 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/push/push_util.h"
-#include "common/utils/router/route_map_base.h"
+#include "common/ui/router/route_map_base.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "common/utils/toast/toast_utils.h"

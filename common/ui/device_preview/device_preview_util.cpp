@@ -15,7 +15,7 @@
 #include "common/utils/platform_import/device_info_util.h"
 #include "common/utils/platform_import/platform_import_util.h"
 #include "common/utils/platform_import/platform_util.h"
-#include "common/utils/router/route_map_base.h"
+#include "common/ui/router/route_map_base.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "common/utils/theme/app_theme.h"

@@ -8,7 +8,7 @@
 #include "common/utils/http/device_token.h"
 #include "common/utils/http/x_http.h"
 #include "common/utils/locale/locale_messages.h"
-#include "common/utils/start/app_start_base.h"
+#include "common/ui/start/app_start_base.h"
 #include "common/utils/storage/preference_store.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "tests/app/core/network_api/api_call_fixture.h"

@@ -1,4 +1,4 @@
-#include "common/utils/router/url_util.h"
+#include "common/ui/router/url_util.h"
 
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/toast/toast_utils.h"

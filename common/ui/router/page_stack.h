@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/utils/router/navigator_observer.h"
-#include "common/utils/router/page_route.h"
+#include "common/ui/router/navigator_observer.h"
+#include "common/ui/router/page_route.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,6 +1,6 @@
-#include "common/utils/router/route_params.h"
+#include "common/ui/router/route_params.h"
 
-#include "common/utils/router/page_stack.h"
+#include "common/ui/router/page_stack.h"
 
 namespace {
 const PageRoute* currentRoute() {

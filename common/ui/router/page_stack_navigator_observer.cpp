@@ -1,9 +1,9 @@
-#include "common/utils/router/page_stack_navigator_observer.h"
+#include "common/ui/router/page_stack_navigator_observer.h"
 
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/logger/log.h"
-#include "common/utils/router/page_route.h"
+#include "common/ui/router/page_route.h"
 #include "common/utils/runtime/guarded_task.h"
 
 #include <vector>

@@ -1,4 +1,4 @@
-#include "common/utils/start/state_store.h"
+#include "common/ui/start/state_store.h"
 
 #include <QVBoxLayout>
 

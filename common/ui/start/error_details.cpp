@@ -1,4 +1,4 @@
-#include "common/utils/start/error_details.h"
+#include "common/ui/start/error_details.h"
 
 #include "common/utils/runtime/guarded_task.h"
 

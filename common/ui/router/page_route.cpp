@@ -1,4 +1,4 @@
-#include "common/utils/router/page_route.h"
+#include "common/ui/router/page_route.h"
 
 #include <QCoreApplication>
 #include <QUrl>

@@ -1,4 +1,4 @@
-#include "common/utils/router/wrap_reactive.h"
+#include "common/ui/router/wrap_reactive.h"
 
 #include "common/utils/runtime/rx.h"
 

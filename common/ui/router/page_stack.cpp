@@ -1,4 +1,4 @@
-#include "common/utils/router/page_stack.h"
+#include "common/ui/router/page_stack.h"
 
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/service_registry.h"

@@ -2,8 +2,8 @@
 
 #include "common/utils/event/event_bus.h"
 #include "common/utils/runtime/lifetime.h"
-#include "common/utils/start/error_details.h"
-#include "common/utils/start/scaffold_key.h"
+#include "common/ui/start/error_details.h"
+#include "common/ui/start/scaffold_key.h"
 
 #include <QDateTime>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "common/utils/start/assets_lib_base.h"
+#include "common/ui/start/assets_lib_base.h"
 
 #include "common/utils/runtime/service_registry.h"
 

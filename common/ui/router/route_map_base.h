@@ -1,7 +1,7 @@
 #pragma once
 
-#include "common/utils/router/route_mode.h"
-#include "common/utils/router/url_util.h"
+#include "common/ui/router/route_mode.h"
+#include "common/ui/router/url_util.h"
 
 #include <QList>
 #include <QString>
