@@ -4,6 +4,7 @@
 #include "app/core/init/assets_lib.h"
 #include "app/generated/l10n.h"
 #include "app/utils/privacy/privacy_utils.h"
+#include "common/ui/form/base_validator.h"
 #include "common/ui/form/user_form_password_text.h"
 #include "common/ui/form/user_form_phone_code_text.h"
 #include "common/ui/form/user_form_phone_number_text.h"
@@ -18,7 +19,7 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/ui/start/app_start_base.h"
-#include "common/utils/theme/widget_style.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/validation/input_validators.h"
 
 #include <QHBoxLayout>

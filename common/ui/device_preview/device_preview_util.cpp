@@ -187,8 +187,10 @@ QWidget* DevicePreviewUtil::wrapDevicePreview(QWidget* app, ScreenshotCallback o
     auto* made = new DevicePreviewHost(app, data, devices(), sections);
     previewState().host = made;
     DeviceInfoUtil& info = DeviceInfoUtil::instance();
-    info.isLandscapeChecker = [](const QWidget* view) { return isLandscapeChecker(view); };
-    info.isSystemBrightnessLightChecker = [](const QWidget* view) { return isSystemBrightnessLightChecker(view); };
+    info.isLandscapeChecker = [](const QObject* view) { return isLandscapeChecker(qobject_cast<const QWidget*>(view)); };
+    info.isSystemBrightnessLightChecker = [](const QObject* view) {
+        return isSystemBrightnessLightChecker(qobject_cast<const QWidget*>(view));
+    };
     return made;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QUrl>
+#include <QWidget>
 
 void RouteResult::complete(const QVariant& result) {
     if (_state->done) {
@@ -14,6 +15,10 @@ void RouteResult::complete(const QVariant& result) {
         QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); },
                                   Qt::QueuedConnection);
     }
+}
+
+QWidget* PageRoute::widget() const {
+    return _widget;
 }
 
 PageRoute::PageRoute(RouteKind kind, QString name, QVariant arguments, Builder builder, bool fromPageDefinition)

@@ -6,12 +6,13 @@
 #include <QSize>
 #include <QString>
 #include <QVariant>
-#include <QWidget>
 
 #include <coroutine>
 #include <functional>
 #include <memory>
 #include <utility>
+
+class QWidget;
 
 // What a route on the page stack shows: a page filling the window, or an overlay page above it.
 enum class RouteKind { page, dialog, bottomSheet, popMenu };
@@ -73,7 +74,7 @@ public:
     void appendParameters(const RouteQuery& extra) { _parameters += extra; }
     bool isPageDefinition() const { return _fromPageDefinition; }
 
-    QWidget* widget() const { return _widget; }
+    QWidget* widget() const;
     RouteResult& result() { return _result; }
 
     const OverlayLayout& overlayLayout() const { return _overlayLayout; }

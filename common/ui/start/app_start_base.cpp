@@ -12,10 +12,13 @@
 #include "common/utils/logger/multi_logger.h"
 #include "common/utils/platform_import/device_info_util.h"
 #include "common/utils/platform_import/platform_import_util.h"
+#include "common/utils/platform_import/platform_util.h"
+#include "common/ui/desktop_window/platform_import_desktop.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
+#include "common/ui/start/scaffold_key.h"
 #include "common/ui/start/window_overlays.h"
 #include "common/utils/storage/local_database.h"
 #include "common/utils/storage/shared_preference_utils.h"
@@ -25,6 +28,7 @@
 
 #include <QCoreApplication>
 #include <QVBoxLayout>
+#include <QWidget>
 
 #include <cstdio>
 #include <stdexcept>
@@ -207,6 +211,10 @@ void AppStartBase::_prepareBinding() {
         Log::w(QStringLiteral("appStart: no main window"));
         return;
     }
+    // On desktop systems the window manager is the main window, unless one is registered already.
+    if (ServiceRegistry::instance().find<PlatformImportBase>() == nullptr && PlatformUtil::isNativeDesktop()) {
+        ServiceRegistry::instance().put<PlatformImportBase>(std::make_shared<PlatformImportDesktop>());
+    }
     PlatformImportUtil::setMainWindow(_mainWindow);
     if (auto* overlays = ServiceRegistry::instance().find<WindowOverlays>()) {
         overlays->install(_mainWindow);
@@ -261,6 +269,10 @@ QCoro::Task<void> AppStartBase::_initThenRun() {
     settings().changeAppLifeStage(AppLifeStage::initialized);
     onAppRun();
     Log::d(QStringLiteral("onAppRun: finished"));
+}
+
+QWidget* AppStartBase::mainWindow() const {
+    return _mainWindow;
 }
 
 void AppStartBase::runApp(QWidget* root) {

@@ -3,19 +3,20 @@
 #include "common/utils/event/event_bus.h"
 #include "common/utils/runtime/lifetime.h"
 #include "common/ui/start/error_details.h"
-#include "common/ui/start/scaffold_key.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
 #include <exception>
 #include <functional>
 #include <memory>
+
+class QWidget;
+class ScaffoldKey;
 
 // The start-up skeleton. The application shell derives its one `AppStart` from it and fills the
 // hooks; the entry point registers the widget kit's WindowOverlays and calls `appStart`.
@@ -60,7 +61,7 @@ public:
     void clearScaffoldKey();
     std::shared_ptr<ScaffoldKey> mainScaffoldKey() const { return _mainScaffoldKey; }
 
-    QWidget* mainWindow() const { return _mainWindow; }
+    QWidget* mainWindow() const;
     // Shows `root` (the shell's root view) filling the main window.
     void runApp(QWidget* root);
 

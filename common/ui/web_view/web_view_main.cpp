@@ -11,7 +11,7 @@
 #include "common/ui/router/url_util.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/theme/app_theme.h"
-#include "common/utils/theme/widget_style.h"
+#include "common/ui/widget_style/widget_style.h"
 
 #include <QLabel>
 #include <QPainter>

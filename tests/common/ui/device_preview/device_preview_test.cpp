@@ -13,7 +13,7 @@
 #include "common/utils/platform_import/platform_import_base.h"
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/page_stack_navigator_observer.h"
-#include "common/utils/theme/widget_style.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "tests/support/env_scope.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/look_grabs.h"

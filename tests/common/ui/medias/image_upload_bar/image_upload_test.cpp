@@ -9,7 +9,7 @@
 #include "common/ui/router/page_stack.h"
 #include "common/utils/theme/app_theme.h"
 #include "common/utils/theme/material_swatch.h"
-#include "common/utils/theme/widget_style.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "tests/common/ui/medias/media_test_support.h"
 #include "tests/common/ui/medias/scripted_playback.h"
 #include "tests/common/utils/theme/theme_fixture.h"

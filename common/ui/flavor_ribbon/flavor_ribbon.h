@@ -9,6 +9,11 @@ class FlavorRibbon : public QWidget {
 public:
     FlavorRibbon(const QString& text, QWidget* parent);
 
+    // `root` itself when no ribbon is shown (FlavorConfigUtil::showsBanner); otherwise a new view
+    // holding `root` with the ribbon over its bottom-start corner. The returned view takes `root` as
+    // its child.
+    static QWidget* banner(QWidget* root);
+
     const QString& text() const { return _text; }
 
 protected:

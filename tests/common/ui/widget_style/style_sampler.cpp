@@ -1,4 +1,4 @@
-#include "tests/common/utils/theme/style_sampler.h"
+#include "tests/common/ui/widget_style/style_sampler.h"
 
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/theme/app_theme.h"

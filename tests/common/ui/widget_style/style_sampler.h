@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/utils/theme/widget_style.h"
+#include "common/ui/widget_style/widget_style.h"
 
 #include <QWidget>
 

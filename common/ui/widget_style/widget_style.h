@@ -11,12 +11,6 @@ class QWidget;
 // styles widgets by these properties, so a widget follows every theme change without being rebuilt.
 class WidgetStyle {
 public:
-    // The property names the style sheet selects on; the value is the style's name.
-    static constexpr const char* kTextStyleProperty = "textStyle";
-    static constexpr const char* kLayerStyleProperty = "layerStyle";
-    static constexpr const char* kBackgroundProperty = "themeBackground";
-    static constexpr const char* kFieldDecorationProperty = "fieldDecoration";
-
     // Font and text colour.
     static void setTextStyle(QWidget* widget, TextStyleName style);
     // A gradient as the background.

@@ -1,7 +1,7 @@
 // The desktop's open and save dialogs are awaited, not run in a loop of their own: the caller's
 // task waits while the event loop goes on, and the user's choice or cancel finishes it.
 
-#include "common/utils/media/file_dialogs.h"
+#include "common/ui/picker_file/desktop_file_dialogs.h"
 #include "tests/support/task_runner.h"
 
 #include <QApplication>

@@ -1,13 +1,32 @@
-#include "common/utils/config/flavor_ribbon.h"
+#include "common/ui/flavor_ribbon/flavor_ribbon.h"
+
+#include "common/utils/config/app_env.h"
+#include "common/utils/config/flavor_config_util.h"
 
 #include <QEvent>
 #include <QPainter>
+#include <QVBoxLayout>
 
 namespace {
 constexpr int cornerSize = 80;
 constexpr int bandHeight = 16;
 const QColor bandColor(0xB7, 0x1C, 0x1C, 0xA0);
 }  // namespace
+
+QWidget* FlavorRibbon::banner(QWidget* root) {
+    if (!FlavorConfigUtil::showsBanner()) {
+        return root;
+    }
+    auto* frame = new QWidget;
+    frame->setObjectName(QStringLiteral("flavorBanner"));
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(root);
+    const QString flavor = FlavorConfigUtil::flavorName();
+    new FlavorRibbon(flavor.isEmpty() ? AppEnv::instance().appEnv() : flavor, frame);
+    return frame;
+}
 
 FlavorRibbon::FlavorRibbon(const QString& text, QWidget* parent) : QWidget(parent), _text(text) {
     setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -5,7 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
-// The desktop implementation: the window manager is the application's main window.
+// The desktop implementation: the window manager is the application's main window. Start-up
+// registers it as the PlatformImportBase on desktop systems.
 class PlatformImportDesktop : public PlatformImportBase {
 public:
     QCoro::Task<bool> initWindowManager() override;

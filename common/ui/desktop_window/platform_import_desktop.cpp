@@ -1,4 +1,4 @@
-#include "common/utils/platform_import/platform_import_desktop.h"
+#include "common/ui/desktop_window/platform_import_desktop.h"
 
 #include <QApplication>
 #include <QMetaObject>

@@ -1,4 +1,4 @@
-#include "common/utils/validation/view_tree_util.h"
+#include "common/ui/form/view_tree_util.h"
 
 #include <QLabel>
 #include <QLineEdit>

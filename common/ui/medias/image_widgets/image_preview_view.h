@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/utils/media/selected_file.h"
 #include "common/utils/runtime/lifetime.h"
 
 #include <QImage>
@@ -8,6 +9,7 @@
 #include <qcoro/qcorotask.h>
 
 class ClockTimer;
+class SelectedFileController;
 
 // A small picture view for files being loaded: a spinning indicator while the picture comes,
 // "加载失败" / "Failed" when none comes, else the picture covering or fitted inside the box.
@@ -18,6 +20,12 @@ public:
     enum class State { loading, failed, image };
 
     explicit ImagePreviewView(Fit fit, QWidget* parent = nullptr);
+
+    // A 40 x 40 preview of `file`, or nullptr for video, audio and files with nothing to show.
+    static ImagePreviewView* ofFile(const SelectedFile& file, QWidget* parent = nullptr);
+    // A view that follows the controller's selection (the controller outlives it): an indicator
+    // while loading, the failure text without a picture, else the picture fitted inside its box.
+    static ImagePreviewView* ofSelection(SelectedFileController& controller, QWidget* parent = nullptr);
 
     // Shows the indicator until the task gives its picture; a later load supersedes one still running.
     void load(QCoro::Task<QImage> task);

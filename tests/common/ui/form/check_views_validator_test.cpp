@@ -1,3 +1,4 @@
+#include "common/ui/form/base_validator.h"
 #include "common/utils/validation/input_validators.h"
 
 #include "tests/support/recording_toast.h"

@@ -1,13 +1,32 @@
-#include "common/utils/media/image_preview_view.h"
+#include "common/ui/medias/image_widgets/image_preview_view.h"
 
 #include "common/utils/locale/locale_messages.h"
+#include "common/utils/media/selected_file_controller.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/rx.h"
 
 #include <QPainter>
 
 namespace {
 constexpr int kSpinStepMs = 80;
+}
+
+ImagePreviewView* ImagePreviewView::ofFile(const SelectedFile& file, QWidget* parent) {
+    if (!SelectedFileExtension::hasImagePreview(file)) {
+        return nullptr;
+    }
+    auto* view = new ImagePreviewView(Fit::cover, parent);
+    view->setFixedSize(40, 40);
+    view->load(SelectedFileExtension::getImageSource(file));
+    return view;
+}
+
+ImagePreviewView* ImagePreviewView::ofSelection(SelectedFileController& controller, QWidget* parent) {
+    auto* view = new ImagePreviewView(Fit::contain, parent);
+    view->load(controller.toImageSource());
+    observeReactive(view, {&controller.changes()}, [&controller, view] { view->load(controller.toImageSource()); });
+    return view;
 }
 
 ImagePreviewView::ImagePreviewView(Fit fit, QWidget* parent)

@@ -1,4 +1,4 @@
-#include "tests/common/utils/theme/style_sampler.h"
+#include "tests/common/ui/widget_style/style_sampler.h"
 #include "tests/common/utils/theme/theme_fixture.h"
 
 #include <QDir>

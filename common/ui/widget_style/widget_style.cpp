@@ -1,4 +1,4 @@
-#include "common/utils/theme/widget_style.h"
+#include "common/ui/widget_style/widget_style.h"
 
 #include <QLineEdit>
 #include <QStyle>
@@ -21,17 +21,17 @@ void setStyleProperty(QWidget* widget, const char* property, QLatin1StringView n
 }  // namespace
 
 void WidgetStyle::setTextStyle(QWidget* widget, TextStyleName style) {
-    setStyleProperty(widget, kTextStyleProperty, styleName(style));
+    setStyleProperty(widget, StyleProperty::textStyle, styleName(style));
 }
 
 void WidgetStyle::setLayerStyle(QWidget* widget, LayerStyleName style) {
-    setStyleProperty(widget, kLayerStyleProperty, styleName(style));
+    setStyleProperty(widget, StyleProperty::layerStyle, styleName(style));
 }
 
 void WidgetStyle::setBackground(QWidget* widget, PaletteColor colour) {
-    setStyleProperty(widget, kBackgroundProperty, styleName(colour));
+    setStyleProperty(widget, StyleProperty::background, styleName(colour));
 }
 
 void WidgetStyle::setFieldDecoration(QLineEdit* field, FieldDecorationName look) {
-    setStyleProperty(field, kFieldDecorationProperty, styleName(look));
+    setStyleProperty(field, StyleProperty::fieldDecoration, styleName(look));
 }
