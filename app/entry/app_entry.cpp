@@ -1,6 +1,7 @@
 #include "app/entry/app_entry.h"
 
 #include "app/core/init/app_start.h"
+#include "app/page/dialogs/page_dialogs.h"
 #include "app/router/route_map.h"
 #include "common/ui/overlays/main_window_overlays.h"
 #include "common/ui/picker_file/desktop_file_dialogs.h"
@@ -21,6 +22,8 @@ int quillbook_app_main(QWidget* window, int argc, const char* const* argv) {
     // its main-window overlays are the overlay host.
     registry.put<WindowOverlays>(std::make_shared<MainWindowOverlays>());
     registry.put<FileDialogs>(std::make_shared<DesktopFileDialogs>());
+    // The controllers ask the user through the screens' dialogs.
+    registry.put<AppDialogs>(std::make_shared<PageDialogs>());
     // The route table lives above start-up; start-up makes it at its place in the wiring.
     registry.put(std::make_shared<AppStart::RouteTableMaker>(AppStart::RouteTableMaker{[] { RouteMap::instance(); }}),
                  true);

@@ -1,4 +1,4 @@
-#include "app/core/controller/invitation_dialog.h"
+#include "app/page/dialogs/invitation_dialog.h"
 
 #include "app/generated/l10n.h"
 #include "app/utils/widgets/member_icon_view.h"

@@ -1,4 +1,4 @@
-#include "app/core/controller/family_member_type_sheet.h"
+#include "app/page/dialogs/family_member_type_sheet.h"
 
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/style/kit_icons.h"

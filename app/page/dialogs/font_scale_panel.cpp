@@ -1,4 +1,4 @@
-#include "app/core/controller/font_scale_panel.h"
+#include "app/page/dialogs/font_scale_panel.h"
 
 #include "app/generated/l10n.h"
 #include "common/ui/icons/material_icons.h"
