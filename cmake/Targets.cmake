@@ -9,7 +9,7 @@
 # Sources are the *.cpp and *.h files of the folder (not of sub-folders, which are areas of their own).
 #
 # Qt modules: the base target links Qt Core only. An area names every other Qt module it uses with
-# QT (Gui, Widgets, Network, Sql, Svg, Charts, ...), including those that the headers it includes
+# QT (Gui, Widgets, Network, Svg, Multimedia, ...), including those that the headers it includes
 # from other areas need: the modules are private to the area, so their headers are on no other
 # area's include path (a test gets the modules of the areas it names). Widgets brings Gui; Network
 # also brings QCoro's network awaitables.
@@ -19,7 +19,7 @@
 #
 #   0  engine/hook                the contract between the host and the application library
 #                                 (header-only; both sides compile against it)
-#   1  common/utils               the foundation kit: no widgets kit, no application code
+#   1  common/utils               the foundation kit: no widgets kit (no QT Widgets), no application code
 #   2  common/ui                  the widget kit
 #   3  app/generated              generated texts and asset names
 #   4  app/utils, app/core        application utilities; records, API classes, controllers
@@ -160,6 +160,7 @@ function(qb_area target)
     target_link_libraries(${target} INTERFACE qb_base ${_qt} ${A_DEPS})
   endif()
   set_property(GLOBAL PROPERTY QB_AREA_QT_${target} ${_qt})
+  set_property(GLOBAL PROPERTY QB_AREA_QT_NAMES_${target} ${A_QT})
   _qb_register_area(${target} "${_rel}" ${A_DEPS})
   # Collected so that vantrel_common and app link every area of their half of the tree.
   if(_rel MATCHES "^common/")
@@ -251,6 +252,12 @@ function(_qb_check_area area errors_var)
   get_property(_deps GLOBAL PROPERTY QB_AREA_DEPS_${area})
   get_property(_areas GLOBAL PROPERTY QB_AREAS)
   _qb_layer_name(_layer_name ${_layer})
+
+  # The widget kit starts at layer 2: below it an area draws nothing.
+  get_property(_qt_names GLOBAL PROPERTY QB_AREA_QT_NAMES_${area})
+  if("Widgets" IN_LIST _qt_names AND _layer LESS 2)
+    list(APPEND _errors "${_rel}/CMakeLists.txt: ${area} (${_layer_name}) names QT Widgets, but widgets start at the widget kit (common/ui). Move what draws to an area of common/ui, or declare a small interface in ${area} that the widget kit fills at start-up.")
+  endif()
 
   # Declared dependencies on a higher layer.
   foreach(_dep ${_deps})

@@ -7,8 +7,8 @@
 #include "app/page/splash/splash_page.h"
 #include "app/page/user/login_page.h"
 #include "common/utils/config/app_env.h"
-#include "common/utils/router/page_route.h"
-#include "common/utils/router/page_stack.h"
+#include "common/ui/router/page_route.h"
+#include "common/ui/router/page_stack.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 

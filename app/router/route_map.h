@@ -3,7 +3,7 @@
 #include "app/core/network_api/charge/charge_response_category_item.h"
 #include "app/core/network_api/charge/chat_enums.h"
 #include "app/core/network_api/family/family_response_member.h"
-#include "common/utils/router/route_map_base.h"
+#include "common/ui/router/route_map_base.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/utils/router/page_stack.h"
+#include "common/ui/router/page_stack.h"
 #include "tests/support/started_task.h"
 
 #include <QTest>

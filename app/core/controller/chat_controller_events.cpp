@@ -14,7 +14,7 @@
 #include "app/core/network_api/family/family_response_detail.h"
 #include "app/generated/l10n.h"
 #include "common/utils/logger/log.h"
-#include "common/utils/router/route_map_base.h"
+#include "common/ui/router/route_map_base.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/toast/toast_utils.h"
 #include "common/utils/validation/input_validators.h"

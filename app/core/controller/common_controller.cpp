@@ -1,12 +1,11 @@
 #include "app/core/controller/common_controller.h"
 
-#include "app/core/controller/font_scale_panel.h"
+#include "app/core/controller/app_dialogs.h"
 #include "app/generated/l10n.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/locale/localization_const.h"
-#include "common/utils/theme/app_theme.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/image_util.h"
 #include "common/utils/media/local_file_access.h"
@@ -345,16 +344,9 @@ QCoro::Task<std::optional<QUrl>> CommonController::makeImageUri(QVariant value, 
 // ---- dialogs ----
 
 QCoro::Task<void> CommonController::showFontScaleDialog() {
-    DialogContentBuilder builder = [](const DialogContext&) -> QWidget* {
-        return new FontScalePanel(ScalableFontSize::scalingFactorValue(), [](double factor) {
-            // The theme is registered for good; looked up at each change.
-            if (AppTheme* theme = AppTheme::instance()) {
-                startGuarded(theme->changeScaleFontSize(factor), QStringLiteral("changeScaleFontSize"));
-            }
-        });
-    };
-    BottomDialogOptions options{.initialSize = FontScalePanel::kSheetHeight, .name = QStringLiteral("fontScale")};
-    co_await showBottomDialog(std::move(builder), std::move(options));
+    if (AppDialogs* dialogs = AppDialogs::current()) {
+        co_await dialogs->showFontScale();
+    }
 }
 
 QStringList CommonController::languageKeys() {

@@ -13,7 +13,7 @@
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/event/event_bus.h"
 #include "common/utils/logger/log.h"
-#include "common/utils/router/route_map_base.h"
+#include "common/ui/router/route_map_base.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"

@@ -2,9 +2,8 @@
 
 #include "app/core/controller/family_controller.h"
 
+#include "app/core/controller/app_dialogs.h"
 #include "app/core/controller/family_member_picker.h"
-#include "app/core/controller/family_member_type_sheet.h"
-#include "app/core/controller/invitation_dialog.h"
 #include "app/core/controller/invitation_share.h"
 #include "app/core/controller/user_controller.h"
 #include "app/generated/l10n.h"
@@ -68,7 +67,11 @@ QCoro::Task<bool> FamilyController::processMyInvitingMessage() {
 
 QCoro::Task<std::optional<InvitationAnswers>> FamilyController::showInvitationDialogNew(
     QList<FamilyResponseMemberInvitingMessage> invitations) {
-    co_return co_await InvitationDialog::show(std::move(invitations));
+    AppDialogs* dialogs = AppDialogs::current();
+    if (dialogs == nullptr) {
+        co_return std::nullopt;
+    }
+    co_return co_await dialogs->askInvitations(std::move(invitations));
 }
 
 QCoro::Task<bool> FamilyController::memberInviteByLocalApp(qint64 familyId, std::optional<FamilyResponseMember> member,
@@ -158,7 +161,11 @@ QCoro::Task<bool> FamilyController::gotoInviteToPlatfrom(std::optional<FamilyRes
 }
 
 QCoro::Task<FamilyMemberType> FamilyController::showFamilyMemberTypeDialog(FamilyMemberType current) {
-    co_return co_await FamilyMemberTypeSheet::show(current);
+    AppDialogs* dialogs = AppDialogs::current();
+    if (dialogs == nullptr) {
+        co_return current;
+    }
+    co_return co_await dialogs->askMemberType(current);
 }
 
 QCoro::Task<std::optional<FamilyResponseMember>> FamilyController::showSelectTransferFamilyDialog(

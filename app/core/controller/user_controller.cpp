@@ -2,16 +2,14 @@
 
 #include "app/core/network_api/user/user_api.h"
 #include "app/generated/l10n.h"
-#include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/picker_file/file_dialog_util.h"
-#include "common/ui/style/kit_panel.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/http/device_token.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
-#include "common/utils/start/app_start_base.h"
+#include "common/ui/start/app_start_base.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "common/utils/toast/toast_utils.h"
 
@@ -22,7 +20,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const QString kCoverAsset = QStringLiteral("assets/images/mine_bg.png");
-const QString kAvatarAsset = QStringLiteral("assets/images/adult_icon.png");
 
 const UserApi& userApi() {
     static UserApi fallback;
@@ -155,24 +152,6 @@ UserResponseProfile UserController::getUserResponseProfile() const {
 IconSource UserController::getUserCoverImageProvider() const {
     const QString cover = _profile->coverImgUrl.value();
     return cover.isEmpty() ? IconSource(AssetImageSource{kCoverAsset}) : IconUtil::getImageSource(cover);
-}
-
-QWidget* UserController::getUserIconWidget(QWidget* parent) const {
-    constexpr int side = 36;
-    constexpr double radius = 3.6;
-    auto* frame = new KitPanel(PaletteColor::c_grayF0, radius, parent);
-    frame->setObjectName(QStringLiteral("userIcon"));
-    frame->setFixedSize(side, side);
-    UrlImageOptions options;
-    options.url = _profile->icon.value();
-    options.defaultUrl = kAvatarAsset;
-    options.width = side;
-    options.height = side;
-    options.radius = radius;
-    options.fit = BoxFit::cover;
-    auto* picture = new UrlImage(options, frame);
-    picture->setGeometry(0, 0, side, side);
-    return frame;
 }
 
 // ---- the profile map

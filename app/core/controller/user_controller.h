@@ -11,7 +11,6 @@
 #include <QDateTime>
 #include <QObject>
 #include <QString>
-#include <QWidget>
 #include <QVariantMap>
 
 #include <nlohmann/json.hpp>
@@ -66,9 +65,6 @@ public:
     UserResponseProfile getUserResponseProfile() const;
     // The cover picture: the profile's cover address, else the default cover asset.
     IconSource getUserCoverImageProvider() const;
-    // The avatar: the profile's picture, 36 by 36, cover-fitted and centred, the default avatar while
-    // there is none, on light grey with corners of radius 3.6.
-    QWidget* getUserIconWidget(QWidget* parent = nullptr) const;
 
     QCoro::Task<bool> loginByPhone(QString phoneNumber, QString code);
     QCoro::Task<bool> loginByPassword(QString phoneNumber, QString password);

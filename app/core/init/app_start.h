@@ -3,7 +3,7 @@
 #include "app/core/init/my_app.h"
 #include "app/core/network_api/family/family_response_member.h"
 #include "common/utils/runtime/lifetime.h"
-#include "common/utils/start/app_start_base.h"
+#include "common/ui/start/app_start_base.h"
 
 #include <QLocale>
 #include <QPointer>

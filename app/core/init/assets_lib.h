@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/utils/start/assets_lib_base.h"
+#include "common/ui/start/assets_lib_base.h"
 
 #include <QPixmap>
 #include <QSize>

@@ -3,13 +3,13 @@
 #include "app/core/init/app_global_vars.h"
 #include "app/core/init/privacy_gate.h"
 #include "app/generated/l10n.h"
-#include "common/utils/config/flavor_config_util.h"
+#include "common/ui/flavor_ribbon/flavor_ribbon.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_model/locale_model.h"
 #include "common/utils/logger/log.h"
-#include "common/utils/router/page_stack.h"
-#include "common/utils/router/page_stack_navigator_observer.h"
-#include "common/utils/router/route_map_base.h"
+#include "common/ui/router/page_stack.h"
+#include "common/ui/router/page_stack_navigator_observer.h"
+#include "common/ui/router/route_map_base.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/theme/app_theme.h"
 
@@ -42,7 +42,7 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(FlavorConfigUtil::getFlavorBanner(_privacyGate));
+    layout->addWidget(FlavorRibbon::banner(_privacyGate));
     setWindowTitle(title());
 
     if (AppTheme* theme = AppTheme::instance()) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/init/privacy_gate.h"
-#include "common/utils/router/page_stack.h"
+#include "common/ui/router/page_stack.h"
 
 #include <QPointer>
 #include <QWidget>

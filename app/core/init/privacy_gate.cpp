@@ -2,7 +2,7 @@
 
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/service_registry.h"
-#include "common/utils/theme/widget_style.h"
+#include "common/ui/widget_style/widget_style.h"
 
 #include <QEvent>
 #include <QVBoxLayout>

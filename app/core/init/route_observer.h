@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/utils/router/navigator_observer.h"
+#include "common/ui/router/navigator_observer.h"
 
 #include <QPointer>
 

@@ -3,7 +3,7 @@
 #include "app/generated/l10n.h"
 #include "common/ui/views/screen_once.h"
 #include "common/utils/logger/log.h"
-#include "common/utils/start/app_start_base.h"
+#include "common/ui/start/app_start_base.h"
 #include "common/utils/storage/shared_preference_utils.h"
 
 bool SignedOutGuard::signedIn(QObject* screen) {

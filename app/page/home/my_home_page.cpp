@@ -18,11 +18,11 @@
 #include "common/utils/push/push_util.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
-#include "common/utils/start/scaffold_key.h"
+#include "common/ui/start/scaffold_key.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "common/utils/storage/storage_util.h"
 #include "common/utils/theme/app_theme.h"
-#include "common/utils/theme/widget_style.h"
+#include "common/ui/widget_style/widget_style.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -4,9 +4,9 @@
 #include "app/core/init/my_app.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "common/ui/icons/material_icons.h"
-#include "common/utils/router/page_stack.h"
-#include "common/utils/router/route_map_base.h"
-#include "common/utils/router/route_params.h"
+#include "common/ui/router/page_stack.h"
+#include "common/ui/router/route_map_base.h"
+#include "common/ui/router/route_params.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/theme/color_util.h"
 

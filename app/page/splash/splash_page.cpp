@@ -6,7 +6,7 @@
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/asset_util.h"
-#include "common/utils/router/route_params.h"
+#include "common/ui/router/route_params.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 

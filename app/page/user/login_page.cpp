@@ -4,6 +4,7 @@
 #include "app/core/init/assets_lib.h"
 #include "app/generated/l10n.h"
 #include "app/utils/privacy/privacy_utils.h"
+#include "common/ui/form/base_validator.h"
 #include "common/ui/form/user_form_password_text.h"
 #include "common/ui/form/user_form_phone_code_text.h"
 #include "common/ui/form/user_form_phone_number_text.h"
@@ -14,11 +15,11 @@
 #include "common/ui/views/tap_area.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
-#include "common/utils/router/route_map_base.h"
+#include "common/ui/router/route_map_base.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
-#include "common/utils/start/app_start_base.h"
-#include "common/utils/theme/widget_style.h"
+#include "common/ui/start/app_start_base.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/validation/input_validators.h"
 
 #include <QHBoxLayout>

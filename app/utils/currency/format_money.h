@@ -5,8 +5,6 @@
 #include <QString>
 #include <QVariant>
 
-#include <optional>
-
 // The amount written with the pattern "#,##0.00": thousands grouped by commas, two decimals rounded
 // half away from zero ("1,234.57" for 1234.565); an amount that rounds to zero is "0.00", never
 // "-0.00".
@@ -15,8 +13,3 @@ QString formatMoney(const Money& value);
 // formatted as above. When it does not read as a number, a text default is given back as it is, any
 // other default formats 0.
 QString formatMoney(const QVariant& value, const QVariant& defaultValue = QStringLiteral("-"));
-
-// The value rounded to cents as a double: its exact binary value cut to two decimals, a tie going
-// away from zero. 0.125 gives 0.13, while 2.675 (just below 2.675 in binary) gives 2.67 and 1.005
-// gives 1.0. None, NaN and the infinities give 0. For amounts held as Money use Money::rounded(2).
-double roundMoney(std::optional<double> value);

@@ -2,7 +2,7 @@
 
 #include "app/generated/l10n.h"
 #include "common/utils/logger/log.h"
-#include "common/utils/router/url_util.h"
+#include "common/ui/router/url_util.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/toast/toast_utils.h"

@@ -5,7 +5,7 @@
 #include "common/ui/dialog/custom_dialog.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
-#include "common/utils/theme/widget_style.h"
+#include "common/ui/widget_style/widget_style.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -11,11 +11,11 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/push/push_util.h"
-#include "common/utils/router/route_map_base.h"
+#include "common/ui/router/route_map_base.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "common/utils/toast/toast_utils.h"
-#include "common/utils/theme/widget_style.h"
+#include "common/ui/widget_style/widget_style.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

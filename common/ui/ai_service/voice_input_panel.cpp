@@ -3,7 +3,7 @@
 #include "common/ui/ai_service/listening_animation.h"
 #include "common/ui/ai_service/voice_volume_bar.h"
 #include "common/utils/theme/app_theme.h"
-#include "common/utils/theme/widget_style.h"
+#include "common/ui/widget_style/widget_style.h"
 
 #include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>

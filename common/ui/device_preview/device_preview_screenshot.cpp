@@ -2,7 +2,7 @@
 
 #include "common/ui/device_preview/device_preview_host.h"
 #include "common/utils/runtime/guarded_task.h"
-#include "common/utils/theme/widget_style.h"
+#include "common/ui/widget_style/widget_style.h"
 
 #include <QLabel>
 #include <QProgressBar>

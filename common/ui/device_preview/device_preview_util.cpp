@@ -15,7 +15,7 @@
 #include "common/utils/platform_import/device_info_util.h"
 #include "common/utils/platform_import/platform_import_util.h"
 #include "common/utils/platform_import/platform_util.h"
-#include "common/utils/router/route_map_base.h"
+#include "common/ui/router/route_map_base.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "common/utils/theme/app_theme.h"
@@ -187,8 +187,10 @@ QWidget* DevicePreviewUtil::wrapDevicePreview(QWidget* app, ScreenshotCallback o
     auto* made = new DevicePreviewHost(app, data, devices(), sections);
     previewState().host = made;
     DeviceInfoUtil& info = DeviceInfoUtil::instance();
-    info.isLandscapeChecker = [](const QWidget* view) { return isLandscapeChecker(view); };
-    info.isSystemBrightnessLightChecker = [](const QWidget* view) { return isSystemBrightnessLightChecker(view); };
+    info.isLandscapeChecker = [](const QObject* view) { return isLandscapeChecker(qobject_cast<const QWidget*>(view)); };
+    info.isSystemBrightnessLightChecker = [](const QObject* view) {
+        return isSystemBrightnessLightChecker(qobject_cast<const QWidget*>(view));
+    };
     return made;
 }
 

@@ -4,7 +4,7 @@
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/style/kit_style.h"
 #include "common/utils/theme/app_theme.h"
-#include "common/utils/theme/widget_style.h"
+#include "common/ui/widget_style/widget_style.h"
 
 #include <QLabel>
 

@@ -3,7 +3,7 @@
 #include "common/ui/style/kit_style.h"
 #include "common/ui/style/rounded_clip_effect.h"
 #include "common/ui/tablet/padding_widget.h"
-#include "common/utils/router/page_stack.h"
+#include "common/ui/router/page_stack.h"
 
 #include <QVBoxLayout>
 

@@ -1,7 +1,7 @@
 #include "common/ui/dialog/dialog_route.h"
 
 #include "common/utils/logger/log.h"
-#include "common/utils/router/page_stack.h"
+#include "common/ui/router/page_stack.h"
 
 bool DialogCloser::isOpen() const {
     return route() != nullptr && !route()->result().isCompleted();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/utils/operation/operation_value.h"
-#include "common/utils/router/page_route.h"
+#include "common/ui/router/page_route.h"
 
 #include <QPointer>
 #include <QVariant>

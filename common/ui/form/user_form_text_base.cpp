@@ -2,6 +2,7 @@
 
 #include "common/ui/form/text_controller.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/widget_style/field_decorator.h"
 #include "common/utils/theme/color_util.h"
 
 #include <QLabel>
@@ -68,10 +69,9 @@ void UserFormTextBase::_applyLook() {
     const LayerStyles& layers = KitStyle::layers();
     // The controls are laid inside the field once; later looks only restyle it.
     const bool first = !std::exchange(_controlsPlaced, true);
-    FieldDecoration look = layers.decoration_circularRound(_options.hintStyle, _options.text, _options.labelStyle,
-                                                           _options.text, first ? _options.prefixIcon : nullptr,
-                                                           first ? _options.suffixIcon : nullptr);
-    look.applyTo(_line);
+    const FieldDecoration look =
+        layers.decoration_circularRound(_options.hintStyle, _options.text, _options.labelStyle, _options.text);
+    FieldDecorator::apply(_line, look, first ? _options.prefixIcon : nullptr, first ? _options.suffixIcon : nullptr);
     const TextStyle errorStyle = KitStyle::text(TextStyleName::f_12_black80);
     _error->setStyleSheet(QStringLiteral("QLabel { color: %1; %2 }")
                               .arg(ColorUtil::cssColor(KitStyle::color(PaletteColor::c_red)), errorStyle.fontStyleSheet()));

@@ -3,6 +3,7 @@
 #include "common/ui/form/text_controller.h"
 #include "common/ui/style/kit_icons.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/widget_style/field_decorator.h"
 #include "common/utils/toast/toast_utils.h"
 #include "common/utils/validation/input_validators.h"
 
@@ -139,14 +140,12 @@ UserTextBase::UserTextBase(TextController* controller, Options options, QWidget*
 
 void UserTextBase::_applyLook() {
     const LayerStyles& layers = KitStyle::layers();
-    FieldDecoration look = layers.decoration_circularRound1(_options.borderRadius, _options.contentPadding,
-                                                             _options.fillColor, _options.hintText);
+    const FieldDecoration look = layers.decoration_circularRound1(_options.borderRadius, _options.contentPadding,
+                                                                   _options.fillColor, _options.hintText);
     if (_line != nullptr) {
         // The trailing controls are laid inside the field once; later looks only restyle it.
-        if (_trailing != nullptr && _trailing->parentWidget() != _line) {
-            look.trailing = _trailing;
-        }
-        look.applyTo(_line);
+        const bool placeTrailing = _trailing != nullptr && _trailing->parentWidget() != _line;
+        FieldDecorator::apply(_line, look, nullptr, placeTrailing ? _trailing : nullptr);
         if (_trailing != nullptr) {
             _line->setTextMargins(0, 0, _trailing->sizeHint().width(), 0);
         }

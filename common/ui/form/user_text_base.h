@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/ui/form/text_controller.h"
-#include "common/utils/validation/base_validator.h"
+#include "common/ui/form/base_validator.h"
 
 #include <QColor>
 #include <QMargins>

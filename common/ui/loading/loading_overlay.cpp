@@ -1,7 +1,7 @@
 #include "common/ui/loading/loading_overlay.h"
 
 #include "common/utils/locale/locale_messages.h"
-#include "common/utils/router/page_stack.h"
+#include "common/ui/router/page_stack.h"
 
 #include <QEvent>
 #include <QPainter>

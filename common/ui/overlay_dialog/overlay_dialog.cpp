@@ -3,7 +3,7 @@
 #include "common/ui/style/clock_animation.h"
 #include "common/ui/style/kit_style.h"
 #include "common/utils/logger/log.h"
-#include "common/utils/router/page_stack.h"
+#include "common/ui/router/page_stack.h"
 #include "common/utils/runtime/clock.h"
 
 #include <QApplication>

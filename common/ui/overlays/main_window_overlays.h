@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/utils/start/window_overlays.h"
+#include "common/ui/start/window_overlays.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 #include "common/ui/picker_file/file_select_dialog.h"
 
-#include "common/utils/media/file_dialogs.h"
+#include "common/ui/picker_file/desktop_file_dialogs.h"
 #include "common/utils/runtime/service_registry.h"
 
 FileSelectDialog& FileSelectDialog::current() {

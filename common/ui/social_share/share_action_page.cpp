@@ -4,7 +4,7 @@
 #include "common/ui/style/kit_style.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/media/asset_util.h"
-#include "common/utils/theme/widget_style.h"
+#include "common/ui/widget_style/widget_style.h"
 
 #include <QFile>
 #include <QLabel>

@@ -5,7 +5,7 @@
 #include "common/ui/style/kit_style.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/platform_import/platform_util.h"
-#include "common/utils/theme/widget_style.h"
+#include "common/ui/widget_style/widget_style.h"
 
 #include <QLabel>
 #include <QMouseEvent>

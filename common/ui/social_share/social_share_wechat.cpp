@@ -4,7 +4,7 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/media/selected_file.h"
 #include "common/utils/platform_import/platform_util.h"
-#include "common/utils/router/route_map_base.h"
+#include "common/ui/router/route_map_base.h"
 
 #include <qcoro/qcorosignal.h>
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/theme/app_theme.h"
 
 #include <QColor>

@@ -2,8 +2,8 @@
 
 #include "common/ui/style/kit_icons.h"
 #include "common/ui/style/kit_style.h"
-#include "common/utils/router/page_stack.h"
-#include "common/utils/router/route_map_base.h"
+#include "common/ui/router/page_stack.h"
+#include "common/ui/router/route_map_base.h"
 #include "common/utils/runtime/guarded_task.h"
 
 #include <QAbstractButton>

@@ -7,11 +7,11 @@
 #include "common/ui/views/app_bar_normal.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
-#include "common/utils/router/route_params.h"
-#include "common/utils/router/url_util.h"
+#include "common/ui/router/route_params.h"
+#include "common/ui/router/url_util.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/theme/app_theme.h"
-#include "common/utils/theme/widget_style.h"
+#include "common/ui/widget_style/widget_style.h"
 
 #include <QLabel>
 #include <QPainter>

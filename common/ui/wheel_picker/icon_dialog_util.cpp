@@ -6,7 +6,7 @@
 #include "common/ui/views/tap_area.h"
 #include "common/ui/wheel_picker/wrapped_picker.h"
 #include "common/utils/logger/log.h"
-#include "common/utils/theme/widget_style.h"
+#include "common/ui/widget_style/widget_style.h"
 
 #include <QGridLayout>
 #include <QLabel>

@@ -1,10 +1,7 @@
 #include "common/utils/config/flavor_config_util.h"
 
 #include "common/utils/config/app_env.h"
-#include "common/utils/config/flavor_ribbon.h"
 #include "common/utils/logger/filtered_logger.h"
-
-#include <QVBoxLayout>
 
 namespace {
 QString& flavorSlot() {
@@ -26,19 +23,4 @@ QString FlavorConfigUtil::flavorName() {
 bool FlavorConfigUtil::showsBanner() {
     const AppEnv& env = AppEnv::instance();
     return !env.hideDebugConfig() && env.appEnvKind() != AppEnvKind::product;
-}
-
-QWidget* FlavorConfigUtil::getFlavorBanner(QWidget* root) {
-    if (!showsBanner()) {
-        return root;
-    }
-    auto* frame = new QWidget;
-    frame->setObjectName(QStringLiteral("flavorBanner"));
-    auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(root);
-    const QString name = flavorName().isEmpty() ? AppEnv::instance().appEnv() : flavorName();
-    new FlavorRibbon(name, frame);
-    return frame;
 }

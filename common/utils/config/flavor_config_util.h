@@ -2,8 +2,6 @@
 
 #include <QString>
 
-class QWidget;
-
 // Marks builds other than the product build visibly.
 class FlavorConfigUtil {
 public:
@@ -15,7 +13,4 @@ public:
     // Whether the flavour ribbon is shown: not in the product build, and not when the debug
     // configuration is hidden.
     static bool showsBanner();
-    // `root` itself when no ribbon is shown; otherwise a new view holding `root` with the ribbon over
-    // its bottom-start corner. The returned view takes `root` as its child.
-    static QWidget* getFlavorBanner(QWidget* root);
 };

@@ -2,7 +2,6 @@
 
 #include "common/utils/runtime/service_registry.h"
 
-#include <QPlainTextEdit>
 #include <QStringList>
 
 #include <deque>
@@ -64,13 +63,6 @@ QString Log::lastLogs() {
 
 void Log::clearLogs() {
     state().ring.clear();
-}
-
-QWidget* Log::lastLogsView(QWidget* parent) {
-    auto* view = new QPlainTextEdit(parent);
-    view->setReadOnly(true);
-    view->setPlainText(lastLogs());
-    return view;
 }
 
 void Log::setKeepAll(bool keepAll) {

@@ -5,8 +5,6 @@
 #include <exception>
 #include <memory>
 
-class QWidget;
-
 enum class LogLevel { debug = 0, warning = 1, error = 2 };
 
 class AbstractLogger {
@@ -34,8 +32,6 @@ public:
     static QString lastLogs();
     // Empties the ring; the sequence number goes on.
     static void clearLogs();
-    // A read-only text view of `lastLogs` (the developer test page shows it in a dialog).
-    static QWidget* lastLogsView(QWidget* parent = nullptr);
     static void setKeepAll(bool keepAll);
     static bool keepAll();
 

@@ -4,42 +4,38 @@
 #include "common/utils/media/picked_file.h"
 #include "common/utils/media/selected_file.h"
 #include "common/utils/files/file_util.h"
+#include "common/utils/logger/log.h"
 #include "common/utils/runtime/service_registry.h"
 
-#include <QApplication>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
-#include <QPointer>
-
-#include <qcoro/qcorosignal.h>
 
 namespace {
 
-std::shared_ptr<DesktopFileDialogs> desktopFileDialogs() {
-    static const std::shared_ptr<DesktopFileDialogs> desktop = std::make_shared<DesktopFileDialogs>();
-    return desktop;
-}
-
-// Opens `dialog` without a nested event loop and waits for it to close; the chosen paths, or nothing
-// when it was cancelled or went away. The dialog is let go here, after the wait: deleted on close, it
-// could be gone before the wait resumes.
-QCoro::Task<QStringList> awaitFileDialog(QPointer<QFileDialog> dialog) {
-    dialog->open();
-    const int outcome = co_await qCoro(dialog.data(), &QFileDialog::finished);
-    if (dialog == nullptr) {
+// Until the widget kit registers its dialogs, and in tests that register none, every dialog is
+// cancelled at once.
+class NoFileDialogs : public FileDialogs {
+public:
+    QCoro::Task<QStringList> getOpenFileNames(QString, QString, bool) override {
+        Log::w(QStringLiteral("FileDialogs: no dialogs registered; nothing picked"));
         co_return QStringList();
     }
-    const QStringList chosen = outcome == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
-    dialog->deleteLater();
-    co_return chosen;
+    QCoro::Task<QString> getSaveFileName(QString, QString, QString) override {
+        Log::w(QStringLiteral("FileDialogs: no dialogs registered; nothing saved"));
+        co_return QString();
+    }
+};
+
+std::shared_ptr<FileDialogs> noFileDialogs() {
+    static const std::shared_ptr<FileDialogs> none = std::make_shared<NoFileDialogs>();
+    return none;
 }
 
 }  // namespace
 
 std::shared_ptr<FileDialogs> FileDialogs::_current() {
     std::shared_ptr<FileDialogs> registered = ServiceRegistry::instance().findShared<FileDialogs>();
-    return registered ? registered : desktopFileDialogs();
+    return registered ? registered : noFileDialogs();
 }
 
 FileDialogs& FileDialogs::instance() {
@@ -79,22 +75,4 @@ QCoro::Task<QString> FileDialogs::chooseSavePath(QString suggestedName, QString 
     dialogs->_lastFolder = QFileInfo(path).absolutePath();
     LocalFileAccess::rememberChosenFolder(dialogs->_lastFolder);
     co_return path;
-}
-
-QCoro::Task<QStringList> DesktopFileDialogs::getOpenFileNames(QString caption, QString filter, bool multiple) {
-    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), caption, QString(), filter);
-    dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    co_return co_await awaitFileDialog(std::move(dialog));
-}
-
-QCoro::Task<QString> DesktopFileDialogs::getSaveFileName(QString caption, QString suggestedPath, QString filter) {
-    const QFileInfo suggested(suggestedPath);
-    QPointer<QFileDialog> dialog =
-        new QFileDialog(QApplication::activeWindow(), caption, suggested.absolutePath(), filter);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->selectFile(suggested.fileName());
-    const QStringList chosen = co_await awaitFileDialog(std::move(dialog));
-    co_return chosen.value(0);
 }

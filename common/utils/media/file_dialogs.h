@@ -10,9 +10,9 @@
 
 class SelectedFile;
 
-// The open and save dialogs: the FileDialogs registered in the ServiceRegistry (tests answer them
-// without a window), else the desktop's. Each is awaited; the event loop keeps running while the
-// user chooses.
+// The open and save dialogs: the FileDialogs registered in the ServiceRegistry (the widget kit's
+// DesktopFileDialogs in the application; tests answer them without a window), else none: every
+// dialog is cancelled. Each is awaited; the event loop keeps running while the user chooses.
 // Everything the user picks here becomes readable for the rest of the run; every folder the user
 // saves into becomes a place where pictures may later be saved without asking.
 class FileDialogs {
@@ -37,11 +37,4 @@ private:
     static std::shared_ptr<FileDialogs> _current();
 
     QString _lastFolder;
-};
-
-// QFileDialog's dialogs, opened window-modal with open() and awaited.
-class DesktopFileDialogs : public FileDialogs {
-public:
-    QCoro::Task<QStringList> getOpenFileNames(QString caption, QString filter, bool multiple) override;
-    QCoro::Task<QString> getSaveFileName(QString caption, QString suggestedPath, QString filter) override;
 };

@@ -15,7 +15,6 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QPixmap>
 #include <QSaveFile>
 
 #include <cmath>
@@ -150,16 +149,8 @@ QCoro::Task<bool> ImageUtil::saveImage(QVariant source, QByteArray bytes, QStrin
     co_return writeFile(path, bytes);
 }
 
-QCoro::Task<bool> ImageUtil::saveUIToImage(QPointer<QWidget> boundary, QString fileName, double pixelRatio) {
-    if (!boundary) {
-        co_return false;
-    }
-    const double ratio = pixelRatio > 0 ? pixelRatio : 1.0;
-    QPixmap pixmap(boundary->size() * ratio);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
-    boundary->render(&pixmap);
-    QByteArray bytes = encodeImageBytes(pixmap.toImage(), true, 90, 8);
+QCoro::Task<bool> ImageUtil::saveRenderedImage(QImage image, QString fileName) {
+    QByteArray bytes = encodeImageBytes(image, true, 90, 8);
     const QString lower = fileName.toLower();
     if (lower.endsWith(QStringLiteral(".jpg")) || lower.endsWith(QStringLiteral(".jpeg"))) {
         if (const QImage decoded = decode(bytes); !decoded.isNull()) {

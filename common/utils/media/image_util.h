@@ -2,11 +2,9 @@
 
 #include <QByteArray>
 #include <QImage>
-#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariant>
-#include <QWidget>
 
 #include <qcoro/qcorotask.h>
 
@@ -47,9 +45,9 @@ public:
     // a folder the user chose (LocalFileAccess::resolveSavePath). False when nothing was saved.
     static QCoro::Task<bool> saveImage(QVariant source, QByteArray bytes, QString fileName = QString(),
                                        bool showDesktopDialog = true);
-    // Renders the widget at `pixelRatio` and saves it as PNG, or JPEG (quality 95) for a ".jpg" or
+    // Saves a rendered picture (a screen's snapshot) as PNG, or JPEG (quality 95) for a ".jpg" or
     // ".jpeg" name, with a success toast.
-    static QCoro::Task<bool> saveUIToImage(QPointer<QWidget> boundary, QString fileName, double pixelRatio);
+    static QCoro::Task<bool> saveRenderedImage(QImage image, QString fileName);
 
     // The server address of a picture through the registered MakeImageUriHook; throws
     // std::logic_error when the application has registered none.

@@ -4,7 +4,6 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/media/asset_util.h"
 #include "common/utils/media/file_extensions.h"
-#include "common/utils/media/image_preview_view.h"
 #include "common/utils/media/image_util.h"
 #include "common/utils/media/local_file_access.h"
 #include "common/utils/media/network_image_loader.h"
@@ -283,18 +282,11 @@ QCoro::Task<std::optional<UploadFilePart>> SelectedFileExtension::getMultipartFi
     co_return part;
 }
 
-QWidget* SelectedFileExtension::toImageView(const SelectedFile& file, QWidget* parent) {
+bool SelectedFileExtension::hasImagePreview(const SelectedFile& file) {
     if (isVideo(file) || isAudio(file)) {
-        return nullptr;
+        return false;
     }
-    const bool shown = isWebFile(file) || localFileSize(file) >= 1 || file.bytes() || file.pickedFile();
-    if (!shown) {
-        return nullptr;
-    }
-    auto* view = new ImagePreviewView(ImagePreviewView::Fit::cover, parent);
-    view->setFixedSize(40, 40);
-    view->load(getImageSource(file));
-    return view;
+    return isWebFile(file) || localFileSize(file) >= 1 || file.bytes() || file.pickedFile();
 }
 
 QCoro::Task<std::optional<QByteArray>> getImageBytes(QVariant value, ImageBytesOptions options) {

@@ -102,8 +102,9 @@ public:
     static QCoro::Task<std::optional<UploadFilePart>> getMultipartFileAsnyc(SelectedFile file,
                                                                               std::optional<int> width = 1200,
                                                                               std::optional<int> height = 1200);
-    // A 40 x 40 preview, or nullptr for video, audio and files with nothing to show.
-    static QWidget* toImageView(const SelectedFile& file, QWidget* parent = nullptr);
+    // Whether a picture preview has anything to show: not for video or audio, nor for a file
+    // without an address, bytes, a handle or a non-empty local file.
+    static bool hasImagePreview(const SelectedFile& file);
 };
 
 struct ImageBytesOptions {

@@ -21,12 +21,11 @@ public:
     const std::optional<SelectedFile>& selectedFile() const { return _selectedFile.value(); }
     void setSelectedFile(std::optional<SelectedFile> file);
     int changeCount() const { return _changeCount.value(); }
+    // Changes with every selection: views showing the selection observe it.
+    const Rx<int>& changes() const { return _changeCount; }
 
     // The selected file's picture, or the default picture when none is selected.
     QCoro::Task<QImage> toImageSource() const;
-    // A view that follows the selection: an indicator while loading, "加载失败" / "Failed" without a
-    // picture, else the picture fitted inside its box.
-    QWidget* toImageView(QWidget* parent = nullptr);
 
 private:
     Rx<std::optional<SelectedFile>> _selectedFile;

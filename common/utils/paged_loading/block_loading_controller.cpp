@@ -2,8 +2,8 @@
 
 #include "common/utils/logger/log.h"
 #include "common/utils/paged_loading/page_loading_controller.h"
-#include "common/utils/router/route_map_base.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 
 BlockLoadingControllerBase::BlockLoadingControllerBase(PageLoadingController* page, BlockId id,
                                                        BlockLoadingLayout layout, QString typeName)
@@ -48,7 +48,9 @@ QCoro::Task<RefreshResult> BlockLoadingControllerBase::loadRemote(RefreshActor a
            valueText(showLoading) + u')');
     changeState(RefreshResult::loading, update);
     if (showLoading) {
-        co_await RouteMapBase::showLoading();
+        if (LoadingIndicator* loading = LoadingIndicator::current()) {
+            loading->showLoading();
+        }
     }
 
     std::exception_ptr error;
@@ -63,7 +65,9 @@ QCoro::Task<RefreshResult> BlockLoadingControllerBase::loadRemote(RefreshActor a
     }
 
     if (showLoading) {
-        co_await RouteMapBase::hideLoading();
+        if (LoadingIndicator* current = LoadingIndicator::current()) {
+            current->hideLoading();
+        }
     }
     if (error) {
         try {

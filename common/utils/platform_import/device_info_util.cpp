@@ -7,11 +7,10 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSysInfo>
-#include <QWidget>
+#include <QWindow>
 
 #include <exception>
 
@@ -27,20 +26,21 @@ QCoro::Task<DeviceInfo> readPlatformDeviceInfo() {
     co_return info;
 }
 
-QSizeF viewSize(const QWidget* view) {
+QSizeF viewSize(const QObject* view) {
     if (view == nullptr) {
-        view = QApplication::activeWindow();
+        view = QGuiApplication::focusWindow();
     }
     if (view == nullptr) {
-        for (const QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->windowType() == Qt::Window) {
-                view = widget;
+        for (const QWindow* window : QGuiApplication::topLevelWindows()) {
+            if (window->type() == Qt::Window && window->isVisible()) {
+                view = window;
                 break;
             }
         }
     }
+    // Widgets and windows both carry their size as the width and height properties.
     if (view != nullptr) {
-        return view->size();
+        return QSizeF(view->property("width").toInt(), view->property("height").toInt());
     }
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         return screen->size();
@@ -102,7 +102,7 @@ QCoro::Task<DeviceInfo> DeviceInfoUtil::getDeviceInfoAsync() {
     co_return DeviceInfo{};
 }
 
-std::optional<bool> DeviceInfoUtil::_askChecker(const ViewChecker& checker, const QWidget* view) const {
+std::optional<bool> DeviceInfoUtil::_askChecker(const ViewChecker& checker, const QObject* view) const {
     if (!checker) {
         return std::nullopt;
     }
@@ -115,7 +115,7 @@ std::optional<bool> DeviceInfoUtil::_askChecker(const ViewChecker& checker, cons
     return checker(view);
 }
 
-bool DeviceInfoUtil::isLandscape(const QWidget* view) const {
+bool DeviceInfoUtil::isLandscape(const QObject* view) const {
     if (const auto answer = _askChecker(isLandscapeChecker, view)) {
         return *answer;
     }
@@ -123,15 +123,15 @@ bool DeviceInfoUtil::isLandscape(const QWidget* view) const {
     return !(size.height() > size.width());
 }
 
-bool DeviceInfoUtil::isTabletUIMode(const QWidget* view) const {
+bool DeviceInfoUtil::isTabletUIMode(const QObject* view) const {
     return isTabletDevice() && isLandscape(view);
 }
 
-bool DeviceInfoUtil::isMobileUIMode(const QWidget* view) const {
+bool DeviceInfoUtil::isMobileUIMode(const QObject* view) const {
     return !isTabletUIMode(view);
 }
 
-bool DeviceInfoUtil::isSystemBrightnessLight(const QWidget* view) const {
+bool DeviceInfoUtil::isSystemBrightnessLight(const QObject* view) const {
     if (const auto answer = _askChecker(isSystemBrightnessLightChecker, view)) {
         return *answer;
     }

@@ -8,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-class QWidget;
+class QObject;
 
 // What the platform's device-information service tells about the device.
 struct DeviceInfo {
@@ -21,7 +21,7 @@ struct DeviceInfo {
 class DeviceInfoUtil {
 public:
     // Answers for a view: true, false, or empty when it has no answer.
-    using ViewChecker = std::function<std::optional<bool>(const QWidget* view)>;
+    using ViewChecker = std::function<std::optional<bool>(const QObject* view)>;
     // The platform's device-information service when registered in the ServiceRegistry (tests);
     // else what Qt tells of the system and the primary screen.
     struct Reader {
@@ -45,16 +45,17 @@ public:
     // and not kept); another registered Reader is asked anew.
     QCoro::Task<DeviceInfo> getDeviceInfoAsync();
 
-    // Not portrait (a square counts as landscape). `view` defaults to the active window, then the
-    // first top-level window, then the primary screen.
-    bool isLandscape(const QWidget* view = nullptr) const;
-    bool isTabletUIMode(const QWidget* view = nullptr) const;
-    bool isMobileUIMode(const QWidget* view = nullptr) const;
-    bool isSystemBrightnessLight(const QWidget* view = nullptr) const;
+    // Not portrait (a square counts as landscape). `view` is a widget or a window (its width and
+    // height properties are read); it defaults to the focused window, then the first visible
+    // top-level window, then the primary screen.
+    bool isLandscape(const QObject* view = nullptr) const;
+    bool isTabletUIMode(const QObject* view = nullptr) const;
+    bool isMobileUIMode(const QObject* view = nullptr) const;
+    bool isSystemBrightnessLight(const QObject* view = nullptr) const;
 
 private:
     DeviceInfoUtil();
-    std::optional<bool> _askChecker(const ViewChecker& checker, const QWidget* view) const;
+    std::optional<bool> _askChecker(const ViewChecker& checker, const QObject* view) const;
 
     std::optional<DeviceInfo> _deviceInfo;
     // The reader that told _deviceInfo (null: the default one); held so it cannot be mistaken for

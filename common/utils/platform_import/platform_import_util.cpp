@@ -1,9 +1,7 @@
 #include "common/utils/platform_import/platform_import_util.h"
 
 #include "common/utils/logger/log.h"
-#include "common/utils/platform_import/platform_import_desktop.h"
 #include "common/utils/platform_import/platform_import_mobile.h"
-#include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 
@@ -19,12 +17,10 @@ PlatformImportBase& PlatformImportUtil::implementation() {
     if (auto* registered = ServiceRegistry::instance().find<PlatformImportBase>()) {
         return *registered;
     }
-    static PlatformImportDesktop desktop;
-    static PlatformImportMobile mobile;
-    if (PlatformUtil::isNativeDesktop()) {
-        return desktop;
-    }
-    return mobile;
+    // Without a registered one (the widget kit registers the desktop's window manager at start-up)
+    // there is no window manager; files work the same.
+    static PlatformImportMobile noWindowManager;
+    return noWindowManager;
 }
 
 QCoro::Task<void> PlatformImportUtil::init() {

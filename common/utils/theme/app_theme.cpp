@@ -7,7 +7,6 @@
 #include "common/utils/storage/shared_preference_utils.h"
 #include "common/utils/theme/color_util.h"
 
-#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWindow>
@@ -92,7 +91,7 @@ QCoro::Task<void> AppTheme::changeScaleFontSize(double factor) {
     co_return;
 }
 
-AppTheme* AppTheme::listen(QWidget* view, std::function<void()> rebuild) {
+AppTheme* AppTheme::listen(QObject* view, std::function<void()> rebuild) {
     AppTheme* theme = instance();
     if (!theme || !view) {
         return theme;
@@ -175,43 +174,48 @@ QString AppTheme::styleSheet() const {
         rules << QStringLiteral("*[%1=\"%2\"] { %3 }").arg(QLatin1String(property), name, declarations);
     };
     for (const TextStyleName style : allStyles<TextStyleName>()) {
-        rule(WidgetStyle::kTextStyleProperty, styleName(style), textStyle(style).styleSheet());
+        rule(StyleProperty::textStyle, styleName(style), textStyle(style).styleSheet());
     }
     for (const LayerStyleName style : allStyles<LayerStyleName>()) {
-        rule(WidgetStyle::kLayerStyleProperty, styleName(style),
+        rule(StyleProperty::layerStyle, styleName(style),
              QStringLiteral("background: %1;").arg(gradientCss(layerStyle(style))));
     }
     for (const PaletteColor colour : allStyles<PaletteColor>()) {
-        rule(WidgetStyle::kBackgroundProperty, styleName(colour),
+        rule(StyleProperty::background, styleName(colour),
              QStringLiteral("background-color: %1;").arg(ColorUtil::cssColor(color(colour))));
     }
     for (const FieldDecorationName look : allStyles<FieldDecorationName>()) {
         rules << fieldDecoration(look).styleSheet(QStringLiteral("QLineEdit[%1=\"%2\"]")
-                                                      .arg(QLatin1String(WidgetStyle::kFieldDecorationProperty),
+                                                      .arg(QLatin1String(StyleProperty::fieldDecoration),
                                                            styleName(look)));
     }
     return rules.join(QLatin1Char('\n'));
 }
 
 void AppTheme::applyToApplication() {
-    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
     if (!app) {
         return;
     }
-    if (!fontFamily().isEmpty() && QApplication::font().families().value(0) != fontFamily()) {
-        QFont font = QApplication::font();
+    if (!fontFamily().isEmpty() && QGuiApplication::font().families().value(0) != fontFamily()) {
+        QFont font = QGuiApplication::font();
         font.setFamilies({fontFamily()});
-        QApplication::setFont(font);
+        QGuiApplication::setFont(font);
     }
     // Network status changes notify too; re-polishing every widget only follows a real change.
     const QPalette palette = qtPalette();
-    if (QApplication::palette() != palette) {
+    if (QGuiApplication::palette() != palette) {
         SystemBrightness::rememberSystemPalette();
-        QApplication::setPalette(palette);
+        QGuiApplication::setPalette(palette);
+    }
+    // The widget kit's application object takes the sheet through its styleSheet property; the
+    // theme itself draws nothing.
+    if (app->metaObject()->indexOfProperty("styleSheet") < 0) {
+        return;
     }
     const QString sheet = styleSheet();
-    if (app->styleSheet() != sheet) {
-        app->setStyleSheet(sheet);
+    if (app->property("styleSheet").toString() != sheet) {
+        app->setProperty("styleSheet", sheet);
     }
 }
 

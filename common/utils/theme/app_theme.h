@@ -7,7 +7,6 @@
 #include "common/utils/theme/scalable_font_size.h"
 #include "common/utils/theme/text_styles.h"
 #include "common/utils/theme/theme_data.h"
-#include "common/utils/theme/widget_style.h"
 
 #include <QMarginsF>
 #include <QObject>
@@ -65,7 +64,7 @@ public:
 
     // The registered theme; `rebuild` runs (with `view` as context) after every change. Calling it
     // again for the same view replaces the earlier callback.
-    static AppTheme* listen(QWidget* view, std::function<void()> rebuild);
+    static AppTheme* listen(QObject* view, std::function<void()> rebuild);
 
     // Listeners run synchronously in the order they were added.
     int addListener(Listener listener);

@@ -3,9 +3,6 @@
 #include "common/utils/theme/color_util.h"
 
 #include <QFontMetrics>
-#include <QHBoxLayout>
-#include <QLineEdit>
-#include <QPalette>
 
 #include <cmath>
 
@@ -43,36 +40,4 @@ QString FieldDecoration::styleSheet(const QString& selector) const {
     css += overlayRule("focus", focusColor);
     css += overlayRule("hover", hoverColor);
     return css;
-}
-
-void FieldDecoration::applyTo(QLineEdit* field) const {
-    if (!field) {
-        return;
-    }
-    field->setFrame(false);
-    field->setStyleSheet(styleSheet());
-    const bool showLabel = !labelText.isEmpty();
-    field->setPlaceholderText(showLabel ? labelText : hintText);
-    const TextStyle& placeholderStyle = showLabel && labelStyle ? *labelStyle : hintStyle;
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::PlaceholderText, placeholderStyle.color);
-    field->setPalette(palette);
-    if (!leading && !trailing) {
-        return;
-    }
-    auto* layout = new QHBoxLayout(field);
-    layout->setContentsMargins(contentPadding.left(), 0, contentPadding.right(), 0);
-    layout->setSpacing(0);
-    int leftRoom = 0;
-    int rightRoom = 0;
-    if (leading) {
-        layout->addWidget(leading);
-        leftRoom = leading->sizeHint().width();
-    }
-    layout->addStretch(1);
-    if (trailing) {
-        layout->addWidget(trailing);
-        rightRoom = trailing->sizeHint().width();
-    }
-    field->setTextMargins(leftRoom, 0, rightRoom, 0);
 }

@@ -4,17 +4,14 @@
 
 #include <QColor>
 #include <QMargins>
-#include <QPointer>
 #include <QString>
-#include <QWidget>
 
 #include <optional>
 
-class QLineEdit;
-
 // The look of a rounded, borderless, filled input field: fill, corner radius, inner spacing, the
-// hint and label, and the controls shown before and after the text. The label never floats above
-// the field and there is no character counter.
+// hint and the label (FieldDecorator in the widget kit gives it to a field, with the controls shown
+// before and after the text). The label never floats above the field and there is no character
+// counter.
 struct FieldDecoration {
     QColor fillColor;
     double borderRadius = 0;
@@ -23,8 +20,6 @@ struct FieldDecoration {
     QString hintText;
     std::optional<TextStyle> labelStyle;
     QString labelText;
-    QPointer<QWidget> leading;
-    QPointer<QWidget> trailing;
     // Colours laid over the field while focused or hovered; none when unset.
     std::optional<QColor> focusColor;
     std::optional<QColor> hoverColor;
@@ -37,7 +32,4 @@ struct FieldDecoration {
     double effectiveRadius() const;
     // Style-sheet rules for `selector` (a QLineEdit selector); the text uses the hint's font.
     QString styleSheet(const QString& selector = QStringLiteral("QLineEdit")) const;
-    // Gives `field` this look: style sheet, placeholder (the label when there is one, else the hint)
-    // in its style's colour, and the leading and trailing controls laid inside the field.
-    void applyTo(QLineEdit* field) const;
 };

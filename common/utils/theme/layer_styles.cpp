@@ -53,8 +53,7 @@ FieldDecoration LayerStyles::fieldDecoration(FieldDecorationName name) const {
 FieldDecoration LayerStyles::decoration_circularRound(std::optional<TextStyle> hintStyle,
                                                       const QString& hintText,
                                                       std::optional<TextStyle> labelStyle,
-                                                      const QString& labelText, QWidget* leading,
-                                                      QWidget* trailing) const {
+                                                      const QString& labelText) const {
     FieldDecoration decoration;
     decoration.fillColor = _palette().c_grayF0();
     decoration.borderRadius = 100;
@@ -63,23 +62,19 @@ FieldDecoration LayerStyles::decoration_circularRound(std::optional<TextStyle> h
     decoration.hintText = hintText;
     decoration.labelStyle = labelStyle.value_or(_hintStyle());
     decoration.labelText = labelText;
-    decoration.leading = leading;
-    decoration.trailing = trailing;
     return decoration;
 }
 
 FieldDecoration LayerStyles::decoration_circularRound1(std::optional<double> borderRadius,
                                                        std::optional<QMargins> contentPadding,
                                                        std::optional<QColor> fillColor,
-                                                       const QString& hintText,
-                                                       QWidget* trailing) const {
+                                                       const QString& hintText) const {
     FieldDecoration decoration;
     decoration.fillColor = fillColor.value_or(_palette().c_grayF0());
     decoration.borderRadius = borderRadius.value_or(20);
     decoration.contentPadding = contentPadding.value_or(QMargins(20, 10, 10, 10));
     decoration.hintStyle = _hintStyle();
     decoration.hintText = hintText;
-    decoration.trailing = trailing;
     decoration.focusColor = QColor(Qt::transparent);
     decoration.hoverColor = QColor(Qt::transparent);
     return decoration;

@@ -41,15 +41,13 @@ public:
     FieldDecoration decoration_circularRound(std::optional<TextStyle> hintStyle = std::nullopt,
                                              const QString& hintText = {},
                                              std::optional<TextStyle> labelStyle = std::nullopt,
-                                             const QString& labelText = {}, QWidget* leading = nullptr,
-                                             QWidget* trailing = nullptr) const;
+                                             const QString& labelText = {}) const;
     // Rounded field base: the given fill or c_grayF0, radius 20 and spacing 20 left, 10 elsewhere
     // unless given, hint in f_14_black20, no focus or hover highlight.
     FieldDecoration decoration_circularRound1(std::optional<double> borderRadius = std::nullopt,
                                               std::optional<QMargins> contentPadding = std::nullopt,
                                               std::optional<QColor> fillColor = std::nullopt,
-                                              const QString& hintText = {},
-                                              QWidget* trailing = nullptr) const;
+                                              const QString& hintText = {}) const;
 
     // The look with its reader's defaults.
     FieldDecoration fieldDecoration(FieldDecorationName name) const;

@@ -22,6 +22,15 @@ struct StyleNameTable;
         static constexpr const char* names[] = {LIST(QB_STYLE_NAME_TEXT)};       \
     };
 
+// The widget properties the application style sheet selects on; a styled widget carries the style's
+// name in one of them.
+namespace StyleProperty {
+inline constexpr const char* textStyle = "textStyle";
+inline constexpr const char* layerStyle = "layerStyle";
+inline constexpr const char* background = "themeBackground";
+inline constexpr const char* fieldDecoration = "fieldDecoration";
+}  // namespace StyleProperty
+
 // The name of a style as the style sheet and the widgets' properties carry it.
 template <typename Enum>
 constexpr QLatin1StringView styleName(Enum value) {

@@ -5,9 +5,6 @@
 // warning toast. Messages follow the current language unless given only in Chinese. Lengths count
 // UTF-16 code units.
 
-#include "common/utils/validation/view_tree_util.h"
-#include "common/utils/validation/base_validator.h"
-
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -33,16 +30,3 @@ std::optional<QString> cantExistValidator(const QStringList& list, const QString
 std::optional<QString> rangeValidator(std::optional<double> value, std::optional<double> minValue);
 // Editable lists hold at most 30 entries: true while `count` is below that, else a plain toast.
 bool checkMaxCount(int count);
-
-// Asks every field of kind `Field` below `node` to check itself, depth first, and stops at the first
-// that fails (that field shows its message and takes the focus): only the first failure is shown.
-// True when all pass or there is none.
-template <typename Field = BaseValidator>
-bool checkViewsValidator(QWidget* node) {
-    for (Field* field : ViewTreeUtil::filterElements<Field>(node)) {
-        if (!field->checkValidator()) {
-            return false;
-        }
-    }
-    return true;
-}

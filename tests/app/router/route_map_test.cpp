@@ -12,7 +12,7 @@
 #include "common/utils/config/flavor_config_util.h"
 #include "common/utils/config/package_info_util.h"
 #include "common/utils/locale/locale_messages.h"
-#include "common/utils/router/page_stack.h"
+#include "common/ui/router/page_stack.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/shared_preference_utils.h"

@@ -4,8 +4,8 @@
 #include "common/ui/medias/gallery/swiper_header.h"
 #include "common/ui/medias/gallery/zoomable_image_view.h"
 #include "common/utils/logger/log.h"
-#include "common/utils/router/page_route.h"
-#include "common/utils/router/page_stack.h"
+#include "common/ui/router/page_route.h"
+#include "common/ui/router/page_stack.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QKeyEvent>

@@ -5,7 +5,7 @@
 #include "common/ui/views/tap_area.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/theme/app_theme.h"
-#include "common/utils/theme/widget_style.h"
+#include "common/ui/widget_style/widget_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -131,18 +131,18 @@ QCoro::Task<std::optional<QByteArray>> UrlImageCache::load(QString url, int cach
     if (!pending) {
         pending = std::make_shared<PendingImageDownload>();
         _pending.insert(pendingKey, pending);
-        const std::weak_ptr<char> alive = _alive;
+        const LifeToken life = _life.token();
         // The first view's download serves everyone waiting for this picture.
         auto report = [weak = std::weak_ptr<PendingImageDownload>(pending)](qint64 received, qint64 total) {
             if (auto p = weak.lock()) {
                 Q_EMIT p->progress(received, total);
             }
         };
-        auto task = [](UrlImageCache* self, std::weak_ptr<char> alive, QString url, Choice choice, QString pendingKey,
+        auto task = [](UrlImageCache* self, LifeToken life, QString url, Choice choice, QString pendingKey,
                        std::shared_ptr<PendingImageDownload> pending, Progress report) -> QCoro::Task<void> {
             QCoro::Task<std::optional<QByteArray>> download = self->_download(url, report);
             std::optional<QByteArray> bytes = co_await std::move(download);
-            if (!alive.expired()) {
+            if (life.alive()) {
                 if (bytes) {
                     self->_keep(choice, *bytes);
                 }
@@ -153,7 +153,7 @@ QCoro::Task<std::optional<QByteArray>> UrlImageCache::load(QString url, int cach
             Q_EMIT pending->finished();
         };
         // Runs on its own; everyone waiting hears of its end through the signal.
-        startGuarded(task(this, alive, url, choice, pendingKey, pending, report), QStringLiteral("UrlImageCache.load"));
+        startGuarded(task(this, life, url, choice, pendingKey, pending, report), QStringLiteral("UrlImageCache.load"));
     }
     QMetaObject::Connection connection;
     if (progress) {

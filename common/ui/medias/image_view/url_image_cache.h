@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/utils/runtime/lifetime.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
@@ -70,5 +72,5 @@ private:
     QPointer<QNetworkAccessManager> _manager;
     std::map<QString, QPointer<QNetworkDiskCache>> _stores;
     QHash<QString, std::shared_ptr<PendingImageDownload>> _pending;
-    std::shared_ptr<char> _alive = std::make_shared<char>(0);
+    Lifetime _life;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/utils/router/page_route.h"
+#include "common/ui/router/page_route.h"
 #include "tests/support/scripted_dialogs.h"
 
 #include <QWidget>

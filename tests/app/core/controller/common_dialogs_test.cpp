@@ -3,16 +3,17 @@
 // or the current row changing nothing), with pictures of both in both languages and brightnesses.
 
 #include "app/core/controller/common_controller.h"
-#include "app/core/controller/font_scale_panel.h"
+#include "app/page/dialogs/font_scale_panel.h"
+#include "app/page/dialogs/page_dialogs.h"
 #include "app/generated/l10n.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/utils/locale/locale_messages.h"
+#include "common/utils/runtime/service_registry.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/stack_window.h"
 #include "tests/support/started_task.h"
 
-#include <QLabel>
 #include <QSlider>
 
 #include <gtest/gtest.h>
@@ -36,43 +37,11 @@ protected:
     }
 
     LanguageScope language{QStringLiteral("zh")};
+    // The controller asks for the sheet through the screens' dialogs.
+    ScopedService<AppDialogs> appDialogs{std::make_shared<PageDialogs>()};
     QStringList applied;
     CommonController controller{[this](const QString& config) { applied << config; }};
 };
-
-TEST_F(CommonDialogsTest, FontScalePanelFollowsItsSlider) {
-    std::vector<double> changes;
-    for (const char* code : {"zh", "en"}) {
-        SCOPED_TRACE(code);
-        LanguageScope scope{QString::fromLatin1(code)};
-        loadCatalogueOf(QString::fromLatin1(code));
-        FontScalePanel panel(1.0, [&](double factor) { changes.push_back(factor); });
-        EXPECT_EQ(panel.slider()->minimum(), 7);
-        EXPECT_EQ(panel.slider()->maximum(), 15);
-        EXPECT_EQ(panel.slider()->maximum() - panel.slider()->minimum(), FontScalePanel::kSteps);
-        EXPECT_EQ(panel.slider()->value(), 10);
-        const QString zh = QString::fromLatin1(code) == QStringLiteral("zh") ? QStringLiteral("倍") : QStringLiteral(" times");
-        EXPECT_EQ(panel.subtitle()->text(), QStringLiteral("1.0") + zh);
-        EXPECT_EQ(panel.icon()->pixmap().deviceIndependentSize(), QSizeF(24, 24));
-
-        changes.clear();
-        panel.slider()->setValue(12);
-        EXPECT_EQ(changes, std::vector<double>{1.2});
-        EXPECT_EQ(panel.factor(), 1.2);
-        EXPECT_EQ(panel.subtitle()->text(), QStringLiteral("1.2") + zh);
-        EXPECT_EQ(panel.icon()->pixmap().deviceIndependentSize(), QSizeF(29, 29));
-        // The slider keeps to its ends.
-        panel.slider()->setValue(20);
-        EXPECT_EQ(changes.back(), 1.5);
-        EXPECT_EQ(panel.findChild<QLabel*>(QStringLiteral("fontScaleTitle"))->text(),
-                  QString::fromLatin1(code) == QStringLiteral("zh") ? QStringLiteral("阅读字体") : QStringLiteral("Font Scaling "));
-    }
-    // The panel opens at the factor it is given, one decimal.
-    loadCatalogueOf(QStringLiteral("zh"));
-    FontScalePanel scaled(1.3, {});
-    EXPECT_EQ(scaled.slider()->value(), 13);
-    EXPECT_EQ(FontScalePanel::factorText(0.7), QStringLiteral("0.7倍"));
-}
 
 TEST_F(CommonDialogsTest, FontScaleSheetChangesTheThemesFactor) {
     StackWindow screen(QSize(420, 800));

@@ -11,6 +11,7 @@
 #include "app/core/data_manager/chat_room.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/generated/l10n.h"
+#include "app/page/dialogs/page_dialogs.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/storage/storage_util.h"
 #include "tests/app/core/controller/acting_dialogs.h"
@@ -144,6 +145,8 @@ public:
     ScopedService<ChatRoomCloser> closerScope{closer};
     std::shared_ptr<RecordingShare> share = std::make_shared<RecordingShare>();
     ScopedService<InvitationShare> shareScope{share};
+    // The controller asks through the screens' dialogs, which show on the acting kit dialogs.
+    ScopedService<AppDialogs> appDialogs{std::make_shared<PageDialogs>()};
     ActingDialogs dialogs;
     std::unique_ptr<FamilyController> controller;
     std::unique_ptr<QSignalSpy> notices;

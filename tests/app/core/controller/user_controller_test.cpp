@@ -4,11 +4,10 @@
 
 #include "app/core/controller/user_controller.h"
 #include "app/generated/l10n.h"
-#include "common/ui/medias/image_view/url_image.h"
 #include "common/utils/http/device_token.h"
 #include "common/utils/http/x_http.h"
 #include "common/utils/locale/locale_messages.h"
-#include "common/utils/start/app_start_base.h"
+#include "common/ui/start/app_start_base.h"
 #include "common/utils/storage/preference_store.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "tests/app/core/network_api/api_call_fixture.h"
@@ -222,14 +221,6 @@ TEST_F(UserControllerTest, ApplyingAMapFollowsTheDefaultsRules) {
     EXPECT_EQ(user.profile().icon.value(), QStringLiteral("http://x/a.png"));
     EXPECT_FALSE(user.maxAccountSize().has_value());
     EXPECT_TRUE(std::holds_alternative<AssetImageSource>(user.getUserCoverImageProvider()));
-
-    // The avatar shows the profile's picture, the default one in the meantime.
-    std::unique_ptr<QWidget> avatar(user.getUserIconWidget());
-    EXPECT_EQ(avatar->size(), QSize(36, 36));
-    auto* picture = avatar->findChild<UrlImage*>();
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->options().url, QStringLiteral("http://x/a.png"));
-    EXPECT_EQ(picture->options().defaultUrl, QStringLiteral("assets/images/adult_icon.png"));
 }
 
 TEST_F(UserControllerTest, SignInByCodeStoresTheMapWithoutTheTokenAndANewControllerRestoresIt) {

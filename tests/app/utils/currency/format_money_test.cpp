@@ -59,40 +59,4 @@ TEST(FormatMoneyTest, PatternAndDefaults) {
     EXPECT_EQ(formatMoney(*Money::parse(std::string_view("-0.004"))), QStringLiteral("0.00"));
 }
 
-TEST(RoundMoneyTest, ExactBinaryValueTieAwayFromZero) {
-    const std::pair<std::optional<double>, double> cases[] = {
-        {0.125, 0.13},   // an exact tie
-        {-0.125, -0.13},
-        {0.375, 0.38},
-        {-2.625, -2.63},
-        {2.675, 2.67},   // 2.67499999999999982236431605997495353221893310546875
-        {-2.675, -2.67},
-        {1.005, 1.0},    // 1.00499999999999989341858963598497211933135986328125
-        {0.005, 0.01},   // 0.005000000000000000104083408558608425664715468883514404296875
-        {-0.005, -0.01},
-        {1234567.895, 1234567.9},  // 1234567.8950000000186...
-        {1234567.875, 1234567.88},  // an exact tie
-        {1.015, 1.01},             // 1.01499999999999990230...
-        {12.34, 12.34},
-        {-7, -7},
-        {0.004, 0},
-        {1e-300, 0},
-        {1e20, 1e20},
-        {std::nullopt, 0},
-        {std::nan(""), 0},
-        {std::numeric_limits<double>::infinity(), 0},
-    };
-    for (const auto& [value, expected] : cases) {
-        EXPECT_EQ(roundMoney(value), expected) << value.value_or(-1);
-    }
-    EXPECT_FALSE(std::signbit(roundMoney(-0.004)));  // no "-0"
-}
-
-TEST(RoundMoneyTest, AmountsInCentsStayAsTheyAre) {
-    for (int cents = -200000; cents <= 200000; ++cents) {
-        const double amount = cents / 100.0;
-        ASSERT_EQ(roundMoney(amount), amount) << cents;
-    }
-}
-
 }  // namespace

@@ -1,6 +1,6 @@
 #include "app/utils/mail/mail_util.h"
 #include "app/generated/l10n.h"
-#include "common/utils/router/url_util.h"
+#include "common/ui/router/url_util.h"
 #include "common/utils/runtime/service_registry.h"
 #include "tests/support/log_scope.h"
 #include "tests/support/recording_toast.h"

@@ -2,7 +2,7 @@
 #include "common/ui/date_range/date_time_dialog_util.h"
 #include "common/ui/date_range/date_time_range_dialog.h"
 #include "common/ui/wheel_picker/wheel_picker.h"
-#include "common/utils/router/page_stack.h"
+#include "common/ui/router/page_stack.h"
 #include "common/utils/theme/app_theme.h"
 #include "common/utils/theme/material_swatch.h"
 #include "tests/common/utils/datetime/date_test_support.h"

@@ -7,7 +7,7 @@
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/dialog/widget_dialogs.h"
 #include "common/ui/style/kit_style.h"
-#include "common/utils/router/page_stack.h"
+#include "common/ui/router/page_stack.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "common/utils/theme/app_theme.h"

@@ -29,7 +29,7 @@
 #include "common/ui/views/empty_view.h"
 #include "common/ui/views/icon_button_checked_circle.h"
 #include "common/ui/views/image_close.h"
-#include "common/utils/router/page_stack.h"
+#include "common/ui/router/page_stack.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/shared_preference_utils.h"

@@ -8,7 +8,7 @@
 #include "common/ui/form/user_form_submit_button.h"
 #include "common/utils/config/package_info_util.h"
 #include "common/utils/runtime/loading_indicator.h"
-#include "common/utils/theme/widget_style.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_scope.h"
 #include "tests/support/look_grabs.h"

@@ -6,7 +6,7 @@
 #include "common/utils/config/package_info_util.h"
 #include "common/utils/media/local_file_access.h"
 #include "common/utils/runtime/guarded_task.h"
-#include "common/utils/theme/widget_style.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "tests/common/utils/media/fake_file_dialogs.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/os_scope.h"

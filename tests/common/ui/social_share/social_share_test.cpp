@@ -7,7 +7,7 @@
 #include "common/utils/event/event_bus.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/media/image_util.h"
-#include "common/utils/router/route_map_base.h"
+#include "common/ui/router/route_map_base.h"
 #include "tests/common/utils/media/media_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/language_scope.h"

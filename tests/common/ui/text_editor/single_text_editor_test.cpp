@@ -4,7 +4,7 @@
 #include "common/ui/text_editor/single_text_editor_page.h"
 #include "common/ui/text_editor/text_editor_presenter.h"
 #include "common/ui/views/app_bar_normal.h"
-#include "common/utils/router/page_stack.h"
+#include "common/ui/router/page_stack.h"
 #include "tests/support/language_scope.h"
 #include "tests/support/recording_toast.h"
 #include "tests/support/scripted_dialogs.h"

@@ -6,7 +6,7 @@
 #include "common/ui/views/common_widget.h"
 #include "common/ui/views/empty_view.h"
 #include "common/ui/views/tap_area.h"
-#include "common/utils/router/page_route.h"
+#include "common/ui/router/page_route.h"
 #include "tests/support/language_scope.h"
 #include "tests/support/started_task.h"
 

@@ -1,6 +1,5 @@
 #include "common/utils/config/app_env.h"
 #include "common/utils/config/flavor_config_util.h"
-#include "common/utils/config/flavor_ribbon.h"
 #include "common/utils/config/package_info_util.h"
 #include "common/utils/logger/filtered_logger.h"
 #include "common/utils/logger/log.h"
@@ -10,9 +9,7 @@
 #include "tests/support/task_runner.h"
 
 #include <QDir>
-#include <QLabel>
 #include <QFile>
-#include <QLabel>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -130,28 +127,13 @@ TEST(FlavorConfigUtil, RibbonOnlyInDevelopBuildsShowingTheDebugConfiguration) {
         FlavorConfigUtil::config();
         EXPECT_EQ(FlavorConfigUtil::flavorName(), QStringLiteral("develop"));
         EXPECT_TRUE(Filter::passAllLevels());
-        auto* root = new QLabel(QStringLiteral("root"));
-        std::unique_ptr<QWidget> wrapped(FlavorConfigUtil::getFlavorBanner(root));
-        ASSERT_NE(wrapped.get(), root);
-        EXPECT_EQ(root->parentWidget(), wrapped.get());
-        auto* ribbon = wrapped->findChild<FlavorRibbon*>();
-        ASSERT_NE(ribbon, nullptr);
-        EXPECT_EQ(ribbon->text(), QStringLiteral("develop"));
-        wrapped->resize(400, 300);
-        wrapped->show();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(ribbon->geometry().bottomLeft(), QPoint(0, 299));
-        if (const QString out = qEnvironmentVariable("QB_TEST_OUTPUT"); !out.isEmpty()) {
-            QDir().mkpath(out);
-            wrapped->grab().save(out + QStringLiteral("/flavor_banner.png"));
-        }
+        EXPECT_TRUE(FlavorConfigUtil::showsBanner());
     }
     for (const auto& settings : {settingsFor("product"), settingsFor("develop", "true")}) {
         EnvScope scope(settings);
         FlavorConfigUtil::config();
         EXPECT_EQ(Filter::passAllLevels(), AppEnv::instance().isDevelop());
-        QLabel root;
-        EXPECT_EQ(FlavorConfigUtil::getFlavorBanner(&root), &root);
+        EXPECT_FALSE(FlavorConfigUtil::showsBanner());
     }
 }
 

@@ -11,7 +11,6 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -97,7 +96,7 @@ TEST_F(LogRingTest, ClearLogsKeepsTheSequenceGoing) {
     EXPECT_EQ(ringLines()[0], QStringLiteral("[%1] e: new").arg(last + 1));
 }
 
-TEST_F(LogRingTest, TheLoggerSlotGetsEveryLevelAndTheViewShowsTheRing) {
+TEST_F(LogRingTest, TheLoggerSlotGetsEveryLevel) {
     auto recorder = std::make_shared<LineRecorder>();
     {
         ScopedService<AbstractLogger> logger(recorder);
@@ -107,8 +106,6 @@ TEST_F(LogRingTest, TheLoggerSlotGetsEveryLevelAndTheViewShowsTheRing) {
     }
     EXPECT_EQ(Log::logger(), nullptr);
     EXPECT_EQ(recorder->lines, QStringList({"d:x", "w:y", "e:z"}));
-    std::unique_ptr<QWidget> view(Log::lastLogsView());
-    EXPECT_TRUE(view->property("plainText").toString().endsWith(QStringLiteral("e: z")));
 }
 
 TEST(LogFilter, ProductionPassesOnlyErrorsDevelopEverything) {

@@ -5,7 +5,6 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/task_runner.h"
 
-#include <QLabel>
 
 #include <stdexcept>
 
@@ -154,31 +153,6 @@ TEST_F(ImageUtilTest, SavingThroughTheDialog) {
     // No bytes and a source with none: false before any dialog.
     EXPECT_FALSE(runTask(ImageUtil::saveImage(QVariant(), QByteArray(), QStringLiteral("x.jpg"))));
     EXPECT_EQ(dialogs->saveSuggestions.size(), 3u);
-}
-
-TEST_F(ImageUtilTest, SaveUIToImageRendersTheWidget) {
-    LocaleMessages::setup(QStringLiteral("zh"));
-    QLabel label(QStringLiteral("保存"));
-    label.setStyleSheet(QStringLiteral("background: red"));
-    label.resize(50, 30);
-    const QString chosen = dir.filePath(QStringLiteral("ui.jpg"));
-    dialogs->saveAnswer = chosen;
-    EXPECT_TRUE(runTask(ImageUtil::saveUIToImage(&label, QStringLiteral("ui.jpg"), 2.0)));
-    const QByteArray written = readFile(chosen);
-    EXPECT_TRUE(isJpeg(written));
-    EXPECT_EQ(decoded(written).size(), QSize(100, 60));
-    EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("保存图片成功")});
-
-    LocaleMessages::setup(QStringLiteral("en"));
-    dialogs->saveAnswer = dir.filePath(QStringLiteral("ui.png"));
-    EXPECT_TRUE(runTask(ImageUtil::saveUIToImage(&label, QStringLiteral("ui.png"), 1.0)));
-    EXPECT_TRUE(ImageUtil::isPngImage(readFile(dialogs->saveAnswer)));
-    EXPECT_EQ(toasts->texts().back(), QStringLiteral("Save picture success"));
-
-    dialogs->saveAnswer.clear();
-    EXPECT_FALSE(runTask(ImageUtil::saveUIToImage(&label, QStringLiteral("x.png"), 1.0)));
-    EXPECT_EQ(toasts->shown.size(), 2u);
-    LocaleMessages::setup(QStringLiteral("zh"));
 }
 
 TEST_F(ImageUtilTest, MakeImageUriNeedsTheHook) {

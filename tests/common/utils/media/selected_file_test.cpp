@@ -1,7 +1,6 @@
 #include "common/utils/media/selected_file.h"
 
 #include "common/utils/media/file_dialogs.h"
-#include "common/utils/media/image_preview_view.h"
 #include "common/utils/media/image_util.h"
 #include "tests/common/utils/media/media_fixture.h"
 #include "tests/common/utils/media/picture_host.h"
@@ -201,7 +200,7 @@ TEST_F(SelectedFileTest, APathFromOutsideTextIsNeverReadOrUploaded) {
     EXPECT_FALSE(runTask(SelectedFileExtension::getMultipartFileAsnyc(*file)));
     EXPECT_TRUE(runTask(getImageFile(secret)).isEmpty());
     EXPECT_FALSE(runTask(getImageBytes(secret)));
-    EXPECT_EQ(SelectedFileExtension::toImageView(*file), nullptr);
+    EXPECT_FALSE(SelectedFileExtension::hasImagePreview(*file));
 
     // A link inside the cache folder does not make an outside file readable.
     const QString cache = LocalFileAccess::appCacheFolder();
@@ -215,26 +214,6 @@ TEST_F(SelectedFileTest, APathFromOutsideTextIsNeverReadOrUploaded) {
     // Once picked, the same path is the user's file.
     pick(secret);
     EXPECT_TRUE(runTask(file->getBytes()));
-}
-
-TEST_F(SelectedFileTest, PreviewViews) {
-    const QByteArray png = picture(80, 40, "png");
-    EXPECT_EQ(SelectedFileExtension::toImageView(SelectedFile(QStringLiteral("clip.mp4"), {.bytes = png})), nullptr);
-    EXPECT_EQ(SelectedFileExtension::toImageView(SelectedFile(QStringLiteral("a.mp3"), {.bytes = png})), nullptr);
-    EXPECT_EQ(SelectedFileExtension::toImageView(SelectedFile(QStringLiteral("nothing.png"))), nullptr);
-
-    std::unique_ptr<QWidget> view(SelectedFileExtension::toImageView(SelectedFile(QStringLiteral("a.png"), {.bytes = png})));
-    ASSERT_TRUE(view);
-    EXPECT_EQ(view->size(), QSize(40, 40));
-    auto* preview = qobject_cast<ImagePreviewView*>(view.get());
-    ASSERT_TRUE(preview);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(preview->state(), ImagePreviewView::State::image);
-    EXPECT_EQ(preview->image().size(), QSize(80, 40));
-
-    std::unique_ptr<QWidget> broken(SelectedFileExtension::toImageView(SelectedFile(QStringLiteral("b.png"), {.bytes = QByteArray("xx")})));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(qobject_cast<ImagePreviewView*>(broken.get())->state(), ImagePreviewView::State::failed);
 }
 
 }  // namespace

@@ -96,7 +96,7 @@ TEST(DeviceInfoUtil, PreviewCheckersAnswerOnlyFromDataLoadingOn) {
     auto& util = DeviceInfoUtil::instance();
     runTask(util.init());
     TestGlobalVars vars;
-    util.isLandscapeChecker = [](const QWidget*) { return std::optional<bool>(false); };
+    util.isLandscapeChecker = [](const QObject*) { return std::optional<bool>(false); };
     QWidget wide;
     wide.resize(1200, 800);
 
@@ -104,10 +104,10 @@ TEST(DeviceInfoUtil, PreviewCheckersAnswerOnlyFromDataLoadingOn) {
     EXPECT_TRUE(util.isTabletUIMode(&wide));
     vars.changeAppLifeStage(AppLifeStage::dataLoading);
     EXPECT_FALSE(util.isTabletUIMode(&wide));
-    util.isLandscapeChecker = [](const QWidget*) { return std::optional<bool>(); };  // no answer
+    util.isLandscapeChecker = [](const QObject*) { return std::optional<bool>(); };  // no answer
     EXPECT_TRUE(util.isTabletUIMode(&wide));
 
-    util.isSystemBrightnessLightChecker = [](const QWidget*) { return std::optional<bool>(false); };
+    util.isSystemBrightnessLightChecker = [](const QObject*) { return std::optional<bool>(false); };
     EXPECT_FALSE(util.isSystemBrightnessLight(&wide));
     util.isLandscapeChecker = nullptr;
     util.isSystemBrightnessLightChecker = nullptr;

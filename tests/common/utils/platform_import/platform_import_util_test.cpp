@@ -1,14 +1,11 @@
 #include "common/utils/logger/log.h"
-#include "common/utils/platform_import/platform_import_desktop.h"
 #include "common/utils/platform_import/platform_import_util.h"
 #include "common/utils/runtime/service_registry.h"
 #include "tests/support/os_scope.h"
 #include "tests/support/task_runner.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -99,29 +96,8 @@ TEST_F(PlatformImportUtilTest, ReadWriteAndFolders) {
     EXPECT_TRUE(Log::lastLogs().contains("createDirectory"));
 }
 
-TEST_F(PlatformImportUtilTest, DesktopWindowTitleAndAlwaysOnTop) {
-    OsScope os("windows");
-    // A desktop implementation of its own, that has seen no window yet.
-    ScopedService<PlatformImportBase> desktop(std::make_shared<PlatformImportDesktop>());
-    PlatformImportUtil::setWindowTitle("quillbook");  // before the window exists
-    QWidget window;
-    PlatformImportUtil::setMainWindow(&window);
-    EXPECT_EQ(window.windowTitle(), "quillbook");
-    PlatformImportUtil::setWindowTitle("quillbook develop");
-    EXPECT_EQ(window.windowTitle(), "quillbook develop");
-
-    EXPECT_TRUE(runTask(PlatformImportUtil::initWindowManager()));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(runTask(PlatformImportUtil::setAlwaysOnTop(true)));
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(runTask(PlatformImportUtil::isAlwaysOnTop()));
-    EXPECT_FALSE(runTask(PlatformImportUtil::setAlwaysOnTop(false)));
-}
-
 TEST_F(PlatformImportUtilTest, MobileHasNoWindowManager) {
     OsScope os("android");
-    EXPECT_EQ(dynamic_cast<PlatformImportDesktop*>(&PlatformImportUtil::implementation()), nullptr);
     EXPECT_FALSE(runTask(PlatformImportUtil::initWindowManager()));
     EXPECT_FALSE(runTask(PlatformImportUtil::setAlwaysOnTop(true)));
     EXPECT_FALSE(runTask(PlatformImportUtil::isAlwaysOnTop()));

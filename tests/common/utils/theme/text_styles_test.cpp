@@ -3,7 +3,6 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QLineEdit>
 
 #include <cmath>
@@ -146,15 +145,6 @@ TEST_F(ThemeTest, FieldLooksAndGradients) {
     EXPECT_EQ(pillEdit.sizeHint().height(), pill.fieldHeight());
     EXPECT_DOUBLE_EQ(pill.effectiveRadius(), std::floor(pill.fieldHeight() / 2.0));
     EXPECT_DOUBLE_EQ(base.effectiveRadius(), 20);
-
-    QLineEdit field;
-    auto* trailing = new QLabel(QStringLiteral("获取验证码"));
-    theme.decoration_circularRound(std::nullopt, QStringLiteral("请输入手机号"), std::nullopt, {}, nullptr, trailing)
-        .applyTo(&field);
-    EXPECT_EQ(field.placeholderText(), QStringLiteral("请输入手机号"));
-    EXPECT_EQ(field.palette().color(QPalette::PlaceholderText), theme.c_black20());
-    EXPECT_EQ(trailing->parentWidget(), &field);
-    EXPECT_GT(field.textMargins().right(), 0);
 
     const QLinearGradient gradient = theme.l_gd2_yellow();
     EXPECT_EQ(gradient.coordinateMode(), QGradient::ObjectBoundingMode);

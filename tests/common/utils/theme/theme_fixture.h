@@ -61,7 +61,7 @@ protected:
     }
 
     void setSystemLight(bool light) {
-        DeviceInfoUtil::instance().isSystemBrightnessLightChecker = [light](const QWidget*) {
+        DeviceInfoUtil::instance().isSystemBrightnessLightChecker = [light](const QObject*) {
             return std::optional<bool>(light);
         };
     }

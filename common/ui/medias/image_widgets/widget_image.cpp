@@ -1,0 +1,17 @@
+#include "common/ui/medias/image_widgets/widget_image.h"
+
+#include "common/utils/media/image_util.h"
+
+#include <QPixmap>
+
+QCoro::Task<bool> WidgetImage::save(QPointer<QWidget> boundary, QString fileName, double pixelRatio) {
+    if (!boundary) {
+        co_return false;
+    }
+    const double ratio = pixelRatio > 0 ? pixelRatio : 1.0;
+    QPixmap pixmap(boundary->size() * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    boundary->render(&pixmap);
+    co_return co_await ImageUtil::saveRenderedImage(pixmap.toImage(), fileName);
+}

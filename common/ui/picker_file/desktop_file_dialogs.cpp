@@ -1,0 +1,44 @@
+#include "common/ui/picker_file/desktop_file_dialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+
+#include <qcoro/qcorosignal.h>
+
+namespace {
+
+// Opens `dialog` without a nested event loop and waits for it to close; the chosen paths, or nothing
+// when it was cancelled or went away. The dialog is let go here, after the wait: deleted on close, it
+// could be gone before the wait resumes.
+QCoro::Task<QStringList> awaitFileDialog(QPointer<QFileDialog> dialog) {
+    dialog->open();
+    const int outcome = co_await qCoro(dialog.data(), &QFileDialog::finished);
+    if (dialog == nullptr) {
+        co_return QStringList();
+    }
+    const QStringList chosen = outcome == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
+    dialog->deleteLater();
+    co_return chosen;
+}
+
+}  // namespace
+
+QCoro::Task<QStringList> DesktopFileDialogs::getOpenFileNames(QString caption, QString filter, bool multiple) {
+    QPointer<QFileDialog> dialog = new QFileDialog(QApplication::activeWindow(), caption, QString(), filter);
+    dialog->setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    co_return co_await awaitFileDialog(std::move(dialog));
+}
+
+QCoro::Task<QString> DesktopFileDialogs::getSaveFileName(QString caption, QString suggestedPath, QString filter) {
+    const QFileInfo suggested(suggestedPath);
+    QPointer<QFileDialog> dialog =
+        new QFileDialog(QApplication::activeWindow(), caption, suggested.absolutePath(), filter);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->selectFile(suggested.fileName());
+    const QStringList chosen = co_await awaitFileDialog(std::move(dialog));
+    co_return chosen.value(0);
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QVariant>
+
+#include <coroutine>
+#include <functional>
+#include <memory>
+#include <utility>
+
+class QWidget;
+
+// What a route on the page stack shows: a page filling the window, or an overlay page above it.
+enum class RouteKind { page, dialog, bottomSheet, popMenu };
+
+// How an overlay page sits above the page below it; the widget kit's dialogs and sheets set it.
+struct OverlayLayout {
+    // The content's rectangle within the area the overlay covers; unset: placed by the route's kind.
+    std::function<QRect(const QSize& area)> place;
+    // A tap on the backdrop, outside the content, closes the route with null.
+    bool dismissOnBarrierTap = false;
+};
+
+// Query parameters of a route, in their order.
+using RouteQuery = QList<std::pair<QString, QString>>;
+
+// The result a route hands back when it closes. Awaiting it resumes the awaiting task from the
+// event loop (never inside the navigation call that closed the route), even after the route is gone.
+class RouteResult {
+public:
+    RouteResult() : _state(std::make_shared<State>()) {}
+
+    bool isCompleted() const { return _state->done; }
+    // Completes once; later calls are ignored.
+    void complete(const QVariant& result);
+
+    bool await_ready() const noexcept { return _state->done; }
+    void await_suspend(std::coroutine_handle<> waiter) noexcept { _state->waiter = waiter; }
+    QVariant await_resume() const { return _state->result; }
+
+private:
+    struct State {
+        bool done = false;
+        QVariant result;
+        std::coroutine_handle<> waiter;
+    };
+    std::shared_ptr<State> _state;
+};
+
+// One route on the page stack: its settings (name, arguments, query), its kind and the widget it
+// shows while it is on the stack.
+class PageRoute : public QObject {
+    Q_OBJECT
+public:
+    using Builder = std::function<QWidget*()>;
+
+    // `name` is the full route text, query included ("/chatroom?familyId=5"); a null name is an
+    // unnamed overlay. `fromPageDefinition` marks routes built from the route table.
+    PageRoute(RouteKind kind, QString name, QVariant arguments, Builder builder, bool fromPageDefinition);
+    ~PageRoute() override;
+
+    RouteKind kind() const { return _kind; }
+    bool isOverlay() const { return _kind != RouteKind::page; }
+    const QString& name() const { return _name; }
+    // The name without its query.
+    QString path() const;
+    const QVariant& arguments() const { return _arguments; }
+    // The query of the name followed by `extra`, in order.
+    const RouteQuery& parameters() const { return _parameters; }
+    void appendParameters(const RouteQuery& extra) { _parameters += extra; }
+    bool isPageDefinition() const { return _fromPageDefinition; }
+
+    QWidget* widget() const;
+    RouteResult& result() { return _result; }
+
+    const OverlayLayout& overlayLayout() const { return _overlayLayout; }
+    void setOverlayLayout(OverlayLayout layout) { _overlayLayout = std::move(layout); }
+
+    // Internal to the page stack: builds the widget once, and lets it go when the route leaves.
+    QWidget* buildWidget();
+    void releaseWidget();
+
+    // Parses "a=1&b=" into ordered, decoded pairs.
+    static RouteQuery parseQuery(const QString& query);
+    // Encodes pairs as a URL query in their order.
+    static QString encodeQuery(const RouteQuery& query);
+
+private:
+    RouteKind _kind;
+    QString _name;
+    QVariant _arguments;
+    RouteQuery _parameters;
+    Builder _builder;
+    bool _fromPageDefinition;
+    QPointer<QWidget> _widget;
+    RouteResult _result;
+    OverlayLayout _overlayLayout;
+};

@@ -1,0 +1,278 @@
+#include "common/ui/router/page_stack.h"
+
+#include "common/utils/logger/log.h"
+#include "common/utils/runtime/service_registry.h"
+
+#include <QPainter>
+#include <QMouseEvent>
+#include <QResizeEvent>
+
+#include <utility>
+
+namespace {
+
+// Holds an overlay route's widget above the page below it: a dimmed backdrop for dialogs and
+// bottom sheets, none for popup menus (which keep the position their maker gave them). A route may
+// place its content itself and close on a tap on the backdrop.
+class OverlayFrame : public QWidget {
+public:
+    OverlayFrame(PageRoute* route, QWidget* content, PageStack* stack)
+        : QWidget(stack), _route(route), _stack(stack), _kind(route->kind()), _content(content) {
+        setAttribute(Qt::WA_NoSystemBackground);
+        content->setParent(this);
+        content->show();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        if (_kind == RouteKind::popMenu) {
+            return;
+        }
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0, 0, 0, 0x8A));
+    }
+
+    void mousePressEvent(QMouseEvent* event) override {
+        // Presses the content does not take itself arrive here too; only the backdrop counts.
+        const QPoint at = event->position().toPoint();
+        _barrierPressed = _route != nullptr && _route->overlayLayout().dismissOnBarrierTap &&
+                          (_content == nullptr || !_content->geometry().contains(at));
+        event->accept();
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        event->accept();
+        if (std::exchange(_barrierPressed, false) && rect().contains(event->position().toPoint()) && _route != nullptr &&
+            _stack != nullptr) {
+            _stack->remove(_route);
+        }
+    }
+
+    void resizeEvent(QResizeEvent*) override {
+        if (_content == nullptr) {
+            return;
+        }
+        if (_route != nullptr && _route->overlayLayout().place) {
+            _content->setGeometry(_route->overlayLayout().place(size()));
+            return;
+        }
+        constexpr int margin = 40;
+        const QSize hint = _content->sizeHint().expandedTo(_content->minimumSize());
+        switch (_kind) {
+        case RouteKind::dialog: {
+            const QSize size = hint.boundedTo(rect().size() - QSize(2 * margin, 2 * margin));
+            QRect area(QPoint(0, 0), size);
+            area.moveCenter(rect().center());
+            _content->setGeometry(area);
+            break;
+        }
+        case RouteKind::bottomSheet: {
+            const int sheetHeight = std::min(hint.height(), height() * 9 / 10);
+            _content->setGeometry(0, height() - sheetHeight, width(), sheetHeight);
+            break;
+        }
+        case RouteKind::popMenu:
+            _content->resize(hint);
+            break;
+        case RouteKind::page:
+            _content->setGeometry(rect());
+            break;
+        }
+    }
+
+private:
+    QPointer<PageRoute> _route;
+    QPointer<PageStack> _stack;
+    RouteKind _kind;
+    QPointer<QWidget> _content;
+    bool _barrierPressed = false;
+};
+
+QWidget* hostOf(PageRoute* route) {
+    QWidget* widget = route->widget();
+    if (widget == nullptr) {
+        return nullptr;
+    }
+    return route->isOverlay() ? widget->parentWidget() : widget;
+}
+
+}  // namespace
+
+PageStack::PageStack(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("pageStack"));
+    ServiceRegistry::instance().put<PageStack>(unowned(this));
+}
+
+PageStack::~PageStack() {
+    // The routes go with the stack: observers see them leave, awaiting callers get null.
+    while (!_routes.isEmpty()) {
+        PageRoute* route = _routes.takeLast();
+        _notify([&](NavigatorObserver& o) { o.didRemove(route, top()); });
+        route->result().complete(QVariant());
+    }
+    if (main() == this) {
+        ServiceRegistry::instance().remove<PageStack>(true);
+    }
+}
+
+PageStack* PageStack::main() {
+    return ServiceRegistry::instance().find<PageStack>();
+}
+
+void PageStack::addObserver(std::shared_ptr<NavigatorObserver> observer) {
+    _observers.push_back(std::move(observer));
+}
+
+PageRoute* PageStack::currentPage() const {
+    for (auto it = _routes.crbegin(); it != _routes.crend(); ++it) {
+        if (!(*it)->isOverlay()) {
+            return *it;
+        }
+    }
+    return nullptr;
+}
+
+template <typename F>
+void PageStack::_notify(F&& call) {
+    // A copy: an observer may add another while being told.
+    const auto observers = _observers;
+    for (const auto& o : observers) {
+        call(*o);
+    }
+}
+
+void PageStack::_insert(PageRoute* route) {
+    route->setParent(this);
+    _routes.append(route);
+    QWidget* widget = nullptr;
+    try {
+        // Built while on the stack, so the page reads its own route's parameters.
+        widget = route->buildWidget();
+    } catch (...) {
+        _routes.removeAll(route);
+        route->deleteLater();
+        throw;
+    }
+    if (widget != nullptr) {
+        if (route->isOverlay()) {
+            new OverlayFrame(route, widget, this);
+        } else {
+            widget->setParent(this);
+        }
+    }
+    _layoutRoutes();
+}
+
+void PageStack::_takeOut(PageRoute* route, const QVariant& result) {
+    _routes.removeOne(route);
+    QWidget* host = hostOf(route);
+    const bool framed = route->isOverlay();
+    route->releaseWidget();
+    if (framed && host != nullptr) {
+        host->hide();
+        host->deleteLater();
+    }
+    route->result().complete(result);
+    route->deleteLater();
+    _layoutRoutes();
+}
+
+RouteResult PageStack::push(PageRoute* route) {
+    PageRoute* previous = top();
+    _insert(route);
+    _notify([&](NavigatorObserver& o) { o.didPush(route, previous); });
+    return route->result();
+}
+
+RouteResult PageStack::pushReplacement(PageRoute* route) {
+    PageRoute* old = top();
+    if (old == nullptr) {
+        return push(route);
+    }
+    RouteResult result = route->result();
+    _insert(route);
+    _takeOut(old, QVariant());
+    _notify([&](NavigatorObserver& o) { o.didReplace(route, old); });
+    return result;
+}
+
+RouteResult PageStack::pushAndRemoveAll(PageRoute* route) {
+    PageRoute* previous = top();
+    RouteResult result = route->result();
+    _insert(route);
+    _notify([&](NavigatorObserver& o) { o.didPush(route, previous); });
+    while (_routes.size() > 1) {
+        PageRoute* old = _routes.at(_routes.size() - 2);
+        _takeOut(old, QVariant());
+        PageRoute* below = _routes.size() > 1 ? _routes.at(_routes.size() - 2) : nullptr;
+        _notify([&](NavigatorObserver& o) { o.didRemove(old, below); });
+    }
+    return result;
+}
+
+RouteResult PageStack::popAndPush(PageRoute* route) {
+    if (PageRoute* old = top()) {
+        _takeOut(old, QVariant());
+        _notify([&](NavigatorObserver& o) { o.didPop(old, top()); });
+    }
+    return push(route);
+}
+
+bool PageStack::pop(const QVariant& result) {
+    if (_routes.size() < 2) {
+        Log::w(QStringLiteral("pop: the last page stays"));
+        return false;
+    }
+    PageRoute* route = top();
+    _takeOut(route, result);
+    _notify([&](NavigatorObserver& o) { o.didPop(route, top()); });
+    return true;
+}
+
+bool PageStack::remove(PageRoute* route, const QVariant& result) {
+    if (route == top()) {
+        return pop(result);
+    }
+    const qsizetype index = _routes.indexOf(route);
+    if (index < 0 || _routes.size() < 2) {
+        return false;
+    }
+    PageRoute* below = index > 0 ? _routes.at(index - 1) : nullptr;
+    _takeOut(route, result);
+    _notify([&](NavigatorObserver& o) { o.didRemove(route, below); });
+    return true;
+}
+
+void PageStack::popUntilFirst() {
+    while (_routes.size() > 1) {
+        pop();
+    }
+}
+
+void PageStack::notifyUserGestureStopped() {
+    _notify([](NavigatorObserver& o) { o.didStopUserGesture(); });
+}
+
+void PageStack::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _layoutRoutes();
+}
+
+void PageStack::_layoutRoutes() {
+    // Everything from the top-most page up is visible; pages below it wait hidden.
+    const PageRoute* page = currentPage();
+    const qsizetype firstVisible = page == nullptr ? 0 : _routes.indexOf(page);
+    for (qsizetype i = 0; i < _routes.size(); ++i) {
+        QWidget* host = hostOf(_routes.at(i));
+        if (host == nullptr) {
+            continue;
+        }
+        if (i < firstVisible) {
+            host->hide();
+            continue;
+        }
+        host->setGeometry(rect());
+        host->show();
+        host->raise();
+    }
+}

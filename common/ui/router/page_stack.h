@@ -1,0 +1,67 @@
+#pragma once
+
+#include "common/ui/router/navigator_observer.h"
+#include "common/ui/router/page_route.h"
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+// The navigation layer of the main window. Routes are pages that fill it or overlay pages (dialogs,
+// bottom sheets, popup menus) drawn above the page below them. A route's widget is built when the
+// route is pushed, kept while it is on the stack and destroyed when it leaves. Observers hear of
+// every change.
+class PageStack : public QWidget {
+    Q_OBJECT
+public:
+    explicit PageStack(QWidget* parent = nullptr);
+    ~PageStack() override;
+
+    // The page stack all navigation goes through: the one registered in the ServiceRegistry. Each
+    // new stack registers itself (not owned) and leaves when destroyed, so it is the most recently
+    // made one unless another was registered since.
+    static PageStack* main();
+
+    void addObserver(std::shared_ptr<NavigatorObserver> observer);
+
+    // Routes bottom first.
+    const QList<PageRoute*>& routes() const { return _routes; }
+    PageRoute* top() const { return _routes.isEmpty() ? nullptr : _routes.last(); }
+    // The top-most route that is a page (overlays above it are not current).
+    PageRoute* currentPage() const;
+
+    // Each operation takes the route it is given and returns the route's result.
+    RouteResult push(PageRoute* route);
+    // Replaces the top route by `route`; the old one completes with null.
+    RouteResult pushReplacement(PageRoute* route);
+    // Pushes `route` and removes every route below it.
+    RouteResult pushAndRemoveAll(PageRoute* route);
+    // Closes the top route (with null) and pushes `route`.
+    RouteResult popAndPush(PageRoute* route);
+    // Closes the top route with `result`. The last route stays: the window is never left empty.
+    bool pop(const QVariant& result = {});
+    // Closes `route` with `result` wherever it is on the stack (a dialog whose own timer or button
+    // closes it, while another route may have come on top). False when it is not on the stack or is
+    // the last route.
+    bool remove(PageRoute* route, const QVariant& result = {});
+    // Pops until the bottom route is on top.
+    void popUntilFirst();
+    // The end of a user's back gesture.
+    void notifyUserGestureStopped();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void _insert(PageRoute* route);
+    void _takeOut(PageRoute* route, const QVariant& result);
+    void _layoutRoutes();
+    template <typename F>
+    void _notify(F&& call);
+
+    QList<PageRoute*> _routes;
+    std::vector<std::shared_ptr<NavigatorObserver>> _observers;
+};

@@ -1,0 +1,450 @@
+#include "common/utils/config/app_global_vars_base.h"
+#include "common/utils/locale/locale_messages.h"
+#include "common/utils/logger/log.h"
+#include "common/ui/router/page_stack.h"
+#include "common/ui/router/page_stack_navigator_observer.h"
+#include "common/ui/router/route_map_base.h"
+#include "common/ui/router/route_params.h"
+#include "common/ui/router/url_util.h"
+#include "common/ui/router/wrap_reactive.h"
+#include "common/utils/runtime/loading_indicator.h"
+#include "common/utils/runtime/service_registry.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/recording_toast.h"
+#include "tests/support/task_runner.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+enum class Tab { ledgers, mine };
+}  // namespace
+QB_ENUM_NAMES(Tab, ledgers, mine)
+
+namespace {
+
+class RecordingLogger : public AbstractLogger {
+public:
+    void d(const QString& text) override { lines << QStringLiteral("d: ") + text; }
+    void w(const QString& text) override { lines << QStringLiteral("w: ") + text; }
+    void e(const QString& text) override { lines << QStringLiteral("e: ") + text; }
+    QStringList lines;
+};
+
+class TestVars : public AppGlobalVarsBase {};
+
+// A page that remembers the family id it was built for.
+QWidget* makePage(const QString& path) {
+    auto* page = new QWidget;
+    page->setObjectName(path);
+    page->setProperty("familyId", routeIntParam(QStringLiteral("familyId")));
+    return page;
+}
+
+class TestRouteMap : public RouteMapBase {
+public:
+    TestRouteMap()
+        : RouteMapBase(pagesFor({"/splash", "/home", "/login", "/chatroom", "/a", "/b"}),
+                       RouteNames{"/splash", "/home", "/login", "/web", "/setting/local_test_page"}) {
+        registerInstance(this);
+    }
+
+private:
+    static QList<RoutePage> pagesFor(std::initializer_list<const char*> names) {
+        QList<RoutePage> pages;
+        for (const char* name : names) {
+            const QString path = QString::fromLatin1(name);
+            pages.append({path, [path] { return makePage(path); }});
+        }
+        return pages;
+    }
+};
+
+class FakeLauncher : public UrlLauncher {
+public:
+    bool canLaunch(const QUrl&) override { return canOpen; }
+    bool launch(const QUrl& url, LaunchMode mode, const QString&) override {
+        opened << url.toString(QUrl::FullyEncoded);
+        modes.push_back(mode);
+        return true;
+    }
+    bool canOpen = true;
+    QStringList opened;
+    std::vector<LaunchMode> modes;
+};
+
+// A loading overlay that only remembers whether it is up.
+class FakeLoading : public LoadingIndicator {
+public:
+    void showLoading() override { shown = true; }
+    void hideLoading() override { shown = false; }
+    bool isShowing() const override { return shown; }
+    bool shown = false;
+};
+
+class RouterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.resize(800, 600);
+        makeStack();
+        window.show();
+        vars.changeAppLifeStage(AppLifeStage::showSplash);
+    }
+
+    void TearDown() override {
+        // Listeners first: they may hold references to the test body's locals, and the stack tells
+        // them its routes leave as it goes.
+        PageStackNavigatorObserver::clearListeners();
+        delete stack;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        LocaleMessages::setup(QStringLiteral("zh"));
+    }
+
+    void makeStack() {
+        delete stack;
+        stack = new PageStack(&window);
+        stack->resize(800, 600);
+        stack->addObserver(std::make_shared<PageStackNavigatorObserver>());
+        stack->show();
+    }
+
+    QStringList mirrorNames() const {
+        QStringList names;
+        for (const auto& route : PageStackNavigatorObserver::routeStack()) {
+            names << (route ? route->name() : QStringLiteral("<gone>"));
+        }
+        return names;
+    }
+
+    QStringList stackNames() const {
+        QStringList names;
+        for (const PageRoute* route : stack->routes()) {
+            names << route->name();
+        }
+        return names;
+    }
+
+    // Starts a navigation; the task stays pending while the opened page is on the stack.
+    QCoro::Task<QVariant> open(const QString& name, ToNamedOptions options = {}) {
+        return routes.toNamed(name, std::move(options));
+    }
+
+    static void flush() {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+
+    std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
+    ScopedService<AbstractLogger> loggerScope{logger};
+    ScopedRecordingToast toasts;
+    std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>();
+    ScopedService<UrlLauncher> launcherScope{launcher};
+    QWidget window;
+    PageStack* stack = nullptr;
+    TestRouteMap routes;
+    TestVars vars;
+};
+
+TEST_F(RouterTest, ToNamedSkipsOnlyTheSameNameAndQuery) {
+    open(QStringLiteral("/home"));
+    open(QStringLiteral("/chatroom"), {.parameters = {{QStringLiteral("familyId"), 5}}});
+    ASSERT_EQ(stackNames(), QStringList({"/home", "/chatroom?familyId=5"}));
+
+    auto again = open(QStringLiteral("/chatroom"), {.parameters = {{QStringLiteral("familyId"), 5}}});
+    EXPECT_TRUE(again.isReady());
+    EXPECT_FALSE(runTask(std::move(again)).isValid());
+    EXPECT_EQ(stack->routes().size(), 2);
+
+    open(QStringLiteral("/chatroom"), {.parameters = {{QStringLiteral("familyId"), 6}}});
+    ASSERT_EQ(stackNames(), QStringList({"/home", "/chatroom?familyId=5", "/chatroom?familyId=6"}));
+    // Each page was built while its own route was current.
+    EXPECT_EQ(stack->routes().at(1)->widget()->property("familyId").toLongLong(), 5);
+    EXPECT_EQ(stack->routes().at(2)->widget()->property("familyId").toLongLong(), 6);
+
+    // Without parameters the bare name is compared.
+    open(QStringLiteral("/a"));
+    auto sameBare = open(QStringLiteral("/a"), {.parameters = {}});
+    EXPECT_TRUE(sameBare.isReady());
+    EXPECT_EQ(mirrorNames(), QStringList({"/home", "/chatroom?familyId=5", "/chatroom?familyId=6", "/a"}));
+    EXPECT_TRUE(logger->lines.contains(QStringLiteral("d: toNamed: /a, current:/chatroom?familyId=6")));
+}
+
+TEST_F(RouterTest, ParametersBecomeAnOrderedQueryWithNullAsEmpty) {
+    EXPECT_EQ(RouteMapBase::targetText(QStringLiteral("/x"), {{QStringLiteral("b"), 2},
+                                                              {QStringLiteral("a"), QStringLiteral("x y")},
+                                                              {QStringLiteral("n"), QVariant()}}),
+              QStringLiteral("/x?b=2&a=x%20y&n="));
+    EXPECT_EQ(RouteMapBase::targetText(QStringLiteral("/x"), {}), QStringLiteral("/x"));
+}
+
+TEST_F(RouterTest, ReplacingModesEndWithTheNewPageInPlaceOfTheOld) {
+    for (RouteMode mode : {RouteMode::offNamed, RouteMode::offAndToNamed}) {
+        open(QStringLiteral("/home"));
+        auto first = open(QStringLiteral("/a"));
+        QPointer<QWidget> oldPage = stack->top()->widget();
+        open(QStringLiteral("/b"), {.mode = mode});
+        EXPECT_EQ(stackNames(), QStringList({"/home", "/b"}));
+        EXPECT_EQ(mirrorNames(), QStringList({"/home", "/b"}));
+        // Whoever waited for the replaced page gets null; its widget is gone.
+        EXPECT_FALSE(runTask(std::move(first)).isValid());
+        flush();
+        EXPECT_TRUE(oldPage.isNull());
+        makeStack();
+        EXPECT_TRUE(mirrorNames().isEmpty());
+    }
+}
+
+TEST_F(RouterTest, AwaitedToNamedResumesWithTheResultFromTheEventLoop) {
+    open(QStringLiteral("/home"));
+    QVariant got;
+    bool resumed = false;
+    auto caller = [&]() -> QCoro::Task<void> {
+        got = co_await routes.toNamed(QStringLiteral("/a"));
+        resumed = true;
+    };
+    auto task = caller();
+    EXPECT_FALSE(resumed);
+    runTask(routes.back(42));
+    // back() has returned; the caller resumes from the event loop, not inside it.
+    flush();
+    EXPECT_TRUE(resumed);
+    EXPECT_EQ(got.toInt(), 42);
+    EXPECT_EQ(stackNames(), QStringList({"/home"}));
+    runTask(std::move(task));
+}
+
+TEST_F(RouterTest, BackClosesTheLoadingOverlayFirstAndKeepsTheLastPage) {
+    ScopedService<LoadingIndicator> loading(std::make_shared<FakeLoading>());
+    open(QStringLiteral("/home"));
+    open(QStringLiteral("/a"));
+    runTask(RouteMapBase::showLoading());
+    EXPECT_TRUE(RouteMapBase::isLoadingShown());
+    runTask(routes.back());
+    EXPECT_FALSE(RouteMapBase::isLoadingShown());
+    EXPECT_EQ(stackNames(), QStringList({"/home"}));
+    runTask(routes.back());
+    EXPECT_EQ(stackNames(), QStringList({"/home"}));
+}
+
+TEST_F(RouterTest, BackHomeReplacesASinglePageAndPopsDeeperStacks) {
+    open(QStringLiteral("/splash"));
+    routes.backHome();
+    EXPECT_EQ(mirrorNames(), QStringList({"/home"}));
+
+    open(QStringLiteral("/a"));
+    open(QStringLiteral("/b"));
+    PageRoute* bottom = stack->routes().first();
+    routes.backHome();
+    EXPECT_EQ(mirrorNames(), QStringList({"/home"}));
+    EXPECT_EQ(stack->routes().first(), bottom);
+}
+
+TEST_F(RouterTest, PagesBelowWaitHiddenAndOverlaysShowThePageBelow) {
+    open(QStringLiteral("/home"));
+    QPointer<QWidget> home = stack->top()->widget();
+    open(QStringLiteral("/a"));
+    QPointer<QWidget> a = stack->top()->widget();
+    EXPECT_FALSE(home->isVisible());
+    EXPECT_TRUE(a->isVisible());
+
+    auto* dialogContent = new QWidget;
+    dialogContent->setMinimumSize(200, 100);
+    stack->push(new PageRoute(RouteKind::dialog, QString(), {}, [dialogContent] { return dialogContent; }, false));
+    EXPECT_TRUE(a->isVisible());
+    EXPECT_TRUE(dialogContent->isVisible());
+    EXPECT_EQ(dialogContent->geometry().center(), stack->rect().center());
+
+    stack->pop();
+    stack->pop();
+    flush();
+    EXPECT_TRUE(a.isNull());
+    EXPECT_TRUE(home->isVisible());
+}
+
+TEST_F(RouterTest, OverlayPagesPlaceThemselvesCloseOnTheBackdropAndLeaveFromUnderOthers) {
+    open(QStringLiteral("/home"));
+    auto* content = new QWidget;
+    auto* sheet = new PageRoute(RouteKind::bottomSheet, QString(), {}, [content] { return content; }, false);
+    sheet->setOverlayLayout({[](const QSize& area) { return QRect(10, area.height() - 120, area.width() - 20, 120); },
+                             true});
+    RouteResult sheetResult = stack->push(sheet);
+    EXPECT_EQ(content->geometry(), QRect(10, 480, 780, 120));
+
+    // A press on the content does not close it; a tap on the backdrop does, with null.
+    QTest::mouseClick(content, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(sheetResult.isCompleted());
+    QTest::mouseClick(content->parentWidget(), Qt::LeftButton, {}, QPoint(400, 100));
+    EXPECT_TRUE(sheetResult.isCompleted());
+    EXPECT_EQ(stack->routes().size(), 1);
+
+    // A dialog closed by its own timer while another route lies above it leaves alone.
+    auto* lower = new PageRoute(RouteKind::dialog, QString(), {}, [] { return new QWidget; }, false);
+    RouteResult lowerResult = stack->push(lower);
+    open(QStringLiteral("/a"));
+    EXPECT_TRUE(stack->remove(lower, 7));
+    EXPECT_TRUE(lowerResult.isCompleted());
+    EXPECT_EQ(stackNames(), (QStringList{QStringLiteral("/home"), QStringLiteral("/a")}));
+    EXPECT_FALSE(stack->remove(lower));
+    flush();
+}
+
+TEST_F(RouterTest, ParametersComeFromTheQueryBeforeTheArguments) {
+    QVariantMap arguments{{QStringLiteral("familyId"), 7}, {QStringLiteral("title"), QStringLiteral("Trip")}};
+    open(QStringLiteral("/chatroom?flag="),
+         {.arguments = arguments, .parameters = {{QStringLiteral("familyId"), 5}, {QStringLiteral("tab"), 1}}});
+    EXPECT_EQ(routeIntParam(QStringLiteral("familyId")), 5);
+    EXPECT_EQ(getParam(QStringLiteral("title")).toString(), QStringLiteral("Trip"));
+    EXPECT_EQ(getArguments(QStringLiteral("familyId")).toInt(), 7);
+    EXPECT_FALSE(getArguments(QStringLiteral("tab")).isValid());
+    EXPECT_EQ(routeEnumParam<Tab>(QStringLiteral("tab")), Tab::mine);
+    EXPECT_EQ(routeEnumParam<Tab>(QStringLiteral("title")), std::nullopt);
+    // A query parameter with an empty value is still found.
+    EXPECT_TRUE(getParam(QStringLiteral("flag"), ValueKind::text).isValid());
+    EXPECT_EQ(routeIntParam(QStringLiteral("flag")), 0);
+    EXPECT_EQ(routeIntParam(QStringLiteral("missing")), 0);
+    EXPECT_TRUE(routeBoolParam(QStringLiteral("missing"), true));
+    EXPECT_FALSE(routeBoolParam(QStringLiteral("missing")));
+
+    // An overlay page on top does not change the current route.
+    stack->push(new PageRoute(RouteKind::dialog, QStringLiteral("/pick"), QVariantMap{{"familyId", 9}},
+                              [] { return new QWidget; }, false));
+    EXPECT_EQ(routeIntParam(QStringLiteral("familyId")), 5);
+
+    open(QStringLiteral("/a"), {.arguments = QStringLiteral("not a map")});
+    EXPECT_FALSE(getParam(QStringLiteral("title")).isValid());
+    EXPECT_FALSE(getArguments(QStringLiteral("title")).isValid());
+}
+
+TEST_F(RouterTest, GotoWebPageStampsHttpAddressesWithTheMinute) {
+    FakeClock clock(QDateTime(QDate(2024, 3, 1), QTime(9, 5, 59)));
+    runTask(routes.gotoWebPage(QStringLiteral("https://example.com/a")));
+    runTask(routes.gotoWebPage(QStringLiteral("http://example.com/a?x=1"), LaunchMode::externalApplication));
+    runTask(routes.gotoWebPage(QStringLiteral("mailto:team@example.com")));
+    ASSERT_EQ(launcher->opened.size(), 3);
+    EXPECT_EQ(launcher->opened[0], QStringLiteral("https://example.com/a?t=202403010905"));
+    EXPECT_EQ(launcher->opened[1], QStringLiteral("http://example.com/a?x=1&t=202403010905"));
+    EXPECT_EQ(launcher->opened[2], QStringLiteral("mailto:team@example.com"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\?t=\\d{12}$")).match(launcher->opened[0]).hasMatch());
+    EXPECT_EQ(launcher->modes[0], LaunchMode::inAppWebView);
+    EXPECT_EQ(launcher->modes[1], LaunchMode::externalApplication);
+}
+
+TEST_F(RouterTest, LaunchHandsOnlyAllowedSchemesToTheSystem) {
+    struct Case {
+        const char* url;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"https://example.com/x", true},  {"http://example.com", true},      {"mailto:a@example.com", true},
+        {"tel:+8612345678", true},        {"file:///etc/passwd", false},     {"javascript:alert(1)", false},
+        {"quillbook://open?id=1", false}, {"smb://server/share", false},     {"https://", false},
+        {"geo:31.2,121.4", false},        {"HTTPS://EXAMPLE.COM/UP", true},
+    };
+    for (const Case& c : cases) {
+        toasts->shown.clear();
+        const QString url = QString::fromUtf8(c.url);
+        EXPECT_EQ(runTask(UrlUtil::launch(url)), c.opened) << c.url;
+        if (c.opened) {
+            EXPECT_TRUE(toasts->shown.empty()) << c.url;
+        } else {
+            ASSERT_EQ(toasts->shown.size(), 1u) << c.url;
+            EXPECT_EQ(toasts->shown[0].text, QStringLiteral("暂不能处理这条链接:") + url);
+            EXPECT_EQ(toasts->shown[0].kind, ToastKind::error);
+        }
+    }
+    EXPECT_EQ(launcher->opened.size(), 5);
+
+    toasts->shown.clear();
+    EXPECT_FALSE(runTask(UrlUtil::launch(QString())));
+    EXPECT_TRUE(toasts->shown.empty());
+
+    UrlUtil::allowScheme(QStringLiteral("geo"));
+    EXPECT_TRUE(runTask(UrlUtil::launch(QStringLiteral("geo:31.2,121.4"))));
+
+    launcher->canOpen = false;
+    EXPECT_FALSE(runTask(UrlUtil::launch(QStringLiteral("https://example.com"))));
+    EXPECT_EQ(toasts->texts().back(), QStringLiteral("暂不能处理这条链接:https://example.com"));
+}
+
+TEST_F(RouterTest, RouteDisplayNames) {
+    struct Case {
+        RouteKind kind;
+        QString name;
+        QVariant arguments;
+        bool pageDefinition;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {RouteKind::dialog, QString(), {}, false, "/Dialog:null"},
+        {RouteKind::bottomSheet, QStringLiteral(""), {}, false, "/BottomSheet:"},
+        {RouteKind::popMenu, QString(), {}, false, "/PopMenu:null"},
+        {RouteKind::page, QString(), {}, false, "/null"},
+        {RouteKind::dialog, QStringLiteral("confirm"), QVariantMap{{"a", 1}}, false, "/confirm?{a: 1}"},
+        {RouteKind::dialog, QString(), 3, false, "/null?3"},
+        {RouteKind::page, QStringLiteral("/a?x=1"), QVariantMap{{"a", 1}}, true, "/a?x=1"},
+    };
+    for (const Case& c : cases) {
+        PageRoute route(c.kind, c.name, c.arguments, {}, c.pageDefinition);
+        EXPECT_EQ(PageStackNavigatorObserver::getRouteName(&route), QString::fromUtf8(c.shown)) << c.shown;
+    }
+}
+
+TEST_F(RouterTest, StackTextIncludesOverlaysFromTheSplashOn) {
+    vars.changeAppLifeStage(AppLifeStage::showing);
+    open(QStringLiteral("/splash"));
+    EXPECT_EQ(PageStackNavigatorObserver::pageStacks().value(), QString());
+    EXPECT_TRUE(logger->lines.contains(QStringLiteral("d: pageStacks[1]: /splash || ")));
+
+    vars.changeAppLifeStage(AppLifeStage::showSplash);
+    stack->push(new PageRoute(RouteKind::dialog, QString(), {}, [] { return new QWidget; }, false));
+    EXPECT_EQ(PageStackNavigatorObserver::pageStacks().value(), QStringLiteral("/splash || /Dialog:null || "));
+    EXPECT_EQ(PageStackNavigatorObserver::length(), 2);
+}
+
+TEST_F(RouterTest, AFailingStackListenerIsLoggedAndTheOthersRun) {
+    int calls = 0;
+    PageStackNavigatorObserver::addListener([] { throw std::runtime_error("listener broke"); });
+    PageStackNavigatorObserver::addListener([&] { ++calls; });
+    open(QStringLiteral("/home"));
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(logger->lines.contains(QStringLiteral("e: page stack listener failed: listener broke")));
+}
+
+TEST_F(RouterTest, WithoutALoadingIndicatorTheLoadingCallsDoNothing) {
+    open(QStringLiteral("/home"));
+    runTask(RouteMapBase::showLoading());
+    EXPECT_FALSE(RouteMapBase::isLoadingShown());
+    runTask(RouteMapBase::hideLoading());
+    EXPECT_EQ(stackNames(), QStringList({"/home"}));
+}
+
+TEST(WrapReactive, RebuildsOnceForChangesOfValuesTheBuilderRead) {
+    Rx<int> count(1);
+    Rx<QString> unread(QStringLiteral("x"));
+    auto view = std::unique_ptr<ReactiveView>(wrapReactive([&] {
+        auto* label = new QLabel(QString::number(count.value()));
+        return label;
+    }));
+    EXPECT_EQ(view->buildCount(), 1);
+    unread = QStringLiteral("y");
+    count = 2;
+    count = 3;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->buildCount(), 2);
+    EXPECT_EQ(qobject_cast<QLabel*>(view->content())->text(), QStringLiteral("3"));
+    unread = QStringLiteral("z");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->buildCount(), 2);
+}
+
+}  // namespace
