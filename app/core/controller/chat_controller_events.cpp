@@ -12,6 +12,7 @@
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/core/network_api/chat/chat_api.h"
 #include "app/core/network_api/family/family_response_detail.h"
+#include "app/generated/l10n.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/router/route_map_base.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -285,7 +286,11 @@ bool ChatController::_mayChangeFamily(qint64 familyId, const QString& phone) {
     if (!detail) {
         return false;
     }
-    return FamilyResponseDetailExtenstion::checkIsAdmin(*detail) && checkPhoneNumberValid(phone);
+    if (!FamilyResponseDetailExtenstion::userIsAdmin(*detail)) {
+        ToastUtils::error(S::current()->family_manage_privilege());
+        return false;
+    }
+    return checkPhoneNumberValid(phone);
 }
 
 void ChatController::_afterFamilyGone(qint64 familyId) {
