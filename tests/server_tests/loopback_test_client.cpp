@@ -14,15 +14,15 @@
 namespace {
 
 QCoro::Task<ApiResponse<Json>> postJson(QString path, Json body) {
-    co_return co_await XHttp::post<Json>(std::move(path), body, XHttpOptions{false, false});
+    co_return co_await XHttp::post<Json>(std::move(path), body, XHttpOptions{false});
 }
 
 QCoro::Task<ApiResponse<Json>> getJson(QString path, std::optional<Json> query) {
     if (query) {
         Json q = *query;
-        co_return co_await XHttp::get<Json>(std::move(path), &q, XHttpOptions{false, false});
+        co_return co_await XHttp::get<Json>(std::move(path), &q, XHttpOptions{false});
     }
-    co_return co_await XHttp::get<Json>(std::move(path), nullptr, XHttpOptions{false, false});
+    co_return co_await XHttp::get<Json>(std::move(path), nullptr, XHttpOptions{false});
 }
 
 QCoro::Task<ApiResponse<Json>> postFormJson(QString path, QList<QPair<QString, QVariant>> fields) {

@@ -10,6 +10,7 @@
 #include "app/core/network_api/chat/chat_api.h"
 #include "app/generated/l10n.h"
 #include "common/ui/dialog/show_dialog.h"
+#include "common/ui/toast/error_report.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/convert/enum_lookup.h"
 #include "common/utils/locale/locale_util.h"
@@ -391,8 +392,8 @@ QCoro::Task<int> ChatController::loadAllRoomsMessages() {
     Log::d(QStringLiteral("loadRecentMessage..."));
     const LifeToken session = _session.token();
     QList<FamilyMessageRequest> requests = getFamilyMessageRequest();
-    const std::optional<bool> showError = false;
-    auto request = _api().listMessages(std::move(requests), showError);
+    // Quiet: the background sync never shows its failure.
+    auto request = _api().listMessages(std::move(requests));
     const auto response = co_await session.guard(std::move(request));
     if (!response.status()) {
         co_return -1;
@@ -598,8 +599,9 @@ void ChatController::doLogout() {
 QCoro::Task<bool> ChatController::queueSendCharge(ChatRoomController& roomController, std::optional<QString> guid,
                                                   ChatMessageChargeItem chargeItem, QString text) {
     // Only a member of the ledger may post in it; the check tells the user why not.
-    const std::optional<FamilyResponseMember> member = roomController.room()->checkCanSend();
+    const auto member = roomController.room()->checkCanSend();
     if (!member) {
+        ToastUtils::error(ChatRoom::refusalText(member.error()));
         co_return false;
     }
     if (!guid || guid->isEmpty()) {
@@ -617,8 +619,9 @@ QCoro::Task<bool> ChatController::queueSendCharge(ChatRoomController& roomContro
 }
 
 QCoro::Task<bool> ChatController::queueSendText(ChatRoomController& roomController, QString text) {
-    const std::optional<FamilyResponseMember> member = roomController.room()->checkCanSend();
+    const auto member = roomController.room()->checkCanSend();
     if (!member) {
+        ToastUtils::error(ChatRoom::refusalText(member.error()));
         co_return false;
     }
     ChatMessageItemValues values;
@@ -742,7 +745,7 @@ QCoro::Task<bool> ChatController::_sendToServer(ChatMessageItem message) {
     const LifeToken session = _session.token();
     ChatMessageItem located = co_await session.guard(fillChargeLocation(std::move(message)));
     const ChatMessageItem filled = co_await session.guard(fillChargeWeather(std::move(located)));
-    auto request = _api().sendMessage(filled);
+    auto request = ErrorReport::reported(_api().sendMessage(filled));
     const ApiResponse<ChatResponseSend> response = co_await session.guard(std::move(request));
     if (response.status()) {
         eventBus().fireMessage<QString>(XEvent::messageAdd, filled.guid());
@@ -784,8 +787,9 @@ QCoro::Task<bool> ChatController::updateChargeToServer(ChatMessageItem message, 
     const LifeToken session = _session.token();
     const ChatMessageItem located = co_await session.guard(fillChargeLocation(message));
     const std::optional<bool> loading = showLoading;
-    auto request = _api().messageUpdate(*located.chargeItem(), located.dbId(), *familyId, located.guid(),
-                                        room->myMemberId(), located.msgId(), loading);
+    auto request = ErrorReport::reported(_api().messageUpdate(*located.chargeItem(), located.dbId(), *familyId,
+                                                              located.guid(), room->myMemberId(), located.msgId(),
+                                                              loading));
     const ApiResponse<ChatResponseSend> response = co_await session.guard(std::move(request));
     if (response.status()) {
         eventBus().fireMessage<QString>(XEvent::messageUpdate, located.guid());
@@ -910,7 +914,7 @@ QCoro::Task<int> ChatController::_loadRoomPage(std::shared_ptr<ChatRoom> room, q
                                                 MessageDirection direction) {
     const LifeToken session = _session.token();
     QList<FamilyMessageRequest> requests{FamilyMessageRequest(room->familyId(), room->myMemberId(), msgId, direction)};
-    auto request = _api().listMessages(std::move(requests));
+    auto request = ErrorReport::reported(_api().listMessages(std::move(requests)));
     const auto response = co_await session.guard(std::move(request));
     co_return _processListMessages(response);
 }
@@ -949,9 +953,10 @@ QCoro::Task<int> ChatController::doDelete(std::vector<ChatMessageItem> messages,
         }
     }
     if (!ids.isEmpty()) {
-        auto request = _api().messageDelete(std::move(ids), room->myMemberId());
+        auto request = ErrorReport::reported(_api().messageDelete(std::move(ids), room->myMemberId()));
         const RawApiResponse response = co_await _session.guard(std::move(request));
         if (!response.status()) {
+            ToastUtils::error(S::current()->operationFailed());
             co_return -2;
         }
     }
@@ -962,7 +967,7 @@ QCoro::Task<int> ChatController::doRecall(ChatMessageItem message, std::shared_p
     if (!chatControllerHasDbId(message)) {
         co_return -1;
     }
-    auto request = _api().messageRecall(*message.dbId(), room->myMemberId());
+    auto request = ErrorReport::reported(_api().messageRecall(*message.dbId(), room->myMemberId()));
     const RawApiResponse response = co_await _session.guard(std::move(request));
     if (!response.status()) {
         co_return -2;

@@ -291,7 +291,11 @@ bool ChatController::_mayChangeFamily(qint64 familyId, const QString& phone) {
     if (!detail) {
         return false;
     }
-    return FamilyResponseDetailExtenstion::checkIsAdmin(*detail) && checkPhoneNumberValid(phone);
+    if (!FamilyResponseDetailExtenstion::userIsAdmin(*detail)) {
+        ToastUtils::error(S::current()->family_manage_privilege());
+        return false;
+    }
+    return checkPhoneNumberValid(phone);
 }
 
 void ChatController::_afterFamilyGone(qint64 familyId) {

@@ -3,6 +3,7 @@
 #include "app/core/controller/app_dialogs.h"
 #include "app/generated/l10n.h"
 #include "common/ui/dialog/show_dialog.h"
+#include "common/ui/toast/error_report.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/locale/localization_const.h"
@@ -101,7 +102,8 @@ QCoro::Task<std::optional<CommonResponseIconList>> CommonController::loadRemoteI
     Log::d(QStringLiteral("loadRemoteIcons(forced: %1)...").arg(forced ? QStringLiteral("true") : QStringLiteral("false")));
     if (!_iconsLoaded || forced) {
         const LifeToken life = _life.token();
-        const auto response = co_await life.guard(api().allIcons(false));
+        // Quiet: the catalogue loads in the background.
+        const auto response = co_await life.guard(api().allIcons());
         if (response.status() && response.data() && !response.data()->isEmpty()) {
             co_await commonControllerBox()->write(kIconListKey,
                                                   StorageValue(CommonResponseIconListExtension::create(response.data())));
@@ -149,7 +151,10 @@ QCoro::Task<std::optional<ExchangeRateTable>> CommonController::loadExchangeRate
         }
     }
     const LifeToken life = _life.token();
-    const auto response = co_await life.guard(api().exchangeRates(showError));
+    const auto response = co_await life.guard(api().exchangeRates());
+    if (showError.value_or(true)) {
+        ErrorReport::show(response);
+    }
     if (response.status()) {
         if (const auto table = parseToExchangeRates(response.rawData()); table && !table->isEmpty()) {
             setExchangeRates(*table);
@@ -227,7 +232,7 @@ QCoro::Task<std::optional<CommonResponseWeather>> CommonController::getWeather(s
         }
     }
     const LifeToken life = _life.token();
-    const auto response = co_await life.guard(api().getWeather(*latitude, *longitude));
+    const auto response = co_await life.guard(ErrorReport::reported(api().getWeather(*latitude, *longitude)));
     if (!response.status()) {
         // Never another position's weather, nor an old one past its window.
         co_return std::nullopt;
@@ -259,7 +264,7 @@ QCoro::Task<std::optional<UploadResultItem>> CommonController::imageUpload(Selec
         co_return std::nullopt;
     }
     const LifeToken life = _life.token();
-    const auto response = co_await life.guard(api().imageUpload(file, showLoading));
+    const auto response = co_await life.guard(ErrorReport::reported(api().imageUpload(file, showLoading)));
     if (response.status() && response.data() && response.data()->imageUrl()) {
         const auto& data = *response.data();
         co_return UploadResultItem{data.imageUrl(), data.thumbKey480Url() ? data.thumbKey480Url() : data.thumbKey240Url()};
@@ -275,7 +280,7 @@ QCoro::Task<std::optional<UploadResultItem>> CommonController::videoUpload(Selec
         co_return std::nullopt;
     }
     const LifeToken life = _life.token();
-    const auto response = co_await life.guard(api().videoUpload(file, showLoading));
+    const auto response = co_await life.guard(ErrorReport::reported(api().videoUpload(file, showLoading)));
     if (response.status() && response.data() && response.data()->url()) {
         const auto& data = *response.data();
         co_return UploadResultItem{data.url(), data.thumbKey960Url()};

@@ -9,6 +9,7 @@
 #include "app/core/network_api/overview/charge_overview_api.h"
 #include "app/generated/l10n.h"
 #include "common/ui/dialog/show_dialog.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/picker_file/file_dialog_util.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/event/event_bus.h"
@@ -200,7 +201,11 @@ QCoro::Task<void> FamilyController::loadRemoteFamilies(bool forced, std::optiona
 
 QCoro::Task<void> FamilyController::_loadFamilies(std::optional<bool> showError, std::optional<bool> showLoading) {
     Log::d(QStringLiteral("old family count: ") + QString::number(familyCount()));
-    const auto response = co_await _life.guard(_api().myFamily(showLoading, showError));
+    const auto response = co_await _life.guard(_api().myFamily(showLoading));
+    // Unless told, a failed list stays silent during start-up and is shown once the home page is up.
+    if (showError.value_or(familyControllerHomeShowed())) {
+        ErrorReport::show(response);
+    }
     if (!response.status() || !response.data()) {
         co_return;
     }
@@ -221,7 +226,7 @@ QCoro::Task<std::shared_ptr<ChatRoom>> FamilyController::updateFamilyDetailAsync
     const std::shared_ptr<ChatRoom> room = familyId >= 0 ? findFamily(familyId) : nullptr;
     const bool stale = room == nullptr || familyControllerMinutesSince(room->familyDetailTime) > timeOutMinutes;
     if (forced || stale) {
-        const auto response = co_await life.guard(_api().detail(familyId));
+        const auto response = co_await life.guard(ErrorReport::reported(_api().detail(familyId)));
         if (!response.status() && response.message() == kFamilyGoneMessage) {
             co_await life.guard(loadRemoteFamilies(true));
             if (ChatRoomCloser* closer = ServiceRegistry::instance().find<ChatRoomCloser>()) {
@@ -259,7 +264,7 @@ QCoro::Task<std::optional<ChargeResponseCategoryList>> FamilyController::getFami
     room->categoriesTime = Clock::instance().now();
     static const ChargeCategoryApi fallbackApi;
     const ChargeCategoryApi& api = ServiceRegistry::instance().findOr<const ChargeCategoryApi>(fallbackApi);
-    const auto response = co_await life.guard(api.getFamilyCategories(familyId));
+    const auto response = co_await life.guard(ErrorReport::reported(api.getFamilyCategories(familyId)));
     if (response.status() && response.data() && !response.data()->isEmpty()) {
         const ChargeResponseCategoryList tree(
             [&](ChargeResponseCategoryListBuilder& b) { b.list() = *response.data(); });
@@ -291,8 +296,8 @@ QCoro::Task<ApiResponse<FamilyResponseCreate>> FamilyController::createFamily(QS
                                                                                std::optional<qint64> atId,
                                                                                std::optional<QList<qint64>> categoryIds) {
     const LifeToken life = _life.token();
-    auto response = co_await life.guard(_api().create(atId, std::move(categoryIds), std::move(currency),
-                                                      std::move(familyName), std::move(name), timeZone));
+    auto response = co_await life.guard(ErrorReport::reported(_api().create(
+        atId, std::move(categoryIds), std::move(currency), std::move(familyName), std::move(name), timeZone)));
     if (response.status()) {
         ToastUtils::toast(S::current()->familyCreateSuccess());
         co_await life.guard(loadRemoteFamilies(true));
@@ -303,7 +308,8 @@ QCoro::Task<ApiResponse<FamilyResponseCreate>> FamilyController::createFamily(QS
 QCoro::Task<bool> FamilyController::_saveFamily(qint64 familyId, FamilyUpdateFields fields, bool showLoading,
                                                 bool showToast) {
     const std::optional<bool> loading = showLoading;
-    const auto response = co_await _life.guard(_api().updateFamily(familyId, std::move(fields), loading));
+    const auto response =
+        co_await _life.guard(ErrorReport::reported(_api().updateFamily(familyId, std::move(fields), loading)));
     if (response.status()) {
         if (showToast) {
             ToastUtils::toast(S::current()->familyInfoSaved());
@@ -401,8 +407,10 @@ QCoro::Task<bool> FamilyController::canChangeCurrencyType(qint64 familyId) {
         const std::optional<QDateTime> noEnd;
         const std::optional<StatisticsFilterData> noFilter;
         const auto response = co_await life.guard(
-            api.getStatistics(familyId, StatisticsRangeType::all, noStart, noEnd, noFilter, true));
+            ErrorReport::reported(api.getStatistics(familyId, StatisticsRangeType::all, noStart, noEnd, noFilter,
+                                                    true)));
         if (!response.status()) {
+            ToastUtils::error(S::current()->networkError());
             ToastUtils::toast(S::current()->familyStatisticsLoadFailed());
             co_return false;
         }
@@ -419,12 +427,13 @@ QCoro::Task<bool> FamilyController::canChangeCurrencyType(qint64 familyId) {
 }
 
 QCoro::Task<RawApiResponse> FamilyController::familySort(QList<qint64> familyIds) {
-    co_return co_await _life.guard(_api().familySort(std::move(familyIds)));
+    co_return co_await _life.guard(ErrorReport::reported(_api().familySort(std::move(familyIds))));
 }
 
 QCoro::Task<bool> FamilyController::deleteFamily(qint64 familyId, QString phone, QString verifyCode) {
     const LifeToken life = _life.token();
-    const auto response = co_await life.guard(_api().delete_(familyId, std::move(phone), std::move(verifyCode)));
+    const auto response = co_await life.guard(
+        ErrorReport::reported(_api().delete_(familyId, std::move(phone), std::move(verifyCode))));
     if (response.status()) {
         ToastUtils::toast(S::current()->familyDeleteSuccess());
         co_await life.guard(loadRemoteFamilies(true));
@@ -436,7 +445,8 @@ QCoro::Task<bool> FamilyController::transferFamily(qint64 familyId, qint64 newAd
                                                    QString verifyCode) {
     const LifeToken life = _life.token();
     const auto response = co_await life.guard(
-        _api().transferFamily(familyId, newAdminMemberId, std::move(phone), std::move(verifyCode)));
+        ErrorReport::reported(_api().transferFamily(familyId, newAdminMemberId, std::move(phone),
+                                                    std::move(verifyCode))));
     if (response.status()) {
         ToastUtils::toast(S::current()->familyTransferSuccess());
         co_await life.guard(loadRemoteFamilies(true));
@@ -446,7 +456,7 @@ QCoro::Task<bool> FamilyController::transferFamily(qint64 familyId, qint64 newAd
 
 QCoro::Task<RawApiResponse> FamilyController::familyMemberLeave(qint64 familyId) {
     const LifeToken life = _life.token();
-    auto response = co_await life.guard(_api().memberLeave(familyId));
+    auto response = co_await life.guard(ErrorReport::reported(_api().memberLeave(familyId)));
     if (response.status()) {
         co_await life.guard(loadRemoteFamilies(true));
         ChatRoomDataManager* manager = _manager();
@@ -459,7 +469,7 @@ QCoro::Task<RawApiResponse> FamilyController::familyMemberLeave(qint64 familyId)
 
 QCoro::Task<RawApiResponse> FamilyController::familyMemberDisbind(qint64 familyId, qint64 memId) {
     const LifeToken life = _life.token();
-    auto response = co_await life.guard(_api().memberDisbind(familyId, memId));
+    auto response = co_await life.guard(ErrorReport::reported(_api().memberDisbind(familyId, memId)));
     if (response.status()) {
         co_await life.guard(loadRemoteFamilies(true));
     }
@@ -473,7 +483,7 @@ QCoro::Task<ApiResponse<FamilyResponseMemberAdd>> FamilyController::memberAdd(qi
                                                                              std::optional<SelectedFile> icon) {
     const LifeToken life = _life.token();
     auto response = co_await life.guard(
-        _api().memberAdd(familyId, std::move(name), type, std::move(birthday), std::move(icon)));
+        ErrorReport::reported(_api().memberAdd(familyId, std::move(name), type, std::move(birthday), std::move(icon))));
     if (response.status()) {
         ToastUtils::toast(S::current()->addFamilyRolePrompt());
         co_await life.guard(updateFamilyDetailAsync(familyId));
@@ -485,7 +495,7 @@ QCoro::Task<bool> FamilyController::memberUpdate(qint64 familyId, qint64 memId, 
                                                  QString birthday, std::optional<SelectedFile> icon) {
     const LifeToken life = _life.token();
     const auto response = co_await life.guard(
-        _api().memberUpdate(memId, std::move(name), type, std::move(birthday), std::move(icon)));
+        ErrorReport::reported(_api().memberUpdate(memId, std::move(name), type, std::move(birthday), std::move(icon))));
     if (response.status()) {
         ToastUtils::toast(S::current()->familyMemberUpdateSuccess());
         co_await life.guard(updateFamilyDetailAsync(familyId));
@@ -495,7 +505,7 @@ QCoro::Task<bool> FamilyController::memberUpdate(qint64 familyId, qint64 memId, 
 
 QCoro::Task<RawApiResponse> FamilyController::memberDelete(qint64 familyId, qint64 memId, QString validateCode) {
     const LifeToken life = _life.token();
-    auto response = co_await life.guard(_api().memberDelete(memId, std::move(validateCode)));
+    auto response = co_await life.guard(ErrorReport::reported(_api().memberDelete(memId, std::move(validateCode))));
     if (response.status()) {
         ToastUtils::toast(S::current()->familyMemberDeletePrompt());
         co_await life.guard(updateFamilyDetailAsync(familyId));
@@ -504,13 +514,14 @@ QCoro::Task<RawApiResponse> FamilyController::memberDelete(qint64 familyId, qint
 }
 
 QCoro::Task<RawApiResponse> FamilyController::memberDeleteMany(QList<qint64> memIds) {
-    co_return co_await _life.guard(_api().memberDeleteMany(std::move(memIds)));
+    co_return co_await _life.guard(ErrorReport::reported(_api().memberDeleteMany(std::move(memIds))));
 }
 
 QCoro::Task<RawApiResponse> FamilyController::memberInvite(qint64 master, std::optional<qint64> target, QString phone,
                                                            std::optional<QString> inviteMsg) {
     const LifeToken life = _life.token();
-    auto response = co_await life.guard(_api().memberInvite(master, target, std::move(phone), std::move(inviteMsg)));
+    auto response = co_await life.guard(
+        ErrorReport::reported(_api().memberInvite(master, target, std::move(phone), std::move(inviteMsg))));
     if (response.status()) {
         co_await life.guard(InvitationShare::current().showSendInvitationDialog());
     }
@@ -520,23 +531,24 @@ QCoro::Task<RawApiResponse> FamilyController::memberInvite(qint64 master, std::o
 QCoro::Task<RawApiResponse> FamilyController::memberApply(QString familyCreatorPhone, QString validateCode,
                                                           QString familyName, std::optional<QString> memberName) {
     // The server takes the signed-in user from the API class, never an id handed in here.
-    co_return co_await _life.guard(_api().memberApply(std::move(familyCreatorPhone), std::move(validateCode),
-                                                      std::move(familyName), std::move(memberName)));
+    co_return co_await _life.guard(ErrorReport::reported(_api().memberApply(
+        std::move(familyCreatorPhone), std::move(validateCode), std::move(familyName), std::move(memberName))));
 }
 
 QCoro::Task<ApiResponse<FamilyResponseJoinMemberList>> FamilyController::getJoinFamilyMemList(
     QString familyCreatorPhone, QString validateCode, QString familyName) {
     co_return co_await _life.guard(
-        _api().getJoinFamilyMemList(std::move(familyCreatorPhone), std::move(validateCode), std::move(familyName)));
+        ErrorReport::reported(_api().getJoinFamilyMemList(std::move(familyCreatorPhone), std::move(validateCode),
+                                                          std::move(familyName))));
 }
 
 QCoro::Task<ApiResponse<ImmutableList<FamilyResponseMemberInvitedRecord>>> FamilyController::familyInvitedRecord(
     qint64 familyId) {
-    co_return co_await _life.guard(_api().familyInvitedRecord(familyId));
+    co_return co_await _life.guard(ErrorReport::reported(_api().familyInvitedRecord(familyId)));
 }
 
 QCoro::Task<ApiResponse<FamilyResponseSettingResouces>> FamilyController::getFamilySettingResources() {
-    co_return co_await _life.guard(_api().getFamilySettingResources());
+    co_return co_await _life.guard(ErrorReport::reported(_api().getFamilySettingResources()));
 }
 
 // ---- chat background ----

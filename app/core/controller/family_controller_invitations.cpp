@@ -8,6 +8,7 @@
 #include "app/core/controller/user_controller.h"
 #include "app/generated/l10n.h"
 #include "common/ui/dialog/show_dialog.h"
+#include "common/ui/toast/error_report.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/toast/toast_utils.h"
@@ -47,7 +48,7 @@ QCoro::Task<bool> FamilyController::processMyInvitingMessage() {
     Log::d(QStringLiteral("processMyInvitingMessage..."));
     const LifeToken life = _life.token();
     // The API class names the signed-in user itself.
-    const auto response = co_await life.guard(_api().memberInvitingMessage());
+    const auto response = co_await life.guard(ErrorReport::reported(_api().memberInvitingMessage()));
     if (!response.data() || response.data()->isEmpty()) {
         co_return false;
     }
@@ -59,7 +60,8 @@ QCoro::Task<bool> FamilyController::processMyInvitingMessage() {
     // One after another; a failed answer does not stop the others.
     for (const auto& [inviteId, agree] : *answers) {
         co_await life.guard(
-            _api().memberHandleInvite(inviteId, agree ? FamilyMemberStatus::added : FamilyMemberStatus::rejected));
+            ErrorReport::reported(_api().memberHandleInvite(
+                inviteId, agree ? FamilyMemberStatus::added : FamilyMemberStatus::rejected)));
     }
     co_await life.guard(loadRemoteFamilies(true));
     co_return true;

@@ -3,6 +3,7 @@
 #include "app/core/network_api/user/user_api.h"
 #include "app/generated/l10n.h"
 #include "common/ui/picker_file/file_dialog_util.h"
+#include "common/ui/toast/error_report.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/http/device_token.h"
 #include "common/utils/logger/log.h"
@@ -193,7 +194,7 @@ QCoro::Task<bool> UserController::_finishLogin(Response response) {
             co_return true;
         }
     }
-    ToastUtils::error(response.errorMessage());
+    ErrorReport::showWithCode(response);
     co_return false;
 }
 
@@ -218,8 +219,11 @@ QCoro::Task<std::shared_ptr<UserProfile>> UserController::getUserProfileAsync(bo
     Log::d(QStringLiteral("getUserProfileAsync(forced: %1)...").arg(forced ? "true" : "false"));
     const std::shared_ptr<UserProfile> profile = _profile;
     if ((forced || !_profileLoaded) && isLogined()) {
-        auto request = userApi().userProfileGet(showError);
+        auto request = userApi().userProfileGet();
         const auto response = co_await _life.guard(std::move(request));
+        if (showError.value_or(true)) {
+            ErrorReport::show(response);
+        }
         if (response.status() && response.data()) {
             updateUserProfileFromMap(response.data()->toMap());
             _profileLoaded = true;
@@ -242,7 +246,7 @@ QCoro::Task<bool> UserController::passwordReset(QString phoneNumber, QString cod
         ToastUtils::toast(S::current()->changePasswordSuccess());
         co_return true;
     }
-    ToastUtils::error(response.errorMessage());
+    ErrorReport::showWithCode(response);
     co_return false;
 }
 
@@ -253,7 +257,7 @@ QCoro::Task<bool> UserController::passwordRetrieve(QString phoneNumber, QString 
         ToastUtils::toast(S::current()->retrievePasswordSuccess());
         co_return true;
     }
-    ToastUtils::error(response.errorMessage());
+    ErrorReport::showWithCode(response);
     co_return false;
 }
 
@@ -267,8 +271,8 @@ QCoro::Task<bool> UserController::_editProfile(std::optional<QString> nickName, 
     QString sentSummary = summary.value_or(p.summary.value());
     QString sentStart = start.value_or(p.notDisturbStart.value());
     QString sentEnd = end.value_or(p.notDisturbEnd.value());
-    auto request = userApi().userProfileEdit(std::move(sentNickName), std::move(sentSummary), std::move(sentStart),
-                                             std::move(sentEnd));
+    auto request = ErrorReport::reported(userApi().userProfileEdit(std::move(sentNickName), std::move(sentSummary),
+                                                                   std::move(sentStart), std::move(sentEnd)));
     const auto response = co_await _life.guard(std::move(request));
     co_return response.status();
 }
@@ -313,7 +317,8 @@ QCoro::Task<bool> UserController::_changePicture(bool cover) {
     if (!picked) {
         co_return false;
     }
-    auto upload = cover ? userApi().userProfileCoverImg(*picked) : userApi().userProfileIcon(*picked);
+    auto upload = ErrorReport::reported(cover ? userApi().userProfileCoverImg(*picked)
+                                              : userApi().userProfileIcon(*picked));
     const ApiResponse<QString> response = co_await _life.guard(std::move(upload));
     if (!response.status() || !response.data()) {
         co_return false;
@@ -332,14 +337,14 @@ QCoro::Task<bool> UserController::changeUserCover() {
 }
 
 QCoro::Task<bool> UserController::revokeAccount(QString code) {
-    auto request = userApi().userUnregister(std::move(code));
+    auto request = ErrorReport::reported(userApi().userUnregister(std::move(code)));
     const auto response = co_await _life.guard(std::move(request));
     co_return response.status();
 }
 
 QCoro::Task<ApiResponse<UserResponseInviteCode>> UserController::userInviteCode(qint64 familyId, qint64 masterMemId,
                                                                                  std::optional<qint64> targetMemId) {
-    auto request = userApi().userInviteCode(familyId, masterMemId, targetMemId);
+    auto request = ErrorReport::reported(userApi().userInviteCode(familyId, masterMemId, targetMemId));
     co_return co_await _life.guard(std::move(request));
 }
 
@@ -347,7 +352,7 @@ QCoro::Task<ApiResponse<UserResponseInviteCode>> UserController::userInviteCode(
 
 QCoro::Task<bool> UserController::logout() {
     _loginTime.reset();
-    auto request = userApi().logout();
+    auto request = ErrorReport::reported(userApi().logout());
     const auto response = co_await _life.guard(std::move(request));
     Log::d(QStringLiteral("logout: %1").arg(response.status() ? "true" : "false"));
     _doAfterUserLogout();

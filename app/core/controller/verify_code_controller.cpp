@@ -1,6 +1,7 @@
 #include "app/core/controller/verify_code_controller.h"
 
 #include "app/generated/l10n.h"
+#include "common/ui/toast/error_report.h"
 #include "common/utils/http/x_http.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/toast/toast_utils.h"
@@ -65,7 +66,7 @@ QCoro::Task<bool> VerifyCodeController::getVerifyCode(QString phone, VerifyCodeU
     if (response.status()) {
         ToastUtils::toast(S::current()->verifyCodeSent());
     } else {
-        ToastUtils::error(response.errorMessage());
+        ErrorReport::showWithCode(response);
     }
     co_return response.status();
 }

@@ -13,7 +13,6 @@
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/storage/storage_base.h"
-#include "common/utils/toast/toast_utils.h"
 #include "common/utils/user_profile/user_profile_base.h"
 
 #include <algorithm>
@@ -427,20 +426,29 @@ qint64 ChatRoom::myMemberId() const {
     return member ? member->memId() : 0;
 }
 
-std::optional<FamilyResponseMember> ChatRoom::checkCanSend() const {
+Expected<FamilyResponseMember, SendRefusal> ChatRoom::checkCanSend() const {
+    using Answer = Expected<FamilyResponseMember, SendRefusal>;
     const auto detail = familyDetail();
     if (!detail) {
         Log::w(QStringLiteral("ChatRoom.checkCanSend: no detail of ledger %1").arg(_familyId));
-        ToastUtils::error(S::current()->familyDetailNotLoaded());
-        return std::nullopt;
+        return Answer::failure(SendRefusal::detailNotLoaded);
     }
     auto member = FamilyResponseDetailExtenstion::memberOfUser(*detail, UserProfileBase::currentUserId());
     if (!member || member->delete_().value_or(false)) {
         Log::w(QStringLiteral("ChatRoom.checkCanSend: not a member of ledger %1").arg(_familyId));
-        ToastUtils::error(S::current()->familyNotMemberCannotSend());
-        return std::nullopt;
+        return Answer::failure(SendRefusal::notMember);
     }
-    return member;
+    return *member;
+}
+
+QString ChatRoom::refusalText(SendRefusal refusal) {
+    switch (refusal) {
+    case SendRefusal::detailNotLoaded:
+        return S::current()->familyDetailNotLoaded();
+    case SendRefusal::notMember:
+        return S::current()->familyNotMemberCannotSend();
+    }
+    return QString();
 }
 
 QList<FamilyResponseMember> ChatRoom::members() const {

@@ -14,6 +14,7 @@
 #include "app/core/network_api/family/family_response_member.h"
 #include "common/utils/operation/operation_enum.h"
 #include "common/utils/operation/operation_value.h"
+#include "common/utils/runtime/expected.h"
 #include "common/utils/runtime/lifetime.h"
 
 #include <QDateTime>
@@ -39,6 +40,9 @@ class StorageBase;
 // A ledger whose detail is not stored (or that no longer lists the user) is a normal state: `me`
 // is none, `myMemberId` 0, and rights over other members' items are refused until the detail is
 // known. `checkCanSend` is the send path's check.
+// Why the user may not send in a ledger.
+enum class SendRefusal { detailNotLoaded, notMember };
+
 class ChatRoom : public ChatRoomInfo {
 public:
     static constexpr int kListValuesMaxCount = 30;
@@ -145,9 +149,10 @@ public:
     // detail or such a member.
     std::optional<FamilyResponseMember> me() const;
     qint64 myMemberId() const;
-    // The user's member when sending from this ledger is possible; otherwise none, after a toast
-    // that says why. The send path asks before it makes a message.
-    std::optional<FamilyResponseMember> checkCanSend() const;
+    // The user's member when sending from this ledger is possible; otherwise why not. The send path
+    // asks before it makes a message and tells the user the refusal's text.
+    Expected<FamilyResponseMember, SendRefusal> checkCanSend() const;
+    static QString refusalText(SendRefusal refusal);
     // Active members; every member (removed ones included); the ids of every member.
     QList<FamilyResponseMember> members() const;
     QList<FamilyResponseMember> totalMembers() const;

@@ -3,7 +3,6 @@
 #include "app/core/model/chat/chat_message_charge_item.h"
 #include "app/core/model/chat/chat_room_info.h"
 #include "app/generated/l10n.h"
-#include "common/utils/toast/toast_utils.h"
 
 QB_RECORD_IMPL(StatisticsFilterData, STATISTICS_FILTER_DATA_FIELDS)
 
@@ -92,25 +91,19 @@ bool StatisticsFilterDataExtension::hasValue(const StatisticsFilterData& filter)
     return count(filter) > 0;
 }
 
-bool StatisticsFilterDataExtension::checkValue(const StatisticsFilterData& filter) {
+std::optional<QString> StatisticsFilterDataExtension::rangeProblem(const StatisticsFilterData& filter) {
     // The range check of the input validators, done on the exact amounts (the validators' area holds
-    // widget code a record does not include): the same message as a warning, then as the filter's toast.
-    const auto below = [](const Money& value, const Money& bound) {
-        if (value >= bound) {
-            return false;
-        }
-        const QString message = S::current()->filterAtLeastMinimum() + decimalNumberText(bound);
-        ToastUtils::waring(message);
-        ToastUtils::toast(message);
-        return true;
+    // widget code a record does not include).
+    const auto atLeast = [](const Money& bound) {
+        return S::current()->filterAtLeastMinimum() + decimalNumberText(bound);
     };
-    if (filter.minMoney() && below(*filter.minMoney(), Money(0))) {
-        return false;
+    if (filter.minMoney() && *filter.minMoney() < Money(0)) {
+        return atLeast(Money(0));
     }
-    if (!filter.minMoney() || !filter.maxMoney()) {
-        return true;
+    if (filter.minMoney() && filter.maxMoney() && *filter.maxMoney() < *filter.minMoney()) {
+        return atLeast(*filter.minMoney());
     }
-    return !below(*filter.maxMoney(), *filter.minMoney());
+    return std::nullopt;
 }
 
 StatisticsFilterData StatisticsFilterDataExtension::copyParent(const StatisticsFilterData& filter,

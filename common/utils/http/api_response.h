@@ -40,10 +40,21 @@ public:
     // Whether this failure means an expired sign-in: the given code, or the expired-token message in
     // any letter case.
     bool testErrorCode(const QString& code) const;
+    // Whether the client made this answer itself (a local code: nothing readable came back, or nothing
+    // was sent) rather than reading the server's envelope.
+    bool isLocal() const { return _local; }
+    // The words a failed connection was classified with (offline, network unavailable); empty for
+    // every other end. The caller that started the call decides whether to show them.
+    const QString& connectionNotice() const { return _connectionNotice; }
 
 protected:
     ApiResponseBase(bool status, QString code, QString message, nlohmann::ordered_json rawData,
                     std::optional<ApiResponsePage> page);
+    // Marks an answer the client made itself.
+    void markLocal(QString connectionNotice) {
+        _local = true;
+        _connectionNotice = std::move(connectionNotice);
+    }
 
     // The envelope's fields read leniently: status false, code "-1" and message "" when missing.
     static ApiResponseBase readEnvelope(const nlohmann::ordered_json& envelope);
@@ -57,6 +68,8 @@ private:
     QString _message;
     nlohmann::ordered_json _rawData;
     std::optional<ApiResponsePage> _page;
+    bool _local = false;
+    QString _connectionNotice;
 };
 
 template <typename T>
@@ -71,7 +84,14 @@ public:
           _data(std::move(data)) {}
 
     // A call refused before anything was sent.
-    static ApiResponse failed() { return ApiResponse(false, ApiErrorCode::refused(), QString()); }
+    static ApiResponse failed() { return local(ApiErrorCode::refused(), QString()); }
+
+    // A failure the client made itself, with a local code.
+    static ApiResponse local(QString code, QString message, QString connectionNotice = QString()) {
+        ApiResponse response(false, std::move(code), std::move(message));
+        response.markLocal(std::move(connectionNotice));
+        return response;
+    }
 
     // Reads an envelope; `convert` turns its `data` into T and throws when the value does not fit.
     // An envelope nesting too deep is a failure, without `data`.

@@ -265,7 +265,6 @@ void XHttp::_addHeaders(XHttpRequest& request, const QString& sign) {
 XHttpCall XHttp::_startCall(XHttpClient& client, const QString& path, const XHttpOptions& options) {
     XHttpCall call;
     call.path = path;
-    call.showError = options.showError.value_or(true);
     call.showLoading = _showLoadingByDefault(options.showLoading);
     for (const auto& interceptor : client.interceptors()) {
         interceptor->onCallStarted(call);
@@ -282,7 +281,7 @@ void XHttp::_finishCall(XHttpClient& client, XHttpCall& call, const ApiResponseB
     }
     if (result.status()) {
         eventBus().fireMessage<QString>(XEvent::httpSuccess, call.path);
-    } else if (call.showError) {
+    } else {
         eventBus().fireMessage<QString>(XEvent::httpErrorCode, result.code());
     }
 }
@@ -364,8 +363,9 @@ QCoro::Task<XHttp::Exchange> XHttp::_exchange(XHttpClient& client, XHttpCall& ca
         Log::d(path + QStringLiteral(", ") + text);
         Log::e(text);
         call.end = XHttpCallEnd::transportFailure;
+        QString notice = failure.kind == HttpFailureKind::connectionError ? failure.message : QString();
         call.failure = std::move(failure);
-        co_return Exchange{std::nullopt, ApiErrorCode::transportFailure(), text};
+        co_return Exchange{std::nullopt, ApiErrorCode::transportFailure(), text, std::move(notice)};
     }
 }
 

@@ -28,10 +28,9 @@ QB_ENUM_NAMES(XHttpMethod, get, post, put, delete_, patch, head)
 // The method's name in lower case ("get", "post", ...).
 QString xHttpMethodName(XHttpMethod method);
 
-// The named flags of a call; unset means the default: errors shown, and the loading overlay shown
-// once start-up is past the splash screen.
+// The named flags of a call; unset means the default: the loading overlay shown once start-up is past
+// the splash screen. A call never shows its failure: the caller that started it does (FailureToast).
 struct XHttpOptions {
-    std::optional<bool> showError;
     std::optional<bool> showLoading;
     // How long to wait for the answer once the request went out; 0 waits for ever.
     int receiveTimeoutMs = XHttpRequest::defaultReceiveTimeoutMs;
@@ -87,10 +86,9 @@ public:
 
     // Never shows the loading overlay.
     template <typename T>
-    static QCoro::Task<ApiResponse<ImmutableList<T>>> postList(QString path, nlohmann::ordered_json& body,
-                                                               bool showError = true) {
+    static QCoro::Task<ApiResponse<ImmutableList<T>>> postList(QString path, nlohmann::ordered_json& body) {
         return _request<ImmutableList<T>>(std::move(path), XHttpMethod::post, nullptr,
-                                          XHttpOptions{showError, false}, RequestData(&body),
+                                          XHttpOptions{false}, RequestData(&body),
                                           &bvConvert<ImmutableList<T>>);
     }
 
@@ -101,13 +99,13 @@ public:
 
     // A form made from `fields` in their order: a selected file becomes its upload part (an image
     // shrunk to `imageWidth`; sent as it is without a width), an upload part or a byte array a file
-    // part, every other value a text field. Errors are always shown.
+    // part, every other value a text field.
     template <typename T>
     static QCoro::Task<ApiResponse<T>> postMultiPartForm2(QString path, QList<QPair<QString, QVariant>> fields,
                                                           std::optional<int> imageWidth = 1200,
                                                           std::optional<bool> showLoading = std::nullopt) {
         FormData form = co_await makeFormData(std::move(fields), imageWidth);
-        co_return co_await postMultiPartForm<T>(std::move(path), form, XHttpOptions{true, showLoading});
+        co_return co_await postMultiPartForm<T>(std::move(path), form, XHttpOptions{showLoading});
     }
     static QCoro::Task<FormData> makeFormData(QList<QPair<QString, QVariant>> fields, std::optional<int> imageWidth);
 
@@ -124,11 +122,12 @@ private:
     using RequestData = std::variant<std::monostate, nlohmann::ordered_json*, FormData*>;
 
     // What the transport part of a call gives: the envelope of a 200 answer with a body, or a
-    // failure already logged.
+    // failure already logged (with the words of a failed connection, when it has them).
     struct Exchange {
         std::optional<nlohmann::ordered_json> envelope;
         QString code;
         QString message;
+        QString connectionNotice;
     };
 
     template <typename T, typename Convert>
@@ -146,7 +145,7 @@ private:
     template <typename T, typename Convert>
     static ApiResponse<T> _readResult(XHttpCall& call, const Exchange& exchange, const Convert& convert) {
         if (!exchange.envelope) {
-            return ApiResponse<T>(false, exchange.code, exchange.message);
+            return ApiResponse<T>::local(exchange.code, exchange.message, exchange.connectionNotice);
         }
         QString readError;
         try {
@@ -155,7 +154,7 @@ private:
             readError = QString::fromUtf8(error.what());
         }
         call.end = XHttpCallEnd::otherError;
-        return ApiResponse<T>(false, ApiErrorCode::otherError(), _logOtherError(call.path, readError));
+        return ApiResponse<T>::local(ApiErrorCode::otherError(), _logOtherError(call.path, readError));
     }
 
     template <typename T>

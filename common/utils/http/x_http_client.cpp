@@ -3,7 +3,7 @@
 #include "common/utils/config/package_info_util.h"
 #include "common/utils/http/error_interceptor.h"
 #include "common/utils/http/persistent_cookie_jar.h"
-#include "common/utils/http/reporting_interceptor.h"
+#include "common/utils/http/loading_interceptor.h"
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -215,7 +215,7 @@ XHttpClient::XHttpClient()
     addInterceptor(std::make_unique<RequestInterceptor>());
     addInterceptor(std::make_unique<ResponseInterceptor>());
     addInterceptor(std::make_unique<ErrorInterceptor>());
-    addInterceptor(std::make_unique<ReportingInterceptor>());
+    addInterceptor(std::make_unique<LoadingInterceptor>());
 }
 
 XHttpClient::~XHttpClient() {

@@ -40,7 +40,7 @@ struct XHttpResponse {
     QByteArray body;
 };
 
-// How a call ended, for the steps that report it to the user.
+// How a call ended, for the steps that see every call.
 enum class XHttpCallEnd {
     envelope,          // the server's envelope was read (its status may be false)
     httpStatus,        // a status other than 200, or no body
@@ -51,12 +51,11 @@ enum class XHttpCallEnd {
 // One call from start to end, all its attempts included.
 struct XHttpCall {
     QString path;
-    bool showError = true;
     bool showLoading = false;
     XHttpCallEnd end = XHttpCallEnd::otherError;
     // The failure that ended the call, after the error steps and any retry.
     std::optional<HttpFailure> failure;
-    // Kept by the reporting step: whether it put up the loading overlay for this call.
+    // Kept by the loading step: whether it put up the loading overlay for this call.
     bool loadingShown = false;
 };
 

@@ -9,18 +9,18 @@ const QString kCategoryListPath = QStringLiteral("/accounting/category/list");
 QCoro::Task<ApiResponse<ImmutableList<ChargeResponseCategoryItem>>> ChargeCategoryApi::getFamilyCategories(
     qint64 familyId) const {
     return ApiCall::getList<ChargeResponseCategoryItem>(kCategoryListPath, Json{{"familyId", familyId}},
-                                                        XHttpOptions{std::nullopt, false});
+                                                        XHttpOptions{false});
 }
 
 QCoro::Task<ApiResponse<ImmutableList<ChargeResponseCategoryItem>>> ChargeCategoryApi::getSystemCategories() const {
     return ApiCall::getList<ChargeResponseCategoryItem>(kCategoryListPath, std::nullopt,
-                                                        XHttpOptions{std::nullopt, false});
+                                                        XHttpOptions{false});
 }
 
 QCoro::Task<ApiResponse<ImmutableList<ChargeResponseCategoryTemplateList>>> ChargeCategoryApi::getAccountTemplateList()
     const {
     return ApiCall::getList<ChargeResponseCategoryTemplateList>(QStringLiteral("/accounting/category/template/list"),
-                                                                std::nullopt, XHttpOptions{std::nullopt, false});
+                                                                std::nullopt, XHttpOptions{false});
 }
 
 QCoro::Task<ApiResponse<ChargeResponseCategoryAdd>> ChargeCategoryApi::addCategory(

@@ -1,27 +1,17 @@
 #include "app/core/network_api/chat/chat_api.h"
 
-#include "app/generated/l10n.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/runtime/clock.h"
-#include "common/utils/toast/toast_utils.h"
 
 using Json = nlohmann::ordered_json;
 
 namespace {
 
-QCoro::Task<ApiResponse<ImmutableList<ChatResponseList>>> postList(QString path, Json body, bool showError) {
-    co_return co_await XHttp::postList<ChatResponseList>(std::move(path), body, showError);
+QCoro::Task<ApiResponse<ImmutableList<ChatResponseList>>> postList(QString path, Json body) {
+    co_return co_await XHttp::postList<ChatResponseList>(std::move(path), body);
 }
 
-QCoro::Task<RawApiResponse> deleteReportingFailure(Json body) {
-    RawApiResponse response = co_await XHttp::post<Json>(QStringLiteral("/chat/message/delete"), std::move(body));
-    if (!response.status()) {
-        ToastUtils::error(S::current()->operationFailed());
-    }
-    co_return response;
-}
-
-const XHttpOptions kSilent{false, false};
+const XHttpOptions kNoLoading{false};
 
 }  // namespace
 
@@ -45,20 +35,19 @@ Json ChatApi::sendBody(const ChatMessageItem& message) {
                 {"loadData", std::move(loadData)}};
 }
 
-QCoro::Task<ApiResponse<ImmutableList<ChatResponseList>>> ChatApi::listMessages(QList<FamilyMessageRequest> requests,
-                                                                                 std::optional<bool> showError) const {
+QCoro::Task<ApiResponse<ImmutableList<ChatResponseList>>> ChatApi::listMessages(
+    QList<FamilyMessageRequest> requests) const {
     Json list = Json::array();
     for (const FamilyMessageRequest& request : requests) {
         list.push_back(request.toMap());
     }
-    return postList(QStringLiteral("/chat/message/list"), Json{{"familyList", std::move(list)}},
-                    showError.value_or(true));
+    return postList(QStringLiteral("/chat/message/list"), Json{{"familyList", std::move(list)}});
 }
 
 QCoro::Task<ApiResponse<ChatResponseSend>> ChatApi::sendMessage(ChatMessageItem message) const {
     // Written without a leading "/": the client joins it to the base address all the same.
     return XHttp::post<ChatResponseSend>(QStringLiteral("chat/message/send"), sendBody(message),
-                                         XHttpOptions{std::nullopt, false});
+                                         XHttpOptions{false});
 }
 
 QCoro::Task<ApiResponse<ChatResponseSend>> ChatApi::messageUpdate(ChatMessageChargeItem charge, std::optional<QString> id,
@@ -72,12 +61,12 @@ QCoro::Task<ApiResponse<ChatResponseSend>> ChatApi::messageUpdate(ChatMessageCha
                                               {"id", ApiCall::orNull(id)},
                                               {"guid", ApiCall::orNull(guid)},
                                               {"accountingItem", ChatMessageChargeItemExtension::toServerMap(charge)}},
-                                         XHttpOptions{std::nullopt, showLoading});
+                                         XHttpOptions{showLoading});
 }
 
 QCoro::Task<RawApiResponse> ChatApi::messageReaded(qint64 familyId, qint64 memId, qint64 msgId) const {
     return XHttp::post<Json>(QStringLiteral("/chat/message/read"),
-                             Json{{"familyId", familyId}, {"memId", memId}, {"msgId", msgId}}, kSilent);
+                             Json{{"familyId", familyId}, {"memId", memId}, {"msgId", msgId}}, kNoLoading);
 }
 
 QCoro::Task<RawApiResponse> ChatApi::messageRecall(QString id, qint64 memId) const {
@@ -85,7 +74,8 @@ QCoro::Task<RawApiResponse> ChatApi::messageRecall(QString id, qint64 memId) con
 }
 
 QCoro::Task<RawApiResponse> ChatApi::messageDelete(QList<QString> ids, qint64 memId) const {
-    return deleteReportingFailure(Json{{"memId", memId}, {"idList", ApiCall::texts(ids)}});
+    return XHttp::post<Json>(QStringLiteral("/chat/message/delete"),
+                             Json{{"memId", memId}, {"idList", ApiCall::texts(ids)}});
 }
 
 QCoro::Task<RawApiResponse> ChatApi::ping(PingStatusKind kind) const {
@@ -93,10 +83,10 @@ QCoro::Task<RawApiResponse> ChatApi::ping(PingStatusKind kind) const {
                              Json{{"ping", "@ping"},
                                   {"status", static_cast<int>(kind)},
                                   {"date", ApiCall::text(DateTimeUtil::formatDateTimeString(Clock::instance().now()))}},
-                             kSilent);
+                             kNoLoading);
 }
 
 QCoro::Task<ApiResponse<ChatResponseSend>> ChatApi::getChargeDetail(QString id) const {
     return ApiCall::get<ChatResponseSend>(QStringLiteral("/accounting/item/detail"), Json{{"id", ApiCall::text(id)}},
-                                          XHttpOptions{std::nullopt, false});
+                                          XHttpOptions{false});
 }

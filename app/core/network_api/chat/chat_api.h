@@ -22,8 +22,7 @@
 class ChatApi {
 public:
     // One answer per ledger the server knows. Never shows the loading overlay.
-    QCoro::Task<ApiResponse<ImmutableList<ChatResponseList>>> listMessages(
-        QList<FamilyMessageRequest> requests, std::optional<bool> showError = std::nullopt) const;
+    QCoro::Task<ApiResponse<ImmutableList<ChatResponseList>>> listMessages(QList<FamilyMessageRequest> requests) const;
     // Never shows the loading overlay.
     QCoro::Task<ApiResponse<ChatResponseSend>> sendMessage(ChatMessageItem message) const;
     // The charge of a sent message: `id` is the message's server id.
@@ -31,12 +30,12 @@ public:
                                                              qint64 familyId, std::optional<QString> guid,
                                                              qint64 memId, std::optional<qint64> msgId,
                                                              std::optional<bool> showLoading = std::nullopt) const;
-    // Silent: no toast, no overlay.
+    // No loading overlay.
     QCoro::Task<RawApiResponse> messageReaded(qint64 familyId, qint64 memId, qint64 msgId) const;
     QCoro::Task<RawApiResponse> messageRecall(QString id, qint64 memId) const;
-    // Only with server ids; a failure shows a second toast of its own.
+    // Only with server ids.
     QCoro::Task<RawApiResponse> messageDelete(QList<QString> ids, qint64 memId) const;
-    // Silent: no toast, no overlay. The date is the device's own clock.
+    // No loading overlay. The date is the device's own clock.
     QCoro::Task<RawApiResponse> ping(PingStatusKind kind) const;
     // Never shows the loading overlay; the data may be empty.
     QCoro::Task<ApiResponse<ChatResponseSend>> getChargeDetail(QString id) const;

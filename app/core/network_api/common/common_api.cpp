@@ -2,20 +2,19 @@
 
 using Json = nlohmann::ordered_json;
 
-QCoro::Task<RawApiResponse> CommonApi::exchangeRates(std::optional<bool> showError) const {
-    return ApiCall::get<Json>(QStringLiteral("/exchangeRates"), std::nullopt, XHttpOptions{showError, false});
+QCoro::Task<RawApiResponse> CommonApi::exchangeRates() const {
+    return ApiCall::get<Json>(QStringLiteral("/exchangeRates"), std::nullopt, XHttpOptions{false});
 }
 
-QCoro::Task<ApiResponse<ImmutableList<CommonResponseIconKind>>> CommonApi::allIcons(
-    std::optional<bool> showError) const {
+QCoro::Task<ApiResponse<ImmutableList<CommonResponseIconKind>>> CommonApi::allIcons() const {
     return ApiCall::getList<CommonResponseIconKind>(QStringLiteral("/allIcons"), std::nullopt,
-                                                    XHttpOptions{showError, false});
+                                                    XHttpOptions{false});
 }
 
 QCoro::Task<ApiResponse<CommonResponseWeather>> CommonApi::getWeather(double latitude, double longitude) const {
     return ApiCall::get<CommonResponseWeather>(QStringLiteral("/weather"),
                                                Json{{"latitude", latitude}, {"longitude", longitude}},
-                                               XHttpOptions{std::nullopt, false});
+                                               XHttpOptions{false});
 }
 
 QCoro::Task<ApiResponse<CommonResponseImageUpload>> CommonApi::imageUpload(SelectedFile file,

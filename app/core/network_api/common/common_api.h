@@ -15,11 +15,10 @@
 // position, and picture and video uploads. Holds no state; never throws.
 class CommonApi {
 public:
-    // The rate table as the server sends it (undecoded). No loading overlay; the error toast as asked.
-    QCoro::Task<RawApiResponse> exchangeRates(std::optional<bool> showError = std::nullopt) const;
+    // The rate table as the server sends it (undecoded). No loading overlay.
+    QCoro::Task<RawApiResponse> exchangeRates() const;
     // No loading overlay.
-    QCoro::Task<ApiResponse<ImmutableList<CommonResponseIconKind>>> allIcons(
-        std::optional<bool> showError = std::nullopt) const;
+    QCoro::Task<ApiResponse<ImmutableList<CommonResponseIconKind>>> allIcons() const;
     // No loading overlay; the data may be empty.
     QCoro::Task<ApiResponse<CommonResponseWeather>> getWeather(double latitude, double longitude) const;
     // The picture shrunk to 1200 pixels wide at most.

@@ -32,11 +32,6 @@ TextFields memberFields(const char* idName, qint64 id, const QString& name, Fami
             {QStringLiteral("birthday"), birthday}};
 }
 
-bool homeShowed() {
-    const AppGlobalVarsBase* vars = AppGlobalVarsBase::instance();
-    return vars != nullptr && vars->appLifeStage() == AppLifeStage::homeShowed;
-}
-
 void putIf(Json& body, const char* key, const std::optional<QString>& value) {
     if (value) {
         body[key] = ApiCall::text(*value);
@@ -51,15 +46,15 @@ void putFlagIf(Json& body, const char* key, const std::optional<bool>& value) {
 
 }  // namespace
 
-QCoro::Task<ApiResponse<ImmutableList<FamilyResponseDetail>>> FamilyApi::myFamily(std::optional<bool> showLoading,
-                                                                                  std::optional<bool> showError) const {
+QCoro::Task<ApiResponse<ImmutableList<FamilyResponseDetail>>> FamilyApi::myFamily(
+    std::optional<bool> showLoading) const {
     return ApiCall::getList<FamilyResponseDetail>(QStringLiteral("/family/myfamily"), std::nullopt,
-                                                  XHttpOptions{showError.value_or(homeShowed()), showLoading});
+                                                  XHttpOptions{showLoading});
 }
 
 QCoro::Task<ApiResponse<FamilyResponseDetail>> FamilyApi::detail(qint64 familyId) const {
     return ApiCall::get<FamilyResponseDetail>(QStringLiteral("/family/detail"), Json{{"familyId", familyId}},
-                                              XHttpOptions{std::nullopt, false});
+                                              XHttpOptions{false});
 }
 
 QCoro::Task<ApiResponse<FamilyResponseCreate>> FamilyApi::create(std::optional<qint64> atId,
@@ -94,7 +89,7 @@ QCoro::Task<RawApiResponse> FamilyApi::updateFamily(qint64 familyId, FamilyUpdat
     if (fields.timeZone) {
         body["timeZone"] = *fields.timeZone;
     }
-    return XHttp::post<Json>(QStringLiteral("/family/update"), std::move(body), XHttpOptions{std::nullopt, showLoading});
+    return XHttp::post<Json>(QStringLiteral("/family/update"), std::move(body), XHttpOptions{showLoading});
 }
 
 QCoro::Task<RawApiResponse> FamilyApi::familySort(QList<qint64> familyIds) const {
@@ -189,14 +184,14 @@ QCoro::Task<ApiResponse<ImmutableList<FamilyResponseMemberInvitingMessage>>> Fam
     }
     return ApiCall::getList<FamilyResponseMemberInvitingMessage>(QStringLiteral("/family/member/invitingMessage"),
                                                                  Json{{"userId", *userId}},
-                                                                 XHttpOptions{std::nullopt, false});
+                                                                 XHttpOptions{false});
 }
 
 QCoro::Task<ApiResponse<ImmutableList<FamilyResponseMemberInvitedRecord>>> FamilyApi::familyInvitedRecord(
     qint64 familyId) const {
     return ApiCall::getList<FamilyResponseMemberInvitedRecord>(QStringLiteral("/family/invitedRecord"),
                                                                Json{{"familyId", familyId}},
-                                                               XHttpOptions{std::nullopt, false});
+                                                               XHttpOptions{false});
 }
 
 QCoro::Task<ApiResponse<FamilyResponseJoinMemberList>> FamilyApi::getJoinFamilyMemList(QString familyCreatorPhone,

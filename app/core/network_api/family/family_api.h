@@ -43,10 +43,9 @@ struct FamilyUpdateFields {
 // nobody is signed in.
 class FamilyApi {
 public:
-    // The user's ledgers. Without `showError` a failure is shown only once the home page is up, so a
-    // failed list during start-up stays silent.
+    // The user's ledgers.
     QCoro::Task<ApiResponse<ImmutableList<FamilyResponseDetail>>> myFamily(
-        std::optional<bool> showLoading = std::nullopt, std::optional<bool> showError = std::nullopt) const;
+        std::optional<bool> showLoading = std::nullopt) const;
     // No loading overlay.
     QCoro::Task<ApiResponse<FamilyResponseDetail>> detail(qint64 familyId) const;
     QCoro::Task<ApiResponse<FamilyResponseCreate>> create(std::optional<qint64> atId,

@@ -1,8 +1,7 @@
 #include "app/core/network_api/family/family_response_detail.h"
 
-#include "app/generated/l10n.h"
 #include "common/utils/convert/value_convert.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/utils/logger/log.h"
 #include "common/utils/user_profile/user_profile_base.h"
 
 QB_RECORD_IMPL(FamilyResponseDetail, FAMILY_RESPONSE_DETAIL_FIELDS)
@@ -32,7 +31,7 @@ std::optional<FamilyResponseMember> FamilyResponseDetailExtenstion::memberOfUser
 std::optional<FamilyResponseMember> FamilyResponseDetailExtenstion::myMember(const FamilyResponseDetail& detail) {
     auto member = memberOfUser(detail, UserProfileBase::currentUserId());
     if (!member) {
-        ToastUtils::error(QStringLiteral("no member for me ?!"));
+        Log::w(QStringLiteral("no member for me ?!"));
     }
     return member;
 }
@@ -109,14 +108,6 @@ bool FamilyResponseDetailExtenstion::isAdmin(const FamilyResponseDetail& detail,
 
 bool FamilyResponseDetailExtenstion::userIsAdmin(const FamilyResponseDetail& detail) {
     return isAdmin(detail, UserProfileBase::currentUserId());
-}
-
-bool FamilyResponseDetailExtenstion::checkIsAdmin(const FamilyResponseDetail& detail) {
-    if (userIsAdmin(detail)) {
-        return true;
-    }
-    ToastUtils::error(S::current()->family_manage_privilege());
-    return false;
 }
 
 bool FamilyResponseDetailExtenstion::canInvite(const FamilyResponseDetail& detail, qint64 userId) {

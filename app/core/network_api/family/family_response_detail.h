@@ -33,7 +33,7 @@ class FamilyResponseDetailExtenstion {
 public:
     // The first member bound to `userId`, removed ones included; none when there is no such member.
     static std::optional<FamilyResponseMember> memberOfUser(const FamilyResponseDetail& detail, qint64 userId);
-    // memberOfUser for the signed-in user, with an error toast when there is none.
+    // memberOfUser for the signed-in user; logged when there is none.
     static std::optional<FamilyResponseMember> myMember(const FamilyResponseDetail& detail);
     // 0 when the user has no member.
     static qint64 memberIdOfUser(const FamilyResponseDetail& detail, qint64 userId);
@@ -49,8 +49,6 @@ public:
     // Whether the user holds a manager member that has not been removed.
     static bool isAdmin(const FamilyResponseDetail& detail, qint64 userId);
     static bool userIsAdmin(const FamilyResponseDetail& detail);
-    // userIsAdmin, with an error toast when not.
-    static bool checkIsAdmin(const FamilyResponseDetail& detail);
     // Administrators invite; the others too unless only the creator may.
     static bool canInvite(const FamilyResponseDetail& detail, qint64 userId);
     static bool iCanInvite(const FamilyResponseDetail& detail);

@@ -1,8 +1,6 @@
 #include "app/core/network_api/overview/charge_overview_api.h"
 
-#include "app/generated/l10n.h"
 #include "common/utils/datetime/date_time_util.h"
-#include "common/utils/toast/toast_utils.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -24,15 +22,6 @@ void addFilter(Json& query, const std::optional<StatisticsFilterData>& filter) {
     }
 }
 
-QCoro::Task<ApiResponse<ChargeOverviewResponseStatistics>> statisticsReportingFailure(Json query, bool showLoading) {
-    auto response = co_await XHttp::get<ChargeOverviewResponseStatistics>(
-        QStringLiteral("/accounting/item/stats"), &query, XHttpOptions{std::nullopt, showLoading});
-    if (!response.status()) {
-        ToastUtils::error(S::current()->networkError());
-    }
-    co_return response;
-}
-
 }  // namespace
 
 int ChargeOverviewApi::dateRangeType(StatisticsRangeType range) {
@@ -52,7 +41,8 @@ QCoro::Task<ApiResponse<ChargeOverviewResponseStatistics>> ChargeOverviewApi::ge
     std::optional<QDateTime> dateRangeEnd, std::optional<StatisticsFilterData> filter, bool showLoading) const {
     Json query = rangeQuery(familyId, Json::object(), range, dateRangeStart, dateRangeEnd);
     addFilter(query, filter);
-    return statisticsReportingFailure(std::move(query), showLoading);
+    return ApiCall::get<ChargeOverviewResponseStatistics>(QStringLiteral("/accounting/item/stats"), std::move(query),
+                                                          XHttpOptions{showLoading});
 }
 
 QCoro::Task<ApiResponse<ChargeOverviewResponseCharts>> ChargeOverviewApi::getCharts(
@@ -62,7 +52,7 @@ QCoro::Task<ApiResponse<ChargeOverviewResponseCharts>> ChargeOverviewApi::getCha
     query["timeZone"] = timeZone;
     addFilter(query, filter);
     return ApiCall::get<ChargeOverviewResponseCharts>(QStringLiteral("/accounting/item/chart"), std::move(query),
-                                                      XHttpOptions{std::nullopt, true});
+                                                      XHttpOptions{true});
 }
 
 QCoro::Task<ApiResponse<ImmutableList<ChatResponseSend>>> ChargeOverviewApi::list(

@@ -26,7 +26,6 @@ public:
     // Type of the profile of a service administrator.
     static constexpr qint64 serviceAdminType = 99;
 
-    // A failure shows a network-error toast after the client's own.
     QCoro::Task<ApiResponse<ChargeOverviewResponseStatistics>> getStatistics(
         qint64 familyId, StatisticsRangeType range, std::optional<QDateTime> dateRangeStart = std::nullopt,
         std::optional<QDateTime> dateRangeEnd = std::nullopt, std::optional<StatisticsFilterData> filter = std::nullopt,

@@ -37,13 +37,13 @@ QCoro::Task<RawApiResponse> UserApi::logout() const {
     return XHttp::post<Json>(QStringLiteral("/user/logout"), Json::object());
 }
 
-QCoro::Task<ApiResponse<UserResponseProfile>> UserApi::userProfileGet(std::optional<bool> showError) const {
+QCoro::Task<ApiResponse<UserResponseProfile>> UserApi::userProfileGet() const {
     const auto uid = ApiCall::signedInUserId();
     if (!uid) {
         return ApiCall::refusedSignedOut<UserResponseProfile>("userProfileGet");
     }
     return XHttp::post<UserResponseProfile>(QStringLiteral("/user/profile/get"), Json{{"uid", *uid}},
-                                            XHttpOptions{showError, false});
+                                            XHttpOptions{false});
 }
 
 QCoro::Task<RawApiResponse> UserApi::userProfileEdit(std::optional<QString> nickName, std::optional<QString> summary,
@@ -95,5 +95,5 @@ QCoro::Task<ApiResponse<UserResponseInviteCode>> UserApi::userInviteCode(qint64 
                                                     {"familyId", familyId},
                                                     {"masterMemId", masterMemId},
                                                     {"targetMemId", ApiCall::orNull(targetMemId)}},
-                                               XHttpOptions{std::nullopt, false});
+                                               XHttpOptions{false});
 }

@@ -24,8 +24,8 @@ public:
     QCoro::Task<ApiResponse<UserResponseLoginByPhone>> loginByPhone(QString phoneNumber, QString validateCode) const;
     QCoro::Task<ApiResponse<UserResponseLoginByPassword>> loginByPassword(QString phoneNumber, QString password) const;
     QCoro::Task<RawApiResponse> logout() const;
-    // No loading overlay; the error toast as asked (shown when not said).
-    QCoro::Task<ApiResponse<UserResponseProfile>> userProfileGet(std::optional<bool> showError = std::nullopt) const;
+    // No loading overlay.
+    QCoro::Task<ApiResponse<UserResponseProfile>> userProfileGet() const;
     QCoro::Task<RawApiResponse> userProfileEdit(std::optional<QString> nickName, std::optional<QString> summary,
                                                 std::optional<QString> notDisturbStart,
                                                 std::optional<QString> notDisturbEnd) const;

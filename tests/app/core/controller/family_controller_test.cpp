@@ -431,6 +431,18 @@ TEST_F(FamilyControllerTest, CurrencyChangesOnlyWhileNothingIsBooked) {
     EXPECT_TRUE(toasted(QStringLiteral("无法获取历史记账数据，请点击重试")));
 }
 
+// The API only answers; the controller that asked shows the server's refusal once, then its own words.
+TEST_F(FamilyControllerTest, AFailedStatisticsCallIsShownOnceByTheController) {
+    loadList();
+    room(world.club)->setStatistics(totals("0", "0"));
+    forget();
+    world.server.failWithEnvelope("/accounting/item/stats", 40007, "忙", 1);
+    EXPECT_FALSE(runTask(controller->canChangeCurrencyType(world.club)));
+    EXPECT_EQ(ownToasts(), (std::vector<QString>{QStringLiteral("[40007]: 忙"),
+                                                 QStringLiteral("网络异常，请点击重新加载或检查网络"),
+                                                 QStringLiteral("无法获取历史记账数据，请点击重试")}));
+}
+
 // ---- chat background ----
 
 TEST_F(FamilyControllerTest, APickedPictureBecomesTheChatBackground) {

@@ -58,9 +58,12 @@ TEST_F(ChatRoomTest, ANewRoomReadsEmptyAndRefusesWhatNeedsTheDetail) {
     const auto mine = chatRoomIncoming(6, ChatMessageType::charge, false, true);
     EXPECT_TRUE(ChatMessageItemExtension::canEditOrDeleteCharge(mine, r.get()));
 
-    EXPECT_FALSE(r->checkCanSend());
-    ASSERT_EQ(toasts->texts().size(), 1u);
-    EXPECT_EQ(toasts->texts()[0], QStringLiteral("账本信息尚未加载，请稍后再试。"));
+    const auto refused = r->checkCanSend();
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error(), SendRefusal::detailNotLoaded);
+    EXPECT_EQ(ChatRoom::refusalText(refused.error()), QStringLiteral("账本信息尚未加载，请稍后再试。"));
+    // The room only answers; the send path tells the user.
+    EXPECT_TRUE(toasts->shown.empty());
 }
 
 TEST_F(ChatRoomTest, SendingNeedsAnActiveMemberOfTheSignedInUser) {
@@ -87,11 +90,10 @@ TEST_F(ChatRoomTest, SendingNeedsAnActiveMemberOfTheSignedInUser) {
         EXPECT_EQ(sender.has_value(), c.canSend) << c.user;
         if (c.canSend) {
             EXPECT_EQ(sender->memId(), c.myMemberId);
-            EXPECT_TRUE(toasts->shown.empty());
         } else {
-            ASSERT_EQ(toasts->texts().size(), 1u) << c.user;
-            EXPECT_EQ(toasts->texts()[0], QStringLiteral("您不是该账本的成员，无法发送。"));
+            EXPECT_EQ(sender.error(), SendRefusal::notMember) << c.user;
         }
+        EXPECT_TRUE(toasts->shown.empty());
         EXPECT_EQ(r->isAdminUser(), c.admin) << c.user;
         EXPECT_EQ(r->userIsAdmin(), c.admin) << c.user;
         EXPECT_EQ(r->canEditMember(), c.canEditMember) << c.user;
@@ -107,7 +109,8 @@ TEST_F(ChatRoomTest, SendingNeedsAnActiveMemberOfTheSignedInUser) {
     toasts->shown.clear();
     signIn(2000);
     EXPECT_FALSE(r->checkCanSend());
-    EXPECT_EQ(toasts->texts()[0], QStringLiteral("You are not a member of this account book, so you can't send to it."));
+    EXPECT_EQ(ChatRoom::refusalText(SendRefusal::notMember),
+              QStringLiteral("You are not a member of this account book, so you can't send to it."));
 }
 
 TEST_F(ChatRoomTest, CounterCountsOthersUnreadMessages) {

@@ -24,7 +24,7 @@ TEST_F(StatisticsFilterTest, AnEmptyFilterSendsAndSaysNothing) {
     EXPECT_EQ(FilterExt::count(empty), 0);
     EXPECT_FALSE(FilterExt::hasValue(empty));
     EXPECT_EQ(FilterExt::toText(empty, nullptr), QString());
-    EXPECT_TRUE(FilterExt::checkValue(empty));
+    EXPECT_FALSE(FilterExt::rangeProblem(empty));
     EXPECT_TRUE(toasts->shown.empty());
 }
 
@@ -100,16 +100,11 @@ TEST_F(StatisticsFilterTest, AmountRangeChecksShowTheValidatorsMessage) {
                 b.maxMoney() = money(*c.max);
             }
         });
-        EXPECT_EQ(FilterExt::checkValue(f), c.accepted) << c.name;
-        if (c.message) {
-            // The validator's warning, then the filter's own toast of the same text.
-            ASSERT_EQ(toasts->shown.size(), 2u) << c.name;
-            EXPECT_EQ(toasts->shown[0].kind, ToastKind::warning);
-            EXPECT_EQ(toasts->shown[1].kind, ToastKind::plain);
-            EXPECT_EQ(toasts->shown[1].text, QString::fromUtf8(c.message));
-        } else {
-            EXPECT_TRUE(toasts->shown.empty()) << c.name;
-        }
+        const std::optional<QString> problem = FilterExt::rangeProblem(f);
+        EXPECT_EQ(!problem, c.accepted) << c.name;
+        EXPECT_EQ(problem.value_or(QString()), c.message ? QString::fromUtf8(c.message) : QString()) << c.name;
+        // The record only answers; the screen that edits the filter shows the problem.
+        EXPECT_TRUE(toasts->shown.empty()) << c.name;
     }
 }
 

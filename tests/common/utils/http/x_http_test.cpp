@@ -1,5 +1,6 @@
 // The signed HTTP client against the in-process loopback server.
 
+#include "common/ui/toast/error_report.h"
 #include "common/utils/config/app_env.h"
 #include "common/utils/convert/json_depth.h"
 #include "common/utils/config/app_global_vars_base.h"
@@ -396,8 +397,7 @@ TEST_F(XHttpTest, CallsRunOnTheRegisteredClientsChain) {
     }
     EXPECT_EQ(seen, QStringList({"started /chain", "request POST", "response 200",
                                  QStringLiteral("finished %1 10001").arg(int(XHttpCallEnd::envelope))}));
-    // The reporting step of that chain showed the failure.
-    EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("[10001]: no")});
+    EXPECT_TRUE(toasts->shown.empty());
 
     runTask(XHttp::get<Json>(QStringLiteral("/chain")));
     EXPECT_EQ(seen.size(), 4);
@@ -420,6 +420,8 @@ TEST_F(XHttpTest, NonOkSuccessStatusAndEmptyBodyAreHttpStatusFailures) {
         EXPECT_FALSE(response.status());
         EXPECT_EQ(response.code(), QStringLiteral("-101"));
         EXPECT_EQ(response.message(), c.message);
+        // Not worth a toast, at the caller either.
+        EXPECT_TRUE(ErrorReport::show(response));
     }
     flushEvents();
     EXPECT_TRUE(toasts->shown.empty());
@@ -427,30 +429,30 @@ TEST_F(XHttpTest, NonOkSuccessStatusAndEmptyBodyAreHttpStatusFailures) {
     EXPECT_TRUE(successPaths.isEmpty());
 }
 
-TEST_F(XHttpTest, AFailedEnvelopeIsToastedAndPostedOnlyWithShowError) {
+// The call only answers and posts the code; the caller that started it shows the failure once.
+TEST_F(XHttpTest, AFailedEnvelopeIsPostedAndShownOnlyByTheCaller) {
     server.script("/api/pay", Reply::fail(10001, "余额不足"));
     Json body = Json::object();
-    const auto shown = runTask(XHttp::post<Json>(QStringLiteral("/pay"), body));
-    EXPECT_EQ(shown.errorMessage(), QStringLiteral("[10001]: 余额不足"));
+    const auto failed = runTask(XHttp::post<Json>(QStringLiteral("/pay"), body));
+    EXPECT_EQ(failed.errorMessage(), QStringLiteral("[10001]: 余额不足"));
+    EXPECT_FALSE(failed.isLocal());
     flushEvents();
+    EXPECT_TRUE(toasts->shown.empty());
+    EXPECT_EQ(errorCodes, QStringList({"10001"}));
+    EXPECT_TRUE(successPaths.isEmpty());
+
+    EXPECT_TRUE(ErrorReport::show(failed));
     ASSERT_EQ(toasts->shown.size(), 1u);
     EXPECT_EQ(toasts->shown[0].text, QStringLiteral("[10001]: 余额不足"));
     EXPECT_EQ(toasts->shown[0].kind, ToastKind::error);
-    EXPECT_EQ(errorCodes, QStringList({"10001"}));
-
-    Json quiet = Json::object();
-    const auto hidden = runTask(XHttp::post<Json>(QStringLiteral("/pay"), quiet, XHttpOptions{false, {}}));
-    EXPECT_EQ(hidden.code(), QStringLiteral("10001"));
-    flushEvents();
-    EXPECT_EQ(toasts->shown.size(), 1u);
-    EXPECT_EQ(errorCodes, QStringList({"10001"}));
-    EXPECT_TRUE(successPaths.isEmpty());
 }
 
 TEST_F(XHttpTest, AnExpiredTokenMessageIsTranslated) {
     server.script("/api/me", Reply::fail(500, "JWT String argument cannot be null or empty"));
     const auto response = runTask(XHttp::get<Json>(QStringLiteral("/me")));
     EXPECT_TRUE(response.testErrorCode(ApiErrorCode::tokenExpired()));
+    EXPECT_TRUE(toasts->shown.empty());
+    ErrorReport::show(response);
     ASSERT_EQ(toasts->shown.size(), 1u);
     EXPECT_EQ(toasts->shown[0].text, QStringLiteral("Token expired. Relogin please."));
 }
@@ -500,14 +502,14 @@ TEST_F(XHttpTest, LoadingOverlayByDefaultOnlyPastTheSplash) {
             call();
         }
         EXPECT_EQ(overlay->shown, 0);
-        call(XHttpOptions{{}, true});
+        call(XHttpOptions{true});
         EXPECT_EQ(overlay->shown, 1);
         EXPECT_EQ(overlay->hidden, 1);
 
         vars.changeAppLifeStage(AppLifeStage::dataLoading);
         call();
         EXPECT_EQ(overlay->shown, 2);
-        call(XHttpOptions{{}, false});
+        call(XHttpOptions{false});
         EXPECT_EQ(overlay->shown, 2);
         EXPECT_EQ(overlay->hidden, 2);
 
@@ -559,6 +561,9 @@ TEST_F(XHttpTest, ARefusedConnectionIsRetriedThenWordedByConnectivity) {
         EXPECT_EQ(response.code(), QStringLiteral("-2000"));
         EXPECT_TRUE(response.message().contains(QStringLiteral("[connectionError]")));
         EXPECT_TRUE(response.message().contains(c.inResult)) << response.message().toStdString();
+        EXPECT_TRUE(toasts->shown.empty());
+        // The words of the failed connection reach the caller, which shows them once.
+        EXPECT_TRUE(ErrorReport::show(response));
         ASSERT_EQ(toasts->shown.size(), 1u);
         EXPECT_EQ(toasts->shown[0].text, c.toast);
     }

@@ -100,8 +100,7 @@ public:
         note(QStringLiteral("loadRemoteFamilies"));
         FamilyApi api;
         const std::optional<bool> showLoading = false;
-        const std::optional<bool> showError = false;
-        auto request = api.myFamily(showLoading, showError);
+        auto request = api.myFamily(showLoading);
         const auto response = co_await std::move(request);
         auto rooms = ServiceRegistry::instance().findShared<ChatRoomDataManager>();
         if (response.status() && rooms && isLogined()) {

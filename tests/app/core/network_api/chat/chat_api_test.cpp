@@ -12,12 +12,6 @@ using namespace api_test;
 
 namespace {
 
-// The message set and the catalogue follow the language together, as a language switch does.
-void chatApiTestLanguage(const char* code) {
-    LocaleMessages::setup(QString::fromLatin1(code));
-    S::load(CatalogueLocale{QString::fromLatin1(code), std::nullopt, std::nullopt});
-}
-
 // The device's clock: 1 May 2024, 09:30 at UTC+1.
 QDateTime deviceNow() {
     return QDateTime(QDate(2024, 5, 1), QTime(9, 30), QTimeZone(3600));
@@ -69,7 +63,7 @@ TEST(ChatApiTest, EveryCallSendsTheServersFormAndReadsItsAnswer) {
     const std::vector<ApiCase> cases{
         {"listMessages of no ledger",
          [&](ApiWorld&) {
-             auto r = runTask(api.listMessages({}, false));
+             auto r = runTask(api.listMessages({}));
              if (r.status()) {
                  EXPECT_TRUE(r.data().value_or(ImmutableList<ChatResponseList>()).isEmpty());
              }
@@ -213,30 +207,20 @@ TEST(ChatApiTest, FamilyMessageRequestMapsToFourIntegers) {
               R"({"familyId":5,"memId":7,"msgId":40,"direction":2})");
 }
 
-TEST(ChatApiTest, FailedDeleteShowsASecondToast) {
-    chatApiTestLanguage("zh");
-    ApiWorld world;
-    const ChatApi api;
-    world.server.failWithEnvelope("/chat/message/delete", 40099, "不行");
-    const auto response = runTask(api.messageDelete({QStringLiteral("700001")}, world.aliceMember));
-    EXPECT_FALSE(response.status());
-    EXPECT_EQ(response.code(), QStringLiteral("40099"));
-    EXPECT_EQ(world.toasts->texts(), (std::vector<QString>{QStringLiteral("[40099]: 不行"), QStringLiteral("操作失败")}));
-
-    chatApiTestLanguage("en");
-    runTask(api.messageDelete({QStringLiteral("700001")}, world.aliceMember));
-    EXPECT_EQ(world.toasts->texts().back(), QStringLiteral("Operator failed"));
-    chatApiTestLanguage("zh");
-}
-
-TEST(ChatApiTest, ReadReceiptAndPingFailSilently) {
+// Failures come back as the envelope's code and message; the caller that started the call shows them.
+TEST(ChatApiTest, FailuresAreAnsweredNeverShown) {
     ApiWorld world;
     const ChatApi api;
     world.server.setPingFailure(40001);
     world.server.failWithEnvelope("/chat/message/read", 40099, "不行");
+    world.server.failWithEnvelope("/chat/message/delete", 40099, "不行");
+    world.server.failWithEnvelope("/chat/message/list", 40099, "不行");
     const auto ping = runTask(api.ping(PingStatusKind::online));
     EXPECT_FALSE(ping.status());
     EXPECT_EQ(ping.code(), QStringLiteral("40001"));
     EXPECT_FALSE(runTask(api.messageReaded(world.home, world.aliceMember, 1)).status());
+    const auto removed = runTask(api.messageDelete({QStringLiteral("700001")}, world.aliceMember));
+    EXPECT_EQ(removed.errorMessage(), QStringLiteral("[40099]: 不行"));
+    EXPECT_EQ(runTask(api.listMessages({})).code(), QStringLiteral("40099"));
     EXPECT_TRUE(world.toasts->shown.empty());
 }

@@ -21,7 +21,7 @@ TEST(CommonApiTest, EveryCallSendsTheServersFormAndReadsItsAnswer) {
          [](const ApiWorld&) { return get("/exchangeRates"); }},
         {"allIcons",
          [&](ApiWorld&) {
-             auto r = runTask(api.allIcons(false));
+             auto r = runTask(api.allIcons());
              if (r.status()) {
                  EXPECT_FALSE(r.data()->isEmpty());
                  EXPECT_FALSE(r.data()->at(0).iconDetailVOList().isEmpty());

@@ -273,21 +273,14 @@ TEST(FamilyApiTest, EveryCallSendsTheServersFormAndReadsItsAnswer) {
     runApiCases(cases);
 }
 
-TEST(FamilyApiTest, LedgerListFailureIsShownOnlyOnceTheHomePageIsUp) {
+TEST(FamilyApiTest, ALedgerListFailureIsAnsweredNeverShown) {
     ApiWorld world;
     const FamilyApi api;
     world.server.failWithEnvelope("/family/myfamily", 40099, "不行");
-
-    EXPECT_FALSE(runTask(api.myFamily()).status());
-    EXPECT_TRUE(world.toasts->shown.empty());
-
     TestGlobalVars vars;
     vars.changeAppLifeStage(AppLifeStage::homeShowed);
-    EXPECT_FALSE(runTask(api.myFamily()).status());
-    EXPECT_EQ(world.toasts->shown.size(), 1u);
-    // Asked for explicitly, the toast follows the caller.
-    EXPECT_FALSE(runTask(api.myFamily(std::nullopt, false)).status());
-    EXPECT_EQ(world.toasts->shown.size(), 1u);
+    EXPECT_EQ(runTask(api.myFamily()).errorMessage(), QStringLiteral("[40099]: 不行"));
+    EXPECT_TRUE(world.toasts->shown.empty());
 }
 
 TEST(FamilyApiTest, LedgerDeleteAndTransferLogTheirPathsNeverTheirAddresses) {

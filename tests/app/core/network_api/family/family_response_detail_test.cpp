@@ -49,7 +49,8 @@ TEST_F(FamilyResponseDetailTest, NoMembersKey) {
     EXPECT_TRUE(detail.members().isEmpty());
     EXPECT_EQ(detail.toMap()["members"], Json::array());
     EXPECT_FALSE(DetailExt::myMember(detail));
-    EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("no member for me ?!")});
+    // A record only answers: nothing is shown.
+    EXPECT_TRUE(toasts->shown.empty());
     EXPECT_EQ(DetailExt::myMemberId(detail), 0);
     EXPECT_FALSE(DetailExt::userIsAdmin(detail));
     EXPECT_TRUE(DetailExt::iCanInvite(detail));
@@ -103,11 +104,10 @@ TEST_F(FamilyResponseDetailTest, Rights) {
 
     toasts->shown.clear();
     signIn(6);
-    EXPECT_FALSE(DetailExt::checkIsAdmin(detail));
-    EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("需要账本管理员才能进行操作。")});
+    EXPECT_FALSE(DetailExt::userIsAdmin(detail));
     signIn(5);
-    EXPECT_TRUE(DetailExt::checkIsAdmin(detail));
-    EXPECT_EQ(toasts->shown.size(), 1u);
+    EXPECT_TRUE(DetailExt::userIsAdmin(detail));
+    EXPECT_TRUE(toasts->shown.empty());
 }
 
 TEST_F(FamilyResponseDetailTest, MemberLookupAndActiveMembers) {

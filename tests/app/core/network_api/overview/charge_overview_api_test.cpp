@@ -155,17 +155,11 @@ TEST(ChargeOverviewApiTest, AdminStatsIsRefusedLocallyAndByTheServer) {
     EXPECT_FALSE(runTask(api.adminStats(ChargeOverviewApi::serviceAdminType)).status());
 }
 
-TEST(ChargeOverviewApiTest, FailedStatisticsShowTheNetworkErrorAfterTheClientsToast) {
-    overviewTestLanguage("zh");
+TEST(ChargeOverviewApiTest, FailedStatisticsAreAnsweredNeverShown) {
     ApiWorld world;
     const ChargeOverviewApi api;
     world.server.failWithEnvelope("/accounting/item/stats", 40099, "不行");
-    EXPECT_FALSE(runTask(api.getStatistics(world.home, StatisticsRangeType::all)).status());
-    EXPECT_EQ(world.toasts->texts(),
-              (std::vector<QString>{QStringLiteral("[40099]: 不行"), QStringLiteral("网络异常，请点击重新加载或检查网络")}));
-
-    overviewTestLanguage("en");
-    EXPECT_FALSE(runTask(api.getStatistics(world.home, StatisticsRangeType::all)).status());
-    EXPECT_EQ(world.toasts->texts().back(), QStringLiteral("Network error. Please try later."));
-    overviewTestLanguage("zh");
+    const auto response = runTask(api.getStatistics(world.home, StatisticsRangeType::all));
+    EXPECT_EQ(response.errorMessage(), QStringLiteral("[40099]: 不行"));
+    EXPECT_TRUE(world.toasts->shown.empty());
 }

@@ -163,15 +163,10 @@ TEST(UserApiTest, CallsNamingTheUserSendOnlyTheSignedInId) {
     EXPECT_TRUE(world.toasts->shown.empty());
 }
 
-TEST(UserApiTest, ProfileReadShowsTheErrorToastOnlyWhenAsked) {
+TEST(UserApiTest, AFailedProfileReadIsAnsweredNeverShown) {
     ApiWorld world;
     const UserApi api;
     world.server.failWithEnvelope("/user/profile/get", 40099, "不行");
-
-    EXPECT_FALSE(runTask(api.userProfileGet(false)).status());
+    EXPECT_EQ(runTask(api.userProfileGet()).errorMessage(), QStringLiteral("[40099]: 不行"));
     EXPECT_TRUE(world.toasts->shown.empty());
-
-    EXPECT_FALSE(runTask(api.userProfileGet()).status());
-    ASSERT_EQ(world.toasts->shown.size(), 1u);
-    EXPECT_EQ(world.toasts->shown.front().kind, ToastKind::error);
 }

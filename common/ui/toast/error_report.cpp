@@ -1,0 +1,27 @@
+#include "common/ui/toast/error_report.h"
+
+#include "common/utils/toast/toast_utils.h"
+
+QString ErrorReport::textOf(const ApiResponseBase& response) {
+    if (response.status()) {
+        return QString();
+    }
+    return response.isLocal() ? response.connectionNotice() : response.errorMessage();
+}
+
+bool ErrorReport::show(const ApiResponseBase& response) {
+    if (response.status()) {
+        return false;
+    }
+    const QString text = textOf(response);
+    if (!text.isEmpty()) {
+        ToastUtils::error(text);
+    }
+    return true;
+}
+
+void ErrorReport::showWithCode(const ApiResponseBase& response) {
+    if (show(response) && response.isLocal()) {
+        ToastUtils::error(response.errorMessage());
+    }
+}

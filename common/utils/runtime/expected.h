@@ -1,0 +1,27 @@
+#pragma once
+
+#include <utility>
+#include <variant>
+
+// The value of an operation, or why it has none: what a controller answers instead of a bare number
+// code, so the screen that started the operation can tell the user the reason.
+template <typename T, typename E>
+class Expected {
+public:
+    Expected(T value) : _state(std::in_place_index<0>, std::move(value)) {}
+    static Expected failure(E error) { return Expected(std::in_place_index<1>, std::move(error)); }
+
+    bool has_value() const { return _state.index() == 0; }
+    explicit operator bool() const { return has_value(); }
+    const T& value() const { return std::get<0>(_state); }
+    const T& operator*() const { return value(); }
+    const T* operator->() const { return &value(); }
+    // The reason; only when there is no value.
+    const E& error() const { return std::get<1>(_state); }
+
+private:
+    template <std::size_t I, typename V>
+    Expected(std::in_place_index_t<I> index, V&& v) : _state(index, std::forward<V>(v)) {}
+
+    std::variant<T, E> _state;
+};
