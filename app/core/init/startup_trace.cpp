@@ -1,6 +1,6 @@
 #include "app/core/init/startup_trace.h"
 
-#include "common/utils/router/route_map_base.h"
+#include "common/ui/router/route_map_base.h"
 
 #include <QCoreApplication>
 #include <QEvent>
