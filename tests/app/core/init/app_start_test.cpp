@@ -65,8 +65,8 @@ const QStringList wiringOrder = {
     "UserApi",                "UserController.register", "AppTheme",     "CommonApi",
     "CommonController",       "AppMainTabStatus",  "ChatRoomDataManager", "ChatMessageDataManager",
     "FamilyApi",              "FamilyController",  "SSEConnectionController", "ChatApi",
-    "ChargeCategoryApi",      "ChatController",    "ChargeCategoryController", "ChargeOverviewApi",
-    "VerifyCodeController",
+    "ChargeCategoryApi",      "ChatController",    "AppLifecycleWatcher", "ChargeCategoryController",
+    "ChargeOverviewApi",      "VerifyCodeController",
 };
 
 // The types answers are read into, in their fixed order.
