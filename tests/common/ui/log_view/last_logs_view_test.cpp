@@ -15,6 +15,7 @@ TEST(LastLogsView, ShowsTheRingOfRecentLines) {
     Log::e(std::runtime_error("z"));
     std::unique_ptr<QWidget> view(lastLogsView());
     const QString text = view->property("plainText").toString();
-    EXPECT_EQ(text, Log::lastLogs());
+    // The view shows the ring's lines, one a line.
+    EXPECT_EQ(text.split(u'\n'), LogScope::lines());
     EXPECT_TRUE(text.endsWith(QStringLiteral("e: z")));
 }

@@ -10,6 +10,7 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/ui/start/app_start_base.h"
+#include "common/ui/start/scaffold_key.h"
 #include "common/ui/start/state_store.h"
 #include "common/ui/start/window_overlays.h"
 #include "common/utils/storage/local_database.h"
