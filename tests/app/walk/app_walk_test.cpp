@@ -15,7 +15,7 @@
 #include "app/page/home/tab_home_page.h"
 #include "app/page/user/login_page.h"
 #include "app/utils/privacy/privacy_dialog.h"
-#include "app/core/controller/invitation_dialog.h"
+#include "app/page/dialogs/invitation_dialog.h"
 #include "app/core/init/my_app.h"
 #include "app/core/network_api/family/family_response_detail.h"
 #include "common/ui/form/user_form_password_text.h"
