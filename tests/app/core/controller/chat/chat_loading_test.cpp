@@ -99,7 +99,6 @@ TEST_F(LoadingTest, SignOutDuringTheLedgerListStopsBeforeTheMessageList) {
 }
 
 TEST_F(LoadingTest, NoNetworkMeansFailedAndNothingLoaded) {
-    ChatClient client(world, dir.path());
     struct Case {
         QList<ConnectivityKind> results;
         bool loads;
@@ -107,6 +106,9 @@ TEST_F(LoadingTest, NoNetworkMeansFailedAndNothingLoaded) {
     const Case cases[] = {{{}, false}, {{ConnectivityKind::none, ConnectivityKind::none}, false},
                           {{ConnectivityKind::none, ConnectivityKind::ethernet}, true}};
     for (const Case& c : cases) {
+        // A client of its own per case: a failed status makes a client reload on its own at the next
+        // answer, which would race this case's load.
+        ChatClient client(world, dir.path());
         const int before = listRequests();
         client.neighbours->connectivity = c.results;
         AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
