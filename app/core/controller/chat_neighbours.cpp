@@ -68,18 +68,6 @@ QCoro::Task<bool> ChatNeighbours::handleInvitations() {
     co_return false;
 }
 
-QCoro::Task<RawApiResponse> ChatNeighbours::leaveFamily(qint64) {
-    co_return RawApiResponse::failed();
-}
-
-QCoro::Task<bool> ChatNeighbours::deleteFamily(qint64, QString, QString) {
-    co_return false;
-}
-
-QCoro::Task<bool> ChatNeighbours::transferFamily(qint64, qint64, QString, QString) {
-    co_return false;
-}
-
 void ChatNeighbours::streamTick() {}
 
 QCoro::Task<void> ChatNeighbours::connectStream(std::function<void(const QString&, const QString&)>,

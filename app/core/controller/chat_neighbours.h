@@ -71,10 +71,6 @@ public:
     virtual void reloadFamilyCategories(qint64 familyId);
     // Shows the invitations waiting for the user; whether any were handled.
     virtual QCoro::Task<bool> handleInvitations();
-    // Leaves the ledger (the list reloads, the active ledger is cleared when it was this one).
-    virtual QCoro::Task<RawApiResponse> leaveFamily(qint64 familyId);
-    virtual QCoro::Task<bool> deleteFamily(qint64 familyId, QString phone, QString code);
-    virtual QCoro::Task<bool> transferFamily(qint64 familyId, qint64 newAdminMemberId, QString phone, QString code);
 
     // ---- the event stream ----
     // The 500 ms tick of the stream's supervisor.

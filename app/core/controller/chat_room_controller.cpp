@@ -35,15 +35,15 @@ QList<ChatMember> ChatRoomController::chatMembers() const {
     return _room->chatMembers();
 }
 
-void ChatRoomController::doUpdate(const QString& kind, const QString& argument) {
-    const QString event = kind + QLatin1Char(':') + argument;
+void ChatRoomController::doUpdate(RoomEventKind kind, const QString& argument) {
+    const RoomEvent event{kind, argument};
     // Listeners hear it after the emitting code returned, in order.
     QMetaObject::invokeMethod(
         this, [this, event] { Q_EMIT roomEvent(event); }, Qt::QueuedConnection);
 }
 
 OperationEnum ChatRoomController::notifyAndScroll(OperationEnum result, const QString& guid) {
-    doUpdate(QStringLiteral("notify"), guid);
+    doUpdate(RoomEventKind::notify, guid);
     return result;
 }
 
@@ -173,7 +173,7 @@ QCoro::Task<int> ChatRoomController::doDelete(std::vector<ChatMessageItem> messa
     const int result = co_await _chat.doDelete(std::move(messages), _room);
     life.check();
     if (result > 0) {
-        doUpdate(QStringLiteral("delete"), QString::number(result));
+        doUpdate(RoomEventKind::removed, QString::number(result));
     }
     co_return result;
 }
@@ -184,7 +184,7 @@ QCoro::Task<int> ChatRoomController::doRecall(ChatMessageItem message) {
     const int result = co_await _chat.doRecall(std::move(message), _room);
     life.check();
     if (result > 0) {
-        doUpdate(QStringLiteral("recall"), guid);
+        doUpdate(RoomEventKind::recall, guid);
     }
     co_return result;
 }

@@ -336,27 +336,6 @@ public:
         }
         co_return false;
     }
-    QCoro::Task<RawApiResponse> leaveFamily(qint64 familyId) override {
-        if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-            auto leave = family->familyMemberLeave(familyId);
-            co_return co_await std::move(leave);
-        }
-        co_return RawApiResponse::failed();
-    }
-    QCoro::Task<bool> deleteFamily(qint64 familyId, QString phone, QString code) override {
-        if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-            auto remove = family->deleteFamily(familyId, phone, code);
-            co_return co_await std::move(remove);
-        }
-        co_return false;
-    }
-    QCoro::Task<bool> transferFamily(qint64 familyId, qint64 newAdminMemberId, QString phone, QString code) override {
-        if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-            auto transfer = family->transferFamily(familyId, newAdminMemberId, phone, code);
-            co_return co_await std::move(transfer);
-        }
-        co_return false;
-    }
     void streamTick() override { _stream.tick(); }
     QCoro::Task<void> connectStream(std::function<void(const QString&, const QString&)> onEvent,
                                     std::function<QList<FamilyMessageRequest>()> ledgers) override {

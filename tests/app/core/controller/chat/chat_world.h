@@ -146,18 +146,6 @@ public:
         note(QStringLiteral("handleInvitations"));
         co_return invitationsHandled;
     }
-    QCoro::Task<RawApiResponse> leaveFamily(qint64 familyId) override {
-        note(QStringLiteral("leaveFamily:%1").arg(familyId));
-        co_return RawApiResponse(familyAnswer, familyAnswer ? QStringLiteral("200") : QStringLiteral("40099"), QString());
-    }
-    QCoro::Task<bool> deleteFamily(qint64 familyId, QString, QString) override {
-        note(QStringLiteral("deleteFamily:%1").arg(familyId));
-        co_return familyAnswer;
-    }
-    QCoro::Task<bool> transferFamily(qint64 familyId, qint64 newAdminMemberId, QString, QString) override {
-        note(QStringLiteral("transferFamily:%1:%2").arg(familyId).arg(newAdminMemberId));
-        co_return familyAnswer;
-    }
     void streamTick() override {
         ++ticks;
         if (stream) {
@@ -183,8 +171,6 @@ public:
 
     int ticks = 0;
     bool invitationsHandled = false;
-    // What the family controller answers to leaving, deleting and transferring a ledger.
-    bool familyAnswer = true;
     QStringList parsed;
     // The event handler of the last connect; the stream's supervisor when the test gives one.
     std::function<void(const QString&, const QString&)> onStreamEvent;
@@ -346,9 +332,9 @@ class RoomEvents : public QObject {
 public:
     explicit RoomEvents(ChatRoomController& controller) {
         QObject::connect(&controller, &ChatRoomController::roomEvent, this,
-                         [this](const QString& event) { events << event; });
+                         [this](const RoomEvent& event) { events << event; });
     }
-    QStringList events;
+    QList<RoomEvent> events;
 };
 
 }  // namespace chat_test
