@@ -1,7 +1,10 @@
 #include "app/core/controller/chat_controller.h"
 
 #include "app/core/controller/chat_event_handler.h"
-#include "app/core/controller/chat_neighbours.h"
+#include "app/core/controller/chat_device.h"
+#include "app/core/controller/chat_ledgers.h"
+#include "app/core/controller/chat_signed_in_user.h"
+#include "app/core/controller/chat_stream_link.h"
 #include "app/core/controller/chat_room_controller.h"
 #include "app/core/controller/chat_send_queue.h"
 #include "app/core/controller/chat_sync.h"
@@ -52,7 +55,7 @@ void ChatController::onReady() {
         [this](const EventMessage<QString>& message) { _onAppLifecycleEvent(message.data); });
     _httpSuccessSubscription = eventBus().onMessage<QString>(
         XEvent::httpSuccess, this, [this](const EventMessage<QString>&) { _onHttpSuccessEvent(); });
-    ChatNeighbours::instance().watchConnectivity(
+    ChatDevice::instance().watchConnectivity(
         _life.bind([this](const QList<ConnectivityKind>& results) { _onConnectivityChangedEvent(results); }));
     // The remote load's retry runs while the stream is still connecting, when it sends nothing:
     // failed and cut-off sends go out again once the stream delivers.
@@ -74,7 +77,7 @@ void ChatController::onClose() {
 // core state
 
 qint64 ChatController::userId() const {
-    return ChatNeighbours::instance().userId();
+    return ChatSignedInUser::instance().userId();
 }
 
 std::optional<qint64> ChatController::activeFamilyId() const {
@@ -118,7 +121,7 @@ std::shared_ptr<ChatRoomController> ChatController::getChatRoomController(std::o
 
 QCoro::Task<bool> ChatController::updateConnectivity(std::optional<QList<ConnectivityKind>> results) {
     if (!results) {
-        results = co_await _life.guard(ChatNeighbours::instance().checkConnectivity());
+        results = co_await _life.guard(ChatDevice::instance().checkConnectivity());
     }
     for (ConnectivityKind kind : *results) {
         if (kind != ConnectivityKind::none) {
@@ -151,7 +154,7 @@ void ChatController::_onConnectivityChangedEvent(const QList<ConnectivityKind>& 
 }
 
 void ChatController::_onHttpSuccessEvent() {
-    if (ChatNeighbours::instance().isForeground() && AppGlobalVarsBase::isNetworkStatusFailed()) {
+    if (ChatDevice::instance().isForeground() && AppGlobalVarsBase::isNetworkStatusFailed()) {
         startGuarded(_session.guard(loadRemote()), QStringLiteral("loadRemote"));
     }
 }
@@ -159,23 +162,22 @@ void ChatController::_onHttpSuccessEvent() {
 void ChatController::_onAppLifecycleEvent(const QString& state) {
     Log::d(QStringLiteral("_onAppLifecycleEvent: ") + state);
     const QString name = state.section(QLatin1Char('.'), -1).trimmed().toLower();
-    ChatNeighbours& neighbours = ChatNeighbours::instance();
     if (name == QLatin1String("detached")) {
-        neighbours.pingStream(true);
+        ChatStreamLink::instance().ping(true);
         startGuarded(_saveAndFlush(), QStringLiteral("detached"));
         return;
     }
     const bool foreground = name != QLatin1String("paused");
-    if (!neighbours.setForeground(foreground)) {
+    if (!ChatDevice::instance().setForeground(foreground)) {
         return;
     }
     if (foreground) {
-        neighbours.clearLocationPermissionMark();
+        ChatDevice::instance().clearLocationPermissionMark();
         Q_EMIT updated();
         startGuarded(_session.guard(loadRemote()), QStringLiteral("loadRemote"));
     } else {
-        neighbours.stopLocation();
-        neighbours.pingStream(false);
+        ChatDevice::instance().stopLocation();
+        ChatStreamLink::instance().ping(false);
         startGuarded(_saveAndFlush(), QStringLiteral("background"));
     }
 }
@@ -277,7 +279,7 @@ void ChatController::doLogout() {
     _sync->reset();
     _sendQueue->reset();
     _eventHandler->reset();
-    ChatNeighbours::instance().disconnectStream();
+    ChatStreamLink::instance().disconnect();
     startGuarded(_messages->doLogout(), QStringLiteral("ChatMessageDataManager.doLogout"));
     startGuarded(_rooms->doLogout(), QStringLiteral("ChatRoomDataManager.doLogout"));
     _roomControllers.clear();
@@ -321,7 +323,7 @@ void ChatController::closeFamily(qint64 familyId, bool doNotify) {
         controller->leave();
     }
     if (doNotify) {
-        ChatNeighbours::instance().notifyFamilies();
+        ChatLedgers::instance().notifyFamilies();
     }
 }
 

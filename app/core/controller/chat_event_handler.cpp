@@ -3,7 +3,7 @@
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/chat_sync.h"
 
-#include "app/core/controller/chat_neighbours.h"
+#include "app/core/controller/chat_ledgers.h"
 #include "app/core/controller/chat_room_controller.h"
 #include "app/core/controller/sse_business_dispatch.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
@@ -224,18 +224,17 @@ bool ChatEventHandler::processStatusMessageRecalled(qint64 familyId,
 
 QCoro::Task<std::shared_ptr<ChatRoom>> ChatEventHandler::processStatusFamilyChanged(
     qint64 familyId, std::optional<FamilyChangeTypeEnum> type) {
-    ChatNeighbours& neighbours = ChatNeighbours::instance();
     if (type != FamilyChangeTypeEnum::invited) {
-        auto reload = neighbours.reloadFamilyDetail(familyId);
+        auto reload = ChatLedgers::instance().reloadFamilyDetail(familyId);
         co_return co_await std::move(reload);
     }
-    auto invitations = neighbours.handleInvitations();
+    auto invitations = ChatLedgers::instance().handleInvitations();
     const bool handled = co_await std::move(invitations);
     co_return handled ? _chat.findRoom(familyId) : nullptr;
 }
 
 void ChatEventHandler::processStatusCategoryChanged(qint64 familyId) {
-    ChatNeighbours::instance().reloadFamilyCategories(familyId);
+    ChatLedgers::instance().reloadFamilyCategories(familyId);
 }
 
 void ChatEventHandler::processFamilyStatistics(const SseResponseMessageNew& message) {

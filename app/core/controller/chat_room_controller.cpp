@@ -1,7 +1,8 @@
 #include "app/core/controller/chat_room_controller.h"
 
 #include "app/core/controller/chat_controller.h"
-#include "app/core/controller/chat_neighbours.h"
+#include "app/core/controller/chat_charge_parser.h"
+#include "app/core/controller/chat_ledgers.h"
 #include "app/core/data_manager/chat_room.h"
 #include "app/core/model/chat/chat_message_list.h"
 #include "common/utils/logger/log.h"
@@ -50,7 +51,7 @@ OperationEnum ChatRoomController::notifyAndScroll(OperationEnum result, const QS
 void ChatRoomController::enter(std::shared_ptr<MessageScroller> scroller, std::shared_ptr<ChatMessageList> list) {
     _scroller = std::move(scroller);
     _list = std::move(list);
-    ChatNeighbours::instance().refreshFamilyCategories(_familyId, 60);
+    ChatLedgers::instance().refreshFamilyCategories(_familyId, 60);
     _unreadIndex = -1;
     _unreadGuid.reset();
     if (_list == nullptr) {
@@ -165,7 +166,7 @@ std::optional<ChatMessageChargeItem> ChatRoomController::textToCharge(const std:
     inputs.today = Clock::instance().now().date();
     inputs.projects = _room->projects();
     inputs.shops = _room->shops();
-    return ChatNeighbours::instance().parseCharge(*text, checkFormat, inputs);
+    return ChatChargeParser::instance().parseCharge(*text, checkFormat, inputs);
 }
 
 QCoro::Task<int> ChatRoomController::doDelete(std::vector<ChatMessageItem> messages) {

@@ -2,7 +2,8 @@
 
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/chat_sync.h"
-#include "app/core/controller/chat_neighbours.h"
+#include "app/core/controller/chat_common_data.h"
+#include "app/core/controller/chat_device.h"
 #include "app/core/controller/chat_room_controller.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
 #include "app/core/data_manager/chat_room.h"
@@ -275,7 +276,7 @@ QCoro::Task<ChatMessageItem> ChatSendQueue::fillChargeLocation(ChatMessageItem m
         co_return message;
     }
     const std::optional<LocationResult> location =
-        co_await _session.guard(ChatNeighbours::instance().locate());
+        co_await _session.guard(ChatDevice::instance().locate());
     if (!location || !LocationResultExtension::hasValue(*location)) {
         co_return message;
     }
@@ -298,7 +299,7 @@ QCoro::Task<ChatMessageItem> ChatSendQueue::fillChargeWeather(ChatMessageItem me
         co_return message;
     }
     const std::optional<CommonResponseWeather> weather =
-        co_await _session.guard(ChatNeighbours::instance().getWeather(*location.latitude(), *location.longitude()));
+        co_await _session.guard(ChatCommonData::instance().getWeather(*location.latitude(), *location.longitude()));
     if (!weather || !CommonResponseWeatherExtension::isNotEmpty(*weather)) {
         co_return message;
     }

@@ -2,7 +2,10 @@
 
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/chat_event_handler.h"
-#include "app/core/controller/chat_neighbours.h"
+#include "app/core/controller/chat_common_data.h"
+#include "app/core/controller/chat_ledgers.h"
+#include "app/core/controller/chat_signed_in_user.h"
+#include "app/core/controller/chat_stream_link.h"
 #include "app/core/controller/chat_room_controller.h"
 #include "app/core/controller/chat_send_queue.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
@@ -49,12 +52,11 @@ void ChatSync::_updateMessage(std::optional<qint64> familyId, const ChatMessages
     _chat.roomData().updateLastMessageAndCounter(id, room.get(), messages);
     const OperationEnum result = _chat.messageData().updateMessage(id, messages);
 
-    ChatNeighbours& neighbours = ChatNeighbours::instance();
     if (containsMessageType(messages, ChatMessageType::statusFamilyChanged)) {
-        neighbours.refreshFamilyDetail(id, 1);
+        ChatLedgers::instance().refreshFamilyDetail(id, 1);
     }
     if (containsMessageType(messages, ChatMessageType::statusCategoryChanged)) {
-        neighbours.refreshFamilyCategories(id, 1);
+        ChatLedgers::instance().refreshFamilyCategories(id, 1);
     }
     if (_chat.activeFamilyId() == id) {
         startGuarded(_session.guard(sendMessageReaded(room, id)), QStringLiteral("sendMessageReaded"));
@@ -148,13 +150,12 @@ bool ChatSync::isInited() const {
         return false;
     }
     const qint64 user = _chat.userId();
-    return ChatNeighbours::instance().isFamilyInited(user) && _chat.messageData().userId() == user;
+    return ChatLedgers::instance().isFamilyInited(user) && _chat.messageData().userId() == user;
 }
 
 
 QCoro::Task<bool> ChatSync::init() {
-    ChatNeighbours& neighbours = ChatNeighbours::instance();
-    if (isInited() || !neighbours.isLogined()) {
+    if (isInited() || !ChatSignedInUser::instance().isLogined()) {
         co_return false;
     }
     const LifeToken life = _life.token();
@@ -166,7 +167,7 @@ QCoro::Task<bool> ChatSync::init() {
         life.check();
         co_return false;
     }
-    if (ChatNeighbours::instance().isLocalDataExpired()) {
+    if (ChatSignedInUser::instance().isLocalDataExpired()) {
         co_await loadRemote();
     } else {
         // The splash does not wait for the server.
@@ -179,13 +180,12 @@ QCoro::Task<bool> ChatSync::init() {
 
 
 QCoro::Task<void> ChatSync::_loadCache() {
-    ChatNeighbours& neighbours = ChatNeighbours::instance();
-    if (!neighbours.isLogined()) {
+    if (!ChatSignedInUser::instance().isLogined()) {
         co_return;
     }
     const LifeToken session = _session.token();
-    const qint64 user = neighbours.userId();
-    co_await session.guard(neighbours.initFamilies(user));
+    const qint64 user = ChatSignedInUser::instance().userId();
+    co_await session.guard(ChatLedgers::instance().initFamilies(user));
     co_await session.guard(_chat.messageData().init(user));
     co_await session.guard(loadCachedRoomsMessages());
     if (_timer != nullptr) {
@@ -193,7 +193,7 @@ QCoro::Task<void> ChatSync::_loadCache() {
         _timer->deleteLater();
     }
     _timer = Clock::instance().createTimer(&_chat);
-    QObject::connect(_timer, &ClockTimer::timeout, &_chat, [] { ChatNeighbours::instance().streamTick(); });
+    QObject::connect(_timer, &ClockTimer::timeout, &_chat, [] { ChatStreamLink::instance().tick(); });
     _timer->start(kTimerIntervalMs);
 }
 
@@ -217,7 +217,7 @@ QCoro::Task<void> ChatSync::loadRemote(bool forced) {
         AppGlobalVarsBase::setNetworkStatus(NetworkStatus::failed);
         co_return;
     }
-    if (!ChatNeighbours::instance().isLogined() || _busy) {
+    if (!ChatSignedInUser::instance().isLogined() || _busy) {
         co_return;
     }
     AppGlobalVarsBase::setNetworkStatus(NetworkStatus::connecting);
@@ -240,22 +240,21 @@ QCoro::Task<void> ChatSync::loadRemote(bool forced) {
 
 
 QCoro::Task<void> ChatSync::_loadRemoteSteps(bool forced) {
-    ChatNeighbours& neighbours = ChatNeighbours::instance();
     const LifeToken session = _session.token();
-    const auto signedIn = [&neighbours, &session] { return session.alive() && neighbours.isLogined(); };
+    const auto signedIn = [&session] { return session.alive() && ChatSignedInUser::instance().isLogined(); };
 
     if (!signedIn()) {
         co_return;
     }
-    co_await session.guard(neighbours.autoLoadCommon(forced));
+    co_await session.guard(ChatCommonData::instance().autoLoadCommon(forced));
     if (!signedIn()) {
         co_return;
     }
-    co_await session.guard(neighbours.loadUserProfile(forced));
+    co_await session.guard(ChatSignedInUser::instance().loadUserProfile(forced));
     if (!signedIn()) {
         co_return;
     }
-    co_await session.guard(neighbours.loadRemoteFamilies(forced));
+    co_await session.guard(ChatLedgers::instance().loadRemoteFamilies(forced));
     if (!signedIn()) {
         co_return;
     }
@@ -272,12 +271,12 @@ QCoro::Task<void> ChatSync::_loadRemoteSteps(bool forced) {
     std::function<QList<FamilyMessageRequest>()> ledgers = [this, session] {
         return session.alive() ? getFamilyMessageRequest() : QList<FamilyMessageRequest>();
     };
-    auto connecting = neighbours.connectStream(std::move(onEvent), std::move(ledgers));
+    auto connecting = ChatStreamLink::instance().connect(std::move(onEvent), std::move(ledgers));
     co_await session.guard(std::move(connecting));
     if (!signedIn()) {
         co_return;
     }
-    neighbours.processInvitations();
+    ChatLedgers::instance().processInvitations();
     _chat.trySendFailedMessage(_chat.activeFamilyId());
 }
 
