@@ -11,8 +11,11 @@ namespace {
 constexpr qint64 kOtherLedger = 999;
 
 TEST_F(FamilyControllerTest, DeletingOrHandingOverNeedsTheRightsAndAValidPhoneAndClosesTheRoom) {
+    // The phone the check accepts is the one the server knows for Alice.
+    const std::string alicePhone = "13800000001";
+    world.server.edit([&](qbtest::ServerState& s) { s.user(world.alice)->phone = alicePhone; });
     loadList();
-    const QString phone = q(kAlicePhone);
+    const QString phone = q(alicePhone);
     const QString code = q(kSmsCode);
 
     // Alice is an ordinary member of the club: refused with the rights toast, nothing sent.
