@@ -388,6 +388,10 @@ QCoro::Task<void> ChatController::_loadCache() {
     return _sync->_loadCache();
 }
 
+QCoro::Task<bool> ChatController::loadCachedRoomsMessages() {
+    return _sync->loadCachedRoomsMessages();
+}
+
 QCoro::Task<void> ChatController::loadRemote(bool forced) {
     return _sync->loadRemote(forced);
 }

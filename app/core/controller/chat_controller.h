@@ -85,6 +85,7 @@ public:
     bool isInited() const;
     QCoro::Task<bool> init();
     QCoro::Task<void> _loadCache();
+    QCoro::Task<bool> loadCachedRoomsMessages();
     QCoro::Task<void> loadRemote(bool forced = false);
     bool isLoadingRemote() const;
     QCoro::Task<int> loadAllRoomsMessages();
