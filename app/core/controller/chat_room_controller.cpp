@@ -1,7 +1,8 @@
 #include "app/core/controller/chat_room_controller.h"
 
 #include "app/core/controller/chat_controller.h"
-#include "app/core/controller/chat_neighbours.h"
+#include "app/core/controller/chat_charge_parser.h"
+#include "app/core/controller/chat_ledgers.h"
 #include "app/core/data_manager/chat_room.h"
 #include "app/core/model/chat/chat_message_list.h"
 #include "common/utils/logger/log.h"
@@ -35,22 +36,22 @@ QList<ChatMember> ChatRoomController::chatMembers() const {
     return _room->chatMembers();
 }
 
-void ChatRoomController::doUpdate(const QString& kind, const QString& argument) {
-    const QString event = kind + QLatin1Char(':') + argument;
+void ChatRoomController::doUpdate(RoomEventKind kind, const QString& argument) {
+    const RoomEvent event{kind, argument};
     // Listeners hear it after the emitting code returned, in order.
     QMetaObject::invokeMethod(
         this, [this, event] { Q_EMIT roomEvent(event); }, Qt::QueuedConnection);
 }
 
 OperationEnum ChatRoomController::notifyAndScroll(OperationEnum result, const QString& guid) {
-    doUpdate(QStringLiteral("notify"), guid);
+    doUpdate(RoomEventKind::notify, guid);
     return result;
 }
 
 void ChatRoomController::enter(std::shared_ptr<MessageScroller> scroller, std::shared_ptr<ChatMessageList> list) {
     _scroller = std::move(scroller);
     _list = std::move(list);
-    ChatNeighbours::instance().refreshFamilyCategories(_familyId, 60);
+    ChatLedgers::instance().refreshFamilyCategories(_familyId, 60);
     _unreadIndex = -1;
     _unreadGuid.reset();
     if (_list == nullptr) {
@@ -165,7 +166,7 @@ std::optional<ChatMessageChargeItem> ChatRoomController::textToCharge(const std:
     inputs.today = Clock::instance().now().date();
     inputs.projects = _room->projects();
     inputs.shops = _room->shops();
-    return ChatNeighbours::instance().parseCharge(*text, checkFormat, inputs);
+    return ChatChargeParser::instance().parseCharge(*text, checkFormat, inputs);
 }
 
 QCoro::Task<int> ChatRoomController::doDelete(std::vector<ChatMessageItem> messages) {
@@ -173,7 +174,7 @@ QCoro::Task<int> ChatRoomController::doDelete(std::vector<ChatMessageItem> messa
     const int result = co_await _chat.doDelete(std::move(messages), _room);
     life.check();
     if (result > 0) {
-        doUpdate(QStringLiteral("delete"), QString::number(result));
+        doUpdate(RoomEventKind::removed, QString::number(result));
     }
     co_return result;
 }
@@ -184,7 +185,7 @@ QCoro::Task<int> ChatRoomController::doRecall(ChatMessageItem message) {
     const int result = co_await _chat.doRecall(std::move(message), _room);
     life.check();
     if (result > 0) {
-        doUpdate(QStringLiteral("recall"), guid);
+        doUpdate(RoomEventKind::recall, guid);
     }
     co_return result;
 }

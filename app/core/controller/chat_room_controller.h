@@ -21,6 +21,23 @@
 
 class ChatController;
 class ChatMessageList;
+
+// What a room event says changed; the argument (empty when there is none) is given per kind.
+enum class RoomEventKind {
+    update,      // after a notifying merge, a read mark or a time-out of sending messages
+    notify,      // every merge into the open ledger; the guid of the last message merged
+    list,        // a message-list reply brought messages or statistics for the room
+    removed,     // messages removed: their number, or the guid (else msgId) of one deleted elsewhere
+    recall,      // a message recalled: its guid (else msgId)
+    statistics,  // new totals; the ledger id
+};
+
+struct RoomEvent {
+    RoomEventKind kind = RoomEventKind::update;
+    QString argument;
+
+    friend bool operator==(const RoomEvent&, const RoomEvent&) = default;
+};
 class ChatRoom;
 
 // The companion of one ledger's chat room while the user has it: the room's message list and the
@@ -28,14 +45,7 @@ class ChatRoom;
 // position of the unread marker, scrolling, and the room's actions forwarded to the chat controller.
 // Made by ChatController::getChatRoomController and kept until sign-out.
 //
-// Room events are short texts "kind:argument" (the argument empty when there is none):
-//   update   after a notifying merge, a read mark or a time-out of sending messages
-//   notify   every merge into the open ledger; the guid of the last message merged
-//   list     a message-list reply brought messages or statistics for the room
-//   delete   messages removed: their number, or the guid (else msgId) of one deleted elsewhere
-//   recall   a message recalled: its guid (else msgId)
-//   statistics  new totals; the ledger id
-// They reach the listeners of `roomEvent` after the emitting code returned, in emitting order.
+// Room events reach the listeners of `roomEvent` after the emitting code returned, in emitting order.
 class ChatRoomController : public QObject {
     Q_OBJECT
 public:
@@ -55,7 +65,7 @@ public:
     QList<ChatMember> chatMembers() const;
 
     // ---- events ----
-    void doUpdate(const QString& kind, const QString& argument = {});
+    void doUpdate(RoomEventKind kind, const QString& argument = {});
     OperationEnum notifyAndScroll(OperationEnum result, const QString& guid);
 
     // ---- open and closed ----
@@ -89,7 +99,7 @@ public:
     QCoro::Task<int> doRecall(ChatMessageItem message);
 
 Q_SIGNALS:
-    void roomEvent(const QString& event);
+    void roomEvent(const RoomEvent& event);
 
 private:
     ChatController& _chat;

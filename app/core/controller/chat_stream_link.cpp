@@ -6,6 +6,13 @@
 
 ChatStreamLink::ChatStreamLink(std::shared_ptr<SSEConnectionController> supervisor) : _own(std::move(supervisor)) {}
 
+ChatStreamLink::~ChatStreamLink() = default;
+
+ChatStreamLink& ChatStreamLink::instance() {
+    static ChatStreamLink fallback;
+    return ServiceRegistry::instance().findOr<ChatStreamLink>(fallback);
+}
+
 std::shared_ptr<SSEConnectionController> ChatStreamLink::_supervisor() const {
     return _own ? _own : ServiceRegistry::instance().findShared<SSEConnectionController>();
 }

@@ -21,12 +21,20 @@ public:
     ChatStreamLink() = default;
     // A supervisor of the caller's own (a second client in one process).
     explicit ChatStreamLink(std::shared_ptr<SSEConnectionController> supervisor);
+    virtual ~ChatStreamLink();
 
-    void tick();
-    QCoro::Task<void> connect(std::function<void(const QString& event, const QString& data)> onEvent,
-                              std::function<QList<FamilyMessageRequest>()> ledgers);
-    void disconnect();
-    void ping(bool disconnect);
+    // The 500 ms tick of the supervisor.
+    virtual void tick();
+    // Connects the stream (or pings it when connected) for the ledgers `ledgers` gives at each
+    // connect; its events reach `onEvent` by name and data.
+    virtual QCoro::Task<void> connect(std::function<void(const QString& event, const QString& data)> onEvent,
+                                      std::function<QList<FamilyMessageRequest>()> ledgers);
+    virtual void disconnect();
+    // Started without waiting: a presence ping; `disconnect` reports the user offline.
+    virtual void ping(bool disconnect);
+
+    // The registered link, else one to the registered supervisor.
+    static ChatStreamLink& instance();
 
 private:
     std::shared_ptr<SSEConnectionController> _supervisor() const;

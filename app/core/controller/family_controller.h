@@ -125,6 +125,13 @@ public:
     QCoro::Task<bool> deleteFamily(qint64 familyId, QString phone, QString verifyCode);
     QCoro::Task<bool> transferFamily(qint64 familyId, qint64 newAdminMemberId, QString phone, QString verifyCode);
     QCoro::Task<RawApiResponse> familyMemberLeave(qint64 familyId);
+    // Leaves the ledger; its room goes when the server agreed.
+    QCoro::Task<RawApiResponse> unfollowFamily(qint64 familyId);
+    // Deleting or handing over a ledger the user administers: false, sending nothing, without the
+    // ledger's detail, for a user who does not administer it (the rights toast) or for an invalid
+    // phone number; on success its chat room is closed and the home screen shown.
+    QCoro::Task<bool> deleteOwnFamily(qint64 familyId, QString phone, QString code);
+    QCoro::Task<bool> transferOwnFamily(qint64 familyId, QString phone, QString code, qint64 newAdminMemberId);
     QCoro::Task<RawApiResponse> familyMemberDisbind(qint64 familyId, qint64 memId);
 
     // ---- member operations ----
@@ -181,6 +188,8 @@ Q_SIGNALS:
 
 private:
     ChatRoomDataManager* _manager() const;
+    bool _mayChangeFamily(qint64 familyId, const QString& phone) const;
+    void _afterFamilyGone(qint64 familyId);
     const FamilyApi& _api() const;
     void _notifyAll();
     // The given detail, else the ledger's cached one.

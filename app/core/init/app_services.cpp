@@ -3,7 +3,10 @@
 #include "app/core/constants/network_constants.h"
 #include "app/core/controller/charge_category_controller.h"
 #include "app/core/controller/chat_controller.h"
-#include "app/core/controller/chat_neighbours.h"
+#include "app/core/controller/chat_common_data.h"
+#include "app/core/controller/chat_device.h"
+#include "app/core/controller/chat_ledgers.h"
+#include "app/core/controller/chat_signed_in_user.h"
 #include "app/core/controller/common_controller.h"
 #include "app/core/controller/chat_room_closer.h"
 #include "app/core/controller/chat_stream_link.h"
@@ -239,17 +242,16 @@ QCoro::Task<void> processInvitationsOverHome() {
 
 // What the chat controller asks of the application: the signed-in user from the user controller,
 // the ledgers from the family controller, icons, rates and weather from the common controller, the
-// foreground state from the shell, the event stream from its supervisor. The position keeps the
-// default of ChatNeighbours.
-class AppChatNeighbours : public ChatNeighbours {
+// foreground state from the shell. The event stream's link and the position keep their defaults.
+class AppChatSignedInUser : public ChatSignedInUser {
 public:
     bool isLogined() const override {
         const UserController* user = ServiceRegistry::instance().find<UserController>();
-        return user != nullptr ? user->isLogined() : ChatNeighbours::isLogined();
+        return user != nullptr ? user->isLogined() : ChatSignedInUser::isLogined();
     }
     qint64 userId() const override {
         const UserController* user = ServiceRegistry::instance().find<UserController>();
-        return user != nullptr ? user->userId() : ChatNeighbours::userId();
+        return user != nullptr ? user->userId() : ChatSignedInUser::userId();
     }
     bool isLocalDataExpired() const override {
         const UserController* user = ServiceRegistry::instance().find<UserController>();
@@ -262,16 +264,20 @@ public:
             co_await std::move(request);
         }
     }
+};
+
+class AppChatLedgers : public ChatLedgers {
+public:
     bool isFamilyInited(qint64 userId) const override {
         const FamilyController* family = FamilyController::instance();
-        return family != nullptr ? family->isInited(userId) : ChatNeighbours::isFamilyInited(userId);
+        return family != nullptr ? family->isInited(userId) : ChatLedgers::isFamilyInited(userId);
     }
     QCoro::Task<void> initFamilies(qint64 userId) override {
         if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
             auto init = family->init(userId);
             co_await std::move(init);
         } else {
-            auto init = ChatNeighbours::initFamilies(userId);
+            auto init = ChatLedgers::initFamilies(userId);
             co_await std::move(init);
         }
     }
@@ -281,7 +287,7 @@ public:
             auto load = family->loadRemoteFamilies(forced, quiet, quiet);
             co_await std::move(load);
         } else {
-            auto load = ChatNeighbours::loadRemoteFamilies(forced);
+            auto load = ChatLedgers::loadRemoteFamilies(forced);
             co_await std::move(load);
         }
     }
@@ -290,7 +296,7 @@ public:
             startGuarded(family->updateFamilyDetailAsync(familyId, false, timeOutMinutes),
                          QStringLiteral("FamilyController.updateFamilyDetailAsync"));
         } else {
-            ChatNeighbours::refreshFamilyDetail(familyId, timeOutMinutes);
+            ChatLedgers::refreshFamilyDetail(familyId, timeOutMinutes);
         }
     }
     void refreshFamilyCategories(qint64 familyId, int timeOutMinutes) override {
@@ -298,21 +304,21 @@ public:
             startGuarded(family->getFamilyCategories(familyId, nullptr, false, timeOutMinutes),
                          QStringLiteral("FamilyController.getFamilyCategories"));
         } else {
-            ChatNeighbours::refreshFamilyCategories(familyId, timeOutMinutes);
+            ChatLedgers::refreshFamilyCategories(familyId, timeOutMinutes);
         }
     }
     void processInvitations() override {
         if (FamilyController::instance() != nullptr) {
             startGuarded(processInvitationsOverHome(), QStringLiteral("FamilyController.processMyInvitingMessage"));
         } else {
-            ChatNeighbours::processInvitations();
+            ChatLedgers::processInvitations();
         }
     }
     void notifyFamilies() override {
         if (FamilyController* family = FamilyController::instance()) {
             Q_EMIT family->familiesChanged();
         } else {
-            ChatNeighbours::notifyFamilies();
+            ChatLedgers::notifyFamilies();
         }
     }
     QCoro::Task<std::shared_ptr<ChatRoom>> reloadFamilyDetail(qint64 familyId) override {
@@ -320,7 +326,7 @@ public:
             auto reload = family->updateFamilyDetailAsync(familyId);
             co_return co_await std::move(reload);
         }
-        auto reload = ChatNeighbours::reloadFamilyDetail(familyId);
+        auto reload = ChatLedgers::reloadFamilyDetail(familyId);
         co_return co_await std::move(reload);
     }
     void reloadFamilyCategories(qint64 familyId) override {
@@ -336,37 +342,16 @@ public:
         }
         co_return false;
     }
-    QCoro::Task<RawApiResponse> leaveFamily(qint64 familyId) override {
-        if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-            auto leave = family->familyMemberLeave(familyId);
-            co_return co_await std::move(leave);
-        }
-        co_return RawApiResponse::failed();
-    }
-    QCoro::Task<bool> deleteFamily(qint64 familyId, QString phone, QString code) override {
-        if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-            auto remove = family->deleteFamily(familyId, phone, code);
-            co_return co_await std::move(remove);
-        }
-        co_return false;
-    }
-    QCoro::Task<bool> transferFamily(qint64 familyId, qint64 newAdminMemberId, QString phone, QString code) override {
-        if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-            auto transfer = family->transferFamily(familyId, newAdminMemberId, phone, code);
-            co_return co_await std::move(transfer);
-        }
-        co_return false;
-    }
-    void streamTick() override { _stream.tick(); }
-    QCoro::Task<void> connectStream(std::function<void(const QString&, const QString&)> onEvent,
-                                    std::function<QList<FamilyMessageRequest>()> ledgers) override {
-        auto connect = _stream.connect(std::move(onEvent), std::move(ledgers));
-        co_await std::move(connect);
-    }
-    void disconnectStream() override { _stream.disconnect(); }
-    void pingStream(bool disconnect) override { _stream.ping(disconnect); }
+};
+
+class AppChatDevice : public ChatDevice {
+public:
     bool setForeground(bool foreground) override { return AppGlobalVars::setForeGround(foreground); }
     bool isForeground() const override { return AppGlobalVars::isForeGround(); }
+};
+
+class AppChatCommonData : public ChatCommonData {
+public:
     QCoro::Task<void> autoLoadCommon(bool forced) override {
         if (CommonController* common = CommonController::instance()) {
             co_await common->autoLoadRemote(forced);
@@ -382,14 +367,13 @@ public:
         auto request = common->getWeather(lat, lon);
         co_return co_await std::move(request);
     }
-
-private:
-    // The registered supervisor.
-    ChatStreamLink _stream;
 };
 
 QCoro::Task<void> makeChatController(AppStart& start) {
-    ServiceRegistry::instance().put<ChatNeighbours>(std::make_shared<AppChatNeighbours>(), true);
+    ServiceRegistry::instance().put<ChatSignedInUser>(std::make_shared<AppChatSignedInUser>(), true);
+    ServiceRegistry::instance().put<ChatLedgers>(std::make_shared<AppChatLedgers>(), true);
+    ServiceRegistry::instance().put<ChatDevice>(std::make_shared<AppChatDevice>(), true);
+    ServiceRegistry::instance().put<ChatCommonData>(std::make_shared<AppChatCommonData>(), true);
     auto chat = ServiceRegistry::instance().put(std::make_shared<ChatController>(), true);
     chat->onReady();
     // A hook installed before start-up (a test's) stays.

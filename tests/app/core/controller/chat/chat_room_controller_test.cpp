@@ -143,8 +143,8 @@ TEST_F(RoomControllerTest, DeletingAndRecallingEmitTheirRoomEvents) {
     EXPECT_EQ(runTask(room->doDelete({mine[0], mine[1]})), 2);
     EXPECT_EQ(runTask(room->doRecall(mine[2])), 1);
     flushEvents();
-    EXPECT_TRUE(events.events.contains(QStringLiteral("delete:2")));
-    EXPECT_TRUE(events.events.contains(QStringLiteral("recall:") + mine[2].guid()));
+    EXPECT_TRUE(events.events.contains(RoomEvent{RoomEventKind::removed, QStringLiteral("2")}));
+    EXPECT_TRUE(events.events.contains(RoomEvent{RoomEventKind::recall, mine[2].guid()}));
 
     // Unsent messages are removed locally only; an unsent one cannot be recalled.
     const ChatMessageItem local = ChatMessageItemExtension::create(world.home, newMessageGuid(), {});

@@ -68,9 +68,9 @@ TEST_F(SendQueueTest, ChargeShowsAtOnceThenTakesTheServersIdsAndReachesCacheLast
     EXPECT_EQ(lastMessage->guid(), guid);
     EXPECT_EQ(lastMessage->msgId(), stored.msgId());
 
-    waitUntil([&] { return events.events.contains(QStringLiteral("notify:") + guid); });
-    EXPECT_TRUE(events.events.contains(QStringLiteral("notify:") + guid));
-    EXPECT_TRUE(events.events.contains(QStringLiteral("update:")));
+    waitUntil([&] { return events.events.contains(RoomEvent{RoomEventKind::notify, guid}); });
+    EXPECT_TRUE(events.events.contains(RoomEvent{RoomEventKind::notify, guid}));
+    EXPECT_TRUE(events.events.contains(RoomEvent{RoomEventKind::update}));
 
     runTask(StorageUtil::flushAll());
     bool inCache = false;

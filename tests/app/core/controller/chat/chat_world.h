@@ -6,7 +6,11 @@
 // the server and record what the controller asked of them.
 
 #include "app/core/controller/chat_controller.h"
-#include "app/core/controller/chat_neighbours.h"
+#include "app/core/controller/chat_charge_parser.h"
+#include "app/core/controller/chat_common_data.h"
+#include "app/core/controller/chat_device.h"
+#include "app/core/controller/chat_ledgers.h"
+#include "app/core/controller/chat_signed_in_user.h"
 #include "app/core/controller/chat_room_controller.h"
 #include "app/core/controller/chat_stream_link.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
@@ -70,7 +74,12 @@ inline void spinMs(int ms) {
 
 // The controllers around the chat controller, played for a test: the ledger list from the server's
 // "myfamily", the rest recorded. `onStep` runs at each remote-load step by name.
-class TestNeighbours : public ChatNeighbours {
+class TestNeighbours : public ChatSignedInUser,
+                       public ChatLedgers,
+                       public ChatStreamLink,
+                       public ChatDevice,
+                       public ChatCommonData,
+                       public ChatChargeParser {
 public:
     QStringList calls;
     std::function<void(const QString& step)> onStep;
@@ -107,8 +116,8 @@ public:
             rooms->setFamilies(response.data());
         }
     }
-    QCoro::Task<void> connectStream(std::function<void(const QString&, const QString&)> onEvent,
-                                    std::function<QList<FamilyMessageRequest>()> ledgers) override {
+    QCoro::Task<void> connect(std::function<void(const QString&, const QString&)> onEvent,
+                              std::function<QList<FamilyMessageRequest>()> ledgers) override {
         note(QStringLiteral("connectStream"));
         onStreamEvent = onEvent;
         if (stream) {
@@ -121,13 +130,13 @@ public:
             co_await std::move(connect);
         }
     }
-    void disconnectStream() override {
+    void disconnect() override {
         note(QStringLiteral("disconnectStream"));
         if (stream) {
             stream->disconnect();
         }
     }
-    void pingStream(bool disconnect) override {
+    void ping(bool disconnect) override {
         note(disconnect ? QStringLiteral("ping:offline") : QStringLiteral("ping"));
         if (stream) {
             stream->ping(disconnect);
@@ -136,7 +145,7 @@ public:
     void processInvitations() override { note(QStringLiteral("processInvitations")); }
     QCoro::Task<std::shared_ptr<ChatRoom>> reloadFamilyDetail(qint64 familyId) override {
         note(QStringLiteral("reloadFamilyDetail:%1").arg(familyId));
-        auto reload = ChatNeighbours::reloadFamilyDetail(familyId);
+        auto reload = ChatLedgers::reloadFamilyDetail(familyId);
         co_return co_await std::move(reload);
     }
     void reloadFamilyCategories(qint64 familyId) override {
@@ -146,19 +155,7 @@ public:
         note(QStringLiteral("handleInvitations"));
         co_return invitationsHandled;
     }
-    QCoro::Task<RawApiResponse> leaveFamily(qint64 familyId) override {
-        note(QStringLiteral("leaveFamily:%1").arg(familyId));
-        co_return RawApiResponse(familyAnswer, familyAnswer ? QStringLiteral("200") : QStringLiteral("40099"), QString());
-    }
-    QCoro::Task<bool> deleteFamily(qint64 familyId, QString, QString) override {
-        note(QStringLiteral("deleteFamily:%1").arg(familyId));
-        co_return familyAnswer;
-    }
-    QCoro::Task<bool> transferFamily(qint64 familyId, qint64 newAdminMemberId, QString, QString) override {
-        note(QStringLiteral("transferFamily:%1:%2").arg(familyId).arg(newAdminMemberId));
-        co_return familyAnswer;
-    }
-    void streamTick() override {
+    void tick() override {
         ++ticks;
         if (stream) {
             stream->tick();
@@ -183,8 +180,6 @@ public:
 
     int ticks = 0;
     bool invitationsHandled = false;
-    // What the family controller answers to leaving, deleting and transferring a ledger.
-    bool familyAnswer = true;
     QStringList parsed;
     // The event handler of the last connect; the stream's supervisor when the test gives one.
     std::function<void(const QString&, const QString&)> onStreamEvent;
@@ -251,7 +246,12 @@ struct ChatClient {
     std::optional<ScopedService<AppEnv>> env;
     std::optional<ScopedService<UserProfileBase>> profile;
     std::shared_ptr<TestNeighbours> neighbours = std::make_shared<TestNeighbours>();
-    ScopedService<ChatNeighbours> neighboursScope{std::static_pointer_cast<ChatNeighbours>(neighbours)};
+    ScopedService<ChatSignedInUser> userScope{std::static_pointer_cast<ChatSignedInUser>(neighbours)};
+    ScopedService<ChatLedgers> ledgersScope{std::static_pointer_cast<ChatLedgers>(neighbours)};
+    ScopedService<ChatStreamLink> streamScope{std::static_pointer_cast<ChatStreamLink>(neighbours)};
+    ScopedService<ChatDevice> deviceScope{std::static_pointer_cast<ChatDevice>(neighbours)};
+    ScopedService<ChatCommonData> commonScope{std::static_pointer_cast<ChatCommonData>(neighbours)};
+    ScopedService<ChatChargeParser> parserScope{std::static_pointer_cast<ChatChargeParser>(neighbours)};
     std::optional<ScopedService<ChatRoomDataManager>> roomsScope;
     std::optional<ScopedService<ChatMessageDataManager>> messagesScope;
     std::unique_ptr<ChatController> chat;
@@ -346,9 +346,9 @@ class RoomEvents : public QObject {
 public:
     explicit RoomEvents(ChatRoomController& controller) {
         QObject::connect(&controller, &ChatRoomController::roomEvent, this,
-                         [this](const QString& event) { events << event; });
+                         [this](const RoomEvent& event) { events << event; });
     }
-    QStringList events;
+    QList<RoomEvent> events;
 };
 
 }  // namespace chat_test

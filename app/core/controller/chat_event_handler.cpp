@@ -1,23 +1,19 @@
-// The chat controller's handling of the events the server pushes on the event stream, and the room
-// operations that change a ledger's membership or reload one charge.
+#include "app/core/controller/chat_event_handler.h"
 
 #include "app/core/controller/chat_controller.h"
+#include "app/core/controller/chat_sync.h"
 
-#include "app/core/controller/chat_neighbours.h"
+#include "app/core/controller/chat_ledgers.h"
 #include "app/core/controller/chat_room_controller.h"
 #include "app/core/controller/sse_business_dispatch.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
 #include "app/core/data_manager/chat_room.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/model/chat/chat_response_send_extension.h"
-#include "app/core/network_api/chat/chat_api.h"
-#include "app/core/network_api/family/family_response_detail.h"
 #include "app/generated/l10n.h"
 #include "common/utils/logger/log.h"
-#include "common/ui/router/route_map_base.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/toast/toast_utils.h"
-#include "common/utils/validation/input_validators.h"
 
 namespace {
 
@@ -48,7 +44,9 @@ std::vector<ChatMessageItem> chatEventsOwnMessages(std::vector<ChatMessageItem> 
 
 }  // namespace
 
-void ChatController::_onSSEEvent(const QString& event, const QString& data) {
+ChatEventHandler::ChatEventHandler(ChatController& chat) : _chat(chat) {}
+
+void ChatEventHandler::_onSSEEvent(const QString& event, const QString& data) {
     const std::optional<SSEBusinessType> type = SSEBusinessDispatch::typeOf(event);
     if (!type) {
         return;
@@ -76,7 +74,7 @@ void ChatController::_onSSEEvent(const QString& event, const QString& data) {
     }
 }
 
-int ChatController::processFamilyMessageNew(const SseResponseMessageNew& message) {
+int ChatEventHandler::processFamilyMessageNew(const SseResponseMessageNew& message) {
     if (!message.data() && !message.batchData()) {
         ToastUtils::error(QStringLiteral("SseResponseMessageNew: 数据负载区为null"));
         return -1;
@@ -86,14 +84,14 @@ int ChatController::processFamilyMessageNew(const SseResponseMessageNew& message
         return -2;
     }
     const qint64 familyId = *message.familyId();
-    const auto room = findRoom(familyId);
-    if (!room || !_rooms->getChatMember(familyId, message.senderId())) {
+    const auto room = _chat.findRoom(familyId);
+    if (!room || !_chat.roomData().getChatMember(familyId, message.senderId())) {
         // A ledger the user has left, or a sender the ledger does not list: nothing of it is taken.
         Log::d(QStringLiteral("未找到的帐本或成员: ledger %1, sender %2").arg(familyId).arg(*message.senderId()));
         ToastUtils::error(S::current()->chatLedgerOrMemberNotFound());
         return -3;
     }
-    const qint64 user = userId();
+    const qint64 user = _chat.userId();
     std::vector<ChatMessageItem> messages;
     if (message.data()) {
         if (auto converted = ChatResponseSendExtension::toChatMessageItem(*message.data(), room.get(), user)) {
@@ -111,23 +109,23 @@ int ChatController::processFamilyMessageNew(const SseResponseMessageNew& message
         return 0;
     }
     // The user's own messages come back this way too; the merge by guid keeps one copy.
-    _updateMessage(familyId, messages, true, room);
+    _chat.sync()._updateMessage(familyId, messages, true, room);
     return int(messages.size());
 }
 
-int ChatController::processFamilyMessageRead(const SseResponseMessageNew& message) {
+int ChatEventHandler::processFamilyMessageRead(const SseResponseMessageNew& message) {
     if (!chatEventsPositive(message.familyId()) || !chatEventsPositive(message.msgId())) {
         return -2;
     }
     const qint64 familyId = *message.familyId();
-    if (const auto room = findRoom(familyId)) {
-        doMessageReaded(*room, *message.msgId());
-        doUpdate(familyId);
+    if (const auto room = _chat.findRoom(familyId)) {
+        _chat.sync().doMessageReaded(*room, *message.msgId());
+        _chat.sync().doUpdate(familyId);
     }
     return 0;
 }
 
-void ChatController::processFamilyStatusText(const SseResponseMessageNew& message) {
+void ChatEventHandler::processFamilyStatusText(const SseResponseMessageNew& message) {
     if (!message.familyId() || !message.data() || !message.data()->loadData()) {
         return;
     }
@@ -141,14 +139,14 @@ void ChatController::processFamilyStatusText(const SseResponseMessageNew& messag
     const bool invitation = kind == ChatMessageType::statusFamilyChanged && familyChange &&
                             ChatResponseLoadStatusFamilyChangedExtension::familyChangeEnum(*familyChange) ==
                                 FamilyChangeTypeEnum::invited;
-    if (!invitation && !findRoom(familyId)) {
+    if (!invitation && !_chat.findRoom(familyId)) {
         Log::d(QStringLiteral("sse: a status of ledger %1, which the user does not have; dropped").arg(familyId));
         return;
     }
     switch (kind) {
     case ChatMessageType::statusMessageUpdate:
         if (load.updateMessage()) {
-            if (auto room = findRoom(familyId)) {
+            if (auto room = _chat.findRoom(familyId)) {
                 processStatusMessageUpdate(familyId, std::move(room), load.updateMessage()->get());
             }
         }
@@ -160,7 +158,7 @@ void ChatController::processFamilyStatusText(const SseResponseMessageNew& messag
         const qint64 id = familyChange && familyChange->familyId() ? *familyChange->familyId() : familyId;
         const std::optional<FamilyChangeTypeEnum> type =
             familyChange ? ChatResponseLoadStatusFamilyChangedExtension::familyChangeEnum(*familyChange) : std::nullopt;
-        if (invitation || findRoom(id)) {
+        if (invitation || _chat.findRoom(id)) {
             startGuarded(_session.guard(processStatusFamilyChanged(id, type)),
                          QStringLiteral("processStatusFamilyChanged"));
         }
@@ -169,7 +167,7 @@ void ChatController::processFamilyStatusText(const SseResponseMessageNew& messag
     case ChatMessageType::statusCategoryChanged: {
         const auto& change = load.familyCategoryChange();
         const qint64 id = change && change->familyId() ? *change->familyId() : familyId;
-        if (findRoom(id)) {
+        if (_chat.findRoom(id)) {
             processStatusCategoryChanged(id);
         }
         break;
@@ -181,153 +179,74 @@ void ChatController::processFamilyStatusText(const SseResponseMessageNew& messag
         break;
     }
     // The status message itself joins the room's list; the merge applies its change by guid again.
-    if (auto room = findRoom(familyId)) {
-        if (auto converted = ChatResponseSendExtension::toChatMessageItem(send, room.get(), userId())) {
-            _updateMessage(familyId, {std::move(*converted)}, true, room);
+    if (auto room = _chat.findRoom(familyId)) {
+        if (auto converted = ChatResponseSendExtension::toChatMessageItem(send, room.get(), _chat.userId())) {
+            _chat.sync()._updateMessage(familyId, {std::move(*converted)}, true, room);
         }
     }
 }
 
-void ChatController::processStatusMessageUpdate(qint64 familyId, std::shared_ptr<ChatRoom> room,
+void ChatEventHandler::processStatusMessageUpdate(qint64 familyId, std::shared_ptr<ChatRoom> room,
                                                 const ChatResponseSend& send) {
     if (!room) {
         return;
     }
-    if (auto converted = ChatResponseSendExtension::toChatMessageItem(send, room.get(), userId())) {
-        _updateMessage(familyId, {std::move(*converted)}, true, room);
+    if (auto converted = ChatResponseSendExtension::toChatMessageItem(send, room.get(), _chat.userId())) {
+        _chat.sync()._updateMessage(familyId, {std::move(*converted)}, true, room);
     }
 }
 
-bool ChatController::_removeByStatus(qint64 familyId, const std::optional<ChatResponseLoadStatusDelete>& payload,
-                                     const QString& roomEvent) {
+bool ChatEventHandler::_removeByStatus(qint64 familyId, const std::optional<ChatResponseLoadStatusDelete>& payload,
+                                     RoomEventKind roomEvent) {
     if (!payload || !chatEventsPositive(payload->msgId())) {
         return false;
     }
     const qint64 msgId = *payload->msgId();
-    if (!_messages->deleteMessageByMsgId(familyId, msgId)) {
+    if (!_chat.messageData().deleteMessageByMsgId(familyId, msgId)) {
         return false;
     }
-    if (auto controller = getChatRoomController(familyId, false)) {
+    if (auto controller = _chat.getChatRoomController(familyId, false)) {
         const QString guid = payload->guid().value_or(QString());
         controller->doUpdate(roomEvent, guid.isEmpty() ? QString::number(msgId) : guid);
     }
     return true;
 }
 
-bool ChatController::processStatusMessageDelete(qint64 familyId,
+bool ChatEventHandler::processStatusMessageDelete(qint64 familyId,
                                                 const std::optional<ChatResponseLoadStatusDelete>& payload) {
-    return _removeByStatus(familyId, payload, QStringLiteral("delete"));
+    return _removeByStatus(familyId, payload, RoomEventKind::removed);
 }
 
-bool ChatController::processStatusMessageRecalled(qint64 familyId,
+bool ChatEventHandler::processStatusMessageRecalled(qint64 familyId,
                                                   const std::optional<ChatResponseLoadStatusDelete>& payload) {
-    return _removeByStatus(familyId, payload, QStringLiteral("recall"));
+    return _removeByStatus(familyId, payload, RoomEventKind::recall);
 }
 
-QCoro::Task<std::shared_ptr<ChatRoom>> ChatController::processStatusFamilyChanged(
+QCoro::Task<std::shared_ptr<ChatRoom>> ChatEventHandler::processStatusFamilyChanged(
     qint64 familyId, std::optional<FamilyChangeTypeEnum> type) {
-    ChatNeighbours& neighbours = ChatNeighbours::instance();
     if (type != FamilyChangeTypeEnum::invited) {
-        auto reload = neighbours.reloadFamilyDetail(familyId);
+        auto reload = ChatLedgers::instance().reloadFamilyDetail(familyId);
         co_return co_await std::move(reload);
     }
-    auto invitations = neighbours.handleInvitations();
+    auto invitations = ChatLedgers::instance().handleInvitations();
     const bool handled = co_await std::move(invitations);
-    co_return handled ? findRoom(familyId) : nullptr;
+    co_return handled ? _chat.findRoom(familyId) : nullptr;
 }
 
-void ChatController::processStatusCategoryChanged(qint64 familyId) {
-    ChatNeighbours::instance().reloadFamilyCategories(familyId);
+void ChatEventHandler::processStatusCategoryChanged(qint64 familyId) {
+    ChatLedgers::instance().reloadFamilyCategories(familyId);
 }
 
-void ChatController::processFamilyStatistics(const SseResponseMessageNew& message) {
+void ChatEventHandler::processFamilyStatistics(const SseResponseMessageNew& message) {
     if (!message.familyId() || !message.data() || !message.data()->loadData() ||
         !message.data()->loadData()->familyStatistics()) {
         return;
     }
     const qint64 familyId = *message.familyId();
     const ChatResponseSendLoadData& load = *message.data()->loadData();
-    _rooms->updateStatistics(familyId, *load.familyStatistics(), load.familyStatisticsMap());
-    if (auto controller = getChatRoomController(familyId, false)) {
-        controller->doUpdate(QStringLiteral("statistics"), QString::number(familyId));
+    _chat.roomData().updateStatistics(familyId, *load.familyStatistics(), load.familyStatisticsMap());
+    if (auto controller = _chat.getChatRoomController(familyId, false)) {
+        controller->doUpdate(RoomEventKind::statistics, QString::number(familyId));
     }
-    Q_EMIT updated();
-}
-
-// ---------------------------------------------------------------------------------------------
-// one charge and the ledger's membership
-
-QCoro::Task<ApiResponse<ChatResponseSend>> ChatController::getChargeDetail(QString id) {
-    const LifeToken session = _session.token();
-    auto request = _api().getChargeDetail(id);
-    const ApiResponse<ChatResponseSend> response = co_await session.guard(std::move(request));
-    if (response.status() && response.data()) {
-        const std::optional<qint64> familyId = response.data()->familyId();
-        if (auto room = findRoom(familyId)) {
-            if (auto converted = ChatResponseSendExtension::toChatMessageItem(*response.data(), room.get(), userId())) {
-                _updateMessage(familyId, {std::move(*converted)}, true, room);
-            }
-        }
-    }
-    co_return response;
-}
-
-QCoro::Task<RawApiResponse> ChatController::unfollowFamily(qint64 familyId) {
-    const LifeToken session = _session.token();
-    auto leave = ChatNeighbours::instance().leaveFamily(familyId);
-    const RawApiResponse response = co_await session.guard(std::move(leave));
-    if (response.status()) {
-        _rooms->unfollowFamily(familyId);
-    }
-    co_return response;
-}
-
-bool ChatController::_mayChangeFamily(qint64 familyId, const QString& phone) {
-    const auto room = findRoom(familyId);
-    if (!room) {
-        return false;
-    }
-    const auto detail = room->familyDetail();
-    if (!detail) {
-        return false;
-    }
-    if (!FamilyResponseDetailExtenstion::userIsAdmin(*detail)) {
-        ToastUtils::error(S::current()->family_manage_privilege());
-        return false;
-    }
-    return checkPhoneNumberValid(phone);
-}
-
-void ChatController::_afterFamilyGone(qint64 familyId) {
-    closeFamily(familyId);
-    if (RouteMapBase* routes = RouteMapBase::instance()) {
-        routes->backHome();
-    }
-}
-
-QCoro::Task<bool> ChatController::deleteFamily(qint64 familyId, QString phone, QString code) {
-    if (!_mayChangeFamily(familyId, phone)) {
-        co_return false;
-    }
-    const LifeToken session = _session.token();
-    auto request = ChatNeighbours::instance().deleteFamily(familyId, phone, code);
-    const bool deleted = co_await session.guard(std::move(request));
-    if (deleted) {
-        _afterFamilyGone(familyId);
-    }
-    co_return deleted;
-}
-
-QCoro::Task<bool> ChatController::transferFamily(qint64 familyId, QString phone, QString code,
-                                                 qint64 newAdminMemberId) {
-    if (!_mayChangeFamily(familyId, phone)) {
-        co_return false;
-    }
-    const LifeToken session = _session.token();
-    auto request = ChatNeighbours::instance().transferFamily(familyId, newAdminMemberId, phone, code);
-    const bool transferred = co_await session.guard(std::move(request));
-    if (transferred) {
-        _afterFamilyGone(familyId);
-    }
-    co_return transferred;
+    Q_EMIT _chat.updated();
 }

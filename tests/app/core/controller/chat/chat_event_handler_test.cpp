@@ -64,12 +64,16 @@ Event status(qint64 familyId, const Json& message) {
             dataText(Json{{"familyId", familyId}, {"msgId", message.value("msgId", 0)}, {"data", message}})};
 }
 
+RoomEvent updated() {
+    return RoomEvent{RoomEventKind::update};
+}
+
 struct Case {
     const char* name;
     std::function<std::vector<Event>(const EventWorld&)> events;
     QStringList guids;       // the room's list afterwards, oldest first
     qint64 unread;           // the room's unread count afterwards (status messages are not counted)
-    QStringList roomEvents;  // the room controller's events after the seed, in order
+    QList<RoomEvent> roomEvents;  // the room controller's events after the seed, in order
     QStringList toasts;
     QStringList calls;  // neighbour calls after the seed
     std::function<void(ChatClient&, qint64 home)> check = nullptr;
@@ -90,14 +94,14 @@ const std::vector<Case>& cases() {
     static const std::vector<Case> table{
         {"a new message from another member is merged and counted",
          [](const EventWorld& w) { return std::vector<Event>{newMessage(w.home, w.bob, textMessage(w.home, w.bob, 2, "b2"))}; },
-         {"b1", "b2"}, 2, {"update:"}, {}, {}},
+         {"b1", "b2"}, 2, {updated()}, {}, {}},
         {"the event name may carry a prefix",
          [](const EventWorld& w) {
              Event e = newMessage(w.home, w.bob, textMessage(w.home, w.bob, 2, "b2"));
              e.name = QStringLiteral("SSEBusinessType.FAMILY_MESSAGE_NEW");
              return std::vector<Event>{e};
          },
-         {"b1", "b2"}, 2, {"update:"}, {}, {}},
+         {"b1", "b2"}, 2, {updated()}, {}, {}},
         {"message number 0: nothing, no toast",
          [](const EventWorld& w) {
              return std::vector<Event>{newMessage(w.home, w.bob, textMessage(w.home, w.bob, 0, "b2"))};
@@ -128,7 +132,7 @@ const std::vector<Case>& cases() {
                                                            textMessage(w.home, w.bob, 4, "b4")})}};
              return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_BATCH"), dataText(payload)}};
          },
-         {"b1", "b4"}, 2, {"update:"}, {kNotFound}, {}},
+         {"b1", "b4"}, 2, {updated()}, {kNotFound}, {}},
         {"no payload: the error toast",
          [](const EventWorld& w) {
              return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_NEW"),
@@ -144,7 +148,7 @@ const std::vector<Case>& cases() {
                                 {"batchData", Json::array({textMessage(w.home, w.bob, 3, "b3")})}};
              return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_BATCH"), dataText(payload)}};
          },
-         {"b1", "b2"}, 2, {"update:"}, {}, {}},
+         {"b1", "b2"}, 2, {updated()}, {}, {}},
         {"a batch merges its messages in one go",
          [](const EventWorld& w) {
              const Json payload{{"familyId", w.home},
@@ -154,13 +158,13 @@ const std::vector<Case>& cases() {
                                                            textMessage(w.home, w.alice, 3, "a3")})}};
              return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_BATCH"), dataText(payload)}};
          },
-         {"b1", "b2", "a3"}, 2, {"update:"}, {}, {}},
+         {"b1", "b2", "a3"}, 2, {updated()}, {}, {}},
         {"read on another device: the room is read locally, nothing is sent",
          [](const EventWorld& w) {
              return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_READ"),
                                         dataText(Json{{"familyId", w.home}, {"msgId", 1}})}};
          },
-         {"b1"}, 0, {"update:"}, {}, {}},
+         {"b1"}, 0, {updated()}, {}, {}},
         {"read without a message number: nothing",
          [](const EventWorld& w) {
              return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_READ"), dataText(Json{{"familyId", w.home}})}};
@@ -171,19 +175,19 @@ const std::vector<Case>& cases() {
              return std::vector<Event>{status(w.home, serverMessage(w.home, w.bob, 2, "s2", 7,
                                                                     Json{{"deleteMessage", {{"msgId", 1}, {"guid", "b1"}}}}))};
          },
-         {"s2"}, 1, {"delete:b1", "update:"}, {}, {}},
+         {"s2"}, 1, {{RoomEventKind::removed, QStringLiteral("b1")}, updated()}, {}, {}},
         {"a delete status for a message the room lacks: no delete event, the status still merges",
          [](const EventWorld& w) {
              return std::vector<Event>{status(w.home, serverMessage(w.home, w.bob, 2, "s2", 7,
                                                                     Json{{"deleteMessage", {{"msgId", 50}, {"guid", "x"}}}}))};
          },
-         {"b1", "s2"}, 1, {"update:"}, {}, {}},
+         {"b1", "s2"}, 1, {updated()}, {}, {}},
         {"a recall status without the guid names the message number",
          [](const EventWorld& w) {
              return std::vector<Event>{
                  status(w.home, serverMessage(w.home, w.bob, 2, "s2", 11, Json{{"deleteMessage", {{"msgId", 1}}}}))};
          },
-         {"s2"}, 1, {"recall:1", "update:"}, {}, {}},
+         {"s2"}, 1, {{RoomEventKind::recall, QStringLiteral("1")}, updated()}, {}, {}},
         {"a charge update status replaces the charge",
          [](const EventWorld& w) {
              Json changed = chargeMessage(w.home, w.bob, 2, "c2", 20.0);
@@ -192,7 +196,7 @@ const std::vector<Case>& cases() {
                  newMessage(w.home, w.bob, chargeMessage(w.home, w.bob, 2, "c2", 15.0)),
                  status(w.home, serverMessage(w.home, w.bob, 3, "s3", 6, Json{{"updateMessage", changed}}))};
          },
-         {"b1", "c2", "s3"}, 2, {"update:", "update:", "update:"}, {}, {},
+         {"b1", "c2", "s3"}, 2, {updated(), updated(), updated()}, {}, {},
          [](ChatClient& client, qint64 home) {
              const auto charge = client.message(home, QStringLiteral("c2"));
              ASSERT_TRUE(charge && charge->chargeItem());
@@ -203,7 +207,7 @@ const std::vector<Case>& cases() {
              return std::vector<Event>{status(
                  w.home, serverMessage(w.home, w.bob, 2, "s2", 9, Json{{"familyCategoryChange", {{"familyId", w.home}}}}))};
          },
-         {"b1", "s2"}, 1, {"update:"}, {}, {QStringLiteral("reloadFamilyCategories:%1")}},
+         {"b1", "s2"}, 1, {updated()}, {}, {QStringLiteral("reloadFamilyCategories:%1")}},
         {"a ledger change reloads its detail; an invitation shows the invitations",
          [](const EventWorld& w) {
              return std::vector<Event>{
@@ -212,7 +216,7 @@ const std::vector<Case>& cases() {
                  status(w.home, serverMessage(w.home, w.bob, 3, "s3", 8,
                                               Json{{"familyDetailChange", {{"familyId", w.home}, {"familyChangeType", 2}}}}))};
          },
-         {"b1", "s2", "s3"}, 1, {"update:", "update:"}, {},
+         {"b1", "s2", "s3"}, 1, {updated(), updated()}, {},
          {QStringLiteral("reloadFamilyDetail:%1"), QStringLiteral("handleInvitations")}},
         {"statuses about a ledger the user does not have change nothing; an invitation to one still shows",
          [](const EventWorld& w) {
@@ -228,7 +232,7 @@ const std::vector<Case>& cases() {
                                                     Json{{"familyDetailChange", {{"familyId", kOtherLedger},
                                                                                  {"familyChangeType", 2}}}}))};
          },
-         {"b1", "s3"}, 1, {"update:"}, {}, {QStringLiteral("handleInvitations")}},
+         {"b1", "s3"}, 1, {updated()}, {}, {QStringLiteral("handleInvitations")}},
         {"statistics are stored and the room told",
          [](const EventWorld& w) {
              const Json stats{{"familyId", w.home}, {"outTotalMoney", 12.5}, {"outRowCount", 1}};
@@ -236,7 +240,7 @@ const std::vector<Case>& cases() {
                                 {"data", {{"familyId", w.home}, {"loadDataType", 10}, {"loadData", {{"familyStatistics", stats}}}}}};
              return std::vector<Event>{{QStringLiteral("FAMILY_STATISTICS"), dataText(payload)}};
          },
-         {"b1"}, 1, {QStringLiteral("statistics:%1")}, {}, {}},
+         {"b1"}, 1, {{RoomEventKind::statistics, QStringLiteral("%1")}}, {}, {}},
         {"unknown names, a lower-case name and data that is not JSON are dropped",
          [](const EventWorld& w) {
              Event lower = newMessage(w.home, w.bob, textMessage(w.home, w.bob, 2, "b2"));
@@ -257,6 +261,15 @@ QStringList withLedger(QStringList texts, qint64 home) {
         }
     }
     return texts;
+}
+
+QList<RoomEvent> withLedger(QList<RoomEvent> events, qint64 home) {
+    for (RoomEvent& event : events) {
+        if (event.argument.contains(QStringLiteral("%1"))) {
+            event.argument = event.argument.arg(home);
+        }
+    }
+    return events;
 }
 
 TEST(ChatEventsTest, EachEventNameChangesTheRoomAsItsHandlerSays) {
@@ -309,69 +322,6 @@ TEST(ChatEventsTest, EachEventNameChangesTheRoomAsItsHandlerSays) {
             EXPECT_TRUE(updated);
         }
     }
-}
-
-TEST(ChatRoomOperationsTest, LedgerMembershipNeedsTheRightsAndAValidPhoneAndOneChargeMergesIntoItsRoom) {
-    ChatServer world;
-    const QString phone = QStringLiteral("13800000001");
-    const QString code = QStringLiteral("123456");
-    {
-        // Bob is a member without the rights: refused with the rights toast, nothing asked.
-        QTemporaryDir dir;
-        ChatClient bob(q(world.server.rootUrl()), dir.path(), world.bob, world.bobToken);
-        bob.loadRooms();
-        ASSERT_NE(bob.chat->findRoom(world.home), nullptr);
-        EXPECT_FALSE(runTask(bob.chat->deleteFamily(world.home, QStringLiteral("13800000002"), code)));
-        EXPECT_EQ(bob.toasts->texts().size(), 1u);
-        EXPECT_TRUE(bob.neighbours->calls.filter(QStringLiteral("Family")).isEmpty());
-    }
-    QTemporaryDir dir;
-    ChatClient alice(world, dir.path());
-    alice.loadRooms();
-    ASSERT_NE(alice.chat->findRoom(world.home), nullptr);
-
-    // A phone number of 10 digits or a ledger without a room: false, nothing asked.
-    EXPECT_FALSE(runTask(alice.chat->deleteFamily(world.home, QStringLiteral("1380000000"), code)));
-    EXPECT_FALSE(runTask(alice.chat->transferFamily(world.home, QStringLiteral("1380000000"), code, world.bobMember)));
-    EXPECT_FALSE(runTask(alice.chat->deleteFamily(kOtherLedger, phone, code)));
-    EXPECT_TRUE(alice.neighbours->calls.filter(QStringLiteral("Family")).isEmpty());
-
-    // A refused transfer keeps the room open; an accepted one closes it.
-    alice.chat->openFamily(world.home, std::make_shared<RecordingScroller>());
-    alice.neighbours->familyAnswer = false;
-    EXPECT_FALSE(runTask(alice.chat->transferFamily(world.home, phone, code, world.bobMember)));
-    EXPECT_EQ(alice.chat->activeFamilyId(), world.home);
-    alice.neighbours->familyAnswer = true;
-    EXPECT_TRUE(runTask(alice.chat->transferFamily(world.home, phone, code, world.bobMember)));
-    EXPECT_EQ(alice.chat->activeFamilyId(), std::nullopt);
-    EXPECT_TRUE(alice.neighbours->calls.contains(QStringLiteral("transferFamily:%1:%2").arg(world.home).arg(world.bobMember)));
-
-    // A charge fetched by its id joins its room.
-    qint64 chargeMsgId = 0;
-    world.server.edit([&](qbtest::ServerState& s) {
-        chargeMsgId = s.addCharge(world.home, world.bobMember,
-                                  qbtest::ChargeSeed::of(2, 1800, "expense_food", QDateTime::currentDateTimeUtc()));
-    });
-    std::string id;
-    std::string guid;
-    for (const Json& message : world.server.messagesOf(world.home)) {
-        if (message.value("msgId", qint64(0)) == chargeMsgId) {
-            id = message.value("id", std::string());
-            guid = message.value("guid", std::string());
-        }
-    }
-    ASSERT_FALSE(id.empty());
-    const auto detail = runTask(alice.chat->getChargeDetail(q(id)));
-    EXPECT_TRUE(detail.status());
-    EXPECT_TRUE(alice.message(world.home, q(guid)).has_value());
-
-    // Leaving: a refusal keeps the room, a success drops it.
-    alice.neighbours->familyAnswer = false;
-    EXPECT_FALSE(runTask(alice.chat->unfollowFamily(world.home)).status());
-    EXPECT_NE(alice.chat->findRoom(world.home), nullptr);
-    alice.neighbours->familyAnswer = true;
-    EXPECT_TRUE(runTask(alice.chat->unfollowFamily(world.home)).status());
-    EXPECT_EQ(alice.chat->findRoom(world.home), nullptr);
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
-// Start-up, loading, lifecycle, the merge path and the read receipts of the chat controller.
+// The chat's sync: start-up, loading, lifecycle, the merge path, the read receipts and one charge.
 
 #include "tests/app/core/controller/chat/chat_world.h"
 
 #include "common/utils/event/event_bus.h"
-#include "tests/support/scripted_dialogs.h"
 
 #include <QTemporaryDir>
 
@@ -176,7 +175,7 @@ TEST_F(LoadingTest, ListRepliesCountRoomsWithMessagesOrStatisticsAndSkipUnknownL
               -1);
     EXPECT_EQ(client.chat->_processListMessages(ApiResponse<ImmutableList<ChatResponseList>>(true, QStringLiteral("0"), QString())), 0);
     flushEvents();
-    EXPECT_EQ(events.events, QStringList({"list:"}));
+    EXPECT_EQ(events.events, QList<RoomEvent>({{RoomEventKind::list}}));
 }
 
 TEST_F(LoadingTest, TheMergePathIgnoresNoLedgerAndEmptyBatchesAndNotifiesWithoutARoomController) {
@@ -224,56 +223,26 @@ TEST_F(LoadingTest, ReadReceiptsGoOutOnlyWhenSomethingIsUnreadAndNeverThrowWitho
     EXPECT_TRUE(client.toasts->shown.empty());
 }
 
-TEST_F(LoadingTest, ChargeOptionsAreStoredPerUserAndTheRangeDialogStoresOnlyANewChoice) {
-    ChatClient client(world, dir.path());
-    EXPECT_EQ(client.chat->chargeOption(), defaultChargeGlobalOption());
-    const QString key = QString::number(world.alice) + QStringLiteral("_chargeOption");
-    EXPECT_FALSE(StorageUtil::commonBox()->read(key).isNull());
-
-    ScriptedDialogs dialogs;
-    struct Case {
-        std::optional<qint64> stored;
-        std::optional<int> preselected;
-        std::optional<int> pick;
-        bool changed;
-        qint64 after;
-    };
-    const Case cases[] = {
-        {std::nullopt, 2, 2, false, 2},  // unset reads as month; picking it again changes nothing
-        {3, std::nullopt, 0, true, -1},  // a range the dialog does not offer: nothing preselected
-        {-5, 0, 1, true, 1},
-        {1, 1, std::nullopt, false, 1},  // closed without a choice
-    };
-    for (const Case& c : cases) {
-        client.chat->rebuildChargeOption([&](ChargeGlobalOptionBuilder& b) { b.globalStatisticsRange() = c.stored; });
-        dialogs.answerIconTextSelect(c.pick);
-        EXPECT_EQ(runTask(client.chat->changeGlobalStatisticsRangeType()), c.changed);
-        ASSERT_FALSE(dialogs.calls().empty());
-        EXPECT_EQ(dialogs.calls().back().selectedIndex, c.preselected);
-        EXPECT_EQ(dialogs.calls().back().items.size(), 3);
-        EXPECT_EQ(ChargeGlobalOptionExtension::getGlobalStatisticsRange(client.chat->chargeOption()), c.after);
-    }
-}
-
-TEST_F(LoadingTest, ScrollToNextUnreadLedgerGoesRoundTheListFromTheLastOne) {
-    ChatClient client(world, dir.path());
-    const auto scroller = std::make_shared<RecordingFamilyScroller>();
-    client.chat->setFamilyListScroller(scroller);
-    std::vector<qint64> ids;
+TEST_F(LoadingTest, OneChargeFetchedByItsIdMergesIntoItsRoom) {
+    ChatClient alice(world, dir.path());
+    alice.loadRooms();
+    qint64 chargeMsgId = 0;
     world.server.edit([&](qbtest::ServerState& s) {
-        for (int i = 0; i < 4; ++i) {
-            ids.push_back(s.addLedger("L" + std::to_string(i), "CNY", world.alice, "Alice"));
-        }
+        chargeMsgId = s.addCharge(world.home, world.bobMember,
+                                  qbtest::ChargeSeed::of(2, 1800, "expense_food", QDateTime::currentDateTimeUtc()));
     });
-    client.loadRooms();
-    const auto rooms = client.chat->rooms();
-    ASSERT_EQ(rooms.size(), 5U);
-    rooms[2]->setCounter(ChatRoomCounter([](ChatRoomCounterBuilder& b) { b.newMsgCount() = 3; }));
-    client.chat->scrollToNextUnreadFamily();
-    client.chat->scrollToNextUnreadFamily();
-    rooms[2]->setCounter(ChatRoomCounter());
-    client.chat->scrollToNextUnreadFamily();
-    EXPECT_EQ(scroller->indices, std::vector<int>({2, 2, 0}));
+    std::string id;
+    std::string guid;
+    for (const Json& message : world.server.messagesOf(world.home)) {
+        if (message.value("msgId", qint64(0)) == chargeMsgId) {
+            id = message.value("id", std::string());
+            guid = message.value("guid", std::string());
+        }
+    }
+    ASSERT_FALSE(id.empty());
+    const auto detail = runTask(alice.chat->getChargeDetail(q(id)));
+    EXPECT_TRUE(detail.status());
+    EXPECT_TRUE(alice.message(world.home, q(guid)).has_value());
 }
 
 }  // namespace

@@ -1,0 +1,166 @@
+// The defaults of the chat's ports: what a desktop run on its own answers.
+
+#include "app/core/controller/chat_charge_parser.h"
+#include "app/core/controller/chat_common_data.h"
+#include "app/core/controller/chat_device.h"
+#include "app/core/controller/chat_ledgers.h"
+#include "app/core/controller/chat_signed_in_user.h"
+
+#include "app/core/data_manager/chat_room_data_manager.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/user_profile/user_profile_base.h"
+
+#include <QNetworkInformation>
+#include <QObject>
+
+namespace {
+
+template <typename Port>
+Port& registeredOrDefault() {
+    static Port fallback;
+    return ServiceRegistry::instance().findOr<Port>(fallback);
+}
+
+}  // namespace
+
+// ---- the signed-in user ----
+
+ChatSignedInUser::~ChatSignedInUser() = default;
+
+ChatSignedInUser& ChatSignedInUser::instance() {
+    return registeredOrDefault<ChatSignedInUser>();
+}
+
+bool ChatSignedInUser::isLogined() const {
+    const UserProfileBase* profile = UserProfileBase::current();
+    return profile != nullptr && profile->getIsLogined() && profile->getUserId() > 0;
+}
+
+qint64 ChatSignedInUser::userId() const {
+    return UserProfileBase::currentUserId();
+}
+
+bool ChatSignedInUser::isLocalDataExpired() const {
+    // Without the user controller's sign-in time the local data counts as old: start-up waits for
+    // the server.
+    return true;
+}
+
+QCoro::Task<void> ChatSignedInUser::loadUserProfile(bool) {
+    co_return;
+}
+
+// ---- the ledgers ----
+
+ChatLedgers::~ChatLedgers() = default;
+
+ChatLedgers& ChatLedgers::instance() {
+    return registeredOrDefault<ChatLedgers>();
+}
+
+bool ChatLedgers::isFamilyInited(qint64 userId) const {
+    const auto* rooms = ServiceRegistry::instance().find<ChatRoomDataManager>();
+    return rooms != nullptr && rooms->userId() == userId;
+}
+
+QCoro::Task<void> ChatLedgers::initFamilies(qint64 userId) {
+    if (auto rooms = ServiceRegistry::instance().findShared<ChatRoomDataManager>()) {
+        co_await rooms->init(userId);
+    }
+}
+
+QCoro::Task<void> ChatLedgers::loadRemoteFamilies(bool) {
+    co_return;
+}
+
+void ChatLedgers::refreshFamilyDetail(qint64, int) {}
+
+void ChatLedgers::refreshFamilyCategories(qint64, int) {}
+
+void ChatLedgers::processInvitations() {}
+
+void ChatLedgers::notifyFamilies() {}
+
+QCoro::Task<std::shared_ptr<ChatRoom>> ChatLedgers::reloadFamilyDetail(qint64 familyId) {
+    const auto* rooms = ServiceRegistry::instance().find<ChatRoomDataManager>();
+    co_return rooms != nullptr ? rooms->findChatRoom(familyId) : nullptr;
+}
+
+void ChatLedgers::reloadFamilyCategories(qint64) {}
+
+QCoro::Task<bool> ChatLedgers::handleInvitations() {
+    co_return false;
+}
+
+// ---- the device ----
+
+ChatDevice::~ChatDevice() = default;
+
+ChatDevice& ChatDevice::instance() {
+    return registeredOrDefault<ChatDevice>();
+}
+
+bool ChatDevice::setForeground(bool foreground) {
+    const bool changed = _foreground != foreground;
+    _foreground = foreground;
+    return changed;
+}
+
+bool ChatDevice::isForeground() const {
+    return _foreground;
+}
+
+QCoro::Task<QList<ConnectivityKind>> ChatDevice::checkConnectivity() {
+    co_return co_await NetworkConnectivity::instance()->checkConnectivity();
+}
+
+void ChatDevice::watchConnectivity(std::function<void(const QList<ConnectivityKind>&)> onChange) {
+    if (!QNetworkInformation::loadDefaultBackend() || QNetworkInformation::instance() == nullptr) {
+        Log::d(QStringLiteral("watchConnectivity: the platform reports no connectivity changes"));
+        return;
+    }
+    QNetworkInformation* information = QNetworkInformation::instance();
+    QObject::connect(information, &QNetworkInformation::reachabilityChanged, information,
+                     [onChange = std::move(onChange)](QNetworkInformation::Reachability reachability) {
+                         const bool online = reachability != QNetworkInformation::Reachability::Disconnected;
+                         onChange({online ? ConnectivityKind::other : ConnectivityKind::none});
+                     });
+}
+
+QCoro::Task<std::optional<LocationResult>> ChatDevice::locate() {
+    co_return std::nullopt;
+}
+
+void ChatDevice::stopLocation() {}
+
+void ChatDevice::clearLocationPermissionMark() {}
+
+// ---- shared data ----
+
+ChatCommonData::~ChatCommonData() = default;
+
+ChatCommonData& ChatCommonData::instance() {
+    return registeredOrDefault<ChatCommonData>();
+}
+
+QCoro::Task<void> ChatCommonData::autoLoadCommon(bool) {
+    co_return;
+}
+
+QCoro::Task<std::optional<CommonResponseWeather>> ChatCommonData::getWeather(double, double) {
+    co_return std::nullopt;
+}
+
+// ---- the sentence parser ----
+
+ChatChargeParser::~ChatChargeParser() = default;
+
+ChatChargeParser& ChatChargeParser::instance() {
+    return registeredOrDefault<ChatChargeParser>();
+}
+
+std::optional<ChatMessageChargeItem> ChatChargeParser::parseCharge(const QString&, bool, const TextToChargeInputs&) {
+    // No sentence parser on this build: nothing reads as a charge.
+    return std::nullopt;
+}

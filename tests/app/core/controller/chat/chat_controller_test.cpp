@@ -1,0 +1,70 @@
+// The chat controller's own state: the charge options per user and the walk through unread ledgers.
+
+#include "tests/app/core/controller/chat/chat_world.h"
+
+#include "tests/support/scripted_dialogs.h"
+
+#include <QTemporaryDir>
+
+using namespace chat_test;
+
+namespace {
+
+struct ChatControllerTest : ::testing::Test {
+    QTemporaryDir dir;
+    ChatServer world;
+};
+
+TEST_F(ChatControllerTest, ChargeOptionsAreStoredPerUserAndTheRangeDialogStoresOnlyANewChoice) {
+    ChatClient client(world, dir.path());
+    EXPECT_EQ(client.chat->chargeOption(), defaultChargeGlobalOption());
+    const QString key = QString::number(world.alice) + QStringLiteral("_chargeOption");
+    EXPECT_FALSE(StorageUtil::commonBox()->read(key).isNull());
+
+    ScriptedDialogs dialogs;
+    struct Case {
+        std::optional<qint64> stored;
+        std::optional<int> preselected;
+        std::optional<int> pick;
+        bool changed;
+        qint64 after;
+    };
+    const Case cases[] = {
+        {std::nullopt, 2, 2, false, 2},  // unset reads as month; picking it again changes nothing
+        {3, std::nullopt, 0, true, -1},  // a range the dialog does not offer: nothing preselected
+        {-5, 0, 1, true, 1},
+        {1, 1, std::nullopt, false, 1},  // closed without a choice
+    };
+    for (const Case& c : cases) {
+        client.chat->rebuildChargeOption([&](ChargeGlobalOptionBuilder& b) { b.globalStatisticsRange() = c.stored; });
+        dialogs.answerIconTextSelect(c.pick);
+        EXPECT_EQ(runTask(client.chat->changeGlobalStatisticsRangeType()), c.changed);
+        ASSERT_FALSE(dialogs.calls().empty());
+        EXPECT_EQ(dialogs.calls().back().selectedIndex, c.preselected);
+        EXPECT_EQ(dialogs.calls().back().items.size(), 3);
+        EXPECT_EQ(ChargeGlobalOptionExtension::getGlobalStatisticsRange(client.chat->chargeOption()), c.after);
+    }
+}
+
+TEST_F(ChatControllerTest, ScrollToNextUnreadLedgerGoesRoundTheListFromTheLastOne) {
+    ChatClient client(world, dir.path());
+    const auto scroller = std::make_shared<RecordingFamilyScroller>();
+    client.chat->setFamilyListScroller(scroller);
+    std::vector<qint64> ids;
+    world.server.edit([&](qbtest::ServerState& s) {
+        for (int i = 0; i < 4; ++i) {
+            ids.push_back(s.addLedger("L" + std::to_string(i), "CNY", world.alice, "Alice"));
+        }
+    });
+    client.loadRooms();
+    const auto rooms = client.chat->rooms();
+    ASSERT_EQ(rooms.size(), 5U);
+    rooms[2]->setCounter(ChatRoomCounter([](ChatRoomCounterBuilder& b) { b.newMsgCount() = 3; }));
+    client.chat->scrollToNextUnreadFamily();
+    client.chat->scrollToNextUnreadFamily();
+    rooms[2]->setCounter(ChatRoomCounter());
+    client.chat->scrollToNextUnreadFamily();
+    EXPECT_EQ(scroller->indices, std::vector<int>({2, 2, 0}));
+}
+
+}  // namespace

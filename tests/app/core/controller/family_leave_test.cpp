@@ -1,0 +1,48 @@
+// Leaving a ledger for good against the loopback server: the rights and phone checks that keep
+// anything from being sent, the room closed and the home screen shown after a deletion or a
+// hand-over, and the room dropped after leaving.
+
+#include "tests/app/core/controller/family_controller_fixture.h"
+
+using namespace api_test;
+
+namespace {
+
+constexpr qint64 kOtherLedger = 999;
+
+TEST_F(FamilyControllerTest, DeletingOrHandingOverNeedsTheRightsAndAValidPhoneAndClosesTheRoom) {
+    // The phone the check accepts is the one the server knows for Alice.
+    const std::string alicePhone = "13800000001";
+    world.server.edit([&](qbtest::ServerState& s) { s.user(world.alice)->phone = alicePhone; });
+    loadList();
+    const QString phone = q(alicePhone);
+    const QString code = q(kSmsCode);
+
+    // Alice is an ordinary member of the club: refused with the rights toast, nothing sent.
+    EXPECT_FALSE(runTask(controller->deleteOwnFamily(world.club, phone, code)));
+    EXPECT_EQ(ownToasts().size(), 1u);
+    // A phone number of 10 digits or a ledger without a room: false, nothing sent.
+    EXPECT_FALSE(runTask(controller->deleteOwnFamily(world.home, QStringLiteral("1380000000"), code)));
+    EXPECT_FALSE(runTask(controller->transferOwnFamily(world.home, QStringLiteral("1380000000"), code, world.bobMember)));
+    EXPECT_FALSE(runTask(controller->deleteOwnFamily(kOtherLedger, phone, code)));
+    EXPECT_EQ(sent("/family/delete") + sent("/family/transfer"), 0u);
+    EXPECT_TRUE(closer->closed.isEmpty());
+
+    // A refused hand-over keeps the room open; an accepted one closes it.
+    EXPECT_FALSE(runTask(controller->transferOwnFamily(world.home, phone, QStringLiteral("000000"), world.bobMember)));
+    EXPECT_EQ(sent("/family/transfer"), 1u);
+    EXPECT_TRUE(closer->closed.isEmpty());
+    EXPECT_TRUE(runTask(controller->transferOwnFamily(world.home, phone, code, world.bobMember)));
+    EXPECT_EQ(closer->closed, QList<qint64>({world.home}));
+}
+
+TEST_F(FamilyControllerTest, LeavingDropsTheRoomOnlyWhenTheServerAgreed) {
+    loadList();
+    // The last administrator of "home" may not leave it: the room stays.
+    EXPECT_FALSE(runTask(controller->unfollowFamily(world.home)).status());
+    EXPECT_NE(ChatRoomDataManager::find()->findChatRoom(world.home), nullptr);
+    EXPECT_TRUE(runTask(controller->unfollowFamily(world.club)).status());
+    EXPECT_EQ(ChatRoomDataManager::find()->findChatRoom(world.club), nullptr);
+}
+
+}  // namespace
