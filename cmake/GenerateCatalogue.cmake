@@ -1,6 +1,6 @@
 # Generates the message catalogue's C++ from its one data file. Run at build time:
 #
-#   cmake -DIN=<messages.json> -DOUT_DIR=<folder> -P GenerateCatalogue.cmake
+#   cmake -DIN=<messages.json> -DOUT_DIR=<folder> [-DFORM=app|kit] -P GenerateCatalogue.cmake
 #
 # The data file is a JSON object whose members are groups of messages (the group names only order
 # the file for people). Each message is {"key": ..., "en": ..., "zh": ...} with an optional
@@ -13,11 +13,22 @@
 #                      QB_CATALOGUE_KEYS(X): X(key) for every key
 #   messages_en.cpp    the English table, keys in ascending code-unit order
 #   messages_zh.cpp    the Chinese table, the same keys
+#
+# With FORM=kit (the widget kit's own texts) it writes one header instead:
+#   kit_texts.h        KitText::<key>: a constexpr KitTextPair{u"Chinese", u"English"} per message;
+#                      LocaleKey::<key>(): the name of a message the application stores, one per
+#                      entry {"key": ..., "name": ...} of the group "messageKeys"
 
 cmake_minimum_required(VERSION 3.25)
 
 if(NOT IN OR NOT OUT_DIR)
   message(FATAL_ERROR "GenerateCatalogue: pass -DIN=<messages.json> -DOUT_DIR=<folder>")
+endif()
+if(NOT FORM)
+  set(FORM app)
+endif()
+if(NOT FORM MATCHES "^(app|kit)$")
+  message(FATAL_ERROR "GenerateCatalogue: FORM is app or kit, not \"${FORM}\"")
 endif()
 
 file(READ "${IN}" _json)
@@ -89,6 +100,9 @@ set(_read_keys "")
 math(EXPR _last_group "${_group_count} - 1")
 foreach(_g RANGE ${_last_group})
   string(JSON _group MEMBER "${_json}" ${_g})
+  if(FORM STREQUAL "kit" AND _group STREQUAL "messageKeys")
+    continue()
+  endif()
   string(JSON _group_type TYPE "${_json}" ${_group})
   if(NOT _group_type STREQUAL "ARRAY")
     message(FATAL_ERROR "${IN}: group \"${_group}\" must be an array of messages")
@@ -128,8 +142,39 @@ list(SORT _read_keys COMPARE STRING CASE SENSITIVE)
 list(LENGTH _keys _key_count)
 list(LENGTH _read_keys _read_count)
 
-get_filename_component(_in_name "${IN}" NAME)
-set(_banner "// Generated from app/generated/${_in_name} by cmake/GenerateCatalogue.cmake: edit the data file, not this.\n")
+get_filename_component(_root "${CMAKE_CURRENT_LIST_DIR}" DIRECTORY)
+file(RELATIVE_PATH _in_rel "${_root}" "${IN}")
+set(_banner "// Generated from ${_in_rel} by cmake/GenerateCatalogue.cmake: edit the data file, not this.\n")
+
+if(FORM STREQUAL "kit")
+  set(_header "${_banner}#pragma once\n\n#include \"common/utils/locale/kit_text.h\"\n\n")
+  string(APPEND _header "// The kit's own texts, each in Chinese and English.\nnamespace KitText {\n\n")
+  foreach(_key IN LISTS _keys)
+    _cpp_literal(_zh "${_zh_${_key}}")
+    _cpp_literal(_en "${_en_${_key}}")
+    string(APPEND _header "inline constexpr KitTextPair ${_key}{u${_zh}, u${_en}};\n")
+  endforeach()
+  string(APPEND _header "\n}  // namespace KitText\n\n")
+  string(APPEND _header "// The names of the messages the application stores for the kit to read.\nnamespace LocaleKey {\n\n")
+  string(JSON _names_type ERROR_VARIABLE _err TYPE "${_json}" messageKeys)
+  if(NOT _err)
+    string(JSON _count LENGTH "${_json}" messageKeys)
+    math(EXPR _last "${_count} - 1")
+    foreach(_i RANGE ${_last})
+      string(JSON _key ERROR_VARIABLE _err GET "${_json}" messageKeys ${_i} key)
+      string(JSON _name ERROR_VARIABLE _err_name GET "${_json}" messageKeys ${_i} name)
+      if(_err OR _err_name OR NOT _key MATCHES "^[A-Za-z_][A-Za-z0-9_]*$" OR _key IN_LIST _reserved)
+        message(FATAL_ERROR "${IN}: message name ${_i} needs a valid \"key\" and a \"name\"")
+      endif()
+      _cpp_literal(_name "${_name}")
+      string(APPEND _header "inline QString ${_key}() { return QStringLiteral(${_name}); }\n")
+    endforeach()
+  endif()
+  string(APPEND _header "\n}  // namespace LocaleKey\n")
+  file(MAKE_DIRECTORY "${OUT_DIR}")
+  file(WRITE "${OUT_DIR}/kit_texts.h" "${_header}")
+  return()
+endif()
 
 set(_header "${_banner}#pragma once\n\n")
 string(APPEND _header "// ${_key_count} keys; ${_read_count} of them are read through an accessor of S.\n")

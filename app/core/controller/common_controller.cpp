@@ -17,6 +17,8 @@
 #include "common/utils/storage/storage_util.h"
 #include "common/utils/toast/toast_utils.h"
 
+#include <fmt/printf.h>
+
 #include <cmath>
 
 using Json = nlohmann::ordered_json;
@@ -252,8 +254,9 @@ bool CommonController::mayUpload(const SelectedFile& file) {
     return SelectedFileExtension::isLocalFile(file) && LocalFileAccess::mayRead(file.fullPath());
 }
 
-void CommonController::failedUploadToast(const char* kind, const SelectedFile& file, const QString& message) {
-    ToastUtils::error(QString::fromUtf8(kind) + file.name() + QStringLiteral("上传失败[") + message + u']');
+void CommonController::failedUploadToast(const QString& kind, const SelectedFile& file, const QString& message) {
+    ToastUtils::error(QString::fromStdString(fmt::sprintf(S::current()->uploadFailed().toStdString(), kind.toStdString(),
+                                                          file.name().toStdString(), message.toStdString())));
 }
 
 QCoro::Task<std::optional<UploadResultItem>> CommonController::imageUpload(SelectedFile file, bool showLoading) {
@@ -269,7 +272,7 @@ QCoro::Task<std::optional<UploadResultItem>> CommonController::imageUpload(Selec
         const auto& data = *response.data();
         co_return UploadResultItem{data.imageUrl(), data.thumbKey480Url() ? data.thumbKey480Url() : data.thumbKey240Url()};
     }
-    failedUploadToast("图片", file, response.message());
+    failedUploadToast(S::current()->uploadKindImage(), file, response.message());
     co_return std::nullopt;
 }
 
@@ -285,7 +288,7 @@ QCoro::Task<std::optional<UploadResultItem>> CommonController::videoUpload(Selec
         const auto& data = *response.data();
         co_return UploadResultItem{data.url(), data.thumbKey960Url()};
     }
-    failedUploadToast("视频", file, response.message());
+    failedUploadToast(S::current()->uploadKindVideo(), file, response.message());
     co_return std::nullopt;
 }
 

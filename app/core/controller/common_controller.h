@@ -122,7 +122,7 @@ public:
 
 private:
     static CommonApi& api();
-    static void failedUploadToast(const char* kind, const SelectedFile& file, const QString& message);
+    static void failedUploadToast(const QString& kind, const SelectedFile& file, const QString& message);
 
     bool _ratesLoaded = false;
     std::optional<QString> _lastWeatherKey;

@@ -4,6 +4,7 @@
 #include "common/ui/dialog/message_dialog_util.h"
 #include "common/ui/social_share/social_share_util.h"
 #include "common/utils/config/app_env.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/platform_import/platform_util.h"
@@ -32,7 +33,7 @@ QString invitationShareFill(QString text, std::initializer_list<QString> values)
 }  // namespace
 
 QString InvitationShare::inviteTitle() {
-    return invitationShareFill(S::current()->familyInviteShareTitle(), {LocaleMessages::get(QStringLiteral("APP_TITLE"))});
+    return invitationShareFill(S::current()->familyInviteShareTitle(), {LocaleMessages::get(LocaleKey::appTitle())});
 }
 
 QString InvitationShare::inviteDescription(const QString& nickName, const QString& familyName) {

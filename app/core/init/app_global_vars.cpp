@@ -1,5 +1,6 @@
 #include "app/core/init/app_global_vars.h"
 
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
@@ -41,12 +42,12 @@ const QString AppGlobalVars::logoPath = QStringLiteral("/file/message/icon/syste
 
 AppGlobalVars::AppGlobalVars() {
     LocaleMessages::setAll({
-        {QStringLiteral("APP_TITLE"), {{zh(), QStringLiteral("Wrenfold")}, {en(), QStringLiteral("Tallowmere")}}},
-        {QStringLiteral("APP_SUBTITLE"), {{zh(), QStringLiteral("便捷的多人聊天式快速记账本")}}},
-        {QStringLiteral("APP_CONTACT_EMAIL"), {{zh(), contactEmail}}},
-        {QStringLiteral("APP_COPYRIGHT_CN"), {{zh(), copyrightZh}}},
-        {QStringLiteral("APP_COPYRIGHT_EN"), {{en(), copyrightEn}}},
-        {QStringLiteral("LOGO_URL"), {{zh(), siteUrl + logoPath}}},
+        {LocaleKey::appTitle(), {{zh(), QStringLiteral("Wrenfold")}, {en(), QStringLiteral("Tallowmere")}}},
+        {LocaleKey::appSubtitle(), {{zh(), QStringLiteral("便捷的多人聊天式快速记账本")}}},
+        {LocaleKey::appContactEmail(), {{zh(), contactEmail}}},
+        {LocaleKey::appCopyrightCn(), {{zh(), copyrightZh}}},
+        {LocaleKey::appCopyrightEn(), {{en(), copyrightEn}}},
+        {LocaleKey::logoUrl(), {{zh(), siteUrl + logoPath}}},
     });
 }
 

@@ -4,6 +4,7 @@
 #include "app/core/init/privacy_gate.h"
 #include "app/generated/l10n.h"
 #include "common/ui/flavor_ribbon/flavor_ribbon.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_model/locale_model.h"
 #include "common/utils/logger/log.h"
@@ -65,7 +66,7 @@ MyApp* MyApp::current() {
 }
 
 QString MyApp::title() const {
-    return LocaleMessages::get(QStringLiteral("APP_TITLE"));
+    return LocaleMessages::get(LocaleKey::appTitle());
 }
 
 void MyApp::showInitialRoute() {

@@ -15,6 +15,7 @@
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/empty_view.h"
 #include "common/utils/config/app_global_vars_base.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/platform_import/device_info_util.h"
@@ -270,7 +271,7 @@ void TabHomePage::_refreshTitle() {
     const bool connecting = AppGlobalVarsBase::networkStatus().value() == NetworkStatus::connecting;
     _title->setCurrentIndex(connecting ? 1 : 0);
     const AppGlobalVarsBase* vars = AppGlobalVarsBase::instance();
-    const QString appTitle = vars != nullptr ? vars->appTitle() : LocaleMessages::get(QStringLiteral("APP_TITLE"));
+    const QString appTitle = vars != nullptr ? vars->appTitle() : LocaleMessages::get(LocaleKey::appTitle());
     _titleLabel->setFullText(HomeLedgerText::appBarTitle(appTitle, _ledgers.size()));
     const AppThemeExtension& ext = getAppThemeExt(this);
     if (auto* connecting = _title->findChild<QLabel*>(QStringLiteral("networkConnecting"))) {

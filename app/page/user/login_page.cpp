@@ -13,6 +13,7 @@
 #include "common/ui/tablet/padding_widget.h"
 #include "common/ui/views/click_utils.h"
 #include "common/ui/views/tap_area.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
 #include "common/ui/router/route_map_base.h"
@@ -112,7 +113,7 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent) {
     auto* logo = AssetsLib::resLogoImage();
     column->addWidget(logo, 0, Qt::AlignHCenter);
     column->addSpacing(12);
-    auto* title = new QLabel(LocaleMessages::get(QStringLiteral("APP_TITLE")));
+    auto* title = new QLabel(LocaleMessages::get(LocaleKey::appTitle()));
     title->setObjectName(QStringLiteral("loginTitle"));
     title->setAlignment(Qt::AlignCenter);
     WidgetStyle::setTextStyle(title, TextStyleName::f_b_20_black80);

@@ -7,6 +7,7 @@
 #include "common/ui/views/icon_button_checked_circle.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/config/app_global_vars_base.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/platform_import/platform_util.h"
@@ -82,7 +83,7 @@ Rx<bool>& PrivacyUtils::isAgreePrivacy() {
 }
 
 QString PrivacyUtils::appTitle() {
-    return LocaleMessages::get(QStringLiteral("APP_TITLE"));
+    return LocaleMessages::get(LocaleKey::appTitle());
 }
 
 QString PrivacyUtils::agreementTitle(const QString& appTitle) {

@@ -2,6 +2,7 @@
 
 #include "common/ui/style/kit_style.h"
 #include "common/utils/datetime/date_time_util.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/lunar/date_chinese_util.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -271,9 +272,10 @@ void DateCalendarView::paintEvent(QPaintEvent*) {
     // Header: the month, centred, with the chevron of the month picker beside it.
     const QDate month = shownMonth();
     const DateLocale& names = DateTimeUtil::dateLocale();
-    const QString title = zhEn(QStringLiteral("%1年%2月").arg(month.year()).arg(month.month()),
-                                     names.monthsLong.at(month.month() - 1) + QStringLiteral(" ") +
-                                         QString::number(month.year()));
+    // The month by number in Chinese, by name in English.
+    const QString monthText = LocaleMessages::isCurrentZh() ? QString::number(month.month())
+                                                            : names.monthsLong.at(month.month() - 1);
+    const QString title = KitText::calendarMonthTitle.text().arg(QString::number(month.year()), monthText);
     const TextStyle titleStyle = KitStyle::text(TextStyleName::f_b_17_black80);
     painter.setFont(titleStyle.font());
     painter.setPen(titleStyle.color);

@@ -10,6 +10,7 @@
 #include "common/ui/views/image_close.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/wheel_picker/wrapped_picker.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/theme/app_theme.h"
 #include "common/utils/toast/toast_utils.h"
@@ -29,11 +30,11 @@ constexpr double kCornerRadius = 10;
 constexpr int kTabGap = 15;
 
 DateTimeSuffixes wheelSuffixes() {
-    return {{DateTimeColumn::year, zhEn(QStringLiteral("年"), QStringLiteral("yr"))},
-            {DateTimeColumn::month, zhEn(QStringLiteral("月"), QStringLiteral("mo"))},
-            {DateTimeColumn::day, zhEn(QStringLiteral("日"), QStringLiteral("d"))},
-            {DateTimeColumn::hour, zhEn(QStringLiteral("时"), QStringLiteral("hr."))},
-            {DateTimeColumn::minute, zhEn(QStringLiteral("分"), QStringLiteral("mn."))}};
+    return {{DateTimeColumn::year, KitText::unitYear.text()},
+            {DateTimeColumn::month, KitText::unitMonth.text()},
+            {DateTimeColumn::day, KitText::unitDay.text()},
+            {DateTimeColumn::hour, KitText::unitHour.text()},
+            {DateTimeColumn::minute, KitText::unitMinute.text()}};
 }
 
 }  // namespace
@@ -83,7 +84,7 @@ DateTimeRangeDialog::DateTimeRangeDialog(DateRangeOptions options, Closer closer
 
     // A sheet taller than asked for keeps the confirm button at its bottom.
     column->addStretch(1);
-    auto* confirmButton = new UserFormSubmitButton(_confirmActive, zhEn(QStringLiteral("确定"), QStringLiteral("Confirm")),
+    auto* confirmButton = new UserFormSubmitButton(_confirmActive, KitText::confirm.text(),
                                                    [this] { confirm(); }, int(DateRangeRules::kConfirmHeight));
     confirmButton->setObjectName(QStringLiteral("confirm"));
     column->addWidget(confirmButton);
@@ -115,9 +116,9 @@ QWidget* DateTimeRangeDialog::_buildHeader() {
     auto* row = new QHBoxLayout(actions);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    const auto addAction = [&](const QString& name, const QString& zh, const QString& en,
+    const auto addAction = [&](const QString& name, const KitTextPair& text,
                                void (DateTimeRangeDialog::*act)()) {
-        auto* label = new QLabel(zhEn(zh, en));
+        auto* label = new QLabel(text.text());
         WidgetStyle::setTextStyle(label, TextStyleName::f_14_blue1);
         label->setContentsMargins(7, 5, 7, 5);
         auto* button = new TapArea(label, {.onTap = [this, act] { (this->*act)(); }, .radius = 6}, actions);
@@ -127,11 +128,11 @@ QWidget* DateTimeRangeDialog::_buildHeader() {
     };
     const QDateTime now = Clock::instance().now();
     if (_options.showToday && _limits.inRange(now)) {
-        addAction(QStringLiteral("today"), QStringLiteral("今天"), QStringLiteral("Today"), &DateTimeRangeDialog::today);
+        addAction(QStringLiteral("today"), KitText::dateToday, &DateTimeRangeDialog::today);
     }
-    addAction(QStringLiteral("reset"), QStringLiteral("重置"), QStringLiteral("reset"), &DateTimeRangeDialog::reset);
+    addAction(QStringLiteral("reset"), KitText::dateReset, &DateTimeRangeDialog::reset);
     if (_options.showClear) {
-        addAction(QStringLiteral("clear"), QStringLiteral("清空"), QStringLiteral("clear"), &DateTimeRangeDialog::clear);
+        addAction(QStringLiteral("clear"), KitText::dateClear, &DateTimeRangeDialog::clear);
     }
     grid->addWidget(actions, 0, 0, Qt::AlignRight | Qt::AlignVCenter);
     return header;
@@ -209,8 +210,8 @@ void DateTimeRangeDialog::_rebuild() {
     _content->show();
 }
 
-QLabel* DateTimeRangeDialog::_caption(const QString& zh, const QString& en) const {
-    auto* label = new QLabel(zhEn(zh, en));
+QLabel* DateTimeRangeDialog::_caption(const KitTextPair& text) const {
+    auto* label = new QLabel(text.text());
     WidgetStyle::setTextStyle(label, TextStyleName::f_13_black60);
     label->setContentsMargins(4, 0, 0, 0);
     label->setFixedHeight(20);
@@ -229,9 +230,9 @@ WrappedPicker* DateTimeRangeDialog::_wheel(std::shared_ptr<WheelPickerAdapter> a
 void DateTimeRangeDialog::_addRangeWheels(QVBoxLayout* column, bool timeOfDay) {
     const DateTimeType type =
         timeOfDay ? DateTimeType::kHM : (_options.showTime ? DateTimeType::kYMDHM : DateTimeType::kYMD);
-    const auto addWheel = [&](QDateTime DateTimeSelectRange::*end, const QString& zh, const QString& en) {
+    const auto addWheel = [&](QDateTime DateTimeSelectRange::*end, const KitTextPair& caption) {
         if (_options.rangeMode) {
-            column->addWidget(_caption(zh, en));
+            column->addWidget(_caption(caption));
         }
         auto adapter = std::make_shared<DateTimePickerAdapter>(type, _range.*end, _limits.begin, _limits.end,
                                                                wheelSuffixes());
@@ -245,17 +246,17 @@ void DateTimeRangeDialog::_addRangeWheels(QVBoxLayout* column, bool timeOfDay) {
         column->addWidget(wheel->makePicker());
     };
     if (timeOfDay) {
-        addWheel(&DateTimeSelectRange::begin, QStringLiteral("开始时间"), QStringLiteral("Start Time"));
+        addWheel(&DateTimeSelectRange::begin, KitText::dateStartTime);
     } else {
-        addWheel(&DateTimeSelectRange::begin, QStringLiteral("开始日期"), QStringLiteral("Start Date"));
+        addWheel(&DateTimeSelectRange::begin, KitText::dateStartDate);
     }
     if (!_options.rangeMode) {
         return;
     }
     if (timeOfDay) {
-        addWheel(&DateTimeSelectRange::end, QStringLiteral("结束时间"), QStringLiteral("End Time"));
+        addWheel(&DateTimeSelectRange::end, KitText::dateEndTime);
     } else {
-        addWheel(&DateTimeSelectRange::end, QStringLiteral("结束日期"), QStringLiteral("End Date"));
+        addWheel(&DateTimeSelectRange::end, KitText::dateEndDate);
     }
 }
 
@@ -290,7 +291,7 @@ QWidget* DateTimeRangeDialog::_buildTimeTab() {
     _addRangeWheels(column, true);
     if (_options.rangeMode) {
         column->addSpacing(8);
-        column->addWidget(_caption(QStringLiteral("选择时间范围"), QStringLiteral("Select Time Range")));
+        column->addWidget(_caption(KitText::dateSelectRange));
         column->addSpacing(6);
         _timeRanges = new TimeRangesRow(makeTimeRangeList(), &_selectedTimeRange,
                                         [this](const DurationRange& preset) { _onPreset(preset); });
@@ -319,8 +320,8 @@ QWidget* DateTimeRangeDialog::_buildWheelTab(DateSelectTab tab) {
     std::function<QDateTime()> valueOf;
     if (tab == DateSelectTab::weekPicker) {
         auto week = std::make_shared<DateTimeWeekPickerAdapter>(
-            _range.begin, _limits.begin, _limits.end, zhEn(QStringLiteral("年"), QStringLiteral("yr")),
-            zhEn(QStringLiteral("周"), QStringLiteral("wk")));
+            _range.begin, _limits.begin, _limits.end, KitText::unitYear.text(),
+            KitText::unitWeek.text());
         valueOf = [a = week.get()] { return a->value(); };
         adapter = week;
     } else {

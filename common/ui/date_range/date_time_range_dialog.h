@@ -7,6 +7,7 @@
 #include "common/ui/wheel_picker/wrapped_picker.h"
 #include "common/utils/datetime/date_time_select_range.h"
 #include "common/utils/datetime/duration_range.h"
+#include "common/utils/locale/kit_text.h"
 #include "common/utils/operation/operation_value.h"
 #include "common/utils/runtime/rx.h"
 
@@ -101,7 +102,7 @@ private:
     QWidget* _buildDayTab();
     QWidget* _buildTimeTab();
     QWidget* _buildWheelTab(DateSelectTab tab);
-    QLabel* _caption(const QString& zh, const QString& en) const;
+    QLabel* _caption(const KitTextPair& text) const;
     WrappedPicker* _wheel(std::shared_ptr<WheelPickerAdapter> adapter, double height, bool looping,
                           std::function<void()> onChange);
     void _onPreset(const DurationRange& preset);

@@ -8,6 +8,7 @@
 #include "common/utils/config/app_env.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/files/file_util.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/image_util.h"
@@ -74,8 +75,8 @@ DevicePreviewHost* hostAbove(const QWidget* view) {
     return nullptr;
 }
 
-void failScreenshot(const QString& zh, const QString& en) {
-    ToastUtils::error(zhEn(zh, en));
+void failScreenshot(const QString& text) {
+    ToastUtils::error(text);
 }
 
 }  // namespace
@@ -253,12 +254,12 @@ QString DevicePreviewUtil::screenshotFileName(const QString& folder, const Previ
 
 QCoro::Task<bool> DevicePreviewUtil::saveScreenshot(QString folder, DeviceScreenshot screenshot) {
     if (folder.isEmpty() || !co_await PlatformImportUtil::createDirectory(folder)) {
-        failScreenshot(QStringLiteral("无法创建截图文件夹：") + folder, QStringLiteral("Cannot create the screenshot folder: ") + folder);
+        failScreenshot(KitText::screenshotFolderFailed.text().arg(folder));
         co_return false;
     }
     QImage image = QImage::fromData(screenshot.bytes);
     if (image.isNull()) {
-        failScreenshot(QStringLiteral("截图无法读取"), QStringLiteral("The screenshot cannot be read"));
+        failScreenshot(KitText::screenshotUnreadable.text());
         co_return false;
     }
     const bool jpg = useJpgScreenshots();
@@ -272,11 +273,10 @@ QCoro::Task<bool> DevicePreviewUtil::saveScreenshot(QString folder, DeviceScreen
     // The folder is the developer's own setting: pictures may be written there.
     LocalFileAccess::rememberChosenFolder(folder);
     if (!co_await ImageUtil::saveImage(QVariant(), bytes, path, false)) {
-        failScreenshot(QStringLiteral("截图保存失败：") + path, QStringLiteral("Cannot save the screenshot: ") + path);
+        failScreenshot(KitText::screenshotSaveFailed.text().arg(path));
         co_return false;
     }
     Log::d(QStringLiteral("saveScreenshot: ") + path);
-    ToastUtils::toast(zhEn(QStringLiteral("截图已保存：") + QFileInfo(path).fileName(),
-                           QStringLiteral("Screenshot saved: ") + QFileInfo(path).fileName()));
+    ToastUtils::toast(KitText::screenshotSaved.text().arg(QFileInfo(path).fileName()));
     co_return true;
 }

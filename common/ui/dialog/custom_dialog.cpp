@@ -3,6 +3,7 @@
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/views/tap_area.h"
+#include "common/utils/locale/kit_texts.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -51,7 +52,7 @@ CustomDialog::CustomDialog(const CustomDialogOptions& options, const DialogClose
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(0);
     auto onLeft = options.onLeft;
-    _left = button(zhEn(QStringLiteral("取消"), QStringLiteral("cancel")),
+    _left = button(KitText::cancelLower.text(),
                    options.leftBtnTextStyle.value_or(TextStyleName::f_17_black60), [onLeft, closer] {
                        if (onLeft) {
                            onLeft(closer);
@@ -60,7 +61,7 @@ CustomDialog::CustomDialog(const CustomDialogOptions& options, const DialogClose
                        }
                    });
     auto onConfirm = options.onConfirm;
-    _right = button(options.rightBtnText.isEmpty() ? zhEn(QStringLiteral("确定"), QStringLiteral("Confirm"))
+    _right = button(options.rightBtnText.isEmpty() ? KitText::confirm.text()
                                                    : options.rightBtnText,
                     options.rightBtnTextStyle.value_or(TextStyleName::f_17_blue1), [onConfirm, closer] {
                         if (onConfirm) {

@@ -6,6 +6,7 @@
 #include "common/ui/style/kit_style.h"
 #include "common/ui/views/image_close.h"
 #include "common/ui/views/tap_area.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/media/asset_util.h"
 
 #include <QHBoxLayout>
@@ -43,7 +44,7 @@ SelectSheet::SelectSheet(const DialogContext& context, QString title, int count,
                               header);
     close->setFixedSize(20, 20);
     close->move(0, 15);
-    close->setAccessibleName(zhEn(QStringLiteral("关闭"), QStringLiteral("Close")));
+    close->setAccessibleName(KitText::close.text());
     _close = close;
     column->addWidget(header);
 

@@ -8,6 +8,7 @@
 #include "common/ui/style/kit_style.h"
 #include "common/ui/tablet/padding_widget.h"
 #include "common/ui/router/page_stack.h"
+#include "common/utils/locale/kit_texts.h"
 
 namespace {
 
@@ -36,13 +37,13 @@ QCoro::Task<QVariant> openMessageDialog(std::function<QWidget*(const DialogClose
 
 IconTextSelectOptions brightnessChooser(const QStringList& texts, std::optional<int> current) {
     return {.texts = texts,
-            .title = zhEn(QStringLiteral("亮度模式"), QStringLiteral("Brightness")),
+            .title = KitText::brightness.text(),
             .icons = QList<SelectIcon>{KitGlyph::ad_units, KitGlyph::wb_sunny, KitGlyph::mode_night},
             .selectedIndex = current};
 }
 
 QString selectTitle(const QString& title) {
-    return title.isEmpty() ? zhEn(QStringLiteral("选择图片"), QStringLiteral("Choose an image")) : title;
+    return title.isEmpty() ? KitText::chooseImage.text() : title;
 }
 
 double dialogInsetFor(const QSize& area) {

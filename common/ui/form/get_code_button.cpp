@@ -2,6 +2,7 @@
 
 #include "common/ui/form/text_controller.h"
 #include "common/ui/style/kit_style.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/toast/toast_utils.h"
@@ -33,13 +34,13 @@ bool GetCodeButton::checksPhoneNumber(VerifyCodeUsage usage) {
 QString GetCodeButton::_label() const {
     VerifyCodeControllerBase* controller = VerifyCodeControllerBase::instance();
     const QString text = controller != nullptr ? controller->countdownText().value() : QString();
-    return text.isEmpty() ? zhEn(QStringLiteral("获取验证码"), QStringLiteral("Get phone code")) : text;
+    return text.isEmpty() ? KitText::getPhoneCode.text() : text;
 }
 
 QCoro::Task<void> GetCodeButton::press() {
     const QString phone = _phone != nullptr ? _phone->text() : QString();
     if (checksPhoneNumber(_usage) && phoneNumberValidator(phone)) {
-        ToastUtils::waring(zhEn(QStringLiteral("请输入手机号码"), QStringLiteral("Input phone number")));
+        ToastUtils::waring(KitText::enterPhoneNumber.text());
         co_return;
     }
     VerifyCodeControllerBase* controller = VerifyCodeControllerBase::instance();

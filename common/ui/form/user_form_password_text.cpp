@@ -2,6 +2,7 @@
 
 #include "common/ui/style/kit_icons.h"
 #include "common/ui/style/kit_style.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/validation/input_validators.h"
 
 #include <QAbstractButton>
@@ -32,7 +33,7 @@ private:
 
 UserFormTextBase::Options baseOptions(QWidget* eye, UserFormPasswordText::Options o, bool visible) {
     UserFormTextBase::Options base;
-    base.text = o.labelText.isEmpty() ? zhEn(QStringLiteral("请输入您的密码"), QStringLiteral("Please enter your password"))
+    base.text = o.labelText.isEmpty() ? KitText::enterPassword.text()
                                       : o.labelText;
     base.keyboard = KeyboardKind::text;
     base.maxLength = 20;

@@ -2,6 +2,7 @@
 
 #include "common/ui/form/get_code_button.h"
 #include "common/ui/style/kit_style.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/validation/phone_number_input_formatter.h"
 
 #include <QLineEdit>
@@ -10,7 +11,7 @@ namespace {
 
 UserFormTextBase::Options baseOptions(GetCodeButton* button, UserFormPhoneCodeText::Options o) {
     UserFormTextBase::Options base;
-    const QString text = zhEn(QStringLiteral("请输入手机验证码"), QStringLiteral("Input phone verify code"));
+    const QString text = KitText::enterPhoneCode.text();
     base.text = text;
     base.keyboard = KeyboardKind::number;
     base.maxLength = 4;

@@ -1,6 +1,7 @@
 #include "common/ui/form/user_form_phone_number_text.h"
 
 #include "common/ui/style/kit_style.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/validation/input_validators.h"
 #include "common/utils/validation/phone_number_input_formatter.h"
 
@@ -10,7 +11,7 @@ namespace {
 
 UserFormTextBase::Options options(std::optional<TextStyle> hintStyle, std::optional<TextStyle> labelStyle) {
     UserFormTextBase::Options o;
-    o.text = zhEn(QStringLiteral("请输入手机号码"), QStringLiteral("Input phone number"));
+    o.text = KitText::enterPhoneNumber.text();
     o.keyboard = KeyboardKind::phone;
     o.maxLength = 11;
     o.validator = [](const QString& text) { return phoneNumberValidator(text); };

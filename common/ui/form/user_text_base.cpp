@@ -4,6 +4,7 @@
 #include "common/ui/style/kit_icons.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/widget_style/field_decorator.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/toast/toast_utils.h"
 #include "common/utils/validation/input_validators.h"
 
@@ -25,7 +26,7 @@ public:
         setFixedSize(20, 20);
         setCursor(Qt::ArrowCursor);
         setFocusPolicy(Qt::NoFocus);
-        setAccessibleName(zhEn(QStringLiteral("清除"), QStringLiteral("Clear")));
+        setAccessibleName(KitText::clear.text());
     }
 
 protected:

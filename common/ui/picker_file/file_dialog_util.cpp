@@ -3,6 +3,7 @@
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/picker_file/media_capture.h"
 #include "common/ui/style/kit_style.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/local_file_access.h"
 #include "common/utils/permission/permission_util.h"
@@ -28,7 +29,7 @@ IconTextSelectOptions sourceChooser(const QList<std::pair<MediaSource, MediaSour
         icons << item.icon;
     }
     options.icons = icons;
-    options.title = title.isEmpty() ? zhEn(QStringLiteral("选择图片"), QStringLiteral("Choose an image")) : title;
+    options.title = title.isEmpty() ? KitText::chooseImage.text() : title;
     return options;
 }
 

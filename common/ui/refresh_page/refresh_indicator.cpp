@@ -2,6 +2,7 @@
 
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/style/kit_style.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/runtime/clock.h"
 
 #include <QFontMetrics>
@@ -148,13 +149,13 @@ RefreshIndicatorTexts RefreshHeader::texts() const {
 }
 
 RefreshIndicatorTexts RefreshHeader::headerTexts() {
-    return {zhEn(QStringLiteral("向下拉动刷新"), QStringLiteral("Pull to refresh")),
-            zhEn(QStringLiteral("松开后刷新"), QStringLiteral("Release ready")),
-            zhEn(QStringLiteral("刷新中···"), QStringLiteral("Refreshing...")),
-            zhEn(QStringLiteral("刷新成功"), QStringLiteral("Succeeded")),
-            zhEn(QStringLiteral("下面没有了"), QStringLiteral("No more")),
-            zhEn(QStringLiteral("刷新失败"), QStringLiteral("Failed")),
-            zhEn(QStringLiteral("最后加载于%T"), QStringLiteral("Last Updated at %T")),
+    return {KitText::refreshPullToRefresh.text(),
+            KitText::refreshReleaseReady.text(),
+            KitText::refreshRefreshing.text(),
+            KitText::refreshSucceeded.text(),
+            KitText::refreshNoMore.text(),
+            KitText::refreshFailed.text(),
+            KitText::refreshLastUpdated.text(),
             true};
 }
 
@@ -167,12 +168,12 @@ RefreshIndicatorTexts RefreshFooter::texts() const {
 }
 
 RefreshIndicatorTexts RefreshFooter::footerTexts() {
-    return {zhEn(QStringLiteral("松开加载更多"), QStringLiteral("Pull  to load")),
-            zhEn(QStringLiteral("松开后刷新"), QStringLiteral("Release ready")),
-            zhEn(QStringLiteral("努力加载中..."), QStringLiteral("loading...")),
-            zhEn(QStringLiteral("加载成功"), QStringLiteral("Succeeded")),
-            zhEn(QStringLiteral("下面没有了"), QStringLiteral("No more")),
-            zhEn(QStringLiteral("加载失败"), QStringLiteral("Failed")),
-            zhEn(QStringLiteral("最后加载于%T"), QStringLiteral("Last Updated at %T")),
+    return {KitText::refreshPullToLoad.text(),
+            KitText::refreshReleaseReady.text(),
+            KitText::loading.text(),
+            KitText::refreshLoaded.text(),
+            KitText::refreshNoMore.text(),
+            KitText::loadFailed.text(),
+            KitText::refreshLastUpdated.text(),
             false};
 }

@@ -5,6 +5,7 @@
 #include "common/ui/style/kit_style.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
+#include "common/utils/locale/kit_texts.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -31,7 +32,7 @@ ShareMomentDialog::ShareMomentDialog(QList<ShareActionItem> items, DialogCloser 
                                 panel);
     inner->addWidget(_page);
 
-    auto* cancelLabel = new QLabel(zhEn(QStringLiteral("取消"), QStringLiteral("cancel")));
+    auto* cancelLabel = new QLabel(KitText::cancelLower.text());
     cancelLabel->setObjectName(QStringLiteral("shareCancelLabel"));
     cancelLabel->setAlignment(Qt::AlignCenter);
     WidgetStyle::setTextStyle(cancelLabel, TextStyleName::f_b_17_black80);

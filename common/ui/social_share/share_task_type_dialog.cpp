@@ -4,6 +4,7 @@
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/views/tap_area.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/platform_import/platform_util.h"
 #include "common/ui/widget_style/widget_style.h"
 
@@ -61,7 +62,7 @@ ShareTaskTypeDialog::ShareTaskTypeDialog(QList<ShareTypeItem> items, DialogClose
     auto* cancelPanel = new KitPanel(PaletteColor::c_bg_white, 10, this);
     auto* cancelLayout = new QVBoxLayout(cancelPanel);
     cancelLayout->setContentsMargins(0, 0, 0, 0);
-    auto* cancelLabel = taskTypeLabel(zhEn(QStringLiteral("取消"), QStringLiteral("cancel")));
+    auto* cancelLabel = taskTypeLabel(KitText::cancelLower.text());
     auto* cancel = new TapArea(cancelLabel, {.onTap = [close] { close.close(); }, .radius = 10}, cancelPanel);
     cancel->setAccessibleName(cancelLabel->text());
     cancelLayout->addWidget(cancel);

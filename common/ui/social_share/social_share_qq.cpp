@@ -1,6 +1,7 @@
 #include "common/ui/social_share/social_share_qq.h"
 
 #include "common/ui/social_share/social_share_sdk.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/media/image_util.h"
 #include "common/utils/media/selected_file.h"
@@ -28,8 +29,8 @@ QCoro::Task<bool> SocialShareQQ::shareWebpage(SocialShareWebpage webpage, ShareM
     if (webpage.thumbnail.isValid() && !webpage.thumbnail.toString().isEmpty()) {
         share.thumbnailUrl = co_await ImageUtil::makeImageUri(webpage.thumbnail.toString());
     }
-    share.title = webpage.title.value_or(LocaleMessages::get(QStringLiteral("APP_TITLE")));
-    share.description = webpage.description.value_or(LocaleMessages::get(QStringLiteral("APP_SUBTITLE")));
+    share.title = webpage.title.value_or(LocaleMessages::get(LocaleKey::appTitle()));
+    share.description = webpage.description.value_or(LocaleMessages::get(LocaleKey::appSubtitle()));
     share.scene = method == ShareMethodEnum::qqZones ? 1 : 0;
     share.url = webpage.data;
     startGuarded(SocialShareSdk::current()->shareWebpage(SocialShareApp::qq, share), QStringLiteral("SocialShareQQ.shareWebpage"));

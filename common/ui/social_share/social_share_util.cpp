@@ -7,6 +7,7 @@
 #include "common/ui/social_share/social_share_weibo.h"
 #include "common/ui/style/kit_style.h"
 #include "common/utils/clipboard/clipboard_util.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/image_util.h"
 #include "common/utils/media/selected_file.h"
@@ -65,19 +66,19 @@ SocialShareWeibo* SocialShareUtil::weibo() {
 
 QList<ShareActionItem> SocialShareUtil::fullShareList() {
     return {
-        {QStringLiteral("assets/images/share_wechat.png"), ShareMethodEnum::wechat, zhEn(QStringLiteral("微信"), QStringLiteral("WeChat"))},
+        {QStringLiteral("assets/images/share_wechat.png"), ShareMethodEnum::wechat, KitText::shareWechat.text()},
         {QStringLiteral("assets/images/share_moments.png"), ShareMethodEnum::weChatMoments,
-         zhEn(QStringLiteral("朋友圈"), QStringLiteral("Moments"))},
+         KitText::shareMoments.text()},
         {QStringLiteral("assets/images/share_qq.png"), ShareMethodEnum::qq, QStringLiteral("QQ")},
         {QStringLiteral("assets/images/share_qqzones.png"), ShareMethodEnum::qqZones,
-         zhEn(QStringLiteral("QQ空间"), QStringLiteral("QQ Zone"))},
-        {QStringLiteral("assets/images/share_weibo.png"), ShareMethodEnum::weibo, zhEn(QStringLiteral("新浪微博"), QStringLiteral("Weibo"))},
+         KitText::shareQzone.text()},
+        {QStringLiteral("assets/images/share_weibo.png"), ShareMethodEnum::weibo, KitText::shareWeibo.text()},
         {QStringLiteral("assets/images/share_savePicture.png"), ShareMethodEnum::savePicture,
-         zhEn(QStringLiteral("保存图片"), QStringLiteral("Save Picture"))},
+         KitText::shareSavePicture.text()},
         {QStringLiteral("assets/images/share_tomoments.png"), ShareMethodEnum::inApp,
-         zhEn(QStringLiteral("转发到动态"), QStringLiteral("To moment"))},
+         KitText::shareToMoment.text()},
         {QStringLiteral("assets/images/share_copylink.png"), ShareMethodEnum::copyLink,
-         zhEn(QStringLiteral("复制链接"), QStringLiteral("Copy link"))},
+         KitText::shareCopyLink.text()},
     };
 }
 
@@ -144,7 +145,7 @@ QCoro::Task<bool> SocialShareUtil::shareImage(SocialShareImage image, ShareMetho
 }
 
 bool SocialShareUtil::copyLink(const QString& text) {
-    return ClipboardUtil::setText(text, [] { ToastUtils::success(zhEn(QStringLiteral("复制成功"), QStringLiteral("Copy success"))); });
+    return ClipboardUtil::setText(text, [] { ToastUtils::success(KitText::shareCopySuccess.text()); });
 }
 
 QCoro::Task<std::optional<OperationValue<ShareUrlAction>>> SocialShareUtil::showShareMomentDialog(QList<ShareActionItem> items) {

@@ -1,6 +1,7 @@
 #include "common/ui/social_share/social_share_weibo.h"
 
 #include "common/ui/social_share/social_share_sdk.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/image_util.h"
@@ -57,7 +58,7 @@ QCoro::Task<bool> SocialShareWeibo::shareWebpage(SocialShareWebpage webpage, Sha
         co_return false;
     }
     ImageBytesOptions options;
-    options.defaultImage = LocaleMessages::get(QStringLiteral("LOGO_URL"), QString());
+    options.defaultImage = LocaleMessages::get(LocaleKey::logoUrl(), QString());
     options.maxSize = kThumbnailMaxBytes;
     options.width = kThumbnailSide;
     options.height = kThumbnailSide;
@@ -66,8 +67,8 @@ QCoro::Task<bool> SocialShareWeibo::shareWebpage(SocialShareWebpage webpage, Sha
         co_return false;
     }
     SdkWebpageShare share;
-    share.title = webpage.title.value_or(LocaleMessages::get(QStringLiteral("APP_TITLE")));
-    share.description = webpage.description.value_or(LocaleMessages::get(QStringLiteral("APP_SUBTITLE")));
+    share.title = webpage.title.value_or(LocaleMessages::get(LocaleKey::appTitle()));
+    share.description = webpage.description.value_or(LocaleMessages::get(LocaleKey::appSubtitle()));
     share.thumbnailBytes = *thumbnail;
     share.url = webpage.data;
     co_await SocialShareSdk::current()->shareWebpage(SocialShareApp::weibo, share);
@@ -83,7 +84,7 @@ QCoro::Task<bool> SocialShareWeibo::shareImage(SocialShareImage image, ShareMeth
         co_return false;
     }
     SdkImageShare share;
-    share.text = image.title.value_or(LocaleMessages::get(QStringLiteral("APP_TITLE")));
+    share.text = image.title.value_or(LocaleMessages::get(LocaleKey::appTitle()));
     const qint64 size = SelectedFileExtension::localFileSize(*file);
     if (size < kAddressMinBytes || size > kAddressMaxBytes) {
         const auto bytes = co_await file->getBytes();

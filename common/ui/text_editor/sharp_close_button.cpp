@@ -2,6 +2,7 @@
 
 #include "common/ui/style/kit_pictures.h"
 #include "common/ui/style/kit_style.h"
+#include "common/utils/locale/kit_texts.h"
 
 #include <QPainter>
 
@@ -9,7 +10,7 @@ SharpCloseButton::SharpCloseButton(PaletteColor color, std::function<void()> onT
     : QAbstractButton(parent), _color(color), _size(size) {
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(zhEn(QStringLiteral("关闭"), QStringLiteral("Close")));
+    setAccessibleName(KitText::close.text());
     connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
         if (onTap) {
             onTap();

@@ -8,6 +8,7 @@
 #include "common/ui/text_editor/sharp_close_button.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/tap_area.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/validation/input_validators.h"
@@ -25,7 +26,7 @@ namespace {
 class SaveButton : public QAbstractButton {
 public:
     SaveButton() {
-        setText(zhEn(QStringLiteral("保存"), QStringLiteral("Keep")));
+        setText(KitText::keep.text());
         setFixedSize(50, 25);
         setCursor(Qt::PointingHandCursor);
     }

@@ -4,6 +4,7 @@
 #include "common/ui/style/kit_style.h"
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/route_map_base.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/runtime/guarded_task.h"
 
 #include <QAbstractButton>
@@ -18,7 +19,7 @@ public:
     explicit BackButton(QWidget* parent) : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
-        setAccessibleName(zhEn(QStringLiteral("返回"), QStringLiteral("Back")));
+        setAccessibleName(KitText::back.text());
     }
     QSize sizeHint() const override { return {AppBarNormal::kLeadingWidth, AppBarNormal::kHeight}; }
 

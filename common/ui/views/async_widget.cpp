@@ -1,6 +1,7 @@
 #include "common/ui/views/async_widget.h"
 
 #include "common/ui/style/kit_style.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
 
@@ -67,7 +68,7 @@ QCoro::Task<void> AsyncWidget::_await(QCoro::Task<QVariant> future) {
     life.check();
     if (failed) {
         _state = AsyncWidgetState::failed;
-        auto* label = new QLabel(zhEn(QStringLiteral("加载失败"), QStringLiteral("Failed")));
+        auto* label = new QLabel(KitText::loadFailed.text());
         WidgetStyle::setTextStyle(label, TextStyleName::f_12_black40);
         _show(label, false);
         co_return;

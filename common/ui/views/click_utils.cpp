@@ -2,6 +2,7 @@
 
 #include "common/ui/style/kit_style.h"
 #include "common/ui/views/screen_once.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/toast/toast_utils.h"
@@ -33,7 +34,7 @@ bool ClickUtils::exitBy2Click(bool drawerOpen) {
     if (insideWindow(now)) {
         return true;
     }
-    ToastUtils::toast(zhEn(QStringLiteral("再按一次将退出应用"), QStringLiteral("Click once more to quit app.")));
+    ToastUtils::toast(KitText::pressAgainToQuit.text());
     state().windowStartUs = now;
     return false;
 }

@@ -3,6 +3,7 @@
 #include "common/ui/form/user_form_submit_button.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/views/common_widget.h"
+#include "common/utils/locale/kit_texts.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -12,7 +13,7 @@
 namespace {
 
 QString emptyViewText() {
-    return zhEn(QStringLiteral("暂无内容"), QStringLiteral("empty view"));
+    return KitText::emptyContent.text();
 }
 
 class Picture : public QWidget {
@@ -111,12 +112,11 @@ EmptyView* EmptyView::emptyText() {
 }
 
 EmptyView* EmptyView::loading() {
-    return new EmptyView({.text = zhEn(QStringLiteral("努力加载中..."), QStringLiteral("loading...")), .showImage = false});
+    return new EmptyView({.text = KitText::loading.text(), .showImage = false});
 }
 
 EmptyView* EmptyView::network(std::function<void()> action, bool showImage) {
-    return new EmptyView({.text = zhEn(QStringLiteral("网络异常，请点击重新加载或检查网络"),
-                                       QStringLiteral("Network error. Please try later.")),
+    return new EmptyView({.text = KitText::networkErrorReload.text(),
                           .reload = true,
                           .showImage = showImage,
                           .picture = KitPicture::notNetwork,

@@ -5,6 +5,7 @@
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/views/app_bar_normal.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
 #include "common/ui/router/route_params.h"
@@ -29,7 +30,7 @@ Rx<bool>& activeLook() {
 }  // namespace
 
 WebViewMain::WebViewMain(QString url, QString title, QWidget* parent)
-    : QWidget(parent), _url(url.trimmed()), _title(title.isEmpty() ? LocaleMessages::get(QStringLiteral("APP_TITLE")) : title) {
+    : QWidget(parent), _url(url.trimmed()), _title(title.isEmpty() ? LocaleMessages::get(LocaleKey::appTitle()) : title) {
     setObjectName(QStringLiteral("webViewMain"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -67,7 +68,7 @@ WebViewMain::WebViewMain(QString url, QString title, QWidget* parent)
     WidgetStyle::setTextStyle(address, TextStyleName::f_12_black40);
     cardColumn->addWidget(address);
     cardColumn->addSpacing(12);
-    _openButton = new UserFormSubmitButton(activeLook(), zhEn(QStringLiteral("再次打开"), QStringLiteral("Open again")),
+    _openButton = new UserFormSubmitButton(activeLook(), KitText::openAgain.text(),
                                            [this] { startGuarded(openInBrowser(), QStringLiteral("WebViewMain.open")); },
                                            44, 200);
     cardColumn->addWidget(_openButton, 0, Qt::AlignHCenter);
@@ -129,22 +130,22 @@ void WebViewMain::_setStatus(Status status) {
     switch (status) {
     case Status::opening:
         glyph = QStringLiteral("open_in_browser");
-        _statusLabel->setText(zhEn(QStringLiteral("正在用系统浏览器打开…"), QStringLiteral("Opening in your browser…")));
+        _statusLabel->setText(KitText::webOpening.text());
         break;
     case Status::opened:
         glyph = QStringLiteral("open_in_browser");
-        _statusLabel->setText(zhEn(QStringLiteral("已在系统浏览器中打开"), QStringLiteral("Opened in your browser")));
+        _statusLabel->setText(KitText::webOpened.text());
         break;
     case Status::refused:
         glyph = QStringLiteral("link_off");
         colour = PaletteColor::c_red;
-        _statusLabel->setText(zhEn(QStringLiteral("这个地址不能打开"), QStringLiteral("This address cannot be opened")));
+        _statusLabel->setText(KitText::webAddressRefused.text());
         break;
     case Status::failed:
         glyph = QStringLiteral("error_outline");
         colour = PaletteColor::c_red;
         _statusLabel->setText(
-            zhEn(QStringLiteral("系统浏览器未能打开这个地址"), QStringLiteral("The browser could not open this address")));
+            KitText::webBrowserFailed.text());
         break;
     }
     _icon->setPixmap(MaterialIcons::pixmap(glyph, 48, KitStyle::color(colour), std::max<qreal>(devicePixelRatioF(), 2.0)));

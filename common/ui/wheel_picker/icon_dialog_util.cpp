@@ -5,6 +5,7 @@
 #include "common/ui/style/kit_style.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/wheel_picker/wrapped_picker.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/logger/log.h"
 #include "common/ui/widget_style/widget_style.h"
 
@@ -60,10 +61,10 @@ QWidget* buildIconSheet(const DialogCloser& closer) {
     title->setObjectName(QStringLiteral("title"));
     WidgetStyle::setTextStyle(title, TextStyleName::f_b_17_black80);
     grid->addWidget(title, 0, 0, Qt::AlignCenter);
-    QWidget* cancel = headerAction(zhEn(QStringLiteral("取消"), QStringLiteral("Cancel")), [closer] { closer.close(); });
+    QWidget* cancel = headerAction(KitText::cancel.text(), [closer] { closer.close(); });
     cancel->setObjectName(QStringLiteral("cancel"));
     grid->addWidget(cancel, 0, 0, Qt::AlignLeft | Qt::AlignVCenter);
-    QWidget* confirm = headerAction(zhEn(QStringLiteral("确定"), QStringLiteral("Confirm")), [closer, adapter, picker] {
+    QWidget* confirm = headerAction(KitText::confirm.text(), [closer, adapter, picker] {
         QStringList indices;
         for (int index : picker->selecteds()) {
             indices << QString::number(index);

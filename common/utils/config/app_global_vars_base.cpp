@@ -5,6 +5,7 @@
 #include "common/utils/config/package_info_util.h"
 #include "common/utils/config/theme_notifier.h"
 #include "common/utils/datetime/duration_helper.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/logger/log_time.h"
@@ -62,7 +63,7 @@ void AppGlobalVarsBase::setShowTestPage(bool value) {
 }
 
 QString AppGlobalVarsBase::appTitle() const {
-    QString title = LocaleMessages::get(QStringLiteral("APP_TITLE"));
+    QString title = LocaleMessages::get(LocaleKey::appTitle());
     const AppEnv& env = AppEnv::instance();
     if (!env.hideDebugConfig() && env.isDevelop()) {
         title += QStringLiteral(" develop");

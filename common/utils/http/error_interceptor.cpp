@@ -2,6 +2,7 @@
 
 #include "common/utils/http/api_exception.h"
 #include "common/utils/http/network_connectivity.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/logger/log.h"
 
 #include <algorithm>
@@ -11,17 +12,17 @@ namespace {
 QString noteOf(HttpFailureKind kind) {
     switch (kind) {
     case HttpFailureKind::connectionTimeout:
-        return QStringLiteral("连接超时");
+        return KitText::httpConnectTimeout.text();
     case HttpFailureKind::sendTimeout:
-        return QStringLiteral("请求超时");
+        return KitText::httpSendTimeout.text();
     case HttpFailureKind::receiveTimeout:
-        return QStringLiteral("响应超时");
+        return KitText::httpReceiveTimeout.text();
     case HttpFailureKind::badResponse:
-        return QStringLiteral("返回异常");
+        return KitText::httpBadResponse.text();
     case HttpFailureKind::cancel:
-        return QStringLiteral("请求取消");
+        return KitText::httpCancelled.text();
     default:
-        return QStringLiteral("未知错误") + httpFailureKindName(kind);
+        return KitText::httpUnknownKind.text().arg(httpFailureKindName(kind));
     }
 }
 
@@ -39,9 +40,9 @@ QCoro::Task<HttpFailure> ErrorInterceptor::onError(HttpFailure failure) {
     if (failure.kind == HttpFailureKind::unknown) {
         const bool connected = co_await isConnected();
         if (connected || !failure.socketError) {
-            failure.message = QStringLiteral("当前网络不可用，请检查您的网络");
+            failure.message = KitText::httpNetworkUnavailable.text();
         } else {
-            failure.socketError = QStringLiteral("当前无网络，请连接网络");
+            failure.socketError = KitText::httpNoNetwork.text();
         }
         failure.kind = HttpFailureKind::connectionError;
     }

@@ -2,6 +2,7 @@
 
 #include "build_settings.h"
 #include "common/utils/config/app_global_vars_base.h"
+#include "common/utils/locale/kit_texts.h"
 
 namespace {
 
@@ -45,29 +46,17 @@ const std::vector<ErrorTranslatorItem>& items() {
         // Our own views report content that does not fit as "... overflowed by N pixels".
         {{QStringLiteral("overflowed by")}, Type::ui, {{zh, QString()}}},
         {{QStringLiteral("connection attempt cancelled")}, Type::network, {}},
-        {{QStringLiteral("connection closed")},
-         Type::network,
-         {{zh, QStringLiteral("网络错误：连接被关闭")}, {en, QStringLiteral("Network Error: connection closed")}}},
+        {{QStringLiteral("connection closed")}, Type::network, KitText::errorConnectionClosed.texts()},
         {{QStringLiteral("can't assign requested address")}, Type::network, {}},
-        {{QStringLiteral("failed host lookup")},
-         Type::network,
-         {{zh, QStringLiteral("网络错误：无法解析域名")}, {en, QStringLiteral("Network Error: failed host lookup")}}},
-        {{QStringLiteral("no route to host")},
-         Type::network,
-         {{zh, QStringLiteral("网络错误：您似乎没有连上网络")}, {en, QStringLiteral("Network Error: No route to host")}}},
-        {{QStringLiteral("remote exception:")},
-         Type::service,
-         {{zh, QStringLiteral("网络错误：服务内部异常")}, {en, QStringLiteral("Network Error: remote exception")}}},
+        {{QStringLiteral("failed host lookup")}, Type::network, KitText::errorFailedHostLookup.texts()},
+        {{QStringLiteral("no route to host")}, Type::network, KitText::errorNoRouteToHost.texts()},
+        {{QStringLiteral("remote exception:")}, Type::service, KitText::errorRemoteException.texts()},
         {{QStringLiteral("clientexception with socketexception")}, Type::network, {}},
-        {{QStringLiteral("connection refused")},
-         Type::network,
-         {{zh, QStringLiteral("网络错误：服务连接暂时中断")}, {en, QStringLiteral("Network Error: connection refused")}}},
-        {{QStringLiteral("jwt string argument cannot")},
-         Type::service,
-         {{zh, QStringLiteral("登录已过期，请重新登录。")}, {en, QStringLiteral("Token expired. Relogin please.")}}},
+        {{QStringLiteral("connection refused")}, Type::network, KitText::errorConnectionRefused.texts()},
+        {{QStringLiteral("jwt string argument cannot")}, Type::service, KitText::errorTokenExpired.texts()},
         {{QStringLiteral("error"), QStringLiteral("database"), QStringLiteral("sql")},
          Type::service,
-         {{zh, QStringLiteral("网络错误：服务数据异常")}, {en, QStringLiteral("Network Error: remote data exception")}}},
+         KitText::errorServiceSql.texts()},
     };
     return all;
 }

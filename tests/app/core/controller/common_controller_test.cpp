@@ -289,7 +289,9 @@ TEST_F(CommonControllerTest, MultiUploadGivesOneResultPerFile) {
     EXPECT_EQ(loading.hidden, 1);
     const auto toasts = world.toasts->texts();
     ASSERT_FALSE(toasts.empty());
-    EXPECT_TRUE(toasts.back().startsWith(QStringLiteral("图片b.png上传失败["))) << toasts.back().toStdString();
+    // The fixture runs in English.
+    EXPECT_TRUE(toasts.back().startsWith(QStringLiteral("Failed to upload the image b.png [")))
+        << toasts.back().toStdString();
 
     // The last file failing still leaves its place.
     const QList<UploadResultItem> lastFails = runTask(controller->multiUpload({files[0], files[1]}));
