@@ -197,7 +197,8 @@ bool UserTextBase::checkValidator() {
     }
     const QString value = _controller->text();
     if (!_options.validator) {
-        if (lengthValidator(value, _options.minLength, _options.maxLength)) {
+        if (const auto message = lengthValidator(value, _options.minLength, _options.maxLength)) {
+            ToastUtils::waring(*message);
             editor()->setFocus(Qt::OtherFocusReason);
             return false;
         }

@@ -144,7 +144,12 @@ QCoro::Task<bool> SocialShareUtil::shareImage(SocialShareImage image, ShareMetho
 }
 
 bool SocialShareUtil::copyLink(const QString& text) {
-    return ClipboardUtil::setText(text, [] { ToastUtils::success(zhEn(QStringLiteral("复制成功"), QStringLiteral("Copy success"))); });
+    if (!ClipboardUtil::setText(text)) {
+        ToastUtils::error(zhEn(QStringLiteral("复制失败"), QStringLiteral("Copy failed")));
+        return false;
+    }
+    ToastUtils::success(zhEn(QStringLiteral("复制成功"), QStringLiteral("Copy success")));
+    return true;
 }
 
 QCoro::Task<std::optional<OperationValue<ShareUrlAction>>> SocialShareUtil::showShareMomentDialog(QList<ShareActionItem> items) {
