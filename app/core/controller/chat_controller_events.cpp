@@ -16,7 +16,7 @@
 #include "common/utils/logger/log.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/utils/runtime/guarded_task.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 #include "common/utils/validation/input_validators.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "common/ui/wheel_picker/wrapped_picker.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/theme/app_theme.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

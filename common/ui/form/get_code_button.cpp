@@ -4,7 +4,7 @@
 #include "common/ui/style/kit_style.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 #include "common/utils/validation/input_validators.h"
 #include "common/utils/verify_code/verify_code_controller_base.h"
 

@@ -4,7 +4,7 @@
 #include "common/ui/style/kit_icons.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/widget_style/field_decorator.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 #include "common/utils/validation/input_validators.h"
 
 #include <QAbstractButton>

@@ -4,7 +4,7 @@
 #include "common/ui/toast/toast_overlay.h"
 #include "common/utils/event/event_bus.h"
 #include "common/utils/runtime/service_registry.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 
 void MainWindowOverlays::install(QWidget* mainWindow) {
     ServiceRegistry& registry = ServiceRegistry::instance();

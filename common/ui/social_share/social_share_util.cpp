@@ -13,7 +13,7 @@
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 
 SocialShareUtil::Apps& SocialShareUtil::apps() {
     ServiceRegistry& registry = ServiceRegistry::instance();

@@ -11,7 +11,7 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/validation/input_validators.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -4,7 +4,7 @@
 #include "common/ui/views/screen_once.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 
 namespace {
 

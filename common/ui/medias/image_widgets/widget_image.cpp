@@ -2,7 +2,7 @@
 
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/media/image_util.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 
 #include <QPixmap>
 
