@@ -3,7 +3,7 @@
 #include "common/utils/config/app_env.h"
 #include "common/utils/http/x_http.h"
 #include "common/utils/runtime/service_registry.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 #include "tests/support/task_runner.h"
 #include "tests/support/test_profile.h"
 

@@ -1,7 +1,7 @@
 cmake_minimum_required(VERSION 3.25)
-# Fails when a file below the reporting boundary includes the toast API. The transport, API classes,
-# records and data managers return what went wrong; the controller or screen that started the
-# operation shows it (common/ui/toast/error_report.h).
+# Fails when a file below the reporting boundary includes the toast API. The foundation kit, the
+# transport, API classes, records and data managers return what went wrong; the controller or screen
+# that started the operation shows it (common/ui/toast/error_report.h).
 #   cmake -DROOT=<source root> "-DFOLDERS=<folder;...>" -P check_no_toast_below_boundary.cmake
 if(NOT ROOT OR NOT FOLDERS)
   message(FATAL_ERROR "Give ROOT and FOLDERS.")

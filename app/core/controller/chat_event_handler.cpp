@@ -13,7 +13,7 @@
 #include "app/generated/l10n.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 
 namespace {
 

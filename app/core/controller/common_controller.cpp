@@ -15,7 +15,7 @@
 #include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/storage_util.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 
 #include <fmt/printf.h>
 

@@ -18,7 +18,7 @@
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 #include "common/utils/user_profile/user_profile_base.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "common/ui/toast/error_report.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/service_registry.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

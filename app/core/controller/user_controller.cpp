@@ -12,7 +12,7 @@
 #include "common/utils/runtime/service_registry.h"
 #include "common/ui/start/app_start_base.h"
 #include "common/utils/storage/shared_preference_utils.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include "common/ui/toast/error_report.h"
 #include "common/utils/http/x_http.h"
 #include "common/utils/runtime/service_registry.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 
 using Json = nlohmann::ordered_json;
 

@@ -15,7 +15,7 @@
 #include "common/ui/router/route_map_base.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/storage/shared_preference_utils.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 #include "common/ui/widget_style/widget_style.h"
 
 #include <QApplication>

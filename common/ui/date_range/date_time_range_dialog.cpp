@@ -13,7 +13,7 @@
 #include "common/utils/locale/kit_texts.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/theme/app_theme.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

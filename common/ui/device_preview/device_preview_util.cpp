@@ -20,7 +20,7 @@
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "common/utils/theme/app_theme.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 
 #include <QApplication>
 #include <QDir>

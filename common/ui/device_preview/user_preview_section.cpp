@@ -11,7 +11,7 @@
 #include "common/ui/router/route_map_base.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/theme/app_theme.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 
 #include <QLabel>
 #include <QSlider>

@@ -5,7 +5,7 @@
 #include "common/utils/locale/kit_texts.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 #include "common/utils/validation/input_validators.h"
 #include "common/utils/verify_code/verify_code_controller_base.h"
 

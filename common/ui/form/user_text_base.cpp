@@ -5,7 +5,7 @@
 #include "common/ui/style/kit_style.h"
 #include "common/ui/widget_style/field_decorator.h"
 #include "common/utils/locale/kit_texts.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 #include "common/utils/validation/input_validators.h"
 
 #include <QAbstractButton>
@@ -198,7 +198,8 @@ bool UserTextBase::checkValidator() {
     }
     const QString value = _controller->text();
     if (!_options.validator) {
-        if (lengthValidator(value, _options.minLength, _options.maxLength)) {
+        if (const auto message = lengthValidator(value, _options.minLength, _options.maxLength)) {
+            ToastUtils::waring(*message);
             editor()->setFocus(Qt::OtherFocusReason);
             return false;
         }

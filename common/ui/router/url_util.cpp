@@ -1,7 +1,7 @@
 #include "common/ui/router/url_util.h"
 
 #include "common/utils/runtime/service_registry.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 
 #include <QDesktopServices>
 

@@ -2,7 +2,7 @@
 
 #include "common/utils/logger/log.h"
 #include "common/utils/platform_import/platform_util.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 
 UnimplementedShareError::UnimplementedShareError() : std::logic_error("未实现的方法") {}
 

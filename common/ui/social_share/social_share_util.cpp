@@ -14,7 +14,7 @@
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 
 SocialShareUtil::Apps& SocialShareUtil::apps() {
     ServiceRegistry& registry = ServiceRegistry::instance();
@@ -145,7 +145,12 @@ QCoro::Task<bool> SocialShareUtil::shareImage(SocialShareImage image, ShareMetho
 }
 
 bool SocialShareUtil::copyLink(const QString& text) {
-    return ClipboardUtil::setText(text, [] { ToastUtils::success(KitText::shareCopySuccess.text()); });
+    if (!ClipboardUtil::setText(text)) {
+        ToastUtils::error(KitText::shareCopyFailed.text());
+        return false;
+    }
+    ToastUtils::success(KitText::shareCopySuccess.text());
+    return true;
 }
 
 QCoro::Task<std::optional<OperationValue<ShareUrlAction>>> SocialShareUtil::showShareMomentDialog(QList<ShareActionItem> items) {

@@ -48,7 +48,7 @@ public:
     static QCoro::Task<bool> shareImage(SocialShareImage image, ShareMethodEnum method);
 
     // Copies the text; only a copy the clipboard reads back counts, and shows "复制成功" / "Copy
-    // success".
+    // success", else the error toast "复制失败" / "Copy failed".
     static bool copyLink(const QString& text);
 
     // The share sheet with these targets over the current page (route "ShareMomentDialog"): the

@@ -23,7 +23,7 @@
 #include "common/utils/storage/local_database.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "common/utils/storage/storage_util.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 #include "engine/hook/event_error_hook.h"
 
 #include <QCoreApplication>

@@ -12,6 +12,7 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/validation/input_validators.h"
+#include "common/ui/toast/toast_utils.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -113,7 +114,8 @@ QCoro::Task<void> SingleTextEditorPage::submit() {
         co_return;
     }
     const QString text = _controller->text();
-    if (lengthValidator(text, _options.minLength, _options.maxLength)) {
+    if (const auto message = lengthValidator(text, _options.minLength, _options.maxLength)) {
+        ToastUtils::waring(*message);
         co_return;
     }
     if (!_options.onSave) {

@@ -1,6 +1,6 @@
 #include "common/ui/toast/error_report.h"
 
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 
 QString ErrorReport::textOf(const ApiResponseBase& response) {
     if (response.status()) {

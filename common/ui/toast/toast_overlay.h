@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -5,7 +5,7 @@
 #include "common/utils/locale/kit_texts.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 
 namespace {
 

@@ -1,9 +1,7 @@
 #include "common/utils/clipboard/clipboard_util.h"
 
-#include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/service_registry.h"
-#include "common/utils/toast/toast_utils.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -31,20 +29,13 @@ private:
 
 }  // namespace
 
-bool ClipboardUtil::setText(const std::optional<QString>& text, const std::function<void()>& onCopied) {
+bool ClipboardUtil::setText(const std::optional<QString>& text) {
     const QString value = text.value_or(QString());
     const std::shared_ptr<SystemClipboard> target = clipboard();
     target->setText(value);
     if (target->text() != value) {
         Log::w(QStringLiteral("ClipboardUtil: the clipboard did not keep the copied text"));
-        ToastUtils::error(LocaleMessages::isCurrentZh() ? QStringLiteral("复制失败") : QStringLiteral("Copy failed"));
         return false;
-    }
-    if (onCopied) {
-        onCopied();
-    } else {
-        ToastUtils::toast(LocaleMessages::isCurrentZh() ? QStringLiteral("已复制到剪切板")
-                                                        : QStringLiteral("Copied to clipboard"));
     }
     return true;
 }

@@ -1,7 +1,5 @@
 #include "common/utils/media/image_util.h"
 
-#include "common/utils/toast/toast_utils.h"
-#include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/file_dialogs.h"
 #include "common/utils/media/local_file_access.h"
@@ -157,12 +155,7 @@ QCoro::Task<bool> ImageUtil::saveRenderedImage(QImage image, QString fileName) {
             bytes = encodeImageBytes(decoded, false, 95, 8);
         }
     }
-    const bool saved = co_await saveImage(fileName, bytes, fileName);
-    if (saved) {
-        ToastUtils::toast(LocaleMessages::isCurrentZh() ? QStringLiteral("保存图片成功")
-                                                        : QStringLiteral("Save picture success"));
-    }
-    co_return saved;
+    co_return co_await saveImage(fileName, bytes, fileName);
 }
 
 QCoro::Task<std::optional<QUrl>> ImageUtil::makeImageUri(QString text) {

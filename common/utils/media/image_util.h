@@ -46,7 +46,7 @@ public:
     static QCoro::Task<bool> saveImage(QVariant source, QByteArray bytes, QString fileName = QString(),
                                        bool showDesktopDialog = true);
     // Saves a rendered picture (a screen's snapshot) as PNG, or JPEG (quality 95) for a ".jpg" or
-    // ".jpeg" name, with a success toast.
+    // ".jpeg" name. Shows nothing.
     static QCoro::Task<bool> saveRenderedImage(QImage image, QString fileName);
 
     // The server address of a picture through the registered MakeImageUriHook; throws

@@ -1,6 +1,5 @@
 #include "common/utils/permission/permission_util.h"
 
-#include "common/utils/toast/toast_utils.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/platform_import/platform_util.h"
@@ -92,10 +91,6 @@ QCoro::Task<bool> PermissionUtil::_request(Request request) {
 
 QCoro::Task<void> PermissionUtil::_showDeniedNotice(QString name) {
     const QString text = QStringLiteral("您已拒绝") + name + QStringLiteral("权限。如需使用本功能，需在设置内重新打开。");
-    if (!PlatformUtil::isNativeMobile()) {
-        ToastUtils::waring(text);
-        co_return;
-    }
     const QString cancelText = LocaleMessages::isCurrentZh() ? QStringLiteral("取消") : QStringLiteral("cancel");
     if (co_await backend().showDeniedDialog(text, cancelText, QStringLiteral("前往"))) {
         co_await gotoSetting();

@@ -5,8 +5,8 @@
 #include <memory>
 
 // Run-time permission requests; true means the feature may go on. On Android and iOS the system is
-// asked and a refusal shows a notice (except for push); elsewhere each request has a fixed answer:
-// gallery, gallery save and microphone may go on, camera and push may not. The system's permission
+// asked and a refusal shows the backend's notice dialog (except for push); elsewhere each request has
+// a fixed answer: gallery, gallery save and microphone may go on, camera and push may not. The system's permission
 // service is the PermissionBackend registered in the ServiceRegistry (Android and iOS builds, tests).
 class PermissionUtil {
 public:

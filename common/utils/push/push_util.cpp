@@ -1,7 +1,6 @@
 #include "common/utils/push/push_util.h"
 
 #include "build_settings.h"
-#include "common/utils/toast/toast_utils.h"
 #include "common/utils/event/event_bus.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/permission/permission_util.h"
@@ -172,7 +171,6 @@ QCoro::Task<bool> PushUtil::isPushPermitted() {
 
 void PushUtil::triggerMessage(const QString& message) {
     Log::d(QStringLiteral("PushUtil: message = ") + message);
-    ToastUtils::toast(message);
     eventBus().fireMessage<QString>(XEvent::pushMessage, message);
 }
 

@@ -12,8 +12,9 @@
 
 // Push notifications. On Android and iOS: asks for the notification permission, starts the push
 // service, obtains the device token and announces it on the event bus (pushDeviceTokenReplay), from
-// where it reaches the HTTP client; incoming messages become a toast and a pushMessage event. On
-// every other system push is inert: enablePush only logs and no token is ever announced.
+// where it reaches the HTTP client; incoming messages become a pushMessage event, which the main
+// window's overlays show as a toast. On every other system push is inert: enablePush only logs and
+// no token is ever announced.
 class PushUtil {
 public:
     // The token markers announced instead of a token.
@@ -30,7 +31,7 @@ public:
     // The native bridge's push parameters (JSON text), null without a push service.
     static QCoro::Task<std::optional<QString>> getPushParams();
     static QCoro::Task<bool> isPushPermitted();
-    // Handles one incoming message: one toast and one pushMessage event.
+    // Handles one incoming message: one pushMessage event.
     static void triggerMessage(const QString& message);
 
     // The push service's iOS application key: a build setting, empty unless the build sets it.

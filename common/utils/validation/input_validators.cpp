@@ -1,6 +1,5 @@
 #include "common/utils/validation/input_validators.h"
 
-#include "common/utils/toast/toast_utils.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/locale/locale_messages.h"
 
@@ -17,11 +16,6 @@ constexpr int kMaxListCount = 30;
 
 QString byLanguage(const char* zh, const char* en) {
     return LocaleMessages::isCurrentZh() ? QString::fromUtf8(zh) : QString::fromUtf8(en);
-}
-
-std::optional<QString> warn(const QString& message) {
-    ToastUtils::waring(message);
-    return message;
 }
 
 // The shortest text that reads back as the same double, whole numbers with ".0" (0.0, 12.5, 1e+21).
@@ -62,32 +56,31 @@ std::optional<QString> lengthValidator(const QString& text, std::optional<int> m
                                        std::optional<int> maxLength) {
     const auto length = text.size();
     if (minLength && length < *minLength) {
-        return warn(byLanguage("输入文字太短，需不小于", "Text too short. Must longer than ") +
-                    QString::number(*minLength));
+        return byLanguage("输入文字太短，需不小于", "Text too short. Must longer than ") + QString::number(*minLength);
     }
     if (maxLength && length > *maxLength) {
-        return warn(byLanguage("输入文字太长，需不超过", "Text too long. No more than ") + QString::number(*maxLength));
+        return byLanguage("输入文字太长，需不超过", "Text too long. No more than ") + QString::number(*maxLength);
     }
     return std::nullopt;
 }
 
 std::optional<QString> notEmptyValidator(const QVariant& value, const QString& message) {
     if (isNullOrEmpty(value)) {
-        return warn(message);
+        return message;
     }
     return std::nullopt;
 }
 
 std::optional<QString> cantExistValidator(const QVariantList& list, const QVariant& value) {
     if (list.contains(value)) {
-        return warn(variantText(value) + QStringLiteral("已存在于列表中"));
+        return variantText(value) + QStringLiteral("已存在于列表中");
     }
     return std::nullopt;
 }
 
 std::optional<QString> cantExistValidator(const QStringList& list, const QString& value) {
     if (list.contains(value)) {
-        return warn(value + QStringLiteral("已存在于列表中"));
+        return value + QStringLiteral("已存在于列表中");
     }
     return std::nullopt;
 }
@@ -97,19 +90,18 @@ std::optional<QString> rangeValidator(std::optional<double> value, std::optional
         return std::nullopt;
     }
     if (!value) {
-        return warn(QStringLiteral("不允许为空"));
+        return QStringLiteral("不允许为空");
     }
     if (*value < *minValue) {
-        return warn(QStringLiteral("必须大于") + QStringLiteral("等于") + QStringLiteral("最小值") + doubleText(*minValue));
+        return QStringLiteral("必须大于") + QStringLiteral("等于") + QStringLiteral("最小值") + doubleText(*minValue);
     }
     return std::nullopt;
 }
 
-bool checkMaxCount(int count) {
+std::optional<QString> maxCountValidator(int count) {
     if (count < kMaxListCount) {
-        return true;
+        return std::nullopt;
     }
     const char* pattern = LocaleMessages::isCurrentZh() ? "最大数量为%d个。" : "Max count is %d.";
-    ToastUtils::toast(QString::fromStdString(fmt::sprintf(pattern, kMaxListCount)));
-    return false;
+    return QString::fromStdString(fmt::sprintf(pattern, kMaxListCount));
 }

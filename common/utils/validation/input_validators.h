@@ -1,9 +1,9 @@
 #pragma once
 
 // Checks of what the user types before it is sent. A validator gives no value when the input is
-// accepted, else the message that explains the failure; the ones marked "toast" also show it as a
-// warning toast. Messages follow the current language unless given only in Chinese. Lengths count
-// UTF-16 code units.
+// accepted, else the message that explains the failure; it shows nothing: the field or screen that
+// checked shows the message (as a warning toast, or a plain one for maxCountValidator). Messages
+// follow the current language unless given only in Chinese. Lengths count UTF-16 code units.
 
 #include <QList>
 #include <QString>
@@ -18,15 +18,15 @@ std::optional<QString> phoneNumberValidator(const QString& text);
 // 6 to 20 code units.
 std::optional<QString> passwordValidator(const QString& text);
 bool doPasswordsMatch(const QString& password, const QString& confirm);
-// Minimum checked first; either bound may be absent. Toast.
+// Minimum checked first; either bound may be absent.
 std::optional<QString> lengthValidator(const QString& text, std::optional<int> minLength = std::nullopt,
                                        std::optional<int> maxLength = std::nullopt);
-// Fails with `message` for a value that isNullOrEmpty. Toast.
+// Fails with `message` for a value that isNullOrEmpty.
 std::optional<QString> notEmptyValidator(const QVariant& value, const QString& message);
-// Fails when the list already holds the value. Toast.
+// Fails when the list already holds the value.
 std::optional<QString> cantExistValidator(const QVariantList& list, const QVariant& value);
 std::optional<QString> cantExistValidator(const QStringList& list, const QString& value);
-// Without a minimum anything passes; otherwise a value not below it (NaN passes). Toast.
+// Without a minimum anything passes; otherwise a value not below it (NaN passes).
 std::optional<QString> rangeValidator(std::optional<double> value, std::optional<double> minValue);
-// Editable lists hold at most 30 entries: true while `count` is below that, else a plain toast.
-bool checkMaxCount(int count);
+// Editable lists hold at most 30 entries: passes while `count` is below that.
+std::optional<QString> maxCountValidator(int count);

@@ -5,7 +5,7 @@
 #include "common/ui/picker_file/file_dialog_util.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/image_item.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 
 namespace {
 

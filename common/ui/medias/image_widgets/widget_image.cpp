@@ -1,6 +1,8 @@
 #include "common/ui/medias/image_widgets/widget_image.h"
 
+#include "common/utils/locale/locale_messages.h"
 #include "common/utils/media/image_util.h"
+#include "common/ui/toast/toast_utils.h"
 
 #include <QPixmap>
 
@@ -13,5 +15,10 @@ QCoro::Task<bool> WidgetImage::save(QPointer<QWidget> boundary, QString fileName
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     boundary->render(&pixmap);
-    co_return co_await ImageUtil::saveRenderedImage(pixmap.toImage(), fileName);
+    const bool saved = co_await ImageUtil::saveRenderedImage(pixmap.toImage(), fileName);
+    if (saved) {
+        ToastUtils::toast(LocaleMessages::isCurrentZh() ? QStringLiteral("保存图片成功")
+                                                        : QStringLiteral("Save picture success"));
+    }
+    co_return saved;
 }

@@ -10,7 +10,7 @@
 class WidgetImage {
 public:
     // Renders the widget at `pixelRatio` and saves it as PNG, or JPEG (quality 95) for a ".jpg" or
-    // ".jpeg" name, with a success toast (ImageUtil::saveRenderedImage). False when the widget is
+    // ".jpeg" name (ImageUtil::saveRenderedImage), with a success toast. False when the widget is
     // gone or nothing was saved.
     static QCoro::Task<bool> save(QPointer<QWidget> boundary, QString fileName, double pixelRatio);
 };

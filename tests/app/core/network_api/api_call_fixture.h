@@ -14,7 +14,7 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/media/selected_file.h"
 #include "common/utils/runtime/service_registry.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 #include "common/utils/user_profile/user_profile_base.h"
 #include "tests/server/loopback_constants.h"
 #include "tests/server/loopback_server.h"

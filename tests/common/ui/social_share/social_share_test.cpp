@@ -8,6 +8,7 @@
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/media/image_util.h"
 #include "common/ui/router/route_map_base.h"
+#include "tests/common/utils/clipboard/forgetful_clipboard.h"
 #include "tests/common/utils/media/media_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/language_scope.h"
@@ -60,13 +61,6 @@ public:
     std::vector<std::pair<SocialShareApp, SdkImageShare>> images;
     int subscriptions = 0;
     std::function<void(const SdkResponse&)> responses;
-};
-
-// A clipboard that takes the text and keeps nothing.
-class ForgetfulClipboard : public SystemClipboard {
-public:
-    void setText(const QString&) override {}
-    QString text() const override { return {}; }
 };
 
 class SocialShareTest : public MediaTest {

@@ -227,15 +227,15 @@ TEST_F(PushUtilTest, EnableAndDisable) {
     EXPECT_EQ(tokens.last(), "disabled");
 }
 
-TEST_F(PushUtilTest, EachMessageGivesOneToastAndOneEvent) {
+TEST_F(PushUtilTest, EachMessageGivesOneEventAndNoToast) {
     OsScope os("android");
     start(PushUtil::agree());
     ASSERT_TRUE(bridge->onMessage);
     bridge->onMessage("记账提醒");
     bridge->onMessage("second");
     QCoreApplication::processEvents();
-    EXPECT_EQ(toasts->texts(), (std::vector<QString>{"记账提醒", "second"}));
     EXPECT_EQ(messages, (QStringList{"记账提醒", "second"}));
+    EXPECT_TRUE(toasts->shown.empty());
     // A token pushed by the service is announced like one that was asked for.
     bridge->onToken("pushed-token-xyz");
     QCoreApplication::processEvents();

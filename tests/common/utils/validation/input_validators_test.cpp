@@ -63,7 +63,7 @@ TEST_F(ValidatorsTest, Passwords) {
     EXPECT_TRUE(toasts->shown.empty());
 }
 
-TEST_F(ValidatorsTest, LengthShowsTheFirstFailingBoundAsWarning) {
+TEST_F(ValidatorsTest, LengthGivesTheFirstFailingBound) {
     EXPECT_EQ(lengthValidator(QStringLiteral("a"), 2, 10), QStringLiteral("输入文字太短，需不小于2"));
     EXPECT_EQ(lengthValidator(QStringLiteral("abcdefghijk"), 2, 10), QStringLiteral("输入文字太长，需不超过10"));
     EXPECT_EQ(lengthValidator(QStringLiteral("ab"), 2, 10), std::nullopt);
@@ -74,11 +74,7 @@ TEST_F(ValidatorsTest, LengthShowsTheFirstFailingBoundAsWarning) {
     LocaleMessages::setup(QStringLiteral("en"));
     EXPECT_EQ(lengthValidator(QStringLiteral("a"), 2, 10), QStringLiteral("Text too short. Must longer than 2"));
     EXPECT_EQ(lengthValidator(QStringLiteral("abcdefghijk"), 2, 10), QStringLiteral("Text too long. No more than 10"));
-
-    ASSERT_EQ(toasts->shown.size(), 5u);
-    EXPECT_EQ(toasts->shown[0].text, QStringLiteral("输入文字太短，需不小于2"));
-    EXPECT_EQ(toasts->shown[0].kind, ToastKind::warning);
-    EXPECT_EQ(toasts->shown[0].milliseconds, 3000);
+    EXPECT_TRUE(toasts->shown.empty());
 }
 
 TEST_F(ValidatorsTest, NotEmptyAndCantExist) {
@@ -95,9 +91,7 @@ TEST_F(ValidatorsTest, NotEmptyAndCantExist) {
     EXPECT_EQ(cantExistValidator(QVariantList{1, 2}, QVariant(2)), QStringLiteral("2已存在于列表中"));
     LocaleMessages::setup(QStringLiteral("en"));
     EXPECT_EQ(cantExistValidator(names, QStringLiteral("早餐")), QStringLiteral("早餐已存在于列表中"));
-
-    EXPECT_EQ(toasts->texts(), (std::vector<QString>{message, message, message, QStringLiteral("午餐已存在于列表中"),
-                                                     QStringLiteral("2已存在于列表中"), QStringLiteral("早餐已存在于列表中")}));
+    EXPECT_TRUE(toasts->shown.empty());
 }
 
 TEST_F(ValidatorsTest, RangeWritesTheMinimumAsADouble) {
@@ -120,25 +114,19 @@ TEST_F(ValidatorsTest, RangeWritesTheMinimumAsADouble) {
         {nan, 0.0, std::nullopt},
     };
     LocaleMessages::setup(QStringLiteral("en"));  // Chinese only, in both languages
-    int failures = 0;
     for (const auto& c : cases) {
         EXPECT_EQ(rangeValidator(c.value, c.min), c.message);
-        failures += c.message ? 1 : 0;
     }
-    EXPECT_EQ(static_cast<int>(toasts->shown.size()), failures);
+    EXPECT_TRUE(toasts->shown.empty());
 }
 
-TEST_F(ValidatorsTest, MaxCountIsThirtyWithAPlainToast) {
-    EXPECT_TRUE(checkMaxCount(0));
-    EXPECT_TRUE(checkMaxCount(29));
-    EXPECT_TRUE(toasts->shown.empty());
-    EXPECT_FALSE(checkMaxCount(30));
+TEST_F(ValidatorsTest, MaxCountIsThirty) {
+    EXPECT_EQ(maxCountValidator(0), std::nullopt);
+    EXPECT_EQ(maxCountValidator(29), std::nullopt);
+    EXPECT_EQ(maxCountValidator(30), QStringLiteral("最大数量为30个。"));
     LocaleMessages::setup(QStringLiteral("en"));
-    EXPECT_FALSE(checkMaxCount(31));
-    ASSERT_EQ(toasts->shown.size(), 2u);
-    EXPECT_EQ(toasts->shown[0].text, QStringLiteral("最大数量为30个。"));
-    EXPECT_EQ(toasts->shown[0].kind, ToastKind::plain);
-    EXPECT_EQ(toasts->shown[1].text, QStringLiteral("Max count is 30."));
+    EXPECT_EQ(maxCountValidator(31), QStringLiteral("Max count is 30."));
+    EXPECT_TRUE(toasts->shown.empty());
 }
 
 TEST(PhoneNumberInputFormatter, DropsEverythingButDigits) {

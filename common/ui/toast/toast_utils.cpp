@@ -1,4 +1,4 @@
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 
 #include "common/utils/locale/error_translator/error_translator.h"
 #include "common/utils/logger/log.h"
