@@ -17,7 +17,7 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/storage/local_database.h"
 #include "common/utils/storage/storage_util.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 
 ChatSendQueue::ChatSendQueue(ChatController& chat) : _chat(chat) {}
 

@@ -9,7 +9,7 @@
 #include "app/generated/l10n.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/utils/runtime/service_registry.h"
-#include "common/utils/toast/toast_utils.h"
+#include "common/ui/toast/toast_utils.h"
 #include "common/utils/validation/input_validators.h"
 
 QCoro::Task<RawApiResponse> FamilyController::unfollowFamily(qint64 familyId) {

@@ -731,14 +731,23 @@ TEST_F(XHttpTest, AnAnswerThatNeverComesTimesOutAfterSixtySeconds) {
     EXPECT_EQ(silent.requests.size(), 2);
     EXPECT_EQ(logger.count(QStringLiteral("retry 1 in")), 0);
 
-    // Dropped after 30 s, a GET goes once more (Qt's HTTP layer resends it at once) and that attempt
-    // waits only for the 30 s left.
+    // Dropped after 30 s, a GET goes once more and that attempt waits only for the time left. Qt's HTTP
+    // layer usually resends it at once; when it reports the drop instead, the client's own retry goes
+    // after its delay, which comes out of the same 60 s.
     Started<ApiResponse<Json>> dropped(XHttp::get<Json>(address));
     ASSERT_TRUE(sent(3));
     clock.advance(30000);
     silent.dropConnections();
+    qint64 left = 30000;
+    ASSERT_TRUE(spinUntil([&] {
+        return (silent.requests.size() == 4 && clock.activeTimers() == 1) || logger.count(QStringLiteral("retry 1 in 1000 ms")) == 1;
+    }));
+    if (silent.requests.size() < 4) {
+        clock.advance(1000);
+        left -= 1000;
+    }
     ASSERT_TRUE(sent(4));
-    clock.advance(29999);
+    clock.advance(left - 1);
     spinFor(30);
     EXPECT_FALSE(dropped.done());
     clock.advance(1);
