@@ -387,16 +387,48 @@ std::optional<OperationEnum> ChatMessageList::_mergeInOnePass(const ChatMessages
 }
 
 OperationEnum ChatMessageList::_insertToListHeader(const ChatMessages& sorted) {
-    bool inserted = false;
+    // Every message not in the list goes before its head in one move; one that is already there,
+    // or that came twice in the batch, replaces what it matches, as placing them one by one from the
+    // newest would.
+    ChatMessages fresh;  // newest first
+    QHash<qint64, std::size_t> freshByMsgId;
+    QHash<QString, std::size_t> freshByGuid;
+    const auto freshIndex = [&](const ChatMessageItem& message) -> std::optional<std::size_t> {
+        if (message.msgId()) {
+            if (const auto it = freshByMsgId.constFind(*message.msgId()); it != freshByMsgId.constEnd()) {
+                return *it;
+            }
+        }
+        if (const auto it = freshByGuid.constFind(message.guid()); it != freshByGuid.constEnd()) {
+            return *it;
+        }
+        return std::nullopt;
+    };
+    const auto remember = [&](const ChatMessageItem& message, std::size_t index) {
+        if (message.msgId()) {
+            freshByMsgId.insert(*message.msgId(), index);
+        }
+        freshByGuid.insert(message.guid(), index);
+    };
     for (auto it = sorted.rbegin(); it != sorted.rend(); ++it) {
         if (const qsizetype index = _find(*it); index >= 0) {
             set(index, *it);
+        } else if (const auto again = freshIndex(*it)) {
+            fresh[*again] = *it;
+            remember(*it, *again);
         } else {
-            insert(0, *it);
-            inserted = true;
+            remember(*it, fresh.size());
+            fresh.push_back(*it);
         }
     }
-    return inserted ? OperationEnum::insert : OperationEnum::edit;
+    if (fresh.empty()) {
+        return OperationEnum::edit;
+    }
+    for (const ChatMessageItem& message : fresh) {
+        _indexAdd(message);
+    }
+    _items.insert(_items.begin(), std::make_move_iterator(fresh.rbegin()), std::make_move_iterator(fresh.rend()));
+    return OperationEnum::insert;
 }
 
 OperationEnum ChatMessageList::_addToListTail(const ChatMessages& sorted) {
