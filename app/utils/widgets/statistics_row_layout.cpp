@@ -87,7 +87,8 @@ QSizeF StatisticsRowLayout::_naturalSize(const Side& side) const {
             first += line;
         }
     }
-    width = std::max(width, first);
+    // The blank that follows each side keeps the income amounts off the right edge.
+    width = std::max(width, first) + title.horizontalAdvance(QLatin1Char(' '));
     const double lineHeight = std::max(title.height(), amount.height());
     return {width, lineHeight * std::max<qsizetype>(1, side.amounts.size())};
 }
