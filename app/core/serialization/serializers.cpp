@@ -1,5 +1,6 @@
 #include "app/core/serialization/serializers.h"
 
+#include "app/core/model/charge_share_balance.h"
 #include "app/core/model/chat/charge_global_option.h"
 #include "app/core/model/chat/chat_message_cache_list.h"
 #include "app/core/model/chat/chat_room_counter.h"
@@ -71,6 +72,7 @@ void registerAppSerializers(SerializerRegistry& registry) {
     registry.addRecord<UserResponseProfile>();
     // Chat and charge records.
     registry.addRecord<ChargeGlobalOption>();
+    registry.addRecord<ChargeShareInOutBalance>();
     registry.addRecord<ChatInputCategoryShortcutData>();
     registry.addRecord<ChatInputStateData>();
     registry.addRecord<ChatMember>();
@@ -89,6 +91,7 @@ void registerAppSerializers(SerializerRegistry& registry) {
     registry.addRecord<StatisticsFilterData>();
 
     // Enumerations written by name.
+    registry.addEnum<AAShareMode>();
     registry.addEnum<ChargeKind>();
     registry.addEnum<ChargePanelAboveOption>();
     registry.addEnum<ChargeTimeKind>();

@@ -1,0 +1,1 @@
+qb_benchmark(charge_share DEPS qb_benchmark_main app_model)
