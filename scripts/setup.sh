@@ -13,7 +13,7 @@ packages=(
   librlottie-dev libquazip1-qt6-dev
   # tests make a short video with it
   ffmpeg
-  fonts-noto-cjk fonts-material-design-icons-iconfont xvfb xauth
+  fonts-noto-cjk fonts-noto-color-emoji fonts-material-design-icons-iconfont xvfb xauth
 )
 
 if [ "${1:-}" = "--list" ]; then
