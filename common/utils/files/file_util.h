@@ -13,4 +13,9 @@ public:
     static QString parseExtName(const QString& path, const QString& name = {});
     // The name without any of / \ ' " < > ? * | :
     static QString discardNameBadChars(const QString& name);
+    // A name stem that every common file system accepts, for a name made from ledger names and
+    // other data: discardNameBadChars, without control characters, white space runs as one blank,
+    // no blanks or dots at either end, at most `maxLength` characters (never half a surrogate
+    // pair); "export" when nothing is left.
+    static QString safeFileStem(const QString& name, qsizetype maxLength = 120);
 };

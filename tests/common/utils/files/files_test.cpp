@@ -1,3 +1,4 @@
+#include "common/utils/files/csv_writer.h"
 #include "common/utils/files/file_util.h"
 #include "common/utils/files/path_utils.h"
 #include "tests/support/fake_clock.h"
@@ -83,6 +84,53 @@ TEST(PathUtils, SuffixCannotLeaveTheCacheFolder) {
 
 TEST(PathUtils, DocumentsFolder) {
     EXPECT_EQ(runTask(PathUtils::getDocumentsDirPath()), QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}
+
+TEST(FileUtil, SafeFileStems) {
+    const QString longName = QString(300, QChar(u'账'));
+    const QString pairs = QString::fromUtf8("😀").repeated(70);  // 140 UTF-16 units
+    const std::vector<std::pair<QString, QString>> table{
+        {QString::fromUtf8("家_202403_无过滤选项_202403051230"), QString::fromUtf8("家_202403_无过滤选项_202403051230")},
+        {"a/b\\c:d*e?f\"g<h>i|j'k", "abcdefghijk"},
+        {"\tdinner\nplan\x01\x7f", "dinner plan"},
+        {"  ..trip  to   Berlin..  ", "trip to Berlin"},
+        {"...", "export"},
+        {"", "export"},
+    };
+    for (const auto& [name, stem] : table) {
+        EXPECT_EQ(FileUtil::safeFileStem(name), stem) << name.toStdString();
+    }
+    EXPECT_EQ(FileUtil::safeFileStem(longName).size(), 120);
+    const QString cut = FileUtil::safeFileStem(pairs);
+    EXPECT_EQ(cut.size(), 120);
+    EXPECT_FALSE(cut.back().isHighSurrogate());
+}
+
+TEST(CsvWriter, QuotesGuardsAndLineEnds) {
+    const std::vector<std::pair<QString, QString>> cells{
+        {"plain", "plain"},
+        {"12.50", "12.50"},
+        {"he said \"hi\", twice", "\"he said \"\"hi\"\", twice\""},
+        {"two\nlines", "\"two\nlines\""},
+        {"=1+1", "'=1+1"},
+        {"-5 off", "'-5 off"},
+        {"@x", "'@x"},
+        {"+86 10", "'+86 10"},
+        {"=a,b", "\"'=a,b\""},
+        {"\tx", "'\tx"},
+        {"\rx", "\"'\rx\""},
+        {"a=b", "a=b"},
+        {"", ""},
+    };
+    for (const auto& [text, written] : cells) {
+        EXPECT_EQ(CsvWriter::cell(text), written) << text.toStdString();
+    }
+    const QList<CsvWriter::Row> rows{{"a", "b,c"}, {}, {QString::fromUtf8("家")}};
+    EXPECT_EQ(CsvWriter::text(rows), QString::fromUtf8("a,\"b,c\"\r\n\r\n家"));
+    const QByteArray bytes = CsvWriter::bytes(rows);
+    EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_FALSE(bytes.endsWith("\n"));
+    EXPECT_EQ(bytes.mid(3), CsvWriter::text(rows).toUtf8());
 }
 
 }  // namespace
