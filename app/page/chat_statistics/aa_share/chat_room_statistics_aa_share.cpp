@@ -1,0 +1,480 @@
+#include "app/page/chat_statistics/aa_share/chat_room_statistics_aa_share.h"
+
+#include "app/core/data_manager/chat_room.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
+#include "app/utils/widgets/user_icon_view.h"
+#include "common/ui/form/user_form_submit_button.h"
+#include "common/ui/icons/material_icons.h"
+#include "common/ui/style/kit_icons.h"
+#include "common/ui/views/empty_view.h"
+#include "common/utils/runtime/rx.h"
+
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QFont fontOf(const QWidget* widget, int points, bool bold = false) {
+    QFont font = widget->font();
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+// Text at a size, shrunk until it fits the width (never below `minPoints`).
+QFont fitting(const QFont& base, const QString& text, double width, double minPoints) {
+    QFont font = base;
+    while (font.pointSizeF() > minPoints && QFontMetricsF(font).horizontalAdvance(text) > width) {
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
+    return font;
+}
+
+// Calls `tapped` on a click anywhere in the widget.
+class Tappable : public QWidget {
+public:
+    explicit Tappable(std::function<void()> tapped, QWidget* parent = nullptr) : QWidget(parent), _tapped(std::move(tapped)) {
+        if (_tapped) {
+            setCursor(Qt::PointingHandCursor);
+        }
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (_tapped && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+            _tapped();
+        }
+    }
+
+private:
+    std::function<void()> _tapped;
+};
+
+// One figure: a rounded outline in the row's colour (filled for a total), the label and count above,
+// the money below at the right, shrunk to fit.
+class FigureCell : public Tappable {
+public:
+    FigureCell(AAFigureCell cell, QColor colour, std::function<void()> tapped)
+        : Tappable(std::move(tapped)), _cell(std::move(cell)), _colour(std::move(colour)) {
+        setMinimumHeight(56 + 16);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setAccessibleName(_cell.label);
+    }
+    QSize sizeHint() const override { return {80, 56 + 16}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppThemeExtension& ext = getAppThemeExt(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(4.5, 8.5, -4.5, -8.5);
+        QPainterPath path;
+        path.addRoundedRect(box, 6, 6);
+        if (_cell.filled) {
+            painter.fillPath(path, _colour);
+        }
+        painter.setPen(QPen(_colour, 1));
+        painter.drawPath(path);
+        const QRectF inner = box.adjusted(6, 4, -6, -4);
+        const QColor text = _cell.filled ? ext.black06Fixed : ext.black06;
+        painter.setPen(text);
+        const QString upper = _cell.label + QLatin1Char(' ') + (_cell.count ? QString::number(*_cell.count) : QString());
+        painter.setFont(fitting(fontOf(this, 10), upper, inner.width(), 7));
+        painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop, QFontMetricsF(painter.font()).elidedText(upper, Qt::ElideRight, inner.width()));
+        painter.setFont(fitting(fontOf(this, 15, true), _cell.money, inner.width(), 6));
+        painter.drawText(inner, Qt::AlignRight | Qt::AlignBottom, _cell.money);
+    }
+
+private:
+    AAFigureCell _cell;
+    QColor _colour;
+};
+
+QLabel* sign(const QString& text, QWidget* owner) {
+    auto* label = new QLabel(text);
+    label->setFont(fontOf(owner, 12));
+    label->setAlignment(Qt::AlignCenter);
+    label->setFixedWidth(10);
+    return label;
+}
+
+// The member's header: light band with rounded top corners, the name at the left and the sum text
+// at the right (with the add icon when it settles the balance).
+class MemberHeader : public Tappable {
+public:
+    MemberHeader(const AAMemberBlock& block, std::function<void()> settle)
+        : Tappable(settle), _block(block), _settles(static_cast<bool>(settle)) {
+        setFixedHeight(32);
+        if (!_settles) {
+            unsetCursor();
+        }
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppThemeExtension& ext = getAppThemeExt(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath band;
+        const QRectF r = rect();
+        band.addRoundedRect(r.adjusted(0, 0, 0, 8), 8, 8);
+        painter.setClipRect(r);
+        painter.fillPath(band, ext.grayF6);
+        const QRectF inner = r.adjusted(10, 0, -10, 0);
+        painter.setPen(ext.black06);
+        painter.setFont(fontOf(this, 14));
+        painter.drawText(inner, Qt::AlignLeft | Qt::AlignVCenter, _block.name);
+
+        const bool balanced = _block.state == ShareBalanceState::balanced;
+        const QColor colour = balanced ? ext.gray99 : _block.state == ShareBalanceState::toRefund ? ext.orange : ext.green;
+        painter.setPen(colour);
+        painter.setFont(fontOf(this, 15, !balanced));
+        const double textWidth = QFontMetricsF(painter.font()).horizontalAdvance(_block.sumText);
+        painter.drawText(inner, Qt::AlignRight | Qt::AlignVCenter, _block.sumText);
+        if (_settles && !balanced) {
+            const QPixmap add = MaterialIcons::pixmap(QStringLiteral("add_circle"), 18, ext.blueStandard, devicePixelRatioF());
+            painter.drawPixmap(QPointF(inner.right() - textWidth - 4 - 18, (height() - 18) / 2.0), add);
+        }
+    }
+
+private:
+    AAMemberBlock _block;
+    bool _settles;
+};
+
+// A member of a transfer: icon and name, with the arrow at the inner edge.
+class MemberCell : public QWidget {
+public:
+    MemberCell(const ChatRoom& room, qint64 memId, bool atLeft) : _atLeft(atLeft) {
+        setFixedHeight(60);
+        const std::optional<FamilyResponseMember> member = room.getMember(memId);  // removed ones too
+        _name = member && member->name() ? *member->name() : QString::number(memId);
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(atLeft ? 4 : 18, 6, atLeft ? 18 : 4, 6);
+        column->setSpacing(6);
+        const Qt::Alignment side = atLeft ? Qt::AlignLeft : Qt::AlignRight;
+        if (member) {
+            auto* icon = new UserIconView(member->iconUrl().value_or(QString()));
+            icon->setFixedSize(24, 24);
+            column->addWidget(icon, 0, side);
+        }
+        _label = new QLabel;
+        _label->setFont(fontOf(this, 13));
+        _label->setAlignment(side | Qt::AlignVCenter);
+        column->addWidget(_label, 0, side);
+        column->addStretch();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        const double room = std::max(0, width() - 44);
+        _label->setText(QFontMetricsF(_label->font()).elidedText(_name, Qt::ElideRight, room));
+    }
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QPixmap arrow = MaterialIcons::pixmap(QStringLiteral("arrow_forward_ios"), 12, getAppThemeExt(this).gray99,
+                                                    devicePixelRatioF());
+        const double x = _atLeft ? width() - 14 : 2;
+        painter.drawPixmap(QPointF(x, (height() - 12) / 2.0), arrow);
+    }
+
+private:
+    bool _atLeft;
+    QString _name;
+    QLabel* _label;
+};
+
+// A mode: the check circle (filled while chosen) and its name, green while chosen.
+class ModeChoice : public Tappable {
+public:
+    ModeChoice(QString text, bool chosen, std::function<void()> tapped)
+        : Tappable(std::move(tapped)), _text(std::move(text)), _chosen(chosen) {
+        setAccessibleName(_text);
+        setFixedHeight(34);
+    }
+    QSize sizeHint() const override {
+        return {int(QFontMetricsF(fontOf(this, 15)).horizontalAdvance(_text)) + 18 + 4 + 12, 34};
+    }
+    bool isChosen() const { return _chosen; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppThemeExtension& ext = getAppThemeExt(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor colour = _chosen ? ext.green : ext.black06;
+        KitIcons::paint(painter, _chosen ? KitGlyph::check_circle : KitGlyph::radio_button_unchecked,
+                        QRectF(4, (height() - 18) / 2.0, 18, 18), 18, _chosen ? ext.green : ext.gray99);
+        painter.setPen(colour);
+        painter.setFont(fontOf(this, 15));
+        painter.drawText(QRectF(26, 0, width() - 26, height()), Qt::AlignLeft | Qt::AlignVCenter, _text);
+    }
+
+private:
+    QString _text;
+    bool _chosen;
+};
+
+// The transfer's button: "to transfer" above the amount, in a blue rounded outline.
+class TransferButton : public Tappable {
+public:
+    TransferButton(QString money, std::function<void()> tapped) : Tappable(std::move(tapped)), _money(std::move(money)) {
+        setFixedHeight(60);
+        setAccessibleName(_money);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppThemeExtension& ext = getAppThemeExt(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(6.5, 6.5, -6.5, -6.5);
+        painter.setPen(QPen(ext.blueStandard, 1));
+        painter.drawRoundedRect(box, 24, 24);
+        painter.setFont(fontOf(this, 12));
+        painter.setPen(ext.black06);
+        const QRectF top(box.left(), box.top() + 3, box.width(), box.height() / 2 - 3);
+        painter.drawText(top, Qt::AlignCenter, S::of(this)->aaSharePayerToTransfer());
+        const QRectF bottom(box.left() + 8, box.center().y(), box.width() - 16, box.height() / 2 - 3);
+        const QFont money = fitting(fontOf(this, 15), _money, bottom.width() - 20, 12);
+        const double textWidth = std::min(bottom.width() - 20, QFontMetricsF(money).horizontalAdvance(_money));
+        const double left = bottom.center().x() - (textWidth + 20) / 2;
+        painter.drawPixmap(QPointF(left, bottom.center().y() - 8),
+                           MaterialIcons::pixmap(QStringLiteral("add_circle"), 16, ext.blueStandard, devicePixelRatioF()));
+        painter.setFont(money);
+        painter.setPen(ext.blueStandard);
+        painter.drawText(QRectF(left + 20, bottom.top(), textWidth + 1, bottom.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         _money);
+    }
+
+private:
+    QString _money;
+};
+
+}  // namespace
+
+ChatRoomStatisticsAAShare::ChatRoomStatisticsAAShare(std::shared_ptr<ChatRoom> room, Hooks hooks, QWidget* parent)
+    : QWidget(parent),
+      _room(std::move(room)),
+      _hooks(std::move(hooks)),
+      _mode(AAShareContentBuilder::modeOfIndex(_room->statisticsAAShareTabIndex())) {
+    if (!_hooks.showPayFirst) {
+        _hooks.showPayFirst = std::make_shared<std::optional<bool>>();
+    }
+    setObjectName(QStringLiteral("aaShareTab"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _scroll = new QScrollArea(this);
+    _scroll->setWidgetResizable(true);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(_scroll);
+    _rebuild();
+}
+
+void ChatRoomStatisticsAAShare::setCharts(const std::optional<ChargeOverviewResponseCharts>& charts) {
+    _charts = charts;
+    _rebuild();
+}
+
+void ChatRoomStatisticsAAShare::setMode(AAShareMode mode) {
+    _room->setStatisticsAAShareTabIndex(mode == AAShareMode::payFirst ? 1 : 0);
+    if (_mode != mode) {
+        _mode = mode;
+        _rebuild();
+    }
+}
+
+void ChatRoomStatisticsAAShare::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange) {
+        _rebuild();
+    }
+}
+
+QWidget* ChatRoomStatisticsAAShare::_modeSelector() {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 8, 0, 8);
+    const auto texts = S::of(this);
+    const std::pair<AAShareMode, QString> modes[] = {{AAShareMode::inOutBalance, texts->aaShareModeBalance()},
+                                                     {AAShareMode::payFirst, texts->aaShareModeCashier()}};
+    layout->addStretch();
+    for (const auto& [mode, label] : modes) {
+        layout->addWidget(new ModeChoice(label, mode == _mode, [this, m = mode] { setMode(m); }));
+        layout->addStretch();
+    }
+    return row;
+}
+
+QWidget* ChatRoomStatisticsAAShare::_figureRow(const AAFigureRow& row) {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    const QColor colour = row.colour == ChargeKind::income ? ext.orangeFF : ext.green;
+    auto* widget = new QWidget;
+    auto* layout = new QHBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (qsizetype i = 0; i < row.cells.size(); ++i) {
+        if (i > 0) {
+            layout->addWidget(sign(i + 1 == row.cells.size() ? QStringLiteral("=") : QStringLiteral("+"), this));
+        }
+        const AAFigureCell& cell = row.cells.at(i);
+        std::function<void()> tap;
+        if (cell.filter && _hooks.drillDown) {
+            tap = [this, filter = *cell.filter] { _hooks.drillDown(filter); };
+        }
+        layout->addWidget(new FigureCell(cell, colour, tap), 1);
+    }
+    return widget;
+}
+
+QWidget* ChatRoomStatisticsAAShare::_memberBlock(const AAMemberBlock& block, bool offerSettle) {
+    auto* widget = new QWidget;
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 8, 0, 0);
+    layout->setSpacing(0);
+    std::function<void()> settle;
+    if (offerSettle && block.settle && _hooks.addCharge) {
+        settle = [this, charge = *block.settle] { _hooks.addCharge(charge); };
+    }
+    layout->addWidget(new MemberHeader(block, settle));
+    for (const AAFigureRow& row : block.rows) {
+        layout->addWidget(_figureRow(row));
+    }
+    return widget;
+}
+
+QWidget* ChatRoomStatisticsAAShare::_heading(const QString& text, const QColor& colour) {
+    auto* label = new QLabel(text);
+    label->setFont(fontOf(this, 15, true));
+    label->setAlignment(Qt::AlignCenter);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    label->setContentsMargins(0, 12, 0, 12);
+    return label;
+}
+
+QWidget* ChatRoomStatisticsAAShare::_transferTable() {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    auto* table = new QWidget;
+    auto* grid = new QGridLayout(table);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(0);
+    for (qsizetype i = 0; i < _content.transfers.size(); ++i) {
+        const AATransferRow& row = _content.transfers.at(i);
+        std::function<void()> settle;
+        if (_hooks.addCharge) {
+            settle = [this, charge = row.settle] { _hooks.addCharge(charge); };
+        }
+        QWidget* cells[] = {new MemberCell(*_room, row.transfer.fromMemId, true), new TransferButton(row.money, settle),
+                            new MemberCell(*_room, row.transfer.toMemId, false)};
+        for (int c = 0; c < 3; ++c) {
+            auto* frame = new QFrame;
+            frame->setFrameShape(QFrame::Box);
+            QPalette palette = frame->palette();
+            palette.setColor(QPalette::WindowText, ext.grayD8);
+            frame->setPalette(palette);
+            auto* inside = new QVBoxLayout(frame);
+            inside->setContentsMargins(1, 1, 1, 1);
+            inside->addWidget(cells[c]);
+            grid->addWidget(frame, int(i), c);
+        }
+    }
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(2, 1);
+    return table;
+}
+
+QWidget* ChatRoomStatisticsAAShare::_ruleText() {
+    auto* label = new QLabel(_content.rule);
+    label->setWordWrap(true);
+    label->setFont(fontOf(this, 15));
+    label->setContentsMargins(0, 12, 0, 12);
+    return label;
+}
+
+void ChatRoomStatisticsAAShare::_rebuild() {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("aaShareColumn"));
+    column->setAutoFillBackground(true);
+    QPalette background = column->palette();
+    background.setColor(QPalette::Window, ext.white);
+    background.setColor(QPalette::WindowText, ext.black06);
+    column->setPalette(background);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(12, 0, 12, 12);
+    layout->setSpacing(0);
+    if (!_charts) {
+        _content = AAShareContent{};
+        _content.mode = _mode;
+        layout->addWidget(EmptyView::loading());
+        layout->addStretch();
+        _scroll->setWidget(column);
+        return;
+    }
+    _content = AAShareContentBuilder::build(_mode, *_room, *_charts, *_hooks.showPayFirst,
+                                            QDateTime::currentDateTimeUtc());
+    layout->addWidget(_modeSelector());
+    const auto texts = S::of(this);
+    if (_content.warning) {
+        auto* warning = new QLabel(texts->aaSharePrepaidModeWarning());
+        warning->setWordWrap(true);
+        warning->setFont(fontOf(this, 14));
+        QPalette palette = warning->palette();
+        palette.setColor(QPalette::WindowText, ext.red);
+        warning->setPalette(palette);
+        layout->addWidget(warning);
+        auto* cells = new QWidget;
+        auto* cellRow = new QHBoxLayout(cells);
+        cellRow->setContentsMargins(0, 0, 0, 0);
+        const std::pair<const std::optional<AAFigureCell>*, QColor> both[] = {
+            {&_content.expenseNoPayer, ext.green}, {&_content.incomeNoReceiver, ext.orangeFF}};
+        for (const auto& [cell, colour] : both) {
+            if (*cell) {
+                std::function<void()> tap;
+                if ((*cell)->filter && _hooks.drillDown) {
+                    tap = [this, filter = *(*cell)->filter] { _hooks.drillDown(filter); };
+                }
+                cellRow->addWidget(new FigureCell(**cell, colour, tap), 1);
+            } else {
+                cellRow->addStretch(1);
+            }
+        }
+        layout->addWidget(cells);
+        if (_content.showContinue) {
+            static Rx<bool> active(true);
+            auto* button = new UserFormSubmitButton(active, texts->aaShareContinue(), [this] {
+                *_hooks.showPayFirst = true;
+                QMetaObject::invokeMethod(this, [this] { _rebuild(); }, Qt::QueuedConnection);
+            }, 44, std::max(120, int(width() * 0.6)));
+            layout->addWidget(button, 0, Qt::AlignHCenter);
+        }
+    }
+    if (_content.showDetails) {
+        const bool payFirst = _mode == AAShareMode::payFirst;
+        if (payFirst && !_content.transfers.isEmpty()) {
+            layout->addWidget(_heading(texts->aaSharePayMethod(), ext.green));
+            layout->addWidget(_transferTable());
+        }
+        if (payFirst) {
+            layout->addWidget(_heading(texts->aaSharePayedStatistics(), ext.orange));
+        }
+        for (const AAMemberBlock& block : _content.blocks) {
+            layout->addWidget(_memberBlock(block, !payFirst));
+        }
+    }
+    layout->addWidget(_ruleText());
+    layout->addStretch();
+    _scroll->setWidget(column);
+}
