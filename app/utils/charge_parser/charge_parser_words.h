@@ -2,6 +2,7 @@
 
 #include "app/core/network_api/charge/chat_enums.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,21 +10,22 @@
 #include <utility>
 
 // Texts of a table ordered longest first; texts of one length keep the order they were added in.
-// Adding a text the table already has keeps its place and takes the new value.
+// Adding a text the table already has keeps its place and takes the new value; nothing is added
+// after sorting.
 template <typename V>
 class LongestFirstTable {
 public:
     void add(const QString& key, V value) {
-        for (auto& entry : _entries) {
-            if (entry.first == key) {
-                entry.second = std::move(value);
-                return;
-            }
+        if (const auto found = _positions.constFind(key); found != _positions.constEnd()) {
+            _entries[*found].second = std::move(value);
+            return;
         }
+        _positions.insert(key, _entries.size());
         _entries.append({key, std::move(value)});
     }
     // Call once everything is added.
     void sort() {
+        _positions.clear();
         std::stable_sort(_entries.begin(), _entries.end(),
                          [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
     }
@@ -39,6 +41,7 @@ public:
 
 private:
     QList<std::pair<QString, V>> _entries;
+    QHash<QString, qsizetype> _positions;
 };
 
 // The fixed words the sentence parser knows.
