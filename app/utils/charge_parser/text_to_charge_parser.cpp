@@ -2,6 +2,7 @@
 
 #include "app/utils/charge_parser/chinese_number_reader.h"
 #include "common/utils/convert/string_extension.h"
+#include "common/utils/runtime/clock.h"
 
 #include <QRegularExpression>
 
@@ -107,7 +108,7 @@ QDateTime dayStartUtc(QDate today, int daysBefore) {
 TextToChargeParser::TextToChargeParser(const std::optional<ChargeResponseCategoryList>& categories,
                                        QList<ChatMember> members, QDate today, const QStringList& projects,
                                        const QStringList& shops)
-    : _members(std::move(members)), _today(today) {
+    : _members(std::move(members)), _today(today.isValid() ? today : Clock::instance().now().date()) {
     // Small categories: the third level of the tree; a later one of the same name wins.
     if (categories && categories->list()) {
         for (const ChargeResponseCategoryItem& root : *categories->list()) {

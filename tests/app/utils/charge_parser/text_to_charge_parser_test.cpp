@@ -1,5 +1,8 @@
 #include "app/generated/l10n.h"
+#include "app/utils/charge_parser/room/room_charge_parser.h"
 #include "app/utils/charge_parser/text_to_charge_parser.h"
+#include "common/utils/logger/filtered_logger.h"
+#include "tests/support/log_scope.h"
 #include "tests/support/language_scope.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +217,36 @@ TEST(TextToChargeParserTest, YesterdayIsTheCalendarDayAcrossSummerTime) {
     EXPECT_EQ(charge->chargeUTCTime().toLocalTime(), QDateTime(QDate(2025, 3, 30), QTime(0, 0)));
     before.isNull() ? qunsetenv("TZ") : qputenv("TZ", before);
     tzset();
+}
+
+TEST(RoomChargeParserTest, ReadsWithTheRoomsDataAndLogsTheSentenceInDevelopOnly) {
+    ParserLanguage zh("zh");
+    TextToChargeInputs inputs;
+    inputs.categories = ledgerCategories();
+    inputs.today = kToday;
+    inputs.shops = {QStringLiteral("便利店")};
+    RoomChargeParser port;
+    auto logger = std::make_shared<RecordingLogger>();
+    LogScope scope(true, logger);
+    const bool passAll = Filter::passAllLevels();
+
+    Filter::setPassAllLevels(true);
+    const auto charge = port.parseCharge(QStringLiteral("记账便利店早餐12"), true, inputs);
+    ASSERT_TRUE(charge);
+    EXPECT_EQ(charge->categoryName(), QStringLiteral("早餐"));
+    EXPECT_EQ(charge->chargeShop(), QStringLiteral("便利店"));
+    EXPECT_EQ(charge->chargeMoney(), Decimal(12));
+    EXPECT_FALSE(port.parseCharge(QStringLiteral("你好"), true, inputs));
+    EXPECT_TRUE(port.parseCharge(QStringLiteral("你好"), false, inputs));
+    EXPECT_EQ(logger->texts(LogLevel::debug).filter(QStringLiteral("记账便利店早餐12")).size(), 1);
+
+    // A product build keeps ledger text out of every log, the recent lines included.
+    logger->lines.clear();
+    Filter::setPassAllLevels(false);
+    EXPECT_TRUE(port.parseCharge(QStringLiteral("记账午餐35"), true, inputs));
+    Filter::setPassAllLevels(passAll);
+    EXPECT_TRUE(logger->lines.empty());
+    EXPECT_FALSE(Log::lastLogs().contains(QStringLiteral("午餐")));
 }
 
 }  // namespace
