@@ -91,6 +91,7 @@ ChargeCalculator::ChargeCalculator(QWidget* parent)
     _display->setFocusPolicy(Qt::NoFocus);
     _expression->setObjectName(QStringLiteral("calculatorExpression"));
     _expression->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    _expression->setContentsMargins(0, 0, 8, 0);
     QFont font = _expression->font();
     font.setPixelSize(kExpressionSize);
     _expression->setFont(font);
@@ -231,7 +232,6 @@ void ChargeCalculator::_showExpression() {
     _expression->setText(text.isEmpty() ? QStringLiteral(" ") : text);
     const int textWidth = _expression->sizeHint().width() + 8;
     _expression->resize(qMax(textWidth, _display->viewport()->width()), _display->viewport()->height());
-    _expression->setContentsMargins(0, 0, 8, 0);
     // The end of the expression stays in sight.
     QScrollBar* bar = _display->horizontalScrollBar();
     bar->setValue(bar->maximum());
