@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <utility>
 
 // Texts of a table ordered longest first; texts of one length keep the order they were added in.
