@@ -31,6 +31,7 @@
 #include "app/core/network_api/user/user_api.h"
 #include "app/core/provider/app_main_tab_status.h"
 #include "app/core/serialization/serializers.h"
+#include "app/utils/charge_parser/room/room_charge_parser.h"
 #include "app/utils/widgets/network_status_views.h"
 #include "common/ui/social_share/social_share_util.h"
 #include "common/utils/config/app_global_vars_base.h"
@@ -374,6 +375,7 @@ QCoro::Task<void> makeChatController(AppStart& start) {
     ServiceRegistry::instance().put<ChatLedgers>(std::make_shared<AppChatLedgers>(), true);
     ServiceRegistry::instance().put<ChatDevice>(std::make_shared<AppChatDevice>(), true);
     ServiceRegistry::instance().put<ChatCommonData>(std::make_shared<AppChatCommonData>(), true);
+    ServiceRegistry::instance().put<ChatChargeParser>(std::make_shared<RoomChargeParser>(), true);
     auto chat = ServiceRegistry::instance().put(std::make_shared<ChatController>(), true);
     chat->onReady();
     // A hook installed before start-up (a test's) stays.

@@ -1,4 +1,5 @@
 #include "app/core/controller/charge_category_controller.h"
+#include "app/core/controller/chat_charge_parser.h"
 #include "app/core/controller/common_controller.h"
 #include "app/core/controller/sse_connection_controller.h"
 #include "app/core/data_manager/charge_icon_catalogue.h"
@@ -255,6 +256,11 @@ TEST_F(AppStartTest, RegistersTheServicesInTheirOrder) {
     // The home screen's double tap and network bar reach the chat controller.
     EXPECT_NE(ServiceRegistry::instance().find<NextUnreadScroller>(), nullptr);
     EXPECT_NE(ServiceRegistry::instance().find<RemoteReload>(), nullptr);
+    // Sentences typed or spoken in a room are read as charges.
+    const auto parsed = ChatChargeParser::instance().parseCharge(QStringLiteral("记账12"), true,
+                                                                 TextToChargeInputs{.today = QDate(2024, 3, 1)});
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->chargeMoney(), Money(12));
     // The root provides the theme and the language model to the views.
     EXPECT_NE(StateStore::of<AppTheme>(start->root()), nullptr);
     EXPECT_NE(StateStore::of<LocaleModel>(start->root()), nullptr);
