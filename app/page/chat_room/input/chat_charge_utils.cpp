@@ -9,6 +9,21 @@
 
 #include <QPainter>
 
+QPixmap tintedAssetPicture(const QString& asset, int size, const QColor& color, qreal devicePixelRatio) {
+    QPixmap picture = AssetsLib::picture(asset, QSize(size, size), devicePixelRatio);
+    if (picture.isNull()) {
+        return picture;
+    }
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(picture.rect(), color);
+    return picture;
+}
+
+QString chargeEntrySendText() {
+    return LocaleUtil::isZH() ? QStringLiteral("发送") : QStringLiteral("Send");
+}
+
 std::optional<QDateTime> ChargeTimeExtension::toValue(ChargeTimeKind kind, std::optional<QDateTime> now,
                                                       const std::optional<QDateTime>& customed) {
     const QDateTime at = now.value_or(Clock::instance().now()).toLocalTime();
@@ -62,16 +77,7 @@ QString ChargePanelOptionView::toText(ChargePanelAboveOption option, std::option
 
 QPixmap ChargePanelOptionView::toIcon(ChargePanelAboveOption option, const QColor& color, int size,
                                       qreal devicePixelRatio) {
-    const auto tinted = [&](const QString& asset) {
-        QPixmap picture = AssetsLib::picture(asset, QSize(size, size), devicePixelRatio);
-        if (picture.isNull()) {
-            return picture;
-        }
-        QPainter painter(&picture);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(picture.rect(), color);
-        return picture;
-    };
+    const auto tinted = [&](const QString& asset) { return tintedAssetPicture(asset, size, color, devicePixelRatio); };
     const auto glyph = [&](const char* name) {
         return MaterialIcons::pixmap(QString::fromLatin1(name), size, color, devicePixelRatio);
     };

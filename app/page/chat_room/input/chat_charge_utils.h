@@ -10,6 +10,12 @@
 
 #include <optional>
 
+// An asset picture `size` logical pixels square, painted in one colour; null when the asset is missing.
+QPixmap tintedAssetPicture(const QString& asset, int size, const QColor& color, qreal devicePixelRatio = 1.0);
+
+// The label of the bar's and the panel's send buttons: "发送" in Chinese, "Send" otherwise.
+QString chargeEntrySendText();
+
 // The time choices of a charge: their moment and their text.
 class ChargeTimeExtension {
 public:

@@ -7,6 +7,7 @@
 #include "app/core/controller/common_controller.h"
 #include "app/core/network_api/charge/charge_category_api.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
+#include "common/utils/config/package_info_util.h"
 #include "tests/app/core/controller/chat/chat_world.h"
 #include "app/generated/l10n.h"
 #include "tests/support/language_scope.h"
@@ -57,6 +58,7 @@ struct InputWorld : ::testing::Test {
     std::unique_ptr<ChatClient> client = std::make_unique<ChatClient>(world, dir.path());
     std::optional<ScopedService<ChatController>> chatScope;
     std::optional<ScopedService<CommonController>> commonScope;
+    ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
     RecordingHost host;
 
     void SetUp() override {
