@@ -164,6 +164,8 @@ void ChargeAmountField::paintEvent(QPaintEvent*) {
 
 ChatChargePanel::ChatChargePanel(ChatInputBarController& controller, QWidget* parent)
     : QWidget(parent), _controller(controller) {
+    // As high as its parts, never stretched.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -268,7 +270,7 @@ void ChatChargePanel::_layoutBottom() {
     const int width = _availableWidth();
     const int calculator = calculatorWidth(width);
     const int columns = gridColumns(width, ScalableFontSize::scalingFactorValue());
-    _barShown = DeviceInfoUtil::instance().isMobileUIMode(this) && _controller.checkNeedShowCategoryBar(columns);
+    _barShown = DeviceInfoUtil::instance().isMobileUIMode(window()) && _controller.checkNeedShowCategoryBar(columns);
     _calculatorSlot->setFixedSize(std::max(calculator, 0), kBottomHeight);
     _grid->setFixedHeight(kBottomHeight);
     _grid->setBarShown(_barShown);
@@ -310,6 +312,26 @@ void ChatChargePanel::_applyTheme() {
                                     .arg(theme.whiteAlt.name(QColor::HexArgb), theme.black11.name()));
     _amount->update();
     _kind->update();
+}
+
+void ChatChargePanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window's shape decides between the phone and the tablet layout: follow its resizes.
+    if (_watchedWindow != window()) {
+        if (_watchedWindow) {
+            _watchedWindow->removeEventFilter(this);
+        }
+        _watchedWindow = window();
+        _watchedWindow->installEventFilter(this);
+    }
+    _layoutBottom();
+}
+
+bool ChatChargePanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _watchedWindow && event->type() == QEvent::Resize) {
+        _layoutBottom();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ChatChargePanel::resizeEvent(QResizeEvent* event) {

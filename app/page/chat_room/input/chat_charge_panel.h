@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QPointer>
 #include <QWidget>
 
 #include <optional>
@@ -104,6 +105,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _sync();
@@ -125,4 +128,5 @@ private:
     QLineEdit* _plainAmount = nullptr;
     ChatChargeCategoryBar* _bar = nullptr;
     bool _barShown = false;
+    QPointer<QWidget> _watchedWindow;
 };

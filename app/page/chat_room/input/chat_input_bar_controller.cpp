@@ -310,7 +310,7 @@ void ChatInputBarController::setCharge(const std::optional<ChatMessageChargeItem
     // An amount beyond the keypad's digits is not taken into the panel.
     std::optional<ChatMessageChargeItem> item = chargeItem;
     if (item && !chargeAmountFits(item->chargeMoney())) {
-        ToastUtils::error(QStringLiteral("请输入合适的金额"));
+        ToastUtils::toast(QStringLiteral("请输入合适的金额"));
         item.reset();
     }
     _preparePanel(item ? item->categoryKey() : std::nullopt,

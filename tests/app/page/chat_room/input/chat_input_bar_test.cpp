@@ -248,6 +248,10 @@ TEST_F(ChatInputBarTest, TheGridSelectsOnATapAndOffersAddAndEditOnlyWhereMembers
     open(working(ChatInputBarWorkingKind::charge));
     ChatKeyboardCategory* grid = bar->panel()->categoryGrid();
     ASSERT_FALSE(grid->cells().empty());
+    // Eight big categories of at most six cells in a 400-pixel panel run to eight rows: the bar shows.
+    EXPECT_TRUE(bar->panel()->isCategoryBarShown());
+    EXPECT_TRUE(bar->panel()->categoryBar()->isVisible());
+    EXPECT_EQ(bar->panel()->categoryBar()->items().size(), grid->headers().size());
     EXPECT_EQ(grid->selectedCell()->category().categoryName(), QStringLiteral("早餐"));
     EXPECT_EQ(grid->headers().size(), grid->addCells().size());
     for (CategoryCell* cell : grid->cells()) {
@@ -354,11 +358,13 @@ TEST_F(ChatInputBarTest, PicturesOfTheBarIdleAndWithThePanelOpen) {
     const auto shoot = [&](const ChatInputStateData& state) {
         return [this, state] {
             S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+            // A phone-shaped window: the bar sits at its bottom, the category bar under the grid.
             open(state, 420);
-            bar->resize(420, bar->sizeHint().height());
+            bar->resize(420, 760);
             flushEvents();
             QTest::qWait(50);
-            return bar->grab().toImage();
+            QWidget* shown = bar->panel()->isVisible() ? static_cast<QWidget*>(bar->panel()) : bar->idleRow();
+            return bar->grab(shown->geometry()).toImage();
         };
     };
     LookGrabs::everyLook(QStringLiteral("chat_input_bar"), QStringLiteral("idle"),
