@@ -2,7 +2,9 @@
 
 #include "common/utils/gesture/swipe_kind.h"
 
+#include <QColor>
 #include <QElapsedTimer>
+#include <QFont>
 #include <QPointF>
 #include <QWidget>
 

@@ -211,10 +211,6 @@ public:
 
     OverlayDialog* chargeAnimationDialog() const { return _animationDialog; }
 
-Q_SIGNALS:
-    // Asks the category grid to jump to its selected cell.
-    void categoryChanged();
-
 private:
     void _onTextFocusChanged(bool focus);
     void _onDescFocusChanged(bool focus);

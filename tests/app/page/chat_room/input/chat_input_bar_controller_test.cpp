@@ -166,6 +166,31 @@ TEST_F(ChatInputBarControllerTest, SetChargeFromAParsedChargeOpensItsOptionRowsO
     }
 }
 
+TEST_F(ChatInputBarControllerTest, AShortcutOpensThePanelOnItsCategoryWithItsDetailsUnlessTheUserSaidNo) {
+    const auto shortcut = ChatInputCategoryShortcutData([&](auto& b) {
+        b.categoryKey() = keyOf(QStringLiteral("打车"));
+        b.chargeMembers() = ImmutableList<qint64>{world.bobMember};
+        b.chargeShop() = QStringLiteral("出租车");
+    });
+    const auto before = inputState([](auto& b) {
+        b.chargeShop() = QStringLiteral("菜场");
+        b.chargeProject() = QStringLiteral("日常");
+    });
+    for (const bool details : {true, false}) {
+        client->chat->rebuildChargeOption([&](auto& b) { b.noUseCategoryShortCutDetails() = !details; });
+        auto controller = make(before);
+        controller->setChargeCategoryShortCut(ChargeKind::expense, shortcut);
+        EXPECT_EQ(controller->inputBarWorkingKind(), ChatInputBarWorkingKind::charge);
+        EXPECT_EQ(controller->selectedCategoryName(), QStringLiteral("打车"));
+        EXPECT_EQ(controller->categoryBigIndex.value(), 1);  // 交通, the second big category
+        EXPECT_EQ(controller->state().chargeShop(), details ? QStringLiteral("出租车") : QStringLiteral("菜场"));
+        // An absent value of the shortcut clears the entry's.
+        EXPECT_EQ(controller->state().chargeProject(),
+                  details ? std::nullopt : std::optional<QString>(QStringLiteral("日常")));
+        EXPECT_EQ(controller->state().chargeMembers().size(), details ? 1 : 0);
+    }
+}
+
 TEST_F(ChatInputBarControllerTest, AnAmountBeyondFourteenDigitsDoesNotReachThePanel) {
     auto controller = make();
     controller->setCharge(defaultChatMessageChargeItem().rebuild(
