@@ -127,13 +127,16 @@ ChatInputBarController::~ChatInputBarController() {
     dispose();
 }
 
-std::unique_ptr<ChatInputBarController> ChatInputBarController::forRoom(qint64 familyId, QObject* parent) {
+std::unique_ptr<ChatInputBarController> ChatInputBarController::forRoom(qint64 familyId,
+                                                                       std::function<void(QString)> onSubmitSpeech,
+                                                                       QObject* parent) {
     std::optional<ChatInputStateData> saved;
     ChatRoomDataManager* rooms = roomDirectory();
     if (const auto room = rooms ? rooms->findChatRoom(familyId) : nullptr) {
         saved = room->inputStateData();
     }
     ChatInputBarCallbacks callbacks;
+    callbacks.onSubmitSpeech = std::move(onSubmitSpeech);
     callbacks.onSubmitCharge = [familyId](ChatMessageChargeItem charge, QString text) -> QCoro::Task<bool> {
         ChatController* chat = chatControllerService();
         const auto room = chat ? chat->getChatRoomController(familyId) : nullptr;

@@ -89,8 +89,11 @@ public:
     ~ChatInputBarController() override;
 
     // A controller for the chat room of `familyId`: texts and charges go through the ledger's room
-    // controller, and every state is stored for that ledger (never for another one).
-    static std::unique_ptr<ChatInputBarController> forRoom(qint64 familyId, QObject* parent = nullptr);
+    // controller, and every state is stored for that ledger (never for another one). A recognised
+    // sentence goes to `onSubmitSpeech`, the room screen's to parse or send.
+    static std::unique_ptr<ChatInputBarController> forRoom(qint64 familyId,
+                                                           std::function<void(QString)> onSubmitSpeech = {},
+                                                           QObject* parent = nullptr);
 
     qint64 familyId() const { return _familyId; }
     bool isEditMode() const { return _options.isEditMode; }

@@ -131,6 +131,32 @@ TEST_F(ChatInputBarTest, TheSwitchAlternatesSpeechAndTextAndTheFieldTakesAtMostA
     EXPECT_EQ(host.texts, QStringList{QStringLiteral("你好")});
 }
 
+TEST_F(ChatInputBarTest, ATextTypedInTheRoomsBarReachesTheServer) {
+    auto roomController = ChatInputBarController::forRoom(world.home);
+    ChatInputBar roomBar(*roomController);
+    roomBar.resize(400, 300);
+    roomBar.show();
+    QApplication::setActiveWindow(&roomBar);
+    roomBar.onSwitchTap();  // speech -> text, the field focused
+    roomBar.textField()->insertPlainText(QStringLiteral("你好"));
+    QTest::keyClick(roomBar.textField(), Qt::Key_Return, Qt::ControlModifier);
+    const auto texts = [&] {
+        QStringList out;
+        for (const Json& message : world.server.messagesOf(world.home)) {
+            if (message.contains("loadData") && message["loadData"].contains("text") &&
+                message["loadData"]["text"].is_string() && !message["loadData"].contains("accountingItem")) {
+                out << QString::fromStdString(message["loadData"]["text"].get<std::string>());
+            }
+        }
+        return out;
+    };
+    ASSERT_TRUE(waitUntil([&] { return texts().contains(QStringLiteral("你好")); }));
+    EXPECT_EQ(texts().count(QStringLiteral("你好")), 1);
+    // The field is emptied for the next message and keeps the focus.
+    ASSERT_TRUE(waitUntil([&] { return roomBar.textField()->toPlainText().isEmpty(); }));
+    EXPECT_EQ(roomController->inputBarWorkingKind(), ChatInputBarWorkingKind::text);
+}
+
 TEST_F(ChatInputBarTest, TheChargeButtonWearsTheKindsColourAndCallsANewLedgerBoldly) {
     open();
     EXPECT_EQ(bar->chargeButtonFace()->color(), QColor(0xFF1BD689));
