@@ -1,0 +1,436 @@
+#include "app/page/chat_room/input/chat_charge_category.h"
+
+#include "app/page/chat_room/input/chat_charge_utils.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "app/utils/widgets/charge_kind_colors.h"
+#include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/views/tap_area.h"
+#include "common/utils/locale/locale_messages.h"
+#include "common/utils/locale/locale_util.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/runtime/clock.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/theme/app_theme.h"
+#include "common/utils/theme/scalable_font_size.h"
+
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kCategoryBaseCell = 32;
+constexpr int kNameGap = 4;
+
+QString loadFailedText() {
+    return LocaleMessages::isCurrentZh() ? QStringLiteral("加载失败") : QStringLiteral("Failed");
+}
+
+}  // namespace
+
+CategoryCellLayout CategoryCellLayout::of(double width, double fontScale) {
+    const double s = kCategoryBaseCell * fontScale;
+    if (width <= s) {
+        return {int(width), int(width)};
+    }
+    if (width <= 2 * s) {
+        return {int(s), int(s)};
+    }
+    if (width <= 3 * s) {
+        return {int(s), int(1.5 * s)};
+    }
+    const double perRow = std::floor(width / (1.5 * s));
+    return {int(s), int(std::floor(width / perRow))};
+}
+
+// ---- a cell ----
+
+CategoryCell::CategoryCell(const ChargeResponseCategoryItem& category, bool selected, const CategoryCellLayout& layout,
+                           std::function<void()> onTap, std::function<void()> onLongPress, QWidget* parent)
+    : QWidget(parent),
+      _category(category),
+      _selected(selected),
+      _layout(layout),
+      _onTap(std::move(onTap)),
+      _onLongPress(std::move(onLongPress)) {
+    setFixedWidth(layout.cellWidth);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(kNameGap);
+    column->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    _buildIcon();
+    _name = new QLabel(ChargeResponseCategoryItemExtension::getCategoryName(category), this);
+    _name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    _name->setAttribute(Qt::WA_TransparentForMouseEvents);
+    column->addWidget(_name, 0, Qt::AlignHCenter);
+    const AppThemeExtension& theme = getAppThemeExt(this);
+    theme.fs_12_gray99().applyTo(_name);
+    QPalette palette = _name->palette();
+    palette.setColor(QPalette::WindowText, theme.black06);
+    _name->setPalette(palette);
+    _name->setStyleSheet(_name->styleSheet() + QStringLiteral("color: %1;").arg(theme.black06.name()));
+    setCursor(Qt::PointingHandCursor);
+    _hold = new QTimer(this);
+    _hold->setSingleShot(true);
+    _hold->setInterval(TapArea::longPressMs);
+    connect(_hold, &QTimer::timeout, this, [this] {
+        _held = true;
+        longPress();
+    });
+}
+
+void CategoryCell::_buildIcon() {
+    delete _icon;
+    ChargeCategoryIconOptions options;
+    options.size = _layout.iconSize;
+    if (_selected) {
+        options.chargeKind = ChargeResponseCategoryItemExtension::chargeKind(_category);
+    }
+    _icon = buildChargeCategoryIcon(_category.iconUrl().value_or(QString()), options);
+    _icon->setParent(this);
+    _icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, _icon, 0, Qt::AlignHCenter);
+}
+
+void CategoryCell::setSelected(bool selected) {
+    if (_selected == selected) {
+        return;
+    }
+    _selected = selected;
+    _buildIcon();
+}
+
+void CategoryCell::tap() {
+    if (_onTap) {
+        _onTap();
+    }
+}
+
+void CategoryCell::longPress() {
+    if (_onLongPress) {
+        _onLongPress();
+    }
+}
+
+void CategoryCell::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        _held = false;
+        if (_onLongPress) {
+            _hold->start();
+        }
+        event->accept();
+    }
+}
+
+void CategoryCell::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    _hold->stop();
+    if (!_held && rect().contains(event->position().toPoint())) {
+        tap();
+    }
+    _held = false;
+}
+
+// ---- the grid ----
+
+ChatKeyboardCategory::ChatKeyboardCategory(ChatInputBarController& controller, QWidget* parent)
+    : QScrollArea(parent), _controller(controller) {
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    _controller.setCategoryScrollPort(this);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        _controller.onCategoryScrolled();
+        _reportVisibility();
+    });
+    connect(&_controller.inputStateData, &RxBase::changed, this, [this] {
+        if (!isVisible() && !_builtKind) {
+            return;
+        }
+        if (_builtKind != _controller.chargeKind()) {
+            rebuild();
+        } else {
+            _syncSelection();
+        }
+    });
+    _categoryEvent = eventBus().onMessage<qint64>(XEvent::addCategory, this, [this](const EventMessage<qint64>& message) {
+        if (message.data == _controller.familyId()) {
+            rebuild();
+        }
+    });
+    AppTheme::listen(this, [this] { rebuild(); });
+}
+
+ChatKeyboardCategory::~ChatKeyboardCategory() {
+    _categoryEvent.cancel();
+    if (_controller.categoryScrollPort() == this) {
+        _controller.setCategoryScrollPort(nullptr);
+    }
+}
+
+void ChatKeyboardCategory::setBarShown(bool shown) {
+    if (_barShown != shown) {
+        _barShown = shown;
+        update();
+    }
+}
+
+double ChatKeyboardCategory::offset() const {
+    return verticalScrollBar()->value();
+}
+
+void ChatKeyboardCategory::scrollToGroup(int index) {
+    if (index < 0 || index >= int(_headers.size())) {
+        return;
+    }
+    verticalScrollBar()->setValue(_headers[std::size_t(index)]->mapTo(widget(), QPoint(0, 0)).y());
+}
+
+CategoryCell* ChatKeyboardCategory::selectedCell() const {
+    for (CategoryCell* cell : _cells) {
+        if (cell->isSelected()) {
+            return cell;
+        }
+    }
+    return nullptr;
+}
+
+QString ChatKeyboardCategory::statusText() const {
+    return _status ? _status->text() : QString();
+}
+
+bool ChatKeyboardCategory::jumpToSelected() {
+    CategoryCell* cell = selectedCell();
+    if (cell == nullptr || widget() == nullptr) {
+        return false;
+    }
+    // The cell's bottom at the viewport's bottom (when it is not in view already).
+    const QRect box(cell->mapTo(widget(), QPoint(0, 0)), cell->size());
+    const int top = verticalScrollBar()->value();
+    const int height = viewport()->height();
+    if (box.top() < top || box.bottom() > top + height) {
+        verticalScrollBar()->setValue(std::max(0, box.bottom() + 1 - height));
+    }
+    return true;
+}
+
+void ChatKeyboardCategory::showEvent(QShowEvent* event) {
+    QScrollArea::showEvent(event);
+    if (_builtKind != _controller.chargeKind()) {
+        rebuild();
+    }
+    if (!_jumped) {
+        _jumped = true;
+        Clock::singleShot(0, this, [this] {
+            if (!jumpToSelected()) {
+                Clock::singleShot(kJumpRetryMs, this, [this] { jumpToSelected(); });
+            }
+        });
+    }
+}
+
+void ChatKeyboardCategory::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    if (viewport()->width() != _builtWidth && _builtKind) {
+        rebuild();
+    }
+    _reportVisibility();
+}
+
+void ChatKeyboardCategory::rebuild() {
+    const ChargeKind kind = _controller.chargeKind();
+    const auto root = _controller.getChargeKindCategories(kind);
+    const bool hasBigs = root && root->children() && !root->children()->isEmpty();
+    _builtKind = kind;
+    if (hasBigs) {
+        if (!_controller.categoriesRemoteLoaded()) {
+            _load(kind, false);
+        }
+        _build(root);
+    } else {
+        _showStatus(QString());
+        _load(kind, true);
+    }
+}
+
+void ChatKeyboardCategory::_load(ChargeKind kind, bool pending) {
+    const LifeToken life = _life.token();
+    auto load = [](ChatKeyboardCategory* self, ChargeKind asked, bool showResult,
+                   LifeToken token) -> QCoro::Task<void> {
+        auto categories = co_await self->_controller.getCategories(asked);
+        if (!token.alive()) {
+            co_return;
+        }
+        if (showResult) {
+            if (categories && categories->children()) {
+                self->_build(categories);
+            } else {
+                self->_showStatus(loadFailedText());
+            }
+        } else if (self->_controller.categoriesRemoteLoaded()) {
+            self->_build(self->_controller.getChargeKindCategories(asked));
+        }
+    };
+    startGuarded(load(this, kind, pending, life), QStringLiteral("ChatKeyboardCategory.load"));
+}
+
+void ChatKeyboardCategory::_showStatus(const QString& text) {
+    _headers.clear();
+    _cells.clear();
+    _addCells.clear();
+    auto* content = new QWidget();
+    _fill(content);
+    auto* layout = new QVBoxLayout(content);
+    _status = new QLabel(text.isEmpty() ? QStringLiteral("…") : text, content);
+    _status->setAlignment(Qt::AlignCenter);
+    layout->addWidget(_status);
+    setWidget(content);
+}
+
+void ChatKeyboardCategory::_build(const std::optional<ChargeResponseCategoryItem>& root) {
+    if (!root || !root->children()) {
+        _showStatus(loadFailedText());
+        return;
+    }
+    _status = nullptr;
+    _headers.clear();
+    _cells.clear();
+    _addCells.clear();
+    _controller.categoryBigVisibility.set({});
+    const AppThemeExtension& theme = getAppThemeExt(this);
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const int screenWidth = screen ? screen->geometry().width() : width();
+    const int gridWidth = std::min(viewport()->width() > 0 ? viewport()->width() : width(), screenWidth);
+    _builtWidth = viewport()->width();
+    const CategoryCellLayout cell = CategoryCellLayout::of(gridWidth, ScalableFontSize::scalingFactorValue());
+    const int perRow = std::max(1, cell.cellWidth > 0 ? gridWidth / cell.cellWidth : 1);
+    const bool forbid = _controller.optionForbidMemberEditSetting();
+    const std::optional<QString> selected = _controller.selectedCategoryKey();
+
+    auto* content = new QWidget();
+    _fill(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, kBlockGap);
+    column->setSpacing(0);
+    column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    int index = 0;
+    for (const ChargeResponseCategoryItem& big : *root->children()) {
+        column->addSpacing(kBlockGap);
+        auto* header = new QWidget(content);
+        auto* headerRow = new QHBoxLayout(header);
+        headerRow->setContentsMargins(4, 0, 0, 0);
+        headerRow->setSpacing(4);
+        UrlImageOptions icon;
+        icon.url = big.iconUrl().value_or(QString());
+        icon.width = kHeaderIcon;
+        icon.height = kHeaderIcon;
+        icon.showProgress = false;
+        auto* image = new UrlImage(icon, header);
+        image->setFixedSize(kHeaderIcon, kHeaderIcon);
+        headerRow->addWidget(image);
+        auto* name = new QLabel(ChargeResponseCategoryItemExtension::getCategoryName(big), header);
+        theme.fs_13_black06().applyTo(name);
+        headerRow->addWidget(name);
+        headerRow->addStretch(1);
+        header->setObjectName(QStringLiteral("scroll-category-%1-%2")
+                                  .arg(index)
+                                  .arg(big.categoryKey().value_or(QString::number(index))));
+        column->addWidget(header);
+        _headers.push_back(header);
+        column->addSpacing(kHeaderGap);
+
+        auto* cells = new QWidget(content);
+        auto* grid = new QGridLayout(cells);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setHorizontalSpacing(0);
+        grid->setVerticalSpacing(kRowGap);
+        grid->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        int position = 0;
+        for (const ChargeResponseCategoryItem& small : big.children().value_or(ImmutableList<ChargeResponseCategoryItem>())) {
+            const std::optional<QString> key = small.categoryKey();
+            std::function<void()> onLongPress;
+            if (!forbid) {
+                onLongPress = [this, key] { _controller.onGotoEditCategory(key); };
+            }
+            auto* smallCell = new CategoryCell(
+                small, key && key == selected, cell,
+                [this, key] {
+                    _controller.tryVibrate();
+                    _controller.rebuildData([&](ChatInputStateDataBuilder& b) { b.chargeCategoryKey() = key; });
+                },
+                onLongPress, cells);
+            grid->addWidget(smallCell, position / perRow, position % perRow, Qt::AlignTop);
+            _cells.push_back(smallCell);
+            ++position;
+        }
+        if (!forbid) {
+            auto* add = new QLabel();
+            add->setPixmap(tintedAssetPicture(QStringLiteral("assets/images/add2.png"), cell.iconSize, theme.grayC7,
+                                              devicePixelRatioF()));
+            add->setFixedWidth(cell.cellWidth);
+            add->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+            const std::optional<QString> bigKey = big.categoryKey();
+            auto* tapAdd = new TapArea(add, TapArea::Options{[this, bigKey] { _controller.onGotoAddCategory(bigKey); }},
+                                       cells);
+            grid->addWidget(tapAdd, position / perRow, position % perRow, Qt::AlignTop);
+            _addCells.push_back(tapAdd);
+        }
+        column->addWidget(cells);
+        ++index;
+    }
+    setWidget(content);
+    _reportVisibility();
+}
+
+void ChatKeyboardCategory::_syncSelection() {
+    const std::optional<QString> selected = _controller.selectedCategoryKey();
+    for (CategoryCell* cell : _cells) {
+        cell->setSelected(selected && cell->category().categoryKey() == selected);
+    }
+}
+
+void ChatKeyboardCategory::_reportVisibility() {
+    if (_headers.empty() || widget() == nullptr) {
+        return;
+    }
+    const int top = verticalScrollBar()->value();
+    const QRect view(0, top, viewport()->width(), viewport()->height());
+    for (std::size_t i = 0; i < _headers.size(); ++i) {
+        QWidget* header = _headers[i];
+        const QRect box(header->mapTo(widget(), QPoint(0, 0)), header->size());
+        const double fraction = box.height() > 0 ? double(box.intersected(view).height()) / box.height() : 0.0;
+        const int index = int(i);
+        const auto& entries = _controller.categoryBigVisibility.value();
+        const auto known = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.first == index; });
+        if (known != entries.end() && known->second == fraction) {
+            continue;
+        }
+        _controller.setCategoryVisibility(index, fraction);
+        if (_controller.categoryScrollBackward) {
+            if (const auto first = _controller.calcFirstVisibleCategory()) {
+                _controller.categoryBigIndex.set(*first);
+            }
+        }
+    }
+}
+
+void ChatKeyboardCategory::_fill(QWidget* content) const {
+    // The grid's own background, so nothing of the page shows through between the cells.
+    const AppThemeExtension& theme = getAppThemeExt(this);
+    content->setAutoFillBackground(true);
+    QPalette palette = content->palette();
+    palette.setColor(QPalette::Window, theme.whiteAlt);
+    content->setPalette(palette);
+}

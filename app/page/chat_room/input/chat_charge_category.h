@@ -1,0 +1,114 @@
+#pragma once
+
+#include "app/core/network_api/charge/charge_response_category_item.h"
+#include "app/page/chat_room/input/chat_input_bar_controller.h"
+
+#include <QPointer>
+#include <QScrollArea>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QLabel;
+class QTimer;
+
+// Icon size and cell width of the category grid for a grid W wide, with S = 32 x the font scale:
+// cells of floor(W / floor(W / 1.5 S)) on normal widths (so a row is split into equal whole-pixel
+// cells), narrower grids shrink the cell to what fits.
+struct CategoryCellLayout {
+    int iconSize = 0;
+    int cellWidth = 0;
+
+    static CategoryCellLayout of(double width, double fontScale);
+    bool operator==(const CategoryCellLayout&) const = default;
+};
+
+// One small category: its round icon (white on the kind's colour when selected) over its name.
+class CategoryCell : public QWidget {
+public:
+    CategoryCell(const ChargeResponseCategoryItem& category, bool selected, const CategoryCellLayout& layout,
+                 std::function<void()> onTap, std::function<void()> onLongPress, QWidget* parent = nullptr);
+
+    const ChargeResponseCategoryItem& category() const { return _category; }
+    bool isSelected() const { return _selected; }
+    void setSelected(bool selected);
+    bool hasLongPress() const { return static_cast<bool>(_onLongPress); }
+    // Runs the tap or the long-press action, as a click or a hold does.
+    void tap();
+    void longPress();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void _buildIcon();
+
+    ChargeResponseCategoryItem _category;
+    bool _selected;
+    CategoryCellLayout _layout;
+    std::function<void()> _onTap;
+    std::function<void()> _onLongPress;
+    QWidget* _icon = nullptr;
+    QLabel* _name = nullptr;
+    QTimer* _hold = nullptr;
+    bool _held = false;
+};
+
+// The category grid of the charge panel: the big categories of the entry's kind, each a header over
+// a wrapped grid of its small categories and an add cell. A tap selects a small category, a hold
+// opens its editor; the add cell opens the new-category page. It keeps the controller's visibility
+// table and current group up to date as it scrolls, and jumps to the selected cell when shown.
+class ChatKeyboardCategory : public QScrollArea, public CategoryScrollPort {
+public:
+    static constexpr int kBlockGap = 12;
+    static constexpr int kHeaderGap = 3;
+    static constexpr int kRowGap = 10;
+    static constexpr int kHeaderIcon = 24;
+    static constexpr int kJumpRetryMs = 500;
+
+    explicit ChatKeyboardCategory(ChatInputBarController& controller, QWidget* parent = nullptr);
+    ~ChatKeyboardCategory() override;
+
+    // Whether the bar is shown below the grid.
+    void setBarShown(bool shown);
+    bool jumpToSelected();
+
+    // ---- CategoryScrollPort ----
+    double offset() const override;
+    void scrollToGroup(int index) override;
+
+    // For the tests and the bar.
+    const std::vector<QWidget*>& headers() const { return _headers; }
+    const std::vector<CategoryCell*>& cells() const { return _cells; }
+    const std::vector<QWidget*>& addCells() const { return _addCells; }
+    CategoryCell* selectedCell() const;
+    QString statusText() const;
+    void rebuild();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void _build(const std::optional<ChargeResponseCategoryItem>& root);
+    void _fill(QWidget* content) const;
+    void _showStatus(const QString& text);
+    void _reportVisibility();
+    void _syncSelection();
+    void _load(ChargeKind kind, bool pending);
+
+    ChatInputBarController& _controller;
+    std::vector<QWidget*> _headers;
+    std::vector<CategoryCell*> _cells;
+    std::vector<QWidget*> _addCells;
+    QLabel* _status = nullptr;
+    std::optional<ChargeKind> _builtKind;
+    int _builtWidth = -1;
+    bool _barShown = false;
+    bool _jumped = false;
+    EventSubscription _categoryEvent;
+    Lifetime _life;
+};

@@ -1,0 +1,191 @@
+#include "app/page/chat_room/input/chat_charge_category_bar.h"
+
+#include "app/core/controller/charge_category_controller.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "common/ui/views/tap_area.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/runtime/clock.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/theme/app_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTimer>
+
+ChatChargeCategoryBar::ChatChargeCategoryBar(ChatInputBarController& controller, QWidget* parent)
+    : QScrollArea(parent), _controller(controller) {
+    setFrameShape(QFrame::NoFrame);
+    setFixedHeight(kHeight);
+    setWidgetResizable(true);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    _hold = new QTimer(this);
+    _hold->setSingleShot(true);
+    _hold->setInterval(TapArea::longPressMs);
+    connect(_hold, &QTimer::timeout, this, [this] { _dragging = isReorderable() && _pressed >= 0; });
+    connect(&_controller.inputStateData, &RxBase::changed, this, [this] { rebuild(); });
+    connect(&_controller.categoryBigIndex, &RxBase::changed, this, [this] {
+        _restyle();
+        Clock::singleShot(kJumpDelayMs, this, [this] { _jumpToSelected(); });
+    });
+    _categoryEvent = eventBus().onMessage<qint64>(XEvent::addCategory, this, [this](const EventMessage<qint64>& message) {
+        if (message.data == _controller.familyId()) {
+            rebuild();
+        }
+    });
+    AppTheme::listen(this, [this] { rebuild(); });
+    rebuild();
+}
+
+ChatChargeCategoryBar::~ChatChargeCategoryBar() {
+    _categoryEvent.cancel();
+}
+
+QList<qint64> ChatChargeCategoryBar::reorderedIds(QList<qint64> ids, int from, int to) {
+    if (from < 0 || from >= ids.size() || to < 0 || to > ids.size()) {
+        return ids;
+    }
+    const qint64 moved = ids.takeAt(from);
+    ids.insert(from < to ? to - 1 : to, moved);
+    return ids;
+}
+
+bool ChatChargeCategoryBar::isReorderable() const {
+    return !_controller.optionForbidMemberEditSetting();
+}
+
+void ChatChargeCategoryBar::rebuild() {
+    const auto root = _controller.getChargeKindCategories(_controller.chargeKind());
+    _items.clear();
+    _ids.clear();
+    auto* content = new QWidget();
+    content->setAutoFillBackground(true);
+    QPalette palette = content->palette();
+    palette.setColor(QPalette::Window, getAppThemeExt(this).grayED);
+    content->setPalette(palette);
+    auto* row = new QHBoxLayout(content);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    if (root && root->children()) {
+        int index = 0;
+        for (const ChargeResponseCategoryItem& big : *root->children()) {
+            auto* item = new QLabel(ChargeResponseCategoryItemExtension::getCategoryShortName(big), content);
+            item->setAlignment(Qt::AlignCenter);
+            item->setFixedHeight(kHeight);
+            item->setMinimumWidth(kHeight + 12);
+            item->setObjectName(QStringLiteral("scroll-categoryBar-%1-%2").arg(index).arg(big.categoryKey().value_or(QString())));
+            item->installEventFilter(this);
+            item->setCursor(Qt::PointingHandCursor);
+            row->addWidget(item);
+            _items.push_back(item);
+            _ids.push_back(big.categoryId().value_or(0));
+            ++index;
+        }
+    }
+    row->addStretch(1);
+    setWidget(content);
+    _restyle();
+    Clock::singleShot(kJumpDelayMs, this, [this] { _jumpToSelected(); });
+}
+
+void ChatChargeCategoryBar::_restyle() {
+    const AppThemeExtension& theme = getAppThemeExt(this);
+    const int selected = _controller.categoryBigIndex.value();
+    QColor kindColor = theme.black06;
+    if (_controller.chargeKind() == ChargeKind::income) {
+        kindColor = theme.incomeYellow;
+    } else if (_controller.chargeKind() == ChargeKind::expense) {
+        kindColor = theme.expenseGreen;
+    }
+    for (std::size_t i = 0; i < _items.size(); ++i) {
+        const bool on = int(i) == selected;
+        QFont font = _items[i]->font();
+        font.setFamily(AppThemeOtherExtenion::fontFamily().isEmpty() ? font.family() : AppThemeOtherExtenion::fontFamily());
+        font.setPixelSize(kFontSize);
+        font.setBold(on);
+        _items[i]->setFont(font);
+        _items[i]->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; padding: 0 6px; }")
+                                     .arg((on ? kindColor : theme.black11).name(),
+                                          on ? QStringLiteral("white") : QStringLiteral("transparent")));
+    }
+    viewport()->update();
+}
+
+void ChatChargeCategoryBar::_jumpToSelected() {
+    const int selected = _controller.categoryBigIndex.value();
+    if (selected >= 0 && selected < int(_items.size())) {
+        ensureWidgetVisible(_items[std::size_t(selected)], 0, 0);
+    }
+}
+
+void ChatChargeCategoryBar::onItemTap(int index) {
+    _controller.categoryScrollBackward.reset();
+    _controller.categoryBigIndex.set(index);
+    _restyle();
+    _controller.onCategoryBarTap(index);
+}
+
+bool ChatChargeCategoryBar::onReorder(int from, int to) {
+    if (!isReorderable()) {
+        return false;
+    }
+    const QList<qint64> ids = reorderedIds(QList<qint64>(_ids.begin(), _ids.end()), from, to);
+    ChargeCategoryController* categories = ChargeCategoryController::instance();
+    if (categories == nullptr) {
+        Log::e(QStringLiteral("ChatChargeCategoryBar: no category controller"));
+        return false;
+    }
+    auto send = [](ChargeCategoryController* controller, QList<qint64> order, qint64 familyId) -> QCoro::Task<void> {
+        co_await controller->sortCategory(std::move(order), familyId);
+    };
+    startGuarded(send(categories, ids, _controller.familyId()), QStringLiteral("ChatChargeCategoryBar.sort"));
+    return true;
+}
+
+int ChatChargeCategoryBar::_indexAt(const QPoint& globalPosition) const {
+    for (std::size_t i = 0; i < _items.size(); ++i) {
+        const QRect box(_items[i]->mapToGlobal(QPoint(0, 0)), _items[i]->size());
+        if (box.contains(globalPosition)) {
+            return int(i);
+        }
+    }
+    return -1;
+}
+
+bool ChatChargeCategoryBar::eventFilter(QObject* watched, QEvent* event) {
+    auto* label = qobject_cast<QLabel*>(watched);
+    const auto found = std::find(_items.begin(), _items.end(), label);
+    if (found == _items.end()) {
+        return QScrollArea::eventFilter(watched, event);
+    }
+    const int index = int(found - _items.begin());
+    if (event->type() == QEvent::MouseButtonPress) {
+        _pressed = index;
+        _dragging = false;
+        _hold->start();
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && _pressed >= 0) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        _hold->stop();
+        const int from = _pressed;
+        _pressed = -1;
+        if (_dragging) {
+            _dragging = false;
+            const int over = _indexAt(mouse->globalPosition().toPoint());
+            if (over >= 0 && over != from) {
+                // Dropped on an item: it goes to that item's place.
+                onReorder(from, over > from ? over + 1 : over);
+            }
+            return true;
+        }
+        if (label->rect().contains(mouse->position().toPoint())) {
+            onItemTap(from);
+        }
+        return true;
+    }
+    return QScrollArea::eventFilter(watched, event);
+}

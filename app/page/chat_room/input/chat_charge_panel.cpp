@@ -1,0 +1,340 @@
+#include "app/page/chat_room/input/chat_charge_panel.h"
+
+#include "app/core/controller/chat_room_controller.h"
+#include "app/core/init/app_global_vars.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "app/page/chat_room/input/chat_charge_category.h"
+#include "app/page/chat_room/input/chat_charge_category_bar.h"
+#include "app/page/chat_room/input/chat_charge_utils.h"
+#include "app/page/chat_room/input/chat_input_bar_controller.h"
+#include "app/page/chat_room/input/chat_speech_input_button.h"
+#include "app/utils/widgets/charge_kind_colors.h"
+#include "common/ui/views/tap_area.h"
+#include "common/utils/locale/locale_util.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/platform_import/device_info_util.h"
+#include "common/utils/platform_import/platform_util.h"
+#include "common/utils/runtime/clock.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/theme/app_theme.h"
+#include "common/utils/theme/scalable_font_size.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+std::optional<QDateTime>& lastAcceptedSend() {
+    static std::optional<QDateTime> stamp;
+    return stamp;
+}
+
+constexpr int kPanelTextSize = 15;
+constexpr int kKindTextSize = 13;
+constexpr int kStripWidth = 4;
+constexpr int kStripInset = 3;
+
+int panelScreenWidth(const QWidget* widget) {
+    const QScreen* screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() : widget->width();
+}
+
+}  // namespace
+
+// ---- the send stamp ----
+
+bool ChargeSendGuard::tryAccept(const QDateTime& now) {
+    std::optional<QDateTime>& stamp = lastAcceptedSend();
+    if (stamp && std::abs(stamp->msecsTo(now)) <= kWindowMs) {
+        return false;
+    }
+    stamp = now;
+    return true;
+}
+
+void ChargeSendGuard::reset() {
+    lastAcceptedSend().reset();
+}
+
+// ---- the kind button ----
+
+ChargeKindButton::ChargeKindButton(ChatInputBarController& controller, QWidget* parent)
+    : QWidget(parent), _controller(controller) {
+    setFixedSize(kWidth, kHeight);
+    setCursor(Qt::PointingHandCursor);
+}
+
+void ChargeKindButton::paintEvent(QPaintEvent*) {
+    const AppThemeExtension& theme = getAppThemeExt(this);
+    const ChargeKind kind = _controller.chargeKind();
+    const bool expense = kind == ChargeKind::expense;
+    const auto [fill, ink] = ChargeKindItem::colors(theme, expense ? ChargeKind::expense : ChargeKind::income, true);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(QRectF(rect()), 4, 4);
+    // The strip: the upper half lights for an expense, the lower half for an income.
+    const double half = (height() - 2 * kStripInset) / 2.0;
+    const QColor white = Qt::white;
+    painter.setBrush(expense ? theme.expenseGreen : white);
+    painter.drawRoundedRect(QRectF(0, kStripInset, kStripWidth, half), 2, 2);
+    painter.setBrush(!expense ? theme.incomeYellow : white);
+    painter.drawRoundedRect(QRectF(0, kStripInset + half, kStripWidth, half), 2, 2);
+    QFont font = this->font();
+    font.setPixelSize(kKindTextSize);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(ink);
+    painter.drawText(rect().adjusted(kStripWidth, 0, 0, 0), Qt::AlignCenter, ChargeKindExtension::toText(kind));
+}
+
+void ChargeKindButton::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !rect().contains(event->position().toPoint())) {
+        return;
+    }
+    _controller.tryVibrate();
+    _controller.setChargeKind(_controller.chargeKind() == ChargeKind::income ? ChargeKind::expense : ChargeKind::income);
+}
+
+// ---- the amount field ----
+
+ChargeAmountField::ChargeAmountField(ChatInputBarController& controller, QWidget* parent)
+    : QWidget(parent), _controller(controller) {
+    setMinimumHeight(ChatChargePanel::kSendHeight);
+}
+
+QFont ChargeAmountField::_font() const {
+    QFont font = this->font();
+    font.setPixelSize(kPanelTextSize);
+    return font;
+}
+
+QString ChargeAmountField::categoryText() const {
+    return _controller.selectedCategoryName();
+}
+
+QString ChargeAmountField::amountText(int available) const {
+    const ChargeCurrency currency = _controller.chargeCurrency();
+    const QString money = QStringLiteral(" ") + _controller.chargeMoneyText() + QStringLiteral(" ");
+    const QString named = money + ChatCurrencyExtension::toText(currency);
+    const QFontMetrics metrics(_font());
+    if (metrics.horizontalAdvance(named) + metrics.horizontalAdvance(categoryText()) > available - 16) {
+        return money + ChatCurrencyExtension::toSymbol(currency);
+    }
+    return named;
+}
+
+void ChargeAmountField::paintEvent(QPaintEvent*) {
+    const AppThemeExtension& theme = getAppThemeExt(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme.whiteAlt);
+    painter.drawRoundedRect(QRectF(rect()), 4, 4);
+    const int screen = panelScreenWidth(this);
+    const int available = std::min(width(), screen);
+    const QRect inner = rect().adjusted(kLeftInset, 0, -kRightInset, 0);
+    painter.setFont(_font());
+    const QFontMetrics metrics(_font());
+    const QString amount = amountText(available);
+    // A few pixels of slack: shaping may measure the run slightly wider than its advance.
+    const int amountWidth = std::min(metrics.horizontalAdvance(amount) + 4, inner.width());
+    // The category name gives way first.
+    const QString category =
+        metrics.elidedText(categoryText(), Qt::ElideRight, std::max(0, inner.width() - amountWidth));
+    painter.setPen(theme.black11);
+    painter.drawText(QRect(inner.left(), 0, inner.width() - amountWidth, height()), Qt::AlignVCenter | Qt::AlignLeft,
+                     category);
+    painter.setPen(_controller.chargeColor());
+    painter.drawText(QRect(inner.right() - amountWidth + 1, 0, amountWidth, height()),
+                     Qt::AlignVCenter | Qt::AlignRight, metrics.elidedText(amount, Qt::ElideLeft, amountWidth));
+}
+
+// ---- the panel ----
+
+ChatChargePanel::ChatChargePanel(ChatInputBarController& controller, QWidget* parent)
+    : QWidget(parent), _controller(controller) {
+    // As high as its parts, never stretched.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // The option bar and its rows come here.
+    _optionBarSlot = new QWidget(this);
+    auto* options = new QVBoxLayout(_optionBarSlot);
+    options->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(_optionBarSlot);
+
+    _inputRow = new QWidget(this);
+    _inputRow->setFixedHeight(kInputRowHeight);
+    auto* row = new QHBoxLayout(_inputRow);
+    row->setContentsMargins(kPadding, (kInputRowHeight - kSendHeight) / 2, kPadding, (kInputRowHeight - kSendHeight) / 2);
+    row->setSpacing(8);
+    _amount = new ChargeAmountField(_controller);
+    _amountButton = new ChatSpeechInputButton(
+        _amount,
+        [this](std::optional<QString> text) {
+            const auto room = _controller.roomController();
+            _controller.setCharge(room && text ? room->textToCharge(text, false) : std::nullopt);
+        },
+        [this] { _controller.setDescUnFocus(); }, _inputRow);
+    row->addWidget(_amountButton, 1);
+    auto* sendLabel = new QLabel(chargeEntrySendText());
+    sendLabel->setAlignment(Qt::AlignCenter);
+    sendLabel->setFixedSize(kSendWidth, kSendHeight);
+    _send = new TapArea(sendLabel, TapArea::Options{[this] { onSendTap(); }}, _inputRow);
+    row->addWidget(_send);
+    // The kind button lies over the amount field's left inset.
+    _kind = new ChargeKindButton(_controller, _amountButton);
+    _kind->move(0, 0);
+    _kind->raise();
+    column->addWidget(_inputRow);
+
+    _bottom = new QWidget(this);
+    auto* bottom = new QVBoxLayout(_bottom);
+    bottom->setContentsMargins(kPadding, 0, kPadding, kPadding);
+    bottom->setSpacing(0);
+    auto* top = new QHBoxLayout();
+    top->setContentsMargins(0, 0, 0, 0);
+    top->setSpacing(kCalculatorMargin);
+    _grid = new ChatKeyboardCategory(_controller, _bottom);
+    top->addWidget(_grid, 1);
+    _calculatorSlot = new QWidget(_bottom);
+    auto* calculator = new QVBoxLayout(_calculatorSlot);
+    calculator->setContentsMargins(0, 0, 0, 0);
+    // A plain amount entry until the keypad takes the slot: digits with one point.
+    _plainAmount = new QLineEdit(_calculatorSlot);
+    _plainAmount->setObjectName(QStringLiteral("plainAmount"));
+    _plainAmount->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,14}(\\.[0-9]{0,2})?")), _plainAmount));
+    _plainAmount->setAlignment(Qt::AlignRight);
+    _plainAmount->setPlaceholderText(QStringLiteral("0.00"));
+    connect(_plainAmount, &QLineEdit::textEdited, this, [this](const QString& text) { _onPlainAmountEdited(text); });
+    connect(_plainAmount, &QLineEdit::returnPressed, this, [this] { onSendTap(); });
+    calculator->addWidget(_plainAmount, 0, Qt::AlignTop);
+    calculator->addStretch(1);
+    top->addWidget(_calculatorSlot);
+    bottom->addLayout(top);
+    _bar = new ChatChargeCategoryBar(_controller, _bottom);
+    bottom->addWidget(_bar);
+    column->addWidget(_bottom);
+
+    connect(&_controller.inputStateData, &RxBase::changed, this, [this] { _sync(); });
+    connect(&AppGlobalVars::keyboardVisible(), &RxBase::changed, this, [this] { _sync(); });
+    AppTheme::listen(this, [this] { _applyTheme(); });
+    _applyTheme();
+    _sync();
+}
+
+int ChatChargePanel::calculatorWidth(int width) {
+    return std::min(int((width - 2 * kPadding - kCalculatorMargin) * 0.5), kCalculatorMaxWidth);
+}
+
+int ChatChargePanel::gridColumns(int width, double fontScale) {
+    const int calculator = calculatorWidth(width);
+    return int(std::floor((width - 2 * kPadding - calculator) / (kCategoryCell * fontScale)));
+}
+
+int ChatChargePanel::_availableWidth() const {
+    return std::min(width(), panelScreenWidth(this));
+}
+
+void ChatChargePanel::onSendTap() {
+    if (!ChargeSendGuard::tryAccept(Clock::instance().now())) {
+        Log::d(QStringLiteral("ChatChargePanel: send within the guard window"));
+        return;
+    }
+    startGuarded(_controller.doSubmitCharge(), QStringLiteral("ChatChargePanel.send"));
+}
+
+void ChatChargePanel::_onPlainAmountEdited(const QString& text) {
+    const auto value = Decimal::parse(text);
+    _controller.rebuildData([&](ChatInputStateDataBuilder& b) {
+        b.chargeMoney() = value;
+        b.chargeMoneyExpression() = text;
+    });
+}
+
+void ChatChargePanel::_layoutBottom() {
+    const int width = _availableWidth();
+    const int calculator = calculatorWidth(width);
+    const int columns = gridColumns(width, ScalableFontSize::scalingFactorValue());
+    _barShown = DeviceInfoUtil::instance().isMobileUIMode(window()) && _controller.checkNeedShowCategoryBar(columns);
+    _calculatorSlot->setFixedSize(std::max(calculator, 0), kBottomHeight);
+    _grid->setFixedHeight(kBottomHeight);
+    _grid->setBarShown(_barShown);
+    _bar->setVisible(_barShown);
+    _bar->setFixedHeight(kBarHeight);
+    auto* margins = static_cast<QVBoxLayout*>(_bottom->layout());
+    margins->setContentsMargins(kPadding, 0, kPadding, _barShown ? 0 : kPadding);
+    _bottom->setFixedHeight(kBottomHeight + (_barShown ? kBarHeight : 0) + kPadding);
+}
+
+void ChatChargePanel::_sync() {
+    const bool shown = _controller.inputBarWorkingKind() == ChatInputBarWorkingKind::charge;
+    setVisible(shown);
+    if (!shown) {
+        return;
+    }
+    // On phones the memo's keyboard takes the bottom part's place.
+    _bottom->setVisible(!(AppGlobalVars::keyboardVisible().value() && !PlatformUtil::isDesktop()));
+    const QString expression = _controller.chargeMoneyExpression();
+    if (_plainAmount->text() != expression && !_plainAmount->hasFocus()) {
+        _plainAmount->setText(expression);
+    }
+    _layoutBottom();
+    _applyTheme();
+}
+
+void ChatChargePanel::_applyTheme() {
+    const AppThemeExtension& theme = getAppThemeExt(this);
+    if (auto* label = _send->findChild<QLabel*>()) {
+        QFont font = label->font();
+        font.setPixelSize(kPanelTextSize);
+        label->setFont(font);
+        label->setText(chargeEntrySendText());
+        label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 6px; }")
+                                 .arg(_controller.chargeColor().name()));
+    }
+    _plainAmount->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: none; "
+                                               "border-radius: 4px; padding: 6px; font-size: 20px; }")
+                                    .arg(theme.whiteAlt.name(QColor::HexArgb), theme.black11.name()));
+    _amount->update();
+    _kind->update();
+}
+
+void ChatChargePanel::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window's shape decides between the phone and the tablet layout: follow its resizes.
+    if (_watchedWindow != window()) {
+        if (_watchedWindow) {
+            _watchedWindow->removeEventFilter(this);
+        }
+        _watchedWindow = window();
+        _watchedWindow->installEventFilter(this);
+    }
+    _layoutBottom();
+}
+
+bool ChatChargePanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _watchedWindow && event->type() == QEvent::Resize) {
+        _layoutBottom();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ChatChargePanel::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _layoutBottom();
+}

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QDateTime>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class ChatChargeCategoryBar;
+class ChatInputBarController;
+class ChatKeyboardCategory;
+class ChatSpeechInputButton;
+class QLineEdit;
+class QVBoxLayout;
+
+// The last accepted send of any charge panel (chat room or editor sheet): a press within 1000 ms of
+// it is dropped. Kept for the process only.
+class ChargeSendGuard {
+public:
+    static constexpr qint64 kWindowMs = 1000;
+
+    // Takes the press at `now` (stamping it) unless it follows the last accepted one by 1000 ms or
+    // less; a dropped press does not move the stamp.
+    static bool tryAccept(const QDateTime& now);
+    static void reset();
+};
+
+// The charge kind toggle at the left of the input row: the kind's text on its colour pair, and a
+// two-part strip whose upper half lights for an expense and lower half for an income.
+class ChargeKindButton : public QWidget {
+public:
+    static constexpr int kWidth = 70;
+    static constexpr int kHeight = 38;
+
+    explicit ChargeKindButton(ChatInputBarController& controller, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    ChatInputBarController& _controller;
+};
+
+// The amount display of the input row: the category's name, then the amount and the currency.
+class ChargeAmountField : public QWidget {
+public:
+    static constexpr int kLeftInset = 80;
+    static constexpr int kRightInset = 8;
+
+    explicit ChargeAmountField(ChatInputBarController& controller, QWidget* parent = nullptr);
+
+    // The amount text: a blank, the amount, a blank and the currency's name, or its symbol once the
+    // name and the category no longer fit `available` - 16 pixels.
+    QString amountText(int available) const;
+    QString categoryText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QFont _font() const;
+
+    ChatInputBarController& _controller;
+};
+
+// The charge-entry keyboard that replaces the soft keyboard while the bar works on a charge: the
+// option bar, the input row (kind, amount, send) and the bottom part (category grid beside the
+// calculator, the category bar below them on crowded small screens). It holds nothing but the shared
+// send stamp; it shows the controller's entry and changes it only through the controller.
+class ChatChargePanel : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kInputRowHeight = 43;
+    static constexpr int kSendWidth = 65;
+    static constexpr int kSendHeight = 38;
+    static constexpr int kBottomHeight = 230;
+    static constexpr int kBarHeight = 30;
+    static constexpr int kPadding = 6;
+    static constexpr int kCalculatorMargin = 4;
+    static constexpr int kCalculatorMaxWidth = 250;
+    static constexpr int kCalculatorHeightWithBar = 224;
+    static constexpr int kCategoryCell = 32;
+
+    explicit ChatChargePanel(ChatInputBarController& controller, QWidget* parent = nullptr);
+
+    // The layout of the bottom part for a width W (the smaller of the panel's and the screen's).
+    static int calculatorWidth(int width);
+    static int gridColumns(int width, double fontScale);
+
+    // The send button: the guarded submission.
+    void onSendTap();
+
+    QWidget* optionBarSlot() const { return _optionBarSlot; }
+    QWidget* inputRow() const { return _inputRow; }
+    ChargeAmountField* amountField() const { return _amount; }
+    ChargeKindButton* kindButton() const { return _kind; }
+    QWidget* sendButton() const { return _send; }
+    ChatKeyboardCategory* categoryGrid() const { return _grid; }
+    ChatChargeCategoryBar* categoryBar() const { return _bar; }
+    // Holds the amount entry; the keypad calculator goes here.
+    QWidget* calculatorSlot() const { return _calculatorSlot; }
+    QLineEdit* plainAmountField() const { return _plainAmount; }
+    bool isCategoryBarShown() const { return _barShown; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void _sync();
+    void _layoutBottom();
+    void _applyTheme();
+    void _onPlainAmountEdited(const QString& text);
+    int _availableWidth() const;
+
+    ChatInputBarController& _controller;
+    QWidget* _optionBarSlot = nullptr;
+    QWidget* _inputRow = nullptr;
+    ChargeAmountField* _amount = nullptr;
+    ChatSpeechInputButton* _amountButton = nullptr;
+    ChargeKindButton* _kind = nullptr;
+    QWidget* _send = nullptr;
+    QWidget* _bottom = nullptr;
+    ChatKeyboardCategory* _grid = nullptr;
+    QWidget* _calculatorSlot = nullptr;
+    QLineEdit* _plainAmount = nullptr;
+    ChatChargeCategoryBar* _bar = nullptr;
+    bool _barShown = false;
+    QPointer<QWidget> _watchedWindow;
+};

@@ -1,0 +1,105 @@
+#include "app/page/chat_room/input/chat_charge_utils.h"
+
+#include "app/core/init/assets_lib.h"
+#include "common/ui/icons/material_icons.h"
+#include "common/utils/convert/value_convert.h"
+#include "common/utils/datetime/date_time_util.h"
+#include "common/utils/locale/locale_util.h"
+#include "common/utils/runtime/clock.h"
+
+#include <QPainter>
+
+QPixmap tintedAssetPicture(const QString& asset, int size, const QColor& color, qreal devicePixelRatio) {
+    QPixmap picture = AssetsLib::picture(asset, QSize(size, size), devicePixelRatio);
+    if (picture.isNull()) {
+        return picture;
+    }
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(picture.rect(), color);
+    return picture;
+}
+
+QString chargeEntrySendText() {
+    return LocaleUtil::isZH() ? QStringLiteral("发送") : QStringLiteral("Send");
+}
+
+std::optional<QDateTime> ChargeTimeExtension::toValue(ChargeTimeKind kind, std::optional<QDateTime> now,
+                                                      const std::optional<QDateTime>& customed) {
+    const QDateTime at = now.value_or(Clock::instance().now()).toLocalTime();
+    switch (kind) {
+    case ChargeTimeKind::now:
+        return at;
+    case ChargeTimeKind::yestoday:
+        return at.date().addDays(-1).startOfDay();
+    case ChargeTimeKind::beforeYestoday:
+        return at.date().addDays(-2).startOfDay();
+    case ChargeTimeKind::custom:
+        return customed;
+    }
+    return std::nullopt;
+}
+
+QString ChargeTimeExtension::toText(ChargeTimeKind kind, const std::optional<QDateTime>& custom) {
+    const bool zh = LocaleUtil::isZH();
+    switch (kind) {
+    case ChargeTimeKind::now:
+        return zh ? QStringLiteral("现在") : QStringLiteral("now");
+    case ChargeTimeKind::yestoday:
+        return zh ? QStringLiteral("昨天") : QStringLiteral("yesterday");
+    case ChargeTimeKind::beforeYestoday:
+        return zh ? QStringLiteral("前天") : QStringLiteral("2 days ago");
+    case ChargeTimeKind::custom:
+        break;
+    }
+    if (!custom || !custom->isValid()) {
+        return zh ? QStringLiteral("自定义") : QStringLiteral("custom");
+    }
+    const QDateTime local = custom->toLocalTime();
+    const bool showYear = local.date().year() != Clock::instance().now().date().year();
+    const QTime time = local.time();
+    if (time.hour() * 3600 + time.minute() * 60 + time.second() != 0) {
+        DateTimeFormatOptions options;
+        options.showYear = showYear;
+        return DateTimeUtil::formatFullDateTimeMinute(local, options);
+    }
+    return DateTimeUtil::formatDateString(local, showYear);
+}
+
+QString ChargePanelOptionView::toText(ChargePanelAboveOption option, std::optional<ChargeKind> chargeKind,
+                                     const QVariant& ext) {
+    const QString name = ChargePanelAboveOptionExtension::toName(option, chargeKind);
+    if (isNullOrEmpty(ext)) {
+        return name;
+    }
+    return name + QStringLiteral("(") + ext.toString() + QStringLiteral(")");
+}
+
+QPixmap ChargePanelOptionView::toIcon(ChargePanelAboveOption option, const QColor& color, int size,
+                                      qreal devicePixelRatio) {
+    const auto tinted = [&](const QString& asset) { return tintedAssetPicture(asset, size, color, devicePixelRatio); };
+    const auto glyph = [&](const char* name) {
+        return MaterialIcons::pixmap(QString::fromLatin1(name), size, color, devicePixelRatio);
+    };
+    switch (option) {
+    case ChargePanelAboveOption::time:
+        return tinted(QStringLiteral("assets/images/option_time.png"));
+    case ChargePanelAboveOption::desc:
+        return tinted(QStringLiteral("assets/images/option_desc.png"));
+    case ChargePanelAboveOption::member:
+        return tinted(QStringLiteral("assets/images/option_member.png"));
+    case ChargePanelAboveOption::image:
+        return tinted(QStringLiteral("assets/images/option_image.png"));
+    case ChargePanelAboveOption::shop:
+        return glyph("shopping_bag");
+    case ChargePanelAboveOption::project:
+        return glyph("queue_play_next");
+    case ChargePanelAboveOption::location:
+        return glyph("location_on");
+    case ChargePanelAboveOption::currency:
+        return glyph("currency_yen");
+    case ChargePanelAboveOption::cashier:
+        return glyph("inventory_2");
+    }
+    return glyph("error");
+}

@@ -1,0 +1,315 @@
+// The charge submission of the input bar controller: the entry's checks, the pictures' upload, the
+// conversion of a foreign amount, the record, and what a taken charge changes in the entry.
+
+#include "app/core/controller/chat_room_controller.h"
+#include "app/core/controller/common_controller.h"
+#include "app/core/data_manager/chat_room.h"
+#include "app/page/chat_room/input/chat_input_bar_controller.h"
+#include "common/ui/medias/image_upload_bar/image_upload_controller.h"
+#include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/overlay_dialog/overlay_dialog.h"
+#include "common/ui/toast/toast_utils.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/runtime/clock.h"
+
+#include <QUrl>
+
+#include <stdexcept>
+
+namespace {
+
+const QString kBadAmountText = QStringLiteral("请输入合适的金额");
+const QString kZeroForbiddenText = QStringLiteral("您禁止了提交金额为0的记账条目");
+const QString kNoCategoryText = QStringLiteral("请选择一个分类");
+const QString kNoRateText = QStringLiteral("未找到汇率数据，不能记录本货币。");
+
+constexpr int kAnimationMs = 300;
+constexpr int kAnimationShowMs = 1000;
+constexpr int kAnimationSize = 150;
+constexpr int kCents = 2;
+
+bool isWebAddress(const QString& address) {
+    const QUrl url(address);
+    return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) &&
+           !url.host().isEmpty();
+}
+
+}  // namespace
+
+// A memo that names a recent shop (with the shop empty) or project (with the project empty) moves
+// into that field.
+struct ChargeMemoPlacement {
+    std::optional<QString> desc;
+    std::optional<QString> shop;
+    std::optional<QString> project;
+};
+
+// A clearing preference: `whenUnset` is what a user who never changed it gets.
+static bool clearsAfterSubmit(const std::optional<bool>& preference, bool whenUnset) {
+    return preference.value_or(whenUnset);
+}
+
+static ChargeMemoPlacement placeChargeMemo(const QString& memo, const std::optional<QString>& shop, const std::optional<QString>& project,
+                        const std::optional<QStringList>& shops, const std::optional<QStringList>& projects) {
+    ChargeMemoPlacement out{memo.isEmpty() ? std::nullopt : std::optional<QString>(memo), shop, project};
+    if (memo.isEmpty()) {
+        return out;
+    }
+    if (shop.value_or(QString()).isEmpty() && shops && shops->contains(memo)) {
+        out.shop = memo;
+        out.desc.reset();
+    } else if (project.value_or(QString()).isEmpty() && projects && projects->contains(memo)) {
+        out.project = memo;
+        out.desc.reset();
+    }
+    return out;
+}
+
+QCoro::Task<bool> ChatInputBarController::doSubmitCharge() {
+    // One charge per intent: a press while the previous submission still runs is not a new charge.
+    if (_isSubmitting) {
+        Log::d(logTag() + QStringLiteral(": doSubmitCharge: a submission is running"));
+        co_return false;
+    }
+    _isSubmitting = true;
+    Log::d(QStringLiteral("doSubmitCharge"));
+    const LifeToken life = _life.token();
+    bool accepted = false;
+    try {
+        accepted = co_await _submitCharge();
+    } catch (const LifetimeEnded&) {
+        co_return false;
+    } catch (const std::exception& error) {
+        Log::e(logTag() + QStringLiteral(": doSubmitCharge: ") + QString::fromUtf8(error.what()));
+        accepted = false;
+    }
+    if (life.alive()) {
+        _endSubmitting();
+    }
+    co_return accepted;
+}
+
+void ChatInputBarController::_endSubmitting() {
+    Clock::singleShot(kSubmittingTailMs, this, [this] { _isSubmitting = false; });
+}
+
+QCoro::Task<bool> ChatInputBarController::_submitCharge() {
+    const LifeToken life = _life.token();
+    const ChatInputStateData entry = state();
+    const ChargeGlobalOption option = chargeOption();
+
+    // Every check runs before anything is shown or uploaded.
+    const Money typed = entry.chargeMoney().value_or(Money());
+    const QString equation = entry.chargeMoneyExpression().value_or(QString());
+    if (typed.isNegative() || !chargeAmountFits(typed)) {
+        ToastUtils::toast(kBadAmountText);
+        co_return false;
+    }
+    if (typed.isZero() && option.noChargeZeroMoney().value_or(false)) {
+        ToastUtils::toast(kZeroForbiddenText);
+        co_return false;
+    }
+    const auto category = chargeCategory();
+    if (!category) {
+        ToastUtils::toast(kNoCategoryText);
+        co_return false;
+    }
+    const ChargeCurrency chosen = chargeCurrency();
+    const ChargeCurrency ledger = defaultCurrecny();
+    const QString chosenCode = chosen.code().value_or(QString());
+    const QString ledgerCode = ledger.code().value_or(QString());
+    std::optional<Decimal> rate;
+    if (chosenCode.compare(ledgerCode, Qt::CaseInsensitive) != 0) {
+        if (_options.isEditMode && entry.foreignCurrency() && entry.foreignCurrency()->rate()) {
+            // An edited charge keeps the rate of the day it was entered.
+            rate = entry.foreignCurrency()->rate();
+        } else if (const CommonController* common = CommonController::instance()) {
+            // Ledger-currency units per unit of the chosen currency.
+            rate = common->getExchangeRate(chosenCode, ledgerCode, Decimal(1));
+        }
+        if (!rate) {
+            ToastUtils::toast(kNoRateText);
+            co_return false;
+        }
+        if (!chargeAmountFits((typed * *rate).rounded(kCents))) {
+            ToastUtils::toast(kBadAmountText);
+            co_return false;
+        }
+    }
+
+    if (!option.noChargeAnimation().value_or(false)) {
+        showAnimation();
+    }
+
+    std::vector<QString> images;
+    std::vector<std::optional<QString>> thumbs;
+    const QList<SelectedFile> files = _images->images();
+    if (!files.isEmpty()) {
+        CommonController* common = CommonController::instance();
+        if (common == nullptr) {
+            Log::e(logTag() + QStringLiteral(": doSubmitCharge: no upload service"));
+            co_return false;
+        }
+        const QList<UploadResultItem> uploaded = co_await common->multiUpload(files);
+        life.check();
+        // Each picture must have reached the server; the upload showed its own failure.
+        if (uploaded.size() != files.size()) {
+            co_return false;
+        }
+        for (const UploadResultItem& result : uploaded) {
+            if (!result.url || result.url->isEmpty()) {
+                co_return false;
+            }
+            images.push_back(*result.url);
+            thumbs.push_back(result.thumbUrl);
+        }
+    }
+
+    Money amount = typed.rounded(kCents);
+    QString chargeEquation = equation;
+    std::optional<ChargeCurrency> foreign;
+    if (rate) {
+        foreign = ChargeCurrency([&](ChargeCurrencyBuilder& b) {
+            b.code() = chosenCode;
+            b.money() = typed;
+            b.equation() = equation;
+            b.rate() = *rate;
+        });
+        amount = (typed * *rate).rounded(kCents);
+        chargeEquation = amount.toFixed(kCents);
+    }
+
+    const ChargeMemoPlacement memo =
+        placeChargeMemo(entry.chargeDescText().value_or(QString()), entry.chargeShop(), entry.chargeProject(),
+                  getListValues(ChargePanelAboveOption::shop), getListValues(ChargePanelAboveOption::project));
+    const QDateTime time = chargeLocalTime().value_or(Clock::instance().now()).toUTC();
+
+    ChatMessageChargeItemValues values;
+    values.categoryIconId = category->iconId();
+    values.categoryKey = category->categoryKey();
+    values.categoryName = category->categoryName();
+    values.chargeKind = entry.chargeKind();
+    values.chargeMoney = amount;
+    values.chargeEquation = chargeEquation;
+    values.foreignCurrency = foreign;
+    values.chargeDesc = memo.desc;
+    values.chargeShop = memo.shop;
+    values.chargeProject = memo.project;
+    values.chargeUTCTime = time;
+    values.chargeTimeKind = entry.chargeTimeKind();
+    values.chargeMembers = entry.chargeMembers().items();
+    values.chargeImages = images;
+    values.chargeThumbImages = thumbs;
+    values.chargeLocation = chargeLocation();
+    values.chargeWeather = entry.chargeWeather();
+    values.chargeLocationEnabled = entry.chargeLocationEnabled().value_or(false);
+    values.chargeCashier = entry.chargeCashierId();
+    const ChatMessageChargeItem charge = ChatMessageChargeItemExtension::create(values);
+    const auto room = chatRoom();
+    const QString text = ChatMessageChargeItemExtension::toText(charge, chatMembers(), room.get());
+
+    if (!_callbacks.onSubmitCharge) {
+        co_return false;
+    }
+    const bool taken = co_await _callbacks.onSubmitCharge(charge, text);
+    life.check();
+    if (!taken) {
+        co_return false;
+    }
+
+    if (!option.noAutoOrderTextField().value_or(false)) {
+        insertListValue(ChargePanelAboveOption::shop, entry.chargeShop().value_or(QString()));
+        insertListValue(ChargePanelAboveOption::project, entry.chargeProject().value_or(QString()));
+    }
+    insertListValue(ChargePanelAboveOption::desc, entry.chargeDescText().value_or(QString()));
+    if (!_options.isEditMode) {
+        if (const auto controller = roomController()) {
+            controller->scrollToBottom(true);
+        }
+    }
+    if (chargeDescFocusNode.hasFocus()) {
+        chargeDescFocusNode.unfocus();
+    }
+
+    // The shortcut remembers the entry as it was sent, before any clearing.
+    const QList<ChatInputCategoryShortcutData> recent = ChatInputStateDataExtension::addRecentCategory(
+        entry, category->categoryKey(), entry.chargeCashierId(), entry.chargeMembers(), entry.chargeProject(),
+        entry.chargeShop(), entry.foreignCurrency());
+    const bool clear = _options.doClearAfterSubmit;
+    const bool clearDesc = clear && clearsAfterSubmit(option.clearDescAfterSubmit(), true);
+    const bool clearImages = clear && clearsAfterSubmit(option.clearImagesAfterSubmit(), true);
+    if (clearImages) {
+        _images->clear();
+    }
+    rebuildData([&](ChatInputStateDataBuilder& b) {
+        if (clear) {
+            if (clearsAfterSubmit(option.clearMoneyAfterSubmit(), true)) {
+                b.chargeMoney() = Money();
+                b.chargeMoneyExpression() = QString();
+            }
+            if (clearsAfterSubmit(option.clearTimeAfterSubmit(), false)) {
+                b.chargeTimeKind() = ChargeTimeKind::now;
+            }
+            if (clearDesc) {
+                b.chargeDescText() = QString();
+            }
+            if (clearImages) {
+                b.chargeImages() = std::nullopt;
+                b.chargeThumbImages() = std::nullopt;
+            }
+            if (clearsAfterSubmit(option.clearMembersAfterSubmit(), false)) {
+                b.chargeMembers() = ImmutableList<qint64>();
+            }
+            if (clearsAfterSubmit(option.clearShopAfterSubmit(), false)) {
+                b.chargeShop() = std::nullopt;
+            }
+            if (clearsAfterSubmit(option.clearProjectAfterSubmit(), false)) {
+                b.chargeProject() = std::nullopt;
+            }
+            if (clearsAfterSubmit(option.clearCurrencyAfterSubmit(), false)) {
+                b.foreignCurrency() = std::nullopt;
+            }
+            if (clearsAfterSubmit(option.clearCashierAfterSubmit(), false)) {
+                b.chargeCashierId() = std::nullopt;
+            }
+        }
+        std::vector<QString> keys;
+        for (const auto& shortcut : recent) {
+            keys.push_back(shortcut.categoryKey().value_or(QString()));
+        }
+        b.recentCategoriesList() = ImmutableList<ChatInputCategoryShortcutData>(
+            std::vector<ChatInputCategoryShortcutData>(recent.begin(), recent.end()));
+        b.recentCategoryKeyList() = ImmutableList<QString>(std::move(keys));
+    });
+    if (clearDesc) {
+        chargeDescController.clear();
+    }
+    co_return true;
+}
+
+void ChatInputBarController::showAnimation() {
+    const auto room = chatRoom();
+    const auto detail = room ? room->familyDetail() : std::nullopt;
+    const QString picture = detail ? detail->animation().value_or(QString()) : QString();
+    // The animation is the server's address: only a web picture is loaded.
+    if (picture.isEmpty() || !isWebAddress(picture)) {
+        return;
+    }
+    OverlayDialog::Options options;
+    options.alignment = Qt::AlignCenter;
+    options.barrierPageClickable = true;
+    auto* dialog = new OverlayDialog(
+        OverlayDialogAnimation::bottomCenterTop, kAnimationMs, kAnimationShowMs,
+        [picture](AppTheme*, OverlayDialog*) {
+            UrlImageOptions image;
+            image.url = picture;
+            image.width = kAnimationSize;
+            image.height = kAnimationSize;
+            image.fit = BoxFit::cover;
+            return QList<QWidget*>{new UrlImage(image)};
+        },
+        kAnimationSize, kAnimationSize, options, this);
+    connect(dialog, &OverlayDialog::removed, dialog, &QObject::deleteLater);
+    _animationDialog = dialog;
+    OverlayDialogManager::show(dialog);
+}

@@ -1,0 +1,103 @@
+#include "app/page/chat_room/input/input_text_edit.h"
+
+#include "app/page/chat_room/input/input_field_state.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QTextBlock>
+
+InputTextEdit::InputTextEdit(InputTextController& text, InputFocusNode& focus, Options options, QWidget* parent)
+    : QPlainTextEdit(parent), _text(text), _focus(focus), _options(std::move(options)) {
+    setTabChangesFocus(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setPlainText(_text.text());
+    _focus.bind(true);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { _onEdited(); });
+    connect(&_text, &InputTextController::textChanged, this, [this] { _followController(); });
+    connect(&_focus, &InputFocusNode::focusRequested, this, [this] { setFocus(Qt::OtherFocusReason); });
+    connect(&_focus, &InputFocusNode::unfocusRequested, this, [this] { clearFocus(); });
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this] { updateGeometry(); setFixedHeight(sizeHint().height()); });
+    setFixedHeight(sizeHint().height());
+}
+
+InputTextEdit::~InputTextEdit() {
+    _focus.bind(false);
+}
+
+int InputTextEdit::_contentHeight() const {
+    const double lines = document()->documentLayout()->documentSize().height();
+    const QFontMetricsF metrics(font());
+    const int margins = int(document()->documentMargin() * 2) + contentsMargins().top() + contentsMargins().bottom();
+    return int(std::ceil(lines * metrics.lineSpacing())) + margins;
+}
+
+QSize InputTextEdit::sizeHint() const {
+    const int height = std::clamp(_contentHeight(), _options.minHeight, _options.maxHeight);
+    return {QPlainTextEdit::sizeHint().width(), height};
+}
+
+QSize InputTextEdit::minimumSizeHint() const {
+    return {40, _options.minHeight};
+}
+
+void InputTextEdit::_onEdited() {
+    if (_applying) {
+        return;
+    }
+    QString content = toPlainText();
+    if (!_composing && content.size() > _options.maxLength) {
+        // The cap keeps the first characters; a cut never splits a surrogate pair.
+        int keep = _options.maxLength;
+        if (keep > 0 && content.at(keep - 1).isHighSurrogate()) {
+            --keep;
+        }
+        content.truncate(keep);
+        _applying = true;
+        setPlainText(content);
+        moveCursor(QTextCursor::End);
+        _applying = false;
+    }
+    _text.setFromField(content, _composing, !textCursor().hasSelection());
+}
+
+void InputTextEdit::_followController() {
+    if (_text.text() == toPlainText()) {
+        return;
+    }
+    _applying = true;
+    setPlainText(_text.text());
+    moveCursor(QTextCursor::End);
+    _applying = false;
+}
+
+void InputTextEdit::keyPressEvent(QKeyEvent* event) {
+    if (_options.onKey && _options.onKey(event->key(), event->modifiers())) {
+        event->accept();
+        return;
+    }
+    QPlainTextEdit::keyPressEvent(event);
+}
+
+void InputTextEdit::focusInEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusInEvent(event);
+    _focus.setHasFocus(true);
+}
+
+void InputTextEdit::focusOutEvent(QFocusEvent* event) {
+    QPlainTextEdit::focusOutEvent(event);
+    _focus.setHasFocus(false);
+}
+
+void InputTextEdit::inputMethodEvent(QInputMethodEvent* event) {
+    _composing = !event->preeditString().isEmpty();
+    QPlainTextEdit::inputMethodEvent(event);
+    if (!_composing) {
+        // The composition ended: its text reaches the controller (and the cap) now.
+        _onEdited();
+    }
+}

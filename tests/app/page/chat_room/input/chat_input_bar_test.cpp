@@ -1,0 +1,411 @@
+// The input bar, the charge panel and the category grid as widgets: what each state shows, swipes,
+// the text field's limit, the send guard, the panel's layout rules and the grid's cells and bar.
+
+#include "app/core/data_manager/chat_room.h"
+#include "app/page/chat_room/input/chat_charge_category.h"
+#include "app/page/chat_room/input/chat_charge_category_bar.h"
+#include "app/page/chat_room/input/chat_charge_panel.h"
+#include "app/page/chat_room/input/chat_charge_utils.h"
+#include "app/page/chat_room/input/chat_input_bar.h"
+#include "app/page/chat_room/input/chat_speech_input_button.h"
+#include "app/page/chat_room/input/input_text_edit.h"
+#include "tests/app/page/chat_room/input/input_fixture.h"
+#include "tests/support/fake_clock.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QStyleHints>
+#include <QTest>
+#include <QToolButton>
+
+using namespace input_test;
+
+namespace {
+
+struct ChatInputBarTest : InputWorld {
+    std::unique_ptr<ChatInputBarController> controller;
+    std::unique_ptr<ChatInputBar> bar;
+
+    void open(std::optional<ChatInputStateData> state = std::nullopt, int width = 400) {
+        bar.reset();
+        controller = make(state);
+        bar = std::make_unique<ChatInputBar>(*controller);
+        bar->resize(width, 420);
+        bar->show();
+        QApplication::setActiveWindow(bar.get());
+        flushEvents();
+    }
+    static ChatInputStateData working(ChatInputBarWorkingKind kind) {
+        return inputState([&](auto& b) {
+            b.inputBarKind() = ChatInputBarKind::working;
+            b.inputBarIdleKind() = ChatInputBarIdleKind::text;
+            b.inputBarWorkingKind() = kind;
+        });
+    }
+};
+
+TEST_F(ChatInputBarTest, EachStateShowsItsRowButtonsAndPanel) {
+    struct Case {
+        const char* name;
+        ChatInputStateData state;
+        bool row, field, hold, charge, send, panel;
+    };
+    const std::vector<Case> cases = {
+        {"idle text", inputState([](auto& b) { b.inputBarIdleKind() = ChatInputBarIdleKind::text; }), true, true, false,
+         true, false, false},
+        {"idle speech", defaultChatInputStateData(), true, false, true, true, false, false},
+        {"charge", working(ChatInputBarWorkingKind::charge), false, true, false, false, false, true},
+    };
+    for (const Case& c : cases) {
+        open(c.state);
+        EXPECT_EQ(bar->idleRow()->isVisible(), c.row) << c.name;
+        EXPECT_EQ(!bar->textField()->isHidden(), c.field) << c.name;
+        EXPECT_EQ(!bar->holdButton()->isHidden(), c.hold) << c.name;
+        EXPECT_EQ(!bar->chargeButton()->isHidden(), c.charge) << c.name;
+        EXPECT_EQ(!bar->sendButton()->isHidden(), c.send) << c.name;
+        EXPECT_EQ(bar->panel()->isVisible(), c.panel) << c.name;
+        EXPECT_FALSE(bar->shortcutSlot()->isVisible()) << c.name;
+    }
+    // Typing: the field's focus makes the bar work on text, with the send button.
+    open(inputState([](auto& b) { b.inputBarIdleKind() = ChatInputBarIdleKind::text; }));
+    bar->textField()->setFocus();
+    flushEvents();
+    EXPECT_EQ(controller->inputBarWorkingKind(), ChatInputBarWorkingKind::text);
+    EXPECT_TRUE(bar->sendButton()->isVisible());
+    EXPECT_FALSE(bar->chargeButton()->isVisible());
+}
+
+TEST_F(ChatInputBarTest, VerticalSwipesOpenAndCloseThePanelAndOtherSwipesChangeNothing) {
+    struct Case {
+        const char* name;
+        ChatInputStateData state;
+        SwipeKind swipe;
+        std::optional<ChatInputBarWorkingKind> after;
+    };
+    const std::vector<Case> cases = {
+        {"down on charge", working(ChatInputBarWorkingKind::charge), SwipeKind::upToDown, std::nullopt},
+        {"up on idle", defaultChatInputStateData(), SwipeKind::downToUp, ChatInputBarWorkingKind::charge},
+        {"up while typing", working(ChatInputBarWorkingKind::speech), SwipeKind::downToUp,
+         ChatInputBarWorkingKind::speech},
+        {"sideways", defaultChatInputStateData(), SwipeKind::leftToRight, std::nullopt},
+        {"down on idle", defaultChatInputStateData(), SwipeKind::upToDown, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        open(c.state);
+        bar->applySwipe(c.swipe);
+        EXPECT_EQ(controller->inputBarWorkingKind(), c.after) << c.name;
+    }
+    // A wheel turn towards the user opens the panel; away from the user closes it.
+    open();
+    QWheelEvent down(QPointF(10, 10), bar->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar.get(), &down);
+    EXPECT_EQ(controller->inputBarWorkingKind(), ChatInputBarWorkingKind::charge);
+    QWheelEvent up(QPointF(10, 10), bar->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(bar.get(), &up);
+    EXPECT_EQ(controller->inputBarWorkingKind(), std::nullopt);
+}
+
+TEST_F(ChatInputBarTest, TheSwitchAlternatesSpeechAndTextAndTheFieldTakesAtMostAThousandCharacters) {
+    open(inputState([](auto& b) { b.inputBarIdleKind() = ChatInputBarIdleKind::text; }));
+    bar->onSwitchTap();
+    EXPECT_EQ(controller->inputBarIdleKind(), ChatInputBarIdleKind::speech);
+    EXPECT_TRUE(controller->inputBarIdle());
+    bar->onSwitchTap();
+    EXPECT_EQ(controller->inputBarIdleKind(), ChatInputBarIdleKind::text);
+    EXPECT_EQ(controller->inputBarWorkingKind(), ChatInputBarWorkingKind::text);
+
+    bar->textField()->setPlainText(QString(999, QLatin1Char('a')));
+    QTest::keyClicks(bar->textField(), QStringLiteral("bc"));
+    EXPECT_EQ(bar->textField()->toPlainText().size(), 1000);
+    EXPECT_EQ(controller->textController.text().size(), 1000);
+    EXPECT_EQ(controller->state().inputText()->size(), 1000);
+    // Enter adds a line; Control+Enter sends what was typed.
+    bar->textField()->setPlainText(QStringLiteral("你好"));
+    bar->textField()->moveCursor(QTextCursor::End);
+    QTest::keyClick(bar->textField(), Qt::Key_Return);
+    EXPECT_EQ(bar->textField()->toPlainText(), QStringLiteral("你好\n"));
+    QTest::keyClick(bar->textField(), Qt::Key_Return, Qt::ControlModifier);
+    flushEvents();
+    EXPECT_EQ(host.texts, QStringList{QStringLiteral("你好")});
+}
+
+TEST_F(ChatInputBarTest, ATextTypedInTheRoomsBarReachesTheServer) {
+    auto roomController = ChatInputBarController::forRoom(world.home);
+    ChatInputBar roomBar(*roomController);
+    roomBar.resize(400, 300);
+    roomBar.show();
+    QApplication::setActiveWindow(&roomBar);
+    roomBar.onSwitchTap();  // speech -> text, the field focused
+    roomBar.textField()->insertPlainText(QStringLiteral("你好"));
+    QTest::keyClick(roomBar.textField(), Qt::Key_Return, Qt::ControlModifier);
+    const auto texts = [&] {
+        QStringList out;
+        for (const Json& message : world.server.messagesOf(world.home)) {
+            if (message.contains("loadData") && message["loadData"].contains("text") &&
+                message["loadData"]["text"].is_string() && !message["loadData"].contains("accountingItem")) {
+                out << QString::fromStdString(message["loadData"]["text"].get<std::string>());
+            }
+        }
+        return out;
+    };
+    ASSERT_TRUE(waitUntil([&] { return texts().contains(QStringLiteral("你好")); }));
+    EXPECT_EQ(texts().count(QStringLiteral("你好")), 1);
+    // The field is emptied for the next message and keeps the focus.
+    ASSERT_TRUE(waitUntil([&] { return roomBar.textField()->toPlainText().isEmpty(); }));
+    EXPECT_EQ(roomController->inputBarWorkingKind(), ChatInputBarWorkingKind::text);
+}
+
+TEST_F(ChatInputBarTest, TheChargeButtonWearsTheKindsColourAndCallsANewLedgerBoldly) {
+    open();
+    EXPECT_EQ(bar->chargeButtonFace()->color(), QColor(0xFF1BD689));
+    EXPECT_TRUE(bar->chargeButtonFace()->isFirstCharge());
+    controller->setChargeKind(ChargeKind::income);
+    EXPECT_EQ(bar->chargeButtonFace()->color(), QColor(0xFFFFC352));
+
+    room()->setStatistics(ChargeOverviewResponseStatistics([](auto& b) { b.outRowCount() = 1; }));
+    open();
+    EXPECT_FALSE(bar->chargeButtonFace()->isFirstCharge());
+    // A tap opens the panel; a hold on the desktop says speech is not available and opens nothing.
+    QTest::mouseClick(bar->chargeButton(), Qt::LeftButton);
+    EXPECT_EQ(controller->inputBarWorkingKind(), ChatInputBarWorkingKind::charge);
+    open();
+    QTest::mousePress(bar->chargeButton(), Qt::LeftButton);
+    QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 100);
+    QTest::mouseRelease(bar->chargeButton(), Qt::LeftButton);
+    EXPECT_EQ(controller->inputBarWorkingKind(), std::nullopt);
+    EXPECT_EQ(client->toasts->texts().back(), ChatSpeechInputButton::kNoSpeechText);
+}
+
+TEST_F(ChatInputBarTest, ASecondSendWithinASecondOfTheLastAcceptedOneIsDropped) {
+    struct Case {
+        qint64 afterMs;
+        bool accepted;
+    };
+    // Each gap counts from the press before it; a dropped press does not move the stamp.
+    const std::vector<Case> cases = {{0, true}, {1000, false}, {1, true}, {500, false}, {600, true}};
+    ChargeSendGuard::reset();
+    QDateTime at(QDate(2026, 1, 1), QTime(9, 0));
+    for (const Case& c : cases) {
+        at = at.addMSecs(c.afterMs);
+        EXPECT_EQ(ChargeSendGuard::tryAccept(at), c.accepted) << c.afterMs;
+    }
+    ChargeSendGuard::reset();
+}
+
+TEST_F(ChatInputBarTest, ThePanelSplitsItsWidthBetweenGridAndCalculator) {
+    struct Case {
+        int width;
+        double scale;
+        int calculator;
+        int columns;
+    };
+    const std::vector<Case> cases = {{600, 1.0, 250, 10}, {400, 1.0, 192, 6}, {400, 1.5, 192, 4}, {300, 1.0, 142, 4}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChatChargePanel::calculatorWidth(c.width), c.calculator) << c.width;
+        EXPECT_EQ(ChatChargePanel::gridColumns(c.width, c.scale), c.columns) << c.width;
+    }
+}
+
+TEST_F(ChatInputBarTest, TheAmountSwitchesToTheCurrencySymbolWhenNameAndCategoryNoLongerFit) {
+    open(working(ChatInputBarWorkingKind::charge));
+    controller->rebuildData([](auto& b) { b.chargeMoney() = *Money::parse("1234.5"); });
+    ChargeAmountField* field = bar->panel()->amountField();
+    EXPECT_EQ(field->amountText(2000), QStringLiteral(" 1,234.50 元"));
+    EXPECT_EQ(field->amountText(60), QStringLiteral(" 1,234.50 ¥"));
+    controller->setChargeCurrency(QStringLiteral("USD"));
+    EXPECT_EQ(field->amountText(60), QStringLiteral(" 1,234.50 $"));
+    // The kind button toggles between expense and income.
+    QTest::mouseClick(bar->panel()->kindButton(), Qt::LeftButton);
+    EXPECT_EQ(controller->chargeKind(), ChargeKind::income);
+    QTest::mouseClick(bar->panel()->kindButton(), Qt::LeftButton);
+    EXPECT_EQ(controller->chargeKind(), ChargeKind::expense);
+    // The plain amount entry writes the exact amount and its text.
+    QTest::keyClicks(bar->panel()->plainAmountField(), QStringLiteral("12.5"));
+    EXPECT_EQ(controller->chargeMoney(), *Money::parse("12.5"));
+    EXPECT_EQ(controller->chargeMoneyExpression(), QStringLiteral("12.5"));
+}
+
+TEST_F(ChatInputBarTest, TimeAndOptionTextsFollowTheLanguageAndTheCalendar) {
+    FakeClock clock(QDateTime(QDate(2026, 3, 29), QTime(0, 30)));
+    EXPECT_EQ(ChargeTimeExtension::toValue(ChargeTimeKind::yestoday), QDate(2026, 3, 28).startOfDay());
+    EXPECT_EQ(ChargeTimeExtension::toValue(ChargeTimeKind::beforeYestoday), QDate(2026, 3, 27).startOfDay());
+    EXPECT_EQ(ChargeTimeExtension::toValue(ChargeTimeKind::custom), std::nullopt);
+    struct Case {
+        const char* language;
+        ChargeTimeKind kind;
+        std::optional<QDateTime> custom;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {"zh", ChargeTimeKind::beforeYestoday, std::nullopt, QStringLiteral("前天")},
+        {"en", ChargeTimeKind::beforeYestoday, std::nullopt, QStringLiteral("2 days ago")},
+        {"en", ChargeTimeKind::custom, std::nullopt, QStringLiteral("custom")},
+        {"zh", ChargeTimeKind::custom, QDate(2024, 5, 17).startOfDay(), QStringLiteral("2024/05/17")},
+        {"zh", ChargeTimeKind::custom, QDateTime(QDate(2026, 5, 17), QTime(8, 5)), QStringLiteral("05/17 08:05")},
+    };
+    for (const Case& c : cases) {
+        useLanguage(QString::fromLatin1(c.language));
+        EXPECT_EQ(ChargeTimeExtension::toText(c.kind, c.custom), c.text);
+    }
+    useLanguage(QStringLiteral("zh"));
+    using O = ChargePanelAboveOption;
+    EXPECT_EQ(ChargePanelOptionView::toText(O::desc, ChargeKind::expense, QString()), QStringLiteral("备注"));
+    EXPECT_EQ(ChargePanelOptionView::toText(O::desc, ChargeKind::expense, 12), QStringLiteral("备注(12)"));
+    EXPECT_EQ(ChargePanelOptionView::toText(O::image, ChargeKind::expense, 0), QStringLiteral("图片"));
+    EXPECT_EQ(ChargePanelOptionView::toText(O::cashier, ChargeKind::income), QStringLiteral("收款人"));
+}
+
+TEST_F(ChatInputBarTest, CategoryCellsShareTheGridsWidthInWholePixels) {
+    struct Case {
+        double width;
+        double scale;
+        CategoryCellLayout layout;
+    };
+    const std::vector<Case> cases = {
+        {300, 1.0, {32, 50}}, {80, 1.0, {32, 48}}, {20, 1.0, {20, 20}}, {60, 1.0, {32, 32}}, {300, 1.5, {48, 75}}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CategoryCellLayout::of(c.width, c.scale), c.layout) << c.width << " x" << c.scale;
+    }
+}
+
+TEST_F(ChatInputBarTest, TheGridSelectsOnATapAndOffersAddAndEditOnlyWhereMembersMayEditSettings) {
+    open(working(ChatInputBarWorkingKind::charge));
+    ChatKeyboardCategory* grid = bar->panel()->categoryGrid();
+    ASSERT_FALSE(grid->cells().empty());
+    // Eight big categories of at most six cells in a 400-pixel panel run to eight rows: the bar shows.
+    EXPECT_TRUE(bar->panel()->isCategoryBarShown());
+    EXPECT_TRUE(bar->panel()->categoryBar()->isVisible());
+    EXPECT_EQ(bar->panel()->categoryBar()->items().size(), grid->headers().size());
+    EXPECT_EQ(grid->selectedCell()->category().categoryName(), QStringLiteral("早餐"));
+    EXPECT_EQ(grid->headers().size(), grid->addCells().size());
+    for (CategoryCell* cell : grid->cells()) {
+        if (cell->category().categoryName() == QStringLiteral("打车")) {
+            cell->tap();
+        }
+    }
+    EXPECT_EQ(controller->selectedCategoryName(), QStringLiteral("打车"));
+    EXPECT_EQ(grid->selectedCell()->category().categoryName(), QStringLiteral("打车"));
+    EXPECT_TRUE(grid->cells().front()->hasLongPress());
+    controller->setChargeKind(ChargeKind::income);
+    EXPECT_EQ(grid->selectedCell()->category().categoryName(), QStringLiteral("月薪"));
+
+    // A ledger that forbids members to edit settings: no add cells, no hold, a fixed bar.
+    room()->setFamilyDetail(room()->familyDetail()->rebuild([](auto& b) { b.forbidMemberSetting() = 1; }));
+    grid->rebuild();
+    EXPECT_TRUE(grid->addCells().empty());
+    EXPECT_FALSE(grid->cells().front()->hasLongPress());
+    EXPECT_FALSE(bar->panel()->categoryBar()->isReorderable());
+    EXPECT_FALSE(bar->panel()->categoryBar()->onReorder(2, 0));
+
+    // Another ledger's category event leaves the grid as it is; this ledger's rebuilds it.
+    CategoryCell* before = grid->cells().front();
+    eventBus().fireMessage<qint64>(XEvent::addCategory, world.home + 1000);
+    flushEvents();
+    EXPECT_EQ(grid->cells().front(), before);
+    eventBus().fireMessage<qint64>(XEvent::addCategory, world.home);
+    flushEvents();
+    EXPECT_NE(grid->cells().front(), before);
+}
+
+TEST_F(ChatInputBarTest, TheBarIsNeededOnceOneKindsGridRunsToSixRows) {
+    // Big categories of 5 and 2 small ones in 3 columns with an add cell need 2 + 1 rows.
+    const auto tree = [](std::vector<int> sizes) {
+        std::vector<ChargeResponseCategoryItem> bigs;
+        int id = 100;
+        for (int size : sizes) {
+            std::vector<ChargeResponseCategoryItem> smalls;
+            for (int i = 0; i < size; ++i) {
+                smalls.push_back(ChargeResponseCategoryItem([&](ChargeResponseCategoryItemBuilder& b) {
+                    b.categoryKey() = QStringLiteral("expense_x_%1").arg(++id);
+                    b.type() = 2;
+                }));
+            }
+            bigs.push_back(ChargeResponseCategoryItem([&](ChargeResponseCategoryItemBuilder& b) {
+                b.categoryKey() = QStringLiteral("expense_x%1").arg(++id);
+                b.type() = 2;
+                b.children() = ImmutableList<ChargeResponseCategoryItem>(smalls);
+            }));
+        }
+        return ChargeResponseCategoryList([&](ChargeResponseCategoryListBuilder& b) {
+            b.list() = ImmutableList<ChargeResponseCategoryItem>{ChargeResponseCategoryItem([&](ChargeResponseCategoryItemBuilder& r) {
+                r.type() = 2;
+                r.categoryKey() = QStringLiteral("expense");
+                r.children() = ImmutableList<ChargeResponseCategoryItem>(bigs);
+            })};
+        });
+    };
+    auto subject = make();
+    struct Case {
+        std::vector<int> sizes;
+        int columns;
+        bool bar;
+    };
+    const std::vector<Case> cases = {
+        {{5, 2}, 3, false}, {{5, 2, 5}, 3, false}, {{5, 2, 5, 2}, 3, true}, {{14}, 3, false}, {{15}, 3, true}};
+    for (const Case& c : cases) {
+        room()->setCategories(tree(c.sizes));
+        EXPECT_EQ(subject->checkNeedShowCategoryBar(c.columns), c.bar) << c.sizes.size();
+    }
+    client->chat->rebuildChargeOption([](auto& b) { b.hideCategoryQuickBar() = true; });
+    EXPECT_FALSE(subject->checkNeedShowCategoryBar(3));
+}
+
+TEST_F(ChatInputBarTest, TheCurrentGroupFollowsTheScrollDirectionAndTheBarMovesGroupsAsDropped) {
+    auto subject = make();
+    struct Case {
+        int selected;
+        std::vector<std::pair<int, double>> visibility;
+        std::optional<bool> backward;
+        std::optional<int> first;
+    };
+    const std::vector<Case> cases = {
+        {1, {{0, 0.5}, {1, 1.0}, {2, 1.0}}, true, 1},     // a fully visible selected group stays
+        {0, {{0, 0.0}, {1, 0.6}, {2, 1.0}}, true, 2},     // scrolling back: the later, fuller one
+        {3, {{2, 1.0}, {1, 1.0}, {0, 0.2}}, false, 1},    // scrolling on: the earlier one at least as full
+        {0, {{0, 0.0}, {1, 0.4}, {2, 1.0}}, std::nullopt, 1},  // no direction yet: the first seen
+        {0, {{0, 0.0}, {1, 0.0}}, true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        subject->categoryBigIndex.set(c.selected);
+        subject->categoryBigVisibility.set(c.visibility);
+        subject->categoryScrollBackward = c.backward;
+        EXPECT_EQ(subject->calcFirstVisibleCategory(), c.first) << c.selected;
+    }
+    const QList<qint64> ids{11, 12, 13, 14};
+    EXPECT_EQ(ChatChargeCategoryBar::reorderedIds(ids, 2, 0), (QList<qint64>{13, 11, 12, 14}));
+    EXPECT_EQ(ChatChargeCategoryBar::reorderedIds(ids, 0, 3), (QList<qint64>{12, 13, 11, 14}));
+    EXPECT_EQ(ChatChargeCategoryBar::reorderedIds(ids, 1, 1), ids);
+}
+
+TEST_F(ChatInputBarTest, PicturesOfTheBarIdleAndWithThePanelOpen) {
+    room()->setStatistics(ChargeOverviewResponseStatistics([](auto& b) { b.outRowCount() = 1; }));
+    const auto shoot = [&](const ChatInputStateData& state) {
+        return [this, state] {
+            S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+            // A phone-shaped window: the bar sits at its bottom, the category bar under the grid.
+            open(state, 420);
+            bar->resize(420, 760);
+            flushEvents();
+            QTest::qWait(50);
+            QWidget* shown = bar->panel()->isVisible() ? static_cast<QWidget*>(bar->panel()) : bar->idleRow();
+            return bar->grab(shown->geometry()).toImage();
+        };
+    };
+    LookGrabs::everyLook(QStringLiteral("chat_input_bar"), QStringLiteral("idle"),
+                         shoot(inputState([](auto& b) {
+                             b.inputBarIdleKind() = ChatInputBarIdleKind::text;
+                             b.inputText() = QStringLiteral("晚饭吃什么？");
+                         })));
+    LookGrabs::everyLook(QStringLiteral("chat_input_bar"), QStringLiteral("panel"),
+                         shoot(inputState([&](auto& b) {
+                             b.inputBarKind() = ChatInputBarKind::working;
+                             b.inputBarWorkingKind() = ChatInputBarWorkingKind::charge;
+                             b.chargeMoney() = *Money::parse("12.5");
+                             b.chargeMoneyExpression() = QStringLiteral("12.5");
+                             b.chargeCategoryKey() = keyOf(QStringLiteral("早餐"));
+                         })));
+}
+
+}  // namespace

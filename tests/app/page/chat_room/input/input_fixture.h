@@ -1,0 +1,118 @@
+#pragma once
+
+// The input bar against the loopback server: Alice's ledger "我们家" with the server's category
+// tree in its room, the chat controller registered, and a host that records what the controller
+// hands it.
+
+#include "app/core/controller/common_controller.h"
+#include "app/core/network_api/charge/charge_category_api.h"
+#include "app/page/chat_room/input/chat_input_bar_controller.h"
+#include "common/utils/config/package_info_util.h"
+#include "tests/app/core/controller/chat/chat_world.h"
+#include "app/generated/l10n.h"
+#include "tests/support/language_scope.h"
+#include "tests/support/look_grabs.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace input_test {
+
+using namespace chat_test;
+
+// What the controller handed to its host.
+struct RecordingHost {
+    std::vector<std::pair<ChatMessageChargeItem, QString>> charges;
+    QStringList texts;
+    QStringList speeches;
+    std::vector<ChatInputStateData> states;
+    bool accept = true;
+
+    ChatInputBarCallbacks callbacks() {
+        ChatInputBarCallbacks c;
+        c.onSubmitCharge = [this](ChatMessageChargeItem charge, QString text) -> QCoro::Task<bool> {
+            charges.emplace_back(charge, text);
+            co_return accept;
+        };
+        c.onSubmitText = [this](QString text) -> QCoro::Task<bool> {
+            texts << text;
+            co_return accept;
+        };
+        c.onSubmitSpeech = [this](QString text) { speeches << text; };
+        c.onUpdateInputStateData = [this](const ChatInputStateData& state) { states.push_back(state); };
+        return c;
+    }
+};
+
+inline ChatInputStateData inputState(const std::function<void(ChatInputStateDataBuilder&)>& update) {
+    return defaultChatInputStateData().rebuild(update);
+}
+
+struct InputWorld : ::testing::Test {
+    std::optional<LanguageScope> language;
+    QTemporaryDir dir;
+    ChatServer world;
+    std::unique_ptr<ChatClient> client = std::make_unique<ChatClient>(world, dir.path());
+    std::optional<ScopedService<ChatController>> chatScope;
+    std::optional<ScopedService<CommonController>> commonScope;
+    ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
+    RecordingHost host;
+
+    void SetUp() override {
+        LookGrabs::setUp();
+        useLanguage(QStringLiteral("zh"));
+        client->loadRooms();
+        chatScope.emplace(unowned(client->chat.get()));
+        auto common = std::make_shared<CommonController>();
+        commonScope.emplace(common);
+        loadCategories();
+    }
+    void TearDown() override {
+        commonScope.reset();
+        chatScope.reset();
+        language.reset();
+        LookGrabs::tearDown();
+    }
+
+    void useLanguage(const QString& code) {
+        language.reset();
+        language.emplace(code);
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+    }
+
+    std::shared_ptr<ChatRoom> room() const { return client->chat->findRoom(world.home); }
+
+    void loadCategories() {
+        const auto answer = runTask(ChargeCategoryApi().getFamilyCategories(world.home));
+        ASSERT_TRUE(answer.status());
+        ASSERT_TRUE(answer.data());
+        room()->setCategories(ChargeResponseCategoryList([&](ChargeResponseCategoryListBuilder& b) {
+            b.list() = *answer.data();
+        }));
+    }
+
+    std::unique_ptr<ChatInputBarController> make(std::optional<ChatInputStateData> state = std::nullopt,
+                                                 ChatInputBarOptions options = {}) {
+        return std::make_unique<ChatInputBarController>(world.home, state, host.callbacks(), std::move(options));
+    }
+
+    // The key of the small category named `name` in the ledger's tree.
+    QString keyOf(const QString& name) const {
+        const auto tree = room()->categories();
+        for (const auto& root : *tree->list()) {
+            for (const auto& big : root.children().value_or(ImmutableList<ChargeResponseCategoryItem>())) {
+                for (const auto& small : big.children().value_or(ImmutableList<ChargeResponseCategoryItem>())) {
+                    if (small.categoryName() == name) {
+                        return *small.categoryKey();
+                    }
+                }
+            }
+        }
+        return {};
+    }
+};
+
+}  // namespace input_test
