@@ -8,7 +8,6 @@
 #include "app/page/chat_statistics/controller/statistics_sheets.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/utils/convert/value_convert.h"
-#include "common/utils/datetime/date_time_helper.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
@@ -404,10 +403,10 @@ int ChargeOverviewController::compareDesc(const ChatMessageItem& a, const ChatMe
         return chargeA ? -1 : 1;
     }
     if (chargeA && chargeB) {
-        // Whole seconds, cut toward zero: charges less than a second apart fall to the next key.
-        const qint64 seconds = (ChatMessageChargeItemExtension::chargeLocalTime(*chargeB).toMSecsSinceEpoch() -
-                                ChatMessageChargeItemExtension::chargeLocalTime(*chargeA).toMSecsSinceEpoch()) /
-                               1000;
+        // Whole seconds, cut toward zero: charges less than a second apart fall to the next key. The
+        // local times differ by what their instants differ (no zone conversion needed).
+        const qint64 seconds =
+            (chargeB->chargeUTCTime().toMSecsSinceEpoch() - chargeA->chargeUTCTime().toMSecsSinceEpoch()) / 1000;
         if (seconds != 0) {
             return seconds > 0 ? 1 : -1;
         }
@@ -487,13 +486,18 @@ void ChargeOverviewController::onMessageAddEvent(const QString& guid) {
 std::map<ChargeKind, Money> ChargeOverviewController::sumByChargeKind(int startIndex, int intDate) const {
     Money expense;
     Money income;
-    if (chargeList) {
+    // The local day as the instants it spans: one comparison per charge instead of a zone conversion.
+    const QDate day(intDate / 10000, intDate / 100 % 100, intDate % 100);
+    if (chargeList && day.isValid()) {
+        const qint64 from = day.startOfDay().toMSecsSinceEpoch();
+        const qint64 to = day.addDays(1).startOfDay().toMSecsSinceEpoch();
         for (std::size_t i = static_cast<std::size_t>(std::max(startIndex, 0)); i < chargeList->size(); ++i) {
             const auto& charge = (*chargeList)[i].chargeItem();
             if (!charge) {
                 continue;
             }
-            if (DateTimeHelper::intDate(ChatMessageChargeItemExtension::chargeLocalTime(*charge)) != intDate) {
+            const qint64 at = charge->chargeUTCTime().toMSecsSinceEpoch();
+            if (at < from || at >= to) {
                 break;
             }
             if (charge->chargeKind() == ChargeKind::expense) {
