@@ -56,24 +56,44 @@ struct RecordingSheets : StatisticsSheets {
     std::vector<StatisticsListSheetRequest> lists;
 };
 
-class OverviewWorld : public ::testing::Test {
+// A user's ledgers as the statistics controller finds them: storage on a fresh folder, a room data
+// manager and a family controller of the test's own, loaded from the server for `userId`.
+class OverviewLedgers {
 public:
-    OverviewWorld() {
-        LocaleMessages::setup(QStringLiteral("zh"));
-        S::load(CatalogueLocale{QStringLiteral("zh"), std::nullopt, std::nullopt});
+    explicit OverviewLedgers(qint64 userId) {
         EXPECT_TRUE(dir.isValid());
         runTask(StorageUtil::initAsync(dir.path()));
-        runTask(families->init(world.alice));
+        runTask(families->init(userId));
         runTask(families->loadRemoteFamilies(true));
-        world.server.http().clearRequests();
     }
-    ~OverviewWorld() override {
+    ~OverviewLedgers() {
         familiesScope.reset();
         families.reset();
         runTask(ChatRoomDataManager::find()->flushCache());
         overviewSettle([] { return true; });
         runTask(StorageUtil::flushAll());
         StorageUtil::shutdown();
+    }
+    OverviewLedgers(const OverviewLedgers&) = delete;
+    OverviewLedgers& operator=(const OverviewLedgers&) = delete;
+
+private:
+    QTemporaryDir dir;
+    ScopedService<ChatRoomDataManager> manager{std::make_shared<ChatRoomDataManager>()};
+    std::shared_ptr<FamilyController> families = std::make_shared<FamilyController>();
+    std::optional<ScopedService<FamilyController>> familiesScope{std::in_place, families};
+};
+
+inline void overviewLanguage() {
+    LocaleMessages::setup(QStringLiteral("zh"));
+    S::load(CatalogueLocale{QStringLiteral("zh"), std::nullopt, std::nullopt});
+}
+
+class OverviewWorld : public ::testing::Test {
+public:
+    OverviewWorld() {
+        overviewLanguage();
+        world.server.http().clearRequests();
     }
 
     std::unique_ptr<ChargeOverviewController> make(ChargeOverviewController::Options options = {},
@@ -118,11 +138,8 @@ public:
 
     // Local time in the test's zone.
     FakeClock clock{QDateTime(QDate(2024, 3, 15), QTime(12, 0))};
-    QTemporaryDir dir;
     api_test::ApiWorld world;
-    ScopedService<ChatRoomDataManager> manager{std::make_shared<ChatRoomDataManager>()};
-    std::shared_ptr<FamilyController> families = std::make_shared<FamilyController>();
-    std::optional<ScopedService<FamilyController>> familiesScope{std::in_place, families};
+    OverviewLedgers ledgers{world.alice};
     std::shared_ptr<RecordingSheets> sheets = std::make_shared<RecordingSheets>();
     ScopedService<StatisticsSheets> sheetsScope{sheets};
 };
