@@ -334,6 +334,41 @@ TEST_F(OverviewWorld, TabsLoadWhatTheyShowOnce) {
     EXPECT_EQ(controller->chargeList->size(), 1u);
 }
 
+TEST_F(OverviewWorld, AFailedRequestChangesNothingItWouldHaveSet) {
+    addCharge(2, 1250, utcAt(2024, 3, 5));
+    auto controller = make();
+    controller->initParams();
+    std::vector<IndicatorResult> ends;
+    QObject::connect(controller.get(), &ChargeOverviewController::refreshFinished,
+                     [&](IndicatorResult r) { ends.push_back(r); });
+    runTask(controller->loadRemote());
+    ASSERT_TRUE(controller->statistics().has_value());
+    const auto totals = *controller->statistics();
+    const auto charts = controller->charts();
+    ASSERT_TRUE(charts.has_value());
+
+    world.server.failWithEnvelope("/accounting/item/stats", 50001, "busy");
+    world.server.failWithEnvelope("/accounting/item/list", 50001, "busy");
+    world.server.failWithEnvelope("/accounting/item/chart", 50001, "busy");
+    runTask(controller->loadRemote(true));
+    EXPECT_EQ(controller->statistics(), totals);
+    EXPECT_FALSE(controller->charts().has_value());  // a forced load drops them before asking
+    ASSERT_TRUE(controller->chargeList.has_value());
+    EXPECT_TRUE(controller->chargeList->empty());
+    EXPECT_EQ(controller->currentPage, 1);
+    EXPECT_EQ(controller->refreshResult(), RefreshResult::failed);
+    EXPECT_EQ(ends.back(), IndicatorResult::fail);
+
+    // A failed load-more keeps the page it had.
+    world.server.clearFailures();
+    runTask(controller->loadRemote(true));
+    world.server.failWithEnvelope("/accounting/item/list", 50001, "busy");
+    runTask(controller->loadMoreData());
+    EXPECT_EQ(controller->chargeList->size(), 1u);
+    EXPECT_EQ(controller->currentPage, 1);
+    EXPECT_EQ(controller->refreshResult(), RefreshResult::failed);
+}
+
 TEST_F(OverviewWorld, MessageEventsKeepTheListInStep) {
     const std::string first = addCharge(2, 100, utcAt(2024, 3, 5));
     const std::string second = addCharge(2, 200, utcAt(2024, 3, 6));
