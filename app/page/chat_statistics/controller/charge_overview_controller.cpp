@@ -365,7 +365,9 @@ QCoro::Task<void> ChargeOverviewController::loadMoreData() {
     refreshResult = RefreshResult::loading;
     const RefreshResult result = co_await life.guard(_loadListNextPage(familyId, rangeType()));
     if (result == RefreshResult::unknown) {
-        co_return;  // overtaken: the first page that replaced it reports
+        // Overtaken: the footer stops; the first page that replaced the list reports the result.
+        Q_EMIT loadMoreFinished(IndicatorResult::none);
+        co_return;
     }
     refreshResult = result;
     Q_EMIT loadMoreFinished(toIndicatorResult(result));

@@ -453,7 +453,10 @@ TEST_F(OverviewWorld, AnOvertakenLoadWritesNothing) {
     EXPECT_EQ(controller->statistics()->outTotalMoney(), Money(9));
     EXPECT_EQ(controller->refreshResult(), RefreshResult::success);
 
-    // A load-more of February that answers after March's first page is dropped.
+    // A load-more of February that answers after March's first page is dropped; its footer stops.
+    std::vector<IndicatorResult> footer;
+    QObject::connect(controller.get(), &ChargeOverviewController::loadMoreFinished,
+                     [&](IndicatorResult r) { footer.push_back(r); });
     world.server.delayAnswers("/accounting/item/list", std::chrono::milliseconds(600), 1);
     auto more = StartedTask<void>::start(controller->loadMoreData());
     overviewSettle([&] { return sent("/accounting/item/list") == 3; });
@@ -464,6 +467,7 @@ TEST_F(OverviewWorld, AnOvertakenLoadWritesNothing) {
     EXPECT_EQ(textSet(after), march);
     EXPECT_EQ(after.size(), 3);
     EXPECT_EQ(controller->currentPage, 1);
+    EXPECT_EQ(footer, std::vector<IndicatorResult>{IndicatorResult::none});
 }
 
 TEST_F(OverviewWorld, DrillDownsKeepTheScreensFilterUnderTheirOwn) {
