@@ -272,13 +272,17 @@ bool ChargeOverview::matches(const ChargeRow& row) const {
     if (q.currency && (q.currency->empty() ? row.foreign : row.currency != *q.currency)) {
         return false;
     }
-    if (!q.members.empty() && std::none_of(row.memIds.begin(), row.memIds.end(), [&](qint64 id) {
-            return std::find(q.members.begin(), q.members.end(), id) != q.members.end();
-        })) {
+    // Member 0 is the charts' row of the charges for nobody in particular.
+    const auto asked = [&](qint64 id) { return std::find(q.members.begin(), q.members.end(), id) != q.members.end(); };
+    const bool forAsked = row.memIds.empty() ? asked(0) : std::any_of(row.memIds.begin(), row.memIds.end(), asked);
+    if (!q.members.empty() && !forAsked) {
         return false;
     }
-    if ((q.creatorId && row.creatorMemId != *q.creatorId) || (q.cashierId && row.cashierId != *q.cashierId) ||
-        (q.kind && row.kind != *q.kind)) {
+    // Cashier 0 asks for the charges without payer or receiver, the marker for those with one.
+    if (q.cashierId && (*q.cashierId == OverviewQuery::kAnyCashier ? row.cashierId <= 0 : row.cashierId != *q.cashierId)) {
+        return false;
+    }
+    if ((q.creatorId && row.creatorMemId != *q.creatorId) || (q.kind && row.kind != *q.kind)) {
         return false;
     }
     if (q.categoryBig) {

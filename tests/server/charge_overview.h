@@ -18,6 +18,9 @@ namespace qbtest {
 
 // Which charges a request covers.
 struct OverviewQuery {
+    // The `cashierId` of a drill-down into the payer and receiver shares: every charge with one.
+    static constexpr qint64 kAnyCashier = -111;
+
     bool allTime = true;
     std::optional<QDate> start;  // inclusive, in the query's offset
     std::optional<QDate> end;    // inclusive

@@ -445,6 +445,71 @@ TEST_F(LoopbackServerTest, StatisticsOfAFixtureLedgerAreExactToTheCent) {
     EXPECT_EQ(deleted[0]["status"], 99);
 }
 
+// The charts' payer and share rows open the charges they were summed from: a drill-down on a row
+// answers exactly that row's total, member 0 standing for charges for nobody in particular and
+// cashier -111 for charges that have a payer or receiver.
+TEST_F(LoopbackServerTest, DrillDownMarkersSelectTheChargesOfTheirChartRow) {
+    const qint64 ledger = family;
+    const qint64 a = aliceMem;
+    const qint64 b = bobMem;
+    server.edit([&](ServerState& s) {
+        s.addCharge(ledger, a, ChargeSeed::of(2, 1000, "expense_food_lunch", utc(2024, 3, 2), {a, b}, a));
+        s.addCharge(ledger, a, ChargeSeed::of(2, 2000, "expense_food_lunch", utc(2024, 3, 3), {}, b));
+        s.addCharge(ledger, b, ChargeSeed::of(2, 3000, "expense_food_lunch", utc(2024, 3, 4)));
+        s.addCharge(ledger, b, ChargeSeed::of(2, 400, "expense_food_lunch", utc(2024, 3, 5), {b}));
+        s.addCharge(ledger, b, ChargeSeed::of(1, 500, "income_salary_wage", utc(2024, 3, 6), {}, a));
+        s.addCharge(ledger, a, ChargeSeed::of(1, 600, "income_salary_wage", utc(2024, 3, 7), {kidMem}));
+    });
+    const Json march{{"familyId", ledger}, {"dateRangeType", 4}, {"dateRange", "2024/03/01-2024/03/31"}};
+    auto outTotal = [&](const Json& filter) {
+        Json params = march;
+        params.update(filter);
+        const Json stats = dataOf(client->get(QStringLiteral("/accounting/item/stats"), params));
+        return std::make_pair(stats["outTotalMoney"].get<double>(), stats["inTotalMoney"].get<double>());
+    };
+    const std::string ids = std::to_string(a) + "," + std::to_string(b);
+    struct Case {
+        const char* what;
+        Json filter;
+        double out;
+        double in;
+    };
+    const std::vector<Case> cases{
+        {"nobody in particular", {{"members", "0"}}, 50.00, 5.00},
+        {"nobody in particular, with a payer", {{"members", "0"}, {"cashierId", "-111"}}, 20.00, 5.00},
+        {"a member, with a payer", {{"members", std::to_string(b)}, {"cashierId", "-111"}}, 10.00, 0.0},
+        {"a member or nobody", {{"members", "0," + std::to_string(b)}}, 64.00, 5.00},
+        {"two members", {{"members", ids}}, 14.00, 0.0},
+        {"without payer or receiver", {{"cashierId", "0"}}, 34.00, 6.00},
+        {"with payer or receiver", {{"cashierId", "-111"}}, 30.00, 5.00},
+        {"one payer", {{"cashierId", std::to_string(b)}}, 20.00, 0.0},
+        {"without a place", {{"location", R"({"country":"","province":"","city":""})"}}, 64.00, 11.00},
+        {"the ledger's own currency", {{"currency", ""}}, 64.00, 11.00},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(outTotal(c.filter), std::make_pair(c.out, c.in));
+    }
+
+    // Every payer row and the public share row of the charts, asked for again as a drill-down.
+    Json chartParams = march;
+    chartParams["timeZone"] = 8;
+    const Json charts = dataOf(client->get(QStringLiteral("/accounting/item/chart"), chartParams));
+    for (const char* list : {"byCashierOutList", "byMemberByCashierOutList"}) {
+        for (const Json& row : charts[list]) {
+            const qint64 memId = row["memId"].get<qint64>();
+            if (std::string(list) == "byMemberByCashierOutList" && memId != 0) {
+                continue;  // a member's row holds shares of charges, not whole ones
+            }
+            SCOPED_TRACE(std::string(list) + " " + std::to_string(memId));
+            const Json filter = std::string(list) == "byCashierOutList"
+                                    ? Json{{"cashierId", std::to_string(memId)}}
+                                    : Json{{"members", "0"}, {"cashierId", "-111"}};
+            EXPECT_EQ(outTotal(filter).first, row["totalMoney"].get<double>());
+        }
+    }
+}
+
 TEST_F(LoopbackServerTest, RefusesIdsThatAreNotTheTokensUser) {
     struct Case {
         const char* what;

@@ -1,0 +1,563 @@
+#include "app/page/chat_statistics/controller/charge_overview_controller.h"
+
+#include "app/core/controller/chat_controller.h"
+#include "app/core/controller/family_controller.h"
+#include "app/core/data_manager/chat_room.h"
+#include "app/core/model/chat/chat_response_send_extension.h"
+#include "app/generated/l10n.h"
+#include "app/page/chat_statistics/controller/statistics_sheets.h"
+#include "common/ui/toast/toast_utils.h"
+#include "common/utils/convert/value_convert.h"
+#include "common/utils/datetime/date_time_util.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/runtime/clock.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace {
+
+std::shared_ptr<ChatRoom> overviewRoom(FamilyController* families, qint64 familyId) {
+    auto room = families != nullptr ? families->findFamily(familyId) : nullptr;
+    if (room == nullptr) {
+        Log::w(QStringLiteral("ChargeOverviewController: no room for ledger %1").arg(familyId));
+    }
+    return room;
+}
+
+std::shared_ptr<ChatRoomController> overviewRoomController(qint64 familyId) {
+    auto* chat = ServiceRegistry::instance().find<ChatController>();
+    return chat != nullptr ? chat->getChatRoomController(familyId) : nullptr;
+}
+
+// `value` moved by whole calendar days at the same time of day, in its own zone.
+QDateTime overviewShiftDays(const QDateTime& value, qint64 days) {
+    QDateTime out = value;
+    out.setDate(value.date().addDays(days));
+    return out;
+}
+
+std::optional<QDateTime> overviewReadDate(const std::optional<QString>& text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    const QDateTime value = toDateTime(*text);
+    return value.isValid() ? std::optional<QDateTime>(value) : std::nullopt;
+}
+
+QString overviewDayText(const std::optional<QDateTime>& value) {
+    return value ? DateTimeUtil::formatYearMonthDay(*value) : QString();
+}
+
+int overviewCompare(qint64 a, qint64 b) {
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+}  // namespace
+
+StatisticsSheets* StatisticsSheets::current() {
+    auto* sheets = ServiceRegistry::instance().find<StatisticsSheets>();
+    if (sheets == nullptr) {
+        Log::w(QStringLiteral("StatisticsSheets: none registered"));
+    }
+    return sheets;
+}
+
+ChargeOverviewController::ChargeOverviewController(qint64 familyId, SetState onSetState)
+    : ChargeOverviewController(familyId, std::move(onSetState), Options{}) {}
+
+ChargeOverviewController::ChargeOverviewController(qint64 familyId, SetState onSetState, Options options)
+    : familyId(familyId),
+      status(options.status),
+      tabIndex(std::move(options.tabIndex)),
+      familyController(FamilyController::instance()),
+      chatRoom(overviewRoom(familyController, familyId)),
+      roomController(overviewRoomController(familyId)),
+      familyMembers(chatRoom != nullptr ? chatRoom->totalMembers() : QList<FamilyResponseMember>()),
+      statisticsRangeTypes(std::move(options.statisticsRangeTypes)),
+      maxRangeDays(options.maxRangeDays),
+      pageSize(options.pageSize),
+      descSorted(options.descSorted),
+      _onSetState(std::move(onSetState)) {
+    const QDateTime now = Clock::instance().now();
+    currentDate.set(now);
+    dateRangeStart.set(now);
+    dateRangeEnd.set(now);
+    dateRange.set(DateTimeUtil::formatYearMonth(now));
+
+    EventBus& bus = eventBus();
+    _subscriptions.push_back(bus.onMessage<QStringList>(
+        XEvent::messagesDelete, this, [this](const EventMessage<QStringList>& m) { onMessagesDeleteEvent(m.data); }));
+    _subscriptions.push_back(bus.onMessage<std::vector<ChatMessageItem>>(
+        XEvent::messagesUpdate, this,
+        [this](const EventMessage<std::vector<ChatMessageItem>>& m) { onMessagesUpdateEvent(m.data); }));
+    _subscriptions.push_back(bus.onMessage<QString>(
+        XEvent::messageAdd, this, [this](const EventMessage<QString>& m) { onMessageAddEvent(m.data); }));
+}
+
+ChargeOverviewController::~ChargeOverviewController() {
+    onClose();
+}
+
+void ChargeOverviewController::onClose() {
+    for (EventSubscription& subscription : _subscriptions) {
+        subscription.cancel();
+    }
+    _subscriptions.clear();
+}
+
+void ChargeOverviewController::setState(const std::function<void()>& fn) {
+    if (_onSetState) {
+        _onSetState(fn);
+    } else if (fn) {
+        fn();
+    }
+}
+
+QString ChargeOverviewController::familyName() const {
+    return chatRoom != nullptr ? chatRoom->familyName() : QString();
+}
+
+int ChargeOverviewController::timeZoneHours(const QDateTime& now) {
+    return now.offsetFromUtc() / 3600;  // integer division cuts toward zero: -3:30 sends -3
+}
+
+// ---- range ----
+
+void ChargeOverviewController::initParams(std::optional<QDateTime> currentDate, std::optional<QString> dateRange,
+                                          std::optional<StatisticsRangeType> rangeType,
+                                          std::optional<StatisticsFilterData> filter) {
+    if (filter) {
+        this->filter = std::move(filter);
+    }
+    if (currentDate) {
+        this->currentDate = *currentDate;
+    }
+    if (rangeType) {
+        this->rangeType = *rangeType;
+    }
+    if (dateRange) {
+        this->dateRange = *dateRange;
+        if (dateRange->contains(QLatin1Char('-'))) {
+            const QStringList parts = dateRange->split(QLatin1Char('-'));
+            const QDateTime start = toDateTime(parts.value(0));
+            const QDateTime end = toDateTime(parts.value(1));
+            if (start.isValid() && end.isValid()) {
+                dateRangeStart = start;
+                dateRangeEnd = end;
+            }
+        }
+    }
+    displayDate(StatisticsPageOperateType::none);
+}
+
+QString ChargeOverviewController::displayDate(StatisticsPageOperateType operation) {
+    const int step = operation == StatisticsPageOperateType::next       ? 1
+                     : operation == StatisticsPageOperateType::previous ? -1
+                                                                        : 0;
+    QDateTime date = currentDate();
+    switch (rangeType()) {
+    case StatisticsRangeType::day: {
+        date = overviewShiftDays(date, step);
+        return _showRange(date, date, date, DateTimeUtil::formatYearMonthDay(date));
+    }
+    case StatisticsRangeType::week: {
+        date = overviewShiftDays(date, 7 * step);
+        const QDateTime monday = DateTimeUtil::mondayOfWeek(date);
+        const QDateTime sunday = DateTimeUtil::sundayOfWeek(date);
+        // The year is the current date's, also when the week began in the year before.
+        return _showRange(date, monday, sunday,
+                          QString::number(date.date().year()) + QLatin1Char(' ') +
+                              DateTimeUtil::formatMMDDDate(monday) + QLatin1Char('-') +
+                              DateTimeUtil::formatMMDDDate(sunday));
+    }
+    case StatisticsRangeType::month: {
+        if (step != 0) {
+            date = step > 0 ? DateTimeUtil::nextMonth(date) : DateTimeUtil::prevMonth(date);
+        }
+        return _showRange(date, DateTimeUtil::monthFirstDay(date), DateTimeUtil::monthLastDay(date),
+                          DateTimeUtil::formatYearMonth(date));
+    }
+    case StatisticsRangeType::year: {
+        if (step != 0) {
+            date = step > 0 ? DateTimeUtil::nextYear(date) : DateTimeUtil::prevYear(date);
+        }
+        const int year = date.date().year();
+        return _showRange(date, DateTimeUtil::yearFirstDay(year), DateTimeUtil::yearLastDay(year),
+                          QString::number(year));
+    }
+    case StatisticsRangeType::custom: {
+        const QString start = overviewDayText(dateRangeStart());
+        const QString end = overviewDayText(dateRangeEnd());
+        dateRange = start + QLatin1Char('-') + end;
+        return start + QStringLiteral(" - ") + end;
+    }
+    case StatisticsRangeType::all:
+        break;
+    }
+    const auto& totals = statistics();
+    const std::optional<QString> first = totals ? totals->itemDateRangeStart() : std::nullopt;
+    const std::optional<QString> last = totals ? totals->itemDateRangeEnd() : std::nullopt;
+    dateRangeStart = overviewReadDate(first);
+    dateRangeEnd = overviewReadDate(last);
+    dateRange = first.value_or(QString()) + QLatin1Char('-') + last.value_or(QString());
+    return first.value_or(QString()) + QStringLiteral(" - ") + last.value_or(QString());
+}
+
+QString ChargeOverviewController::_showRange(const QDateTime& date, const QDateTime& start, const QDateTime& end,
+                                             const QString& text) {
+    currentDate = date;
+    dateRangeStart = start;
+    dateRangeEnd = end;
+    dateRange = text;
+    return text;
+}
+
+bool ChargeOverviewController::applyCustomRange(const std::optional<QDateTime>& start,
+                                                const std::optional<QDateTime>& end) {
+    if (!end) {
+        // Half a range would show an open end over the totals and list of the old range.
+        ToastUtils::waring(S::current()->statisticsNoEndDate());
+        return false;
+    }
+    rangeType = StatisticsRangeType::custom;
+    dateRangeStart = start;
+    dateRangeEnd = end;
+    if (start) {
+        currentDate = *start;
+    }
+    displayDate(StatisticsPageOperateType::none);
+    return true;
+}
+
+// ---- loading ----
+
+QCoro::Task<ApiResponse<ChargeOverviewResponseStatistics>> ChargeOverviewController::getStatistics(
+    qint64 familyId, StatisticsRangeType rangeType) {
+    return _api.getStatistics(familyId, rangeType, dateRangeStart(), dateRangeEnd(), filter());
+}
+
+QCoro::Task<ApiResponse<ChargeOverviewResponseCharts>> ChargeOverviewController::getCharts(
+    qint64 familyId, StatisticsRangeType rangeType) {
+    return _api.getCharts(dateRangeStart(), dateRangeEnd(), familyId, filter(), rangeType,
+                          timeZoneHours(Clock::instance().now()));
+}
+
+QCoro::Task<ApiResponse<ImmutableList<ChatResponseSend>>> ChargeOverviewController::_listPage(
+    qint64 familyId, StatisticsRangeType rangeType, qint64 page) {
+    return _api.list(dateRangeStart(), dateRangeEnd(), familyId, filter(), page, rangeType, pageSize, status);
+}
+
+QCoro::Task<void> ChargeOverviewController::loadRemote(bool forced) {
+    const LifeToken life = _life.token();
+    const quint64 generation = ++_remoteGeneration;
+
+    refreshResult = RefreshResult::loading;
+    if (forced) {
+        if (chargeList) {
+            chargeList->clear();
+        }
+        charts = std::nullopt;
+    }
+    if (!statistics() || forced) {
+        const quint64 asked = ++_statisticsGeneration;
+        const auto answer = co_await life.guard(getStatistics(familyId, rangeType()));
+        if (asked == _statisticsGeneration && answer.status()) {
+            statistics = answer.data();
+        }
+        if (generation != _remoteGeneration) {
+            co_return;  // the newer load reports for both
+        }
+    }
+    if (!tabIndex || tabIndex() == 0) {
+        if (!chargeList || chargeList->empty() || forced) {
+            const RefreshResult result = co_await life.guard(loadListFirstPage(familyId, rangeType()));
+            if (generation != _remoteGeneration) {
+                co_return;
+            }
+            _refreshEnded(result);
+        }
+    }
+    if (!tabIndex || tabIndex() == 1 || tabIndex() == 2) {
+        const auto answer = co_await life.guard(loadChartsData(forced));
+        if (generation != _remoteGeneration) {
+            co_return;
+        }
+        _refreshEnded(answer ? toRefreshResult(*answer) : RefreshResult::empty);
+    }
+    if (refreshResult() == RefreshResult::loading) {
+        refreshResult = RefreshResult::success;
+    }
+    Q_EMIT operationStream(OperationEnum::loadRemote);
+}
+
+void ChargeOverviewController::_refreshEnded(RefreshResult result) {
+    refreshResult = result;
+    Q_EMIT refreshFinished(toIndicatorResult(result));
+}
+
+QCoro::Task<std::optional<ApiResponse<ChargeOverviewResponseCharts>>> ChargeOverviewController::loadChartsData(
+    bool forced) {
+    if (charts() && !forced) {
+        co_return std::nullopt;
+    }
+    const LifeToken life = _life.token();
+    const quint64 asked = ++_chartsGeneration;
+    auto answer = co_await life.guard(getCharts(familyId, rangeType()));
+    if (asked == _chartsGeneration && answer.status()) {
+        charts = answer.data();
+    }
+    co_return answer;
+}
+
+QCoro::Task<RefreshResult> ChargeOverviewController::loadListFirstPage(qint64 familyId,
+                                                                       StatisticsRangeType rangeType) {
+    const LifeToken life = _life.token();
+    const quint64 asked = ++_listGeneration;
+    if (chargeList) {
+        chargeList->clear();
+    }
+    currentPage = 1;
+    const auto answer = co_await life.guard(_listPage(familyId, rangeType, 1));
+    if (asked != _listGeneration) {
+        co_return RefreshResult::unknown;
+    }
+    if (answer.status()) {
+        if (!chargeList) {
+            chargeList.emplace();
+        }
+        if (answer.data()) {
+            _takeIn(*answer.data());
+        }
+    }
+    co_return toRefreshResult(answer);
+}
+
+QCoro::Task<RefreshResult> ChargeOverviewController::_loadListNextPage(qint64 familyId,
+                                                                       StatisticsRangeType rangeType) {
+    const LifeToken life = _life.token();
+    const quint64 asked = _listGeneration;
+    const auto answer = co_await life.guard(_listPage(familyId, rangeType, currentPage + 1));
+    if (asked != _listGeneration) {
+        co_return RefreshResult::unknown;  // a first page of another range came meanwhile
+    }
+    if (answer.status() && answer.data() && !answer.data()->isEmpty()) {
+        if (!chargeList) {
+            chargeList.emplace();
+        }
+        if (answer.page()) {
+            currentPage = answer.page()->pageNum;
+        }
+        _takeIn(*answer.data());
+    }
+    // Without page information the page number cannot move on: asking again would fetch the same
+    // page, so the list ends here.
+    if (answer.status() && answer.data() && !answer.data()->isEmpty() && !answer.page()) {
+        co_return RefreshResult::noMore;
+    }
+    co_return toRefreshResult(answer, true);
+}
+
+QCoro::Task<void> ChargeOverviewController::loadMoreData() {
+    const LifeToken life = _life.token();
+    refreshResult = RefreshResult::loading;
+    const RefreshResult result = co_await life.guard(_loadListNextPage(familyId, rangeType()));
+    if (result == RefreshResult::unknown) {
+        // Overtaken: the footer stops; the first page that replaced the list reports the result.
+        Q_EMIT loadMoreFinished(IndicatorResult::none);
+        co_return;
+    }
+    refreshResult = result;
+    Q_EMIT loadMoreFinished(toIndicatorResult(result));
+    Q_EMIT operationStream(OperationEnum::loadRemote);
+}
+
+void ChargeOverviewController::_takeIn(const ImmutableList<ChatResponseSend>& records) {
+    std::unordered_map<QString, std::size_t> at;
+    for (std::size_t i = 0; i < chargeList->size(); ++i) {
+        at.emplace((*chargeList)[i].guid(), i);
+    }
+    for (const ChatResponseSend& record : records) {
+        auto message = ChatResponseSendExtension::toChatMessageItem(record, chatRoom.get());
+        if (!message) {
+            Log::d(QStringLiteral("ChargeOverviewController: skipped ") + ChatResponseSendExtension::toShortString(record));
+            continue;
+        }
+        // A page that overlaps one taken before (the server's list moved meanwhile) replaces.
+        if (const auto found = at.find(message->guid()); found != at.end()) {
+            (*chargeList)[found->second] = std::move(*message);
+            continue;
+        }
+        at.emplace(message->guid(), chargeList->size());
+        chargeList->push_back(std::move(*message));
+    }
+    _sort();
+}
+
+// ---- order ----
+
+int ChargeOverviewController::compareDesc(const ChatMessageItem& a, const ChatMessageItem& b) {
+    const auto& chargeA = a.chargeItem();
+    const auto& chargeB = b.chargeItem();
+    if (chargeA.has_value() != chargeB.has_value()) {
+        return chargeA ? -1 : 1;
+    }
+    if (chargeA && chargeB) {
+        // Whole seconds, cut toward zero: charges less than a second apart fall to the next key. The
+        // local times differ by what their instants differ (no zone conversion needed).
+        const qint64 seconds =
+            (chargeB->chargeUTCTime().toMSecsSinceEpoch() - chargeA->chargeUTCTime().toMSecsSinceEpoch()) / 1000;
+        if (seconds != 0) {
+            return seconds > 0 ? 1 : -1;
+        }
+    }
+    const auto& idA = a.msgId();
+    const auto& idB = b.msgId();
+    if (idA.has_value() != idB.has_value()) {
+        return idA ? 1 : -1;  // not on the server yet: the newest
+    }
+    if (idA && idB && *idA != *idB) {
+        return overviewCompare(*idB, *idA);
+    }
+    const int byGuid = b.guid().compare(a.guid());
+    return byGuid < 0 ? -1 : byGuid > 0 ? 1 : 0;
+}
+
+void ChargeOverviewController::sortChargeListDesc() {
+    if (chargeList) {
+        std::stable_sort(chargeList->begin(), chargeList->end(),
+                         [](const ChatMessageItem& a, const ChatMessageItem& b) { return compareDesc(a, b) < 0; });
+    }
+}
+
+void ChargeOverviewController::sortChargeListAsc() {
+    if (chargeList) {
+        std::stable_sort(chargeList->begin(), chargeList->end(),
+                         [](const ChatMessageItem& a, const ChatMessageItem& b) { return compareDesc(b, a) < 0; });
+    }
+}
+
+void ChargeOverviewController::_sort() {
+    if (descSorted) {
+        sortChargeListDesc();
+    } else {
+        sortChargeListAsc();
+    }
+}
+
+// ---- events ----
+
+void ChargeOverviewController::onMessagesDeleteEvent(const QStringList& guids) {
+    if (guids.isEmpty()) {
+        return;
+    }
+    if (chargeList) {
+        std::erase_if(*chargeList, [&](const ChatMessageItem& m) { return guids.contains(m.guid()); });
+    }
+    Q_EMIT operationStream(OperationEnum::delete_);
+}
+
+void ChargeOverviewController::onMessagesUpdateEvent(const std::vector<ChatMessageItem>& messages) {
+    if (messages.empty() || !chargeList) {
+        return;
+    }
+    std::unordered_map<QString, const ChatMessageItem*> byGuid;
+    for (const ChatMessageItem& m : messages) {
+        byGuid[m.guid()] = &m;
+    }
+    for (ChatMessageItem& m : *chargeList) {
+        if (const auto found = byGuid.find(m.guid()); found != byGuid.end()) {
+            m = *found->second;
+        }
+    }
+    _sort();
+    Q_EMIT operationStream(OperationEnum::edit);
+}
+
+void ChargeOverviewController::onMessageAddEvent(const QString& guid) {
+    if (!addedGuids.removeOne(guid)) {
+        return;  // charges entered elsewhere do not reload the statistics
+    }
+    startGuarded(loadRemote(true), QStringLiteral("ChargeOverviewController.onMessageAddEvent"));
+}
+
+// ---- sums ----
+
+std::map<ChargeKind, Money> ChargeOverviewController::sumByChargeKind(int startIndex, int intDate) const {
+    Money expense;
+    Money income;
+    // The local day as the instants it spans: one comparison per charge instead of a zone conversion.
+    const QDate day(intDate / 10000, intDate / 100 % 100, intDate % 100);
+    if (chargeList && day.isValid()) {
+        const qint64 from = day.startOfDay().toMSecsSinceEpoch();
+        const qint64 to = day.addDays(1).startOfDay().toMSecsSinceEpoch();
+        for (std::size_t i = static_cast<std::size_t>(std::max(startIndex, 0)); i < chargeList->size(); ++i) {
+            const auto& charge = (*chargeList)[i].chargeItem();
+            if (!charge) {
+                continue;
+            }
+            const qint64 at = charge->chargeUTCTime().toMSecsSinceEpoch();
+            if (at < from || at >= to) {
+                break;
+            }
+            if (charge->chargeKind() == ChargeKind::expense) {
+                expense += charge->chargeMoney();
+            } else if (charge->chargeKind() == ChargeKind::income) {
+                income += charge->chargeMoney();
+            }
+        }
+    }
+    std::map<ChargeKind, Money> sums;
+    if (!expense.isNegative()) {
+        sums[ChargeKind::expense] = expense;
+    }
+    if (income.signum() > 0) {
+        sums[ChargeKind::income] = income;
+    }
+    return sums;
+}
+
+// ---- sheets ----
+
+QCoro::Task<std::optional<OperationValue<bool>>> ChargeOverviewController::clickAddCharge(
+    std::optional<ChatMessageChargeItem> charge) {
+    QString guid = newMessageGuid();
+    if (guid.isEmpty()) {
+        guid = QStringLiteral("00000000-0000-0000-0000-000000000000");
+    }
+    StatisticsSheets* sheets = StatisticsSheets::current();
+    if (sheets == nullptr) {
+        co_return std::nullopt;
+    }
+    const LifeToken life = _life.token();
+    // Listed before the sheet opens: the send it starts may report before the sheet has closed.
+    addedGuids.append(guid);
+    const auto result = co_await life.guard(
+        sheets->showChargeAddDialog(std::move(charge), chatRoom != nullptr ? chatRoom->familyId() : familyId, guid));
+    Log::d(QStringLiteral("ChargeOverviewController.clickAddCharge: ") +
+           (result ? result->toString() : QStringLiteral("null")));
+    if (!result || result->operation != OperationEnum::submit) {
+        addedGuids.removeOne(guid);
+    }
+    co_return result;
+}
+
+QCoro::Task<void> ChargeOverviewController::onStatisticsFilterDialog(StatisticsFilterData drillDown,
+                                                                     std::optional<QDateTime> currentDate,
+                                                                     std::optional<StatisticsRangeType> dateRangeType,
+                                                                     std::optional<QString> dateRangeValue) {
+    StatisticsSheets* sheets = StatisticsSheets::current();
+    if (sheets == nullptr) {
+        co_return;
+    }
+    StatisticsListSheetRequest request;
+    request.currentDate = currentDate.value_or(this->currentDate());
+    request.familyId = familyId;
+    request.filter = StatisticsFilterDataExtension::copyParent(drillDown, filter());
+    request.roomController = roomController;
+    request.rangeType = dateRangeType.value_or(rangeType());
+    request.dateRange = dateRangeValue.value_or(dateRange());
+    co_await _life.guard(sheets->showChargeListDialog(std::move(request)));
+}

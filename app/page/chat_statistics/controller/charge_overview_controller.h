@@ -1,0 +1,198 @@
+#pragma once
+
+#include "app/core/model/chat/chat_message_item.h"
+#include "app/core/model/statistics_filter_data.h"
+#include "app/core/network_api/charge/charge_overview_response_charts.h"
+#include "app/core/network_api/charge/charge_overview_response_statistics.h"
+#include "app/core/network_api/charge/statistics_range_type.h"
+#include "app/core/network_api/family/family_response_member.h"
+#include "app/core/network_api/overview/charge_overview_api.h"
+#include "common/ui/date_range/date_select_tab.h"
+#include "common/utils/convert/enum_lookup.h"
+#include "common/utils/event/event_bus.h"
+#include "common/utils/operation/operation_value.h"
+#include "common/utils/paged_loading/refresh_result.h"
+#include "common/utils/runtime/lifetime.h"
+#include "common/utils/runtime/rx.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class ChatRoom;
+class ChatRoomController;
+class FamilyController;
+
+// The step displayDate applies to the range.
+enum class StatisticsPageOperateType { next, previous, none };
+QB_ENUM_NAMES(StatisticsPageOperateType, next, previous, none)
+
+// The state behind one statistics-type screen of a ledger (statistics, export, deleted items): the
+// shown range and filter, the totals and charts of that range and its paged charge list, loaded
+// through ChargeOverviewApi and kept in step with the message events of the bus.
+//
+// Loads may overlap (a refresh, a load-more, a reload after an event). Each kind of request carries
+// a generation: an answer that a newer request of its kind has overtaken is dropped, so the list
+// never takes a page twice, and the list never holds two messages with the same guid.
+//
+// Ranges move by calendar dates in the zone of `currentDate` (a day is the next date at the same
+// time of day, never 86,400 seconds), so days of a daylight-saving change stay whole.
+class ChargeOverviewController : public QObject {
+    Q_OBJECT
+public:
+    using SetState = std::function<void(const std::function<void()>&)>;
+
+    struct Options {
+        // Newest first; false lists oldest first.
+        bool descSorted = true;
+        // Longest range the date-range picker accepts, in days.
+        std::optional<int> maxRangeDays;
+        int pageSize = 50;
+        QList<StatisticsRangeType> statisticsRangeTypes{StatisticsRangeType::day, StatisticsRangeType::month,
+                                                        StatisticsRangeType::year, StatisticsRangeType::all,
+                                                        StatisticsRangeType::custom};
+        // Charge status sent with the list request (99 lists deleted charges).
+        std::optional<qint64> status;
+        // The hosting screen's current tab (0 list, 1 charts, 2 shared expense); absent without tabs.
+        std::function<int()> tabIndex;
+    };
+
+    // Finds FamilyController and ChatController in the service registry; the ledger's room is
+    // expected to be known to FamilyController.
+    ChargeOverviewController(qint64 familyId, SetState onSetState, Options options);
+    ChargeOverviewController(qint64 familyId, SetState onSetState);
+    ~ChargeOverviewController() override;
+
+    const qint64 familyId;
+    const std::optional<qint64> status;
+    const std::function<int()> tabIndex;
+    FamilyController* const familyController;
+    const std::shared_ptr<ChatRoom> chatRoom;
+    const std::shared_ptr<ChatRoomController> roomController;
+    const QList<FamilyResponseMember> familyMembers;
+    const QList<StatisticsRangeType> statisticsRangeTypes;
+    const std::optional<int> maxRangeDays;
+    const int pageSize;
+    const bool descSorted;
+    const QList<DateSelectTab> customRangeTabs{DateSelectTab::calendar, DateSelectTab::dayPicker,
+                                               DateSelectTab::weekPicker, DateSelectTab::monthPicker,
+                                               DateSelectTab::yearPicker};
+
+    // Guids of charges added through clickAddCharge that no messageAdd event reported yet.
+    QStringList addedGuids;
+    // The loaded charge messages in display order; absent until a first page arrives.
+    std::optional<std::vector<ChatMessageItem>> chargeList;
+    // Number of the last list page taken in.
+    qint64 currentPage = 1;
+
+    Rx<RefreshResult> refreshResult{RefreshResult::unknown};
+    Rx<QDateTime> currentDate;
+    Rx<std::optional<QDateTime>> dateRangeStart;
+    Rx<std::optional<QDateTime>> dateRangeEnd;
+    Rx<StatisticsRangeType> rangeType{StatisticsRangeType::month};
+    Rx<QString> dateRange;
+    Rx<std::optional<StatisticsFilterData>> filter;
+    Rx<std::optional<ChargeOverviewResponseStatistics>> statistics;
+    Rx<std::optional<ChargeOverviewResponseCharts>> charts;
+    // Read and written by the shared-expense tab alone.
+    Rx<std::optional<bool>> showPayFirstModeContent;
+
+    // The range and filter a screen was opened with; then displayDate(none). `dateRange` "a-b"
+    // gives the start and end, which only a custom range keeps.
+    void initParams(std::optional<QDateTime> currentDate = std::nullopt,
+                    std::optional<QString> dateRange = std::nullopt,
+                    std::optional<StatisticsRangeType> rangeType = std::nullopt,
+                    std::optional<StatisticsFilterData> filter = std::nullopt);
+
+    // Totals when absent or forced; then the list (list tab, or no tabs) and the charts (charts and
+    // shared-expense tabs, or no tabs). A load overtaken by a newer one stops without writing.
+    QCoro::Task<void> loadRemote(bool forced = false);
+
+    QCoro::Task<ApiResponse<ChargeOverviewResponseStatistics>> getStatistics(qint64 familyId,
+                                                                             StatisticsRangeType rangeType);
+    QCoro::Task<ApiResponse<ChargeOverviewResponseCharts>> getCharts(qint64 familyId, StatisticsRangeType rangeType);
+    // The charts unless present and not forced (nothing is asked then, and the answer is none).
+    QCoro::Task<std::optional<ApiResponse<ChargeOverviewResponseCharts>>> loadChartsData(bool forced);
+
+    // The first page anew (the list is emptied before the request) and the next page. An answer
+    // overtaken by a newer first page changes nothing and gives `unknown`.
+    QCoro::Task<RefreshResult> loadListFirstPage(qint64 familyId, StatisticsRangeType rangeType);
+    QCoro::Task<RefreshResult> _loadListNextPage(qint64 familyId, StatisticsRangeType rangeType);
+    QCoro::Task<void> loadMoreData();
+
+    // Newest first by the charge time in whole seconds, then by msgId, then by guid (a message
+    // without a charge after those with one, one without msgId before those with one), so the order
+    // is total and every sort gives the same list.
+    static int compareDesc(const ChatMessageItem& a, const ChatMessageItem& b);
+    void sortChargeListDesc();
+    void sortChargeListAsc();
+
+    void onMessagesDeleteEvent(const QStringList& guids);
+    void onMessagesUpdateEvent(const std::vector<ChatMessageItem>& messages);
+    void onMessageAddEvent(const QString& guid);
+
+    // Expense and income totals of the day `intDate` (yyyyMMdd, local) from `startIndex` on, up to
+    // the first charge of another day. Expense is always there; income only when above 0.
+    std::map<ChargeKind, Money> sumByChargeKind(int startIndex, int intDate) const;
+
+    // Moves the range by `operation`, sets the start, end and range text; answers the display text.
+    QString displayDate(StatisticsPageOperateType operation);
+
+    // A picked custom range. Without an end nothing changes and the warning says so (false);
+    // otherwise the range is set and shown (true); the caller then reloads.
+    bool applyCustomRange(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
+
+    // Opens the add sheet with `charge`; a submitted charge reloads the statistics when its send
+    // is reported (messageAdd).
+    QCoro::Task<std::optional<OperationValue<bool>>> clickAddCharge(std::optional<ChatMessageChargeItem> charge);
+
+    // The drill-down: `drillDown` over the screen's filter, in the list sheet.
+    QCoro::Task<void> onStatisticsFilterDialog(StatisticsFilterData drillDown,
+                                               std::optional<QDateTime> currentDate = std::nullopt,
+                                               std::optional<StatisticsRangeType> dateRangeType = std::nullopt,
+                                               std::optional<QString> dateRangeValue = std::nullopt);
+
+    void setState(const std::function<void()>& fn);
+    QString familyName() const;
+    // Ends the event subscriptions; no event reaches the controller after it.
+    void onClose();
+
+    // The device offset the chart request sends: whole hours, cut toward zero.
+    static int timeZoneHours(const QDateTime& now);
+
+Q_SIGNALS:
+    // Tells the screens to rebuild their lists: loadRemote, edit or delete_.
+    void operationStream(OperationEnum operation);
+    // The end of a refresh and of a load-more, for the pull-to-refresh list.
+    void refreshFinished(IndicatorResult result);
+    void loadMoreFinished(IndicatorResult result);
+
+private:
+    QCoro::Task<ApiResponse<ImmutableList<ChatResponseSend>>> _listPage(qint64 familyId, StatisticsRangeType rangeType,
+                                                                        qint64 page);
+    // Sets the current date, the range and its text; answers the text.
+    QString _showRange(const QDateTime& date, const QDateTime& start, const QDateTime& end, const QString& text);
+    void _takeIn(const ImmutableList<ChatResponseSend>& records);
+    void _sort();
+    void _refreshEnded(RefreshResult result);
+
+    SetState _onSetState;
+    ChargeOverviewApi _api;
+    std::vector<EventSubscription> _subscriptions;
+    // Generations of the requests in flight; an answer of an older one is dropped.
+    quint64 _remoteGeneration = 0;
+    quint64 _statisticsGeneration = 0;
+    quint64 _chartsGeneration = 0;
+    quint64 _listGeneration = 0;
+    Lifetime _life;
+};

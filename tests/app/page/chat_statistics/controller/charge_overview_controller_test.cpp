@@ -1,0 +1,500 @@
+// The statistics controller: range arithmetic in a zone with daylight saving (the test runs under
+// TZ=Europe/Berlin), the order and day sums of its list, and against the loopback server the
+// requests it sends, paging, tabs, events, overlapping loads and its sheets.
+
+#include "tests/app/page/chat_statistics/controller/overview_world.h"
+#include "tests/support/language_scope.h"
+
+#include <set>
+
+namespace {
+
+QString at(const QDateTime& value) {
+    return value.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+QString at(const std::optional<QDateTime>& value) {
+    return value ? at(*value) : QStringLiteral("none");
+}
+
+QDateTime local(int y, int mo, int d, int h = 0, int mi = 0) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi));
+}
+
+QDateTime utcAt(int y, int mo, int d, int h = 4, int mi = 0, int s = 0, int ms = 0) {
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), QTimeZone::utc());
+}
+
+ChatMessageItem chargeMessage(const QString& guid, std::optional<QDateTime> utc, std::optional<qint64> msgId,
+                              ChargeKind kind = ChargeKind::expense, const char* money = "1") {
+    ChatMessageItemValues values;
+    values.msgId = msgId;
+    if (utc) {
+        ChatMessageChargeItemValues charge;
+        charge.chargeKind = kind;
+        charge.chargeMoney = *Money::parse(std::string_view(money));
+        charge.chargeUTCTime = *utc;
+        values.chargeItem = ChatMessageChargeItemExtension::create(charge);
+        values.messageType = ChatMessageType::charge;
+    }
+    return ChatMessageItemExtension::create(1, guid, values);
+}
+
+std::set<std::string> textSet(const QStringList& texts) {
+    std::set<std::string> out;
+    for (const QString& text : texts) {
+        out.insert(text.toStdString());
+    }
+    return out;
+}
+
+std::unique_ptr<ChargeOverviewController> bareController() {
+    return std::make_unique<ChargeOverviewController>(1, ChargeOverviewController::SetState{});
+}
+
+}  // namespace
+
+TEST(ChargeOverviewRange, StepsByCalendarDatesAcrossDaylightSavingAndTheYearEnd) {
+    ASSERT_EQ(QTimeZone::systemTimeZoneId(), "Europe/Berlin") << "the table pins Berlin's daylight-saving days";
+    LanguageScope english(QStringLiteral("en"));
+    FakeClock clock(local(2024, 3, 15, 12));
+    using R = StatisticsRangeType;
+    using Op = StatisticsPageOperateType;
+    struct Case {
+        const char* what;
+        R range;
+        QDateTime from;
+        Op op;
+        QString current, start, end, text;
+    };
+    const std::vector<Case> cases{
+        // 00:30 on the day after the spring change, minus 86,400 s, is 23:30 two days back.
+        {"day back over the spring change", R::day, local(2025, 3, 31, 0, 30), Op::previous, "2025-03-30 00:30",
+         "2025-03-30 00:30", "2025-03-30 00:30", "2025/03/30"},
+        {"day forward onto the spring change", R::day, local(2025, 3, 29, 23, 30), Op::next, "2025-03-30 23:30",
+         "2025-03-30 23:30", "2025-03-30 23:30", "2025/03/30"},
+        {"day forward over the autumn change", R::day, local(2024, 10, 26, 23, 30), Op::next, "2024-10-27 23:30",
+         "2024-10-27 23:30", "2024-10-27 23:30", "2024/10/27"},
+        {"day into the new year", R::day, local(2024, 12, 31, 23, 30), Op::next, "2025-01-01 23:30",
+         "2025-01-01 23:30", "2025-01-01 23:30", "2025/01/01"},
+        {"week back over the spring change", R::week, local(2025, 4, 2, 0, 30), Op::previous, "2025-03-26 00:30",
+         "2025-03-24 00:30", "2025-03-30 00:30", "2025 03/24 Mon-03/30 Sun"},
+        {"week spanning the year end keeps the current date's year", R::week, local(2025, 1, 1, 12), Op::none,
+         "2025-01-01 12:00", "2024-12-30 12:00", "2025-01-05 12:00", "2025 12/30 Mon-01/05 Sun"},
+        {"week forward into the new year", R::week, local(2024, 12, 27, 9), Op::next, "2025-01-03 09:00",
+         "2024-12-30 09:00", "2025-01-05 09:00", "2025 12/30 Mon-01/05 Sun"},
+        {"month after 31 January of a leap year", R::month, local(2024, 1, 31, 15), Op::next, "2024-02-29 00:00",
+         "2024-02-01 00:00", "2024-02-29 00:00", "2024/02"},
+        {"month after 31 January of another year", R::month, local(2025, 1, 31), Op::next, "2025-02-28 00:00",
+         "2025-02-01 00:00", "2025-02-28 00:00", "2025/02"},
+        {"month into the new year", R::month, local(2024, 12, 15), Op::next, "2025-01-15 00:00", "2025-01-01 00:00",
+         "2025-01-31 00:00", "2025/01"},
+        {"month of the spring change", R::month, local(2025, 3, 30, 3), Op::none, "2025-03-30 03:00",
+         "2025-03-01 00:00", "2025-03-31 00:00", "2025/03"},
+        {"year after 29 February", R::year, local(2024, 2, 29), Op::next, "2025-02-28 00:00", "2025-01-01 00:00",
+         "2025-12-31 00:00", "2025"},
+        {"year back", R::year, local(2024, 1, 1), Op::previous, "2023-01-01 00:00", "2023-01-01 00:00",
+         "2023-12-31 00:00", "2023"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto controller = bareController();
+        controller->rangeType = c.range;
+        controller->currentDate = c.from;
+        const QString text = controller->displayDate(c.op);
+        EXPECT_EQ(at(controller->currentDate()), c.current);
+        EXPECT_EQ(at(controller->dateRangeStart()), c.start);
+        EXPECT_EQ(at(controller->dateRangeEnd()), c.end);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(controller->dateRange(), c.text);
+    }
+}
+
+TEST(ChargeOverviewRange, OpenedRangesAndPickedCustomRanges) {
+    FakeClock clock(local(2024, 3, 15, 12));
+    ScopedRecordingToast toasts;
+    LanguageScope chinese(QStringLiteral("zh"));
+    S::load(CatalogueLocale{QStringLiteral("zh"), std::nullopt, std::nullopt});
+
+    // A custom range keeps the dates of its text; any other type computes its own.
+    auto custom = bareController();
+    custom->initParams(local(2024, 3, 7), QStringLiteral("2024/03/05-2024/03/09"), StatisticsRangeType::custom);
+    EXPECT_EQ(at(custom->dateRangeStart()), "2024-03-05 00:00");
+    EXPECT_EQ(at(custom->dateRangeEnd()), "2024-03-09 00:00");
+    EXPECT_EQ(custom->displayDate(StatisticsPageOperateType::next), "2024/03/05 - 2024/03/09");
+    auto month = bareController();
+    month->initParams(local(2024, 4, 7), QStringLiteral("2024/03/05-2024/03/09"), StatisticsRangeType::month);
+    EXPECT_EQ(at(month->dateRangeStart()), "2024-04-01 00:00");
+    EXPECT_EQ(month->dateRange(), "2024/04");
+
+    // A picked range without an end changes nothing and says so as a warning.
+    month->rangeType = StatisticsRangeType::month;
+    EXPECT_FALSE(month->applyCustomRange(local(2024, 4, 3), std::nullopt));
+    EXPECT_EQ(month->rangeType(), StatisticsRangeType::month);
+    EXPECT_EQ(at(month->dateRangeStart()), "2024-04-01 00:00");
+    EXPECT_EQ(at(month->dateRangeEnd()), "2024-04-30 00:00");
+    EXPECT_EQ(month->dateRange(), "2024/04");
+    ASSERT_EQ(toasts->shown.size(), 1u);
+    EXPECT_EQ(toasts->shown[0].text, QStringLiteral("未选择结束日期"));
+    EXPECT_EQ(toasts->shown[0].kind, ToastKind::warning);
+
+    EXPECT_TRUE(month->applyCustomRange(local(2024, 4, 3), local(2024, 4, 20)));
+    EXPECT_EQ(month->rangeType(), StatisticsRangeType::custom);
+    EXPECT_EQ(month->dateRange(), "2024/04/03-2024/04/20");
+    EXPECT_EQ(at(month->currentDate()), "2024-04-03 00:00");
+}
+
+TEST(ChargeOverviewOrder, NewestFirstWithATotalOrder) {
+    using Item = ChatMessageItem;
+    const Item newer = chargeMessage("a", utcAt(2024, 3, 5, 4, 0, 1), 1);
+    const Item older = chargeMessage("b", utcAt(2024, 3, 5, 4, 0, 0), 2);
+    // Half a second apart: the same whole second, so msgId decides.
+    const Item sameSecondLow = chargeMessage("c", utcAt(2024, 3, 5, 3, 0, 0, 100), 7);
+    const Item sameSecondHigh = chargeMessage("d", utcAt(2024, 3, 5, 3, 0, 0, 600), 9);
+    const Item textHigh = chargeMessage("e", std::nullopt, 20);
+    const Item textLow = chargeMessage("f", std::nullopt, 10);
+    const Item pendingA = chargeMessage("g", std::nullopt, std::nullopt);
+    const Item pendingB = chargeMessage("h", std::nullopt, std::nullopt);
+    struct Case {
+        const char* what;
+        const Item& first;
+        const Item& second;
+    };
+    const std::vector<Case> cases{
+        {"a later second first", newer, older},
+        {"the same second by msgId", sameSecondHigh, sameSecondLow},
+        {"messages without a charge by msgId", textHigh, textLow},
+        {"without msgId by guid", pendingB, pendingA},
+        {"a charge before a message without one", older, textHigh},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_LT(ChargeOverviewController::compareDesc(c.first, c.second), 0);
+        EXPECT_GT(ChargeOverviewController::compareDesc(c.second, c.first), 0);
+    }
+    EXPECT_EQ(ChargeOverviewController::compareDesc(newer, newer), 0);
+
+    // Whatever order the list came in, the sort gives one order, and ascending is its reverse.
+    const std::vector<Item> all{textLow, sameSecondLow, pendingA, newer, textHigh, older, pendingB, sameSecondHigh};
+    QStringList expected{"a", "b", "d", "c", "h", "g", "e", "f"};
+    auto controller = bareController();
+    for (int shift = 0; shift < 8; ++shift) {
+        std::vector<Item> list = all;
+        std::rotate(list.begin(), list.begin() + shift, list.end());
+        std::reverse(list.begin(), list.begin() + shift);
+        controller->chargeList = list;
+        controller->sortChargeListDesc();
+        EXPECT_EQ(OverviewWorld::guidsOf(*controller), expected);
+        controller->sortChargeListAsc();
+        QStringList reversed = expected;
+        std::reverse(reversed.begin(), reversed.end());
+        EXPECT_EQ(OverviewWorld::guidsOf(*controller), reversed);
+    }
+}
+
+TEST(ChargeOverviewOrder, DaySumsAreExactAndStopAtTheNextDay) {
+    using K = ChargeKind;
+    // Noon UTC is the same date in Berlin.
+    const QDateTime day = utcAt(2024, 3, 5, 12);
+    const QDateTime dayBefore = utcAt(2024, 3, 4, 12);
+    struct Case {
+        const char* what;
+        std::vector<ChatMessageItem> list;
+        int start;
+        std::map<K, Money> sums;
+    };
+    const std::vector<Case> cases{
+        {"0.1 + 0.2 is 0.30",
+         {chargeMessage("1", day, 1, K::expense, "0.1"), chargeMessage("2", day, 2, K::expense, "0.2"),
+          chargeMessage("3", dayBefore, 3, K::expense, "5")},
+         0,
+         {{K::expense, *Money::parse(std::string_view("0.30"))}}},
+        {"income only keeps an expense of 0",
+         {chargeMessage("1", day, 1, K::income, "12.5"), chargeMessage("2", dayBefore, 2, K::expense, "3")},
+         0,
+         {{K::expense, Money(0)}, {K::income, *Money::parse(std::string_view("12.5"))}}},
+        {"from the first charge of the next group; messages without a charge are skipped",
+         {chargeMessage("0", utcAt(2024, 3, 6, 12), 9), chargeMessage("t", std::nullopt, 8),
+          chargeMessage("1", day, 1, K::expense, "2"), chargeMessage("2", day, 2, K::income, "0")},
+         1,
+         {{K::expense, Money(2)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto controller = bareController();
+        controller->chargeList = c.list;
+        EXPECT_EQ(controller->sumByChargeKind(c.start, 20240305), c.sums);
+    }
+    EXPECT_EQ(ChargeOverviewController::timeZoneHours(QDateTime(QDate(2024, 3, 5), QTime(), QTimeZone(19800))), 5);
+    EXPECT_EQ(ChargeOverviewController::timeZoneHours(QDateTime(QDate(2024, 3, 5), QTime(), QTimeZone(-12600))), -3);
+}
+
+// ---- against the loopback server ----
+
+TEST_F(OverviewWorld, RequestsCarryTheRangeThenTheFilter) {
+    const std::string home = "familyId=" + std::to_string(world.home);
+    const std::string march = "&dateRangeType=4&dateRange=2024/03/01-2024/03/31";
+    ChargeOverviewController::Options deleted;
+    deleted.status = qbtest::message_status::deleted;
+    auto controller = make(deleted);
+    controller->initParams();
+    runTask(controller->getStatistics(world.home, controller->rangeType()));
+    EXPECT_EQ(lastQuery("/accounting/item/stats"), home + march);
+    runTask(controller->loadListFirstPage(world.home, controller->rangeType()));
+    EXPECT_EQ(lastQuery("/accounting/item/list"), home + "&status=99" + march + "&offset=1&size=50");
+
+    controller->filter = StatisticsFilterData([](StatisticsFilterDataBuilder& b) {
+        b.members().add(3).add(5);
+        b.shop() = QStringLiteral("便利店");
+    });
+    runTask(controller->getCharts(world.home, controller->rangeType()));
+    EXPECT_EQ(lastQuery("/accounting/item/chart"), home + march + "&timeZone=1&store=便利店&members=3,5");
+
+    // The chart's zone is the device's offset at the time of the request, in whole hours.
+    for (const auto& [seconds, hours] : std::vector<std::pair<int, std::string>>{{19800, "5"}, {-12600, "-3"}, {28800, "8"}}) {
+        clock.setNow(QDateTime(QDate(2024, 3, 15), QTime(12, 0), QTimeZone(seconds)));
+        runTask(controller->getCharts(world.home, controller->rangeType()));
+        EXPECT_NE(lastQuery("/accounting/item/chart").find("&timeZone=" + hours + "&"), std::string::npos) << hours;
+    }
+
+    controller->filter = std::nullopt;
+    controller->rangeType = StatisticsRangeType::all;
+    controller->displayDate(StatisticsPageOperateType::none);
+    runTask(controller->getStatistics(world.home, controller->rangeType()));
+    EXPECT_EQ(lastQuery("/accounting/item/stats"), home + "&dateRangeType=0&dateRange=");
+
+    controller->rangeType = StatisticsRangeType::custom;
+    controller->dateRangeStart = local(2024, 3, 5);
+    controller->dateRangeEnd = std::nullopt;
+    runTask(controller->getStatistics(world.home, controller->rangeType()));
+    EXPECT_EQ(lastQuery("/accounting/item/stats"), home + "&dateRangeType=4&dateRange=2024/03/05-");
+}
+
+TEST_F(OverviewWorld, PagesAreTakenInOnceEachUntilNoMore) {
+    for (int i = 0; i < 120; ++i) {
+        addCharge(2, 100 + i, utcAt(2024, 3, 1 + i % 28, 4, i));
+    }
+    auto controller = make();
+    controller->initParams();
+    std::vector<IndicatorResult> ends;
+    QObject::connect(controller.get(), &ChargeOverviewController::loadMoreFinished,
+                     [&](IndicatorResult r) { ends.push_back(r); });
+    runTask(controller->loadRemote());
+    EXPECT_EQ(controller->chargeList->size(), 50u);
+    EXPECT_EQ(controller->refreshResult(), RefreshResult::success);
+    runTask(controller->loadMoreData());
+    EXPECT_EQ(controller->refreshResult(), RefreshResult::success);
+    runTask(controller->loadMoreData());
+    EXPECT_EQ(controller->refreshResult(), RefreshResult::noMore);
+    EXPECT_EQ(controller->currentPage, 3);
+    EXPECT_EQ(ends, (std::vector<IndicatorResult>{IndicatorResult::success, IndicatorResult::noMore}));
+    const QStringList guids = guidsOf(*controller);
+    EXPECT_EQ(guids.size(), 120);
+    EXPECT_EQ(std::set<QString>(guids.begin(), guids.end()).size(), 120u);
+    for (std::size_t i = 1; i < controller->chargeList->size(); ++i) {
+        EXPECT_LE(ChargeOverviewController::compareDesc((*controller->chargeList)[i - 1], (*controller->chargeList)[i]), 0);
+    }
+
+    // A first page that fills less than a page still allows a load-more, which adds nothing.
+    controller->rangeType = StatisticsRangeType::day;
+    controller->currentDate = local(2024, 3, 2, 12);
+    controller->displayDate(StatisticsPageOperateType::none);
+    runTask(controller->loadRemote(true));
+    const QStringList day = guidsOf(*controller);
+    ASSERT_FALSE(day.isEmpty());
+    ASSERT_LT(day.size(), 50);
+    runTask(controller->loadMoreData());
+    EXPECT_TRUE(controller->refreshResult() == RefreshResult::noMore || controller->refreshResult() == RefreshResult::empty);
+    EXPECT_EQ(guidsOf(*controller), day);
+}
+
+TEST_F(OverviewWorld, TabsLoadWhatTheyShowOnce) {
+    addCharge(2, 1250, utcAt(2024, 3, 5));
+    int tab = 2;
+    ChargeOverviewController::Options tabs;
+    tabs.tabIndex = [&] { return tab; };
+    auto controller = make(tabs);
+    controller->initParams();
+    runTask(controller->loadRemote());
+    EXPECT_EQ(sent("/accounting/item/stats"), 1u);
+    EXPECT_EQ(sent("/accounting/item/chart"), 1u);
+    EXPECT_EQ(sent("/accounting/item/list"), 0u);
+    EXPECT_TRUE(controller->charts().has_value());
+    EXPECT_FALSE(controller->chargeList.has_value());
+
+    tab = 1;
+    world.server.http().clearRequests();
+    runTask(controller->loadRemote());
+    EXPECT_TRUE(world.apiRequests().empty());
+    EXPECT_EQ(controller->refreshResult(), RefreshResult::empty);
+
+    tab = 0;
+    runTask(controller->loadRemote());
+    EXPECT_EQ(sent("/accounting/item/list"), 1u);
+    EXPECT_EQ(sent("/accounting/item/stats"), 0u);
+    EXPECT_EQ(controller->chargeList->size(), 1u);
+}
+
+TEST_F(OverviewWorld, AFailedRequestChangesNothingItWouldHaveSet) {
+    addCharge(2, 1250, utcAt(2024, 3, 5));
+    auto controller = make();
+    controller->initParams();
+    std::vector<IndicatorResult> ends;
+    QObject::connect(controller.get(), &ChargeOverviewController::refreshFinished,
+                     [&](IndicatorResult r) { ends.push_back(r); });
+    runTask(controller->loadRemote());
+    ASSERT_TRUE(controller->statistics().has_value());
+    const auto totals = *controller->statistics();
+    const auto charts = controller->charts();
+    ASSERT_TRUE(charts.has_value());
+
+    world.server.failWithEnvelope("/accounting/item/stats", 50001, "busy");
+    world.server.failWithEnvelope("/accounting/item/list", 50001, "busy");
+    world.server.failWithEnvelope("/accounting/item/chart", 50001, "busy");
+    runTask(controller->loadRemote(true));
+    EXPECT_EQ(controller->statistics(), totals);
+    EXPECT_FALSE(controller->charts().has_value());  // a forced load drops them before asking
+    ASSERT_TRUE(controller->chargeList.has_value());
+    EXPECT_TRUE(controller->chargeList->empty());
+    EXPECT_EQ(controller->currentPage, 1);
+    EXPECT_EQ(controller->refreshResult(), RefreshResult::failed);
+    EXPECT_EQ(ends.back(), IndicatorResult::fail);
+
+    // A failed load-more keeps the page it had.
+    world.server.clearFailures();
+    runTask(controller->loadRemote(true));
+    world.server.failWithEnvelope("/accounting/item/list", 50001, "busy");
+    runTask(controller->loadMoreData());
+    EXPECT_EQ(controller->chargeList->size(), 1u);
+    EXPECT_EQ(controller->currentPage, 1);
+    EXPECT_EQ(controller->refreshResult(), RefreshResult::failed);
+}
+
+TEST_F(OverviewWorld, MessageEventsKeepTheListInStep) {
+    const std::string first = addCharge(2, 100, utcAt(2024, 3, 5));
+    const std::string second = addCharge(2, 200, utcAt(2024, 3, 6));
+    auto controller = make();
+    controller->initParams();
+    std::vector<OperationEnum> told;
+    QObject::connect(controller.get(), &ChargeOverviewController::operationStream,
+                     [&](OperationEnum op) { told.push_back(op); });
+    runTask(controller->loadRemote());
+    ASSERT_EQ(guidsOf(*controller), (QStringList{QString::fromStdString(second), QString::fromStdString(first)}));
+    told.clear();
+
+    eventBus().fireMessage<QStringList>(XEvent::messagesDelete, {QString::fromStdString(second)});
+    overviewSettle([&] { return !told.empty(); });
+    EXPECT_EQ(guidsOf(*controller), QStringList{QString::fromStdString(first)});
+    EXPECT_EQ(told, std::vector<OperationEnum>{OperationEnum::delete_});
+
+    // An update of a message not in the list adds nothing; one of a listed message replaces it.
+    const ChatMessageItem unknown = chargeMessage("not-listed", utcAt(2024, 3, 9), 99);
+    const ChatMessageItem listed = (*controller->chargeList)[0];
+    const ChatMessageItem changed = listed.rebuild([&](ChatMessageItemBuilder& b) {
+        b.chargeItem() = listed.chargeItem()->rebuild([](ChatMessageChargeItemBuilder& c) { c.chargeMoney() = Money(7); });
+    });
+    eventBus().fireMessage<std::vector<ChatMessageItem>>(XEvent::messagesUpdate, {unknown, changed});
+    overviewSettle([&] { return told.size() == 2; });
+    EXPECT_EQ(told.back(), OperationEnum::edit);
+    ASSERT_EQ(controller->chargeList->size(), 1u);
+    EXPECT_EQ((*controller->chargeList)[0].chargeItem()->chargeMoney(), Money(7));
+
+    // Only a charge added through this controller reloads it, once.
+    sheets->added = OperationValue<bool>{OperationEnum::submit, true};
+    const auto result = runTask(controller->clickAddCharge(std::nullopt));
+    ASSERT_TRUE(result.has_value());
+    ASSERT_EQ(sheets->addCalls.size(), 1u);
+    const QString guid = sheets->addCalls[0].guid;
+    EXPECT_EQ(sheets->addCalls[0].familyId, world.home);
+    EXPECT_EQ(controller->addedGuids, QStringList{guid});
+    world.server.http().clearRequests();
+    eventBus().fireMessage<QString>(XEvent::messageAdd, QStringLiteral("someone-elses"));
+    eventBus().fireMessage<QString>(XEvent::messageAdd, guid);
+    eventBus().fireMessage<QString>(XEvent::messageAdd, guid);
+    overviewSettle([&] { return told.back() == OperationEnum::loadRemote; });
+    EXPECT_EQ(sent("/accounting/item/stats"), 1u);
+    EXPECT_EQ(sent("/accounting/item/list"), 1u);
+    EXPECT_TRUE(controller->addedGuids.isEmpty());
+
+    // A dismissed sheet forgets its guid; after closing, no event reaches the controller.
+    sheets->added = std::nullopt;
+    EXPECT_FALSE(runTask(controller->clickAddCharge(std::nullopt)).has_value());
+    EXPECT_TRUE(controller->addedGuids.isEmpty());
+    controller->onClose();
+    const std::size_t before = told.size();
+    const std::size_t listedCount = controller->chargeList->size();
+    eventBus().fireMessage<QStringList>(XEvent::messagesDelete, {QString::fromStdString(first)});
+    overviewSettle([] { return false; }, 200);
+    EXPECT_EQ(told.size(), before);
+    EXPECT_EQ(controller->chargeList->size(), listedCount);
+}
+
+TEST_F(OverviewWorld, AnOvertakenLoadWritesNothing) {
+    std::set<std::string> march;
+    std::set<std::string> february;
+    for (int i = 0; i < 3; ++i) {
+        march.insert(addCharge(2, 1000, utcAt(2024, 3, 3 + i)));
+        february.insert(addCharge(2, 300, utcAt(2024, 2, 3 + i)));
+    }
+    auto controller = make();
+    controller->initParams();
+
+    // March's first page answers late; February is asked for meanwhile and answers at once.
+    world.server.delayAnswers("/accounting/item/list", std::chrono::milliseconds(600), 1);
+    auto slow = StartedTask<void>::start(controller->loadRemote(true));
+    overviewSettle([&] { return sent("/accounting/item/list") == 1; });
+    controller->displayDate(StatisticsPageOperateType::previous);
+    auto fast = StartedTask<void>::start(controller->loadRemote(true));
+    overviewSettle([&] { return slow.done() && fast.done(); });
+    ASSERT_TRUE(slow.done() && fast.done());
+    const QStringList shown = guidsOf(*controller);
+    EXPECT_EQ(textSet(shown), february);
+    EXPECT_EQ(shown.size(), 3);
+    ASSERT_TRUE(controller->statistics().has_value());
+    EXPECT_EQ(controller->statistics()->outTotalMoney(), Money(9));
+    EXPECT_EQ(controller->refreshResult(), RefreshResult::success);
+
+    // A load-more of February that answers after March's first page is dropped; its footer stops.
+    std::vector<IndicatorResult> footer;
+    QObject::connect(controller.get(), &ChargeOverviewController::loadMoreFinished,
+                     [&](IndicatorResult r) { footer.push_back(r); });
+    world.server.delayAnswers("/accounting/item/list", std::chrono::milliseconds(600), 1);
+    auto more = StartedTask<void>::start(controller->loadMoreData());
+    overviewSettle([&] { return sent("/accounting/item/list") == 3; });
+    controller->displayDate(StatisticsPageOperateType::next);
+    runTask(controller->loadRemote(true));
+    overviewSettle([&] { return more.done(); });
+    const QStringList after = guidsOf(*controller);
+    EXPECT_EQ(textSet(after), march);
+    EXPECT_EQ(after.size(), 3);
+    EXPECT_EQ(controller->currentPage, 1);
+    EXPECT_EQ(footer, std::vector<IndicatorResult>{IndicatorResult::none});
+}
+
+TEST_F(OverviewWorld, DrillDownsKeepTheScreensFilterUnderTheirOwn) {
+    auto controller = make();
+    controller->initParams(local(2024, 3, 15), std::nullopt, StatisticsRangeType::month,
+                           StatisticsFilterData([](StatisticsFilterDataBuilder& b) {
+                               b.shop() = QStringLiteral("便利店");
+                               b.members().add(3);
+                           }));
+    const StatisticsFilterData share([](StatisticsFilterDataBuilder& b) {
+        b.members().add(0);
+        b.cashierId() = -111;
+    });
+    runTask(controller->onStatisticsFilterDialog(share));
+    runTask(controller->onStatisticsFilterDialog(share, local(2024, 3, 9), StatisticsRangeType::day,
+                                                 QStringLiteral("2024/03/09")));
+    ASSERT_EQ(sheets->lists.size(), 2u);
+    const auto& screen = sheets->lists[0];
+    ASSERT_TRUE(screen.filter.has_value());
+    EXPECT_EQ(StatisticsFilterDataExtension::toServerMap(*screen.filter).dump(),
+              R"({"store":"便利店","members":"0","cashierId":"-111"})");
+    EXPECT_EQ(screen.familyId, world.home);
+    EXPECT_EQ(screen.rangeType, StatisticsRangeType::month);
+    EXPECT_EQ(screen.dateRange, QStringLiteral("2024/03"));
+    EXPECT_EQ(at(screen.currentDate), "2024-03-15 00:00");
+    const auto& day = sheets->lists[1];
+    EXPECT_EQ(day.rangeType, StatisticsRangeType::day);
+    EXPECT_EQ(day.dateRange, QStringLiteral("2024/03/09"));
+    EXPECT_EQ(at(day.currentDate), "2024-03-09 00:00");
+}
