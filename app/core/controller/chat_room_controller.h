@@ -80,8 +80,8 @@ public:
     // True while an older page loads.
     Rx<bool> loading{false};
 
-    // Loads the page of older messages: the rooms updated, 0 when none came; `busy` while one is
-    // loading.
+    // Loads the page of older messages: the rooms updated, 0 when none came; `requestFailed`, or
+    // `busy` while one is loading.
     QCoro::Task<ChatLoadResult> loadPrePage();
 
     // ---- scrolling ----
