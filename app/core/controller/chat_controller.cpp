@@ -327,7 +327,7 @@ void ChatController::closeFamily(qint64 familyId, bool doNotify) {
     }
 }
 
-QCoro::Task<int> ChatController::doDelete(std::vector<ChatMessageItem> messages, std::shared_ptr<ChatRoom> room) {
+QCoro::Task<MessageChangeResult> ChatController::doDelete(std::vector<ChatMessageItem> messages, std::shared_ptr<ChatRoom> room) {
     QList<QString> ids;
     for (const ChatMessageItem& message : messages) {
         if (ChatSendQueue::isStored(message)) {
@@ -339,20 +339,20 @@ QCoro::Task<int> ChatController::doDelete(std::vector<ChatMessageItem> messages,
         const RawApiResponse response = co_await _session.guard(std::move(request));
         if (!response.status()) {
             ToastUtils::error(S::current()->operationFailed());
-            co_return -2;
+            co_return MessageChangeResult::failure(MessageChangeError::requestFailed);
         }
     }
     co_return _messages->deleteMessages(room->familyId(), messages);
 }
 
-QCoro::Task<int> ChatController::doRecall(ChatMessageItem message, std::shared_ptr<ChatRoom> room) {
+QCoro::Task<MessageChangeResult> ChatController::doRecall(ChatMessageItem message, std::shared_ptr<ChatRoom> room) {
     if (!ChatSendQueue::isStored(message)) {
-        co_return -1;
+        co_return MessageChangeResult::failure(MessageChangeError::notSent);
     }
     auto request = ErrorReport::reported(chatApi().messageRecall(*message.dbId(), room->myMemberId()));
     const RawApiResponse response = co_await _session.guard(std::move(request));
     if (!response.status()) {
-        co_return -2;
+        co_return MessageChangeResult::failure(MessageChangeError::requestFailed);
     }
     const ChatMessageItem notice = ChatMessageItemExtension::recall(message.text());
     room->updateLastMessage(notice);
@@ -368,7 +368,7 @@ void ChatController::_updateMessage(std::optional<qint64> familyId, const ChatMe
     _sync->_updateMessage(familyId, messages, doNotify, std::move(room), std::move(roomController));
 }
 
-int ChatController::_processListMessages(const ApiResponse<ImmutableList<ChatResponseList>>& response) {
+ChatLoadResult ChatController::_processListMessages(const ApiResponse<ImmutableList<ChatResponseList>>& response) {
     return _sync->_processListMessages(response);
 }
 
@@ -400,7 +400,7 @@ bool ChatController::isLoadingRemote() const {
     return _sync->isLoadingRemote();
 }
 
-QCoro::Task<int> ChatController::loadAllRoomsMessages() {
+QCoro::Task<ChatLoadResult> ChatController::loadAllRoomsMessages() {
     return _sync->loadAllRoomsMessages();
 }
 
@@ -408,7 +408,7 @@ QList<FamilyMessageRequest> ChatController::getFamilyMessageRequest() {
     return _sync->getFamilyMessageRequest();
 }
 
-QCoro::Task<int> ChatController::loadRoomPrePage(std::shared_ptr<ChatRoom> room) {
+QCoro::Task<ChatLoadResult> ChatController::loadRoomPrePage(std::shared_ptr<ChatRoom> room) {
     return _sync->loadRoomPrePage(std::move(room));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/controller/chat_results.h"
 #include "app/core/controller/family_list_scroller.h"
 #include "app/core/controller/message_scroller.h"
 #include "app/core/model/chat/charge_global_option.h"
@@ -80,7 +81,7 @@ public:
     ChatSync& sync() const { return *_sync; }
     void _updateMessage(std::optional<qint64> familyId, const ChatMessages& messages, bool doNotify = true,
                         std::shared_ptr<ChatRoom> room = {}, std::shared_ptr<ChatRoomController> roomController = {});
-    int _processListMessages(const ApiResponse<ImmutableList<ChatResponseList>>& response);
+    ChatLoadResult _processListMessages(const ApiResponse<ImmutableList<ChatResponseList>>& response);
     QCoro::Task<bool> sendMessageReaded(std::shared_ptr<ChatRoom> room, qint64 familyId, bool forced = false);
     bool isInited() const;
     QCoro::Task<bool> init();
@@ -88,9 +89,9 @@ public:
     QCoro::Task<bool> loadCachedRoomsMessages();
     QCoro::Task<void> loadRemote(bool forced = false);
     bool isLoadingRemote() const;
-    QCoro::Task<int> loadAllRoomsMessages();
+    QCoro::Task<ChatLoadResult> loadAllRoomsMessages();
     QList<FamilyMessageRequest> getFamilyMessageRequest();
-    QCoro::Task<int> loadRoomPrePage(std::shared_ptr<ChatRoom> room);
+    QCoro::Task<ChatLoadResult> loadRoomPrePage(std::shared_ptr<ChatRoom> room);
     QCoro::Task<ApiResponse<ChatResponseSend>> getChargeDetail(QString id);
 
     // ---- lifecycle ----
@@ -130,10 +131,11 @@ public:
     // ---- room operations ----
     std::shared_ptr<ChatRoomController> openFamily(qint64 familyId, std::shared_ptr<MessageScroller> scroller);
     void closeFamily(qint64 familyId, bool doNotify = true);
-    // Removes the messages (on the server those it holds): the number removed, -2 when refused.
-    QCoro::Task<int> doDelete(std::vector<ChatMessageItem> messages, std::shared_ptr<ChatRoom> room);
-    // Replaces a sent message by the recall notice: the number replaced, -1 unsent, -2 refused.
-    QCoro::Task<int> doRecall(ChatMessageItem message, std::shared_ptr<ChatRoom> room);
+    // Removes the messages (on the server those it holds): the number removed, or `requestFailed`
+    // (with the toast) when the server refused.
+    QCoro::Task<MessageChangeResult> doDelete(std::vector<ChatMessageItem> messages, std::shared_ptr<ChatRoom> room);
+    // Replaces a sent message by the recall notice: the number replaced, or `notSent` / `requestFailed`.
+    QCoro::Task<MessageChangeResult> doRecall(ChatMessageItem message, std::shared_ptr<ChatRoom> room);
 
 Q_SIGNALS:
     // The chat state changed; screens rebuild.

@@ -67,21 +67,23 @@ void ChatEventHandler::_onSSEEvent(const QString& event, const QString& data) {
         break;
     case SSEBusinessType::FAMILY_MESSAGE_NEW:
     case SSEBusinessType::FAMILY_MESSAGE_BATCH: {
-        const int result = processFamilyMessageNew(*payload);
-        Log::d(enumText(*type) + QStringLiteral(": ") + QString::number(result));
+        const auto result = processFamilyMessageNew(*payload);
+        Log::d(enumText(*type) + QStringLiteral(": ") +
+               (result ? QString::number(*result) : enumText(result.error())));
         break;
     }
     }
 }
 
-int ChatEventHandler::processFamilyMessageNew(const SseResponseMessageNew& message) {
+Expected<int, ChatEventError> ChatEventHandler::processFamilyMessageNew(const SseResponseMessageNew& message) {
+    using Answer = Expected<int, ChatEventError>;
     if (!message.data() && !message.batchData()) {
         ToastUtils::error(QStringLiteral("SseResponseMessageNew: 数据负载区为null"));
-        return -1;
+        return Answer::failure(ChatEventError::noPayload);
     }
     if (!chatEventsPositive(message.familyId()) || !chatEventsPositive(message.senderId()) ||
         !chatEventsPositive(message.msgId())) {
-        return -2;
+        return Answer::failure(ChatEventError::missingIds);
     }
     const qint64 familyId = *message.familyId();
     const auto room = _chat.findRoom(familyId);
@@ -89,7 +91,7 @@ int ChatEventHandler::processFamilyMessageNew(const SseResponseMessageNew& messa
         // A ledger the user has left, or a sender the ledger does not list: nothing of it is taken.
         Log::d(QStringLiteral("未找到的帐本或成员: ledger %1, sender %2").arg(familyId).arg(*message.senderId()));
         ToastUtils::error(S::current()->chatLedgerOrMemberNotFound());
-        return -3;
+        return Answer::failure(ChatEventError::unknownLedgerOrMember);
     }
     const qint64 user = _chat.userId();
     std::vector<ChatMessageItem> messages;
@@ -113,16 +115,18 @@ int ChatEventHandler::processFamilyMessageNew(const SseResponseMessageNew& messa
     return int(messages.size());
 }
 
-int ChatEventHandler::processFamilyMessageRead(const SseResponseMessageNew& message) {
+Expected<bool, ChatEventError> ChatEventHandler::processFamilyMessageRead(const SseResponseMessageNew& message) {
     if (!chatEventsPositive(message.familyId()) || !chatEventsPositive(message.msgId())) {
-        return -2;
+        return Expected<bool, ChatEventError>::failure(ChatEventError::missingIds);
     }
     const qint64 familyId = *message.familyId();
-    if (const auto room = _chat.findRoom(familyId)) {
-        _chat.sync().doMessageReaded(*room, *message.msgId());
-        _chat.sync().doUpdate(familyId);
+    const auto room = _chat.findRoom(familyId);
+    if (!room) {
+        return false;
     }
-    return 0;
+    _chat.sync().doMessageReaded(*room, *message.msgId());
+    _chat.sync().doUpdate(familyId);
+    return true;
 }
 
 void ChatEventHandler::processFamilyStatusText(const SseResponseMessageNew& message) {

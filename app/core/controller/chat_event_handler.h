@@ -2,6 +2,8 @@
 
 #include "app/core/model/chat_server/chat_response_load_status.h"
 #include "app/core/model/chat_server/sse_response_message_new.h"
+#include "common/utils/convert/enum_lookup.h"
+#include "common/utils/runtime/expected.h"
 #include "common/utils/runtime/lifetime.h"
 
 #include <QString>
@@ -15,6 +17,14 @@ class ChatController;
 class ChatRoom;
 enum class RoomEventKind;
 
+// Why a pushed message event was not taken.
+enum class ChatEventError {
+    noPayload,              // neither a message nor a batch came with it
+    missingIds,             // the ledger, sender or message number is missing or not positive
+    unknownLedgerOrMember,  // a ledger the user does not have, or a sender it does not list
+};
+QB_ENUM_NAMES(ChatEventError, noPayload, missingIds, unknownLedgerOrMember)
+
 // The events the server pushes on the stream, by name, turned into the chat controller's merge
 // calls: new messages, read marks, status messages (edits, deletes, recalls, ledger and category
 // changes) and the ledger's totals. A payload the client cannot trust changes nothing.
@@ -26,11 +36,11 @@ public:
     // unknown name, data that is not a JSON object or does not read as the payload is dropped.
     void _onSSEEvent(const QString& event, const QString& data);
 
-    // Merges the event's message (or else its batch): the number merged, -1 without payload, -2 for
-    // missing ids, -3 for a ledger the user does not have or a sender it does not list.
-    int processFamilyMessageNew(const SseResponseMessageNew& message);
-    // Marks the ledger read up to the event's message locally: -2 for missing ids, else 0.
-    int processFamilyMessageRead(const SseResponseMessageNew& message);
+    // Merges the event's message (or else its batch): the number merged, or why nothing was taken.
+    Expected<int, ChatEventError> processFamilyMessageNew(const SseResponseMessageNew& message);
+    // Marks the ledger read up to the event's message locally: whether the user has the ledger's
+    // room, or `missingIds`.
+    Expected<bool, ChatEventError> processFamilyMessageRead(const SseResponseMessageNew& message);
     void processFamilyStatusText(const SseResponseMessageNew& message);
     void processStatusMessageUpdate(qint64 familyId, std::shared_ptr<ChatRoom> room, const ChatResponseSend& send);
     // Whether a message was removed; the room's controller (when it has one) hears `removed` or

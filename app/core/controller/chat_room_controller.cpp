@@ -72,17 +72,17 @@ void ChatRoomController::leave() {
     _scroller.reset();
 }
 
-QCoro::Task<int> ChatRoomController::loadPrePage() {
+QCoro::Task<ChatLoadResult> ChatRoomController::loadPrePage() {
     if (_busy) {
-        co_return -1;
+        co_return ChatLoadResult::failure(ChatLoadError::busy);
     }
     const LifeToken life = _life.token();
     loading.set(true);
     _busy = true;
     const qsizetype length = _list != nullptr ? _list->length() : 0;
-    int result = -1;
+    std::optional<ChatLoadResult> result;
     try {
-        result = co_await _chat.loadRoomPrePage(_room);
+        result.emplace(co_await _chat.loadRoomPrePage(_room));
     } catch (...) {
         if (life) {
             loading.set(false);
@@ -91,12 +91,12 @@ QCoro::Task<int> ChatRoomController::loadPrePage() {
         throw;
     }
     life.check();
-    if (result > 0) {
+    if (*result && **result > 0) {
         Clock::singleShot(1, this, [this, length] { scrollToIndex(int(length + 1)); });
     }
     loading.set(false);
     _busy = false;
-    co_return result;
+    co_return *std::move(result);
 }
 
 void ChatRoomController::scrollToIndex(int index) {
@@ -169,22 +169,22 @@ std::optional<ChatMessageChargeItem> ChatRoomController::textToCharge(const std:
     return ChatChargeParser::instance().parseCharge(*text, checkFormat, inputs);
 }
 
-QCoro::Task<int> ChatRoomController::doDelete(std::vector<ChatMessageItem> messages) {
+QCoro::Task<MessageChangeResult> ChatRoomController::doDelete(std::vector<ChatMessageItem> messages) {
     const LifeToken life = _life.token();
-    const int result = co_await _chat.doDelete(std::move(messages), _room);
+    const MessageChangeResult result = co_await _chat.doDelete(std::move(messages), _room);
     life.check();
-    if (result > 0) {
-        doUpdate(RoomEventKind::removed, QString::number(result));
+    if (result && *result > 0) {
+        doUpdate(RoomEventKind::removed, QString::number(*result));
     }
     co_return result;
 }
 
-QCoro::Task<int> ChatRoomController::doRecall(ChatMessageItem message) {
+QCoro::Task<MessageChangeResult> ChatRoomController::doRecall(ChatMessageItem message) {
     const LifeToken life = _life.token();
     const QString guid = message.guid();
-    const int result = co_await _chat.doRecall(std::move(message), _room);
+    const MessageChangeResult result = co_await _chat.doRecall(std::move(message), _room);
     life.check();
-    if (result > 0) {
+    if (result && *result > 0) {
         doUpdate(RoomEventKind::recall, guid);
     }
     co_return result;

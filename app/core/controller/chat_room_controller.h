@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/controller/chat_results.h"
 #include "app/core/controller/message_scroller.h"
 #include "app/core/model/chat/chat_member.h"
 #include "app/core/model/chat/chat_message_charge_item.h"
@@ -79,9 +80,9 @@ public:
     // True while an older page loads.
     Rx<bool> loading{false};
 
-    // Loads the page of older messages: the rooms updated, 0 when none came, -1 on failure or while
-    // one is loading.
-    QCoro::Task<int> loadPrePage();
+    // Loads the page of older messages: the rooms updated, 0 when none came; `requestFailed`, or
+    // `busy` while one is loading.
+    QCoro::Task<ChatLoadResult> loadPrePage();
 
     // ---- scrolling ----
     void scrollToIndex(int index);
@@ -95,8 +96,8 @@ public:
     QCoro::Task<bool> doSendCharge(ChatMessageChargeItem chargeItem, QString text);
     QCoro::Task<bool> doSendText(QString text);
     std::optional<ChatMessageChargeItem> textToCharge(const std::optional<QString>& text, bool checkFormat = true);
-    QCoro::Task<int> doDelete(std::vector<ChatMessageItem> messages);
-    QCoro::Task<int> doRecall(ChatMessageItem message);
+    QCoro::Task<MessageChangeResult> doDelete(std::vector<ChatMessageItem> messages);
+    QCoro::Task<MessageChangeResult> doRecall(ChatMessageItem message);
 
 Q_SIGNALS:
     void roomEvent(const RoomEvent& event);

@@ -82,9 +82,9 @@ void ChatSync::doUpdate(std::optional<qint64> familyId, std::shared_ptr<ChatRoom
 }
 
 
-int ChatSync::_processListMessages(const ApiResponse<ImmutableList<ChatResponseList>>& response) {
+ChatLoadResult ChatSync::_processListMessages(const ApiResponse<ImmutableList<ChatResponseList>>& response) {
     if (!response.status()) {
-        return -1;
+        return ChatLoadResult::failure(ChatLoadError::requestFailed);
     }
     if (!response.data()) {
         return 0;
@@ -258,8 +258,8 @@ QCoro::Task<void> ChatSync::_loadRemoteSteps(bool forced) {
     if (!signedIn()) {
         co_return;
     }
-    const int updatedRooms = co_await session.guard(loadAllRoomsMessages());
-    if (updatedRooms < 0) {
+    const ChatLoadResult updatedRooms = co_await session.guard(loadAllRoomsMessages());
+    if (!updatedRooms) {
         AppGlobalVarsBase::setNetworkStatus(NetworkStatus::failed);
         co_return;
     }
@@ -289,16 +289,13 @@ void ChatSync::_notifyIfPastSplash() {
 }
 
 
-QCoro::Task<int> ChatSync::loadAllRoomsMessages() {
+QCoro::Task<ChatLoadResult> ChatSync::loadAllRoomsMessages() {
     Log::d(QStringLiteral("loadRecentMessage..."));
     const LifeToken session = _session.token();
     QList<FamilyMessageRequest> requests = getFamilyMessageRequest();
     // Quiet: the background sync never shows its failure.
     auto request = _chat.chatApi().listMessages(std::move(requests));
     const auto response = co_await session.guard(std::move(request));
-    if (!response.status()) {
-        co_return -1;
-    }
     co_return _processListMessages(response);
 }
 
@@ -325,7 +322,7 @@ qint64 ChatSync::getMaxMsgIdForRequest(qint64 familyId) {
 }
 
 
-QCoro::Task<int> ChatSync::_loadRoomPage(std::shared_ptr<ChatRoom> room, qint64 msgId,
+QCoro::Task<ChatLoadResult> ChatSync::_loadRoomPage(std::shared_ptr<ChatRoom> room, qint64 msgId,
                                                 MessageDirection direction) {
     const LifeToken session = _session.token();
     QList<FamilyMessageRequest> requests{FamilyMessageRequest(room->familyId(), room->myMemberId(), msgId, direction)};
@@ -335,21 +332,22 @@ QCoro::Task<int> ChatSync::_loadRoomPage(std::shared_ptr<ChatRoom> room, qint64 
 }
 
 
-QCoro::Task<int> ChatSync::loadRoomNextPage(std::shared_ptr<ChatRoom> room) {
+QCoro::Task<ChatLoadResult> ChatSync::loadRoomNextPage(std::shared_ptr<ChatRoom> room) {
     const qint64 msgId = _chat.messageData().getMaxMsgId(room->familyId()).value_or(-1);
     co_return co_await _loadRoomPage(room, msgId, msgId > 0 ? MessageDirection::next : MessageDirection::recent);
 }
 
 
-QCoro::Task<int> ChatSync::loadRoomPrePage(std::shared_ptr<ChatRoom> room) {
+QCoro::Task<ChatLoadResult> ChatSync::loadRoomPrePage(std::shared_ptr<ChatRoom> room) {
     if (room->reachedFirstPage) {
         Log::d(QStringLiteral("已经到第一页了"));
         co_return 0;
     }
     const std::optional<qint64> oldest = _chat.messageData().getMinMsgId(room->familyId());
     const qint64 msgId = oldest.value_or(0);
-    const int result = co_await _loadRoomPage(room, msgId, msgId > 0 ? MessageDirection::prev : MessageDirection::recent);
-    if (result < 0) {
+    const ChatLoadResult result =
+        co_await _loadRoomPage(room, msgId, msgId > 0 ? MessageDirection::prev : MessageDirection::recent);
+    if (!result) {
         co_return result;
     }
     // The reply names the room whenever it carries the ledger's totals, so what tells the first page

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/controller/chat_results.h"
 #include "app/core/model/chat/chat_message_item.h"
 #include "app/core/model/chat/chat_message_list.h"
 #include "app/core/model/chat_server/chat_response_list.h"
@@ -41,8 +42,8 @@ public:
     // Emits `update` on the room controller (the given one, else the ledger's, made when the ledger
     // has a room); without one, notifies the chat controller's own listeners.
     void doUpdate(std::optional<qint64> familyId = std::nullopt, std::shared_ptr<ChatRoomController> roomController = {});
-    // Merges a message-list reply: the rooms counted, 0 without data, -1 for a failed reply.
-    int _processListMessages(const ApiResponse<ImmutableList<ChatResponseList>>& response);
+    // Merges a message-list reply: the rooms counted, 0 without data; a failed reply is an error.
+    ChatLoadResult _processListMessages(const ApiResponse<ImmutableList<ChatResponseList>>& response);
 
     // ---- read receipts ----
     // Sends the read receipt of the room (the given one, else the ledger's) when something is unread
@@ -61,11 +62,11 @@ public:
     // One load at a time: a call while one runs returns at once.
     QCoro::Task<void> loadRemote(bool forced = false);
     bool isLoadingRemote() const { return _busy; }
-    QCoro::Task<int> loadAllRoomsMessages();
+    QCoro::Task<ChatLoadResult> loadAllRoomsMessages();
     QList<FamilyMessageRequest> getFamilyMessageRequest();
     qint64 getMaxMsgIdForRequest(qint64 familyId);
-    QCoro::Task<int> loadRoomNextPage(std::shared_ptr<ChatRoom> room);
-    QCoro::Task<int> loadRoomPrePage(std::shared_ptr<ChatRoom> room);
+    QCoro::Task<ChatLoadResult> loadRoomNextPage(std::shared_ptr<ChatRoom> room);
+    QCoro::Task<ChatLoadResult> loadRoomPrePage(std::shared_ptr<ChatRoom> room);
     // One charge from the server, merged into its room when the user has the ledger; the reply as is.
     QCoro::Task<ApiResponse<ChatResponseSend>> getChargeDetail(QString id);
 
@@ -74,7 +75,7 @@ public:
 
 private:
     QCoro::Task<void> _loadRemoteSteps(bool forced);
-    QCoro::Task<int> _loadRoomPage(std::shared_ptr<ChatRoom> room, qint64 msgId, MessageDirection direction);
+    QCoro::Task<ChatLoadResult> _loadRoomPage(std::shared_ptr<ChatRoom> room, qint64 msgId, MessageDirection direction);
     void _notifyIfPastSplash();
 
     ChatController& _chat;

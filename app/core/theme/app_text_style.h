@@ -13,9 +13,8 @@ struct AppTextStyle : TextStyle {
     bool lineThrough = false;
 
     QFont font() const;
-    // Colour, font and strike-through as style-sheet declarations (no selector).
-    QString styleSheet() const;
-    // Gives `widget` this look through its own style sheet; call again after a theme change.
+    // Gives `widget` this font and its text colour (the WindowText role), kept when the widget is
+    // polished again; call again after a theme change.
     void applyTo(QWidget* widget) const;
 
     bool operator==(const AppTextStyle&) const = default;

@@ -14,6 +14,7 @@
 #include "app/utils/widgets/network_status_views.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/empty_view.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
@@ -165,6 +166,10 @@ TabHomePage::TabHomePage(QWidget* parent) : QWidget(parent) {
     _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _listContent = new QWidget;
     _list->setWidget(_listContent);
+    // The page, its list and the list's content in the page colour of the theme in force.
+    for (QWidget* surface : std::initializer_list<QWidget*>{this, _list, _listContent}) {
+        WidgetStyle::setBackground(surface, PaletteColor::c_bg_white);
+    }
     _list->viewport()->installEventFilter(this);
     _body->addWidget(_list);
     _empty = EmptyView::empty(true, QStringLiteral("请先创建或是加入一个帐本。"));
@@ -263,8 +268,6 @@ void TabHomePage::refresh() {
     }
     _body->setCurrentIndex(_ledgers.isEmpty() ? 1 : 0);
     _layoutCards();
-    setStyleSheet(QStringLiteral("#tabHomePage, #homeLedgerList, #homeLedgerList > QWidget > QWidget { background: %1; }")
-                      .arg(getAppThemeExt(this).white.name(QColor::HexArgb)));
 }
 
 void TabHomePage::_refreshTitle() {
@@ -276,9 +279,9 @@ void TabHomePage::_refreshTitle() {
     const AppThemeExtension& ext = getAppThemeExt(this);
     if (auto* connecting = _title->findChild<QLabel*>(QStringLiteral("networkConnecting"))) {
         connecting->setText(S::current()->networkConnecting());
-        connecting->setStyleSheet(QStringLiteral("color: %1;").arg(ext.gray99.name(QColor::HexArgb)));
+        ext.f_17_grey99().applyTo(connecting);
     }
-    _titleLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 17px;").arg(ext.black11.name(QColor::HexArgb)));
+    ext.f_17_black11().applyTo(_titleLabel);
 }
 
 void TabHomePage::_refreshMenuButton(bool hasLedgers) {
@@ -287,8 +290,7 @@ void TabHomePage::_refreshMenuButton(bool hasLedgers) {
     _menuIcon->setPixmap(mainTabPicture(QStringLiteral("assets/images/add.png"), QSize(24, 24), devicePixelRatioF(), &tint));
     _menuText->setVisible(!hasLedgers);
     _menuText->setText(S::current()->addFamily());
-    _menuText->setStyleSheet(
-        QStringLiteral("color: %1; font-weight: bold; font-size: 15px;").arg(ext.orange.name(QColor::HexArgb)));
+    ext.f_b_15_orange().applyTo(_menuText);
 }
 
 QString TabHomePage::titleText() const {

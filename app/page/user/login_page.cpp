@@ -97,7 +97,6 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent) {
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scroll);
@@ -105,6 +104,8 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent) {
     _column = new QWidget;
     _column->setObjectName(QStringLiteral("loginColumn"));
     scroll->setWidget(_column);
+    // The page's own background shows through: setWidget made the column opaque.
+    _column->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(_column);
     column->setSpacing(0);
 

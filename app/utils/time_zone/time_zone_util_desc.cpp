@@ -1,8 +1,8 @@
 // The small description column of a time zone (settings and add-ledger pages).
 #include "app/utils/time_zone/time_zone_util.h"
 
+#include "app/core/theme/app_text_style.h"
 #include "common/utils/theme/color_palette_base.h"
-#include "common/utils/theme/text_style.h"
 #include "common/utils/theme/text_styles.h"
 
 #include <QFontMetrics>
@@ -50,15 +50,14 @@ private:
 
 QLabel* TimeZoneUtil::buildTimeZoneDescText(const ColorPaletteBase& theme, const QString& text,
                                             std::optional<QColor> color, QWidget* parent) {
-    const TextStyle style{.color = color.value_or(theme.c_black60()),
-                          .fontSize = kFontSize,
-                          .height = kLineHeight,
-                          .fontFamily = TextStyles::fontFamily()};
+    AppTextStyle style;
+    style.color = color.value_or(theme.c_black60());
+    style.fontSize = kFontSize;
+    style.height = kLineHeight;
+    style.fontFamily = TextStyles::fontFamily();
     auto* line = new ElidedLine(text, parent);
     line->setObjectName(QStringLiteral("timeZoneDescLine"));
-    line->setFont(style.font());
-    // The label's own sheet wins over the application's, whatever its selectors.
-    line->setStyleSheet(style.styleSheet());
+    style.applyTo(line);
     // Tight lines, but never so tight that the glyphs of the face are clipped.
     const int lineHeight = int(std::ceil(style.lineHeightPx().value_or(kFontSize * kLineHeight)));
     line->setFixedHeight(std::max(lineHeight, QFontMetrics(line->font()).height()));

@@ -151,10 +151,7 @@ QList<QWidget*> buildConnectingStatusWidgets(const AppThemeExtension& extension)
     gap->setFixedWidth(10);
     auto* label = new QLabel(S::current()->networkConnecting());
     label->setObjectName(QStringLiteral("networkConnecting"));
-    QFont font = label->font();
-    font.setPixelSize(17);
-    label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(extension.gray99.name(QColor::HexArgb)));
+    extension.f_17_grey99().applyTo(label);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(false);
     return {spinner, gap, label};

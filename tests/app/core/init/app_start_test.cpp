@@ -35,7 +35,6 @@
 #include "common/utils/storage/shared_preference_utils.h"
 #include "common/utils/storage/storage_util.h"
 #include "common/utils/theme/app_theme.h"
-#include "common/utils/theme/color_util.h"
 #include "tests/common/utils/storage/storage_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_scope.h"
@@ -502,11 +501,11 @@ TEST_F(AppStartTest, AThemeSwitchRestylesOpenPagesAndKeepsTheStack) {
     EXPECT_EQ(start->root()->buildCount(), builds + 1);
     EXPECT_EQ(stack()->routes().size(), 2);
     EXPECT_EQ(stack()->routes().at(1)->widget(), page);
-    EXPECT_TRUE(title->styleSheet().contains(ColorUtil::cssColor(AppThemeExtension::dark().black11)));
+    EXPECT_EQ(title->palette().color(QPalette::WindowText).rgba(), AppThemeExtension::dark().black11.rgba());
 
     AppTheme::instance()->changeThemeMode(ThemeMode::light);
     settle();
-    EXPECT_TRUE(title->styleSheet().contains(ColorUtil::cssColor(AppThemeExtension::light().black11)));
+    EXPECT_EQ(title->palette().color(QPalette::WindowText).rgba(), AppThemeExtension::light().black11.rgba());
     AppTheme::instance()->changeThemeMode(ThemeMode::system);
     settle();
 }

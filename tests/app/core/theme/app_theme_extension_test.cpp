@@ -2,6 +2,7 @@
 #include "common/utils/theme/app_theme.h"
 #include "tests/support/os_scope.h"
 
+#include <QApplication>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -183,15 +184,42 @@ TEST(AppThemeExtension, TheExtensionInForceFollowsTheTheme) {
 
 TEST(AppTextStyle, AppliesFontColourAndStrikeThroughToAView) {
     QLabel label;
-    const AppTextStyle style = AppThemeExtension::light().f_b_15_black06_deleted();
-    style.applyTo(&label);
+    const AppThemeExtension& light = AppThemeExtension::light();
+    light.f_b_15_black06_deleted().applyTo(&label);
     EXPECT_TRUE(label.font().strikeOut());
     EXPECT_EQ(label.font().weight(), QFont::Bold);
-    EXPECT_TRUE(label.styleSheet().contains(QStringLiteral("text-decoration: line-through")));
-    EXPECT_TRUE(label.styleSheet().contains(QStringLiteral("font-size: 15px")));
-    AppThemeExtension::light().f_13_gray99().applyTo(&label);
+    EXPECT_EQ(label.font().pixelSize(), 15);
+    EXPECT_EQ(label.palette().color(QPalette::WindowText).rgba(), light.black06.rgba());
+    light.f_13_gray99().applyTo(&label);
     EXPECT_FALSE(label.font().strikeOut());
-    EXPECT_FALSE(label.styleSheet().contains(QStringLiteral("line-through")));
+    EXPECT_EQ(label.font().weight(), QFont::Normal);
+    EXPECT_EQ(label.font().pixelSize(), 13);
+    EXPECT_EQ(label.palette().color(QPalette::WindowText).rgba(), light.gray99.rgba());
+}
+
+// Under the application's style sheet, a view polished before it got its look and then moved under a
+// parent with a sheet of its own is polished again: Qt gives it back its first font and palette, and
+// the look must come back after.
+TEST(AppTextStyle, TheLookOutlastsPolishingAgainUnderAStyleSheet) {
+    const QString sheet = QStringLiteral("QFrame[look=\"none\"] { border: none; }");
+    qApp->setStyleSheet(sheet);
+    QWidget parent;
+    parent.setStyleSheet(sheet);
+    auto* label = new QLabel(QStringLiteral("text"));
+    label->ensurePolished();
+    const AppTextStyle style = AppThemeExtension::light().f_b_15_orange();
+    style.applyTo(label);
+    label->setParent(&parent);
+    EXPECT_EQ(label->font().pixelSize(), 15);
+    EXPECT_EQ(label->font().weight(), QFont::Bold);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText).rgba(), style.color.rgba());
+
+    // A later look replaces the kept one.
+    AppThemeExtension::light().f_13_gray99().applyTo(label);
+    parent.setStyleSheet(sheet + QStringLiteral(" "));
+    EXPECT_EQ(label->font().pixelSize(), 13);
+    EXPECT_EQ(label->palette().color(QPalette::WindowText).rgba(), AppThemeExtension::light().gray99.rgba());
+    qApp->setStyleSheet(QString());
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "app/utils/time_zone/time_zone_util.h"
 #include "common/utils/theme/color_palette.h"
-#include "common/utils/theme/color_util.h"
 #include "tests/support/language_scope.h"
 
 #include <QDir>
@@ -229,7 +228,7 @@ TEST(TimeZoneDescTest, LinesOfTheColumn) {
         for (QLabel* line : lines) {
             EXPECT_TRUE(line->alignment() & Qt::AlignRight);
             EXPECT_EQ(line->font().pixelSize(), 12);
-            EXPECT_TRUE(line->styleSheet().contains(ColorUtil::cssColor(light.c_black60())));
+            EXPECT_EQ(line->palette().color(QPalette::WindowText).rgba(), light.c_black60().rgba());
         }
     }
     {
@@ -238,7 +237,7 @@ TEST(TimeZoneDescTest, LinesOfTheColumn) {
         const QList<QLabel*> lines = desc->findChildren<QLabel*>();
         ASSERT_EQ(lines.size(), 1);
         EXPECT_EQ(lines[0]->text(), QStringLiteral("UTC+05:10"));
-        EXPECT_TRUE(lines[0]->styleSheet().contains(ColorUtil::cssColor(Qt::red)));
+        EXPECT_EQ(lines[0]->palette().color(QPalette::WindowText).rgba(), QColor(Qt::red).rgba());
     }
     std::unique_ptr<QLabel> empty(TimeZoneUtil::buildTimeZoneDescText(light, QString()));
     EXPECT_TRUE(empty->isHidden());

@@ -3,6 +3,8 @@
 
 #include "tests/app/core/controller/chat/chat_world.h"
 
+#include "app/core/controller/chat_event_handler.h"
+#include "app/core/controller/sse_business_dispatch.h"
 #include "app/core/model/chat/chat_message_item.h"
 
 #include <QTemporaryDir>
@@ -321,6 +323,58 @@ TEST(ChatEventsTest, EachEventNameChangesTheRoomAsItsHandlerSays) {
             EXPECT_EQ(room->statistics()->outRowCount(), 1);
             EXPECT_TRUE(updated);
         }
+    }
+}
+
+// The handler's answer for pushed messages and read marks: how much it took, or why it took nothing.
+TEST(ChatEventsTest, MessageAndReadEventsAnswerWhatTheyTookOrWhyNot) {
+    ChatServer server;
+    const EventWorld w{server.home, server.aliceMember, server.bobMember};
+    QTemporaryDir dir;
+    ChatClient client(server, dir.path());
+    client.loadRooms();
+    const auto read = [](qint64 familyId, const Json& msgId) {
+        Json payload{{"familyId", familyId}};
+        if (!msgId.is_null()) {
+            payload["msgId"] = msgId;
+        }
+        return Event{QStringLiteral("FAMILY_MESSAGE_READ"), dataText(payload)};
+    };
+    const Json batch{{"familyId", w.home},
+                     {"senderId", w.bob},
+                     {"msgId", 3},
+                     {"batchData", Json::array({textMessage(w.home, w.bob, 2, "b2"), textMessage(w.home, w.alice, 3, "a3")})}};
+    struct Row {
+        const char* name;
+        Event event;
+        std::string answer;
+    };
+    const Row rows[] = {
+        {"one message", newMessage(w.home, w.bob, textMessage(w.home, w.bob, 1, "b1")), "1"},
+        {"a batch of two", {QStringLiteral("FAMILY_MESSAGE_BATCH"), dataText(batch)}, "2"},
+        {"a listed sender's message naming another ledger is left out",
+         newMessage(w.home, w.bob, textMessage(kOtherLedger, w.bob, 4, "b4")), "0"},
+        {"message number 0", newMessage(w.home, w.bob, textMessage(w.home, w.bob, 0, "b5")), "missingIds"},
+        {"no payload",
+         {QStringLiteral("FAMILY_MESSAGE_NEW"), dataText(Json{{"familyId", w.home}, {"senderId", w.bob}, {"msgId", 6}})},
+         "noPayload"},
+        {"a ledger the user does not have", newMessage(kOtherLedger, w.bob, textMessage(kOtherLedger, w.bob, 7, "b7")),
+         "unknownLedgerOrMember"},
+        {"a sender the ledger does not list", newMessage(w.home, 777, textMessage(w.home, 777, 8, "x8")),
+         "unknownLedgerOrMember"},
+        {"read in the user's ledger", read(w.home, 3), "1"},
+        {"read in a ledger the user does not have", read(kOtherLedger, 3), "0"},
+        {"read without a message number", read(w.home, nullptr), "missingIds"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto payload = SSEBusinessDispatch::payloadOf(row.event.data);
+        ASSERT_TRUE(payload);
+        ChatEventHandler& handler = client.chat->eventHandler();
+        const std::string got = row.event.name == QStringLiteral("FAMILY_MESSAGE_READ")
+                                    ? answer(handler.processFamilyMessageRead(*payload))
+                                    : answer(handler.processFamilyMessageNew(*payload));
+        EXPECT_EQ(got, row.answer);
     }
 }
 

@@ -57,25 +57,25 @@ TEST_F(RoomControllerTest, OlderPagesStopAfterAnEmptyOneAndABusyLoadIsRefused) {
     ASSERT_TRUE(waitUntil([&] { return client->list(world.home).length() > 0; }));
     flushEvents();
     int pages = 0;
-    int result = 1;
-    while (result > 0 && pages < 10) {
+    ChatLoadResult result = 1;
+    while (result && *result > 0 && pages < 10) {
         result = runTask(room->loadPrePage());
         ++pages;
     }
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(answer(result), "0");
     EXPECT_TRUE(room->room()->reachedFirstPage);
     EXPECT_EQ(client->list(world.home).length(), 45);
     const size_t sent = listBodies().size();
-    EXPECT_EQ(runTask(room->loadPrePage()), 0);
+    EXPECT_EQ(answer(runTask(room->loadPrePage())), "0");
     EXPECT_EQ(listBodies().size(), sent);  // not sent once the first page was reached
     EXPECT_EQ(listBodies().back()["direction"], int(MessageDirection::prev));
 
     // One older-page load at a time.
     room->room()->reachedFirstPage = false;
     world.server.delayAnswers("/chat/message/list", std::chrono::milliseconds(200), 1);
-    auto first = StartedTask<int>::start(room->loadPrePage());
+    auto first = StartedTask<ChatLoadResult>::start(room->loadPrePage());
     EXPECT_TRUE(room->loading.value());
-    EXPECT_EQ(runTask(room->loadPrePage()), -1);
+    EXPECT_EQ(answer(runTask(room->loadPrePage())), "busy");
     ASSERT_TRUE(waitUntil([&] { return first.done(); }));
     EXPECT_FALSE(room->loading.value());
 }
@@ -140,18 +140,40 @@ TEST_F(RoomControllerTest, DeletingAndRecallingEmitTheirRoomEvents) {
     const ChatMessages mine = client->list(world.home).items();
     ASSERT_EQ(mine.size(), 3U);
 
-    EXPECT_EQ(runTask(room->doDelete({mine[0], mine[1]})), 2);
-    EXPECT_EQ(runTask(room->doRecall(mine[2])), 1);
+    EXPECT_EQ(answer(runTask(room->doDelete({mine[0], mine[1]}))), "2");
+    EXPECT_EQ(answer(runTask(room->doRecall(mine[2]))), "1");
     flushEvents();
     EXPECT_TRUE(events.events.contains(RoomEvent{RoomEventKind::removed, QStringLiteral("2")}));
     EXPECT_TRUE(events.events.contains(RoomEvent{RoomEventKind::recall, mine[2].guid()}));
 
     // Unsent messages are removed locally only; an unsent one cannot be recalled.
     const ChatMessageItem local = ChatMessageItemExtension::create(world.home, newMessageGuid(), {});
-    EXPECT_EQ(runTask(room->doRecall(local)), -1);
+    EXPECT_EQ(answer(runTask(room->doRecall(local))), "notSent");
     const size_t deletes = world.server.http().requestsTo("/api/chat/message/delete").size();
     runTask(room->doDelete({local}));
     EXPECT_EQ(world.server.http().requestsTo("/api/chat/message/delete").size(), deletes);
+}
+
+TEST_F(RoomControllerTest, RefusedDeletesAndRecallsKeepTheMessageAndSayWhy) {
+    auto room = client->chat->openFamily(world.home, scroller);
+    AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
+    ASSERT_TRUE(runTask(room->doSendText(QStringLiteral("kept"))));
+    ASSERT_TRUE(waitUntil([&] { return client->chat->sendingGuids().isEmpty(); }));
+    const ChatMessageItem sent = client->list(world.home).items().front();
+    flushEvents();
+    RoomEvents events(*room);
+
+    world.server.failWithEnvelope("/chat/message/delete", 40000, "refused", 1);
+    EXPECT_EQ(answer(runTask(room->doDelete({sent}))), "requestFailed");
+    world.server.failWithEnvelope("/chat/message/recall", 40000, "refused", 1);
+    EXPECT_EQ(answer(runTask(room->doRecall(sent))), "requestFailed");
+    flushEvents();
+
+    EXPECT_TRUE(client->message(world.home, sent.guid())) << "still in the list";
+    EXPECT_TRUE(events.events.isEmpty());
+    const auto toasts = client->toasts->texts();
+    EXPECT_EQ(std::count(toasts.begin(), toasts.end(), QStringLiteral("Operator failed")), 1)
+        << "the refused delete says so once";
 }
 
 TEST_F(RoomControllerTest, TextToChargeAsksTheParserOnlyForAText) {

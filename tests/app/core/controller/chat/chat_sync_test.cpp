@@ -165,15 +165,19 @@ TEST_F(LoadingTest, ListRepliesCountRoomsWithMessagesOrStatisticsAndSkipUnknownL
                                                              ImmutableList<ChatResponseList>(std::move(entries)));
     };
     const Json statistics = {{"familyId", world.home}, {"inTotalMoney", 1.5}};
-    EXPECT_EQ(client.chat->_processListMessages(reply(Json::array({{{"familyId", 99999}}, {{"familyId", world.home}}}))), 0);
-    EXPECT_EQ(client.chat->_processListMessages(
-                  reply(Json::array({{{"familyId", world.home}, {"familyStatistics", statistics}}}))),
-              1);
+    EXPECT_EQ(answer(client.chat->_processListMessages(
+                  reply(Json::array({{{"familyId", 99999}}, {{"familyId", world.home}}})))),
+              "0");
+    EXPECT_EQ(answer(client.chat->_processListMessages(
+                  reply(Json::array({{{"familyId", world.home}, {"familyStatistics", statistics}}})))),
+              "1");
     EXPECT_TRUE(client.chat->findRoom(world.home)->statistics());
-    EXPECT_EQ(client.chat->_processListMessages(
-                  ApiResponse<ImmutableList<ChatResponseList>>(false, QStringLiteral("1"), QString())),
-              -1);
-    EXPECT_EQ(client.chat->_processListMessages(ApiResponse<ImmutableList<ChatResponseList>>(true, QStringLiteral("0"), QString())), 0);
+    EXPECT_EQ(answer(client.chat->_processListMessages(
+                  ApiResponse<ImmutableList<ChatResponseList>>(false, QStringLiteral("1"), QString()))),
+              "requestFailed");
+    EXPECT_EQ(answer(client.chat->_processListMessages(
+                  ApiResponse<ImmutableList<ChatResponseList>>(true, QStringLiteral("0"), QString()))),
+              "0");
     flushEvents();
     EXPECT_EQ(events.events, QList<RoomEvent>({{RoomEventKind::list}}));
 }

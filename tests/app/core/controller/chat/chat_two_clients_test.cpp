@@ -285,8 +285,9 @@ TEST(ChatTwoClientsTest, AChargeReachesTheOtherMemberItsReceiptAndRecallFollowAn
     const auto sent = alice.message(world.home, guid);
     ASSERT_TRUE(sent);
     // The recall's own status event may have taken the message away before the answer: 0 or 1.
-    const int recalled = runTask(alice.chat->doRecall(*sent, alice.chat->findRoom(world.home)));
-    EXPECT_GE(recalled, 0);
+    const auto recalled = runTask(alice.chat->doRecall(*sent, alice.chat->findRoom(world.home)));
+    ASSERT_TRUE(recalled) << answer(recalled);
+    EXPECT_GE(*recalled, 0);
     EXPECT_EQ(copiesOf(alice, world.home, guid), 0);
     state = bob.stateWhen([&](const Json& s) { return !holdsGuid(s, guid); });
     ASSERT_TRUE(state);

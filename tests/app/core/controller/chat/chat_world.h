@@ -53,6 +53,12 @@ inline QString q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
+// A controller's answer in a form the assertions print: the value, else the error's name.
+template <typename T, typename E>
+std::string answer(const Expected<T, E>& result) {
+    return result ? std::to_string(*result) : enumName(result.error()).toStdString();
+}
+
 // Runs the event loop until `done` holds or `timeoutMs` passed; whether it holds.
 inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
     QElapsedTimer timer;
