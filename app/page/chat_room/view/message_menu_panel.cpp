@@ -9,8 +9,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 
 #include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
 
 #include <memory>
 
@@ -31,7 +33,6 @@ MessageMenuPanel::MessageMenuPanel(QList<PopupMenuItemModel> items, ShowMenuPosi
       _color(color),
       _size(menuPanelSize(int(_items.size()))) {
     setAttribute(Qt::WA_TranslucentBackground);
-    setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("messageMenuPanel"));
     const int nip = position == ShowMenuPosition::middle ? 0 : int(kMenuNipSize);
     setFixedSize(int(_size.width), int(_size.height) + nip);
@@ -103,6 +104,14 @@ void MessageMenuPanel::mouseReleaseEvent(QMouseEvent* event) {
     }
 }
 
+void MessageMenuPanel::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (auto hidden = std::move(onHidden)) {
+        onHidden = nullptr;
+        hidden();
+    }
+}
+
 void MessageMenuPanel::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         choose(std::nullopt);
@@ -112,7 +121,8 @@ void MessageMenuPanel::keyPressEvent(QKeyEvent* event) {
 }
 
 MessageMenuPanel* currentMessageMenuPanel() {
-    return shownMenuPanel();
+    MessageMenuPanel* panel = shownMenuPanel();
+    return panel != nullptr && panel->isVisible() ? panel : nullptr;
 }
 
 QCoro::Task<std::optional<OperationEnum>> showRightMenu(QWidget* context, QColor color, QPoint pointer,
@@ -140,9 +150,17 @@ QCoro::Task<std::optional<OperationEnum>> showRightMenu(QWidget* context, QColor
     QPointer<MessageMenuPanel> panel = new MessageMenuPanel(std::move(items), placement.position, color, window);
     shownMenuPanel() = panel;
     const auto result = panel->result();
+    // Every way of closing hides the panel (or deletes it with its window); the wait ends then.
+    auto closed = std::make_unique<QTimer>();
+    closed->setSingleShot(true);
+    QTimer* signal = closed.get();
+    panel->onHidden = [signal]() { signal->start(0); };
+    QObject::connect(panel, &QObject::destroyed, signal, [signal]() { signal->start(0); });
     panel->move(origin + topLeft.toPoint());
     panel->show();
-    // Every way of closing ends with the panel deleting itself.
-    co_await qCoro(panel.data(), &QObject::destroyed);
+    co_await qCoro(signal, &QTimer::timeout);
+    if (panel) {
+        panel->deleteLater();
+    }
     co_return *result;
 }

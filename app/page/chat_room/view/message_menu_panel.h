@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -34,11 +35,14 @@ public:
     // The cell of item `index`, in the panel's coordinates.
     QRect cellRect(int index) const;
     void choose(std::optional<OperationEnum> action);
+    // Runs once when the panel is hidden, whatever closed it.
+    std::function<void()> onHidden;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     int _top() const;
