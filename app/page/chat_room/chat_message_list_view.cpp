@@ -143,11 +143,28 @@ void ChatMessageListView::_ensurePrefix() const {
         return;
     }
     const int count = rowCount();
+    _rowHeights.assign(std::size_t(count), 0);
     _prefix.assign(std::size_t(count) + 1, 0);
     for (int i = 0; i < count; ++i) {
-        _prefix[std::size_t(i) + 1] = _prefix[std::size_t(i)] + _height(i);
+        _rowHeights[std::size_t(i)] = _height(i);
+        _prefix[std::size_t(i) + 1] = _prefix[std::size_t(i)] + _rowHeights[std::size_t(i)];
     }
     _prefixDirty = false;
+}
+
+void ChatMessageListView::_setRowHeight(int index, double height) {
+    if (_prefixDirty || index < 0 || std::size_t(index) >= _rowHeights.size()) {
+        _prefixDirty = true;
+        return;
+    }
+    const double change = height - _rowHeights[std::size_t(index)];
+    if (change == 0) {
+        return;
+    }
+    _rowHeights[std::size_t(index)] = height;
+    for (std::size_t i = std::size_t(index) + 1; i < _prefix.size(); ++i) {
+        _prefix[i] += change;
+    }
 }
 
 double ChatMessageListView::totalHeight() const {
@@ -160,6 +177,7 @@ double ChatMessageListView::maxPixels() const {
 }
 
 const ChatRowLayout& ChatMessageListView::rowLayout(int index) {
+    _ensurePrefix();
     if (auto found = _layouts.find(index); found != _layouts.end()) {
         _layoutOrder.splice(_layoutOrder.begin(), _layoutOrder, found->second.second);
         return found->second.first;
@@ -176,7 +194,8 @@ const ChatRowLayout& ChatMessageListView::rowLayout(int index) {
         const auto known = _heights.constFind(key);
         if (known == _heights.constEnd() || *known != layout.height) {
             _heights.insert(key, layout.height);
-            _prefixDirty = true;
+            _setRowHeight(index, layout.height);
+            _heightsMoved = true;
         }
     }
     _layoutOrder.push_front(index);
@@ -201,6 +220,7 @@ void ChatMessageListView::_layoutVisible() {
     const double view = viewport()->height();
     for (int round = 0; round < 4; ++round) {
         _ensurePrefix();
+        _heightsMoved = false;
         _pixels = std::clamp(_pixels, 0.0, maxPixels());
         const double from = _pixels - view;
         const double to = _pixels + 2 * view;
@@ -210,7 +230,7 @@ void ChatMessageListView::_layoutVisible() {
         for (; index < count && _prefix[std::size_t(index)] < to; ++index) {
             rowLayout(index);
         }
-        if (!_prefixDirty) {
+        if (!_heightsMoved && !_prefixDirty) {
             break;
         }
     }

@@ -104,9 +104,14 @@ private:
 
     // Known heights by guid (the spacer has its own), for the current width.
     QHash<QString, double> _heights;
-    // Heights from the newest end: _prefix[i] is the extent of rows 0 .. i-1.
+    // The height of each row by view index, and heights from the newest end: _prefix[i] is the
+    // extent of rows 0 .. i-1. Rebuilt when the list changes, adjusted as rows are laid out.
+    mutable std::vector<double> _rowHeights;
     mutable std::vector<double> _prefix;
     mutable bool _prefixDirty = true;
+    // Set when a laid-out row's height differed from the one counted.
+    bool _heightsMoved = false;
+    void _setRowHeight(int index, double height);
     // Recently used layouts by view index, the most recent first.
     std::list<int> _layoutOrder;
     std::unordered_map<int, std::pair<ChatRowLayout, std::list<int>::iterator>> _layouts;
