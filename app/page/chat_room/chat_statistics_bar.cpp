@@ -25,6 +25,8 @@ public:
         }
     }
 
+    QSize sizeHint() const override { return {ChatStatisticsBar::kButtonSize, ChatStatisticsBar::kButtonSize}; }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -63,7 +65,7 @@ void ChatStatisticsBar::refresh(qint64 familyId, const std::optional<ChargeOverv
     }
     delete _row;
     _row = buildStatisticsRowLayout(room && room->hideStatisticsExpense(), room && room->hideStatisticsIncome(), range,
-                                    {totals}, kButtonSize, new StatisticsButton, [this]() { gotoChatRoomStatistics(); });
+                                    {totals}, 0, new StatisticsButton, [this]() { gotoChatRoomStatistics(); });
     layout()->addWidget(_row);
     setFixedHeight(_row->height());
 }

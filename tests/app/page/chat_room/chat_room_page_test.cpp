@@ -10,6 +10,7 @@
 #include "common/utils/config/package_info_util.h"
 #include "tests/app/core/controller/chat/chat_world.h"
 #include "tests/app/page/chat_room/chat_room_fixture.h"
+#include "tests/support/look_grabs.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -274,4 +275,38 @@ TEST_F(ChatRoomPageTest, ATapWhileTheBarWorksOnlyIdlesAndTheNextOneViews) {
     QTest::mouseClick(page->listView()->viewport(), Qt::LeftButton, {}, centre.toPoint());
     ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
     EXPECT_TRUE(opened.front().startsWith(QStringLiteral("detail:")));
+}
+
+TEST_F(ChatRoomPageTest, LooksInBothLanguagesAndThemes) {
+    LookGrabs::setUp();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    world.server.edit([&](qbtest::ServerState& s) {
+        s.addText(world.home, world.bobMember, "周末去超市买点菜？", now.addSecs(-26 * 3600));
+        auto seed = qbtest::ChargeSeed::of(2, 12850, "expense_food", now.addSecs(-25 * 3600),
+                                           {world.aliceMember, world.bobMember}, world.aliceMember);
+        seed.store = "便利店";
+        s.addCharge(world.home, world.aliceMember, seed);
+        auto salary = qbtest::ChargeSeed::of(1, 1200000, "income_salary", now.addSecs(-3 * 3600));
+        salary.desc = "三月工资";
+        s.addCharge(world.home, world.bobMember, salary);
+        s.addText(world.home, world.aliceMember, "收到，晚上一起吃饭 Dinner at seven", now.addSecs(-3500));
+        s.addCharge(world.home, world.bobMember, qbtest::ChargeSeed::of(2, 3550, "expense_food", now.addSecs(-600)));
+    });
+    runTask(client->chat->loadAllRoomsMessages());
+    for (const char* language : {"zh", "en"}) {
+        RoomLanguage scope(QString::fromLatin1(language));
+        for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+            AppTheme::instance()->changeThemeMode(mode);
+            auto page = makePage(world.home);
+            page->resize(520, 760);
+            flushEvents();
+            const QImage picture = page->grab().toImage();
+            QDir().mkpath(QStringLiteral(QB_SHOTS_DIR));
+            const QString name = QStringLiteral("chat_room_%1_%2.png")
+                                     .arg(QLatin1String(language), mode == ThemeMode::dark ? "dark" : "light");
+            ASSERT_TRUE(picture.save(QDir(QStringLiteral(QB_SHOTS_DIR)).filePath(name)));
+            EXPECT_TRUE(LookGrabs::isVaried(picture));
+        }
+    }
+    LookGrabs::tearDown();
 }
