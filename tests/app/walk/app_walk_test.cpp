@@ -283,6 +283,11 @@ void walkRoom(QWidget* shown, qint64 familyId) {
     if (!waitFor([&] { return list->rowCount() > 1; }, QStringLiteral("messages of ledger %1").arg(familyId))) {
         return;
     }
+    // A picture of each room for a person to look at.
+    settle(300);
+    const QString shots = QDir(qEnvironmentVariable("QB_TEST_OUTPUT", QDir::tempPath())).filePath(QStringLiteral("walk"));
+    QDir().mkpath(shots);
+    room->grab().save(QDir(shots).filePath(QStringLiteral("room_%1.png").arg(familyId)));
     list->setPixels(list->maxPixels());
     settle(200);
     list->setPixels(0);

@@ -1,5 +1,6 @@
 #include "app/page/chat_room/view/chat_bubble_clipper.h"
 #include "app/page/chat_room/view/chat_row_rules.h"
+#include "app/page/chat_room/view/message_actions.h"
 #include "tests/app/page/chat_room/chat_room_fixture.h"
 #include "tests/support/language_scope.h"
 
@@ -277,5 +278,8 @@ TEST(MessageMenu, OtherMembersItemsFailClosedWhileTheLedgerIsUnknown) {
         const bool allowed = ChatMessageItemExtension::canEditOrDeleteCharge(message, &room);
         EXPECT_EQ(allowed, c.editable) << c.name;
         EXPECT_EQ(getChargeMenuItems(allowed).size(), c.editable ? 3 : 1) << c.name;
+        EXPECT_EQ(canDeleteMessage(message, &room, false), c.editable) << c.name;
+        const ChatMessageItem text = fixtureText(QStringLiteral("t"), c.isSender ? 7 : 8, c.isSender);
+        EXPECT_EQ(canDeleteMessage(text, &room, false), c.editable) << c.name;
     }
 }
