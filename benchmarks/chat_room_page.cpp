@@ -29,22 +29,15 @@
 
 namespace {
 
-constexpr qint64 kUser = 1001;
+constexpr qint64 kUser = BusyLedgerUser::kUserId;
 constexpr qint64 kFamily = 12;
 constexpr int kMessages = 10000;
-
-class RoomBenchProfile : public UserProfileBase {
-public:
-    qint64 getUserId() const override { return kUser; }
-    QString getToken() const override { return QStringLiteral("t"); }
-    bool getIsLogined() const override { return true; }
-};
 
 // The signed-in user's rooms with ledger 12 holding 10,000 messages in memory, as after start-up.
 struct RoomBenchWorld {
     QTemporaryDir dir;
     ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
-    ScopedService<UserProfileBase> profile{std::make_shared<RoomBenchProfile>()};
+    ScopedService<UserProfileBase> profile{std::make_shared<BusyLedgerUser>()};
     std::shared_ptr<ChatRoomDataManager> roomData = std::make_shared<ChatRoomDataManager>();
     std::shared_ptr<ChatMessageDataManager> messageData = std::make_shared<ChatMessageDataManager>();
     std::optional<ScopedService<ChatRoomDataManager>> roomsScope;
