@@ -96,6 +96,13 @@ void ChatMessageListView::setList(std::shared_ptr<ChatMessageList> list) {
     refresh();
 }
 
+void ChatMessageListView::setBackgroundImage(const QString& reference) {
+    if (_background != reference) {
+        _background = reference;
+        viewport()->update();
+    }
+}
+
 void ChatMessageListView::refresh() {
     _layouts.clear();
     _layoutOrder.clear();
@@ -320,6 +327,16 @@ void ChatMessageListView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     if (_config != nullptr) {
         painter.fillRect(viewport()->rect(), _config->backgroundColor());
+    }
+    if (!_background.isEmpty()) {
+        RowPiece picture;
+        picture.kind = RowPiece::Kind::image;
+        picture.image = _background;
+        picture.rect = QRectF(viewport()->rect());
+        picture.cacheDays = 180;
+        ChatRowLayout backdrop;
+        backdrop.pieces.push_back(picture);
+        paintChatRow(painter, backdrop, _images);
     }
     const double view = viewport()->height();
     _ensurePrefix();

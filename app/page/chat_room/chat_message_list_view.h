@@ -41,6 +41,9 @@ public:
     // The list shown (none: only the spacer). Call `refresh` after the list changed.
     void setList(std::shared_ptr<ChatMessageList> list);
     const std::shared_ptr<ChatMessageList>& list() const { return _list; }
+    // The picture shown behind the rows, covering the view (a web address or asset; empty: none).
+    void setBackgroundImage(const QString& reference);
+    const QString& backgroundImage() const { return _background; }
     // Forgets the layouts (keeping known heights) and repaints.
     void refresh();
     // Forgets layouts and heights (the width, theme or font changed).
@@ -101,6 +104,7 @@ private:
     std::shared_ptr<const ChatRowRoom> _room;
     std::shared_ptr<ChatMessageList> _list;
     ChatRowImages _images;
+    QString _background;
 
     // Known heights by guid (the spacer has its own), for the current width.
     QHash<QString, double> _heights;

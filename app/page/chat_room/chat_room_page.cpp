@@ -23,6 +23,7 @@
 #include "common/ui/views/app_bar_normal.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/media/asset_util.h"
 #include "common/utils/platform_import/device_info_util.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
@@ -313,6 +314,9 @@ void ChatRoomPage::_rebuild() {
     const std::shared_ptr<ChatRoom> room = roomOfLedger(familyId());
     _rowRoom = room ? ChatRowRoom::of(*room) : nullptr;
     _list->setInputs(&_viewConfig, _rowRoom);
+    // Only web pictures and assets: the address comes from the server.
+    const QString background = room ? room->chatBackground().value_or(QString()) : QString();
+    _list->setBackgroundImage(isHttpUri(background) || isAssets(background) ? background : QString());
     _statisticsBar->refresh(familyId(), room ? room->statistics() : std::nullopt);
     const bool tzDifferent = room && room->timeZoneDifferent();
     _timeZoneStrip->setVisible(tzDifferent);
@@ -404,8 +408,7 @@ bool ChatRoomPage::openFamily(std::optional<qint64> requested, bool fromInit) {
     _showFloatJumper = _roomController->showScrollToUnread();
     _newMessageCount = int(newMessages);
 
-    _rowRoom = ChatRowRoom::of(*room);
-    _list->setInputs(&_viewConfig, _rowRoom);
+    _rebuild();
     _list->setList(_roomController->messageList());
 
     const ChatRoomInputBars* maker = _maker ? &*_maker : ServiceRegistry::instance().find<ChatRoomInputBars>();

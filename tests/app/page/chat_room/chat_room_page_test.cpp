@@ -180,6 +180,18 @@ TEST_F(ChatRoomPageTest, AnotherLedgerGetsANewBarAndTheReplacedOneIsDisposedAndK
     EXPECT_FALSE(client->chat->findRoom(trip)->inputStateData().has_value());
 }
 
+TEST_F(ChatRoomPageTest, TheChatBackgroundIsAWebPictureOrAnAssetNeverALocalFile) {
+    const auto room = client->chat->findRoom(world.home);
+    for (const auto& [stored, shown] : {std::pair{"https://pictures.test/bg.png", "https://pictures.test/bg.png"},
+                                        {"assets/images/account_bg.png", "assets/images/account_bg.png"},
+                                        {"/home/user/.ssh/id_rsa", ""},
+                                        {"file:///etc/passwd", ""}}) {
+        room->setChatBackground(QString::fromLatin1(stored));
+        auto page = makePage(world.home);
+        EXPECT_EQ(page->listView()->backgroundImage(), QString::fromLatin1(shown)) << stored;
+    }
+}
+
 TEST_F(ChatRoomPageTest, FromTheHomeAWorkingBarReopensIdle) {
     const auto room = client->chat->findRoom(world.home);
     room->setInputStateData(roomInputState(ChatInputBarKind::working, QStringLiteral("draft")));
