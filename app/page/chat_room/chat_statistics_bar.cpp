@@ -47,6 +47,10 @@ ChatStatisticsBar::ChatStatisticsBar(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(0);
 }
 
+StatisticsRowLayout* ChatStatisticsBar::row() const {
+    return _row;
+}
+
 void ChatStatisticsBar::refresh(qint64 familyId, const std::optional<ChargeOverviewResponseStatistics>& statistics) {
     _familyId = familyId;
     _statistics = statistics;

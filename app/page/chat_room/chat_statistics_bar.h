@@ -19,7 +19,7 @@ public:
 
     // Rebuilds for ledger `familyId` with its cached totals (may be missing).
     void refresh(qint64 familyId, const std::optional<ChargeOverviewResponseStatistics>& statistics);
-    StatisticsRowLayout* row() const { return _row; }
+    StatisticsRowLayout* row() const;
     // Opens the ledger's statistics with the range of the totals shown.
     void gotoChatRoomStatistics() const;
 
