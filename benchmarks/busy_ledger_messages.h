@@ -2,6 +2,7 @@
 
 // The messages the chat benchmarks fill their rooms with.
 #include "app/core/model/chat/chat_message_item.h"
+#include "common/utils/user_profile/user_profile_base.h"
 
 #include <QDateTime>
 
@@ -38,3 +39,12 @@ inline ChatMessageItem busyLedgerMessage(qint64 familyId, qint64 msgId) {
           .arg(msgId, 12, 10, QLatin1Char('0')),
       values);
 }
+
+// The signed-in user of the benchmarks' busy ledger.
+class BusyLedgerUser : public UserProfileBase {
+public:
+  static constexpr qint64 kUserId = 1001;
+  qint64 getUserId() const override { return kUserId; }
+  QString getToken() const override { return QStringLiteral("t"); }
+  bool getIsLogined() const override { return true; }
+};

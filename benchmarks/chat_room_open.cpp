@@ -22,16 +22,9 @@
 
 namespace {
 
-constexpr qint64 kUser = 1001;
+constexpr qint64 kUser = BusyLedgerUser::kUserId;
 constexpr qint64 kFamily = 12;
 constexpr int kCached = 10000;
-
-class BenchProfile : public UserProfileBase {
-public:
-    qint64 getUserId() const override { return kUser; }
-    QString getToken() const override { return QStringLiteral("t"); }
-    bool getIsLogined() const override { return true; }
-};
 
 void BM_OpenRoomWith10kCachedMessages(benchmark::State& state) {
     QTemporaryDir dir;
@@ -49,7 +42,7 @@ void BM_OpenRoomWith10kCachedMessages(benchmark::State& state) {
         QCoro::waitFor(StorageUtil::flushAll());
     }
     StorageUtil::shutdown();
-    ScopedService<UserProfileBase> profile(std::make_shared<BenchProfile>());
+    ScopedService<UserProfileBase> profile(std::make_shared<BusyLedgerUser>());
 
     for (auto _ : state) {
         state.PauseTiming();
@@ -88,7 +81,7 @@ BENCHMARK(BM_OpenRoomWith10kCachedMessages)->Unit(benchmark::kMillisecond);
 void BM_ReopenRoomWith10kMessagesInMemory(benchmark::State& state) {
     QTemporaryDir dir;
     QCoro::waitFor(StorageUtil::initAsync(dir.path()));
-    ScopedService<UserProfileBase> profile(std::make_shared<BenchProfile>());
+    ScopedService<UserProfileBase> profile(std::make_shared<BusyLedgerUser>());
     auto roomData = std::make_shared<ChatRoomDataManager>();
     auto messageData = std::make_shared<ChatMessageDataManager>();
     ScopedService<ChatRoomDataManager> roomsScope(roomData);

@@ -2,6 +2,8 @@
 
 #include "app/core/init/app_start.h"
 #include "app/generated/l10n.h"
+#include "app/page/chat_room/chat_room_page.h"
+#include "app/page/chat_room/view/message_routes.h"
 #include "app/page/home/my_home_page.h"
 #include "app/page/placeholder/placeholder_page.h"
 #include "app/page/splash/splash_page.h"
@@ -78,7 +80,7 @@ const QList<Row>& rows() {
         {QStringLiteral("/setting/frag_test_page"), placeholder(catalogue(&S::routeFragmentTest)), developer},  // 12
         {QStringLiteral("/setting/pellam_test_page"), placeholder(catalogue(&S::routePellamTest)), developer},  // 13
         {QStringLiteral("/setting/download"), placeholder(catalogue(&S::downloadApp))},  // 14
-        {QStringLiteral("/chatroom"), placeholder(catalogue(&S::routeLedger), {number("familyId"), text("from")})},  // 15
+        {QStringLiteral("/chatroom"), screen<ChatRoomPage>()},  // 15
         {QStringLiteral("/chatroom/settings"), placeholder(catalogue(&S::routeLedgerSettings), {number("familyId")})},  // 16
         {QStringLiteral("/chatroom/settings/remove_member"), placeholder(catalogue(&S::familyRemoveMemeber), {number("familyId")})},  // 17
         {QStringLiteral("/chatroom/settings/classification_settings"), placeholder(catalogue(&S::chargeCategories), {number("familyId")})},  // 18
@@ -185,6 +187,24 @@ RouteMap::RouteMap()
                                           QStringLiteral("/web"), QStringLiteral("/setting/local_test_page")}) {
     if (RouteMapBase::instance() == nullptr) {
         registerInstance(this);
+    }
+    // Where the chat room's message actions lead.
+    if (ServiceRegistry::instance().find<MessageRoutes>() == nullptr) {
+        auto routes = std::make_shared<MessageRoutes>();
+        routes->chargeDetail = [](const ChatMessageItem& message) {
+            gotoChargeDetailPage(QVariant::fromValue(message), message.dbId(), std::nullopt, message.familyId());
+        };
+        routes->chargeDetailSheet = [](const ChatMessageItem& message) {
+            startGuarded(showChargeDetailBottomDialog(QVariant::fromValue(message)), QStringLiteral("charge detail"));
+        };
+        // The editor sheet comes with its own screen; until then the detail's place holds the charge.
+        routes->chargeEditor = [](const ChatMessageItem& message, bool) {
+            gotoChargeDetailPage(QVariant::fromValue(message), message.dbId(), std::nullopt, message.familyId());
+        };
+        routes->memberView = [](qint64 memberId) {
+            startGuarded(gotoFamilyMemberView(memberId), QStringLiteral("member view"));
+        };
+        ServiceRegistry::instance().put<MessageRoutes>(std::move(routes));
     }
 }
 

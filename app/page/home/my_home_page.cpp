@@ -6,6 +6,7 @@
 #include "app/core/provider/app_main_tab_status.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
+#include "app/page/chat_room/chat_room_page.h"
 #include "app/page/home/bottom_navigation_bar_main.h"
 #include "app/page/home/home_state.h"
 #include "app/page/home/tab_home_page.h"
@@ -206,12 +207,12 @@ void MyHomePage::_refreshRightPane() {
         _right->setContent(nullptr);
         return;
     }
-    // The chat room screen takes this place when it exists.
-    auto* room = new PlaceholderPage(
-        PlaceholderPage::Definition{QStringLiteral("/chatroom"), PlaceholderPage::Title{&S::routeLedger}, {}});
-    room->setProperty("familyId", wanted);
-    room->setProperty("from", QStringLiteral("group"));
-    _right->setContent(room);
+    // The room shown beside the list follows the chosen ledger with its own input bar.
+    if (auto* shown = dynamic_cast<ChatRoomPage*>(_right->content()); shown != nullptr) {
+        shown->openFamily(wanted);
+        return;
+    }
+    _right->setContent(new ChatRoomPage(wanted, QStringLiteral("group")));
 }
 
 void MyHomePage::_relayout() {

@@ -6,6 +6,9 @@
 // or on the way out after the event loop ended, fails the test.
 
 #include "app/entry/app_entry.h"
+#include "app/page/chat_room/chat_message_list_view.h"
+#include "app/page/chat_room/chat_room_page.h"
+#include "app/page/chat_room/view/message_menu_panel.h"
 #include "app/page/home/bottom_navigation_bar_main.h"
 #include "app/page/home/home_ledger_card.h"
 #include "app/page/home/home_ledger_text.h"
@@ -268,6 +271,34 @@ void walkMenu() {
     }
 }
 
+// The open ledger's room: its messages arrive, it scrolls to the oldest end (loading an older page)
+// and back, a message's menu opens and Escape closes it.
+void walkRoom(QWidget* shown, qint64 familyId) {
+    auto* room = dynamic_cast<ChatRoomPage*>(shown);
+    if (room == nullptr) {
+        walkFail(QStringLiteral("ledger %1 shows no room").arg(familyId));
+        return;
+    }
+    ChatMessageListView* list = room->listView();
+    if (!waitFor([&] { return list->rowCount() > 1; }, QStringLiteral("messages of ledger %1").arg(familyId))) {
+        return;
+    }
+    // A picture of each room for a person to look at.
+    settle(300);
+    const QString shots = QDir(qEnvironmentVariable("QB_TEST_OUTPUT", QDir::tempPath())).filePath(QStringLiteral("walk"));
+    QDir().mkpath(shots);
+    room->grab().save(QDir(shots).filePath(QStringLiteral("room_%1.png").arg(familyId)));
+    list->setPixels(list->maxPixels());
+    settle(200);
+    list->setPixels(0);
+    settle();
+    room->openMessageMenu(1);
+    if (MessageMenuPanel* panel = currentMessageMenuPanel()) {
+        pressEscape(panel);
+        waitFor([] { return currentMessageMenuPanel() == nullptr; }, QStringLiteral("the message menu closed"));
+    }
+}
+
 void walkLedgers() {
     const QList<HomeLedgerCard*> cards = homePage()->tabHome()->cards();
     for (int i = 0; i < cards.size(); ++i) {
@@ -282,6 +313,7 @@ void walkLedgers() {
         // Beside the list in the wide window, its own page in a narrow one.
         waitFor([&] { return homePage()->paneFamilyId() == id || routeName() == QStringLiteral("/chatroom"); },
                 QStringLiteral("ledger %1 open").arg(id));
+        walkRoom(routeName() == QStringLiteral("/chatroom") ? topWidget() : homePage()->rightPane()->content(), id);
         if (routeName() != QStringLiteral("/home")) {
             pressEscape(topWidget());
             backHome(routeName());

@@ -450,14 +450,14 @@ TEST_F(AppStartTest, ALanguageSwitchRetextsOpenPagesAndKeepsTheStack) {
     start->setLocale(&window, model, QStringLiteral("zh"));
     settle();
     startGuarded(openRoute(QStringLiteral("/ledger/add_ledger"), {}), QStringLiteral("open"));
-    startGuarded(openRoute(QStringLiteral("/chatroom"), {{QStringLiteral("familyId"), 5}}), QStringLiteral("open"));
+    startGuarded(openRoute(QStringLiteral("/chatroom/settings"), {{QStringLiteral("familyId"), 5}}), QStringLiteral("open"));
     ASSERT_EQ(stack()->routes().size(), 3);
     auto* addLedger = qobject_cast<PlaceholderPage*>(stack()->routes().at(1)->widget());
     auto* chatroom = qobject_cast<PlaceholderPage*>(stack()->routes().at(2)->widget());
     ASSERT_NE(addLedger, nullptr);
     ASSERT_NE(chatroom, nullptr);
     EXPECT_EQ(addLedger->titleText(), QStringLiteral("新增账本"));
-    EXPECT_EQ(chatroom->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("账本"));
+    EXPECT_EQ(chatroom->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("账本设置"));
     EXPECT_EQ(start->root()->title(), QStringLiteral("Wrenfold"));
     const int builds = start->root()->buildCount();
 
@@ -467,7 +467,7 @@ TEST_F(AppStartTest, ALanguageSwitchRetextsOpenPagesAndKeepsTheStack) {
     ASSERT_EQ(stack()->routes().size(), 3);
     EXPECT_EQ(stack()->routes().at(1)->widget(), addLedger);
     EXPECT_EQ(addLedger->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("Create Accounting"));
-    EXPECT_EQ(chatroom->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("Ledger"));
+    EXPECT_EQ(chatroom->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("Ledger settings"));
     EXPECT_EQ(S::of(addLedger)->addFamily(), QStringLiteral("Create Accounting"));
     EXPECT_EQ(start->root()->title(), QStringLiteral("Tallowmere"));
     EXPECT_EQ(start->root()->buildCount(), builds + 1);

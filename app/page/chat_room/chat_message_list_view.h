@@ -1,0 +1,135 @@
+#pragma once
+
+#include "app/core/controller/message_scroller.h"
+#include "app/page/chat_room/view/chat_row_images.h"
+#include "app/page/chat_room/view/chat_row_layout.h"
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QVariantAnimation>
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class ChatMessageList;
+class ChatRoomViewConfig;
+class ChatRowRoom;
+class ClockTimer;
+
+// The chat room's message list, newest at the bottom, painted row by row: view index 0 is a 5 px
+// spacer at the bottom and view index i (1 <= i <= n) the message at list position n - i. Rows are
+// laid out only when they come into view (plus one screen of margin); a laid-out row keeps its
+// height by the message's guid, and at most a few screens of layouts are kept. Rows of unknown
+// height count an estimate until they are seen. The position is measured from the newest end
+// (`pixels`, 0 at the bottom), so rows laid out above the view never move what is shown.
+class ChatMessageListView : public QAbstractScrollArea {
+public:
+    static constexpr double kSpacer = 5;
+    static constexpr double kEstimatedRow = 72;
+    static constexpr int kLayoutCacheRows = 160;
+    // Wheel movement past the newest end counts as a pull until the wheel rests this long.
+    static constexpr int kPullRestMs = 200;
+
+    explicit ChatMessageListView(QWidget* parent = nullptr);
+    ~ChatMessageListView() override;
+
+    // What the rows read; the view keeps the pointers, the owner keeps them alive.
+    void setInputs(const ChatRoomViewConfig* config, std::shared_ptr<const ChatRowRoom> room);
+    // The list shown (none: only the spacer). Call `refresh` after the list changed.
+    void setList(std::shared_ptr<ChatMessageList> list);
+    const std::shared_ptr<ChatMessageList>& list() const { return _list; }
+    // The picture shown behind the rows, covering the view (a web address or asset; empty: none).
+    void setBackgroundImage(const QString& reference);
+    const QString& backgroundImage() const { return _background; }
+    // Forgets the layouts (keeping known heights) and repaints.
+    void refresh();
+    // Forgets layouts and heights (the width, theme or font changed).
+    void relayoutAll();
+
+    int rowCount() const;
+    // The message of view index `index` (none for the spacer and out of range).
+    const ChatMessageItem* messageAt(int index) const;
+    // The layout of a row, laid out when needed.
+    const ChatRowLayout& rowLayout(int index);
+    // Distance from the newest end, the largest distance, and the extent of all rows.
+    double pixels() const { return _pixels; }
+    double maxPixels() const;
+    double totalHeight() const;
+    // Rows laid out now, and the layouts kept.
+    int laidOutRows() const { return int(_layouts.size()); }
+    // The view index at a point of the viewport (-1 for none).
+    int indexAt(QPoint viewportPoint) const;
+    // The viewport rectangle of a row.
+    QRectF rowRect(int index) const;
+    ChatRowImages& images() { return _images; }
+
+    void setPixels(double pixels);
+    void animateToPixels(double pixels, int durationMs);
+    // Brings a row into view with its top at the top of the viewport (clamped).
+    void scrollToIndex(int index, int durationMs);
+    // A MessageScroller over this view for the room controller; it does nothing once the view is gone.
+    std::shared_ptr<MessageScroller> scroller();
+
+    // Every change of the position: pixels (negative while pulled past the newest end) and maximum.
+    std::function<void(double pixels, double max)> onScroll;
+    // A tap on a reacting place of a row, a long press or secondary click on a message, a tap elsewhere.
+    std::function<void(int index, const RowHitArea& hit, QPoint globalPos)> onRowTap;
+    std::function<void(int index, QRect contentGlobal, QPoint globalPos)> onRowMenu;
+    std::function<void()> onBackgroundTap;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    double _height(int index) const;
+    void _ensurePrefix() const;
+    // Lays out the rows in view and one screen around it, until their heights settle.
+    void _layoutVisible();
+    void _syncScrollBar();
+    void _report();
+    void _openMenuAt(QPoint viewportPoint, QPoint globalPos);
+    QString _heightKey(int index) const;
+
+    const ChatRoomViewConfig* _config = nullptr;
+    std::shared_ptr<const ChatRowRoom> _room;
+    std::shared_ptr<ChatMessageList> _list;
+    ChatRowImages _images;
+    QString _background;
+
+    // Known heights by guid (the spacer has its own), for the current width.
+    QHash<QString, double> _heights;
+    // The height of each row by view index, and heights from the newest end: _prefix[i] is the
+    // extent of rows 0 .. i-1. Rebuilt when the list changes, adjusted as rows are laid out.
+    mutable std::vector<double> _rowHeights;
+    mutable std::vector<double> _prefix;
+    mutable bool _prefixDirty = true;
+    // Set when a laid-out row's height differed from the one counted.
+    bool _heightsMoved = false;
+    void _setRowHeight(int index, double height);
+    // Recently used layouts by view index, the most recent first.
+    std::list<int> _layoutOrder;
+    std::unordered_map<int, std::pair<ChatRowLayout, std::list<int>::iterator>> _layouts;
+    double _width = 0;
+
+    double _pixels = 0;
+    double _pull = 0;
+    bool _syncing = false;
+    ClockTimer* _pullRest = nullptr;
+    ClockTimer* _pressHold = nullptr;
+    QPoint _pressPoint;
+    QPoint _pressGlobal;
+    bool _pressed = false;
+    bool _held = false;
+    QVariantAnimation _animation;
+    std::shared_ptr<MessageScroller> _scroller;
+};

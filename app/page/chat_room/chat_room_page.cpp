@@ -1,0 +1,665 @@
+#include "app/page/chat_room/chat_room_page.h"
+
+#include "app/core/controller/chat_controller.h"
+#include "app/core/controller/chat_room_controller.h"
+#include "app/core/controller/family_controller.h"
+#include "app/core/data_manager/chat_room.h"
+#include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/core/init/my_app.h"
+#include "app/core/model/chat/chat_response_send_extension.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "app/page/chat_room/chat_message_list_view.h"
+#include "app/page/chat_room/chat_room_scroll_tracker.h"
+#include "app/page/chat_room/chat_statistics_bar.h"
+#include "app/page/chat_room/view/chat_row_room.h"
+#include "app/page/chat_room/view/chat_row_rules.h"
+#include "app/page/chat_room/view/message_actions.h"
+#include "app/page/chat_room/view/message_menu_panel.h"
+#include "app/page/chat_room/view/message_routes.h"
+#include "app/utils/widgets/network_status_views.h"
+#include "common/ui/medias/gallery/image_gallery.h"
+#include "common/ui/router/route_params.h"
+#include "common/ui/toast/toast_utils.h"
+#include "common/ui/views/app_bar_normal.h"
+#include "common/utils/config/app_global_vars_base.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/media/asset_util.h"
+#include "common/utils/platform_import/device_info_util.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+namespace {
+
+ChatController* roomChat() {
+    return ServiceRegistry::instance().find<ChatController>();
+}
+
+ChatRoomDataManager* roomData() {
+    return ServiceRegistry::instance().find<ChatRoomDataManager>();
+}
+
+std::shared_ptr<ChatRoom> roomOfLedger(qint64 familyId) {
+    if (familyId < 0) {
+        return nullptr;
+    }
+    if (const ChatRoomDataManager* data = roomData()) {
+        for (const std::shared_ptr<ChatRoom>& room : data->families()) {
+            if (room && room->familyId() == familyId) {
+                return room;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// A widget that reports a release of the left button.
+class RoomTapArea : public QWidget {
+public:
+    explicit RoomTapArea(std::function<void()> onTap, QWidget* parent = nullptr)
+        : QWidget(parent), _onTap(std::move(onTap)) {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap) {
+            _onTap();
+        }
+    }
+
+private:
+    std::function<void()> _onTap;
+};
+
+// The app bar's "more" action: three dots, 24 px, with 8 px on either side.
+class RoomMoreButton : public RoomTapArea {
+public:
+    using RoomTapArea::RoomTapArea;
+    QSize sizeHint() const override { return {40, 40}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(getAppThemeExt(this).black11);
+        const QPointF centre(width() / 2.0, height() / 2.0);
+        for (int i = -1; i <= 1; ++i) {
+            painter.drawEllipse(centre + QPointF(i * 7, 0), 2.2, 2.2);
+        }
+    }
+};
+
+// The time-zone strip: the warning in blue, a chevron, a thin line along the bottom.
+class RoomTimeZoneStrip : public RoomTapArea {
+public:
+    using RoomTapArea::RoomTapArea;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppThemeExtension& ext = getAppThemeExt(this);
+        painter.setPen(QPen(ext.grayD8, 0.5));
+        painter.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
+        painter.setPen(QPen(ext.gray5A, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const double x = width() - 18;
+        const double y = height() / 2.0;
+        painter.drawPolyline(QPolygonF({QPointF(x, y - 5), QPointF(x + 5, y), QPointF(x, y + 5)}));
+    }
+};
+
+// The pill that jumps to the first unread message: 30 high, white, rounded on the left.
+class RoomJumper : public RoomTapArea {
+public:
+    using RoomTapArea::RoomTapArea;
+    QString text;
+
+    QSize sizeHint() const override {
+        const QFontMetrics metrics(getAppThemeExt(this).f_12_green().font());
+        return {metrics.horizontalAdvance(text) + 30, ChatRoomPage::kJumperHeight};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppThemeExtension& ext = getAppThemeExt(this);
+        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, 0, -0.5);
+        QPainterPath pill;
+        pill.moveTo(box.right(), box.top());
+        pill.lineTo(box.left() + 15, box.top());
+        pill.arcTo(QRectF(box.left(), box.top(), 30, box.height()), 90, 180);
+        pill.lineTo(box.right(), box.bottom());
+        pill.closeSubpath();
+        painter.fillPath(pill, QColor(Qt::white));
+        painter.strokePath(pill, QPen(ext.grayD8, 0.5));
+        const AppTextStyle style = ext.f_12_green();
+        painter.setFont(style.font());
+        painter.setPen(style.color);
+        painter.drawText(rect().adjusted(15, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
+    }
+};
+
+// The area of the messages: the list filling it and the jumper above it.
+class RoomMessageArea : public QWidget {
+public:
+    std::function<void()> onResize;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QWidget::resizeEvent(event);
+        if (onResize) {
+            onResize();
+        }
+    }
+};
+
+}  // namespace
+
+ChatRoomPage::ChatRoomPage(std::optional<qint64> familyId, std::optional<QString> from, QWidget* parent)
+    : QWidget(parent), _givenFamilyId(familyId), _givenFrom(std::move(from)) {
+    setObjectName(QStringLiteral("chatRoomPage"));
+    if (!_givenFamilyId) {
+        const QVariant id = getParam(QStringLiteral("familyId"), ValueKind::integer);
+        _routeFamilyId = id.isValid() && !id.isNull() ? id.toLongLong() : -1;
+    }
+    if (!_givenFrom) {
+        _routeFrom = getParam(QStringLiteral("from"), ValueKind::text).toString();
+    }
+    _build();
+
+    if (FamilyController* family = FamilyController::instance()) {
+        connect(family, &FamilyController::familiesChanged, this, [this]() { _rebuild(); });
+    }
+    if (ChatController* chat = roomChat()) {
+        connect(chat, &ChatController::updated, this, [this]() { _followActiveLedger(); });
+    }
+    Rx<NetworkStatus>& network = AppGlobalVarsBase::networkStatus();
+    connect(&network, &RxBase::changed, this, [this]() {
+        _titleBusy.set(AppGlobalVarsBase::networkStatus().value() == NetworkStatus::connecting ||
+                       (_roomController && _roomController->loading.value()));
+    });
+    MyApp::onRebuild(this, [this]() { _rebuild(); });
+    openFamily(std::nullopt, true);
+}
+
+ChatRoomPage::~ChatRoomPage() {
+    Log::d(QStringLiteral("ChatRoomPage: dispose %1").arg(familyId()));
+    disconnect(_roomEvents);
+    disconnect(_roomLoading);
+    if (_inputBar) {
+        _inputBar->dispose();
+    }
+}
+
+qint64 ChatRoomPage::familyId() const {
+    return _givenFamilyId.value_or(_routeFamilyId);
+}
+
+bool ChatRoomPage::isFromGroup() const {
+    return _givenFrom.value_or(_routeFrom) == QLatin1String("group");
+}
+
+void ChatRoomPage::_build() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* title = new RoomTapArea([this]() { _setIdle(); });
+    auto* titleRow = new QHBoxLayout(title);
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->setSpacing(0);
+    titleRow->addStretch(1);
+    titleRow->addWidget(buildNetworkStatusIcon(_titleBusy, getAppThemeExt(this).black11));
+    titleRow->addSpacing(5);
+    _title = new QLabel;
+    _title->setObjectName(QStringLiteral("chatRoomTitle"));
+    _count = new QLabel;
+    titleRow->addWidget(_title, 0);
+    titleRow->addWidget(_count, 0);
+    titleRow->addSpacing(25);
+    titleRow->addStretch(1);
+
+    AppBarNormal::Options bar;
+    bar.title = title;
+    bar.showLeading = DeviceInfoUtil::instance().isMobileUIMode(this);
+    bar.onPressed = [this]() {
+        closeFamily();
+        if (RouteMapBase* routes = RouteMapBase::instance()) {
+            startGuarded(routes->back(), QStringLiteral("chatroom back"));
+        }
+    };
+    bar.actions = {new RoomMoreButton([this]() { clickGotoSetting(); })};
+    _appBar = new AppBarNormal(QString(), bar);
+    layout->addWidget(_appBar);
+
+    _statisticsBar = new ChatStatisticsBar;
+    layout->addWidget(_statisticsBar);
+
+    _timeZoneStrip = new RoomTimeZoneStrip([this]() { clickGotoSetting(); });
+    _timeZoneStrip->setFixedHeight(int(ChatRoomViewConfig::kTimeZoneStripHeight));
+    _timeZoneText = new QLabel(_timeZoneStrip);
+    _timeZoneText->setAttribute(Qt::WA_TransparentForMouseEvents);
+    _timeZoneStrip->hide();
+    layout->addWidget(_timeZoneStrip);
+
+    auto* area = new RoomMessageArea;
+    _messageArea = area;
+    _list = new ChatMessageListView(area);
+    _list->setObjectName(QStringLiteral("chatMessageList"));
+    auto* jumper = new RoomJumper([this]() {
+        _showFloatJumper = false;
+        _jumper->hide();
+        if (_roomController) {
+            _roomController->scrollToUnread();
+        }
+    }, area);
+    _jumper = jumper;
+    _jumper->hide();
+    area->onResize = [this]() { _placeJumper(); };
+    layout->addWidget(area, 1);
+
+    _inputSlot = new QWidget;
+    _inputSlot->setObjectName(QStringLiteral("chatInputBarSlot"));
+    _inputLayout = new QVBoxLayout(_inputSlot);
+    _inputLayout->setContentsMargins(0, 0, 0, 0);
+    _inputLayout->setSpacing(0);
+    layout->addWidget(_inputSlot);
+
+    ChatRoomScrollTracker::Actions actions;
+    actions.loadPrePage = [this]() -> QCoro::Task<int> {
+        if (!_roomController) {
+            return []() -> QCoro::Task<int> { co_return -1; }();
+        }
+        return _roomController->loadPrePage();
+    };
+    actions.stopRoomScrolling = [this]() {
+        if (_inputBar) {
+            _inputBar->stopRoomScrolling();
+        }
+    };
+    actions.openChargePanel = [this]() {
+        if (_inputBar) {
+            _inputBar->setCharge(std::nullopt);
+        }
+    };
+    actions.barIdle = [this]() { return !_inputBar || _inputBar->inputBarIdle(); };
+    actions.submitting = [this]() { return _inputBar && _inputBar->isSubmitting(); };
+    actions.setIdle = [this]() { _setIdle(); };
+    _tracker = std::make_unique<ChatRoomScrollTracker>(std::move(actions), this);
+
+    _list->onScroll = [this](double pixels, double max) {
+        startGuarded(_tracker->onScroll(pixels, max), QStringLiteral("chatroom scroll"));
+    };
+    _list->onBackgroundTap = [this]() { _setIdle(); };
+    _list->onRowTap = [this](int index, const RowHitArea& hit, QPoint globalPos) { _onRowTap(index, hit, globalPos); };
+    _list->onRowMenu = [this](int index, QRect content, QPoint globalPos) { _onRowMenu(index, content, globalPos); };
+    _rebuild();
+}
+
+void ChatRoomPage::_rebuild() {
+    _viewConfig.update(this, QSizeF(size()));
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    ext.f_17_black11().applyTo(_title);
+    ext.f_17_black11().applyTo(_count);
+    ext.f_12_blue().applyTo(_timeZoneText);
+    const std::shared_ptr<ChatRoom> room = roomOfLedger(familyId());
+    _rowRoom = room ? ChatRowRoom::of(*room) : nullptr;
+    _list->setInputs(&_viewConfig, _rowRoom);
+    // Only web pictures and assets: the address comes from the server.
+    const QString background = room ? room->chatBackground().value_or(QString()) : QString();
+    _list->setBackgroundImage(isHttpUri(background) || isAssets(background) ? background : QString());
+    _statisticsBar->refresh(familyId(), room ? room->statistics() : std::nullopt);
+    const bool tzDifferent = room && room->timeZoneDifferent();
+    _timeZoneStrip->setVisible(tzDifferent);
+    _timeZoneText->setText(room ? room->timeZoneWaring() : QString());
+    _timeZoneText->setGeometry(12, 0, std::max(0, _timeZoneStrip->width() - 40), _timeZoneStrip->height());
+    _refreshTitle();
+    _followActiveLedger();
+    update();
+}
+
+void ChatRoomPage::_refreshTitle() {
+    std::shared_ptr<ChatRoom> active;
+    if (const FamilyController* family = FamilyController::instance()) {
+        active = family->activeFamily();
+    }
+    if (!active) {
+        active = roomOfLedger(familyId());
+    }
+    const auto detail = active ? active->familyDetail() : std::nullopt;
+    const QString name = detail ? detail->familyName() : QString();
+    const qint64 members = detail ? FamilyResponseDetailExtenstion::memberCount(*detail) : 0;
+    _title->setText(QFontMetrics(_title->font()).elidedText(name, Qt::ElideRight, std::max(60, width() - 200)));
+    _title->setToolTip(name);
+    _count->setText(QStringLiteral("(%1)").arg(members));
+}
+
+QString ChatRoomPage::titleText() const {
+    return _title->toolTip() + _count->text();
+}
+
+bool ChatRoomPage::hasBackButton() const {
+    return _appBar->leadingView() != nullptr && _appBar->leadingView()->isVisibleTo(_appBar);
+}
+
+void ChatRoomPage::_followActiveLedger() {
+    if (!DeviceInfoUtil::instance().isTabletUIMode(this)) {
+        return;
+    }
+    if (const ChatRoomDataManager* data = roomData()) {
+        if (const auto active = data->activeFamilyId(); active && *active != familyId() && isFromGroup()) {
+            _givenFamilyId = *active;
+            openFamily(*active);
+        }
+    }
+}
+
+bool ChatRoomPage::openFamily(std::optional<qint64> requested, bool fromInit) {
+    const qint64 id = requested.value_or(familyId());
+    const std::shared_ptr<ChatRoom> room = roomOfLedger(id);
+    ChatController* chat = roomChat();
+    if (!room || chat == nullptr) {
+        disconnect(_roomEvents);
+        disconnect(_roomLoading);
+        _roomController.reset();
+        _setInputBar({});
+        _list->setList(nullptr);
+        return false;
+    }
+    if (!fromInit && _roomController && _roomController->familyId() == id) {
+        return true;
+    }
+    if (requested) {
+        _givenFamilyId = id;
+    }
+    const qint64 newMessages = room->newMsgCount();
+    disconnect(_roomEvents);
+    disconnect(_roomLoading);
+    _roomController = chat->openFamily(id, _list->scroller());
+    if (!_roomController) {
+        _setInputBar({});
+        _list->setList(nullptr);
+        return false;
+    }
+    _roomEvents = connect(_roomController.get(), &ChatRoomController::roomEvent, this, [this](const RoomEvent&) {
+        _refreshRows();
+    });
+    _roomLoading = connect(&_roomController->loading, &RxBase::changed, this, [this]() {
+        _titleBusy.set(AppGlobalVarsBase::networkStatus().value() == NetworkStatus::connecting ||
+                       _roomController->loading.value());
+    });
+
+    std::optional<ChatInputStateData> saved = room->inputStateData();
+    if (isFromGroup() && saved) {
+        saved = saved->rebuild([](ChatInputStateDataBuilder& b) {
+            b.inputBarKind() = ChatInputBarKind::idle;
+            b.inputBarWorkingKind() = std::nullopt;
+        });
+    }
+    _showFloatJumper = _roomController->showScrollToUnread();
+    _newMessageCount = int(newMessages);
+
+    _rebuild();
+    _list->setList(_roomController->messageList());
+
+    const ChatRoomInputBars* maker = _maker ? &*_maker : ServiceRegistry::instance().find<ChatRoomInputBars>();
+    if (maker != nullptr && maker->make) {
+        ChatRoomInputHandlers handlers;
+        handlers.onSubmitCharge = [this](ChatMessageChargeItem charge, QString text) {
+            return onSubmitChargeInput(std::move(charge), std::move(text));
+        };
+        handlers.onSubmitSpeech = [this](QString text) { return onSubmitSpeechInput(std::move(text)); };
+        handlers.onSubmitText = [this](QString text) { return onSubmitTextInput(std::move(text)); };
+        // Bound to this ledger: a late report of a replaced bar never lands on the next ledger.
+        handlers.onUpdateInputState = [this, id](const ChatInputStateData& state) { onUpdateInputStateData(id, state); };
+        handlers.onSetState = [self = QPointer<ChatRoomPage>(this)]() {
+            if (self) {
+                self->update();
+            }
+        };
+        _setInputBar(maker->make(id, saved, _viewConfig, std::move(handlers)));
+    } else {
+        _setInputBar({});
+    }
+
+    static_cast<RoomJumper*>(_jumper)->text = jumperText();
+    _jumper->setVisible(_showFloatJumper);
+    _placeJumper();
+    _refreshRows();
+    _refreshTitle();
+    _roomController->scrollToBottom();
+    return true;
+}
+
+void ChatRoomPage::_setInputBar(ChatRoomInputBar bar) {
+    if (_inputBar) {
+        _inputBar->dispose();
+    }
+    delete _inputWidget;
+    _inputBar = std::move(bar.controller);
+    _inputWidget = bar.widget;
+    if (_inputWidget) {
+        _inputLayout->addWidget(_inputWidget);
+    }
+}
+
+void ChatRoomPage::setInputBarMaker(ChatRoomInputBars maker) {
+    _maker = std::move(maker);
+}
+
+void ChatRoomPage::closeFamily() {
+    ChatRoomDataManager* data = roomData();
+    if (data == nullptr || data->activeFamilyId() != familyId()) {
+        return;
+    }
+    if (_roomController) {
+        if (const auto room = roomOfLedger(familyId())) {
+            if (const auto state = _inputBar ? _inputBar->inputStateData() : std::nullopt) {
+                room->setInputStateData(*state);
+            }
+        }
+        if (ChatController* chat = roomChat()) {
+            chat->closeFamily(familyId(), false);
+        }
+    }
+}
+
+void ChatRoomPage::clickGotoSetting() {
+    const qint64 id = familyId();
+    openRoomRoute(QStringLiteral("/chatroom/settings"), {{QStringLiteral("familyId"), QString::number(id)}},
+                  QVariantMap{{QStringLiteral("familyId"), id}});
+}
+
+void ChatRoomPage::onUpdateInputStateData(qint64 ledger, const ChatInputStateData& state) {
+    if (const auto room = roomOfLedger(ledger)) {
+        room->setInputStateData(state);
+    }
+}
+
+QCoro::Task<bool> ChatRoomPage::onSubmitTextInput(QString text) {
+    if (!_roomController) {
+        co_return false;
+    }
+    co_return co_await _roomController->doSendText(std::move(text));
+}
+
+QCoro::Task<bool> ChatRoomPage::onSubmitChargeInput(ChatMessageChargeItem charge, QString text) {
+    if (!_roomController) {
+        co_return false;
+    }
+    co_return co_await _roomController->doSendCharge(std::move(charge), std::move(text));
+}
+
+QCoro::Task<bool> ChatRoomPage::onSubmitSpeechInput(QString text) {
+    if (text.isEmpty()) {
+        ToastUtils::toast(QString::fromUtf8("我没有听到，请再说一次。"));
+        co_return false;
+    }
+    if (!_roomController) {
+        co_return false;
+    }
+    const std::optional<ChatMessageChargeItem> charge = _roomController->textToCharge(text);
+    if (!charge) {
+        co_return co_await _roomController->doSendText(std::move(text));
+    }
+    if (_inputBar) {
+        _inputBar->setCharge(charge);
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> ChatRoomPage::onItemAction(ChatMessageItem message, OperationEnum action) {
+    std::shared_ptr<ChatRoom> room = _roomController ? _roomController->room() : nullptr;
+    co_return co_await onMessageItemActionEvent(std::move(message), action, std::move(room), true, _inputBar,
+                                                _roomController);
+}
+
+void ChatRoomPage::_setIdle() {
+    if (_inputBar) {
+        _inputBar->setIdle();
+    }
+}
+
+QString ChatRoomPage::jumperText() const {
+    return _showFloatJumper ? QString::number(_newMessageCount) + QString::fromUtf8("条新消息") : QString();
+}
+
+QWidget* ChatRoomPage::jumper() const {
+    return _jumper;
+}
+
+QWidget* ChatRoomPage::timeZoneStrip() const {
+    return _timeZoneStrip;
+}
+
+void ChatRoomPage::_placeJumper() {
+    if (_messageArea == nullptr) {
+        return;
+    }
+    _list->setGeometry(_messageArea->rect());
+    const QSize hint = _jumper->sizeHint();
+    _jumper->setGeometry(_messageArea->width() - hint.width(), kJumperTop, hint.width(), hint.height());
+    _jumper->raise();
+}
+
+void ChatRoomPage::_refreshRows() {
+    const std::shared_ptr<ChatRoom> room = roomOfLedger(familyId());
+    _statisticsBar->refresh(familyId(), room ? room->statistics() : std::nullopt);
+    _list->refresh();
+}
+
+void ChatRoomPage::_onRowTap(int index, const RowHitArea& hit, QPoint) {
+    const ChatMessageItem* found = _list->messageAt(index);
+    if (found == nullptr) {
+        return;
+    }
+    const ChatMessageItem message = *found;
+    const bool idle = !_inputBar || _inputBar->inputBarIdle();
+    switch (hit.kind) {
+        case RowHit::content:
+            if (!ChatMessageItemExtension::isUserMessage(message)) {
+                return;
+            }
+            if (idle) {
+                startGuarded(onItemAction(message, OperationEnum::view), QStringLiteral("chatroom view"));
+            } else {
+                _setIdle();
+            }
+            return;
+        case RowHit::sender:
+            if (idle) {
+                startGuarded(onItemAction(message, OperationEnum::clickMemeber), QStringLiteral("chatroom member"));
+            } else {
+                _setIdle();
+            }
+            return;
+        case RowHit::retry:
+            startGuarded(onItemAction(message, OperationEnum::retry), QStringLiteral("chatroom retry"));
+            return;
+        case RowHit::recallLink:
+            startGuarded(onItemAction(message, OperationEnum::editRecalled), QStringLiteral("chatroom re-edit"));
+            return;
+        case RowHit::updateNotice: {
+            const qint64 ledger = message.familyId().value_or(-1);
+            const std::shared_ptr<ChatRoom> room = roomOfLedger(ledger);
+            if (!room || !message.updateMessage()) {
+                return;
+            }
+            const auto changed = ChatResponseSendExtension::toChatMessageItem(*message.updateMessage(), room.get());
+            const MessageRoutes* routes = MessageRoutes::current();
+            if (changed && routes != nullptr && routes->chargeDetail) {
+                routes->chargeDetail(*changed);
+            }
+            return;
+        }
+        case RowHit::thumbnail: {
+            if (!message.chargeItem() || !message.chargeItem()->chargeImages()) {
+                return;
+            }
+            ImageItemList gallery;
+            for (const QString& address : *message.chargeItem()->chargeImages()) {
+                const QString name = address.section(QLatin1Char('/'), -1).section(QLatin1Char('?'), 0, 0);
+                const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+                gallery.add(std::make_shared<ImageItem>(address, std::nullopt, dot > 0 ? name.mid(dot + 1) : QString()));
+            }
+            gotoImageGallery(gallery, hit.index);
+            return;
+        }
+        case RowHit::none:
+            return;
+    }
+}
+
+void ChatRoomPage::_onRowMenu(int index, QRect contentGlobal, QPoint globalPos) {
+    const ChatMessageItem* found = _list->messageAt(index);
+    if (found == nullptr || !ChatMessageItemExtension::isUserMessage(*found)) {
+        return;
+    }
+    startGuarded(_showMenu(*found, contentGlobal, globalPos), QStringLiteral("chatroom menu"));
+}
+
+void ChatRoomPage::openMessageMenu(int index) {
+    const QRectF row = _list->rowRect(index);
+    const QRectF content = _list->rowLayout(index).content.translated(row.topLeft());
+    if (content.isEmpty()) {
+        return;
+    }
+    const QPoint topLeft = _list->viewport()->mapToGlobal(content.topLeft().toPoint());
+    _onRowMenu(index, QRect(topLeft, content.size().toSize()), topLeft + QPoint(int(content.width() / 2), int(content.height() / 2)));
+}
+
+QCoro::Task<void> ChatRoomPage::_showMenu(ChatMessageItem message, QRect contentGlobal, QPoint globalPos) {
+    const bool canEdit = ChatMessageItemExtension::canEditOrDeleteCharge(message, _rowRoom.get());
+    const QList<PopupMenuItemModel> items =
+        message.messageType() == ChatMessageType::charge
+            ? getChargeMenuItems(canEdit)
+            : textMenuItems(message.isSender().value_or(false), canEdit, _rowRoom && _rowRoom->userIsAdmin());
+    const QPointer<ChatRoomPage> self(this);
+    const std::optional<OperationEnum> action =
+        co_await showRightMenu(this, getAppThemeExt(this).gray4C, globalPos, contentGlobal, items);
+    Log::d(QString::fromLatin1("message menu: %1").arg(action ? int(*action) : -1));
+    if (action && self) {
+        co_await self->onItemAction(std::move(message), *action);
+    }
+}
+
+void ChatRoomPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _viewConfig.update(this, QSizeF(size()));
+    _timeZoneText->setGeometry(12, 0, std::max(0, _timeZoneStrip->width() - 40), _timeZoneStrip->height());
+    _refreshTitle();
+}
+
+void ChatRoomPage::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), _viewConfig.backgroundColor());
+}

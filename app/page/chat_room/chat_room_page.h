@@ -1,0 +1,131 @@
+#pragma once
+
+#include "app/core/model/chat/chat_message_item.h"
+#include "app/page/chat_room/view/chat_input_port.h"
+#include "app/page/chat_room/view/chat_room_view_config.h"
+#include "common/utils/operation/operation_enum.h"
+#include "common/utils/runtime/lifetime.h"
+#include "common/utils/runtime/rx.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class AppBarNormal;
+class ChatMessageListView;
+class ChatRoomController;
+class ChatRoomScrollTracker;
+class ChatRowRoom;
+class ChatStatisticsBar;
+class QLabel;
+class QVBoxLayout;
+
+// The screen of one ledger as a conversation: the app bar with the ledger's name and member count,
+// the ledger's totals, a time-zone warning when the ledger's zone differs from the device's, the
+// messages with the newest at the bottom and a pill that jumps to the first unread one, and the
+// ledger's input bar at the bottom (made by the registered ChatRoomInputBars; the slot stays empty
+// without one).
+//
+// Opened by the route "/chatroom" (parameters familyId and from) or embedded by the desktop home for
+// the active ledger with from "group", where it follows the ledger chosen in the home's list.
+class ChatRoomPage : public QWidget {
+public:
+    static constexpr int kJumperTop = 20;
+    static constexpr int kJumperHeight = 30;
+
+    // Without a ledger id the route's parameters are read.
+    explicit ChatRoomPage(std::optional<qint64> familyId = std::nullopt, std::optional<QString> from = std::nullopt,
+                          QWidget* parent = nullptr);
+    ~ChatRoomPage() override;
+
+    // Opens ledger `familyId` (else this screen's): false when it has no room; nothing new when it is
+    // the one open (unless `fromInit`).
+    bool openFamily(std::optional<qint64> familyId = std::nullopt, bool fromInit = false);
+    // Saves the input bar's state and leaves the ledger, while it is still the active one.
+    void closeFamily();
+    void clickGotoSetting();
+
+    QCoro::Task<bool> onSubmitTextInput(QString text);
+    QCoro::Task<bool> onSubmitSpeechInput(QString text);
+    QCoro::Task<bool> onSubmitChargeInput(ChatMessageChargeItem charge, QString text);
+    // Stores the input state reported by the bar of ledger `familyId` as that ledger's.
+    void onUpdateInputStateData(qint64 familyId, const ChatInputStateData& state);
+    // The row action callback of every row.
+    QCoro::Task<bool> onItemAction(ChatMessageItem message, OperationEnum action);
+
+    // For a caller (the tests) that makes input bars of its own; the registered maker otherwise.
+    void setInputBarMaker(ChatRoomInputBars maker);
+    // The place of the input bar under the list.
+    QWidget* inputBarSlot() const { return _inputSlot; }
+
+    qint64 familyId() const;
+    bool isFromGroup() const;
+    const std::shared_ptr<ChatRoomController>& roomController() const { return _roomController; }
+    const std::shared_ptr<ChatInputPort>& inputBarController() const { return _inputBar; }
+    ChatMessageListView* listView() const { return _list; }
+    ChatStatisticsBar* statisticsBar() const { return _statisticsBar; }
+    const ChatRoomViewConfig& viewConfig() const { return _viewConfig; }
+    ChatRoomScrollTracker& scrollTracker() const { return *_tracker; }
+    bool showFloatJumper() const { return _showFloatJumper; }
+    int newMessageCount() const { return _newMessageCount; }
+    // "<n>条新消息" while shown, else empty.
+    QString jumperText() const;
+    QWidget* jumper() const;
+    QWidget* timeZoneStrip() const;
+    QString titleText() const;
+    bool hasBackButton() const;
+    // Opens the message menu of a row as a long press at the middle of its content does.
+    void openMessageMenu(int viewIndex);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void _build();
+    void _rebuild();
+    void _refreshRows();
+    void _refreshTitle();
+    void _placeJumper();
+    void _followActiveLedger();
+    void _setInputBar(ChatRoomInputBar bar);
+    void _onRowTap(int index, const struct RowHitArea& hit, QPoint globalPos);
+    void _onRowMenu(int index, QRect contentGlobal, QPoint globalPos);
+    QCoro::Task<void> _showMenu(ChatMessageItem message, QRect contentGlobal, QPoint globalPos);
+    void _setIdle();
+
+    std::optional<qint64> _givenFamilyId;
+    std::optional<QString> _givenFrom;
+    qint64 _routeFamilyId = -1;
+    QString _routeFrom;
+
+    ChatRoomViewConfig _viewConfig;
+    std::shared_ptr<const ChatRowRoom> _rowRoom;
+    std::shared_ptr<ChatRoomController> _roomController;
+    std::shared_ptr<ChatInputPort> _inputBar;
+    QPointer<QWidget> _inputWidget;
+    std::optional<ChatRoomInputBars> _maker;
+    bool _showFloatJumper = false;
+    int _newMessageCount = 0;
+    Rx<bool> _titleBusy{false};
+
+    AppBarNormal* _appBar = nullptr;
+    QLabel* _title = nullptr;
+    QLabel* _count = nullptr;
+    ChatStatisticsBar* _statisticsBar = nullptr;
+    QWidget* _timeZoneStrip = nullptr;
+    QLabel* _timeZoneText = nullptr;
+    QWidget* _messageArea = nullptr;
+    ChatMessageListView* _list = nullptr;
+    QWidget* _jumper = nullptr;
+    QWidget* _inputSlot = nullptr;
+    QVBoxLayout* _inputLayout = nullptr;
+    std::unique_ptr<ChatRoomScrollTracker> _tracker;
+    QMetaObject::Connection _roomEvents;
+    QMetaObject::Connection _roomLoading;
+    Lifetime _life;
+};

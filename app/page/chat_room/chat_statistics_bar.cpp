@@ -1,0 +1,83 @@
+#include "app/page/chat_room/chat_statistics_bar.h"
+
+#include "app/core/controller/family_controller.h"
+#include "app/core/data_manager/chat_room.h"
+#include "app/page/chat_room/view/message_routes.h"
+#include "app/utils/widgets/statistics_row_layout.h"
+#include "common/utils/media/asset_util.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+// The 43 x 43 button with the statistics picture at 17 x 17 in blue (both themes).
+class StatisticsButton : public QWidget {
+public:
+    explicit StatisticsButton(QWidget* parent = nullptr) : QWidget(parent) {
+        setFixedSize(ChatStatisticsBar::kButtonSize, ChatStatisticsBar::kButtonSize);
+        const QImage picture(assetFilePath(QStringLiteral("assets/images/charge_statistics.png")));
+        if (!picture.isNull()) {
+            _icon = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QPainter tint(&_icon);
+            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tint.fillRect(_icon.rect(), QColor(0xFF2196F3));
+        }
+    }
+
+    QSize sizeHint() const override { return {ChatStatisticsBar::kButtonSize, ChatStatisticsBar::kButtonSize}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF((width() - 17) / 2.0, (height() - 17) / 2.0, 17, 17), _icon);
+    }
+
+private:
+    QImage _icon;
+};
+
+}  // namespace
+
+ChatStatisticsBar::ChatStatisticsBar(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("chatStatisticsBar"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+StatisticsRowLayout* ChatStatisticsBar::row() const {
+    return _row;
+}
+
+void ChatStatisticsBar::refresh(qint64 familyId, const std::optional<ChargeOverviewResponseStatistics>& statistics) {
+    _familyId = familyId;
+    _statistics = statistics;
+    const FamilyController* family = FamilyController::instance();
+    const std::shared_ptr<ChatRoom> room = family != nullptr ? family->findFamily(familyId) : nullptr;
+    CurrencyStatistics totals{QString()};
+    if (statistics && statistics->outTotalMoney()) {
+        totals.addOut(*statistics->outTotalMoney());
+    }
+    if (statistics && statistics->inTotalMoney()) {
+        totals.addIncome(*statistics->inTotalMoney());
+    }
+    std::optional<StatisticsRangeType> range;
+    if (statistics) {
+        range = ChargeOverviewResponseStatisticsExtension::rangeType(*statistics);
+    }
+    delete _row;
+    _row = buildStatisticsRowLayout(room && room->hideStatisticsExpense(), room && room->hideStatisticsIncome(), range,
+                                    {totals}, 0, new StatisticsButton, [this]() { gotoChatRoomStatistics(); });
+    layout()->addWidget(_row);
+    setFixedHeight(_row->height());
+}
+
+void ChatStatisticsBar::gotoChatRoomStatistics() const {
+    RouteParameters parameters{{QStringLiteral("familyId"), QString::number(_familyId)}};
+    if (_statistics && _statistics->dateRangeType()) {
+        parameters.append({QStringLiteral("dateRangeType"), QString::number(*_statistics->dateRangeType())});
+    }
+    openRoomRoute(QStringLiteral("/chatroom/statistics"), std::move(parameters));
+}

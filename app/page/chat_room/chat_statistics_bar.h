@@ -1,0 +1,30 @@
+#pragma once
+
+#include "app/core/network_api/charge/charge_overview_response_statistics.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+class StatisticsRowLayout;
+
+// The ledger's totals under the chat room's app bar: expense and income of the cached range, with a
+// button that opens the ledger's statistics.
+class ChatStatisticsBar : public QWidget {
+public:
+    static constexpr int kButtonSize = 43;
+
+    explicit ChatStatisticsBar(QWidget* parent = nullptr);
+
+    // Rebuilds for ledger `familyId` with its cached totals (may be missing).
+    void refresh(qint64 familyId, const std::optional<ChargeOverviewResponseStatistics>& statistics);
+    StatisticsRowLayout* row() const;
+    // Opens the ledger's statistics with the range of the totals shown.
+    void gotoChatRoomStatistics() const;
+
+private:
+    qint64 _familyId = -1;
+    std::optional<ChargeOverviewResponseStatistics> _statistics;
+    QPointer<StatisticsRowLayout> _row;
+};

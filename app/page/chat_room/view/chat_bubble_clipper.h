@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+
+#include <array>
+
+// Which side of a bubble carries its nip.
+enum class BubbleType { toRightBubble, toLeftBubble, toTopBubble, toBottomBubble };
+
+// The outline of a bubble: a rounded body plus a triangular nip. Text bubbles use side nips (from 2n
+// to 4n below the top, the point at 3n); the message menu's panel uses a top or bottom nip in the
+// middle that points at the message.
+struct ChatBubbleClipper4 {
+    BubbleType type = BubbleType::toRightBubble;
+    double radius = 5;
+    double nipSize = 5;
+
+    struct Parts {
+        QRectF body;
+        std::array<QPointF, 3> nip;
+    };
+    Parts parts(QSizeF size) const;
+    QPainterPath path(QSizeF size) const;
+};
+
+// The outline of a charge card in `box`: the rounded body (radius 4) with an arrow 5 wide and 10
+// high on the sender's side, its base from 10 to 20 below the top.
+QPainterPath chargeDecorationPath(const QRectF& box, bool isSender);

@@ -1,0 +1,693 @@
+#include "app/page/chat_room/view/chat_row_layout.h"
+
+#include "app/core/model/chat/chat_room_info.h"
+#include "app/core/model/chat_server/chat_response_load_status.h"
+#include "app/core/network_api/family/family_response_member.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "app/page/chat_room/view/chat_bubble_clipper.h"
+#include "app/page/chat_room/view/chat_room_view_config.h"
+#include "app/page/chat_room/view/chat_row_images.h"
+#include "app/page/chat_room/view/chat_row_room.h"
+#include "app/page/chat_room/view/chat_row_rules.h"
+#include "app/utils/widgets/charge_kind_colors.h"
+#include "common/utils/datetime/date_time_util.h"
+#include "common/utils/locale/locale_messages.h"
+#include "common/utils/locale/locale_texts.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kRowPadH = ChatRoomViewConfig::kRowHorizontalSpacing;
+constexpr double kRowPadV = ChatRoomViewConfig::kRowVerticalSpacing;
+constexpr double kIcon = ChatRoomViewConfig::kSenderIconSize;
+constexpr double kMark = 24;
+constexpr double kDateMargin = 9;
+constexpr double kStatusMargin = 7;
+constexpr double kCategoryIcon = 34;
+constexpr double kThumb = 60;
+constexpr const char* kAdultIcon = "assets/images/adult_icon.png";
+constexpr const char* kVideoIcon = "assets/images/video_icon.png";
+
+// Pieces and hit areas in the coordinates of one block, moved into the row when it is placed.
+struct RowBlock {
+    double width = 0;
+    double height = 0;
+    std::vector<RowPiece> pieces;
+    std::vector<RowHitArea> hits;
+
+    template <typename Target>
+    void moveInto(Target& row, QPointF offset) {
+        for (RowPiece& piece : pieces) {
+            piece.rect.translate(offset);
+            piece.path.translate(offset);
+            row.pieces.push_back(std::move(piece));
+        }
+        for (RowHitArea& hit : hits) {
+            hit.rect.translate(offset);
+            row.hits.push_back(hit);
+        }
+    }
+};
+
+double rowLineHeight(const QFont& font) {
+    return QFontMetricsF(font).height();
+}
+
+double rowTextWidth(const QFont& font, const QString& text) {
+    return QFontMetricsF(font).horizontalAdvance(text);
+}
+
+RowPiece rowText(const QString& text, const AppTextStyle& style, QRectF rect, int flags = Qt::AlignLeft | Qt::AlignVCenter) {
+    RowPiece piece;
+    piece.kind = RowPiece::Kind::text;
+    piece.text = text;
+    piece.font = style.font();
+    piece.color = style.color;
+    piece.rect = rect;
+    piece.flags = flags;
+    return piece;
+}
+
+RowPiece rowImage(const QString& image, QRectF rect, double radius, const QString& fallback = {}) {
+    RowPiece piece;
+    piece.kind = RowPiece::Kind::image;
+    piece.image = image;
+    piece.fallback = fallback;
+    piece.rect = rect;
+    piece.radius = radius;
+    return piece;
+}
+
+RowPiece rowShape(const QPainterPath& path, const QColor& fill, const QColor& stroke = {}, double strokeWidth = 0) {
+    RowPiece piece;
+    piece.kind = RowPiece::Kind::shape;
+    piece.path = path;
+    piece.rect = path.boundingRect();
+    piece.fill = fill;
+    piece.stroke = stroke;
+    piece.strokeWidth = strokeWidth;
+    return piece;
+}
+
+AppTextStyle rowStyle(double size, const QColor& colour) {
+    AppTextStyle style;
+    style.fontSize = size;
+    style.color = colour;
+    style.fontFamily = AppThemeOtherExtenion::fontFamily();
+    return style;
+}
+
+// ---- notices ----
+
+// A centred line of one or two texts with `margin` above and below; the second text may react.
+double noticeRow(ChatRowLayout& row, double top, double width, double margin, const QString& first,
+                 const AppTextStyle& firstStyle, const QString& second = {}, const AppTextStyle& secondStyle = {},
+                 RowHit secondHit = RowHit::none, bool wholeLineHit = false) {
+    const QFont firstFont = firstStyle.font();
+    const double firstWidth = rowTextWidth(firstFont, first);
+    const double secondWidth = second.isEmpty() ? 0 : rowTextWidth(secondStyle.font(), second);
+    const double lineHeight =
+        std::max(rowLineHeight(firstFont), second.isEmpty() ? 0.0 : rowLineHeight(secondStyle.font()));
+    const double available = std::max(0.0, width - 2 * kRowPadH);
+    const double total = std::min(available, firstWidth + secondWidth);
+    double x = (width - total) / 2;
+    const double shownFirst = std::min(firstWidth, std::max(0.0, total - secondWidth));
+    const QRectF firstRect(x, top + margin, shownFirst, lineHeight);
+    row.pieces.push_back(rowText(first, firstStyle, firstRect));
+    if (!second.isEmpty()) {
+        const QRectF secondRect(x + shownFirst, top + margin, std::min(secondWidth, total - shownFirst), lineHeight);
+        row.pieces.push_back(rowText(second, secondStyle, secondRect));
+        if (secondHit != RowHit::none) {
+            row.hits.push_back({wholeLineHit ? firstRect.united(secondRect) : secondRect, secondHit, 0});
+        }
+    }
+    return margin + lineHeight + margin;
+}
+
+double dateRow(ChatRowLayout& row, const ChatRowInputs& inputs, const ChatMessageItem& message, double width) {
+    const auto date = ChatMessageItemExtension::localDate(message);
+    if (!date) {
+        return 0;
+    }
+    return noticeRow(row, 0, width, kDateMargin, DateTimeUtil::toRelativeDesc(*date), inputs.config->fs_10_black06);
+}
+
+std::optional<QString> familyChangeStatus(const ChatMessageItem& message, const ChatRoomInfo* room) {
+    const auto& change = message.familyDetailChange();
+    const auto kind = change ? ChatResponseLoadStatusFamilyChangedExtension::familyChangeEnum(*change) : std::nullopt;
+    const QString changeText = kind ? FamilyChangeTypeEnumExtension::toText(*kind) : QString();
+    if (changeText.isEmpty()) {
+        return std::nullopt;
+    }
+    return ChatMessageItemExtension::toText(message, room).value_or(QString()) + QLatin1Char('[') + changeText +
+           QLatin1Char(']');
+}
+
+double statusRows(ChatRowLayout& row, double top, const ChatRowInputs& inputs, const ChatMessageItem& message,
+                  double width) {
+    const AppThemeExtension& ext = inputs.config->ext();
+    const ChatRoomInfo* room = inputs.room;
+    const AppTextStyle plain = rowStyle(14, ext.black06);
+    switch (*message.messageType()) {
+        case ChatMessageType::status: {
+            const QString text = message.text().value_or(QString());
+            const double height = rowLineHeight(plain.font());
+            QPainterPath box;
+            box.addRect(QRectF(0, top, width, height));
+            row.pieces.push_back(rowShape(box, ext.grayED));
+            row.pieces.push_back(rowText(text, plain, QRectF(kRowPadH, top, width - 2 * kRowPadH, height), Qt::AlignCenter));
+            return height;
+        }
+        case ChatMessageType::statusUnread:
+            return noticeRow(row, top, width, kStatusMargin,
+                             ChatMessageItemExtension::toText(message, room).value_or(QString()), plain);
+        case ChatMessageType::statusMessageDelete:
+        case ChatMessageType::statusCategoryChanged:
+            return noticeRow(row, top, width, kStatusMargin, memberActionLine(message, room), ext.f_12_gray5A());
+        case ChatMessageType::statusFamilyChanged:
+            return noticeRow(row, top, width, kStatusMargin,
+                             memberActionLine(message, room, familyChangeStatus(message, room)), ext.f_12_gray5A());
+        case ChatMessageType::statusRecalled: {
+            const bool localOwnNotice = message.isSender().value_or(false) && !message.text().value_or(QString()).isEmpty() &&
+                                        !message.msgId().has_value();
+            return noticeRow(row, top, width, kStatusMargin, memberActionLine(message, room), ext.f_12_gray5A(),
+                             localOwnNotice ? QStringLiteral(" 重新编辑") : QString(), ext.f_12_blue(),
+                             RowHit::recallLink);
+        }
+        case ChatMessageType::statusMessageUpdate: {
+            const auto charge = ChatMessageItemExtension::updateChargeItem(message);
+            const QString shortText = charge ? ChatMessageChargeItemExtension::getShortText(*charge, room) : QString();
+            return noticeRow(row, top, width, kStatusMargin, memberActionLine(message, room), ext.f_12_gray5A(),
+                             shortText.isEmpty() ? QString() : QLatin1Char(' ') + quotedText(shortText), ext.f_12_blue(),
+                             RowHit::updateNotice, true);
+        }
+        default:
+            return 0;
+    }
+}
+
+// ---- the text bubble ----
+
+RowBlock bubbleBlock(const ChatRowInputs& inputs, const ChatMessageItem& message, double available) {
+    const ChatRoomViewConfig& config = *inputs.config;
+    const bool own = message.isSender().value_or(false);
+    const AppTextStyle& style = own ? config.fs_chatTextMine : config.fs_chatTextOther;
+    const QFont font = style.font();
+    const QString text = message.text().value_or(QString());
+    // The bubble keeps 5 px outside on both sides; its shape is at most the card width.
+    const double maxShape = std::max(0.0, std::min(config.chargeCardMaxWidth, available - 10));
+    const double maxText = std::max(1.0, maxShape - 30);
+    const QRectF measured = QFontMetricsF(font).boundingRect(QRectF(0, 0, maxText, 1e6), Qt::TextWordWrap, text);
+    const double shapeWidth = std::min(maxShape, std::ceil(measured.width()) + 30);
+    const double shapeHeight = std::ceil(std::max(measured.height(), rowLineHeight(font))) + 20;
+
+    RowBlock block;
+    block.width = shapeWidth + 10;
+    block.height = shapeHeight;
+    const ChatBubbleClipper4 clipper{own ? BubbleType::toRightBubble : BubbleType::toLeftBubble, 5, 5};
+    QPainterPath outline = clipper.path(QSizeF(shapeWidth, shapeHeight));
+    outline.translate(5, 0);
+    const AppThemeExtension& ext = config.ext();
+    block.pieces.push_back(rowShape(outline, own ? ext.green95Alt : ext.whiteAlt));
+    const double left = 5 + (own ? 10 : 20);
+    block.pieces.push_back(rowText(text, style, QRectF(left, 10, shapeWidth - 30, shapeHeight - 20),
+                                   Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap));
+    block.hits.push_back({QRectF(5, 0, shapeWidth, shapeHeight), RowHit::content, 0});
+    return block;
+}
+
+// ---- the charge card ----
+
+RowPiece memberIcon(const FamilyResponseMember& member, QRectF rect, const QColor& colour) {
+    RowPiece piece = rowImage(FamilyResponseMemberExtenstion::iconAddress(member), rect, rect.width() / 10);
+    piece.background = colour;
+    return piece;
+}
+
+// The title row in a box of `width`: category (and shop), member icons, amount and payer.
+double chargeTitle(RowBlock& block, const ChatRowInputs& inputs, const ChatMessageChargeItem& charge, QPointF at,
+                   double width) {
+    const ChatRoomViewConfig& config = *inputs.config;
+    const AppThemeExtension& ext = config.ext();
+    const ChatRowRoom* room = inputs.room;
+    const double s = config.fontScale;
+    const double iconSize = 14 * s;
+
+    QList<FamilyResponseMember> shown;
+    int memberCount = 0;
+    if (charge.chargeMembers() && !charge.chargeMembers()->isEmpty()) {
+        memberCount = int(charge.chargeMembers()->size());
+        if (room != nullptr) {
+            for (const FamilyResponseMember& member : room->totalMembers()) {
+                if (charge.chargeMembers()->contains(member.memId())) {
+                    shown << member;
+                }
+            }
+        }
+    }
+    const std::optional<FamilyResponseMember> payer = room != nullptr ? room->memberOf(charge.chargeCashier()) : std::nullopt;
+
+    const AppTextStyle& amountStyle =
+        charge.chargeKind() == ChargeKind::income ? config.fs_chatChargeIncomeMoney : config.fs_chatChargeMoney;
+    const QString amount = ChatMessageChargeItemExtension::getChargeMoneyText(charge, room);
+    const QFont amountFont = amountStyle.font();
+    const double amountWidth = rowTextWidth(amountFont, amount);
+
+    const QString category = ChatMessageChargeItemExtension::getCategoryName(charge, room);
+    const QString shop = charge.chargeShop().value_or(QString());
+    const QString separator = LocaleMessages::isCurrentZh() ? QStringLiteral("，") : QStringLiteral(", ");
+    const QFont categoryFont = config.fs_chatChargeCategory.font();
+    const double categoryWidth = rowTextWidth(categoryFont, category) +
+                                 (shop.isEmpty() ? 0 : rowTextWidth(categoryFont, separator + shop));
+
+    const double height = std::max({std::ceil(config.fs_chatChargeCategory.fontSize * 1.1) + 4,
+                                    std::ceil(amountStyle.fontSize) + 4, iconSize});
+    const double rightWidth = amountWidth + (payer ? 2 + iconSize : 0);
+    const double leftWidth = std::max(0.0, width - rightWidth - 6);
+    const double membersWidth = shown.size() * (iconSize + 2);
+    const bool crowded = chargeMembersCrowded(memberCount, payer.has_value(), s, config.screenWidth, categoryWidth,
+                                              amountWidth);
+    // The category shrinks to leave the members their room, unless they scroll in a clipped line.
+    const double membersRoom = shown.isEmpty() ? 0 : 6 + membersWidth;
+    const double categoryShown = crowded ? std::min(categoryWidth, leftWidth) : std::min(categoryWidth, std::max(0.0, leftWidth - membersRoom));
+
+    double x = at.x();
+    const double y = at.y();
+    if (shop.isEmpty()) {
+        block.pieces.push_back(rowText(category, config.fs_chatChargeCategory, QRectF(x, y, categoryShown, height)));
+    } else {
+        const double categoryOnly = std::min(categoryShown, rowTextWidth(categoryFont, category));
+        block.pieces.push_back(rowText(category, config.fs_chatChargeCategory, QRectF(x, y, categoryOnly, height)));
+        const double separatorWidth = std::min(rowTextWidth(categoryFont, separator), categoryShown - categoryOnly);
+        block.pieces.push_back(rowText(separator, rowStyle(config.fs_chatChargeCategory.fontSize, ext.gray99),
+                                       QRectF(x + categoryOnly, y, separatorWidth, height)));
+        block.pieces.push_back(rowText(shop, config.fs_chatChargeCategory,
+                                       QRectF(x + categoryOnly + separatorWidth, y,
+                                              std::max(0.0, categoryShown - categoryOnly - separatorWidth), height)));
+    }
+    x += categoryShown;
+    if (!shown.isEmpty()) {
+        x += 6;
+        const double limit = at.x() + leftWidth;
+        RowPiece clip;
+        clip.kind = RowPiece::Kind::clip;
+        clip.rect = QRectF(x, y, std::max(0.0, limit - x), height);
+        block.pieces.push_back(clip);
+        for (const FamilyResponseMember& member : shown) {
+            block.pieces.push_back(memberIcon(member, QRectF(x, y + (height - iconSize) / 2, iconSize, iconSize), ext.gray5A));
+            x += iconSize + 2;
+        }
+        RowPiece unclip;
+        unclip.kind = RowPiece::Kind::unclip;
+        block.pieces.push_back(unclip);
+    }
+    double right = at.x() + width;
+    if (payer) {
+        right -= iconSize;
+        block.pieces.push_back(memberIcon(*payer, QRectF(right, y + (height - iconSize) / 2, iconSize, iconSize),
+                                          config.iconColor()));
+        right -= 2;
+    }
+    block.pieces.push_back(rowText(amount, amountStyle, QRectF(right - amountWidth, y, amountWidth, height),
+                                   Qt::AlignRight | Qt::AlignVCenter));
+    return height;
+}
+
+double chargeDesc(RowBlock& block, const ChatRowInputs& inputs, const ChatMessageItem& message,
+                  const ChargeCardFlags& flags, QPointF at, double width) {
+    const ChatRoomViewConfig& config = *inputs.config;
+    const AppThemeExtension& ext = config.ext();
+    const QList<ChargeDescItem> items = chargeDescItems(message, inputs.room, flags.otherDay, flags.timeFarOff);
+    const AppTextStyle& style = config.fs_chatChargeDesc;
+    const QFont font = style.font();
+    const double height = std::max(14.0, rowLineHeight(font));
+    constexpr double separatorWidth = 0.5 + 8;
+
+    double fixed = 0;
+    int fills = 0;
+    std::vector<double> widths;
+    for (const ChargeDescItem& item : items) {
+        fixed += item.separated ? separatorWidth : 0;
+        const double natural = rowTextWidth(font, item.text);
+        widths.push_back(natural);
+        if (item.fills) {
+            ++fills;
+        } else {
+            fixed += natural;
+        }
+    }
+    double gap = 0;
+    if (fills > 0) {
+        const double share = std::max(0.0, (width - fixed) / fills);
+        for (int i = 0; i < items.size(); ++i) {
+            if (items[i].fills) {
+                widths[std::size_t(i)] = share;
+            }
+        }
+    } else if (fixed > width && fixed > 0) {
+        const double ratio = width / fixed;
+        for (double& w : widths) {
+            w *= ratio;
+        }
+    } else if (items.size() > 1) {
+        gap = (width - fixed) / (items.size() - 1);
+    }
+    double x = at.x();
+    for (int i = 0; i < items.size(); ++i) {
+        const ChargeDescItem& item = items[i];
+        if (i > 0) {
+            x += gap;
+        }
+        if (item.separated) {
+            QPainterPath line;
+            line.addRect(QRectF(x + 4, at.y() + (height - 14) / 2, 0.5, 14));
+            block.pieces.push_back(rowShape(line, ext.gray99));
+            x += separatorWidth;
+        }
+        const double w = widths[std::size_t(i)];
+        block.pieces.push_back(rowText(item.text, style, QRectF(x, at.y(), w, height)));
+        x += w;
+    }
+    return height;
+}
+
+RowBlock chargeBlock(const ChatRowInputs& inputs, const ChatMessageItem& message, double available) {
+    const ChatRoomViewConfig& config = *inputs.config;
+    const ChatMessageChargeItem& charge = *message.chargeItem();
+    const bool own = message.isSender().value_or(false);
+    const double cardWidth = std::max(0.0, std::min(std::abs(config.chargeCardMaxWidth), available - 5));
+    const double padLeft = own ? 10 : 15;
+    const double padRight = own ? 5 : 0;
+    constexpr double padTop = 10;
+    constexpr double padBottom = 10;
+    const double cardX = own ? 0 : 5;
+    const double inner = std::max(0.0, cardWidth - padLeft - padRight);
+    const double columnWidth = std::max(0.0, inner - kCategoryIcon - 8 - 8);
+
+    const ChargeCardFlags flags = chargeCardFlags(message);
+    RowBlock content;
+    const double titleHeight = chargeTitle(content, inputs, charge, QPointF(0, 0), columnWidth);
+    double columnHeight = titleHeight;
+    if (flags.hasDescription) {
+        columnHeight += 4 + chargeDesc(content, inputs, message, flags, QPointF(0, titleHeight + 4), columnWidth);
+    }
+    const bool topAligned = !charge.chargeDesc().value_or(QString()).isEmpty();
+    const double rowHeight = std::max(kCategoryIcon, columnHeight);
+
+    RowBlock block;
+    block.width = cardWidth + 5;
+    const bool hasImages = charge.chargeImages() && !charge.chargeImages()->isEmpty();
+    block.height = padTop + rowHeight + (hasImages ? 10 + kThumb : 0) + padBottom;
+
+    const ChargeDecoration& decoration =
+        own ? (charge.chargeKind() == ChargeKind::expense ? config.senderExpenseDecoration : config.senderIncomeDecoration)
+            : (charge.chargeKind() == ChargeKind::expense ? config.otherExpenseDecoration : config.otherIncomeDecoration);
+    const QRectF card(cardX, 0, cardWidth, block.height);
+    block.pieces.push_back(rowShape(chargeDecorationPath(card.adjusted(0.5, 0.5, -0.5, -0.5), own),
+                                    decoration.fillColor, decoration.borderColor, decoration.borderWidth));
+
+    const double left = cardX + padLeft;
+    const double iconTop = padTop + (topAligned ? 0 : (rowHeight - kCategoryIcon) / 2);
+    RowPiece icon = rowImage(ChatMessageChargeItemExtension::getChargeIconUrl(charge, message.familyId()),
+                             QRectF(left, iconTop, kCategoryIcon, kCategoryIcon), kCategoryIcon / 2);
+    const auto& colours = chargeKindColors();
+    const auto pair = colours.find(charge.chargeKind());
+    if (pair != colours.end()) {
+        icon.background = pair->second.background;
+        icon.tint = pair->second.icon;
+    }
+    icon.cacheDays = 180;
+    block.pieces.push_back(icon);
+
+    const double columnTop = padTop + (topAligned ? 0 : (rowHeight - columnHeight) / 2);
+    content.moveInto(block, QPointF(left + kCategoryIcon + 8, columnTop));
+
+    if (hasImages) {
+        const auto& images = *charge.chargeImages();
+        const auto& thumbs = charge.chargeThumbImages();
+        const double rowTop = padTop + rowHeight + 10;
+        const double rowWidth = std::max(0.0, inner - 6);
+        RowPiece clip;
+        clip.kind = RowPiece::Kind::clip;
+        clip.rect = QRectF(left, rowTop, rowWidth, kThumb);
+        block.pieces.push_back(clip);
+        for (int i = 0; i < int(images.size()); ++i) {
+            const double x = left + i * (kThumb + 4);
+            if (x >= left + rowWidth) {
+                break;
+            }
+            const QString address = images[i];
+            std::optional<QString> thumb;
+            if (thumbs && i < int(thumbs->size())) {
+                thumb = (*thumbs)[i];
+            }
+            const QRectF tile(x, rowTop, kThumb, kThumb);
+            RowPiece picture = rowImage(thumb && !thumb->isEmpty() ? *thumb : address, tile, 8);
+            picture.background = config.ext().grayED;
+            block.pieces.push_back(picture);
+            if (isVideoAddress(address)) {
+                block.pieces.push_back(rowImage(QString::fromLatin1(kVideoIcon), QRectF(x + 15, rowTop + 15, 30, 30), 0));
+            }
+            block.hits.push_back({tile.intersected(clip.rect), RowHit::thumbnail, i});
+        }
+        RowPiece unclip;
+        unclip.kind = RowPiece::Kind::unclip;
+        block.pieces.push_back(unclip);
+    }
+    block.hits.insert(block.hits.begin(), {card, RowHit::content, 0});
+    return block;
+}
+
+// ---- the two-sided row ----
+
+double dualRow(ChatRowLayout& row, double top, const ChatRowInputs& inputs, const ChatMessageItem& message,
+               double width) {
+    const ChatRoomViewConfig& config = *inputs.config;
+    const AppThemeExtension& ext = config.ext();
+    const bool own = message.isSender().value_or(false);
+    const std::optional<ChatSendStatus> status = message.sendStatus();
+    const bool marked = own && (status == ChatSendStatus::error || status == ChatSendStatus::sending);
+    const double available = std::max(0.0, width - 2 * kRowPadH - kIcon - (marked ? kMark + 8 : 0));
+    RowBlock content = message.messageType() == ChatMessageType::charge ? chargeBlock(inputs, message, available)
+                                                                          : bubbleBlock(inputs, message, available);
+
+    const std::optional<ChatMember> sender = ChatMessageItemExtension::getCreator(message, inputs.room);
+    const QString iconUrl = sender ? sender->icon().value_or(QString()) : QString();
+    const double iconX = own ? width - kRowPadH - kIcon : kRowPadH;
+    const QRectF iconRect(iconX, top + kRowPadV, kIcon, kIcon);
+    RowPiece icon = rowImage(iconUrl.isEmpty() ? QString::fromLatin1(kAdultIcon) : iconUrl, iconRect, 6,
+                             QString::fromLatin1(kAdultIcon));
+    icon.cacheDays = 365;
+    if (iconUrl.isEmpty()) {
+        icon.background = ext.grayC7;
+    }
+    row.pieces.push_back(icon);
+    row.hits.push_back({iconRect, RowHit::sender, 0});
+
+    double blockHeight = content.height;
+    QPointF contentAt;
+    if (own) {
+        contentAt = QPointF(iconX - content.width, top + kRowPadV);
+        if (marked) {
+            const QRectF mark(contentAt.x() - 8 - kMark, top + kRowPadV + 8, kMark, kMark);
+            RowPiece piece;
+            piece.kind = status == ChatSendStatus::error ? RowPiece::Kind::errorMark : RowPiece::Kind::spinner;
+            piece.rect = mark;
+            piece.color = status == ChatSendStatus::error ? ext.red : ext.blueStandard;
+            row.pieces.push_back(piece);
+            if (status == ChatSendStatus::error) {
+                row.hits.push_back({mark, RowHit::retry, 0});
+            }
+            blockHeight = std::max(blockHeight, 8 + kMark);
+        }
+    } else {
+        const AppTextStyle& nameStyle = config.fs_otherNameStyle;
+        const double nameHeight = std::ceil(nameStyle.fontSize);
+        RowPiece name = rowText(sender ? sender->name().value_or(QString()) : QString(), nameStyle,
+                                QRectF(kRowPadH + kIcon + 10, top + kRowPadV, std::max(0.0, available - 10), nameHeight));
+        name.shadow = config.otherNameShadowColor;
+        row.pieces.push_back(name);
+        contentAt = QPointF(kRowPadH + kIcon, top + kRowPadV + nameHeight + 5);
+        blockHeight += nameHeight + 5;
+    }
+    row.content = QRectF(contentAt, QSizeF(content.width, content.height));
+    content.moveInto(row, contentAt);
+    return kRowPadV + std::max(kIcon, blockHeight) + kRowPadV;
+}
+
+}  // namespace
+
+const RowHitArea* ChatRowLayout::hitAt(QPointF point) const {
+    // Later areas lie on top of earlier ones (a thumbnail on its card).
+    for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
+        if (it->rect.contains(point)) {
+            return &*it;
+        }
+    }
+    return nullptr;
+}
+
+const RowPiece* ChatRowLayout::findText(const QString& text) const {
+    for (const RowPiece& piece : pieces) {
+        if (piece.kind == RowPiece::Kind::text && piece.text == text) {
+            return &piece;
+        }
+    }
+    return nullptr;
+}
+
+ChatRowLayout layoutChatRow(const ChatRowInputs& inputs, const ChatMessageItem& message,
+                            const ChatMessageItem* previous, double width) {
+    ChatRowLayout row;
+    row.width = width;
+    if (!message.messageType()) {
+        return row;
+    }
+    const ChatMessageType type = *message.messageType();
+    const bool shown = type != ChatMessageType::none && type != ChatMessageType::statusStatistics;
+    double top = 0;
+    if (shown && rowHasDateRow(message, previous)) {
+        top = dateRow(row, inputs, message, width);
+        row.hasDateRow = top > 0;
+    }
+    switch (type) {
+        case ChatMessageType::text:
+            top += dualRow(row, top, inputs, message, width);
+            break;
+        case ChatMessageType::charge:
+            if (message.chargeItem()) {
+                top += dualRow(row, top, inputs, message, width);
+            }
+            break;
+        case ChatMessageType::audio:
+        case ChatMessageType::image:
+        case ChatMessageType::video: {
+            const QString placeholder = type == ChatMessageType::audio   ? QStringLiteral("[audio]")
+                                        : type == ChatMessageType::image ? QStringLiteral("[image]")
+                                                                         : QStringLiteral("[video]");
+            const AppTextStyle plain = rowStyle(14, inputs.config->ext().black06);
+            const double height = rowLineHeight(plain.font());
+            row.pieces.push_back(rowText(placeholder, plain, QRectF(kRowPadH, top, width - 2 * kRowPadH, height)));
+            top += height;
+            break;
+        }
+        case ChatMessageType::status:
+        case ChatMessageType::statusUnread:
+        case ChatMessageType::statusMessageUpdate:
+        case ChatMessageType::statusRecalled:
+        case ChatMessageType::statusMessageDelete:
+        case ChatMessageType::statusCategoryChanged:
+        case ChatMessageType::statusFamilyChanged:
+            top += statusRows(row, top, inputs, message, width);
+            break;
+        default:
+            break;
+    }
+    row.height = top;
+    return row;
+}
+
+// ---- painting ----
+
+namespace {
+
+void paintRowImage(QPainter& painter, const RowPiece& piece, ChatRowImages& images) {
+    QPainterPath clip;
+    clip.addRoundedRect(piece.rect, piece.radius, piece.radius);
+    painter.save();
+    painter.setClipPath(clip, Qt::IntersectClip);
+    if (piece.background) {
+        painter.fillRect(piece.rect, *piece.background);
+    }
+    QImage picture = images.image(piece.image, piece.tint, piece.cacheDays);
+    if (picture.isNull() && !piece.fallback.isEmpty()) {
+        picture = images.image(piece.fallback, piece.tint, piece.cacheDays);
+    }
+    if (!picture.isNull()) {
+        const QSizeF scaled = QSizeF(picture.size()).scaled(piece.rect.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(piece.rect.center().x() - scaled.width() / 2, piece.rect.center().y() - scaled.height() / 2,
+                            scaled.width(), scaled.height());
+        painter.drawImage(target, picture);
+    }
+    painter.restore();
+}
+
+void paintRowMark(QPainter& painter, const RowPiece& piece) {
+    painter.save();
+    const QRectF box = piece.rect;
+    if (piece.kind == RowPiece::Kind::errorMark) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(piece.color);
+        painter.drawEllipse(box.adjusted(2, 2, -2, -2));
+        painter.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+        const double cx = box.center().x();
+        painter.drawLine(QPointF(cx, box.top() + 7), QPointF(cx, box.top() + 14));
+        painter.drawPoint(QPointF(cx, box.top() + 17.5));
+    } else {
+        painter.setPen(QPen(piece.color, 4, Qt::SolidLine, Qt::FlatCap));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawArc(box.adjusted(2, 2, -2, -2), 90 * 16, -270 * 16);
+    }
+    painter.restore();
+}
+
+}  // namespace
+
+void paintChatRow(QPainter& painter, const ChatRowLayout& row, ChatRowImages& images) {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    int clips = 0;
+    for (const RowPiece& piece : row.pieces) {
+        switch (piece.kind) {
+            case RowPiece::Kind::shape:
+                painter.fillPath(piece.path, piece.fill);
+                if (piece.strokeWidth > 0) {
+                    painter.strokePath(piece.path, QPen(piece.stroke, piece.strokeWidth));
+                }
+                break;
+            case RowPiece::Kind::text: {
+                if (piece.rect.width() <= 0) {
+                    break;
+                }
+                painter.setFont(piece.font);
+                const bool wraps = (piece.flags & Qt::TextWordWrap) != 0;
+                const QString shown = wraps ? piece.text
+                                            : QFontMetricsF(piece.font).elidedText(piece.text, Qt::ElideRight,
+                                                                                   piece.rect.width() + 0.5);
+                if (piece.shadow) {
+                    painter.setPen(*piece.shadow);
+                    painter.drawText(piece.rect.translated(0.2, 0.2), piece.flags, shown);
+                }
+                painter.setPen(piece.color);
+                painter.drawText(piece.rect, piece.flags, shown);
+                break;
+            }
+            case RowPiece::Kind::image:
+                paintRowImage(painter, piece, images);
+                break;
+            case RowPiece::Kind::spinner:
+            case RowPiece::Kind::errorMark:
+                paintRowMark(painter, piece);
+                break;
+            case RowPiece::Kind::clip:
+                painter.save();
+                painter.setClipRect(piece.rect, Qt::IntersectClip);
+                ++clips;
+                break;
+            case RowPiece::Kind::unclip:
+                if (clips > 0) {
+                    painter.restore();
+                    --clips;
+                }
+                break;
+        }
+    }
+    while (clips-- > 0) {
+        painter.restore();
+    }
+}

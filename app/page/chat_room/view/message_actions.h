@@ -1,0 +1,26 @@
+#pragma once
+
+#include "app/core/model/chat/chat_message_item.h"
+#include "common/utils/operation/operation_enum.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+class ChatInputPort;
+class ChatRoom;
+class ChatRoomController;
+
+// Carries out an action on a message: chosen in its menu, or reported by its row (resend, a tap on
+// the sender, re-editing a recalled text). True when it was carried out (for delete: when the
+// message was removed); false when it does not apply. The input bar goes idle first. Without a room
+// controller the ledger's is used; steps that need a missing controller are skipped.
+QCoro::Task<bool> onMessageItemActionEvent(ChatMessageItem message, OperationEnum action,
+                                           std::shared_ptr<ChatRoom> room = {}, bool fromChatRoom = false,
+                                           std::shared_ptr<ChatInputPort> inputBar = {},
+                                           std::shared_ptr<ChatRoomController> roomController = {});
+
+// Whether the user may delete the message: own messages, others' charges and texts where the
+// ledger allows editing them, and texts for the ledger's admins. Refused while the ledger's detail
+// is unknown, except for one's own.
+bool canDeleteMessage(const ChatMessageItem& message, const ChatRoomInfo* room, bool userIsAdmin);

@@ -1,0 +1,166 @@
+#include "app/page/chat_room/view/message_menu_panel.h"
+
+#include "app/core/theme/app_theme_extension.h"
+#include "app/page/chat_room/view/chat_bubble_clipper.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/media/asset_util.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
+#include <qcoro/qcorotimer.h>
+
+#include <memory>
+
+namespace {
+
+QPointer<MessageMenuPanel>& shownMenuPanel() {
+    static QPointer<MessageMenuPanel> panel;
+    return panel;
+}
+
+}  // namespace
+
+MessageMenuPanel::MessageMenuPanel(QList<PopupMenuItemModel> items, ShowMenuPosition position, QColor color,
+                                   QWidget* parent)
+    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
+      _items(std::move(items)),
+      _position(position),
+      _color(color),
+      _size(menuPanelSize(int(_items.size()))) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setObjectName(QStringLiteral("messageMenuPanel"));
+    const int nip = position == ShowMenuPosition::middle ? 0 : int(kMenuNipSize);
+    setFixedSize(int(_size.width), int(_size.height) + nip);
+}
+
+int MessageMenuPanel::_top() const {
+    return _position == ShowMenuPosition::bottom ? int(kMenuNipSize) : 0;
+}
+
+QRect MessageMenuPanel::cellRect(int index) const {
+    if (_size.columns <= 0) {
+        return {};
+    }
+    const int column = index % _size.columns;
+    const int row = index / _size.columns;
+    return QRect(5 + column * kCellWidth, _top() + 10 + row * (kCellHeight + 10), kCellWidth, kCellHeight);
+}
+
+void MessageMenuPanel::choose(std::optional<OperationEnum> action) {
+    *_chosen = action;
+    close();
+}
+
+void MessageMenuPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QPainterPath outline;
+    if (_position == ShowMenuPosition::middle) {
+        outline.addRoundedRect(QRectF(0, 0, _size.width, _size.height), 4, 4);
+    } else {
+        const ChatBubbleClipper4 clipper{_position == ShowMenuPosition::bottom ? BubbleType::toTopBubble
+                                                                               : BubbleType::toBottomBubble,
+                                         4, kMenuNipSize};
+        outline = clipper.path(QSizeF(width(), height()));
+    }
+    painter.fillPath(outline.translated(0, 1), QColor(0, 0, 0, 40));
+    painter.fillPath(outline, _color);
+
+    QFont font;
+    font.setPixelSize(12);
+    if (const QString family = defaultFontFamily(); !family.isEmpty()) {
+        font.setFamily(family);
+    }
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    for (int i = 0; i < _items.size(); ++i) {
+        const QRect cell = cellRect(i);
+        const PopupMenuItemModel& item = _items[i];
+        if (item.icon && std::holds_alternative<QString>(*item.icon)) {
+            const QImage icon(assetFilePath(std::get<QString>(*item.icon)));
+            if (!icon.isNull()) {
+                painter.drawImage(QRectF(cell.center().x() - 8, cell.top() + 4, 16, 16), icon);
+            }
+        }
+        painter.drawText(QRect(cell.left(), cell.top() + 22, cell.width(), 16), Qt::AlignCenter, item.text);
+    }
+}
+
+void MessageMenuPanel::mouseReleaseEvent(QMouseEvent* event) {
+    for (int i = 0; i < _items.size(); ++i) {
+        if (cellRect(i).contains(event->position().toPoint())) {
+            choose(_items[i].operation);
+            return;
+        }
+    }
+    if (!rect().contains(event->position().toPoint())) {
+        choose(std::nullopt);
+    }
+}
+
+void MessageMenuPanel::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (auto hidden = std::move(onHidden)) {
+        onHidden = nullptr;
+        hidden();
+    }
+}
+
+void MessageMenuPanel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) {
+        choose(std::nullopt);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+MessageMenuPanel* currentMessageMenuPanel() {
+    MessageMenuPanel* panel = shownMenuPanel();
+    return panel != nullptr && panel->isVisible() ? panel : nullptr;
+}
+
+QCoro::Task<std::optional<OperationEnum>> showRightMenu(QWidget* context, QColor color, QPoint pointer,
+                                                        std::optional<QRect> box, QList<PopupMenuItemModel> items) {
+    Log::d(QString::fromLatin1("press: global(%1, %2)").arg(pointer.x()).arg(pointer.y()));
+    if (context == nullptr || items.isEmpty()) {
+        co_return std::nullopt;
+    }
+    QWidget* window = context->window();
+    const QPoint origin = window->mapToGlobal(QPoint(0, 0));
+    const MenuPanelSize size = menuPanelSize(int(items.size()));
+    const std::optional<QRectF> localBox = box ? std::optional<QRectF>(QRectF(box->translated(-origin))) : std::nullopt;
+    const MenuPlacement placement =
+        placeMenuPanel(QSizeF(window->size()), QPointF(pointer - origin), localBox, QSizeF(size.width, size.height));
+    if (placement.position != ShowMenuPosition::middle) {
+        color = QColor(0xFF4C4C4C);
+    }
+    QPointF topLeft = placement.topLeft;
+    if (placement.position == ShowMenuPosition::bottom) {
+        topLeft.ry() -= kMenuNipSize;  // the nip stands above the box, pointing up at the message
+    }
+    if (MessageMenuPanel* old = shownMenuPanel()) {
+        old->choose(std::nullopt);
+    }
+    QPointer<MessageMenuPanel> panel = new MessageMenuPanel(std::move(items), placement.position, color, window);
+    shownMenuPanel() = panel;
+    const auto result = panel->result();
+    // Every way of closing hides the panel (or deletes it with its window); the wait ends then.
+    auto closed = std::make_unique<QTimer>();
+    closed->setSingleShot(true);
+    QTimer* signal = closed.get();
+    panel->onHidden = [signal]() { signal->start(0); };
+    QObject::connect(panel, &QObject::destroyed, signal, [signal]() { signal->start(0); });
+    panel->move(origin + topLeft.toPoint());
+    panel->show();
+    co_await qCoro(signal, &QTimer::timeout);
+    if (panel) {
+        panel->deleteLater();
+    }
+    co_return *result;
+}

@@ -1,0 +1,143 @@
+// The chat room screen over a ledger whose list holds 10,000 messages (every third a charge): opening
+// it to its first painted frame (the goal is 30 ms at most), and scrolling it from the newest message
+// to the oldest one frame at a time, half a screen a frame (the goal is 16 ms at most per frame,
+// reported as max_frame_ms; the rows laid out and the pictures kept stay bounded).
+#include "app/core/controller/chat_controller.h"
+#include "app/core/controller/chat_room_controller.h"
+#include "app/core/data_manager/chat_message_data_manager.h"
+#include "app/core/data_manager/chat_room.h"
+#include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/core/model/chat/chat_message_list.h"
+#include "app/page/chat_room/chat_message_list_view.h"
+#include "app/page/chat_room/chat_room_page.h"
+#include "benchmarks/busy_ledger_messages.h"
+#include "common/utils/config/package_info_util.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/storage/storage_util.h"
+#include "common/utils/user_profile/user_profile_base.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <qcoro/qcorotask.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+constexpr qint64 kUser = BusyLedgerUser::kUserId;
+constexpr qint64 kFamily = 12;
+constexpr int kMessages = 10000;
+
+// The signed-in user's rooms with ledger 12 holding 10,000 messages in memory, as after start-up.
+struct RoomBenchWorld {
+    QTemporaryDir dir;
+    ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
+    ScopedService<UserProfileBase> profile{std::make_shared<BusyLedgerUser>()};
+    std::shared_ptr<ChatRoomDataManager> roomData = std::make_shared<ChatRoomDataManager>();
+    std::shared_ptr<ChatMessageDataManager> messageData = std::make_shared<ChatMessageDataManager>();
+    std::optional<ScopedService<ChatRoomDataManager>> roomsScope;
+    std::optional<ScopedService<ChatMessageDataManager>> messagesScope;
+    std::shared_ptr<ChatController> chat;
+    std::optional<ScopedService<ChatController>> chatScope;
+
+    RoomBenchWorld() {
+        QCoro::waitFor(StorageUtil::initAsync(dir.path()));
+        roomsScope.emplace(roomData);
+        messagesScope.emplace(messageData);
+        {
+            auto rooms = QCoro::waitFor(StorageUtil::openAsync(QStringLiteral("room_cache_%1").arg(kUser)));
+            QCoro::waitFor(rooms->write(QStringLiteral("familyIdList"), QString::number(kFamily)));
+        }
+        QCoro::waitFor(roomData->init(kUser));
+        QCoro::waitFor(messageData->init(kUser));
+        chat = std::make_shared<ChatController>();
+        chatScope.emplace(chat);
+        std::vector<ChatMessageItem> all;
+        for (qint64 i = 0; i < kMessages; ++i) {
+            all.push_back(busyLedgerMessage(kFamily, 100001 + i));
+        }
+        messageData->getMessageList(kFamily)->updateMulti(all, false);
+        chat->findRoom(kFamily)->setCounter(ChatRoomCounter([](ChatRoomCounterBuilder& b) {
+            b.maxMsgId() = 100000 + kMessages;
+            b.readMsgId() = 100000 + kMessages;
+        }));
+    }
+    ~RoomBenchWorld() {
+        chatScope.reset();
+        chat.reset();
+        messagesScope.reset();
+        roomsScope.reset();
+        StorageUtil::shutdown();
+    }
+};
+
+void BM_OpenRoomOf10kMessagesToFirstPaint(benchmark::State& state) {
+    RoomBenchWorld world;
+    QPixmap frame(480, 800);
+    for (auto _ : state) {
+        ChatRoomPage page(kFamily);
+        page.resize(480, 800);
+        page.show();
+        page.render(&frame);
+        benchmark::DoNotOptimize(frame.cacheKey());
+        state.PauseTiming();
+        if (page.listView()->rowCount() < kMessages) {
+            state.SkipWithError("the room did not open with its messages");
+        }
+        page.closeFamily();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenRoomOf10kMessagesToFirstPaint)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollRoomOf10kMessagesToTheOldest(benchmark::State& state) {
+    RoomBenchWorld world;
+    ChatRoomPage page(kFamily);
+    page.resize(480, 800);
+    page.show();
+    QApplication::processEvents();
+    ChatMessageListView* list = page.listView();
+    // Frames only: the older page asked for at the oldest end would go to a server.
+    list->onScroll = nullptr;
+    QPixmap frame(list->viewport()->size());
+    double worstMs = 0;
+    int frames = 0;
+    int mostRows = 0;
+    for (auto _ : state) {
+        list->setPixels(0);
+        const double step = list->viewport()->height() / 2.0;
+        QElapsedTimer timer;
+        while (list->pixels() < list->maxPixels()) {
+            timer.start();
+            list->setPixels(list->pixels() + step);
+            list->viewport()->render(&frame);
+            worstMs = std::max(worstMs, timer.nsecsElapsed() / 1e6);
+            mostRows = std::max(mostRows, list->laidOutRows());
+            ++frames;
+        }
+    }
+    state.counters["max_frame_ms"] = worstMs;
+    state.counters["frames"] = frames;
+    state.counters["rows_laid_out"] = mostRows;
+    state.counters["pictures_kept"] = list->images().count();
+    page.closeFamily();
+}
+BENCHMARK(BM_ScrollRoomOf10kMessagesToTheOldest)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,324 @@
+// The chat room screen against the loopback server: opening a ledger, the jumper, the input bar's
+// life per ledger, the submit paths, closing, and the message menu's actions.
+
+#include "app/core/theme/app_theme_extension.h"
+#include "app/page/chat_room/chat_message_list_view.h"
+#include "app/page/chat_room/chat_room_page.h"
+#include "app/page/chat_room/view/message_menu_panel.h"
+#include "app/page/chat_room/view/message_routes.h"
+#include "common/utils/clipboard/clipboard_util.h"
+#include "common/utils/config/package_info_util.h"
+#include "tests/app/core/controller/chat/chat_world.h"
+#include "tests/app/page/chat_room/chat_room_fixture.h"
+#include "tests/support/look_grabs.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace chat_test;
+
+namespace {
+
+// An input bar controller that records what the room asked of it.
+class RecordingInputBar : public ChatInputPort {
+public:
+    explicit RecordingInputBar(qint64 familyId, std::optional<ChatInputStateData> saved, ChatRoomInputHandlers handlers)
+        : familyId(familyId), saved(std::move(saved)), handlers(std::move(handlers)) {}
+
+    std::optional<ChatInputStateData> inputStateData() const override { return state; }
+    void setIdle() override {
+        calls << QStringLiteral("idle");
+        if (state) {
+            state = state->rebuild([](ChatInputStateDataBuilder& b) { b.inputBarKind() = ChatInputBarKind::idle; });
+        }
+    }
+    void setCharge(std::optional<ChatMessageChargeItem> charge) override {
+        calls << (charge ? QStringLiteral("charge:%1").arg(charge->chargeMoney().toFixed(2)) : QStringLiteral("charge"));
+    }
+    void setEditText(const QString& text) override { calls << QStringLiteral("edit:") + text; }
+    void stopRoomScrolling() override { calls << QStringLiteral("stop"); }
+    bool isSubmitting() const override { return false; }
+    void dispose() override { disposed = true; }
+
+    qint64 familyId;
+    std::optional<ChatInputStateData> saved;
+    ChatRoomInputHandlers handlers;
+    std::optional<ChatInputStateData> state;
+    QStringList calls;
+    bool disposed = false;
+};
+
+ChatInputStateData roomInputState(ChatInputBarKind kind, const QString& text) {
+    return ChatInputStateData::fromMap({{"inputBarKind", enumName(kind).toStdString()},
+                                        {"inputBarIdleKind", "text"},
+                                        {"inputBarWorkingKind", "text"},
+                                        {"chargeKind", "expense"},
+                                        {"chargeActiveOptions", nlohmann::ordered_json::array()},
+                                        {"ChargeTimeKind", "now"},
+                                        {"chargeMembers", nlohmann::ordered_json::array()},
+                                        {"inputText", text.toStdString()}});
+}
+
+// A parser that reads "记账午餐35" as an expense of 35.
+class LunchParser : public ChatChargeParser {
+public:
+    std::optional<ChatMessageChargeItem> parseCharge(const QString& text, bool, const TextToChargeInputs&) override {
+        if (!text.startsWith(QStringLiteral("记账"))) {
+            return std::nullopt;
+        }
+        return testCharge(3500);
+    }
+};
+
+class MemoryClipboard : public SystemClipboard {
+public:
+    void setText(const QString& value) override { text_ = value; }
+    QString text() const override { return text_; }
+    QString text_;
+};
+
+struct ChatRoomPageTest : ::testing::Test {
+    void TearDown() override { chatScope.reset(); }
+
+    QTemporaryDir dir;
+    ChatServer world;
+    std::unique_ptr<ChatClient> client = std::make_unique<ChatClient>(world, dir.path());
+    ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
+    std::vector<std::shared_ptr<RecordingInputBar>> bars;
+    std::shared_ptr<MessageRoutes> routes = std::make_shared<MessageRoutes>();
+    ScopedService<MessageRoutes> routesScope{routes};
+    QStringList opened;
+
+    std::optional<ScopedService<ChatController>> chatScope;
+
+    void SetUp() override {
+        chatScope.emplace(std::shared_ptr<ChatController>(client->chat.get(), [](ChatController*) {}));
+        client->loadRooms();
+        routes->chargeDetail = [this](const ChatMessageItem& m) { opened << QStringLiteral("detail:") + m.guid(); };
+        routes->memberView = [this](qint64 id) { opened << QStringLiteral("member:%1").arg(id); };
+    }
+    void seedTexts(int count) {
+        world.server.edit([&](qbtest::ServerState& s) {
+            for (int i = 0; i < count; ++i) {
+                s.addText(world.home, world.bobMember, "msg " + std::to_string(i),
+                          QDateTime::currentDateTimeUtc().addSecs(i - count));
+            }
+        });
+        runTask(client->chat->loadAllRoomsMessages());
+    }
+    std::unique_ptr<ChatRoomPage> makePage(qint64 familyId, std::optional<QString> from = std::nullopt) {
+        auto page = std::make_unique<ChatRoomPage>(familyId, from);
+        page->setInputBarMaker(barMaker());
+        page->openFamily(familyId, true);
+        page->resize(480, 800);
+        page->show();
+        flushEvents();
+        return page;
+    }
+    ChatRoomInputBars barMaker() {
+        return ChatRoomInputBars{[this](qint64 familyId, std::optional<ChatInputStateData> saved, const ChatRoomViewConfig&,
+                                        ChatRoomInputHandlers handlers) {
+            auto bar = std::make_shared<RecordingInputBar>(familyId, std::move(saved), std::move(handlers));
+            bars.push_back(bar);
+            return ChatRoomInputBar{bar, new QWidget};
+        }};
+    }
+};
+
+}  // namespace
+
+TEST_F(ChatRoomPageTest, OpensTheLedgerWithItsRowsAndTheJumperAboveTenNewMessages) {
+    seedTexts(12);
+    const auto room = client->chat->findRoom(world.home);
+    room->setCounter(room->counter().rebuild([](ChatRoomCounterBuilder& b) { b.newMsgCount() = 11; }));
+    auto page = makePage(world.home);
+    ASSERT_NE(page->roomController(), nullptr);
+    // The spacer, twelve texts and the unread marker.
+    EXPECT_EQ(page->listView()->rowCount(), 14);
+    EXPECT_TRUE(page->showFloatJumper());
+    EXPECT_EQ(page->jumperText(), QStringLiteral("11条新消息"));
+    EXPECT_TRUE(page->jumper()->isVisible());
+    EXPECT_EQ(page->titleText(), QStringLiteral("我们家(2)"));
+    // Only the rows in view and a screen around them are laid out.
+    EXPECT_GT(page->listView()->laidOutRows(), 0);
+    EXPECT_LE(page->listView()->laidOutRows(), 14);
+
+    page.reset();
+    room->setCounter(room->counter().rebuild([](ChatRoomCounterBuilder& b) { b.newMsgCount() = 10; }));
+    page = makePage(world.home);
+    EXPECT_FALSE(page->showFloatJumper());
+    EXPECT_EQ(page->jumperText(), QString());
+}
+
+TEST_F(ChatRoomPageTest, ALedgerOutsideTheRoomListShowsOnlyTheSpacer) {
+    auto page = makePage(999);
+    EXPECT_EQ(page->roomController(), nullptr);
+    EXPECT_EQ(page->inputBarController(), nullptr);
+    EXPECT_EQ(page->listView()->rowCount(), 1);
+    EXPECT_TRUE(bars.empty());
+}
+
+TEST_F(ChatRoomPageTest, AnotherLedgerGetsANewBarAndTheReplacedOneIsDisposedAndKeepsItsReports) {
+    qint64 trip = 0;
+    world.server.edit([&](qbtest::ServerState& s) { trip = s.addLedger("Road trip", "USD", world.alice, "Alice"); });
+    client->loadRooms();
+    auto page = makePage(world.home, QStringLiteral("group"));
+    ASSERT_EQ(bars.size(), 1U);
+    EXPECT_TRUE(page->openFamily(world.home));  // the same ledger: nothing new
+    EXPECT_EQ(bars.size(), 1U);
+
+    ASSERT_TRUE(page->openFamily(trip));
+    ASSERT_EQ(bars.size(), 2U);
+    EXPECT_TRUE(bars[0]->disposed);
+    EXPECT_FALSE(bars[1]->disposed);
+    EXPECT_EQ(bars[1]->familyId, trip);
+    EXPECT_EQ(page->inputBarController(), bars[1]);
+
+    // A late report of the first bar is that ledger's, never the one open now.
+    bars[0]->handlers.onUpdateInputState(roomInputState(ChatInputBarKind::idle, QStringLiteral("for home")));
+    EXPECT_EQ(client->chat->findRoom(world.home)->inputStateData()->inputText(), QStringLiteral("for home"));
+    EXPECT_FALSE(client->chat->findRoom(trip)->inputStateData().has_value());
+}
+
+TEST_F(ChatRoomPageTest, TheChatBackgroundIsAWebPictureOrAnAssetNeverALocalFile) {
+    const auto room = client->chat->findRoom(world.home);
+    for (const auto& [stored, shown] : {std::pair{"https://pictures.test/bg.png", "https://pictures.test/bg.png"},
+                                        {"assets/images/account_bg.png", "assets/images/account_bg.png"},
+                                        {"/home/user/.ssh/id_rsa", ""},
+                                        {"file:///etc/passwd", ""}}) {
+        room->setChatBackground(QString::fromLatin1(stored));
+        auto page = makePage(world.home);
+        EXPECT_EQ(page->listView()->backgroundImage(), QString::fromLatin1(shown)) << stored;
+    }
+}
+
+TEST_F(ChatRoomPageTest, FromTheHomeAWorkingBarReopensIdle) {
+    const auto room = client->chat->findRoom(world.home);
+    room->setInputStateData(roomInputState(ChatInputBarKind::working, QStringLiteral("draft")));
+    auto grouped = makePage(world.home, QStringLiteral("group"));
+    ASSERT_TRUE(bars.back()->saved);
+    EXPECT_EQ(bars.back()->saved->inputBarKind(), ChatInputBarKind::idle);
+    EXPECT_FALSE(bars.back()->saved->inputBarWorkingKind().has_value());
+    EXPECT_EQ(bars.back()->saved->inputText(), QStringLiteral("draft"));
+    grouped.reset();
+    auto alone = makePage(world.home);
+    EXPECT_EQ(bars.back()->saved->inputBarKind(), ChatInputBarKind::working);
+}
+
+TEST_F(ChatRoomPageTest, SpeechOpensThePanelForAChargeAndSendsAnythingElseAsText) {
+    ScopedService<ChatChargeParser> parser(std::make_shared<LunchParser>());
+    auto page = makePage(world.home);
+    EXPECT_FALSE(runTask(page->onSubmitSpeechInput(QString())));
+    EXPECT_EQ(client->toasts->texts().back(), QStringLiteral("我没有听到，请再说一次。"));
+
+    const size_t sends = world.server.http().requestsTo("/api/chat/message/send").size();
+    EXPECT_TRUE(runTask(page->onSubmitSpeechInput(QStringLiteral("记账午餐35"))));
+    EXPECT_EQ(bars.back()->calls.back(), QStringLiteral("charge:35.00"));
+    spinMs(50);
+    EXPECT_EQ(world.server.http().requestsTo("/api/chat/message/send").size(), sends);
+
+    EXPECT_TRUE(runTask(page->onSubmitSpeechInput(QStringLiteral("你好"))));
+    ASSERT_TRUE(waitUntil([&] { return client->chat->sendingGuids().isEmpty(); }));
+    EXPECT_EQ(world.server.http().requestsTo("/api/chat/message/send").size(), sends + 1);
+}
+
+TEST_F(ChatRoomPageTest, LeavingSavesTheBarOnlyWhileTheLedgerIsActive) {
+    auto page = makePage(world.home);
+    bars.back()->state = roomInputState(ChatInputBarKind::idle, QStringLiteral("kept"));
+    page->closeFamily();
+    EXPECT_EQ(client->chat->findRoom(world.home)->inputStateData()->inputText(), QStringLiteral("kept"));
+    EXPECT_FALSE(client->chat->activeFamilyId().has_value());
+
+    bars.back()->state = roomInputState(ChatInputBarKind::idle, QStringLiteral("not kept"));
+    page->closeFamily();  // no longer the active ledger
+    EXPECT_EQ(client->chat->findRoom(world.home)->inputStateData()->inputText(), QStringLiteral("kept"));
+}
+
+TEST_F(ChatRoomPageTest, MenuActionsActOnTheServer) {
+    RoomLanguage english(QStringLiteral("en"));
+    ScopedService<SystemClipboard> clipboard(std::make_shared<MemoryClipboard>());
+    auto page = makePage(world.home);
+    ASSERT_TRUE(runTask(page->roomController()->doSendText(QStringLiteral("lunch together"))));
+    ASSERT_TRUE(waitUntil([&] { return client->chat->sendingGuids().isEmpty(); }));
+    flushEvents();
+    ASSERT_EQ(page->listView()->rowCount(), 2);
+
+    page->openMessageMenu(1);
+    MessageMenuPanel* panel = currentMessageMenuPanel();
+    ASSERT_NE(panel, nullptr);
+    QStringList titles;
+    for (const auto& item : panel->items()) {
+        titles << item.text;
+    }
+    EXPECT_EQ(titles, QStringList({QStringLiteral("Copy"), QStringLiteral("Delete"), QStringLiteral("Recall"),
+                                   QStringLiteral("Charge")}));
+    panel->choose(OperationEnum::copy);
+    EXPECT_TRUE(waitUntil([&] { return ClipboardUtil::clipboard()->text() == QStringLiteral("lunch together"); }));
+    ASSERT_TRUE(waitUntil([&] { return currentMessageMenuPanel() == nullptr; }));
+
+    page->openMessageMenu(1);
+    ASSERT_NE(currentMessageMenuPanel(), nullptr);
+    currentMessageMenuPanel()->choose(OperationEnum::delete_);
+    ASSERT_TRUE(waitUntil([&] { return !world.server.http().requestsTo("/api/chat/message/delete").empty(); }));
+    ASSERT_TRUE(waitUntil([&] { return page->listView()->rowCount() == 1; }));
+    EXPECT_TRUE(world.server.messagesOf(world.home).empty() ||
+                world.server.messagesOf(world.home).front().value("status", 1) != 1);
+}
+
+TEST_F(ChatRoomPageTest, ATapWhileTheBarWorksOnlyIdlesAndTheNextOneViews) {
+    world.server.edit([&](qbtest::ServerState& s) {
+        s.addCharge(world.home, world.bobMember, qbtest::ChargeSeed::of(2, 1250, "expense_food"));
+    });
+    runTask(client->chat->loadAllRoomsMessages());
+    auto page = makePage(world.home);
+    int charge = 1;
+    while (charge < page->listView()->rowCount() &&
+           page->listView()->messageAt(charge)->messageType() != ChatMessageType::charge) {
+        ++charge;
+    }
+    ASSERT_LT(charge, page->listView()->rowCount());
+    bars.back()->state = roomInputState(ChatInputBarKind::working, QString());
+    const QRectF row = page->listView()->rowRect(charge);
+    const QPointF centre = page->listView()->rowLayout(charge).content.center() + row.topLeft();
+    QTest::mouseClick(page->listView()->viewport(), Qt::LeftButton, {}, centre.toPoint());
+    flushEvents();
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(bars.back()->calls.back(), QStringLiteral("idle"));
+    QTest::mouseClick(page->listView()->viewport(), Qt::LeftButton, {}, centre.toPoint());
+    ASSERT_TRUE(waitUntil([&] { return !opened.isEmpty(); }));
+    EXPECT_TRUE(opened.front().startsWith(QStringLiteral("detail:")));
+}
+
+TEST_F(ChatRoomPageTest, LooksInBothLanguagesAndThemes) {
+    LookGrabs::setUp();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    world.server.edit([&](qbtest::ServerState& s) {
+        s.addText(world.home, world.bobMember, "周末去超市买点菜？", now.addSecs(-26 * 3600));
+        auto seed = qbtest::ChargeSeed::of(2, 12850, "expense_food", now.addSecs(-25 * 3600),
+                                           {world.aliceMember, world.bobMember}, world.aliceMember);
+        seed.store = "便利店";
+        s.addCharge(world.home, world.aliceMember, seed);
+        auto salary = qbtest::ChargeSeed::of(1, 1200000, "income_salary", now.addSecs(-3 * 3600));
+        salary.desc = "三月工资";
+        s.addCharge(world.home, world.bobMember, salary);
+        s.addText(world.home, world.aliceMember, "收到，晚上一起吃饭 Dinner at seven", now.addSecs(-3500));
+        s.addCharge(world.home, world.bobMember, qbtest::ChargeSeed::of(2, 3550, "expense_food", now.addSecs(-600)));
+    });
+    runTask(client->chat->loadAllRoomsMessages());
+    for (const char* language : {"zh", "en"}) {
+        RoomLanguage scope(QString::fromLatin1(language));
+        for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+            AppTheme::instance()->changeThemeMode(mode);
+            auto page = makePage(world.home);
+            page->resize(520, 760);
+            flushEvents();
+            const QImage picture = page->grab().toImage();
+            QDir().mkpath(QStringLiteral(QB_SHOTS_DIR));
+            const QString name = QStringLiteral("chat_room_%1_%2.png")
+                                     .arg(QLatin1String(language), mode == ThemeMode::dark ? "dark" : "light");
+            ASSERT_TRUE(picture.save(QDir(QStringLiteral(QB_SHOTS_DIR)).filePath(name)));
+            EXPECT_TRUE(LookGrabs::isVaried(picture));
+        }
+    }
+    LookGrabs::tearDown();
+}

@@ -1,0 +1,168 @@
+#include "app/core/theme/app_theme_extension.h"
+#include "app/page/chat_room/view/chat_room_view_config.h"
+#include "app/page/chat_room/view/chat_row_images.h"
+#include "app/page/chat_room/view/chat_row_layout.h"
+#include "app/page/chat_room/view/chat_row_room.h"
+#include "common/utils/config/package_info_util.h"
+#include "common/utils/runtime/service_registry.h"
+#include "tests/app/page/chat_room/chat_room_fixture.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MessageRowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        config.update(AppThemeExtension::light(), QSizeF(420, 800), std::nullopt, 1.0);
+        room = std::make_shared<ChatRowRoom>(12, FixtureRoom().familyDetail(), std::nullopt);
+        inputs = ChatRowInputs{&config, room.get()};
+    }
+    ChatRowLayout layout(const ChatMessageItem& message, const ChatMessageItem* previous = nullptr) {
+        return layoutChatRow(inputs, message, previous, 420);
+    }
+
+    ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
+    ChatRoomViewConfig config;
+    std::shared_ptr<ChatRowRoom> room;
+    ChatRowInputs inputs;
+};
+
+ChatMessageItem withStatus(ChatMessageItem message, ChatSendStatus status) {
+    return message.rebuild([&](ChatMessageItemBuilder& b) { b.sendStatus() = status; });
+}
+
+ChatMessageItem withMsgId(ChatMessageItem message, qint64 msgId) {
+    return message.rebuild([&](ChatMessageItemBuilder& b) { b.msgId() = msgId; });
+}
+
+}  // namespace
+
+TEST_F(MessageRowsTest, TypesWithoutARowTakeNoSpaceAndMediaShowPlaceholders) {
+    for (const ChatMessageType type : {ChatMessageType::none, ChatMessageType::statusStatistics}) {
+        EXPECT_EQ(layout(fixtureText(QStringLiteral("x"), 8, false, fixtureNoon(), type)).height, 0) << int(type);
+    }
+    const ChatMessageItem first = fixtureText(QStringLiteral("a"), 8, false);
+    for (const auto& [type, text] : {std::pair{ChatMessageType::audio, "[audio]"}, {ChatMessageType::image, "[image]"},
+                                     {ChatMessageType::video, "[video]"}}) {
+        const ChatRowLayout row = layout(fixtureText(QStringLiteral("x"), 8, false, fixtureNoon(), type), &first);
+        EXPECT_NE(row.findText(QString::fromLatin1(text)), nullptr) << text;
+        EXPECT_GT(row.height, 0);
+    }
+}
+
+TEST_F(MessageRowsTest, OwnMessagesStandRightWithTheirSendMarkLeftOfTheContent) {
+    const ChatMessageItem first = fixtureText(QStringLiteral("a"), 8, false);
+    const ChatRowLayout sent = layout(fixtureText(QStringLiteral("你好"), 7, true), &first);
+    EXPECT_FALSE(sent.hasDateRow);
+    EXPECT_NEAR(sent.content.right(), 420 - 12 - 38, 0.01);
+    EXPECT_EQ(sent.findText(QStringLiteral("安")), nullptr);  // own rows show no name
+
+    const ChatRowLayout failed = layout(withStatus(fixtureText(QStringLiteral("你好"), 7, true), ChatSendStatus::error), &first);
+    const auto mark = std::find_if(failed.hits.begin(), failed.hits.end(), [](const RowHitArea& h) { return h.kind == RowHit::retry; });
+    ASSERT_NE(mark, failed.hits.end());
+    EXPECT_LT(mark->rect.right(), failed.content.left());
+    EXPECT_EQ(failed.hitAt(mark->rect.center())->kind, RowHit::retry);
+    EXPECT_EQ(failed.hitAt(failed.content.center())->kind, RowHit::content);
+
+    const ChatRowLayout sending = layout(withStatus(fixtureText(QStringLiteral("你好"), 7, true), ChatSendStatus::sending), &first);
+    EXPECT_TRUE(std::none_of(sending.hits.begin(), sending.hits.end(), [](const RowHitArea& h) { return h.kind == RowHit::retry; }));
+    EXPECT_TRUE(std::any_of(sending.pieces.begin(), sending.pieces.end(),
+                            [](const RowPiece& p) { return p.kind == RowPiece::Kind::spinner; }));
+
+    // Another member's failed message never shows a mark; its name stands above the content.
+    const ChatRowLayout other = layout(withStatus(fixtureText(QStringLiteral("hi"), 8, false), ChatSendStatus::error), &first);
+    EXPECT_TRUE(std::none_of(other.hits.begin(), other.hits.end(), [](const RowHitArea& h) { return h.kind == RowHit::retry; }));
+    ASSERT_NE(other.findText(QStringLiteral("Bo")), nullptr);
+    EXPECT_LT(other.findText(QStringLiteral("Bo"))->rect.bottom(), other.content.top());
+    EXPECT_NEAR(other.content.left(), 12 + 38, 0.01);
+}
+
+TEST_F(MessageRowsTest, LongTextsWrapWithinTheCardWidth) {
+    const ChatMessageItem first = fixtureText(QStringLiteral("a"), 8, false);
+    const ChatRowLayout one = layout(fixtureText(QStringLiteral("短"), 8, false), &first);
+    const ChatRowLayout many = layout(fixtureText(QString(200, QChar(0x8BB0)), 8, false), &first);
+    EXPECT_LE(many.content.width(), config.chargeCardMaxWidth + 10);
+    EXPECT_GT(many.height, one.height * 3);
+}
+
+TEST_F(MessageRowsTest, ReEditLinkOnlyOnTheOwnLocalRecallNotice) {
+    RoomLanguage chinese(QStringLiteral("zh"));
+    const ChatMessageItem first = fixtureText(QStringLiteral("a"), 8, false);
+    const ChatMessageItem local = fixtureText(QStringLiteral("说错了"), 7, true, fixtureNoon(), ChatMessageType::statusRecalled);
+    const ChatRowLayout own = layout(local, &first);
+    ASSERT_NE(own.findText(QStringLiteral(" 重新编辑")), nullptr);
+    EXPECT_EQ(own.hitAt(own.findText(QStringLiteral(" 重新编辑"))->rect.center())->kind, RowHit::recallLink);
+    EXPECT_NE(own.findText(QStringLiteral("你撤回了一条消息")), nullptr);
+
+    EXPECT_EQ(layout(withMsgId(local, 55), &first).findText(QStringLiteral(" 重新编辑")), nullptr);
+    EXPECT_EQ(layout(fixtureText(QStringLiteral("x"), 8, false, fixtureNoon(), ChatMessageType::statusRecalled), &first)
+                  .findText(QStringLiteral(" 重新编辑")),
+              nullptr);
+}
+
+TEST_F(MessageRowsTest, UpdateNoticeReactsOnlyWithAChangedCharge) {
+    RoomLanguage english(QStringLiteral("en"));
+    const ChatMessageItem first = fixtureText(QStringLiteral("a"), 8, false);
+    const ChatRowLayout bare = layout(fixtureText({}, 8, false, fixtureNoon(), ChatMessageType::statusMessageUpdate), &first);
+    EXPECT_NE(bare.findText(QStringLiteral("Bo updated a charge")), nullptr);
+    EXPECT_TRUE(bare.hits.empty());
+}
+
+TEST_F(MessageRowsTest, ChargeCardTitleShowsShopMembersAmountAndKnownPayerOnly) {
+    RoomLanguage chinese(QStringLiteral("zh"));
+    const ChatMessageItem first = fixtureText(QStringLiteral("a"), 8, false);
+    const auto imagesOf = [](const ChatRowLayout& row) {
+        QStringList result;
+        for (const RowPiece& piece : row.pieces) {
+            if (piece.kind == RowPiece::Kind::image) {
+                result << piece.image;
+            }
+        }
+        return result;
+    };
+    const ChatRowLayout card = layout(fixtureCharge({.chargeCashier = 8, .chargeMembers = std::vector<qint64>{7, 9},
+                                                     .chargeShop = QStringLiteral("便利店")}),
+                                      &first);
+    EXPECT_NE(card.findText(QStringLiteral("午餐")), nullptr);
+    EXPECT_NE(card.findText(QStringLiteral("，")), nullptr);
+    EXPECT_NE(card.findText(QStringLiteral("便利店")), nullptr);
+    EXPECT_NE(card.findText(QStringLiteral("-35.50")), nullptr);
+    // Sender icon, category icon, two member icons and the payer.
+    EXPECT_EQ(imagesOf(card).size(), 5);
+
+    const ChatRowLayout gone = layout(fixtureCharge({.chargeCashier = 99}), &first);
+    EXPECT_EQ(imagesOf(gone).size(), 2);  // sender and category only: the payer left the ledger
+
+    const ChatRowLayout pictures = layout(
+        fixtureCharge({.chargeImages = std::vector<QString>{QStringLiteral("https://p.test/a.jpg"),
+                                                            QStringLiteral("https://p.test/b.mp4"),
+                                                            QStringLiteral("https://p.test/c.jpg")},
+                       .chargeThumbImages = std::vector<std::optional<QString>>{QStringLiteral("https://p.test/a_t.jpg"),
+                                                                                std::nullopt, std::nullopt}}),
+        &first);
+    const QStringList shown = imagesOf(pictures);
+    EXPECT_TRUE(shown.contains(QStringLiteral("https://p.test/a_t.jpg")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("https://p.test/b.mp4")));
+    EXPECT_TRUE(shown.contains(QStringLiteral("assets/images/video_icon.png")));
+    int thumbnails = 0;
+    for (const RowHitArea& hit : pictures.hits) {
+        thumbnails += hit.kind == RowHit::thumbnail ? 1 : 0;
+    }
+    EXPECT_EQ(thumbnails, 3);
+    EXPECT_EQ(pictures.height - card.height, 70);
+}
+
+TEST_F(MessageRowsTest, ChargeCardsKeepWithinTheAbsoluteCardWidth) {
+    ChatRoomViewConfig narrow;
+    narrow.update(AppThemeExtension::light(), QSizeF(100, 400), std::nullopt, 1.0);  // card width -15
+    const ChatRowLayout row = layoutChatRow(ChatRowInputs{&narrow, room.get()}, fixtureCharge({}), nullptr, 100);
+    EXPECT_LE(row.content.width(), 15 + 5 + 0.01);
+    EXPECT_GT(row.height, 0);
+    const ChatRowLayout wide = layout(fixtureCharge({}));
+    EXPECT_NEAR(wide.content.width(), 420 - 115 + 5, 0.01);
+}
