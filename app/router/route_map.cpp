@@ -2,6 +2,8 @@
 
 #include "app/core/init/app_start.h"
 #include "app/generated/l10n.h"
+#include "app/page/charge/detail/charge_detail_rules.h"
+#include "app/page/charge/detail/charge_details_page.h"
 #include "app/page/home/my_home_page.h"
 #include "app/page/placeholder/placeholder_page.h"
 #include "app/page/splash/splash_page.h"
@@ -94,7 +96,7 @@ const QList<Row>& rows() {
         {QStringLiteral("/chatroom/export"), placeholder(catalogue(&S::exportCharges), {number("familyId"), rawArgument("rangeType"), rawArgument("dateRange"), rawArgument("currentDate"), rawArgument("filter")})},  // 28
         {QStringLiteral("/setting/local_test_page"), placeholder(catalogue(&S::routeLocalTest)), developer},  // 29
         {QStringLiteral("/setting/test_scroll_page"), placeholder(catalogue(&S::routeScrollTest)), developer},  // 30
-        {QStringLiteral("/chatroom/charge/detail"), placeholder(catalogue(&S::routeChargeDetail), {number("familyId"), text("dbId"), text("guid"), flag("canGoFilter"), rawArgument("message")})},  // 31
+        {QStringLiteral("/chatroom/charge/detail"), screen<ChargeDetailsPage>()},  // 31
         {QStringLiteral("/ledger/add_ledger"), placeholder(catalogue(&S::addFamily))},  // 32
         {QStringLiteral("/ledger/select_ledger_classification"), placeholder(catalogue(&S::accountingTemplate))},  // 33
         {QStringLiteral("/ledger/ledger_sort"), placeholder(catalogue(&S::sortFamily))},  // 34
@@ -286,12 +288,15 @@ QCoro::Task<QVariant> RouteMap::showChargeDetailBottomDialog(const QVariant& mes
     if (stack == nullptr) {
         return nothing();
     }
+    std::optional<ChatMessageItem> charge = ChargeDetailRules::messageFromArgument(message);
+    if (!charge) {
+        return nothing();
+    }
     const int height = int(stack->height() * chargeDetailSheetRate);
-    // The detail screen comes with its own issue; until then its placeholder, holding the message.
+    // In the sheet the values are plain text: the sheet opens over lists that are filters already.
     auto* route = new PageRoute(RouteKind::bottomSheet, QString(), QVariantMap{{QStringLiteral("message"), message}},
-                                [height]() -> QWidget* {
-                                    auto* page = new PlaceholderPage(PlaceholderPage::Definition{
-                                        QStringLiteral("/chatroom/charge/detail"), catalogue(&S::routeChargeDetail), {}});
+                                [height, charge = std::move(*charge)]() -> QWidget* {
+                                    auto* page = new ChargeDetailsPage(charge, false);
                                     page->setMinimumHeight(height);
                                     return page;
                                 },

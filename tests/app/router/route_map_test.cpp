@@ -3,6 +3,7 @@
 #include "app/core/init/my_app.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
+#include "app/page/charge/detail/charge_details_page.h"
 #include "app/page/placeholder/placeholder_page.h"
 #include "app/page/home/my_home_page.h"
 #include "app/page/splash/splash_page.h"
@@ -179,6 +180,10 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
             }
             if (name == QStringLiteral("/home")) {
                 EXPECT_NE(qobject_cast<MyHomePage*>(top()), nullptr);
+                continue;
+            }
+            if (name == QStringLiteral("/chatroom/charge/detail")) {
+                EXPECT_NE(qobject_cast<ChargeDetailsPage*>(top()), nullptr);
                 continue;
             }
             PlaceholderPage* page = placeholder();
