@@ -9,6 +9,7 @@
 #include "app/page/splash/splash_page.h"
 #include "app/page/user/login_page.h"
 #include "common/utils/config/app_env.h"
+#include "common/ui/dialog/show_dialog.h"
 #include "common/ui/router/page_route.h"
 #include "common/ui/router/page_stack.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -146,10 +147,6 @@ QCoro::Task<QVariant> nothing() {
     co_return QVariant();
 }
 
-QCoro::Task<QVariant> awaitRoute(RouteResult result) {
-    co_return co_await result;
-}
-
 // The helpers build their lists outside coroutines: GCC 12 cannot build a braced list inside one.
 RouteParameters parameters(std::initializer_list<std::pair<const char*, QVariant>> values) {
     RouteParameters out;
@@ -284,24 +281,17 @@ void RouteMap::gotoChargeDetailPage(const QVariant& message, const std::optional
 }
 
 QCoro::Task<QVariant> RouteMap::showChargeDetailBottomDialog(const QVariant& message) {
-    PageStack* stack = PageStack::main();
-    if (stack == nullptr) {
-        return nothing();
-    }
     std::optional<ChatMessageItem> charge = ChargeDetailRules::messageFromArgument(message);
-    if (!charge) {
+    if (PageStack::main() == nullptr || !charge) {
         return nothing();
     }
-    const int height = int(stack->height() * chargeDetailSheetRate);
     // In the sheet the values are plain text: the sheet opens over lists that are filters already.
-    auto* route = new PageRoute(RouteKind::bottomSheet, QString(), QVariantMap{{QStringLiteral("message"), message}},
-                                [height, charge = std::move(*charge)]() -> QWidget* {
-                                    auto* page = new ChargeDetailsPage(charge, false);
-                                    page->setMinimumHeight(height);
-                                    return page;
-                                },
-                                false);
-    return awaitRoute(stack->push(route));
+    BottomDialogOptions options;
+    options.initialRateSize = chargeDetailSheetRate;
+    options.name = QStringLiteral("/chatroom/charge/detail");
+    return showBottomDialog(
+        [charge = std::move(*charge)](const DialogContext&) -> QWidget* { return new ChargeDetailsPage(charge, false); },
+        std::move(options));
 }
 
 QCoro::Task<QVariant> RouteMap::gotoChargeProjectSetting(qint64 familyId, std::optional<bool> forSelect,

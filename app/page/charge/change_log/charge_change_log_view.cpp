@@ -171,7 +171,7 @@ void ChargeChangeLogView::_rebuild() {
     _header = nullptr;
     const AppThemeExtension& ext = getAppThemeExt(this);
     setStyleSheet(QStringLiteral("ChargeChangeLogView { background: %1; border-radius: 8px; }")
-                      .arg(ext.white.name(QColor::HexArgb)));
+                      .arg(ext.whiteAlt.name(QColor::HexArgb)));
     setVisible(!_entries.isEmpty());
     if (_entries.isEmpty()) {
         return;

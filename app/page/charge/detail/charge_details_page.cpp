@@ -14,6 +14,7 @@
 #include "app/utils/widgets/charge_kind_colors.h"
 #include "app/utils/widgets/member_icon_view.h"
 #include "app/utils/widgets/network_status_views.h"
+#include "common/ui/icons/material_icons.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/refresh_page/pull_to_refresh.h"
 #include "common/ui/router/route_map_base.h"
@@ -110,7 +111,7 @@ public:
         row->addWidget(image);
         auto* label = new QLabel(text, this);
         QFont font = label->font();
-        font.setPointSizeF(15);
+        font.setPixelSize(15);
         label->setFont(font);
         QPalette palette = label->palette();
         palette.setColor(QPalette::WindowText, colour);
@@ -207,7 +208,13 @@ ChargeDetailsPage::ChargeDetailsPage(std::optional<ChatMessageItem> message, std
     if (_sheet) {
         auto* close = new QToolButton;
         close->setAutoRaise(true);
-        close->setText(QStringLiteral("✕"));
+        const QPixmap glyph = MaterialIcons::pixmap(QStringLiteral("close"), 22, ext.black06, devicePixelRatioF());
+        if (glyph.isNull()) {
+            close->setText(QStringLiteral("✕"));
+        } else {
+            close->setIcon(QIcon(glyph));
+            close->setIconSize(QSize(22, 22));
+        }
         close->setFixedSize(AppBarNormal::kLeadingWidth, AppBarNormal::kHeight);
         connect(close, &QToolButton::clicked, this, [] {
             if (RouteMapBase* routes = RouteMapBase::instance()) {
@@ -247,14 +254,21 @@ ChargeDetailsPage::ChargeDetailsPage(std::optional<ChatMessageItem> message, std
 
 ChargeDetailsPage::~ChargeDetailsPage() = default;
 
+QSize ChargeDetailsPage::sizeHint() const {
+    const QWidget* content = _refresh->content();
+    const int contentHeight = content != nullptr ? content->sizeHint().height() : 0;
+    return QSize(640, AppBarNormal::kHeight + contentHeight);
+}
+
 void ChargeDetailsPage::_resolve(std::optional<ChatMessageItem> message, std::optional<bool> canGoFilter) {
-    // A sheet shows over another page: that page's route values are not this charge's.
-    _sheet = message.has_value();
-    if (!_sheet) {
+    // Made with a message, the page reads nothing from the route: as a sheet it shows over another
+    // page, whose route values are not this charge's.
+    const bool fromRoute = !message.has_value();
+    if (fromRoute) {
         message = ChargeDetailRules::messageFromArgument(getArguments(QStringLiteral("message")));
     }
     _message = std::move(message);
-    const QVariant familyParam = _sheet ? QVariant() : getParam(QStringLiteral("familyId"), ValueKind::integer);
+    const QVariant familyParam = !fromRoute ? QVariant() : getParam(QStringLiteral("familyId"), ValueKind::integer);
     if (!isNullVariant(familyParam) && familyParam.toLongLong() > 0) {
         _familyId = familyParam.toLongLong();
     } else if (_message) {
@@ -262,7 +276,7 @@ void ChargeDetailsPage::_resolve(std::optional<ChatMessageItem> message, std::op
     }
     // The route's helper sends the server id as "id"; "dbId" is read first.
     for (const char* key : {"dbId", "id"}) {
-        const QVariant value = _sheet ? QVariant() : getParam(QString::fromLatin1(key), ValueKind::text);
+        const QVariant value = !fromRoute ? QVariant() : getParam(QString::fromLatin1(key), ValueKind::text);
         if (!isNullVariant(value) && !value.toString().isEmpty()) {
             _dbId = value.toString();
             break;
@@ -275,8 +289,10 @@ void ChargeDetailsPage::_resolve(std::optional<ChatMessageItem> message, std::op
     if (canGoFilter) {
         _canGoFilter = *canGoFilter;
     } else {
-        _canGoFilter = _sheet ? true : routeBoolParam(QStringLiteral("canGoFilter"), true);
+        _canGoFilter = !fromRoute || routeBoolParam(QStringLiteral("canGoFilter"), true);
     }
+    // Without the way to the list the page is the sheet: it closes instead of going back.
+    _sheet = !_canGoFilter;
 }
 
 bool ChargeDetailsPage::isServerDeleted() const {
@@ -396,6 +412,11 @@ void ChargeDetailsPage::_rebuild() {
     _map = nullptr;
     _actionBar = nullptr;
     const AppThemeExtension& ext = getAppThemeExt(this);
+    // The page paints its own background: as a sheet nothing else is under it.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, ext.grayF6);
+    setPalette(palette);
+    setAutoFillBackground(true);
     _card = new DetailCard(ext.whiteAlt, 8, _changeLog->parentWidget());
     auto* cardColumn = new QVBoxLayout(_card);
     cardColumn->setContentsMargins(12, 20, 12, 0);
@@ -417,6 +438,11 @@ void ChargeDetailsPage::_rebuild() {
                            charge ? std::optional<ChargeKind>(charge->chargeKind()) : std::nullopt);
 }
 
+void ChargeDetailsPage::_addTextRow(QVBoxLayout* column, const QString& label, const QString& text,
+                                    const StatisticsFilterData& filter) {
+    _addRow(column, label, _valueText(text, filter), filter);
+}
+
 void ChargeDetailsPage::_addRow(QVBoxLayout* column, const QString& label, QWidget* value,
                                 std::optional<StatisticsFilterData> filter) {
     const AppThemeExtension& ext = getAppThemeExt(this);
@@ -427,6 +453,7 @@ void ChargeDetailsPage::_addRow(QVBoxLayout* column, const QString& label, QWidg
     QLabel* name = detailLabel(label, ext.f_13_gray99(), line);
     name->setFixedWidth(kLabelWidth);
     name->setMinimumHeight(22);
+    name->setWordWrap(true);
     name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     row->addWidget(name, 0, Qt::AlignTop);
     value->setParent(line);
@@ -462,7 +489,7 @@ QWidget* ChargeDetailsPage::_memberChip(qint64 memberId, int iconSize, int point
     const QString name = member && member->name() ? *member->name() : QString::number(memberId);
     QLabel* label = onTap ? new DetailTapLabel(QString(), std::move(onTap), chip) : new QLabel(chip);
     QFont font = label->font();
-    font.setPointSizeF(pointSize);
+    font.setPixelSize(pointSize);
     label->setFont(font);
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, onTap ? getAppThemeExt(this).blue : colour);
@@ -494,7 +521,7 @@ QWidget* ChargeDetailsPage::_memberChips(const QList<qint64>& ids,
     return box;
 }
 
-QWidget* ChargeDetailsPage::_locationValue(const LocationResult& location) {
+QWidget* ChargeDetailsPage::_locationValue(const LocationResult& location, ChargeKind kind) {
     const AppThemeExtension& ext = getAppThemeExt(this);
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
@@ -528,9 +555,8 @@ QWidget* ChargeDetailsPage::_locationValue(const LocationResult& location) {
     }
     partsRow->addStretch(1);
     column->addWidget(parts);
-    const auto charge = _message->chargeItem();
-    if (const auto url = ChargeDetailRules::staticMapUrl(ChargeDetailRules::staticMapHost(), ext.isDark,
-                                                         charge->chargeKind(), location)) {
+    if (const auto url = ChargeDetailRules::staticMapUrl(ChargeDetailRules::staticMapHost(), ext.isDark, kind,
+                                                         location)) {
         UrlImageOptions options;
         options.url = url->toString(QUrl::FullyEncoded);
         options.radius = 4;
@@ -686,9 +712,8 @@ void ChargeDetailsPage::_buildRows(QVBoxLayout* column) {
 
     if (charge && charge->foreignCurrency()) {
         const ChargeCurrency& currency = *charge->foreignCurrency();
-        _addRow(column, S::current()->foreignCurrency(),
-                _valueText(ChargeCurrencyExtension::codeToName(currency.code(), true),
-                           Filter([&](FilterBuilder& b) { b.currency() = currency.code(); })));
+        _addTextRow(column, S::current()->foreignCurrency(), ChargeCurrencyExtension::codeToName(currency.code(), true),
+                    Filter([&](FilterBuilder& b) { b.currency() = currency.code(); }));
         const ChargeCurrency ledgerCurrency = room ? room->currency() : ChargeCurrencyExtension::create(QStringLiteral("CNY"));
         _addRow(column, kDetailRate.text(),
                 _valueText(ChatCurrencyExtension::getExchangeRateDesc(currency, ledgerCurrency).value_or(QStringLiteral("-")),
@@ -704,17 +729,17 @@ void ChargeDetailsPage::_buildRows(QVBoxLayout* column) {
         }
         if (charge->chargeShop() && !charge->chargeShop()->isEmpty()) {
             const QString shop = *charge->chargeShop();
-            _addRow(column, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::shop),
-                    _valueText(shop, Filter([&](FilterBuilder& b) { b.shop() = shop; })));
+            _addTextRow(column, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::shop), shop,
+                        Filter([&](FilterBuilder& b) { b.shop() = shop; }));
         }
         if (charge->chargeProject() && !charge->chargeProject()->isEmpty()) {
             const QString project = *charge->chargeProject();
-            _addRow(column, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::project),
-                    _valueText(project, Filter([&](FilterBuilder& b) { b.project() = project; })));
+            _addTextRow(column, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::project), project,
+                        Filter([&](FilterBuilder& b) { b.project() = project; }));
         }
         if (charge->chargeLocation() && LocationResultExtension::hasValue(*charge->chargeLocation())) {
             _addRow(column, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::location),
-                    _locationValue(*charge->chargeLocation()));
+                    _locationValue(*charge->chargeLocation(), charge->chargeKind()));
         }
         if (const auto& weather = charge->chargeWeather(); weather && weather->text() && !weather->text()->isEmpty()) {
             QString text = *weather->text();

@@ -33,9 +33,9 @@ struct ChargeEditorLauncher {
 
 // Everything about one charge: its labelled rows, its change history, and Edit and Delete. As the
 // route page it reads the message from the route's arguments and the ledger, the server id
-// ("dbId", else "id") and "canGoFilter" from the route; its values are then filters into the
-// ledger's charge list. Made with a message (the sheet form) it reads nothing from the route and
-// its values are plain text.
+// ("dbId", else "id") and "canGoFilter" from the route. Made with a message it reads nothing from
+// the route. With `canGoFilter` (the default) its values are filters into the ledger's charge
+// list; without it (the sheet form) they are plain text and the app bar closes the sheet.
 //
 // A charge with a server id that is not known as deleted is reloaded from the server once shown,
 // on a pull and after an edit; only the answer of the latest load is applied.
@@ -95,6 +95,9 @@ public:
     UrlImage* mapPicture() const { return _map; }
     PullToRefresh* refresher() const { return _refresh; }
 
+    // The whole content's height, so a dialog that fits its content shows all it can.
+    QSize sizeHint() const override;
+
 private:
     void _resolve(std::optional<ChatMessageItem> message, std::optional<bool> canGoFilter);
     void _rebuild();
@@ -104,7 +107,9 @@ private:
     QWidget* _memberChips(const QList<qint64>& ids, const std::function<StatisticsFilterData(qint64)>& filter);
     QWidget* _memberChip(qint64 memberId, int iconSize, int pointSize, const QColor& colour,
                          std::function<void()> onTap);
-    QWidget* _locationValue(const LocationResult& location);
+    QWidget* _locationValue(const LocationResult& location, ChargeKind kind);
+    void _addTextRow(QVBoxLayout* column, const QString& label, const QString& text,
+                     const StatisticsFilterData& filter);
     void _addRow(QVBoxLayout* column, const QString& label, QWidget* value,
                  std::optional<StatisticsFilterData> filter = std::nullopt);
     int _deviceOffsetMinutes() const;
