@@ -301,6 +301,35 @@ TEST_F(DetailPageTest, AForeignChargeWithAPlaceShowsEveryRowAndItsValuesFilter) 
     EXPECT_EQ(place->province(), QStringLiteral("北京市"));
     EXPECT_FALSE(place->district().has_value());
 
+    // A member chip lists the charges of that member alone; the payer's and creator's by their own fields.
+    struct ChipCase {
+        const char* label;
+        const char* name;
+        std::function<bool(const StatisticsFilterData&)> holds;
+    };
+    const ChipCase chips[] = {
+        {"成员", "Bob", [](const auto& f) { return f.members() == ImmutableList<qint64>({8}) && !f.cashierId(); }},
+        {"付款人", "Bob", [](const auto& f) { return f.cashierId() == 8 && !f.members(); }},
+        {"记账人", "Alice", [](const auto& f) { return f.creatorId() == 7 && !f.cashierId(); }},
+    };
+    for (const ChipCase& c : chips) {
+        const auto row = std::find_if(page.rows().begin(), page.rows().end(),
+                                      [&](const auto& r) { return r.label == QString::fromUtf8(c.label); });
+        ASSERT_NE(row, page.rows().end()) << c.label;
+        QLabel* chip = nullptr;
+        for (QLabel* label : row->value->findChildren<QLabel*>()) {
+            if (label->text() == QString::fromUtf8(c.name)) {
+                chip = label;
+            }
+        }
+        ASSERT_NE(chip, nullptr) << c.label;
+        opened.clear();
+        QTest::mouseClick(chip, Qt::LeftButton);
+        settle();
+        ASSERT_EQ(opened.size(), 1) << c.label;
+        EXPECT_TRUE(c.holds(opened[0].second)) << c.label;
+    }
+
     // The other filters, each with its own field alone.
     struct FilterCase {
         const char* label;
