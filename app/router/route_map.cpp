@@ -2,6 +2,8 @@
 
 #include "app/core/init/app_start.h"
 #include "app/generated/l10n.h"
+#include "app/page/charge/detail/charge_detail_rules.h"
+#include "app/page/charge/detail/charge_details_page.h"
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/chat_room/view/message_routes.h"
 #include "app/page/home/my_home_page.h"
@@ -9,6 +11,7 @@
 #include "app/page/splash/splash_page.h"
 #include "app/page/user/login_page.h"
 #include "common/utils/config/app_env.h"
+#include "common/ui/dialog/show_dialog.h"
 #include "common/ui/router/page_route.h"
 #include "common/ui/router/page_stack.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -96,7 +99,7 @@ const QList<Row>& rows() {
         {QStringLiteral("/chatroom/export"), placeholder(catalogue(&S::exportCharges), {number("familyId"), rawArgument("rangeType"), rawArgument("dateRange"), rawArgument("currentDate"), rawArgument("filter")})},  // 28
         {QStringLiteral("/setting/local_test_page"), placeholder(catalogue(&S::routeLocalTest)), developer},  // 29
         {QStringLiteral("/setting/test_scroll_page"), placeholder(catalogue(&S::routeScrollTest)), developer},  // 30
-        {QStringLiteral("/chatroom/charge/detail"), placeholder(catalogue(&S::routeChargeDetail), {number("familyId"), text("dbId"), text("guid"), flag("canGoFilter"), rawArgument("message")})},  // 31
+        {QStringLiteral("/chatroom/charge/detail"), screen<ChargeDetailsPage>()},  // 31
         {QStringLiteral("/ledger/add_ledger"), placeholder(catalogue(&S::addFamily))},  // 32
         {QStringLiteral("/ledger/select_ledger_classification"), placeholder(catalogue(&S::accountingTemplate))},  // 33
         {QStringLiteral("/ledger/ledger_sort"), placeholder(catalogue(&S::sortFamily))},  // 34
@@ -144,10 +147,6 @@ void openUnawaited(const QString& name, RouteParameters parameters, QVariant arg
 
 QCoro::Task<QVariant> nothing() {
     co_return QVariant();
-}
-
-QCoro::Task<QVariant> awaitRoute(RouteResult result) {
-    co_return co_await result;
 }
 
 // The helpers build their lists outside coroutines: GCC 12 cannot build a braced list inside one.
@@ -302,21 +301,17 @@ void RouteMap::gotoChargeDetailPage(const QVariant& message, const std::optional
 }
 
 QCoro::Task<QVariant> RouteMap::showChargeDetailBottomDialog(const QVariant& message) {
-    PageStack* stack = PageStack::main();
-    if (stack == nullptr) {
+    std::optional<ChatMessageItem> charge = ChargeDetailRules::messageFromArgument(message);
+    if (PageStack::main() == nullptr || !charge) {
         return nothing();
     }
-    const int height = int(stack->height() * chargeDetailSheetRate);
-    // The detail screen comes with its own issue; until then its placeholder, holding the message.
-    auto* route = new PageRoute(RouteKind::bottomSheet, QString(), QVariantMap{{QStringLiteral("message"), message}},
-                                [height]() -> QWidget* {
-                                    auto* page = new PlaceholderPage(PlaceholderPage::Definition{
-                                        QStringLiteral("/chatroom/charge/detail"), catalogue(&S::routeChargeDetail), {}});
-                                    page->setMinimumHeight(height);
-                                    return page;
-                                },
-                                false);
-    return awaitRoute(stack->push(route));
+    // In the sheet the values are plain text: the sheet opens over lists that are filters already.
+    BottomDialogOptions options;
+    options.initialRateSize = chargeDetailSheetRate;
+    options.name = QStringLiteral("/chatroom/charge/detail");
+    return showBottomDialog(
+        [charge = std::move(*charge)](const DialogContext&) -> QWidget* { return new ChargeDetailsPage(charge, false); },
+        std::move(options));
 }
 
 QCoro::Task<QVariant> RouteMap::gotoChargeProjectSetting(qint64 familyId, std::optional<bool> forSelect,

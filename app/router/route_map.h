@@ -49,14 +49,15 @@ public:
     static QCoro::Task<QVariant> gotoFamilyMemberAdd(qint64 familyId);
     // Editing `member`; its details travel along so the screen shows them at once.
     static QCoro::Task<QVariant> gotoFamilyMemberEdit(const FamilyResponseMember& member);
-    // The detail page of a charge message: `message` travels in the argument map (any record or
-    // map); `id` is `dbId` when given, else the message's server id `messageDbId`. Not awaited.
+    // The detail page of a charge message: `message` travels in the argument map (the message's
+    // fields as a map, see ChargeDetailRules::messageArgument); `id` is `dbId` when given, else the
+    // message's server id `messageDbId`. Not awaited.
     static void gotoChargeDetailPage(const QVariant& message, const std::optional<QString>& messageDbId,
                                      const std::optional<QString>& dbId = std::nullopt,
                                      const std::optional<qint64>& familyId = std::nullopt);
     // The detail of a charge message in a bottom sheet over the current page (0.6 of its height), the
     // detail built with the message and without the way to the filtered list; gives what the sheet
-    // closes with.
+    // closes with. Nothing opens (null) when `message` does not read as a message.
     static QCoro::Task<QVariant> showChargeDetailBottomDialog(const QVariant& message);
     // The share of the page's height the charge detail sheet opens at.
     static constexpr double chargeDetailSheetRate = 0.6;

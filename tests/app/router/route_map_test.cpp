@@ -3,6 +3,7 @@
 #include "app/core/init/my_app.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
+#include "app/page/charge/detail/charge_details_page.h"
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/placeholder/placeholder_page.h"
 #include "app/page/home/my_home_page.h"
@@ -184,6 +185,10 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
             }
             if (name == QStringLiteral("/chatroom")) {
                 EXPECT_NE(dynamic_cast<ChatRoomPage*>(top()), nullptr);
+                continue;
+            }
+            if (name == QStringLiteral("/chatroom/charge/detail")) {
+                EXPECT_NE(qobject_cast<ChargeDetailsPage*>(top()), nullptr);
                 continue;
             }
             PlaceholderPage* page = placeholder();
@@ -461,25 +466,35 @@ TEST_F(RouteMapTest, Screenshots) {
 
 namespace {
 
-TEST_F(RouteMapTest, TheChargeDetailSheetCoversTheLowerPartOfThePage) {
-    routes->offAllNamed(QStringLiteral("/login"));
-    QVariant result(QStringLiteral("pending"));
-    startGuarded(keep(RouteMap::showChargeDetailBottomDialog(QVariantMap{{QStringLiteral("guid"), QStringLiteral("g1")}}),
-                      &result),
-                 QStringLiteral("sheet"));
-    ASSERT_EQ(stack()->routes().size(), 2);
-    PageRoute* sheet = stack()->top();
-    EXPECT_EQ(sheet->kind(), RouteKind::bottomSheet);
-    // The page below stays the current page; the sheet holds the message.
-    EXPECT_EQ(route(), QStringLiteral("/login"));
-    EXPECT_EQ(sheet->arguments().toMap().value(QStringLiteral("message")).toMap().value(QStringLiteral("guid")),
-              QVariant(QStringLiteral("g1")));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(sheet->widget()->height(), int(stack()->height() * RouteMap::chargeDetailSheetRate));
-    EXPECT_EQ(sheet->widget()->mapTo(stack(), QPoint(0, 0)).y() + sheet->widget()->height(), stack()->height());
-    runTask(routes->back(QStringLiteral("closed")));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(result, QVariant(QStringLiteral("closed")));
+TEST_F(RouteMapTest, TheChargeDetailSheetIsACentredDialogOnTheDesktop) {
+    {
+        routes->offAllNamed(QStringLiteral("/login"));
+        QVariant result(QStringLiteral("pending"));
+        startGuarded(keep(RouteMap::showChargeDetailBottomDialog(QVariantMap{{QStringLiteral("guid"), QStringLiteral("g1")}}),
+                          &result),
+                     QStringLiteral("sheet"));
+        ASSERT_EQ(stack()->routes().size(), 2);
+        PageRoute* sheet = stack()->top();
+        EXPECT_EQ(sheet->kind(), RouteKind::dialog);
+        // The page below stays the current page; the sheet shows the message's detail in the sheet form.
+        EXPECT_EQ(route(), QStringLiteral("/login"));
+        QCoreApplication::processEvents();
+        auto* detail = sheet->widget()->findChild<ChargeDetailsPage*>();
+        ASSERT_NE(detail, nullptr);
+        EXPECT_EQ(detail->message()->guid(), QStringLiteral("g1"));
+        EXPECT_FALSE(detail->canGoFilter());
+        const QRect box(sheet->widget()->mapTo(stack(), QPoint(0, 0)), sheet->widget()->size());
+        EXPECT_LE(box.height(), int(stack()->height() * RouteMap::chargeDetailSheetRate) + 1);
+        EXPECT_NEAR(box.center().x(), stack()->width() / 2, 1);
+        runTask(routes->back(QStringLiteral("closed")));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(result, QVariant(QStringLiteral("closed")));
+        EXPECT_EQ(stack()->routes().size(), 1);
+    }
+    // A message that does not read opens nothing.
+    QVariant nothing(QStringLiteral("pending"));
+    startGuarded(keep(RouteMap::showChargeDetailBottomDialog(QVariant(5)), &nothing), QStringLiteral("sheet"));
+    EXPECT_EQ(nothing, QVariant());
     EXPECT_EQ(stack()->routes().size(), 1);
 }
 

@@ -331,9 +331,14 @@ QVariantMap routeValues() {
     qint64 familyId = 0;
     qint64 memberId = 0;
     QString familyName;
+    QString messageId;
     if (!ledgers.isEmpty() && ledgers.first() != nullptr) {
         familyId = ledgers.first()->id;
         familyName = ledgers.first()->familyName();
+        // The charge detail loads the ledger's last message by its server id.
+        if (const auto& last = ledgers.first()->lastMessage; last && last->dbId()) {
+            messageId = *last->dbId();
+        }
         if (ledgers.first()->detail) {
             memberId = FamilyResponseDetailExtenstion::myMemberId(*ledgers.first()->detail);
         }
@@ -351,6 +356,7 @@ QVariantMap routeValues() {
         {QStringLiteral("type"), QStringLiteral("out")},
         {QStringLiteral("dateRangeType"), 2},
         {QStringLiteral("action"), QStringLiteral("edit")},
+        {QStringLiteral("id"), messageId},
     };
 }
 

@@ -1,0 +1,33 @@
+#include "app/page/charge/delete/charge_delete_dialog.h"
+
+#include "app/core/controller/chat_controller.h"
+#include "app/core/controller/chat_room_controller.h"
+#include "app/core/data_manager/chat_room.h"
+#include "common/ui/toast/toast_utils.h"
+#include "common/utils/locale/locale_messages.h"
+#include "common/utils/runtime/service_registry.h"
+
+QString chargeDeleteRefusedText() {
+    return LocaleMessages::isCurrentZh() ? QStringLiteral("不允许您删除本条记账")
+                                         : QStringLiteral("You are not allowed to delete this charge");
+}
+
+QCoro::Task<bool> showChargeDeleteDialog(ChatMessageItem message, std::shared_ptr<ChatRoomController> roomController) {
+    const ChatRoomInfo* room = roomController ? roomController->room().get() : nullptr;
+    if (!ChatMessageItemExtension::canEditOrDeleteCharge(message, room)) {
+        ToastUtils::error(chargeDeleteRefusedText());
+        co_return false;
+    }
+    if (!roomController) {
+        if (ChatController* chat = ServiceRegistry::instance().find<ChatController>()) {
+            roomController = chat->getChatRoomController(message.familyId(), false);
+        }
+    }
+    if (!roomController) {
+        co_return false;
+    }
+    std::vector<ChatMessageItem> messages;
+    messages.push_back(std::move(message));
+    const int removed = co_await roomController->doDelete(std::move(messages));
+    co_return removed > 0;
+}

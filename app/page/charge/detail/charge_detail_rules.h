@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/core/model/chat/chat_message_item.h"
+#include "app/core/network_api/charge/chat_enums.h"
+#include "app/core/network_api/common/location_result.h"
+
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+
+#include <optional>
+
+class ChatRoomInfo;
+
+// The rules of a charge's detail page that do not draw: where its inputs come from, its time lines
+// and the address of its map picture.
+class ChargeDetailRules {
+public:
+    // The message a route or a sheet carries: a map of the message's fields (or its JSON text);
+    // none when it does not read as a message.
+    static std::optional<ChatMessageItem> messageFromArgument(const QVariant& value);
+    // The message as such an argument.
+    static QVariant messageArgument(const ChatMessageItem& message);
+
+    // The creator's zone is shown beside the device's time when the message has a zone that is
+    // not the device's offset now.
+    static bool showLocalTime(const ChatMessageItem& message, int deviceOffsetMinutes);
+    // The zone row shows when the creator's zone differs from the ledger's zone or the device's.
+    static bool showTimezone(const ChatMessageItem& message, const ChatRoomInfo* room, int deviceOffsetMinutes);
+    // The charge time in device time and, when showLocalTime, on a second line in the creator's
+    // zone at that instant with the "local time" mark. "-" without a charge.
+    static QString chargeTimeText(const ChatMessageItem& message, int deviceOffsetMinutes);
+    // The record time likewise; its second line holds the mark alone without a server time.
+    static QString recordTimeText(const ChatMessageItem& message, int deviceOffsetMinutes);
+
+    // The static map picture of the place: https on the configured host only; none without a host
+    // (nothing is requested then), for a host that is not a plain https host, or without
+    // coordinates. The marker takes the charge kind's colour in the given brightness.
+    static std::optional<QUrl> staticMapUrl(const QString& host, bool dark, ChargeKind kind,
+                                            const LocationResult& location);
+    // The configured host (the build setting; empty unless set).
+    static QString staticMapHost();
+};

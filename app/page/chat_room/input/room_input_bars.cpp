@@ -1,0 +1,69 @@
+#include "app/page/chat_room/input/room_input_bars.h"
+
+#include "app/page/chat_room/input/chat_input_bar.h"
+#include "app/page/chat_room/input/chat_input_bar_controller.h"
+#include "common/utils/runtime/guarded_task.h"
+
+namespace {
+
+// The room's view of one ledger's input bar controller.
+class RoomInputPort : public ChatInputPort {
+public:
+    explicit RoomInputPort(std::unique_ptr<ChatInputBarController> controller) : _controller(std::move(controller)) {}
+
+    ChatInputBarController& controller() const { return *_controller; }
+
+    std::optional<ChatInputStateData> inputStateData() const override { return _controller->state(); }
+    void setIdle() override { _controller->setIdle(); }
+    void setCharge(std::optional<ChatMessageChargeItem> charge) override { _controller->setCharge(charge); }
+    void setEditText(const QString& text) override { _controller->setEditText(text); }
+    // The room's list stops on its own before the panel opens; the bar has nothing to stop.
+    void stopRoomScrolling() override {}
+    bool isSubmitting() const override { return _controller->isSubmitting(); }
+    void dispose() override { _controller->dispose(); }
+
+private:
+    std::unique_ptr<ChatInputBarController> _controller;
+};
+
+// Keeps the controller alive for as long as its widget, whichever the room lets go of first.
+class PortKeeper : public QObject {
+public:
+    PortKeeper(std::shared_ptr<RoomInputPort> port, QObject* parent) : QObject(parent), _port(std::move(port)) {}
+
+private:
+    std::shared_ptr<RoomInputPort> _port;
+};
+
+}  // namespace
+
+ChatRoomInputBars makeRoomInputBars() {
+    ChatRoomInputBars bars;
+    bars.make = [](qint64 familyId, std::optional<ChatInputStateData> saved, const ChatRoomViewConfig&,
+                   ChatRoomInputHandlers handlers) {
+        ChatInputBarCallbacks callbacks;
+        callbacks.onSubmitCharge = handlers.onSubmitCharge;
+        callbacks.onSubmitText = handlers.onSubmitText;
+        callbacks.onUpdateInputStateData = handlers.onUpdateInputState;
+        callbacks.onSubmitSpeech = [speech = handlers.onSubmitSpeech](QString text) {
+            if (speech) {
+                startGuarded(speech(std::move(text)), QStringLiteral("input bar speech"));
+            }
+        };
+        ChatInputBarOptions options;
+        options.onSetState = [setState = handlers.onSetState](std::function<void()> change) {
+            if (change) {
+                change();
+            }
+            if (setState) {
+                setState();
+            }
+        };
+        auto port = std::make_shared<RoomInputPort>(
+            std::make_unique<ChatInputBarController>(familyId, std::move(saved), std::move(callbacks), std::move(options)));
+        auto* widget = new ChatInputBar(port->controller());
+        new PortKeeper(port, widget);
+        return ChatRoomInputBar{port, widget};
+    };
+    return bars;
+}

@@ -1,0 +1,526 @@
+#include "app/page/charge/change_log/charge_change_log_view.h"
+#include "app/page/charge/detail/charge_detail_rules.h"
+#include "app/page/charge/detail/charge_details_page.h"
+#include "app/router/route_map.h"
+#include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/refresh_page/pull_to_refresh.h"
+#include "common/ui/router/page_route.h"
+#include "common/ui/router/page_stack.h"
+#include "common/utils/clipboard/clipboard_util.h"
+#include "common/utils/config/package_info_util.h"
+#include "tests/app/core/model/model_fixture.h"
+#include "tests/support/look_grabs.h"
+#include "tests/support/recording_toast.h"
+#include "tests/support/stack_window.h"
+#include "tests/support/started_task.h"
+#include "tests/support/task_runner.h"
+#include "common/utils/runtime/guarded_task.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QTest>
+#include <QTimer>
+
+#include <qcoro/qcorosignal.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using DetailJson = nlohmann::ordered_json;
+
+// The clipboard of the test: remembers what was put there.
+class DetailClipboard : public SystemClipboard {
+public:
+    void setText(const QString& text) override { held = text; }
+    QString text() const override { return held; }
+    QString held;
+};
+
+struct DetailValues {
+    ChargeKind kind = ChargeKind::expense;
+    const char* money = "12.50";
+    bool foreign = false;
+    bool place = false;
+    bool isSender = true;
+    qint64 creator = 7;
+    std::optional<qint64> zone = 480;
+    std::optional<qint64> serverStatus;
+    QString dbId = QStringLiteral("d-31");
+};
+
+// A charge of ledger 12 with every optional part the values ask for.
+ChatMessageItem detailMessage(const DetailValues& v = {}) {
+    const ChatMessageChargeItem charge([&](ChatMessageChargeItemBuilder& b) {
+        b.chargeUTCTime() = QDateTime(QDate(2024, 7, 1), QTime(4, 0), Qt::UTC);
+        b.chargeKind() = v.kind;
+        b.chargeMoney() = money(v.money);
+        b.categoryKey() = QStringLiteral("expense_food_breakfast");
+        b.categoryName() = QStringLiteral("早餐");
+        b.chargeDesc() = QStringLiteral("豆浆 & 油条");
+        b.chargeShop() = QStringLiteral("永和");
+        b.chargeMembers() = ImmutableList<qint64>({8, 7, 42});
+        b.chargeCashier() = 8;
+        if (v.foreign) {
+            b.foreignCurrency() = ChargeCurrency([](ChargeCurrencyBuilder& c) {
+                c.code() = QStringLiteral("USD");
+                c.money() = money("2");
+                c.equation() = QStringLiteral("1+1");
+                c.rate() = Decimal::parse(QStringView(u"6.25")).value();
+            });
+        }
+        if (v.place) {
+            b.chargeLocation() = LocationResult([](LocationResultBuilder& l) {
+                l.latitude() = 39.90421;
+                l.longitude() = 116.40739;
+                l.altitude() = 43.6;
+                l.country() = QStringLiteral("中国");
+                l.province() = QStringLiteral("北京市");
+                l.city() = QStringLiteral("北京市");
+                l.district() = QStringLiteral("东城区");
+            });
+            b.chargeWeather() = CommonResponseWeather([](CommonResponseWeatherBuilder& w) {
+                w.text() = QStringLiteral("晴");
+                w.temperature() = QStringLiteral("28");
+            });
+        }
+    });
+    ChatMessageItemValues values;
+    values.messageType = ChatMessageType::charge;
+    values.chargeItem = charge;
+    values.isSender = v.isSender;
+    values.creator = ChatMember([&](ChatMemberBuilder& b) { b.memberId() = v.creator; });
+    values.clientTimezone = v.zone;
+    values.clientUTCDate = QDateTime(QDate(2024, 7, 1), QTime(4, 1), Qt::UTC);
+    values.serverUTCDate = QDateTime(QDate(2024, 7, 1), QTime(4, 2), Qt::UTC);
+    values.serverStatus = v.serverStatus;
+    if (!v.dbId.isEmpty()) {
+        values.dbId = v.dbId;
+    }
+    values.msgId = 31;
+    return ChatMessageItemExtension::create(12, QStringLiteral("g-31"), values);
+}
+
+// The server's answer for a charge: the message as the server keeps it.
+ApiResponse<ChatResponseSend> detailAnswer(const char* money, const char* memo) {
+    const DetailJson record = DetailJson::parse(R"({"id":"d-31","guid":"g-31","msgId":31,"familyId":12,"memId":7,
+        "clientTimezone":480,"serverDate":"2024/07/01 12:02:00","clientDate":"2024/07/01 12:01:00","loadDataType":5,
+        "loadData":{"accountingItem":{"type":2,"categoryKey":"expense_food_breakfast","categoryName":"早餐",
+        "itemDate":"2024/07/01 12:00:00","imageKeyList":[]}},
+        "updates":[{"msgId":32,"memId":8,"serverDate":"2024/07/02 08:00:00","loadData":{"updateMessage":{"loadData":
+          {"accountingItem":{"type":2,"money":13,"imageKeyList":[]}}}}},
+         {"msgId":31,"memId":7,"serverDate":"2024/07/01 12:02:00","loadData":{"updateMessage":{"loadData":
+          {"accountingItem":{"type":2,"money":12.5,"imageKeyList":[]}}}}}]})");
+    DetailJson json = record;
+    json["loadData"]["accountingItem"]["money"] = DetailJson::parse(money);
+    json["loadData"]["accountingItem"]["desc"] = memo;
+    return ApiResponse<ChatResponseSend>(true, QStringLiteral("0"), QString(), ChatResponseSend::fromMap(json));
+}
+
+class DetailPageTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        LookGrabs::setUp();
+    }
+    void TearDown() override {
+        LookGrabs::tearDown();
+        ModelTest::TearDown();
+    }
+
+    // Lets the page's first-frame load and queued taps run.
+    static void settle() {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+        }
+    }
+
+    // Loads that wait until the test answers them, each on its own.
+    struct HeldAnswer {
+        QTimer timer;
+        std::optional<ApiResponse<ChatResponseSend>> value;
+        void set(ApiResponse<ChatResponseSend> answer) {
+            value = std::move(answer);
+            timer.start(0);
+        }
+    };
+    struct HeldLoads {
+        std::vector<std::shared_ptr<HeldAnswer>> pending;
+        QStringList ids;
+        ChargeDetailsPage::Loader loader() {
+            return [this](QString id) -> QCoro::Task<ApiResponse<ChatResponseSend>> {
+                ids << id;
+                auto answer = std::make_shared<HeldAnswer>();
+                answer->timer.setSingleShot(true);
+                pending.push_back(answer);
+                co_await qCoro(&answer->timer, &QTimer::timeout);
+                co_return *answer->value;
+            };
+        }
+    };
+
+    ScopedRecordingToast toasts;
+    ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
+};
+
+// ---- the rules
+
+TEST_F(DetailPageTest, StaticMapAddressOnlyFromAnHttpsHost) {
+    const LocationResult place([](LocationResultBuilder& l) {
+        l.latitude() = 39.90421;
+        l.longitude() = 116.40739;
+        l.city() = QStringLiteral("北京市");
+    });
+    struct Case {
+        const char* host;
+        bool dark;
+        ChargeKind kind;
+        const char* url;  // null: no picture, no request
+    };
+    const Case cases[] = {
+        {"maps.example.com", false, ChargeKind::expense,
+         "https://maps.example.com/staticimage?center=116.4074,39.9042&width=400&height=200&zoom=16&copyright=1"
+         "&markers=116.4074,39.9042&markerStyles=l,,0xff1bd689"},
+        {"maps.example.com", true, ChargeKind::income,
+         "https://maps.example.com/staticimage?center=116.4074,39.9042&width=400&height=200&zoom=16&copyright=1"
+         "&markers=116.4074,39.9042&markerStyles=l,,0xffffc352"},
+        {"maps.example.com", true, ChargeKind::none,
+         "https://maps.example.com/staticimage?center=116.4074,39.9042&width=400&height=200&zoom=16&copyright=1"
+         "&markers=116.4074,39.9042&markerStyles=l,,0xffd5d5d5"},
+        {"maps.example.com", false, ChargeKind::none,
+         "https://maps.example.com/staticimage?center=116.4074,39.9042&width=400&height=200&zoom=16&copyright=1"
+         "&markers=116.4074,39.9042&markerStyles=l,,0xff061c00"},
+        {"", false, ChargeKind::expense, nullptr},
+        {"http://maps.example.com", false, ChargeKind::expense, nullptr},
+        {"maps.example.com/x?q=1", false, ChargeKind::expense, nullptr},
+        {"maps.example.com:8080", false, ChargeKind::expense, nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto url = ChargeDetailRules::staticMapUrl(QString::fromLatin1(c.host), c.dark, c.kind, place);
+        if (c.url == nullptr) {
+            EXPECT_FALSE(url.has_value()) << c.host;
+        } else {
+            ASSERT_TRUE(url.has_value()) << c.host;
+            EXPECT_EQ(url->toString(QUrl::FullyEncoded), QString::fromLatin1(c.url));
+        }
+    }
+    // No coordinates, no picture.
+    EXPECT_FALSE(ChargeDetailRules::staticMapUrl(QStringLiteral("maps.example.com"), false, ChargeKind::expense,
+                                                 LocationResult([](LocationResultBuilder& l) {
+                                                     l.city() = QStringLiteral("北京市");
+                                                 })));
+    // The build leaves the host empty: the page asks no outside service.
+    EXPECT_TRUE(ChargeDetailRules::staticMapHost().isEmpty());
+}
+
+TEST_F(DetailPageTest, TimesInTheCreatorsZoneUseThatZonesOffsetAtThatInstant) {
+    // Viewed in winter a summer charge: the creator's wall clock is the instant plus the zone's
+    // minutes, not the device's winter offset turned into the zone's.
+    FakeClock winter{QDateTime(QDate(2025, 1, 15), QTime(12, 0))};
+    const int device = winter.now().offsetFromUtc() / 60;
+    const QDateTime instant(QDate(2024, 7, 1), QTime(4, 0), Qt::UTC);
+    const QString deviceLine = instant.toLocalTime().toString(QStringLiteral("yyyy/MM/dd HH:mm"));
+
+    DetailValues newYork;
+    newYork.zone = -240;
+    EXPECT_EQ(ChargeDetailRules::chargeTimeText(detailMessage(newYork), device),
+              deviceLine + QStringLiteral("\r\n2024/07/01 00:00（当地时间）"));
+    EXPECT_EQ(ChargeDetailRules::recordTimeText(detailMessage(newYork), device).section(QStringLiteral("\r\n"), 1),
+              QStringLiteral("2024/07/01 00:02（当地时间）"));
+    useLanguage("en");
+    EXPECT_EQ(ChargeDetailRules::chargeTimeText(detailMessage(newYork), device).section(QStringLiteral("\r\n"), 1),
+              QStringLiteral("2024/07/01 00:00(Local time)"));
+    useLanguage("zh");
+
+    // Without a server time the second line is the mark alone.
+    const ChatMessageItem unsent = detailMessage(newYork).rebuild([](ChatMessageItemBuilder& b) {
+        b.serverUTCDate() = std::nullopt;
+    });
+    EXPECT_EQ(ChargeDetailRules::recordTimeText(unsent, device).section(QStringLiteral("\r\n"), 1),
+              QStringLiteral("（当地时间）"));
+
+    // The device's own zone: one line, and no zone row unless the ledger keeps another zone.
+    DetailValues here;
+    here.zone = device;
+    EXPECT_EQ(ChargeDetailRules::chargeTimeText(detailMessage(here), device), deviceLine);
+    auto room = addRoom();
+    room->detail = room->detail->rebuild([&](FamilyResponseDetailBuilder& b) { b.timeZone() = device; });
+    EXPECT_FALSE(ChargeDetailRules::showTimezone(detailMessage(here), room.get(), device));
+    room->detail = room->detail->rebuild([&](FamilyResponseDetailBuilder& b) { b.timeZone() = device + 60; });
+    EXPECT_TRUE(ChargeDetailRules::showTimezone(detailMessage(here), room.get(), device));
+    EXPECT_FALSE(ChargeDetailRules::showLocalTime(detailMessage(here), device));
+}
+
+// ---- the page
+
+TEST_F(DetailPageTest, AForeignChargeWithAPlaceShowsEveryRowAndItsValuesFilter) {
+    addRoom();
+    DetailValues values;
+    values.foreign = true;
+    values.place = true;
+    values.dbId.clear();
+    ChargeDetailsPage page(detailMessage(values));
+    QList<std::pair<qint64, StatisticsFilterData>> opened;
+    page.setFilteredListOpener([&](qint64 familyId, const QDateTime&, const StatisticsFilterData& filter) {
+        opened.append({familyId, filter});
+    });
+
+    QStringList labels;
+    for (const auto& row : page.rows()) {
+        labels << row.label;
+    }
+    EXPECT_EQ(labels, (QStringList{"", "", "", "账本", "收支时间", "交易类型", "成员", "备注", "货币", "汇率", "算式",
+                                   "商家", "位置", "天气", "时区", "付款人", "记账人", "记录日期"}));
+    EXPECT_EQ(page.rowText(QString(), 0), QStringLiteral("早餐"));
+    EXPECT_EQ(page.amountText(), QStringLiteral("-2.00 美元"));
+    EXPECT_TRUE(page.rowText(QString(), 2)->startsWith(QStringLiteral("= ")));
+    EXPECT_EQ(page.rowText(QStringLiteral("账本")), QStringLiteral("Home"));
+    // Members the ledger knows, in the ledger's order; 42 is not shown.
+    EXPECT_EQ(page.rowText(QStringLiteral("成员")), QStringLiteral("Alice Bob"));
+    EXPECT_EQ(page.rowText(QStringLiteral("算式")), QStringLiteral("1+1"));
+    EXPECT_EQ(page.rowText(QStringLiteral("天气")), QStringLiteral("晴 28°C"));
+    EXPECT_TRUE(page.rowText(QStringLiteral("位置"))->contains(QStringLiteral("海拔44m")));
+    EXPECT_EQ(page.mapPicture(), nullptr);
+    ASSERT_NE(page.actionBar(), nullptr);
+
+    // A tap on the city lists the charges of its country, province and city.
+    QLabel* city = nullptr;
+    for (QLabel* label : page.findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("北京市") && city == nullptr && label->cursor().shape() == Qt::PointingHandCursor) {
+            city = label;
+        }
+    }
+    ASSERT_NE(city, nullptr);
+    QTest::mouseClick(city, Qt::LeftButton);
+    settle();
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].first, 12);
+    const auto place = opened[0].second.chargeLocation();
+    ASSERT_TRUE(place.has_value());
+    EXPECT_EQ(place->country(), QStringLiteral("中国"));
+    EXPECT_EQ(place->province(), QStringLiteral("北京市"));
+    EXPECT_FALSE(place->district().has_value());
+
+    // A member chip lists the charges of that member alone; the payer's and creator's by their own fields.
+    struct ChipCase {
+        const char* label;
+        const char* name;
+        std::function<bool(const StatisticsFilterData&)> holds;
+    };
+    const ChipCase chips[] = {
+        {"成员", "Bob", [](const auto& f) { return f.members() == ImmutableList<qint64>({8}) && !f.cashierId(); }},
+        {"付款人", "Bob", [](const auto& f) { return f.cashierId() == 8 && !f.members(); }},
+        {"记账人", "Alice", [](const auto& f) { return f.creatorId() == 7 && !f.cashierId(); }},
+    };
+    for (const ChipCase& c : chips) {
+        const auto row = std::find_if(page.rows().begin(), page.rows().end(),
+                                      [&](const auto& r) { return r.label == QString::fromUtf8(c.label); });
+        ASSERT_NE(row, page.rows().end()) << c.label;
+        QLabel* chip = nullptr;
+        for (QLabel* label : row->value->findChildren<QLabel*>()) {
+            if (label->text() == QString::fromUtf8(c.name)) {
+                chip = label;
+            }
+        }
+        ASSERT_NE(chip, nullptr) << c.label;
+        opened.clear();
+        QTest::mouseClick(chip, Qt::LeftButton);
+        settle();
+        ASSERT_EQ(opened.size(), 1) << c.label;
+        EXPECT_TRUE(c.holds(opened[0].second)) << c.label;
+    }
+
+    // The other filters, each with its own field alone.
+    struct FilterCase {
+        const char* label;
+        int index;
+        std::function<bool(const StatisticsFilterData&)> holds;
+    };
+    const FilterCase filters[] = {
+        {"", 0, [](const auto& f) { return f.categoryKey() == QStringLiteral("expense_food_breakfast") && f.category(); }},
+        {"商家", 0, [](const auto& f) { return f.shop() == QStringLiteral("永和") && !f.categoryKey(); }},
+        {"货币", 0, [](const auto& f) { return f.currency() == QStringLiteral("USD"); }},
+    };
+    for (const FilterCase& c : filters) {
+        const auto row = std::find_if(page.rows().begin(), page.rows().end(),
+                                      [&](const auto& r) { return r.label == QString::fromUtf8(c.label); });
+        ASSERT_NE(row, page.rows().end());
+        ASSERT_TRUE(row->filter.has_value()) << c.label;
+        EXPECT_TRUE(c.holds(*row->filter)) << c.label;
+    }
+}
+
+TEST_F(DetailPageTest, TheSheetShowsPlainValuesButStillCopiesTheMemo) {
+    addRoom();
+    ScopedService<SystemClipboard> clipboard{std::make_shared<DetailClipboard>()};
+    DetailValues values;
+    values.dbId.clear();
+    ChargeDetailsPage page(detailMessage(values), false);
+    int opened = 0;
+    page.setFilteredListOpener([&](qint64, const QDateTime&, const StatisticsFilterData&) { ++opened; });
+    for (QLabel* label : page.findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("永和") || label->text() == QStringLiteral("早餐")) {
+            QTest::mouseClick(label, Qt::LeftButton);
+        }
+    }
+    page.gotoFilteredList(StatisticsFilterData([](StatisticsFilterDataBuilder& b) { b.shop() = QStringLiteral("x"); }));
+    settle();
+    EXPECT_EQ(opened, 0);
+
+    QLabel* memo = nullptr;
+    for (QLabel* label : page.findChildren<QLabel*>()) {
+        if (label->text().contains(QStringLiteral("豆浆 &amp; 油条"))) {
+            memo = label;
+        }
+    }
+    ASSERT_NE(memo, nullptr);
+    QTest::mouseClick(memo, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(ClipboardUtil::clipboard()->text(), QStringLiteral("豆浆 & 油条"));
+    EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("已复制到剪切板")});
+}
+
+TEST_F(DetailPageTest, ADeletedChargeIsStruckThroughWithoutBarOrLoad) {
+    addRoom();
+    DetailValues values;
+    values.serverStatus = 99;
+    HeldLoads loads;
+    ChargeDetailsPage page(detailMessage(values));
+    page.setLoader(loads.loader());
+    settle();
+    EXPECT_TRUE(loads.ids.isEmpty());
+    EXPECT_EQ(page.actionBar(), nullptr);
+    EXPECT_TRUE(page.rows()[1].value->font().strikeOut());
+}
+
+TEST_F(DetailPageTest, OnlyTheLatestLoadsAnswerIsApplied) {
+    addRoom();
+    HeldLoads loads;
+    ChargeDetailsPage page(detailMessage());
+    page.setLoader(loads.loader());
+    settle();
+    ASSERT_EQ(loads.ids, QStringList{QStringLiteral("d-31")});
+    EXPECT_EQ(page.status().value(), RefreshResult::loading);
+
+    // A pull while the first load runs: the second answer arrives first, then the stale first one.
+    auto second = StartedTask<bool>::start(page.loadRemote());
+    ASSERT_EQ(loads.pending.size(), 2U);
+    loads.pending[1]->set(detailAnswer("20", "second"));
+    settle();
+    ASSERT_TRUE(second.done());
+    EXPECT_TRUE(second.value());
+    EXPECT_EQ(page.rowText(QStringLiteral("备注"))->contains(QStringLiteral("second")), true);
+    loads.pending[0]->set(detailAnswer("10", "first"));
+    settle();
+    EXPECT_TRUE(page.rowText(QStringLiteral("备注"))->contains(QStringLiteral("second")));
+    EXPECT_EQ(page.status().value(), RefreshResult::success);
+    // The answer's change log is shown.
+    EXPECT_EQ(page.changeLog()->titleCount(), 2);
+
+    // A failed load keeps the rows and shows the failure.
+    startGuarded(page.loadRemote(), QStringLiteral("third"));
+    loads.pending[2]->set(ApiResponse<ChatResponseSend>::local(QStringLiteral("-1"), QStringLiteral("offline")));
+    settle();
+    EXPECT_EQ(page.status().value(), RefreshResult::failed);
+    EXPECT_TRUE(page.rowText(QStringLiteral("备注"))->contains(QStringLiteral("second")));
+}
+
+TEST_F(DetailPageTest, ANoLedgerPageNeverLoadsAndShowsWhatTheChargeCarries) {
+    HeldLoads loads;
+    ChargeDetailsPage page(detailMessage());
+    page.setLoader(loads.loader());
+    settle();
+    EXPECT_FALSE(runTask(page.loadRemote()));
+    EXPECT_TRUE(loads.ids.isEmpty());
+    EXPECT_EQ(page.rowText(QStringLiteral("账本")), QString());
+    EXPECT_EQ(page.rowText(QString(), 0), QStringLiteral("早餐"));
+    EXPECT_EQ(page.rowText(QStringLiteral("记账人")), QString());
+}
+
+TEST_F(DetailPageTest, RightsByRoleOwnershipAndKnownDetail) {
+    struct Case {
+        const char* name;
+        bool admin;
+        bool own;
+        std::optional<bool> forbid;  // none: the ledger's detail is unknown
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"member, own, known", false, true, true, true},
+        {"member, own, unknown", false, true, std::nullopt, true},
+        {"member, other's, allowed", false, false, false, true},
+        {"member, other's, forbidden", false, false, true, false},
+        {"member, other's, unknown", false, false, std::nullopt, false},
+        {"admin, own, forbidden", true, true, true, true},
+        {"admin, other's, forbidden", true, false, true, false},
+        {"admin, other's, unknown", true, false, std::nullopt, false},
+    };
+    ChargeEditorLauncher launcher;
+    int editorOpened = 0;
+    launcher.open = [&](ChatMessageItem) -> QCoro::Task<bool> {
+        ++editorOpened;
+        co_return false;
+    };
+    ScopedService<ChargeEditorLauncher> editor{std::make_shared<ChargeEditorLauncher>(launcher)};
+    for (const Case& c : cases) {
+        directory->rooms.clear();
+        if (c.forbid) {
+            auto room = addRoom(*c.forbid);
+            DetailJson detail = room->detail->toMap();
+            detail["members"][0]["manageFlag"] = c.admin ? 1 : 2;
+            room->detail = FamilyResponseDetail::fromMap(detail);
+        }
+        DetailValues values;
+        values.isSender = c.own;
+        values.creator = c.own ? 7 : 8;
+        values.dbId.clear();
+        ChargeDetailsPage page(detailMessage(values));
+        toasts->shown.clear();
+        editorOpened = 0;
+        runTask(page.gotoDelete());
+        runTask(page.gotoEdit());
+        const std::vector<QString> refused{QStringLiteral("不允许您删除本条记账"), QStringLiteral("不允许您修改本条记账")};
+        EXPECT_EQ(toasts->texts(), c.allowed ? std::vector<QString>{} : refused) << c.name;
+        EXPECT_EQ(editorOpened, c.allowed ? 1 : 0) << c.name;
+    }
+}
+
+TEST_F(DetailPageTest, Pictures) {
+    auto room = addRoom();
+    room->detail = room->detail->rebuild([](FamilyResponseDetailBuilder& b) { b.timeZone() = 480; });
+    DetailValues values;
+    values.foreign = true;
+    values.place = true;
+    values.zone = -240;
+    const ChatMessageItem message = detailMessage(values);
+    auto withLog = [&] {
+        return message.rebuild([](ChatMessageItemBuilder& b) {
+            b.changeLogs() = detailAnswer("13", "x").data()->updates();
+        });
+    };
+    LookGrabs::everyLook(QStringLiteral("charge_detail"), QStringLiteral("page"), [&] {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        StackWindow window(QSize(1280, 900), [&] {
+            auto* page = new ChargeDetailsPage(withLog());
+            page->setLoader([](QString) -> QCoro::Task<ApiResponse<ChatResponseSend>> {
+                co_return ApiResponse<ChatResponseSend>::failed();
+            });
+            return page;
+        });
+        settle();
+        return window.grab();
+    });
+    LookGrabs::everyLook(QStringLiteral("charge_detail"), QStringLiteral("sheet"), [&] {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        StackWindow window(QSize(1280, 900));
+        DetailValues plain;
+        plain.dbId.clear();
+        auto sheet = StartedTask<QVariant>::start(
+            RouteMap::showChargeDetailBottomDialog(ChargeDetailRules::messageArgument(detailMessage(plain))));
+        settle();
+        EXPECT_NE(window.shown<ChargeDetailsPage>(), nullptr);
+        return window.grab();
+    });
+}
+
+}  // namespace
