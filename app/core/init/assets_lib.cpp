@@ -107,10 +107,12 @@ QPixmap AssetsLib::picture(const QString& assetPath, const QSize& size, qreal de
 }
 
 QLabel* AssetsLib::resLogoImage(QWidget* parent) {
+    // The drawing the logo bitmap (resLogo) is made from, painted at the size shown.
+    static const QString logoDrawing = QStringLiteral("assets/images/logo.svg");
     auto* label = new QLabel(parent);
     label->setObjectName(QStringLiteral("logoImage"));
     label->setFixedSize(56, 56);
     label->setAlignment(Qt::AlignCenter);
-    label->setPixmap(picture(instance().resLogo, QSize(56, 56), label->devicePixelRatioF()));
+    label->setPixmap(picture(logoDrawing, QSize(56, 56), label->devicePixelRatioF()));
     return label;
 }

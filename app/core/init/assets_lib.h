@@ -17,7 +17,7 @@ public:
 
     static AssetsLib& instance();
 
-    // The logo (resLogo) as a 56 x 56 view, for the sign-in screen.
+    // The logo (resLogo's drawing) as a 56 x 56 view, for the sign-in screen.
     static QLabel* resLogoImage(QWidget* parent = nullptr);
 
     // The picture of an asset path drawn at `size` logical pixels (sharp at the screen's pixel
