@@ -5,6 +5,7 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 #include <memory>
@@ -37,6 +38,11 @@ AssetsLib& AssetsLib::instance() {
 }
 
 namespace {
+
+// Pictures up to this many bytes stay in the pixmap cache: a page rebuilt after a theme, language or
+// network change asks for the same picture at the same size again. Larger ones (the splash) are
+// drawn when asked and not kept.
+constexpr qint64 cachedPictureBytes = 256 * 1024;
 
 bool isVectorPicture(const QString& file) {
     return file.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive);
@@ -97,12 +103,21 @@ QPixmap AssetsLib::picture(const QString& assetPath, const QSize& size, qreal de
     }
     const qreal ratio = devicePixelRatio > 0 ? devicePixelRatio : 1.0;
     const QSize target = (QSizeF(size) * ratio).toSize();
+    const QString key = QStringLiteral("qb-asset:%1:%2x%3@%4").arg(file).arg(target.width()).arg(target.height()).arg(ratio);
+    QPixmap pixmap;
+    if (QPixmapCache::find(key, &pixmap)) {
+        return pixmap;
+    }
     QImage image = isVectorPicture(file) ? drawVectorPicture(file, target) : decodeBitmapPicture(file, target);
     if (image.isNull()) {
         return {};
     }
-    QPixmap pixmap = QPixmap::fromImage(std::move(image));
+    const bool keep = image.sizeInBytes() <= cachedPictureBytes;
+    pixmap = QPixmap::fromImage(std::move(image));
     pixmap.setDevicePixelRatio(ratio);
+    if (keep) {
+        QPixmapCache::insert(key, pixmap);
+    }
     return pixmap;
 }
 

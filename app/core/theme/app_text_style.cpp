@@ -22,6 +22,12 @@ void AppTextStyle::applyTo(QWidget* widget) const {
     }
     // The sheet carries the whole look; polishing applies its font to the widget at once, so that
     // text measured before the widget shows measures right.
-    widget->setStyleSheet(styleSheet());
+    setStyleSheetIfChanged(widget, styleSheet());
     widget->ensurePolished();
+}
+
+void setStyleSheetIfChanged(QWidget* widget, const QString& sheet) {
+    if (widget != nullptr && widget->styleSheet() != sheet) {
+        widget->setStyleSheet(sheet);
+    }
 }

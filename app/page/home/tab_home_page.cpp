@@ -4,6 +4,7 @@
 #include "app/core/init/privacy_gate.h"
 #include "app/core/provider/app_main_tab_status.h"
 #include "app/core/provider/main_tab_item.h"
+#include "app/core/theme/app_text_style.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/page/home/home_ledger_card.h"
@@ -263,8 +264,9 @@ void TabHomePage::refresh() {
     }
     _body->setCurrentIndex(_ledgers.isEmpty() ? 1 : 0);
     _layoutCards();
-    setStyleSheet(QStringLiteral("#tabHomePage, #homeLedgerList, #homeLedgerList > QWidget > QWidget { background: %1; }")
-                      .arg(getAppThemeExt(this).white.name(QColor::HexArgb)));
+    setStyleSheetIfChanged(
+        this, QStringLiteral("#tabHomePage, #homeLedgerList, #homeLedgerList > QWidget > QWidget { background: %1; }")
+                  .arg(getAppThemeExt(this).white.name(QColor::HexArgb)));
 }
 
 void TabHomePage::_refreshTitle() {
@@ -276,9 +278,10 @@ void TabHomePage::_refreshTitle() {
     const AppThemeExtension& ext = getAppThemeExt(this);
     if (auto* connecting = _title->findChild<QLabel*>(QStringLiteral("networkConnecting"))) {
         connecting->setText(S::current()->networkConnecting());
-        connecting->setStyleSheet(QStringLiteral("color: %1;").arg(ext.gray99.name(QColor::HexArgb)));
+        setStyleSheetIfChanged(connecting, QStringLiteral("color: %1;").arg(ext.gray99.name(QColor::HexArgb)));
     }
-    _titleLabel->setStyleSheet(QStringLiteral("color: %1; font-size: 17px;").arg(ext.black11.name(QColor::HexArgb)));
+    setStyleSheetIfChanged(_titleLabel,
+                           QStringLiteral("color: %1; font-size: 17px;").arg(ext.black11.name(QColor::HexArgb)));
 }
 
 void TabHomePage::_refreshMenuButton(bool hasLedgers) {
@@ -287,8 +290,8 @@ void TabHomePage::_refreshMenuButton(bool hasLedgers) {
     _menuIcon->setPixmap(mainTabPicture(QStringLiteral("assets/images/add.png"), QSize(24, 24), devicePixelRatioF(), &tint));
     _menuText->setVisible(!hasLedgers);
     _menuText->setText(S::current()->addFamily());
-    _menuText->setStyleSheet(
-        QStringLiteral("color: %1; font-weight: bold; font-size: 15px;").arg(ext.orange.name(QColor::HexArgb)));
+    setStyleSheetIfChanged(
+        _menuText, QStringLiteral("color: %1; font-weight: bold; font-size: 15px;").arg(ext.orange.name(QColor::HexArgb)));
 }
 
 QString TabHomePage::titleText() const {

@@ -2,6 +2,7 @@
 #include "common/utils/theme/app_theme.h"
 #include "tests/support/os_scope.h"
 
+#include <QEvent>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -192,6 +193,34 @@ TEST(AppTextStyle, AppliesFontColourAndStrikeThroughToAView) {
     AppThemeExtension::light().f_13_gray99().applyTo(&label);
     EXPECT_FALSE(label.font().strikeOut());
     EXPECT_FALSE(label.styleSheet().contains(QStringLiteral("line-through")));
+}
+
+// Counts the re-stylings a view goes through.
+class StyleChangeCounter : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        changes += event->type() == QEvent::StyleChange ? 1 : 0;
+        return false;
+    }
+    int changes = 0;
+};
+
+TEST(AppTextStyle, TheSameLookAgainLeavesTheViewAloneAndANewOneRestylesIt) {
+    QWidget page;
+    auto* label = new QLabel(QStringLiteral("text"), &page);
+    StyleChangeCounter counter;
+    label->installEventFilter(&counter);
+    const AppTextStyle style = AppThemeExtension::light().f_13_gray99();
+    style.applyTo(label);
+    const int first = counter.changes;
+    EXPECT_GT(first, 0);
+    // A rebuild after a theme, language or network change gives the same look.
+    style.applyTo(label);
+    setStyleSheetIfChanged(&page, QString());
+    EXPECT_EQ(counter.changes, first);
+    AppThemeExtension::light().f_b_15_black06_deleted().applyTo(label);
+    EXPECT_GT(counter.changes, first);
+    EXPECT_TRUE(label->font().strikeOut());
 }
 
 }  // namespace
