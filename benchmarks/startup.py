@@ -14,8 +14,10 @@ start-up stage it writes (QUILLBOOK_STARTUP_TRACE, see app/core/init/startup_tra
            loopback test server with the demo on the build's port (started here unless one answers).
 
     python3 benchmarks/startup.py [--build build] [--runs 9] [--cases sign-in,home] [--cpu N]
+                                  [--baseline OTHER_BUILD]
 
-Without a display it runs itself under xvfb-run.
+--baseline runs the bundle of another build folder too, in the same turns (a before-and-after
+comparison under the same load). Without a display it runs itself under xvfb-run.
 """
 import argparse
 import glob
@@ -157,15 +159,19 @@ def home_env(base_env, home):
 
 def report(case, results, settle):
     print(f"\n{case}: {len(results['app'])} runs each, medians")
-    header = f"{'program':10} {'first frame ms':>15} {'page frame ms':>14} {'CPU ms by page':>15} {'peak RSS MB':>12}"
+    header = f"{'program':14} {'first frame ms':>15} {'page frame ms':>14} {'CPU ms by page':>15} {'peak RSS MB':>12}"
     print(header)
     summary = {}
-    for name in ("floor", "app"):
+    for name in results:
         row = tuple(median([r[key] for r in results[name]]) for key in ("first", "page", "cpu", "peak"))
         summary[name] = row
-        print(f"{name:10} {row[0]:15.1f} {row[1]:14.1f} {row[2]:15.1f} {row[3]:12.1f}")
-    ratios = [a / f if f else float("nan") for a, f in zip(summary["app"], summary["floor"])]
-    print(f"{'app/floor':10} {ratios[0]:15.2f} {ratios[1]:14.2f} {ratios[2]:15.2f} {ratios[3]:12.2f}")
+        print(f"{name:14} {row[0]:15.1f} {row[1]:14.1f} {row[2]:15.1f} {row[3]:12.1f}")
+    for name in results:
+        if name == "floor":
+            continue
+        ratios = [a / f if f else float("nan") for a, f in zip(summary[name], summary["floor"])]
+        label = f"{name}/floor"
+        print(f"{label:14} {ratios[0]:15.2f} {ratios[1]:14.2f} {ratios[2]:15.2f} {ratios[3]:12.2f}")
     print(f"(peak RSS read {settle:.0f} s after exec; the floor's page is its one frame)")
     print(f"\n{case}: application stages (ms after exec / CPU ms by then, median):")
     names = []
@@ -187,6 +193,7 @@ def main():
     parser.add_argument("--cases", default="sign-in,home", help="sign-in, home or both")
     parser.add_argument("--cpu", type=int, default=None,
                         help="processor every launch is pinned to (default: the last one this process may use)")
+    parser.add_argument("--baseline", default=None, help="another build folder whose bundle runs in the same turns")
     args = parser.parse_args()
 
     if not os.environ.get("DISPLAY") and not os.environ.get("STARTUP_BENCH_UNDER_XVFB"):
@@ -198,7 +205,10 @@ def main():
     floor = os.path.join(args.build, "benchmarks", "startup_floor")
     sign_in = os.path.join(args.build, "benchmarks", "startup_sign_in")
     cases = [c.strip() for c in args.cases.split(",") if c.strip()]
-    needed = [app, floor] + ([sign_in] if "home" in cases else [])
+    programs = [("floor", [floor]), ("app", [app])]
+    if args.baseline:
+        programs.append(("baseline", [os.path.join(args.baseline, "bundle", "quillbook")]))
+    needed = [command[0] for _, command in programs] + ([sign_in] if "home" in cases else [])
     for path in needed:
         if not os.access(path, os.X_OK):
             sys.exit(f"{path} is missing: build it first (cmake --build {args.build})")
@@ -214,24 +224,32 @@ def main():
             route = {"sign-in": "/login", "home": "/home"}.get(case)
             if route is None:
                 sys.exit(f"unknown case {case}")
-            results = {"floor": [], "app": []}
+            results = {name: [] for name, _ in programs}
             # One warm-up launch of each fills the disk cache; it is not counted.
             for run in range(args.runs + 1):
-                home = tempfile.mkdtemp(prefix="quillbook-startup-")
+                prepared = tempfile.mkdtemp(prefix="quillbook-startup-")
                 try:
-                    env = home_env(base_env, home)
                     if case == "home":
-                        prepared = subprocess.run([sign_in, "13800000001", "demo-alice-2024"],
-                                                  env={k: v for k, v in env.items() if k != "QUILLBOOK_STARTUP_TRACE"},
-                                                  stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
-                        if prepared.returncode != 0:
-                            sys.exit("startup_sign_in failed:\n" + prepared.stderr[-2000:])
-                    for name, command, page in (("floor", [floor], "-"), ("app", [app], route)):
-                        outcome = run_once(command, page, env, args.settle, cpu)
+                        sign_in_env = {k: v for k, v in home_env(base_env, prepared).items()
+                                       if k != "QUILLBOOK_STARTUP_TRACE"}
+                        signed_in = subprocess.run([sign_in, "13800000001", "demo-alice-2024"], env=sign_in_env,
+                                                   stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True)
+                        if signed_in.returncode != 0:
+                            sys.exit("startup_sign_in failed:\n" + signed_in.stderr[-2000:])
+                    for name, command in programs:
+                        # Every program starts from its own copy of the same home folder: a start
+                        # writes to its data folder.
+                        home = tempfile.mkdtemp(prefix="quillbook-startup-")
+                        try:
+                            shutil.copytree(prepared, home, dirs_exist_ok=True)
+                            outcome = run_once(command, "-" if name == "floor" else route, home_env(base_env, home),
+                                               args.settle, cpu)
+                        finally:
+                            shutil.rmtree(home, ignore_errors=True)
                         if run > 0:
                             results[name].append(outcome)
                 finally:
-                    shutil.rmtree(home, ignore_errors=True)
+                    shutil.rmtree(prepared, ignore_errors=True)
             report(case, results, args.settle)
     finally:
         if server is not None:
