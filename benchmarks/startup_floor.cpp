@@ -1,6 +1,6 @@
 // The floor of the start-up benchmark (startup.py): the least a Qt Widgets program does to show
 // one line of text. Its first painted frame is written as the application writes its own
-// ("startup-trace frame - <steady clock in ns>").
+// ("startup-trace frame - <steady clock in ns> <process CPU time in ns>").
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -18,8 +19,11 @@ public:
             _done = true;
             QTimer::singleShot(0, this, [] {
                 const auto now = std::chrono::steady_clock::now().time_since_epoch();
-                std::fprintf(stderr, "startup-trace frame - %lld\n",
-                             static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+                timespec cpu{};
+                clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+                std::fprintf(stderr, "startup-trace frame - %lld %lld\n",
+                             static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
+                             static_cast<long long>(cpu.tv_sec) * 1000000000LL + cpu.tv_nsec);
                 std::fflush(stderr);
             });
         }

@@ -1,5 +1,6 @@
 #include "app/entry/app_entry.h"
 
+#include "app/core/init/after_first_frame.h"
 #include "app/core/init/app_start.h"
 #include "app/core/init/startup_trace.h"
 #include "app/page/dialogs/page_dialogs.h"
@@ -19,6 +20,9 @@ int quillbook_app_main(QWidget* window, int argc, const char* const* argv) {
         return 1;
     }
     StartupTrace::stage("entry");
+    // Before the trace's watcher: the filter installed last sees a paint first, so the trace writes
+    // the first frame before the work that waited for it runs.
+    AfterFirstFrame::watch(window);
     StartupTrace::watchFrames(window);
     ServiceRegistry& registry = ServiceRegistry::instance();
     // Toasts and the loading overlay come from the widget kit; until the kit's overlay dialog lands,

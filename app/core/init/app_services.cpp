@@ -17,9 +17,9 @@
 #include "app/core/data_manager/charge_icon_catalogue.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/core/init/after_first_frame.h"
 #include "app/core/init/app_global_vars.h"
 #include "app/core/init/app_lifecycle_watcher.h"
-#include "app/core/init/app_global_vars.h"
 #include "app/core/init/app_start.h"
 #include "app/core/init/assets_lib.h"
 #include "app/core/init/serializer_types.h"
@@ -349,6 +349,16 @@ class AppChatDevice : public ChatDevice {
 public:
     bool setForeground(bool foreground) override { return AppGlobalVars::setForeGround(foreground); }
     bool isForeground() const override { return AppGlobalVars::isForeGround(); }
+    // The platform's connectivity backend (a plugin and the libraries under it) loads after the
+    // first frame: it reports changes only, which nothing before that frame waits for.
+    void watchConnectivity(std::function<void(const QList<ConnectivityKind>&)> onChange) override {
+        AppStart* start = AppStart::current();
+        AfterFirstFrame::run(start != nullptr ? start->mainWindow() : nullptr, [onChange = std::move(onChange)] {
+            if (auto device = ServiceRegistry::instance().findShared<ChatDevice>()) {
+                device->ChatDevice::watchConnectivity(onChange);
+            }
+        });
+    }
 };
 
 class AppChatCommonData : public ChatCommonData {

@@ -17,10 +17,13 @@ public:
 
     static AssetsLib& instance();
 
-    // The logo (resLogo) as a 56 x 56 view, for the sign-in screen.
+    // The logo (resLogo's drawing) as a 56 x 56 view, for the sign-in screen.
     static QLabel* resLogoImage(QWidget* parent = nullptr);
 
     // The picture of an asset path drawn at `size` logical pixels (sharp at the screen's pixel
-    // ratio), kept in its aspect ratio; null when the asset is missing.
+    // ratio), kept in its aspect ratio; null when the asset is missing. A bitmap is decoded and
+    // scaled, an SVG drawing painted at that size.
     static QPixmap picture(const QString& assetPath, const QSize& size, qreal devicePixelRatio = 1.0);
+    // The size a picture was drawn at (its aspect ratio); invalid when the asset is missing.
+    static QSize pictureSize(const QString& assetPath);
 };

@@ -13,13 +13,17 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
 void writeTraceLine(const QByteArray& stage) {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    std::fprintf(stderr, "startup-trace %s %lld\n", stage.constData(),
-                 static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    std::fprintf(stderr, "startup-trace %s %lld %lld\n", stage.constData(),
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()),
+                 static_cast<long long>(cpu.tv_sec) * 1000000000LL + cpu.tv_nsec);
     std::fflush(stderr);
 }
 

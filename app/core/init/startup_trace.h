@@ -3,9 +3,9 @@
 class QWidget;
 
 // Start-up timing for the start-up benchmark (benchmarks/startup.py). With QUILLBOOK_STARTUP_TRACE
-// set, each stage writes "startup-trace <stage> <steady clock in ns>" to standard error, and every
-// route's first painted frame is written as the stage "frame <route>"; without it nothing is
-// recorded and nothing is installed.
+// set, each stage writes "startup-trace <stage> <steady clock in ns> <process CPU time in ns>" to
+// standard error, and every route's first painted frame is written as the stage "frame <route>";
+// without it nothing is recorded and nothing is installed.
 namespace StartupTrace {
 
 bool enabled();

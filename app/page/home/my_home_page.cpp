@@ -71,7 +71,7 @@ void HomeRightPane::setContent(QWidget* content) {
 void HomeRightPane::setBrandSide(double side) {
     _brandSide = side;
     const int pixels = qRound(side);
-    _brand = pixels > 0 ? AssetsLib::picture(QStringLiteral("assets/images/splash.png"), QSize(pixels, pixels), devicePixelRatioF())
+    _brand = pixels > 0 ? AssetsLib::picture(QStringLiteral("assets/images/splash.svg"), QSize(pixels, pixels), devicePixelRatioF())
                         : QPixmap();
     update();
 }

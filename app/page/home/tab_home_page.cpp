@@ -4,6 +4,7 @@
 #include "app/core/init/privacy_gate.h"
 #include "app/core/provider/app_main_tab_status.h"
 #include "app/core/provider/main_tab_item.h"
+#include "app/core/theme/app_text_style.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/page/home/home_ledger_card.h"

@@ -2,6 +2,7 @@
 
 #include "app/core/init/assets_lib.h"
 #include "app/core/init/my_app.h"
+#include "app/core/theme/app_text_style.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/router/page_stack.h"
@@ -215,12 +216,13 @@ void PlaceholderPage::_refresh() {
     title.applyTo(_title);
     _back->setIcon(backIcon(ext.black06, devicePixelRatioF()));
     _back->setToolTip(S::of(this)->placeholderBack());
-    _back->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 20px; background: transparent; }"
-                                        "QToolButton:hover { background: %1; }")
-                             .arg(ColorUtil::cssColor(ext.grayED)));
+    setStyleSheetIfChanged(_back, QStringLiteral("QToolButton { border: none; border-radius: 20px; background: transparent; }"
+                                                 "QToolButton:hover { background: %1; }")
+                                      .arg(ColorUtil::cssColor(ext.grayED)));
 
-    const QPixmap picture =
-        AssetsLib::picture(AssetsLib::instance().resEmpty, QSize(pictureWidth, pictureHeight), devicePixelRatioF());
+    // The drawing of the kit's empty picture (resEmpty), painted at the size shown.
+    const QPixmap picture = AssetsLib::picture(QStringLiteral("assets/images/empty.svg"),
+                                               QSize(pictureWidth, pictureHeight), devicePixelRatioF());
     _picture->setPixmap(picture);
     // Without the picture the texts close up instead of leaving a hole.
     _picture->setVisible(!picture.isNull());

@@ -5,17 +5,15 @@
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/logger/log.h"
-#include "common/utils/media/asset_util.h"
 #include "common/ui/router/route_params.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 
-#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 
 namespace {
-const QString splashPicture = QStringLiteral("assets/images/splash.png");
+const QString splashPicture = QStringLiteral("assets/images/splash.svg");
 }  // namespace
 
 SplashPage::SplashPage(QWidget* parent) : QWidget(parent) {
@@ -45,7 +43,7 @@ QRect SplashPage::pictureRect(const QSize& size, const QSize& picture) {
 
 void SplashPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    const QSize natural = QImageReader(assetFilePath(splashPicture)).size();
+    const QSize natural = AssetsLib::pictureSize(splashPicture);
     const QRect area = pictureRect(size(), natural.isValid() ? natural : QSize());
     _picture = area.isEmpty() ? QPixmap() : AssetsLib::picture(splashPicture, area.size(), devicePixelRatioF());
 }

@@ -32,7 +32,7 @@
 
 namespace {
 
-const QString kLoginBackground = QStringLiteral("assets/images/login_bg.png");
+const QString kLoginBackground = QStringLiteral("assets/images/login_bg.svg");
 constexpr int kLoginColumnMargin = 30;
 constexpr int kLoginBackgroundWidth = 375;
 constexpr int kLoginBackgroundHeight = 260;

@@ -42,8 +42,8 @@ PrivacyDialog::PrivacyDialog(const QString& appTitle, Actions actions, QWidget* 
     WidgetStyle::setTextStyle(_title, TextStyleName::f_b_17_black80);
     column->addWidget(_title);
 
-    _body = new QLabel(bodyHtml(appTitle, KitStyle::color(PaletteColor::c_black80),
-                                KitStyle::color(PaletteColor::c_blue1)));
+    _bodyText = bodyHtml(appTitle, KitStyle::color(PaletteColor::c_black80), KitStyle::color(PaletteColor::c_blue1));
+    _body = new QLabel;
     _body->setTextFormat(Qt::RichText);
     _body->setWordWrap(true);
     _body->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -76,7 +76,19 @@ PrivacyDialog::PrivacyDialog(const QString& appTitle, Actions actions, QWidget* 
     column->addLayout(buttons);
 }
 
+void PrivacyDialog::_fillBody() const {
+    if (_body->text().isEmpty()) {
+        _body->setText(_bodyText);
+    }
+}
+
+void PrivacyDialog::showEvent(QShowEvent* event) {
+    _fillBody();
+    QWidget::showEvent(event);
+}
+
 QSize PrivacyDialog::sizeHint() const {
+    _fillBody();
     // The whole text when there is room for it; the route caps the height and the body scrolls.
     const int bodyHeight = _body->heightForWidth(kWidth);
     return {kWidth, _title->sizeHint().height() + bodyHeight + 1 + CustomDialog::kButtonHeight};

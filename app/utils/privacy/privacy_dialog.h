@@ -33,7 +33,15 @@ public:
 
     QSize sizeHint() const override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    // The long body goes in once the dialog is asked its size or shown, that is once the page stack
+    // has placed it: each re-styling on the way there would lay the whole text out again.
+    void _fillBody() const;
+
+    QString _bodyText;
     QLabel* _title;
     QLabel* _body;
     QWidget* _disagree;

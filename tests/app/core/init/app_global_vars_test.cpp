@@ -2,15 +2,21 @@
 #include "app/core/init/assets_lib.h"
 #include "app/core/init/privacy_gate.h"
 #include "app/core/init/route_observer.h"
+#include "common/utils/config/package_info_util.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/ui/router/page_route.h"
 #include "common/ui/router/page_stack.h"
+#include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/language_scope.h"
 #include "tests/support/task_runner.h"
 
+#include <QDir>
+#include <QFile>
+#include <QImage>
 #include <QLabel>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +121,58 @@ TEST(AssetsLib, FillsTheKitsTableWithTheSharedPictures) {
     // An asset that is not there, or a path out of the assets, draws nothing.
     EXPECT_TRUE(AssetsLib::picture(QStringLiteral("assets/images/none_such.png"), QSize(10, 10)).isNull());
     EXPECT_TRUE(AssetsLib::picture(QStringLiteral("assets/../../etc/passwd"), QSize(10, 10)).isNull());
+}
+
+// A drawing and a bitmap of the same 40 x 20 shape (a blue bar, left half red) in an assets folder
+// of their own: the drawing is painted at the size asked for, the bitmap decoded and scaled.
+TEST(AssetsLib, DrawsDrawingsAndBitmapsAtTheSizeShownInTheirAspectRatio) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("assets/images")));
+    QFile drawing(folder.filePath(QStringLiteral("assets/images/bar.svg")));
+    ASSERT_TRUE(drawing.open(QIODevice::WriteOnly));
+    drawing.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" viewBox="0 0 40 20">)"
+                  R"(<rect width="40" height="20" fill="#0000FF"/><rect width="20" height="20" fill="#FF0000"/></svg>)");
+    drawing.close();
+    QImage bitmap(40, 20, QImage::Format_ARGB32);
+    bitmap.fill(QColor(0, 0, 255));
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            bitmap.setPixelColor(x, y, QColor(255, 0, 0));
+        }
+    }
+    ASSERT_TRUE(bitmap.save(folder.filePath(QStringLiteral("assets/images/bar.png"))));
+    ScopedService<AssetsRoot> root{std::make_shared<AssetsRoot>(AssetsRoot{folder.path()})};
+
+    struct Case {
+        const char* asset;
+        QSize size;
+        qreal ratio;
+        QSize pixels;
+    };
+    const Case cases[] = {
+        {"assets/images/bar.svg", QSize(10, 10), 1.0, QSize(10, 5)},
+        // Sharp at the screen's ratio: twice the pixels, the same logical size.
+        {"assets/images/bar.svg", QSize(10, 10), 2.0, QSize(20, 10)},
+        // Larger than drawn: a drawing has no pixels to run out of.
+        {"assets/images/bar.svg", QSize(400, 100), 1.0, QSize(200, 100)},
+        {"assets/images/bar.png", QSize(10, 10), 1.0, QSize(10, 5)},
+        {"assets/images/bar.png", QSize(30, 30), 2.0, QSize(60, 30)},
+    };
+    for (const Case& c : cases) {
+        const QString asset = QString::fromLatin1(c.asset);
+        EXPECT_EQ(AssetsLib::pictureSize(asset), QSize(40, 20)) << c.asset;
+        const QPixmap picture = AssetsLib::picture(asset, c.size, c.ratio);
+        ASSERT_EQ(picture.size(), c.pixels) << c.asset << " at " << c.ratio;
+        EXPECT_DOUBLE_EQ(picture.devicePixelRatio(), c.ratio) << c.asset;
+        const QImage image = picture.toImage();
+        const int midY = image.height() / 2;
+        EXPECT_EQ(image.pixelColor(image.width() / 4, midY).rgb(), QColor(255, 0, 0).rgb()) << c.asset;
+        EXPECT_EQ(image.pixelColor(image.width() * 3 / 4, midY).rgb(), QColor(0, 0, 255).rgb()) << c.asset;
+    }
+    EXPECT_FALSE(AssetsLib::pictureSize(QStringLiteral("assets/images/none_such.svg")).isValid());
+    EXPECT_TRUE(AssetsLib::picture(QStringLiteral("assets/images/none_such.svg"), QSize(10, 10)).isNull());
+    EXPECT_TRUE(AssetsLib::picture(QStringLiteral("assets/images/bar.svg"), QSize()).isNull());
 }
 
 class Watcher : public RouteAware {

@@ -222,4 +222,5 @@ TEST(AppTextStyle, TheLookOutlastsPolishingAgainUnderAStyleSheet) {
     qApp->setStyleSheet(QString());
 }
 
+// Counts the re-stylings a view goes through.
 }  // namespace
