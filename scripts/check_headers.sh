@@ -46,7 +46,7 @@ headers=()
 while read -r kind a b; do
   case "$kind" in
     H) source_of[$a]=$b; headers+=("$a") ;;
-    O) object_of[$(basename "${a%.o}")]="${a#"$build_dir"/}" ;;
+    O) o="${a%.o}"; object_of[${o##*/}]="${a#"$build_dir"/}" ;;
   esac
 done < "$manifest"
 
@@ -91,13 +91,13 @@ else
     echo "Checking every header: $build_changed changed since $base"
     selected=("${headers[@]}")
   else
-    # What each header includes by path from the source root.
+    # What each header includes by path from the source root (one grep for all).
     declare -A includes
-    for h in "${headers[@]}"; do
-      if [ -f "$root/$h" ]; then
-        includes[$h]="$(sed -nE 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]([^">]+)[">].*/\1/p' "$root/$h" | tr '\n' ' ')"
-      fi
-    done
+    while IFS=: read -r h line; do
+      inc="${line#*[\"<]}"
+      includes[$h]+="${inc%%[\">]*} "
+    done < <(cd "$root" && for h in "${headers[@]}"; do [ -f "$h" ] && printf '%s\0' "$h"; done |
+               xargs -0 -r grep -HE '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' || true)
     declare -A chosen
     grew=1
     while [ "$grew" = 1 ]; do
