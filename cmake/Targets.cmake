@@ -181,6 +181,27 @@ function(qb_program target)
   _qb_register_area(${target} "${_rel}" ${A_DEPS})
 endfunction()
 
+# The tests' precompiled header (cmake/test_pch.h), made with the first test. clang only: it takes
+# the per-test definitions Qt's test module adds (QT_TESTCASE_*) and those of the other Qt modules a
+# test links on top of it, where GCC would refuse the header for them and parse it anew.
+function(_qb_use_test_pch target)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang" OR NOT TARGET qb_pch)
+    _qb_use_pch(${target})
+    return()
+  endif()
+  if(NOT TARGET qb_test_pch)
+    add_library(qb_test_pch STATIC ${PROJECT_SOURCE_DIR}/cmake/pch_anchor.cpp)
+    # Qt's test module by its headers only: its definitions name each test's own folders.
+    target_link_libraries(qb_test_pch PRIVATE qb_base Qt6::Widgets GTest::gtest GTest::gmock)
+    target_include_directories(qb_test_pch SYSTEM PRIVATE $<TARGET_PROPERTY:Qt6::Test,INTERFACE_INCLUDE_DIRECTORIES>)
+    target_compile_definitions(qb_test_pch PRIVATE QT_TESTLIB_LIB)
+    target_precompile_headers(qb_test_pch PRIVATE ${_QB_CMAKE_DIR}/test_pch.h)
+    get_target_property(_launcher qb_pch CXX_COMPILER_LAUNCHER)
+    set_target_properties(qb_test_pch PROPERTIES CXX_COMPILER_LAUNCHER "${_launcher}")
+  endif()
+  target_precompile_headers(${target} REUSE_FROM qb_test_pch)
+endfunction()
+
 function(qb_test name)
   cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
   _qb_sources(_src ${CMAKE_CURRENT_SOURCE_DIR})
@@ -191,7 +212,7 @@ function(qb_test name)
     get_property(_qt GLOBAL PROPERTY QB_AREA_QT_${_dep})
     target_link_libraries(test_${name} PRIVATE ${_qt})
   endforeach()
-  _qb_use_pch(test_${name})
+  _qb_use_test_pch(test_${name})
   add_test(NAME ${name} COMMAND test_${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QB_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output"
@@ -365,6 +386,7 @@ function(_qb_header_check area)
       file(WRITE ${_tu} "${_text}")
     endif()
     list(APPEND _tus ${_tu})
+    set_property(GLOBAL APPEND_STRING PROPERTY QB_HEADER_CHECK_MANIFEST "H ${_h} ${_id}.cpp\n")
   endforeach()
   add_library(qb_header_check_${area} OBJECT EXCLUDE_FROM_ALL ${_tus})
   get_target_property(_type ${area} TYPE)
@@ -383,6 +405,8 @@ function(_qb_header_check area)
                         CXX_COMPILER_LAUNCHER ${_QB_CMAKE_DIR}/syntax_check.sh)
   target_compile_options(qb_header_check_${area} PRIVATE -O0 -g0)
   add_dependencies(qb_header_check qb_header_check_${area})
+  set_property(GLOBAL APPEND_STRING PROPERTY QB_HEADER_CHECK_MANIFEST
+               "O $<JOIN:$<TARGET_OBJECTS:qb_header_check_${area}>,\nO >\n")
 endfunction()
 
 function(qb_check_areas)
@@ -424,5 +448,9 @@ function(qb_check_areas)
     foreach(_area ${_areas})
       _qb_header_check(${_area})
     endforeach()
+    # Which object file checks which header ("H <header> <source>", "O <object>"): scripts/check_headers.sh
+    # builds only the objects of the headers a change can break.
+    get_property(_manifest GLOBAL PROPERTY QB_HEADER_CHECK_MANIFEST)
+    file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/header_check/manifest.txt CONTENT "${_manifest}")
   endif()
 endfunction()

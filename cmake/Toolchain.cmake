@@ -11,6 +11,13 @@ if(QB_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_qb_launcher})
 endif()
 
+# The linker (-fuse-ld=): lld links the many test programs several times faster than the default;
+# scripts/test.sh chooses it. Empty leaves the compiler's default.
+set(QB_LINKER "" CACHE STRING "Linker to use (lld, gold, bfd); empty for the compiler's default")
+if(QB_LINKER)
+  add_link_options(-fuse-ld=${QB_LINKER})
+endif()
+
 add_compile_options(-Wall -Wextra -Winvalid-pch)
 if(QB_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)

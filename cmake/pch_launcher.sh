@@ -1,10 +1,11 @@
 #!/bin/sh
-# Compiler launcher of the shared precompiled header (qb_pch), in front of the usual one (ccache).
-# GCC never writes the same .gch twice, and ccache hashes the .gch into the key of every file that
-# uses it: a header compiled anew (a new build folder, a cleaned one, an evicted cache entry) made
-# the whole tree miss. After the header is compiled this writes <gch>.sum, a checksum of the
-# command and of every file the header read (its depfile); ccache, told CCACHE_PCH_EXTSUM,
-# hashes that instead, which changes only when what went into the header changes.
+# Compiler launcher of the shared precompiled headers (qb_pch, qb_test_pch), in front of the usual
+# one (ccache). GCC never writes the same .gch twice (clang's .pch is handled alike), and ccache
+# hashes the header into the key of every file that uses it: a header compiled anew (a new build
+# folder, a cleaned one, an evicted cache entry) made the whole tree miss. After the header is
+# compiled this writes <header>.sum, a checksum of the command and of every file the header read
+# (its depfile); ccache, told CCACHE_PCH_EXTSUM, hashes that instead, which changes only when what
+# went into the header changes.
 "$@" || exit $?
 out=
 dep=
@@ -17,7 +18,7 @@ for arg in "$@"; do
   prev=$arg
 done
 case "$out" in
-  *.gch) ;;
+  *.gch|*.pch) ;;
   *) exit 0 ;;
 esac
 if [ -z "$dep" ] || [ ! -f "$dep" ]; then

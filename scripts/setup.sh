@@ -6,6 +6,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config
+  # the test build's compiler and linker (scripts/test.sh)
+  clang lld
   qt6-base-dev qt6-base-dev-tools qt6-charts-dev qt6-svg-dev qt6-websockets-dev qt6-multimedia-dev
   qcoro-qt6-dev qtkeychain-qt6-dev libsqlite3-dev nlohmann-json3-dev libspdlog-dev libfmt-dev libicu-dev
   shared-mime-info libgl-dev libqt6opengl6-dev
