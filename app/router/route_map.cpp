@@ -5,6 +5,7 @@
 #include "app/page/charge/detail/charge_detail_rules.h"
 #include "app/page/charge/detail/charge_details_page.h"
 #include "app/page/chat_room/chat_room_page.h"
+#include "app/page/chat_room/input/room_input_bars.h"
 #include "app/page/chat_room/view/message_routes.h"
 #include "app/page/home/my_home_page.h"
 #include "app/page/placeholder/placeholder_page.h"
@@ -204,6 +205,10 @@ RouteMap::RouteMap()
             startGuarded(gotoFamilyMemberView(memberId), QStringLiteral("member view"));
         };
         ServiceRegistry::instance().put<MessageRoutes>(std::move(routes));
+    }
+    // Each ledger's input bar under the chat room's messages.
+    if (ServiceRegistry::instance().find<ChatRoomInputBars>() == nullptr) {
+        ServiceRegistry::instance().put<ChatRoomInputBars>(std::make_shared<ChatRoomInputBars>(makeRoomInputBars()));
     }
 }
 

@@ -277,9 +277,13 @@ void ChatRoomPage::_build() {
     ChatRoomScrollTracker::Actions actions;
     actions.loadPrePage = [this]() -> QCoro::Task<int> {
         if (!_roomController) {
-            return []() -> QCoro::Task<int> { co_return -1; }();
+            return []() -> QCoro::Task<int> { co_return 0; }();
         }
-        return _roomController->loadPrePage();
+        // The rooms the older page updated; nothing when it failed or one was loading already.
+        return [](QCoro::Task<ChatLoadResult> load) -> QCoro::Task<int> {
+            const ChatLoadResult result = co_await std::move(load);
+            co_return result ? *result : 0;
+        }(_roomController->loadPrePage());
     };
     actions.stopRoomScrolling = [this]() {
         if (_inputBar) {

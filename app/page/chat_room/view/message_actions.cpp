@@ -123,8 +123,8 @@ QCoro::Task<bool> onMessageItemActionEvent(ChatMessageItem message, OperationEnu
             }
             std::vector<ChatMessageItem> removing;
             removing.push_back(message);
-            const int removed = co_await roomController->doDelete(std::move(removing));
-            co_return removed > 0;
+            const MessageChangeResult removed = co_await roomController->doDelete(std::move(removing));
+            co_return removed && *removed > 0;
         }
         case OperationEnum::recall:
             if (roomController) {

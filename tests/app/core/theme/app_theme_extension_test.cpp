@@ -222,5 +222,4 @@ TEST(AppTextStyle, TheLookOutlastsPolishingAgainUnderAStyleSheet) {
     qApp->setStyleSheet(QString());
 }
 
-// Counts the re-stylings a view goes through.
 }  // namespace
