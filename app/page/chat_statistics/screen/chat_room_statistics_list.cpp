@@ -7,6 +7,7 @@
 #include "app/generated/l10n.h"
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
 #include "app/utils/widgets/charge_kind_colors.h"
+#include "common/ui/refresh_page/pull_to_refresh.h"
 #include "common/ui/router/page_route.h"
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/route_map_base.h"
@@ -27,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QScrollBar>
 #include <QStackedLayout>
 
 namespace {
@@ -372,6 +374,33 @@ void ChatRoomStatisticsList::reload() {
     _card->setSwipedRow(-1);
     _model->reload();
     _pages->setCurrentIndex(!_controller->chargeList ? 0 : _controller->chargeList->empty() ? 1 : 2);
+}
+
+void ChatRoomStatisticsList::attachPaging(PullToRefresh* refresher, std::function<bool()> mayLoadMore) {
+    _mayLoadMore = std::move(mayLoadMore);
+    refresher->setOnRefresh([this] {
+        _noMore = false;
+        startGuarded(_controller->loadRemote(true), QStringLiteral("statistics refresh"));
+    });
+    connect(_controller, &ChargeOverviewController::refreshFinished, refresher, [refresher](IndicatorResult result) {
+        if (refresher->isRefreshing()) {
+            refresher->finishRefresh(result);
+        }
+    });
+    connect(_controller, &ChargeOverviewController::loadMoreFinished, this,
+            [this](IndicatorResult result) { _noMore = result == IndicatorResult::noMore; });
+    connect(_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value > 0 && value == _view->verticalScrollBar()->maximum()) {
+            loadMore();
+        }
+    });
+}
+
+void ChatRoomStatisticsList::loadMore() {
+    if (_noMore || (_mayLoadMore && !_mayLoadMore())) {
+        return;
+    }
+    startGuarded(_controller->loadMoreData(), QStringLiteral("statistics load more"));
 }
 
 int ChatRoomStatisticsList::shownPage() const {

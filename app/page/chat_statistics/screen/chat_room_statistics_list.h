@@ -14,6 +14,7 @@
 
 class ChargeOverviewController;
 class EmptyView;
+class PullToRefresh;
 class QStackedLayout;
 
 // The loaded charges of an overview controller as rows; the rows read the controller each time.
@@ -90,6 +91,11 @@ public:
     int shownPage() const;
     void reload();
 
+    // Drives the controller from `refresher` and from the end of the rows: a pull reloads, the end
+    // loads the next page while `mayLoadMore` allows it and until a page said there is no more.
+    void attachPaging(PullToRefresh* refresher, std::function<bool()> mayLoadMore = {});
+    void loadMore();
+
 private:
     void _perform(const ChatMessageItem& message, OperationEnum operation);
 
@@ -99,4 +105,6 @@ private:
     StatisticalListItemCard* _card;
     QListView* _view;
     QStackedLayout* _pages;
+    std::function<bool()> _mayLoadMore;
+    bool _noMore = false;
 };

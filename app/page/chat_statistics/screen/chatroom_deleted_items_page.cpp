@@ -7,9 +7,7 @@
 #include "common/ui/refresh_page/pull_to_refresh.h"
 #include "common/ui/router/route_params.h"
 #include "common/ui/views/app_bar_normal.h"
-#include "common/utils/runtime/guarded_task.h"
 
-#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -41,23 +39,8 @@ ChatroomDeletedItemsPage::ChatroomDeletedItemsPage(qint64 familyId, QWidget* par
     _list = new ChatRoomStatisticsList(_controller.get(), {true, false, {}}, this);
     _refresher = new PullToRefresh(this);
     _refresher->setContent(_list);
-    _refresher->setOnRefresh([this] {
-        _noMore = false;
-        startGuarded(_controller->loadRemote(true), QStringLiteral("deleted refresh"));
-    });
     column->addWidget(_refresher, 1);
-    connect(_controller.get(), &ChargeOverviewController::refreshFinished, this, [this](IndicatorResult result) {
-        if (_refresher->isRefreshing()) {
-            _refresher->finishRefresh(result);
-        }
-    });
-    connect(_controller.get(), &ChargeOverviewController::loadMoreFinished, this,
-            [this](IndicatorResult result) { _noMore = result == IndicatorResult::noMore; });
-    connect(_list->view()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value > 0 && value == _list->view()->verticalScrollBar()->maximum()) {
-            loadMore();
-        }
-    });
+    _list->attachPaging(_refresher);
 }
 
 ChatroomDeletedItemsPage::~ChatroomDeletedItemsPage() {
@@ -74,8 +57,5 @@ void ChatroomDeletedItemsPage::showEvent(QShowEvent* event) {
 }
 
 void ChatroomDeletedItemsPage::loadMore() {
-    if (_noMore) {
-        return;
-    }
-    startGuarded(_controller->loadMoreData(), QStringLiteral("deleted load more"));
+    _list->loadMore();
 }

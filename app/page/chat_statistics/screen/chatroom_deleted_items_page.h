@@ -32,5 +32,4 @@ private:
     ChatRoomStatisticsList* _list = nullptr;
     PullToRefresh* _refresher = nullptr;
     bool _refreshedOnce = false;
-    bool _noMore = false;
 };

@@ -22,7 +22,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -179,7 +178,6 @@ void ChatroomStatisticsPage::_build() {
     }
     _refresher = new PullToRefresh(this);
     _refresher->setContent(_pages);
-    _refresher->setOnRefresh([this] { refresh(); });
     column->addWidget(_refresher, 1);
 
     if (_room && _room->timeZoneDifferent()) {
@@ -193,18 +191,8 @@ void ChatroomStatisticsPage::_build() {
     _tabBar->setCurrentIndex(_tabIndex);
     _pages->setCurrentIndex(_tabIndex);
     connect(_tabBar, &QTabBar::tabBarClicked, this, &ChatroomStatisticsPage::selectTab);
-    connect(_list->view()->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value > 0 && value == _list->view()->verticalScrollBar()->maximum()) {
-            loadMore();
-        }
-    });
-    connect(_controller.get(), &ChargeOverviewController::refreshFinished, this, [this](IndicatorResult result) {
-        if (_refresher->isRefreshing()) {
-            _refresher->finishRefresh(result);
-        }
-    });
-    connect(_controller.get(), &ChargeOverviewController::loadMoreFinished, this,
-            [this](IndicatorResult result) { _noMore = result == IndicatorResult::noMore; });
+    // Load-more only on the list tab.
+    _list->attachPaging(_refresher, [this] { return _tabs.value(_tabIndex) == StatisticsTabBars::items; });
     for (RxBase* value : std::initializer_list<RxBase*>{&_controller->filter, &_controller->statistics}) {
         connect(value, &RxBase::changed, this, &ChatroomStatisticsPage::_updateTitle);
     }
@@ -253,15 +241,7 @@ void ChatroomStatisticsPage::selectTab(int index) {
 }
 
 void ChatroomStatisticsPage::loadMore() {
-    if (_tabs.value(_tabIndex) != StatisticsTabBars::items || _noMore) {
-        return;
-    }
-    startGuarded(_controller->loadMoreData(), QStringLiteral("statistics load more"));
-}
-
-void ChatroomStatisticsPage::refresh() {
-    _noMore = false;
-    startGuarded(_controller->loadRemote(true), QStringLiteral("statistics refresh"));
+    _list->loadMore();
 }
 
 QList<OperationEnum> ChatroomStatisticsPage::menuOperations() const {

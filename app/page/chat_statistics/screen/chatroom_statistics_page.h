@@ -64,7 +64,6 @@ public:
     void selectTab(int index);
     // The list reached its end: the next page, on the list tab only, until there is no more.
     void loadMore();
-    void refresh();
 
 private:
     void _build();
@@ -76,7 +75,6 @@ private:
     qint64 _familyId = 0;
     std::shared_ptr<ChatRoom> _room;
     std::unique_ptr<ChargeOverviewController> _controller;
-    bool _noMore = false;
     QLabel* _title = nullptr;
     QToolButton* _menuButton = nullptr;
     StatisticsHeader* _header = nullptr;
