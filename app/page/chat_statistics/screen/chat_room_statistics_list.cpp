@@ -187,12 +187,12 @@ void StatisticalListItemCard::paint(QPainter* painter, const QStyleOptionViewIte
     if (header > 0) {
         const QRect line(rect.left() + kListLeft, top + 14, rect.width() - kListLeft - 12, 20);
         QFont dayFont = base;
-        dayFont.setPointSizeF(13 * 0.75 * 1.333);
+        dayFont.setPixelSize(14);
         painter->setFont(dayFont);
         painter->setPen(ext.black06);
         painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, dayTitle(listLocalTime(*message)));
         QFont sumFont = base;
-        sumFont.setPointSizeF(11);
+        sumFont.setPixelSize(12);
         painter->setFont(sumFont);
         painter->setPen(ext.gray99);
         painter->drawText(line, Qt::AlignRight | Qt::AlignVCenter, daySumsText(_model->daySums(index.row())));

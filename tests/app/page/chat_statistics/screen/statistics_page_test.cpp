@@ -12,6 +12,7 @@
 #include "app/utils/currency/format_money.h"
 #include "common/ui/refresh_page/pull_to_refresh.h"
 #include "tests/app/page/chat_statistics/screen/screen_world.h"
+#include "common/utils/locale/locale_messages.h"
 #include "tests/support/look_grabs.h"
 
 #include <QApplication>
@@ -139,6 +140,74 @@ TEST_F(PageTest, ALedgerWithoutDeletedChargesShowsTheEmptyView) {
     page.show();
     overviewSettle([&] { return page.controller()->chargeList.has_value(); });
     EXPECT_EQ(page.list()->shownPage(), 1);
+}
+
+}  // namespace
+}  // namespace screen_test
+
+namespace screen_test {
+namespace {
+
+struct PageLookTest : PageTest {
+    static void SetUpTestSuite() { LookGrabs::setUp(); }
+    static void TearDownTestSuite() { LookGrabs::tearDown(); }
+    ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
+
+    void seed() {
+        addCharge(2, 1250, utcNoon(2024, 3, 4));
+        addCharge(1, 800000, utcNoon(2024, 3, 4));
+        addCharge(2, 4321, utcNoon(2024, 3, 12), "expense_food");
+        addCharge(2, 999, utcNoon(2024, 3, 14));
+    }
+};
+
+TEST_F(PageLookTest, EveryTabAndTheDeletedPage) {
+    seed();
+    ChatRoomDataManager::find()->setActiveFamilyId(world.home);
+    for (int tab = 0; tab < 3; ++tab) {
+        client->chat->findRoom(world.home)->setStatisticsTabIndex(tab);
+        LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("tab%1").arg(tab), [&] {
+            S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+            ChatroomStatisticsPage page(home());
+            S::provide(&page, S::current());
+            page.resize(420, 820);
+            page.show();
+            overviewSettle([&] {
+                return tab == 0 ? page.controller()->chargeList.has_value() : page.controller()->charts().has_value();
+            });
+            return page.grab().toImage();
+        });
+    }
+    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("header"), [&] {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        ChatroomStatisticsPage page(home());
+        S::provide(&page, S::current());
+        page.resize(420, 820);
+        page.show();
+        overviewSettle([&] { return page.controller()->statistics().has_value(); });
+        page.controller()->rangeType = StatisticsRangeType::day;
+        page.controller()->currentDate = QDateTime(QDate(2024, 3, 4), QTime(12, 0));
+        page.header()->refresh();
+        QApplication::processEvents();
+        return page.header()->grab().toImage();
+    });
+    world.server.edit([&](qbtest::ServerState& s) {
+        for (auto& m : s.ledger(world.home)->messages) {
+            if (m.isCharge()) {
+                m.send["status"] = qbtest::message_status::deleted;
+            }
+        }
+    });
+    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("deleted"), [&] {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        ChatroomDeletedItemsPage page(world.home, nullptr);
+        S::provide(&page, S::current());
+        page.resize(420, 620);
+        page.show();
+        overviewSettle([&] { return page.controller()->chargeList.has_value(); });
+        overviewSettle([] { return false; }, 300);
+        return page.grab().toImage();
+    });
 }
 
 }  // namespace
