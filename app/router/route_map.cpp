@@ -7,6 +7,8 @@
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/chat_room/input/room_input_bars.h"
 #include "app/page/chat_room/view/message_routes.h"
+#include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
+#include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 #include "app/page/home/my_home_page.h"
 #include "app/page/placeholder/placeholder_page.h"
 #include "app/page/splash/splash_page.h"
@@ -95,8 +97,8 @@ const QList<Row>& rows() {
         {QStringLiteral("/chatroom/settings/category_sort"), placeholder(catalogue(&S::routeCategorySort), {number("familyId"), number("parentIndex"), text("parentName"), text("type")})},  // 23
         {QStringLiteral("/chatroom/settings/set_cover"), placeholder(catalogue(&S::userCoverChange), {number("familyId"), text("familyName"), text("animation"), text("coverImage")})},  // 24
         {QStringLiteral("/chatroom/settings/chats_background"), placeholder(catalogue(&S::accountChatsBackgroud), {number("familyId")})},  // 25
-        {QStringLiteral("/chatroom/statistics"), placeholder(catalogue(&S::routeStatistics), {number("familyId"), number("dateRangeType")})},  // 26
-        {QStringLiteral("/chatroom/deleted"), placeholder(catalogue(&S::deletedCharges), {number("familyId")})},  // 27
+        {QStringLiteral("/chatroom/statistics"), screen<ChatroomStatisticsPage>()},  // 26
+        {QStringLiteral("/chatroom/deleted"), screen<ChatroomDeletedItemsPage>()},  // 27
         {QStringLiteral("/chatroom/export"), placeholder(catalogue(&S::exportCharges), {number("familyId"), rawArgument("rangeType"), rawArgument("dateRange"), rawArgument("currentDate"), rawArgument("filter")})},  // 28
         {QStringLiteral("/setting/local_test_page"), placeholder(catalogue(&S::routeLocalTest)), developer},  // 29
         {QStringLiteral("/setting/test_scroll_page"), placeholder(catalogue(&S::routeScrollTest)), developer},  // 30

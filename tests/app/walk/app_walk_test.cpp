@@ -9,6 +9,7 @@
 #include "app/page/chat_room/chat_message_list_view.h"
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/chat_room/view/message_menu_panel.h"
+#include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 #include "app/page/home/bottom_navigation_bar_main.h"
 #include "app/page/home/home_ledger_card.h"
 #include "app/page/home/home_ledger_text.h"
@@ -390,6 +391,39 @@ void walkRoutes() {
     }
 }
 
+// ---- the statistics screen
+
+// The first ledger's statistics: every tab, then its menu's deleted charges, and back home.
+void walkStatistics() {
+    const QString statistics = QStringLiteral("/chatroom/statistics");
+    ToNamedOptions options;
+    options.parameters = {{QStringLiteral("familyId"), routeValues().value(QStringLiteral("familyId"))}};
+    startGuarded(openRouteForWalk(statistics, options), QStringLiteral("walk statistics"));
+    if (!waitFor([&] { return routeName() == statistics; }, statistics)) {
+        backHome(statistics);
+        return;
+    }
+    auto* page = visibleChild<ChatroomStatisticsPage>(topWidget());
+    if (page == nullptr) {
+        page = qobject_cast<ChatroomStatisticsPage*>(topWidget());
+    }
+    if (page == nullptr) {
+        walkFail(QStringLiteral("no statistics screen"));
+        backHome(statistics);
+        return;
+    }
+    for (int tab = 0; tab < page->statisticsTabBars().size(); ++tab) {
+        page->selectTab(tab);
+        settle(100);
+    }
+    page->selectTab(0);
+    settle(50);
+    page->onPopMenuClick(OperationEnum::delete_);
+    waitFor([&] { return routeName() == QStringLiteral("/chatroom/deleted"); }, QStringLiteral("/chatroom/deleted"));
+    settle(100);
+    backHome(routeName());
+}
+
 // ---- random walk
 
 // Taps anywhere in the window (or in an open popup) and presses Escape, at random; Escape on home
@@ -541,6 +575,7 @@ TEST(AppWalkChild, Run) {
         walkMenu();
         walkLedgers();
         walkRoutes();
+        walkStatistics();
         quitByDoubleBack();
     } else if (how == QStringLiteral("random")) {
         for (quint32 seed : {1u, 2u, 3u}) {

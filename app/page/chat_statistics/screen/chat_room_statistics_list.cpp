@@ -1,0 +1,510 @@
+#include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
+
+#include "app/core/controller/chat_room_controller.h"
+#include "app/core/data_manager/chat_room.h"
+#include "app/core/model/chat/chat_room_directory.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
+#include "app/page/chat_statistics/controller/charge_overview_controller.h"
+#include "app/utils/widgets/charge_kind_colors.h"
+#include "common/ui/refresh_page/pull_to_refresh.h"
+#include "common/ui/router/page_route.h"
+#include "common/ui/router/page_stack.h"
+#include "common/ui/router/route_map_base.h"
+#include "common/ui/views/empty_view.h"
+#include "common/utils/datetime/date_time_helper.h"
+#include "common/utils/datetime/date_time_util.h"
+#include "common/utils/locale/locale_texts.h"
+#include "common/utils/locale/locale_util.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/media/asset_util.h"
+#include "common/utils/runtime/guarded_task.h"
+
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmapCache>
+#include <QScrollBar>
+#include <QStackedLayout>
+
+namespace {
+
+constexpr int kListRowHeight = 9 + 22 + 22 + 9;
+constexpr int kListHeaderHeight = 14 + 20 + 5;
+constexpr int kListLeft = 16;
+// How far a row is dragged to the left before its buttons show.
+constexpr int kListSwipeDistance = 40;
+
+QDateTime listLocalTime(const ChatMessageItem& message) {
+    return ChatMessageChargeItemExtension::chargeLocalTime(*message.chargeItem());
+}
+
+int listDay(const ChatMessageItem& message) {
+    return message.chargeItem() ? DateTimeHelper::intDate(listLocalTime(message)) : 0;
+}
+
+QString listMoneyNumber(const Money& money) {
+    return formatNumber(money.toDouble());
+}
+
+// The category picture on its circle; web pictures are not fetched here, their rows show the bag.
+QPixmap listCategoryPicture(const ChatMessageChargeItem& charge, std::optional<qint64> familyId, int size,
+                            qreal ratio) {
+    QString path = ChatMessageChargeItemExtension::getChargeIconUrl(charge, familyId);
+    if (assetFilePath(path).isEmpty() || !QFile::exists(assetFilePath(path))) {
+        path = ChatRoomDirectory::kDefaultCategoryIcon;
+    }
+    const QString key = QStringLiteral("statistics-icon:%1:%2:%3").arg(path).arg(size).arg(ratio);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap(assetFilePath(path));
+        if (!pixmap.isNull()) {
+            pixmap = pixmap.scaled(QSize(size, size) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            pixmap.setDevicePixelRatio(ratio);
+            QPixmapCache::insert(key, pixmap);
+        }
+    }
+    return pixmap;
+}
+
+}  // namespace
+
+// ---- model ----
+
+StatisticsListModel::StatisticsListModel(ChargeOverviewController* controller, QObject* parent)
+    : QAbstractListModel(parent), _controller(controller) {}
+
+int StatisticsListModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || !_controller->chargeList) {
+        return 0;
+    }
+    return static_cast<int>(_controller->chargeList->size());
+}
+
+QVariant StatisticsListModel::data(const QModelIndex& index, int role) const {
+    const ChatMessageItem* message = messageAt(index.row());
+    if (message == nullptr || !message->chargeItem()) {
+        return {};
+    }
+    if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
+        return ChatMessageChargeItemExtension::getShortText(*message->chargeItem(), _controller->chatRoom.get());
+    }
+    return {};
+}
+
+void StatisticsListModel::reload() {
+    beginResetModel();
+    endResetModel();
+}
+
+const ChatMessageItem* StatisticsListModel::messageAt(int row) const {
+    if (!_controller->chargeList || row < 0 || row >= static_cast<int>(_controller->chargeList->size())) {
+        return nullptr;
+    }
+    return &(*_controller->chargeList)[static_cast<std::size_t>(row)];
+}
+
+bool StatisticsListModel::isFirstOfDay(int row) const {
+    const ChatMessageItem* message = messageAt(row);
+    if (message == nullptr || !message->chargeItem()) {
+        return false;
+    }
+    return row == 0 || listDay(*messageAt(row - 1)) != listDay(*message);
+}
+
+std::map<ChargeKind, Money> StatisticsListModel::daySums(int row) const {
+    if (!isFirstOfDay(row)) {
+        return {};
+    }
+    return _controller->sumByChargeKind(row, listDay(*messageAt(row)));
+}
+
+// ---- card ----
+
+StatisticalListItemCard::StatisticalListItemCard(const StatisticsListModel* model, QObject* parent)
+    : QStyledItemDelegate(parent), _model(model) {}
+
+int StatisticalListItemCard::headerHeight(int row) const {
+    return _model->isFirstOfDay(row) ? kListHeaderHeight : 0;
+}
+
+QSize StatisticalListItemCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+    return {option.rect.width(), headerHeight(index.row()) + kListRowHeight};
+}
+
+QString StatisticalListItemCard::dayTitle(const QDateTime& localTime) {
+    QString text = DateTimeUtil::localeFormatDate(
+        localTime, {QStringLiteral("yyyy"), QStringLiteral("-"), QStringLiteral("mm"), QStringLiteral("-"),
+                    QStringLiteral("dd"), QStringLiteral(" "), QStringLiteral("DD")});
+    if (localTime.date().dayOfWeek() == Qt::Monday) {
+        text += DateTimeUtil::weekNameOfYear(localTime);
+    }
+    return text;
+}
+
+QString StatisticalListItemCard::daySumsText(const std::map<ChargeKind, Money>& sums) {
+    const auto texts = S::current();
+    QStringList parts;
+    if (const auto income = sums.find(ChargeKind::income); income != sums.end()) {
+        parts << texts->income() + QStringLiteral(": ") + listMoneyNumber(income->second);
+    }
+    const auto expense = sums.find(ChargeKind::expense);
+    parts << texts->expense() + QStringLiteral(": ") +
+                 listMoneyNumber(expense != sums.end() ? expense->second : Money());
+    return parts.join(QStringLiteral("  "));
+}
+
+std::pair<QRect, QRect> StatisticalListItemCard::swipeButtons(const QRect& row, int headerHeight) {
+    const QRect content = row.adjusted(0, headerHeight, 0, 0);
+    const int width = std::min(content.width() / 2, 160) / 2;
+    const QRect remove(content.right() - width + 1, content.top(), width, content.height());
+    const QRect edit(remove.left() - width, content.top(), width, content.height());
+    return {edit, remove};
+}
+
+void StatisticalListItemCard::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                    const QModelIndex& index) const {
+    const ChatMessageItem* message = _model->messageAt(index.row());
+    if (message == nullptr || !message->chargeItem()) {
+        return;
+    }
+    const ChatMessageChargeItem& charge = *message->chargeItem();
+    const ChargeOverviewController* controller = _model->controller();
+    const AppThemeExtension& ext = getAppThemeExt(qobject_cast<const QWidget*>(option.widget));
+    const ChatRoom* room = controller->chatRoom.get();
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QRect rect = option.rect;
+    painter->fillRect(rect, ext.white);
+    QFont base = option.font;
+
+    int top = rect.top();
+    const int header = headerHeight(index.row());
+    if (header > 0) {
+        const QRect line(rect.left() + kListLeft, top + 14, rect.width() - kListLeft - 12, 20);
+        QFont dayFont = base;
+        dayFont.setPixelSize(14);
+        painter->setFont(dayFont);
+        painter->setPen(ext.black06);
+        painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, dayTitle(listLocalTime(*message)));
+        QFont sumFont = base;
+        sumFont.setPixelSize(12);
+        painter->setFont(sumFont);
+        painter->setPen(ext.gray99);
+        painter->drawText(line, Qt::AlignRight | Qt::AlignVCenter, daySumsText(_model->daySums(index.row())));
+        top += header;
+    }
+
+    const QRect body(rect.left() + kListLeft, top + 9, rect.width() - kListLeft - 16, kListRowHeight - 18);
+    // The category icon: the picture on a circle of the kind's colour.
+    const QRect circle(body.left(), body.top() + (body.height() - 34) / 2, 34, 34);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(getChargeColor(charge.chargeKind()).value_or(ext.grayC7));
+    painter->drawEllipse(circle);
+    const QPixmap picture = listCategoryPicture(charge, controller->familyId, 24, painter->device()->devicePixelRatioF());
+    if (!picture.isNull()) {
+        const QRect box(circle.center().x() - 11, circle.center().y() - 11, 24, 24);
+        painter->drawPixmap(box, picture);
+    }
+
+    const QRect text(circle.right() + 9, body.top(), body.right() - circle.right() - 9, body.height());
+    const QRect title(text.left(), text.top(), text.width(), 22);
+    const QRect desc(text.left(), text.top() + 22, text.width(), 22);
+    QFont titleFont = base;
+    titleFont.setPointSizeF(11.5);
+    QFont moneyFont = titleFont;
+    moneyFont.setBold(true);
+    const bool deleted = message->serverStatus() == 99;
+    moneyFont.setStrikeOut(deleted);
+    const QString money = ChatMessageChargeItemExtension::getChargeMoneyShortText(charge, room, true);
+    painter->setFont(moneyFont);
+    painter->setPen(charge.chargeKind() == ChargeKind::income ? ext.orange : ext.green09);
+    const int moneyWidth = QFontMetrics(moneyFont).horizontalAdvance(money) + 4;
+    painter->drawText(title, Qt::AlignRight | Qt::AlignVCenter, money);
+    painter->setFont(titleFont);
+    painter->setPen(ext.black06);
+    QString titleText = ChatMessageChargeItemExtension::getCategoryName(charge, room);
+    const auto members = ChatMessageChargeItemExtension::getChargeMemberText(
+        charge, room ? std::optional<QList<ChatMember>>(room->chatMembers()) : std::nullopt);
+    if (members && !members->isEmpty()) {
+        titleText += QStringLiteral("  ") + *members;
+    }
+    painter->drawText(title.adjusted(0, 0, -moneyWidth, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(titleFont).elidedText(titleText, Qt::ElideRight, title.width() - moneyWidth));
+    QFont descFont = base;
+    descFont.setPointSizeF(9.5);
+    painter->setFont(descFont);
+    painter->setPen(ext.gray99);
+    QString descText = DateTimeUtil::formatTimeString(listLocalTime(*message), false);
+    for (const auto& part : {charge.chargeDesc(), charge.chargeShop(), charge.chargeProject()}) {
+        if (part && !part->isEmpty()) {
+            descText += QStringLiteral("  ") + *part;
+        }
+    }
+    painter->drawText(desc, Qt::AlignLeft | Qt::AlignVCenter,
+                      QFontMetrics(descFont).elidedText(descText, Qt::ElideRight, desc.width()));
+
+    // The bottom border.
+    painter->setPen(QPen(ext.grayED, 0.5));
+    painter->drawLine(QPointF(rect.left() + kListLeft, rect.bottom() + 0.5), QPointF(rect.right(), rect.bottom() + 0.5));
+
+    if (index.row() == _swipedRow) {
+        const auto [edit, remove] = swipeButtons(rect, header);
+        QFont buttonFont = base;
+        buttonFont.setPointSizeF(11);
+        painter->setFont(buttonFont);
+        painter->fillRect(edit, QColor(0xFF5A5A5A));
+        painter->fillRect(remove, QColor(0xFFF62323));
+        painter->setPen(Qt::white);
+        painter->drawText(edit, Qt::AlignCenter, ChatRoomStatisticsList::actionText(OperationEnum::edit));
+        painter->drawText(remove, Qt::AlignCenter, ChatRoomStatisticsList::actionText(OperationEnum::delete_));
+    }
+    painter->restore();
+}
+
+// ---- list ----
+
+namespace {
+
+// The row view: a tap views, a secondary click or a long press opens the menu, a drag to the left
+// shows the swipe buttons.
+class StatisticsRowsView : public QListView {
+public:
+    StatisticsRowsView(ChatRoomStatisticsList* list, bool withMenu) : QListView(list), _list(list), _withMenu(withMenu) {
+        setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        setSelectionMode(QAbstractItemView::NoSelection);
+        setFrameShape(QFrame::NoFrame);
+        setMouseTracking(false);
+        // Rows are measured and painted only as they come into view.
+        setLayoutMode(QListView::Batched);
+        setBatchSize(100);
+        setUniformItemSizes(false);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        _pressAt = event->position().toPoint();
+        _pressRow = indexAt(_pressAt).row();
+        _dragged = false;
+        QListView::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override {
+        if (_withMenu && _pressRow >= 0 && (event->buttons() & Qt::LeftButton) &&
+            _pressAt.x() - event->position().toPoint().x() > kListSwipeDistance) {
+            _dragged = true;
+            _list->card()->setSwipedRow(_pressRow);
+            viewport()->update();
+            return;
+        }
+        QListView::mouseMoveEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        QListView::mouseReleaseEvent(event);
+        if (event->button() != Qt::LeftButton || _dragged) {
+            return;
+        }
+        const QModelIndex index = indexAt(event->position().toPoint());
+        const ChatMessageItem* message = _list->model()->messageAt(index.row());
+        StatisticalListItemCard* card = _list->card();
+        if (message == nullptr) {
+            return;
+        }
+        if (card->swipedRow() >= 0) {
+            const int swiped = card->swipedRow();
+            card->setSwipedRow(-1);  // a button first closes the panel
+            viewport()->update();
+            if (swiped == index.row()) {
+                const auto [edit, remove] =
+                    StatisticalListItemCard::swipeButtons(visualRect(index), card->headerHeight(index.row()));
+                if (edit.contains(event->position().toPoint())) {
+                    _list->onItemAction(*message, OperationEnum::edit);
+                } else if (remove.contains(event->position().toPoint())) {
+                    _list->onItemAction(*message, OperationEnum::delete_);
+                }
+            }
+            return;
+        }
+        _list->onItemAction(*message, OperationEnum::view);
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override {
+        const QModelIndex index = indexAt(event->pos());
+        const ChatMessageItem* message = _list->model()->messageAt(index.row());
+        if (!_withMenu || message == nullptr) {
+            return;
+        }
+        const ChatMessageItem chosen = *message;
+        QMenu menu(this);
+        for (const OperationEnum operation : _list->menuItems(chosen)) {
+            menu.addAction(ChatRoomStatisticsList::actionText(operation),
+                           [this, chosen, operation] { _list->onItemAction(chosen, operation); });
+        }
+        menu.exec(event->globalPos());
+    }
+
+private:
+    ChatRoomStatisticsList* _list;
+    bool _withMenu;
+    QPoint _pressAt;
+    int _pressRow = -1;
+    bool _dragged = false;
+};
+
+}  // namespace
+
+ChatRoomStatisticsList::ChatRoomStatisticsList(ChargeOverviewController* controller, Options options, QWidget* parent)
+    : QWidget(parent), _controller(controller), _options(std::move(options)) {
+    _model = new StatisticsListModel(_controller, this);
+    _card = new StatisticalListItemCard(_model, this);
+    _view = new StatisticsRowsView(this, _options.withMenu);
+    _view->setModel(_model);
+    _view->setItemDelegate(_card);
+    _pages = new QStackedLayout(this);
+    _pages->addWidget(EmptyView::loading());
+    _pages->addWidget(EmptyView::empty());
+    _pages->addWidget(_view);
+    connect(_controller, &ChargeOverviewController::operationStream, this, &ChatRoomStatisticsList::reload);
+    reload();
+}
+
+void ChatRoomStatisticsList::reload() {
+    _card->setSwipedRow(-1);
+    _model->reload();
+    _pages->setCurrentIndex(!_controller->chargeList ? 0 : _controller->chargeList->empty() ? 1 : 2);
+}
+
+void ChatRoomStatisticsList::attachPaging(PullToRefresh* refresher, std::function<bool()> mayLoadMore) {
+    _mayLoadMore = std::move(mayLoadMore);
+    refresher->setOnRefresh([this] {
+        _noMore = false;
+        startGuarded(_controller->loadRemote(true), QStringLiteral("statistics refresh"));
+    });
+    connect(_controller, &ChargeOverviewController::refreshFinished, refresher, [refresher](IndicatorResult result) {
+        if (refresher->isRefreshing()) {
+            refresher->finishRefresh(result);
+        }
+    });
+    connect(_controller, &ChargeOverviewController::loadMoreFinished, this,
+            [this](IndicatorResult result) { _noMore = result == IndicatorResult::noMore; });
+    connect(_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value > 0 && value == _view->verticalScrollBar()->maximum()) {
+            loadMore();
+        }
+    });
+}
+
+void ChatRoomStatisticsList::loadMore() {
+    if (_noMore || (_mayLoadMore && !_mayLoadMore())) {
+        return;
+    }
+    startGuarded(_controller->loadMoreData(), QStringLiteral("statistics load more"));
+}
+
+int ChatRoomStatisticsList::shownPage() const {
+    return _pages->currentIndex();
+}
+
+QString ChatRoomStatisticsList::actionText(OperationEnum operation) {
+    const bool zh = LocaleUtil::isZH();
+    switch (operation) {
+    case OperationEnum::edit:
+        return zh ? QStringLiteral("编辑") : QStringLiteral("Edit");
+    case OperationEnum::delete_:
+        return zh ? QStringLiteral("删除") : QStringLiteral("Delete");
+    case OperationEnum::copy:
+        return zh ? QStringLiteral("复制") : QStringLiteral("Copy");
+    default:
+        return enumText(operation);
+    }
+}
+
+QList<OperationEnum> ChatRoomStatisticsList::menuItems(const ChatMessageItem& message) const {
+    QList<OperationEnum> items{OperationEnum::copy};
+    if (ChatMessageItemExtension::canEditOrDeleteCharge(message, _controller->chatRoom.get())) {
+        items << OperationEnum::edit << OperationEnum::delete_;
+    }
+    return items;
+}
+
+void ChatRoomStatisticsList::onItemAction(const ChatMessageItem& message, OperationEnum operation) {
+    if (_options.viewInSheet && operation == OperationEnum::view) {
+        operation = OperationEnum::viewBottom;
+    }
+    if (_options.onAction) {
+        _options.onAction(message, operation);
+        return;
+    }
+    _perform(message, operation);
+}
+
+namespace {
+
+const QString kListDetailRoute = QStringLiteral("/chatroom/charge/detail");
+
+// The detail page of the route table as a sheet over the current page.
+QCoro::Task<void> listDetailSheet(QVariant arguments) {
+    RouteMapBase* routes = RouteMapBase::instance();
+    PageStack* stack = PageStack::main();
+    if (routes == nullptr || stack == nullptr) {
+        co_return;
+    }
+    for (const RoutePage& page : routes->pages()) {
+        if (page.name == kListDetailRoute) {
+            const int height = static_cast<int>(stack->height() * 0.85);
+            auto build = page.page;
+            stack->push(new PageRoute(RouteKind::bottomSheet, kListDetailRoute, arguments,
+                                      [build, height]() -> QWidget* {
+                                          QWidget* widget = build();
+                                          widget->setMinimumHeight(height);
+                                          return widget;
+                                      },
+                                      false));
+            co_return;
+        }
+    }
+}
+
+}  // namespace
+
+void ChatRoomStatisticsList::_perform(const ChatMessageItem& message, OperationEnum operation) {
+    const QVariantMap arguments{{QStringLiteral("message"), QVariant::fromValue(message)},
+                                {QStringLiteral("familyId"), _controller->familyId},
+                                {QStringLiteral("guid"), message.guid()}};
+    switch (operation) {
+    case OperationEnum::view:
+    case OperationEnum::edit:
+        // The detail page holds the editor of the charge.
+        if (RouteMapBase* routes = RouteMapBase::instance()) {
+            ToNamedOptions options;
+            options.arguments = arguments;
+            options.parameters = {{QStringLiteral("familyId"), _controller->familyId},
+                                  {QStringLiteral("guid"), message.guid()}};
+            startGuarded(routes->toNamed(kListDetailRoute, options), QStringLiteral("statistics view"));
+        }
+        break;
+    case OperationEnum::viewBottom:
+        startGuarded(listDetailSheet(arguments), QStringLiteral("statistics sheet"));
+        break;
+    case OperationEnum::delete_:
+        if (_controller->roomController) {
+            // The controller takes the row out when the deletion is reported on the bus.
+            startGuarded(_controller->roomController->doDelete({message}), QStringLiteral("statistics delete"));
+        } else {
+            Log::w(QStringLiteral("statistics list: no room controller to delete with"));
+        }
+        break;
+    case OperationEnum::copy:
+        if (message.chargeItem()) {
+            const ChatRoom* room = _controller->chatRoom.get();
+            QGuiApplication::clipboard()->setText(ChatMessageChargeItemExtension::toText(
+                *message.chargeItem(), room ? std::optional<QList<ChatMember>>(room->chatMembers()) : std::nullopt,
+                room));
+        }
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "app/core/model/chat/chat_message_item.h"
+#include "common/utils/operation/operation_enum.h"
+
+#include <QAbstractListModel>
+#include <QListView>
+#include <QStyledItemDelegate>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <optional>
+
+class ChargeOverviewController;
+class EmptyView;
+class PullToRefresh;
+class QStackedLayout;
+
+// The loaded charges of an overview controller as rows; the rows read the controller each time.
+class StatisticsListModel : public QAbstractListModel {
+    Q_OBJECT
+public:
+    explicit StatisticsListModel(ChargeOverviewController* controller, QObject* parent = nullptr);
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    void reload();
+
+    const ChatMessageItem* messageAt(int row) const;
+    // The row opens a new day: the first row, or another day than the row before.
+    bool isFirstOfDay(int row) const;
+    // The day's totals for a first row (expense always, income when above 0); empty otherwise.
+    std::map<ChargeKind, Money> daySums(int row) const;
+    ChargeOverviewController* controller() const { return _controller; }
+
+private:
+    ChargeOverviewController* _controller;
+};
+
+// One row: the day header above the first charge of a day, then the category icon, the title
+// (category, members, amount struck through when deleted) and the description line; when the row
+// is swiped, the edit and delete buttons at its end.
+class StatisticalListItemCard : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit StatisticalListItemCard(const StatisticsListModel* model, QObject* parent = nullptr);
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // "2024-03-04 星期一 第10周" and the sums line of a first row.
+    static QString dayTitle(const QDateTime& localTime);
+    static QString daySumsText(const std::map<ChargeKind, Money>& sums);
+    // The swipe buttons of a row's rectangle: edit, then delete, over at most half the width.
+    static std::pair<QRect, QRect> swipeButtons(const QRect& row, int headerHeight);
+    int headerHeight(int row) const;
+    void setSwipedRow(int row) { _swipedRow = row; }
+    int swipedRow() const { return _swipedRow; }
+
+private:
+    const StatisticsListModel* _model;
+    int _swipedRow = -1;
+};
+
+// The charge list of an overview controller, day by day, rows built as they scroll into view.
+// Loading and empty placeholders stand in for the rows until there are some.
+class ChatRoomStatisticsList : public QWidget {
+    Q_OBJECT
+public:
+    using Action = std::function<void(const ChatMessageItem&, OperationEnum)>;
+    struct Options {
+        // A tap opens the detail as a sheet rather than a page.
+        bool viewInSheet = false;
+        // Rows carry the message menu and the swipe buttons.
+        bool withMenu = true;
+        // Replaces carrying the actions out (view, viewBottom, edit, delete_, copy).
+        Action onAction;
+    };
+
+    ChatRoomStatisticsList(ChargeOverviewController* controller, Options options, QWidget* parent = nullptr);
+
+    // The action of a row, after turning view into viewBottom in sheet mode.
+    void onItemAction(const ChatMessageItem& message, OperationEnum operation);
+    // The menu entries of a row: copy always, delete with the right to it.
+    QList<OperationEnum> menuItems(const ChatMessageItem& message) const;
+    static QString actionText(OperationEnum operation);
+
+    QListView* view() const { return _view; }
+    StatisticsListModel* model() const { return _model; }
+    StatisticalListItemCard* card() const { return _card; }
+    // 0 loading, 1 empty, 2 the rows.
+    int shownPage() const;
+    void reload();
+
+    // Drives the controller from `refresher` and from the end of the rows: a pull reloads, the end
+    // loads the next page while `mayLoadMore` allows it and until a page said there is no more.
+    void attachPaging(PullToRefresh* refresher, std::function<bool()> mayLoadMore = {});
+    void loadMore();
+
+private:
+    void _perform(const ChatMessageItem& message, OperationEnum operation);
+
+    ChargeOverviewController* _controller;
+    Options _options;
+    StatisticsListModel* _model;
+    StatisticalListItemCard* _card;
+    QListView* _view;
+    QStackedLayout* _pages;
+    std::function<bool()> _mayLoadMore;
+    bool _noMore = false;
+};

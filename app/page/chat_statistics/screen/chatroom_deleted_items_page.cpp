@@ -1,0 +1,61 @@
+#include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
+
+#include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
+#include "app/page/chat_statistics/controller/charge_overview_controller.h"
+#include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
+#include "common/ui/refresh_page/pull_to_refresh.h"
+#include "common/ui/router/route_params.h"
+#include "common/ui/views/app_bar_normal.h"
+
+#include <QVBoxLayout>
+
+namespace {
+// The status the server gives deleted charges.
+constexpr qint64 kDeletedChargeStatus = 99;
+}  // namespace
+
+ChatroomDeletedItemsPage::ChatroomDeletedItemsPage(QWidget* parent)
+    : ChatroomDeletedItemsPage(routeIntParam(QStringLiteral("familyId")), parent) {}
+
+ChatroomDeletedItemsPage::ChatroomDeletedItemsPage(qint64 familyId, QWidget* parent) : QWidget(parent) {
+    ChargeOverviewController::Options options;
+    options.status = kDeletedChargeStatus;
+    // Never shown: it only tells the controller that the list is what is looked at.
+    options.tabIndex = [] { return 0; };
+    _controller = std::make_unique<ChargeOverviewController>(
+        familyId, [](const std::function<void()>& fn) { fn(); }, options);
+    _controller->rangeType = StatisticsRangeType::all;
+
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ext.white);
+    setPalette(pal);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new AppBarNormal(S::of(this)->deletedCharges(), this));
+    _list = new ChatRoomStatisticsList(_controller.get(), {true, false, {}}, this);
+    _refresher = new PullToRefresh(this);
+    _refresher->setContent(_list);
+    column->addWidget(_refresher, 1);
+    _list->attachPaging(_refresher);
+}
+
+ChatroomDeletedItemsPage::~ChatroomDeletedItemsPage() {
+    _controller->onClose();
+}
+
+void ChatroomDeletedItemsPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (!_refreshedOnce) {
+        // The first showing refreshes, as a pull would.
+        _refreshedOnce = true;
+        _refresher->callRefresh();
+    }
+}
+
+void ChatroomDeletedItemsPage::loadMore() {
+    _list->loadMore();
+}

@@ -1,0 +1,276 @@
+#include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
+
+#include "app/core/controller/family_controller.h"
+#include "app/core/data_manager/chat_room.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
+#include "app/page/chat_statistics/aa_share/chat_room_statistics_aa_share.h"
+#include "app/page/chat_statistics/controller/charge_overview_controller.h"
+#include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
+#include "app/page/chat_statistics/screen/statistics_header.h"
+#include "app/page/home/home_popup_menu.h"
+#include "app/utils/widgets/network_status_views.h"
+#include "common/ui/icons/material_icons.h"
+#include "common/ui/refresh_page/pull_to_refresh.h"
+#include "common/ui/router/route_map_base.h"
+#include "common/ui/router/route_params.h"
+#include "common/ui/views/app_bar_normal.h"
+#include "common/ui/views/empty_view.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+ChatroomStatisticsPage::Args pageRouteArgs() {
+    ChatroomStatisticsPage::Args args;
+    args.familyId = routeIntParam(QStringLiteral("familyId"));
+    args.dateRangeType = routeEnumParam<StatisticsRangeType>(QStringLiteral("dateRangeType"));
+    return args;
+}
+
+QIcon pageGlyph(const char* name, const QColor& colour) {
+    return QIcon(MaterialIcons::pixmap(QString::fromLatin1(name), 24, colour, 2));
+}
+
+}  // namespace
+
+ChatroomStatisticsPage::ChatroomStatisticsPage(QWidget* parent) : ChatroomStatisticsPage(pageRouteArgs(), parent) {}
+
+ChatroomStatisticsPage::ChatroomStatisticsPage(Args args, QWidget* parent) : QWidget(parent), _args(std::move(args)) {
+    _tabs = _args.isDialog ? QList<StatisticsTabBars>{StatisticsTabBars::items, StatisticsTabBars::charts}
+                           : QList<StatisticsTabBars>{StatisticsTabBars::items, StatisticsTabBars::charts,
+                                                      StatisticsTabBars::aaShare};
+    _familyId = _args.familyId.value_or(0);
+    auto* families = ServiceRegistry::instance().find<FamilyController>();
+    _room = families != nullptr ? families->findFamily(_familyId) : nullptr;
+    if (!_args.isDialog && _room) {
+        const int saved = _room->statisticsTabIndex();
+        _tabIndex = saved >= 0 && saved < _tabs.size() ? saved : 0;
+    }
+    ChargeOverviewController::Options options;
+    options.tabIndex = [this] { return _tabIndex; };
+    QPointer<ChatroomStatisticsPage> self(this);
+    _controller = std::make_unique<ChargeOverviewController>(
+        _familyId,
+        [self](const std::function<void()>& fn) {
+            fn();
+            if (self) {
+                self->_updateTitle();
+            }
+        },
+        options);
+    _controller->initParams(_args.currentDate, _args.dateRangeValue, _args.dateRangeType, _args.filter);
+    _build();
+    startGuarded(_controller->loadRemote(), QStringLiteral("statistics open"));
+}
+
+ChatroomStatisticsPage::~ChatroomStatisticsPage() {
+    _controller->onClose();
+}
+
+void ChatroomStatisticsPage::_build() {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    const auto texts = S::of(this);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ext.white);
+    setPalette(pal);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // App bar: status icon, title; close in sheet mode, the menu otherwise.
+    auto* titleRow = new QWidget(this);
+    auto* titleLayout = new QHBoxLayout(titleRow);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    titleLayout->setSpacing(5);
+    titleLayout->addStretch(1);
+    titleLayout->addWidget(buildRefreshResultIcon(_controller->refreshResult, ext.black06));
+    _title = new QLabel(titleRow);
+    QFont titleFont = font();
+    titleFont.setPixelSize(17);
+    _title->setFont(titleFont);
+    titleLayout->addWidget(_title);
+    titleLayout->addSpacing(25);
+    titleLayout->addStretch(1);
+    AppBarNormal::Options bar;
+    bar.title = titleRow;
+    if (_args.isDialog) {
+        auto* close = new QToolButton(this);
+        close->setIcon(pageGlyph("close", ext.black06));
+        close->setAutoRaise(true);
+        connect(close, &QToolButton::clicked, this, [] {
+            if (RouteMapBase* routes = RouteMapBase::instance()) {
+                startGuarded(routes->back(), QStringLiteral("statistics close"));
+            }
+        });
+        bar.leading = close;
+    } else {
+        _menuButton = new QToolButton(this);
+        _menuButton->setObjectName(QStringLiteral("statisticsMenu"));
+        _menuButton->setIcon(pageGlyph("more_vert", ext.black06));
+        _menuButton->setAutoRaise(true);
+        connect(_menuButton, &QToolButton::clicked, this, [this] {
+            QList<PopupMenuItemModel> items;
+            const auto& points = MaterialIcons::builtInCodePoints();
+            for (const OperationEnum operation : menuOperations()) {
+                const bool exporting = operation == OperationEnum::export_;
+                items.append(PopupMenuItemModel{
+                    exporting ? S::of(this)->exportCharges() : S::of(this)->deletedCharges(),
+                    PopupMenuGlyph{points.value(exporting ? QStringLiteral("arrow_forward_ios") : QStringLiteral("schedule"))},
+                    operation});
+            }
+            auto* menu = new HomePopupMenu(items, this);
+            menu->setAttribute(Qt::WA_DeleteOnClose);
+            connect(menu, &HomePopupMenu::picked, this, &ChatroomStatisticsPage::onPopMenuClick);
+            menu->popup(_menuButton);
+        });
+        bar.actions = {_menuButton};
+    }
+    column->addWidget(new AppBarNormal(QString(), bar, this));
+
+    _header = new StatisticsHeader(_controller.get(), {}, this);
+    column->addWidget(_header);
+
+    _tabBar = new QTabBar(this);
+    _tabBar->setExpanding(true);
+    _tabBar->setDrawBase(false);
+    for (const StatisticsTabBars tab : _tabs) {
+        _tabBar->addTab(tab == StatisticsTabBars::items    ? texts->chargeList()
+                        : tab == StatisticsTabBars::charts ? texts->chargeChart()
+                                                           : texts->aaShare());
+    }
+    _tabBar->setStyleSheet(
+        QStringLiteral("QTabBar::tab{font-size:15px;padding:8px 0;color:%1;border:none;background:%3;}"
+                       "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
+            .arg(ext.black06.name(), ext.green.name(), ext.white.name()));
+    column->addWidget(_tabBar);
+
+    _pages = new QStackedWidget(this);
+    _list = new ChatRoomStatisticsList(_controller.get(), {_args.isDialog, true, {}}, _pages);
+    _pages->addWidget(_list);
+    // The charts have their own screen; until it comes the tab says there is nothing to show.
+    _pages->addWidget(EmptyView::empty());
+    if (!_args.isDialog) {
+        auto payFirst = std::make_shared<std::optional<bool>>(_controller->showPayFirstModeContent());
+        ChargeOverviewController* controller = _controller.get();
+        _aaShare = new ChatRoomStatisticsAAShare(
+            _room,
+            {[controller](const StatisticsFilterData& filter) {
+                 startGuarded(controller->onStatisticsFilterDialog(filter), QStringLiteral("statistics drill-down"));
+             },
+             [controller](const ChatMessageChargeItem& charge) {
+                 startGuarded(controller->clickAddCharge(charge), QStringLiteral("statistics settle"));
+             },
+             payFirst},
+            _pages);
+        connect(&_controller->charts, &RxBase::changed, _aaShare, [this] { _aaShare->setCharts(_controller->charts()); });
+        _aaShare->setCharts(_controller->charts());
+        _pages->addWidget(_aaShare);
+    }
+    _refresher = new PullToRefresh(this);
+    _refresher->setContent(_pages);
+    column->addWidget(_refresher, 1);
+
+    if (_room && _room->timeZoneDifferent()) {
+        auto* warning = new QLabel(_room->timeZoneWaring(), this);
+        warning->setWordWrap(true);
+        warning->setContentsMargins(24, 0, 24, 12);
+        warning->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(ext.blueStandard.name()));
+        column->addWidget(warning);
+    }
+
+    _tabBar->setCurrentIndex(_tabIndex);
+    _pages->setCurrentIndex(_tabIndex);
+    connect(_tabBar, &QTabBar::tabBarClicked, this, &ChatroomStatisticsPage::selectTab);
+    // Load-more only on the list tab.
+    _list->attachPaging(_refresher, [this] { return _tabs.value(_tabIndex) == StatisticsTabBars::items; });
+    for (RxBase* value : std::initializer_list<RxBase*>{&_controller->filter, &_controller->statistics}) {
+        connect(value, &RxBase::changed, this, &ChatroomStatisticsPage::_updateTitle);
+    }
+    _updateTitle();
+}
+
+int ChatroomStatisticsPage::currentTab() const {
+    return _tabIndex;
+}
+
+QString ChatroomStatisticsPage::titleText() const {
+    return _title->text();
+}
+
+void ChatroomStatisticsPage::_updateTitle() {
+    const auto& filter = _controller->filter();
+    QString title;
+    if (_args.isDialog || (filter && StatisticsFilterDataExtension::hasValue(*filter))) {
+        if (filter) {
+            title = StatisticsFilterDataExtension::toText(
+                *filter, _room.get(), _room ? std::optional<QList<ChatMember>>(_room->chatMembers()) : std::nullopt);
+        }
+    }
+    if (title.isEmpty() && !_args.isDialog) {
+        auto* families = ServiceRegistry::instance().find<FamilyController>();
+        const auto active = families != nullptr ? families->activeFamily() : nullptr;
+        const auto detail = active ? active->familyDetail() : std::nullopt;
+        const QString name = detail ? detail->familyName() : QString();
+        const qsizetype members = detail ? detail->members().size() : 0;
+        title = QStringLiteral("%1(%2)").arg(name).arg(members);
+    }
+    _title->setText(_title->fontMetrics().elidedText(title, Qt::ElideRight, 240));
+}
+
+void ChatroomStatisticsPage::selectTab(int index) {
+    if (index < 0 || index >= _tabs.size()) {
+        return;
+    }
+    _tabIndex = index;
+    _tabBar->setCurrentIndex(index);
+    _pages->setCurrentIndex(index);
+    if (!_args.isDialog && _room) {
+        _room->setStatisticsTabIndex(index);
+    }
+    startGuarded(_controller->loadRemote(), QStringLiteral("statistics tab"));
+}
+
+void ChatroomStatisticsPage::loadMore() {
+    _list->loadMore();
+}
+
+QList<OperationEnum> ChatroomStatisticsPage::menuOperations() const {
+    QList<OperationEnum> operations{OperationEnum::export_};
+    if (!_args.isDialog) {
+        operations << OperationEnum::delete_;
+    }
+    return operations;
+}
+
+void ChatroomStatisticsPage::onPopMenuClick(OperationEnum action) {
+    Log::d(QStringLiteral("onTap: ") + enumText(action));
+    RouteMapBase* routes = RouteMapBase::instance();
+    if (routes == nullptr) {
+        return;
+    }
+    ToNamedOptions options;
+    options.parameters = {{QStringLiteral("familyId"), _familyId}};
+    if (action == OperationEnum::delete_) {
+        startGuarded(routes->toNamed(QStringLiteral("/chatroom/deleted"), options), QStringLiteral("statistics deleted"));
+    } else if (action == OperationEnum::export_) {
+        // The export starts from exactly the range and filter shown here.
+        const auto& filter = _controller->filter();
+        options.arguments = QVariantMap{
+            {QStringLiteral("rangeType"), QVariant::fromValue(_controller->rangeType())},
+            {QStringLiteral("dateRange"), _controller->dateRange()},
+            {QStringLiteral("currentDate"), _controller->currentDate()},
+            {QStringLiteral("filter"), filter ? QVariant::fromValue(*filter) : QVariant()},
+        };
+        startGuarded(routes->toNamed(QStringLiteral("/chatroom/export"), options), QStringLiteral("statistics export"));
+    }
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "app/core/model/statistics_filter_data.h"
+#include "app/core/network_api/charge/statistics_range_type.h"
+#include "common/utils/operation/operation_enum.h"
+
+#include <QDateTime>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+class ChargeOverviewController;
+class ChatRoom;
+class ChatRoomController;
+class ChatRoomStatisticsAAShare;
+class ChatRoomStatisticsList;
+class HomePopupMenu;
+class PullToRefresh;
+class QLabel;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+class StatisticsHeader;
+
+// The tabs of the statistics screen, in the order the saved tab index counts them.
+enum class StatisticsTabBars { items, charts, aaShare };
+
+// The statistics screen of one ledger: the header with range and totals, then the charge list, the
+// charts and the shared-expense tabs. In sheet mode (the list sheet of a drill-down) it has only the
+// list and charts, a close button and no menu, and leaves the saved tab alone.
+class ChatroomStatisticsPage : public QWidget {
+    Q_OBJECT
+public:
+    struct Args {
+        std::optional<qint64> familyId;
+        std::shared_ptr<ChatRoomController> roomController;
+        std::optional<StatisticsFilterData> filter;
+        std::optional<StatisticsRangeType> dateRangeType;
+        std::optional<QString> dateRangeValue;
+        std::optional<QDateTime> currentDate;
+        bool isDialog = false;
+    };
+
+    // The route's screen: the ledger and range type from the route's parameters.
+    explicit ChatroomStatisticsPage(QWidget* parent = nullptr);
+    explicit ChatroomStatisticsPage(Args args, QWidget* parent = nullptr);
+    ~ChatroomStatisticsPage() override;
+
+    const QList<StatisticsTabBars>& statisticsTabBars() const { return _tabs; }
+    int currentTab() const;
+    QString titleText() const;
+    ChargeOverviewController* controller() const { return _controller.get(); }
+    StatisticsHeader* header() const { return _header; }
+    ChatRoomStatisticsList* list() const { return _list; }
+    QTabBar* tabBar() const { return _tabBar; }
+    QToolButton* menuButton() const { return _menuButton; }
+    PullToRefresh* refresher() const { return _refresher; }
+
+    // The app-bar menu's entries: export, then (outside sheet mode) the deleted charges.
+    QList<OperationEnum> menuOperations() const;
+    void onPopMenuClick(OperationEnum action);
+    // A tab chosen on the tab bar.
+    void selectTab(int index);
+    // The list reached its end: the next page, on the list tab only, until there is no more.
+    void loadMore();
+
+private:
+    void _build();
+    void _updateTitle();
+
+    Args _args;
+    QList<StatisticsTabBars> _tabs;
+    int _tabIndex = 0;
+    qint64 _familyId = 0;
+    std::shared_ptr<ChatRoom> _room;
+    std::unique_ptr<ChargeOverviewController> _controller;
+    QLabel* _title = nullptr;
+    QToolButton* _menuButton = nullptr;
+    StatisticsHeader* _header = nullptr;
+    QTabBar* _tabBar = nullptr;
+    QStackedWidget* _pages = nullptr;
+    ChatRoomStatisticsList* _list = nullptr;
+    ChatRoomStatisticsAAShare* _aaShare = nullptr;
+    PullToRefresh* _refresher = nullptr;
+};

@@ -1,0 +1,440 @@
+#include "app/page/chat_statistics/screen/statistics_header.h"
+
+#include "app/core/data_manager/chat_room.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
+#include "app/page/chat_statistics/controller/charge_overview_controller.h"
+#include "app/utils/currency/format_money.h"
+#include "common/ui/date_range/date_time_dialog_util.h"
+#include "common/ui/icons/material_icons.h"
+#include "common/ui/style/kit_icons.h"
+#include "common/ui/views/common_widget.h"
+#include "common/utils/datetime/date_time_helper.h"
+#include "common/utils/runtime/clock.h"
+#include "common/utils/runtime/guarded_task.h"
+
+#include <QButtonGroup>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// One total: white label over the amount on a rounded box of the total's colour; the amount
+// shrinks until it fits on one line.
+class SummaryBox : public QWidget {
+public:
+    explicit SummaryBox(QWidget* parent) : QWidget(parent) {
+        setMinimumHeight(56 + 16);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override { return {120, 56 + 16}; }
+
+    void show(const QColor& colour, const QString& label, const QString& amount) {
+        _colour = colour;
+        _label = label;
+        _amount = amount;
+        setAccessibleName(label);
+        update();
+    }
+    QString label() const { return _label; }
+    QString amount() const { return _amount; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box = QRectF(rect()).adjusted(4.5, 8, -16, -8);
+        QPainterPath path;
+        path.addRoundedRect(box, 6, 6);
+        painter.fillPath(path, _colour);
+        const QRectF inner = box.adjusted(12, 6, -8, -6);
+        painter.setPen(Qt::white);
+        QFont small = font();
+        small.setPixelSize(11);
+        painter.setFont(small);
+        const QRectF top(inner.left(), inner.top(), inner.width(), inner.height() / 2);
+        painter.drawText(top, Qt::AlignLeft | Qt::AlignVCenter, _label);
+        QFont big = font();
+        big.setBold(true);
+        double size = 15;
+        big.setPixelSize(15);
+        // Long amounts shrink rather than wrap or cut.
+        while (size > 4 && QFontMetricsF(big).horizontalAdvance(_amount) > inner.width()) {
+            size -= 0.5;
+            big.setPointSizeF(size * 0.75);
+        }
+        painter.setFont(big);
+        const QRectF bottom(inner.left(), top.bottom(), inner.width(), inner.height() / 2);
+        painter.drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter, _amount);
+    }
+
+private:
+    QColor _colour;
+    QString _label;
+    QString _amount;
+};
+
+namespace {
+
+// A 26 x 26 outlined square button with an icon.
+QToolButton* headerStepButton(const QString& glyph, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setFixedSize(26, 26);
+    button->setIcon(QIcon(MaterialIcons::pixmap(glyph, 14, QColor(0x6A, 0x75, 0x95), 2)));
+    button->setIconSize(QSize(14, 14));
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
+}
+
+// The funnel of the filter button: filled when a filter is set, outlined otherwise.
+QIcon headerFilterIcon(bool filled, const QColor& colour) {
+    QPixmap pixmap(48, 48);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath funnel;
+    funnel.moveTo(8, 10);
+    funnel.lineTo(40, 10);
+    funnel.lineTo(28, 25);
+    funnel.lineTo(28, 38);
+    funnel.lineTo(20, 34);
+    funnel.lineTo(20, 25);
+    funnel.closeSubpath();
+    painter.setPen(QPen(colour, 3.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    if (filled) {
+        painter.setBrush(colour);
+    }
+    painter.drawPath(funnel);
+    painter.end();
+    return QIcon(pixmap);
+}
+
+QString headerCount(const std::optional<qint64>& count) {
+    return count ? QString::number(*count) : QString();
+}
+
+QString headerMoney(const std::optional<Money>& money) {
+    return money ? formatMoney(*money) : QStringLiteral("-");
+}
+
+}  // namespace
+
+StatisticsHeader::StatisticsHeader(ChargeOverviewController* controller, Options options, QWidget* parent)
+    : QWidget(parent), _controller(controller), _options(std::move(options)) {
+    setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* rangeRow = new QHBoxLayout;
+    rangeRow->setContentsMargins(8, 4, 8, 4);
+    rangeRow->setSpacing(6);
+    _range = new QToolButton(this);
+    _range->setObjectName(QStringLiteral("statisticsRange"));
+    _range->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    _range->setLayoutDirection(Qt::RightToLeft);  // the expand icon after the text
+    _range->setAutoRaise(true);
+    _range->setCursor(Qt::PointingHandCursor);
+    _previous = headerStepButton(QStringLiteral("arrow_back_ios"), this);
+    _next = headerStepButton(QStringLiteral("arrow_forward_ios"), this);
+    _today = new QToolButton(this);
+    _today->setFixedSize(26, 26);
+    _today->setCursor(Qt::PointingHandCursor);
+    _filter = new QToolButton(this);
+    _filter->setAutoRaise(true);
+    _filter->setMinimumSize(40, 24);
+    _filter->setIconSize(QSize(24, 24));
+    _filter->setCursor(Qt::PointingHandCursor);
+    rangeRow->addWidget(_range);
+    rangeRow->addWidget(_previous);
+    rangeRow->addWidget(_next);
+    rangeRow->addWidget(_today);
+    rangeRow->addStretch(1);
+    rangeRow->addWidget(_filter);
+    column->addLayout(rangeRow);
+
+    _types = new QButtonGroup(this);
+    _types->setExclusive(false);  // a selected segment stays selected; choosing is handled below
+    _typeRow = new QHBoxLayout;
+    _typeRow->setContentsMargins(16, 2, 16, 2);
+    _typeRow->setSpacing(0);
+    for (int i = 0; i < _controller->statisticsRangeTypes.size(); ++i) {
+        auto* segment = new QPushButton(this);
+        segment->setCheckable(true);
+        segment->setFlat(true);
+        segment->setCursor(Qt::PointingHandCursor);
+        segment->setMinimumHeight(32);
+        _types->addButton(segment, i);
+        _typeRow->addWidget(segment, 1);
+    }
+    column->addLayout(_typeRow);
+    connect(_types, &QButtonGroup::idClicked, this, &StatisticsHeader::_chooseType);
+
+    auto* totals = new QHBoxLayout;
+    totals->setContentsMargins(12, 0, 0, 0);
+    totals->setSpacing(0);
+    _expense = new SummaryBox(this);
+    _income = new SummaryBox(this);
+    totals->addWidget(_expense, 1);
+    totals->addWidget(_income, 1);
+    column->addLayout(totals);
+
+    _balance = new QLabel(this);
+    _balance->setAlignment(Qt::AlignCenter);
+    _balance->setContentsMargins(0, 0, 0, 10);
+    _balance->setVisible(_options.showBalance);
+    column->addWidget(_balance);
+
+    connect(_range, &QToolButton::clicked, this, &StatisticsHeader::_pickRange);
+    connect(_previous, &QToolButton::clicked, this, [this] {
+        _controller->setState([this] { _controller->displayDate(StatisticsPageOperateType::previous); });
+        _reload();
+    });
+    connect(_next, &QToolButton::clicked, this, [this] {
+        _controller->displayDate(StatisticsPageOperateType::next);
+        _reload();
+    });
+    connect(_today, &QToolButton::clicked, this, [this] {
+        _controller->currentDate = Clock::instance().now();
+        _controller->rangeType = StatisticsRangeType::day;
+        _controller->displayDate(StatisticsPageOperateType::none);
+        _reload();
+    });
+    connect(_filter, &QToolButton::clicked, this, [this] {
+        if (!_options.editFilter) {
+            return;
+        }
+        QPointer<StatisticsHeader> self(this);
+        _options.editFilter([self](std::optional<StatisticsFilterData> filter) {
+            if (!self) {
+                return;
+            }
+            self->_controller->setState([&] { self->_controller->filter = std::move(filter); });
+            self->_reload();
+        });
+    });
+
+    for (RxBase* value : std::initializer_list<RxBase*>{&_controller->rangeType, &_controller->dateRange,
+                                                        &_controller->currentDate, &_controller->filter,
+                                                        &_controller->statistics}) {
+        connect(value, &RxBase::changed, this, &StatisticsHeader::refresh);
+    }
+    refresh();
+}
+
+bool StatisticsHeader::isRangeAll(const ChargeOverviewController& controller) {
+    return controller.rangeType() == StatisticsRangeType::all;
+}
+
+bool StatisticsHeader::showNextOrPreviousButton(const ChargeOverviewController& controller) {
+    const StatisticsRangeType type = controller.rangeType();
+    return type != StatisticsRangeType::all && type != StatisticsRangeType::custom;
+}
+
+bool StatisticsHeader::showTodayButton(const ChargeOverviewController& controller) {
+    return controller.rangeType() == StatisticsRangeType::day &&
+           DateTimeHelper::intDate(controller.currentDate()) != DateTimeHelper::intDate(Clock::instance().now());
+}
+
+QString StatisticsHeader::rangeText() const {
+    return _range->text();
+}
+QString StatisticsHeader::expenseLabel() const {
+    return _expense->label();
+}
+QString StatisticsHeader::expenseMoney() const {
+    return _expense->amount();
+}
+QString StatisticsHeader::incomeLabel() const {
+    return _income->label();
+}
+QString StatisticsHeader::incomeMoney() const {
+    return _income->amount();
+}
+QString StatisticsHeader::balanceText() const {
+    return _balance->text();
+}
+int StatisticsHeader::filterBadge() const {
+    const auto& filter = _controller->filter();
+    return filter ? static_cast<int>(StatisticsFilterDataExtension::count(*filter)) : 0;
+}
+
+void StatisticsHeader::refresh() {
+    if (_refreshing) {
+        return;  // displayDate below writes the values this listens to
+    }
+    _refreshing = true;
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    const auto texts = S::of(this);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ext.white);
+    setPalette(pal);
+
+    const QString range = _controller->displayDate(StatisticsPageOperateType::none);
+    _range->setText(range);
+    QFont rangeFont = font();
+    rangeFont.setPixelSize(15);
+    _range->setFont(rangeFont);
+    _range->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;}").arg(ext.black06.name()));
+    _range->setIcon(isRangeAll(*_controller) ? QIcon() : QIcon(KitIcons::pixmap(KitGlyph::expand_more, 24, ext.gray99, 2)));
+    _range->setIconSize(QSize(24, 24));
+
+    const QString stepStyle =
+        QStringLiteral("QToolButton{border:1px solid %1;border-radius:4px;background:transparent;}").arg(ext.grayC7.name());
+    _previous->setStyleSheet(stepStyle);
+    _next->setStyleSheet(stepStyle);
+    _previous->setVisible(showNextOrPreviousButton(*_controller));
+    _next->setVisible(showNextOrPreviousButton(*_controller));
+    _today->setText(texts->gotoToday());
+    QFont todayFont = font();
+    todayFont.setPixelSize(10);
+    _today->setFont(todayFont);
+    _today->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:1px solid %2;border-radius:13px;background:%3;}")
+                              .arg(ext.blueStandard.name(), ext.grayD8.name(), ext.white.name()));
+    _today->setVisible(showTodayButton(*_controller));
+
+    const int badge = filterBadge();
+    _filter->setIcon(headerFilterIcon(badge > 0, ext.black06));
+    _filter->setText(badge > 0 ? QString::number(badge) : QString());
+    _filter->setToolButtonStyle(badge > 0 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    _filter->setStyleSheet(QStringLiteral("QToolButton{border:none;color:white;font-size:10px;}"
+                                          "QToolButton[badge=\"true\"]{color:%1;}")
+                               .arg(ext.red.name()));
+    _filter->setProperty("badge", badge > 0);
+
+    const auto& types = _controller->statisticsRangeTypes;
+    for (int i = 0; i < types.size(); ++i) {
+        QAbstractButton* segment = _types->button(i);
+        const bool selected = types[i] == _controller->rangeType();
+        segment->setChecked(selected);
+        segment->setText(StatisticsRangeTypeExtension::toShortText(types[i]));
+        segment->setStyleSheet(
+            QStringLiteral("QPushButton{border:none;background:%1;color:%2;font-size:%3px;font-weight:%4;}")
+                .arg(selected ? ext.grayED.name() : ext.white.name(), selected ? ext.black06.name() : ext.gray99.name(),
+                     QString::number(selected ? 14 : 13), selected ? QStringLiteral("bold") : QStringLiteral("normal")));
+    }
+
+    const auto& statistics = _controller->statistics();
+    const QString symbol = _controller->chatRoom ? _controller->chatRoom->currencySymbol() : QString();
+    _expense->show(ext.green,
+                   texts->expense() + QLatin1Char(' ') + headerCount(statistics ? statistics->outRowCount() : std::nullopt),
+                   symbol + QLatin1Char(' ') + headerMoney(statistics ? statistics->outTotalMoney() : std::nullopt));
+    _income->show(ext.orange,
+                  texts->income() + QLatin1Char(' ') + headerCount(statistics ? statistics->inRowCount() : std::nullopt),
+                  symbol + QLatin1Char(' ') + headerMoney(statistics ? statistics->inTotalMoney() : std::nullopt));
+    _balance->setText(texts->balance() + QStringLiteral(": ") + symbol + QLatin1Char(' ') +
+                      headerMoney(statistics ? statistics->balanceTotalMoney() : std::nullopt));
+    _balance->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(ext.gray99.name()));
+    _refreshing = false;
+}
+
+void StatisticsHeader::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::LanguageChange || event->type() == QEvent::StyleChange) {
+        refresh();
+    }
+}
+
+void StatisticsHeader::_reload() {
+    refresh();
+    startGuarded(_controller->loadRemote(true), QStringLiteral("statistics header"));
+}
+
+namespace {
+
+// The picker tabs and mode of a range type.
+DateRangePickerOptions headerPickerOptions(const ChargeOverviewController& controller, StatisticsRangeType type) {
+    DateRangePickerOptions options;
+    options.maxDays = controller.maxRangeDays;
+    options.rangeMode = false;
+    if (const auto& statistics = controller.statistics()) {
+        // The span of the totals bounds the choice.
+        const QDateTime start = QDateTime::fromString(statistics->itemDateRangeStart().value_or(QString()), Qt::ISODate);
+        const QDateTime end = QDateTime::fromString(statistics->itemDateRangeEnd().value_or(QString()), Qt::ISODate);
+        if (start.isValid() || end.isValid()) {
+            options.maxMinRange = DateTimeSelectRange(start, end);
+        }
+    }
+    switch (type) {
+    case StatisticsRangeType::day:
+        options.tabs = {DateSelectTab::calendar, DateSelectTab::dayPicker};
+        break;
+    case StatisticsRangeType::week:
+        options.tabs = {DateSelectTab::weekPicker};
+        break;
+    case StatisticsRangeType::month:
+        options.tabs = {DateSelectTab::monthPicker};
+        break;
+    case StatisticsRangeType::year:
+        options.tabs = {DateSelectTab::yearPicker};
+        break;
+    default:
+        options.tabs = controller.customRangeTabs;
+        options.rangeMode = true;
+        if (controller.dateRangeEnd()) {
+            options.initEnd = *controller.dateRangeEnd();
+        }
+        break;
+    }
+    return options;
+}
+
+}  // namespace
+
+void StatisticsHeader::_pickRange() {
+    if (isRangeAll(*_controller)) {
+        return;
+    }
+    QPointer<StatisticsHeader> self(this);
+    auto pick = [](QPointer<StatisticsHeader> self) -> QCoro::Task<void> {
+        ChargeOverviewController* controller = self->_controller;
+        const StatisticsRangeType type = controller->rangeType();
+        const auto answer = co_await DateTimeDialogUtil::dateRangePicker(
+            controller->dateRangeStart().value_or(controller->currentDate()), headerPickerOptions(*controller, type));
+        if (!self || answer.operation != OperationEnum::submit || !answer.value) {
+            co_return;
+        }
+        const auto& start = answer.value->start();
+        controller->dateRangeStart = start;
+        controller->dateRangeEnd = answer.value->end();
+        if (start) {
+            controller->currentDate = *start;
+        }
+        controller->displayDate(StatisticsPageOperateType::none);
+        self->_reload();
+    };
+    startGuarded(pick(self), QStringLiteral("statistics range"));
+}
+
+void StatisticsHeader::_chooseType(int index) {
+    const auto& types = _controller->statisticsRangeTypes;
+    if (index < 0 || index >= types.size()) {
+        return;
+    }
+    const StatisticsRangeType type = types[index];
+    _controller->rangeType = type;
+    if (type != StatisticsRangeType::custom) {
+        _controller->displayDate(StatisticsPageOperateType::none);
+        _reload();
+        return;
+    }
+    refresh();
+    QPointer<StatisticsHeader> self(this);
+    auto pick = [](QPointer<StatisticsHeader> self) -> QCoro::Task<void> {
+        ChargeOverviewController* controller = self->_controller;
+        const auto answer = co_await DateTimeDialogUtil::dateRangePicker(
+            controller->dateRangeStart().value_or(controller->currentDate()),
+            headerPickerOptions(*controller, StatisticsRangeType::custom));
+        if (!self || answer.operation != OperationEnum::submit || !answer.value) {
+            co_return;  // cancelled: the selector shows custom over the old range, nothing reloads
+        }
+        if (controller->applyCustomRange(answer.value->start(), answer.value->end())) {
+            self->_reload();
+        }
+    };
+    startGuarded(pick(self), QStringLiteral("statistics custom range"));
+}

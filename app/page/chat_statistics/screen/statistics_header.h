@@ -1,0 +1,75 @@
+#pragma once
+
+#include "app/core/model/statistics_filter_data.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class ChargeOverviewController;
+class QButtonGroup;
+class QHBoxLayout;
+class QLabel;
+class QToolButton;
+class SummaryBox;
+
+// The top of the statistics screens: the shown range with previous, next and today, the filter
+// button, the range-type selector, the expense and income totals and (optionally) the balance.
+// It keeps no state: it reads the controller, and every change it makes ends in a forced reload.
+class StatisticsHeader : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        bool showBalance = true;
+        // The filter form; answers the new filter (none: reset), or nothing when it was not submitted.
+        std::function<void(std::function<void(std::optional<StatisticsFilterData>)>)> editFilter;
+    };
+
+    StatisticsHeader(ChargeOverviewController* controller, Options options, QWidget* parent = nullptr);
+
+    static bool isRangeAll(const ChargeOverviewController& controller);
+    static bool showNextOrPreviousButton(const ChargeOverviewController& controller);
+    // Range `day` on another calendar day than today.
+    static bool showTodayButton(const ChargeOverviewController& controller);
+
+    // What the header shows, for tests and the screens around it.
+    QString rangeText() const;
+    QString expenseLabel() const;
+    QString expenseMoney() const;
+    QString incomeLabel() const;
+    QString incomeMoney() const;
+    QString balanceText() const;
+    int filterBadge() const;
+    QToolButton* rangeButton() const { return _range; }
+    QToolButton* previousButton() const { return _previous; }
+    QToolButton* nextButton() const { return _next; }
+    QToolButton* todayButton() const { return _today; }
+    QToolButton* filterButton() const { return _filter; }
+    QButtonGroup* rangeTypes() const { return _types; }
+
+    // Reads the controller again.
+    void refresh();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void _pickRange();
+    void _chooseType(int index);
+    void _reload();
+
+    ChargeOverviewController* _controller;
+    Options _options;
+    QToolButton* _range = nullptr;
+    QToolButton* _previous = nullptr;
+    QToolButton* _next = nullptr;
+    QToolButton* _today = nullptr;
+    QToolButton* _filter = nullptr;
+    QButtonGroup* _types = nullptr;
+    QHBoxLayout* _typeRow = nullptr;
+    SummaryBox* _expense = nullptr;
+    SummaryBox* _income = nullptr;
+    QLabel* _balance = nullptr;
+    bool _refreshing = false;
+};

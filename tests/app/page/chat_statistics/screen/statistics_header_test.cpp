@@ -1,0 +1,124 @@
+// The statistics header against the loopback server: it shows the controller's figures, its
+// buttons follow the range type, and its steps move the range and reload.
+
+#include "app/page/chat_statistics/screen/statistics_header.h"
+
+#include "app/core/data_manager/chat_room.h"
+#include "app/utils/currency/format_money.h"
+#include "tests/app/page/chat_statistics/controller/overview_world.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QToolButton>
+
+namespace {
+
+QDateTime headerUtc(int y, int mo, int d) {
+    return QDateTime(QDate(y, mo, d), QTime(4, 0), QTimeZone::utc());
+}
+
+class StatisticsHeaderTest : public OverviewWorld {
+protected:
+    std::unique_ptr<ChargeOverviewController> loaded() {
+        auto controller = make();
+        controller->initParams();
+        runTask(controller->loadRemote(true));
+        return controller;
+    }
+};
+
+TEST_F(StatisticsHeaderTest, ShowsTheControllersTotals) {
+    addCharge(2, 1250, headerUtc(2024, 3, 5));
+    addCharge(2, 730, headerUtc(2024, 3, 9));
+    addCharge(1, 100000, headerUtc(2024, 3, 10));
+    addCharge(2, 999, headerUtc(2024, 2, 10));  // another month
+    auto controller = loaded();
+    ASSERT_TRUE(controller->statistics());
+    StatisticsHeader header(controller.get(), {});
+    S::provide(&header, S::current());
+    header.refresh();
+    const auto& stats = *controller->statistics();
+    const QString symbol = controller->chatRoom->currencySymbol();
+    EXPECT_EQ(stats.outTotalMoney(), *Money::parse(std::string_view("19.80")));
+    EXPECT_EQ(header.expenseLabel(), QStringLiteral("支出 2"));
+    EXPECT_EQ(header.expenseMoney(), symbol + QStringLiteral(" 19.80"));
+    EXPECT_EQ(header.incomeLabel(), QStringLiteral("收入 1"));
+    EXPECT_EQ(header.incomeMoney(), symbol + QStringLiteral(" 1,000.00"));
+    EXPECT_EQ(header.balanceText(), QStringLiteral("结余: ") + symbol + QLatin1Char(' ') +
+                                        formatMoney(*stats.balanceTotalMoney()));
+    EXPECT_EQ(header.rangeText(), controller->dateRange());
+    EXPECT_TRUE(header.rangeTypes()->button(1)->isChecked());  // month
+}
+
+TEST_F(StatisticsHeaderTest, BeforeTheFirstTotalsCountsAreEmptyAndAmountsDashes) {
+    auto controller = make();
+    controller->initParams();
+    StatisticsHeader header(controller.get(), {});
+    S::provide(&header, S::current());
+    header.refresh();
+    EXPECT_EQ(header.expenseLabel(), QStringLiteral("支出 "));
+    EXPECT_TRUE(header.expenseMoney().endsWith(QStringLiteral(" -")));
+    EXPECT_TRUE(header.balanceText().endsWith(QStringLiteral(" -")));
+}
+
+TEST_F(StatisticsHeaderTest, ButtonsFollowTheRangeTypeAndTodayReturnsToToday) {
+    using R = StatisticsRangeType;
+    auto controller = loaded();
+    StatisticsHeader header(controller.get(), {});
+    S::provide(&header, S::current());
+    struct Case {
+        R type;
+        bool steps;
+        bool expandIcon;
+    };
+    for (const Case& c : {Case{R::all, false, false}, Case{R::custom, false, true}, Case{R::day, true, true},
+                          Case{R::month, true, true}, Case{R::year, true, true}}) {
+        controller->rangeType = c.type;
+        header.refresh();
+        SCOPED_TRACE(enumText(c.type).toStdString());
+        EXPECT_EQ(header.previousButton()->isVisibleTo(&header), c.steps);
+        EXPECT_EQ(header.nextButton()->isVisibleTo(&header), c.steps);
+        EXPECT_EQ(!header.rangeButton()->icon().isNull(), c.expandIcon);
+        EXPECT_FALSE(header.todayButton()->isVisibleTo(&header));  // the anchor is today
+    }
+
+    // One day back shows "today"; pressing it goes back to today and reloads.
+    controller->rangeType = R::day;
+    header.refresh();
+    header.previousButton()->click();
+    overviewSettle([&] { return controller->refreshResult() != RefreshResult::loading; });
+    EXPECT_EQ(controller->currentDate().date(), QDate(2024, 3, 14));
+    EXPECT_TRUE(header.todayButton()->isVisibleTo(&header));
+    EXPECT_EQ(header.todayButton()->text(), QStringLiteral("今"));
+    const std::size_t before = sent("/accounting/item/stats");
+    header.todayButton()->click();
+    overviewSettle([&] { return sent("/accounting/item/stats") > before; });
+    EXPECT_EQ(controller->currentDate().date(), QDate(2024, 3, 15));
+    EXPECT_FALSE(header.todayButton()->isVisibleTo(&header));
+    EXPECT_GT(sent("/accounting/item/stats"), before);
+}
+
+TEST_F(StatisticsHeaderTest, ChoosingARangeTypeReloadsAndAFilterShowsItsBadge) {
+    auto controller = loaded();
+    StatisticsHeader header(controller.get(), {});
+    S::provide(&header, S::current());
+    const std::size_t before = sent("/accounting/item/stats");
+    header.rangeTypes()->button(2)->click();  // year
+    overviewSettle([&] { return sent("/accounting/item/stats") > before; });
+    EXPECT_EQ(controller->rangeType(), StatisticsRangeType::year);
+    EXPECT_TRUE(header.rangeTypes()->button(2)->isChecked());
+    EXPECT_FALSE(header.rangeTypes()->button(1)->isChecked());
+    EXPECT_EQ(header.rangeText(), controller->dateRange());
+
+    controller->filter = StatisticsFilterData([&](StatisticsFilterDataBuilder& b) {
+        b.members() = ImmutableList<qint64>{world.aliceMember};
+        b.shop() = QStringLiteral("超市");
+    });
+    EXPECT_EQ(header.filterBadge(), 2);
+    EXPECT_EQ(header.filterButton()->text(), QStringLiteral("2"));
+    controller->filter = std::nullopt;
+    EXPECT_EQ(header.filterBadge(), 0);
+    EXPECT_TRUE(header.filterButton()->text().isEmpty());
+}
+
+}  // namespace

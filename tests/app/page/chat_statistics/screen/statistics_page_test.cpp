@@ -1,0 +1,214 @@
+// The statistics screen and the deleted-charges page against the loopback server: the header
+// shows the controller's totals, the saved tab decides what the first load asks for, sheet mode
+// has two tabs and no menu, and the deleted page pages its list.
+
+#include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
+#include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
+
+#include "app/core/data_manager/chat_room.h"
+#include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
+#include "app/page/chat_statistics/screen/statistics_header.h"
+#include "app/utils/currency/format_money.h"
+#include "common/ui/refresh_page/pull_to_refresh.h"
+#include "tests/app/page/chat_statistics/screen/screen_world.h"
+#include "common/utils/locale/locale_messages.h"
+#include "tests/support/look_grabs.h"
+
+#include <QApplication>
+#include <QTabBar>
+#include <QToolButton>
+
+namespace screen_test {
+namespace {
+
+struct PageTest : ScreenWorld {
+    std::size_t sent(const std::string& path) { return world.server.http().requestsTo("/api" + path).size(); }
+    ChatroomStatisticsPage::Args home() {
+        ChatroomStatisticsPage::Args args;
+        args.familyId = world.home;
+        return args;
+    }
+    static void settle(ChatroomStatisticsPage& page) {
+        overviewSettle([&] { return page.controller()->refreshResult() != RefreshResult::loading &&
+                                    page.controller()->refreshResult() != RefreshResult::unknown; });
+    }
+};
+
+TEST_F(PageTest, TheHeaderShowsTheTotalsOfTheListedCharges) {
+    client->chat->findRoom(world.home)->setStatisticsTabIndex(0);
+    ChatRoomDataManager::find()->setActiveFamilyId(world.home);
+    addCharge(2, 1250, utcNoon(2024, 3, 4));
+    addCharge(2, 4321, utcNoon(2024, 3, 12));
+    addCharge(1, 800000, utcNoon(2024, 3, 1));
+    ChatroomStatisticsPage page(home());
+    S::provide(&page, S::current());
+    settle(page);
+    overviewSettle([&] { return page.controller()->chargeList.has_value(); });
+    ASSERT_EQ(page.statisticsTabBars().size(), 3);
+    EXPECT_EQ(page.currentTab(), 0);
+    ASSERT_EQ(page.list()->model()->rowCount(), 3);
+    Money expense;
+    Money income;
+    for (const auto& m : *page.controller()->chargeList) {
+        (m.chargeItem()->chargeKind() == ChargeKind::income ? income : expense) += m.chargeItem()->chargeMoney();
+    }
+    const QString symbol = page.controller()->chatRoom->currencySymbol();
+    EXPECT_EQ(page.header()->expenseMoney(), symbol + QLatin1Char(' ') + formatMoney(expense));
+    EXPECT_EQ(page.header()->incomeMoney(), symbol + QLatin1Char(' ') + formatMoney(income));
+    EXPECT_EQ(page.header()->expenseMoney(), symbol + QStringLiteral(" 55.71"));
+    EXPECT_EQ(page.header()->expenseLabel(), QStringLiteral("支出 2"));
+    EXPECT_EQ(page.titleText(), QStringLiteral("我们家(2)"));
+    EXPECT_EQ(page.menuOperations(), (QList<OperationEnum>{OperationEnum::export_, OperationEnum::delete_}));
+}
+
+TEST_F(PageTest, TheSavedTabDecidesTheFirstLoadAndLoadMoreStaysOnTheList) {
+    client->chat->findRoom(world.home)->setStatisticsTabIndex(2);
+    addCharge(2, 100, utcNoon(2024, 3, 4));
+    world.server.http().clearRequests();
+    ChatroomStatisticsPage page(home());
+    S::provide(&page, S::current());
+    overviewSettle([&] { return page.controller()->charts().has_value(); });
+    EXPECT_EQ(page.currentTab(), 2);
+    EXPECT_EQ(sent("/accounting/item/stats"), 1u);
+    EXPECT_EQ(sent("/accounting/item/chart"), 1u);
+    EXPECT_EQ(sent("/accounting/item/list"), 0u);
+    page.loadMore();
+    overviewSettle([] { return true; });
+    EXPECT_EQ(sent("/accounting/item/list"), 0u);
+
+    page.tabBar()->tabBarClicked(0);
+    overviewSettle([&] { return sent("/accounting/item/list") > 0; });
+    EXPECT_EQ(sent("/accounting/item/list"), 1u);
+    EXPECT_EQ(client->chat->findRoom(world.home)->statisticsTabIndex(), 0);  // saved for the next screen
+}
+
+TEST_F(PageTest, SheetModeHasTwoTabsNoMenuAndLeavesTheSavedTab) {
+    client->chat->findRoom(world.home)->setStatisticsTabIndex(2);
+    ChatroomStatisticsPage::Args args = home();
+    args.isDialog = true;
+    args.filter = StatisticsFilterData([](StatisticsFilterDataBuilder& b) { b.shop() = QStringLiteral("超市"); });
+    args.dateRangeType = StatisticsRangeType::year;
+    ChatroomStatisticsPage page(args);
+    S::provide(&page, S::current());
+    settle(page);
+    EXPECT_EQ(page.statisticsTabBars(), (QList<StatisticsTabBars>{StatisticsTabBars::items, StatisticsTabBars::charts}));
+    EXPECT_EQ(page.currentTab(), 0);
+    EXPECT_EQ(page.menuButton(), nullptr);
+    EXPECT_EQ(page.menuOperations(), QList<OperationEnum>{OperationEnum::export_});
+    EXPECT_EQ(page.controller()->rangeType(), StatisticsRangeType::year);
+    EXPECT_TRUE(page.titleText().contains(QStringLiteral("超市")));
+    page.selectTab(1);
+    EXPECT_EQ(client->chat->findRoom(world.home)->statisticsTabIndex(), 2);
+}
+
+TEST_F(PageTest, TheDeletedPageRefreshesWhenShownAndPagesByFifty) {
+    std::vector<QString> guids;
+    for (int i = 0; i < 120; ++i) {
+        guids.push_back(addCharge(2, 100 + i, utcNoon(2024, 1, 1).addSecs(i * 3600)));
+    }
+    world.server.edit([&](qbtest::ServerState& s) {
+        for (auto& m : s.ledger(world.home)->messages) {
+            if (m.isCharge()) {
+                m.send["status"] = qbtest::message_status::deleted;
+            }
+        }
+    });
+    ChatroomDeletedItemsPage page(world.home, nullptr);
+    S::provide(&page, S::current());
+    EXPECT_EQ(page.list()->shownPage(), 0);
+    page.resize(400, 700);
+    page.show();
+    overviewSettle([&] { return page.controller()->chargeList.has_value(); });
+    ASSERT_EQ(page.list()->model()->rowCount(), 50);
+    page.loadMore();
+    overviewSettle([&] { return page.list()->model()->rowCount() > 50; });
+    EXPECT_EQ(page.list()->model()->rowCount(), 100);
+    page.loadMore();
+    overviewSettle([&] { return page.controller()->refreshResult() == RefreshResult::noMore; });
+    EXPECT_EQ(page.list()->model()->rowCount(), 120);
+    world.server.http().clearRequests();
+    page.loadMore();
+    overviewSettle([] { return true; });
+    EXPECT_EQ(sent("/accounting/item/list"), 0u);  // no more until the next refresh
+}
+
+TEST_F(PageTest, ALedgerWithoutDeletedChargesShowsTheEmptyView) {
+    addCharge(2, 100, utcNoon(2024, 3, 4));
+    ChatroomDeletedItemsPage page(world.home, nullptr);
+    S::provide(&page, S::current());
+    page.show();
+    overviewSettle([&] { return page.controller()->chargeList.has_value(); });
+    EXPECT_EQ(page.list()->shownPage(), 1);
+}
+
+}  // namespace
+}  // namespace screen_test
+
+namespace screen_test {
+namespace {
+
+struct PageLookTest : PageTest {
+    static void SetUpTestSuite() { LookGrabs::setUp(); }
+    static void TearDownTestSuite() { LookGrabs::tearDown(); }
+    ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
+
+    void seed() {
+        addCharge(2, 1250, utcNoon(2024, 3, 4));
+        addCharge(1, 800000, utcNoon(2024, 3, 4));
+        addCharge(2, 4321, utcNoon(2024, 3, 12), "expense_food");
+        addCharge(2, 999, utcNoon(2024, 3, 14));
+    }
+};
+
+TEST_F(PageLookTest, EveryTabAndTheDeletedPage) {
+    seed();
+    ChatRoomDataManager::find()->setActiveFamilyId(world.home);
+    for (int tab = 0; tab < 3; ++tab) {
+        client->chat->findRoom(world.home)->setStatisticsTabIndex(tab);
+        LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("tab%1").arg(tab), [&] {
+            S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+            ChatroomStatisticsPage page(home());
+            S::provide(&page, S::current());
+            page.resize(420, 820);
+            page.show();
+            overviewSettle([&] {
+                return tab == 0 ? page.controller()->chargeList.has_value() : page.controller()->charts().has_value();
+            });
+            return page.grab().toImage();
+        });
+    }
+    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("header"), [&] {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        ChatroomStatisticsPage page(home());
+        S::provide(&page, S::current());
+        page.resize(420, 820);
+        page.show();
+        overviewSettle([&] { return page.controller()->statistics().has_value(); });
+        page.controller()->rangeType = StatisticsRangeType::day;
+        page.controller()->currentDate = QDateTime(QDate(2024, 3, 4), QTime(12, 0));
+        page.header()->refresh();
+        QApplication::processEvents();
+        return page.header()->grab().toImage();
+    });
+    world.server.edit([&](qbtest::ServerState& s) {
+        for (auto& m : s.ledger(world.home)->messages) {
+            if (m.isCharge()) {
+                m.send["status"] = qbtest::message_status::deleted;
+            }
+        }
+    });
+    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("deleted"), [&] {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        ChatroomDeletedItemsPage page(world.home, nullptr);
+        S::provide(&page, S::current());
+        page.resize(420, 620);
+        page.show();
+        overviewSettle([&] { return page.controller()->chargeList.has_value(); });
+        overviewSettle([] { return false; }, 300);
+        return page.grab().toImage();
+    });
+}
+
+}  // namespace
+}  // namespace screen_test
