@@ -4,6 +4,8 @@
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/page/placeholder/placeholder_page.h"
+#include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
+#include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 #include "app/page/home/my_home_page.h"
 #include "app/page/splash/splash_page.h"
 #include "app/page/user/login_page.h"
@@ -179,6 +181,14 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
             }
             if (name == QStringLiteral("/home")) {
                 EXPECT_NE(qobject_cast<MyHomePage*>(top()), nullptr);
+                continue;
+            }
+            if (name == QStringLiteral("/chatroom/statistics")) {
+                EXPECT_NE(qobject_cast<ChatroomStatisticsPage*>(top()), nullptr);
+                continue;
+            }
+            if (name == QStringLiteral("/chatroom/deleted")) {
+                EXPECT_NE(qobject_cast<ChatroomDeletedItemsPage*>(top()), nullptr);
                 continue;
             }
             PlaceholderPage* page = placeholder();
