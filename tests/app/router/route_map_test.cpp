@@ -6,6 +6,8 @@
 #include "app/page/charge/detail/charge_details_page.h"
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/placeholder/placeholder_page.h"
+#include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
+#include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 #include "app/page/home/my_home_page.h"
 #include "app/page/splash/splash_page.h"
 #include "app/page/user/login_page.h"
@@ -189,6 +191,14 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
             }
             if (name == QStringLiteral("/chatroom/charge/detail")) {
                 EXPECT_NE(qobject_cast<ChargeDetailsPage*>(top()), nullptr);
+                continue;
+            }
+            if (name == QStringLiteral("/chatroom/statistics")) {
+                EXPECT_NE(qobject_cast<ChatroomStatisticsPage*>(top()), nullptr);
+                continue;
+            }
+            if (name == QStringLiteral("/chatroom/deleted")) {
+                EXPECT_NE(qobject_cast<ChatroomDeletedItemsPage*>(top()), nullptr);
                 continue;
             }
             PlaceholderPage* page = placeholder();

@@ -1,5 +1,6 @@
 #include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
 
+#include "app/core/controller/family_controller.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
@@ -7,6 +8,8 @@
 #include "common/ui/refresh_page/pull_to_refresh.h"
 #include "common/ui/router/route_params.h"
 #include "common/ui/views/app_bar_normal.h"
+#include "common/ui/views/empty_view.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <QVBoxLayout>
 
@@ -19,6 +22,15 @@ ChatroomDeletedItemsPage::ChatroomDeletedItemsPage(QWidget* parent)
     : ChatroomDeletedItemsPage(routeIntParam(QStringLiteral("familyId")), parent) {}
 
 ChatroomDeletedItemsPage::ChatroomDeletedItemsPage(qint64 familyId, QWidget* parent) : QWidget(parent) {
+    auto* families = ServiceRegistry::instance().find<FamilyController>();
+    if (families == nullptr || families->findFamily(familyId) == nullptr) {
+        // The controller needs the ledger's room: an unknown ledger shows nothing to list.
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(new AppBarNormal(S::of(this)->deletedCharges(), this));
+        column->addWidget(EmptyView::empty(), 1);
+        return;
+    }
     ChargeOverviewController::Options options;
     options.status = kDeletedChargeStatus;
     // Never shown: it only tells the controller that the list is what is looked at.
@@ -44,12 +56,14 @@ ChatroomDeletedItemsPage::ChatroomDeletedItemsPage(qint64 familyId, QWidget* par
 }
 
 ChatroomDeletedItemsPage::~ChatroomDeletedItemsPage() {
-    _controller->onClose();
+    if (_controller) {
+        _controller->onClose();
+    }
 }
 
 void ChatroomDeletedItemsPage::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!_refreshedOnce) {
+    if (!_refreshedOnce && _refresher != nullptr) {
         // The first showing refreshes, as a pull would.
         _refreshedOnce = true;
         _refresher->callRefresh();
@@ -57,5 +71,7 @@ void ChatroomDeletedItemsPage::showEvent(QShowEvent* event) {
 }
 
 void ChatroomDeletedItemsPage::loadMore() {
-    _list->loadMore();
+    if (_list != nullptr) {
+        _list->loadMore();
+    }
 }

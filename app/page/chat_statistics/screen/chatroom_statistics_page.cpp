@@ -55,6 +55,14 @@ ChatroomStatisticsPage::ChatroomStatisticsPage(Args args, QWidget* parent) : QWi
         const int saved = _room->statisticsTabIndex();
         _tabIndex = saved >= 0 && saved < _tabs.size() ? saved : 0;
     }
+    if (!_room) {
+        // The controller needs the ledger's room: an unknown ledger shows nothing to count.
+        auto* column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(new AppBarNormal(S::of(this)->routeStatistics(), this));
+        column->addWidget(EmptyView::empty(), 1);
+        return;
+    }
     ChargeOverviewController::Options options;
     options.tabIndex = [this] { return _tabIndex; };
     QPointer<ChatroomStatisticsPage> self(this);
@@ -73,7 +81,9 @@ ChatroomStatisticsPage::ChatroomStatisticsPage(Args args, QWidget* parent) : QWi
 }
 
 ChatroomStatisticsPage::~ChatroomStatisticsPage() {
-    _controller->onClose();
+    if (_controller) {
+        _controller->onClose();
+    }
 }
 
 void ChatroomStatisticsPage::_build() {
@@ -204,7 +214,7 @@ int ChatroomStatisticsPage::currentTab() const {
 }
 
 QString ChatroomStatisticsPage::titleText() const {
-    return _title->text();
+    return _title != nullptr ? _title->text() : QString();
 }
 
 void ChatroomStatisticsPage::_updateTitle() {
@@ -228,7 +238,7 @@ void ChatroomStatisticsPage::_updateTitle() {
 }
 
 void ChatroomStatisticsPage::selectTab(int index) {
-    if (index < 0 || index >= _tabs.size()) {
+    if (!_controller || index < 0 || index >= _tabs.size()) {
         return;
     }
     _tabIndex = index;
@@ -241,7 +251,9 @@ void ChatroomStatisticsPage::selectTab(int index) {
 }
 
 void ChatroomStatisticsPage::loadMore() {
-    _list->loadMore();
+    if (_list != nullptr) {
+        _list->loadMore();
+    }
 }
 
 QList<OperationEnum> ChatroomStatisticsPage::menuOperations() const {
@@ -255,7 +267,7 @@ QList<OperationEnum> ChatroomStatisticsPage::menuOperations() const {
 void ChatroomStatisticsPage::onPopMenuClick(OperationEnum action) {
     Log::d(QStringLiteral("onTap: ") + enumText(action));
     RouteMapBase* routes = RouteMapBase::instance();
-    if (routes == nullptr) {
+    if (routes == nullptr || !_controller) {
         return;
     }
     ToNamedOptions options;
