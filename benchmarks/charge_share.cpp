@@ -13,11 +13,11 @@ using Row = ChargeOverviewResponseChartsMember;
 
 ImmutableList<Row> rows(const std::map<qint64, std::pair<Money, qint64>>& sums) {
     std::vector<Row> out;
-    for (const auto& [memId, sum] : sums) {
+    for (const auto& entry : sums) {
         out.push_back(Row([&](ChargeOverviewResponseChartsMemberBuilder& b) {
-            b.memId() = memId;
-            b.totalMoney() = sum.first;
-            b.rowCount() = sum.second;
+            b.memId() = entry.first;
+            b.totalMoney() = entry.second.first;
+            b.rowCount() = entry.second.second;
         }));
     }
     return ImmutableList<Row>(out);

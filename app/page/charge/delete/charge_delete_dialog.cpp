@@ -28,6 +28,6 @@ QCoro::Task<bool> showChargeDeleteDialog(ChatMessageItem message, std::shared_pt
     }
     std::vector<ChatMessageItem> messages;
     messages.push_back(std::move(message));
-    const int removed = co_await roomController->doDelete(std::move(messages));
-    co_return removed > 0;
+    const MessageChangeResult removed = co_await roomController->doDelete(std::move(messages));
+    co_return removed && *removed > 0;
 }

@@ -266,7 +266,7 @@ ChatRoomStatisticsAAShare::ChatRoomStatisticsAAShare(std::shared_ptr<ChatRoom> r
     : QWidget(parent),
       _room(std::move(room)),
       _hooks(std::move(hooks)),
-      _mode(AAShareContentBuilder::modeOfIndex(_room->statisticsAAShareTabIndex())) {
+      _mode(AAShareContentBuilder::modeOfIndex(_room ? _room->statisticsAAShareTabIndex() : 0)) {
     if (!_hooks.showPayFirst) {
         _hooks.showPayFirst = std::make_shared<std::optional<bool>>();
     }
@@ -286,7 +286,9 @@ void ChatRoomStatisticsAAShare::setCharts(const std::optional<ChargeOverviewResp
 }
 
 void ChatRoomStatisticsAAShare::setMode(AAShareMode mode) {
-    _room->setStatisticsAAShareTabIndex(mode == AAShareMode::payFirst ? 1 : 0);
+    if (_room) {
+        _room->setStatisticsAAShareTabIndex(mode == AAShareMode::payFirst ? 1 : 0);
+    }
     if (_mode != mode) {
         _mode = mode;
         _rebuild();
@@ -415,7 +417,7 @@ void ChatRoomStatisticsAAShare::_rebuild() {
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(12, 0, 12, 12);
     layout->setSpacing(0);
-    if (!_charts) {
+    if (!_charts || !_room) {  // loading, or a ledger this client does not know
         _content = AAShareContent{};
         _content.mode = _mode;
         layout->addWidget(EmptyView::loading());
