@@ -740,13 +740,15 @@ TEST_F(XHttpTest, AnAnswerThatNeverComesTimesOutAfterSixtySeconds) {
     silent.dropConnections();
     qint64 left = 30000;
     ASSERT_TRUE(spinUntil([&] {
-        return (silent.requests.size() == 4 && clock.activeTimers() == 1) || logger.count(QStringLiteral("retry 1 in 1000 ms")) == 1;
+        return silent.requests.size() >= 4 || logger.count(QStringLiteral("retry 1 in 1000 ms")) == 1;
     }));
     if (silent.requests.size() < 4) {
         clock.advance(1000);
         left -= 1000;
     }
-    ASSERT_TRUE(sent(4));
+    // The second attempt is at the server and the client waits for its answer.
+    ASSERT_TRUE(spinUntil([&] { return silent.requests.size() >= 4 && clock.activeTimers() >= 1; }));
+    EXPECT_EQ(silent.requests.size(), 4);
     clock.advance(left - 1);
     spinFor(30);
     EXPECT_FALSE(dropped.done());
