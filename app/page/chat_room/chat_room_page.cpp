@@ -8,6 +8,7 @@
 #include "app/core/init/my_app.h"
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
 #include "app/page/chat_room/chat_message_list_view.h"
 #include "app/page/chat_room/chat_room_scroll_tracker.h"
 #include "app/page/chat_room/chat_statistics_bar.h"
@@ -534,7 +535,10 @@ void ChatRoomPage::_setIdle() {
 }
 
 QString ChatRoomPage::jumperText() const {
-    return _showFloatJumper ? QString::number(_newMessageCount) + QString::fromUtf8("条新消息") : QString();
+    if (!_showFloatJumper) {
+        return {};
+    }
+    return QString(S::of(this)->chatNewMessages()).replace(QStringLiteral("%s"), QString::number(_newMessageCount));
 }
 
 QWidget* ChatRoomPage::jumper() const {

@@ -1,6 +1,7 @@
 // The chat room screen against the loopback server: opening a ledger, the jumper, the input bar's
 // life per ledger, the submit paths, closing, and the message menu's actions.
 
+#include "app/generated/l10n.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/page/chat_room/chat_message_list_view.h"
 #include "app/page/chat_room/chat_room_page.h"
@@ -136,7 +137,9 @@ TEST_F(ChatRoomPageTest, OpensTheLedgerWithItsRowsAndTheJumperAboveTenNewMessage
     // The spacer, twelve texts and the unread marker.
     EXPECT_EQ(page->listView()->rowCount(), 14);
     EXPECT_TRUE(page->showFloatJumper());
-    EXPECT_EQ(page->jumperText(), QStringLiteral("11条新消息"));
+    // "11条新消息" in Chinese, "11 new messages" in English.
+    EXPECT_EQ(page->jumperText(), QString(S::current()->chatNewMessages()).replace(QStringLiteral("%s"), QStringLiteral("11")));
+    EXPECT_TRUE(page->jumperText().startsWith(QStringLiteral("11")));
     EXPECT_TRUE(page->jumper()->isVisible());
     EXPECT_EQ(page->titleText(), QStringLiteral("我们家(2)"));
     // Only the rows in view and a screen around them are laid out.
