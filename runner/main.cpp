@@ -1,8 +1,9 @@
-// quillbook: the desktop host. Makes the main window, starts the application library found in the
-// data folder beside the executable and runs the event loop until the window closes.
-#include "engine/app_library.h"
+// quillbook: the desktop host. Makes the main window, starts the engine on the application library
+// found in the data folder beside the executable, shows the window at the first frame and runs the
+// event loop until the window closes.
 #include "engine/guarded_application.h"
 #include "engine/host_window.h"
+#include "engine/qt_engine_view.h"
 #include "runner/core/host_core.h"
 
 #include <QFile>
@@ -21,17 +22,17 @@ int main(int argc, char** argv) {
         QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString(), host::argumentsAfterProgram(commandLine));
 
     HostWindow window;
-    AppLibrary library;
-    QString error;
-    if (!library.load(QFile::decodeName(project.libraryPath.c_str()), &error)) {
-        std::fprintf(stderr, "quillbook: cannot load the application library: %s\n", qPrintable(error));
+    QtEngineView view(&window);
+    // The view draws into the window itself, so there is no child to attach.
+    const bool started = host::startEngineView(
+        view, HostWindow::width, HostWindow::height, project, [](EngineView::NativeWindow) {},
+        [&window] {
+            window.show();
+            std::fprintf(stderr, "quillbook: window shown\n");
+        });
+    if (!started) {
         return 1;
     }
-    if (library.run(&window, project.arguments) != 0) {
-        std::fprintf(stderr, "quillbook: the application could not start\n");
-        return 1;
-    }
-    window.show();
     application.exec();
     return 0;
 }
