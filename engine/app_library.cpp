@@ -1,19 +1,7 @@
 #include "engine/app_library.h"
 
-#include <QDir>
-
-#include <vector>
-
-QString AppLibrary::libraryFileName() {
-#ifdef _WIN32
-    return QStringLiteral("app.dll");
-#else
-    return QStringLiteral("libapp.so");
-#endif
-}
-
-bool AppLibrary::load(const QString& dataDir, QString* error) {
-    _library.setFileName(QDir(dataDir).filePath(libraryFileName()));
+bool AppLibrary::load(const QString& path, QString* error) {
+    _library.setFileName(path);
     if (!_library.load()) {
         *error = _library.errorString();
         return false;
@@ -26,16 +14,12 @@ bool AppLibrary::load(const QString& dataDir, QString* error) {
     return true;
 }
 
-int AppLibrary::run(QWidget* window, const QStringList& arguments) {
-    std::vector<QByteArray> utf8;
-    utf8.reserve(arguments.size());
-    for (const QString& a : arguments) {
-        utf8.push_back(a.toUtf8());
-    }
+int AppLibrary::run(QWidget* window, const std::vector<std::string>& arguments) {
     std::vector<const char*> argv;
-    for (const QByteArray& a : utf8) {
-        argv.push_back(a.constData());
+    argv.reserve(arguments.size() + 1);
+    for (const std::string& a : arguments) {
+        argv.push_back(a.c_str());
     }
     argv.push_back(nullptr);
-    return _entry(window, static_cast<int>(utf8.size()), argv.data());
+    return _entry(window, static_cast<int>(arguments.size()), argv.data());
 }

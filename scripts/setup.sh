@@ -16,6 +16,8 @@ packages=(
   # tests make a short video with it
   ffmpeg
   fonts-noto-cjk fonts-noto-color-emoji fonts-material-design-icons-iconfont xvfb xauth
+  # the Windows host: cross compiler, and wine to run its tests
+  mingw-w64 g++-mingw-w64-x86-64-posix wine wine64
 )
 
 if [ "${1:-}" = "--list" ]; then

@@ -11,3 +11,5 @@ BUILD_TYPE="${BUILD_TYPE:-Release}" bash scripts/build.sh -DCMAKE_CXX_COMPILER=c
 echo "Build took $((SECONDS - start)) s"
 cd "${BUILD_DIR:-build}"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)"
+# The Windows host: cross-built and tested under wine (scripts/test_windows.sh).
+bash "$OLDPWD/scripts/test_windows.sh"
