@@ -12,6 +12,7 @@ namespace {
 // stops it) or it ends; gives its standard error.
 struct HostRun {
     QString errorOutput;
+    QString mappedFiles;  // the process's /proc/<pid>/maps when `until` showed
     bool finished = false;
     int exitCode = -1;
 };
@@ -36,6 +37,10 @@ HostRun runHost(const QString& program, const QStringList& arguments, const QStr
         process.waitForReadyRead(200);
         run.errorOutput += QString::fromUtf8(process.readAllStandardError());
         if (run.errorOutput.contains(until)) {
+            QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
+            if (maps.open(QIODevice::ReadOnly)) {
+                run.mappedFiles = QString::fromUtf8(maps.readAll());
+            }
             process.kill();
             process.waitForFinished();
             return run;
@@ -73,6 +78,13 @@ TEST(HostStart, StartsFromAnotherWorkingDirectoryWithItsArgumentsAndPluginsInOrd
         ASSERT_GE(at, 0) << line.toStdString();
     }
     EXPECT_GT(run.errorOutput.indexOf(QStringLiteral("quillbook: window shown")), at);
+
+    // Video and the microphone wait for their first use: start-up loads neither Qt Multimedia nor
+    // the sound server's client.
+    ASSERT_TRUE(run.mappedFiles.contains(QStringLiteral("libapp.so")));
+    EXPECT_FALSE(run.mappedFiles.contains(QStringLiteral("libQt6Multimedia")));
+    EXPECT_FALSE(run.mappedFiles.contains(QStringLiteral("libqb_media")));
+    EXPECT_FALSE(run.mappedFiles.contains(QStringLiteral("libpulse")));
 }
 
 TEST(HostStart, EndsWithOneWithoutItsApplicationLibrary) {

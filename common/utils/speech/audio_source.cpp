@@ -2,71 +2,34 @@
 
 #include "common/utils/logger/log.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSource>
-#include <QMediaDevices>
-
 MicrophoneAudioSource::MicrophoneAudioSource(QObject* parent) : AudioSource(parent) {}
 
-MicrophoneAudioSource::~MicrophoneAudioSource() {
-    if (_source) {
-        _source->stop();
-    }
-}
+MicrophoneAudioSource::~MicrophoneAudioSource() = default;
 
 bool MicrophoneAudioSource::start() {
     if (isRecording()) {
         return true;
     }
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
-    if (device.isNull()) {
-        Log::w(QStringLiteral("recorder: no audio input"));
+    if (!_microphone) {
+        const media_backend::Api* media = media_backend::api();
+        if (media == nullptr) {
+            return false;
+        }
+        _microphone = media->makeMicrophone([this](const QByteArray& data) { Q_EMIT chunk(data); });
+    }
+    if (const QString error = _microphone->start(); !error.isEmpty()) {
+        Log::w(QStringLiteral("recorder: %1").arg(error));
         return false;
     }
-    // Qt's 16-bit samples are in the machine's byte order, which is little-endian on every target.
-    QAudioFormat format;
-    format.setSampleRate(16000);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (!device.isFormatSupported(format)) {
-        Log::w(QStringLiteral("recorder: %1 cannot record 16 kHz mono 16-bit audio").arg(device.description()));
-        return false;
-    }
-    _source = std::make_unique<QAudioSource>(device, format);
-    _device = _source->start();
-    if (_device == nullptr || _source->error() != QAudio::NoError) {
-        Log::w(QStringLiteral("recorder: %1 did not start (error %2)")
-                   .arg(device.description())
-                   .arg(static_cast<int>(_source->error())));
-        _source.reset();
-        _device = nullptr;
-        return false;
-    }
-    connect(_device, &QIODevice::readyRead, this, &MicrophoneAudioSource::_readAvailable);
     return true;
 }
 
 void MicrophoneAudioSource::stop() {
-    if (!_source) {
-        return;
+    if (_microphone) {
+        _microphone->stop();
     }
-    _readAvailable();
-    _source->stop();
-    _source.reset();
-    _device = nullptr;
 }
 
 bool MicrophoneAudioSource::isRecording() const {
-    return _source != nullptr;
-}
-
-void MicrophoneAudioSource::_readAvailable() {
-    if (_device == nullptr) {
-        return;
-    }
-    const QByteArray data = _device->readAll();
-    if (!data.isEmpty()) {
-        Q_EMIT chunk(data);
-    }
+    return _microphone && _microphone->isRecording();
 }

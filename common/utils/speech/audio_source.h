@@ -1,12 +1,11 @@
 #pragma once
 
+#include "common/utils/media_backend/media_backend.h"
+
 #include <QByteArray>
 #include <QObject>
 
 #include <memory>
-
-class QAudioSource;
-class QIODevice;
 
 // Where the recorder's audio comes from: 16 kHz, one channel, signed 16-bit little-endian samples,
 // no header, in chunks of the source's choosing. The application records from the microphone;
@@ -26,7 +25,7 @@ Q_SIGNALS:
     void chunk(const QByteArray& data);
 };
 
-// The system's default audio input.
+// The system's default audio input, through the media plugin (nothing to record from without it).
 class MicrophoneAudioSource : public AudioSource {
     Q_OBJECT
 public:
@@ -38,8 +37,5 @@ public:
     bool isRecording() const override;
 
 private:
-    void _readAvailable();
-
-    std::unique_ptr<QAudioSource> _source;
-    QIODevice* _device = nullptr;
+    std::unique_ptr<media_backend::Microphone> _microphone;
 };

@@ -1,13 +1,9 @@
 #include "common/ui/medias/video/qt_video_playback.h"
 
+#include "common/utils/logger/log.h"
 #include "common/utils/runtime/service_registry.h"
 
-#include <QAudioDevice>
-#include <QAudioOutput>
-#include <QMediaDevices>
-#include <QMediaPlayer>
-#include <QVideoFrame>
-#include <QVideoSink>
+#include <QTimer>
 
 std::unique_ptr<VideoPlayback> VideoPlaybackFactory::create() {
     if (const auto* factory = ServiceRegistry::instance().find<VideoPlaybackFactory>(); factory != nullptr && factory->make) {
@@ -16,140 +12,72 @@ std::unique_ptr<VideoPlayback> VideoPlaybackFactory::create() {
     return std::make_unique<QtVideoPlayback>();
 }
 
-namespace {
-
-// Qt Multimedia picks its backend once, at its first use: FFmpeg decodes the common formats without
-// further plugins. A choice made in the environment stays.
-QMediaPlayer* makePlayer(QObject* parent) {
-    if (qEnvironmentVariableIsEmpty("QT_MEDIA_BACKEND")) {
-        qputenv("QT_MEDIA_BACKEND", "ffmpeg");
+QtVideoPlayback::QtVideoPlayback() {
+    const media_backend::Api* media = media_backend::api();
+    if (media == nullptr) {
+        return;
     }
-    return new QMediaPlayer(parent);
-}
-
-}  // namespace
-
-QtVideoPlayback::QtVideoPlayback() : _player(makePlayer(this)), _sink(new QVideoSink(this)) {
-    _player->setVideoSink(_sink);
-    if (!QMediaDevices::defaultAudioOutput().isNull()) {
-        _audio = new QAudioOutput(this);
-        _player->setAudioOutput(_audio);
-    }
-    connect(_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
-        if (!frame.isValid()) {
-            return;
-        }
-        _frame = frame.toImage();
-        if (_priming) {
-            // The first picture is there: back to the start, paused, with the sound as it was.
-            _priming = false;
-            _player->pause();
-            _player->setPosition(0);
-            if (_audio != nullptr) {
-                _audio->setMuted(_muted);
-            }
-            _becomeReady();
-        }
+    media_backend::VideoEvents events;
+    events.ready = [this] {
+        _ready = true;
+        Q_EMIT ready();
+    };
+    events.failed = [this](const QString& error) {
+        Log::w(QStringLiteral("video: %1").arg(error));
+        Q_EMIT failed(error);
+    };
+    events.positionChanged = [this](qint64 position) { Q_EMIT positionChanged(position); };
+    events.playingChanged = [this](bool playing) { Q_EMIT playingChanged(playing); };
+    events.frameChanged = [this](const QImage& frame) {
+        _frame = frame;
         Q_EMIT frameChanged();
-    });
-    connect(_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-        switch (status) {
-        case QMediaPlayer::LoadedMedia:
-            if (_ready || _priming) {
-                break;
-            }
-            if (_waitForFrame && _frame.isNull() && _player->hasVideo()) {
-                _priming = true;
-                if (_audio != nullptr) {
-                    _audio->setMuted(true);
-                }
-                _player->play();
-            } else {
-                _becomeReady();
-            }
-            break;
-        case QMediaPlayer::EndOfMedia:
-            if (_priming) {
-                _priming = false;
-                _becomeReady();
-            }
-            break;
-        case QMediaPlayer::InvalidMedia:
-            _fail(_player->errorString().isEmpty() ? QStringLiteral("invalid media") : _player->errorString());
-            break;
-        default:
-            break;
-        }
-    });
-    connect(_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
-        _fail(text.isEmpty() ? QStringLiteral("playback error") : text);
-    });
-    connect(_player, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
-        if (!_priming) {
-            Q_EMIT positionChanged(position);
-        }
-    });
-    connect(_player, &QMediaPlayer::playbackStateChanged, this, [this](QMediaPlayer::PlaybackState) {
-        if (!_priming) {
-            Q_EMIT playingChanged(isPlaying());
-        }
-    });
+    };
+    _video = media->makeVideo(std::move(events));
 }
 
-QtVideoPlayback::~QtVideoPlayback() {
-    _player->stop();
-}
+QtVideoPlayback::~QtVideoPlayback() = default;
 
 void QtVideoPlayback::open(const QUrl& source, bool firstFrame) {
-    _waitForFrame = firstFrame;
-    _player->setSource(source);
+    if (_video) {
+        _video->open(source, firstFrame);
+        return;
+    }
+    // Like any other failure: after the caller has connected, never inside its call.
+    QTimer::singleShot(0, this, [this] { Q_EMIT failed(QStringLiteral("no video playback on this machine")); });
 }
 
 bool QtVideoPlayback::isPlaying() const {
-    return !_priming && _player->playbackState() == QMediaPlayer::PlayingState;
+    return _video && _video->isPlaying();
 }
 
 qint64 QtVideoPlayback::position() const {
-    return _player->position();
+    return _video ? _video->position() : 0;
 }
 
 qint64 QtVideoPlayback::duration() const {
-    return _player->duration();
+    return _video ? _video->duration() : 0;
 }
 
 void QtVideoPlayback::setMuted(bool muted) {
-    _muted = muted;
-    if (_audio != nullptr && !_priming) {
-        _audio->setMuted(muted);
+    if (_video) {
+        _video->setMuted(muted);
     }
 }
 
 void QtVideoPlayback::play() {
-    _player->play();
+    if (_video) {
+        _video->play();
+    }
 }
 
 void QtVideoPlayback::pause() {
-    _player->pause();
+    if (_video) {
+        _video->pause();
+    }
 }
 
 void QtVideoPlayback::seek(qint64 positionMs) {
-    const qint64 length = _player->duration();
-    _player->setPosition(length > 0 ? std::min(positionMs, length) : positionMs);
-}
-
-void QtVideoPlayback::_becomeReady() {
-    if (_ready || _failed) {
-        return;
+    if (_video) {
+        _video->seek(positionMs);
     }
-    _ready = true;
-    Q_EMIT ready();
-}
-
-void QtVideoPlayback::_fail(const QString& error) {
-    if (_failed) {
-        return;
-    }
-    _failed = true;
-    _priming = false;
-    Q_EMIT failed(error);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "common/ui/medias/video/video_playback.h"
+#include "common/utils/media_backend/media_backend.h"
 
-class QAudioOutput;
-class QMediaPlayer;
-class QVideoSink;
+#include <memory>
 
-// Playback on Qt Multimedia: a media player drawing into a video sink (no native window, so it
-// works on every desktop and off screen), with sound when the machine has an output.
+// Playback on Qt Multimedia, which lives in the media plugin: a media player drawing into a video
+// sink (no native window, so it works on every desktop and off screen), with sound when the machine
+// has an output. Without the plugin, `open` fails.
 class QtVideoPlayback : public VideoPlayback {
     Q_OBJECT
 public:
@@ -27,16 +27,7 @@ public:
     void seek(qint64 positionMs) override;
 
 private:
-    void _becomeReady();
-    void _fail(const QString& error);
-
-    QMediaPlayer* _player;
-    QVideoSink* _sink;
-    QAudioOutput* _audio = nullptr;
+    std::unique_ptr<media_backend::Video> _video;
     QImage _frame;
     bool _ready = false;
-    bool _failed = false;
-    bool _waitForFrame = false;
-    bool _priming = false;
-    bool _muted = false;
 };
