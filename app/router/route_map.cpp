@@ -3,6 +3,10 @@
 #include "app/core/init/app_start.h"
 #include "app/generated/l10n.h"
 #include "app/page/charge/detail/charge_detail_rules.h"
+#include "app/page/category_settings/add_system_category_page.h"
+#include "app/page/category_settings/category_editor_pages.h"
+#include "app/page/category_settings/category_sort_page.h"
+#include "app/page/category_settings/classification_settings_page.h"
 #include "app/page/charge/detail/charge_details_page.h"
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/chat_room/input/room_input_bars.h"
@@ -11,6 +15,7 @@
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 #include "app/page/home/my_home_page.h"
 #include "app/page/placeholder/placeholder_page.h"
+#include "app/page/sort_list/sort_list_page.h"
 #include "app/page/splash/splash_page.h"
 #include "app/page/user/login_page.h"
 #include "common/utils/config/app_env.h"
@@ -89,12 +94,12 @@ const QList<Row>& rows() {
         {QStringLiteral("/chatroom"), screen<ChatRoomPage>()},  // 15
         {QStringLiteral("/chatroom/settings"), placeholder(catalogue(&S::routeLedgerSettings), {number("familyId")})},  // 16
         {QStringLiteral("/chatroom/settings/remove_member"), placeholder(catalogue(&S::familyRemoveMemeber), {number("familyId")})},  // 17
-        {QStringLiteral("/chatroom/settings/classification_settings"), placeholder(catalogue(&S::chargeCategories), {number("familyId")})},  // 18
+        {QStringLiteral("/chatroom/settings/classification_settings"), screen<ClassificationSettingsPage>()},  // 18
         {QStringLiteral("/chatroom/settings/todos"), placeholder(catalogue(&S::chargeTodos), {number("familyId"), text("field"), flag("forSelect"), text("selected")})},  // 19
-        {QStringLiteral("/ledger/add_ledger_classification"), placeholder(catalogue(&S::routeAddLedgerCategory), {number("familyId"), text("type")})},  // 20
-        {QStringLiteral("/chatroom/settings/new_category"), placeholder(catalogue(&S::routeNewCategory), {number("familyId"), number("categoryId"), number("iconId"), text("categoryName"), text("categoryShortName"), text("type")})},  // 21
-        {QStringLiteral("/chatroom/settings/edit_category"), placeholder(catalogue(&S::routeEditCategory), {number("familyId"), number("categoryId"), text("categoryName"), number("iconId"), number("parentId"), text("parentName"), text("parentIconUrl"), text("type")})},  // 22
-        {QStringLiteral("/chatroom/settings/category_sort"), placeholder(catalogue(&S::routeCategorySort), {number("familyId"), number("parentIndex"), text("parentName"), text("type")})},  // 23
+        {QStringLiteral("/ledger/add_ledger_classification"), screen<AddLedgerClassificationPage>()},  // 20
+        {QStringLiteral("/chatroom/settings/new_category"), screen<NewCategoryPage>()},  // 21
+        {QStringLiteral("/chatroom/settings/edit_category"), screen<EditCategoryPage>()},  // 22
+        {QStringLiteral("/chatroom/settings/category_sort"), screen<CategorySortPage>()},  // 23
         {QStringLiteral("/chatroom/settings/set_cover"), placeholder(catalogue(&S::userCoverChange), {number("familyId"), text("familyName"), text("animation"), text("coverImage")})},  // 24
         {QStringLiteral("/chatroom/settings/chats_background"), placeholder(catalogue(&S::accountChatsBackgroud), {number("familyId")})},  // 25
         {QStringLiteral("/chatroom/statistics"), screen<ChatroomStatisticsPage>()},  // 26
@@ -105,7 +110,7 @@ const QList<Row>& rows() {
         {QStringLiteral("/chatroom/charge/detail"), screen<ChargeDetailsPage>()},  // 31
         {QStringLiteral("/ledger/add_ledger"), placeholder(catalogue(&S::addFamily))},  // 32
         {QStringLiteral("/ledger/select_ledger_classification"), placeholder(catalogue(&S::accountingTemplate))},  // 33
-        {QStringLiteral("/ledger/ledger_sort"), placeholder(catalogue(&S::sortFamily))},  // 34
+        {QStringLiteral("/ledger/ledger_sort"), screen<LedgerSortPage>()},  // 34
         {QStringLiteral("/chatroom/member_add"), placeholder(catalogue(&S::addFamilyRole), {number("familyId"), number("memId"), flag("forChild"), text("action"), text("name"), text("birthday"), number("type")})},  // 35
         {QStringLiteral("/chatroom/member_view"), placeholder(catalogue(&S::viewFamilyRole), {number("familyId"), number("memId"), text("action"), text("name"), text("birthday")})},  // 36
         {QStringLiteral("/family/add_join"), placeholder(catalogue(&S::joinTheFamily), {number("familyId")})},  // 37

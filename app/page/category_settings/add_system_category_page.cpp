@@ -1,0 +1,297 @@
+#include "app/page/category_settings/add_system_category_page.h"
+
+#include "app/core/controller/charge_category_controller.h"
+#include "app/core/controller/family_controller.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
+#include "app/page/category_settings/category_access.h"
+#include "app/page/category_settings/category_page_parts.h"
+#include "app/utils/widgets/charge_kind_colors.h"
+#include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/router/route_map_base.h"
+#include "common/ui/router/route_params.h"
+#include "common/ui/toast/toast_utils.h"
+#include "common/ui/views/app_bar_normal.h"
+#include "common/ui/views/empty_view.h"
+#include "common/ui/views/tap_area.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/theme/app_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+
+
+}  // namespace
+
+AddLedgerClassificationPage::AddLedgerClassificationPage(QWidget* parent)
+    : AddLedgerClassificationPage(
+          routeIntParam(QStringLiteral("familyId")),
+          routeChargeKind(),
+          parent) {}
+
+AddLedgerClassificationPage::AddLedgerClassificationPage(qint64 familyId, ChargeKind kind, QWidget* parent)
+    : QWidget(parent), _familyId(familyId), _kind(kind) {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    const auto texts = S::of(parent);
+    setAutoFillBackground(true);
+    auto* save = new QToolButton(this);
+    save->setObjectName(QStringLiteral("categorySave"));
+    save->setText(texts->sortSave());
+    save->setAutoRaise(true);
+    save->setCursor(Qt::PointingHandCursor);
+    save->setStyleSheet(QStringLiteral("QToolButton{border:none;padding:0 16px;font-size:15px;color:%1;}")
+                            .arg(ext.green.name()));
+    connect(save, &QToolButton::clicked, this, [this] { startGuarded(this->save(), QStringLiteral("add system category")); });
+    AppBarNormal::Options bar;
+    bar.actions = {save};
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new AppBarNormal(texts->categoryAddSystemTitle(), bar, this));
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget;
+    auto* inner = new QVBoxLayout(content);
+    inner->setContentsMargins(16, 12, 16, 16);
+    inner->setSpacing(12);
+    _tabs = new QWidget(content);
+    inner->addWidget(_tabs);
+    _cards = new QVBoxLayout;
+    _cards->setSpacing(10);
+    inner->addLayout(_cards);
+    inner->addStretch(1);
+    content->setAutoFillBackground(false);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+
+    AppTheme::listen(this, [this] { _rebuild(); });
+    _rebuild();
+    if (checkCategoryAccess(_familyId, this, true)) {
+        startGuarded(load(), QStringLiteral("system categories"));
+    }
+}
+
+bool AddLedgerClassificationPage::hasAddable(const QStringList& systemNames, const QStringList& ledgerNames) {
+    const QStringList joined = systemNames + ledgerNames;
+    for (const QString& name : joined) {
+        if (joined.count(name) == 1 && !ledgerNames.contains(name)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void AddLedgerClassificationPage::setKind(ChargeKind kind) {
+    if (kind != _kind) {
+        _kind = kind;
+        _rebuild();
+    }
+}
+
+void AddLedgerClassificationPage::choose(qint64 categoryId) {
+    _chosen = categoryId;
+    _rebuild();
+}
+
+QList<qint64> AddLedgerClassificationPage::offered() const {
+    QList<qint64> ids;
+    if (!addable(_kind)) {
+        return ids;
+    }
+    const bool income = _kind == ChargeKind::income;
+    const QStringList& ledgerNames = income ? _ledger.incomeNames : _ledger.expenseNames;
+    for (const ChargeResponseCategoryItem& big : income ? _system.incomeList : _system.expenseList) {
+        if (!ledgerNames.contains(big.categoryName().value_or(QString()))) {
+            ids.append(big.categoryId().value_or(0));
+        }
+    }
+    return ids;
+}
+
+QCoro::Task<void> AddLedgerClassificationPage::load() {
+    QPointer<AddLedgerClassificationPage> alive(this);
+    if (auto* families = ServiceRegistry::instance().find<FamilyController>()) {
+        const auto roots = co_await families->getFamilyCategories(_familyId, false);
+        if (!alive) {
+            co_return;
+        }
+        _ledger.update(roots);
+    }
+    auto* categories = ChargeCategoryController::instance();
+    if (categories == nullptr) {
+        co_return;
+    }
+    const auto system = co_await categories->getSystemCategories();
+    if (!alive) {
+        co_return;
+    }
+    if (system.isSuccess()) {
+        _system.update(system.data());
+    }
+    _expenseAddable = hasAddable(_system.expenseNames, _ledger.expenseNames);
+    _incomeAddable = hasAddable(_system.incomeNames, _ledger.incomeNames);
+    _rebuild();
+}
+
+QCoro::Task<void> AddLedgerClassificationPage::save() {
+    const auto texts = S::current();
+    if (!_expenseAddable && !_incomeAddable) {
+        ToastUtils::toast(texts->categoryNoneToChoose());
+        co_return;
+    }
+    if (_chosen == -1) {
+        ToastUtils::toast(texts->categoryChooseOne());
+        co_return;
+    }
+    auto* categories = ChargeCategoryController::instance();
+    if (_saving || categories == nullptr || !checkCategoryAccess(_familyId, this, false)) {
+        co_return;
+    }
+    _saving = true;
+    QPointer<AddLedgerClassificationPage> alive(this);
+    const qint64 familyId = _familyId;
+    const auto answer = co_await categories->addSystemCategory({_chosen}, familyId);
+    if (alive) {
+        _saving = false;
+    }
+    if (!answer.isSuccess()) {
+        co_return;
+    }
+    ToastUtils::toast(texts->categoryAddBigDone());
+    startGuarded(categories->loadFamilyCategories(familyId), QStringLiteral("categories after adding"));
+    if (alive) {
+        if (RouteMapBase* routes = RouteMapBase::instance()) {
+            co_await routes->back();
+        }
+    }
+}
+
+void AddLedgerClassificationPage::addCustom() {
+    RouteMapBase* routes = RouteMapBase::instance();
+    if (routes == nullptr) {
+        return;
+    }
+    // In place of this page: closing the editor goes back to where this page was opened from.
+    ToNamedOptions options;
+    options.mode = RouteMode::offNamed;
+    options.parameters = {{QStringLiteral("familyId"), QString::number(_familyId)},
+                          {QStringLiteral("type"), chargeKindRouteName(_kind)}};
+    startGuarded(routes->toNamed(QStringLiteral("/chatroom/settings/new_category"), std::move(options)),
+                 QStringLiteral("custom category"));
+}
+
+void AddLedgerClassificationPage::_rebuild() {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ext.grayF6);
+    setPalette(pal);
+
+    delete _tabs->layout();
+    qDeleteAll(_tabs->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    auto* tabs = new QHBoxLayout(_tabs);
+    tabs->setContentsMargins(0, 0, 0, 0);
+    tabs->setSpacing(0);
+    for (const ChargeKind kind : {ChargeKind::expense, ChargeKind::income}) {
+        QWidget* chip = buildChargeKindItem(kind, kind == _kind, [this, kind] { setKind(kind); },
+                                            kind == ChargeKind::expense ? 12 : 0);
+        chip->setParent(_tabs);
+        tabs->addWidget(chip);
+    }
+    tabs->addStretch(1);
+    auto* customRow = new QWidget(_tabs);
+    auto* customLine = new QHBoxLayout(customRow);
+    customLine->setContentsMargins(8, 6, 0, 6);
+    customLine->setSpacing(4);
+    UrlImageOptions plus;
+    plus.url = QStringLiteral("assets/images/add1.png");
+    plus.width = 16;
+    plus.height = 16;
+    plus.color = ext.green;
+    auto* plusIcon = new UrlImage(plus, customRow);
+    plusIcon->setFixedSize(16, 16);
+    customLine->addWidget(plusIcon);
+    customLine->addWidget(categoryLabel(S::of(this)->categoryAddCustom(), ext.f_15_green(), customRow));
+    auto* custom = new TapArea(customRow, {[this] { addCustom(); }, {}, true, 6}, _tabs);
+    custom->setObjectName(QStringLiteral("addCustomCategory"));
+    custom->setCursor(Qt::PointingHandCursor);
+    tabs->addWidget(custom);
+    for (QWidget* child : _tabs->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        child->show();
+    }
+
+    while (QLayoutItem* item = _cards->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    if (!addable(_kind)) {
+        _cards->addWidget(EmptyView::empty(true, S::of(this)->categoryNoneLeft()));
+        return;
+    }
+    const bool income = _kind == ChargeKind::income;
+    const QStringList& ledgerNames = income ? _ledger.incomeNames : _ledger.expenseNames;
+    for (const ChargeResponseCategoryItem& big : income ? _system.incomeList : _system.expenseList) {
+        const QString name = big.categoryName().value_or(QString());
+        if (ledgerNames.contains(name)) {
+            continue;
+        }
+        const qint64 id = big.categoryId().value_or(0);
+        auto* card = new QFrame;
+        card->setObjectName(QStringLiteral("systemCategoryCard"));
+        card->setStyleSheet(QStringLiteral("QFrame#systemCategoryCard{background:%1;border-radius:10px;}").arg(ext.white.name()));
+        auto* rows = new QVBoxLayout(card);
+        rows->setContentsMargins(14, 12, 14, 12);
+        rows->setSpacing(6);
+        auto* top = new QHBoxLayout;
+        top->setSpacing(10);
+        UrlImageOptions icon;
+        icon.url = big.iconUrl().value_or(QString());
+        icon.width = 28;
+        icon.height = 28;
+        icon.radius = 6;
+        auto* image = new UrlImage(icon, card);
+        image->setFixedSize(28, 28);
+        top->addWidget(image);
+        auto* title = categoryLabel(QString(), ext.f_b_15_black06(), card);
+        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        title->setText(name);
+        top->addWidget(title, 1);
+        UrlImageOptions check;
+        const bool chosen = id == _chosen;
+        check.url = chosen ? QStringLiteral("assets/images/checked1.png") : QStringLiteral("assets/images/uncheck1.png");
+        check.width = 20;
+        check.height = 20;
+        if (chosen) {
+            check.color = ext.green;
+        }
+        auto* mark = new UrlImage(check, card);
+        mark->setObjectName(chosen ? QStringLiteral("checked") : QStringLiteral("unchecked"));
+        mark->setFixedSize(20, 20);
+        top->addWidget(mark);
+        rows->addLayout(top);
+        QStringList smallNames;
+        if (const auto& children = big.children()) {
+            for (const ChargeResponseCategoryItem& small : *children) {
+                smallNames.append(small.categoryName().value_or(QString()));
+            }
+        }
+        auto* smalls = categoryLabel(smallNames.join(QStringLiteral(", ")), ext.f_13_gray99(), card);
+        smalls->setWordWrap(true);
+        rows->addWidget(smalls);
+        auto* tap = new TapArea(card, {[this, id] { choose(id); }, {}, true, 10});
+        tap->setObjectName(QStringLiteral("systemCategory"));
+        tap->setProperty("categoryId", id);
+        tap->setCursor(Qt::PointingHandCursor);
+        _cards->addWidget(tap);
+    }
+}

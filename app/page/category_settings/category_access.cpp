@@ -1,0 +1,44 @@
+#include "app/page/category_settings/category_access.h"
+
+#include "app/core/controller/family_controller.h"
+#include "app/core/data_manager/chat_room.h"
+#include "app/core/network_api/family/family_response_detail.h"
+#include "app/generated/l10n.h"
+#include "common/ui/router/route_map_base.h"
+#include "common/ui/toast/toast_utils.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+bool canEditCategories(qint64 familyId) {
+    auto* families = ServiceRegistry::instance().find<FamilyController>();
+    const std::shared_ptr<ChatRoom> room = families != nullptr ? families->findFamily(familyId) : nullptr;
+    if (room == nullptr) {
+        return false;
+    }
+    const std::optional<FamilyResponseDetail> detail = room->familyDetail();
+    if (!detail) {
+        return false;
+    }
+    return room->userIsAdmin() || !FamilyResponseDetailExtenstion::optionForbidMemberEditSetting(*detail);
+}
+
+bool checkCategoryAccess(qint64 familyId, QWidget* page, bool leave) {
+    if (canEditCategories(familyId)) {
+        return true;
+    }
+    ToastUtils::toast(S::current()->family_manage_privilege());
+    if (leave && page != nullptr) {
+        QPointer<QWidget> alive(page);
+        QTimer::singleShot(0, page, [alive] {
+            RouteMapBase* routes = RouteMapBase::instance();
+            if (alive && routes != nullptr) {
+                startGuarded(routes->back(), QStringLiteral("category page refused"));
+            }
+        });
+    }
+    return false;
+}

@@ -1,0 +1,475 @@
+#include "app/page/category_settings/category_editor_pages.h"
+
+#include "app/core/controller/charge_category_controller.h"
+#include "app/core/controller/family_controller.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
+#include "app/page/category_settings/category_access.h"
+#include "app/page/category_settings/category_page_parts.h"
+#include "common/ui/form/text_controller.h"
+#include "common/ui/form/user_text.h"
+#include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/router/route_map_base.h"
+#include "common/ui/router/route_params.h"
+#include "common/ui/toast/toast_utils.h"
+#include "common/ui/views/app_bar_normal.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/theme/app_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPerRow = 6;
+constexpr int kRowGap = 16;
+constexpr int kHeadingHeight = 36;
+constexpr int kNameLimit = 8;
+constexpr int kShortNameLimit = 4;
+
+// The category `categoryId` anywhere in the ledger's tree (big or small), if the room holds it.
+std::optional<ChargeResponseCategoryItem> findCategory(qint64 familyId, qint64 categoryId) {
+    auto* families = ServiceRegistry::instance().find<FamilyController>();
+    if (families == nullptr) {
+        return std::nullopt;
+    }
+    for (const auto& bigs : {families->getFamilyExpendList(familyId), families->getFamilyIncomeList(familyId)}) {
+        for (const ChargeResponseCategoryItem& big : bigs) {
+            if (big.categoryId() == categoryId) {
+                return big;
+            }
+            if (const auto& children = big.children()) {
+                for (const ChargeResponseCategoryItem& small : *children) {
+                    if (small.categoryId() == categoryId) {
+                        return small;
+                    }
+                }
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+
+}  // namespace
+
+// ---- the icon catalogue
+
+CategoryIconGrid::CategoryIconGrid(QWidget* parent) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    setCursor(Qt::PointingHandCursor);
+    AppTheme::listen(this, [this] { update(); });
+}
+
+int CategoryIconGrid::gapFor(int width) {
+    return std::max((width - kPerRow * kIconSize) / (kPerRow - 1), 6);
+}
+
+void CategoryIconGrid::setKinds(const QList<CommonResponseIconKind>& kinds) {
+    _kinds = kinds;
+    _rebuild();
+}
+
+void CategoryIconGrid::setChosen(qint64 iconId) {
+    if (iconId == _chosen) {
+        return;
+    }
+    _chosen = iconId;
+    _tint();
+    update();
+    Q_EMIT chosenChanged(iconId);
+}
+
+void CategoryIconGrid::_rebuild() {
+    qDeleteAll(_headings);
+    qDeleteAll(_images);
+    _headings.clear();
+    _images.clear();
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    for (const CommonResponseIconKind& kind : _kinds) {
+        _headings.append(categoryLabel(kind.kindName(), ext.f_14_gray5A(), this));
+        for (const CommonResponseIconItem& icon : kind.iconDetailVOList()) {
+            UrlImageOptions options;
+            options.url = icon.iconUrl();
+            options.width = kIconSize - 20;
+            options.height = kIconSize - 20;
+            options.fit = BoxFit::contain;
+            options.showProgress = false;
+            auto* image = new UrlImage(options, this);
+            image->setAttribute(Qt::WA_TransparentForMouseEvents);
+            _images.append(image);
+        }
+    }
+    _tint();
+    _place();
+    for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        child->show();
+    }
+    updateGeometry();
+    update();
+}
+
+void CategoryIconGrid::_tint() {
+    // The icon in one colour: white on the chosen circle, the normal icon colour elsewhere.
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    qsizetype at = 0;
+    for (const CommonResponseIconKind& kind : _kinds) {
+        for (const CommonResponseIconItem& icon : kind.iconDetailVOList()) {
+            UrlImage* image = _images.value(at++);
+            if (image == nullptr) {
+                return;
+            }
+            UrlImageOptions options = image->options();
+            const bool chosen = _chosen != -1 && icon.iconId().value_or(-1) == _chosen;
+            options.color = chosen ? ext.white : ext.gray5A;
+            image->setOptions(options);
+        }
+    }
+}
+
+void CategoryIconGrid::_place() {
+    QList<Heading> headings;
+    QList<Cell> cells;
+    _layout(width(), &headings, &cells);
+    for (int i = 0; i < headings.size() && i < _headings.size(); ++i) {
+        _headings.at(i)->setGeometry(headings.at(i).rect);
+    }
+    for (int i = 0; i < cells.size() && i < _images.size(); ++i) {
+        _images.at(i)->setGeometry(cells.at(i).rect.adjusted(10, 10, -10, -10));
+    }
+}
+
+void CategoryIconGrid::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _place();
+}
+
+int CategoryIconGrid::_layout(int width, QList<Heading>* headings, QList<Cell>* cells) const {
+    const int gap = gapFor(width);
+    int y = 0;
+    for (const CommonResponseIconKind& kind : _kinds) {
+        if (headings != nullptr) {
+            headings->append({QRect(0, y, width, kHeadingHeight), kind.kindName()});
+        }
+        y += kHeadingHeight;
+        int column = 0;
+        const auto& icons = kind.iconDetailVOList();
+        for (const CommonResponseIconItem& icon : icons) {
+            if (column == kPerRow) {
+                column = 0;
+                y += kIconSize + kRowGap;
+            }
+            if (cells != nullptr) {
+                cells->append({QRect(column * (kIconSize + gap), y, kIconSize, kIconSize), icon.iconId().value_or(-1),
+                               icon.iconUrl()});
+            }
+            ++column;
+        }
+        if (!icons.isEmpty()) {
+            y += kIconSize + kRowGap;
+        }
+    }
+    return y;
+}
+
+int CategoryIconGrid::heightForWidth(int width) const {
+    return _layout(width, nullptr, nullptr);
+}
+
+QSize CategoryIconGrid::sizeHint() const {
+    const int width = kPerRow * kIconSize + (kPerRow - 1) * 12;
+    return {width, heightForWidth(width)};
+}
+
+QRect CategoryIconGrid::iconRect(qint64 iconId) const {
+    QList<Cell> cells;
+    _layout(width(), nullptr, &cells);
+    for (const Cell& slot : cells) {
+        if (slot.iconId == iconId) {
+            return slot.rect;
+        }
+    }
+    return {};
+}
+
+void CategoryIconGrid::paintEvent(QPaintEvent*) {
+    if (_chosen == -1) {
+        return;
+    }
+    const QRect circle = iconRect(_chosen);
+    if (circle.isEmpty()) {
+        return;
+    }
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(getAppThemeExt(this).green);
+    painter.drawEllipse(circle);
+}
+
+void CategoryIconGrid::mouseReleaseEvent(QMouseEvent* event) {
+    QList<Cell> cells;
+    _layout(width(), nullptr, &cells);
+    for (const Cell& slot : cells) {
+        if (slot.rect.contains(event->position().toPoint())) {
+            // An icon without an id cannot be chosen.
+            if (slot.iconId != -1) {
+                setChosen(slot.iconId);
+            }
+            return;
+        }
+    }
+}
+
+// ---- the editors
+
+CategoryEditorPage::Args CategoryEditorPage::argsFromRoute() {
+    const auto integer = [](const char* name, qint64 missing) {
+        const QVariant value = getParam(QString::fromLatin1(name), ValueKind::integer);
+        return value.isNull() ? missing : value.toLongLong();
+    };
+    const auto text = [](const char* name) {
+        return getParam(QString::fromLatin1(name), ValueKind::text).toString();
+    };
+    Args args;
+    args.familyId = integer("familyId", 0);
+    args.categoryId = integer("categoryId", -1);
+    args.iconId = integer("iconId", -1);
+    args.categoryName = text("categoryName");
+    args.categoryShortName = text("categoryShortName");
+    args.parentId = integer("parentId", 0);
+    args.parentName = text("parentName");
+    args.parentIconUrl = text("parentIconUrl");
+    args.type = routeChargeKind();
+    return args;
+}
+
+CategoryEditorPage::CategoryEditorPage(Args args, bool big, QWidget* parent)
+    : QWidget(parent),
+      _args(std::move(args)),
+      _big(big),
+      _name(new TextController({}, this)),
+      _icons(new CategoryIconGrid) {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    const auto texts = S::of(parent);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ext.grayF6);
+    setPalette(pal);
+
+    auto* confirm = new QToolButton(this);
+    confirm->setObjectName(QStringLiteral("categoryConfirm"));
+    confirm->setText(texts->categoryConfirm());
+    confirm->setAutoRaise(true);
+    confirm->setCursor(Qt::PointingHandCursor);
+    confirm->setStyleSheet(QStringLiteral("QToolButton{border:none;padding:0 16px;font-size:15px;color:%1;}")
+                               .arg(ext.green.name()));
+    connect(confirm, &QToolButton::clicked, this, [this] { startGuarded(this->confirm(), QStringLiteral("category confirm")); });
+    _confirm = confirm;
+    AppBarNormal::Options bar;
+    bar.actions = {confirm};
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new AppBarNormal(title(), bar, this));
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget;
+    auto* inner = new QVBoxLayout(content);
+    inner->setContentsMargins(16, 12, 16, 16);
+    inner->setSpacing(10);
+
+    auto* panel = new QFrame(content);
+    panel->setObjectName(QStringLiteral("categoryPanel"));
+    panel->setStyleSheet(QStringLiteral("QFrame#categoryPanel{background:%1;border-radius:10px;}").arg(ext.white.name()));
+    auto* fields = new QVBoxLayout(panel);
+    fields->setContentsMargins(14, 10, 14, 10);
+    fields->setSpacing(8);
+    if (!_big) {
+        // The big category the small one belongs to.
+        auto* parentLine = new QHBoxLayout;
+        parentLine->setSpacing(10);
+        UrlImageOptions icon;
+        icon.url = _args.parentIconUrl;
+        icon.width = 24;
+        icon.height = 24;
+        icon.radius = 5;
+        auto* parentIcon = new UrlImage(icon, panel);
+        parentIcon->setFixedSize(24, 24);
+        parentLine->addWidget(parentIcon);
+        parentLine->addWidget(categoryLabel(_args.parentName, ext.f_b_15_black06(), panel), 1);
+        fields->addLayout(parentLine);
+    }
+    fields->addWidget(_field(_name, _big ? texts->categoryBigNameHint() : texts->categorySmallNameHint(), kNameLimit,
+                             &_nameLine));
+    inner->addWidget(panel);
+    if (_big) {
+        _shortName = new TextController({}, this);
+        inner->addWidget(categoryLabel(texts->categoryShortNameLabel(), ext.f_14_gray5A(), content));
+        auto* shortPanel = new QFrame(content);
+        shortPanel->setObjectName(QStringLiteral("categoryPanel"));
+        shortPanel->setStyleSheet(panel->styleSheet());
+        auto* shortLine = new QVBoxLayout(shortPanel);
+        shortLine->setContentsMargins(14, 4, 14, 4);
+        shortLine->addWidget(_field(_shortName, texts->categoryShortNameHint(), kShortNameLimit, &_shortLine));
+        inner->addWidget(shortPanel);
+    }
+    inner->addWidget(categoryLabel(texts->categoryChooseIcon(), ext.f_14_gray5A(), content));
+    _icons->setParent(content);
+    inner->addWidget(_icons);
+    inner->addStretch(1);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+
+    if (isEditing()) {
+        _name->setText(_args.categoryName);
+        if (_shortName != nullptr) {
+            _shortName->setText(_args.categoryShortName);
+        }
+        _icons->setChosen(_args.iconId);
+    }
+    if (!_big && _nameLine != nullptr) {
+        _nameLine->setFocus(Qt::OtherFocusReason);
+    }
+    if (checkCategoryAccess(_args.familyId, this, true)) {
+        startGuarded(loadIcons(), QStringLiteral("category icons"));
+    }
+}
+
+QString CategoryEditorPage::title() const {
+    const auto texts = S::current();
+    if (_big) {
+        return isEditing() ? texts->categoryEditBigTitle() : texts->categoryNewBigTitle();
+    }
+    return isEditing() ? texts->categoryEditSmallTitle() : texts->categoryNewSmallTitle();
+}
+
+QLineEdit* CategoryEditorPage::nameField() const {
+    return _nameLine;
+}
+
+QLineEdit* CategoryEditorPage::shortNameField() const {
+    return _shortLine;
+}
+
+QWidget* CategoryEditorPage::_field(TextController* controller, const QString& hint, int limit, QLineEdit** line) {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+    UserText::Options options;
+    options.maxLength = limit;
+    options.showClear = false;
+    auto* field = new UserText(controller, hint, options, row);
+    layout->addWidget(field, 1);
+    auto* counter = categoryLabel(QStringLiteral("0/%1").arg(limit), ext.f_13_gray99(), row);
+    counter->setObjectName(QStringLiteral("counter"));
+    const auto count = [counter, limit](const QString& text) {
+        counter->setText(QStringLiteral("%1/%2").arg(text.size()).arg(limit));
+    };
+    connect(controller, &TextController::changed, counter, count);
+    count(controller->text());
+    layout->addWidget(counter);
+    *line = field->lineEdit();
+    return row;
+}
+
+QCoro::Task<void> CategoryEditorPage::loadIcons() {
+    auto* categories = ChargeCategoryController::instance();
+    if (categories == nullptr) {
+        co_return;
+    }
+    QPointer<CategoryEditorPage> alive(this);
+    const auto answer = co_await categories->getAllIcon();
+    if (!alive) {
+        co_return;
+    }
+    QList<CommonResponseIconKind> kinds;
+    if (answer.isSuccess() && answer.data() && !answer.data()->isEmpty()) {
+        kinds = QList<CommonResponseIconKind>(answer.data()->begin(), answer.data()->end());
+    }
+    _icons->setKinds(kinds);
+}
+
+QCoro::Task<void> CategoryEditorPage::confirm() {
+    if (_busy) {
+        co_return;
+    }
+    const auto texts = S::current();
+    const QString name = _name->text();
+    if (name.isEmpty()) {
+        ToastUtils::toast(_big ? texts->categoryBigNameHint() : texts->categorySmallNameHint());
+        co_return;
+    }
+    qint64 iconId = _icons->chosen();
+    const std::optional<ChargeResponseCategoryItem> stored =
+        isEditing() ? findCategory(_args.familyId, _args.categoryId) : std::nullopt;
+    if (iconId == -1 && stored) {
+        // An edit that chose no icon keeps the category's own.
+        iconId = stored->iconId().value_or(-1);
+    }
+    if (iconId == -1) {
+        ToastUtils::toast(texts->categoryIconMissing());
+        co_return;
+    }
+    if (!checkCategoryAccess(_args.familyId, this, false)) {
+        co_return;
+    }
+    auto* categories = ChargeCategoryController::instance();
+    if (categories == nullptr) {
+        co_return;
+    }
+    _busy = true;
+    QPointer<CategoryEditorPage> alive(this);
+    const qint64 familyId = _args.familyId;
+    bool done = false;
+    if (!isEditing()) {
+        const auto answer = co_await categories->addCategory(
+            name, familyId, iconId, _args.type,
+            _big ? std::optional<QString>(_shortName->text()) : std::nullopt,
+            _big ? std::nullopt : std::optional<qint64>(_args.parentId));
+        done = answer.isSuccess();
+        if (done) {
+            ToastUtils::toast(_big ? texts->categoryAddBigDone() : texts->categoryAddSmallDone());
+        }
+    } else {
+        // A small category keeps the short name it has: the page has no field for it.
+        const QString shortName = _big ? _shortName->text() : (stored ? stored->categoryShortName().value_or(QString()) : QString());
+        const auto answer = co_await categories->updateCategory(_args.categoryId, name, familyId, iconId, shortName);
+        done = answer.isSuccess();
+        if (done) {
+            ToastUtils::toast(_big ? texts->categoryEditBigDone() : texts->categoryEditSmallDone());
+        }
+    }
+    if (!alive) {
+        co_return;
+    }
+    _busy = false;
+    if (!done) {
+        co_return;
+    }
+    startGuarded(categories->loadFamilyCategories(familyId), QStringLiteral("categories after an edit"));
+    if (RouteMapBase* routes = RouteMapBase::instance()) {
+        co_await routes->back();
+    }
+}
+
+NewCategoryPage::NewCategoryPage(QWidget* parent) : NewCategoryPage(argsFromRoute(), parent) {}
+NewCategoryPage::NewCategoryPage(Args args, QWidget* parent) : CategoryEditorPage(std::move(args), true, parent) {}
+
+EditCategoryPage::EditCategoryPage(QWidget* parent) : EditCategoryPage(argsFromRoute(), parent) {}
+EditCategoryPage::EditCategoryPage(Args args, QWidget* parent) : CategoryEditorPage(std::move(args), false, parent) {}

@@ -1,0 +1,104 @@
+#include "app/page/category_settings/category_sort_page.h"
+
+#include "app/core/controller/charge_category_controller.h"
+#include "app/core/controller/charge_category_info.h"
+#include "app/core/controller/family_controller.h"
+#include "app/generated/l10n.h"
+#include "app/page/category_settings/category_access.h"
+#include "app/page/category_settings/category_page_parts.h"
+#include "common/ui/router/route_map_base.h"
+#include "common/ui/router/route_params.h"
+#include "common/ui/toast/toast_utils.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+
+#include <QPointer>
+
+namespace {
+
+CategorySortPage::Args argsFromRoute() {
+    CategorySortPage::Args args;
+    args.familyId = routeIntParam(QStringLiteral("familyId"));
+    args.type = routeChargeKind();
+    args.parentName = getParam(QStringLiteral("parentName"), ValueKind::text).toString();
+    if (!args.parentName.isEmpty()) {
+        args.parentIndex = static_cast<int>(routeIntParam(QStringLiteral("parentIndex")));
+    }
+    return args;
+}
+
+}  // namespace
+
+CategorySortPage::CategorySortPage(QWidget* parent) : CategorySortPage(argsFromRoute(), parent) {}
+
+CategorySortPage::CategorySortPage(Args args, QWidget* parent)
+    : SortListPage(S::of(parent)->categorySortTitle(), true, parent), _args(std::move(args)) {
+    if (checkCategoryAccess(_args.familyId, this, true)) {
+        startGuarded(load(), QStringLiteral("category sort load"));
+    }
+}
+
+QList<qint64> CategorySortPage::categoryIds() const {
+    QList<qint64> ids;
+    for (const QString& key : keys()) {
+        ids.append(key.toLongLong());
+    }
+    return ids;
+}
+
+QCoro::Task<void> CategorySortPage::load() {
+    auto* families = ServiceRegistry::instance().find<FamilyController>();
+    if (families == nullptr) {
+        co_return;
+    }
+    QPointer<CategorySortPage> alive(this);
+    const std::optional<ImmutableList<ChargeResponseCategoryItem>> roots =
+        co_await families->getFamilyCategories(_args.familyId, false);
+    if (!alive) {
+        co_return;
+    }
+    ChargeCategoryInfo info;
+    if (!info.update(roots)) {
+        co_return;
+    }
+    const QList<ChargeResponseCategoryItem>& bigs = _args.type == ChargeKind::income ? info.incomeList : info.expenseList;
+    QList<ChargeResponseCategoryItem> level;
+    if (_args.parentName.isEmpty()) {
+        level = bigs;
+    } else if (_args.parentIndex >= 0 && _args.parentIndex < bigs.size()) {
+        if (const auto& children = bigs.at(_args.parentIndex).children()) {
+            level = QList<ChargeResponseCategoryItem>(children->begin(), children->end());
+        }
+    }
+    QList<Item> items;
+    for (const ChargeResponseCategoryItem& category : level) {
+        items.append({QString::number(category.categoryId().value_or(0)), category.categoryName().value_or(QString()),
+                      category.iconUrl().value_or(QString())});
+    }
+    setItems(items);
+}
+
+QCoro::Task<void> CategorySortPage::save() {
+    const QList<qint64> ids = categoryIds();
+    // Nothing loaded, nothing to order: no request and no success to report.
+    if (ids.isEmpty() || !checkCategoryAccess(_args.familyId, this, false)) {
+        co_return;
+    }
+    auto* categories = ChargeCategoryController::instance();
+    if (categories == nullptr) {
+        co_return;
+    }
+    QPointer<CategorySortPage> alive(this);
+    const qint64 familyId = _args.familyId;
+    const RawApiResponse response = co_await categories->sortCategory(ids, familyId);
+    if (!response.isSuccess()) {
+        co_return;
+    }
+    ToastUtils::toast(S::current()->categorySortDone());
+    startGuarded(categories->loadFamilyCategories(familyId), QStringLiteral("categories after sort"));
+    if (alive) {
+        if (RouteMapBase* routes = RouteMapBase::instance()) {
+            co_await routes->back();
+        }
+    }
+}

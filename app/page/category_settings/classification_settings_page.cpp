@@ -1,0 +1,447 @@
+#include "app/page/category_settings/classification_settings_page.h"
+
+#include "app/core/controller/charge_category_controller.h"
+#include "app/core/controller/family_controller.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
+#include "app/page/category_settings/category_access.h"
+#include "app/page/category_settings/category_page_parts.h"
+#include "app/utils/widgets/custom_popup_menu.h"
+#include "app/utils/widgets/charge_kind_colors.h"
+#include "common/ui/dialog/show_dialog.h"
+#include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/router/route_map_base.h"
+#include "common/ui/router/route_params.h"
+#include "common/ui/toast/toast_utils.h"
+#include "common/ui/views/app_bar_normal.h"
+#include "common/ui/views/tap_area.h"
+#include "common/utils/event/x_event.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/theme/app_theme.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+
+constexpr int kBigIcon = 28;
+constexpr int kSmallIcon = 36;
+constexpr int kTileWidth = 64;
+
+QString textOf(const std::optional<QString>& text) {
+    return text.value_or(QString());
+}
+
+
+// The small categories' row scrolls sideways; the wheel scrolls it too.
+class SidewaysScroll : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override {
+        QScrollBar* bar = horizontalScrollBar();
+        if (bar->maximum() == 0) {
+            event->ignore();  // nothing to scroll: the page scrolls
+            return;
+        }
+        const int delta = event->angleDelta().y() != 0 ? event->angleDelta().y() : event->angleDelta().x();
+        bar->setValue(bar->value() - delta);
+        event->accept();
+    }
+};
+
+
+}  // namespace
+
+ClassificationSettingsPage::ClassificationSettingsPage(QWidget* parent)
+    : ClassificationSettingsPage(routeIntParam(QStringLiteral("familyId")), parent) {}
+
+ClassificationSettingsPage::ClassificationSettingsPage(qint64 familyId, QWidget* parent)
+    : QWidget(parent), _familyId(familyId) {
+    const auto texts = S::of(parent);
+    _menu = {{texts->categoryEdit(), OperationEnum::edit},
+             {texts->categoryDelete(), OperationEnum::delete_},
+             {texts->categorySort(), OperationEnum::sort}};
+    setAutoFillBackground(true);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new AppBarNormal(texts->chargeCategories(), this));
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget;
+    auto* inner = new QVBoxLayout(content);
+    inner->setContentsMargins(16, 12, 16, 16);
+    inner->setSpacing(12);
+    _tabs = new QWidget(content);
+    inner->addWidget(_tabs);
+    _blocks = new QVBoxLayout;
+    _blocks->setSpacing(12);
+    inner->addLayout(_blocks);
+    inner->addStretch(1);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+
+    _allowed = checkCategoryAccess(_familyId, this, true);
+    if (_allowed) {
+        if (auto* families = ServiceRegistry::instance().find<FamilyController>()) {
+            connect(families, &FamilyController::familyChanged, this, [this](qint64 id) {
+                if (id == _familyId) {
+                    rebuild();
+                }
+            });
+        }
+        // Any ledger's new tree: this ledger's is asked again only when older than a minute.
+        _categoryEvent = eventBus().onMessage<qint64>(XEvent::addCategory, this, [this](const EventMessage<qint64>&) {
+            startGuarded(load(false, 1), QStringLiteral("categories after an event"));
+        });
+        startGuarded(load(true), QStringLiteral("categories on opening"));
+    }
+    AppTheme::listen(this, [this] { rebuild(); });
+    rebuild();
+}
+
+ClassificationSettingsPage::~ClassificationSettingsPage() {
+    _categoryEvent.cancel();
+}
+
+void ClassificationSettingsPage::setKind(ChargeKind kind) {
+    if (kind == _kind) {
+        return;
+    }
+    _kind = kind;
+    rebuild();
+}
+
+QList<ChargeResponseCategoryItem> ClassificationSettingsPage::bigCategories() const {
+    auto* families = ServiceRegistry::instance().find<FamilyController>();
+    if (families == nullptr || !_allowed) {
+        return {};
+    }
+    return _kind == ChargeKind::income ? families->getFamilyIncomeList(_familyId)
+                                       : families->getFamilyExpendList(_familyId);
+}
+
+QCoro::Task<void> ClassificationSettingsPage::load(bool forced, int timeOutMinutes) {
+    auto* families = ServiceRegistry::instance().find<FamilyController>();
+    if (families == nullptr) {
+        co_return;
+    }
+    QPointer<ClassificationSettingsPage> alive(this);
+    const std::optional<ChargeResponseCategoryList> tree =
+        co_await families->getFamilyCategories(_familyId, nullptr, forced, timeOutMinutes);
+    if (alive && tree && tree->list()) {
+        alive->rebuild();
+    }
+}
+
+void ClassificationSettingsPage::rebuild() {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ext.grayF6);
+    setPalette(pal);
+
+    // The kind chips and "新增大类".
+    delete _tabs->layout();
+    qDeleteAll(_tabs->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    auto* tabs = new QHBoxLayout(_tabs);
+    tabs->setContentsMargins(0, 0, 0, 0);
+    tabs->setSpacing(0);
+    for (const ChargeKind kind : {ChargeKind::expense, ChargeKind::income}) {
+        QWidget* chip = buildChargeKindItem(kind, kind == _kind, [this, kind] { setKind(kind); },
+                                            kind == ChargeKind::expense ? 12 : 0);
+        chip->setParent(_tabs);
+        tabs->addWidget(chip);
+    }
+    tabs->addStretch(1);
+    auto* addRow = new QWidget(_tabs);
+    auto* addLine = new QHBoxLayout(addRow);
+    addLine->setContentsMargins(8, 6, 0, 6);
+    addLine->setSpacing(4);
+    UrlImageOptions plus;
+    plus.url = QStringLiteral("assets/images/add1.png");
+    plus.width = 16;
+    plus.height = 16;
+    plus.color = ext.green;
+    auto* plusIcon = new UrlImage(plus, addRow);
+    plusIcon->setFixedSize(16, 16);
+    addLine->addWidget(plusIcon);
+    addLine->addWidget(categoryLabel(S::of(this)->categoryAddBig(), ext.f_15_green(), addRow));
+    auto* add = new TapArea(addRow, {[this] { addBigCategory(); }, {}, true, 6}, _tabs);
+    add->setObjectName(QStringLiteral("addBigCategory"));
+    add->setCursor(Qt::PointingHandCursor);
+    tabs->addWidget(add);
+
+    // One block per big category of the kind.
+    while (QLayoutItem* item = _blocks->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    const QList<ChargeResponseCategoryItem> bigs = bigCategories();
+    for (int i = 0; i < bigs.size(); ++i) {
+        _blocks->addWidget(_buildBlock(bigs.at(i), i));
+    }
+}
+
+QWidget* ClassificationSettingsPage::_buildBlock(const ChargeResponseCategoryItem& big, int index) {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    auto* block = new QFrame;
+    block->setObjectName(QStringLiteral("categoryBlock"));
+    block->setStyleSheet(QStringLiteral("QFrame#categoryBlock{background:%1;border-radius:10px;}").arg(ext.white.name()));
+    auto* column = new QVBoxLayout(block);
+    column->setContentsMargins(14, 12, 6, 12);
+    column->setSpacing(10);
+
+    // Header: icon, "name (short)", the edit icon that opens the menu.
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    UrlImageOptions icon;
+    icon.url = textOf(big.iconUrl());
+    icon.width = kBigIcon;
+    icon.height = kBigIcon;
+    icon.radius = 6;
+    auto* bigIcon = new UrlImage(icon, block);
+    bigIcon->setFixedSize(kBigIcon, kBigIcon);
+    header->addWidget(bigIcon);
+    QString title = textOf(big.categoryName()).toHtmlEscaped();
+    const QString shortName = textOf(big.categoryShortName());
+    if (!shortName.isEmpty()) {
+        title += QStringLiteral(" <span style=\"color:%1\">(%2)</span>").arg(ext.gray99.name(), shortName.toHtmlEscaped());
+    }
+    auto* name = categoryLabel(QString(), ext.f_b_15_black06(), block);
+    name->setTextFormat(Qt::RichText);
+    name->setText(title);
+    name->setMinimumWidth(0);
+    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    header->addWidget(name, 1);
+    UrlImageOptions edit;
+    edit.url = QStringLiteral("assets/images/edit1.png");
+    edit.width = 18;
+    edit.height = 18;
+    edit.color = ext.gray99;
+    auto* editIcon = new UrlImage(edit, block);
+    editIcon->setFixedSize(18, 18);
+    auto* editTap = new TapArea(editIcon, {}, block);
+    editTap->setObjectName(QStringLiteral("bigCategoryMenu"));
+    editTap->setCursor(Qt::PointingHandCursor);
+    editTap->setContentsMargins(8, 8, 8, 8);
+    const ChargeResponseCategoryItem bigCopy = big;
+    QPointer<TapArea> editAnchor(editTap);
+    editTap->setOnTap([this, bigCopy, editAnchor] {
+        if (editAnchor) {
+            _showMenu(editAnchor, [this, bigCopy](OperationEnum action) { onBigCategoryAction(bigCopy, action); });
+        }
+    });
+    header->addWidget(editTap);
+    column->addLayout(header);
+
+    // The small categories, sideways, then the add tile.
+    auto* row = new QWidget;
+    auto* tiles = new QHBoxLayout(row);
+    tiles->setContentsMargins(0, 0, 0, 0);
+    tiles->setSpacing(6);
+    const auto children = big.children() ? QList<ChargeResponseCategoryItem>(big.children()->begin(), big.children()->end())
+                                       : QList<ChargeResponseCategoryItem>{};
+    for (const ChargeResponseCategoryItem& small : children) {
+        auto* tile = new QWidget;
+        tile->setFixedWidth(kTileWidth);
+        auto* stack = new QVBoxLayout(tile);
+        stack->setContentsMargins(0, 4, 0, 4);
+        stack->setSpacing(4);
+        UrlImageOptions smallIcon;
+        smallIcon.url = textOf(small.iconUrl());
+        smallIcon.width = kSmallIcon;
+        smallIcon.height = kSmallIcon;
+        auto* image = new UrlImage(smallIcon, tile);
+        image->setFixedSize(kSmallIcon, kSmallIcon);
+        stack->addWidget(image, 0, Qt::AlignHCenter);
+        auto* caption = categoryLabel(QString(), ext.f_12_black06(), tile);
+        caption->setAlignment(Qt::AlignHCenter);
+        caption->setText(caption->fontMetrics().elidedText(textOf(small.categoryName()), Qt::ElideRight, kTileWidth - 4));
+        stack->addWidget(caption);
+        auto* tap = new TapArea(tile, {}, row);
+        tap->setObjectName(QStringLiteral("smallCategory"));
+        tap->setCursor(Qt::PointingHandCursor);
+        QPointer<TapArea> anchor(tap);
+        tap->setOnTap([this, small, index, anchor] {
+            if (anchor) {
+                _showMenu(anchor, [this, small, index](OperationEnum action) { onSmallCategoryAction(small, index, action); });
+            }
+        });
+        tiles->addWidget(tap);
+    }
+    UrlImageOptions addIcon;
+    addIcon.url = QStringLiteral("assets/images/add2.png");
+    addIcon.width = kSmallIcon;
+    addIcon.height = kSmallIcon;
+    addIcon.color = ext.gray99;
+    auto* addImage = new UrlImage(addIcon, row);
+    addImage->setFixedSize(kSmallIcon, kSmallIcon);
+    auto* addTile = new TapArea(addImage, {[this, bigCopy] { addSmallCategory(bigCopy); }, {}, true, 8}, row);
+    addTile->setObjectName(QStringLiteral("addSmallCategory"));
+    addTile->setCursor(Qt::PointingHandCursor);
+    addTile->setContentsMargins((kTileWidth - kSmallIcon) / 2, 4, (kTileWidth - kSmallIcon) / 2, 4);
+    tiles->addWidget(addTile, 0, Qt::AlignTop);
+    tiles->addStretch(1);
+
+    auto* sideways = new SidewaysScroll(block);
+    sideways->setFrameShape(QFrame::NoFrame);
+    sideways->setWidgetResizable(true);
+    sideways->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    sideways->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    sideways->setWidget(row);
+    sideways->viewport()->setAutoFillBackground(false);
+    row->setAutoFillBackground(false);
+    sideways->setFixedHeight(row->sizeHint().height() + sideways->horizontalScrollBar()->sizeHint().height());
+    column->addWidget(sideways);
+    return block;
+}
+
+void ClassificationSettingsPage::_showMenu(QWidget* anchor, std::function<void(OperationEnum)> onPick) {
+    QList<AnchoredPopup::Entry> entries;
+    for (const CategoryItem& item : std::as_const(_menu)) {
+        entries.append({item.title, {}, true});
+    }
+    auto* menu = new AnchoredPopup(entries, darkMenuLook(this), Qt::Horizontal, this);
+    menu->setObjectName(QStringLiteral("categoryMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const QList<CategoryItem> items = _menu;
+    connect(menu, &AnchoredPopup::picked, this, [items, onPick = std::move(onPick)](int index) {
+        if (index >= 0 && index < items.size()) {
+            onPick(items.at(index).action);
+        }
+    });
+    menu->popup(anchor);
+}
+
+void ClassificationSettingsPage::_open(const QString& route, const QList<std::pair<QString, QVariant>>& parameters) {
+    RouteMapBase* routes = RouteMapBase::instance();
+    if (routes == nullptr) {
+        return;
+    }
+    ToNamedOptions options;
+    options.parameters = parameters;
+    startGuarded(routes->toNamed(route, std::move(options)), route);
+}
+
+void ClassificationSettingsPage::addBigCategory() {
+    if (!checkCategoryAccess(_familyId, this, false)) {
+        return;
+    }
+    _open(QStringLiteral("/ledger/add_ledger_classification"),
+          {{QStringLiteral("familyId"), QString::number(_familyId)}, {QStringLiteral("type"), chargeKindRouteName(_kind)}});
+}
+
+void ClassificationSettingsPage::addSmallCategory(const ChargeResponseCategoryItem& big) {
+    if (!checkCategoryAccess(_familyId, this, false)) {
+        return;
+    }
+    _open(QStringLiteral("/chatroom/settings/edit_category"),
+          {{QStringLiteral("familyId"), QString::number(_familyId)},
+           {QStringLiteral("parentId"), QString::number(big.categoryId().value_or(0))},
+           {QStringLiteral("parentName"), textOf(big.categoryName())},
+           {QStringLiteral("parentIconUrl"), textOf(big.iconUrl())},
+           {QStringLiteral("type"), chargeKindRouteName(_kind)}});
+}
+
+void ClassificationSettingsPage::onBigCategoryAction(const ChargeResponseCategoryItem& big, OperationEnum action) {
+    if (!checkCategoryAccess(_familyId, this, false)) {
+        return;
+    }
+    const QString id = big.categoryId() ? QString::number(*big.categoryId()) : QString();
+    switch (action) {
+    case OperationEnum::edit:
+        _open(QStringLiteral("/chatroom/settings/new_category"),
+              {{QStringLiteral("familyId"), QString::number(_familyId)},
+               {QStringLiteral("categoryId"), id},
+               {QStringLiteral("categoryName"), textOf(big.categoryName())},
+               {QStringLiteral("categoryShortName"), textOf(big.categoryShortName())},
+               {QStringLiteral("iconId"), big.iconId() ? QString::number(*big.iconId()) : QString()},
+               {QStringLiteral("type"), chargeKindRouteName(_kind)}});
+        break;
+    case OperationEnum::delete_:
+        startGuarded(_confirmDelete(big, true), QStringLiteral("delete big category"));
+        break;
+    case OperationEnum::sort:
+        _open(QStringLiteral("/chatroom/settings/category_sort"),
+              {{QStringLiteral("familyId"), QString::number(_familyId)}, {QStringLiteral("type"), chargeKindRouteName(_kind)}});
+        break;
+    default:
+        break;
+    }
+}
+
+void ClassificationSettingsPage::onSmallCategoryAction(const ChargeResponseCategoryItem& small, int parentIndex,
+                                                      OperationEnum action) {
+    if (!checkCategoryAccess(_familyId, this, false)) {
+        return;
+    }
+    const QList<ChargeResponseCategoryItem> bigs = bigCategories();
+    const ChargeResponseCategoryItem parent =
+        parentIndex >= 0 && parentIndex < bigs.size() ? bigs.at(parentIndex) : ChargeResponseCategoryItem{};
+    switch (action) {
+    case OperationEnum::edit:
+        _open(QStringLiteral("/chatroom/settings/edit_category"),
+              {{QStringLiteral("familyId"), QString::number(_familyId)},
+               {QStringLiteral("categoryId"), small.categoryId() ? QString::number(*small.categoryId()) : QString()},
+               {QStringLiteral("categoryName"), textOf(small.categoryName())},
+               {QStringLiteral("iconId"), small.iconId() ? QString::number(*small.iconId()) : QString()},
+               {QStringLiteral("parentId"), QString::number(parent.categoryId().value_or(0))},
+               {QStringLiteral("parentName"), textOf(parent.categoryName())},
+               {QStringLiteral("parentIconUrl"), textOf(parent.iconUrl())},
+               {QStringLiteral("type"), chargeKindRouteName(_kind)}});
+        break;
+    case OperationEnum::delete_:
+        startGuarded(_confirmDelete(small, false), QStringLiteral("delete small category"));
+        break;
+    case OperationEnum::sort:
+        _open(QStringLiteral("/chatroom/settings/category_sort"),
+              {{QStringLiteral("familyId"), QString::number(_familyId)},
+               {QStringLiteral("parentName"), textOf(parent.categoryName())},
+               {QStringLiteral("parentIndex"), QString::number(parentIndex)},
+               {QStringLiteral("type"), chargeKindRouteName(_kind)}});
+        break;
+    default:
+        break;
+    }
+}
+
+QCoro::Task<void> ClassificationSettingsPage::_confirmDelete(ChargeResponseCategoryItem category, bool big) {
+    const auto texts = S::current();
+    auto confirmed = std::make_shared<bool>(false);
+    CustomDialogOptions options;
+    options.mainText = big ? texts->categoryDeleteBigAsk() : texts->categoryDeleteSmallAsk();
+    options.onConfirm = [confirmed](const DialogCloser& closer) {
+        *confirmed = true;
+        closer.close();
+    };
+    QPointer<ClassificationSettingsPage> alive(this);
+    co_await ShowDialog::showCustomDialog(std::move(options));
+    if (!*confirmed || !alive || !checkCategoryAccess(_familyId, this, false)) {
+        co_return;
+    }
+    auto* categories = ChargeCategoryController::instance();
+    if (categories == nullptr) {
+        co_return;
+    }
+    const qint64 familyId = _familyId;
+    const RawApiResponse response = co_await categories->deleteCategory(category.categoryId().value_or(0), familyId);
+    if (!response.isSuccess()) {
+        co_return;
+    }
+    ToastUtils::toast(big ? texts->categoryDeleteBigDone() : texts->categoryDeleteSmallDone());
+    if (alive) {
+        co_await alive->load();
+    }
+}
