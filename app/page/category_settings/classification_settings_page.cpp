@@ -419,16 +419,12 @@ void ClassificationSettingsPage::onSmallCategoryAction(const ChargeResponseCateg
 
 QCoro::Task<void> ClassificationSettingsPage::_confirmDelete(ChargeResponseCategoryItem category, bool big) {
     const auto texts = S::current();
-    auto confirmed = std::make_shared<bool>(false);
     CustomDialogOptions options;
     options.mainText = big ? texts->categoryDeleteBigAsk() : texts->categoryDeleteSmallAsk();
-    options.onConfirm = [confirmed](const DialogCloser& closer) {
-        *confirmed = true;
-        closer.close();
-    };
+    options.onConfirm = [](const DialogCloser& closer) { closer.close(true); };
     QPointer<ClassificationSettingsPage> alive(this);
-    co_await ShowDialog::showCustomDialog(std::move(options));
-    if (!*confirmed || !alive || !checkCategoryAccess(_familyId, this, false)) {
+    const QVariant answer = co_await ShowDialog::showCustomDialog(std::move(options));
+    if (!answer.toBool() || !alive || !checkCategoryAccess(_familyId, this, false)) {
         co_return;
     }
     auto* categories = ChargeCategoryController::instance();

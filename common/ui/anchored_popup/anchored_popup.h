@@ -47,6 +47,7 @@ public:
     // Opens beside `anchor`: below it when there is room in its window, else above; the arrow
     // points at the anchor's centre.
     void popup(QWidget* anchor);
+    const QList<Entry>& entries() const { return _entries; }
     // The entry at a point of the menu, -1 for none.
     int entryAt(const QPoint& point) const;
     QRect entryRect(int index) const;

@@ -1,0 +1,285 @@
+#include "app/generated/l10n.h"
+#include "app/page/category_settings/add_system_category_page.h"
+#include "app/page/category_settings/category_editor_pages.h"
+#include "app/page/category_settings/classification_settings_page.h"
+#include "common/ui/router/route_map_base.h"
+#include "tests/app/page/category_settings/category_world.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/stack_window.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using category_test::CategoryWorld;
+
+// The routes the category pages open, each an empty page, so that the route text can be read back.
+class CategoryRoutes : public RouteMapBase {
+public:
+    CategoryRoutes()
+        : RouteMapBase(pages(), RouteNames{QStringLiteral("/splash"), QStringLiteral("/home"), QStringLiteral("/login"),
+                                           QStringLiteral("/web"), QStringLiteral("/setting/local_test_page")}) {
+        registerInstance(this);
+    }
+
+private:
+    static QList<RoutePage> pages() {
+        QList<RoutePage> list;
+        for (const char* name : {"/home", "/chatroom/settings/new_category", "/chatroom/settings/edit_category",
+                                 "/chatroom/settings/category_sort", "/ledger/add_ledger_classification"}) {
+            list.append({QString::fromLatin1(name), [] { return new QWidget; }});
+        }
+        return list;
+    }
+};
+
+QString text(const std::optional<QString>& value) {
+    return value.value_or(QString());
+}
+
+class CategoryPagesTest : public CategoryWorld {
+protected:
+    CategoryPagesTest() { S::load(QLocale(QStringLiteral("zh"))); }
+
+    // The route the last navigation opened, then back to where it started.
+    QString openedThenBack() {
+        settle(50);
+        const QString opened = RouteMapBase::currentRouteText();
+        runTask(routes.back());
+        settle(50);
+        return opened;
+    }
+
+    // The ledger's small category `index` of the first expense big category, with a short name and
+    // an icon set on the server, as the room holds it after a reload.
+    ChargeResponseCategoryItem smallWithShortName() {
+        const ChargeCategoryInfo split = info();
+        const auto& big = split.expenseList.at(0);
+        const ChargeResponseCategoryItem small = *big.children()->begin();
+        world.server.edit([&](qbtest::ServerState& s) {
+            for (auto& c : s.ledger(world.home)->categories) {
+                if (c.categoryId == small.categoryId().value_or(0)) {
+                    c.shortName = "短";
+                }
+            }
+        });
+        runTask(families->getFamilyCategories(world.home, true));
+        return *info().expenseList.at(0).children()->begin();
+    }
+
+    ScopedRecordingToast toasts;
+    CategoryRoutes routes;
+    StackWindow window{QSize(420, 800)};
+};
+
+TEST_F(CategoryPagesTest, MenuActionsOpenTheirRoutesWithTheirParameters) {
+    ClassificationSettingsPage page(world.home, nullptr);
+    settle();
+    page.setKind(ChargeKind::income);
+    const QList<ChargeResponseCategoryItem> bigs = page.bigCategories();
+    ASSERT_GE(bigs.size(), 1);
+    const int parentIndex = std::min<int>(2, static_cast<int>(bigs.size()) - 1);
+    const ChargeResponseCategoryItem& parent = bigs.at(parentIndex);
+    ASSERT_TRUE(parent.children() && !parent.children()->isEmpty());
+    const ChargeResponseCategoryItem small = *parent.children()->begin();
+    const QString home = QString::number(world.home);
+    const auto route = [](const char* name, const RouteParameters& parameters) {
+        return RouteMapBase::targetText(QString::fromLatin1(name), parameters);
+    };
+
+    struct Case {
+        std::function<void()> act;
+        QString expected;
+    };
+    const Case cases[] = {
+        {[&] { page.onBigCategoryAction(parent, OperationEnum::edit); },
+         route("/chatroom/settings/new_category",
+               {{"familyId", home}, {"categoryId", QString::number(*parent.categoryId())}, {"categoryName", text(parent.categoryName())},
+                {"categoryShortName", text(parent.categoryShortName())}, {"iconId", QString::number(parent.iconId().value_or(0))},
+                {"type", "income"}})},
+        {[&] { page.onBigCategoryAction(parent, OperationEnum::sort); },
+         route("/chatroom/settings/category_sort", {{"familyId", home}, {"type", "income"}})},
+        {[&] { page.onSmallCategoryAction(small, parentIndex, OperationEnum::sort); },
+         route("/chatroom/settings/category_sort", {{"familyId", home}, {"parentName", text(parent.categoryName())},
+                                                    {"parentIndex", QString::number(parentIndex)}, {"type", "income"}})},
+        {[&] { page.onSmallCategoryAction(small, parentIndex, OperationEnum::edit); },
+         route("/chatroom/settings/edit_category",
+               {{"familyId", home}, {"categoryId", QString::number(*small.categoryId())}, {"categoryName", text(small.categoryName())},
+                {"iconId", QString::number(small.iconId().value_or(0))}, {"parentId", QString::number(*parent.categoryId())},
+                {"parentName", text(parent.categoryName())}, {"parentIconUrl", text(parent.iconUrl())}, {"type", "income"}})},
+        {[&] { page.addSmallCategory(parent); },
+         route("/chatroom/settings/edit_category",
+               {{"familyId", home}, {"parentId", QString::number(*parent.categoryId())}, {"parentName", text(parent.categoryName())},
+                {"parentIconUrl", text(parent.iconUrl())}, {"type", "income"}})},
+        {[&] { page.addBigCategory(); }, route("/ledger/add_ledger_classification", {{"familyId", home}, {"type", "income"}})},
+    };
+    for (const Case& c : cases) {
+        c.act();
+        EXPECT_EQ(openedThenBack(), c.expected);
+    }
+}
+
+TEST_F(CategoryPagesTest, SwitchingKindsShowsTheRoomsTreeWithoutAskingTheServer) {
+    ClassificationSettingsPage page(world.home, nullptr);
+    settle();
+    const std::size_t asked = sent("/family/categories").size() + sent("/accounting/category/family").size();
+    const QList<ChargeResponseCategoryItem> expense = page.bigCategories();
+    page.setKind(ChargeKind::income);
+    page.setKind(ChargeKind::expense);
+    EXPECT_EQ(page.bigCategories().size(), expense.size());
+    EXPECT_EQ(sent("/family/categories").size() + sent("/accounting/category/family").size(), asked);
+    EXPECT_EQ(page.findChildren<QWidget*>(QStringLiteral("addSmallCategory")).size(), expense.size());
+}
+
+TEST_F(CategoryPagesTest, DeletingAsksFirstAndReloadsAfterTheServerAgrees) {
+    ScriptedDialogs dialogs;
+    ClassificationSettingsPage page(world.home, nullptr);
+    settle();
+    const ChargeResponseCategoryItem big = page.bigCategories().at(0);
+    // Cancelled: nothing is sent.
+    page.onBigCategoryAction(big, OperationEnum::delete_);
+    settle();
+    EXPECT_TRUE(sent("/accounting/category/delete").empty());
+    ASSERT_EQ(dialogs.calls().size(), 1U);
+    EXPECT_EQ(dialogs.calls().front().text, QStringLiteral("确定删除该大类！"));
+    // Confirmed: deleted, reported and gone from the page.
+    dialogs.answer(ScriptedDialogs::Kind::custom, true);
+    page.onBigCategoryAction(big, OperationEnum::delete_);
+    settle();
+    const auto bodies = sent("/accounting/category/delete");
+    ASSERT_EQ(bodies.size(), 1U);
+    EXPECT_EQ(bodies[0].at("categoryId").get<qint64>(), *big.categoryId());
+    EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("删除大类成功")});
+    for (const auto& shown : page.bigCategories()) {
+        EXPECT_NE(shown.categoryId(), big.categoryId());
+    }
+}
+
+TEST_F(CategoryPagesTest, ConfirmsSendWhatEachEditorMayChange) {
+    const ChargeCategoryInfo split = info();
+    const ChargeResponseCategoryItem expenseBig = split.expenseList.at(0);
+    const ChargeResponseCategoryItem stored = smallWithShortName();
+    const qint64 someIcon = stored.iconId().value_or(0) + 1;
+
+    // A new income big category: short name "" when empty, no parent.
+    {
+        NewCategoryPage page({world.home, -1, -1, {}, {}, 0, {}, {}, ChargeKind::income}, nullptr);
+        settle();
+        EXPECT_EQ(page.title(), QStringLiteral("新增类别"));
+        QTest::keyClicks(page.nameField(), QStringLiteral("Pets"));
+        runTask(page.confirm());
+        EXPECT_EQ(toasts->texts().back(), QStringLiteral("请选择一个图标"));
+        page.icons()->setChosen(someIcon);
+        runTask(page.confirm());
+    }
+    // A small category under an expense big one: the parent, no short name.
+    {
+        EditCategoryPage page({world.home, -1, -1, {}, {}, *expenseBig.categoryId(), text(expenseBig.categoryName()),
+                               text(expenseBig.iconUrl()), ChargeKind::expense},
+                              nullptr);
+        settle();
+        EXPECT_EQ(page.title(), QStringLiteral("添加子类"));
+        runTask(page.confirm());
+        EXPECT_EQ(toasts->texts().back(), QStringLiteral("请输入子类名称"));
+        QTest::keyClicks(page.nameField(), QStringLiteral("  "));  // blanks only are accepted
+        page.icons()->setChosen(someIcon);
+        runTask(page.confirm());
+    }
+    const auto added = sent("/accounting/category/add");
+    ASSERT_EQ(added.size(), 2U);
+    EXPECT_EQ(added[0].at("categoryName"), "Pets");
+    EXPECT_EQ(added[0].at("categoryShortName"), "");
+    EXPECT_EQ(added[0].at("type"), 1);
+    EXPECT_TRUE(!added[0].contains("parentId") || added[0].at("parentId").is_null());
+    EXPECT_EQ(added[1].at("categoryName"), "  ");
+    EXPECT_EQ(added[1].at("type"), 2);
+    EXPECT_EQ(added[1].at("parentId").get<qint64>(), *expenseBig.categoryId());
+    EXPECT_TRUE(!added[1].contains("categoryShortName") || added[1].at("categoryShortName").is_null());
+
+    // Editing a small category opened without an icon keeps its stored icon and short name.
+    {
+        EditCategoryPage page({world.home, *stored.categoryId(), -1, text(stored.categoryName()), {},
+                               *expenseBig.categoryId(), text(expenseBig.categoryName()), text(expenseBig.iconUrl()),
+                               ChargeKind::expense},
+                              nullptr);
+        settle();
+        EXPECT_EQ(page.title(), QStringLiteral("编辑子类"));
+        EXPECT_EQ(page.nameField()->text(), text(stored.categoryName()));
+        page.nameField()->selectAll();
+        QTest::keyClicks(page.nameField(), QStringLiteral("Renamed"));
+        runTask(page.confirm());
+    }
+    const auto updated = sent("/accounting/category/update");
+    ASSERT_EQ(updated.size(), 1U);
+    EXPECT_EQ(updated[0].at("categoryName"), "Renamed");
+    EXPECT_EQ(updated[0].at("categoryShortName"), "短");
+    EXPECT_EQ(updated[0].at("iconId").get<qint64>(), stored.iconId().value_or(-2));
+    EXPECT_EQ(toasts->texts().back(), QStringLiteral("修改子类成功"));
+}
+
+TEST_F(CategoryPagesTest, FieldsStopAtTheirLimitsAndCountWhatIsTyped) {
+    NewCategoryPage page({world.home, -1, -1, {}, {}, 0, {}, {}, ChargeKind::expense}, nullptr);
+    page.show();
+    settle();
+    QTest::keyClicks(page.nameField(), QStringLiteral("abcdefghij"));
+    QTest::keyClicks(page.shortNameField(), QStringLiteral("abcdef"));
+    EXPECT_EQ(page.nameField()->text(), QStringLiteral("abcdefgh"));
+    EXPECT_EQ(page.shortNameField()->text(), QStringLiteral("abcd"));
+    QStringList counters;
+    for (const QLabel* counter : page.findChildren<QLabel*>(QStringLiteral("counter"))) {
+        counters.append(counter->text());
+    }
+    EXPECT_EQ(counters, (QStringList{QStringLiteral("8/8"), QStringLiteral("4/4")}));
+}
+
+TEST_F(CategoryPagesTest, AddableKindsFollowNamesThatOccurOnce) {
+    struct Case {
+        QStringList system;
+        QStringList ledger;
+        bool addable;
+    };
+    const Case cases[] = {
+        {{"A", "B"}, {"A"}, true},
+        {{"A", "A"}, {}, false},
+        {{"A"}, {"A"}, false},
+        {{}, {"A"}, false},
+        {{"A", "B"}, {}, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(AddLedgerClassificationPage::hasAddable(c.system, c.ledger), c.addable)
+            << c.system.join(',').toStdString() << " / " << c.ledger.join(',').toStdString();
+    }
+}
+
+TEST_F(CategoryPagesTest, OneChoiceAcrossBothTabsIsAdded) {
+    // The ledger lacks its first expense big category.
+    const ChargeResponseCategoryItem missing = info().expenseList.at(0);
+    world.server.edit([&](qbtest::ServerState& s) {
+        auto& all = s.ledger(world.home)->categories;
+        const qint64 id = *missing.categoryId();
+        all.erase(std::remove_if(all.begin(), all.end(), [id](const auto& c) { return c.categoryId == id || c.parentId == id; }),
+                  all.end());
+    });
+    runTask(families->getFamilyCategories(world.home, true));
+
+    AddLedgerClassificationPage page(world.home, ChargeKind::expense, nullptr);
+    // Before the loads: both kinds count as addable and nothing is chosen.
+    runTask(page.save());
+    EXPECT_EQ(toasts->texts().back(), QStringLiteral("请选择任意一项"));
+    settle();
+    ASSERT_TRUE(page.addable(ChargeKind::expense));
+    ASSERT_FALSE(page.offered().isEmpty());
+    const qint64 chosen = page.offered().at(0);
+    page.choose(chosen);
+    page.setKind(ChargeKind::income);
+    EXPECT_EQ(page.chosen(), chosen);
+    runTask(page.save());
+    const auto bodies = sent("/accounting/category/addFromSystem");
+    ASSERT_EQ(bodies.size(), 1U);
+    EXPECT_EQ(bodies[0].at("categoryIds"), Json::array({chosen}));
+    EXPECT_EQ(toasts->texts().back(), QStringLiteral("新增分类成功"));
+}
+
+}  // namespace
