@@ -182,6 +182,10 @@ void ClassificationSettingsPage::rebuild() {
     add->setObjectName(QStringLiteral("addBigCategory"));
     add->setCursor(Qt::PointingHandCursor);
     tabs->addWidget(add);
+    // Built while the page may be showing: shown now, not at the layout's next turn.
+    for (QWidget* child : _tabs->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        child->show();
+    }
 
     // One block per big category of the kind.
     while (QLayoutItem* item = _blocks->takeAt(0)) {
@@ -190,7 +194,9 @@ void ClassificationSettingsPage::rebuild() {
     }
     const QList<ChargeResponseCategoryItem> bigs = bigCategories();
     for (int i = 0; i < bigs.size(); ++i) {
-        _blocks->addWidget(_buildBlock(bigs.at(i), i));
+        QWidget* block = _buildBlock(bigs.at(i), i);
+        _blocks->addWidget(block);
+        block->show();
     }
 }
 
@@ -302,6 +308,13 @@ QWidget* ClassificationSettingsPage::_buildBlock(const ChargeResponseCategoryIte
     sideways->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     sideways->setWidget(row);
     sideways->viewport()->setAutoFillBackground(false);
+    // A thin bar: the wheel and the touchpad scroll the row too.
+    sideways->horizontalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:horizontal{height:4px;background:transparent;margin:0;}"
+                       "QScrollBar::handle:horizontal{background:%1;border-radius:2px;min-width:24px;}"
+                       "QScrollBar::add-line:horizontal,QScrollBar::sub-line:horizontal{width:0;}"
+                       "QScrollBar::add-page:horizontal,QScrollBar::sub-page:horizontal{background:transparent;}")
+            .arg(ext.grayD8.name()));
     row->setAutoFillBackground(false);
     sideways->setFixedHeight(row->sizeHint().height() + sideways->horizontalScrollBar()->sizeHint().height());
     column->addWidget(sideways);

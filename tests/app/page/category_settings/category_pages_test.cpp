@@ -4,11 +4,15 @@
 #include "app/page/category_settings/classification_settings_page.h"
 #include "common/ui/router/route_map_base.h"
 #include "tests/app/page/category_settings/category_world.h"
+#include "app/page/category_settings/category_sort_page.h"
+#include "common/utils/config/package_info_util.h"
+#include "tests/support/look_grabs.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/stack_window.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -280,6 +284,58 @@ TEST_F(CategoryPagesTest, OneChoiceAcrossBothTabsIsAdded) {
     ASSERT_EQ(bodies.size(), 1U);
     EXPECT_EQ(bodies[0].at("categoryIds"), Json::array({chosen}));
     EXPECT_EQ(toasts->texts().back(), QStringLiteral("新增分类成功"));
+}
+
+}  // namespace
+
+namespace {
+
+class CategoryPicturesTest : public CategoryPagesTest {
+protected:
+    CategoryPicturesTest() { LookGrabs::setUp(); }
+    ~CategoryPicturesTest() override { LookGrabs::tearDown(); }
+
+    // The page made by `make` alone in a phone-sized window, its pictures loaded.
+    static QImage shot(const std::function<QWidget*()>& make) {
+        QWidget frame;
+        frame.resize(390, 760);
+        auto* layout = new QVBoxLayout(&frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(make());
+        frame.show();
+        QTest::qWait(400);
+        return frame.grab().toImage();
+    }
+
+    ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
+};
+
+TEST_F(CategoryPicturesTest, Pictures) {
+    const ChargeCategoryInfo split = info();
+    const auto big = split.expenseList.at(0);
+    LookGrabs::everyLook(QStringLiteral("category_pages"), QStringLiteral("settings"),
+                         [&] { return shot([&] { return new ClassificationSettingsPage(world.home, nullptr); }); });
+    LookGrabs::everyLook(QStringLiteral("category_pages"), QStringLiteral("new_big"), [&] {
+        return shot([&] {
+            auto* page = new NewCategoryPage({world.home, *big.categoryId(), big.iconId().value_or(-1),
+                                              text(big.categoryName()), QStringLiteral("餐"), 0, {}, {}, ChargeKind::expense},
+                                             nullptr);
+            return page;
+        });
+    });
+    LookGrabs::everyLook(QStringLiteral("category_pages"), QStringLiteral("add_small"), [&] {
+        return shot([&] {
+            return new EditCategoryPage({world.home, -1, -1, {}, {}, *big.categoryId(), text(big.categoryName()),
+                                         text(big.iconUrl()), ChargeKind::expense},
+                                        nullptr);
+        });
+    });
+    LookGrabs::everyLook(QStringLiteral("category_pages"), QStringLiteral("sort"), [&] {
+        return shot([&] { return new CategorySortPage({world.home, ChargeKind::expense, {}, 0}, nullptr); });
+    });
+    LookGrabs::everyLook(QStringLiteral("category_pages"), QStringLiteral("add_system"), [&] {
+        return shot([&] { return new AddLedgerClassificationPage(world.home, ChargeKind::income, nullptr); });
+    });
 }
 
 }  // namespace
