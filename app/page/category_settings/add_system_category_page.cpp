@@ -4,9 +4,9 @@
 #include "app/core/controller/family_controller.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
+#include "app/utils/widgets/app_bar_text_action.h"
 #include "app/page/category_settings/category_access.h"
 #include "app/page/category_settings/category_page_parts.h"
-#include "app/utils/widgets/charge_kind_colors.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/router/route_params.h"
@@ -42,13 +42,7 @@ AddLedgerClassificationPage::AddLedgerClassificationPage(qint64 familyId, Charge
     const AppThemeExtension& ext = getAppThemeExt(this);
     const auto texts = S::of(parent);
     setAutoFillBackground(true);
-    auto* save = new QToolButton(this);
-    save->setObjectName(QStringLiteral("categorySave"));
-    save->setText(texts->sortSave());
-    save->setAutoRaise(true);
-    save->setCursor(Qt::PointingHandCursor);
-    save->setStyleSheet(QStringLiteral("QToolButton{border:none;padding:0 16px;font-size:15px;color:%1;}")
-                            .arg(ext.green.name()));
+    QToolButton* save = buildAppBarTextAction(texts->sortSave(), QStringLiteral("categorySave"), this);
     connect(save, &QToolButton::clicked, this, [this] { startGuarded(this->save(), QStringLiteral("add system category")); });
     AppBarNormal::Options bar;
     bar.actions = {save};
@@ -197,38 +191,9 @@ void AddLedgerClassificationPage::_rebuild() {
     pal.setColor(QPalette::Window, ext.grayF6);
     setPalette(pal);
 
-    delete _tabs->layout();
-    qDeleteAll(_tabs->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-    auto* tabs = new QHBoxLayout(_tabs);
-    tabs->setContentsMargins(0, 0, 0, 0);
-    tabs->setSpacing(0);
-    for (const ChargeKind kind : {ChargeKind::expense, ChargeKind::income}) {
-        QWidget* chip = buildChargeKindItem(kind, kind == _kind, [this, kind] { setKind(kind); },
-                                            kind == ChargeKind::expense ? 12 : 0);
-        chip->setParent(_tabs);
-        tabs->addWidget(chip);
-    }
-    tabs->addStretch(1);
-    auto* customRow = new QWidget(_tabs);
-    auto* customLine = new QHBoxLayout(customRow);
-    customLine->setContentsMargins(8, 6, 0, 6);
-    customLine->setSpacing(4);
-    UrlImageOptions plus;
-    plus.url = QStringLiteral("assets/images/add1.png");
-    plus.width = 16;
-    plus.height = 16;
-    plus.color = ext.green;
-    auto* plusIcon = new UrlImage(plus, customRow);
-    plusIcon->setFixedSize(16, 16);
-    customLine->addWidget(plusIcon);
-    customLine->addWidget(categoryLabel(S::of(this)->categoryAddCustom(), ext.f_15_green(), customRow));
-    auto* custom = new TapArea(customRow, {[this] { addCustom(); }, {}, true, 6}, _tabs);
-    custom->setObjectName(QStringLiteral("addCustomCategory"));
-    custom->setCursor(Qt::PointingHandCursor);
-    tabs->addWidget(custom);
-    for (QWidget* child : _tabs->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        child->show();
-    }
+    fillKindTabsRow(
+        _tabs, _kind, [this](ChargeKind kind) { setKind(kind); }, S::of(this)->categoryAddCustom(),
+        QStringLiteral("addCustomCategory"), [this] { addCustom(); });
 
     while (QLayoutItem* item = _cards->takeAt(0)) {
         delete item->widget();

@@ -4,6 +4,7 @@
 #include "app/core/controller/family_controller.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
+#include "app/utils/widgets/app_bar_text_action.h"
 #include "app/page/category_settings/category_access.h"
 #include "app/page/category_settings/category_page_parts.h"
 #include "common/ui/form/text_controller.h"
@@ -265,13 +266,7 @@ CategoryEditorPage::CategoryEditorPage(Args args, bool big, QWidget* parent)
     pal.setColor(QPalette::Window, ext.grayF6);
     setPalette(pal);
 
-    auto* confirm = new QToolButton(this);
-    confirm->setObjectName(QStringLiteral("categoryConfirm"));
-    confirm->setText(texts->categoryConfirm());
-    confirm->setAutoRaise(true);
-    confirm->setCursor(Qt::PointingHandCursor);
-    confirm->setStyleSheet(QStringLiteral("QToolButton{border:none;padding:0 16px;font-size:15px;color:%1;}")
-                               .arg(ext.green.name()));
+    QToolButton* confirm = buildAppBarTextAction(texts->categoryConfirm(), QStringLiteral("categoryConfirm"), this);
     connect(confirm, &QToolButton::clicked, this, [this] { startGuarded(this->confirm(), QStringLiteral("category confirm")); });
     _confirm = confirm;
     AppBarNormal::Options bar;

@@ -1,6 +1,12 @@
 #include "app/page/category_settings/category_page_parts.h"
 
+#include "app/core/theme/app_theme_extension.h"
+#include "app/utils/widgets/charge_kind_colors.h"
+#include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/router/route_params.h"
+#include "common/ui/views/tap_area.h"
+
+#include <QHBoxLayout>
 
 #include <QLabel>
 
@@ -20,4 +26,42 @@ QString chargeKindRouteName(ChargeKind kind) {
 ChargeKind routeChargeKind() {
     return routeEnumParam<ChargeKind>(QStringLiteral("type"), {ChargeKind::expense, ChargeKind::income})
         .value_or(ChargeKind::expense);
+}
+
+void fillKindTabsRow(QWidget* host, ChargeKind current, const std::function<void(ChargeKind)>& onKind,
+                     const QString& addText, const QString& addName, const std::function<void()>& onAdd) {
+    const AppThemeExtension& ext = getAppThemeExt(host);
+    delete host->layout();
+    qDeleteAll(host->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    auto* tabs = new QHBoxLayout(host);
+    tabs->setContentsMargins(0, 0, 0, 0);
+    tabs->setSpacing(0);
+    for (const ChargeKind kind : {ChargeKind::expense, ChargeKind::income}) {
+        QWidget* chip = buildChargeKindItem(kind, kind == current, [onKind, kind] { onKind(kind); },
+                                            kind == ChargeKind::expense ? 12 : 0);
+        chip->setParent(host);
+        tabs->addWidget(chip);
+    }
+    tabs->addStretch(1);
+    auto* addRow = new QWidget(host);
+    auto* addLine = new QHBoxLayout(addRow);
+    addLine->setContentsMargins(8, 6, 0, 6);
+    addLine->setSpacing(4);
+    UrlImageOptions plus;
+    plus.url = QStringLiteral("assets/images/add1.png");
+    plus.width = 16;
+    plus.height = 16;
+    plus.color = ext.green;
+    auto* plusIcon = new UrlImage(plus, addRow);
+    plusIcon->setFixedSize(16, 16);
+    addLine->addWidget(plusIcon);
+    addLine->addWidget(categoryLabel(addText, ext.f_15_green(), addRow));
+    auto* add = new TapArea(addRow, {onAdd, {}, true, 6}, host);
+    add->setObjectName(addName);
+    add->setCursor(Qt::PointingHandCursor);
+    tabs->addWidget(add);
+    // Built while the page may be showing: shown now, not at the layout's next turn.
+    for (QWidget* child : host->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        child->show();
+    }
 }

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 class QWidget;
 
@@ -15,3 +17,9 @@ QLabel* categoryLabel(const QString& text, const TextStyle& style, QWidget* pare
 // route's `type` (expense when missing or neither).
 QString chargeKindRouteName(ChargeKind kind);
 ChargeKind routeChargeKind();
+
+// Fills `host` with the kind chips (expense, then income; `current` selected) and, at the right
+// end, a green plus with `addText` (object name `addName`) that runs `onAdd`. Rebuilds what was
+// there; the new row shows at once.
+void fillKindTabsRow(QWidget* host, ChargeKind current, const std::function<void(ChargeKind)>& onKind,
+                     const QString& addText, const QString& addName, const std::function<void()>& onAdd);

@@ -7,7 +7,6 @@
 #include "app/page/category_settings/category_access.h"
 #include "app/page/category_settings/category_page_parts.h"
 #include "app/utils/widgets/custom_popup_menu.h"
-#include "app/utils/widgets/charge_kind_colors.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/router/route_map_base.h"
@@ -153,39 +152,9 @@ void ClassificationSettingsPage::rebuild() {
     setPalette(pal);
 
     // The kind chips and "新增大类".
-    delete _tabs->layout();
-    qDeleteAll(_tabs->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-    auto* tabs = new QHBoxLayout(_tabs);
-    tabs->setContentsMargins(0, 0, 0, 0);
-    tabs->setSpacing(0);
-    for (const ChargeKind kind : {ChargeKind::expense, ChargeKind::income}) {
-        QWidget* chip = buildChargeKindItem(kind, kind == _kind, [this, kind] { setKind(kind); },
-                                            kind == ChargeKind::expense ? 12 : 0);
-        chip->setParent(_tabs);
-        tabs->addWidget(chip);
-    }
-    tabs->addStretch(1);
-    auto* addRow = new QWidget(_tabs);
-    auto* addLine = new QHBoxLayout(addRow);
-    addLine->setContentsMargins(8, 6, 0, 6);
-    addLine->setSpacing(4);
-    UrlImageOptions plus;
-    plus.url = QStringLiteral("assets/images/add1.png");
-    plus.width = 16;
-    plus.height = 16;
-    plus.color = ext.green;
-    auto* plusIcon = new UrlImage(plus, addRow);
-    plusIcon->setFixedSize(16, 16);
-    addLine->addWidget(plusIcon);
-    addLine->addWidget(categoryLabel(S::of(this)->categoryAddBig(), ext.f_15_green(), addRow));
-    auto* add = new TapArea(addRow, {[this] { addBigCategory(); }, {}, true, 6}, _tabs);
-    add->setObjectName(QStringLiteral("addBigCategory"));
-    add->setCursor(Qt::PointingHandCursor);
-    tabs->addWidget(add);
-    // Built while the page may be showing: shown now, not at the layout's next turn.
-    for (QWidget* child : _tabs->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
-        child->show();
-    }
+    fillKindTabsRow(
+        _tabs, _kind, [this](ChargeKind kind) { setKind(kind); }, S::of(this)->categoryAddBig(),
+        QStringLiteral("addBigCategory"), [this] { addBigCategory(); });
 
     // One block per big category of the kind.
     while (QLayoutItem* item = _blocks->takeAt(0)) {

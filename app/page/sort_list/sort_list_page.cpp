@@ -5,6 +5,7 @@
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
+#include "app/utils/widgets/app_bar_text_action.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/reorderable_list/reorderable_list.h"
 #include "common/ui/router/route_map_base.h"
@@ -58,13 +59,7 @@ SortListPage::SortListPage(const QString& title, bool withIcons, QWidget* parent
     pal.setColor(QPalette::Window, ext.grayF6);
     setPalette(pal);
 
-    auto* save = new QToolButton(this);
-    save->setObjectName(QStringLiteral("sortSave"));
-    save->setText(S::of(this)->sortSave());
-    save->setAutoRaise(true);
-    save->setCursor(Qt::PointingHandCursor);
-    save->setStyleSheet(QStringLiteral("QToolButton{border:none;padding:0 16px;font-size:15px;color:%1;}")
-                            .arg(ext.green.name()));
+    QToolButton* save = buildAppBarTextAction(S::of(this)->sortSave(), QStringLiteral("sortSave"), this);
     connect(save, &QToolButton::clicked, this, [this] {
         if (_saving) {
             return;
