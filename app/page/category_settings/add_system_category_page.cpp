@@ -44,30 +44,14 @@ AddLedgerClassificationPage::AddLedgerClassificationPage(qint64 familyId, Charge
     setAutoFillBackground(true);
     QToolButton* save = buildAppBarTextAction(texts->sortSave(), QStringLiteral("categorySave"), this);
     connect(save, &QToolButton::clicked, this, [this] { startGuarded(this->save(), QStringLiteral("add system category")); });
-    AppBarNormal::Options bar;
-    bar.actions = {save};
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new AppBarNormal(texts->categoryAddSystemTitle(), bar, this));
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* content = new QWidget;
-    auto* inner = new QVBoxLayout(content);
-    inner->setContentsMargins(16, 12, 16, 16);
-    inner->setSpacing(12);
+    QVBoxLayout* inner = buildCategoryPageFrame(this, texts->categoryAddSystemTitle(), {save});
+    auto* content = inner->parentWidget();
     _tabs = new QWidget(content);
     inner->addWidget(_tabs);
     _cards = new QVBoxLayout;
     _cards->setSpacing(10);
     inner->addLayout(_cards);
     inner->addStretch(1);
-    content->setAutoFillBackground(false);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
 
     AppTheme::listen(this, [this] { _rebuild(); });
     _rebuild();

@@ -261,29 +261,12 @@ CategoryEditorPage::CategoryEditorPage(Args args, bool big, QWidget* parent)
       _icons(new CategoryIconGrid) {
     const AppThemeExtension& ext = getAppThemeExt(this);
     const auto texts = S::of(parent);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ext.grayF6);
-    setPalette(pal);
-
     QToolButton* confirm = buildAppBarTextAction(texts->categoryConfirm(), QStringLiteral("categoryConfirm"), this);
     connect(confirm, &QToolButton::clicked, this, [this] { startGuarded(this->confirm(), QStringLiteral("category confirm")); });
     _confirm = confirm;
-    AppBarNormal::Options bar;
-    bar.actions = {confirm};
-
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new AppBarNormal(title(), bar, this));
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* content = new QWidget;
-    auto* inner = new QVBoxLayout(content);
-    inner->setContentsMargins(16, 12, 16, 16);
+    QVBoxLayout* inner = buildCategoryPageFrame(this, title(), {confirm});
     inner->setSpacing(10);
+    auto* content = inner->parentWidget();
 
     auto* panel = new QFrame(content);
     panel->setObjectName(QStringLiteral("categoryPanel"));
@@ -324,10 +307,6 @@ CategoryEditorPage::CategoryEditorPage(Args args, bool big, QWidget* parent)
     _icons->setParent(content);
     inner->addWidget(_icons);
     inner->addStretch(1);
-    scroll->setWidget(content);
-    content->setAutoFillBackground(false);
-    scroll->viewport()->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
 
     if (isEditing()) {
         _name->setText(_args.categoryName);

@@ -4,9 +4,12 @@
 #include "app/utils/widgets/charge_kind_colors.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/router/route_params.h"
+#include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/tap_area.h"
 
 #include <QHBoxLayout>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <QLabel>
 
@@ -64,4 +67,29 @@ void fillKindTabsRow(QWidget* host, ChargeKind current, const std::function<void
     for (QWidget* child : host->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         child->show();
     }
+}
+
+QVBoxLayout* buildCategoryPageFrame(QWidget* page, const QString& title, const QList<QWidget*>& actions) {
+    page->setAutoFillBackground(true);
+    QPalette pal = page->palette();
+    pal.setColor(QPalette::Window, getAppThemeExt(page).grayF6);
+    page->setPalette(pal);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    AppBarNormal::Options bar;
+    bar.actions = actions;
+    column->addWidget(new AppBarNormal(title, bar, page));
+    auto* scroll = new QScrollArea(page);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto* content = new QWidget;
+    content->setAutoFillBackground(false);
+    auto* inner = new QVBoxLayout(content);
+    inner->setContentsMargins(16, 12, 16, 16);
+    inner->setSpacing(12);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+    return inner;
 }

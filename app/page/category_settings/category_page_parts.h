@@ -3,11 +3,13 @@
 #include "app/core/network_api/charge/chat_enums.h"
 #include "common/utils/theme/text_style.h"
 
+#include <QList>
 #include <QString>
 
 #include <functional>
 
 class QLabel;
+class QVBoxLayout;
 class QWidget;
 
 // A label in one of the theme's text styles (font and colour), as the category pages show text.
@@ -23,3 +25,7 @@ ChargeKind routeChargeKind();
 // there; the new row shows at once.
 void fillKindTabsRow(QWidget* host, ChargeKind current, const std::function<void(ChargeKind)>& onKind,
                      const QString& addText, const QString& addName, const std::function<void()>& onAdd);
+
+// The frame of a category page: an app bar titled `title` with `actions` at its end, and below it a
+// scrolling column with margins of 16 (12 at the top); answers the column's layout.
+QVBoxLayout* buildCategoryPageFrame(QWidget* page, const QString& title, const QList<QWidget*>& actions);

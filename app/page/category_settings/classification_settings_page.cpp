@@ -68,29 +68,14 @@ ClassificationSettingsPage::ClassificationSettingsPage(qint64 familyId, QWidget*
     _menu = {{texts->categoryEdit(), OperationEnum::edit},
              {texts->categoryDelete(), OperationEnum::delete_},
              {texts->categorySort(), OperationEnum::sort}};
-    setAutoFillBackground(true);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(new AppBarNormal(texts->chargeCategories(), this));
-
-    auto* scroll = new QScrollArea(this);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    auto* content = new QWidget;
-    auto* inner = new QVBoxLayout(content);
-    inner->setContentsMargins(16, 12, 16, 16);
-    inner->setSpacing(12);
+    QVBoxLayout* inner = buildCategoryPageFrame(this, texts->chargeCategories(), {});
+    auto* content = inner->parentWidget();
     _tabs = new QWidget(content);
     inner->addWidget(_tabs);
     _blocks = new QVBoxLayout;
     _blocks->setSpacing(12);
     inner->addLayout(_blocks);
     inner->addStretch(1);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
 
     _allowed = checkCategoryAccess(_familyId, this, true);
     if (_allowed) {
