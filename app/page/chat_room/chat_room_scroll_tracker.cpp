@@ -24,6 +24,10 @@ void ChatRoomScrollTracker::_schedule(std::function<void()> action) {
 }
 
 QCoro::Task<void> ChatRoomScrollTracker::onScroll(double pixels, double max) {
+    // The list reports on every resize too (the panel opening shrinks it): only a move is scrolling.
+    if (pixels == lastScrollPixels) {
+        co_return;
+    }
     scrollDirection = pixels > lastScrollPixels ? SwipeKind::upToDown : SwipeKind::downToUp;
     const qint64 now = Clock::instance().elapsedMs();
     if (!lastScrollMs || now - *lastScrollMs > kGestureGapMs) {

@@ -35,6 +35,7 @@ public:
     ChatRoomScrollTracker(Actions actions, QObject* owner);
 
     // One position notification: `pixels` from the newest end (negative past it), `max` the extent.
+    // A notification at the position of the last one (a resize) does nothing.
     QCoro::Task<void> onScroll(double pixels, double max);
 
     double lastScrollPixels = -1.0;

@@ -5,12 +5,19 @@
 #include "app/core/theme/app_theme_extension.h"
 #include "app/page/chat_room/chat_message_list_view.h"
 #include "app/page/chat_room/chat_room_page.h"
+#include "app/page/chat_room/chat_room_scroll_tracker.h"
+#include "app/page/chat_room/input/chat_charge_panel.h"
+#include "app/page/chat_room/input/chat_input_bar.h"
+#include "app/page/chat_room/input/chat_input_bar_controller.h"
+#include "app/page/chat_room/input/chat_speech_input_button.h"
+#include "app/page/chat_room/input/room_input_bars.h"
 #include "app/page/chat_room/view/message_menu_panel.h"
 #include "app/page/chat_room/view/message_routes.h"
 #include "common/utils/clipboard/clipboard_util.h"
 #include "common/utils/config/package_info_util.h"
 #include "tests/app/core/controller/chat/chat_world.h"
 #include "tests/app/page/chat_room/chat_room_fixture.h"
+#include "tests/server/server_catalogue.h"
 #include "tests/support/look_grabs.h"
 
 #include <QTemporaryDir>
@@ -159,6 +166,63 @@ TEST_F(ChatRoomPageTest, ALedgerOutsideTheRoomListShowsOnlyTheSpacer) {
     EXPECT_EQ(page->inputBarController(), nullptr);
     EXPECT_EQ(page->listView()->rowCount(), 1);
     EXPECT_TRUE(bars.empty());
+}
+
+// The room with the application's own input bar, as the route opens it.
+TEST_F(ChatRoomPageTest, TheChargeButtonOfTheRoomsOwnBarOpensThePanelAndItStaysOpen) {
+    seedTexts(30);
+    auto page = std::make_unique<ChatRoomPage>(world.home, std::nullopt);
+    page->setInputBarMaker(makeRoomInputBars());
+    page->openFamily(world.home, true);
+    page->resize(480, 800);
+    page->show();
+    flushEvents();
+    auto* bar = page->inputBarSlot()->findChild<ChatInputBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->chargeButton()->isVisible());
+    const int listHeight = page->listView()->height();
+
+    QTest::mouseClick(bar->chargeButton(), Qt::LeftButton);
+    // Longer than any delayed action of the room's scroll tracker.
+    spinMs(3 * ChatRoomScrollTracker::kActionDelayMs);
+    flushEvents();
+    EXPECT_EQ(bar->controller().inputBarWorkingKind(), ChatInputBarWorkingKind::charge);
+    EXPECT_FALSE(page->inputBarController()->inputBarIdle());
+    ASSERT_TRUE(bar->panel()->isVisible());
+    EXPECT_GE(bar->panel()->height(), bar->panel()->minimumSizeHint().height());
+    EXPECT_GT(bar->panel()->height(), 150);
+    EXPECT_LT(page->listView()->height(), listHeight);
+    EXPECT_EQ(bar->panel()->mapTo(page.get(), QPoint(0, bar->panel()->height())).y(), page->height());
+}
+
+// The card and the selected grid cell tint a category's picture white over the kind's colour: the
+// server's pictures must be a glyph on a clear ground, else all that shows is a white disc.
+TEST(ChatRoomCategoryPictures, TheServersCategoryPicturesAreGlyphsOnAClearGround) {
+    int checked = 0;
+    for (const qbtest::CategoryRecord& category : qbtest::ServerCatalogue::systemCategories()) {
+        if (category.iconId <= 0 || checked == 5) {
+            continue;
+        }
+        ++checked;
+        const std::string svg = qbtest::ServerCatalogue::staticPicture(qbtest::ServerCatalogue::iconPath(category.iconId));
+        const QImage picture = QImage::fromData(QByteArray::fromStdString(svg), "SVG")
+                                   .scaled(96, 96).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(picture.isNull()) << category.key;
+        // Share of opaque pixels within the round the client draws behind the picture.
+        int inside = 0;
+        int opaque = 0;
+        for (int y = 0; y < 96; ++y) {
+            for (int x = 0; x < 96; ++x) {
+                if ((x - 48) * (x - 48) + (y - 48) * (y - 48) <= 40 * 40) {
+                    ++inside;
+                    opaque += qAlpha(picture.pixel(x, y)) > 128 ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_GT(opaque, inside / 20) << category.key;
+        EXPECT_LT(opaque, inside / 2) << category.key;
+    }
+    EXPECT_EQ(checked, 5);
 }
 
 TEST_F(ChatRoomPageTest, AnotherLedgerGetsANewBarAndTheReplacedOneIsDisposedAndKeepsItsReports) {
