@@ -1,11 +1,13 @@
 // The chat room screen against the loopback server: opening a ledger, the jumper, the input bar's
 // life per ledger, the submit paths, closing, and the message menu's actions.
 
+#include "app/core/network_api/charge/charge_category_api.h"
 #include "app/generated/l10n.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/page/chat_room/chat_message_list_view.h"
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/chat_room/chat_room_scroll_tracker.h"
+#include "app/page/chat_room/input/calculator/charge_calculator.h"
 #include "app/page/chat_room/input/chat_charge_panel.h"
 #include "app/page/chat_room/input/chat_input_bar.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
@@ -20,6 +22,7 @@
 #include "tests/server/server_catalogue.h"
 #include "tests/support/look_grabs.h"
 
+#include <QApplication>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -171,6 +174,10 @@ TEST_F(ChatRoomPageTest, ALedgerOutsideTheRoomListShowsOnlyTheSpacer) {
 // The room with the application's own input bar, as the route opens it.
 TEST_F(ChatRoomPageTest, TheChargeButtonOfTheRoomsOwnBarOpensThePanelAndItStaysOpen) {
     seedTexts(30);
+    const auto categories = runTask(ChargeCategoryApi().getFamilyCategories(world.home));
+    ASSERT_TRUE(categories.status() && categories.data());
+    client->chat->findRoom(world.home)->setCategories(
+        ChargeResponseCategoryList([&](ChargeResponseCategoryListBuilder& b) { b.list() = *categories.data(); }));
     auto page = std::make_unique<ChatRoomPage>(world.home, std::nullopt);
     page->setInputBarMaker(makeRoomInputBars());
     page->openFamily(world.home, true);
@@ -193,6 +200,20 @@ TEST_F(ChatRoomPageTest, TheChargeButtonOfTheRoomsOwnBarOpensThePanelAndItStaysO
     EXPECT_GT(bar->panel()->height(), 150);
     EXPECT_LT(page->listView()->height(), listHeight);
     EXPECT_EQ(bar->panel()->mapTo(page.get(), QPoint(0, bar->panel()->height())).y(), page->height());
+
+    // Typed on the keypad and sent with Enter, the charge shows as the newest card.
+    QApplication::setActiveWindow(page.get());
+    bar->panel()->calculator()->setFocus();
+    const int rows = page->listView()->rowCount();
+    QTest::keyClicks(bar->panel()->calculator(), QStringLiteral("12.5"));
+    QTest::keyClick(bar->panel()->calculator(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return page->listView()->rowCount() > rows; }));
+    const ChatMessageItem* newest = page->listView()->messageAt(1);  // the row above the bottom spacer
+    ASSERT_NE(newest, nullptr);
+    ASSERT_TRUE(newest->chargeItem().has_value());
+    EXPECT_EQ(newest->chargeItem()->chargeMoney(), Money::fromUnits(1250, 2));
+    ASSERT_TRUE(waitUntil([&] { return client->chat->sendingGuids().isEmpty(); }));
+    EXPECT_TRUE(bar->panel()->isVisible());
 }
 
 // The card and the selected grid cell tint a category's picture white over the kind's colour: the

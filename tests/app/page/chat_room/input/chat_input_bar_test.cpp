@@ -221,10 +221,25 @@ TEST_F(ChatInputBarTest, TheAmountSwitchesToTheCurrencySymbolWhenNameAndCategory
     EXPECT_EQ(controller->chargeKind(), ChargeKind::income);
     QTest::mouseClick(bar->panel()->kindButton(), Qt::LeftButton);
     EXPECT_EQ(controller->chargeKind(), ChargeKind::expense);
-    // The plain amount entry writes the exact amount and its text.
-    QTest::keyClicks(bar->panel()->plainAmountField(), QStringLiteral("12.5"));
-    EXPECT_EQ(controller->chargeMoney(), *Money::parse("12.5"));
-    EXPECT_EQ(controller->chargeMoneyExpression(), QStringLiteral("12.5"));
+    // The keypad writes the exact answer and the expression; the keypad shows the expression and
+    // follows an entry changed elsewhere.
+    tapKeypad(*bar->panel()->calculator(), QStringLiteral("12.5+0.1"));
+    EXPECT_EQ(controller->chargeMoney(), *Money::parse("12.6"));
+    EXPECT_EQ(controller->chargeMoneyExpression(), QStringLiteral("12.5+0.1"));
+    EXPECT_EQ(bar->panel()->calculator()->expression(), QStringLiteral("12.5+0.1"));
+    controller->rebuildData([](ChatInputStateDataBuilder& b) {
+        b.chargeMoney() = Money::fromUnits(700, 2);
+        b.chargeMoneyExpression() = QStringLiteral("7");
+    });
+    EXPECT_EQ(bar->panel()->calculator()->expression(), QStringLiteral("7"));
+    EXPECT_EQ(bar->panel()->calculator()->value(), Money::fromUnits(700, 2));
+    // Keys typed anywhere in the panel reach the keypad; the long press's clear empties the amount.
+    QTest::keyClicks(bar->panel()->categoryGrid(), QStringLiteral("*3"));
+    EXPECT_EQ(controller->chargeMoneyExpression(), QStringLiteral("7x3"));
+    EXPECT_EQ(controller->chargeMoney(), Money::fromUnits(2100, 2));
+    QTest::keyClick(bar->panel(), Qt::Key_Delete);
+    EXPECT_EQ(controller->chargeMoneyExpression(), QString());
+    EXPECT_FALSE(controller->chargeMoney().has_value());
 }
 
 TEST_F(ChatInputBarTest, TimeAndOptionTextsFollowTheLanguageAndTheCalendar) {
