@@ -410,3 +410,47 @@ TEST_F(ChatRoomPageTest, LooksInBothLanguagesAndThemes) {
     }
     LookGrabs::tearDown();
 }
+
+TEST_F(ChatRoomPageTest, WithThePanelOpenLooksInBothLanguagesAndThemes) {
+    LookGrabs::setUp();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    world.server.edit([&](qbtest::ServerState& s) {
+        s.addText(world.home, world.bobMember, "早饭吃什么？", now.addSecs(-3600));
+        s.addCharge(world.home, world.bobMember, qbtest::ChargeSeed::of(2, 1250, "expense_food", now.addSecs(-600)));
+    });
+    runTask(client->chat->loadAllRoomsMessages());
+    const auto categories = runTask(ChargeCategoryApi().getFamilyCategories(world.home));
+    ASSERT_TRUE(categories.status() && categories.data());
+    client->chat->findRoom(world.home)->setCategories(
+        ChargeResponseCategoryList([&](ChargeResponseCategoryListBuilder& b) { b.list() = *categories.data(); }));
+    for (const char* language : {"zh", "en"}) {
+        RoomLanguage scope(QString::fromLatin1(language));
+        for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+            AppTheme::instance()->changeThemeMode(mode);
+            auto page = std::make_unique<ChatRoomPage>(world.home, std::nullopt);
+            page->setInputBarMaker(makeRoomInputBars());
+            page->openFamily(world.home, true);
+            page->resize(640, 900);
+            page->show();
+            flushEvents();
+            auto* bar = page->inputBarSlot()->findChild<ChatInputBar*>();
+            ASSERT_NE(bar, nullptr);
+            QTest::mouseClick(bar->chargeButton(), Qt::LeftButton);
+            QTest::keyClick(bar->panel()->calculator(), Qt::Key_Delete);  // the ledger keeps its entry
+            QTest::keyClicks(bar->panel()->calculator(), QStringLiteral("12.5+3"));
+            EXPECT_EQ(bar->controller().chargeMoney(), Money::fromUnits(1550, 2));
+            spinMs(300);  // the category pictures arrive from the server
+            flushEvents();
+            ASSERT_TRUE(bar->panel()->isVisible());
+            const QImage picture = page->grab().toImage();
+            QDir().mkpath(QStringLiteral(QB_SHOTS_DIR));
+            const QString name = QStringLiteral("chat_room_panel_%1_%2.png")
+                                     .arg(QLatin1String(language), mode == ThemeMode::dark ? "dark" : "light");
+            ASSERT_TRUE(picture.save(QDir(QStringLiteral(QB_SHOTS_DIR)).filePath(name)));
+            EXPECT_TRUE(LookGrabs::isVaried(picture));
+            bar->controller().setIdle();
+            page->closeFamily();
+        }
+    }
+    LookGrabs::tearDown();
+}
