@@ -189,6 +189,7 @@ ChatChargePanel::ChatChargePanel(ChatInputBarController& controller, QWidget* pa
             _controller.setCharge(room && text ? room->textToCharge(text, false) : std::nullopt);
         },
         [this] { _controller.setDescUnFocus(); }, _inputRow);
+    _amountButton->setAsrText(&_controller.asrText);
     row->addWidget(_amountButton, 1);
     auto* sendLabel = new QLabel(chargeEntrySendText());
     sendLabel->setAlignment(Qt::AlignCenter);
