@@ -11,9 +11,12 @@
 #include "app/page/chat_room/input/chat_speech_input_button.h"
 #include "app/page/chat_room/input/input_text_edit.h"
 #include "tests/app/page/chat_room/input/input_fixture.h"
+#include "tests/common/utils/permission/fake_permission_backend.h"
+#include "tests/support/os_scope.h"
 #include "tests/support/fake_clock.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStyleHints>
 #include <QTest>
@@ -273,6 +276,50 @@ TEST_F(ChatInputBarTest, AHoldDeliversOnceWhetherTheCountdownOrTheReleaseEndsIt)
     EXPECT_EQ(noSpeech(), before + 1);
     EXPECT_FALSE(button->isHolding());
     EXPECT_EQ(controller->inputBarWorkingKind(), std::nullopt);
+}
+
+TEST_F(ChatInputBarTest, OnAPhoneAHoldAsksForTheMicrophoneAndDeliversWhatWasRecognisedOnce) {
+    OsScope android(QStringLiteral("android"));
+    auto permissions = std::make_shared<FakePermissionBackend>();
+    permissions->answers = {{PermissionKind::microphone, PermissionStatus::denied}};
+    ScopedService<PermissionBackend> permissionScope(permissions);
+    Rx<QString> recognised;
+    std::vector<std::optional<QString>> results;
+    ChatSpeechInputButton button(new QLabel(QStringLiteral("hold")),
+                                 [&](std::optional<QString> text) { results.push_back(text); });
+    button.setAsrText(&recognised);
+    button.resize(100, 40);
+    button.show();
+    const auto hold = [&](const std::function<void()>& whileHeld) {
+        QTest::mousePress(&button, Qt::LeftButton);
+        QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 100);
+        whileHeld();
+        QTest::mouseRelease(&button, Qt::LeftButton);
+        spinMs(50);
+    };
+    const size_t toasts = client->toasts->texts().size();
+
+    // Not allowed yet: the microphone is asked for and nothing records; the release delivers what
+    // there is.
+    recognised.set(QStringLiteral("早餐 12"));
+    hold([] {});
+    EXPECT_EQ(permissions->requested, std::vector<PermissionKind>{PermissionKind::microphone});
+    ASSERT_EQ(results.size(), 1U);
+    EXPECT_EQ(results[0], QStringLiteral("早餐 12"));
+
+    // Allowed: the countdown that ends the hold delivers; the later release adds nothing.
+    permissions->answers.clear();
+    hold([&] {
+        recognised.set(QStringLiteral("午餐 30"));
+        button.onTimeProgress(0);
+        spinMs(50);
+        EXPECT_EQ(results.size(), 2U);
+    });
+    ASSERT_EQ(results.size(), 2U);
+    EXPECT_EQ(results[1], QStringLiteral("午餐 30"));
+    EXPECT_EQ(permissions->requested.size(), 1U);
+    // Phones record: no word about speech being unavailable.
+    EXPECT_EQ(client->toasts->texts().size(), toasts);
 }
 
 TEST_F(ChatInputBarTest, ASecondSendWithinASecondOfTheLastAcceptedOneIsDropped) {
