@@ -49,11 +49,13 @@ QCoro::Task<void> ChatRoomScrollTracker::onScroll(double pixels, double max) {
         _schedule(_actions.openChargePanel);
         openingPanel = true;
     }
+    // The list springing back to the newest end after a pull is not the user scrolling.
+    const bool springBack = lastScrollPixels < 0 && pixels == 0;
     lastScrollPixels = pixels;
 
     // The pull that opens the panel is not the scrolling that closes it.
     const bool busy = _actions.barIdle && !_actions.barIdle();
-    if (busy && !openingPanel && !(_actions.submitting && _actions.submitting())) {
+    if (busy && !openingPanel && !springBack && !(_actions.submitting && _actions.submitting())) {
         _schedule(_actions.setIdle);
     }
 }

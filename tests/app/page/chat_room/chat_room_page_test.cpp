@@ -23,6 +23,7 @@
 #include "tests/support/look_grabs.h"
 
 #include <QApplication>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -244,6 +245,32 @@ TEST(ChatRoomCategoryPictures, TheServersCategoryPicturesAreGlyphsOnAClearGround
         EXPECT_LT(opaque, inside / 2) << category.key;
     }
     EXPECT_EQ(checked, 5);
+}
+
+TEST_F(ChatRoomPageTest, AWheelPullPastTheNewestMessageOpensThePanelOfTheRoomsOwnBarAndItStaysOpen) {
+    seedTexts(30);
+    auto page = std::make_unique<ChatRoomPage>(world.home, std::nullopt);
+    page->setInputBarMaker(makeRoomInputBars());
+    page->openFamily(world.home, true);
+    page->resize(480, 800);
+    page->show();
+    flushEvents();
+    auto* bar = page->inputBarSlot()->findChild<ChatInputBar*>();
+    ASSERT_NE(bar, nullptr);
+    spinMs(3 * ChatRoomScrollTracker::kGestureGapMs);
+    // Turning the wheel towards the newest end at the newest end pulls past it.
+    QWidget* viewport = page->listView()->viewport();
+    const QPoint centre = viewport->rect().center();
+    for (int i = 0; i < 3; ++i) {
+        QWheelEvent wheel(centre, viewport->mapToGlobal(centre), QPoint(), QPoint(0, -30), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+    }
+    // The pull rests and the list springs back; the panel stays.
+    spinMs(2000);
+    flushEvents();
+    EXPECT_EQ(bar->controller().inputBarWorkingKind(), ChatInputBarWorkingKind::charge);
+    EXPECT_TRUE(bar->panel()->isVisible());
 }
 
 TEST_F(ChatRoomPageTest, AnotherLedgerGetsANewBarAndTheReplacedOneIsDisposedAndKeepsItsReports) {

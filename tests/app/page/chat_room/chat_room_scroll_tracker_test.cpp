@@ -115,6 +115,19 @@ TEST(ChatRoomScroll, AReportWithoutAMoveLeavesABusyBarAlone) {
     EXPECT_EQ(world.calls, QStringList({QStringLiteral("idle")}));
 }
 
+TEST(ChatRoomScroll, TheSpringBackAfterThePullThatOpenedThePanelLeavesItOpen) {
+    ScrollWorld world;
+    world.scroll({0});
+    world.clock.advance(300);
+    world.scroll({-15, -30});
+    world.clock.advance(100);
+    world.idle = false;  // the panel is open
+    world.clock.advance(100);
+    world.scroll({0});  // the pull rests
+    world.clock.advance(200);
+    EXPECT_EQ(world.calls, QStringList({QStringLiteral("stop"), QStringLiteral("panel")}));
+}
+
 TEST(ChatRoomScroll, OnePendingActionTheLatestWins) {
     ScrollWorld world;
     // The pull schedules the panel; 50 ms later a scroll with a busy bar schedules the idling,
