@@ -127,6 +127,23 @@ struct ChatRoomPageTest : ::testing::Test {
         flushEvents();
         return page;
     }
+    // The room as its route opens it, with the application's own input bar.
+    std::unique_ptr<ChatRoomPage> makePageWithOwnBar(QSize size = QSize(480, 800)) {
+        auto page = std::make_unique<ChatRoomPage>(world.home, std::nullopt);
+        page->setInputBarMaker(makeRoomInputBars());
+        page->openFamily(world.home, true);
+        page->resize(size);
+        page->show();
+        flushEvents();
+        return page;
+    }
+    static ChatInputBar* ownBar(const ChatRoomPage& page) { return page.inputBarSlot()->findChild<ChatInputBar*>(); }
+    void loadCategories() {
+        const auto categories = runTask(ChargeCategoryApi().getFamilyCategories(world.home));
+        ASSERT_TRUE(categories.status() && categories.data());
+        client->chat->findRoom(world.home)->setCategories(
+            ChargeResponseCategoryList([&](ChargeResponseCategoryListBuilder& b) { b.list() = *categories.data(); }));
+    }
     ChatRoomInputBars barMaker() {
         return ChatRoomInputBars{[this](qint64 familyId, std::optional<ChatInputStateData> saved, const ChatRoomViewConfig&,
                                         ChatRoomInputHandlers handlers) {
@@ -175,17 +192,9 @@ TEST_F(ChatRoomPageTest, ALedgerOutsideTheRoomListShowsOnlyTheSpacer) {
 // The room with the application's own input bar, as the route opens it.
 TEST_F(ChatRoomPageTest, TheChargeButtonOfTheRoomsOwnBarOpensThePanelAndItStaysOpen) {
     seedTexts(30);
-    const auto categories = runTask(ChargeCategoryApi().getFamilyCategories(world.home));
-    ASSERT_TRUE(categories.status() && categories.data());
-    client->chat->findRoom(world.home)->setCategories(
-        ChargeResponseCategoryList([&](ChargeResponseCategoryListBuilder& b) { b.list() = *categories.data(); }));
-    auto page = std::make_unique<ChatRoomPage>(world.home, std::nullopt);
-    page->setInputBarMaker(makeRoomInputBars());
-    page->openFamily(world.home, true);
-    page->resize(480, 800);
-    page->show();
-    flushEvents();
-    auto* bar = page->inputBarSlot()->findChild<ChatInputBar*>();
+    loadCategories();
+    auto page = makePageWithOwnBar();
+    auto* bar = ownBar(*page);
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(bar->chargeButton()->isVisible());
     const int listHeight = page->listView()->height();
@@ -249,13 +258,8 @@ TEST(ChatRoomCategoryPictures, TheServersCategoryPicturesAreGlyphsOnAClearGround
 
 TEST_F(ChatRoomPageTest, AWheelPullPastTheNewestMessageOpensThePanelOfTheRoomsOwnBarAndItStaysOpen) {
     seedTexts(30);
-    auto page = std::make_unique<ChatRoomPage>(world.home, std::nullopt);
-    page->setInputBarMaker(makeRoomInputBars());
-    page->openFamily(world.home, true);
-    page->resize(480, 800);
-    page->show();
-    flushEvents();
-    auto* bar = page->inputBarSlot()->findChild<ChatInputBar*>();
+    auto page = makePageWithOwnBar();
+    auto* bar = ownBar(*page);
     ASSERT_NE(bar, nullptr);
     spinMs(3 * ChatRoomScrollTracker::kGestureGapMs);
     // Turning the wheel towards the newest end at the newest end pulls past it.
@@ -446,21 +450,13 @@ TEST_F(ChatRoomPageTest, WithThePanelOpenLooksInBothLanguagesAndThemes) {
         s.addCharge(world.home, world.bobMember, qbtest::ChargeSeed::of(2, 1250, "expense_food", now.addSecs(-600)));
     });
     runTask(client->chat->loadAllRoomsMessages());
-    const auto categories = runTask(ChargeCategoryApi().getFamilyCategories(world.home));
-    ASSERT_TRUE(categories.status() && categories.data());
-    client->chat->findRoom(world.home)->setCategories(
-        ChargeResponseCategoryList([&](ChargeResponseCategoryListBuilder& b) { b.list() = *categories.data(); }));
+    loadCategories();
     for (const char* language : {"zh", "en"}) {
         RoomLanguage scope(QString::fromLatin1(language));
         for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
             AppTheme::instance()->changeThemeMode(mode);
-            auto page = std::make_unique<ChatRoomPage>(world.home, std::nullopt);
-            page->setInputBarMaker(makeRoomInputBars());
-            page->openFamily(world.home, true);
-            page->resize(640, 900);
-            page->show();
-            flushEvents();
-            auto* bar = page->inputBarSlot()->findChild<ChatInputBar*>();
+            auto page = makePageWithOwnBar(QSize(640, 900));
+            auto* bar = ownBar(*page);
             ASSERT_NE(bar, nullptr);
             QTest::mouseClick(bar->chargeButton(), Qt::LeftButton);
             QTest::keyClick(bar->panel()->calculator(), Qt::Key_Delete);  // the ledger keeps its entry
