@@ -1,7 +1,9 @@
 // The chat room screen over a ledger whose list holds 10,000 messages (every third a charge): opening
 // it to its first painted frame (the goal is 30 ms at most), and scrolling it from the newest message
 // to the oldest one frame at a time, half a screen a frame (the goal is 16 ms at most per frame,
-// reported as max_frame_ms; the rows laid out and the pictures kept stay bounded).
+// reported as max_frame_ms; the rows laid out and the pictures kept stay bounded); and sending a
+// charge from the room's own input bar to its card laid out and painted at the bottom of the list
+// (the goal is 50 ms at most).
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/chat_room_controller.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
@@ -10,6 +12,9 @@
 #include "app/core/model/chat/chat_message_list.h"
 #include "app/page/chat_room/chat_message_list_view.h"
 #include "app/page/chat_room/chat_room_page.h"
+#include "app/page/chat_room/input/chat_input_bar.h"
+#include "app/page/chat_room/input/chat_input_bar_controller.h"
+#include "app/page/chat_room/input/room_input_bars.h"
 #include "benchmarks/busy_ledger_messages.h"
 #include "common/utils/config/package_info_util.h"
 #include "common/utils/runtime/service_registry.h"
@@ -128,6 +133,78 @@ void BM_ScrollRoomOf10kMessagesToTheOldest(benchmark::State& state) {
     page.closeFamily();
 }
 BENCHMARK(BM_ScrollRoomOf10kMessagesToTheOldest)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The ledger as the input bar needs it to send: the user (member 7) and the breakfast category.
+void makeRoomSendable(ChatController& chat) {
+    const std::shared_ptr<ChatRoom> room = chat.findRoom(kFamily);
+    nlohmann::ordered_json member = {{"memId", 7},  {"familyId", kFamily}, {"userId", kUser},
+                                     {"name", "安"}, {"status", 1}};
+    room->setFamilyDetail(FamilyResponseDetail::fromMap({{"familyId", kFamily},
+                                                         {"familyName", "家"},
+                                                         {"currency", "CNY"},
+                                                         {"addTime", "2024-01-01 00:00:00"},
+                                                         {"updateTime", "2024-01-01 00:00:00"},
+                                                         {"members", nlohmann::ordered_json::array({member})}}));
+    nlohmann::ordered_json breakfast = {{"categoryId", 31}, {"categoryName", "早餐"},
+                                        {"categoryKey", "expense_food_breakfast"}, {"type", 2}};
+    nlohmann::ordered_json food = {{"categoryId", 30}, {"categoryName", "餐饮"}, {"categoryKey", "expense_food"},
+                                   {"type", 2}, {"children", nlohmann::ordered_json::array({breakfast})}};
+    nlohmann::ordered_json expense = {{"categoryId", 2}, {"categoryName", "支出"}, {"type", 2},
+                                      {"children", nlohmann::ordered_json::array({food})}};
+    room->setCategories(ChargeResponseCategoryList::fromMap({{"list", nlohmann::ordered_json::array({expense})}}));
+    // The send itself, without the celebration overlay.
+    chat.rebuildChargeOption([](ChargeGlobalOptionBuilder& b) { b.noChargeAnimation() = true; });
+}
+
+void BM_SendChargeToItsCardInRoomOf10kMessages(benchmark::State& state) {
+    RoomBenchWorld world;
+    makeRoomSendable(*world.chat);
+    ChatRoomPage page(kFamily);
+    page.setInputBarMaker(makeRoomInputBars());
+    page.openFamily(kFamily, true);
+    page.resize(480, 800);
+    page.show();
+    QApplication::processEvents();
+    auto* bar = page.inputBarSlot()->findChild<ChatInputBar*>();
+    if (bar == nullptr) {
+        state.SkipWithError("the room has no input bar");
+        return;
+    }
+    ChatInputBarController& controller = bar->controller();
+    ChatMessageListView* list = page.listView();
+    list->onScroll = nullptr;
+    QPixmap frame(list->viewport()->size());
+    qint64 cents = 100;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The panel open on breakfast with a new amount, and the last submission's tail over.
+        controller.setCharge(ChatMessageChargeItemExtension::create({
+            .categoryKey = QStringLiteral("expense_food_breakfast"),
+            .chargeKind = ChargeKind::expense,
+            .chargeMoney = Money::fromUnits(++cents, 2),
+            .chargeUTCTime = QDateTime::currentDateTimeUtc(),
+        }));
+        while (controller.isSubmitting()) {
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        const int rows = list->rowCount();
+        state.ResumeTiming();
+        if (!QCoro::waitFor(controller.doSubmitCharge())) {
+            state.SkipWithError("the charge was refused");
+            break;
+        }
+        while (list->rowCount() <= rows) {
+            QApplication::processEvents();
+        }
+        // The newest card sits just above the list's bottom spacer.
+        benchmark::DoNotOptimize(list->rowLayout(1).content);
+        list->viewport()->render(&frame);
+        benchmark::DoNotOptimize(frame.cacheKey());
+    }
+    state.counters["rows"] = list->rowCount();
+    page.closeFamily();
+}
+BENCHMARK(BM_SendChargeToItsCardInRoomOf10kMessages)->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "app/page/category_settings/classification_settings_page.h"
 #include "app/page/charge/detail/charge_details_page.h"
 #include "app/page/chat_room/chat_room_page.h"
+#include "app/page/chat_room/input/charge_category_routes.h"
 #include "app/page/chat_room/input/room_input_bars.h"
 #include "app/page/chat_room/view/message_routes.h"
 #include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
@@ -189,6 +190,23 @@ QVariantMap memberDetails(const FamilyResponseMember& member) {
 
 }  // namespace
 
+namespace {
+
+// The charge panel's category editor pages, opened through this table.
+class RouteCategoryPages : public ChargeCategoryRoutes {
+public:
+    void gotoEditCategory(const ChargeResponseCategoryItem& category, qint64 familyId,
+                          const ChargeResponseCategoryItem& parent) override {
+        RouteMap::gotoEditCategory(category, familyId, parent);
+    }
+    void gotoAddCategory(ChargeKind kind, qint64 familyId, const QString& parentIconUrl, qint64 parentId,
+                         const QString& parentName) override {
+        RouteMap::gotoAddCategory(kind, familyId, parentIconUrl, parentId, parentName);
+    }
+};
+
+}  // namespace
+
 RouteMap::RouteMap()
     : RouteMapBase(getPages(), RouteNames{QStringLiteral("/splash"), QStringLiteral("/home"), QStringLiteral("/login"),
                                           QStringLiteral("/web"), QStringLiteral("/setting/local_test_page")}) {
@@ -216,6 +234,9 @@ RouteMap::RouteMap()
     // Each ledger's input bar under the chat room's messages.
     if (ServiceRegistry::instance().find<ChatRoomInputBars>() == nullptr) {
         ServiceRegistry::instance().put<ChatRoomInputBars>(std::make_shared<ChatRoomInputBars>(makeRoomInputBars()));
+    }
+    if (ServiceRegistry::instance().find<ChargeCategoryRoutes>() == nullptr) {
+        ServiceRegistry::instance().put<ChargeCategoryRoutes>(std::make_shared<RouteCategoryPages>());
     }
 }
 

@@ -60,14 +60,14 @@ std::string iconSvg(qint64 iconId) {
     }
     const std::string label = category ? category->name.substr(0, 3) : "?";  // one CJK character
     const char* colour = kPalette[static_cast<std::size_t>(iconId) % std::size(kPalette)];
+    // A glyph on a transparent ground, as the application's own category icons are: the client draws
+    // the round ground itself and tints the glyph white on a selected cell and on a charge card, so a
+    // picture with a filled ground would show as a plain disc there.
     return std::string(
                "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"96\" height=\"96\" viewBox=\"0 0 96 96\">"
-               "<circle cx=\"48\" cy=\"48\" r=\"46\" fill=\"") +
-           colour +
-           "\"/><circle cx=\"48\" cy=\"48\" r=\"36\" fill=\"none\" stroke=\"#FFFFFF\" stroke-opacity=\"0.35\" "
-           "stroke-width=\"3\"/><text x=\"48\" y=\"62\" font-size=\"40\" text-anchor=\"middle\" "
-           "font-family=\"Noto Sans CJK SC, sans-serif\" fill=\"#FFFFFF\">" +
-           label + "</text></svg>";
+               "<text x=\"48\" y=\"64\" font-size=\"46\" font-weight=\"bold\" text-anchor=\"middle\" "
+               "font-family=\"Noto Sans CJK SC, sans-serif\" fill=\"") +
+           colour + "\">" + label + "</text></svg>";
 }
 
 std::string coverSvg(int number) {

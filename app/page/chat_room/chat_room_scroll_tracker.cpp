@@ -24,6 +24,10 @@ void ChatRoomScrollTracker::_schedule(std::function<void()> action) {
 }
 
 QCoro::Task<void> ChatRoomScrollTracker::onScroll(double pixels, double max) {
+    // The list reports on every resize too (the panel opening shrinks it): only a move is scrolling.
+    if (pixels == lastScrollPixels) {
+        co_return;
+    }
     scrollDirection = pixels > lastScrollPixels ? SwipeKind::upToDown : SwipeKind::downToUp;
     const qint64 now = Clock::instance().elapsedMs();
     if (!lastScrollMs || now - *lastScrollMs > kGestureGapMs) {
@@ -45,11 +49,13 @@ QCoro::Task<void> ChatRoomScrollTracker::onScroll(double pixels, double max) {
         _schedule(_actions.openChargePanel);
         openingPanel = true;
     }
+    // The list springing back to the newest end after a pull is not the user scrolling.
+    const bool springBack = lastScrollPixels < 0 && pixels == 0;
     lastScrollPixels = pixels;
 
     // The pull that opens the panel is not the scrolling that closes it.
     const bool busy = _actions.barIdle && !_actions.barIdle();
-    if (busy && !openingPanel && !(_actions.submitting && _actions.submitting())) {
+    if (busy && !openingPanel && !springBack && !(_actions.submitting && _actions.submitting())) {
         _schedule(_actions.setIdle);
     }
 }

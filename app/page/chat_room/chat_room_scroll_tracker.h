@@ -13,7 +13,8 @@ class ClockTimer;
 
 // What the chat room does as its list scrolls: it loads an older page when the position enters the
 // last 20 px before the oldest message, opens the charge panel when a pull that started at the
-// newest end crosses 21.5 px past it, and sets a busy input bar idle. A notification after more
+// newest end crosses 21.5 px past it, and sets a busy input bar idle (not when the list only springs
+// back to the newest end after a pull). A notification after more
 // than 200 ms of quiet starts a new gesture. The delayed actions share one timer: a new one
 // replaces the one still pending.
 class ChatRoomScrollTracker {
@@ -35,6 +36,7 @@ public:
     ChatRoomScrollTracker(Actions actions, QObject* owner);
 
     // One position notification: `pixels` from the newest end (negative past it), `max` the extent.
+    // A notification at the position of the last one (a resize) does nothing.
     QCoro::Task<void> onScroll(double pixels, double max);
 
     double lastScrollPixels = -1.0;

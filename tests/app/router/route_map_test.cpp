@@ -3,6 +3,7 @@
 #include "app/core/init/my_app.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
+#include "app/page/chat_room/input/charge_category_routes.h"
 #include "app/page/charge/detail/charge_details_page.h"
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/placeholder/placeholder_page.h"
@@ -301,6 +302,11 @@ TEST_F(RouteMapTest, HelpersOpenTheirScreensWithTheParametersTheyRead) {
                                         QStringLiteral("餐饮")); },
          "/chatroom/settings/edit_category?familyId=8&parentId=3&parentName=%E9%A4%90%E9%A5%AE"
          "&parentIconUrl=https%3A%2F%2Fx.test%2Fi.png&type=expense"},
+        // The charge panel's add cell reaches the same route through the registered pages.
+        {[] { ChargeCategoryRoutes::instance().gotoAddCategory(ChargeKind::expense, 8, QStringLiteral("https://x.test/i.png"),
+                                                              3, QStringLiteral("餐饮")); },
+         "/chatroom/settings/edit_category?familyId=8&parentId=3&parentName=%E9%A4%90%E9%A5%AE"
+         "&parentIconUrl=https%3A%2F%2Fx.test%2Fi.png&type=expense"},
     };
     for (const Case& c : cases) {
         routes->offAllNamed(QStringLiteral("/login"));
@@ -330,7 +336,8 @@ TEST_F(RouteMapTest, HelpersOpenTheirScreensWithTheParametersTheyRead) {
         b.iconId() = 4;
         b.type() = 2;
     });
-    RouteMap::gotoEditCategory(category, 8, parent);
+    // Held in the charge panel's grid, the category opens its editor through the registered pages.
+    ChargeCategoryRoutes::instance().gotoEditCategory(category, 8, parent);
     ASSERT_NE(placeholder(), nullptr);
     // familyId, categoryId, categoryName, iconId, parentId, parentName, parentIconUrl, type
     const QList<QVariant> values = placeholder()->values();

@@ -3,6 +3,7 @@
 #include "app/core/controller/chat_room_controller.h"
 #include "app/core/init/app_global_vars.h"
 #include "app/core/theme/app_theme_extension.h"
+#include "app/page/chat_room/input/calculator/charge_calculator.h"
 #include "app/page/chat_room/input/chat_charge_category.h"
 #include "app/page/chat_room/input/chat_charge_category_bar.h"
 #include "app/page/chat_room/input/chat_charge_utils.h"
@@ -21,11 +22,10 @@
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -189,6 +189,7 @@ ChatChargePanel::ChatChargePanel(ChatInputBarController& controller, QWidget* pa
             _controller.setCharge(room && text ? room->textToCharge(text, false) : std::nullopt);
         },
         [this] { _controller.setDescUnFocus(); }, _inputRow);
+    _amountButton->setAsrText(&_controller.asrText);
     row->addWidget(_amountButton, 1);
     auto* sendLabel = new QLabel(chargeEntrySendText());
     sendLabel->setAlignment(Qt::AlignCenter);
@@ -210,21 +211,10 @@ ChatChargePanel::ChatChargePanel(ChatInputBarController& controller, QWidget* pa
     top->setSpacing(kCalculatorMargin);
     _grid = new ChatKeyboardCategory(_controller, _bottom);
     top->addWidget(_grid, 1);
-    _calculatorSlot = new QWidget(_bottom);
-    auto* calculator = new QVBoxLayout(_calculatorSlot);
-    calculator->setContentsMargins(0, 0, 0, 0);
-    // A plain amount entry until the keypad takes the slot: digits with one point.
-    _plainAmount = new QLineEdit(_calculatorSlot);
-    _plainAmount->setObjectName(QStringLiteral("plainAmount"));
-    _plainAmount->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,14}(\\.[0-9]{0,2})?")), _plainAmount));
-    _plainAmount->setAlignment(Qt::AlignRight);
-    _plainAmount->setPlaceholderText(QStringLiteral("0.00"));
-    connect(_plainAmount, &QLineEdit::textEdited, this, [this](const QString& text) { _onPlainAmountEdited(text); });
-    connect(_plainAmount, &QLineEdit::returnPressed, this, [this] { onSendTap(); });
-    calculator->addWidget(_plainAmount, 0, Qt::AlignTop);
-    calculator->addStretch(1);
-    top->addWidget(_calculatorSlot);
+    _calculator = new ChargeCalculator(_bottom);
+    connect(_calculator, &ChargeCalculator::changed, this,
+            [this](const QString& answer, const QString& expression) { _onCalculatorChanged(answer, expression); });
+    top->addWidget(_calculator, 0, Qt::AlignTop);
     bottom->addLayout(top);
     _bar = new ChatChargeCategoryBar(_controller, _bottom);
     bottom->addWidget(_bar);
@@ -258,12 +248,27 @@ void ChatChargePanel::onSendTap() {
     startGuarded(_controller.doSubmitCharge(), QStringLiteral("ChatChargePanel.send"));
 }
 
-void ChatChargePanel::_onPlainAmountEdited(const QString& text) {
-    const auto value = Decimal::parse(text);
+void ChatChargePanel::_onCalculatorChanged(const QString& answer, const QString& expression) {
+    Log::d(answer + QStringLiteral(", ") + expression);
+    // An answer that is not a number (the keypad cleared) leaves the entry without an amount.
+    const std::optional<Decimal> amount = Decimal::parse(answer);
     _controller.rebuildData([&](ChatInputStateDataBuilder& b) {
-        b.chargeMoney() = value;
-        b.chargeMoneyExpression() = text;
+        b.chargeMoney() = amount;
+        b.chargeMoneyExpression() = expression;
     });
+}
+
+void ChatChargePanel::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        onSendTap();
+        event->accept();
+        return;
+    }
+    if (_calculator->handleKey(event)) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ChatChargePanel::_layoutBottom() {
@@ -271,7 +276,8 @@ void ChatChargePanel::_layoutBottom() {
     const int calculator = calculatorWidth(width);
     const int columns = gridColumns(width, ScalableFontSize::scalingFactorValue());
     _barShown = DeviceInfoUtil::instance().isMobileUIMode(window()) && _controller.checkNeedShowCategoryBar(columns);
-    _calculatorSlot->setFixedSize(std::max(calculator, 0), kBottomHeight);
+    _calculator->setFixedWidth(std::max(calculator, 0));
+    _calculator->setTotalHeight(_barShown ? ChargeCalculator::kHeightWithCategoryBar : ChargeCalculator::kHeight);
     _grid->setFixedHeight(kBottomHeight);
     _grid->setBarShown(_barShown);
     _bar->setVisible(_barShown);
@@ -283,22 +289,27 @@ void ChatChargePanel::_layoutBottom() {
 
 void ChatChargePanel::_sync() {
     const bool shown = _controller.inputBarWorkingKind() == ChatInputBarWorkingKind::charge;
+    const bool opening = shown && !_open;
+    _open = shown;
     setVisible(shown);
     if (!shown) {
         return;
     }
+    // The keyboard types the amount from the moment the panel opens.
+    if (opening && !_controller.chargeDescFocusNode.hasFocus()) {
+        _calculator->setFocus(Qt::OtherFocusReason);
+    }
     // On phones the memo's keyboard takes the bottom part's place.
     _bottom->setVisible(!(AppGlobalVars::keyboardVisible().value() && !PlatformUtil::isDesktop()));
-    const QString expression = _controller.chargeMoneyExpression();
-    if (_plainAmount->text() != expression && !_plainAmount->hasFocus()) {
-        _plainAmount->setText(expression);
-    }
+    // The keypad shows the entry, whoever changed it last.
+    _calculator->setEntry(_controller.state().chargeMoneyExpression(), _controller.chargeMoney());
+    _calculator->setExpressionColor(_controller.chargeColor());
+    _calculator->setClickFeedback(!_controller.chargeOption().noClickVibrateAndSound().value_or(false));
     _layoutBottom();
     _applyTheme();
 }
 
 void ChatChargePanel::_applyTheme() {
-    const AppThemeExtension& theme = getAppThemeExt(this);
     if (auto* label = _send->findChild<QLabel*>()) {
         QFont font = label->font();
         font.setPixelSize(kPanelTextSize);
@@ -307,9 +318,6 @@ void ChatChargePanel::_applyTheme() {
         label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 6px; }")
                                  .arg(_controller.chargeColor().name()));
     }
-    _plainAmount->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: none; "
-                                               "border-radius: 4px; padding: 6px; font-size: 20px; }")
-                                    .arg(theme.whiteAlt.name(QColor::HexArgb), theme.black11.name()));
     _amount->update();
     _kind->update();
 }

@@ -6,11 +6,11 @@
 
 #include <optional>
 
+class ChargeCalculator;
 class ChatChargeCategoryBar;
 class ChatInputBarController;
 class ChatKeyboardCategory;
 class ChatSpeechInputButton;
-class QLineEdit;
 class QVBoxLayout;
 
 // The last accepted send of any charge panel (chat room or editor sheet): a press within 1000 ms of
@@ -67,7 +67,8 @@ private:
 // The charge-entry keyboard that replaces the soft keyboard while the bar works on a charge: the
 // option bar, the input row (kind, amount, send) and the bottom part (category grid beside the
 // calculator, the category bar below them on crowded small screens). It holds nothing but the shared
-// send stamp; it shows the controller's entry and changes it only through the controller.
+// send stamp; it shows the controller's entry and changes it only through the controller. While it
+// shows, the keypad has the keyboard: digits and operators go to it and Enter sends.
 class ChatChargePanel : public QWidget {
     Q_OBJECT
 public:
@@ -98,21 +99,21 @@ public:
     QWidget* sendButton() const { return _send; }
     ChatKeyboardCategory* categoryGrid() const { return _grid; }
     ChatChargeCategoryBar* categoryBar() const { return _bar; }
-    // Holds the amount entry; the keypad calculator goes here.
-    QWidget* calculatorSlot() const { return _calculatorSlot; }
-    QLineEdit* plainAmountField() const { return _plainAmount; }
+    ChargeCalculator* calculator() const { return _calculator; }
     bool isCategoryBarShown() const { return _barShown; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Typing reaches the keypad from anywhere in the panel; Enter sends.
+    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _sync();
     void _layoutBottom();
     void _applyTheme();
-    void _onPlainAmountEdited(const QString& text);
+    void _onCalculatorChanged(const QString& answer, const QString& expression);
     int _availableWidth() const;
 
     ChatInputBarController& _controller;
@@ -124,9 +125,9 @@ private:
     QWidget* _send = nullptr;
     QWidget* _bottom = nullptr;
     ChatKeyboardCategory* _grid = nullptr;
-    QWidget* _calculatorSlot = nullptr;
-    QLineEdit* _plainAmount = nullptr;
+    ChargeCalculator* _calculator = nullptr;
     ChatChargeCategoryBar* _bar = nullptr;
     bool _barShown = false;
+    bool _open = false;
     QPointer<QWidget> _watchedWindow;
 };

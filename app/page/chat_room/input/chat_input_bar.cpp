@@ -6,6 +6,7 @@
 #include "app/page/chat_room/input/chat_charge_panel.h"
 #include "app/page/chat_room/input/chat_charge_utils.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
+#include "app/page/chat_room/input/chat_input_bar_shortcut.h"
 #include "app/page/chat_room/input/chat_speech_input_button.h"
 #include "app/page/chat_room/input/input_text_edit.h"
 #include "common/ui/icons/material_icons.h"
@@ -129,10 +130,9 @@ void ChatInputBar::_build() {
     column->setSpacing(0);
     column->setAlignment(Qt::AlignBottom);
 
-    _shortcutSlot = new QWidget(this);
-    auto* shortcuts = new QHBoxLayout(_shortcutSlot);
-    shortcuts->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(_shortcutSlot);
+    _shortcuts = new ChatInputBarShortcut(_controller, this);
+    connect(_shortcuts, &ChatInputBarShortcut::changed, this, [this] { _sync(); });
+    column->addWidget(_shortcuts);
 
     _idleRow = new QWidget(this);
     _idleRow->setObjectName(QStringLiteral("idleRow"));
@@ -174,6 +174,7 @@ void ChatInputBar::_build() {
             _controller.setCharge(room && text ? room->textToCharge(text, false) : std::nullopt);
         },
         [this] { _controller.setCharge(); }, _idleRow);
+    _chargeButton->setAsrText(&_controller.asrText);
     row->addWidget(_chargeButton, 0, Qt::AlignBottom);
 
     auto* sendLabel = new QLabel(chargeEntrySendText());
@@ -226,8 +227,8 @@ void ChatInputBar::_sync() {
     const bool rowShown = idle || working == ChatInputBarWorkingKind::text || working == ChatInputBarWorkingKind::speech;
     const bool shortcutsShown = idle && _controller.recentCategoriesIsNotEmpty() &&
                                 !_controller.chargeOption().hideCategoryShortCut().value_or(false) &&
-                                _shortcutSlot->layout()->count() > 0;
-    _shortcutSlot->setVisible(shortcutsShown);
+                                !_shortcuts->buttons().isEmpty();
+    _shortcuts->setVisible(shortcutsShown);
     _idleRow->setVisible(rowShown);
     _textField->setVisible(!speech);
     _holdButton->setVisible(speech);

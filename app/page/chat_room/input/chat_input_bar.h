@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class ChatChargePanel;
+class ChatInputBarShortcut;
 class ChatInputBarController;
 class ChatSpeechInputButton;
 class InputTextEdit;
@@ -60,7 +61,7 @@ public:
     ChatInputBarController& controller() const { return _controller; }
 
     // The parts, for the room screen and the tests.
-    QWidget* shortcutSlot() const { return _shortcutSlot; }
+    ChatInputBarShortcut* shortcuts() const { return _shortcuts; }
     QWidget* idleRow() const { return _idleRow; }
     QToolButton* switchButton() const { return _switchButton; }
     InputTextEdit* textField() const { return _textField; }
@@ -87,7 +88,7 @@ private:
     void _storeInputText();
 
     ChatInputBarController& _controller;
-    QWidget* _shortcutSlot = nullptr;
+    ChatInputBarShortcut* _shortcuts = nullptr;
     QWidget* _idleRow = nullptr;
     QToolButton* _switchButton = nullptr;
     InputTextEdit* _textField = nullptr;

@@ -1,7 +1,12 @@
 #include "app/page/chat_room/input/chat_speech_input_button.h"
 
+#include "common/ui/ai_service/voice_input_dialog_util.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/permission/permission_util.h"
+#include "common/utils/platform_import/platform_util.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/speech/baidu_speech_asr.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -24,6 +29,16 @@ ChatSpeechInputButton::ChatSpeechInputButton(QWidget* child, std::function<void(
     connect(_holdTimer, &QTimer::timeout, this, [this] { _startHold(); });
 }
 
+ChatSpeechInputButton::~ChatSpeechInputButton() = default;
+
+void ChatSpeechInputButton::setAsrText(Rx<QString>* text) {
+    _asrText = text;
+}
+
+bool ChatSpeechInputButton::_recordsSpeech() {
+    return PlatformUtil::isAndroid() || PlatformUtil::isIOS();
+}
+
 void ChatSpeechInputButton::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
@@ -44,7 +59,11 @@ void ChatSpeechInputButton::mouseReleaseEvent(QMouseEvent* event) {
     event->accept();
     if (_holding) {
         Log::d(QStringLiteral("GestureDetector.onLongPressEnd"));
-        _finish();
+        _holding = false;
+        // The countdown may have ended this hold already: it delivered then.
+        if (!_finished) {
+            _finish();
+        }
         return;
     }
     if (rect().contains(event->position().toPoint()) && _onTap) {
@@ -55,11 +74,82 @@ void ChatSpeechInputButton::mouseReleaseEvent(QMouseEvent* event) {
 void ChatSpeechInputButton::_startHold() {
     Log::d(QStringLiteral("GestureDetector.onLongPressStart"));
     _holding = true;
+    _finished = false;
+    if (_recordsSpeech()) {
+        startGuarded(_startRecording(), QStringLiteral("ChatSpeechInputButton.start"));
+    }
+}
+
+QCoro::Task<void> ChatSpeechInputButton::_startRecording() {
+    const LifeToken life = _life.token();
+    if (!co_await PermissionUtil::queryMicrophone()) {
+        // The user holds again once the microphone is allowed.
+        co_await PermissionUtil::requestMicrophone();
+        co_return;
+    }
+    if (!life.alive() || _finished) {
+        co_return;
+    }
+    const std::optional<SpeechServiceSettings> key = SpeechServiceSettingsExtension::read();
+    if (!key) {
+        Log::e(QStringLiteral("ChatSpeechInputButton: no speech service settings"));
+        co_return;
+    }
+    _text().set(QString());
+    BaiduSpeechAsrOptions options;
+    options.maxRecordSeonds = kMaxRecordSeconds;
+    options.onTimeProgress = [this, life](int seconds) {
+        if (life.alive()) {
+            onTimeProgress(seconds);
+        }
+    };
+    auto recogniser = std::make_shared<BaiduSpeechAsr>(*key, _text(), options);
+    _recogniser = recogniser;
+    _timeProgress.set(QString());
+    const bool started = co_await recogniser->startRecognition();
+    if (!life.alive() || !started || _finished) {
+        co_return;
+    }
+    VoiceInputOptions dialog;
+    dialog.hintText = _hint;
+    dialog.timeProgress = &_timeProgress;
+    dialog.volume = &recogniser->volume();
+    startGuarded(VoiceInputDialogUtil::showVoiceInputDialog(this, _text(), dialog),
+                 QStringLiteral("ChatSpeechInputButton.dialog"));
+}
+
+void ChatSpeechInputButton::onTimeProgress(int secondsLeft) {
+    if (secondsLeft <= 0) {
+        if (!_finished) {
+            _finish();
+        }
+    } else if (secondsLeft > kCountdownSeconds) {
+        _timeProgress.set(QString());
+    } else {
+        _timeProgress.set(QString::number(secondsLeft));
+    }
 }
 
 void ChatSpeechInputButton::_finish() {
     Log::d(QStringLiteral("_addTaskButtonTapUp"));
-    _holding = false;
-    // Speech is recorded on phones only; the hold had nothing to deliver.
-    ToastUtils::toast(kNoSpeechText);
+    _finished = true;
+    if (!_recordsSpeech()) {
+        ToastUtils::toast(kNoSpeechText);
+        return;
+    }
+    // What was recognised up to this moment is what the user meant.
+    startGuarded(_endRecording(_text().value()), QStringLiteral("ChatSpeechInputButton.finish"));
+}
+
+QCoro::Task<void> ChatSpeechInputButton::_endRecording(QString text) {
+    const LifeToken life = _life.token();
+    std::shared_ptr<BaiduSpeechAsr> recogniser = std::move(_recogniser);
+    co_await VoiceInputDialogUtil::hideVoiceInputDialog(this, _text());
+    if (recogniser) {
+        co_await recogniser->stopRecording();
+        co_await recogniser->waitResult();
+    }
+    if (life.alive() && _onResult) {
+        _onResult(text);
+    }
 }

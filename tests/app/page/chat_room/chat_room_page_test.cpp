@@ -1,18 +1,29 @@
 // The chat room screen against the loopback server: opening a ledger, the jumper, the input bar's
 // life per ledger, the submit paths, closing, and the message menu's actions.
 
+#include "app/core/network_api/charge/charge_category_api.h"
 #include "app/generated/l10n.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/page/chat_room/chat_message_list_view.h"
 #include "app/page/chat_room/chat_room_page.h"
+#include "app/page/chat_room/chat_room_scroll_tracker.h"
+#include "app/page/chat_room/input/calculator/charge_calculator.h"
+#include "app/page/chat_room/input/chat_charge_panel.h"
+#include "app/page/chat_room/input/chat_input_bar.h"
+#include "app/page/chat_room/input/chat_input_bar_controller.h"
+#include "app/page/chat_room/input/chat_speech_input_button.h"
+#include "app/page/chat_room/input/room_input_bars.h"
 #include "app/page/chat_room/view/message_menu_panel.h"
 #include "app/page/chat_room/view/message_routes.h"
 #include "common/utils/clipboard/clipboard_util.h"
 #include "common/utils/config/package_info_util.h"
 #include "tests/app/core/controller/chat/chat_world.h"
 #include "tests/app/page/chat_room/chat_room_fixture.h"
+#include "tests/server/server_catalogue.h"
 #include "tests/support/look_grabs.h"
 
+#include <QApplication>
+#include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -116,6 +127,23 @@ struct ChatRoomPageTest : ::testing::Test {
         flushEvents();
         return page;
     }
+    // The room as its route opens it, with the application's own input bar.
+    std::unique_ptr<ChatRoomPage> makePageWithOwnBar(QSize size = QSize(480, 800)) {
+        auto page = std::make_unique<ChatRoomPage>(world.home, std::nullopt);
+        page->setInputBarMaker(makeRoomInputBars());
+        page->openFamily(world.home, true);
+        page->resize(size);
+        page->show();
+        flushEvents();
+        return page;
+    }
+    static ChatInputBar* ownBar(const ChatRoomPage& page) { return page.inputBarSlot()->findChild<ChatInputBar*>(); }
+    void loadCategories() {
+        const auto categories = runTask(ChargeCategoryApi().getFamilyCategories(world.home));
+        ASSERT_TRUE(categories.status() && categories.data());
+        client->chat->findRoom(world.home)->setCategories(
+            ChargeResponseCategoryList([&](ChargeResponseCategoryListBuilder& b) { b.list() = *categories.data(); }));
+    }
     ChatRoomInputBars barMaker() {
         return ChatRoomInputBars{[this](qint64 familyId, std::optional<ChatInputStateData> saved, const ChatRoomViewConfig&,
                                         ChatRoomInputHandlers handlers) {
@@ -159,6 +187,94 @@ TEST_F(ChatRoomPageTest, ALedgerOutsideTheRoomListShowsOnlyTheSpacer) {
     EXPECT_EQ(page->inputBarController(), nullptr);
     EXPECT_EQ(page->listView()->rowCount(), 1);
     EXPECT_TRUE(bars.empty());
+}
+
+// The room with the application's own input bar, as the route opens it.
+TEST_F(ChatRoomPageTest, TheChargeButtonOfTheRoomsOwnBarOpensThePanelAndItStaysOpen) {
+    seedTexts(30);
+    loadCategories();
+    auto page = makePageWithOwnBar();
+    auto* bar = ownBar(*page);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->chargeButton()->isVisible());
+    const int listHeight = page->listView()->height();
+
+    QTest::mouseClick(bar->chargeButton(), Qt::LeftButton);
+    // Longer than any delayed action of the room's scroll tracker.
+    spinMs(3 * ChatRoomScrollTracker::kActionDelayMs);
+    flushEvents();
+    EXPECT_EQ(bar->controller().inputBarWorkingKind(), ChatInputBarWorkingKind::charge);
+    EXPECT_FALSE(page->inputBarController()->inputBarIdle());
+    ASSERT_TRUE(bar->panel()->isVisible());
+    EXPECT_GE(bar->panel()->height(), bar->panel()->minimumSizeHint().height());
+    EXPECT_GT(bar->panel()->height(), 150);
+    EXPECT_LT(page->listView()->height(), listHeight);
+    EXPECT_EQ(bar->panel()->mapTo(page.get(), QPoint(0, bar->panel()->height())).y(), page->height());
+
+    // Typed on the keypad and sent with Enter, the charge shows as the newest card.
+    QApplication::setActiveWindow(page.get());
+    bar->panel()->calculator()->setFocus();
+    const int rows = page->listView()->rowCount();
+    QTest::keyClicks(bar->panel()->calculator(), QStringLiteral("12.5"));
+    QTest::keyClick(bar->panel()->calculator(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return page->listView()->rowCount() > rows; }));
+    const ChatMessageItem* newest = page->listView()->messageAt(1);  // the row above the bottom spacer
+    ASSERT_NE(newest, nullptr);
+    ASSERT_TRUE(newest->chargeItem().has_value());
+    EXPECT_EQ(newest->chargeItem()->chargeMoney(), Money::fromUnits(1250, 2));
+    ASSERT_TRUE(waitUntil([&] { return client->chat->sendingGuids().isEmpty(); }));
+    EXPECT_TRUE(bar->panel()->isVisible());
+}
+
+// The card and the selected grid cell tint a category's picture white over the kind's colour: the
+// server's pictures must be a glyph on a clear ground, else all that shows is a white disc.
+TEST(ChatRoomCategoryPictures, TheServersCategoryPicturesAreGlyphsOnAClearGround) {
+    int checked = 0;
+    for (const qbtest::CategoryRecord& category : qbtest::ServerCatalogue::systemCategories()) {
+        if (category.iconId <= 0 || checked == 5) {
+            continue;
+        }
+        ++checked;
+        const std::string svg = qbtest::ServerCatalogue::staticPicture(qbtest::ServerCatalogue::iconPath(category.iconId));
+        const QImage picture = QImage::fromData(QByteArray::fromStdString(svg), "SVG")
+                                   .scaled(96, 96).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(picture.isNull()) << category.key;
+        // Share of opaque pixels within the round the client draws behind the picture.
+        int inside = 0;
+        int opaque = 0;
+        for (int y = 0; y < 96; ++y) {
+            for (int x = 0; x < 96; ++x) {
+                if ((x - 48) * (x - 48) + (y - 48) * (y - 48) <= 40 * 40) {
+                    ++inside;
+                    opaque += qAlpha(picture.pixel(x, y)) > 128 ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_GT(opaque, inside / 20) << category.key;
+        EXPECT_LT(opaque, inside / 2) << category.key;
+    }
+    EXPECT_EQ(checked, 5);
+}
+
+TEST_F(ChatRoomPageTest, AWheelPullPastTheNewestMessageOpensThePanelOfTheRoomsOwnBarAndItStaysOpen) {
+    seedTexts(30);
+    auto page = makePageWithOwnBar();
+    auto* bar = ownBar(*page);
+    ASSERT_NE(bar, nullptr);
+    spinMs(3 * ChatRoomScrollTracker::kGestureGapMs);
+    // Turning the wheel towards the newest end at the newest end pulls past it.
+    QWidget* viewport = page->listView()->viewport();
+    const QPoint centre = viewport->rect().center();
+    for (int i = 0; i < 3; ++i) {
+        QWheelEvent wheel(centre, viewport->mapToGlobal(centre), QPoint(), QPoint(0, -30), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &wheel);
+    }
+    // The pull rests and the list springs back; the panel stays.
+    spinMs(2000);
+    flushEvents();
+    EXPECT_EQ(bar->controller().inputBarWorkingKind(), ChatInputBarWorkingKind::charge);
+    EXPECT_TRUE(bar->panel()->isVisible());
 }
 
 TEST_F(ChatRoomPageTest, AnotherLedgerGetsANewBarAndTheReplacedOneIsDisposedAndKeepsItsReports) {
@@ -321,6 +437,42 @@ TEST_F(ChatRoomPageTest, LooksInBothLanguagesAndThemes) {
                                      .arg(QLatin1String(language), mode == ThemeMode::dark ? "dark" : "light");
             ASSERT_TRUE(picture.save(QDir(QStringLiteral(QB_SHOTS_DIR)).filePath(name)));
             EXPECT_TRUE(LookGrabs::isVaried(picture));
+        }
+    }
+    LookGrabs::tearDown();
+}
+
+TEST_F(ChatRoomPageTest, WithThePanelOpenLooksInBothLanguagesAndThemes) {
+    LookGrabs::setUp();
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    world.server.edit([&](qbtest::ServerState& s) {
+        s.addText(world.home, world.bobMember, "早饭吃什么？", now.addSecs(-3600));
+        s.addCharge(world.home, world.bobMember, qbtest::ChargeSeed::of(2, 1250, "expense_food", now.addSecs(-600)));
+    });
+    runTask(client->chat->loadAllRoomsMessages());
+    loadCategories();
+    for (const char* language : {"zh", "en"}) {
+        RoomLanguage scope(QString::fromLatin1(language));
+        for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+            AppTheme::instance()->changeThemeMode(mode);
+            auto page = makePageWithOwnBar(QSize(640, 900));
+            auto* bar = ownBar(*page);
+            ASSERT_NE(bar, nullptr);
+            QTest::mouseClick(bar->chargeButton(), Qt::LeftButton);
+            QTest::keyClick(bar->panel()->calculator(), Qt::Key_Delete);  // the ledger keeps its entry
+            QTest::keyClicks(bar->panel()->calculator(), QStringLiteral("12.5+3"));
+            EXPECT_EQ(bar->controller().chargeMoney(), Money::fromUnits(1550, 2));
+            spinMs(300);  // the category pictures arrive from the server
+            flushEvents();
+            ASSERT_TRUE(bar->panel()->isVisible());
+            const QImage picture = page->grab().toImage();
+            QDir().mkpath(QStringLiteral(QB_SHOTS_DIR));
+            const QString name = QStringLiteral("chat_room_panel_%1_%2.png")
+                                     .arg(QLatin1String(language), mode == ThemeMode::dark ? "dark" : "light");
+            ASSERT_TRUE(picture.save(QDir(QStringLiteral(QB_SHOTS_DIR)).filePath(name)));
+            EXPECT_TRUE(LookGrabs::isVaried(picture));
+            bar->controller().setIdle();
+            page->closeFamily();
         }
     }
     LookGrabs::tearDown();

@@ -100,6 +100,34 @@ TEST(ChatRoomScroll, ScrollingIdlesABusyBarUnlessAChargeIsBeingSubmitted) {
     EXPECT_EQ(world.calls, QStringList({QStringLiteral("idle")}));
 }
 
+TEST(ChatRoomScroll, AReportWithoutAMoveLeavesABusyBarAlone) {
+    // The panel opening shrinks the list, which reports the same position with a new extent.
+    ScrollWorld world;
+    world.scroll({0});
+    world.clock.advance(300);
+    world.idle = false;
+    world.scroll({0, 0}, 800);
+    world.clock.advance(200);
+    EXPECT_TRUE(world.calls.isEmpty());
+    EXPECT_FALSE(world.tracker->hasPendingAction());
+    world.scroll({30}, 800);
+    world.clock.advance(100);
+    EXPECT_EQ(world.calls, QStringList({QStringLiteral("idle")}));
+}
+
+TEST(ChatRoomScroll, TheSpringBackAfterThePullThatOpenedThePanelLeavesItOpen) {
+    ScrollWorld world;
+    world.scroll({0});
+    world.clock.advance(300);
+    world.scroll({-15, -30});
+    world.clock.advance(100);
+    world.idle = false;  // the panel is open
+    world.clock.advance(100);
+    world.scroll({0});  // the pull rests
+    world.clock.advance(200);
+    EXPECT_EQ(world.calls, QStringList({QStringLiteral("stop"), QStringLiteral("panel")}));
+}
+
 TEST(ChatRoomScroll, OnePendingActionTheLatestWins) {
     ScrollWorld world;
     // The pull schedules the panel; 50 ms later a scroll with a busy bar schedules the idling,

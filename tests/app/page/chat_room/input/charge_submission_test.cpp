@@ -11,7 +11,6 @@
 #include "tests/support/fake_clock.h"
 
 #include <QApplication>
-#include <QLineEdit>
 #include <QTest>
 
 using namespace input_test;
@@ -289,28 +288,7 @@ TEST_F(ChargeSubmissionTest, ASecondPressWhileTheHostIsSlowMakesNoSecondCharge) 
     EXPECT_EQ(calls, 1);
 }
 
-TEST_F(ChargeSubmissionTest, TypedInTheBarAloneTheChargeReachesTheServerOnce) {
-    auto controller = ChatInputBarController::forRoom(world.home);
-    ChatInputBar bar(*controller);
-    bar.resize(420, 420);
-    bar.show();
-    QApplication::setActiveWindow(&bar);
-    ChargeSendGuard::reset();
-
-    QTest::mouseClick(bar.chargeButton(), Qt::LeftButton);
-    ASSERT_TRUE(bar.panel()->isVisible());
-    QTest::keyClicks(bar.panel()->plainAmountField(), QStringLiteral("12.50"));
-    CategoryCell* breakfast = nullptr;
-    for (CategoryCell* cell : bar.panel()->categoryGrid()->cells()) {
-        if (cell->category().categoryName() == QStringLiteral("早餐")) {
-            breakfast = cell;
-        }
-    }
-    ASSERT_NE(breakfast, nullptr);
-    QTest::mouseClick(breakfast, Qt::LeftButton);
-    QTest::mouseClick(bar.panel()->sendButton(), Qt::LeftButton);
-    QTest::mouseClick(bar.panel()->sendButton(), Qt::LeftButton);  // within the second: dropped
-
+TEST_F(ChargeSubmissionTest, EnteredInTheBarAloneByMouseOrByKeyboardTheChargeReachesTheServerOnce) {
     const auto charges = [&] {
         std::vector<Json> out;
         for (const Json& message : world.server.messagesOf(world.home)) {
@@ -320,16 +298,50 @@ TEST_F(ChargeSubmissionTest, TypedInTheBarAloneTheChargeReachesTheServerOnce) {
         }
         return out;
     };
-    ASSERT_TRUE(waitUntil([&] { return !charges().empty(); }));
-    spinMs(200);
-    const auto stored = charges();
-    ASSERT_EQ(stored.size(), 1U);
-    EXPECT_EQ(stored.front()["money"].get<double>(), 12.5);
-    EXPECT_EQ(stored.front()["categoryKey"].get<std::string>(), keyOf(QStringLiteral("早餐")).toStdString());
-    // The panel stays open for the next charge, its amount cleared.
-    EXPECT_TRUE(bar.panel()->isVisible());
-    EXPECT_EQ(controller->chargeMoney(), Money());
-    ChargeSendGuard::reset();
+    for (const bool keyboard : {false, true}) {
+        SCOPED_TRACE(keyboard ? "keyboard" : "mouse");
+        const size_t before = charges().size();
+        auto controller = ChatInputBarController::forRoom(world.home);
+        ChatInputBar bar(*controller);
+        bar.resize(420, 420);
+        bar.show();
+        QApplication::setActiveWindow(&bar);
+        ChargeSendGuard::reset();
+
+        QTest::mouseClick(bar.chargeButton(), Qt::LeftButton);
+        ASSERT_TRUE(bar.panel()->isVisible());
+        if (keyboard) {
+            // The keypad has the keyboard as the panel opens; the ledger's first category is chosen.
+            ASSERT_EQ(QApplication::focusWidget(), bar.panel()->calculator());
+            QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("12.5"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter);  // within the second: dropped
+        } else {
+            tapKeypad(*bar.panel()->calculator(), QStringLiteral("12.5"));
+            CategoryCell* breakfast = nullptr;
+            for (CategoryCell* cell : bar.panel()->categoryGrid()->cells()) {
+                if (cell->category().categoryName() == QStringLiteral("早餐")) {
+                    breakfast = cell;
+                }
+            }
+            ASSERT_NE(breakfast, nullptr);
+            QTest::mouseClick(breakfast, Qt::LeftButton);
+            QTest::mouseClick(bar.panel()->sendButton(), Qt::LeftButton);
+            QTest::mouseClick(bar.panel()->sendButton(), Qt::LeftButton);  // within the second: dropped
+        }
+
+        ASSERT_TRUE(waitUntil([&] { return charges().size() > before; }));
+        spinMs(200);
+        const auto stored = charges();
+        ASSERT_EQ(stored.size(), before + 1);
+        EXPECT_EQ(stored.back()["money"].get<double>(), 12.5);
+        EXPECT_EQ(stored.back()["categoryKey"].get<std::string>(), keyOf(QStringLiteral("早餐")).toStdString());
+        // The panel stays open for the next charge, its amount cleared on the keypad too.
+        EXPECT_TRUE(bar.panel()->isVisible());
+        EXPECT_EQ(controller->chargeMoney(), Money());
+        EXPECT_TRUE(bar.panel()->calculator()->expression().isEmpty());
+        ChargeSendGuard::reset();
+    }
 }
 
 }  // namespace

@@ -7,12 +7,16 @@
 #include "app/page/chat_room/input/chat_charge_panel.h"
 #include "app/page/chat_room/input/chat_charge_utils.h"
 #include "app/page/chat_room/input/chat_input_bar.h"
+#include "app/page/chat_room/input/chat_input_bar_shortcut.h"
 #include "app/page/chat_room/input/chat_speech_input_button.h"
 #include "app/page/chat_room/input/input_text_edit.h"
 #include "tests/app/page/chat_room/input/input_fixture.h"
+#include "tests/common/utils/permission/fake_permission_backend.h"
+#include "tests/support/os_scope.h"
 #include "tests/support/fake_clock.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStyleHints>
 #include <QTest>
@@ -64,7 +68,7 @@ TEST_F(ChatInputBarTest, EachStateShowsItsRowButtonsAndPanel) {
         EXPECT_EQ(!bar->chargeButton()->isHidden(), c.charge) << c.name;
         EXPECT_EQ(!bar->sendButton()->isHidden(), c.send) << c.name;
         EXPECT_EQ(bar->panel()->isVisible(), c.panel) << c.name;
-        EXPECT_FALSE(bar->shortcutSlot()->isVisible()) << c.name;
+        EXPECT_FALSE(bar->shortcuts()->isVisible()) << c.name;
     }
     // Typing: the field's focus makes the bar work on text, with the send button.
     open(inputState([](auto& b) { b.inputBarIdleKind() = ChatInputBarIdleKind::text; }));
@@ -178,6 +182,146 @@ TEST_F(ChatInputBarTest, TheChargeButtonWearsTheKindsColourAndCallsANewLedgerBol
     EXPECT_EQ(client->toasts->texts().back(), ChatSpeechInputButton::kNoSpeechText);
 }
 
+TEST_F(ChatInputBarTest, RecentCategoryButtonsOpenThePanelOnTheirCategoryWithTheDetailsLastUsed) {
+    const auto shortcut = [](const QString& key, const char* shop) {
+        return ChatInputCategoryShortcutData([&](ChatInputCategoryShortcutDataBuilder& b) {
+            b.categoryKey() = key;
+            b.chargeMembers() = ImmutableList<qint64>();
+            b.chargeShop() = QString::fromUtf8(shop);
+        });
+    };
+    const ChatInputStateData state = inputState([&](ChatInputStateDataBuilder& b) {
+        b.chargeShop() = QStringLiteral("楼下");
+        b.recentCategoriesList() = ImmutableList<ChatInputCategoryShortcutData>(std::vector<ChatInputCategoryShortcutData>{
+            shortcut(keyOf(QStringLiteral("午餐")), "食堂"), shortcut(QStringLiteral("gone"), "x"),
+            shortcut(keyOf(QStringLiteral("打车")), "")});
+    });
+    open(state);
+    // Newest first; the category the ledger no longer has shows no button.
+    ASSERT_TRUE(bar->shortcuts()->isVisible());
+    QStringList shown;
+    for (ChatSpeechInputButton* button : bar->shortcuts()->buttons()) {
+        shown << button->objectName();
+    }
+    EXPECT_EQ(shown, QStringList({QStringLiteral("shortcut-") + keyOf(QStringLiteral("午餐")),
+                                  QStringLiteral("shortcut-") + keyOf(QStringLiteral("打车"))}));
+
+    QTest::mouseClick(bar->shortcuts()->buttons().front(), Qt::LeftButton);
+    EXPECT_EQ(controller->inputBarWorkingKind(), ChatInputBarWorkingKind::charge);
+    EXPECT_EQ(controller->selectedCategoryKey(), keyOf(QStringLiteral("午餐")));
+    EXPECT_EQ(controller->state().chargeShop(), QStringLiteral("食堂"));
+    EXPECT_FALSE(bar->shortcuts()->isVisible());  // only over the idle row
+
+    // Without the details preference only the category changes.
+    client->chat->rebuildChargeOption([](auto& b) { b.noUseCategoryShortCutDetails() = true; });
+    open(state);
+    QTest::mouseClick(bar->shortcuts()->buttons().back(), Qt::LeftButton);
+    EXPECT_EQ(controller->selectedCategoryKey(), keyOf(QStringLiteral("打车")));
+    EXPECT_EQ(controller->state().chargeShop(), QStringLiteral("楼下"));
+
+    // Hidden by the preference.
+    client->chat->rebuildChargeOption([](auto& b) { b.hideCategoryShortCut() = true; });
+    open(state);
+    EXPECT_FALSE(bar->shortcuts()->isVisible());
+    client->chat->rebuildChargeOption([](auto& b) {
+        b.hideCategoryShortCut() = false;
+        b.noUseCategoryShortCutDetails() = false;
+    });
+}
+
+TEST_F(ChatInputBarTest, ASpokenShortcutChargeTakesTheShortcutsCategory) {
+    open();
+    const std::optional<ChargeResponseCategoryItem> salary = controller->findCategory(keyOf(QStringLiteral("月薪")));
+    ASSERT_TRUE(salary.has_value());
+    // Nothing understood: an expense of 0 becomes an income of 0 under the category.
+    const ChatMessageChargeItem empty = ChatInputBarShortcut::spokenCharge(std::nullopt, *salary);
+    EXPECT_EQ(empty.chargeKind(), ChargeKind::income);
+    EXPECT_EQ(empty.chargeMoney(), Money());
+    EXPECT_EQ(empty.categoryKey(), salary->categoryKey());
+    EXPECT_EQ(empty.categoryIconUrl(), salary->iconUrl());
+    // A spoken charge keeps its amount and memo.
+    const ChatMessageChargeItem spoken = ChatInputBarShortcut::spokenCharge(
+        defaultChatMessageChargeItem().rebuild([](ChatMessageChargeItemBuilder& b) {
+            b.chargeMoney() = Money::fromUnits(3500, 2);
+            b.chargeDesc() = QStringLiteral("加班");
+            b.categoryKey() = QStringLiteral("expense_food");
+        }),
+        *salary);
+    EXPECT_EQ(spoken.chargeMoney(), Money::fromUnits(3500, 2));
+    EXPECT_EQ(spoken.chargeDesc(), QStringLiteral("加班"));
+    EXPECT_EQ(spoken.categoryKey(), salary->categoryKey());
+    EXPECT_EQ(spoken.categoryName(), salary->categoryName());
+}
+
+TEST_F(ChatInputBarTest, AHoldDeliversOnceWhetherTheCountdownOrTheReleaseEndsIt) {
+    open();
+    ChatSpeechInputButton* button = bar->chargeButton();
+    // The countdown: nothing for the first 20 seconds, then 10 down to 1.
+    button->onTimeProgress(25);
+    EXPECT_EQ(button->timeProgress().value(), QString());
+    button->onTimeProgress(7);
+    EXPECT_EQ(button->timeProgress().value(), QStringLiteral("7"));
+
+    const auto noSpeech = [&] {
+        const auto texts = client->toasts->texts();
+        return std::count(texts.begin(), texts.end(), ChatSpeechInputButton::kNoSpeechText);
+    };
+    const auto before = noSpeech();
+    QTest::mousePress(button, Qt::LeftButton);
+    QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 100);
+    ASSERT_TRUE(button->isHolding());
+    button->onTimeProgress(0);  // the 30 seconds are up while the user still holds
+    EXPECT_EQ(noSpeech(), before + 1);
+    QTest::mouseRelease(button, Qt::LeftButton);
+    EXPECT_EQ(noSpeech(), before + 1);
+    EXPECT_FALSE(button->isHolding());
+    EXPECT_EQ(controller->inputBarWorkingKind(), std::nullopt);
+}
+
+TEST_F(ChatInputBarTest, OnAPhoneAHoldAsksForTheMicrophoneAndDeliversWhatWasRecognisedOnce) {
+    OsScope android(QStringLiteral("android"));
+    auto permissions = std::make_shared<FakePermissionBackend>();
+    permissions->answers = {{PermissionKind::microphone, PermissionStatus::denied}};
+    ScopedService<PermissionBackend> permissionScope(permissions);
+    Rx<QString> recognised;
+    std::vector<std::optional<QString>> results;
+    ChatSpeechInputButton button(new QLabel(QStringLiteral("hold")),
+                                 [&](std::optional<QString> text) { results.push_back(text); });
+    button.setAsrText(&recognised);
+    button.resize(100, 40);
+    button.show();
+    const auto hold = [&](const std::function<void()>& whileHeld) {
+        QTest::mousePress(&button, Qt::LeftButton);
+        QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 100);
+        whileHeld();
+        QTest::mouseRelease(&button, Qt::LeftButton);
+        spinMs(50);
+    };
+    const size_t toasts = client->toasts->texts().size();
+
+    // Not allowed yet: the microphone is asked for and nothing records; the release delivers what
+    // there is.
+    recognised.set(QStringLiteral("早餐 12"));
+    hold([] {});
+    EXPECT_EQ(permissions->requested, std::vector<PermissionKind>{PermissionKind::microphone});
+    ASSERT_EQ(results.size(), 1U);
+    EXPECT_EQ(results[0], QStringLiteral("早餐 12"));
+
+    // Allowed: the countdown that ends the hold delivers; the later release adds nothing.
+    permissions->answers.clear();
+    hold([&] {
+        recognised.set(QStringLiteral("午餐 30"));
+        button.onTimeProgress(0);
+        spinMs(50);
+        EXPECT_EQ(results.size(), 2U);
+    });
+    ASSERT_EQ(results.size(), 2U);
+    EXPECT_EQ(results[1], QStringLiteral("午餐 30"));
+    EXPECT_EQ(permissions->requested.size(), 1U);
+    // Phones record: no word about speech being unavailable.
+    EXPECT_EQ(client->toasts->texts().size(), toasts);
+}
+
 TEST_F(ChatInputBarTest, ASecondSendWithinASecondOfTheLastAcceptedOneIsDropped) {
     struct Case {
         qint64 afterMs;
@@ -221,10 +365,25 @@ TEST_F(ChatInputBarTest, TheAmountSwitchesToTheCurrencySymbolWhenNameAndCategory
     EXPECT_EQ(controller->chargeKind(), ChargeKind::income);
     QTest::mouseClick(bar->panel()->kindButton(), Qt::LeftButton);
     EXPECT_EQ(controller->chargeKind(), ChargeKind::expense);
-    // The plain amount entry writes the exact amount and its text.
-    QTest::keyClicks(bar->panel()->plainAmountField(), QStringLiteral("12.5"));
-    EXPECT_EQ(controller->chargeMoney(), *Money::parse("12.5"));
-    EXPECT_EQ(controller->chargeMoneyExpression(), QStringLiteral("12.5"));
+    // The keypad writes the exact answer and the expression; the keypad shows the expression and
+    // follows an entry changed elsewhere.
+    tapKeypad(*bar->panel()->calculator(), QStringLiteral("12.5+0.1"));
+    EXPECT_EQ(controller->chargeMoney(), *Money::parse("12.6"));
+    EXPECT_EQ(controller->chargeMoneyExpression(), QStringLiteral("12.5+0.1"));
+    EXPECT_EQ(bar->panel()->calculator()->expression(), QStringLiteral("12.5+0.1"));
+    controller->rebuildData([](ChatInputStateDataBuilder& b) {
+        b.chargeMoney() = Money::fromUnits(700, 2);
+        b.chargeMoneyExpression() = QStringLiteral("7");
+    });
+    EXPECT_EQ(bar->panel()->calculator()->expression(), QStringLiteral("7"));
+    EXPECT_EQ(bar->panel()->calculator()->value(), Money::fromUnits(700, 2));
+    // Keys typed anywhere in the panel reach the keypad; the long press's clear empties the amount.
+    QTest::keyClicks(bar->panel()->categoryGrid(), QStringLiteral("*3"));
+    EXPECT_EQ(controller->chargeMoneyExpression(), QStringLiteral("7x3"));
+    EXPECT_EQ(controller->chargeMoney(), Money::fromUnits(2100, 2));
+    QTest::keyClick(bar->panel(), Qt::Key_Delete);
+    EXPECT_EQ(controller->chargeMoneyExpression(), QString());
+    EXPECT_FALSE(controller->chargeMoney().has_value());
 }
 
 TEST_F(ChatInputBarTest, TimeAndOptionTextsFollowTheLanguageAndTheCalendar) {
@@ -389,14 +548,24 @@ TEST_F(ChatInputBarTest, PicturesOfTheBarIdleAndWithThePanelOpen) {
             bar->resize(420, 760);
             flushEvents();
             QTest::qWait(50);
-            QWidget* shown = bar->panel()->isVisible() ? static_cast<QWidget*>(bar->panel()) : bar->idleRow();
-            return bar->grab(shown->geometry()).toImage();
+            const QRect idle = bar->shortcuts()->isVisible()
+                                   ? bar->idleRow()->geometry().united(bar->shortcuts()->geometry())
+                                   : bar->idleRow()->geometry();
+            return bar->grab(bar->panel()->isVisible() ? bar->panel()->geometry() : idle).toImage();
         };
     };
     LookGrabs::everyLook(QStringLiteral("chat_input_bar"), QStringLiteral("idle"),
-                         shoot(inputState([](auto& b) {
+                         shoot(inputState([&](auto& b) {
                              b.inputBarIdleKind() = ChatInputBarIdleKind::text;
                              b.inputText() = QStringLiteral("晚饭吃什么？");
+                             std::vector<ChatInputCategoryShortcutData> recent;
+                             for (const char* name : {"午餐", "打车", "月薪"}) {
+                                 recent.push_back(ChatInputCategoryShortcutData([&](auto& s) {
+                                     s.categoryKey() = keyOf(QString::fromUtf8(name));
+                                     s.chargeMembers() = ImmutableList<qint64>();
+                                 }));
+                             }
+                             b.recentCategoriesList() = ImmutableList<ChatInputCategoryShortcutData>(std::move(recent));
                          })));
     LookGrabs::everyLook(QStringLiteral("chat_input_bar"), QStringLiteral("panel"),
                          shoot(inputState([&](auto& b) {

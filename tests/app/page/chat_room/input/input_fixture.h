@@ -6,6 +6,8 @@
 
 #include "app/core/controller/common_controller.h"
 #include "app/core/network_api/charge/charge_category_api.h"
+#include "app/page/chat_room/input/calculator/calculator_button.h"
+#include "app/page/chat_room/input/calculator/charge_calculator.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
 #include "common/utils/config/package_info_util.h"
 #include "tests/app/core/controller/chat/chat_world.h"
@@ -14,6 +16,7 @@
 #include "tests/support/look_grabs.h"
 
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <memory>
 #include <optional>
@@ -49,6 +52,20 @@ struct RecordingHost {
 
 inline ChatInputStateData inputState(const std::function<void(ChatInputStateDataBuilder&)>& update) {
     return defaultChatInputStateData().rebuild(update);
+}
+
+// Taps the keypad's keys, one per character of `keys` ("x" for the multiplication, "⇐" for delete).
+inline void tapKeypad(const ChargeCalculator& calculator, const QString& keys) {
+    for (const QChar key : keys) {
+        CalcButton* found = nullptr;
+        for (CalcButton* button : calculator.keys()) {
+            if (button->label() == QString(key)) {
+                found = button;
+            }
+        }
+        ASSERT_NE(found, nullptr) << QString(key).toStdString();
+        QTest::mouseClick(found, Qt::LeftButton);
+    }
 }
 
 struct InputWorld : ::testing::Test {
