@@ -5,6 +5,7 @@
 #include "app/page/charge/detail/charge_detail_rules.h"
 #include "app/page/charge/detail/charge_details_page.h"
 #include "app/page/chat_room/chat_room_page.h"
+#include "app/page/chat_room/input/options/charge_option_bar.h"
 #include "app/page/chat_room/input/room_input_bars.h"
 #include "app/page/chat_room/view/message_routes.h"
 #include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
@@ -211,6 +212,10 @@ RouteMap::RouteMap()
     // Each ledger's input bar under the chat room's messages.
     if (ServiceRegistry::instance().find<ChatRoomInputBars>() == nullptr) {
         ServiceRegistry::instance().put<ChatRoomInputBars>(std::make_shared<ChatRoomInputBars>(makeRoomInputBars()));
+    }
+    // The option bar of every charge panel.
+    if (ServiceRegistry::instance().find<ChargeOptionBarMaker>() == nullptr) {
+        ServiceRegistry::instance().put<ChargeOptionBarMaker>(std::make_shared<ChargeOptionBarMaker>(chargeOptionBarMaker()));
     }
 }
 
