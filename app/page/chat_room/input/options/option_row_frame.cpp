@@ -141,6 +141,8 @@ TapArea* OptionChips::make(const ChatRoomViewConfig& config, const QString& text
 void OptionChips::clear(QBoxLayout* layout) {
     while (QLayoutItem* item = layout->takeAt(0)) {
         if (QWidget* widget = item->widget()) {
+            // Gone from the row at once, though deleted only after the running event.
+            widget->setObjectName(QString());
             widget->hide();
             widget->deleteLater();
         }
@@ -149,12 +151,7 @@ void OptionChips::clear(QBoxLayout* layout) {
 }
 
 TapArea* OptionChips::find(const QWidget* parent, const QString& text) {
-    for (TapArea* chip : parent->findChildren<TapArea*>(QStringLiteral("chip:") + text)) {
-        if (chip->isVisibleTo(parent) || !chip->isHidden()) {
-            return chip;
-        }
-    }
-    return nullptr;
+    return parent->findChild<TapArea*>(QStringLiteral("chip:") + text);
 }
 
 QWidget* makeChargeOptionButton(const ChatRoomViewConfig& config, QWidget* child) {
