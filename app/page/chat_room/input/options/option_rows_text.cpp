@@ -119,6 +119,8 @@ DescOptionRow::DescOptionRow(ChatInputBarController& controller, const ChatRoomV
     _field->setObjectName(QStringLiteral("descField"));
     _field->setPlaceholderText(QStringLiteral("输入备注"));
     _field->setFrameShape(QFrame::NoFrame);
+    // It scrolls inside its height without a bar of its own.
+    _field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(_field);
 
     // While editing: clear, confirm and the counter; otherwise the hold-to-talk button.
@@ -145,7 +147,9 @@ DescOptionRow::DescOptionRow(ChatInputBarController& controller, const ChatRoomV
             }
         }));
     setContent(content, Frame{std::nullopt, false, false}, {_editing, _speech});
-    connect(&_controller.chargeDescFocusNode, &InputFocusNode::focusChanged, this, [this] { refresh(); });
+    // Queued: the focus also leaves while the window is being torn down.
+    connect(&_controller.chargeDescFocusNode, &InputFocusNode::focusChanged, this, [this] { refresh(); },
+            Qt::QueuedConnection);
 }
 
 QStringList DescOptionRow::suggestions(const QStringList& recent, const QStringList& shops, const QStringList& projects,

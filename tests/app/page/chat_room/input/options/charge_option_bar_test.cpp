@@ -2,6 +2,7 @@
 // order kept per user, and a value chosen in a row reaching the charge on the server.
 
 #include "app/core/data_manager/chat_room.h"
+#include "app/page/chat_room/input/input_text_edit.h"
 #include "app/page/chat_room/input/chat_charge_panel.h"
 #include "app/page/chat_room/input/chat_input_bar.h"
 #include "app/page/chat_room/input/chat_speech_input_button.h"
@@ -281,17 +282,23 @@ TEST_F(ChargeOptionBarTest, ValuesChosenInRowsReachTheChargeOnTheServer) {
 
 // Pictures of the bar with every row open, in both languages and both brightnesses.
 TEST_F(ChargeOptionBarTest, PicturesOfTheBarAndItsRows) {
-    const auto shoot = [&](std::initializer_list<O> open, std::function<void(ChatInputStateDataBuilder&)> update) {
-        return [this, open, update] {
+    const auto shoot = [&](std::initializer_list<O> open, std::function<void(ChatInputStateDataBuilder&)> update,
+                           ChatInputBarOptions options = {}, bool focusMemo = false) {
+        return [this, open, update, options, focusMemo] {
             // The catalogue follows the language of the look.
             S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
             auto controller = charging([&](ChatInputStateDataBuilder& b) {
                 update(b);
                 b.chargeActiveOptions() = listOf(open);
                 b.chargeLastActiveOption() = *open.begin();
-            });
+            }, options);
             auto holder = window(*controller, 1200);
             ChargeOptionBar* bar = barOf(holder);
+            if (auto* memo = dynamic_cast<DescOptionRow*>(bar->row(O::desc)); memo && focusMemo) {
+                QApplication::setActiveWindow(holder.get());
+                memo->field()->setFocus();
+                QCoreApplication::processEvents();
+            }
             holder->resize(420, bar->sizeHint().height());
             bar->setGeometry(0, 0, 420, bar->sizeHint().height());
             QCoreApplication::processEvents();
@@ -314,6 +321,49 @@ TEST_F(ChargeOptionBarTest, PicturesOfTheBarAndItsRows) {
                          shoot({O::project, O::currency}, [](auto& b) {
                              b.foreignCurrency() = ChargeCurrencyExtension::create(QStringLiteral("USD"));
                          }));
+    LocationResult place([](LocationResultBuilder& b) {
+        b.latitude() = 31.23;
+        b.longitude() = 121.47;
+        b.city() = QStringLiteral("上海市");
+        b.district() = QStringLiteral("黄浦区");
+        b.street() = QStringLiteral("南京东路");
+    });
+    LookGrabs::everyLook(QStringLiteral("charge_options"), QStringLiteral("location_in_the_editor"),
+                         shoot({O::location, O::time}, [&](auto& b) {
+                             b.chargeLocation() = place;
+                             b.chargeLocationEnabled() = true;
+                         }, ChatInputBarOptions{{}, false, true}));
+    // The memo being edited: suggestions, clear and confirm, and the counter of a long memo.
+    room()->setListValues(QStringLiteral("desc"), {QStringLiteral("午饭"), QStringLiteral("午饭加餐")});
+    LookGrabs::everyLook(QStringLiteral("charge_options"), QStringLiteral("memo_suggestions"),
+                         shoot({O::desc}, [](auto& b) { b.chargeDescText() = QStringLiteral("午"); }, {}, true));
+    LookGrabs::everyLook(QStringLiteral("charge_options"), QStringLiteral("memo_counter"),
+                         shoot({O::desc}, [](auto& b) {
+                             b.chargeDescText() = QStringLiteral("午") + QString(520, QChar(0x996D));
+                         }, {}, true));
+}
+
+// The bar in the chat room's charge panel, three rows open.
+TEST_F(ChargeOptionBarTest, PicturesOfTheBarInThePanel) {
+    LookGrabs::everyLook(QStringLiteral("charge_options"), QStringLiteral("panel"), [this] {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        auto controller = ChatInputBarController::forRoom(world.home);
+        ChatInputBar inputBar(*controller);
+        inputBar.resize(420, 900);
+        inputBar.show();
+        QTest::mouseClick(inputBar.chargeButton(), Qt::LeftButton);
+        controller->rebuildData([](ChatInputStateDataBuilder& b) {
+            b.chargeActiveOptions() = listOf({O::time, O::shop, O::member});
+            b.chargeLastActiveOption() = O::time;
+            b.chargeShop() = QStringLiteral("便利店");
+        });
+        QCoreApplication::processEvents();
+        inputBar.resize(420, inputBar.sizeHint().height());
+        QCoreApplication::processEvents();
+        const QImage picture = inputBar.grab().toImage();
+        controller->setIdle();
+        return picture;
+    });
 }
 
 }  // namespace
