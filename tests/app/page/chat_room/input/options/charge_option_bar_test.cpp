@@ -10,9 +10,13 @@
 #include "app/page/chat_room/input/options/option_bar_rules.h"
 #include "app/page/chat_room/input/options/option_rows.h"
 #include "common/ui/medias/image_upload_bar/image_upload_controller.h"
+#include "common/utils/media/local_file_access.h"
 #include "tests/app/page/chat_room/input/options/option_fixture.h"
+#include "tests/support/scripted_dialogs.h"
+#include "common/ui/medias/image_upload_bar/image_upload_bar.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 
 using namespace options_test;
@@ -251,6 +255,30 @@ TEST_F(ChargeOptionBarTest, ValuesChosenInRowsReachTheChargeOnTheServer) {
     tap(bar->button(O::shop));
     tap(bar->button(O::member));
     tap(bar->button(O::cashier));
+    tap(bar->button(O::image));
+
+    // A picture picked in this run: a thumbnail, removable; picked again it goes with the send.
+    const QString path = QDir(dir.path()).filePath(QStringLiteral("receipt.png"));
+    QImage receipt(40, 30, QImage::Format_RGB32);
+    receipt.fill(Qt::darkGreen);
+    ASSERT_TRUE(receipt.save(path));
+    const auto picked = [&] {
+        LocalFileAccess::grantRead(path);
+        return QList<SelectedFile>{SelectedFile(QStringLiteral("receipt.png"), {.fullPath = path, .size = QFileInfo(path).size()})};
+    };
+    auto* images = dynamic_cast<ImagesOptionRow*>(bar->row(O::image));
+    ASSERT_NE(images, nullptr);
+    ScriptedDialogs dialogs;
+    dialogs.answerMedia(picked());
+    tap(images->bar()->addButton());
+    ASSERT_TRUE(waitUntil([&] { return images->bar()->cards().size() == 1; }));
+    EXPECT_EQ(bar->button(O::image)->text(), QStringLiteral("图片(1)"));
+    tap(images->bar()->removeArea(0));
+    ASSERT_TRUE(waitUntil([&] { return images->bar()->cards().empty(); }));
+    EXPECT_EQ(bar->button(O::image)->text(), QStringLiteral("图片"));
+    dialogs.answerMedia(picked());
+    tap(images->bar()->addButton());
+    ASSERT_TRUE(waitUntil([&] { return images->bar()->cards().size() == 1; }));
     auto* shopRow = bar->row(O::shop);
     ASSERT_NE(shopRow, nullptr);
     const QStringList shops = room()->getListValues(QStringLiteral("shop"));
@@ -277,6 +305,8 @@ TEST_F(ChargeOptionBarTest, ValuesChosenInRowsReachTheChargeOnTheServer) {
     EXPECT_EQ(QString::fromStdString(stored["store"].get<std::string>()), shops.front()) << stored.dump();
     EXPECT_EQ(stored["cashierId"].get<qint64>(), world.bobMember);
     EXPECT_EQ(stored["memIds"], Json::array({world.bobMember}));
+    ASSERT_TRUE(stored["imageKeyList"].is_array()) << stored.dump();
+    EXPECT_EQ(stored["imageKeyList"].size(), 1U);
     ChargeSendGuard::reset();
 }
 

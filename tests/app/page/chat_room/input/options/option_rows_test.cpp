@@ -106,6 +106,10 @@ TEST_F(OptionRowsTest, MemberChipsToggleDropFormerMembersAndHoldToChooseOne) {
     EXPECT_TRUE(opened.controller->state().chargeMembers().isEmpty());
     tap(OptionChips::find(opened.row, QStringLiteral("全")));
     EXPECT_EQ(opened.controller->state().chargeMembers().size(), 2);
+    // A double click on the row's title resets the option as a long press does.
+    QTest::mouseDClick(opened.row->title()->parentWidget(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(opened.controller->state().chargeMembers().isEmpty());
 }
 
 TEST_F(OptionRowsTest, PayerChipsStartWithNobodyAndOnesOwnMember) {
