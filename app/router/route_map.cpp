@@ -10,6 +10,7 @@
 #include "app/page/charge/detail/charge_details_page.h"
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/chat_room/input/charge_category_routes.h"
+#include "app/page/chat_room/input/options/charge_option_bar.h"
 #include "app/page/chat_room/input/room_input_bars.h"
 #include "app/page/chat_room/view/message_routes.h"
 #include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
@@ -237,6 +238,10 @@ RouteMap::RouteMap()
     }
     if (ServiceRegistry::instance().find<ChargeCategoryRoutes>() == nullptr) {
         ServiceRegistry::instance().put<ChargeCategoryRoutes>(std::make_shared<RouteCategoryPages>());
+    }
+    // The option bar of every charge panel.
+    if (ServiceRegistry::instance().find<ChargeOptionBarMaker>() == nullptr) {
+        ServiceRegistry::instance().put<ChargeOptionBarMaker>(std::make_shared<ChargeOptionBarMaker>(chargeOptionBarMaker()));
     }
 }
 

@@ -8,6 +8,10 @@
 #include "app/entry/app_entry.h"
 #include "app/page/chat_room/chat_message_list_view.h"
 #include "app/page/chat_room/chat_room_page.h"
+#include "app/page/chat_room/input/chat_input_bar.h"
+#include "app/page/chat_room/input/chat_speech_input_button.h"
+#include "app/page/chat_room/input/options/charge_option_bar.h"
+#include "app/page/chat_room/input/options/option_row_frame.h"
 #include "app/page/chat_room/view/message_menu_panel.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 #include "app/page/home/bottom_navigation_bar_main.h"
@@ -274,6 +278,30 @@ void walkMenu() {
 
 // The open ledger's room: its messages arrive, it scrolls to the oldest end (loading an older page)
 // and back, a message's menu opens and Escape closes it.
+// The charge panel's option bar: every option's row opened and closed, then the panel put away.
+void walkOptionBar(ChatRoomPage* room, qint64 familyId) {
+    auto* input = room->findChild<ChatInputBar*>();
+    if (input == nullptr || !input->chargeButton()->isVisible()) {
+        walkFail(QStringLiteral("ledger %1: no charge button").arg(familyId));
+        return;
+    }
+    tap(input->chargeButton());
+    auto* bar = input->panel() != nullptr ? input->panel()->findChild<ChargeOptionBar*>() : nullptr;
+    if (bar == nullptr || !bar->isVisible()) {
+        walkFail(QStringLiteral("ledger %1: the charge panel shows no option bar").arg(familyId));
+        return;
+    }
+    for (const ChargePanelAboveOption option : bar->options()) {
+        tap(bar->button(option));
+        if (bar->rowCount() > 0 && bar->row(option) == nullptr) {
+            walkFail(QStringLiteral("ledger %1: no row for %2").arg(familyId).arg(enumName(option)));
+        }
+        tap(bar->button(option));
+    }
+    input->applySwipe(SwipeKind::upToDown);
+    settle();
+}
+
 void walkRoom(QWidget* shown, qint64 familyId) {
     auto* room = dynamic_cast<ChatRoomPage*>(shown);
     if (room == nullptr) {
@@ -298,6 +326,7 @@ void walkRoom(QWidget* shown, qint64 familyId) {
         pressEscape(panel);
         waitFor([] { return currentMessageMenuPanel() == nullptr; }, QStringLiteral("the message menu closed"));
     }
+    walkOptionBar(room, familyId);
 }
 
 void walkLedgers() {

@@ -17,6 +17,7 @@
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
 #include "common/utils/theme/app_theme.h"
 #include "common/utils/theme/scalable_font_size.h"
 
@@ -174,6 +175,10 @@ ChatChargePanel::ChatChargePanel(ChatInputBarController& controller, QWidget* pa
     _optionBarSlot = new QWidget(this);
     auto* options = new QVBoxLayout(_optionBarSlot);
     options->setContentsMargins(0, 0, 0, 0);
+    options->setSpacing(0);
+    if (const auto* maker = ServiceRegistry::instance().find<ChargeOptionBarMaker>(); maker && maker->make) {
+        options->addWidget(maker->make(_controller, _optionBarSlot));
+    }
     column->addWidget(_optionBarSlot);
 
     _inputRow = new QWidget(this);

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class ChargeCalculator;
@@ -12,6 +13,12 @@ class ChatInputBarController;
 class ChatKeyboardCategory;
 class ChatSpeechInputButton;
 class QVBoxLayout;
+
+// Makes the option bar (its buttons and open rows) of a panel. The bar lives above this area, so the
+// application shell registers the maker; without one the slot stays empty.
+struct ChargeOptionBarMaker {
+    std::function<QWidget*(ChatInputBarController& controller, QWidget* parent)> make;
+};
 
 // The last accepted send of any charge panel (chat room or editor sheet): a press within 1000 ms of
 // it is dropped. Kept for the process only.

@@ -1,0 +1,331 @@
+#include "app/page/chat_room/input/options/charge_option_bar.h"
+
+#include "app/core/controller/chat_controller.h"
+#include "app/core/data_manager/chat_room.h"
+#include "app/core/init/app_global_vars.h"
+#include "app/core/model/chat/charge_global_option.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "app/page/chat_room/input/chat_charge_utils.h"
+#include "app/page/chat_room/input/chat_input_bar_controller.h"
+#include "app/page/chat_room/input/options/option_bar_rules.h"
+#include "app/page/chat_room/input/options/option_row_frame.h"
+#include "common/ui/views/tap_area.h"
+#include "common/utils/platform_import/platform_util.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/theme/app_theme.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kIconGap = 3;
+constexpr int kLabelFontSize = 13;
+constexpr int kLineDrop = 5;
+constexpr int kLineInset = 2;
+constexpr int kButtonPadding = 8;
+
+ChatController* chatController() {
+    return ServiceRegistry::instance().find<ChatController>();
+}
+
+}  // namespace
+
+// ---- a button ----
+
+ChargeOptionButton::ChargeOptionButton(const ChatRoomViewConfig& config, ChargePanelAboveOption option, QWidget* parent)
+    : QWidget(parent), _config(config), _option(option) {
+    setObjectName(QStringLiteral("optionButton:") + enumName(option));
+    setCursor(Qt::PointingHandCursor);
+    setFixedHeight(ChargeOptionBar::kStripHeight);
+}
+
+QFont ChargeOptionButton::_font() const {
+    QFont font = (_changed ? _config.changedOptionTextStyle : _config.unselectOptionTextStyle).font();
+    font.setPixelSize(kLabelFontSize);
+    return font;
+}
+
+void ChargeOptionButton::set(const QString& text, bool changed, bool open, int maxLabelWidth) {
+    _text = text;
+    _changed = changed;
+    _open = open;
+    _maxLabelWidth = maxLabelWidth;
+    setFixedWidth(sizeHint().width());
+    update();
+}
+
+QSize ChargeOptionButton::sizeHint() const {
+    const int label = std::min(QFontMetrics(_font()).horizontalAdvance(_text) + 1, _maxLabelWidth);
+    return QSize(std::max(kButtonPadding * 2 + kIconSize + kIconGap + label, kLineWidth + kButtonPadding * 2),
+                 ChargeOptionBar::kStripHeight);
+}
+
+void ChargeOptionButton::paintEvent(QPaintEvent*) {
+    const AppThemeExtension& ext = _config.ext();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor accent = ext.green09;
+    const QPixmap icon =
+        ChargePanelOptionView::toIcon(_option, _open ? accent : _config.iconColor(), kIconSize, devicePixelRatioF());
+    const QFont font = _font();
+    const QFontMetrics metrics(font);
+    const int top = (height() - metrics.height()) / 2 - 2;
+    const int x = kButtonPadding;
+    painter.drawPixmap(QPointF(x, top + (metrics.height() - kIconSize) / 2.0), icon);
+    painter.setFont(font);
+    painter.setPen((_changed ? _config.changedOptionTextStyle : _config.unselectOptionTextStyle).color);
+    const int labelX = x + kIconSize + kIconGap;
+    const int labelWidth = width() - labelX - kButtonPadding;
+    painter.drawText(QRect(labelX, top, labelWidth, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                     metrics.elidedText(_text, Qt::ElideRight, labelWidth));
+    if (_open) {
+        painter.fillRect(QRectF(x + kLineInset, top + metrics.height() + kLineDrop, kLineWidth, 1), accent);
+    }
+}
+
+// ---- the bar ----
+
+ChargeOptionBar::ChargeOptionBar(ChatInputBarController& controller, QWidget* parent)
+    : QWidget(parent), _controller(controller) {
+    setObjectName(QStringLiteral("chargeOptionBar"));
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    _config.update(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    _strip = new QScrollArea(this);
+    _strip->setFrameShape(QFrame::NoFrame);
+    _strip->setFixedHeight(kStripHeight);
+    _strip->setWidgetResizable(true);
+    _strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* stripBox = new SplitBox(_config);
+    stripBox->installEventFilter(this);
+    _buttons = new QHBoxLayout(stripBox);
+    _buttons->setContentsMargins(0, 0, 0, 0);
+    _buttons->setSpacing(0);
+    _buttons->addStretch(1);
+    _strip->setWidget(stripBox);
+    column->addWidget(_strip);
+
+    _rowsBox = new QWidget(this);
+    _rowsBox->installEventFilter(this);
+    _rows = new QVBoxLayout(_rowsBox);
+    _rows->setContentsMargins(0, 0, 0, 0);
+    _rows->setSpacing(0);
+    column->addWidget(_rowsBox);
+
+    _hold = new QTimer(this);
+    _hold->setSingleShot(true);
+    _hold->setInterval(TapArea::longPressMs);
+    connect(_hold, &QTimer::timeout, this, [this] { _dragging = _pressed >= 0; });
+    connect(&_controller.inputStateData, &RxBase::changed, this, [this] { refresh(); });
+    connect(&AppGlobalVars::keyboardVisible(), &RxBase::changed, this, [this] { refresh(); });
+    AppTheme::listen(this, [this] { refresh(); });
+    refresh();
+}
+
+QList<ChargePanelAboveOption> ChargeOptionBar::options() const {
+    return ChargeGlobalOptionExtension::getChargeAboveOptionsSort(_controller.chargeOption(),
+                                                                   _controller.hasLocationOption());
+}
+
+ChargeOptionButton* ChargeOptionBar::button(ChargePanelAboveOption option) const {
+    const auto found = _buttonOf.find(option);
+    return found == _buttonOf.end() || !_order.contains(option) ? nullptr : found->second;
+}
+
+ChargeOptionRow* ChargeOptionBar::row(ChargePanelAboveOption option) const {
+    const auto found = _rowOf.find(option);
+    return found == _rowOf.end() ? nullptr : found->second;
+}
+
+QList<ChargeOptionRow*> ChargeOptionBar::shownRows() const {
+    QList<ChargeOptionRow*> out;
+    for (const ChargePanelAboveOption option : _order) {
+        if (ChargeOptionRow* shown = row(option)) {
+            out.append(shown);
+        }
+    }
+    return out;
+}
+
+void ChargeOptionBar::clickOption(ChargePanelAboveOption option) {
+    const ChargeOptionRules::Toggle toggle = ChargeOptionRules::toggle(option, _controller.state(), _rowCount);
+    _controller.rebuildData([&](ChatInputStateDataBuilder& b) {
+        b.chargeLastActiveOption() = toggle.last;
+        b.chargeActiveOptions() =
+            ImmutableList<ChargePanelAboveOption>(std::vector<ChargePanelAboveOption>(toggle.active.begin(), toggle.active.end()));
+    });
+    if (_controller.isEditMode()) {
+        // The editor sheet keeps the ledger's stored bar in step.
+        if (const auto room = _controller.chatRoom()) {
+            room->setAboveOptionVisible(option, toggle.opened);
+        }
+    }
+    _controller.setDescUnFocus();
+}
+
+void ChargeOptionBar::moveOption(int from, int to) {
+    QList<ChargePanelAboveOption> order = options();
+    if (from < 0 || from >= order.size() || to < 0 || to > order.size()) {
+        return;
+    }
+    ChargeGlobalOptionExtension::reorderChargeAboveOptions(order, from, to);
+    if (ChatController* chat = chatController()) {
+        chat->rebuildChargeOption([&](ChargeGlobalOptionBuilder& b) {
+            b.chargeAboveOptionsSort() =
+                ImmutableList<ChargePanelAboveOption>(std::vector<ChargePanelAboveOption>(order.begin(), order.end()));
+        });
+    }
+    refresh();
+}
+
+void ChargeOptionBar::refresh() {
+    if (_refreshing) {
+        return;
+    }
+    _refreshing = true;
+    _config.update(this);
+    const auto room = _controller.chatRoom();
+    _order = options();
+    const ChargeGlobalOption settings = _controller.chargeOption();
+    _rowCount = ChargeOptionRules::maxShowOptions(settings.optionAlwaysSingleMode().value_or(false), _config.screenHeight,
+                                                  0, room && room->timeZoneDifferent());
+    const ChatInputStateData& state = _controller.state();
+    // The rows that show: open ones, and on a phone with its keyboard up only the memo.
+    const bool keyboard = AppGlobalVars::keyboardVisible().value() && !PlatformUtil::isDesktop();
+    QList<ChargePanelAboveOption> shown;
+    if (!state.chargeActiveOptions().isEmpty()) {
+        for (const ChargePanelAboveOption option : _order) {
+            if (ChargeOptionRules::canShow(option, state, _rowCount) &&
+                (!keyboard || option == ChargePanelAboveOption::desc)) {
+                shown.append(option);
+            }
+        }
+    }
+    QList<ChargePanelAboveOption> open;
+    for (const ChargePanelAboveOption option : _order) {
+        if (ChargeOptionRules::canShow(option, state, _rowCount)) {
+            open.append(option);
+        }
+    }
+    _titleWidth = ChargeOptionRules::titleWidth(open, QApplication::font());
+
+    // The strip, in order.
+    while (_buttons->count() > 0) {
+        delete _buttons->takeAt(0);
+    }
+    for (auto& [option, widget] : _buttonOf) {
+        widget->setVisible(_order.contains(option));
+    }
+    for (const ChargePanelAboveOption option : _order) {
+        ChargeOptionButton*& widget = _buttonOf[option];
+        if (widget == nullptr) {
+            widget = new ChargeOptionButton(_config, option, _strip->widget());
+            widget->installEventFilter(this);
+        }
+        const int limit = std::max(_titleWidth + 12, option == ChargePanelAboveOption::time ? 90 : 70);
+        widget->set(ChargeOptionRules::itemText(_controller, option), ChargeOptionRules::hasValue(_controller, option),
+                    open.contains(option), limit);
+        _buttons->addWidget(widget);
+    }
+    _buttons->addStretch(1);
+
+    // The rows: kept while they show (the memo keeps its focus and cursor), in the strip's order.
+    for (auto it = _rowOf.begin(); it != _rowOf.end();) {
+        if (!shown.contains(it->first)) {
+            it->second->hide();
+            it->second->deleteLater();
+            it = _rowOf.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    while (_rows->count() > 0) {
+        delete _rows->takeAt(0);
+    }
+    for (const ChargePanelAboveOption option : shown) {
+        ChargeOptionRow*& made = _rowOf[option];
+        if (made == nullptr) {
+            made = makeChargeOptionRow(option, _controller, _config);
+            made->setParent(_rowsBox);
+        }
+        made->setTitleWidth(_titleWidth + 12);
+        made->refresh();
+        made->show();
+        _rows->addWidget(made);
+    }
+    _rowsBox->setVisible(!shown.isEmpty());
+    _refreshing = false;
+}
+
+void ChargeOptionBar::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The window's height decides how many rows fit.
+    refresh();
+}
+
+int ChargeOptionBar::_indexAt(const QPoint& globalPosition) const {
+    for (int i = 0; i < _order.size(); ++i) {
+        const QWidget* widget = button(_order[i]);
+        if (widget && QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()).contains(globalPosition)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool ChargeOptionBar::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == _strip->widget() || watched == _rowsBox) && event->type() == QEvent::MouseButtonPress) {
+        // A tap beside the controls ends the memo's editing.
+        _controller.setDescUnFocus();
+        return false;
+    }
+    auto* pressedButton = dynamic_cast<ChargeOptionButton*>(watched);
+    if (pressedButton == nullptr) {
+        return QWidget::eventFilter(watched, event);
+    }
+    const int index = int(_order.indexOf(pressedButton->option()));
+    if (event->type() == QEvent::MouseButtonPress) {
+        _pressed = index;
+        _dragging = false;
+        _hold->start();
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && _pressed >= 0) {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        _hold->stop();
+        const int from = _pressed;
+        _pressed = -1;
+        if (_dragging) {
+            _dragging = false;
+            const int over = _indexAt(mouse->globalPosition().toPoint());
+            if (over >= 0 && over != from) {
+                // Dropped on a button: the moved one takes that button's place.
+                moveOption(from, over > from ? over + 1 : over);
+            }
+            return true;
+        }
+        if (pressedButton->rect().contains(mouse->position().toPoint())) {
+            clickOption(pressedButton->option());
+        }
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+ChargeOptionBarMaker chargeOptionBarMaker() {
+    return ChargeOptionBarMaker{[](ChatInputBarController& controller, QWidget* parent) -> QWidget* {
+        return new ChargeOptionBar(controller, parent);
+    }};
+}

@@ -1,0 +1,233 @@
+#include "app/core/controller/family_controller.h"
+#include "app/core/data_manager/chat_room.h"
+#include "app/core/network_api/family/family_response_detail.h"
+#include "app/page/chat_room/input/chat_charge_utils.h"
+#include "app/page/chat_room/input/chat_input_bar_controller.h"
+#include "app/page/chat_room/input/options/charge_option_bar.h"
+#include "app/page/chat_room/input/options/option_rows.h"
+#include "common/ui/date_range/date_time_dialog_util.h"
+#include "common/ui/medias/image_view/url_image.h"
+#include "common/utils/locale/locale_util.h"
+#include "common/utils/runtime/clock.h"
+#include "common/utils/runtime/guarded_task.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+
+namespace {
+
+constexpr int kAvatarSize = 14;
+constexpr int kNameMaxWidth = 60;
+constexpr int kPickerHeight = 550;
+
+// A member chip: the avatar and the name (at most 60 wide).
+TapArea* memberChip(const ChatRoomViewConfig& config, const FamilyResponseMember& member, bool selected,
+                    TapArea::Options actions) {
+    UrlImageOptions picture;
+    picture.url = FamilyResponseMemberExtenstion::iconAddress(member);
+    picture.width = kAvatarSize;
+    picture.height = kAvatarSize;
+    picture.radius = kAvatarSize / 10.0;
+    picture.showProgress = false;
+    auto* avatar = new UrlImage(picture);
+    avatar->setFixedSize(kAvatarSize, kAvatarSize);
+    const QString name = member.name().value_or(QString());
+    const int width = std::min(QFontMetrics((selected ? config.selectTextStyle : config.unselectTextStyle).font())
+                                       .horizontalAdvance(name) + 1,
+                               kNameMaxWidth);
+    return OptionChips::make(config, name, selected, std::move(actions),
+                             width + kAvatarSize + 4 + 2 * OptionChips::kPadding, avatar);
+}
+
+void followFamilies(QObject* row, const std::function<void()>& refresh) {
+    if (FamilyController* families = FamilyController::instance()) {
+        QObject::connect(families, &FamilyController::familiesChanged, row, refresh);
+        QObject::connect(families, &FamilyController::familyChanged, row, refresh);
+    }
+}
+
+}  // namespace
+
+// ---- chips in a line ----
+
+ChipOptionRow::ChipOptionRow(ChatInputBarController& controller, const ChatRoomViewConfig& config,
+                             ChargePanelAboveOption option, const QList<QWidget*>& post)
+    : ChargeOptionRow(controller, config, option) {
+    auto* content = new QWidget();
+    _chips = new QHBoxLayout(content);
+    _chips->setContentsMargins(8, 0, 0, 0);
+    _chips->setSpacing(OptionChips::kSpacing);
+    setContent(content, Frame{}, post);
+}
+
+void ChipOptionRow::refreshContent() {
+    OptionChips::clear(_chips);
+    fillChips();
+    _chips->addStretch(1);
+}
+
+void ChipOptionRow::addChip(TapArea* chip) {
+    _chips->addWidget(chip, 0, Qt::AlignVCenter);
+}
+
+// ---- time ----
+
+TimeOptionRow::TimeOptionRow(ChatInputBarController& controller, const ChatRoomViewConfig& config)
+    : ChipOptionRow(controller, config, ChargePanelAboveOption::time) {}
+
+void TimeOptionRow::fillChips() {
+    const auto custom = _controller.chargeTimeClientLocalCustom();
+    for (const ChargeTimeKind kind :
+         {ChargeTimeKind::now, ChargeTimeKind::yestoday, ChargeTimeKind::beforeYestoday, ChargeTimeKind::custom}) {
+        addChip(OptionChips::make(_config, ChargeTimeExtension::toText(kind, custom),
+                                  _controller.chargeTimeKind() == kind, TapArea::Options{[this, kind] { choose(kind); }}));
+    }
+}
+
+std::optional<QDateTime> TimeOptionRow::customTimeOf(const std::optional<QDateTime>& start, bool calendarTab) {
+    if (!start || !start->isValid()) {
+        return std::nullopt;
+    }
+    return calendarTab ? start->toLocalTime().date().startOfDay() : start->toLocalTime();
+}
+
+void TimeOptionRow::choose(ChargeTimeKind kind) {
+    _controller.tryVibrate();
+    if (kind != ChargeTimeKind::custom) {
+        _controller.rebuildData([kind](ChatInputStateDataBuilder& b) { b.chargeTimeKind() = kind; });
+        return;
+    }
+    auto pick = [](QPointer<TimeOptionRow> row, ChatInputBarController* controller) -> QCoro::Task<void> {
+        const QDateTime initial =
+            controller->chargeTimeClientLocalCustom().value_or(Clock::instance().now().toLocalTime().date().startOfDay());
+        DateRangePickerOptions options;
+        options.height = kPickerHeight;
+        options.rangeMode = false;
+        options.showClear = false;
+        options.showTime = true;
+        options.showToday = true;
+        options.tabs = {DateSelectTab::calendar, DateSelectTab::dayPicker};
+        const OperationValue<DataSelectResult> answer = co_await DateTimeDialogUtil::dateRangePicker(initial, options);
+        if (row.isNull() || answer.operation != OperationEnum::submit) {
+            co_return;
+        }
+        const std::optional<DataSelectResult> result = answer.value;
+        const auto chosen = customTimeOf(result ? result->start() : std::nullopt,
+                                         result && result->tab() == DateSelectTab::calendar);
+        controller->rebuildData([&](ChatInputStateDataBuilder& b) {
+            b.chargeTimeKind() = ChargeTimeKind::custom;
+            b.chargeTimeClientUTCCustom() = chosen ? std::optional<QDateTime>(chosen->toUTC()) : std::nullopt;
+        });
+    };
+    startGuarded(pick(QPointer<TimeOptionRow>(this), &_controller), QStringLiteral("TimeOptionRow.custom"));
+}
+
+// ---- members ----
+
+MemberOptionRow::MemberOptionRow(ChatInputBarController& controller, const ChatRoomViewConfig& config)
+    : ChipOptionRow(controller, config, ChargePanelAboveOption::member) {
+    followFamilies(this, [this] { refresh(); });
+}
+
+void MemberOptionRow::fillChips() {
+    const auto& chosen = _controller.state().chargeMembers();
+    const bool zh = LocaleUtil::isZH();
+    const QString command = chosen.isEmpty() ? (zh ? QStringLiteral("全") : QStringLiteral("all")) : optionNoneText();
+    addChip(OptionChips::make(_config, command, false,
+                              TapArea::Options{[this] { _controller.longPressOption(ChargePanelAboveOption::member); }}));
+    const auto room = FamilyController::instance() ? FamilyController::instance()->findFamily(_controller.familyId())
+                                                   : _controller.chatRoom();
+    if (!room) {
+        return;
+    }
+    for (const FamilyResponseMember& member : room->members()) {
+        const qint64 id = member.memId();
+        addChip(memberChip(_config, member, chosen.contains(id),
+                           TapArea::Options{[this, id] { toggleMember(id); }, [this, id] { onlyMember(id); }}));
+    }
+}
+
+void MemberOptionRow::toggleMember(qint64 memberId) {
+    _controller.tryVibrate();
+    const auto& chosen = _controller.state().chargeMembers();
+    QList<qint64> ids(chosen.begin(), chosen.end());
+    _controller.removeNotExistsMembers(ids);
+    if (chosen.contains(memberId)) {
+        ids.removeAll(memberId);
+    } else {
+        ids.append(memberId);
+    }
+    _controller.rebuildData([&](ChatInputStateDataBuilder& b) {
+        b.chargeMembers() = ImmutableList<qint64>(std::vector<qint64>(ids.begin(), ids.end()));
+    });
+}
+
+void MemberOptionRow::onlyMember(qint64 memberId) {
+    _controller.tryVibrate();
+    _controller.rebuildData([memberId](ChatInputStateDataBuilder& b) { b.chargeMembers() = ImmutableList<qint64>{memberId}; });
+}
+
+// ---- payer ----
+
+CashierOptionRow::CashierOptionRow(ChatInputBarController& controller, const ChatRoomViewConfig& config)
+    : ChipOptionRow(controller, config, ChargePanelAboveOption::cashier) {
+    followFamilies(this, [this] { refresh(); });
+}
+
+void CashierOptionRow::fillChips() {
+    const std::optional<qint64> payer = _controller.chargeCashierId();
+    const auto choose = [this](std::optional<qint64> id) {
+        return TapArea::Options{[this, id] {
+            _controller.tryVibrate();
+            _controller.rebuildData([id](ChatInputStateDataBuilder& b) { b.chargeCashierId() = id; });
+        }};
+    };
+    addChip(OptionChips::make(_config, optionNoneText(), !payer.has_value(), choose(std::nullopt)));
+    const auto room = FamilyController::instance() ? FamilyController::instance()->findFamily(_controller.familyId())
+                                                   : _controller.chatRoom();
+    if (!room) {
+        return;
+    }
+    const auto detail = room->familyDetail();
+    const std::optional<FamilyResponseMember> own =
+        detail ? FamilyResponseDetailExtenstion::myMember(*detail) : std::nullopt;
+    QList<FamilyResponseMember> members;
+    if (own) {
+        members.append(*own);
+    }
+    for (const FamilyResponseMember& member : room->members()) {
+        if (!own || member.memId() != own->memId()) {
+            members.append(member);
+        }
+    }
+    for (const FamilyResponseMember& member : members) {
+        const std::optional<qint64> id = member.memId();
+        addChip(memberChip(_config, member, payer.has_value() && payer == id, choose(id)));
+    }
+}
+
+// ---- the rows by option ----
+
+ChargeOptionRow* makeChargeOptionRow(ChargePanelAboveOption option, ChatInputBarController& controller,
+                                     const ChatRoomViewConfig& config) {
+    switch (option) {
+    case ChargePanelAboveOption::time:
+        return new TimeOptionRow(controller, config);
+    case ChargePanelAboveOption::member:
+        return new MemberOptionRow(controller, config);
+    case ChargePanelAboveOption::cashier:
+        return new CashierOptionRow(controller, config);
+    case ChargePanelAboveOption::desc:
+        return new DescOptionRow(controller, config);
+    case ChargePanelAboveOption::image:
+        return new ImagesOptionRow(controller, config);
+    case ChargePanelAboveOption::location:
+        return new LocationOptionRow(controller, config);
+    case ChargePanelAboveOption::currency:
+        return new CurrencyOptionRow(controller, config);
+    case ChargePanelAboveOption::shop:
+    case ChargePanelAboveOption::project:
+        return new TextOptionRow(controller, config, option);
+    }
+    return new TimeOptionRow(controller, config);
+}

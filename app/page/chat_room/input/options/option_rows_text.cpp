@@ -1,0 +1,485 @@
+#include "app/core/controller/common_controller.h"
+#include "app/core/data_manager/chat_room.h"
+#include "app/core/init/app_global_vars.h"
+#include "app/core/network_api/common/location_result.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
+#include "app/page/chat_room/input/chat_charge_utils.h"
+#include "app/page/chat_room/input/chat_input_bar_controller.h"
+#include "app/page/chat_room/input/chat_speech_input_button.h"
+#include "app/page/chat_room/input/input_text_edit.h"
+#include "app/page/chat_room/input/options/option_bar_rules.h"
+#include "app/page/chat_room/input/options/option_rows.h"
+#include "app/utils/currency/currency_service.h"
+#include "common/ui/dialog/show_dialog.h"
+#include "common/ui/medias/image_upload_bar/image_upload_bar.h"
+#include "common/ui/medias/image_upload_bar/image_upload_controller.h"
+#include "common/ui/router/route_map_base.h"
+#include "common/utils/locale/locale_util.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/permission/permission_util.h"
+#include "common/utils/runtime/guarded_task.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kAddSize = 24;
+constexpr int kMoreSize = 20;
+constexpr int kLinkFontSize = 13;
+constexpr int kRateDecimals = 4;
+
+QString clearText() {
+    return LocaleUtil::isZH() ? QStringLiteral("清空") : QStringLiteral("clear");
+}
+
+QString confirmText() {
+    return LocaleUtil::isZH() ? QStringLiteral("确定") : QStringLiteral("Confirm");
+}
+
+QLabel* smallText(const QString& text, const QColor& color, int size = kLinkFontSize) {
+    auto* label = new QLabel(text);
+    QFont font = label->font();
+    font.setPixelSize(size);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    return label;
+}
+
+// The small on/off switch of the location row, without texts.
+class SmallSwitch : public QWidget {
+public:
+    SmallSwitch(const ChatRoomViewConfig& config, std::function<void(bool)> onToggle)
+        : _config(config), _onToggle(std::move(onToggle)) {
+        setObjectName(QStringLiteral("locationSwitch"));
+        setFixedSize(40, 24);
+        setCursor(Qt::PointingHandCursor);
+    }
+    bool isOn() const { return _on; }
+    void setOn(bool on) {
+        _on = on;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const AppThemeExtension& ext = _config.ext();
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(_on ? ext.green09 : ext.grayC7);
+        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        painter.setBrush(Qt::white);
+        const double knob = height() - 4;
+        painter.drawEllipse(QRectF(_on ? width() - knob - 2 : 2, 2, knob, knob));
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+            _onToggle(!_on);
+        }
+    }
+
+private:
+    const ChatRoomViewConfig& _config;
+    std::function<void(bool)> _onToggle;
+    bool _on = false;
+};
+
+}  // namespace
+
+// ---- memo ----
+
+DescOptionRow::DescOptionRow(ChatInputBarController& controller, const ChatRoomViewConfig& config)
+    : ChargeOptionRow(controller, config, ChargePanelAboveOption::desc) {
+    auto* content = new QWidget();
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(4, 0, 4, 0);
+    column->setSpacing(0);
+    _suggestionBox = new QScrollArea();
+    auto* suggestionScroll = static_cast<QScrollArea*>(_suggestionBox);
+    suggestionScroll->setFrameShape(QFrame::NoFrame);
+    suggestionScroll->setWidgetResizable(true);
+    suggestionScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    suggestionScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    suggestionScroll->setFixedHeight(OptionChips::kHeight + 6);
+    auto* line = new QWidget();
+    _suggestions = new QHBoxLayout(line);
+    _suggestions->setContentsMargins(0, 3, 0, 3);
+    _suggestions->setSpacing(8);
+    suggestionScroll->setWidget(line);
+    column->addWidget(_suggestionBox);
+    _field = new InputTextEdit(_controller.chargeDescController, _controller.chargeDescFocusNode,
+                               InputTextEdit::Options{kMaxLength, kHeight, kHeight, {}});
+    _field->setObjectName(QStringLiteral("descField"));
+    _field->setPlaceholderText(QStringLiteral("输入备注"));
+    _field->setFrameShape(QFrame::NoFrame);
+    // It scrolls inside its height without a bar of its own.
+    _field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->addWidget(_field);
+
+    // While editing: clear, confirm and the counter; otherwise the hold-to-talk button.
+    _editing = new QWidget();
+    auto* side = new QVBoxLayout(_editing);
+    side->setContentsMargins(4, 2, 4, 2);
+    auto* clear = new TapArea(smallText(clearText(), config.ext().blue), TapArea::Options{[this] {
+                                  _controller.chargeDescController.clear();
+                                  _controller.rebuildData([](ChatInputStateDataBuilder& b) { b.chargeDescText() = QString(); });
+                              }});
+    clear->setObjectName(QStringLiteral("descClear"));
+    auto* confirm = new TapArea(smallText(confirmText(), config.ext().green09),
+                                TapArea::Options{[this] { _controller.setDescUnFocus(); }});
+    confirm->setObjectName(QStringLiteral("descConfirm"));
+    _counter = smallText(QString(), config.ext().gray99, 10);
+    _counter->setAlignment(Qt::AlignCenter);
+    side->addWidget(clear, 0, Qt::AlignCenter);
+    side->addWidget(confirm, 0, Qt::AlignCenter);
+    side->addWidget(_counter, 0, Qt::AlignCenter);
+    _speech = makeChargeOptionButton(
+        config, new ChatSpeechInputButton(makeMicrophoneButton(config), [this](std::optional<QString> spoken) {
+            if (spoken && !spoken->isEmpty()) {
+                _controller.setDescText(withSpoken(_controller.state().chargeDescText().value_or(QString()), *spoken));
+            }
+        }));
+    setContent(content, Frame{std::nullopt, false, false}, {_editing, _speech});
+    // Queued: the focus also leaves while the window is being torn down.
+    connect(&_controller.chargeDescFocusNode, &InputFocusNode::focusChanged, this, [this] { refresh(); },
+            Qt::QueuedConnection);
+}
+
+QStringList DescOptionRow::suggestions(const QStringList& recent, const QStringList& shops, const QStringList& projects,
+                                       const QString& memo) {
+    QStringList out = recent;
+    if (memo.isEmpty() || out.contains(memo)) {
+        return out;
+    }
+    out << shops << projects;
+    out.removeDuplicates();
+    if (out.contains(memo)) {
+        return out;
+    }
+    QStringList kept;
+    for (const QString& item : out) {
+        if (item.contains(memo)) {
+            kept << item;
+        }
+    }
+    return kept;
+}
+
+std::optional<QString> DescOptionRow::counterText(const QString& memo) {
+    if (memo.size() < kCounterFrom) {
+        return std::nullopt;
+    }
+    return QString::number(memo.size()) + QStringLiteral("\r\n/") + QString::number(kMaxLength);
+}
+
+double DescOptionRow::verticalPadding(const QString& memo, double fontSize) {
+    if (memo.size() >= 100 || memo.contains(QLatin1Char('\r')) || memo.contains(QLatin1Char('\n'))) {
+        return 2;
+    }
+    return (kHeight - fontSize) / 3;
+}
+
+QString DescOptionRow::withSpoken(const QString& memo, const QString& spoken) {
+    return memo.isEmpty() ? spoken : memo + QStringLiteral(" ") + spoken;
+}
+
+void DescOptionRow::refreshContent() {
+    const bool editing = AppGlobalVars::keyboardVisible().value();
+    const bool focused = _controller.chargeDescFocusNode.hasFocus();
+    const QString memo = _controller.state().chargeDescText().value_or(QString());
+    const auto room = _controller.chatRoom();
+    const QStringList list =
+        suggestions(_controller.getListValues(ChargePanelAboveOption::desc).value_or(QStringList()),
+                    room ? room->shops() : QStringList(), room ? room->projects() : QStringList(), memo);
+    OptionChips::clear(_suggestions);
+    if (editing) {
+        for (const QString& item : list) {
+            _suggestions->addWidget(OptionChips::make(_config, item, false,
+                                                      TapArea::Options{[this, item] { _controller.setDescText(item); }},
+                                                      kSuggestionMaxWidth));
+        }
+        _suggestions->addStretch(1);
+    }
+    _suggestionBox->setVisible(editing && !list.isEmpty());
+
+    const AppTextStyle& style = _config.fs_descEditStyle;
+    style.applyTo(_field);
+    const double padding = verticalPadding(memo, style.fontSize);
+    _field->setContentsMargins(0, int(padding), 0, int(padding));
+    const int maxHeight = editing && focused ? int(_config.chargeOptionRowDescMaxHeight) : kHeight;
+    _field->setMaximumHeight(maxHeight);
+    _field->setMinimumHeight(kHeight);
+
+    _editing->setVisible(editing);
+    _speech->setVisible(!editing);
+    const auto counter = counterText(memo);
+    _counter->setVisible(counter.has_value());
+    _counter->setText(counter.value_or(QString()));
+}
+
+// ---- images ----
+
+ImagesOptionRow::ImagesOptionRow(ChatInputBarController& controller, const ChatRoomViewConfig& config)
+    : ChargeOptionRow(controller, config, ChargePanelAboveOption::image) {
+    auto* add = new QLabel();
+    add->setFixedSize(kAddSize, kAddSize);
+    add->setPixmap(tintedAssetPicture(QStringLiteral("assets/images/add.png"), kAddSize, config.iconColor()));
+    _bar = new ImageUploadBar(&_controller.imageUploadController(), add,
+                              LocaleUtil::isZH() ? QStringLiteral("暂无") : QStringLiteral("empty"));
+    setContent(_bar, Frame{kHeight, false, false});
+}
+
+void ImagesOptionRow::refreshContent() {
+    _bar->rebuild();
+}
+
+// ---- location ----
+
+LocationOptionRow::LocationOptionRow(ChatInputBarController& controller, const ChatRoomViewConfig& config)
+    : ChargeOptionRow(controller, config, ChargePanelAboveOption::location) {
+    _status = new QLabel();
+    _status->setObjectName(QStringLiteral("locationStatus"));
+    _status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Without a permission the status is a link to the application's system settings.
+    auto* statusArea = new TapArea(_status, TapArea::Options{[this] {
+                                       if (_status->property("link").toBool()) {
+                                           startGuarded(PermissionUtil::gotoSetting(), QStringLiteral("location settings"));
+                                       }
+                                   },
+                                                             {}, false});
+    auto* toggle = new SmallSwitch(config, [this](bool on) { setEnabled(on); });
+    _switch = toggle;
+    // The desktop has no location service, so the my-location button is never offered here.
+    auto* trailing = new QWidget();
+    auto* line = new QHBoxLayout(trailing);
+    line->setContentsMargins(8, 0, 8, 0);
+    line->addWidget(_switch);
+    setContent(statusArea, Frame{kHeight, true, false}, {trailing});
+}
+
+void LocationOptionRow::setEnabled(bool on) {
+    if (on) {
+        _controller.locationRequested = true;
+    }
+    _controller.rebuildData([on](ChatInputStateDataBuilder& b) { b.chargeLocationEnabled() = on; });
+}
+
+void LocationOptionRow::refreshContent() {
+    const AppThemeExtension& ext = _config.ext();
+    const bool on = _controller.chargeLocationEnabled();
+    static_cast<SmallSwitch*>(_switch)->setOn(on);
+    const std::optional<LocationResult> place = _controller.chargeLocation();
+    const bool placed = place && LocationResultExtension::hasValue(*place);
+    QString text;
+    QColor color = ext.gray99;
+    bool link = false;
+    if (!on) {
+        text = optionNoneText();
+    } else if (ChargeOptionRules::hasLocatingPermission() || (_controller.isEditMode() && placed)) {
+        text = placed ? LocationResultExtension::getAddressShort(*place) : optionNoneText();
+        color = placed ? ext.black06 : ext.gray99;
+    } else {
+        text = S::current()->noLocatingPermission();
+        color = ext.blue;
+        link = true;
+    }
+    _status->setText(text);
+    QFont font = _status->font();
+    font.setPixelSize(kLinkFontSize);
+    _status->setFont(font);
+    _status->setStyleSheet(QStringLiteral("color: %1; padding-right: 4px;").arg(color.name()));
+    _status->setProperty("link", link);
+}
+
+// ---- currency ----
+
+CurrencyOptionRow::CurrencyOptionRow(ChatInputBarController& controller, const ChatRoomViewConfig& config)
+    : ChipOptionRow(controller, config, ChargePanelAboveOption::currency,
+                    {makeChargeOptionButton(config, new TapArea(makeGlyph(QStringLiteral("more_horiz"), kMoreSize,
+                                                                          config.iconColor()),
+                                                                TapArea::Options{[this] { showRates(); }}))}) {}
+
+void CurrencyOptionRow::fillChips() {
+    const auto room = _controller.chatRoom();
+    if (!room) {
+        return;
+    }
+    const QString current = _controller.chargeCurrency().code().value_or(QString());
+    for (const QString& code : room->getCurrencyList()) {
+        const ChargeCurrency currency = ChargeCurrencyExtension::create(code);
+        addChip(OptionChips::make(_config, ChatCurrencyExtension::toSymbolText(currency, LocaleUtil::isZH()),
+                                  currency.code() == current,
+                                  TapArea::Options{[this, code] { _controller.setChargeCurrency(code); }}));
+    }
+}
+
+QString CurrencyOptionRow::rateText(const QString& code, const QString& ledgerCode) {
+    const CommonController* common = CommonController::instance();
+    const auto rate = common ? common->getExchangeRate(code, ledgerCode, 1) : std::nullopt;
+    if (!rate) {
+        return code;
+    }
+    return QStringLiteral("1 %1 = %2 %3").arg(code, rate->toFixed(kRateDecimals), ledgerCode);
+}
+
+void CurrencyOptionRow::showRates() {
+    auto pick = [](QPointer<CurrencyOptionRow> row, ChatInputBarController* controller) -> QCoro::Task<void> {
+        const QString ledger = controller->defaultCurrecny().code().value_or(QStringLiteral("CNY"));
+        const QString current = controller->chargeCurrency().code().value_or(ledger);
+        if (CommonController* common = CommonController::instance()) {
+            co_await common->loadExchangeRates(false);
+        }
+        if (row.isNull()) {
+            co_return;
+        }
+        const QList<Currency> all = CurrencyService::instance().getAll();
+        IconTextSelectOptions options;
+        options.title = LocaleUtil::isZH() ? QStringLiteral("汇率") : QStringLiteral("Exchange rates");
+        for (int i = 0; i < all.size(); ++i) {
+            const Currency& currency = all[i];
+            const ChargeCurrency charge = ChargeCurrencyExtension::create(currency.code());
+            options.texts << ChatCurrencyExtension::toSymbolText(charge, LocaleUtil::isZH()) + QStringLiteral("    ") +
+                                 rateText(currency.code(), ledger);
+            if (currency.code() == current) {
+                options.selectedIndex = i;
+            }
+        }
+        const std::optional<int> chosen = co_await ShowDialog::showIconTextSelectDialog(options);
+        if (row.isNull() || !chosen || *chosen < 0 || *chosen >= all.size() || chosen == options.selectedIndex) {
+            co_return;
+        }
+        controller->setChargeCurrency(all[*chosen].code(), true);
+    };
+    startGuarded(pick(QPointer<CurrencyOptionRow>(this), &_controller), QStringLiteral("CurrencyOptionRow.rates"));
+}
+
+// ---- shop and project ----
+
+TextOptionRow::TextOptionRow(ChatInputBarController& controller, const ChatRoomViewConfig& config,
+                             ChargePanelAboveOption option)
+    : ChipOptionRow(controller, config, option,
+                    {makeChargeOptionButton(config, new ChatSpeechInputButton(makeMicrophoneButton(config),
+                                                                              [this](std::optional<QString> text) {
+                                                                                  onSpeakOver(text);
+                                                                              },
+                                                                              [this] { _more(); })),
+                     makeChargeOptionButton(config, new ChatSpeechInputButton(makeGlyph(QStringLiteral("more_horiz"),
+                                                                                        kMoreSize, config.iconColor()),
+                                                                              [this](std::optional<QString> text) {
+                                                                                  onSpeakOver(text);
+                                                                              },
+                                                                              [this] { _more(); }))}) {
+    _listEvent = eventBus().onMessage<QString>(XEvent::optionFieldUpdate, this, [this](const EventMessage<QString>& message) {
+        if (message.data == enumName(this->option())) {
+            refresh();
+        }
+    });
+}
+
+TextOptionRow::~TextOptionRow() {
+    _listEvent.cancel();
+}
+
+std::optional<QString> TextOptionRow::value() const {
+    const auto& state = _controller.state();
+    return option() == ChargePanelAboveOption::shop ? state.chargeShop() : state.chargeProject();
+}
+
+void TextOptionRow::_setValue(const std::optional<QString>& value) {
+    const bool shop = option() == ChargePanelAboveOption::shop;
+    _controller.rebuildData([&](ChatInputStateDataBuilder& b) {
+        if (shop) {
+            b.chargeShop() = value;
+        } else {
+            b.chargeProject() = value;
+        }
+    });
+}
+
+void TextOptionRow::onItemTapped(const std::optional<QString>& text) {
+    _controller.tryVibrate();
+    _setValue(text == value() ? std::nullopt : text);
+}
+
+std::optional<QString> TextOptionRow::spokenValue(const std::optional<QString>& text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    QString out = text->trimmed();
+    if (out.endsWith(QStringLiteral("。")) || out.endsWith(QStringLiteral("，")) || out.endsWith(QLatin1Char('.')) ||
+        out.endsWith(QLatin1Char(','))) {
+        out = out.chopped(1).trimmed();
+    }
+    return out.isEmpty() ? std::nullopt : std::optional<QString>(out);
+}
+
+void TextOptionRow::onSpeakOver(const std::optional<QString>& text) {
+    if (const auto spoken = spokenValue(text)) {
+        _edit(spoken, false);
+    }
+}
+
+void TextOptionRow::_edit(std::optional<QString> oldValue, bool choose) {
+    auto edit = [](QPointer<TextOptionRow> row, std::shared_ptr<ChatRoom> room, ChargePanelAboveOption option,
+                   std::optional<QString> old, bool choose) -> QCoro::Task<void> {
+        const auto answer = co_await room->doEditListValuesItem(option, old);
+        if (row.isNull() || !answer || answer->operation != OperationEnum::submit) {
+            co_return;
+        }
+        if (choose) {
+            row->onItemTapped(answer->value);
+        } else {
+            row->_setValue(answer->value);
+        }
+    };
+    if (const auto room = _controller.chatRoom()) {
+        startGuarded(edit(QPointer<TextOptionRow>(this), room, option(), std::move(oldValue), choose),
+                     QStringLiteral("TextOptionRow.edit"));
+    }
+}
+
+void TextOptionRow::_more() {
+    auto open = [](QPointer<TextOptionRow> row, qint64 familyId, QString field,
+                   std::optional<QString> selected) -> QCoro::Task<void> {
+        RouteMapBase* routes = RouteMapBase::instance();
+        if (routes == nullptr) {
+            co_return;
+        }
+        ToNamedOptions options;
+        options.parameters = {{QStringLiteral("familyId"), familyId},
+                              {QStringLiteral("field"), field},
+                              {QStringLiteral("forSelect"), 1},
+                              {QStringLiteral("selected"), selected.value_or(QString())}};
+        const QVariant result = co_await routes->toNamed(QStringLiteral("/family/text_list_editor"), options);
+        const auto answer = operationValueOf<QString>(result);
+        if (row.isNull() || !answer || answer->operation != OperationEnum::submit) {
+            co_return;
+        }
+        row->_setValue(answer->value);
+    };
+    startGuarded(open(QPointer<TextOptionRow>(this), _controller.familyId(), enumName(option()), value()),
+                 QStringLiteral("TextOptionRow.more"));
+}
+
+void TextOptionRow::fillChips() {
+    Log::d(QStringLiteral("TextOptionRow: build ") + enumName(option()));
+    const std::optional<QString> current = value();
+    addChip(OptionChips::make(_config, optionNoneText(), !current.has_value() || current->isEmpty(),
+                              TapArea::Options{[this] { onItemTapped(std::nullopt); }}));
+    std::optional<QStringList> values = _controller.getListValues(option());
+    if (!values) {
+        return;
+    }
+    for (const QString& item : *values) {
+        addChip(OptionChips::make(_config, item, current == item,
+                                  TapArea::Options{[this, item] { onItemTapped(item); },
+                                                   [this, item] { _edit(item, true); }}));
+    }
+}

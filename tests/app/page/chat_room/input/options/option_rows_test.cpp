@@ -1,0 +1,281 @@
+// The option rows: time chips, member and payer chips, the memo's suggestions, counter and padding,
+// the shop and project chips with their editor and speech, the currency chips with the rate list,
+// and the location row as the desktop offers it.
+
+#include "app/core/data_manager/chat_room.h"
+#include "app/generated/l10n.h"
+#include "app/page/chat_room/input/chat_charge_utils.h"
+#include "app/page/chat_room/input/input_text_edit.h"
+#include "app/page/chat_room/input/options/option_rows.h"
+#include "tests/app/page/chat_room/input/options/option_fixture.h"
+#include "app/utils/currency/currency_service.h"
+#include "tests/support/scripted_dialogs.h"
+
+#include <QLabel>
+#include <QPointer>
+
+using namespace options_test;
+
+namespace {
+
+using O = ChargePanelAboveOption;
+
+struct OptionRowsTest : OptionWorld {
+    // The row of `option`, opened in a bar of its own.
+    struct Opened {
+        std::unique_ptr<ChatInputBarController> controller;
+        std::unique_ptr<QWidget> holder;
+        ChargeOptionRow* row = nullptr;
+    };
+    Opened open(O option, const std::function<void(ChatInputStateDataBuilder&)>& update = {},
+                ChatInputBarOptions options = {}) {
+        Opened out;
+        out.controller = charging(
+            [&](ChatInputStateDataBuilder& b) {
+                if (update) {
+                    update(b);
+                }
+                b.chargeActiveOptions() = ImmutableList<O>{option};
+                b.chargeLastActiveOption() = option;
+            },
+            options);
+        out.holder = window(*out.controller, 900);
+        out.row = barOf(out.holder)->row(option);
+        return out;
+    }
+    // Chip texts of a row, in order, with the selected ones marked "*".
+    static QStringList chips(const ChargeOptionRow* row) {
+        QStringList out;
+        for (const TapArea* chip : row->findChildren<TapArea*>()) {
+            if (chip->objectName().startsWith(QStringLiteral("chip:"))) {
+                out << chip->objectName().mid(5) + (chip->property("selected").toBool() ? QStringLiteral("*") : QString());
+            }
+        }
+        return out;
+    }
+    static void longPress(QWidget* widget) {
+        ASSERT_NE(widget, nullptr);
+        const QPointer<QWidget> pressed(widget);
+        QTest::mousePress(widget, Qt::LeftButton);
+        QTest::qWait(TapArea::longPressMs + 100);
+        // The hold may have rebuilt the row under the finger.
+        if (pressed) {
+            QTest::mouseRelease(pressed, Qt::LeftButton);
+        }
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST(TimeOptionRow, TheCalendarTabStoresTheStartOfTheDay) {
+    const QDateTime afternoon(QDate(2026, 3, 4), QTime(14, 5));
+    EXPECT_EQ(TimeOptionRow::customTimeOf(afternoon, true), QDateTime(QDate(2026, 3, 4), QTime(0, 0)));
+    EXPECT_EQ(TimeOptionRow::customTimeOf(afternoon, false), afternoon);
+    EXPECT_EQ(TimeOptionRow::customTimeOf(std::nullopt, true), std::nullopt);
+}
+
+TEST_F(OptionRowsTest, NowKeepsTheCustomChipsDate) {
+    const QDateTime custom = QDateTime(QDate(2025, 3, 4), QTime(0, 0)).toUTC();
+    auto opened = open(O::time, [&](auto& b) {
+        b.chargeTimeKind() = ChargeTimeKind::custom;
+        b.chargeTimeClientUTCCustom() = custom;
+    });
+    ASSERT_NE(opened.row, nullptr);
+    const QString date = ChargeTimeExtension::toText(ChargeTimeKind::custom, custom.toLocalTime());
+    EXPECT_EQ(chips(opened.row), (QStringList{"现在", "昨天", "前天", date + "*"}));
+    tap(OptionChips::find(opened.row, QStringLiteral("现在")));
+    EXPECT_EQ(opened.controller->chargeTimeKind(), ChargeTimeKind::now);
+    EXPECT_EQ(chips(opened.row), (QStringList{"现在*", "昨天", "前天", date}));
+}
+
+TEST_F(OptionRowsTest, MemberChipsToggleDropFormerMembersAndHoldToChooseOne) {
+    auto opened = open(O::member);
+    ASSERT_NE(opened.row, nullptr);
+    EXPECT_EQ(chips(opened.row), (QStringList{"全", "Alice", "Bob"}));
+    tap(OptionChips::find(opened.row, QStringLiteral("Bob")));
+    EXPECT_EQ(chips(opened.row), (QStringList{"无", "Alice", "Bob*"}));
+
+    // An id of someone who left goes at the next tap.
+    opened.controller->rebuildData([&](auto& b) { b.chargeMembers() = ImmutableList<qint64>{world.bobMember, 987654}; });
+    tap(OptionChips::find(opened.row, QStringLiteral("Alice")));
+    EXPECT_EQ(opened.controller->state().chargeMembers(), (ImmutableList<qint64>{world.bobMember, world.aliceMember}));
+
+    longPress(OptionChips::find(opened.row, QStringLiteral("Alice")));
+    EXPECT_EQ(opened.controller->state().chargeMembers(), ImmutableList<qint64>{world.aliceMember});
+    // The command clears a choice, and chooses everyone when nothing is chosen.
+    tap(OptionChips::find(opened.row, QStringLiteral("无")));
+    EXPECT_TRUE(opened.controller->state().chargeMembers().isEmpty());
+    tap(OptionChips::find(opened.row, QStringLiteral("全")));
+    EXPECT_EQ(opened.controller->state().chargeMembers().size(), 2);
+    // A double click on the row's title resets the option as a long press does.
+    QTest::mouseDClick(opened.row->title()->parentWidget(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(opened.controller->state().chargeMembers().isEmpty());
+}
+
+TEST_F(OptionRowsTest, PayerChipsStartWithNobodyAndOnesOwnMember) {
+    auto opened = open(O::cashier);
+    ASSERT_NE(opened.row, nullptr);
+    EXPECT_EQ(opened.row->title()->text(), QStringLiteral("付款人"));
+    EXPECT_EQ(chips(opened.row), (QStringList{"无*", "Alice", "Bob"}));
+    tap(OptionChips::find(opened.row, QStringLiteral("Bob")));
+    EXPECT_EQ(opened.controller->chargeCashierId(), world.bobMember);
+    tap(OptionChips::find(opened.row, QStringLiteral("无")));
+    EXPECT_EQ(opened.controller->chargeCashierId(), std::nullopt);
+}
+
+TEST(DescOptionRow, SuggestionsCounterPaddingAndSpeech) {
+    const QStringList recent{"早饭", "午饭"};
+    const QStringList shops{"便利店", "超市"};
+    const QStringList projects{"旅行"};
+    struct Suggest {
+        const char* name;
+        QString memo;
+        QStringList expected;
+    };
+    const std::vector<Suggest> suggestCases = {
+        {"nothing typed", "", {"早饭", "午饭"}},
+        {"exactly a recent memo", "午饭", {"早饭", "午饭"}},
+        {"exactly a shop", "超市", {"早饭", "午饭", "便利店", "超市", "旅行"}},
+        {"part of a shop", "便利", {"便利店"}},
+        {"part of several", "饭", {"早饭", "午饭"}},
+        {"nothing matches", "火车", {}},
+    };
+    for (const Suggest& c : suggestCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DescOptionRow::suggestions(recent, shops, projects, c.memo), c.expected);
+    }
+    EXPECT_EQ(DescOptionRow::counterText(QString(499, QLatin1Char('a'))), std::nullopt);
+    EXPECT_EQ(DescOptionRow::counterText(QString(500, QLatin1Char('a'))), QStringLiteral("500\r\n/1000"));
+    EXPECT_EQ(DescOptionRow::counterText(QString(1000, QLatin1Char('a'))), QStringLiteral("1000\r\n/1000"));
+    EXPECT_DOUBLE_EQ(DescOptionRow::verticalPadding(QString(99, QLatin1Char('a')), 13), 11);
+    EXPECT_DOUBLE_EQ(DescOptionRow::verticalPadding(QString(100, QLatin1Char('a')), 13), 2);
+    EXPECT_DOUBLE_EQ(DescOptionRow::verticalPadding(QStringLiteral("a\nb"), 13), 2);
+    EXPECT_DOUBLE_EQ(DescOptionRow::verticalPadding(QStringLiteral("a\rb"), 13), 2);
+    EXPECT_EQ(DescOptionRow::withSpoken(QString(), QStringLiteral("打车")), QStringLiteral("打车"));
+    EXPECT_EQ(DescOptionRow::withSpoken(QStringLiteral("早饭"), QStringLiteral("打车")), QStringLiteral("早饭 打车"));
+}
+
+TEST_F(OptionRowsTest, TheMemoFieldStopsAtAThousandCharacters) {
+    auto opened = open(O::desc, [](auto& b) { b.chargeDescText() = QString(999, QLatin1Char('a')); });
+    auto* row = dynamic_cast<DescOptionRow*>(opened.row);
+    ASSERT_NE(row, nullptr);
+    opened.controller->chargeDescController.setText(QString(999, QLatin1Char('a')));
+    row->field()->setFocus();
+    row->field()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(row->field(), QStringLiteral("bc"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(row->field()->toPlainText().size(), 1000);
+    EXPECT_EQ(opened.controller->chargeDescController.text().size(), 1000);
+}
+
+TEST(TextOptionRow, ASpokenNameLosesItsClosingMark) {
+    struct Case {
+        std::optional<QString> spoken;
+        std::optional<QString> value;
+    };
+    const std::vector<Case> cases = {
+        {QStringLiteral("便利店。"), QStringLiteral("便利店")}, {QStringLiteral(" 超市 ，"), QStringLiteral("超市")},
+        {QStringLiteral("Shop."), QStringLiteral("Shop")},      {QStringLiteral("a,"), QStringLiteral("a")},
+        {QStringLiteral("。"), std::nullopt},                    {QStringLiteral("  "), std::nullopt},
+        {std::nullopt, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.spoken.value_or(QStringLiteral("<none>")).toStdString());
+        EXPECT_EQ(TextOptionRow::spokenValue(c.spoken), c.value);
+    }
+}
+
+TEST_F(OptionRowsTest, ShopChipsChooseClearAndEditTheLedgersList) {
+    room()->setListValues(QStringLiteral("shop"), {QStringLiteral("便利店"), QStringLiteral("超市")});
+    ScriptedDialogs dialogs;
+    auto opened = open(O::shop, [](auto& b) { b.chargeShop() = QStringLiteral("超市"); });
+    auto* row = dynamic_cast<TextOptionRow*>(opened.row);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(chips(row), (QStringList{"无", "便利店", "超市*"}));
+    tap(OptionChips::find(row, QStringLiteral("超市")));  // the selected one clears
+    EXPECT_EQ(opened.controller->state().chargeShop(), std::nullopt);
+    tap(OptionChips::find(row, QStringLiteral("便利店")));
+    EXPECT_EQ(opened.controller->state().chargeShop(), QStringLiteral("便利店"));
+    tap(OptionChips::find(row, QStringLiteral("无")));
+    EXPECT_EQ(opened.controller->state().chargeShop(), std::nullopt);
+
+    // Spoken with a full stop: the editor opens with the name alone, and the saved name is chosen
+    // and joins the list (the row shows it at once).
+    dialogs.answerEditor(ScriptedDialogs::Kind::editorSheet, QStringLiteral("菜市场"));
+    row->onSpeakOver(QStringLiteral("菜市场。"));
+    ASSERT_TRUE(waitUntil([&] { return opened.controller->state().chargeShop() == QStringLiteral("菜市场"); }));
+    EXPECT_EQ(dialogs.calls().back().text, QStringLiteral("菜市场"));
+    EXPECT_EQ(chips(row), (QStringList{"无", "菜市场*", "便利店", "超市"}));
+}
+
+TEST_F(OptionRowsTest, HoldingTheSelectedProjectAndSavingItUnchangedClearsIt) {
+    room()->setListValues(QStringLiteral("project"), {QStringLiteral("旅行"), QStringLiteral("装修")});
+    ScriptedDialogs dialogs;
+    auto opened = open(O::project, [](auto& b) { b.chargeProject() = QStringLiteral("装修"); });
+    dialogs.answerEditor(ScriptedDialogs::Kind::editorSheet, QStringLiteral("装修"));
+    longPress(OptionChips::find(opened.row, QStringLiteral("装修")));
+    ASSERT_TRUE(waitUntil([&] { return !dialogs.calls().empty(); }));
+    spinMs(50);
+    EXPECT_EQ(dialogs.calls().back().text, QStringLiteral("装修"));
+    EXPECT_EQ(opened.controller->state().chargeProject(), std::nullopt);
+}
+
+TEST_F(OptionRowsTest, ACurrencyPickedFromTheRatesComesRightAfterTheLedgers) {
+    ASSERT_TRUE(runTask(CommonController::instance()->loadExchangeRates(true)));
+    ScriptedDialogs dialogs;
+    auto opened = open(O::currency);
+    auto* row = dynamic_cast<CurrencyOptionRow*>(opened.row);
+    ASSERT_NE(row, nullptr);
+    ASSERT_FALSE(chips(row).isEmpty());
+    EXPECT_EQ(chips(row).front(), QStringLiteral("¥ 元*"));
+    const QList<Currency> all = CurrencyService::instance().getAll();
+    int euro = -1;
+    for (int i = 0; i < all.size(); ++i) {
+        if (all[i].code() == QStringLiteral("EUR")) {
+            euro = i;
+        }
+    }
+    ASSERT_GE(euro, 0);
+    // EUR is no recent currency of this ledger yet.
+    room()->setListValues(QStringLiteral("currency"), {QStringLiteral("USD")});
+    dialogs.answerIconTextSelect(euro);
+    row->showRates();
+    ASSERT_TRUE(waitUntil([&] { return opened.controller->chargeCurrency().code() == QStringLiteral("EUR"); }));
+    const QStringList shown = chips(row);
+    ASSERT_GE(shown.size(), 3);
+    EXPECT_EQ(shown[0], QStringLiteral("¥ 元"));
+    EXPECT_TRUE(shown[1].startsWith(QStringLiteral("€"))) << shown.join(',').toStdString();
+    EXPECT_TRUE(shown[1].endsWith(QStringLiteral("*")));
+    // The rate list says what one unit is worth in the ledger's currency.
+    EXPECT_EQ(CurrencyOptionRow::rateText(QStringLiteral("USD"), QStringLiteral("CNY")).left(8), QStringLiteral("1 USD = "));
+}
+
+TEST_F(OptionRowsTest, TheDesktopsLocationRowHasNoMyLocationButtonAndNoPermission) {
+    LocationResult place([](LocationResultBuilder& b) {
+        b.latitude() = 31.23;
+        b.longitude() = 121.47;
+        b.city() = QStringLiteral("上海市");
+        b.street() = QStringLiteral("南京东路");
+    });
+    auto edited = open(O::location, [&](auto& b) {
+        b.chargeLocation() = place;
+        b.chargeLocationEnabled() = true;
+    }, ChatInputBarOptions{{}, false, true});
+    auto* row = dynamic_cast<LocationOptionRow*>(edited.row);
+    ASSERT_NE(row, nullptr);
+    // The stored place of the edited charge, and only the switch beside it.
+    EXPECT_EQ(row->status()->text(), LocationResultExtension::getAddressShort(place));
+    EXPECT_EQ(row->findChildren<TapArea*>().size(), 2);  // the title and the status
+    row->setEnabled(false);
+    EXPECT_EQ(row->status()->text(), QStringLiteral("无"));
+    row->setEnabled(true);
+    EXPECT_TRUE(edited.controller->locationRequested);
+
+    // A charge without a place: the permission message, which leads to the settings.
+    auto bare = open(O::location, [](auto& b) { b.chargeLocationEnabled() = true; },
+                     ChatInputBarOptions{{}, false, true});
+    // Without a stored place the editor offers no location option at all on the desktop.
+    EXPECT_EQ(bare.row, nullptr);
+}
+
+}  // namespace
