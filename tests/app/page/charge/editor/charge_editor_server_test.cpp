@@ -1,0 +1,273 @@
+// The charge editor and add sheets against the loopback server with the demo: what the user changes
+// in the sheet reaches the server and the detail page, a cancelled sheet changes nothing, an added
+// charge is sent once with its guid, and a charge the user may not change opens nothing.
+
+#include "app/page/charge/detail/charge_details_page.h"
+#include "app/page/charge/editor/charge_editor_sheets.h"
+#include "app/page/chat_statistics/controller/statistics_sheets.h"
+#include "app/core/network_api/family/family_api.h"
+#include "common/ui/router/page_route.h"
+#include "tests/app/page/charge/editor/editor_world.h"
+
+#include <QApplication>
+
+using namespace editor_test;
+
+namespace {
+
+using SheetAnswer = std::optional<OperationValue<bool>>;
+
+// The first expense category of the grid other than `key`.
+CategoryCell* otherCell(ChargeEditPage& page, const std::string& key) {
+    for (CategoryCell* cell : page.panel()->categoryGrid()->cells()) {
+        if (cell->category().categoryKey() && cell->category().categoryKey()->toStdString() != key) {
+            return cell;
+        }
+    }
+    return nullptr;
+}
+
+using ChargeEditorSheetsTest = EditorWorld;
+
+TEST_F(ChargeEditorSheetsTest, TheDetailPagesEditChangesAmountAndCategoryOnTheServerAndTheDetailShowsThem) {
+    const StoredCharge before = demoCharge();
+    ASSERT_FALSE(before.dbId.empty());
+    const std::optional<ChatInputStateData> roomState = room()->inputStateData();
+
+    StackWindow window(QSize(1280, 900));
+    const QString name = QStringLiteral("/chatroom/charge/detail?familyId=%1&id=%2&canGoFilter=1")
+                             .arg(home)
+                             .arg(q(before.dbId));
+    window.stack()->push(new PageRoute(RouteKind::page, name, QVariant(), [] { return new ChargeDetailsPage; }, true));
+    flushEvents();
+    auto* detail = window.shown<ChargeDetailsPage>();
+    ASSERT_NE(detail, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return detail->status().value() == RefreshResult::success; }));
+
+    auto edit = StartedTask<void>::start(detail->gotoEdit());
+    flushEvents();
+    auto* sheet = window.shown<ChargeEditPage>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->isEdit());
+    EXPECT_EQ(sheet->controller().chargeMoney(), Decimal::fromDouble(before.money)->rounded(2));
+    EXPECT_EQ(sheet->controller().selectedCategoryKey(), q(before.categoryKey));
+
+    typeAmount(*sheet, QStringLiteral("88.8"));
+    CategoryCell* cell = otherCell(*sheet, before.categoryKey);
+    ASSERT_NE(cell, nullptr);
+    const QString newKey = *cell->category().categoryKey();
+    cell->tap();
+    sheet->panel()->onSendTap();
+    ASSERT_TRUE(waitUntil([&] { return edit.done(); }));
+
+    // The server holds the new version of the same charge.
+    const StoredCharge after = storedByGuid(before.guid);
+    EXPECT_EQ(after.dbId, before.dbId);
+    EXPECT_DOUBLE_EQ(after.money, 88.8);
+    EXPECT_EQ(q(after.categoryKey), newKey);
+    EXPECT_EQ(after.versions, std::max(before.versions, 1) + 1);
+    EXPECT_EQ(updateRequests(), 1);
+    // The sheet has closed and the detail page shows the charge as the server now holds it.
+    EXPECT_EQ(window.shown<ChargeEditPage>(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return detail->amountText() == QStringLiteral("¥ -88.80"); }))
+        << detail->amountText().toStdString();
+    EXPECT_EQ(detail->message()->chargeItem()->categoryKey(), newKey);
+    // The chat room's own entry is as the room left it.
+    EXPECT_EQ(room()->inputStateData(), roomState);
+    EXPECT_TRUE(client->toasts->texts().empty());
+}
+
+TEST_F(ChargeEditorSheetsTest, ACancelledOrDismissedSheetChangesNothing) {
+    const StoredCharge before = demoCharge();
+    const std::optional<ChatMessageItem> message = loadMessage(before.dbId);
+    ASSERT_TRUE(message.has_value());
+
+    struct Way {
+        const char* name;
+        QSize window;
+        std::optional<OperationEnum> answer;
+    };
+    // A tall window has the phone layout with the tap area above the panel; a wide one shows a
+    // centred dialog that a tap beside it dismisses.
+    for (const Way& way : {Way{"tap above the panel", QSize(420, 900), OperationEnum::cancel},
+                           Way{"tap beside the dialog", QSize(1280, 900), std::nullopt}}) {
+        SCOPED_TRACE(way.name);
+        StackWindow window(way.window);
+        auto sheet = StartedTask<SheetAnswer>::start(showChargeEditorDialog(*message));
+        flushEvents();
+        auto* page = window.shown<ChargeEditPage>();
+        ASSERT_NE(page, nullptr);
+        typeAmount(*page, QStringLiteral("1"));
+        if (way.answer) {
+            ASSERT_NE(page->tapArea(), nullptr);
+            QTest::mouseClick(page->tapArea(), Qt::LeftButton);
+        } else {
+            EXPECT_EQ(page->tapArea(), nullptr);
+            window.tapOutside();
+        }
+        ASSERT_TRUE(waitUntil([&] { return sheet.done(); }));
+        if (way.answer) {
+            ASSERT_TRUE(sheet.value().has_value());
+            EXPECT_EQ(sheet.value()->operation, *way.answer);
+        } else {
+            EXPECT_FALSE(sheet.value().has_value());
+        }
+    }
+    spinMs(200);
+    EXPECT_EQ(updateRequests(), 0);
+    const StoredCharge after = storedByGuid(before.guid);
+    EXPECT_DOUBLE_EQ(after.money, before.money);
+    EXPECT_EQ(after.categoryKey, before.categoryKey);
+    EXPECT_EQ(after.versions, before.versions);
+}
+
+TEST_F(ChargeEditorSheetsTest, TheAddSheetSendsThePreparedChargeOnceWithItsGuidAtTheTimeOfSending) {
+    StatisticsSheets* sheets = StatisticsSheets::current();
+    ASSERT_NE(sheets, nullptr);
+    const QString guid = newMessageGuid();
+    const QDateTime prepared = QDateTime::currentDateTimeUtc().addDays(-40);
+    const ChatMessageChargeItem charge([&](ChatMessageChargeItemBuilder& b) {
+        b.chargeUTCTime() = prepared;
+        b.chargeKind() = ChargeKind::income;
+        b.chargeMoney() = *Money::parse(QStringLiteral("33.33"));
+        b.chargeEquation() = QStringLiteral("33.33");
+        b.chargeCashier() = aliceMember;
+    });
+    const int sendsBefore = int(server.http().requestsTo("/api/chat/message/send").size());
+
+    StackWindow window(QSize(1280, 900));
+    auto sheet = StartedTask<SheetAnswer>::start(sheets->showChargeAddDialog(charge, home, guid));
+    flushEvents();
+    auto* page = window.shown<ChargeEditPage>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->isEdit());
+    EXPECT_EQ(page->controller().chargeTimeKind(), ChargeTimeKind::now);
+    // The prepared charge has no category: the user picks one.
+    ASSERT_FALSE(page->panel()->categoryGrid()->cells().empty());
+    page->panel()->categoryGrid()->cells().front()->tap();
+    const QDateTime sent = QDateTime::currentDateTimeUtc();
+    page->panel()->onSendTap();
+    // A second press is held back.
+    page->panel()->onSendTap();
+    ASSERT_TRUE(waitUntil([&] { return sheet.done(); }));
+    ASSERT_TRUE(sheet.value().has_value());
+    EXPECT_EQ(sheet.value()->operation, OperationEnum::submit);
+
+    ASSERT_TRUE(waitUntil([&] { return !storedByGuid(guid.toStdString()).dbId.empty(); }));
+    spinMs(300);
+    EXPECT_EQ(server.http().requestsTo("/api/chat/message/send").size() - sendsBefore, 1u);
+    EXPECT_EQ(client->message(home, guid)->sendStatus(), ChatSendStatus::success);
+    const auto stored = server.read([&](qbtest::ServerState& s) {
+        return s.ledger(home)->messageByGuid(guid.toStdString())->send["loadData"]["accountingItem"];
+    });
+    EXPECT_EQ(stored["type"].get<int>(), 1);
+    EXPECT_DOUBLE_EQ(stored["money"].get<double>(), 33.33);
+    EXPECT_EQ(stored["cashierId"].get<qint64>(), aliceMember);
+    const ChatMessageChargeItem added = *client->message(home, guid)->chargeItem();
+    EXPECT_LE(std::abs(added.chargeUTCTime().secsTo(sent)), 60);
+}
+
+TEST_F(ChargeEditorSheetsTest, AnotherMembersChargeOpensOnlyWhereTheLedgerAllowsIt) {
+    const qint64 bob = server.read([](qbtest::ServerState& s) {
+        return s.userByPhone(qbtest::DemoData::accounts()[1].phone)->userId;
+    });
+    const StoredCharge others = demoCharge(bob);
+    ASSERT_FALSE(others.dbId.empty());
+    const std::optional<ChatMessageItem> message = loadMessage(others.dbId);
+    ASSERT_TRUE(message.has_value());
+    ASSERT_FALSE(message->isSender().value_or(false));
+    // The ledger's rule as the client knows it from the server's detail.
+    auto forbid = [&](int flag) {
+        server.edit([&](qbtest::ServerState& s) { s.ledger(home)->forbidMemberEdite = flag; });
+        const auto detail = runTask(FamilyApi().detail(home));
+        ASSERT_TRUE(detail.status() && detail.data());
+        room()->setFamilyDetail(*detail.data());
+    };
+
+    StackWindow window(QSize(1280, 900));
+    const auto depth = window.stack()->routes().size();
+    forbid(1);
+    for (const char* language : {"zh", "en"}) {
+        useLanguage(QString::fromLatin1(language));
+        client->toasts->shown.clear();
+        auto sheet = StartedTask<SheetAnswer>::start(showChargeEditorDialog(*message, true));
+        flushEvents();
+        ASSERT_TRUE(sheet.done());
+        ASSERT_TRUE(sheet.value().has_value());
+        EXPECT_EQ(sheet.value()->operation, OperationEnum::none);
+        EXPECT_EQ(window.stack()->routes().size(), depth);
+        EXPECT_EQ(client->toasts->texts(), std::vector<QString>{chargeEditRefusedText()});
+    }
+    EXPECT_EQ(chargeEditRefusedText(), QStringLiteral("You are not allowed to edit this charge"));
+    useLanguage(QStringLiteral("zh"));
+    EXPECT_EQ(chargeEditRefusedText(), QStringLiteral("不允许您修改本条记账"));
+
+    forbid(0);
+    client->toasts->shown.clear();
+    auto sheet = StartedTask<SheetAnswer>::start(showChargeEditorDialog(*message, true));
+    flushEvents();
+    EXPECT_NE(window.shown<ChargeEditPage>(), nullptr);
+    EXPECT_TRUE(client->toasts->texts().empty());
+    window.tapOutside();
+    EXPECT_TRUE(waitUntil([&] { return sheet.done(); }));
+}
+
+TEST_F(ChargeEditorSheetsTest, AForeignChargeOpensInItsCurrencyAndKeepsItsStoredRate) {
+    qint64 msgId = 0;
+    std::string dbId;
+    server.edit([&](qbtest::ServerState& s) {
+        auto seed = qbtest::ChargeSeed::of(2, 1250, "", QDateTime::currentDateTimeUtc().addDays(-2));
+        seed.foreignCode = "USD";
+        seed.foreignCents = 200;
+        seed.foreignRate = 6.25;
+        msgId = s.addCharge(home, aliceMember, seed);
+        dbId = s.ledger(home)->message(msgId)->dbId();
+    });
+    const std::optional<ChatMessageItem> message = loadMessage(dbId);
+    ASSERT_TRUE(message.has_value());
+
+    StackWindow window(QSize(1280, 900));
+    auto sheet = StartedTask<SheetAnswer>::start(showChargeEditorDialog(*message));
+    flushEvents();
+    auto* page = window.shown<ChargeEditPage>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->controller().chargeMoney(), *Money::parse(QStringLiteral("2")));
+    EXPECT_EQ(page->controller().chargeCurrency().code(), QStringLiteral("USD"));
+    const auto& options = page->inputStateData().chargeActiveOptions();
+    EXPECT_NE(std::find(options.begin(), options.end(), ChargePanelAboveOption::currency), options.end());
+
+    // No exchange rate is known to the client: only the stored one can convert.
+    typeAmount(*page, QStringLiteral("3"));
+    page->panel()->categoryGrid()->cells().front()->tap();
+    page->panel()->onSendTap();
+    ASSERT_TRUE(waitUntil([&] { return sheet.done(); }));
+    ASSERT_TRUE(sheet.value().has_value());
+    EXPECT_EQ(sheet.value()->operation, OperationEnum::submit);
+    const auto item = server.read([&](qbtest::ServerState& s) {
+        return s.ledger(home)->message(msgId)->send["loadData"]["accountingItem"];
+    });
+    EXPECT_DOUBLE_EQ(item["money"].get<double>(), 18.75);
+    EXPECT_DOUBLE_EQ(item["foreignCurrency"]["money"].get<double>(), 3);
+    EXPECT_DOUBLE_EQ(item["foreignCurrency"]["rate"].get<double>(), 6.25);
+    EXPECT_TRUE(client->toasts->texts().empty());
+}
+
+TEST_F(ChargeEditorSheetsTest, Pictures) {
+    const StoredCharge before = demoCharge();
+    const std::optional<ChatMessageItem> message = loadMessage(before.dbId);
+    ASSERT_TRUE(message.has_value());
+    for (const QSize size : {QSize(1280, 900), QSize(420, 900)}) {
+        const QString name = size.width() > size.height() ? QStringLiteral("edit_sheet") : QStringLiteral("edit_sheet_tall");
+        LookGrabs::everyLook(QStringLiteral("charge_editor"), name, [&] {
+            S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+            StackWindow window(size);
+            auto sheet = StartedTask<SheetAnswer>::start(showChargeEditorDialog(*message));
+            flushEvents();
+            EXPECT_NE(window.shown<ChargeEditPage>(), nullptr);
+            spinMs(300);
+            return window.grab();
+        });
+    }
+}
+
+}  // namespace
