@@ -8,6 +8,7 @@
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/media/asset_util.h"
 #include "common/utils/platform_import/device_info_util.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/theme/app_theme.h"
@@ -33,6 +34,40 @@ bool editorText(const std::optional<QString>& text) {
     return text && !text->isEmpty();
 }
 
+// The stored pictures the panel may keep: web addresses only, each with its thumbnail. A stored
+// entry is never a file of this machine: the panel would read and upload it as a picked file.
+struct EditorPictures {
+    std::optional<ImmutableList<QString>> images;
+    std::optional<ImmutableList<std::optional<QString>>> thumbs;
+};
+
+EditorPictures editorPictures(const ChatMessageChargeItem& charge) {
+    if (!charge.chargeImages()) {
+        return {std::nullopt, charge.chargeThumbImages()};
+    }
+    const ImmutableList<QString>& images = *charge.chargeImages();
+    const auto thumbs = charge.chargeThumbImages().value_or(ImmutableList<std::optional<QString>>());
+    std::vector<QString> keptImages;
+    std::vector<std::optional<QString>> keptThumbs;
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        if (!isHttpUri(images[i])) {
+            Log::w(QStringLiteral("ChargeEditPage: a stored picture that is no web address is left out"));
+            continue;
+        }
+        keptImages.push_back(images[i]);
+        if (i < thumbs.size()) {
+            const std::optional<QString>& thumb = thumbs[i];
+            keptThumbs.push_back(thumb && isHttpUri(*thumb) ? thumb : std::nullopt);
+        }
+    }
+    EditorPictures out;
+    out.images = ImmutableList<QString>(std::move(keptImages));
+    if (charge.chargeThumbImages()) {
+        out.thumbs = ImmutableList<std::optional<QString>>(std::move(keptThumbs));
+    }
+    return out;
+}
+
 }  // namespace
 
 ChatInputStateData ChargeEditPage::initialInputState(const ChatMessageChargeItem& charge, bool isEdit,
@@ -40,6 +75,7 @@ ChatInputStateData ChargeEditPage::initialInputState(const ChatMessageChargeItem
     const std::optional<ChargeCurrency>& foreign = charge.foreignCurrency();
     const std::optional<LocationResult>& location = charge.chargeLocation();
     const bool located = location && LocationResultExtension::hasValue(*location);
+    const EditorPictures pictures = editorPictures(charge);
 
     std::vector<ChargePanelAboveOption> options;
     if (charge.chargeMembers() && !charge.chargeMembers()->isEmpty()) {
@@ -54,7 +90,7 @@ ChatInputStateData ChargeEditPage::initialInputState(const ChatMessageChargeItem
     if (editorText(charge.chargeProject())) {
         addEditorOption(options, ChargePanelAboveOption::project);
     }
-    if (charge.chargeImages() && !charge.chargeImages()->isEmpty()) {
+    if (pictures.images && !pictures.images->isEmpty()) {
         addEditorOption(options, ChargePanelAboveOption::image);
     }
     if (located) {
@@ -95,8 +131,8 @@ ChatInputStateData ChargeEditPage::initialInputState(const ChatMessageChargeItem
         b.chargeLocationEnabled() = location ? std::optional<bool>(located) : std::nullopt;
         b.chargeWeather() = charge.chargeWeather();
         b.chargeCashierId() = charge.chargeCashier();
-        b.chargeImages() = charge.chargeImages();
-        b.chargeThumbImages() = charge.chargeThumbImages();
+        b.chargeImages() = pictures.images;
+        b.chargeThumbImages() = pictures.thumbs;
     });
 }
 
@@ -134,9 +170,6 @@ ChargeEditPage::ChargeEditPage(Args args, DialogCloser closer, QWidget* parent)
         // The empty space above the panel gives the sheet up.
         _tapArea = new TapArea(new QWidget, {.onTap = [this] { cancelBack(); }, .feedback = false}, this);
         column->addWidget(_tapArea, 1);
-    } else {
-        // Keeps the input row off the dialog's rounded corners.
-        column->setContentsMargins(0, ChatChargePanel::kPadding, 0, 0);
     }
     _panel = new ChatChargePanel(*_controller, this);
     column->addWidget(_panel, 0, Qt::AlignBottom);

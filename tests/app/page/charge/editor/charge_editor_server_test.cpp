@@ -252,6 +252,67 @@ TEST_F(ChargeEditorSheetsTest, AForeignChargeOpensInItsCurrencyAndKeepsItsStored
     EXPECT_TRUE(client->toasts->texts().empty());
 }
 
+TEST_F(ChargeEditorSheetsTest, FromTheChatRoomTheChangeShowsAtOnceAndIsQueuedForTheServer) {
+    auto roomController = client->chat->getChatRoomController(home);
+    ASSERT_NE(roomController, nullptr);
+    ASSERT_TRUE(runTask(client->chat->queueSendCharge(*roomController, std::nullopt, testCharge(1250, QDateTime::currentDateTimeUtc()),
+                                                      QStringLiteral("早餐"))));
+    const QString guid = client->list(home)[client->list(home).length() - 1].guid();
+    ASSERT_TRUE(waitUntil([&] { return client->statusOf(home, guid) == ChatSendStatus::success; }));
+
+    StackWindow window(QSize(1280, 900));
+    auto sheet = StartedTask<SheetAnswer>::start(showChargeEditorDialog(*client->message(home, guid), true));
+    flushEvents();
+    auto* page = window.shown<ChargeEditPage>();
+    ASSERT_NE(page, nullptr);
+    typeAmount(*page, QStringLiteral("20.5"));
+    // The server answers late: the room shows the change before it has.
+    server.delayAnswers("/api/chat/message/updateAccountingItem", std::chrono::milliseconds(400));
+    page->panel()->onSendTap();
+    ASSERT_TRUE(waitUntil([&] { return sheet.done(); }));
+    ASSERT_TRUE(sheet.value().has_value());
+    EXPECT_EQ(sheet.value()->operation, OperationEnum::submit);
+    const ChatMessageItem shown = *client->message(home, guid);
+    EXPECT_EQ(shown.chargeItem()->chargeMoney(), *Money::parse(QStringLiteral("20.5")));
+    EXPECT_EQ(shown.sendStatus(), ChatSendStatus::sending);
+    EXPECT_DOUBLE_EQ(storedByGuid(guid.toStdString()).money, 12.5);
+
+    EXPECT_TRUE(waitUntil([&] { return storedByGuid(guid.toStdString()).money == 20.5; }));
+    EXPECT_TRUE(waitUntil([&] { return client->statusOf(home, guid) == ChatSendStatus::success; }));
+    EXPECT_EQ(updateRequests(), 1);
+}
+
+TEST_F(ChargeEditorSheetsTest, AStoredPictureEntryThatIsALocalPathIsNeverReadOrUploaded) {
+    const StoredCharge before = demoCharge();
+    const std::optional<ChatMessageItem> loaded = loadMessage(before.dbId);
+    ASSERT_TRUE(loaded.has_value());
+    // A crafted record naming a file of the editing user's machine.
+    const ChatMessageChargeItem charge = loaded->chargeItem()->rebuild([](ChatMessageChargeItemBuilder& c) {
+        c.chargeImages() = ImmutableList<QString>({QStringLiteral("/etc/hostname")});
+    });
+    const ChatMessageItem crafted = loaded->rebuild([&](ChatMessageItemBuilder& b) { b.chargeItem() = charge; });
+
+    StackWindow window(QSize(1280, 900));
+    auto sheet = StartedTask<SheetAnswer>::start(showChargeEditorDialog(crafted));
+    flushEvents();
+    auto* page = window.shown<ChargeEditPage>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->inputStateData().chargeImages().value_or(ImmutableList<QString>()).contains(
+        QStringLiteral("/etc/hostname")));
+    typeAmount(*page, QStringLiteral("7"));
+    page->panel()->onSendTap();
+    ASSERT_TRUE(waitUntil([&] { return sheet.done(); }));
+    ASSERT_TRUE(sheet.value().has_value());
+    EXPECT_EQ(sheet.value()->operation, OperationEnum::submit);
+    EXPECT_TRUE(server.http().requestsTo("/api/image/upload").empty());
+    EXPECT_TRUE(server.http().requestsTo("/api/video/upload").empty());
+    const auto item = server.read([&](qbtest::ServerState& s) {
+        return s.ledger(home)->messageByGuid(before.guid)->send["loadData"]["accountingItem"];
+    });
+    EXPECT_DOUBLE_EQ(item["money"].get<double>(), 7);
+    EXPECT_EQ(item.dump().find("hostname"), std::string::npos) << item.dump();
+}
+
 TEST_F(ChargeEditorSheetsTest, Pictures) {
     const StoredCharge before = demoCharge();
     const std::optional<ChatMessageItem> message = loadMessage(before.dbId);

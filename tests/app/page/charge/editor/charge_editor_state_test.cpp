@@ -129,4 +129,34 @@ TEST(ChargeEditorSheetsState, OptionsAmountAndTimeComeFromTheStoredCharge) {
     }
 }
 
+TEST(ChargeEditorSheetsState, StoredPicturesAreKeptOnlyAsWebAddressesWithTheirThumbnails) {
+    const QString web = QStringLiteral("https://img.example/a.jpg");
+    const QString thumb = QStringLiteral("https://img.example/a_t.jpg");
+    struct PictureCase {
+        const char* name;
+        ImmutableList<QString> stored;
+        ImmutableList<std::optional<QString>> storedThumbs;
+        ImmutableList<QString> kept;
+        ImmutableList<std::optional<QString>> keptThumbs;
+    };
+    const std::vector<PictureCase> cases = {
+        {"a local path between web addresses", {QStringLiteral("/etc/hostname"), web, web},
+         {QStringLiteral("/etc/hostname"), thumb, QStringLiteral("file:///etc/passwd")}, {web, web},
+         {thumb, std::nullopt}},
+        {"local paths only", {QStringLiteral("/home/u/.ssh/id_rsa"), QStringLiteral("file:///dev/zero")},
+         {std::nullopt, std::nullopt}, {}, {}},
+    };
+    for (const PictureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChatMessageChargeItem charge = stateCharge([&](ChatMessageChargeItemBuilder& b) {
+            b.chargeImages() = c.stored;
+            b.chargeThumbImages() = c.storedThumbs;
+        });
+        const ChatInputStateData state = ChargeEditPage::initialInputState(charge, true, std::nullopt);
+        EXPECT_EQ(state.chargeImages(), c.kept);
+        EXPECT_EQ(state.chargeThumbImages(), c.keptThumbs);
+        EXPECT_EQ(state.chargeActiveOptions().contains(Option::image), !c.kept.isEmpty());
+    }
+}
+
 }  // namespace
