@@ -2,9 +2,12 @@
 // in the sheet reaches the server and the detail page, a cancelled sheet changes nothing, an added
 // charge is sent once with its guid, and a charge the user may not change opens nothing.
 
+#include "app/core/controller/family_controller.h"
 #include "app/page/charge/detail/charge_details_page.h"
 #include "app/page/charge/editor/charge_editor_sheets.h"
+#include "app/page/chat_statistics/controller/charge_overview_controller.h"
 #include "app/page/chat_statistics/controller/statistics_sheets.h"
+#include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 #include "app/core/network_api/family/family_api.h"
 #include "common/ui/router/page_route.h"
 #include "tests/app/page/charge/editor/editor_world.h"
@@ -311,6 +314,33 @@ TEST_F(ChargeEditorSheetsTest, AStoredPictureEntryThatIsALocalPathIsNeverReadOrU
     });
     EXPECT_DOUBLE_EQ(item["money"].get<double>(), 7);
     EXPECT_EQ(item.dump().find("hostname"), std::string::npos) << item.dump();
+}
+
+TEST_F(ChargeEditorSheetsTest, TheRegisteredListSheetShowsTheStatisticsInSheetMode) {
+    StatisticsSheets* sheets = StatisticsSheets::current();
+    ASSERT_NE(sheets, nullptr);
+    // The statistics find the ledger through the family controller.
+    auto families = std::make_shared<FamilyController>();
+    ScopedService<FamilyController> familiesScope{families};
+    runTask(families->init(alice));
+    runTask(families->loadRemoteFamilies(true));
+    StackWindow window(QSize(1280, 900));
+    StatisticsListSheetRequest request;
+    request.familyId = home;
+    request.currentDate = QDateTime::currentDateTime();
+    request.filter = StatisticsFilterData([](StatisticsFilterDataBuilder& b) { b.shop() = QStringLiteral("便利店"); });
+    auto sheet = StartedTask<void>::start(sheets->showChargeListDialog(request));
+    flushEvents();
+    auto* page = window.shown<ChatroomStatisticsPage>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->statisticsTabBars(), (QList<StatisticsTabBars>{StatisticsTabBars::items, StatisticsTabBars::charts}));
+    ASSERT_NE(page->controller(), nullptr);
+    EXPECT_EQ(page->controller()->familyId, home);
+    const std::optional<StatisticsFilterData> filter = page->controller()->filter();
+    ASSERT_TRUE(filter.has_value());
+    EXPECT_EQ(filter->shop(), QStringLiteral("便利店"));
+    window.tapOutside();
+    EXPECT_TRUE(waitUntil([&] { return sheet.done(); }));
 }
 
 TEST_F(ChargeEditorSheetsTest, Pictures) {
