@@ -170,6 +170,39 @@ TEST_F(ChargeEditorSheetsTest, TheAddSheetSendsThePreparedChargeOnceWithItsGuidA
     EXPECT_LE(std::abs(added.chargeUTCTime().secsTo(sent)), 60);
 }
 
+TEST_F(ChargeEditorSheetsTest, ARefusedUpdateKeepsTheSheetOpenWithTheUsersInputUntilItGoesThrough) {
+    const StoredCharge before = demoCharge();
+    const std::optional<ChatMessageItem> message = loadMessage(before.dbId);
+    ASSERT_TRUE(message.has_value());
+    server.failWithEnvelope("/api/chat/message/updateAccountingItem", 500, "refused", 1);
+
+    StackWindow window(QSize(1280, 900));
+    auto sheet = StartedTask<SheetAnswer>::start(showChargeEditorDialog(*message));
+    flushEvents();
+    auto* page = window.shown<ChargeEditPage>();
+    ASSERT_NE(page, nullptr);
+    typeAmount(*page, QStringLiteral("66"));
+    page->panel()->onSendTap();
+    const auto updateFailed = [&] {
+        const std::vector<QString> texts = client->toasts->texts();
+        return std::count(texts.begin(), texts.end(), QStringLiteral("更新失败")) == 1;
+    };
+    ASSERT_TRUE(waitUntil(updateFailed));
+    spinMs(100);
+    EXPECT_FALSE(sheet.done());
+    ASSERT_EQ(window.shown<ChargeEditPage>(), page);
+    EXPECT_EQ(page->controller().chargeMoney(), *Money::parse(QStringLiteral("66")));
+    EXPECT_DOUBLE_EQ(storedByGuid(before.guid).money, before.money);
+
+    // The second send, past the send button's guard, goes through.
+    ChargeSendGuard::reset();
+    page->panel()->onSendTap();
+    ASSERT_TRUE(waitUntil([&] { return sheet.done(); }));
+    ASSERT_TRUE(sheet.value().has_value());
+    EXPECT_EQ(sheet.value()->operation, OperationEnum::submit);
+    EXPECT_DOUBLE_EQ(storedByGuid(before.guid).money, 66);
+}
+
 TEST_F(ChargeEditorSheetsTest, AnotherMembersChargeOpensOnlyWhereTheLedgerAllowsIt) {
     const qint64 bob = server.read([](qbtest::ServerState& s) {
         return s.userByPhone(qbtest::DemoData::accounts()[1].phone)->userId;
