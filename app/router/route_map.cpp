@@ -8,11 +8,13 @@
 #include "app/page/category_settings/category_sort_page.h"
 #include "app/page/category_settings/classification_settings_page.h"
 #include "app/page/charge/detail/charge_details_page.h"
+#include "app/page/charge/editor/charge_editor_sheets.h"
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/chat_room/input/charge_category_routes.h"
 #include "app/page/chat_room/input/options/charge_option_bar.h"
 #include "app/page/chat_room/input/room_input_bars.h"
 #include "app/page/chat_room/view/message_routes.h"
+#include "app/page/chat_statistics/controller/statistics_sheets.h"
 #include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 #include "app/page/home/my_home_page.h"
@@ -189,6 +191,35 @@ QVariantMap memberDetails(const FamilyResponseMember& member) {
     };
 }
 
+// The add sheet is the charge editor's; the list sheet is the statistics screen in its sheet mode.
+class AppStatisticsSheets : public StatisticsSheets {
+public:
+    QCoro::Task<std::optional<OperationValue<bool>>> showChargeAddDialog(std::optional<ChatMessageChargeItem> charge,
+                                                                         qint64 familyId, QString guid) override {
+        return ::showChargeAddDialog(std::move(charge), familyId, std::move(guid));
+    }
+
+    QCoro::Task<void> showChargeListDialog(StatisticsListSheetRequest request) override {
+        ChatroomStatisticsPage::Args args;
+        args.familyId = request.familyId;
+        args.roomController = std::move(request.roomController);
+        args.filter = std::move(request.filter);
+        args.dateRangeType = request.rangeType;
+        args.dateRangeValue = std::move(request.dateRange);
+        args.currentDate = std::move(request.currentDate);
+        args.isDialog = true;
+        BottomDialogOptions options;
+        options.initialRateSize = statisticsListSheetRate;
+        options.name = QStringLiteral("/chatroom/statistics");
+        co_await showBottomDialog([args = std::move(args)](const DialogContext&) -> QWidget* {
+            return new ChatroomStatisticsPage(args);
+        }, std::move(options));
+    }
+
+private:
+    static constexpr double statisticsListSheetRate = 0.85;
+};
+
 }  // namespace
 
 namespace {
@@ -223,14 +254,25 @@ RouteMap::RouteMap()
         routes->chargeDetailSheet = [](const ChatMessageItem& message) {
             startGuarded(showChargeDetailBottomDialog(QVariant::fromValue(message)), QStringLiteral("charge detail"));
         };
-        // The editor sheet comes with its own screen; until then the detail's place holds the charge.
-        routes->chargeEditor = [](const ChatMessageItem& message, bool) {
-            gotoChargeDetailPage(QVariant::fromValue(message), message.dbId(), std::nullopt, message.familyId());
+        routes->chargeEditor = [](const ChatMessageItem& message, bool fromChatRoom) {
+            startGuarded(showChargeEditorDialog(message, fromChatRoom), QStringLiteral("charge editor"));
         };
         routes->memberView = [](qint64 memberId) {
             startGuarded(gotoFamilyMemberView(memberId), QStringLiteral("member view"));
         };
         ServiceRegistry::instance().put<MessageRoutes>(std::move(routes));
+    }
+    // The detail page's Edit, and the sheets the statistics open.
+    if (ServiceRegistry::instance().find<ChargeEditorLauncher>() == nullptr) {
+        auto launcher = std::make_shared<ChargeEditorLauncher>();
+        launcher->open = [](ChatMessageItem message) -> QCoro::Task<bool> {
+            const auto result = co_await showChargeEditorDialog(std::move(message));
+            co_return result && result->operation == OperationEnum::submit;
+        };
+        ServiceRegistry::instance().put<ChargeEditorLauncher>(std::move(launcher));
+    }
+    if (ServiceRegistry::instance().find<StatisticsSheets>() == nullptr) {
+        ServiceRegistry::instance().put<StatisticsSheets>(std::make_shared<AppStatisticsSheets>());
     }
     // Each ledger's input bar under the chat room's messages.
     if (ServiceRegistry::instance().find<ChatRoomInputBars>() == nullptr) {

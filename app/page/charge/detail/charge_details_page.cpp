@@ -9,6 +9,7 @@
 #include "app/generated/l10n.h"
 #include "app/page/charge/change_log/charge_change_log_view.h"
 #include "app/page/charge/delete/charge_delete_dialog.h"
+#include "app/page/charge/editor/charge_editor_sheets.h"
 #include "app/page/charge/detail/charge_detail_rules.h"
 #include "app/utils/time_zone/time_zone_util.h"
 #include "app/utils/widgets/charge_kind_colors.h"
@@ -49,7 +50,6 @@ constexpr KitTextPair kDetailCopy{u"复制", u"Copy"};
 constexpr KitTextPair kDetailAltitude{u"海拔", u"Altitude"};
 constexpr KitTextPair kDetailDelete{u"删除", u"Delete"};
 constexpr KitTextPair kDetailEdit{u"编辑", u"Edit"};
-constexpr KitTextPair kDetailEditRefused{u"不允许您修改本条记账", u"You are not allowed to edit this charge"};
 
 // A label that answers taps (and, for the memo, a long press the same way).
 class DetailTapLabel : public QLabel {
@@ -374,7 +374,7 @@ QCoro::Task<void> ChargeDetailsPage::gotoEdit() {
     }
     const ChatMessageItem message = *_message;
     if (!ChatMessageItemExtension::canEditOrDeleteCharge(message, _room.get())) {
-        ToastUtils::error(kDetailEditRefused.text());
+        ToastUtils::error(chargeEditRefusedText());
         co_return;
     }
     auto* launcher = ServiceRegistry::instance().find<ChargeEditorLauncher>();

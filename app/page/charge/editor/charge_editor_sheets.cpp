@@ -1,0 +1,50 @@
+#include "app/page/charge/editor/charge_editor_sheets.h"
+
+#include "app/page/charge/editor/charge_edit_page.h"
+#include "common/ui/dialog/show_dialog.h"
+#include "common/ui/toast/toast_utils.h"
+#include "common/utils/locale/kit_text.h"
+
+namespace {
+
+constexpr KitTextPair kEditRefused{u"不允许您修改本条记账", u"You are not allowed to edit this charge"};
+
+QCoro::Task<std::optional<OperationValue<bool>>> openChargeEditPage(ChargeEditPage::Args args) {
+    BottomDialogOptions options;
+    options.initialRateSize = 1.0;
+    options.name = QStringLiteral("ChargeEditPage");
+    const QVariant result = co_await showBottomDialog(
+        [args = std::move(args)](const DialogContext& context) -> QWidget* {
+            return new ChargeEditPage(args, context.closer);
+        },
+        std::move(options));
+    co_return operationValueOf<bool>(result);
+}
+
+}  // namespace
+
+QString chargeEditRefusedText() {
+    return kEditRefused.text();
+}
+
+QCoro::Task<std::optional<OperationValue<bool>>> showChargeEditorDialog(ChatMessageItem message, bool fromChatRoom) {
+    if (!ChatMessageItemExtension::canEditOrDeleteCharge(message) || !message.familyId()) {
+        ToastUtils::error(chargeEditRefusedText());
+        co_return OperationValue<bool>{OperationEnum::none, std::nullopt};
+    }
+    const qint64 familyId = *message.familyId();
+    co_return co_await openChargeEditPage(ChargeEditPage::Args{
+        .familyId = familyId, .message = std::move(message), .isEdit = true, .fromChatRoom = fromChatRoom});
+}
+
+QCoro::Task<std::optional<OperationValue<bool>>> showChargeAddDialog(std::optional<ChatMessageChargeItem> charge,
+                                                                     qint64 familyId, QString guid) {
+    ChatMessageItemValues values;
+    values.messageType = ChatMessageType::charge;
+    values.chargeItem = std::move(charge);
+    values.isSender = true;
+    co_return co_await openChargeEditPage(ChargeEditPage::Args{.familyId = familyId,
+                                                               .message = ChatMessageItemExtension::create(familyId, guid, values),
+                                                               .isEdit = false,
+                                                               .fromChatRoom = false});
+}
