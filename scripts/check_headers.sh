@@ -79,6 +79,8 @@ else
   build_changed=""
   for f in "${changed[@]}"; do
     case "$f" in
+      # The Windows leg's toolchain file is read by that build only.
+      cmake/mingw-w64.cmake) ;;
       cmake/*|CMakeLists.txt) build_changed="$f" ;;
       *.cpp) ;;
       *.h) hit_path[$f]=1 ;;
