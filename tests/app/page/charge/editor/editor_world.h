@@ -12,6 +12,7 @@
 #include "app/generated/l10n.h"
 #include "app/page/charge/editor/charge_edit_page.h"
 #include "app/page/chat_room/input/chat_charge_category.h"
+#include "app/page/chat_room/input/calculator/charge_calculator.h"
 #include "app/page/chat_room/input/chat_charge_panel.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
 #include "app/router/route_map.h"
@@ -160,11 +161,10 @@ struct EditorWorld : ::testing::Test {
 
     // Types `amount` into the panel's amount field as a user does.
     static void typeAmount(ChargeEditPage& page, const QString& amount) {
-        QLineEdit* field = page.panel()->plainAmountField();
-        field->setFocus();
-        field->selectAll();
-        QTest::keyClick(field, Qt::Key_Backspace);
-        QTest::keyClicks(field, amount);
+        // On the keypad from the keyboard: Delete clears what the charge held.
+        ChargeCalculator* keypad = page.panel()->calculator();
+        QTest::keyClick(keypad, Qt::Key_Delete);
+        QTest::keyClicks(keypad, amount);
         flushEvents();
     }
 };

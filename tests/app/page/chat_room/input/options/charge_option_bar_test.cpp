@@ -3,6 +3,7 @@
 
 #include "app/core/data_manager/chat_room.h"
 #include "app/page/chat_room/input/input_text_edit.h"
+#include "app/page/chat_room/input/calculator/charge_calculator.h"
 #include "app/page/chat_room/input/chat_charge_panel.h"
 #include "app/page/chat_room/input/chat_input_bar.h"
 #include "app/page/chat_room/input/chat_speech_input_button.h"
@@ -288,7 +289,7 @@ TEST_F(ChargeOptionBarTest, ValuesChosenInRowsReachTheChargeOnTheServer) {
     tap(OptionChips::find(bar->row(O::cashier), QStringLiteral("Bob")));
     EXPECT_EQ(bar->button(O::shop)->text(), shops.front());
 
-    QTest::keyClicks(panel->plainAmountField(), QStringLiteral("35"));
+    QTest::keyClicks(panel->calculator(), QStringLiteral("35"));
     QTest::mouseClick(panel->sendButton(), Qt::LeftButton);
     const auto charges = [&] {
         std::vector<Json> out;
