@@ -7,57 +7,15 @@
 
 #include "app/core/network_api/charge/charge_currency.h"
 #include "common/ui/views/empty_view.h"
-#include "tests/app/core/data_manager/state_fixture.h"
+#include "tests/app/page/chat_statistics/charts/charts_fixture.h"
 
 #include <QTest>
 
 namespace {
 
-using Category = ChargeOverviewResponseChartsCategory;
-using Member = ChargeOverviewResponseChartsMember;
-using TextField = ChargeOverviewResponseChartsTextField;
-using Location = ChargeOverviewResponseChartsLocation;
-
-Category category(const char* key, const char* name, const char* ratio, const char* total, qint64 count) {
-    return Category([&](ChargeOverviewResponseChartsCategoryBuilder& b) {
-        b.categoryKey() = QString::fromUtf8(key);
-        b.categoryName() = QString::fromUtf8(name);
-        b.ratio() = money(ratio);
-        b.totalMoney() = money(total);
-        b.rowCount() = count;
-    });
-}
-
-Member member(std::optional<qint64> memId, const char* ratio, const char* total) {
-    return Member([&](ChargeOverviewResponseChartsMemberBuilder& b) {
-        b.memId() = memId;
-        b.ratio() = money(ratio);
-        b.totalMoney() = money(total);
-        b.rowCount() = 1;
-    });
-}
-
-TextField field(std::optional<QString> text, const char* total) {
-    return TextField([&](ChargeOverviewResponseChartsTextFieldBuilder& b) {
-        b.field() = std::move(text);
-        b.ratio() = money("0.5");
-        b.totalMoney() = money(total);
-        b.rowCount() = 2;
-    });
-}
-
-Location place(std::optional<QString> text) {
-    return Location([&](ChargeOverviewResponseChartsLocationBuilder& b) {
-        b.location() = std::move(text);
-        b.ratio() = money("0.5");
-        b.totalMoney() = money("5");
-        b.rowCount() = 1;
-    });
-}
-
 template <typename Row>
-std::optional<ImmutableList<Row>> listOf(std::initializer_list<Row> rows) {
-    return ImmutableList<Row>(std::vector<Row>(rows));
+std::optional<ImmutableList<Row>> someRows(std::initializer_list<Row> rows) {
+    return chartRows(rows);
 }
 
 QStringList namesOf(const GroupedChartRows& rows) {
@@ -80,8 +38,8 @@ protected:
 };
 
 TEST_F(GroupedChartsTest, ShownOnlyWithTwoRowsOfOneKind) {
-    const auto one = listOf({category("expense_food", "餐饮", "1", "10", 1)});
-    const auto two = listOf({category("expense_food", "餐饮", "0.5", "10", 1), category("expense_x", "X", "0.5", "10", 1)});
+    const auto one = someRows({chartCategory("expense_food", "餐饮", "1", "10", 1)});
+    const auto two = someRows({chartCategory("expense_food", "餐饮", "0.5", "10", 1), chartCategory("expense_x", "X", "0.5", "10", 1)});
     EXPECT_FALSE(ChatRoomChartsGrouped::isShown(categoryChartSpec("t", one, std::nullopt, ledger)));
     EXPECT_FALSE(ChatRoomChartsGrouped::isShown(categoryChartSpec("t", one, one, ledger)));
     EXPECT_TRUE(ChatRoomChartsGrouped::isShown(categoryChartSpec("t", std::nullopt, two, ledger)));
@@ -100,7 +58,7 @@ TEST_F(GroupedChartsTest, ShownOnlyWithTwoRowsOfOneKind) {
     ASSERT_NE(large, nullptr);
     EXPECT_EQ(large->imageSize(), QSize(160, 164));
 
-    const auto members = listOf({member(7, "0.5", "1"), member(8, "0.5", "1")});
+    const auto members = someRows({chartMember(7, "0.5", "1"), chartMember(8, "0.5", "1")});
     ChatRoomChartsGrouped byMember(memberChartSpec("m", members, std::nullopt, ledger, true), {});
     byMember.setKind(ChargeKind::income);
     auto* small = dynamic_cast<EmptyView*>(byMember.frame()->body());
@@ -116,8 +74,8 @@ TEST_F(GroupedChartsTest, PieSharesColoursAndPictures) {
     // With money the shares are the server's ratios; the colours follow the rows' places.
     const GroupedChartSpec spec = categoryChartSpec(
         "t",
-        listOf({category("expense_food_breakfast", "早餐x", "0.25", "25", 1), category("expense_other", "", "0.75", "75", 3),
-                category("", "", "0", "0", 0)}),
+        someRows({chartCategory("expense_food_breakfast", "早餐x", "0.25", "25", 1), chartCategory("expense_other", "", "0.75", "75", 3),
+                chartCategory("", "", "0", "0", 0)}),
         std::nullopt, ledger);
     QList<DataChartPieItem> items = ChatRoomChartsGrouped::pieItems(*spec.expense);
     ASSERT_EQ(items.size(), 3);
@@ -134,7 +92,7 @@ TEST_F(GroupedChartsTest, PieSharesColoursAndPictures) {
 
     // Without money in the range the shares are the counts over all counts.
     const GroupedChartSpec counted = categoryChartSpec(
-        "t", listOf({category("a", "A", "0", "0", 1), category("b", "B", "0", "0", 3)}), std::nullopt, nullptr);
+        "t", someRows({chartCategory("a", "A", "0", "0", 1), chartCategory("b", "B", "0", "0", 3)}), std::nullopt, nullptr);
     items = ChatRoomChartsGrouped::pieItems(*counted.expense);
     EXPECT_DOUBLE_EQ(items[0].share, 0.25);
     EXPECT_DOUBLE_EQ(items[1].share, 0.75);
@@ -142,8 +100,8 @@ TEST_F(GroupedChartsTest, PieSharesColoursAndPictures) {
 }
 
 TEST_F(GroupedChartsTest, MemberNamesByShowAllFlag) {
-    const auto rows = listOf({member(0, "0.5", "1"), member(8, "0.25", "1"), member(std::nullopt, "0.25", "1"),
-                              member(42, "0", "0")});
+    const auto rows = someRows({chartMember(0, "0.5", "1"), chartMember(8, "0.25", "1"), chartMember(std::nullopt, "0.25", "1"),
+                              chartMember(42, "0", "0")});
     const GroupedChartSpec all = memberChartSpec("m", rows, std::nullopt, ledger, true);
     EXPECT_EQ(namesOf(all.expense), QStringList({"所有人", "Bob", "所有人", "42"}));
     const GroupedChartSpec none = memberChartSpec("m", rows, std::nullopt, ledger, false);
@@ -159,7 +117,7 @@ TEST_F(GroupedChartsTest, MemberNamesByShowAllFlag) {
 }
 
 TEST_F(GroupedChartsTest, TextFieldAndLocationNamesInChartAndTable) {
-    const auto currencies = listOf({field(QString(), "3"), field(QStringLiteral("eur"), "4")});
+    const auto currencies = someRows({chartField(QString(), "3"), chartField(QStringLiteral("eur"), "4")});
     std::shared_ptr<ChatRoom> room = ledger;
     const GroupedChartSpec currency = textFieldChartSpec(
         "c", currencies, std::nullopt, [room](const ChartRowMap& row, const QString& f, const ChartRowMap& value) {
@@ -170,12 +128,12 @@ TEST_F(GroupedChartsTest, TextFieldAndLocationNamesInChartAndTable) {
     EXPECT_TRUE(names[0].contains(QStringLiteral("$"))) << names[0].toStdString();
     EXPECT_EQ(names[1], ChatCurrencyExtension::toTextSymbol(ChargeCurrencyExtension::create(QStringLiteral("EUR"))));
 
-    const GroupedChartSpec shops = textFieldChartSpec("s", listOf({field(std::nullopt, "1"), field(QStringLiteral("便利店"), "1")}),
+    const GroupedChartSpec shops = textFieldChartSpec("s", someRows({chartField(std::nullopt, "1"), chartField(QStringLiteral("便利店"), "1")}),
                                                       std::nullopt);
     EXPECT_EQ(namesOf(shops.expense), QStringList({"未设置", "便利店"}));
 
     const GroupedChartSpec places = locationChartSpec(
-        "l", listOf({place(std::nullopt), place(QStringLiteral("中国||广东省||深圳市")), place(QStringLiteral("||||"))}),
+        "l", someRows({chartPlace(std::nullopt), chartPlace(QStringLiteral("中国||广东省||深圳市")), chartPlace(QStringLiteral("||||"))}),
         std::nullopt);
     const QStringList placeNames = namesOf(places.expense);
     EXPECT_EQ(placeNames[0], QStringLiteral("无位置"));
@@ -192,7 +150,7 @@ TEST_F(GroupedChartsTest, TextFieldAndLocationNamesInChartAndTable) {
 
 TEST_F(GroupedChartsTest, TapsReportTheShownKindAndTheRow) {
     QList<std::pair<QList<ChargeKind>, int>> taps;
-    const auto rows = listOf({member(7, "0.5", "1"), member(8, "0.5", "1")});
+    const auto rows = someRows({chartMember(7, "0.5", "1"), chartMember(8, "0.5", "1")});
     ChatRoomChartsGrouped section(memberChartSpec("m", std::nullopt, rows, ledger, true),
                                   [&](const QList<ChargeKind>& kinds, int index) { taps.append({kinds, index}); });
     section.resize(700, 600);
