@@ -1,6 +1,7 @@
 #include "app/page/chat_statistics/charts/chat_room_statistics_charts.h"
 
 #include "app/core/data_manager/chat_room.h"
+#include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/page/chat_statistics/aa_share/aa_share_content.h"
 #include "app/page/chat_statistics/charts/chat_room_charts_day.h"
@@ -11,6 +12,7 @@
 #include "common/utils/convert/value_convert.h"
 
 #include <QEvent>
+#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
@@ -164,6 +166,10 @@ void ChatRoomStatisticsCharts::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         _rebuild();
     }
+}
+
+void ChatRoomStatisticsCharts::paintEvent(QPaintEvent*) {
+    QPainter(this).fillRect(rect(), getAppThemeExt(this).white);
 }
 
 void ChatRoomStatisticsCharts::_open(const std::optional<StatisticsFilterData>& filter, const ChartsDayRange& range) {

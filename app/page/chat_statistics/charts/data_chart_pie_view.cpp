@@ -296,8 +296,11 @@ void DataChartPieView::paintEvent(QPaintEvent*) {
         painter.setFont(font);
         const QString title = percentText(section.tenths);
         const QRectF box(at.x() - 40, at.y() - 14, 80, 28);
-        painter.setPen(QColor(0, 0, 0, 150));
-        painter.drawText(box.translated(1, 1), Qt::AlignCenter, title);
+        // A soft dark halo keeps the white title readable on light slices.
+        painter.setPen(QColor(0, 0, 0, 90));
+        for (const QPointF offset : {QPointF(1, 1), QPointF(-1, 1), QPointF(1, -1), QPointF(-1, -1), QPointF(0, 1.5)}) {
+            painter.drawText(box.translated(offset), Qt::AlignCenter, title);
+        }
         painter.setPen(Qt::white);
         painter.drawText(box, Qt::AlignCenter, title);
     }
