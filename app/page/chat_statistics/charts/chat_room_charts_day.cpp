@@ -3,21 +3,56 @@
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/page/chat_statistics/charts/chart_section_frame.h"
+#include "app/page/chat_statistics/charts/charts_day_calendar.h"
 #include "app/page/chat_statistics/charts/data_table_view.h"
 #include "common/ui/views/empty_view.h"
+#include "common/utils/convert/value_convert.h"
+#include "common/utils/datetime/date_time_helper.h"
+#include "common/utils/datetime/date_time_util.h"
+#include "common/utils/runtime/clock.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
+
+namespace {
+
+std::optional<QDateTime> dayRowDate(const ChargeOverviewResponseChartsDay& row) {
+    const QDateTime at = row.date() ? toDateTime(QVariant(*row.date())) : QDateTime();
+    return at.isValid() ? std::optional(at) : std::nullopt;
+}
+
+}  // namespace
 
 ChatRoomChartsDay::ChatRoomChartsDay(QString title, StatisticsRangeType rangeType,
                                      QList<ChargeOverviewResponseChartsDay> rows, RowCallback onRow, QWidget* parent)
     : QWidget(parent), _rangeType(rangeType), _rows(std::move(rows)), _onRow(std::move(onRow)) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
+    if (!_rows.isEmpty()) {
+        _firstDay = dayRowDate(_rows.first());
+        _lastDay = dayRowDate(_rows.last());
+    }
+    _selectedDate = initialSelectedDate(_firstDay, _lastDay, Clock::instance().now());
+    for (const ChargeOverviewResponseChartsDay& row : std::as_const(_rows)) {
+        const auto at = dayRowDate(row);
+        _byDay.insert(at ? DateTimeHelper::intDate(*at) : 0, row);
+    }
     _selector = ChargeKindSelector::set({ChargeKind::expense, ChargeKind::income});
+    // The controls exist before the frame builds its first chart, which reads them.
+    auto* space = new QWidget;
+    if (_rangeType == StatisticsRangeType::month || _rangeType == StatisticsRangeType::week) {
+        _modeSwitch = new IconTextSwitcher(QString(), QString(), [this] {
+            setDayChartMode(_chartMode == DayChartMode::bar ? DayChartMode::calendar : DayChartMode::bar);
+        });
+        _styleModeSwitch();
+        auto* row = new QHBoxLayout(space);
+        row->setContentsMargins(6, 0, 6, 0);
+        row->addWidget(_modeSwitch);
+    } else {
+        space->setFixedWidth(24);
+    }
     _frame = new ChartSectionFrame(
         std::move(title), [this] { return _buildChart(); }, [this] { return _buildTable(); }, this);
-    auto* space = new QWidget;
-    space->setFixedWidth(24);
     _frame->setActions({space, _selector});
     // The table always shows both kinds; only the chart follows the selection.
     connect(_selector, &ChargeKindSelector::selectionChanged, this, [this] {
@@ -26,6 +61,51 @@ ChatRoomChartsDay::ChatRoomChartsDay(QString title, StatisticsRangeType rangeTyp
         }
     });
     column->addWidget(_frame);
+}
+
+std::optional<QDateTime> ChatRoomChartsDay::initialSelectedDate(const std::optional<QDateTime>& first,
+                                                                const std::optional<QDateTime>& last, const QDateTime& now) {
+    if (first && last && DateTimeUtil::compare(*first, now) <= 0 && DateTimeUtil::compare(now, *last) <= 0) {
+        return now;
+    }
+    return last;
+}
+
+bool ChatRoomChartsDay::showsCalendar() const {
+    return _modeSwitch != nullptr && _firstDay && _chartMode == DayChartMode::calendar;
+}
+
+void ChatRoomChartsDay::setDayChartMode(DayChartMode mode) {
+    _chartMode = mode;
+    _styleModeSwitch();
+    if (_frame != nullptr && _frame->mode() == StatisticsDataViewMode::chart) {
+        _frame->rebuildBody();
+    }
+}
+
+void ChatRoomChartsDay::_styleModeSwitch() {
+    if (_modeSwitch == nullptr) {
+        return;
+    }
+    // The switch offers the other drawing.
+    const auto texts = S::current();
+    if (showsCalendar()) {
+        _modeSwitch->setContent(QStringLiteral("bar_chart"), texts->chartsShowBars());
+    } else {
+        _modeSwitch->setContent(QStringLiteral("calendar_month"), texts->chartsShowCalendar());
+    }
+    _modeSwitch->setFixedWidth(_modeSwitch->sizeHint().width());
+}
+
+int ChatRoomChartsDay::rowOfDay(const QDate& day) const {
+    const int wanted = DateTimeHelper::intDate(day);
+    for (int i = 0; i < _rows.size(); ++i) {
+        const auto at = dayRowDate(_rows[i]);
+        if (at && DateTimeHelper::intDate(*at) == wanted) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 const QList<ChargeKind>& ChatRoomChartsDay::kinds() const {
@@ -86,6 +166,18 @@ DataBarChartInput ChatRoomChartsDay::barInput(const QList<ChargeOverviewResponse
 QWidget* ChatRoomChartsDay::_buildChart() {
     if (_rows.isEmpty()) {
         return EmptyView::empty();
+    }
+    if (showsCalendar()) {
+        const QDate focused = (_selectedDate ? *_selectedDate : *_firstDay).date();
+        auto* calendar = new ChartsDayCalendar(focused, _rangeType == StatisticsRangeType::week, _byDay, kinds(),
+                                               [this](const QDate& day) {
+                                                   if (_onRow) {
+                                                       _onRow(kinds(), rowOfDay(day));
+                                                   }
+                                               });
+        connect(calendar, &ChartsDayCalendar::selectedChanged, this,
+                [this](const QDate& day) { _selectedDate = QDateTime(day, QTime(0, 0)); });
+        return calendar;
     }
     return buildDataBarChart(barInput(_rows, kinds()));
 }

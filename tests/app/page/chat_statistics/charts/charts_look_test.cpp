@@ -61,7 +61,7 @@ protected:
     }
 
     // The whole column, unscrolled, every section in `mode`.
-    QImage shoot(StatisticsDataViewMode mode) {
+    QImage shoot(StatisticsDataViewMode mode, DayChartMode dayMode = DayChartMode::calendar) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         ChatRoomStatisticsCharts tab({ledger, [] { return StatisticsRangeType::month; },
                                       [](const StatisticsFilterData&, const ChartsDayRange&) {}, false});
@@ -72,6 +72,7 @@ protected:
                 frame = grouped->frame();
             } else if (auto* days = dynamic_cast<ChatRoomChartsDay*>(section)) {
                 frame = days->frame();
+                days->setDayChartMode(dayMode);
             }
             if (frame != nullptr) {
                 frame->setMode(mode);
@@ -95,8 +96,34 @@ TEST_F(ChartsLookTest, EverySectionAsChartAndAsTable) {
                          [&] { return shoot(StatisticsDataViewMode::table); });
 }
 
+TEST_F(ChartsLookTest, TimeSectionAsMonthCalendarWeekAndYear) {
+    const auto answer = busyMonth();
+    const QList<ChargeOverviewResponseChartsDay> month(answer.byDayList()->begin(), answer.byDayList()->end());
+    const QList<ChargeOverviewResponseChartsDay> week = month.mid(5, 7);  // 6 to 12 May: Monday to Sunday
+    QList<ChargeOverviewResponseChartsDay> year;
+    for (int m = 1; m <= 12; ++m) {
+        const QByteArray date = QStringLiteral("2024-%1").arg(m, 2, 10, QLatin1Char('0')).toLatin1();
+        year << chartDay(date.constData(), m % 3 == 0 ? "9000" : "0", QByteArray::number(2000 + m * 130).constData());
+    }
+    const std::pair<const char*, std::pair<StatisticsRangeType, QList<ChargeOverviewResponseChartsDay>>> cases[] = {
+        {"day_month", {StatisticsRangeType::month, month}},
+        {"day_week", {StatisticsRangeType::week, week}},
+        {"day_year", {StatisticsRangeType::year, year}}};
+    for (const auto& entry : cases) {
+        const auto& range = entry.second;
+        LookGrabs::everyLook(QStringLiteral("statistics_charts"), QString::fromLatin1(entry.first), [&] {
+            S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+            ChatRoomChartsDay section(S::current()->statisticsTime(), range.first, range.second, {});
+            section.resize(720, section.sizeHint().height());
+            section.show();
+            QApplication::processEvents();
+            return section.grab().toImage();
+        });
+    }
+}
+
 TEST_F(ChartsLookTest, BarsAndSlicesPaintTheirColours) {
-    const QImage picture = shoot(StatisticsDataViewMode::chart);
+    const QImage picture = shoot(StatisticsDataViewMode::chart, DayChartMode::bar);
     const auto has = [&](const QColor& colour) {
         for (int y = 0; y < picture.height(); y += 2) {
             for (int x = 0; x < picture.width(); x += 2) {
