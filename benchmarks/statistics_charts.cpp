@@ -84,7 +84,8 @@ void BM_StatisticsChartsShow(benchmark::State& state) {
     QPixmap target(tab.size());
     for (auto _ : state) {
         tab.setCharts(charts);
-        // Lay the new sections out as the event loop would before painting.
+        // What the event loop does before painting: the old column goes, the new one is laid out.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         tab.render(&target);
         benchmark::DoNotOptimize(target.cacheKey());
@@ -99,6 +100,7 @@ void BM_StatisticsChartsPaintWhole(benchmark::State& state) {
     tab.resize(720, 900);
     for (auto _ : state) {
         tab.setCharts(charts);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         tab.resize(720, tab.sizeHint().height());
         QPixmap target(tab.size());
         tab.render(&target);

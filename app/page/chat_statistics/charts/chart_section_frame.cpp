@@ -201,7 +201,11 @@ void ChartSectionFrame::setMode(StatisticsDataViewMode mode) {
 }
 
 void ChartSectionFrame::rebuildBody() {
-    delete _body;
+    // The old body may be the one whose tap led here: it goes once its event is over.
+    if (_body != nullptr) {
+        _body->hide();
+        _body->deleteLater();
+    }
     const Builder& build = _mode == StatisticsDataViewMode::chart ? _chart : _table;
     _body = build ? build() : nullptr;
     if (_body == nullptr) {

@@ -179,7 +179,12 @@ void ChatRoomStatisticsCharts::_open(const std::optional<StatisticsFilterData>& 
 }
 
 void ChatRoomStatisticsCharts::_rebuild() {
-    delete _content;
+    // A drill-down from inside the old column may bring the new answer: the column goes once its
+    // event is over.
+    if (_content != nullptr) {
+        _content->hide();
+        _content->deleteLater();
+    }
     _content = nullptr;
     _sections.clear();
     _bottomPadding = nullptr;
