@@ -27,7 +27,8 @@ constexpr int kKindButtonPadding = 10;
 IconTextSwitcher::IconTextSwitcher(QString glyph, QString text, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), _glyph(std::move(glyph)), _text(std::move(text)), _onTap(std::move(onTap)) {
     setCursor(Qt::PointingHandCursor);
-    setFixedHeight(ChartSectionFrame::kTitleHeight);
+    // Within the title bar, less its bottom line.
+    setFixedHeight(ChartSectionFrame::kTitleHeight - 4);
     setAccessibleName(_text);
 }
 
@@ -40,7 +41,7 @@ void IconTextSwitcher::setContent(QString glyph, QString text) {
 }
 
 QSize IconTextSwitcher::sizeHint() const {
-    return {8 + 16 + 2 + QFontMetrics(sectionFont(this, 12)).horizontalAdvance(_text) + 8, ChartSectionFrame::kTitleHeight};
+    return {8 + 16 + 2 + QFontMetrics(sectionFont(this, 12)).horizontalAdvance(_text) + 8, ChartSectionFrame::kTitleHeight - 4};
 }
 
 void IconTextSwitcher::paintEvent(QPaintEvent*) {
