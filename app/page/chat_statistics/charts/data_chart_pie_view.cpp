@@ -1,11 +1,16 @@
 #include "app/page/chat_statistics/charts/data_chart_pie_view.h"
 
 #include "app/core/theme/app_theme_extension.h"
-#include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/medias/image_view/image_loading.h"
+#include "common/ui/medias/image_view/url_image_cache.h"
+#include "common/utils/media/asset_util.h"
+#include "common/utils/runtime/guarded_task.h"
 #include "common/ui/views/empty_view.h"
 #include "common/utils/locale/locale_texts.h"
 
+#include <QHash>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
@@ -21,6 +26,7 @@ constexpr int kPieMarginY = 10;
 constexpr double kBadgeSize = 30;
 constexpr double kTouchedBadgeSize = 55;
 constexpr double kBadgeShadow = 3;
+constexpr int kBadgeCacheDays = 7;
 
 QFont pieFont(const QWidget* widget, int pixels, bool bold = false) {
     QFont font = widget->font();
@@ -34,57 +40,82 @@ double pieScreenWidth(const QWidget* widget) {
     return screen != nullptr ? screen->geometry().width() : 1280;
 }
 
-// A round picture on the slice: the badge colour, a thin border and a soft shadow below it.
-class PieBadge : public QWidget {
-public:
-    PieBadge(const QString& icon, const DataChartPieView::Options& options, QWidget* parent)
-        : QWidget(parent), _border(options.badgeBorder), _background(options.badgeBackground) {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        UrlImageOptions image;
-        image.url = icon;
-        image.color = options.badgeTint;
-        image.showProgress = false;
-        _image = new UrlImage(image, this);
-        _image->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
+// Badge pictures by reference, read once for every pie: assets from the bundle, web pictures from
+// the picture cache (fetched on first sight; the pie that asked repaints when one arrives). A null
+// picture is one that failed or is still on its way.
+QHash<QString, QImage>& pieBadgePictures() {
+    static QHash<QString, QImage> pictures;
+    return pictures;
+}
 
-    // Centred on `centre`, `size` across.
-    void place(const QPointF& centre, double size) {
-        _size = size;
-        const int whole = static_cast<int>(std::ceil(size + kBadgeShadow * 2));
-        setGeometry(static_cast<int>(std::round(centre.x() - whole / 2.0)), static_cast<int>(std::round(centre.y() - whole / 2.0)),
-                    whole, whole);
-        const int inner = static_cast<int>(std::round(size));
-        const int at = (whole - inner) / 2;
-        UrlImageOptions image = _image->options();
-        image.width = inner;
-        image.height = inner;
-        image.radius = inner / 2.0;
-        _image->setOptions(image);
-        _image->setGeometry(at, at, inner, inner);
+QCoro::Task<void> fetchPieBadge(QString url, QPointer<QWidget> pie) {
+    const std::optional<QByteArray> bytes = co_await UrlImageCache::instance().load(url, kBadgeCacheDays);
+    pieBadgePictures().insert(url, bytes ? QImage::fromData(*bytes) : QImage());
+    if (pie) {
+        pie->update();
     }
+}
 
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPointF centre(width() / 2.0, height() / 2.0);
-        const double r = _size / 2;
-        QColor shadow(0, 0, 0, 64);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(shadow);
-        painter.drawEllipse(centre + QPointF(kBadgeShadow / 2, kBadgeShadow / 2), r, r);
-        painter.setBrush(_background);
-        painter.setPen(QPen(_border, 1));
-        painter.drawEllipse(centre, r - 0.5, r - 0.5);
+QImage pieBadgePicture(const QString& reference, QWidget* pie) {
+    auto& pictures = pieBadgePictures();
+    if (const auto known = pictures.constFind(reference); known != pictures.constEnd()) {
+        return *known;
     }
+    pictures.insert(reference, QImage());
+    if (isAssets(reference)) {
+        pictures.insert(reference, ImageLoading::renderAsset(reference, QSizeF(kTouchedBadgeSize, kTouchedBadgeSize), 3));
+    } else if (isHttpUri(reference)) {
+        if (const auto bytes = UrlImageCache::instance().cached(reference, kBadgeCacheDays)) {
+            pictures.insert(reference, QImage::fromData(*bytes));
+        } else {
+            startGuarded(fetchPieBadge(reference, QPointer<QWidget>(pie)), QStringLiteral("pie badge"));
+        }
+    }
+    return pictures.value(reference);
+}
 
-private:
-    QColor _border;
-    QColor _background;
-    double _size = kBadgeSize;
-    UrlImage* _image = nullptr;
-};
+// The picture in one colour where it is opaque, kept per colour.
+QImage pieBadgeTinted(const QString& reference, const std::optional<QColor>& tint, QWidget* pie) {
+    const QImage picture = pieBadgePicture(reference, pie);
+    if (!tint || picture.isNull()) {
+        return picture;
+    }
+    static QHash<QString, QImage> tinted;
+    const QString key = tint->name(QColor::HexArgb) + reference;
+    if (const auto known = tinted.constFind(key); known != tinted.constEnd()) {
+        return *known;
+    }
+    QImage shown = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&shown);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(shown.rect(), *tint);
+    painter.end();
+    tinted.insert(key, shown);
+    return shown;
+}
+
+// A round picture on a slice: the badge colour, a thin border, a soft shadow, and the item's picture
+// cut to the circle, tinted when asked.
+void paintPieBadge(QPainter& painter, const QPointF& centre, double size, const QImage& picture,
+                   const DataChartPieView::Options& options) {
+    const double r = size / 2;
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 64));
+    painter.drawEllipse(centre + QPointF(kBadgeShadow / 2, kBadgeShadow / 2), r, r);
+    painter.setBrush(options.badgeBackground);
+    painter.setPen(QPen(options.badgeBorder, 1));
+    painter.drawEllipse(centre, r - 0.5, r - 0.5);
+    if (!picture.isNull()) {
+        const QImage& shown = picture;
+        QPainterPath circle;
+        circle.addEllipse(centre, r - 1, r - 1);
+        painter.setClipPath(circle);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(centre.x() - r, centre.y() - r, size, size), shown);
+    }
+    painter.restore();
+}
 
 }  // namespace
 
@@ -97,10 +128,6 @@ DataChartPieView::DataChartPieView(QList<DataChartPieItem> items, Options option
       _legend(legendRows(_items)) {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    for (const DataChartPieSection& section : std::as_const(_sections)) {
-        const QString& icon = _items[section.item].icon;
-        _badges << (icon.isEmpty() ? nullptr : new PieBadge(icon, _options, this));
-    }
     setFixedHeight(sizeHint().height());
 }
 
@@ -243,30 +270,7 @@ void DataChartPieView::touchSection(int index) {
         return;
     }
     _touched = index;
-    _placeBadges();
     update();
-}
-
-void DataChartPieView::resizeEvent(QResizeEvent*) {
-    _placeBadges();
-}
-
-void DataChartPieView::_placeBadges() {
-    const QPointF centre = pieRect().center();
-    const double scale = _radius() / kRadius;
-    for (int s = 0; s < _sections.size(); ++s) {
-        auto* badge = static_cast<PieBadge*>(_badges.value(s));
-        if (badge == nullptr) {
-            continue;
-        }
-        const DataChartPieSection& section = _sections[s];
-        const bool touched = section.item == _touched;
-        const double r = (touched ? kTouchedRadius : kRadius) * scale * 0.95;
-        const double mid = qDegreesToRadians(section.startAngle + section.sweep / 2);
-        badge->place(centre + QPointF(std::cos(mid) * r, std::sin(mid) * r),
-                     (touched ? kTouchedBadgeSize : kBadgeSize) * std::max(0.6, scale));
-        badge->raise();
-    }
 }
 
 void DataChartPieView::paintEvent(QPaintEvent*) {
@@ -303,6 +307,21 @@ void DataChartPieView::paintEvent(QPaintEvent*) {
         }
         painter.setPen(Qt::white);
         painter.drawText(box, Qt::AlignCenter, title);
+    }
+
+    // Badges at 0.95 of the radius, on top of the titles.
+    for (const DataChartPieSection& section : std::as_const(_sections)) {
+        const QString& icon = _items[section.item].icon;
+        if (icon.isEmpty()) {
+            continue;
+        }
+        const bool touched = section.item == _touched;
+        const double r = (touched ? kTouchedRadius : kRadius) * scale * 0.95;
+        const double mid = qDegreesToRadians(section.startAngle + section.sweep / 2);
+        paintPieBadge(painter, centre + QPointF(std::cos(mid) * r, std::sin(mid) * r),
+                      (touched ? kTouchedBadgeSize : kBadgeSize) * std::max(0.6, scale),
+                      pieBadgeTinted(icon, _options.badgeTint, this),
+                      _options);
     }
 
     // The legend: colour, name, value; ruled.

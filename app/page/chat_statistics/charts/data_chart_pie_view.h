@@ -8,8 +8,6 @@
 #include <functional>
 #include <optional>
 
-class UrlImage;
-
 // One slice of a pie: its share (0.25 is a quarter), its money, an optional picture for the badge
 // (asset path or address) and its colour.
 struct DataChartPieItem {
@@ -80,7 +78,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -89,14 +86,12 @@ protected:
 private:
     double _side() const;
     double _radius() const;
-    void _placeBadges();
 
     QList<DataChartPieItem> _items;
     Options _options;
     QList<int> _tenths;
     QList<DataChartPieSection> _sections;
     QList<int> _legend;
-    QList<QWidget*> _badges;  // one per section, null for an item without a picture
     int _touched = -1;
 };
 
