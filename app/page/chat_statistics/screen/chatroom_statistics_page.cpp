@@ -5,6 +5,7 @@
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/page/chat_statistics/aa_share/chat_room_statistics_aa_share.h"
+#include "app/page/chat_statistics/charts/chat_room_statistics_charts.h"
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
 #include "app/page/chat_statistics/screen/statistics_header.h"
@@ -167,8 +168,19 @@ void ChatroomStatisticsPage::_build() {
     _pages = new QStackedWidget(this);
     _list = new ChatRoomStatisticsList(_controller.get(), {_args.isDialog, true, {}}, _pages);
     _pages->addWidget(_list);
-    // The charts have their own screen; until it comes the tab says there is nothing to show.
-    _pages->addWidget(EmptyView::empty());
+    ChargeOverviewController* overview = _controller.get();
+    ChatRoomStatisticsCharts::Args chartsArgs{_room, [overview] { return overview->rangeType(); }, {}, true};
+    if (!_args.isDialog) {
+        // The list sheet's own charts open nothing.
+        chartsArgs.drillDown = [overview](const StatisticsFilterData& filter, const ChartsDayRange& range) {
+            startGuarded(overview->onStatisticsFilterDialog(filter, range.currentDate, range.rangeType, range.rangeValue),
+                         QStringLiteral("statistics chart drill-down"));
+        };
+    }
+    auto* chartsTab = new ChatRoomStatisticsCharts(std::move(chartsArgs), _pages);
+    connect(&_controller->charts, &RxBase::changed, chartsTab, [chartsTab, overview] { chartsTab->setCharts(overview->charts()); });
+    chartsTab->setCharts(_controller->charts());
+    _pages->addWidget(chartsTab);
     if (!_args.isDialog) {
         auto payFirst = std::make_shared<std::optional<bool>>(_controller->showPayFirstModeContent());
         ChargeOverviewController* controller = _controller.get();

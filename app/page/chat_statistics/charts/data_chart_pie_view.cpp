@@ -1,0 +1,387 @@
+#include "app/page/chat_statistics/charts/data_chart_pie_view.h"
+
+#include "app/core/theme/app_theme_extension.h"
+#include "common/ui/medias/image_view/image_loading.h"
+#include "common/ui/medias/image_view/url_image_cache.h"
+#include "common/utils/media/asset_util.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/ui/views/empty_view.h"
+#include "common/utils/locale/locale_texts.h"
+
+#include <QHash>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QtMath>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace {
+
+constexpr int kPieMarginY = 10;
+constexpr double kBadgeSize = 30;
+constexpr double kTouchedBadgeSize = 55;
+constexpr double kBadgeShadow = 3;
+constexpr int kBadgeCacheDays = 7;
+
+QFont pieFont(const QWidget* widget, int pixels, bool bold = false) {
+    QFont font = widget->font();
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+double pieScreenWidth(const QWidget* widget) {
+    const QScreen* screen = widget->screen();
+    return screen != nullptr ? screen->geometry().width() : 1280;
+}
+
+// Badge pictures by reference, read once for every pie: assets from the bundle, web pictures from
+// the picture cache (fetched on first sight; the pie that asked repaints when one arrives). A null
+// picture is one that failed or is still on its way.
+QHash<QString, QImage>& pieBadgePictures() {
+    static QHash<QString, QImage> pictures;
+    return pictures;
+}
+
+QCoro::Task<void> fetchPieBadge(QString url, QPointer<QWidget> pie) {
+    const std::optional<QByteArray> bytes = co_await UrlImageCache::instance().load(url, kBadgeCacheDays);
+    pieBadgePictures().insert(url, bytes ? QImage::fromData(*bytes) : QImage());
+    if (pie) {
+        pie->update();
+    }
+}
+
+QImage pieBadgePicture(const QString& reference, QWidget* pie) {
+    auto& pictures = pieBadgePictures();
+    if (const auto known = pictures.constFind(reference); known != pictures.constEnd()) {
+        return *known;
+    }
+    pictures.insert(reference, QImage());
+    if (isAssets(reference)) {
+        pictures.insert(reference, ImageLoading::renderAsset(reference, QSizeF(kTouchedBadgeSize, kTouchedBadgeSize), 3));
+    } else if (isHttpUri(reference)) {
+        if (const auto bytes = UrlImageCache::instance().cached(reference, kBadgeCacheDays)) {
+            pictures.insert(reference, QImage::fromData(*bytes));
+        } else {
+            startGuarded(fetchPieBadge(reference, QPointer<QWidget>(pie)), QStringLiteral("pie badge"));
+        }
+    }
+    return pictures.value(reference);
+}
+
+// The picture in one colour where it is opaque, kept per colour.
+QImage pieBadgeTinted(const QString& reference, const std::optional<QColor>& tint, QWidget* pie) {
+    const QImage picture = pieBadgePicture(reference, pie);
+    if (!tint || picture.isNull()) {
+        return picture;
+    }
+    static QHash<QString, QImage> tinted;
+    const QString key = tint->name(QColor::HexArgb) + reference;
+    if (const auto known = tinted.constFind(key); known != tinted.constEnd()) {
+        return *known;
+    }
+    QImage shown = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&shown);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(shown.rect(), *tint);
+    painter.end();
+    tinted.insert(key, shown);
+    return shown;
+}
+
+// A round picture on a slice: the badge colour, a thin border, a soft shadow, and the item's picture
+// cut to the circle, tinted when asked.
+void paintPieBadge(QPainter& painter, const QPointF& centre, double size, const QImage& picture,
+                   const DataChartPieView::Options& options) {
+    const double r = size / 2;
+    painter.save();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 64));
+    painter.drawEllipse(centre + QPointF(kBadgeShadow / 2, kBadgeShadow / 2), r, r);
+    painter.setBrush(options.badgeBackground);
+    painter.setPen(QPen(options.badgeBorder, 1));
+    painter.drawEllipse(centre, r - 0.5, r - 0.5);
+    if (!picture.isNull()) {
+        const QImage& shown = picture;
+        QPainterPath circle;
+        circle.addEllipse(centre, r - 1, r - 1);
+        painter.setClipPath(circle);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(centre.x() - r, centre.y() - r, size, size), shown);
+    }
+    painter.restore();
+}
+
+}  // namespace
+
+DataChartPieView::DataChartPieView(QList<DataChartPieItem> items, Options options, QWidget* parent)
+    : QWidget(parent),
+      _items(std::move(items)),
+      _options(std::move(options)),
+      _tenths(percentTenths(_items)),
+      _sections(sections(_items)),
+      _legend(legendRows(_items)) {
+    setMouseTracking(true);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(sizeHint().height());
+}
+
+QList<int> DataChartPieView::percentTenths(const QList<DataChartPieItem>& items) {
+    QList<int> tenths(items.size(), 0);
+    double total = 0;
+    for (const DataChartPieItem& item : items) {
+        if (item.share > 0) {
+            total += item.share;
+        }
+    }
+    if (!(total > 0)) {
+        return tenths;
+    }
+    QList<std::pair<double, int>> remainders;
+    int given = 0;
+    for (int i = 0; i < items.size(); ++i) {
+        if (!(items[i].share > 0)) {
+            continue;
+        }
+        const double exact = items[i].share / total * 1000;
+        const int whole = static_cast<int>(std::floor(exact));
+        tenths[i] = whole;
+        given += whole;
+        remainders.append({exact - whole, i});
+    }
+    std::stable_sort(remainders.begin(), remainders.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (int k = 0; given < 1000 && !remainders.isEmpty(); k = (k + 1) % static_cast<int>(remainders.size())) {
+        ++tenths[remainders[k].second];
+        ++given;
+    }
+    return tenths;
+}
+
+QString DataChartPieView::percentText(int tenths) {
+    return QString::number(tenths / 10.0, 'f', 1) + QLatin1Char('%');
+}
+
+QList<DataChartPieSection> DataChartPieView::sections(const QList<DataChartPieItem>& items) {
+    const QList<int> tenths = percentTenths(items);
+    double total = 0;
+    for (const DataChartPieItem& item : items) {
+        total += item.share > 0 ? item.share : 0;
+    }
+    QList<DataChartPieSection> out;
+    double angle = 0;
+    for (int i = 0; i < items.size(); ++i) {
+        if (!(items[i].share > 0)) {
+            continue;
+        }
+        const double sweep = items[i].share / total * 360;
+        out.append({i, tenths[i], angle, sweep});
+        angle += sweep;
+    }
+    return out;
+}
+
+QList<int> DataChartPieView::legendRows(const QList<DataChartPieItem>& items) {
+    QList<int> rows;
+    for (int i = 0; i < items.size(); ++i) {
+        if (items[i].share >= 0) {
+            rows << i;
+        }
+    }
+    return rows;
+}
+
+double DataChartPieView::_side() const {
+    return std::min(pieScreenWidth(this) / 2, static_cast<double>(kMaxSide));
+}
+
+double DataChartPieView::_radius() const {
+    // A pie on a very narrow screen shrinks so the touched slice still fits its square.
+    return std::min(kRadius, (_side() / 2 - 4) * kRadius / kTouchedRadius);
+}
+
+QRectF DataChartPieView::pieRect() const {
+    const double side = _side();
+    return {0, kPieMarginY, side, side};
+}
+
+QRectF DataChartPieView::legendRect() const {
+    const QRectF pie = pieRect();
+    const double rows = static_cast<double>(_legend.size()) * kLegendRowHeight;
+    const double top = std::max<double>(kPieMarginY, pie.center().y() - rows / 2);
+    return {pie.right() + 8, top, std::max(0.0, width() - pie.right() - 16), rows};
+}
+
+QSize DataChartPieView::sizeHint() const {
+    const double rows = static_cast<double>(_legend.size()) * kLegendRowHeight;
+    return {static_cast<int>(_side() * 2), static_cast<int>(std::ceil(std::max(_side(), rows) + 2 * kPieMarginY))};
+}
+
+int DataChartPieView::itemAtPie(const QPointF& point) const {
+    const QPointF centre = pieRect().center();
+    const QPointF d = point - centre;
+    const double distance = std::hypot(d.x(), d.y());
+    if (_sections.isEmpty() || distance > kTouchedRadius * _radius() / kRadius) {
+        return -1;
+    }
+    // Clockwise from three o'clock, as the slices are laid.
+    double angle = qRadiansToDegrees(std::atan2(d.y(), d.x()));
+    if (angle < 0) {
+        angle += 360;
+    }
+    for (const DataChartPieSection& section : _sections) {
+        if (angle >= section.startAngle && angle < section.startAngle + section.sweep) {
+            return section.item;
+        }
+    }
+    return _sections.last().item;
+}
+
+int DataChartPieView::legendItemAt(const QPointF& point, bool* onName) const {
+    const QRectF legend = legendRect();
+    if (!legend.contains(point)) {
+        return -1;
+    }
+    const int row = static_cast<int>((point.y() - legend.top()) / kLegendRowHeight);
+    if (row < 0 || row >= _legend.size()) {
+        return -1;
+    }
+    if (onName != nullptr) {
+        const double column = legend.width() / 3;
+        *onName = point.x() >= legend.left() + column && point.x() < legend.left() + 2 * column;
+    }
+    return _legend[row];
+}
+
+QString DataChartPieView::legendValue(int index) const {
+    if (index == _touched) {
+        return formatNumber(_items[index].money);
+    }
+    return percentText(_tenths.value(index));
+}
+
+void DataChartPieView::touchSection(int index) {
+    if (index == _touched) {
+        return;
+    }
+    _touched = index;
+    update();
+}
+
+void DataChartPieView::paintEvent(QPaintEvent*) {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPointF centre = pieRect().center();
+    const double scale = _radius() / kRadius;
+
+    // Slices, then their titles on top.
+    for (const DataChartPieSection& section : std::as_const(_sections)) {
+        const double r = (section.item == _touched ? kTouchedRadius : kRadius) * scale;
+        const QRectF box(centre.x() - r, centre.y() - r, 2 * r, 2 * r);
+        QPainterPath slice;
+        slice.moveTo(centre);
+        // Qt counts angles anticlockwise.
+        slice.arcTo(box, -section.startAngle, -section.sweep);
+        slice.closeSubpath();
+        painter.fillPath(slice, _items[section.item].colour);
+    }
+    for (const DataChartPieSection& section : std::as_const(_sections)) {
+        const bool touched = section.item == _touched;
+        const double r = (touched ? kTouchedRadius : kRadius) * scale;
+        const double mid = qDegreesToRadians(section.startAngle + section.sweep / 2);
+        const QPointF at = centre + QPointF(std::cos(mid) * r * 0.6, std::sin(mid) * r * 0.6);
+        const QFont font = pieFont(this, touched ? 20 : 12, true);
+        painter.setFont(font);
+        const QString title = percentText(section.tenths);
+        const QRectF box(at.x() - 40, at.y() - 14, 80, 28);
+        // A soft dark halo keeps the white title readable on light slices.
+        painter.setPen(QColor(0, 0, 0, 90));
+        for (const QPointF offset : {QPointF(1, 1), QPointF(-1, 1), QPointF(1, -1), QPointF(-1, -1), QPointF(0, 1.5)}) {
+            painter.drawText(box.translated(offset), Qt::AlignCenter, title);
+        }
+        painter.setPen(Qt::white);
+        painter.drawText(box, Qt::AlignCenter, title);
+    }
+
+    // Badges at 0.95 of the radius, on top of the titles.
+    for (const DataChartPieSection& section : std::as_const(_sections)) {
+        const QString& icon = _items[section.item].icon;
+        if (icon.isEmpty()) {
+            continue;
+        }
+        const bool touched = section.item == _touched;
+        const double r = (touched ? kTouchedRadius : kRadius) * scale * 0.95;
+        const double mid = qDegreesToRadians(section.startAngle + section.sweep / 2);
+        paintPieBadge(painter, centre + QPointF(std::cos(mid) * r, std::sin(mid) * r),
+                      (touched ? kTouchedBadgeSize : kBadgeSize) * std::max(0.6, scale),
+                      pieBadgeTinted(icon, _options.badgeTint, this),
+                      _options);
+    }
+
+    // The legend: colour, name, value; ruled.
+    const QRectF legend = legendRect();
+    const double column = legend.width() / 3;
+    const double nameWidth = std::min(column, std::max(pieScreenWidth(this) / 4, 80.0));
+    painter.setFont(pieFont(this, 14));
+    const QFontMetricsF metrics(painter.font());
+    QColor rule = ext.gray99;
+    rule.setAlphaF(0.35);
+    for (int row = 0; row < _legend.size(); ++row) {
+        const int index = _legend[row];
+        const DataChartPieItem& item = _items[index];
+        const QRectF line(legend.left(), legend.top() + row * kLegendRowHeight, legend.width(), kLegendRowHeight);
+        painter.setPen(QPen(rule, 1));
+        painter.drawLine(line.bottomLeft(), line.bottomRight());
+        if (row == 0) {
+            painter.drawLine(line.topLeft(), line.topRight());
+        }
+        painter.fillRect(QRectF(line.left() + (column - 20) / 2, line.center().y() - 10, 20, 20), item.colour);
+        const bool touched = index == _touched;
+        const QColor nameColour = touched ? _options.badgeBackground : _options.onItemTap ? ext.blue : ext.black06;
+        painter.setPen(nameColour);
+        painter.drawText(QRectF(line.left() + column, line.top(), nameWidth, line.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         metrics.elidedText(item.name, Qt::ElideRight, nameWidth));
+        painter.setPen(touched ? _options.badgeBackground : ext.black06);
+        painter.drawText(QRectF(line.left() + 2 * column, line.top(), column, line.height()), Qt::AlignRight | Qt::AlignVCenter,
+                         legendValue(index));
+    }
+}
+
+void DataChartPieView::mouseMoveEvent(QMouseEvent* event) {
+    touchSection(itemAtPie(event->position()));
+    bool onName = false;
+    const bool link = _options.onItemTap && legendItemAt(event->position(), &onName) >= 0 && onName;
+    setCursor(link ? Qt::PointingHandCursor : Qt::ArrowCursor);
+}
+
+void DataChartPieView::mousePressEvent(QMouseEvent* event) {
+    touchSection(itemAtPie(event->position()));
+}
+
+void DataChartPieView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !_options.onItemTap) {
+        return;
+    }
+    bool onName = false;
+    const int index = legendItemAt(event->position(), &onName);
+    if (index >= 0 && onName) {
+        _options.onItemTap(index, _items[index]);
+    }
+}
+
+void DataChartPieView::leaveEvent(QEvent*) {
+    touchSection(-1);
+}
+
+QWidget* buildDataChartPie(QList<DataChartPieItem> items, DataChartPieView::Options options) {
+    if (items.isEmpty()) {
+        return EmptyView::emptySmall();
+    }
+    return new DataChartPieView(std::move(items), std::move(options));
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QColor>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+// One slice of a pie: its share (0.25 is a quarter), its money, an optional picture for the badge
+// (asset path or address) and its colour.
+struct DataChartPieItem {
+    QString name;
+    double share = 0;
+    double money = 0;
+    QString icon;
+    QColor colour;
+};
+
+// A drawn slice: which item it shows, its share in tenths of a percent and its angles (degrees,
+// clockwise from three o'clock).
+struct DataChartPieSection {
+    int item = 0;
+    int tenths = 0;
+    double startAngle = 0;
+    double sweep = 0;
+};
+
+// A pie of the items with a share above 0, in the order given, beside its legend: a ruled list with
+// the colour, the name and the share of every item with a share of 0 or more. Resting the pointer on
+// a slice enlarges it and shows its money in the legend; tapping a legend name calls the tap
+// function, when there is one. Percentages are split by largest remainder, so the shown slices add
+// up to exactly 100.0 %.
+class DataChartPieView : public QWidget {
+    Q_OBJECT
+public:
+    struct Options {
+        QColor badgeBorder;
+        QColor badgeBackground;
+        std::optional<QColor> badgeTint;
+        std::function<void(int index, const DataChartPieItem& item)> onItemTap;
+    };
+
+    static constexpr double kRadius = 100;
+    static constexpr double kTouchedRadius = 110;
+    static constexpr int kMaxSide = 300;
+    static constexpr int kLegendRowHeight = 28;
+
+    DataChartPieView(QList<DataChartPieItem> items, Options options, QWidget* parent = nullptr);
+
+    // Tenths of a percent of each item whose share is above 0 (0 for the others), adding up to
+    // 1000 whenever any share is above 0: each takes the whole tenths of its part of the total,
+    // and the tenths left go to the largest remainders, earlier items first on a tie.
+    static QList<int> percentTenths(const QList<DataChartPieItem>& items);
+    // "12.3%".
+    static QString percentText(int tenths);
+    static QList<DataChartPieSection> sections(const QList<DataChartPieItem>& items);
+    // Items with a share of 0 or more, by index.
+    static QList<int> legendRows(const QList<DataChartPieItem>& items);
+
+    const QList<DataChartPieItem>& items() const { return _items; }
+    const QList<DataChartPieSection>& shownSections() const { return _sections; }
+    int touchedIndex() const { return _touched; }
+    void touchSection(int index);
+    // The item under a point of the pie, -1 for none.
+    int itemAtPie(const QPointF& point) const;
+    // The legend row under a point (its item index), -1 for none; `onName` tells whether it is on the
+    // name cell.
+    int legendItemAt(const QPointF& point, bool* onName = nullptr) const;
+    // The legend text of an item: its share, or its money while its slice is touched.
+    QString legendValue(int index) const;
+    QRectF pieRect() const;
+    QRectF legendRect() const;
+
+    QSize sizeHint() const override;
+    bool hasHeightForWidth() const override { return false; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    double _side() const;
+    double _radius() const;
+
+    QList<DataChartPieItem> _items;
+    Options _options;
+    QList<int> _tenths;
+    QList<DataChartPieSection> _sections;
+    QList<int> _legend;
+    int _touched = -1;
+};
+
+// The pie, or the small empty placeholder for no items.
+QWidget* buildDataChartPie(QList<DataChartPieItem> items, DataChartPieView::Options options);

@@ -1,0 +1,1 @@
+qb_benchmark(statistics_charts DEPS app_page_chat_statistics_charts app_generated app_core_theme vc_money vc_data_model)
