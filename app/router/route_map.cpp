@@ -9,6 +9,9 @@
 #include "app/page/chat_room/view/message_routes.h"
 #include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
+#include "app/page/family/invite/share_util.h"
+#include "app/page/family/join/join_choose_role_page.h"
+#include "app/page/family/join/join_the_family_page.h"
 #include "app/page/home/my_home_page.h"
 #include "app/page/placeholder/placeholder_page.h"
 #include "app/page/splash/splash_page.h"
@@ -108,10 +111,10 @@ const QList<Row>& rows() {
         {QStringLiteral("/ledger/ledger_sort"), placeholder(catalogue(&S::sortFamily))},  // 34
         {QStringLiteral("/chatroom/member_add"), placeholder(catalogue(&S::addFamilyRole), {number("familyId"), number("memId"), flag("forChild"), text("action"), text("name"), text("birthday"), number("type")})},  // 35
         {QStringLiteral("/chatroom/member_view"), placeholder(catalogue(&S::viewFamilyRole), {number("familyId"), number("memId"), text("action"), text("name"), text("birthday")})},  // 36
-        {QStringLiteral("/family/add_join"), placeholder(catalogue(&S::joinTheFamily), {number("familyId")})},  // 37
+        {QStringLiteral("/family/add_join"), screen<JoinTheFamilyPage>()},  // 37
         {QStringLiteral("/family/delete"), placeholder(catalogue(&S::deleteAccountBook), {number("familyId")})},  // 38
         {QStringLiteral("/family/transfer"), placeholder(catalogue(&S::transferAccountBook), {number("familyId")})},  // 39
-        {QStringLiteral("/family/chooseRole"), placeholder(catalogue(&S::chooseRole), {rawArgument("familyId"), textArgument("familyName"), textArgument("familyCreatorPhone"), textArgument("validateCode")})},  // 40
+        {QStringLiteral("/family/chooseRole"), screen<JoinChooseRolePage>()},  // 40
         {QStringLiteral("/family/text_list_editor"), placeholder(catalogue(&S::routeTextListEditor), {number("familyId"), text("field"), flag("forSelect"), text("selected")})},  // 41
     };
     return table;
@@ -207,6 +210,10 @@ RouteMap::RouteMap()
             startGuarded(gotoFamilyMemberView(memberId), QStringLiteral("member view"));
         };
         ServiceRegistry::instance().put<MessageRoutes>(std::move(routes));
+    }
+    // The invitation flow's sheets and dialogs.
+    if (ServiceRegistry::instance().find<InvitationShare>() == nullptr) {
+        ServiceRegistry::instance().put<InvitationShare>(std::make_shared<PageInvitationShare>());
     }
     // Each ledger's input bar under the chat room's messages.
     if (ServiceRegistry::instance().find<ChatRoomInputBars>() == nullptr) {

@@ -1,0 +1,91 @@
+#include "app/page/family/kit/family_page_kit.h"
+
+#include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/style/kit_panel.h"
+#include "common/ui/widget_style/widget_style.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+QVBoxLayout* FamilyPageKit::pageColumn(QWidget* page, QWidget* appBar) {
+    WidgetStyle::setBackground(page, PaletteColor::c_bg_white);
+    auto* outer = new QVBoxLayout(page);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(appBar);
+    auto* scroll = new QScrollArea(page);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("familyPageBody"));
+    scroll->setWidget(body);
+    body->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    outer->addWidget(scroll, 1);
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    column->setSpacing(12);
+    return column;
+}
+
+QVBoxLayout* FamilyPageKit::sheetColumn(QWidget* sheet) {
+    auto* outer = new QVBoxLayout(sheet);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* panel = new KitPanel(PaletteColor::c_white, 0, sheet);
+    outer->addWidget(panel);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(12);
+    return column;
+}
+
+QLabel* FamilyPageKit::label(const QString& text, TextStyleName style, QWidget* parent) {
+    auto* out = new QLabel(text, parent);
+    out->setWordWrap(true);
+    WidgetStyle::setTextStyle(out, style);
+    return out;
+}
+
+QWidget* FamilyPageKit::block(const QString& title, QWidget* field) {
+    auto* out = new QWidget;
+    auto* column = new QVBoxLayout(out);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(8);
+    column->addWidget(label(title, TextStyleName::f_14_black60));
+    column->addWidget(field);
+    return out;
+}
+
+QWidget* FamilyPageKit::rowData(const QString& text, const std::optional<QString>& value) {
+    auto* out = new QWidget;
+    out->setObjectName(QStringLiteral("familyRow_") + text);
+    auto* row = new QHBoxLayout(out);
+    row->setContentsMargins(0, 8, 0, 8);
+    row->addWidget(label(text, TextStyleName::f_14_black60));
+    row->addStretch(1);
+    auto* shown = label(value && !value->isEmpty() ? *value : QStringLiteral("-"), TextStyleName::f_14_black80);
+    shown->setObjectName(QStringLiteral("familyRowValue"));
+    shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    row->addWidget(shown);
+    return out;
+}
+
+QString FamilyPageKit::defaultAvatar() {
+    return QStringLiteral("assets/images/adult_icon.png");
+}
+
+UrlImage* FamilyPageKit::memberAvatar(const std::optional<FamilyResponseMember>& member, int size, QWidget* parent) {
+    UrlImageOptions options;
+    options.url = member ? FamilyResponseMemberExtenstion::iconAddress(*member) : defaultAvatar();
+    options.defaultUrl = defaultAvatar();
+    options.width = size;
+    options.height = size;
+    options.radius = size / 6.0;
+    options.showProgress = false;
+    auto* image = new UrlImage(options, parent);
+    image->setFixedSize(size, size);
+    return image;
+}
