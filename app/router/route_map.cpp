@@ -12,6 +12,10 @@
 #include "app/page/family/invite/share_util.h"
 #include "app/page/family/join/join_choose_role_page.h"
 #include "app/page/family/join/join_the_family_page.h"
+#include "app/page/family/kit/family_routes.h"
+#include "app/page/family/member/add_family_role_page.h"
+#include "app/page/family/member/remove_member_page.h"
+#include "app/page/family/member/view_family_role_page.h"
 #include "app/page/home/my_home_page.h"
 #include "app/page/placeholder/placeholder_page.h"
 #include "app/page/splash/splash_page.h"
@@ -91,7 +95,7 @@ const QList<Row>& rows() {
         {QStringLiteral("/setting/download"), placeholder(catalogue(&S::downloadApp))},  // 14
         {QStringLiteral("/chatroom"), screen<ChatRoomPage>()},  // 15
         {QStringLiteral("/chatroom/settings"), placeholder(catalogue(&S::routeLedgerSettings), {number("familyId")})},  // 16
-        {QStringLiteral("/chatroom/settings/remove_member"), placeholder(catalogue(&S::familyRemoveMemeber), {number("familyId")})},  // 17
+        {QStringLiteral("/chatroom/settings/remove_member"), screen<RemoveMemberPage>()},  // 17
         {QStringLiteral("/chatroom/settings/classification_settings"), placeholder(catalogue(&S::chargeCategories), {number("familyId")})},  // 18
         {QStringLiteral("/chatroom/settings/todos"), placeholder(catalogue(&S::chargeTodos), {number("familyId"), text("field"), flag("forSelect"), text("selected")})},  // 19
         {QStringLiteral("/ledger/add_ledger_classification"), placeholder(catalogue(&S::routeAddLedgerCategory), {number("familyId"), text("type")})},  // 20
@@ -109,8 +113,8 @@ const QList<Row>& rows() {
         {QStringLiteral("/ledger/add_ledger"), placeholder(catalogue(&S::addFamily))},  // 32
         {QStringLiteral("/ledger/select_ledger_classification"), placeholder(catalogue(&S::accountingTemplate))},  // 33
         {QStringLiteral("/ledger/ledger_sort"), placeholder(catalogue(&S::sortFamily))},  // 34
-        {QStringLiteral("/chatroom/member_add"), placeholder(catalogue(&S::addFamilyRole), {number("familyId"), number("memId"), flag("forChild"), text("action"), text("name"), text("birthday"), number("type")})},  // 35
-        {QStringLiteral("/chatroom/member_view"), placeholder(catalogue(&S::viewFamilyRole), {number("familyId"), number("memId"), text("action"), text("name"), text("birthday")})},  // 36
+        {QStringLiteral("/chatroom/member_add"), screen<AddFamilyRolePage>()},  // 35
+        {QStringLiteral("/chatroom/member_view"), screen<ViewFamilyRolePage>()},  // 36
         {QStringLiteral("/family/add_join"), screen<JoinTheFamilyPage>()},  // 37
         {QStringLiteral("/family/delete"), placeholder(catalogue(&S::deleteAccountBook), {number("familyId")})},  // 38
         {QStringLiteral("/family/transfer"), placeholder(catalogue(&S::transferAccountBook), {number("familyId")})},  // 39
@@ -164,25 +168,8 @@ RouteParameters parameters(std::initializer_list<std::pair<const char*, QVariant
     return out;
 }
 
-QString memberViewRoute() {
-    return QStringLiteral("/chatroom/member_view");
-}
-
-QString memberAddRoute() {
-    return QStringLiteral("/chatroom/member_add");
-}
-
 QString textListEditorRoute() {
     return QStringLiteral("/family/text_list_editor");
-}
-
-QVariantMap memberDetails(const FamilyResponseMember& member) {
-    return QVariantMap{
-        {QStringLiteral("familyId"), member.familyId()},
-        {QStringLiteral("name"), orEmpty(member.name())},
-        {QStringLiteral("birthday"), orEmpty(member.birthday())},
-        {QStringLiteral("type"), orNull(member.type())},
-    };
 }
 
 }  // namespace
@@ -289,17 +276,16 @@ QCoro::Task<QVariant> RouteMap::gotoFamilyMemberView(qint64 memId) {
     if (!member) {
         return nothing();
     }
-    return open(memberViewRoute(), parameters({{"memId", memId}}), memberDetails(*member));
+    return open(FamilyRoutes::memberViewRoute(), parameters({{"memId", memId}}), FamilyRoutes::memberArguments(*member));
 }
 
 QCoro::Task<QVariant> RouteMap::gotoFamilyMemberAdd(qint64 familyId) {
-    return open(memberAddRoute(),
+    return open(FamilyRoutes::memberAddRoute(),
                 parameters({{"familyId", familyId}, {"forChild", 0}, {"action", QStringLiteral("add")}}));
 }
 
 QCoro::Task<QVariant> RouteMap::gotoFamilyMemberEdit(const FamilyResponseMember& member) {
-    return open(memberAddRoute(), parameters({{"memId", member.memId()}, {"action", QStringLiteral("edit")}}),
-                memberDetails(member));
+    return FamilyRoutes::gotoMemberEdit(member);
 }
 
 void RouteMap::gotoChargeDetailPage(const QVariant& message, const std::optional<QString>& messageDbId,
