@@ -16,6 +16,9 @@
 #include "app/page/family/member/add_family_role_page.h"
 #include "app/page/family/member/remove_member_page.h"
 #include "app/page/family/member/view_family_role_page.h"
+#include "app/page/family/transfer/delete_the_family_page.h"
+#include "app/page/family/transfer/select_family_member_dialog.h"
+#include "app/page/family/transfer/transfer_the_family_page.h"
 #include "app/page/home/my_home_page.h"
 #include "app/page/placeholder/placeholder_page.h"
 #include "app/page/splash/splash_page.h"
@@ -116,8 +119,8 @@ const QList<Row>& rows() {
         {QStringLiteral("/chatroom/member_add"), screen<AddFamilyRolePage>()},  // 35
         {QStringLiteral("/chatroom/member_view"), screen<ViewFamilyRolePage>()},  // 36
         {QStringLiteral("/family/add_join"), screen<JoinTheFamilyPage>()},  // 37
-        {QStringLiteral("/family/delete"), placeholder(catalogue(&S::deleteAccountBook), {number("familyId")})},  // 38
-        {QStringLiteral("/family/transfer"), placeholder(catalogue(&S::transferAccountBook), {number("familyId")})},  // 39
+        {QStringLiteral("/family/delete"), screen<DeleteTheFamilyPage>()},  // 38
+        {QStringLiteral("/family/transfer"), screen<TransferTheFamilyPage>()},  // 39
         {QStringLiteral("/family/chooseRole"), screen<JoinChooseRolePage>()},  // 40
         {QStringLiteral("/family/text_list_editor"), placeholder(catalogue(&S::routeTextListEditor), {number("familyId"), text("field"), flag("forSelect"), text("selected")})},  // 41
     };
@@ -201,6 +204,10 @@ RouteMap::RouteMap()
     // The invitation flow's sheets and dialogs.
     if (ServiceRegistry::instance().find<InvitationShare>() == nullptr) {
         ServiceRegistry::instance().put<InvitationShare>(std::make_shared<PageInvitationShare>());
+    }
+    // The member picker of handing a ledger over.
+    if (ServiceRegistry::instance().find<FamilyMemberPicker>() == nullptr) {
+        ServiceRegistry::instance().put<FamilyMemberPicker>(std::make_shared<FamilyDialogUtil>());
     }
     // Each ledger's input bar under the chat room's messages.
     if (ServiceRegistry::instance().find<ChatRoomInputBars>() == nullptr) {

@@ -8,6 +8,8 @@
 #include "app/page/family/join/join_the_family_page.h"
 #include "app/page/family/member/add_family_role_page.h"
 #include "app/page/family/member/view_family_role_page.h"
+#include "app/page/family/transfer/delete_the_family_page.h"
+#include "app/page/family/transfer/transfer_the_family_page.h"
 #include "app/page/placeholder/placeholder_page.h"
 #include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
@@ -210,6 +212,14 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
             }
             if (name == QStringLiteral("/chatroom/member_view")) {
                 EXPECT_NE(qobject_cast<ViewFamilyRolePage*>(top()), nullptr);
+                continue;
+            }
+            if (name == QStringLiteral("/family/transfer")) {
+                EXPECT_NE(qobject_cast<TransferTheFamilyPage*>(top()), nullptr);
+                continue;
+            }
+            if (name == QStringLiteral("/family/delete")) {
+                EXPECT_NE(qobject_cast<DeleteTheFamilyPage*>(top()), nullptr);
                 continue;
             }
             if (name == QStringLiteral("/family/add_join")) {

@@ -1,7 +1,10 @@
 #include "app/page/family/kit/family_page_kit.h"
 
 #include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/style/kit_icons.h"
 #include "common/ui/style/kit_panel.h"
+#include "common/ui/style/kit_style.h"
+#include "common/utils/runtime/rx.h"
 #include "common/ui/widget_style/widget_style.h"
 
 #include <QHBoxLayout>
@@ -71,6 +74,17 @@ QWidget* FamilyPageKit::rowData(const QString& text, const std::optional<QString
     shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(shown);
     return out;
+}
+
+QLabel* FamilyPageKit::sheetArrow(Rx<bool>& open) {
+    auto* arrow = new QLabel;
+    auto draw = [arrow, &open] {
+        arrow->setPixmap(KitIcons::pixmap(open.value() ? KitGlyph::expand_less : KitGlyph::expand_more, 22,
+                                          KitStyle::color(PaletteColor::c_black60), arrow->devicePixelRatioF()));
+    };
+    draw();
+    QObject::connect(&open, &RxBase::changed, arrow, draw);
+    return arrow;
 }
 
 QString FamilyPageKit::defaultAvatar() {

@@ -11,6 +11,8 @@ class QLabel;
 class QVBoxLayout;
 class QWidget;
 class UrlImage;
+template <typename T>
+class Rx;
 
 // The pieces the member, joining and ledger-handover screens share: the page body under the app
 // bar, labelled form blocks, the label-and-value row and the member's avatar.
@@ -30,6 +32,8 @@ public:
     static QWidget* rowData(const QString& label, const std::optional<QString>& value);
     // The member's picture (its address, else the default member picture), square, rounded.
     static UrlImage* memberAvatar(const std::optional<FamilyResponseMember>& member, int size, QWidget* parent = nullptr);
+    // The arrow at the end of a field that opens a sheet: up while `open` holds, down otherwise.
+    static QLabel* sheetArrow(Rx<bool>& open);
     // The default member picture.
     static QString defaultAvatar();
 };

@@ -66,4 +66,15 @@ inline constexpr KitTextPair disbindAskOpening{u"是否确定让", u"是否确�
 inline constexpr KitTextPair disbindAskMiddle{u"离开帐本“", u"离开帐本“"};
 inline constexpr KitTextPair disbindAskClosing{u"”", u"”"};
 
+// The notices of handing over and deleting a ledger (Chinese in both languages).
+inline constexpr KitTextPair noticeHead{u"注意：", u"注意："};
+inline constexpr KitTextPair transferNotice1{u"1、你仅可将账本转让给加入账本的其他用户。", u"1、你仅可将账本转让给加入账本的其他用户。"};
+inline constexpr KitTextPair transferNotice2{u"2、转让后你将失去该账本的管理权限。", u"2、转让后你将失去该账本的管理权限。"};
+inline constexpr KitTextPair transferNotice3{u"3、你将以普通成员的身份继续保留在账本内。", u"3、你将以普通成员的身份继续保留在账本内。"};
+inline constexpr KitTextPair transferNotice4{u"4、如需离开本账本，可在转让后再手动退出账本。",
+                                             u"4、如需离开本账本，可在转让后再手动退出账本。"};
+inline constexpr KitTextPair deleteNotice1{u"1、删除后该账本不可恢复。", u"1、删除后该账本不可恢复。"};
+inline constexpr KitTextPair deleteNotice2{u"2、所有成员都将退出本账本。", u"2、所有成员都将退出本账本。"};
+inline constexpr KitTextPair deleteNotice3{u"3、所有记账及消息将被删除。", u"3、所有记账及消息将被删除。"};
+
 }  // namespace FamilyText

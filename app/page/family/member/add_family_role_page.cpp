@@ -126,14 +126,7 @@ AddFamilyRolePage::AddFamilyRolePage(QWidget* parent) : QWidget(parent) {
     typeOptions.hintText = FamilyText::memberTypeHint.text();
     typeOptions.readOnly = true;
     typeOptions.onTap = [this] { startGuarded(chooseType(), QStringLiteral("memberType")); };
-    auto* arrow = new QLabel;
-    auto drawArrow = [arrow, this] {
-        arrow->setPixmap(KitIcons::pixmap(_typeSheetOpen.value() ? KitGlyph::expand_less : KitGlyph::expand_more,
-                                          22, KitStyle::color(PaletteColor::c_black60), arrow->devicePixelRatioF()));
-    };
-    drawArrow();
-    connect(&_typeSheetOpen, &RxBase::changed, arrow, drawArrow);
-    typeOptions.suffixIcon = arrow;
+    typeOptions.suffixIcon = FamilyPageKit::sheetArrow(_typeSheetOpen);
     auto* typeField = new UserTextBase(&_typeText, typeOptions);
     typeField->setObjectName(QStringLiteral("memberTypeField"));
     column->addWidget(FamilyPageKit::block(s->memberType(), typeField));
