@@ -4,6 +4,7 @@
 #include "common/ui/style/kit_icons.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/views/tap_area.h"
 #include "common/utils/runtime/rx.h"
 #include "common/ui/widget_style/widget_style.h"
 
@@ -74,6 +75,23 @@ QWidget* FamilyPageKit::rowData(const QString& text, const std::optional<QString
     shown->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(shown);
     return out;
+}
+
+QWidget* FamilyPageKit::barAction(const QString& asset, const QString& objectName, std::function<void()> onTap) {
+    auto* cell = new QWidget;
+    cell->setFixedSize(44, 44);
+    auto* centre = new QHBoxLayout(cell);
+    centre->setContentsMargins(0, 0, 0, 0);
+    UrlImageOptions icon;
+    icon.url = asset;
+    icon.color = KitStyle::color(PaletteColor::c_black80);
+    icon.showProgress = false;
+    auto* image = new UrlImage(icon);
+    image->setFixedSize(22, 22);
+    centre->addWidget(image, 0, Qt::AlignCenter);
+    auto* action = new TapArea(cell, {.onTap = std::move(onTap)});
+    action->setObjectName(objectName);
+    return action;
 }
 
 QLabel* FamilyPageKit::sheetArrow(Rx<bool>& open) {

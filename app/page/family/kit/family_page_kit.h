@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <optional>
 
 class QLabel;
@@ -32,6 +34,8 @@ public:
     static QWidget* rowData(const QString& label, const std::optional<QString>& value);
     // The member's picture (its address, else the default member picture), square, rounded.
     static UrlImage* memberAvatar(const std::optional<FamilyResponseMember>& member, int size, QWidget* parent = nullptr);
+    // An icon action of the app bar (an asset drawn in the text colour), centred in its 44-pixel cell.
+    static QWidget* barAction(const QString& asset, const QString& objectName, std::function<void()> onTap);
     // The arrow at the end of a field that opens a sheet: up while `open` holds, down otherwise.
     static QLabel* sheetArrow(Rx<bool>& open);
     // The default member picture.

@@ -38,19 +38,6 @@ FamilyController* editorFamilies() {
     return FamilyController::instance();
 }
 
-QWidget* editorIconAction(const QString& asset, const char* objectName, std::function<void()> onTap) {
-    UrlImageOptions icon;
-    icon.url = asset;
-    icon.color = KitStyle::color(PaletteColor::c_black80);
-    icon.showProgress = false;
-    auto* image = new UrlImage(icon);
-    image->setFixedSize(22, 22);
-    auto* action = new TapArea(image, {.onTap = std::move(onTap)});
-    action->setObjectName(QString::fromLatin1(objectName));
-    action->setFixedSize(44, 44);
-    return action;
-}
-
 QDateTime editorDateOf(const QString& text) {
     for (const QString& format : {QStringLiteral("yyyy/MM/dd"), QStringLiteral("yyyy-MM-dd")}) {
         const QDate date = QDate::fromString(text, format);
@@ -87,8 +74,8 @@ AddFamilyRolePage::AddFamilyRolePage(QWidget* parent) : QWidget(parent) {
     const bool editing = _action == OperationEnum::edit;
     // Only the manager removes members: nobody else gets the action.
     if (editing && rules().isAdminUser) {
-        bar.actions << editorIconAction(QStringLiteral("assets/images/delete.png"), "memberDeleteAction",
-                                        [this] { startGuarded(deleteMember(), QStringLiteral("memberDelete")); });
+        bar.actions << FamilyPageKit::barAction(QStringLiteral("assets/images/delete.png"), QStringLiteral("memberDeleteAction"),
+                                                [this] { startGuarded(deleteMember(), QStringLiteral("memberDelete")); });
     }
     QVBoxLayout* column = FamilyPageKit::pageColumn(
         this, new AppBarNormal(_action == OperationEnum::add ? s->addFamilyRole() : s->changeFamilyRole(), bar, this));

@@ -28,6 +28,8 @@ UrlImage* removeCheck(bool checked) {
     UrlImageOptions options;
     options.url = checked ? QStringLiteral("assets/images/checked1.png") : QStringLiteral("assets/images/uncheck1.png");
     options.showProgress = false;
+    options.width = 22;
+    options.height = 22;
     auto* image = new UrlImage(options);
     image->setFixedSize(22, 22);
     return image;

@@ -159,15 +159,8 @@ void ViewFamilyRolePage::_rebuild() {
 
     AppBarNormal::Options bar;
     if (can.showEdit()) {
-        UrlImageOptions icon;
-        icon.url = QStringLiteral("assets/images/edit.png");
-        icon.color = KitStyle::color(PaletteColor::c_black80);
-        icon.showProgress = false;
-        auto* image = new UrlImage(icon);
-        image->setFixedSize(22, 22);
-        auto* edit = new TapArea(image, {.onTap = [this] { startGuarded(editMember(), QStringLiteral("memberEdit")); }});
-        edit->setObjectName(QStringLiteral("memberEditAction"));
-        edit->setFixedSize(44, 44);
+        auto* edit = FamilyPageKit::barAction(QStringLiteral("assets/images/edit.png"), QStringLiteral("memberEditAction"),
+                                              [this] { startGuarded(editMember(), QStringLiteral("memberEdit")); });
         bar.actions << edit;
     }
     QVBoxLayout* column = FamilyPageKit::pageColumn(_content, new AppBarNormal(s->viewFamilyRole(), bar, _content));

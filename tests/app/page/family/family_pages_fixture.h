@@ -35,11 +35,11 @@ namespace family_pages {
 
 using namespace api_test;
 
-// Runs the event loop until `done` holds (10 s at most); whether it holds.
-inline bool settle(const std::function<bool()>& done) {
+// Runs the event loop until `done` holds (`limitMs` at most); whether it holds.
+inline bool settle(const std::function<bool()>& done, int limitMs = 10000) {
     QElapsedTimer waited;
     waited.start();
-    while (!done() && waited.elapsed() < 10000) {
+    while (!done() && waited.elapsed() < limitMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     flushEvents();
