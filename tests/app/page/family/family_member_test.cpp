@@ -2,14 +2,17 @@
 // do what (checked when the page opens and again when the request runs), the requests they send and
 // the pages they close.
 
+#include "app/page/family/invite/invite_role_dialog.h"
 #include "app/page/family/kit/family_member_rules.h"
 #include "app/page/family/member/add_family_role_page.h"
 #include "app/page/family/member/family_delete_member_dialog.h"
 #include "app/page/family/member/remove_member_page.h"
 #include "app/page/family/member/view_family_role_page.h"
 #include "common/ui/form/user_text.h"
+#include "common/ui/social_share/share_task_type_dialog.h"
 #include "tests/app/page/family/family_pages_fixture.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -137,6 +140,33 @@ TEST_F(FamilyPagesTest, TheManagerUnbindsAnotherUserAfterConfirmingAndTheRecords
     settle([&] { return topName() == QStringLiteral("/home"); });
     EXPECT_EQ(topName(), QStringLiteral("/home"));
     EXPECT_FALSE(member(world.bobMember)->userId().has_value());
+}
+
+TEST_F(FamilyPagesTest, AnInvitationFromTheViewReloadsItsRecords) {
+    asAlice();
+    auto* page = open<ViewFamilyRolePage>(memberViewRoute(world.babyMember));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(settle([&] { return page->records().has_value(); }));
+    EXPECT_EQ(ViewFamilyRolePage::buildMemberInvitingRecordList(*page->records(), member(world.babyMember)), nullptr);
+    dialogs.hand = [&](QWidget* content) {
+        if (auto* sheet = content->findChild<InviteRoleDialog*>(); sheet || qobject_cast<InviteRoleDialog*>(content)) {
+            sheet = sheet != nullptr ? sheet : qobject_cast<InviteRoleDialog*>(content);
+            sheet->phone().setText(q(kCarolPhone));
+            sheet->invite();
+        } else if (auto* types = qobject_cast<ShareTaskTypeDialog*>(content)) {
+            ASSERT_EQ(types->rows().size(), 1);
+            QTest::mouseClick(types->rows().front(), Qt::LeftButton);
+        } else if (auto* ok = content->findChild<QAbstractButton*>(QStringLiteral("invitationSentConfirm"))) {
+            ok->click();
+        }
+    };
+    runTask(page->callMemberInvite());
+    EXPECT_EQ(dialogs.contentNames.first(), QStringLiteral("ShareTaskTypeDialog"));
+    EXPECT_EQ(sent("/family/member/invite"), 1u);
+    // Loaded again although it was loaded: the new invitation is in the table.
+    EXPECT_EQ(sent("/family/invitedRecord"), 2u);
+    ASSERT_TRUE(page->records().has_value());
+    EXPECT_NE(ViewFamilyRolePage::buildMemberInvitingRecordList(*page->records(), member(world.babyMember)), nullptr);
 }
 
 TEST_F(FamilyPagesTest, AMemberSeesOnlyTheirOwnExitAndNothingOnOthersEvenWithInvitationsOpen) {

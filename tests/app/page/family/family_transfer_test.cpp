@@ -2,7 +2,12 @@
 // users against the loopback server: invited, joined, refused where they do not manage, handed the
 // ledger and deleting it.
 
+#include "app/core/controller/verify_code_controller.h"
 #include "app/page/dialogs/invitation_dialog.h"
+#include "app/page/family/join/join_the_family_page.h"
+#include "app/page/family/member/family_delete_member_dialog.h"
+#include "common/ui/form/get_code_button.h"
+#include "common/ui/form/user_phone_code_text.h"
 #include "app/page/family/member/remove_member_page.h"
 #include "app/page/family/member/view_family_role_page.h"
 #include "app/page/family/transfer/delete_the_family_page.h"
@@ -179,6 +184,62 @@ TEST_F(FamilyTransferTest, AMemberWhoDoesNotManageIsRefusedAndTheManagerDeletes)
     EXPECT_EQ(controller->findFamily(world.home), nullptr);
     EXPECT_EQ(closer->closed, QList<qint64>{world.home});
     EXPECT_EQ(topName(), QStringLiteral("/home"));
+}
+
+TEST_F(FamilyTransferTest, EachCodeButtonAsksForTheCodeOfItsPurpose) {
+    asAlice();
+    struct Case {
+        std::function<UserPhoneCodeText*()> field;
+        std::string path;
+        std::string type;
+    };
+    std::unique_ptr<FamilyDeleteMemberDialog> sheet;
+    PageRoute sheetRoute(RouteKind::dialog, QStringLiteral("sheet"), {}, nullptr, false);
+    const Case cases[] = {
+        {[&] {
+             auto* page = open<TransferTheFamilyPage>(QStringLiteral("/family/transfer?familyId=%1").arg(world.home));
+             page->form()->phone().setText(kAliceDigits);
+             return page->form()->codeField();
+         },
+         "/user/sendValidateSms", "11"},
+        {[&] {
+             auto* page = open<DeleteTheFamilyPage>(QStringLiteral("/family/delete?familyId=%1").arg(world.home));
+             page->form()->phone().setText(kAliceDigits);
+             return page->form()->codeField();
+         },
+         "/user/sendValidateSms", "10"},
+        {[&] {
+             sheet = std::make_unique<FamilyDeleteMemberDialog>(
+                 world.home, world.babyMember, kAliceDigits,
+                 DialogCloser(std::make_shared<QPointer<PageRoute>>(&sheetRoute)));
+             return sheet->codeField();
+         },
+         "/user/sendValidateSms", "7"},
+        {[&] {
+             auto* page = open<JoinTheFamilyPage>(QStringLiteral("/family/add_join"));
+             page->phone().setText(q(kBobPhone));
+             page->familyName().setText(QStringLiteral("Club"));
+             return page->codeField();
+         },
+         "/family/sendApplyValidateSms", "6"},
+    };
+    for (const Case& c : cases) {
+        VerifyCodeController codes;
+        forget();
+        UserPhoneCodeText* field = c.field();
+        ASSERT_NE(field, nullptr) << c.type;
+        runTask(field->getCodeButton()->press());
+        const auto sentCodes = requests(c.path);
+        ASSERT_EQ(sentCodes.size(), 1u) << c.type;
+        EXPECT_EQ(sentCodes.front().json()["type"], c.type);
+        if (c.type == "6") {
+            EXPECT_EQ(sentCodes.front().json()["familyName"], "Club");
+            EXPECT_EQ(sentCodes.front().json()["familyCreatorPhone"], kBobPhone);
+        }
+        if (sheet == nullptr || c.type != "7") {
+            runTask(RouteMapBase::instance()->back());
+        }
+    }
 }
 
 // Two users on one server, taking turns at this client: Alice invites Bob's phone into a member of
