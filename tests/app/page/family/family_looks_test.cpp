@@ -125,6 +125,18 @@ TEST_F(FamilyLooksTest, EveryScreenAndSheet) {
                                                   QStringLiteral("宝宝"), false, c);
         }, QSize(400, 300));
     });
+    LookGrabs::everyLook(folder, QStringLiteral("dialog_sent"), [&] {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        QImage picture;
+        dialogs.hand = [&](QWidget* content) {
+            content->resize(320, content->sizeHint().height());
+            settle([] { return false; }, 150);
+            picture = content->grab().toImage();
+        };
+        runTask(ShareUtil::showSendInvitationDialog());
+        dialogs.hand = {};
+        return picture;
+    });
     LookGrabs::everyLook(folder, QStringLiteral("sheet_delete_member"), [&] {
         return sheet([this](const DialogCloser& c) {
             return new FamilyDeleteMemberDialog(world.home, world.babyMember, kAliceDigits, c);
