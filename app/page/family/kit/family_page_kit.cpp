@@ -14,7 +14,11 @@
 #include <QVBoxLayout>
 
 QVBoxLayout* FamilyPageKit::pageColumn(QWidget* page, QWidget* appBar) {
-    WidgetStyle::setBackground(page, PaletteColor::c_bg_white);
+    // Pages are white (the window behind them is grey); the colour follows the theme at each paint.
+    page->setAutoFillBackground(true);
+    QPalette colours = page->palette();
+    colours.setColor(QPalette::Window, KitStyle::color(PaletteColor::c_bg_white));
+    page->setPalette(colours);
     auto* outer = new QVBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
@@ -23,10 +27,9 @@ QVBoxLayout* FamilyPageKit::pageColumn(QWidget* page, QWidget* appBar) {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new QWidget;
+    auto* body = new KitPanel(PaletteColor::c_bg_white, 0);
     body->setObjectName(QStringLiteral("familyPageBody"));
     scroll->setWidget(body);
-    body->setAutoFillBackground(false);
     scroll->viewport()->setAutoFillBackground(false);
     outer->addWidget(scroll, 1);
     auto* column = new QVBoxLayout(body);

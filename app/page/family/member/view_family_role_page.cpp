@@ -66,7 +66,6 @@ ViewFamilyRolePage::ViewFamilyRolePage(QWidget* parent) : QWidget(parent) {
     _birthdayParam = getParam(QStringLiteral("birthday"), ValueKind::text).toString();
     const std::optional<FamilyResponseMember> found = member();
     _familyId = found ? found->familyId() : routeIntParam(QStringLiteral("familyId"));
-    WidgetStyle::setBackground(this, PaletteColor::c_bg_white);
     _outer = new QVBoxLayout(this);
     _outer->setContentsMargins(0, 0, 0, 0);
     _outer->setSpacing(0);
