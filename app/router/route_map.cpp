@@ -17,6 +17,16 @@
 #include "app/page/chat_statistics/controller/statistics_sheets.h"
 #include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
+#include "app/page/family/invite/share_util.h"
+#include "app/page/family/join/join_choose_role_page.h"
+#include "app/page/family/join/join_the_family_page.h"
+#include "app/page/family/kit/family_routes.h"
+#include "app/page/family/member/add_family_role_page.h"
+#include "app/page/family/member/remove_member_page.h"
+#include "app/page/family/member/view_family_role_page.h"
+#include "app/page/family/transfer/delete_the_family_page.h"
+#include "app/page/family/transfer/select_family_member_dialog.h"
+#include "app/page/family/transfer/transfer_the_family_page.h"
 #include "app/page/home/my_home_page.h"
 #include "app/page/placeholder/placeholder_page.h"
 #include "app/page/sort_list/sort_list_page.h"
@@ -97,7 +107,7 @@ const QList<Row>& rows() {
         {QStringLiteral("/setting/download"), placeholder(catalogue(&S::downloadApp))},  // 14
         {QStringLiteral("/chatroom"), screen<ChatRoomPage>()},  // 15
         {QStringLiteral("/chatroom/settings"), placeholder(catalogue(&S::routeLedgerSettings), {number("familyId")})},  // 16
-        {QStringLiteral("/chatroom/settings/remove_member"), placeholder(catalogue(&S::familyRemoveMemeber), {number("familyId")})},  // 17
+        {QStringLiteral("/chatroom/settings/remove_member"), screen<RemoveMemberPage>()},  // 17
         {QStringLiteral("/chatroom/settings/classification_settings"), screen<ClassificationSettingsPage>()},  // 18
         {QStringLiteral("/chatroom/settings/todos"), placeholder(catalogue(&S::chargeTodos), {number("familyId"), text("field"), flag("forSelect"), text("selected")})},  // 19
         {QStringLiteral("/ledger/add_ledger_classification"), screen<AddLedgerClassificationPage>()},  // 20
@@ -115,12 +125,12 @@ const QList<Row>& rows() {
         {QStringLiteral("/ledger/add_ledger"), placeholder(catalogue(&S::addFamily))},  // 32
         {QStringLiteral("/ledger/select_ledger_classification"), placeholder(catalogue(&S::accountingTemplate))},  // 33
         {QStringLiteral("/ledger/ledger_sort"), screen<LedgerSortPage>()},  // 34
-        {QStringLiteral("/chatroom/member_add"), placeholder(catalogue(&S::addFamilyRole), {number("familyId"), number("memId"), flag("forChild"), text("action"), text("name"), text("birthday"), number("type")})},  // 35
-        {QStringLiteral("/chatroom/member_view"), placeholder(catalogue(&S::viewFamilyRole), {number("familyId"), number("memId"), text("action"), text("name"), text("birthday")})},  // 36
-        {QStringLiteral("/family/add_join"), placeholder(catalogue(&S::joinTheFamily), {number("familyId")})},  // 37
-        {QStringLiteral("/family/delete"), placeholder(catalogue(&S::deleteAccountBook), {number("familyId")})},  // 38
-        {QStringLiteral("/family/transfer"), placeholder(catalogue(&S::transferAccountBook), {number("familyId")})},  // 39
-        {QStringLiteral("/family/chooseRole"), placeholder(catalogue(&S::chooseRole), {rawArgument("familyId"), textArgument("familyName"), textArgument("familyCreatorPhone"), textArgument("validateCode")})},  // 40
+        {QStringLiteral("/chatroom/member_add"), screen<AddFamilyRolePage>()},  // 35
+        {QStringLiteral("/chatroom/member_view"), screen<ViewFamilyRolePage>()},  // 36
+        {QStringLiteral("/family/add_join"), screen<JoinTheFamilyPage>()},  // 37
+        {QStringLiteral("/family/delete"), screen<DeleteTheFamilyPage>()},  // 38
+        {QStringLiteral("/family/transfer"), screen<TransferTheFamilyPage>()},  // 39
+        {QStringLiteral("/family/chooseRole"), screen<JoinChooseRolePage>()},  // 40
         {QStringLiteral("/family/text_list_editor"), placeholder(catalogue(&S::routeTextListEditor), {number("familyId"), text("field"), flag("forSelect"), text("selected")})},  // 41
     };
     return table;
@@ -170,25 +180,8 @@ RouteParameters parameters(std::initializer_list<std::pair<const char*, QVariant
     return out;
 }
 
-QString memberViewRoute() {
-    return QStringLiteral("/chatroom/member_view");
-}
-
-QString memberAddRoute() {
-    return QStringLiteral("/chatroom/member_add");
-}
-
 QString textListEditorRoute() {
     return QStringLiteral("/family/text_list_editor");
-}
-
-QVariantMap memberDetails(const FamilyResponseMember& member) {
-    return QVariantMap{
-        {QStringLiteral("familyId"), member.familyId()},
-        {QStringLiteral("name"), orEmpty(member.name())},
-        {QStringLiteral("birthday"), orEmpty(member.birthday())},
-        {QStringLiteral("type"), orNull(member.type())},
-    };
 }
 
 // The add sheet is the charge editor's; the list sheet is the statistics screen in its sheet mode.
@@ -274,6 +267,14 @@ RouteMap::RouteMap()
     if (ServiceRegistry::instance().find<StatisticsSheets>() == nullptr) {
         ServiceRegistry::instance().put<StatisticsSheets>(std::make_shared<AppStatisticsSheets>());
     }
+    // The invitation flow's sheets and dialogs.
+    if (ServiceRegistry::instance().find<InvitationShare>() == nullptr) {
+        ServiceRegistry::instance().put<InvitationShare>(std::make_shared<PageInvitationShare>());
+    }
+    // The member picker of handing a ledger over.
+    if (ServiceRegistry::instance().find<FamilyMemberPicker>() == nullptr) {
+        ServiceRegistry::instance().put<FamilyMemberPicker>(std::make_shared<FamilyDialogUtil>());
+    }
     // Each ledger's input bar under the chat room's messages.
     if (ServiceRegistry::instance().find<ChatRoomInputBars>() == nullptr) {
         ServiceRegistry::instance().put<ChatRoomInputBars>(std::make_shared<ChatRoomInputBars>(makeRoomInputBars()));
@@ -355,17 +356,16 @@ QCoro::Task<QVariant> RouteMap::gotoFamilyMemberView(qint64 memId) {
     if (!member) {
         return nothing();
     }
-    return open(memberViewRoute(), parameters({{"memId", memId}}), memberDetails(*member));
+    return open(FamilyRoutes::memberViewRoute(), parameters({{"memId", memId}}), FamilyRoutes::memberArguments(*member));
 }
 
 QCoro::Task<QVariant> RouteMap::gotoFamilyMemberAdd(qint64 familyId) {
-    return open(memberAddRoute(),
+    return open(FamilyRoutes::memberAddRoute(),
                 parameters({{"familyId", familyId}, {"forChild", 0}, {"action", QStringLiteral("add")}}));
 }
 
 QCoro::Task<QVariant> RouteMap::gotoFamilyMemberEdit(const FamilyResponseMember& member) {
-    return open(memberAddRoute(), parameters({{"memId", member.memId()}, {"action", QStringLiteral("edit")}}),
-                memberDetails(member));
+    return FamilyRoutes::gotoMemberEdit(member);
 }
 
 void RouteMap::gotoChargeDetailPage(const QVariant& message, const std::optional<QString>& messageDbId,

@@ -44,14 +44,26 @@ QString InvitationShare::invitedPhoneText(const QString& phone) {
     return invitationShareFill(S::current()->familyInvitedPhone(), {phone});
 }
 
+SocialShareWebpage InvitationShare::webpageOf(const InvitationShareRequest& request) {
+    SocialShareWebpage webpage;
+    webpage.data = request.url;
+    webpage.title = request.title;
+    webpage.description = request.description;
+    if (!request.thumbnail.isEmpty()) {
+        webpage.thumbnail = request.thumbnail;
+    }
+    return webpage;
+}
+
 InvitationShare& InvitationShare::current() {
     static DefaultInvitationShare fallback;
     return ServiceRegistry::instance().findOr<InvitationShare>(fallback);
 }
 
 QString InvitationShare::getInviteAddFamilyUrl(const QString& inviteCode) {
-    return AppEnv::instance().envConfig().pagesBaseUrl + QStringLiteral("/inviteAddFamily?inviteCode=") +
-           QString::fromLatin1(QUrl::toPercentEncoding(inviteCode));
+    // The web page is a hash route under the pages' base: "<base>/#/inviteAddFamily?inviteCode=...".
+    return AppEnv::instance().expandHomeUrl(QStringLiteral("/inviteAddFamily?inviteCode=") +
+                                            QString::fromLatin1(QUrl::toPercentEncoding(inviteCode)));
 }
 
 QCoro::Task<std::optional<QString>> DefaultInvitationShare::showInviteRole(QString familyName, QString memberName) {
@@ -71,14 +83,7 @@ QCoro::Task<bool> DefaultInvitationShare::showInviteRoleToPlatfromDialog(Invitat
     if (!chosen || !chosen->value) {
         co_return false;
     }
-    SocialShareWebpage webpage;
-    webpage.data = request.url;
-    webpage.title = request.title;
-    webpage.description = request.description;
-    if (!request.thumbnail.isEmpty()) {
-        webpage.thumbnail = request.thumbnail;
-    }
-    co_await SocialShareUtil::shareWebpage(std::move(webpage), chosen->value->action);
+    co_await SocialShareUtil::shareWebpage(webpageOf(request), chosen->value->action);
     co_return true;
 }
 

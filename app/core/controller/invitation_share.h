@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/ui/social_share/social_share_types.h"
+
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -32,9 +34,12 @@ public:
 
     // The registered one, else the default.
     static InvitationShare& current();
-    // The web page that accepts an invitation code: the run environment's page address,
+    // The web page that accepts an invitation code: the run environment's page address, "#",
     // "/inviteAddFamily", "?inviteCode=" and the code (percent-encoded).
     static QString getInviteAddFamilyUrl(const QString& inviteCode);
+
+    // The invitation page as the share targets take it.
+    static SocialShareWebpage webpageOf(const InvitationShareRequest& request);
 
     // The texts of a shared invitation and of an invitation sent by phone, in the current language.
     static QString inviteTitle();

@@ -6,6 +6,11 @@
 #include "app/page/chat_room/input/charge_category_routes.h"
 #include "app/page/charge/detail/charge_details_page.h"
 #include "app/page/chat_room/chat_room_page.h"
+#include "app/page/family/join/join_the_family_page.h"
+#include "app/page/family/member/add_family_role_page.h"
+#include "app/page/family/member/view_family_role_page.h"
+#include "app/page/family/transfer/delete_the_family_page.h"
+#include "app/page/family/transfer/transfer_the_family_page.h"
 #include "app/page/placeholder/placeholder_page.h"
 #include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
@@ -166,6 +171,10 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
     for (const QString& name : allRoutes) {
         QStringList titles;
         for (const char* language : {"zh", "en"}) {
+            if (name == QStringLiteral("/family/chooseRole") ||
+                name == QStringLiteral("/chatroom/settings/remove_member")) {
+                continue;  // without the arguments, or the ledger's manager, it goes back at once
+            }
             speak(QString::fromLatin1(language));
             // The splash opened as the developer page's preview: it only shows itself.
             routes->offAllNamed(name, name == QStringLiteral("/splash")
@@ -196,6 +205,26 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
             }
             if (name == QStringLiteral("/chatroom/statistics")) {
                 EXPECT_NE(qobject_cast<ChatroomStatisticsPage*>(top()), nullptr);
+                continue;
+            }
+            if (name == QStringLiteral("/chatroom/member_add")) {
+                EXPECT_NE(qobject_cast<AddFamilyRolePage*>(top()), nullptr);
+                continue;
+            }
+            if (name == QStringLiteral("/chatroom/member_view")) {
+                EXPECT_NE(qobject_cast<ViewFamilyRolePage*>(top()), nullptr);
+                continue;
+            }
+            if (name == QStringLiteral("/family/transfer")) {
+                EXPECT_NE(qobject_cast<TransferTheFamilyPage*>(top()), nullptr);
+                continue;
+            }
+            if (name == QStringLiteral("/family/delete")) {
+                EXPECT_NE(qobject_cast<DeleteTheFamilyPage*>(top()), nullptr);
+                continue;
+            }
+            if (name == QStringLiteral("/family/add_join")) {
+                EXPECT_NE(qobject_cast<JoinTheFamilyPage*>(top()), nullptr);
                 continue;
             }
             if (name == QStringLiteral("/chatroom/deleted")) {
@@ -251,26 +280,21 @@ TEST_F(RouteMapTest, ScreensReadTheQueryBeforeTheArgumentMapAndConvertValues) {
           {QStringLiteral("action"), QStringLiteral("edit")}},
          QVariantMap{{QStringLiteral("familyId"), 99}, {QStringLiteral("name"), QStringLiteral("Ann")},
                      {QStringLiteral("type"), QStringLiteral("2")}});
-    ASSERT_NE(placeholder(), nullptr);
-    // familyId, memId, forChild, action, name, birthday, type
-    const QList<QVariant> values = placeholder()->values();
-    ASSERT_EQ(values.size(), 7);
-    EXPECT_EQ(values[0].toLongLong(), 7);
-    EXPECT_EQ(values[0].typeId(), QMetaType::LongLong);
-    EXPECT_EQ(values[1].toLongLong(), 12);
-    EXPECT_EQ(values[2].typeId(), QMetaType::Bool);
-    EXPECT_TRUE(values[2].toBool());
-    EXPECT_EQ(values[3].toString(), QStringLiteral("edit"));
-    EXPECT_EQ(values[4].toString(), QStringLiteral("Ann"));
-    EXPECT_TRUE(values[5].isNull());
-    EXPECT_EQ(values[6].toLongLong(), 2);
+    auto* editor = qobject_cast<AddFamilyRolePage*>(top());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->familyId(), 7);
+    EXPECT_EQ(editor->memId(), 12);
+    EXPECT_EQ(editor->action(), OperationEnum::edit);
+    EXPECT_EQ(editor->name().text(), QStringLiteral("Ann"));
+    EXPECT_TRUE(editor->birthday().text().isEmpty());
+    EXPECT_EQ(editor->type(), FamilyMemberType::family);
 
     // Keys passed only in the argument map ignore the query.
-    open(QStringLiteral("/family/chooseRole"), {{QStringLiteral("familyName"), QStringLiteral("query")}},
-         QVariantMap{{QStringLiteral("familyName"), QStringLiteral("我们家")}, {QStringLiteral("familyId"), 3}});
+    open(QStringLiteral("/web"), {{QStringLiteral("title"), QStringLiteral("query")}},
+         QVariantMap{{QStringLiteral("title"), QStringLiteral("我们家")}, {QStringLiteral("url"), QStringLiteral("3")}});
     ASSERT_NE(placeholder(), nullptr);
     EXPECT_EQ(placeholder()->values()[1].toString(), QStringLiteral("我们家"));
-    EXPECT_EQ(placeholder()->values()[0].toLongLong(), 3);
+    EXPECT_EQ(placeholder()->values()[0].toString(), QStringLiteral("3"));
     // A flag of "1" reads as true, "0" as false; an empty one as nothing true.
     open(QStringLiteral("/chatroom/settings/todos"), {{QStringLiteral("forSelect"), QStringLiteral("1")}});
     EXPECT_TRUE(placeholder()->values()[2].toBool());
@@ -380,8 +404,10 @@ TEST_F(RouteMapTest, MemberHelpersCarryTheMemberAndFindItFirst) {
     EXPECT_EQ(details.value(QStringLiteral("birthday")).toString(), QStringLiteral("2001-02-03"));
     EXPECT_EQ(details.value(QStringLiteral("type")).toLongLong(), 1);
     // The screen reads the details the member came with.
-    EXPECT_EQ(placeholder()->values()[0].toLongLong(), 12);
-    EXPECT_EQ(placeholder()->values()[3].toString(), QStringLiteral("Ann"));
+    auto* view = qobject_cast<ViewFamilyRolePage*>(top());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->familyId(), 12);
+    EXPECT_EQ(view->memId(), 5);
     // Closing the screen with a result completes the helper with it.
     runTask(routes->back(QStringLiteral("deleted")));
     QCoreApplication::processEvents();
@@ -390,7 +416,8 @@ TEST_F(RouteMapTest, MemberHelpersCarryTheMemberAndFindItFirst) {
     QVariant editResult;
     startGuarded(keep(RouteMap::gotoFamilyMemberEdit(member), &editResult), QStringLiteral("edit"));
     EXPECT_EQ(route(), QStringLiteral("/chatroom/member_add?memId=5&action=edit"));
-    EXPECT_EQ(placeholder()->values()[0].toLongLong(), 12);
+    ASSERT_NE(qobject_cast<AddFamilyRolePage*>(top()), nullptr);
+    EXPECT_EQ(qobject_cast<AddFamilyRolePage*>(top())->name().text(), QStringLiteral("Ann"));
     // Closed here: the helper writes its result into this test's variable.
     runTask(routes->back());
     QCoreApplication::processEvents();

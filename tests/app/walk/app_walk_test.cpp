@@ -387,6 +387,11 @@ QVariantMap routeValues() {
         {QStringLiteral("dateRangeType"), 2},
         {QStringLiteral("action"), QStringLiteral("edit")},
         {QStringLiteral("id"), messageId},
+        // The role page of joining a ledger reads what the join page found.
+        {QStringLiteral("familyCreatorPhone"), QStringLiteral("13800000002")},
+        {QStringLiteral("validateCode"), QStringLiteral("1234")},
+        {QStringLiteral("usedNames"), QStringLiteral("[\"Bob\"]")},
+        {QStringLiteral("notUsedNames"), QStringLiteral("[\"Guest\"]")},
     };
 }
 

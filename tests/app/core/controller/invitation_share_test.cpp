@@ -78,10 +78,10 @@ TEST_F(InvitationShareTest, InvitationLinkAndTexts) {
         QStringLiteral("test"), QString(), QString(), QStringLiteral("http://127.0.0.1:9"), QString()}));
     const QString pages = AppEnv::instance().envConfig().pagesBaseUrl;
     EXPECT_EQ(InvitationShare::getInviteAddFamilyUrl(QStringLiteral("AB12")),
-              pages + QStringLiteral("/inviteAddFamily?inviteCode=AB12"));
+              pages + QStringLiteral("#/inviteAddFamily?inviteCode=AB12"));
     // A code is one query value, whatever it holds.
     EXPECT_EQ(InvitationShare::getInviteAddFamilyUrl(QStringLiteral("a&b=c")),
-              pages + QStringLiteral("/inviteAddFamily?inviteCode=a%26b%3Dc"));
+              pages + QStringLiteral("#/inviteAddFamily?inviteCode=a%26b%3Dc"));
     EXPECT_EQ(InvitationShare::inviteDescription(QStringLiteral("Alice"), QStringLiteral("我们家")),
               QStringLiteral("您的好友Alice邀请你加入帐本“我们家”"));
     EXPECT_EQ(InvitationShare::inviteTitle(),

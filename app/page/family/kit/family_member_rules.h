@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/core/network_api/family/family_response_detail.h"
+#include "app/core/network_api/family/family_response_member.h"
+#include "app/core/network_api/family/family_response_member_inviting_message.h"
+
+#include <QList>
+
+#include <optional>
+
+// Who may do what with one member of a ledger, for the viewer `userId`. Evaluated at each use from
+// the cached ledger, so a change of manager shows at once. Only the ledger's manager unbinds
+// another user, removes a member or invites into a member; a user may always unbind their own member
+// (leaving the ledger). Actions that would do nothing for the viewer are not offered.
+struct FamilyMemberRules {
+    bool known = false;          // the member was found
+    bool isMe = false;           // bound to the viewer
+    bool isAdminUser = false;    // the viewer manages the ledger
+    bool isAdminMember = false;  // the member is the manager's
+    bool canEditMember = false;  // manager, or invitations open to every member
+    bool hasUser = false;        // the member is bound to a user
+
+    static FamilyMemberRules of(const std::optional<FamilyResponseDetail>& ledger,
+                                const std::optional<FamilyResponseMember>& member, qint64 userId);
+
+    bool showDisBind() const { return known && hasUser && !isAdminMember && (isMe || isAdminUser); }
+    bool showInvite() const { return known && isAdminUser && !isMe && !hasUser; }
+    // Editing the member: the manager, or the member's own user.
+    bool showEdit() const { return known && (isAdminUser || isMe); }
+    bool showRecords() const { return isAdminUser || isMe; }
+    // Removing the member (the manager's own member never).
+    bool mayDelete() const { return known && isAdminUser && !isAdminMember; }
+
+    // Saving from the member editor: adding needs the right to add members, editing the manager or
+    // the member's own user.
+    static bool maySaveNew(const std::optional<FamilyResponseDetail>& ledger, qint64 userId);
+};
+
+class FamilyMemberLists {
+public:
+    // The members whose user may be unbound from them in one go: active, bound to a user and not
+    // the manager's, in the ledger's order.
+    static QList<FamilyResponseMember> unbindCandidates(const FamilyResponseDetail& ledger);
+    // The invitation records of one member: those under its current name (all without a member).
+    static QList<FamilyResponseMemberInvitedRecord> recordsOf(const QList<FamilyResponseMemberInvitedRecord>& records,
+                                                              const std::optional<FamilyResponseMember>& member);
+};

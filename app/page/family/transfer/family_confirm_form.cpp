@@ -1,0 +1,42 @@
+#include "app/page/family/transfer/family_confirm_form.h"
+
+#include "app/generated/l10n.h"
+#include "app/page/family/kit/family_page_kit.h"
+#include "app/page/family/kit/family_texts.h"
+#include "common/ui/form/user_form_submit_button.h"
+#include "common/ui/form/user_phone.h"
+#include "common/ui/form/user_phone_code_text.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+FamilyConfirmForm::FamilyConfirmForm(VerifyCodeUsage usage, QList<QWidget*> blocks, QList<KitTextPair> notice,
+                                     std::function<void()> onNext, QWidget* parent)
+    : QWidget(parent) {
+    const auto s = S::current();
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
+    UserPhone::Options phoneOptions;
+    phoneOptions.keyboard = KeyboardKind::phone;
+    _phoneField = new UserPhone(&_phone, s->inputManagerPhoneNumber(), phoneOptions);
+    column->addWidget(FamilyPageKit::block(s->creatorsPhone(), _phoneField));
+    _codeField = new UserPhoneCodeText(&_code, s->inputManagerPhoneCodeHint(), &_phone, usage);
+    column->addWidget(FamilyPageKit::block(FamilyText::phoneVerifyCode.text(), _codeField));
+    for (QWidget* block : blocks) {
+        column->addWidget(block);
+    }
+    QStringList lines;
+    for (const KitTextPair& line : notice) {
+        lines << line.text();
+    }
+    auto* alert = FamilyPageKit::label(lines.join(QLatin1Char('\n')), TextStyleName::f_14_red);
+    alert->setObjectName(QStringLiteral("familyConfirmNotice"));
+    column->addWidget(alert);
+    auto* next = new UserFormSubmitButton(_buttonLook, FamilyText::next.text(), std::move(onNext));
+    next->setObjectName(QStringLiteral("familyConfirmNext"));
+    column->addWidget(next);
+    auto* agree = FamilyPageKit::label(FamilyText::agreeLine.text(), TextStyleName::f_12_black40);
+    agree->setAlignment(Qt::AlignCenter);
+    column->addWidget(agree);
+}

@@ -1,0 +1,87 @@
+#include "app/page/family/transfer/transfer_the_family_page.h"
+
+#include "app/core/controller/family_controller.h"
+#include "app/generated/l10n.h"
+#include "app/page/family/kit/family_page_kit.h"
+#include "app/page/family/kit/family_texts.h"
+#include "app/page/family/transfer/family_confirm_form.h"
+#include "common/ui/form/base_validator.h"
+#include "common/ui/form/user_text_base.h"
+#include "common/ui/router/route_params.h"
+#include "common/ui/style/kit_icons.h"
+#include "common/ui/style/kit_style.h"
+#include "common/ui/toast/toast_utils.h"
+#include "common/ui/views/app_bar_normal.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/runtime/guarded_task.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+TransferTheFamilyPage::TransferTheFamilyPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("transferTheFamilyPage"));
+    _familyId = routeIntParam(QStringLiteral("familyId"));
+    QVBoxLayout* column =
+        FamilyPageKit::pageColumn(this, new AppBarNormal(S::current()->transferAccountBook(), this));
+
+    // The new manager: a read-only field with no length limit, so any member name fits.
+    auto* block = new QWidget;
+    auto* blockColumn = new QVBoxLayout(block);
+    blockColumn->setContentsMargins(0, 0, 0, 0);
+    blockColumn->setSpacing(8);
+    auto* label = FamilyPageKit::label(FamilyText::newManager.text() + QStringLiteral("<span style=\"color:%1\"> * </span>")
+                                                                            .arg(KitStyle::color(PaletteColor::c_red).name()),
+                                       TextStyleName::f_14_black60);
+    label->setTextFormat(Qt::RichText);
+    blockColumn->addWidget(label);
+    UserTextBase::Options options;
+    options.hintText = FamilyText::chooseNewManager.text();
+    options.readOnly = true;
+    options.onTap = [this] { startGuarded(pickManager(), QStringLiteral("pickManager")); };
+    options.suffixIcon = FamilyPageKit::sheetArrow(_pickerOpen);
+    auto* field = new UserTextBase(&_managerName, options);
+    field->setObjectName(QStringLiteral("newManagerField"));
+    blockColumn->addWidget(field);
+
+    _form = new FamilyConfirmForm(VerifyCodeUsage::transferFamily, {block},
+                                  {FamilyText::noticeHead, FamilyText::transferNotice1, FamilyText::transferNotice2,
+                                   FamilyText::transferNotice3, FamilyText::transferNotice4},
+                                  [this] { startGuarded(next(), QStringLiteral("transferNext")); });
+    column->addWidget(_form);
+    column->addStretch(1);
+}
+
+QCoro::Task<void> TransferTheFamilyPage::pickManager() {
+    FamilyController* families = FamilyController::instance();
+    if (families == nullptr) {
+        co_return;
+    }
+    _pickerOpen.set(true);
+    const LifeToken life = _life.token();
+    std::optional<FamilyResponseMember> picked;
+    try {
+        const std::optional<qint64> current = _chosen ? std::optional<qint64>(_chosen->memId()) : std::nullopt;
+        picked = co_await life.guard(families->showSelectTransferFamilyDialog(_familyId, current));
+    } catch (const std::exception& error) {
+        // The chevron turns back and the choice is cleared; the page's end passes through.
+        Log::e(QStringLiteral("pickManager: ") + QString::fromUtf8(error.what()));
+    }
+    _chosen = picked;
+    _managerName.setText(picked ? picked->name().value_or(QString()) : QString());
+    _pickerOpen.set(false);
+}
+
+QCoro::Task<void> TransferTheFamilyPage::next() {
+    FamilyController* families = FamilyController::instance();
+    if (families == nullptr || !checkViewsValidator(this)) {
+        co_return;
+    }
+    if (!_chosen) {
+        ToastUtils::toast(FamilyText::chooseNewManager.text());
+        co_return;
+    }
+    const LifeToken life = _life.token();
+    co_await life.guard(
+        families->transferOwnFamily(_familyId, _form->phone().text(), _form->code().text(), _chosen->memId()));
+}

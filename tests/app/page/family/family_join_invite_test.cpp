@@ -1,0 +1,198 @@
+// Inviting a person into a ledger and joining one: the invitation sheets as the family controller
+// opens them, the join page and the role page against the loopback server.
+
+#include "app/page/family/invite/invite_role_dialog.h"
+#include "app/page/family/invite/invite_role_to_platfrom_dialog.h"
+#include "app/page/family/invite/share_util.h"
+#include "app/page/family/join/join_choose_role_page.h"
+#include "app/page/family/join/join_the_family_page.h"
+#include "common/ui/form/user_phone_code_text.h"
+#include "common/ui/form/user_text.h"
+#include "common/ui/social_share/share_action_page.h"
+#include "tests/app/page/family/family_pages_fixture.h"
+
+#include <QAbstractButton>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QTest>
+
+using namespace family_pages;
+
+namespace {
+
+template <typename W>
+W* joinFind(QWidget* content) {
+    if (auto* self = qobject_cast<W*>(content)) {
+        return self;
+    }
+    return content->findChild<W*>();
+}
+
+TEST_F(FamilyPagesTest, InviteSheetStartsWithTheGreetingAndAnswersPhoneThenMessage) {
+    EXPECT_EQ(ShareUtil::makeInviteList({ShareTypeEnum::none, ShareTypeEnum::toLocalApp}).size(), 2);
+    EXPECT_EQ(ShareUtil::makeInviteList({ShareTypeEnum::none, ShareTypeEnum::toLocalApp}).at(0).label,
+              QStringLiteral("添加记账成员"));
+    EXPECT_EQ(ShareUtil::makeInviteList({ShareTypeEnum::none, ShareTypeEnum::toLocalApp}).at(1).label,
+              QStringLiteral("应用内邀请"));
+
+    QString prefilled;
+    dialogs.hand = [&](QWidget* content) {
+        auto* sheet = joinFind<InviteRoleDialog>(content);
+        ASSERT_NE(sheet, nullptr);
+        prefilled = sheet->message().text();
+        // Digits only: the letter never reaches the text.
+        QTest::keyClicks(sheet->phoneField()->lineEdit(), QStringLiteral("13a8"));
+        EXPECT_EQ(sheet->phone().text(), QStringLiteral("138"));
+        sheet->message().clear();
+        sheet->invite();
+        sheet->message().setText(QStringLiteral("来一起记账"));
+        sheet->phone().clear();
+        sheet->invite();
+        // Fewer than 11 digits go as they are: the server judges the number.
+        sheet->phone().setText(QStringLiteral("1380"));
+        sheet->invite();
+    };
+    const auto answer = runTask(ShareUtil::showInviteRole(QStringLiteral("我们家"), QStringLiteral("宝宝")));
+    EXPECT_TRUE(prefilled.endsWith(QStringLiteral("诚挚地邀请您加入帐本“我们家”。"))) << prefilled.toStdString();
+    EXPECT_EQ(toasts(), (std::vector<QString>{QStringLiteral("邀请寄语不能为空"), QStringLiteral("被邀请人手机号不能为空")}));
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, QStringLiteral(R"({"phone":"1380","message":"来一起记账"})"));
+    EXPECT_EQ(dialogs.contentNames, QStringList{QStringLiteral("InviteRole")});
+}
+
+TEST_F(FamilyPagesTest, InvitingIntoAMemberSendsItAndANumberWithoutAccountGetsTheLinkToCopy) {
+    asAlice();
+    const auto baby = member(world.babyMember);
+    ASSERT_TRUE(baby.has_value());
+    QString phone = q(kCarolPhone);
+    QList<ShareActionItem> offered;
+    dialogs.hand = [&](QWidget* content) {
+        if (auto* sheet = joinFind<InviteRoleDialog>(content)) {
+            sheet->phone().setText(phone);
+            sheet->invite();
+        } else if (auto* link = joinFind<InviteRoleToPlatfromDialog>(content)) {
+            auto* targets = link->findChild<ShareActionPage*>();
+            ASSERT_NE(targets, nullptr);
+            offered = targets->items();
+            link->choose(ShareMethodEnum::copyLink);
+        } else if (auto* button = content->findChild<QAbstractButton*>(QStringLiteral("invitationSentConfirm"))) {
+            button->click();
+        }
+    };
+    EXPECT_TRUE(runTask(controller->memberInviteByLocalApp(world.home, baby)));
+    EXPECT_EQ(dialogs.contentNames, (QStringList{QStringLiteral("InviteRole"), QStringLiteral("InvitationSent")}));
+    ASSERT_EQ(sent("/family/member/invite"), 1u);
+    const Json body = requests("/family/member/invite").front().json();
+    EXPECT_EQ(body["master"], world.aliceMember);
+    EXPECT_EQ(body["target"], world.babyMember);
+    EXPECT_EQ(body["phone"], kCarolPhone);
+    EXPECT_TRUE(body.contains("inviteMsg"));
+
+    // A number without an account: the link, with only the copy on the desktop.
+    dialogs.contentNames.clear();
+    phone = QStringLiteral("13900000009");
+    EXPECT_TRUE(runTask(controller->memberInviteByLocalApp(world.home, baby)));
+    EXPECT_EQ(dialogs.contentNames,
+              (QStringList{QStringLiteral("InviteRole"), QStringLiteral("InviteRoleToPlatfrom")}));
+    ASSERT_EQ(offered.size(), 1);
+    EXPECT_EQ(offered.front().method, ShareMethodEnum::copyLink);
+    settle([] { return QGuiApplication::clipboard()->text().contains(QStringLiteral("inviteCode=")); });
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("/#/inviteAddFamily?inviteCode=")))
+        << QGuiApplication::clipboard()->text().toStdString();
+}
+
+class FamilyJoinTest : public FamilyPagesTest {
+public:
+    FamilyJoinTest() {
+        // Bob's club gets a free member to join as.
+        world.server.edit([this](qbtest::ServerState& s) { guest = s.addMember(world.club, "Guest", 0, 0, 2); });
+        asCarol();
+    }
+    JoinTheFamilyPage* joinPage() { return open<JoinTheFamilyPage>(QStringLiteral("/family/add_join")); }
+    void fill(JoinTheFamilyPage* page, const QString& code) {
+        page->phone().setText(q(kBobPhone));
+        page->familyName().setText(QStringLiteral("Club"));
+        page->code().setText(code);
+    }
+    qint64 guest = 0;
+};
+
+TEST_F(FamilyJoinTest, AShortCodeStopsNextAndTheRoleArgumentsRoundTrip) {
+    JoinTheFamilyPage* page = joinPage();
+    ASSERT_NE(page, nullptr);
+    fill(page, QStringLiteral("123"));
+    runTask(page->next());
+    EXPECT_EQ(sent("/family/getJoinFamilyMemList"), 0u);
+    EXPECT_EQ(topName(), QStringLiteral("/family/add_join"));
+
+    fill(page, q(kSmsCode).left(4));
+    runTask(page->next());
+    ASSERT_EQ(sent("/family/getJoinFamilyMemList"), 1u);
+    auto* role = window->shown<JoinChooseRolePage>();
+    ASSERT_NE(role, nullptr);
+    EXPECT_TRUE(role->hasArguments());
+    EXPECT_EQ(role->freeNames(), QStringList{QStringLiteral("Guest")});
+    EXPECT_EQ(role->usedNames(), (QStringList{QStringLiteral("Bob"), QStringLiteral("Alice")}));
+    // The first free member is chosen and needs no typing.
+    EXPECT_EQ(role->selected(), 0);
+    EXPECT_FALSE(role->nameFieldShown());
+    EXPECT_EQ(JoinChooseRolePage::decodeNames(QStringLiteral("null")), QStringList());
+
+    runTask(role->submit());
+    ASSERT_EQ(sent("/family/member/apply"), 1u);
+    const Json body = requests("/family/member/apply").front().json();
+    EXPECT_EQ(body["memberName"], "Guest");
+    EXPECT_EQ(body["familyCreatorPhone"], kBobPhone);
+    EXPECT_EQ(body["familyName"], "Club");
+    EXPECT_TRUE(toasted(QStringLiteral("申请加入账本成功，快去看看吧")));
+    // The list was reloaded and the home page is on top again.
+    EXPECT_GE(sent("/family/myfamily"), 1u);
+    EXPECT_NE(controller->findFamily(world.club), nullptr);
+    EXPECT_EQ(topName(), QStringLiteral("/home"));
+}
+
+TEST_F(FamilyJoinTest, TypedNamesAreRequiredAndMayNotBeTakenOnes) {
+    const FamilyResponseJoinMemberList allTaken([](FamilyResponseJoinMemberListBuilder& b) {
+        b.usedNames() = ImmutableList<QString>{QStringLiteral("Bob"), QStringLiteral("Alice")};
+    });
+    auto* role = open<JoinChooseRolePage>(
+        QStringLiteral("/family/chooseRole"),
+        JoinTheFamilyPage::roleArguments(q(kBobPhone), QStringLiteral("1234"), QStringLiteral("Club"), allTaken));
+    ASSERT_NE(role, nullptr);
+    // No free member: no chips, the name field is the only way.
+    EXPECT_EQ(role->selected(), -1);
+    EXPECT_TRUE(role->nameFieldShown());
+    runTask(role->submit());
+    role->name().setText(QStringLiteral("Bob"));
+    runTask(role->submit());
+    EXPECT_EQ(sent("/family/member/apply"), 0u);
+    EXPECT_EQ(toasts(), (std::vector<QString>{QStringLiteral("请输入您在账本的称呼"), QStringLiteral("Bob已存在于列表中")}));
+    // A leading blank is kept and makes another name.
+    role->name().setText(QStringLiteral(" Bob"));
+    runTask(role->submit());
+    ASSERT_EQ(sent("/family/member/apply"), 1u);
+    EXPECT_EQ(requests("/family/member/apply").front().json()["memberName"], " Bob");
+}
+
+TEST_F(FamilyJoinTest, WithoutArgumentsTheRolePageGoesBackAndOtherNeedsAName) {
+    // The page says so at once and is gone.
+    open<JoinChooseRolePage>(QStringLiteral("/family/chooseRole"));
+    settle([&] { return topName() != QStringLiteral("/family/chooseRole"); });
+    EXPECT_EQ(toasts(), std::vector<QString>{QStringLiteral("缺少加入账本的信息，请重新填写")});
+    EXPECT_EQ(topName(), QStringLiteral("/home"));
+
+    forget();
+    JoinTheFamilyPage* page = joinPage();
+    fill(page, q(kSmsCode).left(4));
+    runTask(page->next());
+    auto* role = window->shown<JoinChooseRolePage>();
+    ASSERT_NE(role, nullptr);
+    role->select(-1);
+    EXPECT_TRUE(role->nameFieldShown());
+    runTask(role->submit());
+    EXPECT_EQ(sent("/family/member/apply"), 0u);
+    EXPECT_EQ(toasts(), std::vector<QString>{QStringLiteral("请输入您在账本的称呼")});
+}
+
+}  // namespace

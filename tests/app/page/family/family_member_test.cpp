@@ -1,0 +1,331 @@
+// The member view, the member editor with its removal sheet, and the batch unbinding page: who may
+// do what (checked when the page opens and again when the request runs), the requests they send and
+// the pages they close.
+
+#include "app/page/family/invite/invite_role_dialog.h"
+#include "app/page/family/kit/family_member_rules.h"
+#include "app/page/family/member/add_family_role_page.h"
+#include "app/page/family/member/family_delete_member_dialog.h"
+#include "app/page/family/member/remove_member_page.h"
+#include "app/page/family/member/view_family_role_page.h"
+#include "common/ui/form/user_text.h"
+#include "common/ui/social_share/share_task_type_dialog.h"
+#include "tests/app/page/family/family_pages_fixture.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+using namespace family_pages;
+
+namespace {
+
+constexpr qint64 kMe = 1;
+constexpr qint64 kOther = 2;
+
+FamilyResponseMember ruleMember(qint64 memId, std::optional<qint64> userId, int manageFlag) {
+    return FamilyResponseMember([&](FamilyResponseMemberBuilder& b) {
+        b.memId() = memId;
+        b.familyId() = 9;
+        b.userId() = userId;
+        b.manageFlag() = manageFlag;
+        b.status() = 1;
+        b.name() = QStringLiteral("m%1").arg(memId);
+    });
+}
+
+FamilyResponseDetail ruleLedger(bool meManager, bool onlyManagerInvites) {
+    return FamilyResponseDetail([&](FamilyResponseDetailBuilder& b) {
+        b.familyId() = 9;
+        b.familyName() = QStringLiteral("L");
+        b.addTime() = QStringLiteral("2024-01-01 00:00:00");
+        b.updateTime() = QStringLiteral("2024-01-01 00:00:00");
+        b.creatorInvite() = onlyManagerInvites ? 1 : 0;
+        b.members() = ImmutableList<FamilyResponseMember>{
+            ruleMember(10, meManager ? kMe : kOther, 1),
+            ruleMember(11, meManager ? kOther : kMe, 0),
+            ruleMember(12, std::nullopt, 0),
+        };
+    });
+}
+
+TEST(FamilyMemberRules, OnlyTheManagerActsOnOthersAndEveryoneOnTheirOwnMember) {
+    struct Case {
+        const char* what;
+        bool meManager;
+        bool onlyManagerInvites;
+        qint64 shown;
+        bool disBind, invite, edit, records, del;
+    };
+    const Case cases[] = {
+        {"manager on a member with a user", true, true, 11, true, false, true, true, true},
+        {"manager on their own member", true, true, 10, false, false, true, true, false},
+        {"manager on a member without a user", true, true, 12, false, true, true, true, true},
+        {"member on their own member", false, true, 11, true, false, true, true, false},
+        {"member on the manager's member", false, false, 10, false, false, false, false, false},
+        // Invitations open to all: still no unbinding, inviting or editing of others.
+        {"member on a member without a user, invitations open", false, false, 12, false, false, false, false, false},
+        {"member on a member without a user, invitations closed", false, true, 12, false, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        const FamilyResponseDetail ledger = ruleLedger(c.meManager, c.onlyManagerInvites);
+        const auto member = FamilyResponseDetailExtenstion::findMember(ledger, c.shown);
+        const FamilyMemberRules rules = FamilyMemberRules::of(ledger, member, kMe);
+        EXPECT_EQ(rules.showDisBind(), c.disBind) << c.what;
+        EXPECT_EQ(rules.showInvite(), c.invite) << c.what;
+        EXPECT_EQ(rules.showEdit(), c.edit) << c.what;
+        EXPECT_EQ(rules.showRecords(), c.records) << c.what;
+        EXPECT_EQ(rules.mayDelete(), c.del) << c.what;
+    }
+    // Unknown member: nothing to act on.
+    const FamilyMemberRules unknown = FamilyMemberRules::of(ruleLedger(true, true), std::nullopt, kMe);
+    EXPECT_FALSE(unknown.showDisBind() || unknown.showInvite() || unknown.showEdit() || unknown.mayDelete());
+    // Adding members: the manager, or anyone while invitations are open.
+    EXPECT_TRUE(FamilyMemberRules::maySaveNew(ruleLedger(true, true), kMe));
+    EXPECT_FALSE(FamilyMemberRules::maySaveNew(ruleLedger(false, true), kMe));
+    EXPECT_TRUE(FamilyMemberRules::maySaveNew(ruleLedger(false, false), kMe));
+    EXPECT_FALSE(FamilyMemberRules::maySaveNew(std::nullopt, kMe));
+}
+
+TEST(FamilyMemberLists, CandidatesAreActiveUserMembersButTheManagersAndRecordsFollowTheName) {
+    const FamilyResponseDetail base = ruleLedger(true, true);
+    std::vector<FamilyResponseMember> members(base.members().begin(), base.members().end());
+    members.push_back(ruleMember(13, 7, 0).rebuild([](FamilyResponseMemberBuilder& m) { m.delete_() = true; }));
+    members.push_back(ruleMember(14, 8, 2));
+    const FamilyResponseDetail ledger =
+        base.rebuild([&](FamilyResponseDetailBuilder& b) { b.members() = ImmutableList<FamilyResponseMember>(members); });
+    QList<qint64> ids;
+    for (const FamilyResponseMember& member : FamilyMemberLists::unbindCandidates(ledger)) {
+        ids << member.memId();
+    }
+    EXPECT_EQ(ids, (QList<qint64>{11, 14}));
+
+    auto record = [](const char* name) {
+        return FamilyResponseMemberInvitedRecord(
+            [&](FamilyResponseMemberInvitedRecordBuilder& b) { b.name() = QString::fromUtf8(name); });
+    };
+    const QList<FamilyResponseMemberInvitedRecord> records{record("m11"), record("old"), record("m11 ")};
+    EXPECT_EQ(FamilyMemberLists::recordsOf(records, ruleMember(11, 1, 0)).size(), 1);
+    EXPECT_EQ(FamilyMemberLists::recordsOf(records, std::nullopt).size(), 3);
+    EXPECT_EQ(ViewFamilyRolePage::buildMemberInvitingRecordList(records, ruleMember(99, 1, 0)), nullptr);
+}
+
+QString memberViewRoute(qint64 memId) {
+    return QStringLiteral("/chatroom/member_view?memId=%1").arg(memId);
+}
+
+TEST_F(FamilyPagesTest, TheManagerUnbindsAnotherUserAfterConfirmingAndTheRecordsShowForTheManager) {
+    asAlice();
+    auto* page = open<ViewFamilyRolePage>(memberViewRoute(world.bobMember));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->familyId(), world.home);
+    EXPECT_NE(page->findChild<QWidget*>(QStringLiteral("memberDisBind")), nullptr);
+    EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("memberInvite")), nullptr);
+    // The manager's records are loaded once.
+    ASSERT_TRUE(settle([&] { return page->records().has_value(); }));
+    EXPECT_EQ(sent("/family/invitedRecord"), 1u);
+
+    // Refused question: nothing sent.
+    dialogs.answerConfirm(false);
+    runTask(page->disBindMember());
+    EXPECT_EQ(sent("/family/member/disbind"), 0u);
+    dialogs.answerConfirm(true);
+    runTask(page->disBindMember());
+    ASSERT_EQ(sent("/family/member/disbind"), 1u);
+    const Json body = requests("/family/member/disbind").front().json();
+    EXPECT_EQ(body["familyId"], world.home);
+    EXPECT_EQ(body["memId"], world.bobMember);
+    EXPECT_TRUE(dialogs.callsOf(ScriptedDialogs::Kind::confirm).back().text.startsWith(QStringLiteral("是否确定让")));
+    settle([&] { return topName() == QStringLiteral("/home"); });
+    EXPECT_EQ(topName(), QStringLiteral("/home"));
+    EXPECT_FALSE(member(world.bobMember)->userId().has_value());
+}
+
+TEST_F(FamilyPagesTest, AnInvitationFromTheViewReloadsItsRecords) {
+    asAlice();
+    auto* page = open<ViewFamilyRolePage>(memberViewRoute(world.babyMember));
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(settle([&] { return page->records().has_value(); }));
+    EXPECT_EQ(ViewFamilyRolePage::buildMemberInvitingRecordList(*page->records(), member(world.babyMember)), nullptr);
+    dialogs.hand = [&](QWidget* content) {
+        if (auto* sheet = content->findChild<InviteRoleDialog*>(); sheet || qobject_cast<InviteRoleDialog*>(content)) {
+            sheet = sheet != nullptr ? sheet : qobject_cast<InviteRoleDialog*>(content);
+            sheet->phone().setText(q(kCarolPhone));
+            sheet->invite();
+        } else if (auto* types = qobject_cast<ShareTaskTypeDialog*>(content)) {
+            ASSERT_EQ(types->rows().size(), 1);
+            QTest::mouseClick(types->rows().front(), Qt::LeftButton);
+        } else if (auto* ok = content->findChild<QAbstractButton*>(QStringLiteral("invitationSentConfirm"))) {
+            ok->click();
+        }
+    };
+    runTask(page->callMemberInvite());
+    EXPECT_EQ(dialogs.contentNames.first(), QStringLiteral("ShareTaskTypeDialog"));
+    EXPECT_EQ(sent("/family/member/invite"), 1u);
+    // Loaded again although it was loaded: the new invitation is in the table.
+    EXPECT_EQ(sent("/family/invitedRecord"), 2u);
+    ASSERT_TRUE(page->records().has_value());
+    EXPECT_NE(ViewFamilyRolePage::buildMemberInvitingRecordList(*page->records(), member(world.babyMember)), nullptr);
+}
+
+TEST_F(FamilyPagesTest, AMemberSeesOnlyTheirOwnExitAndNothingOnOthersEvenWithInvitationsOpen) {
+    world.server.edit([this](qbtest::ServerState& s) { s.ledger(world.home)->creatorInvite = 0; });
+    asBob();
+    auto* own = open<ViewFamilyRolePage>(memberViewRoute(world.bobMember));
+    ASSERT_NE(own, nullptr);
+    auto* exit = own->findChild<QPushButton*>(QStringLiteral("memberDisBind"));
+    ASSERT_NE(exit, nullptr);
+    EXPECT_EQ(exit->text(), QStringLiteral("退出账本"));
+    EXPECT_NE(own->findChild<QWidget*>(QStringLiteral("memberMeBadge")), nullptr);
+    // His own member's records he sees.
+    EXPECT_TRUE(settle([&] { return own->records().has_value(); }));
+    runTask(RouteMapBase::instance()->back());
+    forget();
+
+    for (const qint64 other : {world.aliceMember, world.babyMember}) {
+        auto* page = open<ViewFamilyRolePage>(memberViewRoute(other));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("memberDisBind")), nullptr) << other;
+        EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("memberInvite")), nullptr) << other;
+        EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("memberEditAction")), nullptr) << other;
+        // Run anyway (a stale page): refused before any request.
+        runTask(page->disBindMember());
+        runTask(page->callMemberInvite());
+        runTask(RouteMapBase::instance()->back());
+    }
+    EXPECT_EQ(sent("/family/member/disbind") + sent("/family/invitedRecord"), 0u);
+    EXPECT_TRUE(toasted(QStringLiteral("需要账本管理员才能进行操作。")));
+}
+
+TEST_F(FamilyPagesTest, TheEditorAddsWithoutAPictureAndSavesOnlyWhatTheUserMayEdit) {
+    EXPECT_EQ(AddFamilyRolePage::typeOfParameter(QStringLiteral("0")), FamilyMemberType::none);
+    EXPECT_EQ(AddFamilyRolePage::typeOfParameter(3), FamilyMemberType::virtual_);
+    EXPECT_EQ(AddFamilyRolePage::typeOfParameter(QStringLiteral("friend")), FamilyMemberType::friend_);
+    EXPECT_EQ(AddFamilyRolePage::typeOfParameter(QStringLiteral("x")), FamilyMemberType::family);
+    EXPECT_EQ(AddFamilyRolePage::typeOfParameter(QVariant()), FamilyMemberType::family);
+
+    asAlice();
+    auto* add = open<AddFamilyRolePage>(QStringLiteral("/chatroom/member_add?familyId=%1&action=add").arg(world.home));
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->type(), FamilyMemberType::family);
+    // Empty name: refused on the page; the field takes 18 characters and no 19th.
+    runTask(add->submit());
+    EXPECT_EQ(sent("/family/member/add"), 0u);
+    QTest::keyClicks(add->nameField()->lineEdit(), QStringLiteral("abcdefghijklmnopqrs"));
+    EXPECT_EQ(add->name().text().size(), AddFamilyRolePage::kNameMax);
+    add->birthday().setText(QStringLiteral("2020/01/02"));
+    runTask(add->submit());
+    ASSERT_EQ(sent("/family/member/add"), 1u);
+    QStringList fields;
+    const auto added = requests("/family/member/add");
+    for (const auto& part : added.front().parts) {
+        fields << q(part.name);
+    }
+    EXPECT_FALSE(fields.contains(QStringLiteral("iconImgFile")));
+    EXPECT_TRUE(fields.contains(QStringLiteral("birthday")));
+
+    // Bob, not the manager, reaches the editor of another member by its route: nothing is saved.
+    asBob();
+    forget();
+    auto* other = open<AddFamilyRolePage>(QStringLiteral("/chatroom/member_add?memId=%1&action=edit").arg(world.babyMember));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->findChild<QWidget*>(QStringLiteral("memberDeleteAction")), nullptr);
+    other->name().setText(QStringLiteral("改名"));
+    runTask(other->submit());
+    runTask(other->deleteMember());
+    EXPECT_EQ(sent("/family/member/update") + sent("/family/member/delete"), 0u);
+    EXPECT_TRUE(toasted(QStringLiteral("需要账本管理员才能进行操作。")));
+    runTask(RouteMapBase::instance()->back());
+    // His own member he edits.
+    auto* own = open<AddFamilyRolePage>(QStringLiteral("/chatroom/member_add?memId=%1&action=edit").arg(world.bobMember));
+    ASSERT_NE(own, nullptr);
+    own->name().setText(QStringLiteral("Bobby"));
+    runTask(own->submit());
+    ASSERT_EQ(sent("/family/member/update"), 1u);
+}
+
+TEST_F(FamilyPagesTest, RemovingAMemberNeedsTheCodeAndClosesTheEditorAndTheViewWithRefresh) {
+    asAlice();
+    auto* view = open<ViewFamilyRolePage>(memberViewRoute(world.babyMember));
+    ASSERT_NE(view, nullptr);
+    // The view waits for the editor; the editor is opened the way the view opens it.
+    const auto editing = StartedTask<void>::start(view->editMember());
+    flushEvents();
+    auto* editor = window->shown<AddFamilyRolePage>();
+    ASSERT_NE(editor, nullptr);
+
+    int tries = 0;
+    dialogs.hand = [&](QWidget* content) {
+        auto* sheet = qobject_cast<FamilyDeleteMemberDialog*>(content);
+        ASSERT_NE(sheet, nullptr);
+        sheet->code().setText(QStringLiteral("123"));
+        runTask(sheet->confirm());
+        ++tries;
+        sheet->code().setText(q(kSmsCode).left(4));
+        runTask(sheet->confirm());
+    };
+    runTask(editor->deleteMember());
+    EXPECT_EQ(tries, 1);
+    ASSERT_EQ(sent("/family/member/delete"), 1u);
+    EXPECT_EQ(requests("/family/member/delete").front().json()["memId"], world.babyMember);
+    settle([&] { return opened->done(); });
+    // Both pages closed: the view's caller has refresh.
+    ASSERT_TRUE(opened->done());
+    EXPECT_EQ(opened->value().value<OperationEnum>(), OperationEnum::refresh);
+    EXPECT_EQ(topName(), QStringLiteral("/home"));
+}
+
+TEST_F(FamilyPagesTest, TheManagersMemberCannotBeRemoved) {
+    asAlice();
+    auto* editor = open<AddFamilyRolePage>(QStringLiteral("/chatroom/member_add?memId=%1&action=edit").arg(world.aliceMember));
+    ASSERT_NE(editor, nullptr);
+    runTask(editor->deleteMember());
+    EXPECT_TRUE(dialogs.contentNames.isEmpty());
+    EXPECT_EQ(toasts(), std::vector<QString>{QStringLiteral("不可以删除账本的管理员。")});
+}
+
+TEST_F(FamilyPagesTest, BatchUnbindingListsTheLedgersUsersInTapOrderAndOnlyForTheManager) {
+    const qint64 dan = world.server.edit([this](qbtest::ServerState& s) {
+        const qint64 user = s.addUser("13800000044", "", "Dan");
+        return s.addMember(world.home, "Dan", user, 0, 2);
+    });
+    asAlice();
+    auto* page = open<RemoveMemberPage>(QStringLiteral("/chatroom/settings/remove_member?familyId=%1").arg(world.home));
+    ASSERT_NE(page, nullptr);
+    QList<qint64> ids;
+    for (const auto& candidate : page->candidates()) {
+        ids << candidate.memId();
+    }
+    // Neither the manager's member nor the baby without a user.
+    EXPECT_EQ(ids, (QList<qint64>{world.bobMember, dan}));
+    EXPECT_EQ(page->actionText(), QStringLiteral("解除"));
+    runTask(page->doSubmit());
+    EXPECT_TRUE(toasted(QStringLiteral("请至少选择一个成员")));
+    page->toggle(dan);
+    page->toggle(world.bobMember);
+    page->toggle(world.bobMember);
+    page->toggle(world.bobMember);
+    EXPECT_EQ(page->actionText(), QStringLiteral("解除(2)"));
+    runTask(page->doSubmit());
+    ASSERT_EQ(sent("/family/member/deleteMany"), 1u);
+    EXPECT_EQ(requests("/family/member/deleteMany").front().json()["memIds"], Json::array({dan, world.bobMember}));
+
+    // Opened for another ledger than the open one: that ledger's members (Bob's club, Alice a member
+    // there, is refused).
+    forget();
+    asBob();
+    auto* club = open<RemoveMemberPage>(QStringLiteral("/chatroom/settings/remove_member?familyId=%1").arg(world.club));
+    ASSERT_NE(club, nullptr);
+    ASSERT_EQ(club->candidates().size(), 1);
+    EXPECT_EQ(club->candidates().front().name(), QStringLiteral("Alice"));
+    runTask(RouteMapBase::instance()->back());
+    // Bob is no manager of "home": told so and sent back; a stale page sends nothing.
+    open<RemoveMemberPage>(QStringLiteral("/chatroom/settings/remove_member?familyId=%1").arg(world.home));
+    settle([&] { return topName() == QStringLiteral("/home"); });
+    EXPECT_EQ(topName(), QStringLiteral("/home"));
+    EXPECT_TRUE(toasted(QStringLiteral("需要账本管理员才能进行操作。")));
+    EXPECT_EQ(sent("/family/member/deleteMany"), 0u);
+}
+
+}  // namespace
