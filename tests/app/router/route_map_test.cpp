@@ -5,6 +5,8 @@
 #include "app/generated/l10n.h"
 #include "app/page/charge/detail/charge_details_page.h"
 #include "app/page/chat_room/chat_room_page.h"
+#include "app/page/ledger/add/add_ledger_page.h"
+#include "app/page/ledger/add/select_ledger_classification_page.h"
 #include "app/page/placeholder/placeholder_page.h"
 #include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
@@ -199,6 +201,14 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
             }
             if (name == QStringLiteral("/chatroom/deleted")) {
                 EXPECT_NE(qobject_cast<ChatroomDeletedItemsPage*>(top()), nullptr);
+                continue;
+            }
+            if (name == QStringLiteral("/ledger/add_ledger")) {
+                EXPECT_NE(qobject_cast<AddLedgerPage*>(top()), nullptr);
+                continue;
+            }
+            if (name == QStringLiteral("/ledger/select_ledger_classification")) {
+                EXPECT_NE(qobject_cast<SelectLedgerClassificationPage*>(top()), nullptr);
                 continue;
             }
             PlaceholderPage* page = placeholder();

@@ -1,10 +1,10 @@
 #include "app/page/ledger/pickers/search_list_page.h"
 
 #include "app/core/theme/app_theme_extension.h"
+#include "app/page/ledger/pickers/ledger_page_frame.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/style/kit_panel.h"
-#include "common/ui/views/app_bar_normal.h"
 #include "common/utils/locale/kit_text.h"
 #include "common/utils/logger/log.h"
 
@@ -42,41 +42,21 @@ QToolButton* searchListIconButton(const QString& name, const QColor& colour, QWi
     return button;
 }
 
-void clearSearchListBox(QVBoxLayout* box) {
-    while (QLayoutItem* item = box->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 }  // namespace
 
 SearchListPage::SearchListPage(QString title, bool searchShown, DialogCloser closer, QWidget* parent)
     : QWidget(parent), _closer(std::move(closer)), _searchShown(searchShown) {
     const AppThemeExtension& ext = getAppThemeExt(this);
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, ext.white);
-    setPalette(palette);
-
-    auto* root = new QVBoxLayout(this);
-    root->setContentsMargins(0, 0, 0, 0);
-    root->setSpacing(0);
-
     _closeButton = searchListIconButton(QStringLiteral("close"), ext.black06, this);
     _closeButton->setObjectName(QStringLiteral("pickerClose"));
     connect(_closeButton, &QToolButton::clicked, this, [this] { _closer.close(); });
     _searchButton = new SearchListButton(this);
     _searchButton->setObjectName(QStringLiteral("pickerSearch"));
     connect(_searchButton, &QToolButton::clicked, this, [this] { setSearchShown(!_searchShown); });
-    AppBarNormal::Options bar;
-    bar.leading = _closeButton;
-    bar.actions = {_searchButton};
-    bar.backgroundColor = ext.white;
-    root->addWidget(new AppBarNormal(std::move(title), bar, this));
+    const LedgerPageFrame::Parts frame =
+        LedgerPageFrame::build(this, std::move(title), ext.white, {_searchButton}, _closeButton);
+    frame.scroll->setObjectName(QStringLiteral("pickerList"));
+    QVBoxLayout* column = frame.column;
 
     _fieldBox = new QWidget(this);
     auto* fieldRow = new QHBoxLayout(_fieldBox);
@@ -94,28 +74,17 @@ SearchListPage::SearchListPage(QString title, bool searchShown, DialogCloser clo
                                          "QLineEdit:focus { border-color: %3; }")
                               .arg(ext.grayC7.name(), ext.black06.name(), ext.blueStandard.name()));
     fieldRow->addWidget(_field);
-    root->addWidget(_fieldBox);
+    frame.root->insertWidget(1, _fieldBox);
     connect(_field, &QLineEdit::textChanged, this, [this](const QString& text) {
         Log::d(QStringLiteral("picker search: ") + text);
         _fillList();
         searchStateChanged();
     });
 
-    auto* scroll = new QScrollArea(this);
-    scroll->setObjectName(QStringLiteral("pickerList"));
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* content = new QWidget(scroll);
-    content->setAutoFillBackground(true);
-    content->setPalette(palette);
-    auto* column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     _favouriteBox = new QVBoxLayout;
     _favouriteBox->setSpacing(0);
     column->addLayout(_favouriteBox);
-    auto* divider = new KitPanel(std::nullopt, 0, content);
+    auto* divider = new KitPanel(std::nullopt, 0);
     divider->setFillColor(ext.grayD8);
     divider->setFixedHeight(6);
     column->addWidget(divider);
@@ -123,13 +92,11 @@ SearchListPage::SearchListPage(QString title, bool searchShown, DialogCloser clo
     _listBox->setSpacing(0);
     column->addLayout(_listBox);
     column->addStretch(1);
-    scroll->setWidget(content);
-    root->addWidget(scroll, 1);
 
     auto* footerBox = new QWidget(this);
     _footer = new QVBoxLayout(footerBox);
     _footer->setContentsMargins(0, 0, 0, 0);
-    root->addWidget(footerBox);
+    frame.root->addWidget(footerBox);
 
     _fieldBox->setVisible(_searchShown);
     _paintSearchButton();
@@ -153,7 +120,7 @@ void SearchListPage::setSearchShown(bool shown) {
 }
 
 void SearchListPage::populate() {
-    clearSearchListBox(_favouriteBox);
+    LedgerPageFrame::clear(_favouriteBox);
     _favourites = makeFavouriteRows();
     for (QWidget* row : _favourites) {
         _favouriteBox->addWidget(row);
@@ -162,7 +129,7 @@ void SearchListPage::populate() {
 }
 
 void SearchListPage::_fillList() {
-    clearSearchListBox(_listBox);
+    LedgerPageFrame::clear(_listBox);
     _rows = makeRows(queryOf(_field->text()));
     for (QWidget* row : _rows) {
         _listBox->addWidget(row);
