@@ -12,6 +12,7 @@
 #include "app/page/home/my_home_page.h"
 #include "app/page/ledger/add/add_ledger_page.h"
 #include "app/page/ledger/add/select_ledger_classification_page.h"
+#include "app/page/ledger/settings/chatroom_settings_page.h"
 #include "app/page/placeholder/placeholder_page.h"
 #include "app/page/splash/splash_page.h"
 #include "app/page/user/login_page.h"
@@ -89,7 +90,7 @@ const QList<Row>& rows() {
         {QStringLiteral("/setting/pellam_test_page"), placeholder(catalogue(&S::routePellamTest)), developer},  // 13
         {QStringLiteral("/setting/download"), placeholder(catalogue(&S::downloadApp))},  // 14
         {QStringLiteral("/chatroom"), screen<ChatRoomPage>()},  // 15
-        {QStringLiteral("/chatroom/settings"), placeholder(catalogue(&S::routeLedgerSettings), {number("familyId")})},  // 16
+        {QStringLiteral("/chatroom/settings"), screen<ChatroomSettingsPage>()},  // 16
         {QStringLiteral("/chatroom/settings/remove_member"), placeholder(catalogue(&S::familyRemoveMemeber), {number("familyId")})},  // 17
         {QStringLiteral("/chatroom/settings/classification_settings"), placeholder(catalogue(&S::chargeCategories), {number("familyId")})},  // 18
         {QStringLiteral("/chatroom/settings/todos"), placeholder(catalogue(&S::chargeTodos), {number("familyId"), text("field"), flag("forSelect"), text("selected")})},  // 19

@@ -7,6 +7,7 @@
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/ledger/add/add_ledger_page.h"
 #include "app/page/ledger/add/select_ledger_classification_page.h"
+#include "app/page/ledger/settings/chatroom_settings_page.h"
 #include "app/page/placeholder/placeholder_page.h"
 #include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
@@ -201,6 +202,10 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
             }
             if (name == QStringLiteral("/chatroom/deleted")) {
                 EXPECT_NE(qobject_cast<ChatroomDeletedItemsPage*>(top()), nullptr);
+                continue;
+            }
+            if (name == QStringLiteral("/chatroom/settings")) {
+                EXPECT_NE(qobject_cast<ChatroomSettingsPage*>(top()), nullptr);
                 continue;
             }
             if (name == QStringLiteral("/ledger/add_ledger")) {
