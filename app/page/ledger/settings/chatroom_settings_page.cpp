@@ -165,22 +165,17 @@ void ChatroomSettingsPage::_afterOwnChange() {
 
 // ---- the edits ----
 
-QCoro::Task<void> ChatroomSettingsPage::clickChangeAccountName() {
-    if (!_managerNow()) {
-        co_return;
-    }
+QCoro::Task<void> ChatroomSettingsPage::_editText(QString title, QString* shown, SendText send) {
     const LifeToken life = _life.token();
     const qint64 familyId = _familyId;
-    auto save = [this, life, familyId](QString name) -> QCoro::Task<bool> {
+    auto save = [this, life, familyId, shown, send = std::move(send)](QString text) -> QCoro::Task<bool> {
         FamilyController* families = FamilyController::instance();
-        const auto detail = currentFamily();
-        if (families == nullptr || !detail) {
+        if (families == nullptr) {
             co_return false;
         }
-        const bool saved =
-            co_await families->updateFamily(detail->animation(), detail->coverImage(), familyId, name);
+        const bool saved = co_await send(*families, text);
         if (saved && life.alive()) {
-            _ledgerName = name;
+            *shown = text;
             co_await families->updateFamilyDetailAsync(familyId, true);
             if (life.alive()) {
                 _afterOwnChange();
@@ -188,36 +183,38 @@ QCoro::Task<void> ChatroomSettingsPage::clickChangeAccountName() {
         }
         co_return saved;
     };
-    co_await life.guard(DialogUtil::singleTextEditorPage(kSettingsNameLength, save, kSettingsRenameTitle.text(),
-                                                         _ledgerName, {.minLength = 1}));
+    co_await life.guard(
+        DialogUtil::singleTextEditorPage(kSettingsNameLength, std::move(save), std::move(title), *shown, {.minLength = 1}));
+}
+
+QCoro::Task<void> ChatroomSettingsPage::clickChangeAccountName() {
+    if (!_managerNow()) {
+        co_return;
+    }
+    const qint64 familyId = _familyId;
+    co_await _editText(kSettingsRenameTitle.text(), &_ledgerName,
+                       [this, familyId](FamilyController& families, QString name) -> QCoro::Task<bool> {
+                           const auto detail = currentFamily();
+                           if (!detail) {
+                               co_return false;
+                           }
+                           co_return co_await families.updateFamily(detail->animation(), detail->coverImage(),
+                                                                    familyId, std::move(name));
+                       });
 }
 
 QCoro::Task<void> ChatroomSettingsPage::changeNickname() {
     if (!roles().nicknameUsable()) {
         co_return;
     }
-    const LifeToken life = _life.token();
     const qint64 familyId = _familyId;
     const qint64 memId = _memId;
     const FamilyMemberType type = enumParse<FamilyMemberType>(QVariant(_memberType)).value_or(FamilyMemberType::none);
     const QString birthday = _birthday;
-    auto save = [this, life, familyId, memId, type, birthday](QString name) -> QCoro::Task<bool> {
-        FamilyController* families = FamilyController::instance();
-        if (families == nullptr) {
-            co_return false;
-        }
-        const bool saved = co_await families->memberUpdate(familyId, memId, name, type, birthday);
-        if (saved && life.alive()) {
-            _nickname = name;
-            co_await families->updateFamilyDetailAsync(familyId, true);
-            if (life.alive()) {
-                _afterOwnChange();
-            }
-        }
-        co_return saved;
-    };
-    co_await life.guard(DialogUtil::singleTextEditorPage(kSettingsNameLength, save, kSettingsNicknameTitle.text(),
-                                                         _nickname, {.minLength = 1}));
+    co_await _editText(kSettingsNicknameTitle.text(), &_nickname,
+                       [familyId, memId, type, birthday](FamilyController& families, QString name) -> QCoro::Task<bool> {
+                           co_return co_await families.memberUpdate(familyId, memId, std::move(name), type, birthday);
+                       });
 }
 
 QCoro::Task<void> ChatroomSettingsPage::clickChangeCurrency() {

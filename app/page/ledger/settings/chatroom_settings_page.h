@@ -15,6 +15,7 @@
 #include <optional>
 
 class ChatRoom;
+class FamilyController;
 class QVBoxLayout;
 
 // The settings hub of one ledger (route "/chatroom/settings", `familyId`): its members, its own
@@ -57,6 +58,11 @@ public:
     void goDeleteFamily();
 
 private:
+    // Sends an edited text of the ledger; true when the server took it.
+    using SendText = std::function<QCoro::Task<bool>(FamilyController& families, QString text)>;
+
+    // The text editor over `*shown`; a saved text replaces it and the ledger is refreshed.
+    QCoro::Task<void> _editText(QString title, QString* shown, SendText send);
     void _rebuild();
     void _readMember();
     bool _managerNow() const;
