@@ -300,6 +300,34 @@ TEST_F(LedgerSettingsTest, LeavingKeepsTheQuestionOnFailureAndGoesHomeOnSuccess)
     LookGrabs::tearDown();
 }
 
+TEST_F(LedgerSettingsTest, ANewLedgersChangesReachAMemberWhoJoinsLater) {
+    // A new user's ledger, renamed and restricted by its maker on the settings page.
+    signInNewUser();
+    const qint64 created = runTask(families->createFamily(QStringLiteral("JPY"), QStringLiteral("Test ledger"),
+                                                          QString(), 540, std::nullopt, QList<qint64>{}))
+                               .data()
+                               ->familyId();
+    runTask(families->loadRemoteFamilies(true));
+    ChatroomSettingsPage* page = openSettings(created);
+    ASSERT_TRUE(page->roles().manager);
+    dialogs.answerEditor(ScriptedDialogs::Kind::editorPage, QStringLiteral("Our trip"));
+    runTask(page->clickChangeAccountName());
+    runTask(page->setPermission(ChatroomSettingsPage::Permission::onlyManagersInvite, true));
+    settle([&] { return FamilyResponseDetailExtenstion::optionOnlyCreatorInvite(*page->currentFamily()); });
+
+    // Bob joins and sees both changes; as a member he may not invite any more.
+    world.server.edit([&](qbtest::ServerState& s) { return s.addMember(created, "Bob", world.bob); });
+    signIn(world.bob, world.bobToken);
+    const auto room = families->findFamily(created);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->familyName(), QStringLiteral("Our trip"));
+    EXPECT_TRUE(FamilyResponseDetailExtenstion::optionOnlyCreatorInvite(*room->familyDetail()));
+    page = openSettings(created);
+    EXPECT_FALSE(has(page, "settingsAddMember"));
+    EXPECT_TRUE(has(page, "settingsExit"));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("settingsNameValue"))->text(), QStringLiteral("Our trip"));
+}
+
 TEST_F(LedgerSettingsTest, Pictures) {
     LookGrabs::setUp();
     for (const bool manager : {true, false}) {
