@@ -383,7 +383,8 @@ QCoro::Task<void> ChatroomSettingsPage::clickMemberAdd() {
             options.parameters = {{QStringLiteral("familyId"), _familyId},
                                   {QStringLiteral("forChild"), 0},
                                   {QStringLiteral("action"), QStringLiteral("add")}};
-            co_await life.guard(routes->toNamed(QStringLiteral("/chatroom/member_add"), std::move(options)));
+            startGuarded(_life.guard(routes->toNamed(QStringLiteral("/chatroom/member_add"), std::move(options))),
+                         QStringLiteral("member add"));
         }
     } else if (*chosen == ShareTypeEnum::toLocalApp) {
         if (FamilyController* families = FamilyController::instance(); families != nullptr && roles().addTile()) {

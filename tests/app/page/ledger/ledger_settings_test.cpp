@@ -5,6 +5,7 @@
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
 #include "app/page/ledger/settings/chatroom_settings_page.h"
 #include "common/ui/router/page_route.h"
+#include "common/ui/social_share/share_task_type_dialog.h"
 #include "tests/app/page/ledger/ledger_world.h"
 #include "tests/support/look_grabs.h"
 
@@ -125,6 +126,50 @@ TEST_F(LedgerSettingsTest, TheManagerSeesEveryRowAndAMemberOnlyWhatTheyMayUse) {
     runTask(page->clickChangeAccountName());
     runTask(page->clickChangeTimeZone());
     EXPECT_TRUE(dialogs.calls().empty());
+}
+
+TEST_F(LedgerSettingsTest, RowsOpenTheirPagesWithTheLedger) {
+    signIn(world.alice, world.aliceToken);
+    const QString ledger = QStringLiteral("familyId=%1").arg(world.home);
+    struct Row {
+        const char* control;
+        const char* route;
+        QStringList query;
+    } rows[] = {
+        {"settingsCover", "/chatroom/settings/set_cover", {ledger, QStringLiteral("familyName=")}},
+        {"settingsCategories", "/chatroom/settings/classification_settings", {ledger}},
+        {"settingsRemoveMember", "/chatroom/settings/remove_member", {ledger}},
+        {"settingsChatBackground", "/chatroom/settings/chats_background", {ledger}},
+        {"settingsList_shop", "/family/text_list_editor", {ledger, QStringLiteral("field=shop")}},
+        {"settingsList_project", "/family/text_list_editor", {ledger, QStringLiteral("field=project")}},
+        {"settingsTransfer", "/family/transfer", {ledger}},
+        {"settingsDelete", "/family/delete", {ledger}},
+        {"settingsMember", "/chatroom/member_view", {QStringLiteral("memId=%1").arg(world.aliceMember)}},
+    };
+    for (const Row& row : rows) {
+        ChatroomSettingsPage* page = openSettings(world.home);
+        tapOn(page->findChild<QWidget*>(QString::fromLatin1(row.control)));
+        settle([] { return true; });
+        const QString shown = RouteMapBase::currentRouteText();
+        EXPECT_TRUE(shown.startsWith(QString::fromLatin1(row.route) + QLatin1Char('?'))) << shown.toStdString();
+        for (const QString& part : row.query) {
+            EXPECT_TRUE(shown.contains(part)) << row.control << ": " << shown.toStdString();
+        }
+    }
+
+    // The add tile asks how: adding a member opens the member editor.
+    ChatroomSettingsPage* page = openSettings(world.home);
+    dialogs.hand = [](QWidget* content) {
+        const auto* sheet = qobject_cast<ShareTaskTypeDialog*>(content);
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_EQ(sheet->rows().size(), 2);
+        tapOn(sheet->rows().front());
+    };
+    runTask(page->clickMemberAdd());
+    settle([] { return true; });
+    const QString shown = RouteMapBase::currentRouteText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/chatroom/member_add?"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(ledger) && shown.contains(QStringLiteral("action=add"))) << shown.toStdString();
 }
 
 TEST_F(LedgerSettingsTest, AnUnknownLedgerGivesAnEmptyPageAndAToast) {
