@@ -28,7 +28,9 @@ CommonController* currencyPickerCommon(CommonController* given) {
     return given != nullptr ? given : ServiceRegistry::instance().find<CommonController>();
 }
 
-QWidget* currencyFlagView(const Currency& currency, QWidget* parent) {
+}  // namespace
+
+QWidget* CurrencyExchangeRow::flagView(const Currency& currency, QWidget* parent) {
     const CurrencyFlag flag = CurrencyUtils::flagOf(currency);
     if (flag.imageAsset) {
         UrlImageOptions options;
@@ -49,8 +51,6 @@ QWidget* currencyFlagView(const Currency& currency, QWidget* parent) {
     return emoji;
 }
 
-}  // namespace
-
 CurrencyExchangeRow::CurrencyExchangeRow(Currency currency, std::function<void()> onTap, Options options,
                                          QWidget* parent)
     : QWidget(parent), _currency(std::move(currency)), _options(std::move(options)) {
@@ -62,7 +62,7 @@ CurrencyExchangeRow::CurrencyExchangeRow(Currency currency, std::function<void()
     auto* line = new QHBoxLayout(panel);
     line->setContentsMargins(_options.padding, 8, _options.padding, 8);
     line->setSpacing(10);
-    line->addWidget(currencyFlagView(_currency, panel));
+    line->addWidget(flagView(_currency, panel));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* title = new QLabel(titleText(_currency, chinese), panel);

@@ -41,6 +41,8 @@ public:
     // The English name, then the Chinese one when there is one.
     static QString subtitleText(const Currency& currency);
     static QString formatExchangeRate(const CommonController* common, const QString& base, const QString& code);
+    // The currency's flag: its picture, else its emoji.
+    static QWidget* flagView(const Currency& currency, QWidget* parent);
 
 private:
     Currency _currency;

@@ -1,6 +1,7 @@
 #include "app/page/ledger/pickers/ledger_page_frame.h"
 
 #include "app/core/theme/app_theme_extension.h"
+#include "common/ui/style/kit_panel.h"
 #include "common/ui/views/app_bar_normal.h"
 
 #include <QPushButton>
@@ -47,6 +48,21 @@ QPushButton* LedgerPageFrame::textAction(const QString& text, const QString& obj
     getAppThemeExt(parent).f_15_green().applyTo(button);
     QObject::connect(button, &QPushButton::clicked, parent, std::move(onClick));
     return button;
+}
+
+std::pair<QVBoxLayout*, QVBoxLayout*> LedgerPageFrame::favouritesAndList(QVBoxLayout* column, const QColor& divider) {
+    auto* favourites = new QVBoxLayout;
+    favourites->setSpacing(0);
+    column->addLayout(favourites);
+    auto* line = new KitPanel(std::nullopt, 0);
+    line->setFillColor(divider);
+    line->setFixedHeight(6);
+    column->addWidget(line);
+    auto* list = new QVBoxLayout;
+    list->setSpacing(0);
+    column->addLayout(list);
+    column->addStretch(1);
+    return {favourites, list};
 }
 
 void LedgerPageFrame::clear(QVBoxLayout* box) {

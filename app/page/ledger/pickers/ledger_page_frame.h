@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class QPushButton;
 class QScrollArea;
@@ -27,6 +28,9 @@ public:
     // A text button of the app bar in the primary colour.
     static QPushButton* textAction(const QString& text, const QString& objectName, std::function<void()> onClick,
                                    QWidget* parent);
+    // The picker lists' column: a box for the favourite rows, a divider, a box for the list, then
+    // the stretch under them. Answers the two boxes.
+    static std::pair<QVBoxLayout*, QVBoxLayout*> favouritesAndList(QVBoxLayout* column, const QColor& divider);
     // Takes every item out of `box`; widgets are hidden at once and deleted later (a tap may be
     // running inside one of them).
     static void clear(QVBoxLayout* box);

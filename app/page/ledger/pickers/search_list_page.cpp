@@ -4,7 +4,6 @@
 #include "app/page/ledger/pickers/ledger_page_frame.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/icons/material_icons.h"
-#include "common/ui/style/kit_panel.h"
 #include "common/utils/locale/kit_text.h"
 #include "common/utils/logger/log.h"
 
@@ -81,17 +80,7 @@ SearchListPage::SearchListPage(QString title, bool searchShown, DialogCloser clo
         searchStateChanged();
     });
 
-    _favouriteBox = new QVBoxLayout;
-    _favouriteBox->setSpacing(0);
-    column->addLayout(_favouriteBox);
-    auto* divider = new KitPanel(std::nullopt, 0);
-    divider->setFillColor(ext.grayD8);
-    divider->setFixedHeight(6);
-    column->addWidget(divider);
-    _listBox = new QVBoxLayout;
-    _listBox->setSpacing(0);
-    column->addLayout(_listBox);
-    column->addStretch(1);
+    std::tie(_favouriteBox, _listBox) = LedgerPageFrame::favouritesAndList(column, ext.grayD8);
 
     auto* footerBox = new QWidget(this);
     _footer = new QVBoxLayout(footerBox);

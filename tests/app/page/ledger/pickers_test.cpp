@@ -3,6 +3,7 @@
 #include "app/core/controller/common_controller.h"
 #include "app/generated/l10n.h"
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
+#include "app/page/ledger/pickers/currency_list_view.h"
 #include "app/page/ledger/pickers/dialog_util.h"
 #include "app/page/ledger/pickers/time_zone_select_page.h"
 #include "app/utils/currency/currency_service.h"
@@ -255,6 +256,29 @@ TEST_F(PickersTest, CurrencyTitleLineFollowsTheLanguage) {
     EXPECT_EQ(CurrencyExchangeRow::subtitleText(cny), QStringLiteral("China Yuan Renminbi 人民币"));
 }
 
+TEST_F(PickersTest, DeveloperCurrencyListKeepsFavouritesAndFiltersByNameOrCode) {
+    const QList<Currency> all = CurrencyService::instance().getAll();
+    EXPECT_EQ(CurrencyListView::filter(all, QStringLiteral(" ")).size(), all.size());
+    EXPECT_EQ(currencyCodes(CurrencyListView::filter(all, QStringLiteral("usd"))), QStringList{QStringLiteral("USD")});
+    // Chinese names are not searched here.
+    EXPECT_TRUE(CurrencyListView::filter(all, QStringLiteral("美元")).isEmpty());
+
+    std::optional<QString> chosen;
+    dialogs.hand = [](QWidget* content) {
+        auto* view = qobject_cast<CurrencyListView*>(content);
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->favouriteRows().size(), 1);
+        view->searchField()->setText(QStringLiteral("yen"));
+        // Favourites stay in the list too.
+        ASSERT_EQ(view->listRows().size(), 1);
+        pickersClick(view->listRows().front());
+    };
+    showCurrencyListBottomSheet({QStringLiteral("JPY")}, [&chosen](const Currency& currency) { chosen = currency.code(); });
+    QApplication::processEvents();
+    EXPECT_EQ(chosen, QStringLiteral("JPY"));
+    EXPECT_EQ(dialogs.contentNames, QStringList{QStringLiteral("CurrencyListBottomSheet")});
+}
+
 TEST_F(PickersTest, TextEditorPageAnswersWhatTheSaveAccepted) {
     int saves = 0;
     dialogs.answerEditor(ScriptedDialogs::Kind::editorPage, QStringLiteral("新名字"));
@@ -303,6 +327,9 @@ TEST_F(PickersTest, Pictures) {
             page->searchField()->setText(QStringLiteral("dollar"));
             return page;
         });
+    });
+    LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("currency_list_sheet"), [&] {
+        return grab([] { return new CurrencyListView({QStringLiteral("CNY"), QStringLiteral("USD")}, {}); });
     });
     LookGrabs::tearDown();
 }
