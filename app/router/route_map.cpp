@@ -28,6 +28,9 @@
 #include "app/page/family/transfer/select_family_member_dialog.h"
 #include "app/page/family/transfer/transfer_the_family_page.h"
 #include "app/page/home/my_home_page.h"
+#include "app/page/ledger/add/add_ledger_page.h"
+#include "app/page/ledger/add/select_ledger_classification_page.h"
+#include "app/page/ledger/settings/chatroom_settings_page.h"
 #include "app/page/placeholder/placeholder_page.h"
 #include "app/page/sort_list/sort_list_page.h"
 #include "app/page/splash/splash_page.h"
@@ -106,7 +109,7 @@ const QList<Row>& rows() {
         {QStringLiteral("/setting/pellam_test_page"), placeholder(catalogue(&S::routePellamTest)), developer},  // 13
         {QStringLiteral("/setting/download"), placeholder(catalogue(&S::downloadApp))},  // 14
         {QStringLiteral("/chatroom"), screen<ChatRoomPage>()},  // 15
-        {QStringLiteral("/chatroom/settings"), placeholder(catalogue(&S::routeLedgerSettings), {number("familyId")})},  // 16
+        {QStringLiteral("/chatroom/settings"), screen<ChatroomSettingsPage>()},  // 16
         {QStringLiteral("/chatroom/settings/remove_member"), screen<RemoveMemberPage>()},  // 17
         {QStringLiteral("/chatroom/settings/classification_settings"), screen<ClassificationSettingsPage>()},  // 18
         {QStringLiteral("/chatroom/settings/todos"), placeholder(catalogue(&S::chargeTodos), {number("familyId"), text("field"), flag("forSelect"), text("selected")})},  // 19
@@ -122,8 +125,8 @@ const QList<Row>& rows() {
         {QStringLiteral("/setting/local_test_page"), placeholder(catalogue(&S::routeLocalTest)), developer},  // 29
         {QStringLiteral("/setting/test_scroll_page"), placeholder(catalogue(&S::routeScrollTest)), developer},  // 30
         {QStringLiteral("/chatroom/charge/detail"), screen<ChargeDetailsPage>()},  // 31
-        {QStringLiteral("/ledger/add_ledger"), placeholder(catalogue(&S::addFamily))},  // 32
-        {QStringLiteral("/ledger/select_ledger_classification"), placeholder(catalogue(&S::accountingTemplate))},  // 33
+        {QStringLiteral("/ledger/add_ledger"), screen<AddLedgerPage>()},  // 32
+        {QStringLiteral("/ledger/select_ledger_classification"), screen<SelectLedgerClassificationPage>()},  // 33
         {QStringLiteral("/ledger/ledger_sort"), screen<LedgerSortPage>()},  // 34
         {QStringLiteral("/chatroom/member_add"), screen<AddFamilyRolePage>()},  // 35
         {QStringLiteral("/chatroom/member_view"), screen<ViewFamilyRolePage>()},  // 36

@@ -582,9 +582,12 @@ QCoro::Task<bool> FamilyController::changeChatBackground(qint64 familyId) {
     if (!uploaded || !uploaded->url) {
         co_return false;
     }
-    if (const std::shared_ptr<ChatRoom> room = findFamily(familyId)) {
-        room->setChatBackground(*uploaded->url);
+    // Without its room the address is kept nowhere: that is no success.
+    const std::shared_ptr<ChatRoom> room = findFamily(familyId);
+    if (!room) {
+        co_return false;
     }
+    room->setChatBackground(*uploaded->url);
     _notifyAll();
     co_return true;
 }

@@ -4,6 +4,8 @@
 #include "app/core/data_manager/chat_room.h"
 #include "app/core/network_api/family/family_response_detail.h"
 #include "app/generated/l10n.h"
+#include "common/ui/router/page_route.h"
+#include "common/ui/router/page_stack.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -35,7 +37,10 @@ bool checkCategoryAccess(qint64 familyId, QWidget* page, bool leave) {
         QPointer<QWidget> alive(page);
         QTimer::singleShot(0, page, [alive] {
             RouteMapBase* routes = RouteMapBase::instance();
-            if (alive && routes != nullptr) {
+            // Only while the refused page is still the one on top.
+            PageStack* stack = PageStack::main();
+            QWidget* top = stack != nullptr && stack->top() != nullptr ? stack->top()->widget() : nullptr;
+            if (alive && routes != nullptr && top != nullptr && (top == alive || top->isAncestorOf(alive))) {
                 startGuarded(routes->back(), QStringLiteral("category page refused"));
             }
         });

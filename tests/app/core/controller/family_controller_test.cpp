@@ -467,6 +467,16 @@ TEST_F(FamilyControllerTest, APickedPictureBecomesTheChatBackground) {
     EXPECT_EQ(notified.size(), 1);
 }
 
+TEST_F(FamilyControllerTest, AChatBackgroundForALedgerNotInTheListIsAFailure) {
+    loadList();
+    ScopedService<CommonController> common(std::make_shared<CommonController>());
+    QSignalSpy notified(controller.get(), &FamilyController::familiesChanged);
+    dialogs.answerImage(pickedFile(QStringLiteral("bg.png"), pngBytes(20, 10)));
+    // Uploaded, but there is no room to keep it in.
+    EXPECT_FALSE(runTask(controller->changeChatBackground(424242)));
+    EXPECT_EQ(notified.size(), 0);
+}
+
 TEST_F(FamilyControllerTest, ClearingTheChatBackgroundTellsTheViews) {
     loadList();
     room(world.home)->setChatBackground(QStringLiteral("https://files/bg.png"));

@@ -1,0 +1,168 @@
+#include "app/page/ledger/add/select_ledger_classification_page.h"
+
+#include "app/core/controller/charge_category_controller.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "app/page/ledger/add/ledger_choice_card.h"
+#include "app/page/ledger/pickers/ledger_page_frame.h"
+#include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/router/route_map_base.h"
+#include "common/ui/toast/toast_utils.h"
+#include "common/utils/event/event_bus.h"
+#include "common/utils/locale/kit_text.h"
+#include "common/utils/runtime/guarded_task.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr KitTextPair kClassificationTitle{u"选择收支类别", u"选择收支类别"};
+constexpr KitTextPair kClassificationSave{u"保存", u"Save"};
+constexpr KitTextPair kClassificationBothKinds{u"支出和收入都需至少选一项", u"支出和收入都需至少选一项"};
+
+QString classificationChildNames(const ChargeResponseCategoryItem& item) {
+    QStringList names;
+    if (item.children()) {
+        for (const ChargeResponseCategoryItem& child : *item.children()) {
+            names << child.categoryName().value_or(QString());
+        }
+    }
+    return names.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+SelectLedgerClassificationPage::SelectLedgerClassificationPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("selectLedgerClassificationPage"));
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    auto* saveButton = LedgerPageFrame::textAction(kClassificationSave.text(), QStringLiteral("classificationSave"),
+                                                   [this] { save(); }, this);
+    const LedgerPageFrame::Parts frame = LedgerPageFrame::build(this, kClassificationTitle.text(), ext.grayF6, {saveButton});
+    _tabs = new QWidget(this);
+    new QHBoxLayout(_tabs);
+    _tabs->layout()->setContentsMargins(16, 8, 16, 8);
+    frame.root->insertWidget(1, _tabs);
+    frame.column->setContentsMargins(16, 4, 16, 16);
+    _cards = new QVBoxLayout;
+    _cards->setSpacing(10);
+    frame.column->addLayout(_cards);
+    frame.column->addStretch(1);
+
+    _rebuild();
+    QTimer::singleShot(0, this, [this] {
+        startGuarded(_life.guard(loadSystemCategories()), QStringLiteral("system categories"));
+    });
+}
+
+QCoro::Task<void> SelectLedgerClassificationPage::loadSystemCategories() {
+    ChargeCategoryController* categories = ChargeCategoryController::instance();
+    if (categories == nullptr) {
+        co_return;
+    }
+    const LifeToken life = _life.token();
+    const auto response = co_await life.guard(categories->getSystemCategories());
+    if (!life.alive() || !response.status()) {
+        co_return;
+    }
+    const auto roots = response.data();
+    if (roots && !roots->isEmpty()) {
+        const auto childrenOf = [&roots](qsizetype index) {
+            QList<ChargeResponseCategoryItem> list;
+            if (index < roots->size() && roots->at(index).children()) {
+                for (const ChargeResponseCategoryItem& item : *roots->at(index).children()) {
+                    list << item;
+                }
+            }
+            return list;
+        };
+        _expenses = childrenOf(0);
+        _incomes = childrenOf(1);
+    }
+    _rebuild();
+}
+
+void SelectLedgerClassificationPage::toggle(ChargeKind kind, const ChargeResponseCategoryItem& item) {
+    const qint64 id = item.categoryId().value_or(0);
+    const QString name = item.categoryName().value_or(QString());
+    QList<qint64>& ofKind = kind == ChargeKind::income ? _incomeIds : _expenseIds;
+    if (_ids.contains(id)) {
+        _ids.removeAll(id);
+        _names.removeOne(name);
+        ofKind.removeAll(id);
+    } else {
+        _ids << id;
+        _names << name;
+        ofKind << id;
+    }
+    _rebuild();
+}
+
+void SelectLedgerClassificationPage::setKind(ChargeKind kind) {
+    _kind = kind;
+    _rebuild();
+}
+
+void SelectLedgerClassificationPage::save() {
+    if (_expenseIds.isEmpty() || _incomeIds.isEmpty()) {
+        ToastUtils::toast(kClassificationBothKinds.text());
+        return;
+    }
+    if (ChargeCategoryController* categories = ChargeCategoryController::instance()) {
+        categories->categoryChoice() = CategoryChoice{_ids, _names};
+    }
+    eventBus().fireMessage(XEvent::addLedger, QString());
+    if (RouteMapBase* routes = RouteMapBase::instance()) {
+        startGuarded(routes->back(), QStringLiteral("categories saved"));
+    }
+}
+
+void SelectLedgerClassificationPage::_rebuild() {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    QLayout* tabRow = _tabs->layout();
+    while (QLayoutItem* old = tabRow->takeAt(0)) {
+        delete old->widget();
+        delete old;
+    }
+    for (const ChargeKind kind : {ChargeKind::expense, ChargeKind::income}) {
+        auto* tab = new QPushButton(ChargeKindExtension::toText(kind), _tabs);
+        tab->setObjectName(QStringLiteral("classificationTab_") + enumName(kind));
+        tab->setFlat(true);
+        tab->setCursor(Qt::PointingHandCursor);
+        tab->setMinimumHeight(36);
+        const bool selected = kind == _kind;
+        tab->setStyleSheet(QStringLiteral("QPushButton { border: none; border-bottom: 2px solid %1; color: %2;"
+                                          " font-size: 15px; font-weight: %3; padding: 4px 18px; }")
+                               .arg(selected ? ext.green.name() : QStringLiteral("transparent"),
+                                    (selected ? ext.green09 : ext.gray5A).name(),
+                                    selected ? QStringLiteral("bold") : QStringLiteral("normal")));
+        connect(tab, &QPushButton::clicked, this, [this, kind] { setKind(kind); });
+        tabRow->addWidget(tab);
+    }
+    static_cast<QHBoxLayout*>(tabRow)->addStretch(1);
+
+    LedgerPageFrame::clear(_cards);
+    const ChargeKind kind = _kind;
+    for (const ChargeResponseCategoryItem& item : kind == ChargeKind::income ? _incomes : _expenses) {
+        const bool chosen = _ids.contains(item.categoryId().value_or(0));
+        UrlImageOptions icon;
+        icon.url = item.iconUrl().value_or(QString());
+        icon.width = 28;
+        icon.height = 28;
+        icon.showProgress = false;
+        icon.fit = BoxFit::contain;
+        auto* picture = new UrlImage(icon);
+        picture->setFixedSize(28, 28);
+        auto* card = new LedgerChoiceCard(item.categoryName().value_or(QString()), chosen,
+                                          [this, kind, item] { toggle(kind, item); }, picture);
+        card->titleLabel()->setObjectName(QStringLiteral("classificationName"));
+        auto* children = new QLabel(classificationChildNames(item));
+        children->setObjectName(QStringLiteral("classificationChildren"));
+        children->setWordWrap(true);
+        ext.f_12_gray99().applyTo(children);
+        card->body()->addWidget(children);
+        _cards->addWidget(card);
+    }
+}

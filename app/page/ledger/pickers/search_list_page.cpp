@@ -1,0 +1,145 @@
+#include "app/page/ledger/pickers/search_list_page.h"
+
+#include "app/core/theme/app_theme_extension.h"
+#include "app/page/ledger/pickers/ledger_page_frame.h"
+#include "common/ui/dialog/show_dialog.h"
+#include "common/ui/icons/material_icons.h"
+#include "common/utils/locale/kit_text.h"
+#include "common/utils/logger/log.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr KitTextPair kSearchListSearch{u"搜索", u"Search"};
+constexpr int kSearchListIconSize = 22;
+
+// The app bar places its actions at their size hint: a square the finger can hit.
+class SearchListButton : public QToolButton {
+public:
+    explicit SearchListButton(QWidget* parent) : QToolButton(parent) {
+        setAutoRaise(true);
+        setFixedSize(sizeHint());
+    }
+    QSize sizeHint() const override { return {44, 44}; }
+};
+
+QToolButton* searchListIconButton(const QString& name, const QColor& colour, QWidget* parent) {
+    auto* button = new SearchListButton(parent);
+    const QPixmap glyph = MaterialIcons::pixmap(name, kSearchListIconSize, colour, parent->devicePixelRatioF());
+    if (glyph.isNull()) {
+        button->setText(name == QLatin1String("close") ? QStringLiteral("✕") : QStringLiteral("⌕"));
+    } else {
+        button->setIcon(QIcon(glyph));
+        button->setIconSize(QSize(kSearchListIconSize, kSearchListIconSize));
+    }
+    return button;
+}
+
+}  // namespace
+
+SearchListPage::SearchListPage(QString title, bool searchShown, DialogCloser closer, QWidget* parent)
+    : QWidget(parent), _closer(std::move(closer)), _searchShown(searchShown) {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    _closeButton = searchListIconButton(QStringLiteral("close"), ext.black06, this);
+    _closeButton->setObjectName(QStringLiteral("pickerClose"));
+    connect(_closeButton, &QToolButton::clicked, this, [this] { _closer.close(); });
+    _searchButton = new SearchListButton(this);
+    _searchButton->setObjectName(QStringLiteral("pickerSearch"));
+    connect(_searchButton, &QToolButton::clicked, this, [this] { setSearchShown(!_searchShown); });
+    const LedgerPageFrame::Parts frame =
+        LedgerPageFrame::build(this, std::move(title), ext.white, {_searchButton}, _closeButton);
+    frame.scroll->setObjectName(QStringLiteral("pickerList"));
+    QVBoxLayout* column = frame.column;
+
+    _fieldBox = new QWidget(this);
+    auto* fieldRow = new QHBoxLayout(_fieldBox);
+    fieldRow->setContentsMargins(16, 10, 16, 6);
+    _field = new QLineEdit(_fieldBox);
+    _field->setObjectName(QStringLiteral("pickerSearchField"));
+    _field->setPlaceholderText(kSearchListSearch.text());
+    _field->setClearButtonEnabled(true);
+    const QPixmap lens = MaterialIcons::pixmap(QStringLiteral("search"), 18, ext.gray99, devicePixelRatioF());
+    if (!lens.isNull()) {
+        _field->addAction(QIcon(lens), QLineEdit::LeadingPosition);
+    }
+    _field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 6px; padding: 6px 8px;"
+                                         " background: transparent; color: %2; font-size: 15px; }"
+                                         "QLineEdit:focus { border-color: %3; }")
+                              .arg(ext.grayC7.name(), ext.black06.name(), ext.blueStandard.name()));
+    fieldRow->addWidget(_field);
+    frame.root->insertWidget(1, _fieldBox);
+    connect(_field, &QLineEdit::textChanged, this, [this](const QString& text) {
+        Log::d(QStringLiteral("picker search: ") + text);
+        _fillList();
+        searchStateChanged();
+    });
+
+    std::tie(_favouriteBox, _listBox) = LedgerPageFrame::favouritesAndList(column, ext.grayD8);
+
+    auto* footerBox = new QWidget(this);
+    _footer = new QVBoxLayout(footerBox);
+    _footer->setContentsMargins(0, 0, 0, 0);
+    frame.root->addWidget(footerBox);
+
+    _fieldBox->setVisible(_searchShown);
+    _paintSearchButton();
+}
+
+void SearchListPage::setSearchShown(bool shown) {
+    if (shown == _searchShown) {
+        return;
+    }
+    _searchShown = shown;
+    if (!shown) {
+        // Clearing the text refills the whole list through the field's change.
+        _field->clear();
+    }
+    _fieldBox->setVisible(shown);
+    if (shown) {
+        _field->setFocus();
+    }
+    _paintSearchButton();
+    searchStateChanged();
+}
+
+void SearchListPage::populate() {
+    LedgerPageFrame::clear(_favouriteBox);
+    _favourites = makeFavouriteRows();
+    for (QWidget* row : _favourites) {
+        _favouriteBox->addWidget(row);
+    }
+    _fillList();
+}
+
+void SearchListPage::_fillList() {
+    LedgerPageFrame::clear(_listBox);
+    _rows = makeRows(queryOf(_field->text()));
+    for (QWidget* row : _rows) {
+        _listBox->addWidget(row);
+    }
+}
+
+void SearchListPage::_paintSearchButton() {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    const QPixmap glyph = MaterialIcons::pixmap(QStringLiteral("search"), kSearchListIconSize,
+                                                _searchShown ? ext.blueStandard : ext.black06, devicePixelRatioF());
+    if (glyph.isNull()) {
+        _searchButton->setText(QStringLiteral("⌕"));
+    } else {
+        _searchButton->setIcon(QIcon(glyph));
+        _searchButton->setIconSize(QSize(kSearchListIconSize, kSearchListIconSize));
+    }
+}
+
+QCoro::Task<void> SearchListPage::showInDialog(QString name, DialogContentBuilder build) {
+    BottomDialogOptions options;
+    options.name = std::move(name);
+    options.initialRateSize = 0.8;
+    co_await showBottomDialog(std::move(build), std::move(options));
+}

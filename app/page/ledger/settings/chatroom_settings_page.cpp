@@ -1,0 +1,711 @@
+#include "app/page/ledger/settings/chatroom_settings_page.h"
+
+#include "app/core/controller/chat_controller.h"
+#include "app/core/controller/chat_sync.h"
+#include "app/core/controller/family_controller.h"
+#include "app/core/data_manager/chat_room.h"
+#include "app/core/network_api/charge/chat_enums.h"
+#include "app/core/network_api/charge/statistics_range_type.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
+#include "app/page/ledger/pickers/currency_exchange_rates_page.h"
+#include "app/page/ledger/pickers/dialog_util.h"
+#include "app/page/ledger/pickers/ledger_page_frame.h"
+#include "app/page/ledger/pickers/time_zone_select_page.h"
+#include "app/utils/time_zone/time_zone_util.h"
+#include "common/ui/dialog/show_dialog.h"
+#include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/router/route_map_base.h"
+#include "common/ui/router/route_params.h"
+#include "common/ui/social_share/share_task_type_dialog.h"
+#include "common/ui/style/kit_panel.h"
+#include "common/ui/style/kit_style.h"
+#include "common/ui/toast/toast_utils.h"
+#include "common/ui/views/tap_area.h"
+#include "common/utils/convert/enum_lookup.h"
+#include "common/utils/locale/kit_text.h"
+#include "common/utils/locale/locale_messages.h"
+#include "common/utils/locale/locale_texts.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/user_profile/user_profile_base.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr KitTextPair kSettingsTitle{u"账本信息", u"Account Information"};
+constexpr KitTextPair kSettingsName{u"账本名称", u"Account Book Name"};
+constexpr KitTextPair kSettingsCover{u"账本封面", u"Account Cover"};
+constexpr KitTextPair kSettingsCategories{u"分类设置", u"Charge Categories"};
+constexpr KitTextPair kSettingsNickname{u"我在本账本的昵称", u"My nickname in this account"};
+constexpr KitTextPair kSettingsExit{u"退出账本", u"Exit Account"};
+constexpr KitTextPair kSettingsRenameTitle{u"修改账本名称", u"Modify Account name"};
+constexpr KitTextPair kSettingsNicknameTitle{u"修改账本内我的昵称", u"Modify my nickname in this account"};
+constexpr KitTextPair kSettingsExitQuestion{u"确定退出账本！", u"确定退出账本！"};
+constexpr KitTextPair kSettingsExitDone{u"退出账本成功", u"退出账本成功"};
+constexpr KitTextPair kSettingsInviteInApp{u"应用内邀请", u"应用内邀请"};
+constexpr int kSettingsNameLength = 18;
+constexpr int kSettingsToastMs = 5000;
+
+// A two-state switch drawn as a rounded track with a knob.
+class LedgerSwitch : public QCheckBox {
+public:
+    explicit LedgerSwitch(bool on, QWidget* parent = nullptr) : QCheckBox(parent) {
+        setChecked(on);
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(sizeHint());
+    }
+    QSize sizeHint() const override { return {46, 26}; }
+
+protected:
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+    void paintEvent(QPaintEvent*) override {
+        const AppThemeExtension& ext = getAppThemeExt(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(isChecked() ? ext.green : ext.grayC7);
+        painter.drawRoundedRect(rect(), height() / 2.0, height() / 2.0);
+        painter.setBrush(QColor(Qt::white));
+        const int knob = height() - 4;
+        painter.drawEllipse(isChecked() ? width() - knob - 2 : 2, 2, knob, knob);
+    }
+};
+
+QString settingsCurrencyText(const ChatRoom& room) {
+    const QString symbol = room.currencySymbol().isEmpty() ? room.currencyText() : room.currencySymbol();
+    return joinTexts({room.currencyName(), branketText({room.currencyText() + QLatin1Char(' ') + symbol})});
+}
+
+}  // namespace
+
+ChatroomSettingsPage::ChatroomSettingsPage(std::optional<qint64> familyId, QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("chatroomSettingsPage"));
+    _familyId = familyId.value_or(routeIntParam(QStringLiteral("familyId")));
+    if (_familyId <= 0) {
+        _familyId = toNum(getArguments(QStringLiteral("familyId"))).toLongLong();
+    }
+    const LedgerPageFrame::Parts frame = LedgerPageFrame::build(this, QString(), getAppThemeExt(this).grayF6);
+    frame.column->setContentsMargins(0, 0, 0, 24);
+    _sections = new QVBoxLayout;
+    _sections->setSpacing(0);
+    frame.column->addLayout(_sections);
+    frame.column->addStretch(1);
+    _readMember();
+    if (!currentFamily()) {
+        // An unknown ledger: the app bar and nothing that acts.
+        ToastUtils::toast(S::current()->chatLedgerOrMemberNotFound());
+    }
+    if (FamilyController* families = FamilyController::instance()) {
+        connect(families, &FamilyController::familiesChanged, this, [this] { _rebuild(); });
+    }
+    AppTheme::listen(this, [this] { _rebuild(); });
+    _rebuild();
+    if (currentFamily()) {
+        QTimer::singleShot(0, this, [this] { _startAction(loadRemote(), "ledger settings refresh"); });
+    }
+}
+
+std::shared_ptr<ChatRoom> ChatroomSettingsPage::chatRoom() const {
+    FamilyController* families = FamilyController::instance();
+    return families != nullptr ? families->findFamily(_familyId) : nullptr;
+}
+
+std::optional<FamilyResponseDetail> ChatroomSettingsPage::currentFamily() const {
+    const auto room = chatRoom();
+    return room ? room->familyDetail() : std::nullopt;
+}
+
+LedgerSettingsRoles ChatroomSettingsPage::roles() const {
+    return LedgerSettingsRoles::of(currentFamily(), UserProfileBase::currentUserId());
+}
+
+bool ChatroomSettingsPage::_managerNow() const {
+    return roles().manager;
+}
+
+void ChatroomSettingsPage::_readMember() {
+    const auto detail = currentFamily();
+    _ledgerName = detail ? detail->familyName() : QString();
+    const auto member = detail ? FamilyResponseDetailExtenstion::memberOfUser(*detail, UserProfileBase::currentUserId())
+                               : std::nullopt;
+    _nickname = member ? member->name().value_or(QString()) : QString();
+    _memId = member ? member->memId() : 0;
+    _memberType = member ? member->type().value_or(0) : 0;
+    _birthday = member ? member->birthday().value_or(QString()) : QString();
+}
+
+QCoro::Task<void> ChatroomSettingsPage::loadRemote() {
+    FamilyController* families = FamilyController::instance();
+    if (families == nullptr) {
+        co_return;
+    }
+    const LifeToken life = _life.token();
+    const auto room = co_await life.guard(families->updateFamilyDetailAsync(_familyId));
+    if (room && life.alive()) {
+        _rebuild();
+    }
+}
+
+void ChatroomSettingsPage::_startAction(QCoro::Task<void> task, const char* what) {
+    startGuarded(_life.guard(std::move(task)), QString::fromLatin1(what));
+}
+
+void ChatroomSettingsPage::_afterOwnChange() {
+    _rebuild();
+}
+
+// ---- the edits ----
+
+QCoro::Task<void> ChatroomSettingsPage::_editText(QString title, QString* shown, SendText send) {
+    const LifeToken life = _life.token();
+    const qint64 familyId = _familyId;
+    auto save = [this, life, familyId, shown, send = std::move(send)](QString text) -> QCoro::Task<bool> {
+        FamilyController* families = FamilyController::instance();
+        if (families == nullptr) {
+            co_return false;
+        }
+        const bool saved = co_await send(*families, text);
+        if (saved && life.alive()) {
+            *shown = text;
+            co_await families->updateFamilyDetailAsync(familyId, true);
+            if (life.alive()) {
+                _afterOwnChange();
+            }
+        }
+        co_return saved;
+    };
+    co_await life.guard(
+        DialogUtil::singleTextEditorPage(kSettingsNameLength, std::move(save), std::move(title), *shown, {.minLength = 1}));
+}
+
+QCoro::Task<void> ChatroomSettingsPage::clickChangeAccountName() {
+    if (!_managerNow()) {
+        co_return;
+    }
+    const qint64 familyId = _familyId;
+    co_await _editText(kSettingsRenameTitle.text(), &_ledgerName,
+                       [this, familyId](FamilyController& families, QString name) -> QCoro::Task<bool> {
+                           const auto detail = currentFamily();
+                           if (!detail) {
+                               co_return false;
+                           }
+                           co_return co_await families.updateFamily(detail->animation(), detail->coverImage(),
+                                                                    familyId, std::move(name));
+                       });
+}
+
+QCoro::Task<void> ChatroomSettingsPage::changeNickname() {
+    if (!roles().nicknameUsable()) {
+        co_return;
+    }
+    const qint64 familyId = _familyId;
+    const qint64 memId = _memId;
+    const FamilyMemberType type = enumParse<FamilyMemberType>(QVariant(_memberType)).value_or(FamilyMemberType::none);
+    const QString birthday = _birthday;
+    co_await _editText(kSettingsNicknameTitle.text(), &_nickname,
+                       [familyId, memId, type, birthday](FamilyController& families, QString name) -> QCoro::Task<bool> {
+                           co_return co_await families.memberUpdate(familyId, memId, std::move(name), type, birthday);
+                       });
+}
+
+QCoro::Task<void> ChatroomSettingsPage::clickChangeCurrency() {
+    FamilyController* families = FamilyController::instance();
+    if (families == nullptr || !_managerNow()) {
+        co_return;
+    }
+    const LifeToken life = _life.token();
+    if (!co_await life.guard(families->canChangeCurrencyType(_familyId)) || !life.alive()) {
+        co_return;
+    }
+    const auto detail = currentFamily();
+    const QString current = detail && detail->currency() ? detail->currency()->toUpper() : QStringLiteral("CNY");
+    const auto chosen = co_await life.guard(showCurrencyExchangeRatesDialog(current, current, false));
+    // The role is read again: the ledger may have changed while the picker was open.
+    if (!life.alive() || !chosen || chosen->operation != OperationEnum::submit || !_managerNow()) {
+        co_return;
+    }
+    const QString code = chosen->value && !chosen->value->isEmpty() ? *chosen->value : current;
+    if (code == current) {
+        co_return;
+    }
+    if (co_await life.guard(families->updateFamilyOption(_familyId, {.currency = code})) && life.alive()) {
+        _afterOwnChange();
+    }
+}
+
+QCoro::Task<void> ChatroomSettingsPage::changeStatisticsRange() {
+    FamilyController* families = FamilyController::instance();
+    if (families == nullptr || !_managerNow()) {
+        co_return;
+    }
+    const LifeToken life = _life.token();
+    if (!co_await life.guard(families->changeStatisticsRangeType(_familyId)) || !life.alive()) {
+        co_return;
+    }
+    if (const auto room = chatRoom()) {
+        if (ChatController* chat = ServiceRegistry::instance().find<ChatController>()) {
+            co_await life.guard(chat->sync().loadRoomNextPage(room));
+        }
+    }
+    if (life.alive()) {
+        _afterOwnChange();
+    }
+}
+
+QCoro::Task<void> ChatroomSettingsPage::clickChangeTimeZone() {
+    FamilyController* families = FamilyController::instance();
+    if (families == nullptr || !_managerNow()) {
+        co_return;
+    }
+    const LifeToken life = _life.token();
+    const auto room = chatRoom();
+    const std::optional<int> current = room ? room->timeZone() : std::nullopt;
+    const auto chosen = co_await life.guard(showTimeZoneSelectDialog(current));
+    if (!life.alive() || !chosen || chosen->operation != OperationEnum::submit || !chosen->value ||
+        chosen->value == current || !_managerNow()) {
+        co_return;
+    }
+    if (!co_await life.guard(families->updateFamilyOption(_familyId, {.timeZone = *chosen->value})) || !life.alive()) {
+        co_return;
+    }
+    if (const auto now = chatRoom()) {
+        if (ChatController* chat = ServiceRegistry::instance().find<ChatController>()) {
+            co_await life.guard(chat->sync().loadRoomNextPage(now));
+        }
+    }
+    if (life.alive()) {
+        _afterOwnChange();
+    }
+}
+
+QCoro::Task<void> ChatroomSettingsPage::setPermission(Permission permission, bool on) {
+    FamilyController* families = FamilyController::instance();
+    // The section shows to managers only, but the page may be older than a change of manager.
+    if (families == nullptr || !_managerNow()) {
+        _rebuild();
+        co_return;
+    }
+    FamilyController::FamilyOptions options;
+    options.showLoading = false;
+    options.showToast = false;
+    switch (permission) {
+        case Permission::onlyManagersInvite:
+            options.optionOnlyCreatorInvite = on;
+            break;
+        case Permission::forbidEditCategories:
+            options.optionForbidMemberEditSetting = on;
+            break;
+        case Permission::forbidEditOthersCharges:
+            options.optionForbidEditOthersChargeItem = on;
+            break;
+    }
+    const LifeToken life = _life.token();
+    co_await life.guard(families->updateFamilyOption(_familyId, options));
+    if (life.alive()) {
+        _afterOwnChange();
+    }
+}
+
+QCoro::Task<void> ChatroomSettingsPage::leaveFamily() {
+    if (!roles().exitButton()) {
+        co_return;
+    }
+    const LifeToken life = _life.token();
+    CustomDialogOptions question;
+    question.mainText = kSettingsExitQuestion.text();
+    question.onConfirm = [this, life](const DialogCloser& closer) {
+        if (life.alive()) {
+            startGuarded(_life.guard(confirmLeave(closer)), QStringLiteral("leave ledger"));
+        }
+    };
+    co_await life.guard(ShowDialog::showCustomDialog(std::move(question)));
+}
+
+QCoro::Task<bool> ChatroomSettingsPage::confirmLeave(DialogCloser question) {
+    FamilyController* families = FamilyController::instance();
+    if (families == nullptr || !roles().exitButton()) {
+        co_return false;
+    }
+    const auto response = co_await families->unfollowFamily(_familyId);
+    if (!response.status()) {
+        // The request showed its error; the question stays for another try.
+        co_return false;
+    }
+    ToastUtils::toast(kSettingsExitDone.text());
+    question.close();
+    if (RouteMapBase* routes = RouteMapBase::instance()) {
+        routes->backHome();
+    }
+    co_return true;
+}
+
+void ChatroomSettingsPage::toggleHideExpense() {
+    if (const auto room = chatRoom()) {
+        room->setHideStatisticsExpense(!room->hideStatisticsExpense());
+        if (FamilyController* families = FamilyController::instance()) {
+            Q_EMIT families->familiesChanged();
+        }
+    }
+}
+
+void ChatroomSettingsPage::toggleHideIncome() {
+    if (const auto room = chatRoom()) {
+        room->setHideStatisticsIncome(!room->hideStatisticsIncome());
+        if (FamilyController* families = FamilyController::instance()) {
+            Q_EMIT families->familiesChanged();
+        }
+    }
+}
+
+QCoro::Task<void> ChatroomSettingsPage::clickMemberAdd() {
+    if (!roles().addTile()) {
+        co_return;
+    }
+    const LifeToken life = _life.token();
+    const auto chosen = co_await life.guard(showShareTaskTypeDialog(
+        {ShareTypeItem{ShareTypeEnum::none, S::current()->addFamilyRole()},
+         ShareTypeItem{ShareTypeEnum::toLocalApp, kSettingsInviteInApp.text()}}));
+    if (!life.alive() || !chosen) {
+        co_return;
+    }
+    if (*chosen == ShareTypeEnum::none) {
+        if (RouteMapBase* routes = RouteMapBase::instance()) {
+            ToNamedOptions options;
+            options.parameters = {{QStringLiteral("familyId"), _familyId},
+                                  {QStringLiteral("forChild"), 0},
+                                  {QStringLiteral("action"), QStringLiteral("add")}};
+            startGuarded(_life.guard(routes->toNamed(QStringLiteral("/chatroom/member_add"), std::move(options))),
+                         QStringLiteral("member add"));
+        }
+    } else if (*chosen == ShareTypeEnum::toLocalApp) {
+        if (FamilyController* families = FamilyController::instance(); families != nullptr && roles().addTile()) {
+            co_await life.guard(families->memberInviteByLocalApp(_familyId, std::nullopt));
+        }
+    }
+}
+
+void ChatroomSettingsPage::goTransferAccountBook() {
+    const auto detail = currentFamily();
+    if (!detail) {
+        return;
+    }
+    if (!_managerNow()) {
+        ToastUtils::error(S::current()->family_manage_privilege());
+        return;
+    }
+    _openWithFamily(QStringLiteral("/family/transfer"));
+}
+
+void ChatroomSettingsPage::goDeleteFamily() {
+    const auto detail = currentFamily();
+    if (!detail) {
+        return;
+    }
+    if (!_managerNow()) {
+        ToastUtils::error(S::current()->family_manage_privilege());
+        return;
+    }
+    _openWithFamily(QStringLiteral("/family/delete"));
+}
+
+void ChatroomSettingsPage::_openWithFamily(const QString& route) {
+    if (RouteMapBase* routes = RouteMapBase::instance()) {
+        ToNamedOptions options;
+        options.parameters = {{QStringLiteral("familyId"), QString::number(_familyId)}};
+        startGuarded(_life.guard(routes->toNamed(route, std::move(options))), route);
+    }
+}
+
+// ---- drawing ----
+
+QWidget* ChatroomSettingsPage::_heading(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setContentsMargins(16, 16, 16, 6);
+    getAppThemeExt(this).f_13_gray99().applyTo(label);
+    return label;
+}
+
+QWidget* ChatroomSettingsPage::_row(const QString& name, const QString& title, QWidget* value, bool usable,
+                                    std::function<void()> onTap) {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    auto* panel = new KitPanel(std::nullopt, 0);
+    panel->setFillColor(ext.whiteAlt);
+    panel->setBottomLine(PaletteColor::c_grayF0);
+    panel->setMinimumHeight(50);
+    auto* line = new QHBoxLayout(panel);
+    line->setContentsMargins(16, 8, 12, 8);
+    line->setSpacing(8);
+    auto* titleLabel = new QLabel(title, panel);
+    titleLabel->setObjectName(QStringLiteral("settingsRowTitle"));
+    ext.f_15_black06().applyTo(titleLabel);
+    line->addWidget(titleLabel);
+    line->addStretch(1);
+    if (value != nullptr) {
+        value->setParent(panel);
+        line->addWidget(value);
+    }
+    if (usable) {
+        UrlImageOptions arrow;
+        arrow.url = QStringLiteral("assets/images/arrow_r.png");
+        arrow.width = 14;
+        arrow.height = 14;
+        arrow.showProgress = false;
+        arrow.fit = BoxFit::contain;
+        auto* image = new UrlImage(arrow, panel);
+        image->setObjectName(QStringLiteral("settingsRowArrow"));
+        image->setFixedSize(14, 14);
+        line->addWidget(image);
+    }
+    auto* tap = new TapArea(panel, {.onTap = usable ? std::move(onTap) : std::function<void()>{}, .feedback = usable});
+    tap->setObjectName(name);
+    tap->setProperty("usable", usable);
+    return tap;
+}
+
+QWidget* ChatroomSettingsPage::_switchRow(const QString& name, const QString& title, bool on,
+                                          std::function<void(bool)> onToggle) {
+    auto* toggle = new LedgerSwitch(on);
+    toggle->setObjectName(name + QStringLiteral("Switch"));
+    connect(toggle, &QCheckBox::clicked, this, [onToggle = std::move(onToggle)](bool checked) { onToggle(checked); });
+    QWidget* row = _row(name, title, toggle, false, {});
+    return row;
+}
+
+QWidget* ChatroomSettingsPage::_actionButton(const QString& name, const QString& text, std::function<void()> onTap) {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    auto* button = new QPushButton(text);
+    button->setObjectName(name);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setMinimumHeight(48);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; font-size: 16px; }")
+                              .arg(ext.whiteAlt.name(), ext.red.name()));
+    connect(button, &QPushButton::clicked, this, std::move(onTap));
+    return button;
+}
+
+QWidget* ChatroomSettingsPage::_memberGrid(const FamilyResponseDetail& detail, const LedgerSettingsRoles& roles) {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    auto* panel = new KitPanel(std::nullopt, 0);
+    panel->setObjectName(QStringLiteral("settingsMembers"));
+    panel->setFillColor(ext.whiteAlt);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(16, 14, 16, 10);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(10);
+    const int size = std::clamp((width() > 0 ? width() : 400) / 5 - 112 / 5, 36, 120);
+    int index = 0;
+    const auto addTile = [&](const QString& picture, const QString& caption, const QString& name,
+                             std::function<void()> onTap) {
+        auto* tile = new QWidget;
+        auto* column = new QVBoxLayout(tile);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(4);
+        UrlImageOptions avatar;
+        avatar.url = picture;
+        avatar.defaultUrl = QStringLiteral("assets/images/adult_icon.png");
+        avatar.width = size;
+        avatar.height = size;
+        avatar.radius = 6;
+        avatar.showProgress = false;
+        auto* image = new UrlImage(avatar, tile);
+        image->setFixedSize(size, size);
+        column->addWidget(image, 0, Qt::AlignHCenter);
+        if (!caption.isEmpty()) {
+            auto* label = new QLabel(tile);
+            label->setAlignment(Qt::AlignHCenter);
+            label->setFixedWidth(size + 8);
+            ext.f_12_gray5A().applyTo(label);
+            label->setText(label->fontMetrics().elidedText(caption, Qt::ElideRight, size + 8));
+            column->addWidget(label, 0, Qt::AlignHCenter);
+        }
+        auto* tap = new TapArea(tile, {.onTap = std::move(onTap), .radius = 6});
+        tap->setObjectName(name);
+        grid->addWidget(tap, index / 5, index % 5, Qt::AlignTop | Qt::AlignHCenter);
+        ++index;
+    };
+    for (const FamilyResponseMember& member : FamilyResponseDetailExtenstion::activeMembers(detail)) {
+        const qint64 memId = member.memId();
+        addTile(member.iconUrl().value_or(QString()), member.name().value_or(QString()),
+                QStringLiteral("settingsMember"), [this, memId] {
+                    if (RouteMapBase* routes = RouteMapBase::instance()) {
+                        ToNamedOptions options;
+                        options.parameters = {{QStringLiteral("memId"), memId}};
+                        startGuarded(_life.guard(routes->toNamed(QStringLiteral("/chatroom/member_view"),
+                                                                 std::move(options))),
+                                     QStringLiteral("member view"));
+                    }
+                });
+    }
+    if (roles.addTile()) {
+        addTile(QStringLiteral("assets/images/add_icon.png"), QString(), QStringLiteral("settingsAddMember"),
+                [this] { _startAction(clickMemberAdd(), "add member"); });
+    }
+    if (roles.removeTile()) {
+        addTile(QStringLiteral("assets/images/remove_icon.png"), QString(), QStringLiteral("settingsRemoveMember"),
+                [this] { _openWithFamily(QStringLiteral("/chatroom/settings/remove_member")); });
+    }
+    return panel;
+}
+
+void ChatroomSettingsPage::_rebuild() {
+    LedgerPageFrame::clear(_sections);
+    const auto room = chatRoom();
+    const auto detail = currentFamily();
+    const LedgerSettingsRoles roles = LedgerSettingsRoles::of(detail, UserProfileBase::currentUserId());
+    const int count = detail ? int(FamilyResponseDetailExtenstion::activeMembers(*detail).size()) : 0;
+    if (auto* title = findChild<QLabel*>(QStringLiteral("appBarTitle"))) {
+        title->setText(kSettingsTitle.text() + QStringLiteral("(%1)").arg(count));
+    }
+    if (!room || !detail) {
+        return;
+    }
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    _sections->addWidget(_memberGrid(*detail, roles));
+    _sections->addSpacing(10);
+
+    const bool usable = roles.ledgerRowsUsable();
+    const auto valueLabel = [&ext](const QString& text, const QString& name) {
+        auto* label = new QLabel(text);
+        label->setObjectName(name);
+        ext.f_14_gray99().applyTo(label);
+        return label;
+    };
+    _sections->addWidget(_row(QStringLiteral("settingsName"), kSettingsName.text(),
+                              valueLabel(_ledgerName, QStringLiteral("settingsNameValue")), usable,
+                              [this] { _startAction(clickChangeAccountName(), "rename ledger"); }));
+    if (roles.coverRow()) {
+        _sections->addWidget(_row(QStringLiteral("settingsCover"), kSettingsCover.text(), nullptr, true, [this] {
+            const auto now = currentFamily();
+            if (RouteMapBase* routes = RouteMapBase::instance(); routes != nullptr && now) {
+                ToNamedOptions options;
+                options.parameters = {{QStringLiteral("familyId"), QString::number(_familyId)},
+                                      {QStringLiteral("coverImage"), now->coverImage().value_or(QString())},
+                                      {QStringLiteral("animation"), now->animation().value_or(QString())},
+                                      {QStringLiteral("familyName"), _ledgerName}};
+                startGuarded(_life.guard(routes->toNamed(QStringLiteral("/chatroom/settings/set_cover"),
+                                                         std::move(options))),
+                             QStringLiteral("ledger cover"));
+            }
+        }));
+    }
+    _sections->addWidget(_row(QStringLiteral("settingsCurrency"), S::current()->accountCurrency(),
+                              valueLabel(settingsCurrencyText(*room), QStringLiteral("settingsCurrencyValue")), usable,
+                              [this] { _startAction(clickChangeCurrency(), "ledger currency"); }));
+    _sections->addWidget(_row(QStringLiteral("settingsRange"), S::current()->accountStatisticsRangeType(),
+                              valueLabel(StatisticsRangeTypeExtension::toFullText(
+                                             FamilyResponseDetailExtension::rangeType(*detail)),
+                                         QStringLiteral("settingsRangeValue")),
+                              usable, [this] { _startAction(changeStatisticsRange(), "ledger range"); }));
+
+    // The zone: its description, in the alert colour and with a badge while it is not the device's.
+    const bool different = room->timeZoneDifferent();
+    auto* zone = TimeZoneUtil::buildTimeZoneDesc(KitStyle::palette(), room->timeZone().value_or(TimeZoneUtil::kDefaultOffset),
+                                                 different ? std::optional<QColor>(ext.red) : std::nullopt);
+    zone->setObjectName(different ? QStringLiteral("settingsZoneDifferent") : QStringLiteral("settingsZone"));
+    // Three short lines, the names cut at the side.
+    zone->setMaximumWidth(230);
+    QWidget* zoneRow = _row(QStringLiteral("settingsTimeZone"), S::current()->accountTimeZone(), zone, usable,
+                            [this] { _startAction(clickChangeTimeZone(), "ledger zone"); });
+    // Taller than the one-line rows: the description's three lines and the row's margins.
+    zoneRow->setMinimumHeight(68);
+    if (different) {
+        auto* badge = new QPushButton(QStringLiteral("?"));
+        badge->setObjectName(QStringLiteral("settingsZoneBadge"));
+        badge->setFixedSize(18, 18);
+        badge->setCursor(Qt::PointingHandCursor);
+        badge->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
+                                            " border-radius: 9px; font-size: 12px; font-weight: bold; }")
+                                 .arg(ext.red.name()));
+        const QString warning = room->timeZoneWaring();
+        connect(badge, &QPushButton::clicked, this,
+                [warning] { ToastUtils::toast(warning, kSettingsToastMs); });
+        auto* line = static_cast<QHBoxLayout*>(static_cast<TapArea*>(zoneRow)->child()->layout());
+        line->insertWidget(1, badge);
+    }
+    _sections->addWidget(zoneRow);
+    if (roles.categoriesRow()) {
+        _sections->addWidget(_row(QStringLiteral("settingsCategories"), kSettingsCategories.text(), nullptr, true,
+                                  [this] { _openWithFamily(QStringLiteral("/chatroom/settings/classification_settings")); }));
+    }
+    _sections->addWidget(_row(QStringLiteral("settingsNickname"), kSettingsNickname.text(),
+                              valueLabel(_nickname, QStringLiteral("settingsNicknameValue")), roles.nicknameUsable(),
+                              [this] { _startAction(changeNickname(), "ledger nickname"); }));
+
+    if (roles.permissionSection()) {
+        _sections->addWidget(_heading(S::current()->memberChargeSetting()));
+        const struct {
+            const char* name;
+            QString title;
+            bool on;
+            Permission permission;
+        } switches[] = {
+            {"settingsOnlyManagersInvite", S::current()->optionForbidMemberInviteNew(),
+             FamilyResponseDetailExtenstion::optionOnlyCreatorInvite(*detail), Permission::onlyManagersInvite},
+            {"settingsForbidCategories", S::current()->optionForbidMemberEditCategory(),
+             FamilyResponseDetailExtenstion::optionForbidMemberEditSetting(*detail), Permission::forbidEditCategories},
+            {"settingsForbidOthersCharges", S::current()->optionForbidMemberEditOthersCharge(),
+             FamilyResponseDetailExtenstion::optionForbidEditOthersChargeItem(*detail),
+             Permission::forbidEditOthersCharges},
+        };
+        for (const auto& entry : switches) {
+            const Permission permission = entry.permission;
+            _sections->addWidget(_switchRow(QString::fromLatin1(entry.name), entry.title, entry.on,
+                                            [this, permission](bool on) {
+                                                _startAction(setPermission(permission, on), "ledger permission");
+                                            }));
+        }
+    }
+
+    if (roles.localSection()) {
+        _sections->addWidget(_heading(S::current()->localChargeSetting()));
+        _sections->addWidget(_row(QStringLiteral("settingsChatBackground"), S::current()->accountChatsBackgroud(),
+                                  nullptr, true, [this] {
+                                      if (FamilyController* families = FamilyController::instance()) {
+                                          families->gotoChatsBackgroundPage(_familyId);
+                                      }
+                                  }));
+        for (const ChargePanelAboveOption option : {ChargePanelAboveOption::shop, ChargePanelAboveOption::project}) {
+            const QString field = option == ChargePanelAboveOption::shop ? QStringLiteral("shop") : QStringLiteral("project");
+            _sections->addWidget(_row(QStringLiteral("settingsList_") + field,
+                                      ChargePanelAboveOptionExtension::toSettingTitle(option), nullptr, true,
+                                      [this, field] {
+                                          if (RouteMapBase* routes = RouteMapBase::instance()) {
+                                              ToNamedOptions options;
+                                              options.parameters = {{QStringLiteral("familyId"), _familyId},
+                                                                    {QStringLiteral("field"), field}};
+                                              startGuarded(_life.guard(routes->toNamed(
+                                                               QStringLiteral("/family/text_list_editor"),
+                                                               std::move(options))),
+                                                           QStringLiteral("text list"));
+                                          }
+                                      }));
+        }
+        _sections->addWidget(_switchRow(QStringLiteral("settingsHideExpense"), S::current()->hideStatisticsExpense(),
+                                        room->hideStatisticsExpense(), [this](bool) { toggleHideExpense(); }));
+        _sections->addWidget(_switchRow(QStringLiteral("settingsHideIncome"), S::current()->hideStatisticsIncome(),
+                                        room->hideStatisticsIncome(), [this](bool) { toggleHideIncome(); }));
+    }
+
+    _sections->addSpacing(20);
+    if (roles.transferButton()) {
+        _sections->addWidget(_actionButton(QStringLiteral("settingsTransfer"), S::current()->transferAccountBook(),
+                                           [this] { goTransferAccountBook(); }));
+        _sections->addSpacing(10);
+    }
+    if (roles.deleteButton()) {
+        _sections->addWidget(_actionButton(QStringLiteral("settingsDelete"), S::current()->deleteAccountBook(),
+                                           [this] { goDeleteFamily(); }));
+    } else if (roles.exitButton()) {
+        _sections->addWidget(_actionButton(QStringLiteral("settingsExit"), kSettingsExit.text(),
+                                           [this] { _startAction(leaveFamily(), "leave ledger"); }));
+    }
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "app/core/network_api/family/family_response_detail.h"
+#include "app/page/ledger/settings/ledger_settings_roles.h"
+#include "common/ui/dialog/dialog_route.h"
+#include "common/utils/runtime/lifetime.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class ChatRoom;
+class FamilyController;
+class QVBoxLayout;
+
+// The settings hub of one ledger (route "/chatroom/settings", `familyId`): its members, its own
+// settings, the member permissions for managers, the settings of this device and the ledger actions.
+// It reads the ledger from the family controller at every rebuild; each action checks the user's
+// role again when it runs, since the ledger may have changed since the row was drawn.
+class ChatroomSettingsPage : public QWidget {
+    Q_OBJECT
+public:
+    // The three member permissions of the ledger.
+    enum class Permission { onlyManagersInvite, forbidEditCategories, forbidEditOthersCharges };
+
+    // `familyId` none: read from the route.
+    explicit ChatroomSettingsPage(std::optional<qint64> familyId = std::nullopt, QWidget* parent = nullptr);
+
+    qint64 familyId() const { return _familyId; }
+    std::shared_ptr<ChatRoom> chatRoom() const;
+    std::optional<FamilyResponseDetail> currentFamily() const;
+    LedgerSettingsRoles roles() const;
+    const QString& ledgerName() const { return _ledgerName; }
+    const QString& nickname() const { return _nickname; }
+
+    // The refresh at opening.
+    QCoro::Task<void> loadRemote();
+
+    // ---- the edits; each does nothing for a user who may not make it now ----
+    QCoro::Task<void> clickChangeAccountName();
+    QCoro::Task<void> changeNickname();
+    QCoro::Task<void> clickChangeCurrency();
+    QCoro::Task<void> changeStatisticsRange();
+    QCoro::Task<void> clickChangeTimeZone();
+    QCoro::Task<void> setPermission(Permission permission, bool on);
+    QCoro::Task<void> leaveFamily();
+    // The confirmation's "确定": leaves, then closes the question and goes home; a refusal keeps it.
+    QCoro::Task<bool> confirmLeave(DialogCloser question);
+    void toggleHideExpense();
+    void toggleHideIncome();
+    QCoro::Task<void> clickMemberAdd();
+    void goTransferAccountBook();
+    void goDeleteFamily();
+
+private:
+    // Sends an edited text of the ledger; true when the server took it.
+    using SendText = std::function<QCoro::Task<bool>(FamilyController& families, QString text)>;
+
+    // The text editor over `*shown`; a saved text replaces it and the ledger is refreshed.
+    QCoro::Task<void> _editText(QString title, QString* shown, SendText send);
+    void _rebuild();
+    void _readMember();
+    bool _managerNow() const;
+    void _afterOwnChange();
+    QWidget* _memberGrid(const FamilyResponseDetail& detail, const LedgerSettingsRoles& roles);
+    QWidget* _row(const QString& name, const QString& title, QWidget* value, bool usable,
+                  std::function<void()> onTap);
+    QWidget* _switchRow(const QString& name, const QString& title, bool on, std::function<void(bool)> onToggle);
+    QWidget* _heading(const QString& text);
+    QWidget* _actionButton(const QString& name, const QString& text, std::function<void()> onTap);
+    void _openWithFamily(const QString& route);
+    void _startAction(QCoro::Task<void> task, const char* what);
+
+    qint64 _familyId = 0;
+    QString _ledgerName;
+    QString _nickname;
+    qint64 _memId = 0;
+    qint64 _memberType = 0;
+    QString _birthday;
+    QVBoxLayout* _sections = nullptr;
+    Lifetime _life;
+};

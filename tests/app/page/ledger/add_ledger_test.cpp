@@ -1,0 +1,243 @@
+// Creating a ledger: the add-ledger page and the category selection against the loopback server.
+
+#include "app/page/ledger/add/add_ledger_page.h"
+#include "app/page/ledger/add/ledger_choice_card.h"
+#include "app/page/ledger/add/select_ledger_classification_page.h"
+#include "app/page/ledger/pickers/currency_exchange_rates_page.h"
+#include "app/page/ledger/pickers/time_zone_select_page.h"
+#include "app/utils/time_zone/time_zone_util.h"
+#include "tests/app/page/ledger/ledger_world.h"
+#include "tests/support/look_grabs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace ledger_test {
+namespace {
+
+class AddLedgerTest : public LedgerWorld {
+protected:
+    AddLedgerPage* openAddLedger() {
+        openWindow();
+        open(QStringLiteral("/ledger/add_ledger"));
+        AddLedgerPage* page = shown<AddLedgerPage>();
+        EXPECT_NE(page, nullptr);
+        return page;
+    }
+    // Picks the currency `code` and the zone `offset` through the pickers as the user would.
+    void pick(AddLedgerPage* page, const QString& code, int offset) {
+        dialogs.hand = [code](QWidget* content) {
+            auto* picker = qobject_cast<CurrencyExchangeRatesPage*>(content);
+            ASSERT_NE(picker, nullptr);
+            tapOn(picker->searchButton());
+            picker->searchField()->setText(code);
+            ASSERT_FALSE(picker->listRows().isEmpty());
+            tapOn(picker->listRows().front());
+        };
+        runTask(page->chooseCurrency());
+        dialogs.hand = [offset](QWidget* content) { pickZone(content, TimeZoneUtil::toText(offset)); };
+        runTask(page->chooseTimeZone());
+        dialogs.hand = {};
+    }
+    QStringList ledgerNames() const {
+        QStringList names;
+        for (const auto& room : families->families()) {
+            names << room->familyName();
+        }
+        return names;
+    }
+};
+
+TEST_F(AddLedgerTest, NewUserCreatesALedgerFromTheFirstTemplateAndLandsInItsRoom) {
+    signInNewUser();
+    ASSERT_TRUE(ledgerNames().isEmpty());
+    AddLedgerPage* page = openAddLedger();
+    settle([&] { return page->chosenTemplate() != -1; });
+    // The first template of the server's list is chosen at once.
+    ASSERT_EQ(requests("/accounting/category/template/list").size(), 1u);
+    const qint64 firstTemplate = page->chosenTemplate();
+    ASSERT_NE(firstTemplate, -1);
+    EXPECT_EQ(page->findChildren<LedgerChoiceCard*>(QStringLiteral("ledgerChoiceChecked_template")).size(), 1);
+
+    QTest::keyClicks(page->nameField(), QStringLiteral("Test ledger"));
+    EXPECT_EQ(page->counter()->text(), QStringLiteral("11/18"));
+    pick(page, QStringLiteral("JPY"), 540);
+    EXPECT_EQ(page->currency().code(), QStringLiteral("JPY"));
+    EXPECT_EQ(page->timeZone(), 540);
+    forget();
+    runTask(page->submit());
+
+    const Json body = lastBody("/family/create");
+    EXPECT_EQ(body["familyName"], "Test ledger");
+    EXPECT_EQ(body["currency"], "JPY");
+    EXPECT_EQ(body["timeZone"], 540);
+    EXPECT_EQ(body["name"], "");
+    EXPECT_EQ(body["atId"], firstTemplate);
+    EXPECT_TRUE(body["categoryIds"].is_null());
+    EXPECT_TRUE(toasted(QStringLiteral("创建账本成功！")));
+    // On the home list, and its room has taken this page's place above the opener.
+    EXPECT_TRUE(ledgerNames().contains(QStringLiteral("Test ledger")));
+    settle([&] { return window->stack()->routes().size() == 2 && window->stack()->top()->name() != "/ledger/add_ledger"; });
+    const auto created = families->families();
+    const auto ledger = std::find_if(created.begin(), created.end(),
+                                     [](const auto& room) { return room->familyName() == QStringLiteral("Test ledger"); });
+    ASSERT_NE(ledger, created.end());
+    EXPECT_EQ((*ledger)->familyDetail()->currency(), QStringLiteral("JPY"));
+    EXPECT_EQ((*ledger)->timeZone(), 540);
+    ASSERT_EQ(window->stack()->routes().size(), 2);
+    EXPECT_EQ(window->stack()->routes().front()->name(), QStringLiteral("/home"));
+    EXPECT_EQ(RouteMapBase::currentRouteText(),
+              QStringLiteral("/chatroom?familyId=%1&from=group").arg((*ledger)->familyId()));
+}
+
+TEST_F(AddLedgerTest, ConfirmIsRefusedWithoutANameAKindOrAConfirmedChoice) {
+    signInNewUser();
+    // Made without an event loop: the templates never arrive.
+    AddLedgerPage page;
+    EXPECT_EQ(page.chosenTemplate(), -1);
+    struct Row {
+        const char* name;
+        bool customized;
+        const char* toast;
+    } rows[] = {
+        {"", false, "请输入账本名称"},
+        {"家", false, "请选择一个类型"},
+        // Customized with nothing confirmed on the selection page.
+        {"家", true, "支出和收入都需至少选一项"},
+    };
+    for (const Row& row : rows) {
+        forget();
+        page.nameField()->setText(QString::fromUtf8(row.name));
+        if (row.customized) {
+            page.chooseCustomized();
+        }
+        runTask(page.submit());
+        EXPECT_EQ(toasts(), std::vector<QString>{QString::fromUtf8(row.toast)}) << row.toast;
+        EXPECT_TRUE(requests("/family/create").empty()) << row.toast;
+    }
+    // The field holds 18 UTF-16 units at most; blanks are a name as they are.
+    page.nameField()->setText(QString(20, QLatin1Char(' ')));
+    EXPECT_EQ(page.nameField()->text().size(), 18);
+    EXPECT_EQ(page.counter()->text(), QStringLiteral("18/18"));
+}
+
+TEST_F(AddLedgerTest, CustomizedCategoriesComeBackFromTheSelectionPage) {
+    signInNewUser();
+    AddLedgerPage* page = openAddLedger();
+    settle([&] { return page->chosenTemplate() != -1; });
+    page->nameField()->setText(QStringLiteral("Own"));
+    page->chooseCustomized();
+    flushEvents();
+    auto* select = shown<SelectLedgerClassificationPage>();
+    ASSERT_NE(select, nullptr);
+    settle([&] { return !select->expenses().isEmpty(); });
+    ASSERT_GE(select->expenses().size(), 2);
+    ASSERT_GE(select->incomes().size(), 1);
+    const auto e0 = select->expenses().at(0);
+    const auto e1 = select->expenses().at(1);
+    const auto i0 = select->incomes().at(0);
+
+    // Two expenses only: refused.
+    select->toggle(ChargeKind::expense, e1);
+    select->toggle(ChargeKind::expense, e0);
+    forget();
+    select->save();
+    EXPECT_EQ(toasts(), std::vector<QString>{QStringLiteral("支出和收入都需至少选一项")});
+    EXPECT_TRUE(categories->categoryChoice().ids.isEmpty());
+    // A tap on a chosen card unchooses it; choosing again appends.
+    select->toggle(ChargeKind::expense, e1);
+    EXPECT_EQ(select->chosenIds(), QList<qint64>{*e0.categoryId()});
+    select->toggle(ChargeKind::expense, e1);
+    select->setKind(ChargeKind::income);
+    // The expense cards are gone; the income cards are shown.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const auto cards = select->findChildren<LedgerChoiceCard*>();
+    ASSERT_EQ(cards.size(), select->incomes().size());
+    tapOn(cards.front());
+    const QList<qint64> order{*e0.categoryId(), *e1.categoryId(), *i0.categoryId()};
+    EXPECT_EQ(select->chosenIds(), order);
+    select->save();
+    settle([&] { return shown<AddLedgerPage>() == page; });
+
+    EXPECT_EQ(categories->categoryChoice().ids, order);
+    EXPECT_EQ(page->categoryIds(), order);
+    EXPECT_EQ(page->categoryNames(), QStringList({*e0.categoryName(), *e1.categoryName(), *i0.categoryName()})
+                                         .join(QStringLiteral(", ")));
+    EXPECT_TRUE(page->isCustomized());
+    EXPECT_EQ(page->chosenTemplate(), -1);
+
+    forget();
+    runTask(page->submit());
+    const Json body = lastBody("/family/create");
+    EXPECT_TRUE(body["atId"].is_null());
+    EXPECT_EQ(body["categoryIds"], Json::array({order[0], order[1], order[2]}));
+}
+
+TEST_F(AddLedgerTest, UnchoosingOneOfTwoEqualNamesDropsTheFirstName) {
+    SelectLedgerClassificationPage page;
+    const auto item = [](qint64 id) {
+        return ChargeResponseCategoryItem([id](ChargeResponseCategoryItemBuilder& b) {
+            b.categoryId() = id;
+            b.categoryName() = QStringLiteral("餐饮");
+        });
+    };
+    page.toggle(ChargeKind::expense, item(1));
+    page.toggle(ChargeKind::expense, item(2));
+    page.toggle(ChargeKind::expense, item(1));
+    EXPECT_EQ(page.chosenIds(), QList<qint64>{2});
+    EXPECT_EQ(page.chosenNames(), QStringList{QStringLiteral("餐饮")});
+}
+
+TEST_F(AddLedgerTest, AZoneOtherThanTheDevicesShowsTheWarning) {
+    signInNewUser();
+    AddLedgerPage page;
+    EXPECT_EQ(page.timeZone(), 60);
+    EXPECT_TRUE(page.timeZoneWarning().isEmpty());
+    EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("addLedgerZoneWarning")), nullptr);
+    dialogs.hand = [](QWidget* content) { pickZone(content, QStringLiteral("+08:00")); };
+    runTask(page.chooseTimeZone());
+    flushEvents();
+    EXPECT_EQ(dialogs.contentNames, QStringList{QStringLiteral("TimeZoneSelectDialog")});
+    EXPECT_EQ(page.timeZone(), 480);
+    EXPECT_EQ(page.timeZoneWarning(),
+              QStringLiteral("账本时区UTC+08:00与设备时区UTC+01:00不一致，这可能导致您在理解某条记账该属于哪一天出现问题。"));
+    EXPECT_NE(page.findChild<QWidget*>(QStringLiteral("addLedgerZoneDifferent")), nullptr);
+    // A picker closed without a choice keeps the zone.
+    dialogs.hand = {};
+    runTask(page.chooseTimeZone());
+    EXPECT_EQ(page.timeZone(), 480);
+}
+
+TEST_F(AddLedgerTest, Pictures) {
+    LookGrabs::setUp();
+    signInNewUser();
+    openWindow();
+    LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("add_ledger"), [&] {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        routes->offAllNamed(QStringLiteral("/ledger/add_ledger"));
+        flushEvents();
+        AddLedgerPage* page = shown<AddLedgerPage>();
+        settle([&] { return page->chosenTemplate() != -1; });
+        page->nameField()->setText(QStringLiteral("Test ledger"));
+        dialogs.hand = [](QWidget* content) { pickZone(content, QStringLiteral("+08:00")); };
+        runTask(page->chooseTimeZone());
+        dialogs.hand = {};
+        return window->grab();
+    });
+    LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("select_ledger_categories"), [&] {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        routes->offAllNamed(QStringLiteral("/ledger/select_ledger_classification"));
+        flushEvents();
+        auto* page = shown<SelectLedgerClassificationPage>();
+        settle([&] { return !page->expenses().isEmpty(); });
+        page->toggle(ChargeKind::expense, page->expenses().at(0));
+        page->toggle(ChargeKind::expense, page->expenses().at(2));
+        return window->grab();
+    });
+    LookGrabs::tearDown();
+}
+
+}  // namespace
+}  // namespace ledger_test

@@ -1,0 +1,395 @@
+// A ledger's settings hub and its edits against the loopback server: who sees which row, and what
+// each edit sends.
+
+#include "app/core/network_api/charge/charge_overview_response_statistics.h"
+#include "app/page/ledger/pickers/currency_exchange_rates_page.h"
+#include "app/page/ledger/settings/chatroom_settings_page.h"
+#include "common/ui/router/page_route.h"
+#include "common/ui/social_share/share_task_type_dialog.h"
+#include "tests/app/page/ledger/ledger_world.h"
+#include "tests/support/look_grabs.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTimeZone>
+
+namespace ledger_test {
+namespace {
+
+class LedgerSettingsTest : public LedgerWorld {
+protected:
+    // Alice (the manager of "我们家") or Bob (a member) on the settings page of `familyId`.
+    ChatroomSettingsPage* openSettings(qint64 familyId) {
+        if (!window) {
+            openWindow();
+        }
+        window->stack()->popUntilFirst();
+        flushEvents();
+        open(QStringLiteral("/chatroom/settings"), {{QStringLiteral("familyId"), QString::number(familyId)}});
+        auto* page = shown<ChatroomSettingsPage>();
+        EXPECT_NE(page, nullptr);
+        settle([] { return true; });
+        return page;
+    }
+    std::shared_ptr<ChatRoom> home() const { return families->findFamily(world.home); }
+    // The cached detail of the home ledger with every member of `userId` made `flag`.
+    void setCachedFlag(qint64 userId, qint64 flag) {
+        const FamilyResponseDetail detail = *home()->familyDetail();
+        std::vector<FamilyResponseMember> changed;
+        for (const FamilyResponseMember& member : detail.members()) {
+            changed.push_back(member.userId() == userId
+                            ? member.rebuild([flag](FamilyResponseMemberBuilder& b) { b.manageFlag() = flag; })
+                            : member);
+        }
+        home()->setFamilyDetail(detail.rebuild([&](FamilyResponseDetailBuilder& b) { b.members() = ImmutableList<FamilyResponseMember>(changed); }));
+    }
+    static bool has(QWidget* page, const char* name) {
+        return page->findChild<QWidget*>(QString::fromLatin1(name)) != nullptr;
+    }
+    static bool usable(QWidget* page, const char* name) {
+        QWidget* row = page->findChild<QWidget*>(QString::fromLatin1(name));
+        return row != nullptr && row->property("usable").toBool();
+    }
+};
+
+TEST_F(LedgerSettingsTest, RowsFollowTheRoleOfTheUser) {
+    signIn(world.alice, world.aliceToken);
+    const FamilyResponseDetail base = *home()->familyDetail();
+    const auto with = [&base](qint64 creatorInvite, qint64 forbidSetting) {
+        return base.rebuild([&](FamilyResponseDetailBuilder& b) {
+            b.creatorInvite() = creatorInvite;
+            b.forbidMemberSetting() = forbidSetting;
+        });
+    };
+    // Columns: add tile, remove tile, cover, categories, arrows on the ledger rows, permissions,
+    // transfer, delete, exit, nickname usable.
+    struct Row {
+        const char* who;
+        std::optional<FamilyResponseDetail> detail;
+        qint64 userId;
+        const char* shown;
+    } rows[] = {
+        {"manager", base, world.alice, "1111111101"},
+        {"manager, everything restricted", with(1, 1), world.alice, "1111111101"},
+        {"member, invitations open", base, world.bob, "1001000011"},
+        {"member, only managers invite", with(1, 0), world.bob, "0001000011"},
+        {"member, categories forbidden", with(0, 1), world.bob, "1000000011"},
+        {"user without a member", base, world.carol, "1001000010"},
+        {"unknown ledger", std::nullopt, world.alice, "0000000000"},
+    };
+    for (const Row& row : rows) {
+        const LedgerSettingsRoles roles = LedgerSettingsRoles::of(row.detail, row.userId);
+        const bool got[] = {roles.addTile(),          roles.removeTile(),        roles.coverRow(),
+                            roles.categoriesRow(),    roles.ledgerRowsUsable(),  roles.permissionSection(),
+                            roles.transferButton(),   roles.deleteButton(),      roles.exitButton(),
+                            roles.nicknameUsable()};
+        std::string text;
+        for (const bool bit : got) {
+            text += bit ? '1' : '0';
+        }
+        EXPECT_EQ(text, row.shown) << row.who;
+    }
+}
+
+TEST_F(LedgerSettingsTest, TheManagerSeesEveryRowAndAMemberOnlyWhatTheyMayUse) {
+    signIn(world.alice, world.aliceToken);
+    ChatroomSettingsPage* page = openSettings(world.home);
+    // Three active members; the title counts them.
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("账本信息(3)"));
+    for (const char* name : {"settingsCover", "settingsCategories", "settingsAddMember", "settingsRemoveMember",
+                             "settingsOnlyManagersInviteSwitch", "settingsTransfer", "settingsDelete"}) {
+        EXPECT_TRUE(has(page, name)) << name;
+    }
+    EXPECT_FALSE(has(page, "settingsExit"));
+    EXPECT_TRUE(usable(page, "settingsName"));
+    EXPECT_TRUE(usable(page, "settingsNickname"));
+    // No range stored: month.
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("settingsRangeValue"))->text(), QStringLiteral("月"));
+
+    signIn(world.bob, world.bobToken);
+    page = openSettings(world.home);
+    for (const char* name : {"settingsCover", "settingsRemoveMember", "settingsOnlyManagersInviteSwitch",
+                             "settingsTransfer", "settingsDelete"}) {
+        EXPECT_FALSE(has(page, name)) << name;
+    }
+    EXPECT_TRUE(has(page, "settingsAddMember"));
+    EXPECT_TRUE(has(page, "settingsExit"));
+    EXPECT_EQ(page->findChild<QPushButton*>(QStringLiteral("settingsExit"))->text(), QStringLiteral("退出账本"));
+    EXPECT_FALSE(usable(page, "settingsName"));
+    // A tap on a row without its arrow does nothing.
+    forget();
+    tapOn(page->findChild<QWidget*>(QStringLiteral("settingsName")));
+    settle([] { return true; });
+    EXPECT_TRUE(dialogs.calls().empty());
+    // Edits started anyway (a stale page) are refused by the role read when they run.
+    runTask(page->clickChangeAccountName());
+    runTask(page->clickChangeTimeZone());
+    EXPECT_TRUE(dialogs.calls().empty());
+}
+
+TEST_F(LedgerSettingsTest, RowsOpenTheirPagesWithTheLedger) {
+    signIn(world.alice, world.aliceToken);
+    const QString ledger = QStringLiteral("familyId=%1").arg(world.home);
+    struct Row {
+        const char* control;
+        const char* route;
+        QStringList query;
+    } rows[] = {
+        {"settingsCover", "/chatroom/settings/set_cover", {ledger, QStringLiteral("familyName=")}},
+        {"settingsCategories", "/chatroom/settings/classification_settings", {ledger}},
+        {"settingsRemoveMember", "/chatroom/settings/remove_member", {ledger}},
+        {"settingsChatBackground", "/chatroom/settings/chats_background", {ledger}},
+        {"settingsList_shop", "/family/text_list_editor", {ledger, QStringLiteral("field=shop")}},
+        {"settingsList_project", "/family/text_list_editor", {ledger, QStringLiteral("field=project")}},
+        {"settingsTransfer", "/family/transfer", {ledger}},
+        {"settingsDelete", "/family/delete", {ledger}},
+        {"settingsMember", "/chatroom/member_view", {QStringLiteral("memId=%1").arg(world.aliceMember)}},
+    };
+    for (const Row& row : rows) {
+        ChatroomSettingsPage* page = openSettings(world.home);
+        tapOn(page->findChild<QWidget*>(QString::fromLatin1(row.control)));
+        settle([] { return true; });
+        const QString shown = RouteMapBase::currentRouteText();
+        EXPECT_TRUE(shown.startsWith(QString::fromLatin1(row.route) + QLatin1Char('?'))) << shown.toStdString();
+        for (const QString& part : row.query) {
+            EXPECT_TRUE(shown.contains(part)) << row.control << ": " << shown.toStdString();
+        }
+    }
+
+    // The add tile asks how: adding a member opens the member editor.
+    ChatroomSettingsPage* page = openSettings(world.home);
+    dialogs.hand = [](QWidget* content) {
+        const auto* sheet = qobject_cast<ShareTaskTypeDialog*>(content);
+        ASSERT_NE(sheet, nullptr);
+        ASSERT_EQ(sheet->rows().size(), 2);
+        tapOn(sheet->rows().front());
+    };
+    runTask(page->clickMemberAdd());
+    settle([] { return true; });
+    const QString shown = RouteMapBase::currentRouteText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("/chatroom/member_add?"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(ledger) && shown.contains(QStringLiteral("action=add"))) << shown.toStdString();
+}
+
+TEST_F(LedgerSettingsTest, AnUnknownLedgerGivesAnEmptyPageAndAToast) {
+    signIn(world.alice, world.aliceToken);
+    ChatroomSettingsPage* page = openSettings(424242);
+    EXPECT_TRUE(toasted(QStringLiteral("未找到的帐本或成员")));
+    EXPECT_FALSE(has(page, "settingsName"));
+    EXPECT_FALSE(has(page, "settingsExit"));
+    EXPECT_TRUE(requests("/family/detail").empty());
+    runTask(page->clickChangeAccountName());
+    runTask(page->leaveFamily());
+    EXPECT_TRUE(dialogs.calls().empty());
+}
+
+TEST_F(LedgerSettingsTest, ZoneBadgeAndHiddenTotalsFollowTheLedgerAndTheDevice) {
+    signIn(world.alice, world.aliceToken);
+    ASSERT_EQ(home()->timeZone(), 480);
+    ChatroomSettingsPage* page = openSettings(world.home);
+    // A ledger at +08:00 seen from +01:00: the alert colour and the badge naming both offsets.
+    EXPECT_TRUE(has(page, "settingsZoneDifferent"));
+    forget();
+    tapOn(page->findChild<QWidget*>(QStringLiteral("settingsZoneBadge")));
+    ASSERT_EQ(world.toasts->shown.size(), 1u);
+    EXPECT_TRUE(world.toasts->shown.front().text.contains(QStringLiteral("UTC+08:00")));
+    EXPECT_TRUE(world.toasts->shown.front().text.contains(QStringLiteral("UTC+01:00")));
+    EXPECT_EQ(world.toasts->shown.front().milliseconds, 5000);
+
+    // The same ledger on a device at +08:00: plain, no badge.
+    clock.setNow(QDateTime(QDate(2024, 3, 1), QTime(12, 0), QTimeZone(480 * 60)));
+    page = openSettings(world.home);
+    EXPECT_TRUE(has(page, "settingsZone"));
+    EXPECT_FALSE(has(page, "settingsZoneBadge"));
+
+    QSignalSpy notified(families.get(), &FamilyController::familiesChanged);
+    const bool before = home()->hideStatisticsExpense();
+    page->toggleHideExpense();
+    EXPECT_EQ(home()->hideStatisticsExpense(), !before);
+    page->toggleHideExpense();
+    EXPECT_EQ(home()->hideStatisticsExpense(), before);
+    EXPECT_EQ(notified.size(), 2);
+    EXPECT_TRUE(requests("/family/update").empty());
+}
+
+TEST_F(LedgerSettingsTest, EditsSendWhatChangedAndNothingWhenNothingDid) {
+    signIn(world.alice, world.aliceToken);
+    ChatroomSettingsPage* page = openSettings(world.home);
+    const FamilyResponseDetail detail = *home()->familyDetail();
+
+    // Rename, to the same name as well: each saves.
+    for (const QString& name : {QStringLiteral("新家"), QStringLiteral("新家")}) {
+        forget();
+        dialogs.answerEditor(ScriptedDialogs::Kind::editorPage, name);
+        runTask(page->clickChangeAccountName());
+        const Json body = lastBody("/family/update");
+        EXPECT_EQ(body["familyName"], name.toStdString());
+        EXPECT_EQ(page->ledgerName(), name);
+    }
+    EXPECT_EQ(dialogs.callsOf(ScriptedDialogs::Kind::editorPage).back().title, QStringLiteral("修改账本名称"));
+
+    // A permission: one option, with the ledger's current name, icon, cover and animation; no toast.
+    forget();
+    runTask(page->setPermission(ChatroomSettingsPage::Permission::onlyManagersInvite, true));
+    Json body = lastBody("/family/update");
+    EXPECT_EQ(body["creatorInvite"], 1);
+    EXPECT_EQ(body["familyName"], "新家");
+    EXPECT_EQ(body["familyId"], world.home);
+    EXPECT_FALSE(body.contains("forbidMemberSetting"));
+    EXPECT_TRUE(toasts().empty());
+
+    // The range "全部" (the fourth choice) sends 0.
+    forget();
+    dialogs.answerIconTextSelect(3);
+    runTask(page->changeStatisticsRange());
+    EXPECT_EQ(lastBody("/family/update")["statisticsRangeType"], 0);
+
+    // The time zone: a new one is sent, the present one is not.
+    forget();
+    dialogs.hand = [](QWidget* content) { pickZone(content, QStringLiteral("+09:00")); };
+    runTask(page->clickChangeTimeZone());
+    EXPECT_EQ(lastBody("/family/update")["timeZone"], 540);
+    settle([&] { return home()->timeZone() == 540; });
+    forget();
+    dialogs.hand = [](QWidget* content) { pickZone(content, QStringLiteral("+09:00")); };
+    runTask(page->clickChangeTimeZone());
+    EXPECT_TRUE(requests("/family/update").empty());
+
+    // The currency: the present one sends nothing; nor does a ledger that holds charges, before
+    // any picker opens.
+    forget();
+    dialogs.hand = [](QWidget* content) {
+        auto* picker = qobject_cast<CurrencyExchangeRatesPage*>(content);
+        ASSERT_NE(picker, nullptr);
+        tapOn(picker->favouriteRows().front());
+    };
+    runTask(page->clickChangeCurrency());
+    EXPECT_TRUE(requests("/family/update").empty());
+    home()->setStatistics(ChargeOverviewResponseStatistics([](ChargeOverviewResponseStatisticsBuilder& b) {
+        b.inTotalMoney() = Money::parse(std::string_view("0")).value();
+        b.outTotalMoney() = Money::parse(std::string_view("0.01")).value();
+    }));
+    forget();
+    const auto opened = dialogs.contentNames.size();
+    runTask(page->clickChangeCurrency());
+    EXPECT_EQ(dialogs.contentNames.size(), opened);
+    EXPECT_TRUE(toasted(QStringLiteral("已经存在记账记录，不允许修改帐本货币")));
+    dialogs.hand = {};
+
+    // My nickname: my member, its type and birthday sent back.
+    forget();
+    dialogs.answerEditor(ScriptedDialogs::Kind::editorPage, QStringLiteral("阿丽"));
+    runTask(page->changeNickname());
+    ASSERT_EQ(requests("/family/member/update").size(), 1u);
+    EXPECT_EQ(page->nickname(), QStringLiteral("阿丽"));
+}
+
+TEST_F(LedgerSettingsTest, ActionsReadTheRoleAgainWhenTheyRun) {
+    signIn(world.alice, world.aliceToken);
+    ChatroomSettingsPage* page = openSettings(world.home);
+    ASSERT_TRUE(has(page, "settingsOnlyManagersInviteSwitch"));
+    // Alice stops being the manager after the page was drawn.
+    setCachedFlag(world.alice, 0);
+    forget();
+    runTask(page->setPermission(ChatroomSettingsPage::Permission::onlyManagersInvite, true));
+    runTask(page->clickChangeCurrency());
+    runTask(page->changeStatisticsRange());
+    EXPECT_TRUE(requests("/family/update").empty());
+    EXPECT_TRUE(dialogs.calls().empty());
+    page->goTransferAccountBook();
+    EXPECT_TRUE(toasted(QStringLiteral("需要账本管理员才能进行操作。")));
+    EXPECT_EQ(RouteMapBase::currentRouteText(),
+              QStringLiteral("/chatroom/settings?familyId=%1").arg(world.home));
+}
+
+TEST_F(LedgerSettingsTest, WithoutAMemberTheNicknameRowIsInert) {
+    signIn(world.alice, world.aliceToken);
+    const FamilyResponseDetail detail = *home()->familyDetail();
+    std::vector<FamilyResponseMember> others;
+    for (const FamilyResponseMember& member : detail.members()) {
+        if (member.userId() != world.alice) {
+            others.push_back(member);
+        }
+    }
+    home()->setFamilyDetail(detail.rebuild([&](FamilyResponseDetailBuilder& b) { b.members() = ImmutableList<FamilyResponseMember>(others); }));
+    ChatroomSettingsPage page(world.home);
+    EXPECT_FALSE(usable(&page, "settingsNickname"));
+    forget();
+    runTask(page.changeNickname());
+    EXPECT_TRUE(dialogs.calls().empty());
+    EXPECT_TRUE(requests("/family/member/update").empty());
+}
+
+TEST_F(LedgerSettingsTest, LeavingKeepsTheQuestionOnFailureAndGoesHomeOnSuccess) {
+    // Leaving reaches the stored preferences.
+    LookGrabs::setUp();
+    signIn(world.bob, world.bobToken);
+    ChatroomSettingsPage* page = openSettings(world.home);
+    const auto ask = [&] {
+        auto route = std::make_shared<PageRoute>(RouteKind::dialog, QStringLiteral("custom"), QVariant(), nullptr, false);
+        const DialogCloser closer(std::make_shared<QPointer<PageRoute>>(route.get()));
+        const bool left = runTask(page->confirmLeave(closer));
+        return std::make_pair(left, route->result().isCompleted());
+    };
+    world.server.failWithEnvelope("/family/member/leave", 40001, "不行", 1);
+    forget();
+    EXPECT_EQ(ask(), std::make_pair(false, false));
+    EXPECT_FALSE(toasted(QStringLiteral("退出账本成功")));
+    forget();
+    EXPECT_EQ(ask(), std::make_pair(true, true));
+    EXPECT_TRUE(toasted(QStringLiteral("退出账本成功")));
+    EXPECT_EQ(families->findFamily(world.home), nullptr);
+    settle([] { return RouteMapBase::currentRouteText() == QStringLiteral("/home"); });
+    EXPECT_EQ(RouteMapBase::currentRouteText(), QStringLiteral("/home"));
+    LookGrabs::tearDown();
+}
+
+TEST_F(LedgerSettingsTest, ANewLedgersChangesReachAMemberWhoJoinsLater) {
+    // A new user's ledger, renamed and restricted by its maker on the settings page.
+    signInNewUser();
+    const qint64 created = runTask(families->createFamily(QStringLiteral("JPY"), QStringLiteral("Test ledger"),
+                                                          QString(), 540, std::nullopt, QList<qint64>{}))
+                               .data()
+                               ->familyId();
+    runTask(families->loadRemoteFamilies(true));
+    ChatroomSettingsPage* page = openSettings(created);
+    ASSERT_TRUE(page->roles().manager);
+    dialogs.answerEditor(ScriptedDialogs::Kind::editorPage, QStringLiteral("Our trip"));
+    runTask(page->clickChangeAccountName());
+    runTask(page->setPermission(ChatroomSettingsPage::Permission::onlyManagersInvite, true));
+    settle([&] { return FamilyResponseDetailExtenstion::optionOnlyCreatorInvite(*page->currentFamily()); });
+
+    // Bob joins and sees both changes; as a member he may not invite any more.
+    world.server.edit([&](qbtest::ServerState& s) { return s.addMember(created, "Bob", world.bob); });
+    signIn(world.bob, world.bobToken);
+    const auto room = families->findFamily(created);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->familyName(), QStringLiteral("Our trip"));
+    EXPECT_TRUE(FamilyResponseDetailExtenstion::optionOnlyCreatorInvite(*room->familyDetail()));
+    page = openSettings(created);
+    EXPECT_FALSE(has(page, "settingsAddMember"));
+    EXPECT_TRUE(has(page, "settingsExit"));
+    EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("settingsNameValue"))->text(), QStringLiteral("Our trip"));
+}
+
+TEST_F(LedgerSettingsTest, Pictures) {
+    LookGrabs::setUp();
+    for (const bool manager : {true, false}) {
+        if (manager) {
+            signIn(world.alice, world.aliceToken);
+        } else {
+            signIn(world.bob, world.bobToken);
+        }
+        LookGrabs::everyLook(QStringLiteral("ledger"),
+                             manager ? QStringLiteral("settings_manager") : QStringLiteral("settings_member"), [&] {
+                                 S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+                                 openSettings(world.home);
+                                 return window->grab();
+                             });
+    }
+    LookGrabs::tearDown();
+}
+
+}  // namespace
+}  // namespace ledger_test

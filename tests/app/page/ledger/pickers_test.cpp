@@ -1,0 +1,337 @@
+// The time-zone and currency pickers and the text editor entry, acted on as a user would.
+
+#include "app/core/controller/common_controller.h"
+#include "app/generated/l10n.h"
+#include "app/page/ledger/pickers/currency_exchange_rates_page.h"
+#include "app/page/ledger/pickers/currency_list_view.h"
+#include "app/page/ledger/pickers/dialog_util.h"
+#include "app/page/ledger/pickers/time_zone_select_page.h"
+#include "app/utils/currency/currency_service.h"
+#include "app/utils/time_zone/time_zone_util.h"
+#include "common/ui/views/tap_area.h"
+#include "common/utils/config/package_info_util.h"
+#include "common/utils/locale/locale_messages.h"
+#include "common/utils/storage/storage_util.h"
+#include "tests/app/core/controller/acting_dialogs.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/language_scope.h"
+#include "tests/support/look_grabs.h"
+#include "tests/support/recording_toast.h"
+#include "tests/support/task_runner.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void pickersClick(QWidget* widget) {
+    ASSERT_NE(widget, nullptr);
+    // A row takes taps on its tappable area.
+    if (auto* tap = widget->findChild<TapArea*>()) {
+        widget = tap;
+    }
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    QApplication::processEvents();
+}
+
+QStringList zoneOffsets(const QList<TimeZoneItem>& zones) {
+    QStringList texts;
+    for (const TimeZoneItem& zone : zones) {
+        texts << zone.timeZoneText();
+    }
+    return texts;
+}
+
+QStringList currencyCodes(const QList<Currency>& currencies) {
+    QStringList codes;
+    for (const Currency& currency : currencies) {
+        codes << currency.code();
+    }
+    return codes;
+}
+
+QStringList rowTexts(const QList<QWidget*>& rows, const char* name) {
+    QStringList texts;
+    for (QWidget* row : rows) {
+        const auto* label = row->findChild<QLabel*>(QString::fromLatin1(name));
+        texts << (label != nullptr ? label->text() : QStringLiteral("-"));
+    }
+    return texts;
+}
+
+// Alice's device in Berlin in winter (UTC+01:00), Chinese texts, the common controller on a store of
+// its own holding the rates of each test.
+class PickersTest : public ::testing::Test {
+protected:
+    PickersTest() {
+        S::load(CatalogueLocale{QStringLiteral("zh"), std::nullopt, std::nullopt});
+        EXPECT_TRUE(dir.isValid());
+        runTask(StorageUtil::initAsync(dir.path()));
+        runTask(StorageUtil::openListAsync({}));
+        common = std::make_shared<CommonController>();
+        commonScope.emplace(common);
+    }
+    ~PickersTest() override {
+        commonScope.reset();
+        common.reset();
+        StorageUtil::shutdown();
+    }
+    void storeRates(const nlohmann::ordered_json& table) {
+        common->setExchangeRates(*ExchangeRateTable::parse(table));
+    }
+
+    FakeClock clock{QDateTime(QDate(2024, 3, 1), QTime(12, 0))};
+    LanguageScope language{QStringLiteral("zh")};
+    QTemporaryDir dir;
+    std::shared_ptr<CommonController> common;
+    std::optional<ScopedService<CommonController>> commonScope;
+    ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
+    ActingDialogs dialogs;
+    ScopedRecordingToast toasts;
+};
+
+TEST_F(PickersTest, TimeZoneFavouritesAreTheDeviceZoneThenTheChosenOne) {
+    ASSERT_EQ(TimeZoneSelectPage::deviceOffset(), 60);
+    const QList<TimeZoneItem> zones = TimeZoneUtil::getAllTimeZoneList();
+    struct Row {
+        int device;
+        std::optional<int> current;
+        QStringList shown;
+    } rows[] = {
+        {60, std::nullopt, {"+01:00"}},
+        {60, 60, {"+01:00"}},
+        {60, 480, {"+01:00", "+08:00"}},
+        {60, -660, {"+01:00", "-11:00"}},
+        // A daylight-saving offset that no zone has gives no row.
+        {-150, 480, {"+08:00"}},
+    };
+    for (const Row& row : rows) {
+        const auto offsets = TimeZoneSelectPage::favouriteOffsets(row.device, row.current);
+        EXPECT_EQ(zoneOffsets(TimeZoneSelectPage::favouritesOf(zones, offsets)), row.shown)
+            << row.device << " " << row.current.value_or(-1);
+    }
+
+    // Drawn: the device's zone bold in the highlight colour, the other plain.
+    TimeZoneSelectPage page({}, TimeZoneSelectPage::favouriteOffsets(60, 480));
+    ASSERT_EQ(page.favouriteRows().size(), 2);
+    const auto* device = qobject_cast<TimeZoneRowView*>(page.favouriteRows().at(0));
+    const auto* chosen = qobject_cast<TimeZoneRowView*>(page.favouriteRows().at(1));
+    ASSERT_TRUE(device && chosen);
+    EXPECT_TRUE(device->isDeviceZone());
+    EXPECT_FALSE(chosen->isDeviceZone());
+    EXPECT_TRUE(device->findChild<QLabel*>(QStringLiteral("timeZoneOffset"))->font().bold());
+    EXPECT_FALSE(chosen->findChild<QLabel*>(QStringLiteral("timeZoneOffset"))->font().bold());
+    EXPECT_EQ(page.listRows().size(), zones.size());
+}
+
+TEST_F(PickersTest, TimeZoneSearchMatchesPlacesOffsetAndNames) {
+    const QList<TimeZoneItem> zones = TimeZoneUtil::getAllTimeZoneList();
+    const auto kept = [&](const char* text) {
+        return TimeZoneSelectPage::filter(zones, SearchListPage::queryOf(QString::fromUtf8(text)));
+    };
+    QStringList five = zoneOffsets(kept("+05"));
+    five.removeDuplicates();
+    EXPECT_EQ(five, (QStringList{"+05:00", "+05:30", "+05:45"}));
+    const auto china = kept(" China ");
+    ASSERT_FALSE(china.isEmpty());
+    for (const TimeZoneItem& zone : china) {
+        EXPECT_TRUE(zone.nameEn.value_or(QString()).contains(QStringLiteral("China"))) << zone.name.toStdString();
+    }
+    const auto beijing = kept("北京");
+    ASSERT_EQ(beijing.size(), 1);
+    EXPECT_EQ(beijing.front().offset, 480);
+    // The added UTC-11:00 item is found by its offset text only.
+    EXPECT_TRUE(kept("utc").isEmpty());
+    EXPECT_EQ(kept("   ").size(), zones.size());
+
+    // The page filters the list but never the favourites; search off shows everything again.
+    TimeZoneSelectPage page({}, {60, 480});
+    pickersClick(page.searchButton());
+    ASSERT_TRUE(page.isSearchShown());
+    page.searchField()->setText(QStringLiteral("北京"));
+    EXPECT_EQ(page.listRows().size(), 1);
+    EXPECT_EQ(page.favouriteRows().size(), 2);
+    pickersClick(page.searchButton());
+    EXPECT_FALSE(page.isSearchShown());
+    EXPECT_TRUE(page.searchField()->text().isEmpty());
+    EXPECT_EQ(page.listRows().size(), zones.size());
+}
+
+TEST_F(PickersTest, TimeZoneDialogAnswersTheTappedOffsetOrNothing) {
+    dialogs.hand = [](QWidget* content) {
+        auto* page = qobject_cast<TimeZoneSelectPage*>(content);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(rowTexts(page->favouriteRows(), "timeZoneOffset"), (QStringList{"+01:00", "+08:00"}));
+        pickersClick(page->favouriteRows().at(1));
+    };
+    const auto chosen = runTask(showTimeZoneSelectDialog(480));
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->operation, OperationEnum::submit);
+    EXPECT_EQ(chosen->value, 480);
+    EXPECT_EQ(dialogs.contentNames, QStringList{QStringLiteral("TimeZoneSelectDialog")});
+
+    dialogs.hand = [](QWidget* content) { pickersClick(content->findChild<QToolButton*>("pickerClose")); };
+    EXPECT_FALSE(runTask(showTimeZoneSelectDialog(480)).has_value());
+}
+
+TEST_F(PickersTest, CurrencyListsFavouritesOnceAndFiltersTheRest) {
+    const auto main = CurrencyExchangeRatesPage::mainListWithout({"CNY", "USD"});
+    EXPECT_EQ(main.size(), 113);
+    EXPECT_EQ(main.front().code(), QStringLiteral("EUR"));
+    // Left-out codes are compared upper-cased.
+    EXPECT_FALSE(currencyCodes(CurrencyExchangeRatesPage::mainListWithout({"cny"})).contains(QStringLiteral("CNY")));
+
+    const auto kept = [&](const char* text) {
+        return currencyCodes(CurrencyExchangeRatesPage::filter(main, SearchListPage::queryOf(QString::fromUtf8(text))));
+    };
+    const QStringList dollars = kept("dollar");
+    EXPECT_TRUE(dollars.contains(QStringLiteral("HKD")));
+    EXPECT_FALSE(dollars.contains(QStringLiteral("USD")));  // a favourite, not in the main list
+    EXPECT_FALSE(dollars.contains(QStringLiteral("EUR")));
+    EXPECT_TRUE(currencyCodes(CurrencyExchangeRatesPage::filter(CurrencyService::instance().getAll(),
+                                                                QStringLiteral("美")))
+                    .contains(QStringLiteral("USD")));
+    EXPECT_EQ(currencyCodes(CurrencyExchangeRatesPage::filter(CurrencyService::instance().getAll(),
+                                                              QStringLiteral("usd"))),
+              QStringList{QStringLiteral("USD")});
+    EXPECT_EQ(kept("").size(), 113);
+}
+
+TEST_F(PickersTest, CurrencyRowsShowRatesAgainstTheBaseAndTheTableDate) {
+    // Without a table: no rate and no date.
+    EXPECT_EQ(CurrencyExchangeRow::formatExchangeRate(common.get(), QStringLiteral("CNY"), QStringLiteral("USD")),
+              QString());
+    EXPECT_EQ(CurrencyExchangeRatesPage::footerText(common.get()), QStringLiteral("更新时间: "));
+
+    storeRates({{"CNY", 7.1}, {"USD", 1.0}, {"date", 20240516}});
+    EXPECT_EQ(CurrencyExchangeRow::formatExchangeRate(common.get(), QStringLiteral("CNY"), QStringLiteral("USD")),
+              QStringLiteral("14.085"));
+    EXPECT_EQ(CurrencyExchangeRow::formatExchangeRate(common.get(), QStringLiteral("CNY"), QStringLiteral("CNY")),
+              QStringLiteral("100.000"));
+    EXPECT_EQ(CurrencyExchangeRow::formatExchangeRate(common.get(), QStringLiteral("CNY"), QStringLiteral("EUR")),
+              QString());
+
+    dialogs.hand = [](QWidget* content) {
+        auto* page = qobject_cast<CurrencyExchangeRatesPage*>(content);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(rowTexts(page->favouriteRows(), "currencyTitle"), (QStringList{"元 CNY", "美元 USD"}));
+        EXPECT_EQ(rowTexts(page->favouriteRows(), "currencyRate"), (QStringList{"100.000", "14.085"}));
+        EXPECT_EQ(page->footerLabel()->text(), QStringLiteral("更新时间: 2024/05/16"));
+        EXPECT_FALSE(page->footerLabel()->isHidden());
+        pickersClick(page->searchButton());
+        EXPECT_TRUE(page->footerLabel()->isHidden());
+        page->searchField()->setText(QStringLiteral("HKD"));
+        ASSERT_EQ(page->listRows().size(), 1);
+        pickersClick(page->listRows().front());
+    };
+    const auto chosen = runTask(showCurrencyExchangeRatesDialog(QStringLiteral("CNY"), QStringLiteral("USD")));
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->operation, OperationEnum::submit);
+    EXPECT_EQ(chosen->value, QStringLiteral("HKD"));
+
+    // Without rates: neither the rate line nor the footer; closing answers nothing.
+    dialogs.hand = [](QWidget* content) {
+        auto* page = qobject_cast<CurrencyExchangeRatesPage*>(content);
+        EXPECT_EQ(page->findChildren<QLabel*>(QStringLiteral("currencyRate")).size(), 0);
+        EXPECT_TRUE(page->footerLabel()->isHidden());
+        EXPECT_EQ(page->favouriteRows().size(), 1);
+        pickersClick(page->closeButton());
+    };
+    EXPECT_FALSE(runTask(showCurrencyExchangeRatesDialog(QStringLiteral("cny"), QStringLiteral("cny"), false))
+                     .has_value());
+}
+
+TEST_F(PickersTest, CurrencyTitleLineFollowsTheLanguage) {
+    const Currency cny = *CurrencyService::instance().findByCode(QStringLiteral("CNY"));
+    const Currency azn = *CurrencyService::instance().findByCode(QStringLiteral("AZN"));
+    EXPECT_EQ(CurrencyExchangeRow::titleText(cny, true), QStringLiteral("元 CNY"));
+    EXPECT_EQ(CurrencyExchangeRow::titleText(cny, false), QStringLiteral("CNY 元"));
+    EXPECT_EQ(CurrencyExchangeRow::titleText(azn, true), QStringLiteral("AZN"));
+    EXPECT_EQ(CurrencyExchangeRow::subtitleText(cny), QStringLiteral("China Yuan Renminbi 人民币"));
+}
+
+TEST_F(PickersTest, DeveloperCurrencyListKeepsFavouritesAndFiltersByNameOrCode) {
+    const QList<Currency> all = CurrencyService::instance().getAll();
+    EXPECT_EQ(CurrencyListView::filter(all, QStringLiteral(" ")).size(), all.size());
+    EXPECT_EQ(currencyCodes(CurrencyListView::filter(all, QStringLiteral("usd"))), QStringList{QStringLiteral("USD")});
+    // Chinese names are not searched here.
+    EXPECT_TRUE(CurrencyListView::filter(all, QStringLiteral("美元")).isEmpty());
+
+    std::optional<QString> chosen;
+    dialogs.hand = [](QWidget* content) {
+        auto* view = qobject_cast<CurrencyListView*>(content);
+        ASSERT_NE(view, nullptr);
+        ASSERT_EQ(view->favouriteRows().size(), 1);
+        view->searchField()->setText(QStringLiteral("yen"));
+        // Favourites stay in the list too.
+        ASSERT_EQ(view->listRows().size(), 1);
+        pickersClick(view->listRows().front());
+    };
+    showCurrencyListBottomSheet({QStringLiteral("JPY")}, [&chosen](const Currency& currency) { chosen = currency.code(); });
+    QApplication::processEvents();
+    EXPECT_EQ(chosen, QStringLiteral("JPY"));
+    EXPECT_EQ(dialogs.contentNames, QStringList{QStringLiteral("CurrencyListBottomSheet")});
+}
+
+TEST_F(PickersTest, TextEditorPageAnswersWhatTheSaveAccepted) {
+    int saves = 0;
+    dialogs.answerEditor(ScriptedDialogs::Kind::editorPage, QStringLiteral("新名字"));
+    const auto saved = runTask(DialogUtil::singleTextEditorPage(
+        18,
+        [&saves](QString text) -> QCoro::Task<bool> {
+            ++saves;
+            co_return text == QStringLiteral("新名字");
+        },
+        QStringLiteral("修改账本名称"), QStringLiteral("旧名字"), {.minLength = 1}));
+    EXPECT_EQ(saved, std::optional<bool>(true));
+    EXPECT_EQ(saves, 1);
+    const auto calls = dialogs.callsOf(ScriptedDialogs::Kind::editorPage);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls.front().title, QStringLiteral("修改账本名称"));
+    EXPECT_EQ(calls.front().text, QStringLiteral("旧名字"));
+}
+
+// ---- pictures ----
+
+TEST_F(PickersTest, Pictures) {
+    LookGrabs::setUp();
+    storeRates({{"CNY", 7.1}, {"USD", 1.0}, {"EUR", 0.92}, {"JPY", 151.2}, {"date", 20240516}});
+    const auto grab = [](const std::function<QWidget*()>& make) {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        QWidget* page = make();
+        std::unique_ptr<QWidget> owner(page);
+        page->resize(390, 640);
+        page->show();
+        QApplication::processEvents();
+        return page->grab().toImage();
+    };
+    LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("time_zone_picker"), [&] {
+        return grab([] { return new TimeZoneSelectPage({}, {60, 480}); });
+    });
+    LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("currency_picker"), [&] {
+        return grab([] {
+            return new CurrencyExchangeRatesPage(
+                {}, {.base = "CNY", .favourites = {"CNY", "USD"}, .leaveOut = {"CNY", "USD"}, .showExchangeRate = true});
+        });
+    });
+    LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("currency_picker_search"), [&] {
+        return grab([] {
+            auto* page = new CurrencyExchangeRatesPage(
+                {}, {.base = "CNY", .favourites = {"CNY"}, .leaveOut = {"CNY"}, .searchShown = true});
+            page->searchField()->setText(QStringLiteral("dollar"));
+            return page;
+        });
+    });
+    LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("currency_list_sheet"), [&] {
+        return grab([] { return new CurrencyListView({QStringLiteral("CNY"), QStringLiteral("USD")}, {}); });
+    });
+    LookGrabs::tearDown();
+}
+
+}  // namespace
