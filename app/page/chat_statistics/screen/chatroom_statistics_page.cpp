@@ -7,6 +7,7 @@
 #include "app/page/chat_statistics/aa_share/chat_room_statistics_aa_share.h"
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
+#include "app/page/chat_statistics/screen/unknown_ledger_view.h"
 #include "app/page/chat_statistics/screen/statistics_header.h"
 #include "app/page/home/home_popup_menu.h"
 #include "app/utils/widgets/network_status_views.h"
@@ -57,10 +58,7 @@ ChatroomStatisticsPage::ChatroomStatisticsPage(Args args, QWidget* parent) : QWi
     }
     if (!_room) {
         // The controller needs the ledger's room: an unknown ledger shows nothing to count.
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new AppBarNormal(S::of(this)->routeStatistics(), this));
-        column->addWidget(EmptyView::empty(), 1);
+        fillUnknownLedgerView(this, S::of(this)->routeStatistics());
         return;
     }
     ChargeOverviewController::Options options;
