@@ -5,7 +5,7 @@
 #include "app/generated/l10n.h"
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
-#include "app/page/chat_statistics/screen/unknown_ledger_view.h"
+#include "app/page/chat_statistics/screen/statistics_page_frame.h"
 #include "common/ui/refresh_page/pull_to_refresh.h"
 #include "common/ui/router/route_params.h"
 #include "common/ui/views/app_bar_normal.h"
@@ -36,14 +36,7 @@ ChatroomDeletedItemsPage::ChatroomDeletedItemsPage(qint64 familyId, QWidget* par
         familyId, [](const std::function<void()>& fn) { fn(); }, options);
     _controller->rangeType = StatisticsRangeType::all;
 
-    const AppThemeExtension& ext = getAppThemeExt(this);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ext.white);
-    setPalette(pal);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = statisticsPageColumn(this);
     column->addWidget(new AppBarNormal(S::of(this)->deletedCharges(), this));
     _list = new ChatRoomStatisticsList(_controller.get(), {true, false, {}}, this);
     _refresher = new PullToRefresh(this);

@@ -7,7 +7,7 @@
 #include "app/page/chat_statistics/aa_share/chat_room_statistics_aa_share.h"
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
-#include "app/page/chat_statistics/screen/unknown_ledger_view.h"
+#include "app/page/chat_statistics/screen/statistics_page_frame.h"
 #include "app/page/chat_statistics/screen/statistics_collapsing_box.h"
 #include "app/page/chat_statistics/screen/statistics_header.h"
 #include "app/page/chat_statistics/screen/statistics_tab_bar.h"
@@ -90,13 +90,7 @@ ChatroomStatisticsPage::~ChatroomStatisticsPage() {
 void ChatroomStatisticsPage::_build() {
     const AppThemeExtension& ext = getAppThemeExt(this);
     const auto texts = S::of(this);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ext.white);
-    setPalette(pal);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = statisticsPageColumn(this);
 
     // App bar: status icon, title; close in sheet mode, the menu otherwise.
     auto* titleRow = new QWidget(this);
