@@ -216,4 +216,29 @@ TEST_F(OverviewDemoTest, TheCsvOfADemoRangeReadsBackWithPythonRowForRowAndCentFo
     EXPECT_TRUE(memoCells.contains(QStringLiteral("'=SUM(A1:A9)")));
 }
 
+TEST_F(OverviewDemoTest, AnIncompleteRangeIsExportedAsItIsAfterAWarningThatSaysHowMuch) {
+    const qint64 familyId = ledgers.front();
+    const KindSums state = stateSums(familyId);
+    ChargeOverviewController::Options paged;
+    paged.pageSize = 40;
+    ChargeOverviewController controller(familyId, {}, paged);
+    controller.initParams(std::nullopt, std::nullopt, StatisticsRangeType::all);
+    runTask(controller.loadRemote(true));
+    ASSERT_GT(state.count, 40);
+    ASSERT_EQ(controller.listTotal(), state.count);
+
+    server.failWithEnvelope("/accounting/item/list", 50001, "busy");
+    auto dialogs = std::make_shared<FakeFileDialogs>();
+    ScopedService<FileDialogs> dialogScope(dialogs);
+    QTemporaryDir out;
+    dialogs->saveAnswer = out.filePath(QStringLiteral("part.csv"));
+    toasts->shown.clear();
+    ASSERT_TRUE(runTask(controller.exportCsv(false)));
+    EXPECT_FALSE(controller.listComplete());
+    ASSERT_EQ(toasts->texts().size(), 2u);
+    EXPECT_EQ(toasts->texts()[0], QStringLiteral("该时段共有 %1 条记账，只加载了 40 条，导出不完整").arg(state.count));
+    EXPECT_EQ(toasts->texts()[1], QStringLiteral("导出成功。"));
+    EXPECT_EQ(readWithPython(dialogs->saveAnswer).size(), 3u + 40u);
+}
+
 }  // namespace
