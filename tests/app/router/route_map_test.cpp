@@ -6,6 +6,7 @@
 #include "app/page/charge/detail/charge_details_page.h"
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/placeholder/placeholder_page.h"
+#include "app/page/chat_statistics/export/chatroom_export_items_page.h"
 #include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 #include "app/page/home/my_home_page.h"
@@ -199,6 +200,10 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
             }
             if (name == QStringLiteral("/chatroom/deleted")) {
                 EXPECT_NE(qobject_cast<ChatroomDeletedItemsPage*>(top()), nullptr);
+                continue;
+            }
+            if (name == QStringLiteral("/chatroom/export")) {
+                EXPECT_NE(qobject_cast<ChatroomExportItemsPage*>(top()), nullptr);
                 continue;
             }
             PlaceholderPage* page = placeholder();
