@@ -15,6 +15,7 @@
 #include "app/page/chat_room/input/room_input_bars.h"
 #include "app/page/chat_room/view/message_routes.h"
 #include "app/page/chat_statistics/controller/statistics_sheets.h"
+#include "app/page/chat_statistics/export/chatroom_export_items_page.h"
 #include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 #include "app/page/family/invite/share_util.h"
@@ -121,7 +122,7 @@ const QList<Row>& rows() {
         {QStringLiteral("/chatroom/settings/chats_background"), placeholder(catalogue(&S::accountChatsBackgroud), {number("familyId")})},  // 25
         {QStringLiteral("/chatroom/statistics"), screen<ChatroomStatisticsPage>()},  // 26
         {QStringLiteral("/chatroom/deleted"), screen<ChatroomDeletedItemsPage>()},  // 27
-        {QStringLiteral("/chatroom/export"), placeholder(catalogue(&S::exportCharges), {number("familyId"), rawArgument("rangeType"), rawArgument("dateRange"), rawArgument("currentDate"), rawArgument("filter")})},  // 28
+        {QStringLiteral("/chatroom/export"), screen<ChatroomExportItemsPage>()},  // 28
         {QStringLiteral("/setting/local_test_page"), placeholder(catalogue(&S::routeLocalTest)), developer},  // 29
         {QStringLiteral("/setting/test_scroll_page"), placeholder(catalogue(&S::routeScrollTest)), developer},  // 30
         {QStringLiteral("/chatroom/charge/detail"), screen<ChargeDetailsPage>()},  // 31

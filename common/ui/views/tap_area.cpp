@@ -19,6 +19,13 @@ TapArea::TapArea(QWidget* child, Options options, QWidget* parent)
     setAttribute(Qt::WA_Hover);
 }
 
+QWidget* TapArea::around(QWidget* child, Options options) {
+    if (!options.onTap && !options.onLongPress) {
+        return child;
+    }
+    return new TapArea(child, std::move(options));
+}
+
 void TapArea::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
@@ -50,7 +57,11 @@ void TapArea::mouseReleaseEvent(QMouseEvent* event) {
     if (!_longPressed && rect().contains(event->position().toPoint()) && _options.onTap) {
         // A copy: the action may delete this area.
         const auto onTap = _options.onTap;
-        onTap();
+        if (_options.queued) {
+            QMetaObject::invokeMethod(this, onTap, Qt::QueuedConnection);
+        } else {
+            onTap();
+        }
     }
 }
 

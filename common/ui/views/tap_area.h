@@ -15,9 +15,14 @@ public:
         std::function<void()> onLongPress = {};
         bool feedback = true;
         double radius = 0;
+        // Runs the tap action after the release event is done, for an action that rebuilds (and so
+        // deletes) the area.
+        bool queued = false;
     };
 
     TapArea(QWidget* child, Options options, QWidget* parent = nullptr);
+    // `child` in a tap area, or `child` itself when there is neither a tap nor a long-press action.
+    static QWidget* around(QWidget* child, Options options);
 
     QWidget* child() const { return _child; }
     bool hasFeedback() const { return _options.feedback; }

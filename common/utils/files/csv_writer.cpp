@@ -1,5 +1,7 @@
 #include "common/utils/files/csv_writer.h"
 
+#include <QBuffer>
+
 namespace {
 
 bool startsAFormula(const QString& text) {
@@ -33,23 +35,52 @@ QString CsvWriter::cell(const QString& text) {
     return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
+void CsvWriter::_appendRow(QString& out, const Row& row) {
+    for (qsizetype c = 0; c < row.size(); ++c) {
+        if (c > 0) {
+            out += QLatin1Char(',');
+        }
+        out += cell(row.at(c));
+    }
+}
+
+CsvWriter::CsvWriter(QIODevice* device) : _device(device) {
+    _ok = _device != nullptr && _device->write("\xEF\xBB\xBF", 3) == 3;
+}
+
+bool CsvWriter::writeRow(const Row& row) {
+    if (!_ok) {
+        return false;
+    }
+    _line.clear();
+    if (_rows > 0) {
+        _line += QStringLiteral("\r\n");
+    }
+    _appendRow(_line, row);
+    const QByteArray bytes = _line.toUtf8();
+    _ok = _device->write(bytes) == bytes.size();
+    ++_rows;
+    return _ok;
+}
+
 QString CsvWriter::text(const QList<Row>& rows) {
     QString out;
     for (qsizetype r = 0; r < rows.size(); ++r) {
         if (r > 0) {
             out += QStringLiteral("\r\n");
         }
-        const Row& row = rows.at(r);
-        for (qsizetype c = 0; c < row.size(); ++c) {
-            if (c > 0) {
-                out += QLatin1Char(',');
-            }
-            out += cell(row.at(c));
-        }
+        _appendRow(out, rows.at(r));
     }
     return out;
 }
 
 QByteArray CsvWriter::bytes(const QList<Row>& rows) {
-    return QByteArray("\xEF\xBB\xBF") + text(rows).toUtf8();
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    CsvWriter writer(&buffer);
+    for (const Row& row : rows) {
+        writer.writeRow(row);
+    }
+    return out;
 }

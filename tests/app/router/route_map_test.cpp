@@ -16,6 +16,7 @@
 #include "app/page/ledger/settings/chatroom_settings_page.h"
 #include "app/page/category_settings/category_editor_pages.h"
 #include "app/page/placeholder/placeholder_page.h"
+#include "app/page/chat_statistics/export/chatroom_export_items_page.h"
 #include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 #include "app/page/home/my_home_page.h"
@@ -259,6 +260,10 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
             }
             if (name == QStringLiteral("/ledger/select_ledger_classification")) {
                 EXPECT_NE(qobject_cast<SelectLedgerClassificationPage*>(top()), nullptr);
+                continue;
+            }
+            if (name == QStringLiteral("/chatroom/export")) {
+                EXPECT_NE(qobject_cast<ChatroomExportItemsPage*>(top()), nullptr);
                 continue;
             }
             PlaceholderPage* page = placeholder();

@@ -3,13 +3,13 @@
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/views/tap_area.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/theme/app_theme.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -70,15 +70,11 @@ private:
     QColor _colour;
 };
 
-// A rounded bar that answers taps.
+// A rounded bar in one colour.
 class ChangeLogBar : public QWidget {
 public:
-    ChangeLogBar(QColor colour, qreal radius, std::function<void()> onTap, QWidget* parent = nullptr)
-        : QWidget(parent), _colour(colour), _radius(radius), _onTap(std::move(onTap)) {
-        if (_onTap) {
-            setCursor(Qt::PointingHandCursor);
-        }
-    }
+    ChangeLogBar(QColor colour, qreal radius, QWidget* parent = nullptr)
+        : QWidget(parent), _colour(colour), _radius(radius) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -88,17 +84,10 @@ protected:
         path.addRoundedRect(QRectF(rect()), _radius, _radius);
         painter.fillPath(path, _colour);
     }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (_onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            // The tap rebuilds the section, this bar included: run it once the event is done.
-            QMetaObject::invokeMethod(parentWidget(), _onTap, Qt::QueuedConnection);
-        }
-    }
 
 private:
     QColor _colour;
     qreal _radius;
-    std::function<void()> _onTap;
 };
 
 QLabel* changeLogLabel(const QString& text, const AppTextStyle& style, QWidget* parent) {
@@ -177,14 +166,16 @@ void ChargeChangeLogView::_rebuild() {
         return;
     }
 
-    _header = new ChangeLogBar(Qt::transparent, 0, [this] { toggleAll(); }, this);
-    auto* headerRow = new QHBoxLayout(_header);
+    auto* headerBar = new ChangeLogBar(Qt::transparent, 0);
+    auto* headerRow = new QHBoxLayout(headerBar);
     headerRow->setContentsMargins(0, 10, 0, 10);
-    headerRow->addWidget(changeLogLabel(S::current()->chargeChangeLogs(), ext.f_13_gray99(), _header));
+    headerRow->addWidget(changeLogLabel(S::current()->chargeChangeLogs(), ext.f_13_gray99(), headerBar));
     headerRow->addStretch(1);
     headerRow->addWidget(new ChangeLogMark(allExpanded() ? ChangeLogMark::Shape::circleDown
                                                          : ChangeLogMark::Shape::circleUp,
-                                           20, ext.gray99, _header));
+                                           20, ext.gray99, headerBar));
+    // The tap rebuilds the view, this area included: it runs once the event is done.
+    _header = TapArea::around(headerBar, {.onTap = [this] { toggleAll(); }, .feedback = false, .queued = true});
     _layout->addWidget(_header);
 
     for (int i = 0; i < _entries.size(); ++i) {
@@ -210,9 +201,9 @@ QWidget* ChargeChangeLogView::_buildTitle(int index, bool expandable) {
     if (entry.msgId) {
         onTap = [this, index] { toggle(index); };
     }
-    auto* bar = new ChangeLogBar(ext.grayF6, 10, std::move(onTap), holder);
+    auto* bar = new ChangeLogBar(ext.grayF6, 10);
     bar->setFixedHeight(kTitleHeight);
-    outer->addWidget(bar);
+    outer->addWidget(TapArea::around(bar, {.onTap = std::move(onTap), .feedback = false, .queued = true}));
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(0);

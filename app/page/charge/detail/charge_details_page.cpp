@@ -23,6 +23,7 @@
 #include "common/ui/tablet/padding_widget.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
+#include "common/ui/views/tap_area.h"
 #include "common/utils/clipboard/clipboard_util.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/locale/kit_text.h"
@@ -34,9 +35,9 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -51,24 +52,10 @@ constexpr KitTextPair kDetailAltitude{u"海拔", u"Altitude"};
 constexpr KitTextPair kDetailDelete{u"删除", u"Delete"};
 constexpr KitTextPair kDetailEdit{u"编辑", u"Edit"};
 
-// A label that answers taps (and, for the memo, a long press the same way).
-class DetailTapLabel : public QLabel {
-public:
-    DetailTapLabel(const QString& text, std::function<void()> onTap, QWidget* parent = nullptr)
-        : QLabel(text, parent), _onTap(std::move(onTap)) {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap) {
-            QMetaObject::invokeMethod(this, _onTap, Qt::QueuedConnection);
-        }
-    }
-
-private:
-    std::function<void()> _onTap;
-};
+// `widget` in a tap area; the action runs once the tap's event is done, as it may rebuild the page.
+QWidget* detailTapArea(QWidget* widget, std::function<void()> onTap) {
+    return TapArea::around(widget, {.onTap = std::move(onTap), .feedback = false, .queued = true});
+}
 
 // A rounded surface in one colour.
 class DetailCard : public QWidget {
@@ -90,13 +77,11 @@ private:
     qreal _radius;
 };
 
-// One half of the Edit/Delete bar: a tinted 15 x 15 icon and a word, the whole half tappable.
+// One half of the Edit/Delete bar: a tinted 15 x 15 icon and a word (the whole half is tapped).
 class DetailBarHalf : public QWidget {
 public:
-    DetailBarHalf(const QString& icon, const QString& text, const QColor& colour, std::function<void()> onTap,
-                  QWidget* parent = nullptr)
-        : QWidget(parent), _onTap(std::move(onTap)) {
-        setCursor(Qt::PointingHandCursor);
+    DetailBarHalf(const QString& icon, const QString& text, const QColor& colour, QWidget* parent = nullptr)
+        : QWidget(parent) {
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
@@ -119,16 +104,6 @@ public:
         row->addWidget(label);
         row->addStretch(1);
     }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap) {
-            QMetaObject::invokeMethod(this, _onTap, Qt::QueuedConnection);
-        }
-    }
-
-private:
-    std::function<void()> _onTap;
 };
 
 QLabel* detailLabel(const QString& text, const AppTextStyle& style, QWidget* parent = nullptr) {
@@ -465,10 +440,10 @@ void ChargeDetailsPage::_addRow(QVBoxLayout* column, const QString& label, QWidg
 QWidget* ChargeDetailsPage::_valueText(const QString& text, const std::optional<StatisticsFilterData>& filter) {
     const AppThemeExtension& ext = getAppThemeExt(this);
     if (_canGoFilter && filter) {
-        auto* link = new DetailTapLabel(text, [this, filter = *filter] { gotoFilteredList(filter); });
+        auto* link = new QLabel(text);
         ext.fs_13_blue().applyTo(link);
         link->setWordWrap(true);
-        return link;
+        return detailTapArea(link, [this, filter = *filter] { gotoFilteredList(filter); });
     }
     QLabel* label = detailLabel(text, ext.fs_13_black06());
     label->setWordWrap(true);
@@ -487,7 +462,7 @@ QWidget* ChargeDetailsPage::_memberChip(qint64 memberId, int iconSize, int point
         row->addWidget(getIconView(*member, std::nullopt, iconSize, chip));
     }
     const QString name = member && member->name() ? *member->name() : QString::number(memberId);
-    QLabel* label = onTap ? new DetailTapLabel(QString(), std::move(onTap), chip) : new QLabel(chip);
+    auto* label = new QLabel(chip);
     QFont font = label->font();
     font.setPixelSize(pointSize);
     label->setFont(font);
@@ -496,7 +471,7 @@ QWidget* ChargeDetailsPage::_memberChip(qint64 memberId, int iconSize, int point
     label->setPalette(palette);
     const int maxWidth = qMax(40, (screen() ? screen()->geometry().width() : 1200) / 3 - iconSize - 20);
     label->setText(QFontMetrics(font).elidedText(name, Qt::ElideRight, maxWidth));
-    row->addWidget(label);
+    row->addWidget(onTap ? detailTapArea(label, std::move(onTap)) : label);
     return chip;
 }
 
@@ -544,7 +519,9 @@ QWidget* ChargeDetailsPage::_locationValue(const LocationResult& location, Charg
             filter = StatisticsFilterData([&](StatisticsFilterDataBuilder& b) { b.chargeLocation() = *upTo; });
         }
         QWidget* part = _valueText(entries[i].second, filter);
-        qobject_cast<QLabel*>(part)->setWordWrap(false);
+        // The label itself, or the label inside its tap area.
+        auto* text = qobject_cast<QLabel*>(part);
+        (text != nullptr ? text : part->findChild<QLabel*>())->setWordWrap(false);
         partsRow->addWidget(part);
     }
     if (location.altitude()) {
@@ -669,15 +646,17 @@ void ChargeDetailsPage::_buildRows(QVBoxLayout* column) {
         const QString html = memo.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
                              QStringLiteral("&nbsp;&nbsp;<span style=\"font-size:10pt; color:%1\">%2</span>")
                                  .arg(ext.blue.name(), kDetailCopy.text());
-        auto* value = new DetailTapLabel(html, [memo] {
-            if (ClipboardUtil::setText(memo)) {
-                ToastUtils::toast(S::current()->copyToClipboard());
-            }
-        });
+        auto* value = new QLabel(html);
         ext.fs_13_black06_lh22().applyTo(value);
         value->setTextFormat(Qt::RichText);
         value->setWordWrap(true);
-        _addRow(column, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::desc), value);
+        // No links in it: the press and release go on to the tap area.
+        value->setTextInteractionFlags(Qt::NoTextInteraction);
+        _addRow(column, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::desc), detailTapArea(value, [memo] {
+                    if (ClipboardUtil::setText(memo)) {
+                        ToastUtils::toast(S::current()->copyToClipboard());
+                    }
+                }));
     }
 
     if (charge && charge->chargeImages() && !charge->chargeImages()->isEmpty()) {
@@ -797,11 +776,10 @@ QWidget* ChargeDetailsPage::_buildActionBar() {
     column->addWidget(border);
     auto* halves = new QHBoxLayout;
     halves->setSpacing(0);
-    halves->addWidget(new DetailBarHalf(QStringLiteral("assets/images/delete.png"), kDetailDelete.text(), ext.red,
-                                        _life.bind([this] {
-                                            startGuarded(_life.guard(gotoDelete()), QStringLiteral("charge delete"));
-                                        }),
-                                        bar),
+    halves->addWidget(detailTapArea(new DetailBarHalf(QStringLiteral("assets/images/delete.png"), kDetailDelete.text(), ext.red),
+                                    _life.bind([this] {
+                                        startGuarded(_life.guard(gotoDelete()), QStringLiteral("charge delete"));
+                                    })),
                       1);
     const auto* launcher = ServiceRegistry::instance().find<ChargeEditorLauncher>();
     if (launcher != nullptr && launcher->open) {
@@ -810,11 +788,11 @@ QWidget* ChargeDetailsPage::_buildActionBar() {
         divider->setAutoFillBackground(true);
         divider->setPalette(borderPalette);
         halves->addWidget(divider, 0, Qt::AlignVCenter);
-        halves->addWidget(new DetailBarHalf(QStringLiteral("assets/images/edit1.png"), kDetailEdit.text(), ext.black06,
-                                            _life.bind([this] {
-                                                startGuarded(_life.guard(gotoEdit()), QStringLiteral("charge edit"));
-                                            }),
-                                            bar),
+        halves->addWidget(detailTapArea(new DetailBarHalf(QStringLiteral("assets/images/edit1.png"), kDetailEdit.text(),
+                                                          ext.black06),
+                                        _life.bind([this] {
+                                            startGuarded(_life.guard(gotoEdit()), QStringLiteral("charge edit"));
+                                        })),
                           1);
     }
     column->addLayout(halves, 1);

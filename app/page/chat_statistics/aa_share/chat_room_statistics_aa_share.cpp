@@ -8,13 +8,13 @@
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/style/kit_icons.h"
 #include "common/ui/views/empty_view.h"
+#include "common/ui/views/tap_area.h"
 #include "common/utils/runtime/rx.h"
 
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -38,32 +38,16 @@ QFont fitting(const QFont& base, const QString& text, double width, double minPo
     return font;
 }
 
-// Calls `tapped` on a click anywhere in the widget.
-class Tappable : public QWidget {
-public:
-    explicit Tappable(std::function<void()> tapped, QWidget* parent = nullptr) : QWidget(parent), _tapped(std::move(tapped)) {
-        if (_tapped) {
-            setCursor(Qt::PointingHandCursor);
-        }
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (_tapped && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            _tapped();
-        }
-    }
-
-private:
-    std::function<void()> _tapped;
-};
+// The widget in a tap area when it answers taps; the tap area shows nothing of its own.
+QWidget* tappable(QWidget* widget, std::function<void()> tapped) {
+    return TapArea::around(widget, {.onTap = std::move(tapped), .feedback = false});
+}
 
 // One figure: a rounded outline in the row's colour (filled for a total), the label and count above,
 // the money below at the right, shrunk to fit.
-class FigureCell : public Tappable {
+class FigureCell : public QWidget {
 public:
-    FigureCell(AAFigureCell cell, QColor colour, std::function<void()> tapped)
-        : Tappable(std::move(tapped)), _cell(std::move(cell)), _colour(std::move(colour)) {
+    FigureCell(AAFigureCell cell, QColor colour) : _cell(std::move(cell)), _colour(std::move(colour)) {
         setMinimumHeight(56 + 16);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setAccessibleName(_cell.label);
@@ -108,15 +92,9 @@ QLabel* sign(const QString& text, QWidget* owner) {
 
 // The member's header: light band with rounded top corners, the name at the left and the sum text
 // at the right (with the add icon when it settles the balance).
-class MemberHeader : public Tappable {
+class MemberHeader : public QWidget {
 public:
-    MemberHeader(const AAMemberBlock& block, std::function<void()> settle)
-        : Tappable(settle), _block(block), _settles(static_cast<bool>(settle)) {
-        setFixedHeight(32);
-        if (!_settles) {
-            unsetCursor();
-        }
-    }
+    MemberHeader(const AAMemberBlock& block, bool settles) : _block(block), _settles(settles) { setFixedHeight(32); }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -194,10 +172,9 @@ private:
 };
 
 // A mode: the check circle (filled while chosen) and its name, green while chosen.
-class ModeChoice : public Tappable {
+class ModeChoice : public QWidget {
 public:
-    ModeChoice(QString text, bool chosen, std::function<void()> tapped)
-        : Tappable(std::move(tapped)), _text(std::move(text)), _chosen(chosen) {
+    ModeChoice(QString text, bool chosen) : _text(std::move(text)), _chosen(chosen) {
         setAccessibleName(_text);
         setFixedHeight(34);
     }
@@ -225,9 +202,9 @@ private:
 };
 
 // The transfer's button: "to transfer" above the amount, in a blue rounded outline.
-class TransferButton : public Tappable {
+class TransferButton : public QWidget {
 public:
-    TransferButton(QString money, std::function<void()> tapped) : Tappable(std::move(tapped)), _money(std::move(money)) {
+    explicit TransferButton(QString money) : _money(std::move(money)) {
         setFixedHeight(60);
         setAccessibleName(_money);
     }
@@ -311,7 +288,7 @@ QWidget* ChatRoomStatisticsAAShare::_modeSelector() {
                                                      {AAShareMode::payFirst, texts->aaShareModeCashier()}};
     layout->addStretch();
     for (const auto& [mode, label] : modes) {
-        layout->addWidget(new ModeChoice(label, mode == _mode, [this, m = mode] { setMode(m); }));
+        layout->addWidget(tappable(new ModeChoice(label, mode == _mode), [this, m = mode] { setMode(m); }));
         layout->addStretch();
     }
     return row;
@@ -333,7 +310,7 @@ QWidget* ChatRoomStatisticsAAShare::_figureRow(const AAFigureRow& row) {
         if (cell.filter && _hooks.drillDown) {
             tap = [this, filter = *cell.filter] { _hooks.drillDown(filter); };
         }
-        layout->addWidget(new FigureCell(cell, colour, tap), 1);
+        layout->addWidget(tappable(new FigureCell(cell, colour), tap), 1);
     }
     return widget;
 }
@@ -347,7 +324,7 @@ QWidget* ChatRoomStatisticsAAShare::_memberBlock(const AAMemberBlock& block, boo
     if (offerSettle && block.settle && _hooks.addCharge) {
         settle = [this, charge = *block.settle] { _hooks.addCharge(charge); };
     }
-    layout->addWidget(new MemberHeader(block, settle));
+    layout->addWidget(tappable(new MemberHeader(block, static_cast<bool>(settle)), settle));
     for (const AAFigureRow& row : block.rows) {
         layout->addWidget(_figureRow(row));
     }
@@ -377,7 +354,7 @@ QWidget* ChatRoomStatisticsAAShare::_transferTable() {
         if (_hooks.addCharge) {
             settle = [this, charge = row.settle] { _hooks.addCharge(charge); };
         }
-        QWidget* cells[] = {new MemberCell(*_room, row.transfer.fromMemId, true), new TransferButton(row.money, settle),
+        QWidget* cells[] = {new MemberCell(*_room, row.transfer.fromMemId, true), tappable(new TransferButton(row.money), settle),
                             new MemberCell(*_room, row.transfer.toMemId, false)};
         for (int c = 0; c < 3; ++c) {
             auto* frame = new QFrame;
@@ -448,7 +425,7 @@ void ChatRoomStatisticsAAShare::_rebuild() {
                 if ((*cell)->filter && _hooks.drillDown) {
                     tap = [this, filter = *(*cell)->filter] { _hooks.drillDown(filter); };
                 }
-                cellRow->addWidget(new FigureCell(**cell, colour, tap), 1);
+                cellRow->addWidget(tappable(new FigureCell(**cell, colour), tap), 1);
             } else {
                 cellRow->addStretch(1);
             }

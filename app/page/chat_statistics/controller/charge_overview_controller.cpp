@@ -6,6 +6,7 @@
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/generated/l10n.h"
 #include "app/page/chat_statistics/controller/statistics_sheets.h"
+#include "app/page/chat_statistics/tables/charge_overview_csv.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/datetime/date_time_util.h"
@@ -13,6 +14,8 @@
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
+
+#include <fmt/printf.h>
 
 #include <algorithm>
 #include <unordered_map>
@@ -320,11 +323,13 @@ QCoro::Task<RefreshResult> ChargeOverviewController::loadListFirstPage(qint64 fa
         chargeList->clear();
     }
     currentPage = 1;
+    _lastListPage.reset();
     const auto answer = co_await life.guard(_listPage(familyId, rangeType, 1));
     if (asked != _listGeneration) {
         co_return RefreshResult::unknown;
     }
     if (answer.status()) {
+        _lastListPage = answer.page();
         if (!chargeList) {
             chargeList.emplace();
         }
@@ -350,7 +355,11 @@ QCoro::Task<RefreshResult> ChargeOverviewController::_loadListNextPage(qint64 fa
         if (answer.page()) {
             currentPage = answer.page()->pageNum;
         }
+        _lastListPage = answer.page();
         _takeIn(*answer.data());
+    } else if (answer.status() && _lastListPage) {
+        // An empty page past the end: the list is whole.
+        _lastListPage->pages = std::min(_lastListPage->pages, _lastListPage->pageNum);
     }
     // Without page information the page number cannot move on: asking again would fetch the same
     // page, so the list ends here.
@@ -372,6 +381,51 @@ QCoro::Task<void> ChargeOverviewController::loadMoreData() {
     refreshResult = result;
     Q_EMIT loadMoreFinished(toIndicatorResult(result));
     Q_EMIT operationStream(OperationEnum::loadRemote);
+}
+
+bool ChargeOverviewController::listComplete() const {
+    return chargeList.has_value() && (!_lastListPage || _lastListPage->pageNum >= _lastListPage->pages);
+}
+
+std::optional<qint64> ChargeOverviewController::listTotal() const {
+    return _lastListPage ? std::optional<qint64>(_lastListPage->total) : std::nullopt;
+}
+
+QCoro::Task<bool> ChargeOverviewController::loadRemainingPages() {
+    const LifeToken life = _life.token();
+    while (chargeList && !listComplete()) {
+        const qint64 before = currentPage;
+        const RefreshResult result = co_await life.guard(_loadListNextPage(familyId, rangeType()));
+        if (result == RefreshResult::failed || result == RefreshResult::unknown || currentPage == before) {
+            co_return listComplete();
+        }
+    }
+    co_return listComplete();
+}
+
+QCoro::Task<bool> ChargeOverviewController::exportCsv(bool withCharts) {
+    const LifeToken life = _life.token();
+    if (withCharts && !charts()) {
+        co_await life.guard(loadChartsData(false));
+    }
+    if (!co_await life.guard(loadRemainingPages())) {
+        const qint64 loaded = chargeList ? qint64(chargeList->size()) : 0;
+        const QString total = listTotal() ? QString::number(*listTotal()) : QStringLiteral("?");
+        const QString warning = QString::fromStdString(fmt::sprintf(
+            S::current()->exportIncomplete().toStdString(), total.toStdString(), QString::number(loaded).toStdString()));
+        Log::w(QStringLiteral("exportCsv: ") + warning);
+        ToastUtils::waring(warning);
+    }
+    const auto& shown = filter();
+    ChargeOverviewCsv::Source source{
+        familyName(),
+        dateRange(),
+        shown ? std::optional<QString>(StatisticsFilterDataExtension::toText(*shown, chatRoom.get())) : std::nullopt,
+        charts(),
+        chargeList.value_or(ChatMessages{}),
+        chatRoom.get(),
+    };
+    co_return co_await ChargeOverviewCsv::exportCsv(std::move(source), withCharts);
 }
 
 void ChargeOverviewController::_takeIn(const ImmutableList<ChatResponseSend>& records) {

@@ -130,6 +130,20 @@ public:
     QCoro::Task<RefreshResult> _loadListNextPage(qint64 familyId, StatisticsRangeType rangeType);
     QCoro::Task<void> loadMoreData();
 
+    // Whether the list holds every charge of the range: the last page taken in was the last one
+    // (an answer without page information counts as the only page).
+    bool listComplete() const;
+    // The number of charges the server counts in the range, once a page said so.
+    std::optional<qint64> listTotal() const;
+    // Loads the pages after those taken in until the list is complete; true when it is (false: a
+    // page failed, or a newer first page took over).
+    QCoro::Task<bool> loadRemainingPages();
+
+    // The charges of the range (every page loaded first), after the chart tables when
+    // `withCharts`, as a CSV file through the save dialog; true when written. A list that cannot
+    // be completed is exported as it is after a warning that names how much of the range it holds.
+    QCoro::Task<bool> exportCsv(bool withCharts);
+
     // Newest first by the charge time in whole seconds, then by msgId, then by guid (a message
     // without a charge after those with one, one without msgId before those with one), so the order
     // is total and every sort gives the same list.
@@ -194,5 +208,7 @@ private:
     quint64 _statisticsGeneration = 0;
     quint64 _chartsGeneration = 0;
     quint64 _listGeneration = 0;
+    // The page block of the last list answer taken in.
+    std::optional<ApiResponsePage> _lastListPage;
     Lifetime _life;
 };

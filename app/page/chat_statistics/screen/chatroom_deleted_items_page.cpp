@@ -5,10 +5,10 @@
 #include "app/generated/l10n.h"
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
+#include "app/page/chat_statistics/screen/statistics_page_frame.h"
 #include "common/ui/refresh_page/pull_to_refresh.h"
 #include "common/ui/router/route_params.h"
 #include "common/ui/views/app_bar_normal.h"
-#include "common/ui/views/empty_view.h"
 #include "common/utils/runtime/service_registry.h"
 
 #include <QVBoxLayout>
@@ -25,10 +25,7 @@ ChatroomDeletedItemsPage::ChatroomDeletedItemsPage(qint64 familyId, QWidget* par
     auto* families = ServiceRegistry::instance().find<FamilyController>();
     if (families == nullptr || families->findFamily(familyId) == nullptr) {
         // The controller needs the ledger's room: an unknown ledger shows nothing to list.
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new AppBarNormal(S::of(this)->deletedCharges(), this));
-        column->addWidget(EmptyView::empty(), 1);
+        fillUnknownLedgerView(this, S::of(this)->deletedCharges());
         return;
     }
     ChargeOverviewController::Options options;
@@ -39,14 +36,7 @@ ChatroomDeletedItemsPage::ChatroomDeletedItemsPage(qint64 familyId, QWidget* par
         familyId, [](const std::function<void()>& fn) { fn(); }, options);
     _controller->rangeType = StatisticsRangeType::all;
 
-    const AppThemeExtension& ext = getAppThemeExt(this);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ext.white);
-    setPalette(pal);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = statisticsPageColumn(this);
     column->addWidget(new AppBarNormal(S::of(this)->deletedCharges(), this));
     _list = new ChatRoomStatisticsList(_controller.get(), {true, false, {}}, this);
     _refresher = new PullToRefresh(this);

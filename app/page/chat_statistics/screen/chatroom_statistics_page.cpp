@@ -8,7 +8,10 @@
 #include "app/page/chat_statistics/charts/chat_room_statistics_charts.h"
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
+#include "app/page/chat_statistics/screen/statistics_page_frame.h"
+#include "app/page/chat_statistics/screen/statistics_collapsing_box.h"
 #include "app/page/chat_statistics/screen/statistics_header.h"
+#include "app/page/chat_statistics/screen/statistics_tab_bar.h"
 #include "app/page/home/home_popup_menu.h"
 #include "app/utils/widgets/network_status_views.h"
 #include "common/ui/icons/material_icons.h"
@@ -21,6 +24,7 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 
+#include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QStackedWidget>
@@ -58,10 +62,7 @@ ChatroomStatisticsPage::ChatroomStatisticsPage(Args args, QWidget* parent) : QWi
     }
     if (!_room) {
         // The controller needs the ledger's room: an unknown ledger shows nothing to count.
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->addWidget(new AppBarNormal(S::of(this)->routeStatistics(), this));
-        column->addWidget(EmptyView::empty(), 1);
+        fillUnknownLedgerView(this, S::of(this)->routeStatistics());
         return;
     }
     ChargeOverviewController::Options options;
@@ -90,13 +91,7 @@ ChatroomStatisticsPage::~ChatroomStatisticsPage() {
 void ChatroomStatisticsPage::_build() {
     const AppThemeExtension& ext = getAppThemeExt(this);
     const auto texts = S::of(this);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, ext.white);
-    setPalette(pal);
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    QVBoxLayout* column = statisticsPageColumn(this);
 
     // App bar: status icon, title; close in sheet mode, the menu otherwise.
     auto* titleRow = new QWidget(this);
@@ -149,20 +144,15 @@ void ChatroomStatisticsPage::_build() {
     column->addWidget(new AppBarNormal(QString(), bar, this));
 
     _header = new StatisticsHeader(_controller.get(), {}, this);
-    column->addWidget(_header);
+    _headerBox = new StatisticsCollapsingBox(_header, this);
+    column->addWidget(_headerBox);
 
-    _tabBar = new QTabBar(this);
-    _tabBar->setExpanding(true);
-    _tabBar->setDrawBase(false);
+    _tabBar = new StatisticsTabBar(this);
     for (const StatisticsTabBars tab : _tabs) {
         _tabBar->addTab(tab == StatisticsTabBars::items    ? texts->chargeList()
                         : tab == StatisticsTabBars::charts ? texts->chargeChart()
                                                            : texts->aaShare());
     }
-    _tabBar->setStyleSheet(
-        QStringLiteral("QTabBar::tab{font-size:15px;padding:8px 0;color:%1;border:none;background:%3;}"
-                       "QTabBar::tab:selected{color:%2;border-bottom:2px solid %2;}")
-            .arg(ext.black06.name(), ext.green.name(), ext.white.name()));
     column->addWidget(_tabBar);
 
     _pages = new QStackedWidget(this);
@@ -201,6 +191,10 @@ void ChatroomStatisticsPage::_build() {
     _refresher = new PullToRefresh(this);
     _refresher->setContent(_pages);
     column->addWidget(_refresher, 1);
+    // The header scrolls away before the pages scroll and comes back once they are at their top.
+    for (QAbstractScrollArea* area : _pages->findChildren<QAbstractScrollArea*>()) {
+        _headerBox->watch(area);
+    }
 
     if (_room && _room->timeZoneDifferent()) {
         auto* warning = new QLabel(_room->timeZoneWaring(), this);

@@ -19,9 +19,10 @@ class HomePopupMenu;
 class PullToRefresh;
 class QLabel;
 class QStackedWidget;
-class QTabBar;
 class QToolButton;
+class StatisticsCollapsingBox;
 class StatisticsHeader;
+class StatisticsTabBar;
 
 // The tabs of the statistics screen, in the order the saved tab index counts them.
 enum class StatisticsTabBars { items, charts, aaShare };
@@ -53,7 +54,9 @@ public:
     ChargeOverviewController* controller() const { return _controller.get(); }
     StatisticsHeader* header() const { return _header; }
     ChatRoomStatisticsList* list() const { return _list; }
-    QTabBar* tabBar() const { return _tabBar; }
+    StatisticsTabBar* tabBar() const { return _tabBar; }
+    // The header's box: how far the header has scrolled away.
+    StatisticsCollapsingBox* headerBox() const { return _headerBox; }
     QToolButton* menuButton() const { return _menuButton; }
     PullToRefresh* refresher() const { return _refresher; }
 
@@ -78,7 +81,8 @@ private:
     QLabel* _title = nullptr;
     QToolButton* _menuButton = nullptr;
     StatisticsHeader* _header = nullptr;
-    QTabBar* _tabBar = nullptr;
+    StatisticsCollapsingBox* _headerBox = nullptr;
+    StatisticsTabBar* _tabBar = nullptr;
     QStackedWidget* _pages = nullptr;
     ChatRoomStatisticsList* _list = nullptr;
     ChatRoomStatisticsAAShare* _aaShare = nullptr;

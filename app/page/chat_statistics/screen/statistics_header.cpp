@@ -4,6 +4,7 @@
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
+#include "app/page/chat_statistics/filter/statistics_filter_page.h"
 #include "app/utils/currency/format_money.h"
 #include "common/ui/date_range/date_time_dialog_util.h"
 #include "common/ui/icons/material_icons.h"
@@ -204,10 +205,21 @@ StatisticsHeader::StatisticsHeader(ChargeOverviewController* controller, Options
         _controller->displayDate(StatisticsPageOperateType::none);
         _reload();
     });
+    if (!_options.editFilter) {
+        _options.editFilter = [room = _controller->chatRoom,
+                               controller = _controller](std::function<void(std::optional<StatisticsFilterData>)> apply) {
+            auto run = [](std::shared_ptr<ChatRoom> room, std::optional<StatisticsFilterData> filter,
+                          std::function<void(std::optional<StatisticsFilterData>)> apply) -> QCoro::Task<void> {
+                const auto result = co_await showStatisticsFilterDialog(std::move(room), std::move(filter));
+                // A cancelled or dismissed form changes nothing.
+                if (result && result->operation == OperationEnum::submit) {
+                    apply(result->value);
+                }
+            };
+            startGuarded(run(room, controller->filter(), std::move(apply)), QStringLiteral("statistics filter"));
+        };
+    }
     connect(_filter, &QToolButton::clicked, this, [this] {
-        if (!_options.editFilter) {
-            return;
-        }
         QPointer<StatisticsHeader> self(this);
         _options.editFilter([self](std::optional<StatisticsFilterData> filter) {
             if (!self) {

@@ -23,6 +23,7 @@ public:
     struct Options {
         bool showBalance = true;
         // The filter form; answers the new filter (none: reset), or nothing when it was not submitted.
+        // Unset: the ledger's statistics filter form.
         std::function<void(std::function<void(std::optional<StatisticsFilterData>)>)> editFilter;
     };
 

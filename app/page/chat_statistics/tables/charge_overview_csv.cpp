@@ -26,9 +26,6 @@ QString creatorName(const ChatMessageItem& message, const ChatRoom* room) {
     return creator ? creator->name().value_or(QString()) : QString();
 }
 
-void appendAll(CsvRows& rows, const CsvRows& more) {
-    rows.append(more);
-}
 
 }  // namespace
 
@@ -42,69 +39,86 @@ QString ChargeOverviewCsv::subjectFileName(const Source& source, const QDateTime
     return FileUtil::safeFileStem(stem);
 }
 
-CsvRows ChargeOverviewCsv::rows(const Source& source, bool withCharts) {
+void ChargeOverviewCsv::forEachRow(const Source& source, bool withCharts,
+                                   const std::function<void(const QStringList&)>& row) {
     const auto texts = S::current();
-    CsvRows rows;
-    rows.append(subjectList(source));
+    row(subjectList(source));
+    const auto appendAll = [&row](const CsvRows& table) {
+        for (const QStringList& cells : table) {
+            row(cells);
+        }
+    };
     if (withCharts) {
         const ChargeOverviewResponseCharts charts = source.charts.value_or(ChargeOverviewResponseCharts());
         const ChatRoom* room = source.room;
         const QHash<QString, QString> names = ChargeOverviewResponseChartsExtension::chartCategoryNames(charts);
         const auto section = [&](const QString& title) {
-            rows.append(QStringList());
-            rows.append({title});
+            row(QStringList());
+            row({title});
         };
         using Option = ChargePanelAboveOption;
         const auto expense = ChargeKind::expense;
         const auto income = ChargeKind::income;
 
         section(texts->statisticsTime());
-        appendAll(rows, chargeOverviewChartsDayCsvTable(charts.byDayList()));
+        appendAll(chargeOverviewChartsDayCsvTable(charts.byDayList()));
         section(texts->statisticsCategory1());
-        appendAll(rows, chargeOverviewChartsCategoryCsvTable(names, expense, charts.byCategoryOutList(), room));
-        appendAll(rows, chargeOverviewChartsCategoryCsvTable(names, income, charts.byCategoryInList(), room));
+        appendAll(chargeOverviewChartsCategoryCsvTable(names, expense, charts.byCategoryOutList(), room));
+        appendAll(chargeOverviewChartsCategoryCsvTable(names, income, charts.byCategoryInList(), room));
         section(texts->statisticsCategory2());
-        appendAll(rows, chargeOverviewChartsCategoryCsvTable(names, expense, charts.bySubCategoryOutList(), room));
-        appendAll(rows, chargeOverviewChartsCategoryCsvTable(names, income, charts.bySubCategoryInList(), room));
+        appendAll(chargeOverviewChartsCategoryCsvTable(names, expense, charts.bySubCategoryOutList(), room));
+        appendAll(chargeOverviewChartsCategoryCsvTable(names, income, charts.bySubCategoryInList(), room));
         section(texts->statisticsMember());
-        appendAll(rows, chargeOverviewChartsMemberCsvTable(expense, charts.byMemberOutList(), room));
-        appendAll(rows, chargeOverviewChartsMemberCsvTable(income, charts.byMemberInList(), room));
+        appendAll(chargeOverviewChartsMemberCsvTable(expense, charts.byMemberOutList(), room));
+        appendAll(chargeOverviewChartsMemberCsvTable(income, charts.byMemberInList(), room));
         section(ChargePanelAboveOptionExtension::toStatisticsTitle(Option::shop));
-        appendAll(rows, chargeOverviewChartsTextFieldCsvTable(expense, charts.byStoreOutList()));
-        appendAll(rows, chargeOverviewChartsTextFieldCsvTable(income, charts.byStoreInList()));
+        appendAll(chargeOverviewChartsTextFieldCsvTable(expense, charts.byStoreOutList()));
+        appendAll(chargeOverviewChartsTextFieldCsvTable(income, charts.byStoreInList()));
         section(ChargePanelAboveOptionExtension::toStatisticsTitle(Option::project));
-        appendAll(rows, chargeOverviewChartsTextFieldCsvTable(expense, charts.byProjectOutList()));
-        appendAll(rows, chargeOverviewChartsTextFieldCsvTable(income, charts.byProjectInList()));
+        appendAll(chargeOverviewChartsTextFieldCsvTable(expense, charts.byProjectOutList()));
+        appendAll(chargeOverviewChartsTextFieldCsvTable(income, charts.byProjectInList()));
         section(ChargePanelAboveOptionExtension::toStatisticsTitle(Option::location));
-        appendAll(rows, chargeOverviewChartsLocationCsvTable(expense, charts.byLocationOutList()));
-        appendAll(rows, chargeOverviewChartsLocationCsvTable(income, charts.byLocationInList()));
+        appendAll(chargeOverviewChartsLocationCsvTable(expense, charts.byLocationOutList()));
+        appendAll(chargeOverviewChartsLocationCsvTable(income, charts.byLocationInList()));
         section(ChargePanelAboveOptionExtension::toStatisticsTitle(Option::currency));
         const ChartTitleFormatter currencyTitle = [room](const ChartRowMap& row, const QString& field,
                                                          const ChartRowMap& value) {
             return currencyTitleFormatter(room, row, field, value);
         };
-        appendAll(rows, chargeOverviewChartsTextFieldCsvTable(expense, charts.byCurrencyOutList(), currencyTitle));
-        appendAll(rows, chargeOverviewChartsTextFieldCsvTable(income, charts.byCurrencyInList(), currencyTitle));
+        appendAll(chargeOverviewChartsTextFieldCsvTable(expense, charts.byCurrencyOutList(), currencyTitle));
+        appendAll(chargeOverviewChartsTextFieldCsvTable(income, charts.byCurrencyInList(), currencyTitle));
         section(ChargePanelAboveOptionExtension::toName(Option::cashier));
-        appendAll(rows, chargeOverviewChartsMemberCsvTable(expense, charts.byCashierOutList(), room, false));
-        appendAll(rows, chargeOverviewChartsMemberCsvTable(income, charts.byCashierInList(), room, false));
+        appendAll(chargeOverviewChartsMemberCsvTable(expense, charts.byCashierOutList(), room, false));
+        appendAll(chargeOverviewChartsMemberCsvTable(income, charts.byCashierInList(), room, false));
         section(texts->statisticsCreator());
-        appendAll(rows, chargeOverviewChartsMemberCsvTable(expense, charts.byCreatorOutList(), room));
-        appendAll(rows, chargeOverviewChartsMemberCsvTable(income, charts.byCreatorInList(), room));
+        appendAll(chargeOverviewChartsMemberCsvTable(expense, charts.byCreatorOutList(), room));
+        appendAll(chargeOverviewChartsMemberCsvTable(income, charts.byCreatorInList(), room));
     }
 
-    rows.append(QStringList());
-    rows.append(ChatMessageChargeItemExtension::getCsvNames() << texts->chargeCreator());
+    row(QStringList());
+    row(ChatMessageChargeItemExtension::getCsvNames() << texts->chargeCreator());
     const std::optional<QList<ChatMember>> members =
         source.room != nullptr ? std::optional(source.room->chatMembers()) : std::nullopt;
     for (const ChatMessageItem& message : source.chargeList) {
         if (!message.chargeItem() || source.room == nullptr) {
             continue;
         }
-        rows.append(ChatMessageChargeItemExtension::toCsvRow(*message.chargeItem(), *source.room, members)
-                    << creatorName(message, source.room));
+        row(ChatMessageChargeItemExtension::toCsvRow(*message.chargeItem(), *source.room, members)
+            << creatorName(message, source.room));
     }
+}
+
+CsvRows ChargeOverviewCsv::rows(const Source& source, bool withCharts) {
+    CsvRows rows;
+    forEachRow(source, withCharts, [&rows](const QStringList& cells) { rows.append(cells); });
     return rows;
+}
+
+bool ChargeOverviewCsv::write(const Source& source, bool withCharts, QIODevice* device) {
+    CsvWriter writer(device);
+    // Rows go out as they are made: the file never sits in memory whole.
+    forEachRow(source, withCharts, [&writer](const QStringList& cells) { writer.writeRow(cells); });
+    return writer.ok();
 }
 
 QCoro::Task<bool> ChargeOverviewCsv::exportCsv(Source source, bool withCharts) {
@@ -116,9 +130,8 @@ QCoro::Task<bool> ChargeOverviewCsv::exportCsv(Source source, bool withCharts) {
     co_await RouteMapBase::showLoading();
     bool written = false;
     try {
-        const QByteArray bytes = CsvWriter::bytes(rows(source, withCharts));
         QSaveFile file(path);
-        written = file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+        written = file.open(QIODevice::WriteOnly) && write(source, withCharts, &file) && file.commit();
         if (!written) {
             Log::e(QStringLiteral("exportCsv: writing failed: ") + file.errorString());
         }

@@ -5,6 +5,10 @@
 
 #include <QDateTime>
 
+#include <functional>
+
+class QIODevice;
+
 #include <qcoro/qcorotask.h>
 
 // The CSV export of a statistics range: the subject row, optionally the grouped chart tables, and
@@ -25,9 +29,15 @@ public:
     // The name stem of the CSV file and the saved picture: the subject and the local time to the
     // minute, safe for any file system.
     static QString subjectFileName(const Source& source, const QDateTime& now = QDateTime::currentDateTime());
+    // Hands the file's rows to `row` one by one, in file order.
+    static void forEachRow(const Source& source, bool withCharts, const std::function<void(const QStringList&)>& row);
+    // The rows in memory, for small ranges and tests.
     static CsvRows rows(const Source& source, bool withCharts);
+    // Streams the rows to `device` as CSV; false when a write failed.
+    static bool write(const Source& source, bool withCharts, QIODevice* device);
 
-    // Asks where to save "export_<stem>.csv" and writes it there. True when written, false when the
-    // dialog was cancelled or the write failed (the failure is logged and shown in short).
+    // Asks where to save "export_<stem>.csv" and writes it there row by row. True when written,
+    // false when the dialog was cancelled or the write failed (the failure is logged and shown in
+    // short).
     static QCoro::Task<bool> exportCsv(Source source, bool withCharts);
 };

@@ -4,7 +4,9 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/task_runner.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -131,6 +133,28 @@ TEST(CsvWriter, QuotesGuardsAndLineEnds) {
     EXPECT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
     EXPECT_FALSE(bytes.endsWith("\n"));
     EXPECT_EQ(bytes.mid(3), CsvWriter::text(rows).toUtf8());
+}
+
+TEST(CsvWriter, StreamsRowsToADeviceAndReportsAFailedWrite) {
+    const QList<CsvWriter::Row> rows{{"=x", "a\"b"}, {}, {QString::fromUtf8("家"), ""}, {"last"}};
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("rows.csv")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    CsvWriter writer(&file);
+    for (const auto& row : rows) {
+        EXPECT_TRUE(writer.writeRow(row));
+    }
+    EXPECT_EQ(writer.rowCount(), 4);
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), CsvWriter::bytes(rows));
+
+    // A device that takes nothing: the first write fails and every later row says so.
+    QFile readOnly(dir.filePath(QStringLiteral("rows.csv")));
+    ASSERT_TRUE(readOnly.open(QIODevice::ReadOnly));
+    CsvWriter refused(&readOnly);
+    EXPECT_FALSE(refused.ok());
+    EXPECT_FALSE(refused.writeRow({"a"}));
 }
 
 }  // namespace

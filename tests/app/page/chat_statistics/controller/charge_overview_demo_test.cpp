@@ -4,7 +4,12 @@
 
 #include "tests/app/page/chat_statistics/controller/overview_world.h"
 #include "common/utils/datetime/date_time_helper.h"
+#include "app/page/chat_statistics/tables/charge_overview_csv.h"
+#include "tests/common/utils/media/fake_file_dialogs.h"
 #include "tests/server/demo_data.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -114,6 +119,126 @@ TEST_F(OverviewDemoTest, TotalsEqualTheSumsOfTheChargesToTheCent) {
         EXPECT_EQ(controller.statistics()->outTotalMoney(), month.expense);
         EXPECT_EQ(controller.statistics()->inTotalMoney(), month.income);
     }
+}
+
+// Python's csv module reads the file as a spreadsheet would: the BOM, quoting, CR LF.
+std::vector<QStringList> readWithPython(const QString& path) {
+    static const char* script = R"(
+import csv, json, sys
+with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:
+    print(json.dumps(list(csv.reader(f)), ensure_ascii=True))
+)";
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+    EXPECT_TRUE(python.waitForFinished(60000));
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    std::vector<QStringList> rows;
+    for (const auto& row : nlohmann::json::parse(python.readAllStandardOutput().toStdString())) {
+        QStringList cells;
+        for (const auto& cell : row) {
+            cells << QString::fromStdString(cell.get<std::string>());
+        }
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+TEST_F(OverviewDemoTest, TheCsvOfADemoRangeReadsBackWithPythonRowForRowAndCentForCent) {
+    const qint64 familyId = ledgers.front();
+    // Memos a spreadsheet must neither split nor run.
+    const std::vector<std::string> memos{"=SUM(A1:A9)", "+86 10", "-5 off", "@home", "\ttab", "a, \"quoted\" b",
+                                         "two\nlines", "cr\r\nlf"};
+    server.edit([&](qbtest::ServerState& s) {
+        const qint64 memId = s.ledger(familyId)->members.front().memId;
+        for (std::size_t i = 0; i < memos.size(); ++i) {
+            auto seed = qbtest::ChargeSeed::of(2, 101 + qint64(i), "expense_food",
+                                               QDateTime::currentDateTimeUtc().addDays(-3).addSecs(qint64(i) * 60));
+            seed.desc = memos[i];
+            s.addCharge(familyId, memId, seed);
+        }
+    });
+    const KindSums state = stateSums(familyId);
+
+    // Small pages, so that the export has to load the rest of the range itself.
+    ChargeOverviewController::Options paged;
+    paged.pageSize = 40;
+    paged.descSorted = false;
+    ChargeOverviewController controller(familyId, {}, paged);
+    controller.initParams(std::nullopt, std::nullopt, StatisticsRangeType::all);
+    runTask(controller.loadRemote(true));
+    ASSERT_GT(state.count, 40);
+    EXPECT_FALSE(controller.listComplete());
+
+    auto dialogs = std::make_shared<FakeFileDialogs>();
+    ScopedService<FileDialogs> dialogScope(dialogs);
+    QTemporaryDir out;
+    dialogs->saveAnswer = out.filePath(QStringLiteral("demo.csv"));
+    ASSERT_TRUE(runTask(controller.exportCsv(true)));
+    EXPECT_TRUE(controller.listComplete());
+    EXPECT_EQ(qint64(controller.chargeList->size()), state.count);
+
+    const std::vector<QStringList> read = readWithPython(dialogs->saveAnswer);
+    ChargeOverviewCsv::Source source{controller.familyName(), controller.dateRange(), std::nullopt, controller.charts(),
+                                      *controller.chargeList, controller.chatRoom.get()};
+    const CsvRows expected = ChargeOverviewCsv::rows(source, true);
+    ASSERT_EQ(read.size(), std::size_t(expected.size()));
+    const auto guarded = [](const QString& cell) {
+        const bool formula = !cell.isEmpty() && QStringLiteral("=+-@\t\r").contains(cell.front());
+        return formula ? QLatin1Char('\'') + cell : cell;
+    };
+    for (qsizetype r = 0; r < expected.size(); ++r) {
+        QStringList cells;
+        for (const QString& cell : expected[r]) {
+            cells << guarded(cell);
+        }
+        // Python reads an empty line as no cells at all.
+        ASSERT_EQ(read[r], cells.size() == 1 && cells[0].isEmpty() ? QStringList() : cells) << "row " << r;
+    }
+
+    // The charge table: every charge once, the amounts exact, the memos whole and guarded.
+    const QStringList header = ChatMessageChargeItemExtension::getCsvNames();
+    const auto at = std::find(read.begin(), read.end(), header + QStringList{S::current()->chargeCreator()});
+    ASSERT_NE(at, read.end());
+    KindSums fromFile;
+    QStringList memoCells;
+    for (auto row = at + 1; row != read.end(); ++row) {
+        const Money money = *Money::parse(QStringView((*row)[4]));
+        ((*row)[0] == S::current()->income() ? fromFile.income : fromFile.expense) += money;
+        ++fromFile.count;
+        memoCells << (*row)[10];
+    }
+    EXPECT_EQ(fromFile.count, state.count);
+    EXPECT_EQ(fromFile.expense, state.expense);
+    EXPECT_EQ(fromFile.income, state.income);
+    for (const std::string& memo : memos) {
+        EXPECT_TRUE(memoCells.contains(guarded(QString::fromStdString(memo)))) << memo;
+    }
+    EXPECT_TRUE(memoCells.contains(QStringLiteral("'=SUM(A1:A9)")));
+}
+
+TEST_F(OverviewDemoTest, AnIncompleteRangeIsExportedAsItIsAfterAWarningThatSaysHowMuch) {
+    const qint64 familyId = ledgers.front();
+    const KindSums state = stateSums(familyId);
+    ChargeOverviewController::Options paged;
+    paged.pageSize = 40;
+    ChargeOverviewController controller(familyId, {}, paged);
+    controller.initParams(std::nullopt, std::nullopt, StatisticsRangeType::all);
+    runTask(controller.loadRemote(true));
+    ASSERT_GT(state.count, 40);
+    ASSERT_EQ(controller.listTotal(), state.count);
+
+    server.failWithEnvelope("/accounting/item/list", 50001, "busy");
+    auto dialogs = std::make_shared<FakeFileDialogs>();
+    ScopedService<FileDialogs> dialogScope(dialogs);
+    QTemporaryDir out;
+    dialogs->saveAnswer = out.filePath(QStringLiteral("part.csv"));
+    toasts->shown.clear();
+    ASSERT_TRUE(runTask(controller.exportCsv(false)));
+    EXPECT_FALSE(controller.listComplete());
+    ASSERT_EQ(toasts->texts().size(), 2u);
+    EXPECT_EQ(toasts->texts()[0], QStringLiteral("该时段共有 %1 条记账，只加载了 40 条，导出不完整").arg(state.count));
+    EXPECT_EQ(toasts->texts()[1], QStringLiteral("导出成功。"));
+    EXPECT_EQ(readWithPython(dialogs->saveAnswer).size(), 3u + 40u);
 }
 
 }  // namespace

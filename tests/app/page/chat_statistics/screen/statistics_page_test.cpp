@@ -8,7 +8,9 @@
 #include "app/core/data_manager/chat_room.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
+#include "app/page/chat_statistics/screen/statistics_collapsing_box.h"
 #include "app/page/chat_statistics/screen/statistics_header.h"
+#include "app/page/chat_statistics/screen/statistics_tab_bar.h"
 #include "app/utils/currency/format_money.h"
 #include "common/ui/refresh_page/pull_to_refresh.h"
 #include "tests/app/page/chat_statistics/screen/screen_world.h"
@@ -16,7 +18,10 @@
 #include "tests/support/look_grabs.h"
 
 #include <QApplication>
+#include <QListView>
+#include <QScrollBar>
 #include <QTabBar>
+#include <QWheelEvent>
 #include <QToolButton>
 
 namespace screen_test {
@@ -102,6 +107,80 @@ TEST_F(PageTest, SheetModeHasTwoTabsNoMenuAndLeavesTheSavedTab) {
     EXPECT_EQ(client->chat->findRoom(world.home)->statisticsTabIndex(), 2);
 }
 
+TEST_F(PageTest, TheHeaderScrollsAwayBeforeTheListAndComesBackAfterIt) {
+    client->chat->findRoom(world.home)->setStatisticsTabIndex(0);
+    for (int i = 0; i < 40; ++i) {
+        addCharge(2, 100 + i, utcNoon(2024, 3, 1).addSecs(i * 3600 * 12));
+    }
+    ChatroomStatisticsPage page(home());
+    S::provide(&page, S::current());
+    page.resize(420, 700);
+    page.show();
+    overviewSettle([&] { return page.controller()->chargeList.has_value(); });
+    overviewSettle([] { return false; }, 100);
+    QListView* list = page.list()->view();
+    QScrollBar* bar = list->verticalScrollBar();
+    StatisticsCollapsingBox* box = page.headerBox();
+    const int full = box->range();
+    ASSERT_GT(full, 100);
+    ASSERT_GT(bar->maximum(), 0);
+    const auto wheel = [&](int notches) {
+        const QPoint at = list->viewport()->rect().center();
+        QWheelEvent event(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list->viewport(), &event);
+        QApplication::processEvents();
+    };
+    // Down: the header goes first, the list stays at its top.
+    wheel(-1);
+    EXPECT_EQ(box->offset(), 60);
+    EXPECT_EQ(box->height(), full - 60);
+    EXPECT_EQ(bar->value(), 0);
+    for (int i = 0; i < 10 && box->offset() < full; ++i) {
+        wheel(-1);
+    }
+    EXPECT_EQ(box->offset(), full);
+    EXPECT_EQ(box->height(), 0);
+    wheel(-1);
+    EXPECT_GT(bar->value(), 0);  // then the list scrolls
+    // Up: the list back to its top first, then the header.
+    const int collapsed = box->offset();
+    wheel(1);
+    EXPECT_EQ(box->offset(), collapsed);
+    bar->setValue(0);
+    wheel(1);
+    EXPECT_EQ(box->offset(), full - 60);
+    for (int i = 0; i < 10; ++i) {
+        wheel(1);
+    }
+    EXPECT_EQ(box->offset(), 0);
+    EXPECT_EQ(box->height(), full);
+}
+
+TEST_F(PageTest, EveryTabHasItsUnderlineAsWideAsItsLabel) {
+    ChatroomStatisticsPage page(home());
+    S::provide(&page, S::current());
+    page.resize(420, 700);
+    page.show();
+    QApplication::processEvents();
+    StatisticsTabBar* tabs = page.tabBar();
+    for (int i = 0; i < tabs->count(); ++i) {
+        SCOPED_TRACE(i);
+        page.selectTab(i);
+        const QRect line = tabs->indicatorRect(i);
+        ASSERT_FALSE(line.isEmpty());
+        EXPECT_LT(line.width(), tabs->tabRect(i).width());
+        EXPECT_NEAR(line.center().x(), tabs->tabRect(i).center().x(), 1);
+        EXPECT_EQ(line.bottom(), tabs->tabRect(i).bottom());
+        for (int other = 0; other < tabs->count(); ++other) {
+            if (other != i) {
+                EXPECT_TRUE(tabs->indicatorRect(other).isEmpty());
+            }
+        }
+    }
+    overviewSettle([] { return true; });
+}
+
 TEST_F(PageTest, TheDeletedPageRefreshesWhenShownAndPagesByFifty) {
     std::vector<QString> guids;
     for (int i = 0; i < 120; ++i) {
@@ -178,6 +257,18 @@ TEST_F(PageLookTest, EveryTabAndTheDeletedPage) {
             return page.grab().toImage();
         });
     }
+    client->chat->findRoom(world.home)->setStatisticsTabIndex(0);
+    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("collapsed"), [&] {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        ChatroomStatisticsPage page(home());
+        S::provide(&page, S::current());
+        page.resize(420, 820);
+        page.show();
+        overviewSettle([&] { return page.controller()->chargeList.has_value(); });
+        page.headerBox()->setOffset(page.headerBox()->range());
+        QApplication::processEvents();
+        return page.grab().toImage();
+    });
     LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("header"), [&] {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         ChatroomStatisticsPage page(home());

@@ -1,0 +1,348 @@
+#include "app/page/chat_statistics/export/chatroom_export_items_page.h"
+
+#include "app/core/controller/family_controller.h"
+#include "app/core/data_manager/chat_room.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
+#include "app/page/chat_statistics/controller/charge_overview_controller.h"
+#include "app/page/chat_statistics/export/export_charge_rows.h"
+#include "app/page/chat_statistics/filter/filter_chip_flow.h"
+#include "app/page/chat_statistics/screen/statistics_header.h"
+#include "app/page/chat_statistics/screen/statistics_page_frame.h"
+#include "app/page/chat_statistics/tables/charge_overview_csv.h"
+#include "app/utils/widgets/member_icon_view.h"
+#include "common/ui/dialog/show_dialog.h"
+#include "common/ui/router/route_params.h"
+#include "common/ui/toast/toast_utils.h"
+#include "common/ui/views/app_bar_normal.h"
+#include "common/utils/convert/enum_lookup.h"
+#include "common/utils/locale/kit_text.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/media/image_util.h"
+#include "common/utils/platform_import/platform_util.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+
+#include <QAbstractButton>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr KitTextPair kExportSavePicture{u"保存图片", u"Save Picture"};
+constexpr KitTextPair kExportYearNote{u"* 最长可以导出一年的账单", u"* At most one year of charges can be exported"};
+constexpr KitTextPair kExportFilterLabel{u"过滤选项：", u"Filter: "};
+constexpr KitTextPair kExportNoRendering{u"获取界面失败，无法保存。", u"The page could not be captured, nothing was saved."};
+constexpr KitTextPair kExportPictureSaved{u"保存图片成功", u"Save picture success"};
+constexpr KitTextPair kExportPictureFailed{u"图片太大，无法生成。", u"The picture is too large to be made."};
+
+// The chart switch: a 35 x 18 track, light blue while on, with its knob.
+class ExportSwitch : public QAbstractButton {
+public:
+    explicit ExportSwitch(QWidget* parent = nullptr) : QAbstractButton(parent) {
+        setCheckable(true);
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(35, 18);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        const AppThemeExtension& ext = getAppThemeExt(this);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(isChecked() ? QColor(0x90, 0xCA, 0xF9) : ext.grayD8);
+        painter.drawRoundedRect(QRectF(rect()), 9, 9);
+        painter.setBrush(isChecked() ? ext.blueStandard : ext.white);
+        const double x = isChecked() ? width() - 17.0 : 1.0;
+        painter.drawEllipse(QRectF(x, 1, 16, 16));
+    }
+};
+
+QLabel* exportLabel(const QString& text, int pixels, const QColor& colour, bool bold = false) {
+    auto* label = new QLabel(text);
+    QFont font = label->font();
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+// A 40 px button framed by a thin rounded border, with its caption below.
+QWidget* exportAction(const QString& text, QWidget* below, std::function<void()> onTap, const AppThemeExtension& ext) {
+    auto* column = new QWidget;
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    auto* button = new QPushButton(text);
+    button->setMinimumSize(120, 40);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;border-radius:6px;color:%2;font-size:15px;"
+                                         "background:transparent;padding:0 12px;}")
+                              .arg(ext.grayC7.name(), ext.black06.name()));
+    QObject::connect(button, &QPushButton::clicked, column, std::move(onTap));
+    layout->addWidget(button);
+    below->setFixedHeight(24);
+    layout->addWidget(below, 0, Qt::AlignHCenter);
+    return column;
+}
+
+ChatroomExportItemsPage::Args exportRouteArgs() {
+    ChatroomExportItemsPage::Args args;
+    args.familyId = routeIntParam(QStringLiteral("familyId"));
+    const QVariant rangeType = getArguments(QStringLiteral("rangeType"));
+    if (rangeType.metaType() == QMetaType::fromType<StatisticsRangeType>()) {
+        args.rangeType = rangeType.value<StatisticsRangeType>();
+    } else {
+        args.rangeType = enumParse<StatisticsRangeType>(rangeType);
+    }
+    if (const QVariant range = getArguments(QStringLiteral("dateRange")); range.canConvert<QString>() && !range.isNull()) {
+        args.dateRange = range.toString();
+    }
+    if (const QVariant date = getArguments(QStringLiteral("currentDate")); date.canConvert<QDateTime>() && !date.isNull()) {
+        if (const QDateTime value = date.toDateTime(); value.isValid()) {
+            args.currentDate = value;
+        }
+    }
+    if (const QVariant filter = getArguments(QStringLiteral("filter"));
+        filter.metaType() == QMetaType::fromType<StatisticsFilterData>()) {
+        args.filter = filter.value<StatisticsFilterData>();
+    }
+    return args;
+}
+
+}  // namespace
+
+ChatroomExportItemsPage::ChatroomExportItemsPage(QWidget* parent) : ChatroomExportItemsPage(exportRouteArgs(), parent) {}
+
+ChatroomExportItemsPage::ChatroomExportItemsPage(Args args, QWidget* parent) : QWidget(parent), _args(std::move(args)) {
+    auto* families = ServiceRegistry::instance().find<FamilyController>();
+    if (families == nullptr || families->findFamily(_args.familyId) == nullptr) {
+        fillUnknownLedgerView(this, S::of(this)->exportCharges());
+        return;
+    }
+    ChargeOverviewController::Options options;
+    options.pageSize = 100000;
+    options.maxRangeDays = 366;
+    options.descSorted = false;
+    options.statisticsRangeTypes = {StatisticsRangeType::week, StatisticsRangeType::month, StatisticsRangeType::year,
+                                    StatisticsRangeType::custom};
+    QPointer<ChatroomExportItemsPage> self(this);
+    _controller = std::make_unique<ChargeOverviewController>(
+        _args.familyId,
+        [self](const std::function<void()>& fn) {
+            fn();
+            if (self) {
+                self->_refresh();
+            }
+        },
+        options);
+    _controller->initParams(_args.currentDate, _args.dateRange, _args.rangeType, _args.filter);
+    _build();
+    connect(_controller.get(), &ChargeOverviewController::operationStream, this, [this] { _refresh(); });
+    connect(&_controller->filter, &RxBase::changed, this, [this] { _refresh(); });
+    startGuarded(_load(), QStringLiteral("export open"));
+}
+
+QCoro::Task<void> ChatroomExportItemsPage::_load() {
+    // The whole range at once: the totals, the charts and every page of charges.
+    const LifeToken life = _life.token();
+    co_await life.guard(_controller->loadRemote(true));
+    co_await life.guard(_controller->loadRemainingPages());
+    _refresh();
+}
+
+ChatroomExportItemsPage::~ChatroomExportItemsPage() {
+    if (_controller) {
+        _controller->onClose();
+    }
+}
+
+void ChatroomExportItemsPage::_build() {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    const auto texts = S::of(this);
+    QVBoxLayout* column = statisticsPageColumn(this);
+    column->addWidget(new AppBarNormal(texts->exportCharges(), this));
+
+    _pictureArea = new QWidget;
+    _pictureArea->setObjectName(QStringLiteral("exportPicture"));
+    _pictureArea->setAutoFillBackground(true);
+    _pictureArea->setPalette(palette());
+    auto* picture = new QVBoxLayout(_pictureArea);
+    picture->setContentsMargins(0, 16, 0, 16);
+    picture->setSpacing(0);
+    _name = exportLabel(QString(), 28, ext.black06, true);
+    _name->setAlignment(Qt::AlignCenter);
+    picture->addWidget(_name);
+    _members = new QWidget;
+    auto* flow = new FilterChipFlow(12, 6, _members);
+    flow->setContentsMargins(36, 24, 36, 24);
+    for (const FamilyResponseMember& member : _controller->familyMembers) {
+        auto* chip = new QWidget;
+        auto* row = new QHBoxLayout(chip);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        row->addWidget(getIconView(member, std::nullopt, 24));
+        auto* name = exportLabel(QString(), 13, ext.black06);
+        name->setText(name->fontMetrics().elidedText(member.name().value_or(QString::number(member.memId())),
+                                                     Qt::ElideRight, 160));
+        row->addWidget(name);
+        flow->addWidget(chip);
+    }
+    picture->addWidget(_members);
+    StatisticsHeader::Options headerOptions;
+    headerOptions.showBalance = false;
+    _header = new StatisticsHeader(_controller.get(), headerOptions);
+    picture->addWidget(_header);
+
+    auto* notes = new QWidget;
+    auto* notesColumn = new QVBoxLayout(notes);
+    notesColumn->setContentsMargins(16, 4, 16, 8);
+    notesColumn->setSpacing(8);
+    auto* yearNote = exportLabel(kExportYearNote.text(), 11, ext.gray99);
+    yearNote->setAlignment(Qt::AlignRight);
+    notesColumn->addWidget(yearNote);
+    _filterRow = new QWidget;
+    auto* filterLine = new QHBoxLayout(_filterRow);
+    filterLine->setContentsMargins(0, 0, 0, 0);
+    filterLine->addWidget(exportLabel(kExportFilterLabel.text(), 13, ext.black06), 0, Qt::AlignTop);
+    _filterText = exportLabel(QString(), 13, ext.black06);
+    _filterText->setWordWrap(true);
+    filterLine->addWidget(_filterText, 1);
+    notesColumn->addWidget(_filterRow);
+    picture->addWidget(notes);
+
+    _rows = new ExportChargeRows(_controller.get());
+    picture->addWidget(_rows);
+    picture->addStretch(1);
+
+    _scroll = new QScrollArea(this);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setWidget(_pictureArea);
+    column->addWidget(_scroll, 1);
+
+    auto* bottom = new QWidget(this);
+    auto* bottomRow = new QHBoxLayout(bottom);
+    bottomRow->setContentsMargins(12, 12, 12, 6);
+    auto* switchRow = new QWidget;
+    auto* switchLine = new QHBoxLayout(switchRow);
+    switchLine->setContentsMargins(0, 0, 0, 0);
+    switchLine->setSpacing(6);
+    _chartSwitch = new ExportSwitch;
+    _chartSwitch->setObjectName(QStringLiteral("exportChartSwitch"));
+    connect(_chartSwitch, &QAbstractButton::toggled, this, [this](bool on) { setShowCharts(on); });
+    switchLine->addWidget(_chartSwitch);
+    switchLine->addWidget(exportLabel(texts->showStatisticsChart(), 12, ext.black06));
+    bottomRow->addStretch(1);
+    bottomRow->addWidget(exportAction(kExportSavePicture.text(), switchRow,
+                                      [this] { startGuarded(_life.guard(doSavePicture()), QStringLiteral("export picture")); },
+                                      ext));
+    if (PlatformUtil::isNativeMobile() || PlatformUtil::isDesktop()) {
+        auto* caption = exportLabel(PlatformUtil::isNativeMobile() ? texts->exportEmailDesc() : texts->exportCSVDesc(), 12,
+                                    ext.gray99);
+        bottomRow->addStretch(1);
+        bottomRow->addWidget(exportAction(texts->exportAccountFile(), caption,
+                                          [this] { startGuarded(_life.guard(doSubmit()), QStringLiteral("export csv")); },
+                                          ext));
+    }
+    bottomRow->addStretch(1);
+    column->addWidget(bottom);
+    _refresh();
+}
+
+void ChatroomExportItemsPage::_refresh() {
+    if (_name == nullptr) {
+        return;
+    }
+    _name->setText(_controller->familyName());
+    const auto& filter = _controller->filter();
+    const bool filtered = filter && StatisticsFilterDataExtension::hasValue(*filter);
+    _filterRow->setVisible(filtered);
+    if (filtered) {
+        const auto& room = _controller->chatRoom;
+        _filterText->setText(StatisticsFilterDataExtension::toText(
+            *filter, room.get(), room ? std::optional<QList<ChatMember>>(room->chatMembers()) : std::nullopt));
+    }
+    _rows->reload();
+}
+
+void ChatroomExportItemsPage::setShowCharts(bool on) {
+    _showCharts = on;
+    if (_chartSwitch != nullptr && _chartSwitch->isChecked() != on) {
+        _chartSwitch->setChecked(on);
+    }
+}
+
+QCoro::Task<bool> ChatroomExportItemsPage::doSubmit() {
+    if (!_controller) {
+        co_return false;
+    }
+    co_return co_await _controller->exportCsv(_showCharts);
+}
+
+ExportPicturePlatform ChatroomExportItemsPage::platform() {
+    return PlatformUtil::isAndroid() ? ExportPicturePlatform::android
+           : PlatformUtil::isIOS()   ? ExportPicturePlatform::ios
+                                     : ExportPicturePlatform::desktop;
+}
+
+QImage ChatroomExportItemsPage::renderPicture(double ratio) const {
+    const QSize size = _pictureArea->size();
+    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull()) {
+        return image;
+    }
+    image.setDevicePixelRatio(ratio);
+    image.fill(getAppThemeExt(_pictureArea).white);
+    QPainter painter(&image);
+    // The whole area, the parts scrolled out of view included.
+    _pictureArea->render(&painter, QPoint(), QRegion(QRect(QPoint(), size)), QWidget::DrawChildren);
+    return image;
+}
+
+QCoro::Task<bool> ChatroomExportItemsPage::doSavePicture() {
+    if (_pictureArea == nullptr || _pictureArea->size().isEmpty()) {
+        ToastUtils::toast(kExportNoRendering.text());
+        co_return false;
+    }
+    const double device = devicePixelRatioF();
+    const ExportPictureScale scale = exportPictureScale(QSizeF(_pictureArea->size()), device, platform());
+    if (scale.overLimit) {
+        const LifeToken life = _life.token();
+        const bool goOn = co_await life.guard(ShowDialog::showWarningDialog());
+        if (!goOn) {
+            co_return false;
+        }
+    }
+    const QImage image = renderPicture(scale.ratio);
+    if (image.isNull()) {
+        Log::e(QStringLiteral("doSavePicture: no image of %1 x %2 at %3")
+                   .arg(_pictureArea->width())
+                   .arg(_pictureArea->height())
+                   .arg(scale.ratio));
+        ToastUtils::error(kExportPictureFailed.text());
+        co_return false;
+    }
+    ChargeOverviewCsv::Source source;
+    source.familyName = _controller->familyName();
+    source.rangeText = _controller->dateRange();
+    if (const auto& filter = _controller->filter()) {
+        source.filterText = StatisticsFilterDataExtension::toText(*filter, _controller->chatRoom.get());
+    }
+    const QString name = ChargeOverviewCsv::subjectFileName(source) + QStringLiteral(".png");
+    const bool saved = co_await ImageUtil::saveRenderedImage(image, name);
+    if (saved) {
+        ToastUtils::toast(kExportPictureSaved.text());
+    }
+    co_return saved;
+}

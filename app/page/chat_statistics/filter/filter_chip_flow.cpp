@@ -1,0 +1,57 @@
+#include "app/page/chat_statistics/filter/filter_chip_flow.h"
+
+#include <QWidget>
+
+FilterChipFlow::FilterChipFlow(int rightGap, int bottomGap, QWidget* parent)
+    : QLayout(parent), _rightGap(rightGap), _bottomGap(bottomGap) {
+    setContentsMargins(0, 0, 0, 0);
+}
+
+FilterChipFlow::~FilterChipFlow() {
+    while (QLayoutItem* item = takeAt(0)) {
+        delete item;
+    }
+}
+
+void FilterChipFlow::addItem(QLayoutItem* item) {
+    _items.append(item);
+}
+
+QLayoutItem* FilterChipFlow::takeAt(int index) {
+    return index >= 0 && index < _items.size() ? _items.takeAt(index) : nullptr;
+}
+
+QSize FilterChipFlow::minimumSize() const {
+    QSize size;
+    for (const QLayoutItem* item : _items) {
+        size = size.expandedTo(item->minimumSize());
+    }
+    const QMargins m = contentsMargins();
+    return size + QSize(m.left() + m.right() + _rightGap, m.top() + m.bottom() + _bottomGap);
+}
+
+void FilterChipFlow::setGeometry(const QRect& rect) {
+    QLayout::setGeometry(rect);
+    _place(rect, true);
+}
+
+int FilterChipFlow::_place(const QRect& rect, bool apply) const {
+    const QRect area = rect.marginsRemoved(contentsMargins());
+    int x = area.x();
+    int y = area.y();
+    int lineHeight = 0;
+    for (QLayoutItem* item : _items) {
+        const QSize hint = item->sizeHint();
+        if (x > area.x() && x + hint.width() > area.right() + 1) {
+            x = area.x();
+            y += lineHeight + _bottomGap;
+            lineHeight = 0;
+        }
+        if (apply) {
+            item->setGeometry(QRect(QPoint(x, y), hint));
+        }
+        x += hint.width() + _rightGap;
+        lineHeight = qMax(lineHeight, hint.height());
+    }
+    return y + lineHeight + _bottomGap - rect.y() + contentsMargins().bottom();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QLayout>
+#include <QList>
+
+// Lays its items out left to right and onto further lines when the width runs out, each item at
+// its size hint with the given gaps to its right and below.
+class FilterChipFlow : public QLayout {
+public:
+    FilterChipFlow(int rightGap, int bottomGap, QWidget* parent = nullptr);
+    ~FilterChipFlow() override;
+
+    void addItem(QLayoutItem* item) override;
+    int count() const override { return int(_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return _items.value(index); }
+    QLayoutItem* takeAt(int index) override;
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override;
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return _place(QRect(0, 0, width, 0), false); }
+    void setGeometry(const QRect& rect) override;
+
+private:
+    int _place(const QRect& rect, bool apply) const;
+
+    QList<QLayoutItem*> _items;
+    int _rightGap;
+    int _bottomGap;
+};

@@ -1,0 +1,628 @@
+#include "app/page/chat_statistics/filter/statistics_filter_page.h"
+
+#include "app/core/data_manager/chat_room.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
+#include "app/page/chat_room/view/chat_room_view_config.h"
+#include "app/page/chat_statistics/filter/filter_chip_flow.h"
+#include "app/utils/currency/currency_service.h"
+#include "app/utils/widgets/charge_kind_colors.h"
+#include "app/utils/widgets/member_icon_view.h"
+#include "common/ui/dialog/show_dialog.h"
+#include "common/ui/form/user_form_submit_button.h"
+#include "common/ui/icons/material_icons.h"
+#include "common/ui/text_editor/sharp_close_button.h"
+#include "common/ui/toast/toast_utils.h"
+#include "common/ui/views/tap_area.h"
+#include "common/utils/convert/enum_lookup.h"
+#include "common/utils/locale/kit_text.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/runtime/guarded_task.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr KitTextPair kFilterMoney{u"金额", u"Money"};
+constexpr KitTextPair kFilterMemoHint{u"搜索的备注关键字", u"Keyword of the memo"};
+constexpr KitTextPair kFilterNoLocation{u"无位置", u"No location"};
+constexpr KitTextPair kFilterReset{u"重置", u"reset"};
+constexpr KitTextPair kFilterSubmit{u"提交", u"Submit"};
+constexpr KitTextPair kFilterChooseCurrency{u"选择货币", u"Choose a currency"};
+const QString kFilterTitle = QStringLiteral("记账筛选");
+
+QFont filterFont(double pixels, bool bold = false) {
+    QFont font;
+    font.setPixelSize(int(pixels));
+    font.setBold(bold);
+    return font;
+}
+
+// A rounded fill behind whatever its layout holds.
+class FilterPill : public QWidget {
+public:
+    FilterPill(QColor fill, double radius, QColor border = Qt::transparent)
+        : _fill(std::move(fill)), _border(std::move(border)), _radius(radius) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), _radius, _radius);
+        painter.fillPath(path, _fill);
+        if (_border.alpha() > 0) {
+            painter.setPen(QPen(_border, 1));
+            painter.drawPath(path);
+        }
+    }
+
+private:
+    QColor _fill;
+    QColor _border;
+    double _radius;
+};
+
+QLabel* filterLabel(const QString& text, const QFont& font, const QColor& colour, QWidget* parent = nullptr) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+// A 32 px chip of at most 150 px with the text cut by an ellipsis, in the selected or plain look.
+QWidget* filterTextChip(const QString& text, bool selected, const ChatRoomViewConfig& config) {
+    const OptionChipLook& look = selected ? config.selectOption : config.unselectOption;
+    auto* pill = new FilterPill(look.color, look.radius);
+    pill->setFixedHeight(32);
+    auto* row = new QHBoxLayout(pill);
+    row->setContentsMargins(15, 0, 15, 0);
+    const AppTextStyle& style = selected ? config.selectTextStyle : config.unselectTextStyle;
+    auto* label = new QLabel(pill);
+    style.applyTo(label);
+    label->setText(QFontMetrics(label->font()).elidedText(text, Qt::ElideRight, 150 - 30));
+    label->setAccessibleName(text);
+    row->addWidget(label);
+    pill->setMaximumWidth(150);
+    return pill;
+}
+
+// A row that scrolls sideways, 60 px high.
+QScrollArea* filterSideRow(QWidget* content) {
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setFixedHeight(60);
+    scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return scroll;
+}
+
+}  // namespace
+
+StatisticsFilterPage::StatisticsFilterPage(std::shared_ptr<ChatRoom> room, std::optional<StatisticsFilterData> filter,
+                                           DialogCloser closer, QWidget* parent)
+    : StatisticsFilterPage(std::move(room), std::move(filter), std::move(closer), Pickers{}, parent) {}
+
+StatisticsFilterPage::StatisticsFilterPage(std::shared_ptr<ChatRoom> room, std::optional<StatisticsFilterData> filter,
+                                           DialogCloser closer, Pickers pickers, QWidget* parent)
+    : QWidget(parent),
+      _room(std::move(room)),
+      _form(_room ? StatisticsFilterForm::offerOf(*_room) : StatisticsFilterForm::Offer{}, std::move(filter)),
+      _closer(std::move(closer)),
+      _pickers(std::move(pickers)) {
+    setObjectName(QStringLiteral("statisticsFilterPage"));
+    if (!_pickers.editText) {
+        std::weak_ptr<ChatRoom> weakRoom = _room;
+        _pickers.editText = [weakRoom](ChargePanelAboveOption option) -> QCoro::Task<std::optional<QString>> {
+            const auto room = weakRoom.lock();
+            if (!room) {
+                co_return std::nullopt;
+            }
+            const auto answer = co_await room->doEditListValuesItem(option, std::nullopt, false);
+            if (answer && answer->operation == OperationEnum::submit && answer->value && !answer->value->isEmpty()) {
+                co_return *answer->value;
+            }
+            co_return std::nullopt;
+        };
+    }
+    if (!_pickers.pickCurrency) {
+        _pickers.pickCurrency = [](QString roomCurrency) -> QCoro::Task<std::optional<QString>> {
+            const QList<Currency> all = CurrencyService::instance().getAll();
+            IconTextSelectOptions options;
+            options.title = kFilterChooseCurrency.text();
+            for (qsizetype i = 0; i < all.size(); ++i) {
+                options.texts << all[i].code() + QLatin1Char(' ') +
+                                     ChargeCurrencyExtension::codeToName(all[i].code());
+                if (all[i].code() == roomCurrency) {
+                    options.selectedIndex = int(i);
+                }
+            }
+            const std::optional<int> picked = co_await ShowDialog::showIconTextSelectDialog(std::move(options));
+            if (!picked || *picked < 0 || *picked >= all.size() || all[*picked].code() == roomCurrency) {
+                co_return std::nullopt;
+            }
+            co_return all[*picked].code();
+        };
+    }
+    _build();
+}
+
+void StatisticsFilterPage::_build() {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    _focusSink = new QWidget(this);
+    _focusSink->setFocusPolicy(Qt::StrongFocus);
+    _focusSink->setFixedSize(0, 0);
+
+    // The empty half above the form cancels.
+    auto* above = new QWidget;
+    above->setObjectName(QStringLiteral("filterAbove"));
+    column->addWidget(TapArea::around(above, {.onTap = [this] { cancel(); }, .feedback = false, .queued = true}), 1);
+
+    auto* sheet = new QWidget(this);
+    sheet->setObjectName(QStringLiteral("filterSheet"));
+    sheet->setAutoFillBackground(true);
+    QPalette sheetPalette = sheet->palette();
+    sheetPalette.setColor(QPalette::Window, ext.white);
+    sheet->setPalette(sheetPalette);
+    auto* sheetColumn = new QVBoxLayout(sheet);
+    sheetColumn->setContentsMargins(0, 0, 0, 0);
+    sheetColumn->setSpacing(0);
+
+    auto* header = new QWidget(sheet);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(12, 6, 6, 6);
+    headerRow->addWidget(filterLabel(kFilterTitle, filterFont(17, true), ext.black06));
+    headerRow->addStretch(1);
+    headerRow->addWidget(new SharpCloseButton(PaletteColor::c_black80, [this] { cancel(); }, 18));
+    sheetColumn->addWidget(header);
+
+    _scroll = new QScrollArea(sheet);
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("filterBody"));
+    body->setAutoFillBackground(true);
+    body->setPalette(sheetPalette);
+    _scroll->viewport()->setAutoFillBackground(true);
+    _scroll->viewport()->setPalette(sheetPalette);
+    _bodyColumn = new QVBoxLayout(body);
+    _bodyColumn->setContentsMargins(12, 12, 12, 12);
+    _bodyColumn->setSpacing(0);
+
+    const auto inputBox = [&](QLineEdit* edit, const QString& prefix) {
+        auto* box = new FilterPill(Qt::transparent, 4, ext.grayC7);
+        box->setFixedHeight(35);
+        auto* row = new QHBoxLayout(box);
+        row->setContentsMargins(6, 0, 6, 0);
+        row->setSpacing(2);
+        if (!prefix.isEmpty()) {
+            row->addWidget(filterLabel(prefix, filterFont(15), ext.black06));
+        }
+        edit->setFrame(false);
+        edit->setFont(filterFont(15));
+        edit->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;color:%1;}").arg(ext.black06.name()));
+        row->addWidget(edit, 1);
+        return box;
+    };
+    const QString symbol = _room ? _room->currencySymbol() : QString();
+    const auto texts = S::of(this);
+
+    // A 60 px row of inputs under its section label.
+    const auto inputRow = [&](const QString& label) {
+        _bodyColumn->addWidget(_sectionLabel(label));
+        auto* row = new QWidget;
+        row->setFixedHeight(60);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        _bodyColumn->addWidget(row);
+        return layout;
+    };
+    const auto input = [](const char* name, const QString& text, const QString& hint, bool amount) {
+        auto* edit = new QLineEdit(text);
+        edit->setObjectName(QLatin1String(name));
+        edit->setPlaceholderText(hint);
+        if (amount) {
+            edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+        }
+        return edit;
+    };
+    _minMoney = input("filterMinMoney", _form.minMoneyText, texts->chargeMoneyMin(), true);
+    _maxMoney = input("filterMaxMoney", _form.maxMoneyText, texts->chargeMoneyMax(), true);
+    _desc = input("filterDesc", _form.descText, kFilterMemoHint.text(), false);
+    QHBoxLayout* moneyRow = inputRow(kFilterMoney.text());
+    moneyRow->addWidget(inputBox(_minMoney, symbol), 1);
+    moneyRow->addWidget(filterLabel(QStringLiteral("-"), filterFont(15), ext.black06));
+    moneyRow->addWidget(inputBox(_maxMoney, symbol), 1);
+    inputRow(ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::desc))->addWidget(inputBox(_desc, QString()), 1);
+    for (QLineEdit* edit : {_minMoney, _maxMoney, _desc}) {
+        QPalette palette = edit->palette();
+        palette.setColor(QPalette::PlaceholderText, ext.gray99);
+        edit->setPalette(palette);
+    }
+    _bodyColumn->addStretch(1);
+    _scroll->setWidget(body);
+    sheetColumn->addWidget(_scroll, 1);
+
+    auto* bottom = new QWidget(sheet);
+    auto* bottomRow = new QHBoxLayout(bottom);
+    bottomRow->setContentsMargins(0, 16, 0, 16);
+    auto* resetButton = new QPushButton(kFilterReset.text(), bottom);
+    resetButton->setObjectName(QStringLiteral("filterReset"));
+    resetButton->setFixedSize(120, 35);
+    resetButton->setCursor(Qt::PointingHandCursor);
+    resetButton->setStyleSheet(
+        QStringLiteral("QPushButton{border:1px solid %1;border-radius:17px;color:%1;font-size:15px;background:transparent;}")
+            .arg(ext.black06.name()));
+    connect(resetButton, &QPushButton::clicked, this, [this] { reset(); });
+    static Rx<bool> submitActive(true);
+    auto* submitButton = new UserFormSubmitButton(submitActive, kFilterSubmit.text(), [this] { submit(); }, 35, 120, bottom);
+    submitButton->setObjectName(QStringLiteral("filterSubmit"));
+    bottomRow->addStretch(1);
+    bottomRow->addWidget(resetButton);
+    bottomRow->addStretch(1);
+    bottomRow->addWidget(submitButton);
+    bottomRow->addStretch(1);
+    sheetColumn->addWidget(bottom);
+    column->addWidget(sheet, 1);
+    rebuild();
+}
+
+QWidget* StatisticsFilterPage::_sectionLabel(const QString& text, QWidget* trailing) {
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 8, 0, 4);
+    layout->addWidget(filterLabel(text, filterFont(15), getAppThemeExt(this).black06));
+    layout->addStretch(1);
+    if (trailing != nullptr) {
+        layout->addWidget(trailing);
+    }
+    return row;
+}
+
+QWidget* StatisticsFilterPage::_tappable(const QString& section, const QString& key, QWidget* chip,
+                                         std::function<void()> tap) {
+    // Every choice rebuilds the sections, this chip included: the tap runs once its event is done.
+    QWidget* area = TapArea::around(chip, {.onTap = [this, tap = std::move(tap)] {
+                                               _readInputs();
+                                               tap();
+                                               rebuild();
+                                           },
+                                           .feedback = false,
+                                           .queued = true});
+    area->setObjectName(section + QLatin1Char(':') + key);
+    return area;
+}
+
+QWidget* StatisticsFilterPage::chip(const QString& section, const QString& text) const {
+    return _chips != nullptr ? _chips->findChild<QWidget*>(section + QLatin1Char(':') + text) : nullptr;
+}
+
+QWidget* StatisticsFilterPage::_addButton(std::function<void()> onTap) {
+    auto* icon = new QLabel;
+    icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("add"), 22, getAppThemeExt(this).black06, devicePixelRatioF()));
+    return TapArea::around(icon, {.onTap = std::move(onTap), .radius = 11});
+}
+
+QWidget* StatisticsFilterPage::_textChips(const QString& section, const QStringList& texts,
+                                          const std::optional<QString>& chosen,
+                                          const std::function<void(const QString&)>& tap) {
+    ChatRoomViewConfig config;
+    config.update(this);
+    auto* box = new QWidget;
+    auto* flow = new FilterChipFlow(10, 4, box);
+    flow->setContentsMargins(0, 4, 0, 0);
+    for (const QString& text : texts) {
+        flow->addWidget(_tappable(section, text, filterTextChip(text, chosen == text, config), [tap, text] { tap(text); }));
+    }
+    return box;
+}
+
+QWidget* StatisticsFilterPage::_memberChips(const QString& section, const std::function<bool(qint64)>& chosen,
+                                            const std::function<void(qint64)>& tap) {
+    ChatRoomViewConfig config;
+    config.update(this);
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+    for (const FamilyResponseMember& member : _form.offer().members) {
+        const bool selected = chosen(member.memId());
+        const OptionChipLook& look = selected ? config.selectOption : config.unselectOption;
+        auto* pill = new FilterPill(look.color, look.radius);
+        pill->setFixedHeight(32);
+        auto* inside = new QHBoxLayout(pill);
+        inside->setContentsMargins(4, 0, 12, 0);
+        inside->setSpacing(6);
+        inside->addWidget(getIconView(member, std::nullopt, 24));
+        auto* name = new QLabel(member.name().value_or(QString::number(member.memId())));
+        (selected ? config.selectTextStyle : config.unselectTextStyle).applyTo(name);
+        inside->addWidget(name);
+        const qint64 id = member.memId();
+        layout->addWidget(_tappable(section, QString::number(id), pill, [tap, id] { tap(id); }), 0, Qt::AlignVCenter);
+    }
+    layout->addStretch(1);
+    return filterSideRow(row);
+}
+
+QWidget* StatisticsFilterPage::_currencyChips() {
+    ChatRoomViewConfig config;
+    config.update(this);
+    auto* box = new QWidget;
+    auto* flow = new FilterChipFlow(10, 4, box);
+    flow->setContentsMargins(0, 5, 0, 0);
+    for (const QString& code : _form.currencyChips()) {
+        const auto currency = ChargeCurrencyExtension::tryCreate(code);
+        const QString label = currency ? ChatCurrencyExtension::toSymbolText(*currency) : code;
+        flow->addWidget(_tappable(QStringLiteral("currency"), code,
+                                  filterTextChip(label, _form.currencySelected(code), config),
+                                  [this, code] { _form.tapCurrency(code); }));
+    }
+    return box;
+}
+
+QWidget* StatisticsFilterPage::_locationChips() {
+    ChatRoomViewConfig config;
+    config.update(this);
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(20);
+    const auto& address = *_form.address();
+    if (address.isEmpty()) {
+        layout->addWidget(filterTextChip(kFilterNoLocation.text(), false, config), 0, Qt::AlignVCenter);
+    }
+    for (int i = 0; i < address.size(); ++i) {
+        layout->addWidget(_tappable(QStringLiteral("location"), address[i].first,
+                                    filterTextChip(address[i].second, _form.addressSelected(i), config),
+                                    [this, i] { _form.tapAddress(i); }),
+                          0, Qt::AlignVCenter);
+    }
+    layout->addStretch(1);
+    return filterSideRow(row);
+}
+
+QWidget* StatisticsFilterPage::_categories() {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 4, 0, 0);
+    column->setSpacing(0);
+    const QColor kindColour = getChargeColor(_form.chargeKind()).value_or(ext.green);
+    // The category's round icon; a chosen one sits in a ring of the kind's colour.
+    const auto icon = [&](const ChargeResponseCategoryItem& item, int size, bool chosen) -> QWidget* {
+        const int inner = chosen ? size - 6 : size;
+        QWidget* image = buildChargeCategoryIcon(item.iconUrl().value_or(QString()),
+                                                 {ChargeKind::none, std::nullopt, double(inner)});
+        image->setFixedSize(inner, inner);
+        if (!chosen) {
+            return image;
+        }
+        auto* ring = new FilterPill(kindColour, size / 2.0);
+        ring->setFixedSize(size, size);
+        auto* layout = new QHBoxLayout(ring);
+        layout->setContentsMargins(3, 3, 3, 3);
+        layout->addWidget(image);
+        return ring;
+    };
+    for (const ChargeResponseCategoryItem& big : _form.bigCategories()) {
+        const bool bigChosen = _form.categoryBig() && _form.categoryBig()->categoryKey() == big.categoryKey();
+        auto* line = new QWidget;
+        auto* lineRow = new QHBoxLayout(line);
+        lineRow->setContentsMargins(0, 0, 0, 0);
+        lineRow->setSpacing(8);
+        lineRow->addWidget(icon(big, 24, false));
+        lineRow->addWidget(filterLabel(big.categoryName().value_or(QString()), filterFont(14, true),
+                                       bigChosen ? kindColour : ext.black06));
+        lineRow->addStretch(1);
+        line->setFixedHeight(24);
+        column->addWidget(_tappable(QStringLiteral("categoryBig"), big.categoryKey().value_or(QString()), line,
+                                    [this, big] { _form.tapCategoryBig(big); }));
+        column->addSpacing(16);
+        auto* smalls = new QWidget;
+        auto* smallRow = new QHBoxLayout(smalls);
+        smallRow->setContentsMargins(0, 0, 0, 0);
+        smallRow->setSpacing(16);
+        for (const ChargeResponseCategoryItem& small : big.children().value_or(ImmutableList<ChargeResponseCategoryItem>{})) {
+            const bool chosen = _form.category() && _form.category()->categoryKey() == small.categoryKey();
+            auto* cell = new QWidget;
+            cell->setFixedWidth(50);
+            auto* cellColumn = new QVBoxLayout(cell);
+            cellColumn->setContentsMargins(0, 0, 0, 0);
+            cellColumn->setSpacing(2);
+            cellColumn->addWidget(icon(small, 32, chosen), 0, Qt::AlignHCenter);
+            auto* name = filterLabel(QString(), filterFont(12), chosen ? kindColour : ext.gray99);
+            name->setFixedSize(50, 22);
+            name->setAlignment(Qt::AlignCenter);
+            name->setText(name->fontMetrics().elidedText(small.categoryName().value_or(QString()), Qt::ElideRight, 50));
+            cellColumn->addWidget(name);
+            smallRow->addWidget(_tappable(QStringLiteral("category"), small.categoryKey().value_or(QString()), cell,
+                                          [this, small, big] { _form.tapCategory(small, big); }));
+        }
+        smallRow->addStretch(1);
+        auto* scroll = filterSideRow(smalls);
+        scroll->setFixedHeight(62);
+        column->addWidget(scroll);
+        column->addSpacing(20);
+    }
+    return box;
+}
+
+void StatisticsFilterPage::rebuild() {
+    const int scrolled = _scroll->verticalScrollBar() ? _scroll->verticalScrollBar()->value() : 0;
+    if (_chips != nullptr) {
+        _chips->hide();
+        _chips->deleteLater();
+    }
+    _chips = new QWidget;
+    auto* column = new QVBoxLayout(_chips);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const auto label = [](ChargePanelAboveOption option) { return ChargePanelAboveOptionExtension::toName(option); };
+
+    column->addWidget(_sectionLabel(label(ChargePanelAboveOption::member)));
+    column->addWidget(_memberChips(
+        QStringLiteral("member"), [this](qint64 id) { return _form.members().contains(id); },
+        [this](qint64 id) { _form.tapMember(id); }));
+
+    column->addWidget(_sectionLabel(label(ChargePanelAboveOption::shop),
+                                    _addButton([this] { addText(ChargePanelAboveOption::shop); })));
+    column->addWidget(_textChips(QStringLiteral("shop"), _form.shopChips(), _form.shop(),
+                                 [this](const QString& text) { _form.tapShop(text); }));
+
+    column->addWidget(_sectionLabel(label(ChargePanelAboveOption::project),
+                                    _addButton([this] { addText(ChargePanelAboveOption::project); })));
+    column->addWidget(_textChips(QStringLiteral("project"), _form.projectChips(), _form.project(),
+                                 [this](const QString& text) { _form.tapProject(text); }));
+
+    column->addWidget(_sectionLabel(label(ChargePanelAboveOption::currency), _addButton([this] { addCurrency(); })));
+    column->addWidget(_currencyChips());
+
+    if (_form.address()) {
+        column->addWidget(_sectionLabel(label(ChargePanelAboveOption::location)));
+        column->addWidget(_locationChips());
+    }
+
+    column->addWidget(_sectionLabel(label(ChargePanelAboveOption::cashier)));
+    column->addWidget(_memberChips(
+        QStringLiteral("cashier"), [this](qint64 id) { return _form.cashierId() == id; },
+        [this](qint64 id) { _form.tapCashier(id); }));
+
+    column->addWidget(_sectionLabel(S::of(this)->chargeCreator()));
+    column->addWidget(_memberChips(
+        QStringLiteral("creator"), [this](qint64 id) { return _form.creatorId() == id; },
+        [this](qint64 id) { _form.tapCreator(id); }));
+
+    auto* kinds = new QWidget;
+    auto* kindRow = new QHBoxLayout(kinds);
+    kindRow->setContentsMargins(0, 0, 0, 0);
+    kindRow->setSpacing(0);
+    for (const ChargeKind kind : {ChargeKind::expense, ChargeKind::income}) {
+        QWidget* item = buildChargeKindItem(kind, _form.chargeKind() == kind, {}, kind == ChargeKind::expense ? 12 : 0);
+        kindRow->addWidget(_tappable(QStringLiteral("kind"), enumName(kind), item, [this, kind] { _form.tapKind(kind); }));
+    }
+    column->addWidget(_sectionLabel(S::of(this)->chargeCategory(), kinds));
+    column->addWidget(_categories());
+
+    // The inputs stay (they keep focus and what is typed); the chip sections come after them.
+    _bodyColumn->insertWidget(_bodyColumn->count() - 1, _chips);
+    if (_scroll->verticalScrollBar()) {
+        _scroll->widget()->adjustSize();
+        _scroll->verticalScrollBar()->setValue(scrolled);
+    }
+}
+
+void StatisticsFilterPage::_readInputs() {
+    _form.minMoneyText = _minMoney->text();
+    _form.maxMoneyText = _maxMoney->text();
+    _form.descText = _desc->text();
+}
+
+void StatisticsFilterPage::addText(ChargePanelAboveOption option) {
+    auto run = [](QPointer<StatisticsFilterPage> self, ChargePanelAboveOption option) -> QCoro::Task<void> {
+        const auto text = co_await self->_pickers.editText(option);
+        if (!self || !text || text->isEmpty()) {
+            co_return;
+        }
+        self->_readInputs();
+        if (option == ChargePanelAboveOption::shop) {
+            self->_form.addShop(*text);
+        } else {
+            self->_form.addProject(*text);
+        }
+        self->rebuild();
+    };
+    startGuarded(run(QPointer(this), option), QStringLiteral("filter add text"));
+}
+
+void StatisticsFilterPage::addCurrency() {
+    auto run = [](QPointer<StatisticsFilterPage> self) -> QCoro::Task<void> {
+        const QString roomCurrency =
+            self->_form.offer().roomCurrency.isEmpty() ? QStringLiteral("CNY") : self->_form.offer().roomCurrency;
+        const auto code = co_await self->_pickers.pickCurrency(roomCurrency);
+        if (!self || !code || code->isEmpty()) {
+            co_return;
+        }
+        self->_readInputs();
+        self->_form.addCurrency(*code);
+        self->rebuild();
+    };
+    startGuarded(run(QPointer(this)), QStringLiteral("filter add currency"));
+}
+
+void StatisticsFilterPage::submit() {
+    _readInputs();
+    const std::optional<StatisticsFilterData> filter = _form.build();
+    QString parameters;
+    if (filter) {
+        const nlohmann::ordered_json map = StatisticsFilterDataExtension::toServerMap(*filter);
+        for (const auto& [key, value] : map.items()) {
+            parameters += QString::fromStdString(key) + QStringLiteral(": ") + QString::fromStdString(value.dump()) +
+                          QStringLiteral("\r\n");
+        }
+    }
+    Log::d(QStringLiteral("FilterStateData:\r\n") + parameters);
+    if (filter) {
+        if (const auto problem = StatisticsFilterDataExtension::rangeProblem(*filter)) {
+            ToastUtils::toast(*problem);
+            return;
+        }
+    }
+    _finish({OperationEnum::submit, filter});
+}
+
+void StatisticsFilterPage::reset() {
+    _finish({OperationEnum::submit, std::nullopt});
+}
+
+void StatisticsFilterPage::cancel() {
+    _finish({OperationEnum::cancel, _form.inFilter()});
+}
+
+void StatisticsFilterPage::_finish(OperationValue<StatisticsFilterData> value) {
+    _result = value;
+    _closer.close(QVariant::fromValue(std::move(value)));
+}
+
+void StatisticsFilterPage::mousePressEvent(QMouseEvent* event) {
+    // A tap that no control takes hides the keyboard.
+    _focusSink->setFocus();
+    QWidget::mousePressEvent(event);
+}
+
+void StatisticsFilterPage::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if ((event->type() == QEvent::PaletteChange || event->type() == QEvent::LanguageChange) && _chips != nullptr) {
+        rebuild();
+    }
+}
+
+QCoro::Task<std::optional<OperationValue<StatisticsFilterData>>> showStatisticsFilterDialog(
+    std::shared_ptr<ChatRoom> room, std::optional<StatisticsFilterData> filter) {
+    BottomDialogOptions options;
+    options.name = QStringLiteral("StatisticsFilterDialog");
+    options.initialRateSize = 1.0;
+    DialogContentBuilder builder = [room, filter](const DialogContext& context) -> QWidget* {
+        return new StatisticsFilterPage(room, filter, context.closer);
+    };
+    const QVariant result = co_await showBottomDialog(std::move(builder), std::move(options));
+    co_return operationValueOf<StatisticsFilterData>(result);
+}

@@ -1,0 +1,25 @@
+#include "app/page/chat_statistics/screen/statistics_page_frame.h"
+
+#include "app/core/theme/app_theme_extension.h"
+#include "common/ui/views/app_bar_normal.h"
+#include "common/ui/views/empty_view.h"
+
+#include <QVBoxLayout>
+
+QVBoxLayout* statisticsPageColumn(QWidget* page) {
+    page->setAutoFillBackground(true);
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, getAppThemeExt(page).white);
+    page->setPalette(palette);
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
+void fillUnknownLedgerView(QWidget* page, const QString& title) {
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(new AppBarNormal(title, page));
+    column->addWidget(EmptyView::empty(), 1);
+}

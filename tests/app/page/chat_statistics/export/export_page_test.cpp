@@ -1,0 +1,193 @@
+// The export page: the picture's pixel limits on each system, then the page on the demo ledger:
+// its range and order, the picture it saves and the CSV with and without the chart tables.
+
+#include "app/page/chat_statistics/export/chatroom_export_items_page.h"
+#include "app/page/chat_statistics/export/export_charge_rows.h"
+#include "app/page/chat_statistics/export/export_picture_scale.h"
+
+#include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/page/chat_statistics/controller/charge_overview_controller.h"
+#include "common/utils/locale/locale_messages.h"
+#include "tests/app/page/chat_statistics/screen/screen_world.h"
+#include "tests/common/utils/media/fake_file_dialogs.h"
+#include "tests/support/look_grabs.h"
+#include "tests/support/recording_toast.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QImageReader>
+
+#include <cmath>
+
+namespace {
+
+TEST(ExportPictureScaleTest, EachSystemsLimitAndTheRatioWithinIt) {
+    struct Case {
+        const char* name;
+        QSizeF area;
+        double device;
+        ExportPicturePlatform platform;
+        bool overLimit;
+        double ratio;
+    };
+    const double memoryRatio = std::sqrt(256.0 * 1024 * 1024 / (4 * 9000.0 * 9000.0));
+    const Case cases[] = {
+        {"android 5000 px at 2 passes 8192", {400, 5000}, 2, ExportPicturePlatform::android, true, 1.6384},
+        {"android within", {400, 4000}, 2, ExportPicturePlatform::android, false, 2},
+        {"ios 6000 px at 2 passes 11619", {400, 6000}, 2, ExportPicturePlatform::ios, true, 11619.0 / 6000},
+        {"ios within", {400, 5800}, 2, ExportPicturePlatform::ios, false, 2},
+        {"desktop: a month is within", {420, 9000}, 1, ExportPicturePlatform::desktop, false, 1},
+        {"desktop: a year's list passes 32767 px", {420, 100000}, 1, ExportPicturePlatform::desktop, true, 0.32767},
+        {"desktop: 16383 px at 2 is within", {420, 16383}, 2, ExportPicturePlatform::desktop, false, 2},
+        {"desktop: 256 MiB is the other limit", {9000, 9000}, 1, ExportPicturePlatform::desktop, true, memoryRatio},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ExportPictureScale scale = exportPictureScale(c.area, c.device, c.platform);
+        EXPECT_EQ(scale.overLimit, c.overLimit);
+        EXPECT_NEAR(scale.ratio, c.ratio, 1e-9);
+        const double height = c.area.height() * scale.ratio;
+        const double bytes = 4 * c.area.width() * c.area.height() * scale.ratio * scale.ratio;
+        if (c.platform == ExportPicturePlatform::desktop) {
+            EXPECT_LE(height, 32767 + 1e-6);
+            EXPECT_LE(bytes, 256.0 * 1024 * 1024 + 1);
+        }
+    }
+}
+
+}  // namespace
+
+namespace screen_test {
+namespace {
+
+struct ExportPageTest : ScreenWorld {
+    ExportPageTest() { ChatRoomDataManager::find()->setActiveFamilyId(world.home); }
+    ChatroomExportItemsPage::Args month() {
+        ChatroomExportItemsPage::Args args;
+        args.familyId = world.home;
+        args.rangeType = StatisticsRangeType::month;
+        args.currentDate = QDateTime(QDate(2024, 3, 15), QTime(12, 0));
+        return args;
+    }
+    static void loaded(ChatroomExportItemsPage& page) {
+        overviewSettle([&] { return page.controller()->chargeList.has_value() && page.controller()->charts().has_value(); });
+        overviewSettle([] { return false; }, 100);
+    }
+    void seed() {
+        addCharge(2, 1250, utcNoon(2024, 3, 12));
+        addCharge(1, 800000, utcNoon(2024, 3, 4));
+        addCharge(2, 4321, utcNoon(2024, 3, 4).addSecs(3600));
+        addCharge(2, 999, utcNoon(2024, 3, 14));
+        addCharge(2, 555, utcNoon(2024, 2, 14));  // another month
+    }
+};
+
+TEST_F(ExportPageTest, OpensOnTheHandedMonthOldestFirstWithTheExportsRangeTypes) {
+    seed();
+    ChatroomExportItemsPage page(month());
+    S::provide(&page, S::current());
+    page.resize(420, 800);
+    page.show();
+    loaded(page);
+    const ChargeOverviewController& controller = *page.controller();
+    EXPECT_EQ(controller.rangeType(), StatisticsRangeType::month);
+    EXPECT_EQ(controller.statisticsRangeTypes,
+              (QList<StatisticsRangeType>{StatisticsRangeType::week, StatisticsRangeType::month, StatisticsRangeType::year,
+                                          StatisticsRangeType::custom}));
+    EXPECT_EQ(controller.pageSize, 100000);
+    EXPECT_EQ(controller.maxRangeDays, 366);
+    ASSERT_EQ(controller.chargeList->size(), 4u);
+    for (std::size_t i = 1; i < controller.chargeList->size(); ++i) {
+        EXPECT_LE((*controller.chargeList)[i - 1].chargeItem()->chargeUTCTime(),
+                  (*controller.chargeList)[i].chargeItem()->chargeUTCTime());
+    }
+    EXPECT_TRUE(controller.listComplete());
+    // Every card is laid out at full height in the picture area, with no scroll of its own.
+    EXPECT_EQ(page.rows()->rowCount(), 4);
+    EXPECT_EQ(page.rows()->height(), page.rows()->rowTop(4));
+    EXPECT_GE(page.pictureArea()->height(), page.rows()->height());
+}
+
+TEST_F(ExportPageTest, ThePictureHoldsTheWholeAreaAndIsSavedWhereTheUserChose) {
+    seed();
+    ScopedRecordingToast toasts;
+    auto dialogs = std::make_shared<FakeFileDialogs>();
+    ScopedService<FileDialogs> dialogScope(dialogs);
+    QTemporaryDir out;
+    dialogs->saveAnswer = out.filePath(QStringLiteral("month.png"));
+    ChatroomExportItemsPage page(month());
+    S::provide(&page, S::current());
+    page.resize(420, 500);  // shorter than the area: part of it is scrolled out
+    page.show();
+    loaded(page);
+    ASSERT_GT(page.pictureArea()->height(), 500);
+    EXPECT_TRUE(runTask(page.doSavePicture()));
+    ASSERT_EQ(dialogs->saveSuggestions.size(), 1u);
+    EXPECT_TRUE(dialogs->saveSuggestions[0].endsWith(QStringLiteral(".png")));
+    EXPECT_TRUE(QFileInfo(dialogs->saveSuggestions[0]).fileName().startsWith(QStringLiteral("我们家_")));
+    QImageReader reader(dialogs->saveAnswer);
+    const QSize expected = page.pictureArea()->size() * page.devicePixelRatioF();
+    EXPECT_EQ(reader.size(), expected);
+    EXPECT_EQ(toasts->texts().back(), QStringLiteral("保存图片成功"));
+}
+
+TEST_F(ExportPageTest, TheSwitchPutsTheChartTablesIntoTheCsv) {
+    seed();
+    auto dialogs = std::make_shared<FakeFileDialogs>();
+    ScopedService<FileDialogs> dialogScope(dialogs);
+    QTemporaryDir out;
+    ChatroomExportItemsPage page(month());
+    S::provide(&page, S::current());
+    loaded(page);
+    const auto exported = [&](const char* name) {
+        dialogs->saveAnswer = out.filePath(QLatin1String(name));
+        EXPECT_TRUE(runTask(page.doSubmit()));
+        QFile file(dialogs->saveAnswer);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(file.readAll());
+    };
+    const QString plain = exported("plain.csv");
+    EXPECT_FALSE(plain.contains(S::current()->statisticsTime()));
+    EXPECT_EQ(plain.count(QStringLiteral("\r\n")), 2 + 4);  // subject, empty line, header, four charges
+    page.chartSwitch()->click();
+    EXPECT_TRUE(page.showCharts());
+    const QString charts = exported("charts.csv");
+    EXPECT_TRUE(charts.contains(S::current()->statisticsTime()));
+    EXPECT_TRUE(charts.contains(S::current()->statisticsCreator()));
+    page.chartSwitch()->click();
+    EXPECT_FALSE(exported("again.csv").contains(S::current()->statisticsTime()));
+}
+
+struct ExportLookTest : ExportPageTest {
+    static void SetUpTestSuite() { LookGrabs::setUp(); }
+    static void TearDownTestSuite() { LookGrabs::tearDown(); }
+    ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
+};
+
+TEST_F(ExportLookTest, ThePageAndItsPicture) {
+    seed();
+    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("export_page"), [&] {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        ChatroomExportItemsPage::Args args = month();
+        args.filter = StatisticsFilterData([](StatisticsFilterDataBuilder& b) { b.chargeKind() = ChargeKind::expense; });
+        ChatroomExportItemsPage page(args);
+        S::provide(&page, S::current());
+        page.resize(420, 820);
+        page.show();
+        loaded(page);
+        return page.grab().toImage();
+    });
+    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("export_picture"), [&] {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        ChatroomExportItemsPage page(month());
+        S::provide(&page, S::current());
+        page.resize(420, 500);
+        page.show();
+        loaded(page);
+        return page.renderPicture(1);
+    });
+}
+
+}  // namespace
+}  // namespace screen_test

@@ -1,0 +1,374 @@
+// The statistics filter form: the chips' rules and the filter they build (as the request
+// parameters it sends), then the form on the demo ledger: its three ways out, the amount check
+// and its pictures.
+
+#include "app/page/chat_statistics/filter/statistics_filter_form.h"
+#include "app/page/chat_statistics/filter/statistics_filter_page.h"
+
+#include "app/core/data_manager/chat_room.h"
+#include "app/core/data_manager/chat_room_data_manager.h"
+#include "common/utils/locale/locale_messages.h"
+#include "tests/app/page/chat_statistics/screen/screen_world.h"
+#include "tests/support/look_grabs.h"
+#include "tests/support/recording_toast.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <functional>
+#include <string>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+ChargeResponseCategoryItem filterCategory(const char* key, const char* name, int type, Json children = Json()) {
+    Json map = {{"categoryKey", key}, {"categoryName", name}, {"type", type}};
+    if (!children.is_null()) {
+        map["children"] = std::move(children);
+    }
+    return ChargeResponseCategoryItem::fromMap(map);
+}
+
+// Expense (type 2): food {breakfast, lunch}, transport {bus}; income (type 1): salary {bonus}.
+ChargeResponseCategoryList filterTree() {
+    const Json tree = {
+        {"list",
+         {{{"categoryKey", "expense"},
+           {"type", 2},
+           {"children",
+            {{{"categoryKey", "food"}, {"categoryName", "餐饮"}, {"type", 2},
+              {"children", {{{"categoryKey", "breakfast"}, {"categoryName", "早餐"}, {"type", 2}},
+                            {{"categoryKey", "lunch"}, {"categoryName", "午餐"}, {"type", 2}}}}},
+             {{"categoryKey", "transport"}, {"categoryName", "交通"}, {"type", 2},
+              {"children", {{{"categoryKey", "bus"}, {"categoryName", "公交"}, {"type", 2}}}}}}}},
+          {{"categoryKey", "income"},
+           {"type", 1},
+           {"children",
+            {{{"categoryKey", "salary"}, {"categoryName", "工资"}, {"type", 1},
+              {"children", {{{"categoryKey", "bonus"}, {"categoryName", "奖金"}, {"type", 1}}}}}}}}}}};
+    return ChargeResponseCategoryList::fromMap(tree);
+}
+
+StatisticsFilterForm::Offer filterOffer() {
+    StatisticsFilterForm::Offer offer;
+    offer.shops = {QStringLiteral("超市"), QStringLiteral("便利店")};
+    offer.projects = {QStringLiteral("装修")};
+    offer.currencies = {QStringLiteral("CNY"), QStringLiteral("USD")};
+    offer.roomCurrency = QStringLiteral("CNY");
+    offer.categories = filterTree();
+    return offer;
+}
+
+std::string serverMap(const std::optional<StatisticsFilterData>& filter) {
+    return filter ? StatisticsFilterDataExtension::toServerMap(*filter).dump() : std::string("none");
+}
+
+LocationResult fourParts() {
+    return LocationResult::fromMap(
+        Json{{"country", "中国"}, {"province", "北京市"}, {"city", "北京市"}, {"district", "朝阳区"}});
+}
+
+struct FormCase {
+    const char* name;
+    std::function<std::optional<StatisticsFilterData>()> opening;
+    std::function<void(StatisticsFilterForm&)> act;
+    std::string parameters;
+};
+
+TEST(StatisticsFilterFormTest, ChoicesGiveTheirRequestParameters) {
+    LocaleMessages::setup(QStringLiteral("zh"));
+    const auto none = [] { return std::optional<StatisticsFilterData>(); };
+    const auto with = [](std::function<void(StatisticsFilterDataBuilder&)> fill) {
+        return [fill] { return std::optional<StatisticsFilterData>(StatisticsFilterData(fill)); };
+    };
+    const FormCase cases[] = {
+        {"nothing chosen", none, [](auto&) {}, "none"},
+        {"an empty memo is no condition", none, [](auto& f) { f.descText = QString(); }, "none"},
+        {"memo", none, [](auto& f) { f.descText = QStringLiteral("早饭"); }, R"({"desc":"早饭"})"},
+        {"amounts as typed; a non-number is empty", none,
+         [](auto& f) {
+             f.minMoneyText = QStringLiteral("12.5");
+             f.maxMoneyText = QStringLiteral("abc");
+         },
+         R"({"minMoney":"12.5"})"},
+        {"the ledger's own currency is the empty text", none, [](auto& f) { f.tapCurrency(QStringLiteral("CNY")); },
+         R"({"currency":""})"},
+        {"another currency is its code", none, [](auto& f) { f.tapCurrency(QStringLiteral("USD")); },
+         R"({"currency":"USD"})"},
+        {"a chosen currency tapped again is cleared", none,
+         [](auto& f) {
+             f.tapCurrency(QStringLiteral("CNY"));
+             f.tapCurrency(QStringLiteral("CNY"));
+         },
+         "none"},
+        {"a picked currency is its code, the ledger's own too", none, [](auto& f) { f.addCurrency(QStringLiteral("CNY")); },
+         R"({"currency":"CNY"})"},
+        {"members in the order chosen, a second tap removes", none,
+         [](auto& f) {
+             f.tapMember(8);
+             f.tapMember(7);
+             f.tapMember(9);
+             f.tapMember(7);
+         },
+         R"({"members":"8,9"})"},
+        {"a carried member without chip stays", with([](auto& b) { b.members() = ImmutableList<qint64>({0}); }),
+         [](auto& f) { f.tapMember(7); }, R"({"members":"0,7"})"},
+        {"a carried payer stays until a chip is tapped", with([](auto& b) { b.cashierId() = -111; }), [](auto&) {},
+         R"({"cashierId":"-111"})"},
+        {"payer and creator: a tap sets, the same tap clears", none,
+         [](auto& f) {
+             f.tapCashier(7);
+             f.tapCreator(8);
+             f.tapCreator(8);
+             f.tapCreator(9);
+         },
+         R"({"creatorId":"9","cashierId":"7"})"},
+        {"shop and project, one each", none,
+         [](auto& f) {
+             f.tapShop(QStringLiteral("超市"));
+             f.tapShop(QStringLiteral("便利店"));
+             f.tapProject(QStringLiteral("装修"));
+         },
+         R"({"store":"便利店","project":"装修"})"},
+        {"an edited shop joins and is chosen", none, [](auto& f) { f.addShop(QStringLiteral("菜场")); },
+         R"({"store":"菜场"})"},
+        {"a small category of another group switches the group", none,
+         [](auto& f) {
+             f.tapKind(ChargeKind::expense);
+             const auto bigs = f.bigCategories();
+             f.tapCategoryBig(bigs[0]);
+             f.tapCategory(bigs[1].children()->at(0), bigs[1]);
+         },
+         R"({"chargeKind":"2","categoryBig":"transport","category":"bus"})"},
+        {"the big category tapped again clears it and the small one", none,
+         [](auto& f) {
+             f.tapKind(ChargeKind::expense);
+             const auto bigs = f.bigCategories();
+             f.tapCategory(bigs[0].children()->at(1), bigs[0]);
+             f.tapCategoryBig(bigs[0]);
+         },
+         R"({"chargeKind":"2"})"},
+        {"the small category tapped again keeps the group", none,
+         [](auto& f) {
+             f.tapKind(ChargeKind::expense);
+             const auto bigs = f.bigCategories();
+             f.tapCategory(bigs[0].children()->at(1), bigs[0]);
+             f.tapCategory(bigs[0].children()->at(1), bigs[0]);
+         },
+         R"({"chargeKind":"2","categoryBig":"food"})"},
+        {"the other kind clears both categories", none,
+         [](auto& f) {
+             f.tapKind(ChargeKind::expense);
+             const auto bigs = f.bigCategories();
+             f.tapCategory(bigs[0].children()->at(0), bigs[0]);
+             f.tapKind(ChargeKind::income);
+         },
+         R"({"chargeKind":"1"})"},
+        {"the chosen kind tapped again clears everything", none,
+         [](auto& f) {
+             f.tapKind(ChargeKind::income);
+             f.tapKind(ChargeKind::income);
+         },
+         "none"},
+        {"the kind follows a carried small category",
+         with([](auto& b) { b.category() = filterCategory("bonus", "奖金", 1); b.chargeKind() = ChargeKind::expense; }),
+         [](auto&) {}, R"({"chargeKind":"1","category":"bonus"})"},
+        {"location: the second chip keeps the first two", with([](auto& b) { b.chargeLocation() = fourParts(); }),
+         [](auto& f) { f.tapAddress(1); }, R"({"location":"{\"country\":\"中国\",\"province\":\"北京市\"}"})"},
+        {"location: the second twice keeps the first, then the first none",
+         with([](auto& b) { b.chargeLocation() = fourParts(); }),
+         [](auto& f) {
+             f.tapAddress(1);
+             f.tapAddress(1);
+             EXPECT_EQ(f.addressSelectedCount(), 1);
+             f.tapAddress(0);
+         },
+         "none"},
+    };
+    for (const FormCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        StatisticsFilterForm form(filterOffer(), c.opening());
+        c.act(form);
+        EXPECT_EQ(serverMap(form.build()), c.parameters);
+    }
+}
+
+TEST(StatisticsFilterFormTest, ChipListsAndWhatTheyShowChosen) {
+    LocaleMessages::setup(QStringLiteral("zh"));
+    StatisticsFilterForm form(filterOffer(), StatisticsFilterData([](StatisticsFilterDataBuilder& b) {
+                                  b.shop() = QStringLiteral("夜市");
+                                  b.currency() = QString(QLatin1String(""));
+                                  b.minMoney() = Money(30);
+                                  b.maxMoney() = Decimal::fromUnits(1250, 2);
+                                  b.chargeLocation() = fourParts();
+                              }));
+    // The carried shop has its chip at the end; it can be cleared and chosen again.
+    EXPECT_EQ(form.shopChips(), (QStringList{"超市", "便利店", "夜市"}));
+    form.tapShop(QStringLiteral("夜市"));
+    EXPECT_FALSE(form.shop());
+    EXPECT_EQ(form.shopChips().last(), QStringLiteral("夜市"));
+    form.tapShop(QStringLiteral("夜市"));
+    EXPECT_EQ(form.shop(), QStringLiteral("夜市"));
+    // The empty currency selects the ledger's own chip.
+    EXPECT_TRUE(form.currencySelected(QStringLiteral("CNY")));
+    EXPECT_FALSE(form.currencySelected(QStringLiteral("USD")));
+    // Amounts written as reals.
+    EXPECT_EQ(form.minMoneyText, QStringLiteral("30.0"));
+    EXPECT_EQ(form.maxMoneyText, QStringLiteral("12.5"));
+    // Four address parts, all chosen.
+    ASSERT_TRUE(form.address());
+    EXPECT_EQ(form.address()->size(), 4);
+    EXPECT_EQ(form.addressSelectedCount(), 4);
+    // No kind: no categories even though the ledger has a tree.
+    EXPECT_TRUE(form.bigCategories().isEmpty());
+    form.tapKind(ChargeKind::expense);
+    EXPECT_EQ(form.bigCategories().size(), 2);
+    // Additions stay in the form: a fresh form of the same offer does not have them.
+    form.addCurrency(QStringLiteral("JPY"));
+    form.addProject(QStringLiteral("旅行"));
+    EXPECT_EQ(form.currencyChips(), (QStringList{"CNY", "USD", "JPY"}));
+    EXPECT_EQ(StatisticsFilterForm(filterOffer(), std::nullopt).currencyChips(), (QStringList{"CNY", "USD"}));
+    EXPECT_EQ(StatisticsFilterForm(filterOffer(), std::nullopt).projectChips(), QStringList{"装修"});
+    // Without a location in the opening filter there is no location section.
+    EXPECT_FALSE(StatisticsFilterForm(filterOffer(), std::nullopt).address());
+}
+
+}  // namespace
+
+namespace screen_test {
+namespace {
+
+struct FilterPageTest : ScreenWorld {
+    FilterPageTest() { runTask(families->getFamilyCategories(world.home, room(), true)); }
+    std::shared_ptr<ChatRoom> room() { return families->findFamily(world.home); }
+    static void settle() {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+        }
+    }
+};
+
+TEST_F(FilterPageTest, SubmitResetAndCancelCloseWithTheirResults) {
+    const StatisticsFilterData opening([](StatisticsFilterDataBuilder& b) { b.desc() = QStringLiteral("午饭"); });
+    {
+        // Nothing chosen and submitted at once: the same as reset.
+        StatisticsFilterPage page(room(), std::nullopt);
+        page.submit();
+        ASSERT_TRUE(page.result());
+        EXPECT_EQ(page.result()->operation, OperationEnum::submit);
+        EXPECT_FALSE(page.result()->value);
+    }
+    {
+        StatisticsFilterPage page(room(), opening);
+        EXPECT_EQ(page.descInput()->text(), QStringLiteral("午饭"));
+        page.reset();
+        EXPECT_EQ(page.result()->operation, OperationEnum::submit);
+        EXPECT_FALSE(page.result()->value);
+    }
+    {
+        StatisticsFilterPage page(room(), opening);
+        page.descInput()->setText(QStringLiteral("晚饭"));
+        page.cancel();
+        EXPECT_EQ(page.result()->operation, OperationEnum::cancel);
+        EXPECT_EQ(page.result()->value, opening);
+    }
+    {
+        // Chips are tapped on the screen; the typed memo survives the rebuild.
+        StatisticsFilterPage page(room(), std::nullopt);
+        page.resize(420, 900);
+        page.show();
+        page.descInput()->setText(QStringLiteral("晚饭"));
+        const auto members = room()->members();
+        ASSERT_FALSE(members.isEmpty());
+        QWidget* member = page.chip(QStringLiteral("member"), QString::number(members[0].memId()));
+        ASSERT_NE(member, nullptr);
+        QTest::mouseClick(member, Qt::LeftButton);
+        settle();
+        QWidget* kind = page.chip(QStringLiteral("kind"), QStringLiteral("expense"));
+        ASSERT_NE(kind, nullptr);
+        QTest::mouseClick(kind, Qt::LeftButton);
+        settle();
+        EXPECT_EQ(page.descInput()->text(), QStringLiteral("晚饭"));
+        EXPECT_FALSE(page.form().bigCategories().isEmpty());
+        page.submit();
+        ASSERT_TRUE(page.result() && page.result()->value);
+        EXPECT_EQ(serverMap(page.result()->value),
+                  R"({"desc":"晚饭","members":")" + std::to_string(members[0].memId()) + R"(","chargeKind":"2"})");
+    }
+}
+
+TEST_F(FilterPageTest, AnAmountOutOfRangeKeepsTheFormOpenWithTheWarning) {
+    ScopedRecordingToast toasts;
+    StatisticsFilterPage page(room(), std::nullopt);
+    page.minMoneyInput()->setText(QStringLiteral("-1"));
+    page.submit();
+    EXPECT_FALSE(page.result());
+    page.minMoneyInput()->setText(QStringLiteral("20"));
+    page.maxMoneyInput()->setText(QStringLiteral("10"));
+    page.submit();
+    EXPECT_FALSE(page.result());
+    EXPECT_EQ(toasts->texts(), (std::vector<QString>{"必须大于等于最小值0.0", "必须大于等于最小值20.0"}));
+    page.maxMoneyInput()->setText(QStringLiteral("30"));
+    page.submit();
+    ASSERT_TRUE(page.result());
+    EXPECT_EQ(serverMap(page.result()->value), R"({"minMoney":"20.0","maxMoney":"30.0"})");
+}
+
+TEST_F(FilterPageTest, APickedShopAndCurrencyJoinTheFormOnly) {
+    StatisticsFilterPage::Pickers pickers;
+    pickers.editText = [](ChargePanelAboveOption) -> QCoro::Task<std::optional<QString>> {
+        co_return QStringLiteral("夜市");
+    };
+    pickers.pickCurrency = [](QString) -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("JPY"); };
+    const QStringList storedShops = room()->getListValues(QStringLiteral("shop"));
+    StatisticsFilterPage page(room(), std::nullopt, {}, pickers);
+    page.addText(ChargePanelAboveOption::shop);
+    page.addCurrency();
+    settle();
+    EXPECT_NE(page.chip(QStringLiteral("shop"), QStringLiteral("夜市")), nullptr);
+    EXPECT_NE(page.chip(QStringLiteral("currency"), QStringLiteral("JPY")), nullptr);
+    EXPECT_EQ(room()->getListValues(QStringLiteral("shop")), storedShops);
+    page.submit();
+    EXPECT_EQ(serverMap(page.result()->value), R"({"store":"夜市","currency":"JPY"})");
+}
+
+struct FilterLookTest : FilterPageTest {
+    static void SetUpTestSuite() { LookGrabs::setUp(); }
+    static void TearDownTestSuite() { LookGrabs::tearDown(); }
+    ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
+};
+
+TEST_F(FilterLookTest, TheFormWithChoices) {
+    ChatRoomDataManager::find()->setActiveFamilyId(world.home);
+    const auto members = room()->members();
+    ASSERT_FALSE(members.isEmpty());
+    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("filter"), [&] {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        StatisticsFilterPage page(room(), StatisticsFilterData([&](StatisticsFilterDataBuilder& b) {
+                                      b.minMoney() = Money(10);
+                                      b.desc() = QStringLiteral("coffee");
+                                      b.members() = ImmutableList<qint64>({members[0].memId()});
+                                      b.chargeLocation() = fourParts();
+                                  }));
+        S::provide(&page, S::current());
+        page.form().tapKind(ChargeKind::expense);
+        const auto bigs = page.form().bigCategories();
+        if (!bigs.isEmpty() && bigs[0].children() && !bigs[0].children()->isEmpty()) {
+            page.form().tapCategory(bigs[0].children()->at(0), bigs[0]);
+        }
+        page.form().tapAddress(1);
+        page.rebuild();
+        // Tall enough for the whole form; the picture is the sheet without the empty half above.
+        page.resize(420, 2900);
+        page.show();
+        overviewSettle([] { return false; }, 1500);  // the category icons come from the server
+        QWidget* sheet = page.findChild<QWidget*>(QStringLiteral("filterSheet"));
+        return sheet->grab().toImage();
+    });
+}
+
+}  // namespace
+}  // namespace screen_test
