@@ -12,7 +12,10 @@
 #include "app/page/home/my_home_page.h"
 #include "app/page/placeholder/placeholder_page.h"
 #include "app/page/splash/splash_page.h"
+#include "app/page/user/account_settings_page.h"
 #include "app/page/user/login_page.h"
+#include "app/page/user/password_page.h"
+#include "app/page/user/profile_editor_page.h"
 #include "common/utils/config/app_env.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/router/page_route.h"
@@ -74,11 +77,11 @@ const QList<Row>& rows() {
         {QStringLiteral("/splash"), screen<SplashPage>()},  // 0
         {QStringLiteral("/home"), screen<MyHomePage>()},  // 1
         {QStringLiteral("/web"), placeholder(catalogue(&S::routeWeb), {textArgument("url"), textArgument("title")})},  // 2
-        {QStringLiteral("/user/forget_password"), placeholder(catalogue(&S::routeForgetPassword), {textArgument("phoneNumber")})},  // 3
+        {QStringLiteral("/user/forget_password"), screen<ForgetPassword>()},  // 3
         {QStringLiteral("/login"), screen<LoginPage>()},  // 4
-        {QStringLiteral("/user/profile_editor"), placeholder(catalogue(&S::routeProfileEditor))},  // 5
-        {QStringLiteral("/accountNumberSettings"), placeholder(catalogue(&S::routeAccountSettings))},  // 6
-        {QStringLiteral("/user/change_password"), placeholder(catalogue(&S::routeChangePassword))},  // 7
+        {QStringLiteral("/user/profile_editor"), screen<ProfileEditorPage>()},  // 5
+        {QStringLiteral("/accountNumberSettings"), screen<AccountSettingsPage>()},  // 6
+        {QStringLiteral("/user/change_password"), screen<ChangePasswordPage>()},  // 7
         {QStringLiteral("/user/cancel_account"), placeholder(catalogue(&S::routeCancelAccount))},  // 8
         {QStringLiteral("/user/authentication"), placeholder(catalogue(&S::routeAuthentication))},  // 9
         {QStringLiteral("/setting/contact"), placeholder(catalogue(&S::routeContact))},  // 10
