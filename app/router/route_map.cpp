@@ -1,6 +1,7 @@
 #include "app/router/route_map.h"
 
 #include "app/core/init/app_start.h"
+#include "app/core/init/privacy_gate.h"
 #include "app/generated/l10n.h"
 #include "app/page/charge/detail/charge_detail_rules.h"
 #include "app/page/charge/detail/charge_details_page.h"
@@ -10,12 +11,16 @@
 #include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 #include "app/page/home/my_home_page.h"
+#include "app/page/mine/charge_preference_page.h"
+#include "app/page/mine/download_app_page.h"
+#include "app/page/mine/privacy_screen_locked_page.h"
 #include "app/page/placeholder/placeholder_page.h"
 #include "app/page/splash/splash_page.h"
 #include "app/page/user/account_settings_page.h"
 #include "app/page/user/login_page.h"
 #include "app/page/user/password_page.h"
 #include "app/page/user/profile_editor_page.h"
+#include "app/page/user/revoke_account_page.h"
 #include "common/utils/config/app_env.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/router/page_route.h"
@@ -82,13 +87,13 @@ const QList<Row>& rows() {
         {QStringLiteral("/user/profile_editor"), screen<ProfileEditorPage>()},  // 5
         {QStringLiteral("/accountNumberSettings"), screen<AccountSettingsPage>()},  // 6
         {QStringLiteral("/user/change_password"), screen<ChangePasswordPage>()},  // 7
-        {QStringLiteral("/user/cancel_account"), placeholder(catalogue(&S::routeCancelAccount))},  // 8
-        {QStringLiteral("/user/authentication"), placeholder(catalogue(&S::routeAuthentication))},  // 9
+        {QStringLiteral("/user/cancel_account"), screen<RevokeAccountPage>()},  // 8
+        {QStringLiteral("/user/authentication"), screen<RevokeAccount2Page>()},  // 9
         {QStringLiteral("/setting/contact"), placeholder(catalogue(&S::routeContact))},  // 10
-        {QStringLiteral("/setting/chargePreference"), placeholder(catalogue(&S::chargePreference))},  // 11
+        {QStringLiteral("/setting/chargePreference"), screen<ChargePreferencePage>()},  // 11
         {QStringLiteral("/setting/frag_test_page"), placeholder(catalogue(&S::routeFragmentTest)), developer},  // 12
         {QStringLiteral("/setting/pellam_test_page"), placeholder(catalogue(&S::routePellamTest)), developer},  // 13
-        {QStringLiteral("/setting/download"), placeholder(catalogue(&S::downloadApp))},  // 14
+        {QStringLiteral("/setting/download"), screen<DownloadAppPage>()},  // 14
         {QStringLiteral("/chatroom"), screen<ChatRoomPage>()},  // 15
         {QStringLiteral("/chatroom/settings"), placeholder(catalogue(&S::routeLedgerSettings), {number("familyId")})},  // 16
         {QStringLiteral("/chatroom/settings/remove_member"), placeholder(catalogue(&S::familyRemoveMemeber), {number("familyId")})},  // 17
@@ -210,6 +215,11 @@ RouteMap::RouteMap()
             startGuarded(gotoFamilyMemberView(memberId), QStringLiteral("member view"));
         };
         ServiceRegistry::instance().put<MessageRoutes>(std::move(routes));
+    }
+    // The privacy lock's cover.
+    if (ServiceRegistry::instance().find<PrivacyGate::LockPage>() == nullptr) {
+        ServiceRegistry::instance().put<PrivacyGate::LockPage>(std::make_shared<PrivacyGate::LockPage>(
+            PrivacyGate::LockPage{[] { return new PrivacyScreenLockedPage; }}));
     }
     // Each ledger's input bar under the chat room's messages.
     if (ServiceRegistry::instance().find<ChatRoomInputBars>() == nullptr) {
