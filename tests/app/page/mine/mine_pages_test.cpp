@@ -29,6 +29,7 @@
 #include "common/utils/config/package_info_util.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/ui/router/route_map_base.h"
+#include "common/ui/router/url_util.h"
 #include "common/utils/storage/file_credential_store.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "common/utils/theme/app_theme.h"
@@ -44,6 +45,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -450,6 +452,99 @@ TEST_F(AccountPagesTest, RevokeNeedsFourDigitsAndUsesTheOwnNumber) {
     EXPECT_EQ(world.toasts->texts().back(), QStringLiteral("输入文字太短，需不小于4"));
 }
 
+class MineLauncher : public UrlLauncher {
+public:
+    bool canLaunch(const QUrl&) override { return true; }
+    bool launch(const QUrl& url, LaunchMode, const QString&) override {
+        launched.push_back(url);
+        return true;
+    }
+    std::vector<QUrl> launched;
+};
+
+TEST_F(AccountPagesTest, TheMineTabOnTheDesktop) {
+    ScriptedDialogs dialogs;
+    RouteMapBase::instance()->offAllNamed(QStringLiteral("/setting/download"));
+    user->profile().notDisturbStart.set(QStringLiteral("22:00"));
+    user->profile().notDisturbEnd.set(QStringLiteral("07:00"));
+    TabMinePage tab;
+    tab.resize(420, 860);
+    tab.show();
+    waitMine(100);
+    // No authentication on the desktop: five tiles in the first group.
+    ASSERT_EQ(tab.firstGroup().size(), 5);
+    EXPECT_EQ(tab.tile(QStringLiteral("本地认证")), nullptr);
+    EXPECT_EQ(tab.tile(QStringLiteral("勿扰时段"))->description(), QStringLiteral("22:00-07:00"));
+    EXPECT_EQ(tab.tile(QStringLiteral("亮度模式"))->description(), QStringLiteral("跟随系统"));
+    EXPECT_EQ(tab.findChild<QLabel*>(QStringLiteral("mineNickname"))->text(), QStringLiteral("Dan"));
+
+    // The picker closed without a choice keeps the stored times: nothing is sent.
+    runTask(tab.editNoAlertTime());
+    EXPECT_EQ(dialogs.callsOf(ScriptedDialogs::Kind::bottom).size(), 1u);
+    EXPECT_TRUE(requestsTo("/user/profile/edit").empty());
+    EXPECT_EQ(user->profile().notDisturbStart.value(), QStringLiteral("22:00"));
+
+    // A changed nickname shows at once; the header row opens the account settings.
+    user->profile().nickName.set(QStringLiteral("Danny"));
+    waitMine(50);
+    EXPECT_EQ(tab.findChild<QLabel*>(QStringLiteral("mineNickname"))->text(), QStringLiteral("Danny"));
+    QWidget* row = tab.findChild<QWidget*>(QStringLiteral("mineHeaderRow"));
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(4, 4));
+    settleMine([this] { return stack()->routes().size() == 2; });
+    EXPECT_EQ(stack()->currentPage()->name(), QStringLiteral("/accountNumberSettings"));
+}
+
+TEST_F(AccountPagesTest, ProfileEditsSendTheOtherFieldsUnchanged) {
+    ScriptedDialogs dialogs;
+    open(QStringLiteral("/user/profile_editor"));
+    auto* page = top<ProfileEditorPage>();
+    ASSERT_NE(page, nullptr);
+    settleMine([this] { return !requestsTo("/user/profile/get").empty(); });
+    EXPECT_EQ(page->shownCover(), QStringLiteral("assets/images/mine_bg.png"));
+    user->profile().summary.set(QStringLiteral("hello"));
+    dialogs.answerEditor(ScriptedDialogs::Kind::editorPage, QStringLiteral("Newbie"));
+    runTask(page->editNickname());
+    const auto edits = requestsTo("/user/profile/edit");
+    ASSERT_EQ(edits.size(), 1u);
+    const Json body = edits[0].json();
+    EXPECT_EQ(body.value("nickName", ""), "Newbie");
+    EXPECT_EQ(body.value("summary", ""), "hello");
+    EXPECT_EQ(user->profile().nickName.value(), QStringLiteral("Newbie"));
+    ASSERT_EQ(dialogs.callsOf(ScriptedDialogs::Kind::editorPage).size(), 1u);
+    EXPECT_EQ(dialogs.callsOf(ScriptedDialogs::Kind::editorPage)[0].title, QStringLiteral("修改昵称"));
+
+    // An empty synopsis is sent as it is.
+    dialogs.answerEditor(ScriptedDialogs::Kind::editorPage, QString());
+    runTask(page->editSynopsis());
+    ASSERT_EQ(requestsTo("/user/profile/edit").size(), 2u);
+    EXPECT_EQ(requestsTo("/user/profile/edit")[1].json().value("summary", "x"), "");
+
+    // A cancelled picker sends nothing.
+    dialogs.answerImage(std::nullopt);
+    QTest::mouseClick(page->coverButton(), Qt::LeftButton);
+    waitMine(50);
+    EXPECT_TRUE(requestsTo("/user/profile/coverimg").empty());
+}
+
+TEST_F(AccountPagesTest, TheDownloadButtonsLeaveForTheBrowser) {
+    auto launcher = std::make_shared<MineLauncher>();
+    ScopedService<UrlLauncher> launcherScope{launcher};
+    open(QStringLiteral("/setting/download"));
+    auto* page = top<DownloadAppPage>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->buttons().size(), 3);
+    for (QWidget* button : page->buttons()) {
+        QTest::mouseClick(button, Qt::LeftButton);
+        waitMine(20);
+    }
+    ASSERT_EQ(launcher->launched.size(), 3u);
+    EXPECT_TRUE(launcher->launched[0].path().endsWith(QStringLiteral(".zip")));
+    EXPECT_TRUE(launcher->launched[1].path().endsWith(QStringLiteral(".apk")));
+    EXPECT_TRUE(launcher->launched[0].path().startsWith(QStringLiteral("/download/")));
+    EXPECT_TRUE(launcher->launched[0].query().contains(QStringLiteral("t=")));
+    EXPECT_EQ(launcher->launched[2].host(), QStringLiteral("apps.apple.com"));
+}
+
 // ---- pictures
 
 TEST_F(AccountPagesTest, Looks) {
@@ -481,12 +576,16 @@ TEST_F(AccountPagesTest, Looks) {
         waitMine(300);
         return tab.grab().toImage();
     });
+    // The lock switched on for a phone that can no longer authenticate: signing out is offered.
+    OsScope phone(QStringLiteral("android"));
+    SharedPreferenceUtils::set(LocalAuthUtil::switchKey(), 1);
     LookGrabs::everyLook(QStringLiteral("mine"), QStringLiteral("privacy_lock"), [&] {
         speakMine(LocaleMessages::currentCode());
+        LocalAuthUtil::resetForTests();
         PrivacyScreenLockedPage lock;
         lock.resize(420, 860);
         lock.show();
-        flushEvents();
+        waitMine(100);
         return lock.grab().toImage();
     });
     speakMine(QStringLiteral("zh"));
