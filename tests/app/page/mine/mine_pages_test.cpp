@@ -46,6 +46,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -568,6 +570,20 @@ TEST_F(AccountPagesTest, Looks) {
             return window.grab().toImage();
         });
     }
+    // The lower half of the preferences: the clear switches in columns and the option strip.
+    LookGrabs::everyLook(QStringLiteral("mine"), QStringLiteral("charge_preference_end"), [&] {
+        speakMine(LocaleMessages::currentCode());
+        root->rebuild();
+        RouteMapBase::instance()->offAllNamed(QStringLiteral("/setting/chargePreference"));
+        waitMine(300);
+        if (auto* page = top<ChargePreferencePage>()) {
+            if (auto* scroll = qobject_cast<QScrollArea*>(page->body())) {
+                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            }
+        }
+        waitMine(100);
+        return window.grab().toImage();
+    });
     LookGrabs::everyLook(QStringLiteral("mine"), QStringLiteral("tab_mine"), [&] {
         speakMine(LocaleMessages::currentCode());
         TabMinePage tab;
