@@ -1,6 +1,7 @@
 #include "app/router/route_map.h"
 
 #include "app/core/init/app_start.h"
+#include "app/core/init/privacy_gate.h"
 #include "app/generated/l10n.h"
 #include "app/page/charge/detail/charge_detail_rules.h"
 #include "app/page/category_settings/add_system_category_page.h"
@@ -32,10 +33,17 @@
 #include "app/page/ledger/add/add_ledger_page.h"
 #include "app/page/ledger/add/select_ledger_classification_page.h"
 #include "app/page/ledger/settings/chatroom_settings_page.h"
+#include "app/page/mine/charge_preference_page.h"
+#include "app/page/mine/download_app_page.h"
+#include "app/page/mine/privacy_screen_locked_page.h"
 #include "app/page/placeholder/placeholder_page.h"
 #include "app/page/sort_list/sort_list_page.h"
 #include "app/page/splash/splash_page.h"
+#include "app/page/user/account_settings_page.h"
 #include "app/page/user/login_page.h"
+#include "app/page/user/password_page.h"
+#include "app/page/user/profile_editor_page.h"
+#include "app/page/user/revoke_account_page.h"
 #include "common/utils/config/app_env.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/router/page_route.h"
@@ -97,18 +105,18 @@ const QList<Row>& rows() {
         {QStringLiteral("/splash"), screen<SplashPage>()},  // 0
         {QStringLiteral("/home"), screen<MyHomePage>()},  // 1
         {QStringLiteral("/web"), placeholder(catalogue(&S::routeWeb), {textArgument("url"), textArgument("title")})},  // 2
-        {QStringLiteral("/user/forget_password"), placeholder(catalogue(&S::routeForgetPassword), {textArgument("phoneNumber")})},  // 3
+        {QStringLiteral("/user/forget_password"), screen<ForgetPassword>()},  // 3
         {QStringLiteral("/login"), screen<LoginPage>()},  // 4
-        {QStringLiteral("/user/profile_editor"), placeholder(catalogue(&S::routeProfileEditor))},  // 5
-        {QStringLiteral("/accountNumberSettings"), placeholder(catalogue(&S::routeAccountSettings))},  // 6
-        {QStringLiteral("/user/change_password"), placeholder(catalogue(&S::routeChangePassword))},  // 7
-        {QStringLiteral("/user/cancel_account"), placeholder(catalogue(&S::routeCancelAccount))},  // 8
-        {QStringLiteral("/user/authentication"), placeholder(catalogue(&S::routeAuthentication))},  // 9
+        {QStringLiteral("/user/profile_editor"), screen<ProfileEditorPage>()},  // 5
+        {QStringLiteral("/accountNumberSettings"), screen<AccountSettingsPage>()},  // 6
+        {QStringLiteral("/user/change_password"), screen<ChangePasswordPage>()},  // 7
+        {QStringLiteral("/user/cancel_account"), screen<RevokeAccountPage>()},  // 8
+        {QStringLiteral("/user/authentication"), screen<RevokeAccount2Page>()},  // 9
         {QStringLiteral("/setting/contact"), placeholder(catalogue(&S::routeContact))},  // 10
-        {QStringLiteral("/setting/chargePreference"), placeholder(catalogue(&S::chargePreference))},  // 11
+        {QStringLiteral("/setting/chargePreference"), screen<ChargePreferencePage>()},  // 11
         {QStringLiteral("/setting/frag_test_page"), placeholder(catalogue(&S::routeFragmentTest)), developer},  // 12
         {QStringLiteral("/setting/pellam_test_page"), placeholder(catalogue(&S::routePellamTest)), developer},  // 13
-        {QStringLiteral("/setting/download"), placeholder(catalogue(&S::downloadApp))},  // 14
+        {QStringLiteral("/setting/download"), screen<DownloadAppPage>()},  // 14
         {QStringLiteral("/chatroom"), screen<ChatRoomPage>()},  // 15
         {QStringLiteral("/chatroom/settings"), screen<ChatroomSettingsPage>()},  // 16
         {QStringLiteral("/chatroom/settings/remove_member"), screen<RemoveMemberPage>()},  // 17
@@ -278,6 +286,11 @@ RouteMap::RouteMap()
     // The member picker of handing a ledger over.
     if (ServiceRegistry::instance().find<FamilyMemberPicker>() == nullptr) {
         ServiceRegistry::instance().put<FamilyMemberPicker>(std::make_shared<FamilyDialogUtil>());
+    }
+    // The privacy lock's cover.
+    if (ServiceRegistry::instance().find<PrivacyGate::LockPage>() == nullptr) {
+        ServiceRegistry::instance().put<PrivacyGate::LockPage>(std::make_shared<PrivacyGate::LockPage>(
+            PrivacyGate::LockPage{[] { return new PrivacyScreenLockedPage; }}));
     }
     // Each ledger's input bar under the chat room's messages.
     if (ServiceRegistry::instance().find<ChatRoomInputBars>() == nullptr) {

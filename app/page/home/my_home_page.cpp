@@ -10,7 +10,7 @@
 #include "app/page/home/bottom_navigation_bar_main.h"
 #include "app/page/home/home_state.h"
 #include "app/page/home/tab_home_page.h"
-#include "app/page/placeholder/placeholder_page.h"
+#include "app/page/mine/tab_mine_page.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/views/click_utils.h"
 #include "common/utils/config/app_global_vars_base.h"
@@ -156,7 +156,7 @@ void MyHomePage::_buildTabs() {
     _stack = new QStackedWidget;
     _tabHome = new TabHomePage;
     _stack->addWidget(_tabHome);
-    _tabMine = new PlaceholderPage(PlaceholderPage::Definition{QStringLiteral("/home"), PlaceholderPage::Title{&S::routeMine}, {}});
+    _tabMine = new TabMinePage;
     _stack->addWidget(_tabMine);
     column->addWidget(_stack, 1);
     _right = new HomeRightPane(this);

@@ -20,6 +20,7 @@
 #include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 #include "app/page/home/my_home_page.h"
+#include "app/page/mine/mine_page_frame.h"
 #include "app/page/splash/splash_page.h"
 #include "app/page/user/login_page.h"
 #include "app/router/route_map.h"
@@ -264,6 +265,16 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
             }
             if (name == QStringLiteral("/chatroom/export")) {
                 EXPECT_NE(qobject_cast<ChatroomExportItemsPage*>(top()), nullptr);
+                continue;
+            }
+            // The account screens: each opens its own page, titled in the language.
+            if (auto* screen = qobject_cast<MinePageFrame*>(top())) {
+                EXPECT_EQ(placeholder(), nullptr) << name.toStdString();
+                screen->rebuild();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                auto* title = screen->findChild<QLabel*>(QStringLiteral("appBarTitle"));
+                ASSERT_NE(title, nullptr) << name.toStdString();
+                titles << title->text();
                 continue;
             }
             PlaceholderPage* page = placeholder();

@@ -1,0 +1,348 @@
+#include "app/page/mine/charge_preference_page.h"
+
+#include "app/core/controller/chat_controller.h"
+#include "app/core/controller/family_controller.h"
+#include "app/core/model/chat/charge_global_option.h"
+#include "app/generated/l10n.h"
+#include "app/page/chat_room/input/chat_charge_utils.h"
+#include "app/page/mine/mine_tile.h"
+#include "common/ui/icons/material_icons.h"
+#include "common/ui/style/kit_panel.h"
+#include "common/ui/style/kit_style.h"
+#include "common/ui/widget_style/widget_style.h"
+#include "common/utils/platform_import/device_info_util.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+
+#include <QAbstractButton>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <functional>
+
+namespace {
+
+using PreferenceRead = std::function<std::optional<bool>(const ChargeGlobalOption&)>;
+using PreferenceWrite = std::function<void(ChargeGlobalOptionBuilder&, bool)>;
+
+struct PreferenceSwitch {
+    QString text;
+    bool unset;
+    PreferenceRead read;
+    PreferenceWrite write;
+};
+
+#define QB_PREFERENCE(field, label, whenUnset)                                                               \
+    PreferenceSwitch {                                                                                       \
+        label, whenUnset, [](const ChargeGlobalOption& o) -> std::optional<bool> { return o.field(); },      \
+            [](ChargeGlobalOptionBuilder& b, bool v) { b.field() = v; }                                      \
+    }
+
+ChatController* preferenceChat() {
+    return ServiceRegistry::instance().find<ChatController>();
+}
+
+ChargeGlobalOption preferenceOption() {
+    ChatController* chat = preferenceChat();
+    return chat != nullptr ? chat->chargeOption() : defaultChargeGlobalOption();
+}
+
+// The strip of the panel's optional fields: one tile per option in the current order; a tile
+// dragged and dropped in another gap moves there.
+class PreferenceOptionStrip : public QWidget {
+public:
+    static constexpr int kTileWidth = 70;
+    static constexpr int kGap = 8;
+
+    PreferenceOptionStrip(QList<ChargePanelAboveOption> options, std::function<void(int, int)> onMove)
+        : _options(std::move(options)), _onMove(std::move(onMove)) {
+        setFixedSize(int(_options.size()) * (kTileWidth + kGap), 80);
+        setCursor(Qt::OpenHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor line = KitStyle::color(PaletteColor::c_grayCC);
+        const QColor text = KitStyle::color(PaletteColor::c_black80);
+        for (int i = 0; i < _options.size(); ++i) {
+            const QRectF tile(i * (kTileWidth + kGap) + 0.5, 8.5, kTileWidth - 1, height() - 17);
+            painter.setPen(i == _dragging ? KitStyle::color(PaletteColor::c_primary) : line);
+            painter.setBrush(KitStyle::color(PaletteColor::c_bg_white));
+            painter.drawRoundedRect(tile, 6, 6);
+            const QPixmap icon = ChargePanelOptionView::toIcon(_options[i], text, 18, devicePixelRatioF());
+            painter.drawPixmap(QPointF(tile.center().x() - 9, tile.top() + 12), icon);
+            KitStyle::drawText(painter, QRectF(tile.left(), tile.top() + 36, tile.width(), 20), Qt::AlignCenter,
+                               ChargePanelAboveOptionExtension::toName(_options[i]), TextStyleName::f_12_black80);
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        const int x = int(event->position().x());
+        const int index = x / (kTileWidth + kGap);
+        _dragging = index < _options.size() ? index : -1;
+        update();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        const int from = _dragging;
+        _dragging = -1;
+        update();
+        if (from < 0) {
+            return;
+        }
+        // The gap nearest the drop point.
+        const int gap = std::clamp(int((event->position().x() + (kTileWidth + kGap) / 2.0) / (kTileWidth + kGap)), 0,
+                                   int(_options.size()));
+        if (gap != from && gap != from + 1) {
+            _onMove(from, gap);
+        }
+    }
+
+private:
+    QList<ChargePanelAboveOption> _options;
+    std::function<void(int, int)> _onMove;
+    int _dragging = -1;
+};
+
+// A small switch: a rounded track in the primary colour while on, grey while off, and a white knob.
+class PreferenceToggle : public QAbstractButton {
+public:
+    PreferenceToggle() {
+        setCheckable(true);
+        setFixedSize(40, 22);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(KitStyle::color(isChecked() ? PaletteColor::c_primary : PaletteColor::c_grayCC));
+        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        const double knob = height() - 4;
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(QRectF(isChecked() ? width() - knob - 2 : 2, 2, knob, knob));
+    }
+};
+
+QLabel* preferenceHeading(const QString& text) {
+    auto* heading = new QLabel(text);
+    heading->setContentsMargins(16, 16, 16, 6);
+    WidgetStyle::setTextStyle(heading, TextStyleName::f_b_15_black80);
+    return heading;
+}
+
+}  // namespace
+
+ChargePreferencePage::ChargePreferencePage(QWidget* parent)
+    : MinePageFrame(QStringLiteral("chargePreferencePage"), parent) {
+    if (ChatController* chat = preferenceChat()) {
+        // Reading stores the default record when none is stored yet.
+        chat->chargeOption();
+        connect(chat, &ChatController::updated, this, [this] { scheduleRebuild(); });
+    }
+    if (auto* families = ServiceRegistry::instance().find<FamilyController>()) {
+        connect(families, &FamilyController::familiesChanged, this, [this] { scheduleRebuild(); });
+    }
+}
+
+QString ChargePreferencePage::title() const {
+    return S::current()->chargePreference();
+}
+
+ChargePreferencePage::Columns ChargePreferencePage::clearColumns(int available) {
+    if (available < 180) {
+        return {1, available};
+    }
+    const int count = available / 180;
+    return {count, available / count - 32};
+}
+
+QString ChargePreferencePage::rangeText() const {
+    auto* label = qobject_cast<QLabel*>(_rangeLabel);
+    return label != nullptr ? label->text() : QString();
+}
+
+void ChargePreferencePage::buildBody(QVBoxLayout* column) {
+    _toggles.clear();
+    const ChargeGlobalOption option = preferenceOption();
+    auto addSwitch = [this, &option](QBoxLayout* into, const PreferenceSwitch& entry, const QPixmap& icon = {}) {
+        auto* row = new QWidget;
+        row->setMinimumHeight(50);
+        auto* line = new QHBoxLayout(row);
+        line->setContentsMargins(16, 0, 16, 0);
+        line->setSpacing(8);
+        if (!icon.isNull()) {
+            auto* picture = new QLabel;
+            picture->setPixmap(icon);
+            line->addWidget(picture);
+        }
+        auto* text = new QLabel(entry.text);
+        text->setWordWrap(true);
+        WidgetStyle::setTextStyle(text, TextStyleName::f_15_black80);
+        line->addWidget(text, 1);
+        auto* toggle = new PreferenceToggle;
+        toggle->setChecked(entry.read(option).value_or(entry.unset));
+        const bool notifiesLedgers = entry.text == QStringLiteral("隐藏跨账本收入");
+        connect(toggle, &QAbstractButton::toggled, this, [this, write = entry.write, notifiesLedgers](bool value) {
+            if (ChatController* chat = preferenceChat()) {
+                chat->rebuildChargeOption([&](ChargeGlobalOptionBuilder& b) { write(b, value); });
+            }
+            if (notifiesLedgers) {
+                if (auto* families = ServiceRegistry::instance().find<FamilyController>()) {
+                    Q_EMIT families->familiesChanged();
+                }
+            }
+            scheduleRebuild();
+        });
+        line->addWidget(toggle);
+        _toggles.insert(entry.text, toggle);
+        into->addWidget(row);
+        return row;
+    };
+    auto group = [](QBoxLayout* into) {
+        auto* panel = new KitPanel(PaletteColor::c_bg_white, 8);
+        auto* rows = new QVBoxLayout(panel);
+        rows->setContentsMargins(0, 0, 0, 0);
+        rows->setSpacing(0);
+        into->addWidget(panel);
+        return rows;
+    };
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(12, 12, 12, 10);
+    body->setSpacing(12);
+    column->addLayout(body);
+
+    auto* first = group(body);
+    addSwitch(first, QB_PREFERENCE(noAutoEnterLastFamily, QStringLiteral("不自动进入最后记账的账本"), false));
+    addSwitch(first, QB_PREFERENCE(sendFailedMessageWhenEnterFamily, QStringLiteral("进入账本时自动发送之前失败的消息"), true));
+
+    auto* second = group(body);
+    auto* range = new QLabel(ChargeGlobalOptionExtension::getGlobalStatisticsRangeTypeDesc(option) + QStringLiteral(" "));
+    range->setObjectName(QStringLiteral("preferenceRange"));
+    WidgetStyle::setTextStyle(range, TextStyleName::f_14_black60);
+    _rangeLabel = range;
+    auto* rangeTile = new MineTile({.title = QStringLiteral("跨账本统计汇总"),
+                                    .trailing = range,
+                                    .onTap = [this] { startGuarded(changeRange(), QStringLiteral("statistics range")); }});
+    _rangeRow = rangeTile;
+    second->addWidget(rangeTile);
+    if (ChargeGlobalOptionExtension::getGlobalStatisticsRange(option) != -1) {
+        addSwitch(second, QB_PREFERENCE(globalStatisticsHideExpense, QStringLiteral("隐藏跨账本支出"), false));
+        addSwitch(second, QB_PREFERENCE(globalStatisticsHideIncome, QStringLiteral("隐藏跨账本收入"), false));
+    }
+
+    body->addWidget(preferenceHeading(QStringLiteral("记账行为选项")));
+    auto* behaviour = group(body);
+    behaviour->setContentsMargins(16, 0, 0, 0);
+    addSwitch(behaviour, QB_PREFERENCE(noChargeAnimation, QStringLiteral("隐藏记账时的动画提示"), false));
+    addSwitch(behaviour, QB_PREFERENCE(hideCategoryShortCut, QStringLiteral("隐藏记账键盘上的快捷分类"), false));
+    addSwitch(behaviour, QB_PREFERENCE(noUseCategoryShortCutDetails, QStringLiteral("不使用快捷分类的成员、商家、项目等信息"), false));
+    if (DeviceInfoUtil::instance().isMobileUIMode(this)) {
+        addSwitch(behaviour, QB_PREFERENCE(hideCategoryQuickBar, QStringLiteral("隐藏记账键盘的底部分类切换条"), false));
+    }
+    addSwitch(behaviour, QB_PREFERENCE(optionAlwaysSingleMode, QStringLiteral("记账选项总是使用单行模式"), false));
+    addSwitch(behaviour, QB_PREFERENCE(noClickVibrateAndSound, QStringLiteral("禁止按钮振动及声音反馈"), false));
+    addSwitch(behaviour, QB_PREFERENCE(noChargeZeroMoney, QStringLiteral("禁止提交金额为0的记账条目"), false));
+    addSwitch(behaviour, QB_PREFERENCE(noAutoOrderTextField, QStringLiteral("禁止记住最近使用的商家、项目顺序"), false));
+    addSwitch(behaviour, QB_PREFERENCE(noAutoWeatherInfo, QStringLiteral("禁止在打开位置信息时自动记录天气"), false));
+
+    body->addWidget(preferenceHeading(QStringLiteral("记账后清除字段")));
+    auto* clearPanel = new KitPanel(PaletteColor::c_bg_white, 8);
+    auto* grid = new QGridLayout(clearPanel);
+    grid->setContentsMargins(32, 0, 0, 0);
+    grid->setSpacing(0);
+    int screenWidth = width();
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        screenWidth = std::min(screenWidth, screen->availableGeometry().width());
+    }
+    const Columns columns = clearColumns(std::max(1, screenWidth - 24));
+    const qreal ratio = devicePixelRatioF();
+    const QColor iconColor = KitStyle::color(PaletteColor::c_black60);
+    using Option = ChargePanelAboveOption;
+    const QList<std::pair<PreferenceSwitch, QPixmap>> clears = {
+        {QB_PREFERENCE(clearMoneyAfterSubmit, zhEn(QStringLiteral("金额"), QStringLiteral("Money")), true),
+         MaterialIcons::pixmap(QStringLiteral("attach_money"), 18, iconColor, ratio)},
+        {QB_PREFERENCE(clearTimeAfterSubmit, ChargePanelAboveOptionExtension::toName(Option::time), false),
+         ChargePanelOptionView::toIcon(Option::time, iconColor, 18, ratio)},
+        {QB_PREFERENCE(clearMembersAfterSubmit, ChargePanelAboveOptionExtension::toName(Option::member), false),
+         ChargePanelOptionView::toIcon(Option::member, iconColor, 18, ratio)},
+        {QB_PREFERENCE(clearDescAfterSubmit, ChargePanelAboveOptionExtension::toName(Option::desc), true),
+         ChargePanelOptionView::toIcon(Option::desc, iconColor, 18, ratio)},
+        {QB_PREFERENCE(clearImagesAfterSubmit, ChargePanelAboveOptionExtension::toName(Option::image), true),
+         ChargePanelOptionView::toIcon(Option::image, iconColor, 18, ratio)},
+        {QB_PREFERENCE(clearShopAfterSubmit, ChargePanelAboveOptionExtension::toName(Option::shop), false),
+         ChargePanelOptionView::toIcon(Option::shop, iconColor, 18, ratio)},
+        {QB_PREFERENCE(clearProjectAfterSubmit, ChargePanelAboveOptionExtension::toName(Option::project), false),
+         ChargePanelOptionView::toIcon(Option::project, iconColor, 18, ratio)},
+        {QB_PREFERENCE(clearCurrencyAfterSubmit, ChargePanelAboveOptionExtension::toName(Option::currency), false),
+         ChargePanelOptionView::toIcon(Option::currency, iconColor, 18, ratio)},
+        {QB_PREFERENCE(clearCashierAfterSubmit, ChargePanelAboveOptionExtension::toName(Option::cashier), false),
+         ChargePanelOptionView::toIcon(Option::cashier, iconColor, 18, ratio)},
+    };
+    for (int i = 0; i < clears.size(); ++i) {
+        auto* cell = new QVBoxLayout;
+        QWidget* row = addSwitch(cell, clears[i].first, clears[i].second);
+        row->layout()->setContentsMargins(0, 0, 8, 0);
+        row->setFixedWidth(columns.width);
+        grid->addLayout(cell, i / columns.count, i % columns.count, Qt::AlignLeft);
+    }
+    body->addWidget(clearPanel);
+
+    auto* sortHeading = new QWidget;
+    auto* sortLine = new QHBoxLayout(sortHeading);
+    sortLine->setContentsMargins(0, 0, 16, 0);
+    sortLine->addWidget(preferenceHeading(QStringLiteral("记账选项字段排序")));
+    sortLine->addStretch(1);
+    auto* hint = new QLabel(QStringLiteral("拖动排序"));
+    WidgetStyle::setTextStyle(hint, TextStyleName::f_12_black40);
+    sortLine->addWidget(hint);
+    body->addWidget(sortHeading);
+    _strip = new PreferenceOptionStrip(ChargeGlobalOptionExtension::getChargeAboveOptionsSort(option),
+                                       [this](int from, int to) { moveOption(from, to); });
+    _strip->setObjectName(QStringLiteral("preferenceOptionStrip"));
+    // The strip scrolls sideways where the page is narrower than its tiles.
+    auto* stripScroll = new QScrollArea;
+    stripScroll->setFrameShape(QFrame::NoFrame);
+    stripScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    stripScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    stripScroll->viewport()->setAutoFillBackground(false);
+    stripScroll->setWidget(_strip);
+    stripScroll->setFixedHeight(_strip->height() + stripScroll->horizontalScrollBar()->sizeHint().height());
+    body->addWidget(stripScroll);
+    body->addSpacing(10);
+}
+
+QCoro::Task<void> ChargePreferencePage::changeRange() {
+    ChatController* chat = preferenceChat();
+    if (chat == nullptr) {
+        co_return;
+    }
+    co_await _life.guard(chat->changeGlobalStatisticsRangeType());
+    scheduleRebuild();
+}
+
+void ChargePreferencePage::moveOption(int from, int to) {
+    ChatController* chat = preferenceChat();
+    if (chat == nullptr) {
+        return;
+    }
+    QList<ChargePanelAboveOption> order = ChargeGlobalOptionExtension::getChargeAboveOptionsSort(chat->chargeOption());
+    if (from < 0 || from >= order.size() || to < 0 || to > order.size()) {
+        return;
+    }
+    ChargeGlobalOptionExtension::reorderChargeAboveOptions(order, from, to);
+    chat->rebuildChargeOption([&order](ChargeGlobalOptionBuilder& b) {
+        b.chargeAboveOptionsSort() = ImmutableList<ChargePanelAboveOption>(std::vector<ChargePanelAboveOption>(order.begin(), order.end()));
+    });
+    scheduleRebuild();
+}

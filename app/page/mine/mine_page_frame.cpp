@@ -1,0 +1,85 @@
+#include "app/page/mine/mine_page_frame.h"
+
+#include "app/core/init/my_app.h"
+#include "common/ui/router/route_map_base.h"
+#include "common/ui/style/kit_style.h"
+#include "common/ui/tablet/padding_widget.h"
+#include "common/ui/views/app_bar_normal.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/theme/app_theme.h"
+
+#include <QPainter>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+void openMineRoute(const QString& route) {
+    if (RouteMapBase* routes = RouteMapBase::instance()) {
+        startGuarded([](RouteMapBase* table, QString name) -> QCoro::Task<void> {
+            co_await table->toNamed(std::move(name));
+        }(routes, route), route);
+    }
+}
+
+MinePageFrame::MinePageFrame(const QString& objectName, QWidget* parent) : QWidget(parent) {
+    setObjectName(objectName);
+    setFocusPolicy(Qt::StrongFocus);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    MyApp::onRebuild(this, [this] { scheduleRebuild(); });
+    AppTheme::listen(this, [this] { scheduleRebuild(); });
+}
+
+MinePageFrame::~MinePageFrame() = default;
+
+void MinePageFrame::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The screen's constructor has run by now: its virtual builders are its own.
+    if (!_built) {
+        rebuild();
+    }
+}
+
+void MinePageFrame::scheduleRebuild() {
+    if (_pending) {
+        return;
+    }
+    _pending = true;
+    QTimer::singleShot(0, this, [this] { rebuild(); });
+}
+
+void MinePageFrame::rebuild() {
+    _pending = false;
+    _built = true;
+    for (QWidget* old : {static_cast<QWidget*>(_appBar), _body}) {
+        if (old != nullptr) {
+            old->hide();
+            old->deleteLater();
+        }
+    }
+    _appBar = new AppBarNormal(title());
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* column = new QWidget;
+    column->setObjectName(objectName() + QStringLiteral("Column"));
+    column->setAutoFillBackground(false);
+    auto* list = new QVBoxLayout(column);
+    const int side = TabletLayout::sideMargin(width(), TabletLayout::isTabletUIMode(this));
+    list->setContentsMargins(side, 0, side, 24);
+    list->setSpacing(0);
+    buildBody(list);
+    scroll->setWidget(column);
+    column->setAutoFillBackground(false);
+    _body = scroll;
+    layout()->addWidget(_appBar);
+    layout()->addWidget(_body);
+}
+
+void MinePageFrame::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), KitStyle::color(PaletteColor::c_bg_grayF2));
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "common/utils/runtime/rx.h"
+
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+// The device's own authentication (fingerprint, face, device credential). Phones have one; the
+// desktop registers none, so the lock is never offered there. Tests register a fake.
+class LocalAuthService {
+public:
+    virtual ~LocalAuthService() = default;
+    virtual QCoro::Task<bool> isDeviceSupported() = 0;
+    virtual QCoro::Task<bool> canCheckBiometrics() = 0;
+    // The system prompt with `reason`; the device credential is accepted as well as biometrics.
+    virtual QCoro::Task<bool> authenticate(QString reason) = 0;
+};
+
+// The system's privacy screen: covers the application in the task switcher and locks it after a
+// while in the background. Without a registered service enabling and disabling answer false;
+// locking and unlocking always drive the application's privacy gate.
+class PrivacyScreenService {
+public:
+    virtual ~PrivacyScreenService() = default;
+    // Seconds in the background before the automatic lock.
+    virtual QCoro::Task<bool> enable(int autoLockSeconds) = 0;
+    virtual QCoro::Task<bool> disable() = 0;
+};
+
+class PrivacyScreenUtil {
+public:
+    static constexpr int kAutoLockSeconds = 5;
+    static QCoro::Task<bool> setEnabled();
+    static QCoro::Task<bool> setDisabled();
+    // Covers the application with the lock page at once.
+    static void lock();
+    // Ends the locked state at once.
+    static void unlock();
+};
+
+// The per-user switch of the privacy lock (preference "authenticate_<user id>", 1 or 0), the device
+// check and the authentication with its result for this run.
+class LocalAuthUtil {
+public:
+    static QString switchKey();
+    static bool enabled();
+    // "☑ 开" / "☑ on" or "☑ 关" / "☑ off".
+    static QString stateText();
+    // False off Android and iOS without asking; otherwise the service's answer, asked once a run.
+    static QCoro::Task<bool> checkDeviceSupported();
+    // On: only after a successful authentication; off: at once, no authentication needed.
+    static QCoro::Task<void> setEnabled(bool value);
+    // Authenticates when the switch is on; unlocks when it is off or the authentication passed.
+    static QCoro::Task<bool> tryShowAuthenticate();
+    static bool isAuthenticateSuccess();
+    static void clearAuthenticateResult();
+    static Rx<std::optional<bool>>& authenticateState();
+    // Forgets the device answer of this run (tests).
+    static void resetForTests();
+};

@@ -1,0 +1,132 @@
+#include "app/page/user/account_settings_page.h"
+
+#include "app/core/controller/user_controller.h"
+#include "app/page/mine/mine_tile.h"
+#include "common/ui/dialog/show_dialog.h"
+#include "common/ui/router/route_map_base.h"
+#include "common/ui/start/app_start_base.h"
+#include "common/ui/style/kit_panel.h"
+#include "common/ui/style/kit_style.h"
+#include "common/ui/views/tap_area.h"
+#include "common/ui/widget_style/widget_style.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+UserController* accountUser() {
+    return ServiceRegistry::instance().find<UserController>();
+}
+
+QLabel* accountBlockTitle(const QString& text) {
+    auto* label = new QLabel(text);
+    label->setContentsMargins(16, 16, 16, 8);
+    WidgetStyle::setTextStyle(label, TextStyleName::f_14_black60);
+    return label;
+}
+
+}  // namespace
+
+AccountSettingsPage::AccountSettingsPage(QWidget* parent) : MinePageFrame(QStringLiteral("accountSettingsPage"), parent) {
+    if (UserController* user = accountUser()) {
+        for (RxBase* value : std::initializer_list<RxBase*>{&user->profile().nickName, &user->profile().icon}) {
+            connect(value, &RxBase::changed, this, [this] { scheduleRebuild(); });
+        }
+    }
+    _profileChanged = eventBus().onMessage<qint64>(XEvent::userProfileChanged, this, [this](const EventMessage<qint64>&) {
+        startGuarded(loadProfile(), QStringLiteral("account profile"));
+    });
+    startGuarded(loadProfile(), QStringLiteral("account profile"));
+}
+
+AccountSettingsPage::~AccountSettingsPage() {
+    _profileChanged.cancel();
+}
+
+QString AccountSettingsPage::title() const {
+    return zhEn(QStringLiteral("账号设置"), QStringLiteral("Account Settings"));
+}
+
+QString AccountSettingsPage::shownNickname() const {
+    auto* label = qobject_cast<QLabel*>(_nickname);
+    return label != nullptr ? label->text() : QString();
+}
+
+QCoro::Task<void> AccountSettingsPage::loadProfile() {
+    UserController* user = accountUser();
+    if (user == nullptr || !user->isLogined()) {
+        co_return;
+    }
+    // The stored profile follows the answer; the rows follow the profile.
+    co_await _life.guard(user->getUserProfileAsync(true));
+}
+
+void AccountSettingsPage::buildBody(QVBoxLayout* column) {
+    UserController* user = accountUser();
+    const QString nickname = user != nullptr ? user->profile().nickName.value() : QString();
+    const QString icon = user != nullptr ? user->profile().icon.value() : QString();
+
+    column->addWidget(accountBlockTitle(zhEn(QStringLiteral("个人信息"), QStringLiteral("Personal Information"))));
+    auto* identity = new QWidget;
+    auto* profileLine = new QHBoxLayout(identity);
+    profileLine->setContentsMargins(0, 0, 0, 0);
+    profileLine->setSpacing(8);
+    auto* name = new QLabel(nickname);
+    name->setObjectName(QStringLiteral("accountNickname"));
+    name->setTextFormat(Qt::PlainText);
+    name->setMaximumWidth(180);
+    name->setText(QFontMetrics(name->font()).elidedText(nickname, Qt::ElideRight, 180));
+    WidgetStyle::setTextStyle(name, TextStyleName::f_15_black80);
+    _nickname = name;
+    QWidget* avatar = mineAvatar(icon, 36, 4);
+    profileLine->addWidget(avatar);
+    profileLine->addWidget(name);
+    // The avatar and the name lead the row; its own title stays empty.
+    _profileRow = new MineTile({.title = QString(),
+                                .leading = identity,
+                                .onTap = [] { openMineRoute(QStringLiteral("/user/profile_editor")); }});
+    _profileRow->setObjectName(QStringLiteral("accountProfileRow"));
+    _profileRow->setFixedHeight(64);
+    _passwordRow = new MineTile({.title = zhEn(QStringLiteral("修改密码"), QStringLiteral("Change password")),
+                                 .line = false,
+                                 .onTap = [] { openMineRoute(QStringLiteral("/user/change_password")); }});
+    auto* personal = mineTileGroup({_profileRow, _passwordRow});
+    column->addWidget(personal);
+    column->addSpacing(16);
+    _cancelRow = new MineTile({.title = zhEn(QStringLiteral("注销账号"), QStringLiteral("Cancel account")),
+                               .line = false,
+                               .onTap = [] { openMineRoute(QStringLiteral("/user/cancel_account")); }});
+    column->addWidget(mineTileGroup({_cancelRow}));
+    column->addSpacing(60);
+
+    auto* logoutText = new QLabel(zhEn(QStringLiteral("退出登录"), QStringLiteral("Logout")));
+    logoutText->setAlignment(Qt::AlignCenter);
+    logoutText->setFixedHeight(50);
+    WidgetStyle::setTextStyle(logoutText, TextStyleName::f_b_17_red);
+    auto* logoutPanel = new KitPanel(PaletteColor::c_bg_white, 8);
+    auto* logoutLine = new QVBoxLayout(logoutPanel);
+    logoutLine->setContentsMargins(0, 0, 0, 0);
+    logoutLine->addWidget(logoutText);
+    _logout = new TapArea(logoutPanel, {.onTap = [this] { startGuarded(logout(), QStringLiteral("logout")); }, .radius = 8});
+    _logout->setObjectName(QStringLiteral("accountLogout"));
+    _logout->setCursor(Qt::PointingHandCursor);
+    column->addWidget(_logout);
+    column->addStretch(1);
+    column->setContentsMargins(column->contentsMargins() + QMargins(12, 0, 12, 0));
+}
+
+QCoro::Task<void> AccountSettingsPage::logout() {
+    CustomDialogOptions options;
+    options.mainText = zhEn(QStringLiteral("确定退出登录吗？"), QStringLiteral("Are you sure to log out？"));
+    options.onConfirm = [](const DialogCloser&) {
+        // The dialog goes with the rest of the stack when the sign-in page replaces it.
+        if (auto start = ServiceRegistry::instance().findShared<AppStartBase>()) {
+            startGuarded(start->doUserLogout(), QStringLiteral("doUserLogout"));
+        }
+    };
+    co_await _life.guard(ShowDialog::showCustomDialog(std::move(options)));
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/page/mine/mine_page_frame.h"
+#include "common/utils/event/event_bus.h"
+#include "common/utils/runtime/lifetime.h"
+
+#include <qcoro/qcorotask.h>
+
+class MineTile;
+
+// The account screen ("/accountNumberSettings"): the avatar and nickname leading to the profile
+// editor, the password change, the account cancellation, and signing out after a confirmation.
+// The profile is fetched when the screen opens and again whenever another screen changes it.
+class AccountSettingsPage : public MinePageFrame {
+    Q_OBJECT
+public:
+    explicit AccountSettingsPage(QWidget* parent = nullptr);
+    ~AccountSettingsPage() override;
+
+    MineTile* profileRow() const { return _profileRow; }
+    MineTile* passwordRow() const { return _passwordRow; }
+    MineTile* cancelRow() const { return _cancelRow; }
+    QWidget* logoutButton() const { return _logout; }
+    QString shownNickname() const;
+
+    QCoro::Task<void> loadProfile();
+    // The logout button: the confirmation, then signing out.
+    QCoro::Task<void> logout();
+
+protected:
+    QString title() const override;
+    void buildBody(QVBoxLayout* column) override;
+
+private:
+    MineTile* _profileRow = nullptr;
+    MineTile* _passwordRow = nullptr;
+    MineTile* _cancelRow = nullptr;
+    QWidget* _logout = nullptr;
+    QWidget* _nickname = nullptr;
+    EventSubscription _profileChanged;
+    Lifetime _life;
+};

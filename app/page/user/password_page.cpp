@@ -1,0 +1,131 @@
+#include "app/page/user/password_page.h"
+
+#include "app/core/controller/user_controller.h"
+#include "app/generated/l10n.h"
+#include "app/utils/privacy/privacy_utils.h"
+#include "common/ui/form/base_validator.h"
+#include "common/ui/form/user_form_password_text.h"
+#include "common/ui/form/user_form_phone_code_text.h"
+#include "common/ui/form/user_form_phone_number_text.h"
+#include "common/ui/form/user_form_submit_button.h"
+#include "common/ui/router/route_map_base.h"
+#include "common/ui/router/route_params.h"
+#include "common/ui/style/kit_style.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/validation/input_validators.h"
+
+#include <QVBoxLayout>
+
+PasswordPage::PasswordPage(bool forgotten, QWidget* parent)
+    : MinePageFrame(forgotten ? QStringLiteral("forgetPasswordPage") : QStringLiteral("changePasswordPage"), parent),
+      _forgotten(forgotten) {}
+
+QString PasswordPage::title() const {
+    return _forgotten ? zhEn(QStringLiteral("找回密码"), QStringLiteral("Retrieve password"))
+                      : zhEn(QStringLiteral("修改密码"), QStringLiteral("Change password"));
+}
+
+std::optional<QString> PasswordPage::matchValidator(const QString& password, const QString& again) {
+    if (again == password) {
+        return std::nullopt;
+    }
+    return S::current()->passwordsDiffer();
+}
+
+void PasswordPage::buildBody(QVBoxLayout* column) {
+    if (_forgotten && !_argumentsRead) {
+        _argumentsRead = true;
+        const QString passed = getArguments(QStringLiteral("phoneNumber")).toString();
+        if (!passed.isEmpty()) {
+            _phone.setText(passed);
+        }
+    }
+    _keyboardSink = new QWidget;
+    _keyboardSink->setFocusPolicy(Qt::StrongFocus);
+    _keyboardSink->setFixedSize(0, 0);
+    column->addWidget(_keyboardSink);
+    column->setContentsMargins(column->contentsMargins() + QMargins(30, 24, 30, 0));
+
+    _form = new QWidget;
+    _form->setObjectName(QStringLiteral("passwordForm"));
+    auto* form = new QVBoxLayout(_form);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setSpacing(14);
+    _phoneField = new UserFormPhoneNumberText(&_phone);
+    form->addWidget(_phoneField);
+    UserFormPhoneCodeText::Options codeOptions;
+    codeOptions.validator = [](const QString& text) -> std::optional<QString> {
+        if (text.trimmed().isEmpty()) {
+            return S::current()->inputPhoneVerifyCode();
+        }
+        return std::nullopt;
+    };
+    _codeField = new UserFormPhoneCodeText(TextStyleName::f_15_blue1, &_code, &_phone, usage(), codeOptions);
+    form->addWidget(_codeField);
+    UserFormPasswordText::Options first;
+    first.labelText = zhEn(QStringLiteral("请输入新密码"), QStringLiteral("Please enter a new password"));
+    first.validator = [](const QString& text) { return passwordValidator(text); };
+    _passwordField = new UserFormPasswordText(&_password, _visible, first);
+    form->addWidget(_passwordField);
+    UserFormPasswordText::Options second;
+    second.labelText = zhEn(QStringLiteral("请再次输入新密码"), QStringLiteral("Please enter the new password again"));
+    second.validator = [this](const QString& text) { return matchValidator(_password.text(), text); };
+    _againField = new UserFormPasswordText(&_passwordAgain, _visible, second);
+    form->addWidget(_againField);
+    column->addWidget(_form);
+    column->addSpacing(16);
+    if (_forgotten) {
+        column->addWidget(PrivacyUtils::rowCheckAgreePrivacy(this));
+        column->addSpacing(16);
+    }
+    auto* button = new UserFormSubmitButton(_buttonActive, zhEn(QStringLiteral("完成"), QStringLiteral("Complete")),
+                                            [this] { startGuarded(this->submit(), QStringLiteral("password submit")); });
+    button->setObjectName(QStringLiteral("passwordSubmit"));
+    _submit = button;
+    column->addWidget(_submit);
+    column->addStretch(1);
+}
+
+void PasswordPage::_closeKeyboard() {
+    if (_keyboardSink != nullptr) {
+        _keyboardSink->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void PasswordPage::mousePressEvent(QMouseEvent* event) {
+    _closeKeyboard();
+    MinePageFrame::mousePressEvent(event);
+}
+
+QCoro::Task<void> PasswordPage::submit() {
+    if (_form == nullptr || !checkViewsValidator(_form)) {
+        co_return;
+    }
+    if (_forgotten && !PrivacyUtils::checkAgreePrivacy()) {
+        co_return;
+    }
+    auto* user = ServiceRegistry::instance().find<UserController>();
+    if (user == nullptr || _submitting) {
+        co_return;
+    }
+    _closeKeyboard();
+    _submitting = true;
+    const QString phone = _phone.text().trimmed();
+    const QString code = _code.text().trimmed();
+    const QString password = _password.text();
+    if (_forgotten) {
+        const bool done = co_await _life.guard(user->passwordRetrieve(phone, code, password));
+        _submitting = false;
+        if (done) {
+            if (RouteMapBase* routes = RouteMapBase::instance()) {
+                co_await _life.guard(routes->back());
+            }
+        }
+        co_return;
+    }
+    // The change screen stays open whatever the answer; the controller says how it went.
+    co_await _life.guard(user->passwordReset(phone, code, password));
+    _submitting = false;
+}

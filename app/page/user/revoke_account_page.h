@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/page/mine/mine_page_frame.h"
+#include "common/ui/form/text_controller.h"
+#include "common/utils/runtime/lifetime.h"
+#include "common/utils/runtime/rx.h"
+
+#include <qcoro/qcorotask.h>
+
+class UserPhoneCodeText;
+
+// The cancellation notice ("/user/cancel_account"): what cancelling means, then "下一步" / "Next"
+// to the code page.
+class RevokeAccountPage : public MinePageFrame {
+    Q_OBJECT
+public:
+    explicit RevokeAccountPage(QWidget* parent = nullptr);
+    QWidget* nextButton() const { return _next; }
+    // The notice's paragraphs, in order.
+    static QStringList noticeParagraphs();
+
+protected:
+    QString title() const override;
+    void buildBody(QVBoxLayout* column) override;
+
+private:
+    Rx<bool> _active{true};
+    QWidget* _next = nullptr;
+};
+
+// The cancellation itself ("/user/authentication"): an SMS code sent to the user's own number (taken
+// once when the page is made, never shown), then the account is cancelled on the server, a success
+// dialog shows and the user is signed out.
+class RevokeAccount2Page : public MinePageFrame {
+    Q_OBJECT
+public:
+    explicit RevokeAccount2Page(QWidget* parent = nullptr);
+    TextController& code() { return _code; }
+    UserPhoneCodeText* codeField() const { return _codeField; }
+    QWidget* submitButton() const { return _submit; }
+    QCoro::Task<void> submit();
+
+protected:
+    QString title() const override;
+    void buildBody(QVBoxLayout* column) override;
+
+private:
+    TextController _phone;
+    TextController _code;
+    Rx<bool> _active{true};
+    QWidget* _form = nullptr;
+    UserPhoneCodeText* _codeField = nullptr;
+    QWidget* _submit = nullptr;
+    bool _submitting = false;
+    Lifetime _life;
+};

@@ -1,0 +1,412 @@
+// A user's account from the mine tab, in the real application against the loopback server with the
+// demo: Alice signs out and a new user signs in by SMS code and sees none of her ledgers; he switches
+// to English and to the dark theme (the open screens follow at once), edits his nickname, changes
+// his password, signs out (the token leaves the owner-only file) and signs in with the new password.
+// The journey runs in a child process of this program, so a crash on the way fails it too.
+
+#include "app/core/controller/user_controller.h"
+#include "app/core/init/app_start.h"
+#include "app/core/init/my_app.h"
+#include "app/entry/app_entry.h"
+#include "app/page/home/bottom_navigation_bar_main.h"
+#include "app/page/home/home_state.h"
+#include "app/page/home/my_home_page.h"
+#include "app/page/home/tab_home_page.h"
+#include "app/page/mine/mine_tile.h"
+#include "app/page/mine/tab_mine_page.h"
+#include "app/page/user/account_settings_page.h"
+#include "app/page/user/login_page.h"
+#include "app/page/user/password_page.h"
+#include "app/page/user/profile_editor_page.h"
+#include "app/utils/privacy/privacy_dialog.h"
+#include "common/ui/dialog/custom_dialog.h"
+#include "common/ui/form/text_controller.h"
+#include "common/ui/form/user_form_password_text.h"
+#include "common/ui/form/user_form_phone_number_text.h"
+#include "common/ui/form/user_form_submit_button.h"
+#include "common/ui/router/page_route.h"
+#include "common/ui/router/page_stack.h"
+#include "common/ui/router/route_map_base.h"
+#include "common/ui/style/kit_style.h"
+#include "common/ui/text_editor/single_text_editor_page.h"
+#include "common/utils/config/app_env.h"
+#include "common/utils/config/package_info_util.h"
+#include "common/utils/locale/locale_model/locale_model.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/storage/file_credential_store.h"
+#include "common/utils/storage/local_database.h"
+#include "common/utils/theme/app_theme.h"
+#include "engine/host_window.h"
+#include "tests/server/loopback_server.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+const char* const kJourneyVariable = "QB_ACCOUNT_JOURNEY";
+const QString kJourneyFailure = QStringLiteral("JOURNEY FAILURE: ");
+const QString kNewPhone = QStringLiteral("13900000123");
+const QString kNewPassword = QStringLiteral("fresh-pass-9");
+
+void journeyFail(const QString& what) {
+    std::fprintf(stderr, "%s%s (route %s)\n", qPrintable(kJourneyFailure), qPrintable(what),
+                 qPrintable(RouteMapBase::currentRouteText()));
+    ADD_FAILURE() << what.toStdString();
+}
+
+bool waitFor(const std::function<bool()>& done, const QString& what, int capMs = 15000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > capMs) {
+            journeyFail(QStringLiteral("waited in vain for ") + what);
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+void settle(int ms = 50) {
+    QTest::qWait(ms);
+}
+
+PageStack* navigator() {
+    MyApp* root = MyApp::current();
+    return root != nullptr ? root->navigator() : nullptr;
+}
+
+QString routeName() {
+    PageStack* stack = navigator();
+    PageRoute* top = stack != nullptr ? stack->top() : nullptr;
+    return top != nullptr ? top->name().section(QLatin1Char('?'), 0, 0) : QString();
+}
+
+QWidget* topWidget() {
+    PageStack* stack = navigator();
+    PageRoute* top = stack != nullptr ? stack->top() : nullptr;
+    return top != nullptr ? top->widget() : nullptr;
+}
+
+template <typename T>
+T* visibleChild(QWidget* in) {
+    if (in == nullptr) {
+        return nullptr;
+    }
+    for (T* child : in->findChildren<T*>()) {
+        if (child->isVisible()) {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+MyHomePage* homePage() {
+    PageStack* stack = navigator();
+    if (stack == nullptr || stack->routes().isEmpty()) {
+        return nullptr;
+    }
+    return qobject_cast<MyHomePage*>(stack->routes().first()->widget());
+}
+
+void tap(QWidget* widget, QPoint at = {}) {
+    if (widget == nullptr) {
+        journeyFail(QStringLiteral("nothing to tap"));
+        return;
+    }
+    QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
+    settle();
+}
+
+UserController* user() {
+    return ServiceRegistry::instance().find<UserController>();
+}
+
+LoginPage* loginPage(QWidget& window) {
+    // The consent dialog opens over the sign-in page until the user agreed in this run.
+    const bool shown = waitFor([&] {
+        if (auto* consent = visibleChild<PrivacyDialog>(&window)) {
+            tap(consent->agreeButton());
+            return false;
+        }
+        return qobject_cast<LoginPage*>(topWidget()) != nullptr;
+    }, QStringLiteral("the sign-in page"));
+    settle(200);
+    return shown ? qobject_cast<LoginPage*>(topWidget()) : nullptr;
+}
+
+bool reachHome(int ledgers) {
+    if (!waitFor([] { return homePage() != nullptr && homePage()->tabHome() != nullptr && routeName() == QStringLiteral("/home"); },
+                 QStringLiteral("home"))) {
+        return false;
+    }
+    if (ledgers > 0) {
+        return waitFor([ledgers] { return homePage()->tabHome()->cards().size() >= ledgers; },
+                       QStringLiteral("the user's ledgers"));
+    }
+    // Time for a stale list to show, if there were one.
+    settle(1500);
+    return true;
+}
+
+bool signInByPassword(QWidget& window, const QString& phone, const QString& password, int ledgers) {
+    LoginPage* login = loginPage(window);
+    if (login == nullptr) {
+        return false;
+    }
+    tap(login->passwordTab());
+    login->phone().setText(phone);
+    login->password().setText(password);
+    tap(login->submitButton());
+    return reachHome(ledgers);
+}
+
+TabMinePage* openMineTab() {
+    MyHomePage* home = homePage();
+    BottomNavigationBarMain* bar = home->bottomBar();
+    const int entries = int(bar->tabs().size());
+    tap(bar, QPoint(bar->width() * 3 / (2 * entries), bar->height() / 2));
+    TabMinePage* mine = nullptr;
+    waitFor([&] { return (mine = visibleChild<TabMinePage>(homePage())) != nullptr && !mine->firstGroup().isEmpty(); },
+            QStringLiteral("the mine tab"));
+    return mine;
+}
+
+template <typename Page>
+Page* waitForPage(const QString& route) {
+    Page* page = nullptr;
+    waitFor([&] { return routeName() == route && (page = qobject_cast<Page*>(topWidget())) != nullptr; }, route);
+    settle(100);
+    return page;
+}
+
+void back() {
+    startGuarded(RouteMapBase::instance()->back(), QStringLiteral("journey back"));
+    settle(200);
+}
+
+AccountSettingsPage* openAccount(TabMinePage* mine) {
+    tap(mine->findChild<QWidget*>(QStringLiteral("mineHeaderRow")), QPoint(8, 8));
+    return waitForPage<AccountSettingsPage>(QStringLiteral("/accountNumberSettings"));
+}
+
+// The account screen's logout, confirmed; ends on the sign-in page alone.
+bool signOut(QWidget& window, AccountSettingsPage* account) {
+    if (account == nullptr) {
+        return false;
+    }
+    tap(account->logoutButton());
+    CustomDialog* dialog = nullptr;
+    if (!waitFor([&] { return (dialog = visibleChild<CustomDialog>(&window)) != nullptr; }, QStringLiteral("the confirmation"))) {
+        return false;
+    }
+    tap(dialog->rightButton());
+    return waitFor([] { return navigator()->routes().size() == 1 && routeName() == QStringLiteral("/login"); },
+                   QStringLiteral("the sign-in page alone"));
+}
+
+QString credentialFile() {
+    QFile file(QDir(LocalDatabase::defaultFolder()).filePath(QString::fromLatin1(FileCredentialStore::kFileName)));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+void journey(QWidget& window) {
+    // Alice, then a new user on the same machine.
+    if (!signInByPassword(window, QStringLiteral("13800000001"), QStringLiteral("demo-alice-2024"), 3)) {
+        return;
+    }
+    const QString aliceToken = user()->profile().token.value();
+    if (!signOut(window, openAccount(openMineTab()))) {
+        return;
+    }
+    if (!user()->profile().token.value().isEmpty() || credentialFile().contains(aliceToken)) {
+        journeyFail(QStringLiteral("Alice's token outlived her sign-out"));
+    }
+    LoginPage* login = loginPage(window);
+    if (login == nullptr) {
+        return;
+    }
+    login->phone().setText(kNewPhone);
+    login->code().setText(QStringLiteral("1234"));
+    tap(login->submitButton());
+    if (!reachHome(0)) {
+        return;
+    }
+    if (!homePage()->tabHome()->cards().isEmpty() || !HomeState::current().ledgers().isEmpty()) {
+        journeyFail(QStringLiteral("the new user sees %1 ledgers").arg(homePage()->tabHome()->cards().size()));
+    }
+
+    // English and dark: every open screen follows without a restart.
+    TabMinePage* mine = openMineTab();
+    AppStart::current()->setLocale(&window, *LocaleModel::instance(), QStringLiteral("en"));
+    waitFor([&] { return mine->tile(QStringLiteral("Language Select")) != nullptr; }, QStringLiteral("the mine tab in English"));
+    AppTheme::instance()->changeThemeMode(ThemeMode::dark);
+    waitFor([&] {
+        MineTile* tile = mine->tile(QStringLiteral("Brightness"));
+        return tile != nullptr && tile->description() == QStringLiteral("Dark Mode");
+    }, QStringLiteral("the mine tab in the dark theme"));
+    if (!KitStyle::isDark()) {
+        journeyFail(QStringLiteral("the theme is not dark"));
+    }
+    const QString shots = QDir(qEnvironmentVariable("QB_TEST_OUTPUT", QDir::tempPath())).filePath(QStringLiteral("mine"));
+    QDir().mkpath(shots);
+    window.grab().save(QDir(shots).filePath(QStringLiteral("journey_home_mine_en_dark.png")));
+
+    // The nickname, through the profile editor's single-text editor.
+    AccountSettingsPage* account = openAccount(mine);
+    if (account == nullptr) {
+        return;
+    }
+    tap(account->profileRow());
+    auto* editor = waitForPage<ProfileEditorPage>(QStringLiteral("/user/profile_editor"));
+    if (editor == nullptr) {
+        return;
+    }
+    tap(editor->nicknameRow());
+    SingleTextEditorPage* nickname = nullptr;
+    if (!waitFor([&] { return (nickname = visibleChild<SingleTextEditorPage>(topWidget())) != nullptr ||
+                              (nickname = qobject_cast<SingleTextEditorPage*>(topWidget())) != nullptr; },
+                 QStringLiteral("the nickname editor"))) {
+        return;
+    }
+    nickname->controller()->setText(QStringLiteral("Newbie"));
+    tap(nickname->saveButton());
+    waitFor([] { return user()->profile().nickName.value() == QStringLiteral("Newbie") &&
+                        qobject_cast<ProfileEditorPage*>(topWidget()) != nullptr; },
+            QStringLiteral("the new nickname"));
+    back();
+    account = waitForPage<AccountSettingsPage>(QStringLiteral("/accountNumberSettings"));
+    waitFor([&] { return account->shownNickname() == QStringLiteral("Newbie"); }, QStringLiteral("the account screen's nickname"));
+
+    // The password.
+    tap(account->passwordRow());
+    auto* password = waitForPage<ChangePasswordPage>(QStringLiteral("/user/change_password"));
+    if (password == nullptr) {
+        return;
+    }
+    password->phone().setText(kNewPhone);
+    password->code().setText(QStringLiteral("1234"));
+    password->password().setText(kNewPassword);
+    password->passwordAgain().setText(kNewPassword);
+    tap(password->submitButton());
+    settle(1500);
+    back();
+    account = waitForPage<AccountSettingsPage>(QStringLiteral("/accountNumberSettings"));
+    const QString token = user()->profile().token.value();
+    if (!signOut(window, account)) {
+        return;
+    }
+    if (!user()->profile().token.value().isEmpty() || (!token.isEmpty() && credentialFile().contains(token))) {
+        journeyFail(QStringLiteral("the token outlived the sign-out"));
+    }
+
+    // Signed in again with the new password.
+    if (!signInByPassword(window, kNewPhone, kNewPassword, 0)) {
+        return;
+    }
+    if (user()->profile().nickName.value() != QStringLiteral("Newbie")) {
+        journeyFail(QStringLiteral("the nickname is ") + user()->profile().nickName.value());
+    }
+}
+
+void quit(QWidget& window) {
+    bool timedOut = false;
+    QTimer cap;
+    cap.setSingleShot(true);
+    QObject::connect(&cap, &QTimer::timeout, [&] {
+        timedOut = true;
+        QCoreApplication::exit(3);
+    });
+    cap.start(15000);
+    QTimer::singleShot(0, &window, [&window] { window.close(); });
+    if (QCoreApplication::exec() != 0 || timedOut) {
+        journeyFail(QStringLiteral("the application did not quit"));
+    }
+}
+
+}  // namespace
+
+TEST(AccountJourneyChild, Run) {
+    const QByteArray root = qgetenv(kJourneyVariable);
+    if (root.isEmpty()) {
+        GTEST_SKIP() << "a journey of AccountJourneyTest";
+    }
+    ServiceRegistry& registry = ServiceRegistry::instance();
+    const QString server = QString::fromUtf8(root);
+    registry.put(std::make_shared<AppEnv>(AppEnvSettings{QStringLiteral("develop"), QString(), server, server, server}), true);
+    registry.put(std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)}), true);
+    HostWindow window;
+    const char* const arguments[] = {nullptr};
+    ASSERT_EQ(quillbook_app_main(&window, 0, arguments), 0);
+    window.show();
+    journey(window);
+    quit(window);
+}
+
+TEST(AccountJourneyTest, SignOutNewUserLanguageThemeNicknamePasswordSignIn) {
+    qbtest::LoopbackServer server;
+    ASSERT_TRUE(server.start());
+    server.seedDemo();
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(kJourneyVariable), QString::fromStdString(server.rootUrl()));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    // A machine of its own: no earlier sign-in, no stored preferences.
+    environment.insert(QStringLiteral("HOME"), home.path());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
+    const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                       (sanitizer.isEmpty() ? QString() : sanitizer + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=AccountJourneyChild.Run")});
+    QString errors;
+    QString output;
+    QElapsedTimer timer;
+    timer.start();
+    while (child.state() != QProcess::NotRunning && timer.elapsed() < 180000) {
+        child.waitForFinished(100);
+        errors += QString::fromUtf8(child.readAllStandardError());
+        output += QString::fromUtf8(child.readAllStandardOutput());
+    }
+    if (child.state() != QProcess::NotRunning) {
+        child.kill();
+        child.waitForFinished(5000);
+    }
+    errors += QString::fromUtf8(child.readAllStandardError());
+    output += QString::fromUtf8(child.readAllStandardOutput());
+    QStringList faults;
+    for (const QString& line : errors.split(QLatin1Char('\n'))) {
+        if (line.contains(kJourneyFailure) || line.contains(QStringLiteral("AddressSanitizer")) ||
+            line.contains(QStringLiteral("runtime error:"))) {
+            faults << line;
+        }
+    }
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << errors.right(4000).toStdString();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.right(3000).toStdString();
+    // The server took the new password.
+    const auto resets = server.http().requests();
+    EXPECT_TRUE(std::any_of(resets.begin(), resets.end(),
+                            [](const auto& request) { return request.path == "/api/user/password/reset"; }));
+}

@@ -1,0 +1,111 @@
+// The charge preferences against the chat controller of a signed-in user: the defaults of a user
+// without stored preferences, a switch stored at once, the range choice and the option order.
+
+#include "app/core/controller/chat_controller.h"
+#include "app/core/model/chat/charge_global_option.h"
+#include "app/generated/l10n.h"
+#include "app/page/mine/charge_preference_page.h"
+#include "common/utils/locale/locale_messages.h"
+#include "tests/app/core/controller/chat/chat_world.h"
+#include "tests/support/fake_clock.h"
+#include "tests/support/scripted_dialogs.h"
+
+#include <QAbstractButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace chat_test;
+
+namespace {
+
+struct PreferenceWorld : ::testing::Test {
+    PreferenceWorld() {
+        LocaleMessages::setup(QStringLiteral("zh"));
+        S::load(QLocale(QLocale::Chinese, QLocale::China));
+        client->loadRooms();
+        chatScope.emplace(unowned(client->chat.get()));
+    }
+    ~PreferenceWorld() override { chatScope.reset(); }
+
+    // The page as it stands after its pending rebuild.
+    ChargePreferencePage& shown() {
+        page->show();
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+        }
+        return *page;
+    }
+    bool isOn(const QString& text) {
+        QAbstractButton* toggle = shown().toggle(text);
+        return toggle != nullptr && toggle->isChecked();
+    }
+
+    FakeClock clock{QDateTime(QDate(2024, 3, 15), QTime(12, 0))};
+    QTemporaryDir dir;
+    ChatServer world;
+    std::unique_ptr<ChatClient> client = std::make_unique<ChatClient>(world, dir.path());
+    std::optional<ScopedService<ChatController>> chatScope;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<ChargePreferencePage> page = std::make_unique<ChargePreferencePage>();
+};
+
+}  // namespace
+
+TEST_F(PreferenceWorld, ANewUserSeesTheDefaults) {
+    page->resize(420, 800);
+    const QStringList on = {QStringLiteral("进入账本时自动发送之前失败的消息"), QStringLiteral("金额"), QStringLiteral("备注"),
+                            QStringLiteral("图片")};
+    for (const QString& text : shown().toggleTexts()) {
+        EXPECT_EQ(isOn(text), on.contains(text)) << text.toStdString();
+    }
+    EXPECT_EQ(shown().rangeText(), QStringLiteral("月 "));
+    EXPECT_NE(shown().toggle(QStringLiteral("隐藏跨账本支出")), nullptr);
+    EXPECT_NE(shown().toggle(QStringLiteral("隐藏跨账本收入")), nullptr);
+    // The phone layout (a portrait window) offers the quick bar under the keypad.
+    EXPECT_NE(shown().toggle(QStringLiteral("隐藏记账键盘的底部分类切换条")), nullptr);
+    EXPECT_EQ(shown().toggleTexts().size(), 2 + 2 + 9 + 9);
+}
+
+TEST_F(PreferenceWorld, TheWideLayoutHasNoQuickBarSwitch) {
+    page->resize(1000, 600);
+    page->show();
+    page->rebuild();
+    EXPECT_EQ(page->toggle(QStringLiteral("隐藏记账键盘的底部分类切换条")), nullptr);
+    EXPECT_EQ(page->toggleTexts().size(), 2 + 2 + 8 + 9);
+}
+
+TEST_F(PreferenceWorld, ASwitchIsStoredAtOnce) {
+    shown().toggle(QStringLiteral("隐藏记账时的动画提示"))->click();
+    EXPECT_EQ(client->chat->chargeOption().noChargeAnimation(), true);
+    EXPECT_TRUE(isOn(QStringLiteral("隐藏记账时的动画提示")));
+    shown().toggle(QStringLiteral("图片"))->click();
+    EXPECT_EQ(client->chat->chargeOption().clearImagesAfterSubmit(), false);
+    EXPECT_FALSE(isOn(QStringLiteral("图片")));
+}
+
+TEST_F(PreferenceWorld, ClosingTheTotalsHidesTheirSwitches) {
+    // Closing the dialog, or choosing the marked entry, changes nothing.
+    dialogs.answerIconTextSelect(std::nullopt);
+    runTask(shown().changeRange());
+    dialogs.answerIconTextSelect(2);
+    runTask(shown().changeRange());
+    EXPECT_FALSE(client->chat->chargeOption().globalStatisticsRange().has_value());
+    ASSERT_EQ(dialogs.callsOf(ScriptedDialogs::Kind::iconTextSelect).size(), 2u);
+    EXPECT_EQ(dialogs.callsOf(ScriptedDialogs::Kind::iconTextSelect)[0].selectedIndex, 2);
+
+    dialogs.answerIconTextSelect(0);
+    runTask(shown().changeRange());
+    EXPECT_EQ(client->chat->chargeOption().globalStatisticsRange(), -1);
+    EXPECT_EQ(shown().rangeText(), QStringLiteral("已关闭 "));
+    EXPECT_EQ(shown().toggle(QStringLiteral("隐藏跨账本支出")), nullptr);
+    EXPECT_EQ(shown().toggle(QStringLiteral("隐藏跨账本收入")), nullptr);
+}
+
+TEST_F(PreferenceWorld, DraggingTheFirstOptionToTheEnd) {
+    using O = ChargePanelAboveOption;
+    shown().moveOption(0, 9);
+    const auto stored = client->chat->chargeOption().chargeAboveOptionsSort();
+    ASSERT_TRUE(stored.has_value());
+    const QList<O> expected = {O::member, O::desc, O::image, O::shop, O::project, O::location, O::currency, O::cashier, O::time};
+    EXPECT_EQ(QList<O>(stored->begin(), stored->end()), expected);
+}
