@@ -12,7 +12,7 @@
 #include "app/page/chat_statistics/screen/statistics_collapsing_box.h"
 #include "app/page/chat_statistics/screen/statistics_header.h"
 #include "app/page/chat_statistics/screen/statistics_tab_bar.h"
-#include "app/page/home/home_popup_menu.h"
+#include "app/utils/widgets/custom_popup_menu.h"
 #include "app/utils/widgets/network_status_views.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/refresh_page/pull_to_refresh.h"
@@ -134,10 +134,13 @@ void ChatroomStatisticsPage::_build() {
                     PopupMenuGlyph{points.value(exporting ? QStringLiteral("arrow_forward_ios") : QStringLiteral("schedule"))},
                     operation});
             }
-            auto* menu = new HomePopupMenu(items, this);
-            menu->setAttribute(Qt::WA_DeleteOnClose);
-            connect(menu, &HomePopupMenu::picked, this, &ChatroomStatisticsPage::onPopMenuClick);
-            menu->popup(_menuButton);
+            AnchoredPopup* menu = makeCustomPopupMenu(items, this);
+            connect(menu, &AnchoredPopup::picked, this, [this, items](int index) {
+                if (index >= 0 && index < items.size()) {
+                    onPopMenuClick(items.at(index).operation);
+                }
+            });
+            _menu.show(menu, _menuButton);
         });
         bar.actions = {_menuButton};
     }

@@ -2,6 +2,7 @@
 
 #include "app/core/model/statistics_filter_data.h"
 #include "app/core/network_api/charge/statistics_range_type.h"
+#include "app/utils/widgets/custom_popup_menu.h"
 #include "common/utils/operation/operation_enum.h"
 
 #include <QDateTime>
@@ -15,7 +16,6 @@ class ChatRoom;
 class ChatRoomController;
 class ChatRoomStatisticsAAShare;
 class ChatRoomStatisticsList;
-class HomePopupMenu;
 class PullToRefresh;
 class QLabel;
 class QStackedWidget;
@@ -80,6 +80,7 @@ private:
     std::unique_ptr<ChargeOverviewController> _controller;
     QLabel* _title = nullptr;
     QToolButton* _menuButton = nullptr;
+    CustomPopupMenuController _menu;
     StatisticsHeader* _header = nullptr;
     StatisticsCollapsingBox* _headerBox = nullptr;
     StatisticsTabBar* _tabBar = nullptr;
