@@ -100,8 +100,8 @@ void CategoryIconGrid::_rebuild() {
         for (const CommonResponseIconItem& icon : kind.iconDetailVOList()) {
             UrlImageOptions options;
             options.url = icon.iconUrl();
-            options.width = kIconSize - 20;
-            options.height = kIconSize - 20;
+            options.width = kIconSize - 12;
+            options.height = kIconSize - 12;
             options.fit = BoxFit::contain;
             options.showProgress = false;
             auto* image = new UrlImage(options, this);
@@ -144,7 +144,7 @@ void CategoryIconGrid::_place() {
         _headings.at(i)->setGeometry(headings.at(i).rect);
     }
     for (int i = 0; i < cells.size() && i < _images.size(); ++i) {
-        _images.at(i)->setGeometry(cells.at(i).rect.adjusted(10, 10, -10, -10));
+        _images.at(i)->setGeometry(cells.at(i).rect.adjusted(6, 6, -6, -6));
     }
 }
 

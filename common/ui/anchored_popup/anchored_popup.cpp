@@ -93,13 +93,14 @@ void AnchoredPopup::popup(QWidget* anchor) {
     const int y = _above ? anchorRect.top() - _look.margin - size.height() : anchorRect.bottom() + 1 + _look.margin;
     _arrowX = std::clamp(centre - x, _look.radius + kArrowWidth / 2, size.width() - _look.radius - kArrowWidth / 2);
     move(x, y);
+    // The shape as the window's mask too: without a compositor a translucent window shows black
+    // where nothing is painted.
+    setMask(QRegion(_shape().toFillPolygon().toPolygon()));
     show();
     setFocus(Qt::PopupFocusReason);
 }
 
-void AnchoredPopup::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
+QPainterPath AnchoredPopup::_shape() const {
     const QRect body = _body();
     QPainterPath shape;
     shape.addRoundedRect(QRectF(body), _look.radius, _look.radius);
@@ -110,7 +111,16 @@ void AnchoredPopup::paintEvent(QPaintEvent*) {
     arrow.lineTo(_arrowX, tipY);
     arrow.lineTo(_arrowX + kArrowWidth / 2.0, baseY);
     arrow.closeSubpath();
-    painter.fillPath(shape.united(arrow), _look.background);
+    return shape.united(arrow);
+}
+
+void AnchoredPopup::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect body = _body();
+    painter.fillPath(_shape(), _look.background);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(body), _look.radius, _look.radius);
 
     painter.setClipPath(shape);
     for (int i = 0; i < _entries.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QList>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
@@ -68,6 +69,8 @@ protected:
 private:
     QSize _entrySize(int index) const;
     QRect _body() const;
+    // The rounded body with its arrow.
+    QPainterPath _shape() const;
     void _pick(int index);
 
     QList<Entry> _entries;
