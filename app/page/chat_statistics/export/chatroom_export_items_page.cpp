@@ -1,5 +1,7 @@
 #include "app/page/chat_statistics/export/chatroom_export_items_page.h"
 
+#include "app/page/chat_statistics/charts/chat_room_statistics_charts.h"
+
 #include "app/core/controller/family_controller.h"
 #include "app/core/data_manager/chat_room.h"
 #include "app/core/theme/app_theme_extension.h"
@@ -220,6 +222,20 @@ void ChatroomExportItemsPage::_build() {
     notesColumn->addWidget(_filterRow);
     picture->addWidget(notes);
 
+    // The charts, when switched on: laid out whole (the page scrolls), taps open nothing.
+    ChargeOverviewController* overview = _controller.get();
+    _charts = new ChatRoomStatisticsCharts(
+        ChatRoomStatisticsCharts::Args{_controller->chatRoom, [overview] { return overview->rangeType(); }, {}, false});
+    _charts->setObjectName(QStringLiteral("exportCharts"));
+    connect(&_controller->charts, &RxBase::changed, _charts, [this, overview] { _charts->setCharts(overview->charts()); });
+    _charts->setCharts(_controller->charts());
+    _charts->setVisible(_showCharts);
+    picture->addWidget(_charts);
+    _chartsGap = new QWidget;
+    _chartsGap->setFixedHeight(16);
+    _chartsGap->setVisible(_showCharts);
+    picture->addWidget(_chartsGap);
+
     _rows = new ExportChargeRows(_controller.get());
     picture->addWidget(_rows);
     picture->addStretch(1);
@@ -278,6 +294,10 @@ void ChatroomExportItemsPage::_refresh() {
 
 void ChatroomExportItemsPage::setShowCharts(bool on) {
     _showCharts = on;
+    if (_charts != nullptr) {
+        _charts->setVisible(on);
+        _chartsGap->setVisible(on);
+    }
     if (_chartSwitch != nullptr && _chartSwitch->isChecked() != on) {
         _chartSwitch->setChecked(on);
     }

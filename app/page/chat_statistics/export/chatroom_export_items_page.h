@@ -14,6 +14,7 @@
 #include <optional>
 
 class ChargeOverviewController;
+class ChatRoomStatisticsCharts;
 class ExportChargeRows;
 class QAbstractButton;
 class QLabel;
@@ -43,6 +44,8 @@ public:
     ChargeOverviewController* controller() const { return _controller.get(); }
     StatisticsHeader* header() const { return _header; }
     ExportChargeRows* rows() const { return _rows; }
+    // The charts tab inside the picture, shown while the switch is on.
+    ChatRoomStatisticsCharts* charts() const { return _charts; }
     // The rendering unit of the picture.
     QWidget* pictureArea() const { return _pictureArea; }
     QAbstractButton* chartSwitch() const { return _chartSwitch; }
@@ -74,6 +77,8 @@ private:
     QWidget* _filterRow = nullptr;
     QLabel* _filterText = nullptr;
     ExportChargeRows* _rows = nullptr;
+    ChatRoomStatisticsCharts* _charts = nullptr;
+    QWidget* _chartsGap = nullptr;
     QAbstractButton* _chartSwitch = nullptr;
     Lifetime _life;
 };

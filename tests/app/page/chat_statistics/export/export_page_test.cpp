@@ -1,6 +1,7 @@
 // The export page: the picture's pixel limits on each system, then the page on the demo ledger:
 // its range and order, the picture it saves and the CSV with and without the chart tables.
 
+#include "app/page/chat_statistics/charts/chat_room_statistics_charts.h"
 #include "app/page/chat_statistics/export/chatroom_export_items_page.h"
 #include "app/page/chat_statistics/export/export_charge_rows.h"
 #include "app/page/chat_statistics/export/export_picture_scale.h"
@@ -132,7 +133,7 @@ TEST_F(ExportPageTest, ThePictureHoldsTheWholeAreaAndIsSavedWhereTheUserChose) {
     EXPECT_EQ(toasts->texts().back(), QStringLiteral("保存图片成功"));
 }
 
-TEST_F(ExportPageTest, TheSwitchPutsTheChartTablesIntoTheCsv) {
+TEST_F(ExportPageTest, TheSwitchPutsTheChartsIntoThePictureAndTheirTablesIntoTheCsv) {
     seed();
     auto dialogs = std::make_shared<FakeFileDialogs>();
     ScopedService<FileDialogs> dialogScope(dialogs);
@@ -150,12 +151,18 @@ TEST_F(ExportPageTest, TheSwitchPutsTheChartTablesIntoTheCsv) {
     const QString plain = exported("plain.csv");
     EXPECT_FALSE(plain.contains(S::current()->statisticsTime()));
     EXPECT_EQ(plain.count(QStringLiteral("\r\n")), 2 + 4);  // subject, empty line, header, four charges
+    ASSERT_NE(page.charts(), nullptr);
+    EXPECT_TRUE(page.charts()->isHidden());
     page.chartSwitch()->click();
     EXPECT_TRUE(page.showCharts());
+    EXPECT_FALSE(page.charts()->isHidden());
+    EXPECT_FALSE(page.charts()->isLoading());
+    EXPECT_FALSE(page.charts()->sections().isEmpty());
     const QString charts = exported("charts.csv");
     EXPECT_TRUE(charts.contains(S::current()->statisticsTime()));
     EXPECT_TRUE(charts.contains(S::current()->statisticsCreator()));
     page.chartSwitch()->click();
+    EXPECT_TRUE(page.charts()->isHidden());
     EXPECT_FALSE(exported("again.csv").contains(S::current()->statisticsTime()));
 }
 
@@ -185,6 +192,17 @@ TEST_F(ExportLookTest, ThePageAndItsPicture) {
         page.resize(420, 500);
         page.show();
         loaded(page);
+        return page.renderPicture(1);
+    });
+    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("export_picture_charts"), [&] {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        ChatroomExportItemsPage page(month());
+        S::provide(&page, S::current());
+        page.resize(420, 500);
+        page.show();
+        loaded(page);
+        page.setShowCharts(true);
+        QTest::qWait(100);
         return page.renderPicture(1);
     });
 }
