@@ -2,6 +2,7 @@
 
 #include "app/core/controller/charge_category_controller.h"
 #include "app/core/theme/app_theme_extension.h"
+#include "common/ui/views/hold_to_reorder.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
@@ -22,10 +23,12 @@ ChatChargeCategoryBar::ChatChargeCategoryBar(ChatInputBarController& controller,
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
-    _hold = new QTimer(this);
-    _hold->setSingleShot(true);
-    _hold->setInterval(TapArea::longPressMs);
-    connect(_hold, &QTimer::timeout, this, [this] { _dragging = isReorderable() && _pressed >= 0; });
+    HoldToReorder::Hooks hooks;
+    hooks.enabled = [this] { return isReorderable(); };
+    hooks.indexAt = [this](const QPoint& global) { return _indexAt(global); };
+    hooks.move = [this](int from, int to) { onReorder(from, to); };
+    hooks.tap = [this](int index) { onItemTap(index); };
+    _reorder = new HoldToReorder(std::move(hooks), this);
     connect(&_controller.inputStateData, &RxBase::changed, this, [this] { rebuild(); });
     connect(&_controller.categoryBigIndex, &RxBase::changed, this, [this] {
         _restyle();
@@ -162,29 +165,7 @@ bool ChatChargeCategoryBar::eventFilter(QObject* watched, QEvent* event) {
         return QScrollArea::eventFilter(watched, event);
     }
     const int index = int(found - _items.begin());
-    if (event->type() == QEvent::MouseButtonPress) {
-        _pressed = index;
-        _dragging = false;
-        _hold->start();
-        return true;
-    }
-    if (event->type() == QEvent::MouseButtonRelease && _pressed >= 0) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        _hold->stop();
-        const int from = _pressed;
-        _pressed = -1;
-        if (_dragging) {
-            _dragging = false;
-            const int over = _indexAt(mouse->globalPosition().toPoint());
-            if (over >= 0 && over != from) {
-                // Dropped on an item: it goes to that item's place.
-                onReorder(from, over > from ? over + 1 : over);
-            }
-            return true;
-        }
-        if (label->rect().contains(mouse->position().toPoint())) {
-            onItemTap(from);
-        }
+    if (_reorder->handle(event, index, label)) {
         return true;
     }
     return QScrollArea::eventFilter(watched, event);

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QLabel;
+class HoldToReorder;
 class QTimer;
 
 // The strip under the category grid on crowded small screens: the short names of the big
@@ -46,8 +47,6 @@ private:
     ChatInputBarController& _controller;
     std::vector<QLabel*> _items;
     std::vector<qint64> _ids;
-    QTimer* _hold;
-    int _pressed = -1;
-    bool _dragging = false;
+    HoldToReorder* _reorder = nullptr;
     EventSubscription _categoryEvent;
 };

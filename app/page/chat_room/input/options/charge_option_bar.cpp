@@ -9,6 +9,7 @@
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
 #include "app/page/chat_room/input/options/option_bar_rules.h"
 #include "app/page/chat_room/input/options/option_row_frame.h"
+#include "common/ui/views/hold_to_reorder.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/service_registry.h"
@@ -124,10 +125,15 @@ ChargeOptionBar::ChargeOptionBar(ChatInputBarController& controller, QWidget* pa
     _rows->setSpacing(0);
     column->addWidget(_rowsBox);
 
-    _hold = new QTimer(this);
-    _hold->setSingleShot(true);
-    _hold->setInterval(TapArea::longPressMs);
-    connect(_hold, &QTimer::timeout, this, [this] { _dragging = _pressed >= 0; });
+    HoldToReorder::Hooks hooks;
+    hooks.indexAt = [this](const QPoint& global) { return _indexAt(global); };
+    hooks.move = [this](int from, int to) { moveOption(from, to); };
+    hooks.tap = [this](int index) {
+        if (index >= 0 && index < _order.size()) {
+            clickOption(_order.at(index));
+        }
+    };
+    _reorder = new HoldToReorder(std::move(hooks), this);
     connect(&_controller.inputStateData, &RxBase::changed, this, [this] { refresh(); });
     connect(&AppGlobalVars::keyboardVisible(), &RxBase::changed, this, [this] { refresh(); });
     AppTheme::listen(this, [this] { refresh(); });
@@ -296,29 +302,7 @@ bool ChargeOptionBar::eventFilter(QObject* watched, QEvent* event) {
         return QWidget::eventFilter(watched, event);
     }
     const int index = int(_order.indexOf(pressedButton->option()));
-    if (event->type() == QEvent::MouseButtonPress) {
-        _pressed = index;
-        _dragging = false;
-        _hold->start();
-        return true;
-    }
-    if (event->type() == QEvent::MouseButtonRelease && _pressed >= 0) {
-        auto* mouse = static_cast<QMouseEvent*>(event);
-        _hold->stop();
-        const int from = _pressed;
-        _pressed = -1;
-        if (_dragging) {
-            _dragging = false;
-            const int over = _indexAt(mouse->globalPosition().toPoint());
-            if (over >= 0 && over != from) {
-                // Dropped on a button: the moved one takes that button's place.
-                moveOption(from, over > from ? over + 1 : over);
-            }
-            return true;
-        }
-        if (pressedButton->rect().contains(mouse->position().toPoint())) {
-            clickOption(pressedButton->option());
-        }
+    if (_reorder->handle(event, index, pressedButton)) {
         return true;
     }
     return QWidget::eventFilter(watched, event);

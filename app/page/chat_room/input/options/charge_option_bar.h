@@ -13,6 +13,7 @@ class ChargeOptionRow;
 class ChatInputBarController;
 class QHBoxLayout;
 class QScrollArea;
+class HoldToReorder;
 class QTimer;
 class QVBoxLayout;
 
@@ -88,9 +89,7 @@ private:
     std::map<ChargePanelAboveOption, ChargeOptionButton*> _buttonOf;
     std::map<ChargePanelAboveOption, ChargeOptionRow*> _rowOf;
     QList<ChargePanelAboveOption> _order;
-    QTimer* _hold;
-    int _pressed = -1;
-    bool _dragging = false;
+    HoldToReorder* _reorder = nullptr;
     int _rowCount = 1;
     int _titleWidth = 10;
     bool _refreshing = false;
