@@ -146,6 +146,7 @@ const QHash<QString, char32_t>& MaterialIcons::builtInCodePoints() {
         {QStringLiteral("lock_outline"), 0xe899},
         {QStringLiteral("mic"), 0xe029},
         {QStringLiteral("mode_night"), 0xf036},
+        {QStringLiteral("more_horiz"), 0xe5d3},
         {QStringLiteral("more_vert"), 0xe5d4},
         {QStringLiteral("payments"), 0xef63},
         {QStringLiteral("people"), 0xe7fb},

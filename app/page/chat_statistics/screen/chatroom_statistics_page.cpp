@@ -122,7 +122,7 @@ void ChatroomStatisticsPage::_build() {
     } else {
         _menuButton = new QToolButton(this);
         _menuButton->setObjectName(QStringLiteral("statisticsMenu"));
-        _menuButton->setIcon(pageGlyph("more_vert", ext.black06));
+        _menuButton->setIcon(pageGlyph("more_horiz", ext.black06));
         _menuButton->setAutoRaise(true);
         connect(_menuButton, &QToolButton::clicked, this, [this] {
             QList<PopupMenuItemModel> items;
