@@ -4,6 +4,7 @@
 #include "app/page/chat_room/view/chat_bubble_clipper.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/asset_util.h"
+#include "common/utils/runtime/signal_latch.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -151,14 +152,13 @@ QCoro::Task<std::optional<OperationEnum>> showRightMenu(QWidget* context, QColor
     shownMenuPanel() = panel;
     const auto result = panel->result();
     // Every way of closing hides the panel (or deletes it with its window); the wait ends then.
-    auto closed = std::make_unique<QTimer>();
-    closed->setSingleShot(true);
-    QTimer* signal = closed.get();
-    panel->onHidden = [signal]() { signal->start(0); };
-    QObject::connect(panel, &QObject::destroyed, signal, [signal]() { signal->start(0); });
+    auto closed = std::make_unique<SignalLatch>();
+    SignalLatch* latch = closed.get();
+    panel->onHidden = [latch]() { latch->settle(); };
+    QObject::connect(panel, &QObject::destroyed, latch, [latch]() { latch->settle(); });
     panel->move(origin + topLeft.toPoint());
     panel->show();
-    co_await qCoro(signal, &QTimer::timeout);
+    co_await latch->wait();
     if (panel) {
         panel->deleteLater();
     }

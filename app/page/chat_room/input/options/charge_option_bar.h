@@ -82,10 +82,10 @@ private:
 
     ChatInputBarController& _controller;
     ChatRoomViewConfig _config;
-    QScrollArea* _strip;
-    QHBoxLayout* _buttons;
-    QWidget* _rowsBox;
-    QVBoxLayout* _rows;
+    QScrollArea* _strip = nullptr;
+    QHBoxLayout* _buttons = nullptr;
+    QWidget* _rowsBox = nullptr;
+    QVBoxLayout* _rows = nullptr;
     std::map<ChargePanelAboveOption, ChargeOptionButton*> _buttonOf;
     std::map<ChargePanelAboveOption, ChargeOptionRow*> _rowOf;
     QList<ChargePanelAboveOption> _order;
