@@ -1,9 +1,11 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/rx.h"
 #include "common/utils/runtime/service_registry.h"
+#include "common/utils/runtime/signal_latch.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/task_runner.h"
 
+#include <QCoreApplication>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -250,3 +252,25 @@ TEST(TaskRunner, RunsTaskOnRealClock) {
 }
 
 }  // namespace
+
+TEST(SignalLatch, AWaitResumesOnceSettledAndAtOnceWhenSettledBefore) {
+    SignalLatch latch;
+    bool resumed = false;
+    auto waiter = [&]() -> QCoro::Task<void> {
+        co_await latch.wait();
+        resumed = true;
+    };
+    startGuarded(waiter(), QStringLiteral("latch waiter"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(resumed);
+    latch.settle();
+    latch.settle();  // once only
+    for (int i = 0; i < 5 && !resumed; ++i) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(resumed);
+    // Settled already: the wait does not wait.
+    resumed = false;
+    startGuarded(waiter(), QStringLiteral("latch waiter"));
+    EXPECT_TRUE(resumed);
+}
