@@ -19,6 +19,7 @@
 #include "app/page/chat_statistics/export/chatroom_export_items_page.h"
 #include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
+#include "app/page/developer/local_test_page.h"
 #include "app/page/family/invite/share_util.h"
 #include "app/page/family/join/join_choose_role_page.h"
 #include "app/page/family/join/join_the_family_page.h"
@@ -131,7 +132,7 @@ const QList<Row>& rows() {
         {QStringLiteral("/chatroom/statistics"), screen<ChatroomStatisticsPage>()},  // 26
         {QStringLiteral("/chatroom/deleted"), screen<ChatroomDeletedItemsPage>()},  // 27
         {QStringLiteral("/chatroom/export"), screen<ChatroomExportItemsPage>()},  // 28
-        {QStringLiteral("/setting/local_test_page"), placeholder(catalogue(&S::routeLocalTest)), developer},  // 29
+        {QStringLiteral("/setting/local_test_page"), screen<LocalTestPage>(), developer},  // 29
         {QStringLiteral("/setting/test_scroll_page"), placeholder(catalogue(&S::routeScrollTest)), developer},  // 30
         {QStringLiteral("/chatroom/charge/detail"), screen<ChargeDetailsPage>()},  // 31
         {QStringLiteral("/ledger/add_ledger"), screen<AddLedgerPage>()},  // 32

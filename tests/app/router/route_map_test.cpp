@@ -241,6 +241,7 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
                 {QStringLiteral("/chatroom/settings/edit_category"), QStringLiteral("EditCategoryPage")},
                 {QStringLiteral("/chatroom/settings/category_sort"), QStringLiteral("CategorySortPage")},
                 {QStringLiteral("/ledger/ledger_sort"), QStringLiteral("LedgerSortPage")},
+                {QStringLiteral("/setting/local_test_page"), QStringLiteral("LocalTestPage")},
             };
             if (screens.contains(name)) {
                 ASSERT_NE(top(), nullptr) << name.toStdString();

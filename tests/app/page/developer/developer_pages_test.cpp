@@ -1,0 +1,218 @@
+// The developer pages in a develop build: the toolbox's rows lead where they say and its actions
+// run offscreen without showing or logging a speech credential; pictures of each page.
+
+#include "app/core/init/app_global_vars.h"
+#include "app/core/init/my_app.h"
+#include "app/generated/l10n.h"
+#include "app/page/developer/local_test_page.h"
+#include "app/router/route_map.h"
+#include "app/utils/privacy/privacy_utils.h"
+#include "common/ui/router/page_route.h"
+#include "common/ui/router/page_stack.h"
+#include "common/ui/router/route_map_base.h"
+#include "common/utils/config/package_info_util.h"
+#include "common/utils/locale/locale_messages.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/storage/shared_preference_utils.h"
+#include "tests/support/env_scope.h"
+#include "tests/support/language_scope.h"
+#include "tests/support/log_scope.h"
+#include "tests/support/look_grabs.h"
+#include "tests/support/recording_toast.h"
+#include "tests/support/task_runner.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+void waitFor(int ms, const std::function<bool()>& done = [] { return false; }) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!done() && waited.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Speech settings of the service's form that lead to a closed port on this machine.
+class SpeechSettingsScope {
+public:
+    static constexpr const char* appId = "12345678";
+    static constexpr const char* key = "Zq7Kx2Lm9Pw4Rt6Yb8Nc3Vd1";
+    SpeechSettingsScope() {
+        qputenv("QUILLBOOK_SPEECH_APP_ID", appId);
+        qputenv("QUILLBOOK_SPEECH_API_KEY", key);
+        qputenv("QUILLBOOK_SPEECH_URL", "ws://127.0.0.1:9");
+    }
+    ~SpeechSettingsScope() {
+        qunsetenv("QUILLBOOK_SPEECH_APP_ID");
+        qunsetenv("QUILLBOOK_SPEECH_API_KEY");
+        qunsetenv("QUILLBOOK_SPEECH_URL");
+    }
+};
+
+class DeveloperPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LookGrabs::setUp();
+        AppGlobalVars::instance();
+        PrivacyUtils::isAgreePrivacy().set(true);
+        routes = std::make_unique<RouteMap>();
+        window.resize(420, 860);
+        root = new MyApp(&window);
+        root->resize(window.size());
+        window.show();
+        RouteMapBase::instance()->offAllNamed(QStringLiteral("/setting/local_test_page"));
+        waitFor(50);
+    }
+    void TearDown() override {
+        PrivacyUtils::isAgreePrivacy().set(false);
+        delete root.data();
+        routes.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        LookGrabs::tearDown();
+    }
+
+    PageStack* stack() const { return root->navigator(); }
+    static QString route() { return RouteMapBase::currentRouteText(); }
+    LocalTestPage* toolbox() const { return qobject_cast<LocalTestPage*>(stack()->currentPage()->widget()); }
+    void backToToolbox() {
+        RouteMapBase::instance()->offAllNamed(QStringLiteral("/setting/local_test_page"));
+        waitFor(20);
+    }
+
+    EnvScope env{QStringLiteral("develop"), QStringLiteral("http://127.0.0.1:9")};
+    ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_ASSETS)})};
+    LanguageScope language{QStringLiteral("zh")};
+    QWidget window;
+    std::unique_ptr<RouteMap> routes;
+    QPointer<MyApp> root;
+};
+
+}  // namespace
+
+TEST_F(DeveloperPagesTest, TheToolboxRowsOpenTheirPages) {
+    ASSERT_NE(toolbox(), nullptr);
+    const struct {
+        const char* row;
+        const char* route;
+    } rows[] = {{"测试滚动", "/setting/test_scroll_page"},
+                {"流水明细", "/chatroom/charge/detail"},
+                {"类别排序", "/chatroom/settings/category_sort"},
+                {"账本排序", "/ledger/ledger_sort"}};
+    for (const auto& row : rows) {
+        backToToolbox();
+        QPushButton* go = toolbox()->button(QString::fromUtf8(row.row), QStringLiteral("跳转页面"));
+        ASSERT_NE(go, nullptr) << row.row;
+        go->click();
+        waitFor(2000, [&] { return route() == QString::fromLatin1(row.route); });
+        EXPECT_EQ(route(), QString::fromLatin1(row.route)) << row.row;
+    }
+    // The splash opens as a preview: it shows itself and starts nothing.
+    backToToolbox();
+    toolbox()->button(QStringLiteral("Splash:"), QStringLiteral("弹出"))->click();
+    waitFor(2000, [&] { return route() == QStringLiteral("/splash"); });
+    EXPECT_EQ(route(), QStringLiteral("/splash"));
+    backToToolbox();
+    toolbox()->button(QStringLiteral("chatRoom"), QStringLiteral("show"))->click();
+    waitFor(200);
+    EXPECT_EQ(stack()->currentPage()->name(), QStringLiteral("chatRoom"));
+    EXPECT_EQ(stack()->currentPage()->kind(), RouteKind::page);
+}
+
+TEST_F(DeveloperPagesTest, EveryActionRunsAndNoSpeechCredentialIsShownOrLogged) {
+    SpeechSettingsScope speech;
+    LogScope logs;
+    ScopedRecordingToast toasts;
+    // "停录" without a running client does nothing.
+    toolbox()->button(QStringLiteral("语音识别:"), QStringLiteral("停录"))->click();
+    EXPECT_FALSE(toolbox()->keepsSpeechClient());
+    toolbox()->button(QStringLiteral("语音识别:"), QStringLiteral("开录"))->click();
+    EXPECT_TRUE(toolbox()->keepsSpeechClient());
+    toolbox()->button(QStringLiteral("语音识别:"), QStringLiteral("停录"))->click();
+    EXPECT_FALSE(toolbox()->keepsSpeechClient());
+    // A recognition without a result says so.
+    toolbox()->button(QStringLiteral("语音识别:"), QStringLiteral("文件识别"))->click();
+    waitFor(5000, [&] { return !toasts->shown.empty(); });
+    ASSERT_FALSE(toasts->shown.empty());
+    EXPECT_EQ(toasts->shown.back().text, QStringLiteral("[NA]"));
+
+    // Every other button, one at a time, from the toolbox: whatever it opens is closed again.
+    const QStringList skipped = {QStringLiteral("跳转页面"), QStringLiteral("show"), QStringLiteral("弹出")};
+    QList<std::pair<QString, QString>> buttons;
+    for (QPushButton* button : toolbox()->findChildren<QPushButton*>()) {
+        for (const QString& row : {QStringLiteral("语音识别:"), QStringLiteral("日期选择:"), QStringLiteral("日期范围:"),
+                                   QStringLiteral("icon选择:"), QStringLiteral("日期时间:"), QStringLiteral("月份选择:"),
+                                   QStringLiteral("周度选择:"), QStringLiteral("长按弹出"), QString(),
+                                   QStringLiteral("sse"), QStringLiteral("邀请弹窗"), QStringLiteral("汇率"),
+                                   QStringLiteral("timezone")}) {
+            if (toolbox()->button(row, button->text()) == button && !skipped.contains(button->text())) {
+                buttons.append({row, button->text()});
+            }
+        }
+    }
+    EXPECT_GE(buttons.size(), 20);
+    for (const auto& [row, text] : buttons) {
+        backToToolbox();
+        QPushButton* button = toolbox()->button(row, text);
+        ASSERT_NE(button, nullptr) << text.toStdString();
+        button->click();
+        waitFor(100);
+    }
+    backToToolbox();
+    toolbox()->button(QStringLiteral("长按弹出"), QStringLiteral("关闭弹窗"))->click();
+    waitFor(100);
+
+    const QString secrets[] = {QString::fromLatin1(SpeechSettingsScope::key), QString::fromLatin1(SpeechSettingsScope::appId)};
+    for (const QString& secret : secrets) {
+        EXPECT_FALSE(Log::lastLogs().contains(secret));
+        for (const auto& shown : toasts->shown) {
+            EXPECT_FALSE(shown.text.contains(secret));
+        }
+        for (QLabel* label : window.findChildren<QLabel*>()) {
+            EXPECT_FALSE(label->text().contains(secret));
+        }
+    }
+}
+
+TEST(LocalTestPageRules, TheCurrencyDialogKeepsTheCodeWithoutAChoice) {
+    const struct {
+        const char* current;
+        std::optional<QString> submitted;
+        const char* next;
+    } rows[] = {{"CNY", std::nullopt, "CNY"}, {"CNY", QString(), "CNY"}, {"CNY", QStringLiteral("EUR"), "EUR"},
+                {"EUR", std::nullopt, "EUR"}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(LocalTestPage::nextCurrency(QString::fromLatin1(row.current), row.submitted),
+                  QString::fromLatin1(row.next));
+    }
+}
+
+TEST_F(DeveloperPagesTest, Looks) {
+    LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("local_test_page"), [&] {
+        S::provide(root, S::load(QLocale(LocaleMessages::currentCode())));
+        root->rebuild();
+        backToToolbox();
+        waitFor(300);
+        return window.grab().toImage();
+    });
+    LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("local_test_page_end"), [&] {
+        root->rebuild();
+        backToToolbox();
+        waitFor(200);
+        if (auto* scroll = toolbox()->body()->findChild<QScrollArea*>()) {
+            scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        } else if (auto* area = qobject_cast<QScrollArea*>(toolbox()->body())) {
+            area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+        }
+        waitFor(100);
+        return window.grab().toImage();
+    });
+}
