@@ -5,6 +5,7 @@
 #include "app/core/init/my_app.h"
 #include "app/generated/l10n.h"
 #include "app/page/developer/local_test_page.h"
+#include "app/page/developer/test_pages.h"
 #include "app/router/route_map.h"
 #include "app/utils/privacy/privacy_utils.h"
 #include "common/ui/router/page_route.h"
@@ -195,6 +196,69 @@ TEST(LocalTestPageRules, TheCurrencyDialogKeepsTheCodeWithoutAChoice) {
     }
 }
 
+TEST_F(DeveloperPagesTest, TheScrollTestKeepsRowsInPlaceAndTheBadgeFindsItsRow) {
+    RouteMapBase::instance()->offAllNamed(QStringLiteral("/setting/test_scroll_page"));
+    waitFor(50);
+    auto* page = qobject_cast<TestScrollPage*>(stack()->currentPage()->widget());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->items().size(), 5);
+    QScrollBar* bar = page->list()->verticalScrollBar();
+
+    // Reaching the end loads ten after a second.
+    page->loadMore();
+    page->loadMore();
+    waitFor(50);
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(page->items().size(), 25);
+    waitFor(3000, [&] { return page->items().size() == 35; });
+    EXPECT_EQ(page->items().size(), 35);
+    EXPECT_EQ(page->items().at(34), TestScrollPage::itemText(35));
+
+    // A row inserted at the top leaves the rows on screen where they were.
+    bar->setValue(bar->maximum() / 2);
+    waitFor(20);
+    QWidget* visible = page->row(12);
+    const int before = visible->mapTo(page, QPoint()).y();
+    page->submitButton()->click();
+    waitFor(50);
+    EXPECT_EQ(page->items().first(), TestScrollPage::itemText(36));
+    EXPECT_EQ(visible->mapTo(page, QPoint()).y(), before);
+
+    // Without the 77th row the badge inserts at the top and scrolls nowhere.
+    const int scrolled = bar->value();
+    const int count = int(page->items().size());
+    page->tapBadge();
+    waitFor(50);
+    EXPECT_EQ(page->items().first(), QStringLiteral("新消息"));
+    EXPECT_EQ(page->items().size(), count + 1);
+    EXPECT_FALSE(page->badge()->isVisible());
+    EXPECT_GE(bar->value(), scrolled);  // moved only to keep the rows in place
+}
+
+TEST_F(DeveloperPagesTest, AfterEightLoadsTheBadgeInsertsAfterTheRowAndShowsIt) {
+    RouteMapBase::instance()->offAllNamed(QStringLiteral("/setting/test_scroll_page"));
+    waitFor(50);
+    auto* page = qobject_cast<TestScrollPage*>(stack()->currentPage()->widget());
+    ASSERT_NE(page, nullptr);
+    for (int i = 0; i < 8; ++i) {
+        page->loadMore();
+    }
+    waitFor(50);
+    const int found = int(page->items().indexOf(QStringLiteral("列表项测试数据77")));
+    ASSERT_GE(found, 0);
+    EXPECT_TRUE(page->badge()->isVisible());
+    page->badge()->findChild<QPushButton*>()->click();
+    waitFor(50);
+    EXPECT_EQ(page->items().at(found + 1), QStringLiteral("新消息"));
+    EXPECT_FALSE(page->badge()->isVisible());
+    // The found row is on screen.
+    const QRect shown = page->list()->viewport()->rect();
+    const QPoint at = page->row(found)->mapTo(page->list()->viewport(), QPoint());
+    EXPECT_TRUE(shown.contains(at)) << at.y();
+    EXPECT_GT(page->list()->verticalScrollBar()->value(), 0);
+}
+
 TEST_F(DeveloperPagesTest, Looks) {
     LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("local_test_page"), [&] {
         S::provide(root, S::load(QLocale(LocaleMessages::currentCode())));
@@ -215,4 +279,12 @@ TEST_F(DeveloperPagesTest, Looks) {
         waitFor(100);
         return window.grab().toImage();
     });
+    for (const char* name : {"test_scroll_page", "frag_test_page", "pellam_test_page"}) {
+        LookGrabs::everyLook(QStringLiteral("developer"), QString::fromLatin1(name), [&] {
+            root->rebuild();
+            RouteMapBase::instance()->offAllNamed(QStringLiteral("/setting/") + QString::fromLatin1(name));
+            waitFor(200);
+            return window.grab().toImage();
+        });
+    }
 }
