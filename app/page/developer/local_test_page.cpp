@@ -4,6 +4,7 @@
 #include "app/core/controller/family_controller.h"
 #include "app/core/controller/chat_stream_link.h"
 #include "app/page/chat_room/chat_room_page.h"
+#include "app/page/developer/privacy_screen_page.h"
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
 #include "app/page/ledger/pickers/time_zone_select_page.h"
 #include "app/utils/widgets/charge_kind_colors.h"
@@ -416,5 +417,7 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
                      Log::d(QStringLiteral("LocalTestPage time zone: %1").arg(_timeZone.value_or(0)));
                  });
              }}});
+    addRow(column, QStringLiteral("PrivacyScreen"),
+           {{QStringLiteral("goto"), [] { pushPage(QStringLiteral("privacyScreen"), [] { return new PrivacyScreenPage; }); }}});
     column->addStretch(1);
 }

@@ -5,7 +5,10 @@
 #include "app/core/init/my_app.h"
 #include "app/generated/l10n.h"
 #include "app/page/developer/local_test_page.h"
+#include "app/page/developer/privacy_screen_page.h"
 #include "app/page/developer/test_pages.h"
+#include "app/core/init/privacy_gate.h"
+#include "app/page/mine/privacy_lock.h"
 #include "app/router/route_map.h"
 #include "app/utils/privacy/privacy_utils.h"
 #include "common/ui/router/page_route.h"
@@ -259,6 +262,60 @@ TEST_F(DeveloperPagesTest, AfterEightLoadsTheBadgeInsertsAfterTheRowAndShowsIt) 
     EXPECT_GT(page->list()->verticalScrollBar()->value(), 0);
 }
 
+namespace {
+
+// A phone's privacy screen that records what it is asked.
+class RecordingPrivacyScreen : public PrivacyScreenService {
+public:
+    QStringList calls;
+    QCoro::Task<bool> enable(int autoLockSeconds) override {
+        calls << QStringLiteral("enable %1").arg(autoLockSeconds);
+        co_return true;
+    }
+    QCoro::Task<bool> disable() override {
+        calls << QStringLiteral("disable");
+        co_return true;
+    }
+    QCoro::Task<bool> pauseAutoLock() override {
+        calls << QStringLiteral("pause");
+        co_return true;
+    }
+    QCoro::Task<bool> resumeAutoLock() override {
+        calls << QStringLiteral("resume");
+        co_return true;
+    }
+};
+
+}  // namespace
+
+TEST_F(DeveloperPagesTest, ThePrivacyScreenDemoCallsOneServiceOperationPerButton) {
+    ScopedRecordingToast toasts;
+    toolbox()->button(QStringLiteral("PrivacyScreen"), QStringLiteral("goto"))->click();
+    waitFor(100);
+    auto* page = qobject_cast<PrivacyScreenPage*>(stack()->currentPage()->widget());
+    ASSERT_NE(page, nullptr);
+    // No service on this system: every operation says so and nothing else happens.
+    page->button(QStringLiteral("Enable dark"))->click();
+    waitFor(50);
+    ASSERT_EQ(toasts->shown.size(), 1u);
+    EXPECT_EQ(toasts->shown.front().text, QStringLiteral("No privacy screen on this system"));
+
+    auto screen = std::make_shared<RecordingPrivacyScreen>();
+    ScopedService<PrivacyScreenService> registered{screen};
+    const struct {
+        const char* button;
+        const char* call;
+    } rows[] = {{"Enable extraLight", "enable 2"}, {"Enable light", "enable 2"}, {"Enable dark", "enable 2"},
+                {"Disable", "disable"},            {"Pause Auto Lock", "pause"},   {"Resume Auto Lock", "resume"}};
+    for (const auto& row : rows) {
+        screen->calls.clear();
+        page->button(QString::fromLatin1(row.button))->click();
+        waitFor(20);
+        EXPECT_EQ(screen->calls, QStringList{QString::fromLatin1(row.call)}) << row.button;
+    }
+    EXPECT_EQ(toasts->shown.size(), 1u);
+}
+
 TEST_F(DeveloperPagesTest, Looks) {
     LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("local_test_page"), [&] {
         S::provide(root, S::load(QLocale(LocaleMessages::currentCode())));
@@ -277,6 +334,13 @@ TEST_F(DeveloperPagesTest, Looks) {
             area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         }
         waitFor(100);
+        return window.grab().toImage();
+    });
+    LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("privacy_screen_page"), [&] {
+        root->rebuild();
+        backToToolbox();
+        toolbox()->button(QStringLiteral("PrivacyScreen"), QStringLiteral("goto"))->click();
+        waitFor(200);
         return window.grab().toImage();
     });
     for (const char* name : {"test_scroll_page", "frag_test_page", "pellam_test_page"}) {
