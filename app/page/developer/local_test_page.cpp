@@ -4,6 +4,7 @@
 #include "app/core/controller/family_controller.h"
 #include "app/core/controller/chat_stream_link.h"
 #include "app/page/chat_room/chat_room_page.h"
+#include "app/page/developer/make_screen_shots.h"
 #include "app/page/developer/privacy_screen_page.h"
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
 #include "app/page/ledger/pickers/time_zone_select_page.h"
@@ -341,7 +342,9 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
              [] {
                  startGuarded(showCenterDialog([](const DialogContext&) { return lastLogsView(); }), QStringLiteral("logs"));
              }},
-            {QStringLiteral("clearLogs"), [] { Log::clearLogs(); }}});
+            {QStringLiteral("clearLogs"), [] { Log::clearLogs(); }},
+            {QStringLiteral("make Screen shots"),
+             [] { pushPage(QStringLiteral("makeScreenShots"), [] { return new MakeScreenShots; }); }}});
     addRow(column, QStringLiteral("chatRoom"),
            {{QStringLiteral("show"), [] { pushPage(QStringLiteral("chatRoom"), [] { return new ChatRoomPage; }); }}});
 

@@ -5,7 +5,9 @@
 #include "app/core/init/my_app.h"
 #include "app/generated/l10n.h"
 #include "app/page/developer/local_test_page.h"
+#include "app/page/developer/make_screen_shots.h"
 #include "app/page/developer/privacy_screen_page.h"
+#include "app/page/user/login_page.h"
 #include "app/page/developer/test_pages.h"
 #include "app/core/init/privacy_gate.h"
 #include "app/page/mine/privacy_lock.h"
@@ -27,6 +29,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -316,6 +319,23 @@ TEST_F(DeveloperPagesTest, ThePrivacyScreenDemoCallsOneServiceOperationPerButton
     EXPECT_EQ(toasts->shown.size(), 1u);
 }
 
+TEST_F(DeveloperPagesTest, TheScreenshotMakerFramesTheSignInPageAndWritesNothing) {
+    toolbox()->button(QString(), QStringLiteral("make Screen shots"))->click();
+    waitFor(100);
+    auto* maker = qobject_cast<MakeScreenShots*>(stack()->currentPage()->widget());
+    ASSERT_NE(maker, nullptr);
+    SimpleScreenShot* frame = maker->frame();
+    EXPECT_NE(qobject_cast<LoginPage*>(frame->child()), nullptr);
+    EXPECT_TRUE(frame->child()->isVisible());
+    EXPECT_FALSE(frame->flag());
+    EXPECT_DOUBLE_EQ(frame->scale(), 0.8);
+    EXPECT_EQ(frame->orientation(), Qt::Vertical);
+    EXPECT_EQ(frame->device(), QStringLiteral("iphone14promax"));
+    // After the first frame the locale is the page's.
+    EXPECT_EQ(frame->localeName(), QStringLiteral("zh_CN"));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("d:\\xxxx.png")));
+}
+
 TEST_F(DeveloperPagesTest, Looks) {
     LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("local_test_page"), [&] {
         S::provide(root, S::load(QLocale(LocaleMessages::currentCode())));
@@ -341,6 +361,13 @@ TEST_F(DeveloperPagesTest, Looks) {
         backToToolbox();
         toolbox()->button(QStringLiteral("PrivacyScreen"), QStringLiteral("goto"))->click();
         waitFor(200);
+        return window.grab().toImage();
+    });
+    LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("make_screen_shots"), [&] {
+        root->rebuild();
+        backToToolbox();
+        toolbox()->button(QString(), QStringLiteral("make Screen shots"))->click();
+        waitFor(300);
         return window.grab().toImage();
     });
     for (const char* name : {"test_scroll_page", "frag_test_page", "pellam_test_page"}) {
