@@ -6,6 +6,7 @@
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/developer/make_screen_shots.h"
 #include "app/page/developer/privacy_screen_page.h"
+#include "app/page/developer/push_test_page.h"
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
 #include "app/page/ledger/pickers/time_zone_select_page.h"
 #include "app/utils/widgets/charge_kind_colors.h"
@@ -379,6 +380,8 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
     column->addWidget(green);
     column->addSpacing(20);
 
+    addRow(column, QStringLiteral("友盟推送"),
+           {{QStringLiteral("弹出"), [] { pushPage(QStringLiteral("umengPush"), [] { return new PushTestPage; }); }}});
     addRow(column, QStringLiteral("邀请弹窗"),
            {{QStringLiteral("获取邀请"),
              [] {

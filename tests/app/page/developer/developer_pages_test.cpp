@@ -7,6 +7,7 @@
 #include "app/page/developer/local_test_page.h"
 #include "app/page/developer/make_screen_shots.h"
 #include "app/page/developer/privacy_screen_page.h"
+#include "app/page/developer/push_test_page.h"
 #include "app/page/user/login_page.h"
 #include "app/page/developer/test_pages.h"
 #include "app/core/init/privacy_gate.h"
@@ -17,6 +18,7 @@
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/utils/config/package_info_util.h"
+#include "common/utils/event/event_bus.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/shared_preference_utils.h"
@@ -336,6 +338,33 @@ TEST_F(DeveloperPagesTest, TheScreenshotMakerFramesTheSignInPageAndWritesNothing
     EXPECT_FALSE(QFile::exists(QStringLiteral("d:\\xxxx.png")));
 }
 
+TEST_F(DeveloperPagesTest, ThePushPageShowsEachEventAndListensOnlyWhileOpen) {
+    toolbox()->button(QStringLiteral("友盟推送"), QStringLiteral("弹出"))->click();
+    waitFor(100);
+    QPointer<PushTestPage> page = qobject_cast<PushTestPage*>(stack()->currentPage()->widget());
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->listens());
+    page->button(QStringLiteral("addTags"))->click();
+    waitFor(20);
+    EXPECT_TRUE(page->result().startsWith(QStringLiteral("addTags: ")));
+    // A message replaces whatever the field shows.
+    eventBus().fireMessage<QString>(XEvent::pushMessage, QStringLiteral("hello from push"));
+    waitFor(20);
+    EXPECT_EQ(page->result(), QStringLiteral("hello from push"));
+    eventBus().fireMessage<QString>(XEvent::pushMessage, QString(150, QLatin1Char('x')));
+    waitFor(20);
+    EXPECT_EQ(page->result().size(), PushTestPage::kResultMaxLength);
+    page->button(QStringLiteral("getDeviceToken"))->click();
+    waitFor(200, [&] { return page->result().startsWith(QStringLiteral("token:")); });
+    EXPECT_TRUE(page->result().startsWith(QStringLiteral("token:")));
+    // Leaving the page ends both subscriptions: a later message reaches nothing.
+    backToToolbox();
+    waitFor(50);
+    EXPECT_TRUE(page.isNull());
+    eventBus().fireMessage<QString>(XEvent::pushMessage, QStringLiteral("after"));
+    waitFor(20);
+}
+
 TEST_F(DeveloperPagesTest, Looks) {
     LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("local_test_page"), [&] {
         S::provide(root, S::load(QLocale(LocaleMessages::currentCode())));
@@ -368,6 +397,13 @@ TEST_F(DeveloperPagesTest, Looks) {
         backToToolbox();
         toolbox()->button(QString(), QStringLiteral("make Screen shots"))->click();
         waitFor(300);
+        return window.grab().toImage();
+    });
+    LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("push_test_page"), [&] {
+        root->rebuild();
+        backToToolbox();
+        toolbox()->button(QStringLiteral("友盟推送"), QStringLiteral("弹出"))->click();
+        waitFor(200);
         return window.grab().toImage();
     });
     for (const char* name : {"test_scroll_page", "frag_test_page", "pellam_test_page"}) {
