@@ -1,5 +1,7 @@
 #include "app/page/developer/privacy_screen_page.h"
 
+#include "app/page/developer/button_lookup.h"
+
 #include "app/page/mine/privacy_lock.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/router/url_util.h"
@@ -44,12 +46,7 @@ QString PrivacyScreenPage::title() const {
 }
 
 QPushButton* PrivacyScreenPage::button(const QString& text) const {
-    for (QPushButton* button : _buttons) {
-        if (button->text() == text) {
-            return button;
-        }
-    }
-    return nullptr;
+    return buttonLabelled(_buttons, text);
 }
 
 void PrivacyScreenPage::buildBody(QVBoxLayout* column) {

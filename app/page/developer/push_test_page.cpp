@@ -1,5 +1,7 @@
 #include "app/page/developer/push_test_page.h"
 
+#include "app/page/developer/button_lookup.h"
+
 #include "common/utils/permission/permission_util.h"
 #include "common/utils/push/push_util.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -38,12 +40,7 @@ QString PushTestPage::title() const {
 }
 
 QPushButton* PushTestPage::button(const QString& text) const {
-    for (QPushButton* button : _buttons) {
-        if (button->text() == text) {
-            return button;
-        }
-    }
-    return nullptr;
+    return buttonLabelled(_buttons, text);
 }
 
 void PushTestPage::show(const QString& text) {
