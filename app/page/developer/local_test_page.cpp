@@ -8,9 +8,11 @@
 #include "app/page/developer/privacy_screen_page.h"
 #include "app/page/developer/push_test_page.h"
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
+#include "app/page/ledger/pickers/currency_list_view.h"
 #include "app/page/ledger/pickers/time_zone_select_page.h"
 #include "app/utils/widgets/charge_kind_colors.h"
 #include "app/utils/widgets/chat_group_icon.h"
+#include "app/utils/widgets/network_status_views.h"
 #include "common/ui/ai_service/voice_input_dialog_util.h"
 #include "common/ui/date_range/date_time_dialog_util.h"
 #include "common/ui/dialog/show_dialog.h"
@@ -20,6 +22,7 @@
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/wheel_picker/icon_dialog_util.h"
+#include "common/utils/config/network_status.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -379,6 +382,7 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
     green->setStyleSheet(QStringLiteral("background: #1BD689; color: white;"));
     column->addWidget(green);
     column->addSpacing(20);
+    column->addWidget(buildNetworkStatusWidget(NetworkStatus::failed));
 
     addRow(column, QStringLiteral("友盟推送"),
            {{QStringLiteral("弹出"), [] { pushPage(QStringLiteral("umengPush"), [] { return new PushTestPage; }); }}});
@@ -396,6 +400,23 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
                  if (CommonController* common = CommonController::instance()) {
                      startGuarded(common->loadExchangeRates(true), QStringLiteral("rates"));
                  }
+             }},
+            {QStringLiteral("Picker"),
+             [] {
+                 showCurrencyListBottomSheet({QStringLiteral("eur")}, [](const Currency& currency) {
+                     Log::d(QStringLiteral("Select currency: ") + currency.name());
+                 });
+             }},
+            {QStringLiteral("Page"),
+             [] {
+                 pushPage(QStringLiteral("currencyExchangeRates"), [] {
+                     CurrencyExchangeRatesPage::Options options;
+                     options.base = QStringLiteral("CNY");
+                     options.favourites = {QStringLiteral("CNY")};
+                     options.searchShown = true;
+                     options.showExchangeRate = true;
+                     return new CurrencyExchangeRatesPage([](const Currency&) {}, options);
+                 });
              }},
             {QStringLiteral("Dialog"),
              [this] {

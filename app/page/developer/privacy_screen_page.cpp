@@ -1,7 +1,6 @@
 #include "app/page/developer/privacy_screen_page.h"
 
 #include "app/page/developer/button_lookup.h"
-
 #include "app/page/mine/privacy_lock.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/router/url_util.h"

@@ -1,7 +1,6 @@
 #include "app/page/developer/push_test_page.h"
 
 #include "app/page/developer/button_lookup.h"
-
 #include "common/utils/permission/permission_util.h"
 #include "common/utils/push/push_util.h"
 #include "common/utils/runtime/guarded_task.h"
