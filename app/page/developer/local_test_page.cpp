@@ -17,6 +17,8 @@
 #include "common/ui/date_range/date_time_dialog_util.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/log_view/last_logs_view.h"
+#include "common/ui/medias/image_widgets/image_preview_view.h"
+#include "common/ui/picker_file/file_dialog_util.h"
 #include "common/ui/router/page_route.h"
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/route_map_base.h"
@@ -25,6 +27,7 @@
 #include "common/utils/config/network_status.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/media/selected_file_controller.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/speech/baidu_speech_asr.h"
 #include "common/utils/speech/speech_service_settings.h"
@@ -63,6 +66,28 @@ void openNamed(const QString& route, const QVariant& arguments = {}) {
         options.arguments = arguments;
         startGuarded(routes->toNamed(route, std::move(options)), route);
     }
+}
+
+constexpr double kImageSheetRate = 0.9;
+
+// One picture picked and shown in a sheet through its own selection controller.
+QCoro::Task<void> pickAndShowImage(std::optional<double> aspectRatio) {
+    const std::optional<SelectedFile> file = co_await FileDialogUtil::singleImagePickerDialog(QString(), aspectRatio);
+    if (!file) {
+        co_return;
+    }
+    BottomDialogOptions options;
+    options.initialRateSize = kImageSheetRate;
+    co_await showBottomDialog(
+        [file = *file](const DialogContext&) -> QWidget* {
+            auto* controller = new SelectedFileController;
+            controller->setSelectedFile(file);
+            ImagePreviewView* view = ImagePreviewView::ofSelection(*controller);
+            // The controller goes with the view's children, after the view is done with it.
+            controller->setParent(view);
+            return view;
+        },
+        options);
 }
 
 void pushPage(const QString& name, std::function<QWidget*()> make) {
@@ -316,6 +341,12 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
                  });
              }}},
            liveLabel([this] { return dateTimeText(_date); }));
+
+    addRow(column, QStringLiteral("图片选择:"),
+           {{QStringLiteral("图片"), [] { startGuarded(pickAndShowImage(std::nullopt), QStringLiteral("image")); }},
+            {QStringLiteral("图片1:1"), [] { startGuarded(pickAndShowImage(1.0), QStringLiteral("image")); }},
+            {QStringLiteral("图片2:1"), [] { startGuarded(pickAndShowImage(2.0), QStringLiteral("image")); }}},
+           liveLabel([this] { return rangeText(_range); }));
 
     addRow(column, QStringLiteral("长按弹出"),
            {{QStringLiteral("调用弹窗"),

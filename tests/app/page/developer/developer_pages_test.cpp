@@ -27,6 +27,7 @@
 #include "tests/support/log_scope.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/recording_toast.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/task_runner.h"
 
 #include <QCoreApplication>
@@ -138,6 +139,7 @@ TEST_F(DeveloperPagesTest, TheToolboxRowsOpenTheirPages) {
 
 TEST_F(DeveloperPagesTest, EveryActionRunsAndNoSpeechCredentialIsShownOrLogged) {
     SpeechSettingsScope speech;
+    ScriptedDialogs dialogs;
     LogScope logs;
     ScopedRecordingToast toasts;
     // "停录" without a running client does nothing.
@@ -159,7 +161,7 @@ TEST_F(DeveloperPagesTest, EveryActionRunsAndNoSpeechCredentialIsShownOrLogged) 
     for (QPushButton* button : toolbox()->findChildren<QPushButton*>()) {
         for (const QString& row : {QStringLiteral("语音识别:"), QStringLiteral("日期选择:"), QStringLiteral("日期范围:"),
                                    QStringLiteral("icon选择:"), QStringLiteral("日期时间:"), QStringLiteral("月份选择:"),
-                                   QStringLiteral("周度选择:"), QStringLiteral("长按弹出"), QString(),
+                                   QStringLiteral("周度选择:"), QStringLiteral("图片选择:"), QStringLiteral("长按弹出"), QString(),
                                    QStringLiteral("sse"), QStringLiteral("邀请弹窗"), QStringLiteral("汇率"),
                                    QStringLiteral("timezone")}) {
             if (toolbox()->button(row, button->text()) == button && !skipped.contains(button->text())) {
@@ -175,6 +177,12 @@ TEST_F(DeveloperPagesTest, EveryActionRunsAndNoSpeechCredentialIsShownOrLogged) 
         button->click();
         waitFor(100);
     }
+    // The three picture buttons each asked for one picture.
+    int pickers = 0;
+    for (const auto& call : dialogs.calls()) {
+        pickers += call.kind == ScriptedDialogs::Kind::imagePicker ? 1 : 0;
+    }
+    EXPECT_EQ(pickers, 3);
     backToToolbox();
     toolbox()->button(QStringLiteral("长按弹出"), QStringLiteral("关闭弹窗"))->click();
     waitFor(100);
