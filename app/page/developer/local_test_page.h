@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTime>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
