@@ -327,6 +327,16 @@ TEST_F(DeveloperPagesTest, ThePrivacyScreenDemoCallsOneServiceOperationPerButton
         EXPECT_EQ(screen->calls, QStringList{QString::fromLatin1(row.call)}) << row.button;
     }
     EXPECT_EQ(toasts->shown.size(), 1u);
+
+    // Locking covers the application at once; with the user's lock switch off the cover lets go
+    // after its first frame.
+    ASSERT_NE(root->privacyGate(), nullptr);
+    page->button(QStringLiteral("Lock"))->click();
+    EXPECT_TRUE(root->privacyGate()->isLocked());
+    waitFor(2000, [&] { return !root->privacyGate()->isLocked(); });
+    EXPECT_FALSE(root->privacyGate()->isLocked());
+    // Locking goes through the application's gate, not the system service.
+    EXPECT_EQ(screen->calls, QStringList{QStringLiteral("resume")});
 }
 
 TEST_F(DeveloperPagesTest, TheScreenshotMakerFramesTheSignInPageAndWritesNothing) {
