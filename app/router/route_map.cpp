@@ -19,6 +19,8 @@
 #include "app/page/chat_statistics/export/chatroom_export_items_page.h"
 #include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
+#include "app/page/developer/local_test_page.h"
+#include "app/page/developer/test_pages.h"
 #include "app/page/family/invite/share_util.h"
 #include "app/page/family/join/join_choose_role_page.h"
 #include "app/page/family/join/join_the_family_page.h"
@@ -114,8 +116,8 @@ const QList<Row>& rows() {
         {QStringLiteral("/user/authentication"), screen<RevokeAccount2Page>()},  // 9
         {QStringLiteral("/setting/contact"), placeholder(catalogue(&S::routeContact))},  // 10
         {QStringLiteral("/setting/chargePreference"), screen<ChargePreferencePage>()},  // 11
-        {QStringLiteral("/setting/frag_test_page"), placeholder(catalogue(&S::routeFragmentTest)), developer},  // 12
-        {QStringLiteral("/setting/pellam_test_page"), placeholder(catalogue(&S::routePellamTest)), developer},  // 13
+        {QStringLiteral("/setting/frag_test_page"), screen<FragTestPage>(), developer},  // 12
+        {QStringLiteral("/setting/pellam_test_page"), screen<PellamTestPage>(), developer},  // 13
         {QStringLiteral("/setting/download"), screen<DownloadAppPage>()},  // 14
         {QStringLiteral("/chatroom"), screen<ChatRoomPage>()},  // 15
         {QStringLiteral("/chatroom/settings"), screen<ChatroomSettingsPage>()},  // 16
@@ -131,8 +133,8 @@ const QList<Row>& rows() {
         {QStringLiteral("/chatroom/statistics"), screen<ChatroomStatisticsPage>()},  // 26
         {QStringLiteral("/chatroom/deleted"), screen<ChatroomDeletedItemsPage>()},  // 27
         {QStringLiteral("/chatroom/export"), screen<ChatroomExportItemsPage>()},  // 28
-        {QStringLiteral("/setting/local_test_page"), placeholder(catalogue(&S::routeLocalTest)), developer},  // 29
-        {QStringLiteral("/setting/test_scroll_page"), placeholder(catalogue(&S::routeScrollTest)), developer},  // 30
+        {QStringLiteral("/setting/local_test_page"), screen<LocalTestPage>(), developer},  // 29
+        {QStringLiteral("/setting/test_scroll_page"), screen<TestScrollPage>(), developer},  // 30
         {QStringLiteral("/chatroom/charge/detail"), screen<ChargeDetailsPage>()},  // 31
         {QStringLiteral("/ledger/add_ledger"), screen<AddLedgerPage>()},  // 32
         {QStringLiteral("/ledger/select_ledger_classification"), screen<SelectLedgerClassificationPage>()},  // 33

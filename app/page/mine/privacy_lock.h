@@ -28,6 +28,10 @@ public:
     // Seconds in the background before the automatic lock.
     virtual QCoro::Task<bool> enable(int autoLockSeconds) = 0;
     virtual QCoro::Task<bool> disable() = 0;
+    // Holding the automatic lock back for a while (a system dialog of our own); false where the
+    // service cannot.
+    virtual QCoro::Task<bool> pauseAutoLock() { co_return false; }
+    virtual QCoro::Task<bool> resumeAutoLock() { co_return false; }
 };
 
 class PrivacyScreenUtil {

@@ -241,6 +241,10 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
                 {QStringLiteral("/chatroom/settings/edit_category"), QStringLiteral("EditCategoryPage")},
                 {QStringLiteral("/chatroom/settings/category_sort"), QStringLiteral("CategorySortPage")},
                 {QStringLiteral("/ledger/ledger_sort"), QStringLiteral("LedgerSortPage")},
+                {QStringLiteral("/setting/local_test_page"), QStringLiteral("LocalTestPage")},
+                {QStringLiteral("/setting/frag_test_page"), QStringLiteral("FragTestPage")},
+                {QStringLiteral("/setting/pellam_test_page"), QStringLiteral("PellamTestPage")},
+                {QStringLiteral("/setting/test_scroll_page"), QStringLiteral("TestScrollPage")},
             };
             if (screens.contains(name)) {
                 ASSERT_NE(top(), nullptr) << name.toStdString();

@@ -1,0 +1,481 @@
+#include "app/page/developer/local_test_page.h"
+
+#include "app/core/controller/common_controller.h"
+#include "app/core/controller/family_controller.h"
+#include "app/core/controller/chat_stream_link.h"
+#include "app/page/chat_room/chat_room_page.h"
+#include "app/page/developer/make_screen_shots.h"
+#include "app/page/developer/privacy_screen_page.h"
+#include "app/page/developer/push_test_page.h"
+#include "app/page/ledger/pickers/currency_exchange_rates_page.h"
+#include "app/page/ledger/pickers/currency_list_view.h"
+#include "app/page/ledger/pickers/time_zone_select_page.h"
+#include "app/utils/widgets/charge_kind_colors.h"
+#include "app/utils/widgets/chat_group_icon.h"
+#include "app/utils/widgets/network_status_views.h"
+#include "common/ui/ai_service/voice_input_dialog_util.h"
+#include "common/ui/date_range/date_time_dialog_util.h"
+#include "common/ui/dialog/show_dialog.h"
+#include "common/ui/log_view/last_logs_view.h"
+#include "common/ui/medias/image_widgets/image_preview_view.h"
+#include "common/ui/picker_file/file_dialog_util.h"
+#include "common/ui/router/page_route.h"
+#include "common/ui/router/page_stack.h"
+#include "common/ui/router/route_map_base.h"
+#include "common/ui/toast/toast_utils.h"
+#include "common/ui/wheel_picker/icon_dialog_util.h"
+#include "common/utils/config/network_status.h"
+#include "common/utils/datetime/date_time_util.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/media/selected_file_controller.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/speech/baidu_speech_asr.h"
+#include "common/utils/speech/speech_service_settings.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kLabelWidth = 96;
+constexpr int kRowSpacing = 6;
+constexpr int kButtonPadding = 24;
+constexpr int kSideMargin = 16;
+
+QString dateText(const std::optional<QDateTime>& date) {
+    return date ? DateTimeUtil::formatDateString(*date) : QString();
+}
+
+QString dateTimeText(const std::optional<QDateTime>& date) {
+    return date ? DateTimeUtil::formatDateTimeString(*date) : QString();
+}
+
+QString rangeText(const QList<std::optional<QDateTime>>& range) {
+    QList<QDateTime> dates;
+    for (const auto& date : range) {
+        dates << date.value_or(QDateTime());
+    }
+    return DateTimeUtil::formatDateRange(dates);
+}
+
+void openNamed(const QString& route, const QVariant& arguments = {}) {
+    if (RouteMapBase* routes = RouteMapBase::instance()) {
+        ToNamedOptions options;
+        options.arguments = arguments;
+        startGuarded(routes->toNamed(route, std::move(options)), route);
+    }
+}
+
+constexpr double kImageSheetRate = 0.9;
+
+// One picture picked and shown in a sheet through its own selection controller.
+QCoro::Task<void> pickAndShowImage(std::optional<double> aspectRatio) {
+    const std::optional<SelectedFile> file = co_await FileDialogUtil::singleImagePickerDialog(QString(), aspectRatio);
+    if (!file) {
+        co_return;
+    }
+    BottomDialogOptions options;
+    options.initialRateSize = kImageSheetRate;
+    co_await showBottomDialog(
+        [file = *file](const DialogContext&) -> QWidget* {
+            auto* controller = new SelectedFileController;
+            controller->setSelectedFile(file);
+            ImagePreviewView* view = ImagePreviewView::ofSelection(*controller);
+            // The controller goes with the view's children, after the view is done with it.
+            controller->setParent(view);
+            return view;
+        },
+        options);
+}
+
+void pushPage(const QString& name, std::function<QWidget*()> make) {
+    if (PageStack* stack = PageStack::main()) {
+        stack->push(new PageRoute(RouteKind::page, name, QVariant(), std::move(make), false));
+    }
+}
+
+}  // namespace
+
+LocalTestPage::LocalTestPage(QWidget* parent) : MinePageFrame(QStringLiteral("localTestPage"), parent) {}
+
+LocalTestPage::~LocalTestPage() {
+    *_alive = false;
+}
+
+QString LocalTestPage::title() const {
+    return QStringLiteral("Local Test Page");
+}
+
+QString LocalTestPage::nextCurrency(const QString& current, const std::optional<QString>& submitted) {
+    return submitted && !submitted->isEmpty() ? *submitted : current;
+}
+
+QPushButton* LocalTestPage::button(const QString& row, const QString& text) const {
+    for (const auto& [label, button] : _buttons) {
+        if (label == row && button->text() == text) {
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+void LocalTestPage::run(const QString& where, std::function<QCoro::Task<void>()> task) {
+    startGuarded(task(), QStringLiteral("LocalTestPage ") + where);
+}
+
+QLabel* LocalTestPage::liveLabel(const std::function<QString()>& text) {
+    auto* label = new QLabel(text());
+    label->setObjectName(QStringLiteral("liveText"));
+    label->setMinimumWidth(0);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    _live.append({label, text});
+    return label;
+}
+
+void LocalTestPage::refreshLive() {
+    for (const auto& [label, text] : _live) {
+        label->setText(text());
+    }
+}
+
+void LocalTestPage::addRow(QVBoxLayout* column, const QString& label, const QList<Action>& actions, QWidget* live) {
+    auto* row = new QWidget;
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(kRowSpacing);
+    if (!label.isEmpty()) {
+        auto* name = new QLabel(label);
+        name->setFixedWidth(kLabelWidth);
+        line->addWidget(name);
+    }
+    for (const Action& action : actions) {
+        auto* button = new QPushButton(action.text);
+        // As wide as its text: a row holds up to four.
+        button->setMinimumWidth(0);
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(action.text) + kButtonPadding);
+        _buttons.append({label, button});
+        if (action.onRelease) {
+            connect(button, &QPushButton::pressed, this, action.onTap);
+            connect(button, &QPushButton::released, this, action.onRelease);
+        } else {
+            connect(button, &QPushButton::clicked, this, action.onTap);
+        }
+        line->addWidget(button);
+    }
+    if (qobject_cast<QLabel*>(live) != nullptr) {
+        line->addWidget(live, 1);
+    } else {
+        if (live != nullptr) {
+            line->addWidget(live);
+        }
+        line->addStretch(1);
+    }
+    column->addWidget(row);
+}
+
+QCoro::Task<void> LocalTestPage::recogniseFile() {
+    const std::optional<SpeechServiceSettings> key = SpeechServiceSettingsExtension::read();
+    if (!key) {
+        Log::w(QStringLiteral("LocalTestPage: no speech service settings"));
+        co_return;
+    }
+    const std::shared_ptr<bool> alive = _alive;
+    BaiduSpeechAsrOptions options;
+    options.fileName = QStringLiteral("assets/mocks/16k-0.pcm");
+    auto client = std::make_shared<BaiduSpeechAsr>(*key, _recognised, options);
+    // Nothing runs after a failed start: there is no result to wait for.
+    const bool started = co_await client->startRecognition();
+    const QString text = started ? co_await client->waitResult() : QString();
+    if (*alive) {
+        ToastUtils::success(text.isEmpty() ? QStringLiteral("[NA]") : text);
+    }
+}
+
+void LocalTestPage::startRecording() {
+    const std::optional<SpeechServiceSettings> key = SpeechServiceSettingsExtension::read();
+    if (!key) {
+        Log::w(QStringLiteral("LocalTestPage: no speech service settings"));
+        return;
+    }
+    _speech = std::make_shared<BaiduSpeechAsr>(*key, _recognised);
+    startGuarded(_speech->startRecognition(), QStringLiteral("LocalTestPage speech"));
+}
+
+void LocalTestPage::stopRecording() {
+    if (!_speech) {
+        return;
+    }
+    // The client lives until its recording has ended.
+    run(QStringLiteral("stop"), [client = std::move(_speech)]() -> QCoro::Task<void> {
+        co_await client->stopRecording();
+    });
+    _speech.reset();
+}
+
+QCoro::Task<void> LocalTestPage::pickDate(QCoro::Task<std::optional<QDateTime>> picker) {
+    const std::shared_ptr<bool> alive = _alive;
+    const std::optional<QDateTime> answer = co_await std::move(picker);
+    if (!*alive) {
+        co_return;
+    }
+    _date = answer;
+    refreshLive();
+    ToastUtils::success(dateTimeText(answer));
+}
+
+void LocalTestPage::buildBody(QVBoxLayout* column) {
+    _live.clear();
+    _buttons.clear();
+    column->setSpacing(kRowSpacing);
+    column->setContentsMargins(column->contentsMargins() + QMargins(kSideMargin, 10, kSideMargin, 20));
+
+    addRow(column, QStringLiteral("Splash:"),
+           {{QStringLiteral("弹出"), [] { openNamed(QStringLiteral("/splash"), QVariantMap{{QStringLiteral("isDebug"), 1}}); }}});
+
+    auto* recognised = liveLabel([this] { return _recognised.value(); });
+    connect(&_recognised, &RxBase::changed, this, [this] { refreshLive(); });
+    addRow(column, QStringLiteral("语音识别:"),
+           {{QStringLiteral("文件识别"), [this] { run(QStringLiteral("file"), [this] { return recogniseFile(); }); }},
+            {QStringLiteral("开录"), [this] { startRecording(); }},
+            {QStringLiteral("停录"), [this] { stopRecording(); }},
+            {QStringLiteral("长按"),
+             [this] {
+                 startRecording();
+                 startGuarded(VoiceInputDialogUtil::showVoiceInputDialog(this, _recognised), QStringLiteral("voice"));
+             },
+             [this] {
+                 Log::d(QStringLiteral("离开了"));
+                 startGuarded(VoiceInputDialogUtil::hideVoiceInputDialog(this, _recognised), QStringLiteral("voice"));
+                 stopRecording();
+             }}},
+           recognised);
+
+    addRow(column, QStringLiteral("时间选择:"), {}, liveLabel([this] { return _time.toString(QStringLiteral("HH:mm")); }));
+
+    const auto oneTab = [this](bool showClear, DatePickerScrollOptions options) {
+        run(QStringLiteral("date"), [this, showClear, options] {
+            return pickDate(DateTimeDialogUtil::datePickerScrollBottom(_date.value_or(QDateTime::currentDateTime()),
+                                                                       showClear, options));
+        });
+    };
+    const auto rangeDialog = [this](DateRangePickerOptions options) {
+        run(QStringLiteral("range"), [this, options]() -> QCoro::Task<void> {
+            const std::shared_ptr<bool> alive = _alive;
+            const auto answer =
+                co_await DateTimeDialogUtil::dateRangePicker(_date.value_or(QDateTime::currentDateTime()), options);
+            if (!*alive || answer.operation != OperationEnum::submit || !answer.value) {
+                co_return;
+            }
+            _date = answer.value->start();
+            refreshLive();
+            ToastUtils::success(dateTimeText(_date));
+        });
+    };
+    DateRangePickerOptions single;
+    single.rangeMode = false;
+    DateRangePickerOptions calendarOnly = single;
+    calendarOnly.tabs = {DateSelectTab::calendar};
+    DateRangePickerOptions withTime = single;
+    withTime.showTime = true;
+    addRow(column, QStringLiteral("日期选择:"),
+           {{QStringLiteral("二"), [oneTab] { oneTab(false, {}); }},
+            {QStringLiteral("历"), [rangeDialog, calendarOnly] { rangeDialog(calendarOnly); }},
+            {QStringLiteral("公共"), [rangeDialog, single] { rangeDialog(single); }},
+            {QStringLiteral("时间"), [rangeDialog, withTime] { rangeDialog(withTime); }}},
+           liveLabel([this] { return dateText(_date); }));
+
+    addRow(column, QStringLiteral("日期范围:"),
+           {{QStringLiteral("方法一"),
+             [this] {
+                 run(QStringLiteral("range"), [this]() -> QCoro::Task<void> {
+                     const std::shared_ptr<bool> alive = _alive;
+                     DateRangePickerOptions options;
+                     options.initEnd = _range[1].value_or(QDateTime());
+                     const auto answer = co_await DateTimeDialogUtil::dateRangePicker(
+                         _range[0].value_or(QDateTime::currentDateTime()), options);
+                     if (!*alive) {
+                         co_return;
+                     }
+                     const bool chosen = answer.operation == OperationEnum::submit && answer.value;
+                     _range = {chosen ? answer.value->start() : std::nullopt, chosen ? answer.value->end() : std::nullopt};
+                     refreshLive();
+                     ToastUtils::success(rangeText(_range));
+                 });
+             }},
+            {QStringLiteral("勿扰时段"),
+             [this] {
+                 run(QStringLiteral("no alert"), [this]() -> QCoro::Task<void> {
+                     const std::shared_ptr<bool> alive = _alive;
+                     const auto hourMinute = [](const std::optional<QDateTime>& date) {
+                         return date ? date->toString(QStringLiteral("HH:mm")) : QString();
+                     };
+                     const QStringList answer =
+                         co_await DateTimeDialogUtil::noAlertTimePicker(hourMinute(_range[1]), hourMinute(_range[0]));
+                     if (*alive) {
+                         ToastUtils::success(answer.join(QStringLiteral(" - ")));
+                     }
+                 });
+             }}},
+           liveLabel([this] { return rangeText(_range); }));
+
+    addRow(column, QStringLiteral("icon选择:"),
+           {{QStringLiteral("方法一"), [] { startGuarded(IconDialogUtil::showPickerIcons(), QStringLiteral("icons")); }},
+            {QStringLiteral("方法二"), [oneTab] { oneTab(false, {}); }}},
+           liveLabel([this] { return dateText(_date); }));
+
+    DatePickerScrollOptions dayWithTime;
+    dayWithTime.showTime = true;
+    addRow(column, QStringLiteral("日期时间:"), {{QStringLiteral("二"), [oneTab, dayWithTime] { oneTab(false, dayWithTime); }}},
+           liveLabel([this] { return dateTimeText(_date); }));
+    DatePickerScrollOptions month;
+    month.tab = DateSelectTab::monthPicker;
+    addRow(column, QStringLiteral("月份选择:"), {{QStringLiteral("底"), [oneTab, month] { oneTab(true, month); }}},
+           liveLabel([this] { return dateTimeText(_date); }));
+    addRow(column, QStringLiteral("周度选择:"),
+           {{QStringLiteral("底"),
+             [this] {
+                 run(QStringLiteral("week"), [this] {
+                     return pickDate(DateTimeDialogUtil::weekPickerBottom(_date.value_or(QDateTime::currentDateTime())));
+                 });
+             }}},
+           liveLabel([this] { return dateTimeText(_date); }));
+
+    addRow(column, QStringLiteral("图片选择:"),
+           {{QStringLiteral("图片"), [] { startGuarded(pickAndShowImage(std::nullopt), QStringLiteral("image")); }},
+            {QStringLiteral("图片1:1"), [] { startGuarded(pickAndShowImage(1.0), QStringLiteral("image")); }},
+            {QStringLiteral("图片2:1"), [] { startGuarded(pickAndShowImage(2.0), QStringLiteral("image")); }}},
+           liveLabel([this] { return rangeText(_range); }));
+
+    addRow(column, QStringLiteral("长按弹出"),
+           {{QStringLiteral("调用弹窗"),
+             [this] { startGuarded(VoiceInputDialogUtil::showVoiceInputDialog(this, _holdText), QStringLiteral("voice")); },
+             [this] {
+                 Log::d(QStringLiteral("离开了"));
+                 startGuarded(VoiceInputDialogUtil::hideVoiceInputDialog(this, _holdText), QStringLiteral("voice"));
+             }},
+            {QStringLiteral("关闭弹窗"),
+             [this] { startGuarded(VoiceInputDialogUtil::hideVoiceInputDialog(this, _holdText), QStringLiteral("voice")); }}});
+
+    QStringList pictures;
+    for (int i = 0; i < 10; ++i) {
+        pictures << (i % 2 == 0 ? QStringLiteral("assets/images/adult_icon.png") : QStringLiteral("assets/images/logo.png"));
+    }
+    addRow(column, QStringLiteral("聊天头像"), {}, new ChatGroupIcon(pictures, 48));
+
+    const QList<std::pair<QString, QString>> pages = {{QStringLiteral("测试滚动"), QStringLiteral("/setting/test_scroll_page")},
+                                                      {QStringLiteral("流水明细"), QStringLiteral("/chatroom/charge/detail")},
+                                                      {QStringLiteral("类别排序"), QStringLiteral("/chatroom/settings/category_sort")},
+                                                      {QStringLiteral("账本排序"), QStringLiteral("/ledger/ledger_sort")}};
+    for (const auto& page : pages) {
+        addRow(column, page.first, {{QStringLiteral("跳转页面"), [route = page.second] { openNamed(route); }}});
+    }
+
+    addRow(column, QString(),
+           {{QStringLiteral("showLogs"),
+             [] {
+                 startGuarded(showCenterDialog([](const DialogContext&) { return lastLogsView(); }), QStringLiteral("logs"));
+             }},
+            {QStringLiteral("clearLogs"), [] { Log::clearLogs(); }},
+            {QStringLiteral("make Screen shots"),
+             [] { pushPage(QStringLiteral("makeScreenShots"), [] { return new MakeScreenShots; }); }}});
+    addRow(column, QStringLiteral("chatRoom"),
+           {{QStringLiteral("show"), [] { pushPage(QStringLiteral("chatRoom"), [] { return new ChatRoomPage; }); }}});
+
+    auto* icons = new QWidget;
+    auto* iconLine = new QHBoxLayout(icons);
+    iconLine->setContentsMargins(0, 0, 0, 0);
+    for (const std::optional<ChargeKind> kind : {std::optional<ChargeKind>(), std::optional(ChargeKind::income),
+                                                 std::optional(ChargeKind::expense)}) {
+        ChargeCategoryIconOptions options;
+        options.chargeKind = kind;
+        options.size = 40;
+        iconLine->addWidget(buildChargeCategoryIcon(QStringLiteral("assets/charge_icons/food.png"), options));
+    }
+    iconLine->addStretch(1);
+    addRow(column, QStringLiteral("chargeIcons"), {}, icons);
+
+    addRow(column, QStringLiteral("sse"),
+           {{QStringLiteral(" connect "),
+             [] {
+                 startGuarded(ChatStreamLink::instance().connect([](const QString&, const QString&) {}, [] {
+                     return QList<FamilyMessageRequest>();
+                 }),
+                              QStringLiteral("sse"));
+             }},
+            {QStringLiteral(" disconnect "), [] { ChatStreamLink::instance().disconnect(); }},
+            {QStringLiteral(" ping "), [] { ChatStreamLink::instance().ping(false); }}});
+
+    auto* green = new QLabel(QStringLiteral("动画"));
+    green->setAlignment(Qt::AlignCenter);
+    green->setFixedHeight(40);
+    green->setStyleSheet(QStringLiteral("background: #1BD689; color: white;"));
+    column->addWidget(green);
+    column->addSpacing(20);
+    column->addWidget(buildNetworkStatusWidget(NetworkStatus::failed));
+
+    addRow(column, QStringLiteral("友盟推送"),
+           {{QStringLiteral("弹出"), [] { pushPage(QStringLiteral("umengPush"), [] { return new PushTestPage; }); }}});
+    addRow(column, QStringLiteral("邀请弹窗"),
+           {{QStringLiteral("获取邀请"),
+             [] {
+                 if (FamilyController* family = FamilyController::instance()) {
+                     startGuarded(family->processMyInvitingMessage(), QStringLiteral("invitations"));
+                 }
+             }}});
+
+    addRow(column, QStringLiteral("汇率"),
+           {{QStringLiteral("Get"),
+             [] {
+                 if (CommonController* common = CommonController::instance()) {
+                     startGuarded(common->loadExchangeRates(true), QStringLiteral("rates"));
+                 }
+             }},
+            {QStringLiteral("Picker"),
+             [] {
+                 showCurrencyListBottomSheet({QStringLiteral("eur")}, [](const Currency& currency) {
+                     Log::d(QStringLiteral("Select currency: ") + currency.name());
+                 });
+             }},
+            {QStringLiteral("Page"),
+             [] {
+                 pushPage(QStringLiteral("currencyExchangeRates"), [] {
+                     CurrencyExchangeRatesPage::Options options;
+                     options.base = QStringLiteral("CNY");
+                     options.favourites = {QStringLiteral("CNY")};
+                     options.searchShown = true;
+                     options.showExchangeRate = true;
+                     return new CurrencyExchangeRatesPage([](const Currency&) {}, options);
+                 });
+             }},
+            {QStringLiteral("Dialog"),
+             [this] {
+                 run(QStringLiteral("currency"), [this]() -> QCoro::Task<void> {
+                     const std::shared_ptr<bool> alive = _alive;
+                     const auto answer = co_await showCurrencyExchangeRatesDialog(QStringLiteral("CNY"), _currency);
+                     if (!*alive) {
+                         co_return;
+                     }
+                     const bool submitted = answer && answer->operation == OperationEnum::submit;
+                     _currency = nextCurrency(_currency, submitted ? answer->value : std::nullopt);
+                     Log::d(QStringLiteral("LocalTestPage currency: ") + _currency);
+                 });
+             }}});
+    addRow(column, QStringLiteral("timezone"),
+           {{QStringLiteral("Dialog"),
+             [this] {
+                 run(QStringLiteral("time zone"), [this]() -> QCoro::Task<void> {
+                     const std::shared_ptr<bool> alive = _alive;
+                     const auto answer = co_await showTimeZoneSelectDialog(_timeZone);
+                     if (!*alive || !answer || answer->operation != OperationEnum::submit) {
+                         co_return;
+                     }
+                     _timeZone = answer->value;
+                     Log::d(QStringLiteral("LocalTestPage time zone: %1").arg(_timeZone.value_or(0)));
+                 });
+             }}});
+    addRow(column, QStringLiteral("PrivacyScreen"),
+           {{QStringLiteral("goto"), [] { pushPage(QStringLiteral("privacyScreen"), [] { return new PrivacyScreenPage; }); }}});
+    column->addStretch(1);
+}

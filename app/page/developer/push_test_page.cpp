@@ -1,0 +1,112 @@
+#include "app/page/developer/push_test_page.h"
+
+#include "app/page/developer/button_lookup.h"
+#include "common/utils/permission/permission_util.h"
+#include "common/utils/push/push_util.h"
+#include "common/utils/runtime/guarded_task.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kFieldLineHeight = 22;
+const QString kNoAliases = QStringLiteral("no alias or tag support in this push service");
+
+}  // namespace
+
+PushTestPage::PushTestPage(QWidget* parent) : MinePageFrame(QStringLiteral("pushTestPage"), parent) {
+    // Held from the page's start to its end.
+    _token = eventBus().onMessage<QString>(XEvent::pushDeviceTokenReplay, this,
+                                           [this](const EventMessage<QString>& message) { show(message.data); });
+    _message = eventBus().onMessage<QString>(XEvent::pushMessage, this,
+                                             [this](const EventMessage<QString>& message) { show(message.data); });
+}
+
+PushTestPage::~PushTestPage() {
+    _token.cancel();
+    _message.cancel();
+}
+
+QString PushTestPage::title() const {
+    return QStringLiteral("PushSample");
+}
+
+QPushButton* PushTestPage::button(const QString& text) const {
+    return buttonLabelled(_buttons, text);
+}
+
+void PushTestPage::show(const QString& text) {
+    _result = text.left(kResultMaxLength);
+    if (_field != nullptr) {
+        _field->setPlainText(_result);
+    }
+}
+
+void PushTestPage::buildBody(QVBoxLayout* column) {
+    _buttons.clear();
+    column->setContentsMargins(column->contentsMargins() + QMargins(16, 16, 16, 16));
+    column->setSpacing(8);
+    _field = new QPlainTextEdit(_result);
+    _field->setObjectName(QStringLiteral("pushResult"));
+    _field->setFixedHeight(kFieldLineHeight * kResultLines + 12);
+    connect(_field, &QPlainTextEdit::textChanged, this, [this] {
+        if (_field->toPlainText().size() > kResultMaxLength) {
+            _field->setPlainText(_field->toPlainText().left(kResultMaxLength));
+        }
+        _result = _field->toPlainText();
+    });
+    column->addWidget(_field);
+
+    QPointer<PushTestPage> self(this);
+    using Action = std::function<QCoro::Task<void>()>;
+    const auto add = [&](const QString& text, Action action) {
+        auto* button = new QPushButton(text);
+        connect(button, &QPushButton::clicked, this,
+                [text, action] { startGuarded(action(), QStringLiteral("PushTestPage ") + text); });
+        _buttons.append(button);
+        column->addWidget(button);
+    };
+    const auto answer = [self](QString text) {
+        if (self) {
+            self->show(text);
+        }
+    };
+    add(QStringLiteral("PermissionCheck"), [answer]() -> QCoro::Task<void> {
+        answer(QStringLiteral("permitted: %1").arg(co_await PushUtil::isPushPermitted() ? "true" : "false"));
+    });
+    add(QStringLiteral("openAppSettings"), []() -> QCoro::Task<void> { co_await PermissionUtil::gotoSetting(); });
+    add(QStringLiteral("params"), [self]() -> QCoro::Task<void> {
+        const std::optional<QString> params = co_await PushUtil::getPushParams();
+        if (self) {
+            self->_params = params.value_or(QString());
+            self->_paramsLabel->setText(self->_params);
+        }
+    });
+    add(QStringLiteral("enable"), []() -> QCoro::Task<void> { co_await PushUtil::enablePush(true); });
+    add(QStringLiteral("disable"), []() -> QCoro::Task<void> { co_await PushUtil::enablePush(false); });
+    add(QStringLiteral("agree"), []() -> QCoro::Task<void> { co_await PushUtil::agree(); });
+    add(QStringLiteral("register"), []() -> QCoro::Task<void> { co_await PushUtil::register_(); });
+    add(QStringLiteral("getDeviceToken"), [answer]() -> QCoro::Task<void> {
+        const std::optional<QString> token = co_await PushUtil::getDeviceToken(true);
+        answer(QStringLiteral("token:") + token.value_or(QString()));
+    });
+    for (const char* call : {"addAlias", "removeAlias", "setAlias", "addTags", "removeTags", "getAllTags"}) {
+        add(QString::fromLatin1(call), [answer, call]() -> QCoro::Task<void> {
+            answer(QString::fromLatin1(call) + QStringLiteral(": ") + kNoAliases);
+            co_return;
+        });
+    }
+    _paramsLabel = new QLabel(_params);
+    _paramsLabel->setObjectName(QStringLiteral("pushParams"));
+    _paramsLabel->setWordWrap(true);
+    _paramsLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(_paramsLabel);
+    column->addStretch(1);
+}

@@ -1,0 +1,195 @@
+#include "app/page/developer/test_pages.h"
+
+#include "common/ui/views/app_bar_normal.h"
+#include "common/utils/locale/locale_messages.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kRowHeight = 48;
+constexpr int kBarHeight = 50;
+constexpr int kBadgeTop = 20;
+const QString kNewMessage = QStringLiteral("新消息");
+const QString kBadgeTarget = QStringLiteral("列表项测试数据77");
+
+}  // namespace
+
+FragTestPage::FragTestPage(QWidget* parent) : MinePageFrame(QStringLiteral("fragTestPage"), parent) {}
+
+QString FragTestPage::title() const {
+    return QStringLiteral("FragTestPage");
+}
+
+void FragTestPage::buildBody(QVBoxLayout* column) {
+    column->addStretch(1);
+}
+
+PellamTestPage::PellamTestPage(QWidget* parent) : MinePageFrame(QStringLiteral("pellamTestPage"), parent) {}
+
+QString PellamTestPage::title() const {
+    return QStringLiteral("TestPage");
+}
+
+void PellamTestPage::buildBody(QVBoxLayout* column) {
+    auto* button = new QPushButton(QStringLiteral("Test Button A"));
+    button->setFlat(true);
+    column->setContentsMargins(column->contentsMargins() + QMargins(16, 10, 16, 0));
+    column->addWidget(button, 0, Qt::AlignLeft);
+    column->addStretch(1);
+}
+
+QString TestScrollPage::itemText(int number) {
+    return QStringLiteral("列表项测试数据%1").arg(number);
+}
+
+TestScrollPage::TestScrollPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("testScrollPage"));
+    setAutoFillBackground(true);
+    auto* page = new QVBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    page->addWidget(new AppBarNormal(QStringLiteral("测试滚动")));
+
+    _scroll = new QScrollArea;
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _column = new QWidget;
+    auto* rows = new QVBoxLayout(_column);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    rows->addStretch(1);
+    _scroll->setWidget(_column);
+    page->addWidget(_scroll, 1);
+
+    const QString first = itemText(1);
+    for (const QString& text : {first + first + first + first + first, itemText(2), itemText(3), itemText(4), itemText(5)}) {
+        insert(int(_items.size()), text);
+    }
+
+    _submit = new QPushButton(LocaleMessages::currentCode() == QStringLiteral("zh") ? QStringLiteral("提交")
+                                                                                    : QStringLiteral("Submit"));
+    _submit->setFixedHeight(kBarHeight);
+    _submit->setStyleSheet(QStringLiteral("QPushButton { background: #1BD689; color: white; border: none; }"));
+    connect(_submit, &QPushButton::clicked, this, &TestScrollPage::insertAtTop);
+    page->addWidget(_submit);
+
+    // Reaching the end asks for more, once per load.
+    _loadTimer = new QTimer(this);
+    _loadTimer->setSingleShot(true);
+    _loadTimer->setInterval(kLoadDelayMs);
+    connect(_loadTimer, &QTimer::timeout, this, &TestScrollPage::loadMore);
+    connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value > 0 && value == _scroll->verticalScrollBar()->maximum() && !_loadTimer->isActive()) {
+            _loadTimer->start();
+        }
+    });
+
+    _badge = new QLabel(QStringLiteral("20条新消息"), this);
+    _badge->setObjectName(QStringLiteral("newMessagesBadge"));
+    _badge->setStyleSheet(QStringLiteral("QLabel { background: white; color: #1BD689; font-size: 12pt; padding: 4px 8px;"
+                                         " border-top-left-radius: 12px; border-bottom-left-radius: 12px; }"));
+    _badge->adjustSize();
+    _badge->setCursor(Qt::PointingHandCursor);
+    auto* tap = new QPushButton(_badge);
+    tap->setFlat(true);
+    tap->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
+    tap->resize(_badge->size());
+    connect(tap, &QPushButton::clicked, this, &TestScrollPage::tapBadge);
+    placeBadge();
+}
+
+QWidget* TestScrollPage::row(int index) const {
+    auto* rows = static_cast<QVBoxLayout*>(_column->layout());
+    return index >= 0 && index < rows->count() - 1 ? rows->itemAt(index)->widget() : nullptr;
+}
+
+QWidget* TestScrollPage::makeRow(const QString& text) {
+    auto* row = new QFrame;
+    row->setObjectName(QStringLiteral("scrollTestRow"));
+    row->setMinimumHeight(kRowHeight);
+    auto* line = new QVBoxLayout(row);
+    line->setContentsMargins(16, 8, 0, 0);
+    line->setSpacing(8);
+    auto* label = new QLabel(text);
+    label->setWordWrap(true);
+    if (text == kNewMessage) {
+        label->setStyleSheet(QStringLiteral("color: #2F6FED;"));
+    }
+    line->addWidget(label, 1);
+    // The divider under every row, one high.
+    auto* divider = new QFrame;
+    divider->setFixedHeight(1);
+    divider->setAutoFillBackground(true);
+    divider->setBackgroundRole(QPalette::Mid);
+    line->addWidget(divider);
+    return row;
+}
+
+void TestScrollPage::insert(int index, const QString& text) {
+    auto* rows = static_cast<QVBoxLayout*>(_column->layout());
+    QScrollBar* bar = _scroll->verticalScrollBar();
+    // The first row on screen, and where it is now.
+    QWidget* anchor = nullptr;
+    for (int i = 0; i < _items.size() && anchor == nullptr; ++i) {
+        if (row(i)->geometry().bottom() >= bar->value()) {
+            anchor = row(i);
+        }
+    }
+    const int before = anchor != nullptr ? anchor->y() - bar->value() : 0;
+    _items.insert(index, text);
+    QWidget* made = makeRow(text);
+    rows->insertWidget(index, made);
+    if (anchor == nullptr) {
+        return;
+    }
+    // Lay out now, before the next paint, and move by what arrived above the anchor.
+    made->show();
+    const int width = _column->width();
+    const int needed = rows->hasHeightForWidth() ? rows->totalHeightForWidth(width) : rows->totalSizeHint().height();
+    _column->resize(width, qMax(_column->height(), needed));
+    rows->activate();
+    bar->setValue(anchor->y() - before);
+}
+
+void TestScrollPage::loadMore() {
+    for (int i = 0; i < kLoadCount; ++i) {
+        insert(int(_items.size()), itemText(int(_items.size()) + 1));
+    }
+}
+
+void TestScrollPage::insertAtTop() {
+    insert(0, itemText(int(_items.size()) + 1));
+}
+
+void TestScrollPage::tapBadge() {
+    const int found = int(_items.indexOf(kBadgeTarget));
+    insert(found + 1, kNewMessage);
+    _badge->hide();
+    // Without the item there is nowhere to go.
+    if (found < 0) {
+        return;
+    }
+    QScrollBar* bar = _scroll->verticalScrollBar();
+    _column->layout()->activate();
+    if (QWidget* target = row(found)) {
+        _scroll->ensureWidgetVisible(target, 0, 0);
+        bar->setValue(qMin(target->y(), bar->maximum()));
+    }
+}
+
+void TestScrollPage::placeBadge() {
+    _badge->move(width() - _badge->width(), AppBarNormal::kHeight + kBadgeTop);
+    _badge->raise();
+}
+
+void TestScrollPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    placeBadge();
+}
