@@ -241,6 +241,7 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
                 {QStringLiteral("/chatroom/settings/edit_category"), QStringLiteral("EditCategoryPage")},
                 {QStringLiteral("/chatroom/settings/category_sort"), QStringLiteral("CategorySortPage")},
                 {QStringLiteral("/ledger/ledger_sort"), QStringLiteral("LedgerSortPage")},
+                {QStringLiteral("/setting/contact"), QStringLiteral("ContactPage")},
             };
             if (screens.contains(name)) {
                 ASSERT_NE(top(), nullptr) << name.toStdString();
@@ -417,7 +418,7 @@ TEST_F(RouteMapTest, HelpersOpenTheirScreensWithTheParametersTheyRead) {
 
 TEST_F(RouteMapTest, APlaceholderGoesBackWithItsAppBar) {
     // A placeholder alone on the stack (the home route has its screen now).
-    routes->offAllNamed(QStringLiteral("/setting/contact"));
+    routes->offAllNamed(QStringLiteral("/web"));
     ASSERT_NE(placeholder(), nullptr);
     EXPECT_FALSE(placeholder()->hasBackButton());
     open(QStringLiteral("/chatroom/settings/chats_background"));
@@ -425,7 +426,7 @@ TEST_F(RouteMapTest, APlaceholderGoesBackWithItsAppBar) {
     EXPECT_TRUE(placeholder()->hasBackButton());
     placeholder()->findChild<QToolButton*>(QStringLiteral("backButton"))->click();
     QCoreApplication::processEvents();
-    EXPECT_EQ(route(), QStringLiteral("/setting/contact"));
+    EXPECT_EQ(route(), QStringLiteral("/web"));
 }
 
 TEST(SplashPage, ThePictureSitsAtTheBottomCentreScaledToFit) {
