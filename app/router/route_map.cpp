@@ -10,6 +10,7 @@
 #include "app/page/category_settings/classification_settings_page.h"
 #include "app/page/charge/detail/charge_details_page.h"
 #include "app/page/charge/editor/charge_editor_sheets.h"
+#include "app/page/contact/contact_page.h"
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/chat_room/input/charge_category_routes.h"
 #include "app/page/chat_room/input/options/charge_option_bar.h"
@@ -114,7 +115,7 @@ const QList<Row>& rows() {
         {QStringLiteral("/user/change_password"), screen<ChangePasswordPage>()},  // 7
         {QStringLiteral("/user/cancel_account"), screen<RevokeAccountPage>()},  // 8
         {QStringLiteral("/user/authentication"), screen<RevokeAccount2Page>()},  // 9
-        {QStringLiteral("/setting/contact"), placeholder(catalogue(&S::routeContact))},  // 10
+        {QStringLiteral("/setting/contact"), screen<ContactPage>()},  // 10
         {QStringLiteral("/setting/chargePreference"), screen<ChargePreferencePage>()},  // 11
         {QStringLiteral("/setting/frag_test_page"), screen<FragTestPage>(), developer},  // 12
         {QStringLiteral("/setting/pellam_test_page"), screen<PellamTestPage>(), developer},  // 13

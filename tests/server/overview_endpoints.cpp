@@ -1,6 +1,9 @@
 #include "tests/server/overview_endpoints.h"
 
 #include "tests/server/charge_overview.h"
+#include "tests/server/zone_time.h"
+
+#include <QTimeZone>
 
 namespace qbtest {
 
@@ -100,11 +103,25 @@ void installOverviewEndpoints(ServerContext& context) {
         for (const auto& [id, presence] : call.state.presence) {
             online += presence == 1 ? 1 : 0;
         }
+        // New users of each of the last seven days (UTC+8), today last.
+        const QDate today = zone_time::dayAt(call.now, 480);
+        Json daily = Json::array();
+        for (int back = 6; back >= 0; --back) {
+            const QDate day = today.addDays(-back);
+            qint64 count = 0;
+            for (const auto& [id, user] : call.state.users) {
+                const QDateTime added = QDateTime::fromMSecsSinceEpoch(user.addTimeMs, QTimeZone::utc());
+                count += zone_time::dayAt(added, 480) == day ? 1 : 0;
+            }
+            daily.push_back(Json{{"strDate", day.toString(QStringLiteral("yyyy-MM-dd")).toStdString()},
+                                 {"intValue", count}});
+        }
         return Reply::ok(Json{{"userCount", users},
                               {"familyCount", ledgers},
                               {"messageCount", messages},
                               {"chargeCount", charges},
-                              {"onlineCount", online}});
+                              {"onlineCount", online},
+                              {"userNewCounts", daily}});
     });
 }
 

@@ -245,6 +245,7 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
                 {QStringLiteral("/setting/frag_test_page"), QStringLiteral("FragTestPage")},
                 {QStringLiteral("/setting/pellam_test_page"), QStringLiteral("PellamTestPage")},
                 {QStringLiteral("/setting/test_scroll_page"), QStringLiteral("TestScrollPage")},
+                {QStringLiteral("/setting/contact"), QStringLiteral("ContactPage")},
             };
             if (screens.contains(name)) {
                 ASSERT_NE(top(), nullptr) << name.toStdString();
@@ -421,7 +422,7 @@ TEST_F(RouteMapTest, HelpersOpenTheirScreensWithTheParametersTheyRead) {
 
 TEST_F(RouteMapTest, APlaceholderGoesBackWithItsAppBar) {
     // A placeholder alone on the stack (the home route has its screen now).
-    routes->offAllNamed(QStringLiteral("/setting/contact"));
+    routes->offAllNamed(QStringLiteral("/web"));
     ASSERT_NE(placeholder(), nullptr);
     EXPECT_FALSE(placeholder()->hasBackButton());
     open(QStringLiteral("/chatroom/settings/chats_background"));
@@ -429,7 +430,7 @@ TEST_F(RouteMapTest, APlaceholderGoesBackWithItsAppBar) {
     EXPECT_TRUE(placeholder()->hasBackButton());
     placeholder()->findChild<QToolButton*>(QStringLiteral("backButton"))->click();
     QCoreApplication::processEvents();
-    EXPECT_EQ(route(), QStringLiteral("/setting/contact"));
+    EXPECT_EQ(route(), QStringLiteral("/web"));
 }
 
 TEST(SplashPage, ThePictureSitsAtTheBottomCentreScaledToFit) {

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <array>
+
+class GpsUtil {
+public:
+    // BD-09 to GCJ-02 (the inverse transform): {latitude, longitude}.
+    static std::array<double, 2> bd09ToGcj02(double latitude, double longitude);
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/core/network_api/common/location_result.h"
+#include "common/utils/convert/enum_lookup.h"
+
+#include <QList>
+#include <QString>
+
+#include <qcoro/qcorotask.h>
+
+// The map applications a place can be opened in, in the order of the choice list.
+enum class ThirdMapApp { bd09App, regeoApp, markerApp, iosSystemApp, globalApp };
+QB_ENUM_NAMES(ThirdMapApp, bd09App, regeoApp, markerApp, iosSystemApp, globalApp)
+
+// Which link forms apply: the phones' app links, or the desktop's web pages.
+enum class MapPlatform { android, ios, desktop };
+
+// Hosts and identifiers of the map links. The web hosts are the services' public map pages; the
+// referer key of the phone link is empty unless the shell configures one.
+struct MapLinkSettings {
+    QString bundleId = QStringLiteral("com.quillbook.app");
+    QString bd09WebHost = QStringLiteral("api.map.baidu.com");
+    QString regeoWebHost = QStringLiteral("uri.amap.com");
+    QString markerWebHost = QStringLiteral("apis.map.qq.com");
+    QString iosSystemWebHost = QStringLiteral("maps.apple.com");
+    QString markerRefererKey;
+};
+
+class MapLinks {
+public:
+    static MapLinkSettings& settings();
+    static MapPlatform currentPlatform();
+
+    // The same in both languages.
+    static QString displayName(ThirdMapApp app);
+    // The choices on `platform`: the system map only on iOS.
+    static QList<ThirdMapApp> offeredApps(MapPlatform platform);
+
+    // The link that shows `location` (BD-09) named `name` in `app`; empty when `app` is not offered
+    // on `platform`. Web pages are always https.
+    static QString buildLink(ThirdMapApp app, const LocationResult& location, const QString& name,
+                             MapPlatform platform, const QString& appTitle);
+    // A copy with GCJ-02 coordinates (an absent coordinate counts as 0).
+    static LocationResult toGcj02(const LocationResult& location);
+    // The shortest decimal that reads back to `value`, a whole number with ".0".
+    static QString coordinateText(double value);
+
+    // Lets the user choose an application and opens the place there; false when nothing opened.
+    static QCoro::Task<bool> gotoMap(LocationResult location, QString name);
+    // Opens the place in `app`; on failure the toast "打开<name>失败~".
+    static QCoro::Task<bool> gotoThirdMapApp(ThirdMapApp app, LocationResult location, QString name);
+};
