@@ -63,6 +63,13 @@ TEST(ChatGroupIconLayoutTest, CellsForOneToNinePictures) {
             EXPECT_LE(cell.bottom() + layout.contentTop, 60.001) << n;
         }
     }
+    // More than nine pictures: the first nine, the same square as nine.
+    for (const int n : {10, 12, 30}) {
+        const ChatGroupIconLayout many = ChatGroupIconLayout::make(n, 60);
+        const ChatGroupIconLayout nine = ChatGroupIconLayout::make(9, 60);
+        ASSERT_EQ(many.cells.size(), 9) << n;
+        EXPECT_EQ(many.cells, nine.cells) << n;
+    }
 }
 
 TEST(ChatGroupIconLayoutTest, GivenSizesAndLimits) {
