@@ -15,6 +15,7 @@
 #include "app/page/ledger/add/select_ledger_classification_page.h"
 #include "app/page/ledger/settings/chatroom_settings_page.h"
 #include "app/page/category_settings/category_editor_pages.h"
+#include "app/page/ledger_looks/text_list_editor_page.h"
 #include "app/page/placeholder/placeholder_page.h"
 #include "app/page/chat_statistics/export/chatroom_export_items_page.h"
 #include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
@@ -241,6 +242,8 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
                 {QStringLiteral("/chatroom/settings/edit_category"), QStringLiteral("EditCategoryPage")},
                 {QStringLiteral("/chatroom/settings/category_sort"), QStringLiteral("CategorySortPage")},
                 {QStringLiteral("/ledger/ledger_sort"), QStringLiteral("LedgerSortPage")},
+                {QStringLiteral("/chatroom/settings/todos"), QStringLiteral("ChargeTodosPage")},
+                {QStringLiteral("/family/text_list_editor"), QStringLiteral("ChargeTextListEditorPage")},
             };
             if (screens.contains(name)) {
                 ASSERT_NE(top(), nullptr) << name.toStdString();
@@ -343,7 +346,13 @@ TEST_F(RouteMapTest, ScreensReadTheQueryBeforeTheArgumentMapAndConvertValues) {
     EXPECT_EQ(placeholder()->values()[0].toString(), QStringLiteral("3"));
     // A flag of "1" reads as true, "0" as false; an empty one as nothing true.
     open(QStringLiteral("/chatroom/settings/todos"), {{QStringLiteral("forSelect"), QStringLiteral("1")}});
-    EXPECT_TRUE(placeholder()->values()[2].toBool());
+    auto* todos = qobject_cast<ChargeTextListEditorPage*>(top());
+    ASSERT_NE(todos, nullptr);
+    EXPECT_TRUE(todos->args().forSelect);
+    open(QStringLiteral("/chatroom/settings/todos"), {{QStringLiteral("forSelect"), QStringLiteral("0")}});
+    todos = qobject_cast<ChargeTextListEditorPage*>(top());
+    ASSERT_NE(todos, nullptr);
+    EXPECT_FALSE(todos->args().forSelect);
 }
 
 TEST_F(RouteMapTest, HelpersOpenTheirScreensWithTheParametersTheyRead) {
@@ -471,9 +480,7 @@ TEST_F(RouteMapTest, Screenshots) {
         for (const char* language : {"zh", "en"}) {
             speak(QString::fromLatin1(language));
             routes->offAllNamed(QStringLiteral("/login"));
-            open(QStringLiteral("/chatroom/settings/todos"),
-                 {{QStringLiteral("familyId"), 12}, {QStringLiteral("field"), QStringLiteral("shop")},
-                  {QStringLiteral("forSelect"), 1}});
+            open(QStringLiteral("/web"), {}, QVariantMap{{QStringLiteral("title"), QStringLiteral("我们家")}});
             root->rebuild();
             QCoreApplication::processEvents();
             const QImage page = window.grab().toImage();
