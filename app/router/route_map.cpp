@@ -33,6 +33,7 @@
 #include "app/page/ledger/add/add_ledger_page.h"
 #include "app/page/ledger/add/select_ledger_classification_page.h"
 #include "app/page/ledger/settings/chatroom_settings_page.h"
+#include "app/page/ledger_looks/set_cover_page.h"
 #include "app/page/ledger_looks/text_list_editor_page.h"
 #include "app/page/mine/charge_preference_page.h"
 #include "app/page/mine/download_app_page.h"
@@ -86,9 +87,6 @@ PlaceholderPage::Title catalogue(S::Text text) {
 Key number(const char* name) {
     return Key{QString::fromLatin1(name), ValueKind::integer, false};
 }
-Key text(const char* name) {
-    return Key{QString::fromLatin1(name), ValueKind::text, false};
-}
 Key textArgument(const char* name) {
     return Key{QString::fromLatin1(name), ValueKind::text, true};
 }
@@ -124,7 +122,7 @@ const QList<Row>& rows() {
         {QStringLiteral("/chatroom/settings/new_category"), screen<NewCategoryPage>()},  // 21
         {QStringLiteral("/chatroom/settings/edit_category"), screen<EditCategoryPage>()},  // 22
         {QStringLiteral("/chatroom/settings/category_sort"), screen<CategorySortPage>()},  // 23
-        {QStringLiteral("/chatroom/settings/set_cover"), placeholder(catalogue(&S::userCoverChange), {number("familyId"), text("familyName"), text("animation"), text("coverImage")})},  // 24
+        {QStringLiteral("/chatroom/settings/set_cover"), screen<SetCoverPage>()},  // 24
         {QStringLiteral("/chatroom/settings/chats_background"), placeholder(catalogue(&S::accountChatsBackgroud), {number("familyId")})},  // 25
         {QStringLiteral("/chatroom/statistics"), screen<ChatroomStatisticsPage>()},  // 26
         {QStringLiteral("/chatroom/deleted"), screen<ChatroomDeletedItemsPage>()},  // 27

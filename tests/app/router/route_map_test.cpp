@@ -243,6 +243,7 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
                 {QStringLiteral("/chatroom/settings/category_sort"), QStringLiteral("CategorySortPage")},
                 {QStringLiteral("/ledger/ledger_sort"), QStringLiteral("LedgerSortPage")},
                 {QStringLiteral("/chatroom/settings/todos"), QStringLiteral("ChargeTodosPage")},
+                {QStringLiteral("/chatroom/settings/set_cover"), QStringLiteral("SetCoverPage")},
                 {QStringLiteral("/family/text_list_editor"), QStringLiteral("ChargeTextListEditorPage")},
             };
             if (screens.contains(name)) {
