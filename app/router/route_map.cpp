@@ -33,6 +33,7 @@
 #include "app/page/ledger/add/add_ledger_page.h"
 #include "app/page/ledger/add/select_ledger_classification_page.h"
 #include "app/page/ledger/settings/chatroom_settings_page.h"
+#include "app/page/ledger_looks/chats_background_page.h"
 #include "app/page/ledger_looks/set_cover_page.h"
 #include "app/page/ledger_looks/text_list_editor_page.h"
 #include "app/page/mine/charge_preference_page.h"
@@ -84,9 +85,6 @@ PlaceholderPage::Title catalogue(S::Text text) {
     return PlaceholderPage::Title{text};
 }
 
-Key number(const char* name) {
-    return Key{QString::fromLatin1(name), ValueKind::integer, false};
-}
 Key textArgument(const char* name) {
     return Key{QString::fromLatin1(name), ValueKind::text, true};
 }
@@ -123,7 +121,7 @@ const QList<Row>& rows() {
         {QStringLiteral("/chatroom/settings/edit_category"), screen<EditCategoryPage>()},  // 22
         {QStringLiteral("/chatroom/settings/category_sort"), screen<CategorySortPage>()},  // 23
         {QStringLiteral("/chatroom/settings/set_cover"), screen<SetCoverPage>()},  // 24
-        {QStringLiteral("/chatroom/settings/chats_background"), placeholder(catalogue(&S::accountChatsBackgroud), {number("familyId")})},  // 25
+        {QStringLiteral("/chatroom/settings/chats_background"), screen<ChatsBackgroundPage>()},  // 25
         {QStringLiteral("/chatroom/statistics"), screen<ChatroomStatisticsPage>()},  // 26
         {QStringLiteral("/chatroom/deleted"), screen<ChatroomDeletedItemsPage>()},  // 27
         {QStringLiteral("/chatroom/export"), screen<ChatroomExportItemsPage>()},  // 28

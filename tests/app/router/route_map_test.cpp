@@ -244,6 +244,7 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
                 {QStringLiteral("/ledger/ledger_sort"), QStringLiteral("LedgerSortPage")},
                 {QStringLiteral("/chatroom/settings/todos"), QStringLiteral("ChargeTodosPage")},
                 {QStringLiteral("/chatroom/settings/set_cover"), QStringLiteral("SetCoverPage")},
+                {QStringLiteral("/chatroom/settings/chats_background"), QStringLiteral("ChatsBackgroundPage")},
                 {QStringLiteral("/family/text_list_editor"), QStringLiteral("ChargeTextListEditorPage")},
             };
             if (screens.contains(name)) {
@@ -430,7 +431,7 @@ TEST_F(RouteMapTest, APlaceholderGoesBackWithItsAppBar) {
     routes->offAllNamed(QStringLiteral("/setting/contact"));
     ASSERT_NE(placeholder(), nullptr);
     EXPECT_FALSE(placeholder()->hasBackButton());
-    open(QStringLiteral("/chatroom/settings/chats_background"));
+    open(QStringLiteral("/web"));
     ASSERT_NE(placeholder(), nullptr);
     EXPECT_TRUE(placeholder()->hasBackButton());
     placeholder()->findChild<QToolButton*>(QStringLiteral("backButton"))->click();

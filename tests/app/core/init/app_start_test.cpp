@@ -449,14 +449,14 @@ TEST_F(AppStartTest, ALanguageSwitchRetextsOpenPagesAndKeepsTheStack) {
     LocaleModel& model = *LocaleModel::instance();
     start->setLocale(&window, model, QStringLiteral("zh"));
     settle();
-    startGuarded(openRoute(QStringLiteral("/chatroom/settings/chats_background"), {{QStringLiteral("familyId"), 4}}), QStringLiteral("open"));
+    startGuarded(openRoute(QStringLiteral("/setting/contact"), {}), QStringLiteral("open"));
     startGuarded(openRoute(QStringLiteral("/web"), {}), QStringLiteral("open"));
     ASSERT_EQ(stack()->routes().size(), 3);
     auto* addLedger = qobject_cast<PlaceholderPage*>(stack()->routes().at(1)->widget());
     auto* chatroom = qobject_cast<PlaceholderPage*>(stack()->routes().at(2)->widget());
     ASSERT_NE(addLedger, nullptr);
     ASSERT_NE(chatroom, nullptr);
-    EXPECT_EQ(addLedger->titleText(), QStringLiteral("聊天背景"));
+    EXPECT_EQ(addLedger->titleText(), QStringLiteral("联系我们"));
     EXPECT_EQ(chatroom->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("网页"));
     EXPECT_EQ(start->root()->title(), QStringLiteral("Wrenfold"));
     const int builds = start->root()->buildCount();
@@ -466,7 +466,7 @@ TEST_F(AppStartTest, ALanguageSwitchRetextsOpenPagesAndKeepsTheStack) {
     // The same pages, retexted; the stack as it was.
     ASSERT_EQ(stack()->routes().size(), 3);
     EXPECT_EQ(stack()->routes().at(1)->widget(), addLedger);
-    EXPECT_EQ(addLedger->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("Chat Background"));
+    EXPECT_EQ(addLedger->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("Contact us"));
     EXPECT_EQ(chatroom->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("Web page"));
     EXPECT_EQ(S::of(addLedger)->sortFamily(), QStringLiteral("Sort Account"));
     EXPECT_EQ(start->root()->title(), QStringLiteral("Tallowmere"));

@@ -2,6 +2,7 @@
 
 #include "app/core/network_api/family/family_response_detail.h"
 #include "tests/app/page/ledger/ledger_world.h"
+#include "tests/app/page/ledger_looks/looks_pictures.h"
 #include "tests/support/look_grabs.h"
 
 #include <gtest/gtest.h>
@@ -198,12 +199,7 @@ TEST_F(SetCoverTest, Pictures) {
     LookGrabs::everyLook(QStringLiteral("ledger_looks"), QStringLiteral("set_cover"), [&] {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         auto* page = openCover(coverUrl(2), pendantUrl(1));
-        // The pictures come over the loopback server.
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 1500) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        }
+        letPicturesArrive(1500);
         (void)page;
         return window->grab();
     });
