@@ -36,6 +36,9 @@
 #include "app/page/ledger/add/add_ledger_page.h"
 #include "app/page/ledger/add/select_ledger_classification_page.h"
 #include "app/page/ledger/settings/chatroom_settings_page.h"
+#include "app/page/ledger_looks/chats_background_page.h"
+#include "app/page/ledger_looks/set_cover_page.h"
+#include "app/page/ledger_looks/text_list_editor_page.h"
 #include "app/page/mine/charge_preference_page.h"
 #include "app/page/mine/download_app_page.h"
 #include "app/page/mine/privacy_screen_locked_page.h"
@@ -85,15 +88,6 @@ PlaceholderPage::Title catalogue(S::Text text) {
     return PlaceholderPage::Title{text};
 }
 
-Key number(const char* name) {
-    return Key{QString::fromLatin1(name), ValueKind::integer, false};
-}
-Key text(const char* name) {
-    return Key{QString::fromLatin1(name), ValueKind::text, false};
-}
-Key flag(const char* name) {
-    return Key{QString::fromLatin1(name), ValueKind::boolean, false};
-}
 Key textArgument(const char* name) {
     return Key{QString::fromLatin1(name), ValueKind::text, true};
 }
@@ -124,13 +118,13 @@ const QList<Row>& rows() {
         {QStringLiteral("/chatroom/settings"), screen<ChatroomSettingsPage>()},  // 16
         {QStringLiteral("/chatroom/settings/remove_member"), screen<RemoveMemberPage>()},  // 17
         {QStringLiteral("/chatroom/settings/classification_settings"), screen<ClassificationSettingsPage>()},  // 18
-        {QStringLiteral("/chatroom/settings/todos"), placeholder(catalogue(&S::chargeTodos), {number("familyId"), text("field"), flag("forSelect"), text("selected")})},  // 19
+        {QStringLiteral("/chatroom/settings/todos"), screen<ChargeTodosPage>()},  // 19
         {QStringLiteral("/ledger/add_ledger_classification"), screen<AddLedgerClassificationPage>()},  // 20
         {QStringLiteral("/chatroom/settings/new_category"), screen<NewCategoryPage>()},  // 21
         {QStringLiteral("/chatroom/settings/edit_category"), screen<EditCategoryPage>()},  // 22
         {QStringLiteral("/chatroom/settings/category_sort"), screen<CategorySortPage>()},  // 23
-        {QStringLiteral("/chatroom/settings/set_cover"), placeholder(catalogue(&S::userCoverChange), {number("familyId"), text("familyName"), text("animation"), text("coverImage")})},  // 24
-        {QStringLiteral("/chatroom/settings/chats_background"), placeholder(catalogue(&S::accountChatsBackgroud), {number("familyId")})},  // 25
+        {QStringLiteral("/chatroom/settings/set_cover"), screen<SetCoverPage>()},  // 24
+        {QStringLiteral("/chatroom/settings/chats_background"), screen<ChatsBackgroundPage>()},  // 25
         {QStringLiteral("/chatroom/statistics"), screen<ChatroomStatisticsPage>()},  // 26
         {QStringLiteral("/chatroom/deleted"), screen<ChatroomDeletedItemsPage>()},  // 27
         {QStringLiteral("/chatroom/export"), screen<ChatroomExportItemsPage>()},  // 28
@@ -146,7 +140,7 @@ const QList<Row>& rows() {
         {QStringLiteral("/family/delete"), screen<DeleteTheFamilyPage>()},  // 38
         {QStringLiteral("/family/transfer"), screen<TransferTheFamilyPage>()},  // 39
         {QStringLiteral("/family/chooseRole"), screen<JoinChooseRolePage>()},  // 40
-        {QStringLiteral("/family/text_list_editor"), placeholder(catalogue(&S::routeTextListEditor), {number("familyId"), text("field"), flag("forSelect"), text("selected")})},  // 41
+        {QStringLiteral("/family/text_list_editor"), screen<ChargeTextListEditorPage>()},  // 41
     };
     return table;
 }

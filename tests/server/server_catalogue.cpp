@@ -85,6 +85,19 @@ std::string coverSvg(int number) {
 
 constexpr int kCoverCount = 4;
 
+// The pendants on offer: a small badge each (a round face in one of the palette's colours).
+constexpr int kPendantCount = 3;
+
+std::string pendantSvg(int number) {
+    const char* fill = kPalette[static_cast<std::size_t>(number * 3) % std::size(kPalette)];
+    return std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"120\" height=\"120\" viewBox=\"0 0 120 120\">"
+                       "<circle cx=\"60\" cy=\"60\" r=\"52\" fill=\"") +
+           fill +
+           "\"/><circle cx=\"42\" cy=\"50\" r=\"7\" fill=\"#FFFFFF\"/><circle cx=\"78\" cy=\"50\" r=\"7\" "
+           "fill=\"#FFFFFF\"/><path d=\"M38 74 Q60 96 82 74\" stroke=\"#FFFFFF\" stroke-width=\"7\" fill=\"none\" "
+           "stroke-linecap=\"round\"/></svg>";
+}
+
 }  // namespace
 
 const std::vector<CategoryRecord>& ServerCatalogue::systemCategories() {
@@ -216,10 +229,17 @@ Json ServerCatalogue::settingResources(const std::string& root) {
         covers.push_back(
             Json{{"name", names[i - 1]}, {"path", path}, {"url", root + path}, {"smallPicUrl", root + path}});
     }
+    Json pendants = Json::array();
+    const char* pendantNames[kPendantCount] = {"笑脸", "橙子", "薄荷"};
+    for (int i = 1; i <= kPendantCount; ++i) {
+        const std::string path = "/static/pendants/" + std::to_string(i) + ".svg";
+        pendants.push_back(Json{{"name", pendantNames[i - 1]}, {"path", path}, {"url", root + path}});
+    }
+    // One entry is not a colour: clients skip it.
     return Json{{"coverImgList", std::move(covers)},
-                {"bgColorList",
-                 Json::array({"0xFFF6F7F9", "0xFFE8F5E9", "0xFFE3F2FD", "0xFFFFF3E0", "0xFFFCE4EC", "0xFFEDE7F6"})},
-                {"animationList", Json::array()}};
+                {"bgColorList", Json::array({"0xFFF6F7F9", "0xFFE8F5E9", "0xFFE3F2FD", "0xFFFFF3E0", "0xFFFCE4EC",
+                                             "0xFFEDE7F6", "4294198070", "#12345"})},
+                {"animationList", std::move(pendants)}};
 }
 
 Json ServerCatalogue::weather(double latitude, double longitude, const QDateTime& nowUtc) {
@@ -267,6 +287,9 @@ std::string ServerCatalogue::staticPicture(const std::string& path) {
     }
     if (const long long cover = numberBetween("/static/covers/"); cover >= 1 && cover <= kCoverCount) {
         return coverSvg(static_cast<int>(cover));
+    }
+    if (const long long pendant = numberBetween("/static/pendants/"); pendant >= 1 && pendant <= kPendantCount) {
+        return pendantSvg(static_cast<int>(pendant));
     }
     return {};
 }

@@ -15,6 +15,7 @@
 #include "app/page/ledger/add/select_ledger_classification_page.h"
 #include "app/page/ledger/settings/chatroom_settings_page.h"
 #include "app/page/category_settings/category_editor_pages.h"
+#include "app/page/ledger_looks/text_list_editor_page.h"
 #include "app/page/placeholder/placeholder_page.h"
 #include "app/page/chat_statistics/export/chatroom_export_items_page.h"
 #include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
@@ -246,6 +247,10 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
                 {QStringLiteral("/setting/pellam_test_page"), QStringLiteral("PellamTestPage")},
                 {QStringLiteral("/setting/test_scroll_page"), QStringLiteral("TestScrollPage")},
                 {QStringLiteral("/setting/contact"), QStringLiteral("ContactPage")},
+                {QStringLiteral("/chatroom/settings/todos"), QStringLiteral("ChargeTodosPage")},
+                {QStringLiteral("/chatroom/settings/set_cover"), QStringLiteral("SetCoverPage")},
+                {QStringLiteral("/chatroom/settings/chats_background"), QStringLiteral("ChatsBackgroundPage")},
+                {QStringLiteral("/family/text_list_editor"), QStringLiteral("ChargeTextListEditorPage")},
             };
             if (screens.contains(name)) {
                 ASSERT_NE(top(), nullptr) << name.toStdString();
@@ -348,7 +353,13 @@ TEST_F(RouteMapTest, ScreensReadTheQueryBeforeTheArgumentMapAndConvertValues) {
     EXPECT_EQ(placeholder()->values()[0].toString(), QStringLiteral("3"));
     // A flag of "1" reads as true, "0" as false; an empty one as nothing true.
     open(QStringLiteral("/chatroom/settings/todos"), {{QStringLiteral("forSelect"), QStringLiteral("1")}});
-    EXPECT_TRUE(placeholder()->values()[2].toBool());
+    auto* todos = qobject_cast<ChargeTextListEditorPage*>(top());
+    ASSERT_NE(todos, nullptr);
+    EXPECT_TRUE(todos->args().forSelect);
+    open(QStringLiteral("/chatroom/settings/todos"), {{QStringLiteral("forSelect"), QStringLiteral("0")}});
+    todos = qobject_cast<ChargeTextListEditorPage*>(top());
+    ASSERT_NE(todos, nullptr);
+    EXPECT_FALSE(todos->args().forSelect);
 }
 
 TEST_F(RouteMapTest, HelpersOpenTheirScreensWithTheParametersTheyRead) {
@@ -425,7 +436,7 @@ TEST_F(RouteMapTest, APlaceholderGoesBackWithItsAppBar) {
     routes->offAllNamed(QStringLiteral("/web"));
     ASSERT_NE(placeholder(), nullptr);
     EXPECT_FALSE(placeholder()->hasBackButton());
-    open(QStringLiteral("/chatroom/settings/chats_background"));
+    open(QStringLiteral("/web"));
     ASSERT_NE(placeholder(), nullptr);
     EXPECT_TRUE(placeholder()->hasBackButton());
     placeholder()->findChild<QToolButton*>(QStringLiteral("backButton"))->click();
@@ -476,9 +487,7 @@ TEST_F(RouteMapTest, Screenshots) {
         for (const char* language : {"zh", "en"}) {
             speak(QString::fromLatin1(language));
             routes->offAllNamed(QStringLiteral("/login"));
-            open(QStringLiteral("/chatroom/settings/todos"),
-                 {{QStringLiteral("familyId"), 12}, {QStringLiteral("field"), QStringLiteral("shop")},
-                  {QStringLiteral("forSelect"), 1}});
+            open(QStringLiteral("/web"), {}, QVariantMap{{QStringLiteral("title"), QStringLiteral("我们家")}});
             root->rebuild();
             QCoreApplication::processEvents();
             const QImage page = window.grab().toImage();

@@ -449,15 +449,14 @@ TEST_F(AppStartTest, ALanguageSwitchRetextsOpenPagesAndKeepsTheStack) {
     LocaleModel& model = *LocaleModel::instance();
     start->setLocale(&window, model, QStringLiteral("zh"));
     settle();
-    startGuarded(openRoute(QStringLiteral("/chatroom/settings/chats_background"), {{QStringLiteral("familyId"), 4}}), QStringLiteral("open"));
-    startGuarded(openRoute(QStringLiteral("/chatroom/settings/set_cover"), {{QStringLiteral("familyId"), 5}}), QStringLiteral("open"));
+    startGuarded(openRoute(QStringLiteral("/web"), {}), QStringLiteral("open"));
+    startGuarded(openRoute(QStringLiteral("/ledger/ledger_sort"), {}), QStringLiteral("open"));
     ASSERT_EQ(stack()->routes().size(), 3);
-    auto* addLedger = qobject_cast<PlaceholderPage*>(stack()->routes().at(1)->widget());
-    auto* chatroom = qobject_cast<PlaceholderPage*>(stack()->routes().at(2)->widget());
-    ASSERT_NE(addLedger, nullptr);
-    ASSERT_NE(chatroom, nullptr);
-    EXPECT_EQ(addLedger->titleText(), QStringLiteral("聊天背景"));
-    EXPECT_EQ(chatroom->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("更换封面"));
+    auto* web = qobject_cast<PlaceholderPage*>(stack()->routes().at(1)->widget());
+    QWidget* sortPage = stack()->routes().at(2)->widget();
+    ASSERT_NE(web, nullptr);
+    ASSERT_NE(sortPage, nullptr);
+    EXPECT_EQ(web->titleText(), QStringLiteral("网页"));
     EXPECT_EQ(start->root()->title(), QStringLiteral("Wrenfold"));
     const int builds = start->root()->buildCount();
 
@@ -465,10 +464,10 @@ TEST_F(AppStartTest, ALanguageSwitchRetextsOpenPagesAndKeepsTheStack) {
     settle();
     // The same pages, retexted; the stack as it was.
     ASSERT_EQ(stack()->routes().size(), 3);
-    EXPECT_EQ(stack()->routes().at(1)->widget(), addLedger);
-    EXPECT_EQ(addLedger->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("Chat Background"));
-    EXPECT_EQ(chatroom->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("Change Cover"));
-    EXPECT_EQ(S::of(addLedger)->sortFamily(), QStringLiteral("Sort Account"));
+    EXPECT_EQ(stack()->routes().at(1)->widget(), web);
+    EXPECT_EQ(stack()->routes().at(2)->widget(), sortPage);
+    EXPECT_EQ(web->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("Web page"));
+    EXPECT_EQ(S::of(sortPage)->sortFamily(), QStringLiteral("Sort Account"));
     EXPECT_EQ(start->root()->title(), QStringLiteral("Tallowmere"));
     EXPECT_EQ(start->root()->buildCount(), builds + 1);
     EXPECT_FALSE(LocaleMessages::isCurrentZh());
@@ -488,8 +487,7 @@ TEST_F(AppStartTest, ALanguageSwitchRetextsOpenPagesAndKeepsTheStack) {
 TEST_F(AppStartTest, AThemeSwitchRestylesOpenPagesAndKeepsTheStack) {
     startApp();
     clock.advance(500);
-    startGuarded(openRoute(QStringLiteral("/chatroom/settings/set_cover"), {{QStringLiteral("familyId"), 9}}),
-                 QStringLiteral("open"));
+    startGuarded(openRoute(QStringLiteral("/web"), {}), QStringLiteral("open"));
     ASSERT_EQ(stack()->routes().size(), 2);
     auto* page = qobject_cast<PlaceholderPage*>(stack()->routes().at(1)->widget());
     ASSERT_NE(page, nullptr);

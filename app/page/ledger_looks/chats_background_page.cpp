@@ -1,0 +1,132 @@
+#include "app/page/ledger_looks/chats_background_page.h"
+
+#include "app/core/controller/family_controller.h"
+#include "app/core/data_manager/chat_room.h"
+#include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
+#include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/router/route_params.h"
+#include "common/ui/style/kit_panel.h"
+#include "common/ui/views/app_bar_normal.h"
+#include "common/ui/views/tap_area.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+
+ChatsBackgroundPage::ChatsBackgroundPage(QWidget* parent)
+    : ChatsBackgroundPage(routeIntParam(QStringLiteral("familyId")), parent) {}
+
+ChatsBackgroundPage::ChatsBackgroundPage(qint64 familyId, QWidget* parent) : QWidget(parent), _familyId(familyId) {
+    setObjectName(QStringLiteral("chatsBackgroundPage"));
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, ext.grayF6);
+    setPalette(pal);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new AppBarNormal(S::of(this)->accountChatsBackgroud(), {}, this));
+    _body = new QWidget(this);
+    column->addWidget(_body, 1);
+    _preview = new UrlImage({}, _body);
+    _preview->setObjectName(QStringLiteral("chatsBackgroundPreview"));
+
+    // Light text on a dark translucent ground, side by side over the preview's top-right corner.
+    auto button = [this](const QString& text, const QString& name, std::function<void()> onTap) {
+        auto* panel = new KitPanel(std::nullopt, 4);
+        panel->setFillColor(QColor(0, 0, 0, 0x88));
+        auto* line = new QHBoxLayout(panel);
+        line->setContentsMargins(10, 5, 10, 5);
+        auto* label = new QLabel(text, panel);
+        QPalette labelPalette = label->palette();
+        labelPalette.setColor(QPalette::WindowText, QColor(255, 255, 255, 0xEE));
+        label->setPalette(labelPalette);
+        QFont font = label->font();
+        font.setPixelSize(13);
+        label->setFont(font);
+        line->addWidget(label);
+        auto* area = new TapArea(panel, {.onTap = std::move(onTap), .radius = 4}, _body);
+        area->setObjectName(name);
+        area->setCursor(Qt::PointingHandCursor);
+        return area;
+    };
+    _clear = button(S::of(this)->chatsBackgroundClear(), QStringLiteral("chatsBackgroundClear"),
+                    [this] { startGuarded(_life.guard(clear()), QStringLiteral("chat background clear")); });
+    _choose = button(S::of(this)->familyChooseImage(), QStringLiteral("chatsBackgroundChoose"),
+                     [this] { startGuarded(_life.guard(choose()), QStringLiteral("chat background choose")); });
+    _rebuild();
+}
+
+std::shared_ptr<ChatRoom> ChatsBackgroundPage::_room() {
+    // Looked up once: the room list may change under the page, its choice of ledger does not.
+    if (!_looked) {
+        _looked = true;
+        auto* rooms = ServiceRegistry::instance().find<ChatRoomDataManager>();
+        if (rooms != nullptr && _familyId >= 0) {
+            _foundRoom = rooms->findChatRoom(_familyId);
+        }
+    }
+    return _foundRoom;
+}
+
+QString ChatsBackgroundPage::previewUrl() const {
+    return _preview->options().url;
+}
+
+QCoro::Task<void> ChatsBackgroundPage::clear() {
+    auto* families = ServiceRegistry::instance().find<FamilyController>();
+    if (families != nullptr && families->clearChatBackground(_familyId)) {
+        _rebuild();
+    }
+    co_return;
+}
+
+QCoro::Task<void> ChatsBackgroundPage::choose() {
+    auto* families = ServiceRegistry::instance().find<FamilyController>();
+    if (families == nullptr) {
+        co_return;
+    }
+    QPointer<ChatsBackgroundPage> alive(this);
+    const bool changed = co_await families->changeChatBackground(_familyId);
+    if (alive && changed) {
+        _rebuild();
+    }
+}
+
+void ChatsBackgroundPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _rebuild();
+}
+
+void ChatsBackgroundPage::_rebuild() {
+    const std::shared_ptr<ChatRoom> room = _room();
+    const QString url = room ? room->chatBackground().value_or(QString()) : QString();
+    const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
+    const int screenHeight = screen != nullptr ? screen->size().height() : _body->height();
+    const QSize size(_body->width(), std::min(screenHeight, _body->height()));
+    if (_preview->options().url != url || _preview->size() != size) {
+        UrlImageOptions options;
+        options.url = url;
+        options.fit = BoxFit::cover;
+        options.width = size.width();
+        options.height = size.height();
+        _preview->setOptions(options);
+        _preview->setGeometry(QRect(QPoint(0, 0), size));
+        _preview->setVisible(!url.isEmpty());
+    }
+    const int gap = 10;
+    const QSize choose = _choose->sizeHint();
+    const QSize clear = _clear->sizeHint();
+    _choose->setGeometry(QRect(QPoint(_body->width() - gap - choose.width(), gap), choose));
+    _clear->setGeometry(QRect(QPoint(_choose->x() - gap - clear.width(), gap), clear));
+    _clear->raise();
+    _choose->raise();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "common/utils/runtime/lifetime.h"
+
+#include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+class ChatRoom;
+class UrlImage;
+
+// A picture of the user's own behind one ledger's conversation, kept on this device only: a preview
+// of the one now set, with "清空" / "clear" and "选择图片" / "Choose an image" over its corner.
+class ChatsBackgroundPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChatsBackgroundPage(QWidget* parent = nullptr);
+    explicit ChatsBackgroundPage(qint64 familyId, QWidget* parent = nullptr);
+
+    qint64 familyId() const { return _familyId; }
+    // The address the preview shows; empty when there is none.
+    QString previewUrl() const;
+    QWidget* clearButton() const { return _clear; }
+    QWidget* chooseButton() const { return _choose; }
+
+    QCoro::Task<void> clear();
+    QCoro::Task<void> choose();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    std::shared_ptr<ChatRoom> _room();
+    void _rebuild();
+
+    qint64 _familyId;
+    std::shared_ptr<ChatRoom> _foundRoom;
+    bool _looked = false;
+    QWidget* _body = nullptr;
+    UrlImage* _preview = nullptr;
+    QWidget* _clear = nullptr;
+    QWidget* _choose = nullptr;
+    Lifetime _life;
+};
