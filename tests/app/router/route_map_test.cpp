@@ -436,7 +436,8 @@ TEST_F(RouteMapTest, APlaceholderGoesBackWithItsAppBar) {
     routes->offAllNamed(QStringLiteral("/web"));
     ASSERT_NE(placeholder(), nullptr);
     EXPECT_FALSE(placeholder()->hasBackButton());
-    open(QStringLiteral("/web"));
+    // Another page of the same route (another query): pushed over the first.
+    open(QStringLiteral("/web"), {{QStringLiteral("title"), QStringLiteral("second")}});
     ASSERT_NE(placeholder(), nullptr);
     EXPECT_TRUE(placeholder()->hasBackButton());
     placeholder()->findChild<QToolButton*>(QStringLiteral("backButton"))->click();
