@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Start-up benchmark: the application beside the floor (a minimal Qt Widgets program showing one
-line of text, build/benchmarks/startup_floor), run in turns on one virtual display, all pinned to
-one processor.
+line of text, build/benchmarks/startup_floor) and the floor at the application's window size with a
+line of Chinese text ("floor-app"), run in turns on one virtual display, all pinned to one processor.
 
 For each program it reports the median over the runs of: exec to the first painted frame and to the
 frame of the page the case waits for, the CPU time (all threads) used by then, and the peak
@@ -166,12 +166,13 @@ def report(case, results, settle):
         row = tuple(median([r[key] for r in results[name]]) for key in ("first", "page", "cpu", "peak"))
         summary[name] = row
         print(f"{name:14} {row[0]:15.1f} {row[1]:14.1f} {row[2]:15.1f} {row[3]:12.1f}")
-    for name in results:
-        if name == "floor":
-            continue
-        ratios = [a / f if f else float("nan") for a, f in zip(summary[name], summary["floor"])]
-        label = f"{name}/floor"
-        print(f"{label:14} {ratios[0]:15.2f} {ratios[1]:14.2f} {ratios[2]:15.2f} {ratios[3]:12.2f}")
+    for reference in ("floor", "floor-app"):
+        for name in results:
+            if name.startswith("floor"):
+                continue
+            ratios = [a / f if f else float("nan") for a, f in zip(summary[name], summary[reference])]
+            label = f"{name}/{reference}"
+            print(f"{label:18} {ratios[0]:11.2f} {ratios[1]:14.2f} {ratios[2]:15.2f} {ratios[3]:12.2f}")
     print(f"(peak RSS read {settle:.0f} s after exec; the floor's page is its one frame)")
     print(f"\n{case}: application stages (ms after exec / CPU ms by then, median):")
     names = []
@@ -205,7 +206,9 @@ def main():
     floor = os.path.join(args.build, "benchmarks", "startup_floor")
     sign_in = os.path.join(args.build, "benchmarks", "startup_sign_in")
     cases = [c.strip() for c in args.cases.split(",") if c.strip()]
-    programs = [("floor", [floor]), ("app", [app])]
+    # "floor-app": the floor at the application's window size with a line of Chinese text (its back
+    # buffer and a CJK font), what any program of this size and script pays.
+    programs = [("floor", [floor]), ("floor-app", [floor, "--like-app"]), ("app", [app])]
     if args.baseline:
         programs.append(("baseline", [os.path.join(args.baseline, "bundle", "quillbook")]))
     needed = [command[0] for _, command in programs] + ([sign_in] if "home" in cases else [])
@@ -242,7 +245,7 @@ def main():
                         home = tempfile.mkdtemp(prefix="quillbook-startup-")
                         try:
                             shutil.copytree(prepared, home, dirs_exist_ok=True)
-                            outcome = run_once(command, "-" if name == "floor" else route, home_env(base_env, home),
+                            outcome = run_once(command, "-" if name.startswith("floor") else route, home_env(base_env, home),
                                                args.settle, cpu)
                         finally:
                             shutil.rmtree(home, ignore_errors=True)

@@ -36,12 +36,19 @@ private:
 
 }  // namespace
 
+// With "--like-app": the application's window size and a line of Chinese text, so that the floor
+// also pays for the window's back buffer and a CJK font; the bare floor otherwise.
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    const bool likeApp = QCoreApplication::arguments().contains(QStringLiteral("--like-app"));
     FirstPaint firstPaint;
     app.installEventFilter(&firstPaint);
-    QLabel label(QStringLiteral("quillbook"));
-    label.resize(400, 700);
+    QLabel label(likeApp ? QStringLiteral("quillbook 记账本") : QStringLiteral("quillbook"));
+    if (likeApp) {
+        label.resize(1280, 720);
+    } else {
+        label.resize(400, 700);
+    }
     label.show();
     return app.exec();
 }

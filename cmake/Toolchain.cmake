@@ -18,6 +18,16 @@ if(QB_LINKER)
   add_link_options(-fuse-ld=${QB_LINKER})
 endif()
 
+# Start-up locality: every function in a section of its own, so that lld can place the functions a
+# start runs next to each other in the application library (app/entry/startup_order.txt, written by
+# benchmarks/startup_order.py). Start-up then touches a few hundred kilobytes of its code instead of
+# pages all over it. Sanitizer builds keep the plain layout.
+set(QB_STARTUP_ORDER OFF)
+if(QB_LINKER STREQUAL "lld" AND NOT QB_SANITIZE AND NOT WIN32)
+  set(QB_STARTUP_ORDER ON)
+  add_compile_options(-ffunction-sections)
+endif()
+
 add_compile_options(-Wall -Wextra -Winvalid-pch)
 if(QB_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)

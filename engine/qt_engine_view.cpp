@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
+#include <QPixmap>
 #include <QTimer>
 
 #include <cstdio>
@@ -62,10 +63,13 @@ void QtEngineView::forceRedraw() {
         _window->update();
         return;
     }
-    // Once the application's start-up queued events have run, draw the hidden window off screen.
+    // Once the application's start-up queued events have run, draw the hidden window off screen: laid
+    // out, polished and painted into a one-pixel device, so that the show paints at once, without a
+    // window-sized picture beside the back buffer that the show makes anyway.
     QTimer::singleShot(0, this, [this] {
         if (_window) {
-            _window->grab();
+            QPixmap pixel(1, 1);
+            _window->render(&pixel, QPoint(), QRegion(0, 0, 1, 1));
             _frameDrawn();
         }
     });

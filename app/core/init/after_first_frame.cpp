@@ -33,7 +33,9 @@ public:
     void add(std::function<void()> work) { _work.push_back(std::move(work)); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !_seen && !_window.isNull() && watched->isWidgetType() &&
+        // A frame on the screen: the host's off-screen draw of the hidden window does not count.
+        if (event->type() == QEvent::Paint && !_seen && !_window.isNull() && _window->isVisible() &&
+            watched->isWidgetType() &&
             static_cast<QWidget*>(watched)->window() == _window) {
             _seen = true;
             QCoreApplication::instance()->removeEventFilter(this);

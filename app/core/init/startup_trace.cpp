@@ -34,7 +34,9 @@ public:
     explicit FrameWatcher(QWidget* window) : QObject(window), _window(window) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !_pending && _window != nullptr && watched->isWidgetType() &&
+        // Only what reaches the screen counts: the host draws the hidden window once off screen.
+        if (event->type() == QEvent::Paint && !_pending && _window != nullptr && _window->isVisible() &&
+            watched->isWidgetType() &&
             static_cast<QWidget*>(watched)->window() == _window) {
             _pending = true;
             QTimer::singleShot(0, this, [this] { frameDrawn(); });
