@@ -517,6 +517,7 @@ protected:
     void TearDown() override {
         backToToolbox();
         DeviceLocation::reset();
+        DeviceLocation::accessKeys().clear();
         DeveloperPagesTest::TearDown();
     }
 
@@ -547,6 +548,8 @@ protected:
 TEST_F(LocationDemoTest, TheSeriesPageListsEachFixAndLeavingStopsLocation) {
     auto source = std::make_shared<FakeLocationSource>();
     ScopedService<LocationSource> registered{source};
+    const QString key = QStringLiteral("Lk4Tq9Wz2Xc7Vb1Nm8");
+    DeviceLocation::accessKeys().insert(QStringLiteral("android"), key);
     QPointer<SeriesLocationPage> page = openSeriesPage();
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->rows().isEmpty());
@@ -565,6 +568,10 @@ TEST_F(LocationDemoTest, TheSeriesPageListsEachFixAndLeavingStopsLocation) {
         QStringLiteral("address: 中国北京市东城区东长安街"), QStringLiteral("locationDescribe: 在天安门附近"),
         QStringLiteral("locTime: 2026-03-01 10:00:00")};
     EXPECT_EQ(page->rows(), shown);
+    // The service's access key is never shown.
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        EXPECT_FALSE(label->text().contains(key));
+    }
     // Each fix draws the whole list anew; one without a time shows nothing.
     source->deliver(fixIn(QStringLiteral("天津市"), QStringLiteral("2026-03-01 10:00:05")));
     waitFor(20);
