@@ -8,6 +8,7 @@
 #include "app/generated/l10n.h"
 #include "app/page/developer/baidu_map_home.h"
 #include "app/page/developer/bmf_app_bar.h"
+#include "app/page/developer/hello_shimmer.h"
 #include "app/page/developer/local_test_page.h"
 #include "app/page/developer/make_screen_shots.h"
 #include "app/page/developer/privacy_screen_page.h"
@@ -19,6 +20,7 @@
 #include "app/page/mine/privacy_lock.h"
 #include "app/router/route_map.h"
 #include "app/utils/location/device_location.h"
+#include "app/utils/widgets/animated_decorations.h"
 #include "app/utils/widgets/weather_line.h"
 #include "app/utils/privacy/privacy_utils.h"
 #include "common/ui/router/page_route.h"
@@ -689,4 +691,20 @@ TEST_F(LocationDemoTest, Looks) {
         waitFor(200);
         return window.grab().toImage();
     });
+}
+
+TEST(HelloShimmerTest, FadesAndSlidesInEachTurnAndRunsOnlyWhileShown) {
+    QWidget holder;
+    auto* hello = new HelloShimmer(QStringLiteral("Hello World"), &holder);
+    EXPECT_EQ(hello->loop()->periodMs(), 1200);
+    EXPECT_FALSE(hello->loop()->isRunning());
+    holder.show();
+    EXPECT_TRUE(hello->loop()->isRunning());
+    // A turn starts invisible and below its place and ends in place, fully shown.
+    EXPECT_DOUBLE_EQ(hello->opacityAt(0), 0);
+    EXPECT_GT(hello->offsetAt(0), 0);
+    EXPECT_NEAR(hello->opacityAt(0.999), 1, 1e-3);
+    EXPECT_NEAR(hello->offsetAt(0.999), 0, 0.1);
+    holder.hide();
+    EXPECT_FALSE(hello->loop()->isRunning());
 }
