@@ -4,23 +4,27 @@
 #include "app/core/controller/family_controller.h"
 #include "app/core/controller/chat_stream_link.h"
 #include "app/page/chat_room/chat_room_page.h"
+#include "app/page/developer/baidu_map_home.h"
+#include "app/page/developer/hello_shimmer.h"
 #include "app/page/developer/make_screen_shots.h"
 #include "app/page/developer/privacy_screen_page.h"
+#include "app/page/developer/push_page.h"
 #include "app/page/developer/push_test_page.h"
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
 #include "app/page/ledger/pickers/currency_list_view.h"
 #include "app/page/ledger/pickers/time_zone_select_page.h"
+#include "app/utils/location/device_location.h"
+#include "app/utils/widgets/animated_decorations.h"
 #include "app/utils/widgets/charge_kind_colors.h"
 #include "app/utils/widgets/chat_group_icon.h"
 #include "app/utils/widgets/network_status_views.h"
+#include "app/utils/widgets/weather_line.h"
 #include "common/ui/ai_service/voice_input_dialog_util.h"
 #include "common/ui/date_range/date_time_dialog_util.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/log_view/last_logs_view.h"
 #include "common/ui/medias/image_widgets/image_preview_view.h"
 #include "common/ui/picker_file/file_dialog_util.h"
-#include "common/ui/router/page_route.h"
-#include "common/ui/router/page_stack.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/wheel_picker/icon_dialog_util.h"
@@ -43,6 +47,8 @@ constexpr int kLabelWidth = 96;
 constexpr int kRowSpacing = 6;
 constexpr int kButtonPadding = 24;
 constexpr int kSideMargin = 16;
+// The weather record's text form is cut after this many lines.
+constexpr int kWeatherTextLines = 20;
 
 QString dateText(const std::optional<QDateTime>& date) {
     return date ? DateTimeUtil::formatDateString(*date) : QString();
@@ -88,12 +94,6 @@ QCoro::Task<void> pickAndShowImage(std::optional<double> aspectRatio) {
             return view;
         },
         options);
-}
-
-void pushPage(const QString& name, std::function<QWidget*()> make) {
-    if (PageStack* stack = PageStack::main()) {
-        stack->push(new PageRoute(RouteKind::page, name, QVariant(), std::move(make), false));
-    }
 }
 
 }  // namespace
@@ -379,9 +379,9 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
              }},
             {QStringLiteral("clearLogs"), [] { Log::clearLogs(); }},
             {QStringLiteral("make Screen shots"),
-             [] { pushPage(QStringLiteral("makeScreenShots"), [] { return new MakeScreenShots; }); }}});
+             [] { pushDeveloperPage(QStringLiteral("makeScreenShots"), [] { return new MakeScreenShots; }); }}});
     addRow(column, QStringLiteral("chatRoom"),
-           {{QStringLiteral("show"), [] { pushPage(QStringLiteral("chatRoom"), [] { return new ChatRoomPage; }); }}});
+           {{QStringLiteral("show"), [] { pushDeveloperPage(QStringLiteral("chatRoom"), [] { return new ChatRoomPage; }); }}});
 
     auto* icons = new QWidget;
     auto* iconLine = new QHBoxLayout(icons);
@@ -394,7 +394,21 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
         iconLine->addWidget(buildChargeCategoryIcon(QStringLiteral("assets/charge_icons/food.png"), options));
     }
     iconLine->addStretch(1);
-    addRow(column, QStringLiteral("chargeIcons"), {}, icons);
+    // The turning outlines on a line of their own: beside the icons they would not fit a phone.
+    auto* outlines = new QWidget;
+    auto* outlineLine = new QHBoxLayout(outlines);
+    outlineLine->setContentsMargins(0, 0, 0, 0);
+    outlineLine->addWidget(new AnimationGradientRectangle(nullptr));
+    outlineLine->addWidget(new AnimationGradientCircle(0, nullptr));
+    outlineLine->addWidget(new AnimationGradientCircle(3, nullptr));
+    outlineLine->addStretch(1);
+    auto* animations = new QWidget;
+    auto* animationColumn = new QVBoxLayout(animations);
+    animationColumn->setContentsMargins(0, 0, 0, 0);
+    animationColumn->addWidget(icons);
+    animationColumn->addWidget(outlines);
+    animationColumn->addWidget(new HelloShimmer(QStringLiteral("Hello World")), 0, Qt::AlignLeft);
+    addRow(column, QStringLiteral("chargeIcons"), {}, animations);
 
     addRow(column, QStringLiteral("sse"),
            {{QStringLiteral(" connect "),
@@ -416,7 +430,7 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
     column->addWidget(buildNetworkStatusWidget(NetworkStatus::failed));
 
     addRow(column, QStringLiteral("友盟推送"),
-           {{QStringLiteral("弹出"), [] { pushPage(QStringLiteral("umengPush"), [] { return new PushTestPage; }); }}});
+           {{QStringLiteral("弹出"), [] { pushDeveloperPage(QStringLiteral("umengPush"), [] { return new PushTestPage; }); }}});
     addRow(column, QStringLiteral("邀请弹窗"),
            {{QStringLiteral("获取邀请"),
              [] {
@@ -424,6 +438,9 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
                      startGuarded(family->processMyInvitingMessage(), QStringLiteral("invitations"));
                  }
              }}});
+
+    addRow(column, QStringLiteral("百度地图"),
+           {{QStringLiteral("打开"), [] { pushDeveloperPage(QStringLiteral("baiduMapHome"), [] { return new BaiduMapHome; }); }}});
 
     addRow(column, QStringLiteral("汇率"),
            {{QStringLiteral("Get"),
@@ -440,7 +457,7 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
              }},
             {QStringLiteral("Page"),
              [] {
-                 pushPage(QStringLiteral("currencyExchangeRates"), [] {
+                 pushDeveloperPage(QStringLiteral("currencyExchangeRates"), [] {
                      CurrencyExchangeRatesPage::Options options;
                      options.base = QStringLiteral("CNY");
                      options.favourites = {QStringLiteral("CNY")};
@@ -476,6 +493,48 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
                  });
              }}});
     addRow(column, QStringLiteral("PrivacyScreen"),
-           {{QStringLiteral("goto"), [] { pushPage(QStringLiteral("privacyScreen"), [] { return new PrivacyScreenPage; }); }}});
+           {{QStringLiteral("goto"), [] { pushDeveloperPage(QStringLiteral("privacyScreen"), [] { return new PrivacyScreenPage; }); }}});
+    addRow(column, QStringLiteral("天气"),
+           {{QStringLiteral("get"), [] { startGuarded(fetchWeatherHere(), QStringLiteral("LocalTestPage weather")); }}});
+    column->addWidget(weatherView());
     column->addStretch(1);
+}
+
+QCoro::Task<void> LocalTestPage::fetchWeatherHere() {
+    co_await DeviceLocation::startLocation();
+    // Without a position (the desktop has none) the weather is not asked for.
+    const std::optional<LocationResult> here = co_await DeviceLocation::waitResult();
+    if (!here || !here->latitude() || !here->longitude()) {
+        co_return;
+    }
+    if (CommonController* common = CommonController::instance()) {
+        co_await common->getWeather(here->latitude(), here->longitude());
+    }
+}
+
+QWidget* LocalTestPage::weatherView() {
+    auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("weatherView"));
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(0, 0, 0, 0);
+    CommonController* common = CommonController::instance();
+    if (common == nullptr) {
+        return view;
+    }
+    const auto fill = [column, common] {
+        while (QLayoutItem* item = column->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        const std::optional<CommonResponseWeather>& weather = common->lastWeather().value();
+        column->addWidget(new WeatherLine(weather, WeatherLine::developerMode(false)));
+        auto* text = new QLabel(weather ? weather->toString().split(QLatin1Char('\n')).mid(0, kWeatherTextLines).join(QLatin1Char('\n'))
+                                        : QString());
+        text->setObjectName(QStringLiteral("weatherText"));
+        text->setWordWrap(true);
+        column->addWidget(text);
+    };
+    fill();
+    connect(&common->lastWeather(), &RxBase::changed, view, fill);
+    return view;
 }

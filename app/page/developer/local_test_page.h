@@ -62,6 +62,10 @@ private:
     void startRecording();
     void stopRecording();
     QCoro::Task<void> pickDate(QCoro::Task<std::optional<QDateTime>> picker);
+    // Starts location, waits for a position and asks the weather there (kept by the common controller).
+    static QCoro::Task<void> fetchWeatherHere();
+    // The weather line of the last weather and its text form, following it.
+    QWidget* weatherView();
 
     QString _currency = QStringLiteral("CNY");
     std::optional<int> _timeZone;

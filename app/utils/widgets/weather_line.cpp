@@ -99,8 +99,9 @@ WeatherLine::WeatherLine(std::optional<CommonResponseWeather> weather, bool deve
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(false);
     viewport()->setAutoFillBackground(false);
+    // A plain child shows what is behind it; a translucent one, once shown inside a page, is
+    // composed on black.
     auto* cells = new WeatherCells(_data, this);
-    cells->setAttribute(Qt::WA_TranslucentBackground);
     setWidget(cells);
     setFixedHeight(cells->height() + (_data.isEmpty() ? 0 : horizontalScrollBar()->sizeHint().height()));
 }

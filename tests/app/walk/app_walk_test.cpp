@@ -14,6 +14,8 @@
 #include "app/page/chat_room/input/options/option_row_frame.h"
 #include "app/page/chat_room/view/message_menu_panel.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
+#include "app/page/developer/local_test_page.h"
+#include "app/page/developer/series_location_page.h"
 #include "app/page/home/bottom_navigation_bar_main.h"
 #include "app/page/home/home_ledger_card.h"
 #include "app/page/home/home_ledger_text.h"
@@ -29,6 +31,7 @@
 #include "common/ui/form/user_form_password_text.h"
 #include "common/ui/form/user_form_phone_number_text.h"
 #include "common/ui/form/user_form_submit_button.h"
+#include "common/ui/views/tap_area.h"
 #include "common/utils/config/app_env.h"
 #include "common/utils/config/package_info_util.h"
 #include "common/ui/router/page_route.h"
@@ -46,6 +49,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -425,6 +429,29 @@ void walkRoutes() {
     }
 }
 
+// ---- the location demo, pushed from the developer toolbox without a route
+
+void walkLocationDemo() {
+    const QString toolbox = QStringLiteral("/setting/local_test_page");
+    startGuarded(openRouteForWalk(toolbox, {}), QStringLiteral("walk toolbox"));
+    if (!waitFor([&] { return routeName() == toolbox; }, toolbox)) {
+        backHome(toolbox);
+        return;
+    }
+    if (auto* page = qobject_cast<LocalTestPage*>(topWidget())) {
+        tap(page->button(QStringLiteral("百度地图"), QStringLiteral("打开")));
+    }
+    if (waitFor([] { return routeName() == QStringLiteral("baiduMapHome"); }, QStringLiteral("baiduMapHome"))) {
+        tap(visibleChild<TapArea>(topWidget()));
+        if (waitFor([] { return routeName() == QStringLiteral("seriesLocationPage"); }, QStringLiteral("seriesLocationPage"))) {
+            auto* series = qobject_cast<SeriesLocationPage*>(topWidget());
+            tap(series != nullptr ? series->startButton() : nullptr);
+            tap(series != nullptr ? series->stopButton() : nullptr);
+        }
+    }
+    backHome(routeName());
+}
+
 // ---- the statistics screen
 
 // The first ledger's statistics: every tab, then its menu's deleted charges, and back home.
@@ -609,6 +636,7 @@ TEST(AppWalkChild, Run) {
         walkMenu();
         walkLedgers();
         walkRoutes();
+        walkLocationDemo();
         walkStatistics();
         quitByDoubleBack();
     } else if (how == QStringLiteral("random")) {

@@ -1,27 +1,40 @@
 // The developer pages in a develop build: the toolbox's rows lead where they say and its actions
 // run offscreen without showing or logging a speech credential; pictures of each page.
 
+#include "app/core/controller/common_controller.h"
 #include "app/core/init/app_global_vars.h"
+#include "app/core/serialization/serializers.h"
 #include "app/core/init/my_app.h"
 #include "app/generated/l10n.h"
+#include "app/page/developer/baidu_map_home.h"
+#include "app/page/developer/bmf_app_bar.h"
+#include "app/page/developer/hello_shimmer.h"
 #include "app/page/developer/local_test_page.h"
 #include "app/page/developer/make_screen_shots.h"
 #include "app/page/developer/privacy_screen_page.h"
 #include "app/page/developer/push_test_page.h"
+#include "app/page/developer/series_location_page.h"
 #include "app/page/user/login_page.h"
 #include "app/page/developer/test_pages.h"
 #include "app/core/init/privacy_gate.h"
 #include "app/page/mine/privacy_lock.h"
 #include "app/router/route_map.h"
+#include "app/utils/location/device_location.h"
+#include "app/utils/widgets/animated_decorations.h"
+#include "app/utils/widgets/weather_line.h"
 #include "app/utils/privacy/privacy_utils.h"
 #include "common/ui/router/page_route.h"
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/utils/config/package_info_util.h"
+#include "common/ui/views/tap_area.h"
 #include "common/utils/event/event_bus.h"
+#include "common/utils/http/network_connectivity.h"
+#include "common/utils/http/serializer_util.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/shared_preference_utils.h"
+#include "tests/server/loopback_server.h"
 #include "tests/support/env_scope.h"
 #include "tests/support/language_scope.h"
 #include "tests/support/log_scope.h"
@@ -37,6 +50,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -432,4 +447,264 @@ TEST_F(DeveloperPagesTest, Looks) {
             return window.grab().toImage();
         });
     }
+}
+
+namespace {
+
+// A phone's location service: started, it hands over `fix` at once; the test delivers the others.
+class FakeLocationSource : public LocationSource {
+public:
+    bool isSupportedPlatform() const override { return true; }
+    void setUp(const QString&, bool) override {}
+    void setFixHandler(std::function<void(const LocationFix&)> h) override { handler = std::move(h); }
+    QCoro::Task<bool> start() override {
+        ++starts;
+        if (fix) {
+            deliver(*fix);
+        }
+        co_return true;
+    }
+    QCoro::Task<bool> stop() override {
+        ++stops;
+        co_return true;
+    }
+    QCoro::Task<PermissionAnswer> permissionStatus(LocationPermission) override { co_return PermissionAnswer::granted; }
+    QCoro::Task<PermissionAnswer> requestPermission(LocationPermission) override { co_return PermissionAnswer::granted; }
+    void deliver(const LocationFix& next) {
+        if (handler) {
+            handler(next);
+        }
+    }
+
+    int starts = 0;
+    int stops = 0;
+    std::optional<LocationFix> fix;
+    std::function<void(const LocationFix&)> handler;
+};
+
+class OnlineConnectivity : public NetworkConnectivity {
+public:
+    QCoro::Task<QList<ConnectivityKind>> checkConnectivity() override { co_return QList<ConnectivityKind>{ConnectivityKind::wifi}; }
+};
+
+LocationFix fixIn(const QString& city, const QString& time) {
+    LocationFix fix;
+    fix.latitude = 39.915;
+    fix.longitude = 116.404;
+    fix.country = QStringLiteral("中国");
+    fix.province = QStringLiteral("北京市");
+    fix.city = city;
+    fix.district = QStringLiteral("东城区");
+    fix.street = QStringLiteral("东长安街");
+    fix.address = QStringLiteral("中国北京市东城区东长安街");
+    fix.locationDescription = QStringLiteral("在天安门附近");
+    fix.time = time;
+    return fix;
+}
+
+// The toolbox's location pieces: the demo pages and the weather row, on the desktop's source or a
+// fake phone's.
+class LocationDemoTest : public DeveloperPagesTest {
+protected:
+    void SetUp() override {
+        DeveloperPagesTest::SetUp();
+        // The weather answer is read as the application reads it.
+        if (SerializerUtil::instance() == nullptr) {
+            SerializerUtil::install(std::make_shared<SerializerUtil>(
+                std::shared_ptr<const SerializerRegistry>(&serializers(), [](auto*) {}), QList<std::type_index>{}));
+        }
+        DeviceLocation::reset();
+        runTask(SharedPreferenceUtils::saveIsAgreePrivacy(true));
+    }
+    void TearDown() override {
+        backToToolbox();
+        DeviceLocation::reset();
+        DeviceLocation::accessKeys().clear();
+        DeveloperPagesTest::TearDown();
+    }
+
+    SeriesLocationPage* openSeriesPage() {
+        toolbox()->button(QStringLiteral("百度地图"), QStringLiteral("打开"))->click();
+        waitFor(100);
+        auto* home = qobject_cast<BaiduMapHome*>(stack()->currentPage()->widget());
+        EXPECT_NE(home, nullptr);
+        if (home == nullptr) {
+            return nullptr;
+        }
+        // The entry opens on a tap.
+        FunctionItem* entry = home->demo()->items().value(0);
+        EXPECT_NE(entry, nullptr);
+        if (entry == nullptr) {
+            return nullptr;
+        }
+        QTest::mouseClick(entry->findChild<TapArea*>(), Qt::LeftButton);
+        waitFor(100);
+        return qobject_cast<SeriesLocationPage*>(stack()->currentPage()->widget());
+    }
+
+    ScopedService<NetworkConnectivity> online{std::make_shared<OnlineConnectivity>()};
+};
+
+}  // namespace
+
+TEST_F(LocationDemoTest, TheSeriesPageListsEachFixAndLeavingStopsLocation) {
+    auto source = std::make_shared<FakeLocationSource>();
+    ScopedService<LocationSource> registered{source};
+    const QString key = QStringLiteral("Lk4Tq9Wz2Xc7Vb1Nm8");
+    DeviceLocation::accessKeys().insert(QStringLiteral("android"), key);
+    QPointer<SeriesLocationPage> page = openSeriesPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->rows().isEmpty());
+
+    page->startButton()->click();
+    waitFor(20);
+    EXPECT_EQ(source->starts, 1);
+    source->deliver(fixIn(QStringLiteral("北京市"), QStringLiteral("2026-03-01 10:00:00")));
+    waitFor(20);
+    const QStringList shown = {
+        QStringLiteral("latitude: 39.915"),       QStringLiteral("longitude: 116.404"),
+        QStringLiteral("altitude: null"),          QStringLiteral("country: 中国"),
+        QStringLiteral("province: 北京市"),         QStringLiteral("city: 北京市"),
+        QStringLiteral("district: 东城区"),         QStringLiteral("town: "),
+        QStringLiteral("street: 东长安街"),          QStringLiteral("streetNumber: "),
+        QStringLiteral("address: 中国北京市东城区东长安街"), QStringLiteral("locationDescribe: 在天安门附近"),
+        QStringLiteral("locTime: 2026-03-01 10:00:00")};
+    EXPECT_EQ(page->rows(), shown);
+    // The service's access key is never shown.
+    for (QLabel* label : window.findChildren<QLabel*>()) {
+        EXPECT_FALSE(label->text().contains(key));
+    }
+    // Each fix draws the whole list anew; one without a time shows nothing.
+    source->deliver(fixIn(QStringLiteral("天津市"), QStringLiteral("2026-03-01 10:00:05")));
+    waitFor(20);
+    ASSERT_EQ(page->rows().size(), shown.size());
+    EXPECT_EQ(page->rows().at(5), QStringLiteral("city: 天津市"));
+    EXPECT_EQ(page->rows().last(), QStringLiteral("locTime: 2026-03-01 10:00:05"));
+    source->deliver(fixIn(QStringLiteral("天津市"), QString()));
+    waitFor(20);
+    EXPECT_TRUE(page->rows().isEmpty());
+
+    page->stopButton()->click();
+    waitFor(20);
+    EXPECT_EQ(source->stops, 1);
+    EXPECT_FALSE(DeviceLocation::hasClient());
+    // Started again and left by the back arrow without "停止定位": the page stops it.
+    page->startButton()->click();
+    waitFor(20);
+    EXPECT_EQ(source->starts, 2);
+    ASSERT_NE(page->findChild<BMFAppBar*>()->backButton(), nullptr);
+    page->findChild<BMFAppBar*>()->backButton()->click();
+    waitFor(100, [&] { return page.isNull(); });
+    EXPECT_TRUE(page.isNull());
+    EXPECT_NE(qobject_cast<BaiduMapHome*>(stack()->currentPage()->widget()), nullptr);
+    EXPECT_EQ(source->stops, 2);
+    EXPECT_FALSE(DeviceLocation::hasClient());
+}
+
+TEST_F(LocationDemoTest, OnTheDesktopNothingLocatesAndTheWeatherIsNeverAsked) {
+    qbtest::LoopbackServer server;
+    ASSERT_TRUE(server.start());
+    EnvScope env{QStringLiteral("develop"), QString::fromStdString(server.rootUrl())};
+    ScopedService<CommonController> common{std::make_shared<CommonController>()};
+    // No source registered: the desktop's.
+    QPointer<SeriesLocationPage> page = openSeriesPage();
+    ASSERT_NE(page, nullptr);
+    page->startButton()->click();
+    page->stopButton()->click();
+    waitFor(50);
+    EXPECT_TRUE(page->rows().isEmpty());
+    EXPECT_FALSE(DeviceLocation::hasClient());
+    EXPECT_EQ(DeviceLocation::status().value(), LocationStatus::none);
+
+    backToToolbox();
+    toolbox()->button(QStringLiteral("天气"), QStringLiteral("get"))->click();
+    waitFor(500);
+    EXPECT_TRUE(server.http().requestsTo("/api/weather").empty());
+    EXPECT_EQ(common->lastWeather().value(), std::nullopt);
+}
+
+TEST_F(LocationDemoTest, TheWeatherRowAsksTheWeatherWhereTheDeviceIs) {
+    qbtest::LoopbackServer server;
+    ASSERT_TRUE(server.start());
+    EnvScope env{QStringLiteral("develop"), QString::fromStdString(server.rootUrl())};
+    ScopedService<CommonController> common{std::make_shared<CommonController>()};
+    auto source = std::make_shared<FakeLocationSource>();
+    source->fix = fixIn(QStringLiteral("北京市"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    ScopedService<LocationSource> registered{source};
+    backToToolbox();  // a toolbox that follows this controller's weather
+    auto* text = toolbox()->findChild<QLabel*>(QStringLiteral("weatherText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->text().isEmpty());
+
+    toolbox()->button(QStringLiteral("天气"), QStringLiteral("get"))->click();
+    waitFor(5000, [&] { return common->lastWeather().value().has_value(); });
+    ASSERT_TRUE(common->lastWeather().value().has_value());
+    const auto asked = server.http().requestsTo("/api/weather");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked.front().queryValue("latitude"), "39.915");
+    EXPECT_EQ(common->lastWeather().value()->location(), QStringLiteral("39.91,116.40"));
+    // The live part follows: the line and the record's text form, at most 20 lines.
+    text = toolbox()->findChild<QLabel*>(QStringLiteral("weatherText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->text().contains(QStringLiteral("39.91,116.40")));
+    EXPECT_LE(text->text().count(QLatin1Char('\n')), 19);
+    auto* line = toolbox()->findChild<WeatherLine*>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->data().isEmpty());
+}
+
+TEST_F(LocationDemoTest, Looks) {
+    LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("baidu_map_home"), [&] {
+        root->rebuild();
+        backToToolbox();
+        toolbox()->button(QStringLiteral("百度地图"), QStringLiteral("打开"))->click();
+        waitFor(200);
+        return window.grab().toImage();
+    });
+    // The weather row with a weather of the server's form.
+    ScopedService<CommonController> common{std::make_shared<CommonController>()};
+    common->lastWeather().set(CommonResponseWeather::fromMap(nlohmann::ordered_json{
+        {"updateTime", "2026-03-01T10:00+08:00"}, {"country", "中国"}, {"location", "39.91,116.40"}, {"text", "多云"},
+        {"icon", "101"}, {"temperature", "24"}, {"windDirection", "北风"}, {"windScale", "2"}, {"windSpeed", "9"},
+        {"humidity", "50"}, {"dew", "18"}, {"pressure", "1012"}}));
+    LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("local_test_page_weather"), [&] {
+        S::provide(root, S::load(QLocale(LocaleMessages::currentCode())));
+        root->rebuild();
+        backToToolbox();
+        waitFor(200);
+        // The page's own scroll area (the weather line scrolls too).
+        auto* area = qobject_cast<QScrollArea*>(toolbox()->body());
+        if (area == nullptr) {
+            area = toolbox()->body()->findChild<QScrollArea*>(QString(), Qt::FindDirectChildrenOnly);
+        }
+        if (area != nullptr) {
+            area->ensureWidgetVisible(toolbox()->findChild<QWidget*>(QStringLiteral("weatherView")));
+        }
+        waitFor(100);
+        return window.grab().toImage();
+    });
+    DeviceLocation::onLocatingCallback(fixIn(QStringLiteral("北京市"), QStringLiteral("2026-03-01 10:00:00")));
+    LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("series_location_page"), [&] {
+        root->rebuild();
+        backToToolbox();
+        openSeriesPage();
+        waitFor(200);
+        return window.grab().toImage();
+    });
+}
+
+TEST(HelloShimmerTest, FadesAndSlidesInEachTurnAndRunsOnlyWhileShown) {
+    QWidget holder;
+    auto* hello = new HelloShimmer(QStringLiteral("Hello World"), &holder);
+    EXPECT_EQ(hello->loop()->periodMs(), 1200);
+    EXPECT_FALSE(hello->loop()->isRunning());
+    holder.show();
+    EXPECT_TRUE(hello->loop()->isRunning());
+    // A turn starts invisible and below its place and ends in place, fully shown.
+    EXPECT_DOUBLE_EQ(hello->opacityAt(0), 0);
+    EXPECT_GT(hello->offsetAt(0), 0);
+    EXPECT_NEAR(hello->opacityAt(0.999), 1, 1e-3);
+    EXPECT_NEAR(hello->offsetAt(0.999), 0, 0.1);
+    holder.hide();
+    EXPECT_FALSE(hello->loop()->isRunning());
 }
