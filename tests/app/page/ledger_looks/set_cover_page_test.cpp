@@ -1,6 +1,8 @@
 #include "app/page/ledger_looks/set_cover_page.h"
 
 #include "app/core/network_api/family/family_response_detail.h"
+#include "app/page/home/home_ledger_card.h"
+#include "app/page/home/tab_home_page.h"
 #include "tests/app/page/ledger/ledger_world.h"
 #include "tests/app/page/ledger_looks/looks_pictures.h"
 #include "tests/support/look_grabs.h"
@@ -134,6 +136,21 @@ TEST_F(SetCoverTest, TheRouteValuesAreCheckedAndImagesAndColoursShareTheOneCover
 
 TEST_F(SetCoverTest, ClearingTheAnimationSavesWithoutItAndTheLedgerShowsTheNewCover) {
     signIn(world.alice, world.aliceToken);
+    // The home list stays open beside the ledger (the wide layout); its card follows the change.
+    TabHomePage home;
+    home.resize(360, 700);
+    home.show();
+    flushEvents();
+    const auto homeCard = [&]() -> HomeLedgerCard* {
+        for (HomeLedgerCard* card : home.cards()) {
+            if (card->ledger() && card->ledger()->id == world.home) {
+                return card;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_NE(homeCard(), nullptr);
+    EXPECT_NE(homeCard()->cover().url, coverUrl(4));
     auto* page = openCover(coverUrl(1), pendantUrl(1));
     tapOn(tiles(page, "coverAnimation").at(0));
     settle([&] { return checked(page, "coverAnimation").isEmpty(); });
@@ -157,6 +174,10 @@ TEST_F(SetCoverTest, ClearingTheAnimationSavesWithoutItAndTheLedgerShowsTheNewCo
     const auto detail = families->findFamily(world.home)->familyDetail();
     ASSERT_TRUE(detail.has_value());
     EXPECT_EQ(detail->coverImage(), coverUrl(4));
+    settle([&] { return homeCard() != nullptr && homeCard()->cover().url == coverUrl(4); });
+    ASSERT_NE(homeCard(), nullptr);
+    EXPECT_EQ(homeCard()->cover().kind, LedgerCover::Kind::network);
+    EXPECT_EQ(homeCard()->cover().url, coverUrl(4));
 }
 
 TEST_F(SetCoverTest, UnchangedValuesAreSentAgainAndAnEmptyCoverIsRefused) {
