@@ -3,9 +3,13 @@
 #include "app/core/network_api/family/family_response_detail.h"
 #include "app/page/home/home_ledger_card.h"
 #include "app/page/home/tab_home_page.h"
+#include "common/ui/views/thin_scroll_bar.h"
 #include "tests/app/page/ledger/ledger_world.h"
 #include "tests/app/page/ledger_looks/looks_pictures.h"
 #include "tests/support/look_grabs.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -132,6 +136,10 @@ TEST_F(SetCoverTest, TheRouteValuesAreCheckedAndImagesAndColoursShareTheOneCover
     EXPECT_EQ(checked(page, "coverColor"), QList<int>{2});
     EXPECT_TRUE(checked(page, "coverImage").isEmpty());
     EXPECT_TRUE(checked(page, "coverAnimation").isEmpty());
+    // The colours scroll sideways under the slim bar, not the system's arrowed one.
+    auto* colours = page->findChild<QScrollArea*>(QStringLiteral("coverColors"));
+    ASSERT_NE(colours, nullptr);
+    EXPECT_EQ(colours->horizontalScrollBar()->sizeHint().height(), ThinScrollBar::kThickness);
 }
 
 TEST_F(SetCoverTest, ClearingTheAnimationSavesWithoutItAndTheLedgerShowsTheNewCover) {
