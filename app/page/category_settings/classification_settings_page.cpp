@@ -14,6 +14,7 @@
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/tap_area.h"
+#include "common/ui/views/thin_scroll_bar.h"
 #include "common/utils/event/x_event.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
@@ -263,12 +264,7 @@ QWidget* ClassificationSettingsPage::_buildBlock(const ChargeResponseCategoryIte
     sideways->setWidget(row);
     sideways->viewport()->setAutoFillBackground(false);
     // A thin bar: the wheel and the touchpad scroll the row too.
-    sideways->horizontalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:horizontal{height:4px;background:transparent;margin:0;}"
-                       "QScrollBar::handle:horizontal{background:%1;border-radius:2px;min-width:24px;}"
-                       "QScrollBar::add-line:horizontal,QScrollBar::sub-line:horizontal{width:0;}"
-                       "QScrollBar::add-page:horizontal,QScrollBar::sub-page:horizontal{background:transparent;}")
-            .arg(ext.grayD8.name()));
+    ThinScrollBar::apply(sideways->horizontalScrollBar(), ext.grayD8);
     row->setAutoFillBackground(false);
     sideways->setFixedHeight(row->sizeHint().height() + sideways->horizontalScrollBar()->sizeHint().height());
     column->addWidget(sideways);

@@ -23,6 +23,7 @@
 #include "common/utils/runtime/service_registry.h"
 
 #include <QEasingCurve>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -194,23 +195,42 @@ QWidget* ContactPage::_buildAdminBlock() {
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(24, 12, 24, 12);
     column->setSpacing(4);
-    if (const auto points = UserCounts::fromStats(*_adminStats); points && !points->isEmpty()) {
+    const auto points = UserCounts::fromStats(*_adminStats);
+    if (points && !points->isEmpty()) {
         column->addWidget(styledLabel(QStringLiteral("日新增用户"), TextStyleName::f_14_black80));
         column->addWidget(new UserCountsChart(*points));
     }
     // Half the width the page has on the screen (the window on a desktop).
     const int maxValueWidth = std::max(80, window()->width() / 2);
+    const auto valueLabel = [maxValueWidth](const QString& text) {
+        auto* value = styledLabel({}, TextStyleName::f_12_black60);
+        value->setStyleSheet(QStringLiteral("color: %1;").arg(KitStyle::color(PaletteColor::c_red).name()));
+        value->setText(value->fontMetrics().elidedText(text, Qt::ElideRight, maxValueWidth));
+        value->setMaximumWidth(maxValueWidth);
+        return value;
+    };
     for (auto entry = _adminStats->begin(); entry != _adminStats->end(); ++entry) {
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 2, 0, 2);
-        line->addWidget(styledLabel(QString::fromStdString(entry.key()), TextStyleName::f_12_black40));
+        line->addWidget(styledLabel(QString::fromStdString(entry.key()), TextStyleName::f_12_black40), 0, Qt::AlignTop);
         line->addStretch(1);
-        auto* value = styledLabel({}, TextStyleName::f_12_black60);
-        value->setStyleSheet(QStringLiteral("color: %1;").arg(KitStyle::color(PaletteColor::c_red).name()));
-        value->setText(value->fontMetrics().elidedText(jsonText(entry.value()), Qt::ElideRight, maxValueWidth));
-        value->setMaximumWidth(maxValueWidth);
-        line->addWidget(value);
+        if (entry.key() == "userNewCounts" && points) {
+            // The days one under another, each with its count, instead of the list's raw text.
+            auto* days = new QWidget;
+            days->setObjectName(QStringLiteral("contactUserNewCounts"));
+            auto* grid = new QGridLayout(days);
+            grid->setContentsMargins(0, 0, 0, 0);
+            grid->setHorizontalSpacing(12);
+            grid->setVerticalSpacing(2);
+            for (int i = 0; i < points->size(); ++i) {
+                grid->addWidget(styledLabel(points->at(i).key, TextStyleName::f_12_black40), i, 0, Qt::AlignRight);
+                grid->addWidget(valueLabel(UserCounts::countText(points->at(i).count)), i, 1, Qt::AlignRight);
+            }
+            line->addWidget(days);
+        } else {
+            line->addWidget(valueLabel(jsonText(entry.value())));
+        }
         column->addWidget(row);
     }
     return block;

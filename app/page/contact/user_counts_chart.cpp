@@ -27,10 +27,6 @@ double countOf(const nlohmann::ordered_json& value) {
     return 0.0;
 }
 
-QString numberText(double value) {
-    return QString::number(value, 'g', 12);
-}
-
 }  // namespace
 
 std::optional<QList<UserCountPoint>> UserCounts::fromStats(const nlohmann::ordered_json& stats) {
@@ -59,6 +55,10 @@ std::optional<QList<UserCountPoint>> UserCounts::fromStats(const nlohmann::order
         points.append(point);
     }
     return points;
+}
+
+QString UserCounts::countText(double count) {
+    return QString::number(count, 'g', 12);
 }
 
 double UserCounts::axisTop(const QList<UserCountPoint>& points) {
@@ -126,7 +126,7 @@ void UserCountsChart::paintEvent(QPaintEvent*) {
     painter.setPen(KitStyle::color(PaletteColor::c_black60));
     for (double value : {0.0, top}) {
         const double y = plot.bottom() - plot.height() * value / ySpan;
-        painter.drawText(QRectF(0, y - 8, kLeftAxis - 4, 16), Qt::AlignRight | Qt::AlignVCenter, numberText(value));
+        painter.drawText(QRectF(0, y - 8, kLeftAxis - 4, 16), Qt::AlignRight | Qt::AlignVCenter, UserCounts::countText(value));
         if (top == 0) {
             break;
         }

@@ -30,6 +30,8 @@ public:
     // The label of point `index`: the last four characters of its key at the ends and at multiples
     // of a third of the days, else empty. Fewer than three days label only the ends.
     static QString bottomLabel(const QList<UserCountPoint>& points, int index);
+    // A count as people read it: whole numbers without decimals.
+    static QString countText(double count);
 };
 
 // The daily new users as one orange line, 100 high, with the left and bottom axes.

@@ -1,6 +1,7 @@
 #include "app/page/home/room_home_state.h"
 
 #include "app/core/controller/chat_controller.h"
+#include "app/core/controller/family_controller.h"
 #include "app/core/controller/user_controller.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "common/utils/runtime/service_registry.h"
@@ -11,6 +12,10 @@ RoomHomeState::RoomHomeState(ChatRoomDataManager& manager, QObject* parent) : Ho
     // The chat controller's merges, loads and sends change what the cards show.
     if (auto* chat = ServiceRegistry::instance().find<ChatController>()) {
         connect(chat, &ChatController::updated, this, &RoomHomeState::notifyChanged);
+    }
+    // So do the ledger controller's: a new cover, name or member list.
+    if (auto* families = FamilyController::instance()) {
+        connect(families, &FamilyController::familiesChanged, this, &RoomHomeState::notifyChanged);
     }
 }
 

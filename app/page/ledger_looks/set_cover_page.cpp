@@ -15,6 +15,7 @@
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/tap_area.h"
+#include "common/ui/views/thin_scroll_bar.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 
@@ -336,6 +337,7 @@ void SetCoverPage::_rebuild() {
         scroll->setWidgetResizable(true);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        ThinScrollBar::apply(scroll->horizontalScrollBar(), getAppThemeExt(this).grayD8);
         // Room for the swatches and, under them, the bar that scrolls them.
         scroll->setFixedHeight(size.height() + px(6) + scroll->horizontalScrollBar()->sizeHint().height());
         scroll->viewport()->setAutoFillBackground(false);

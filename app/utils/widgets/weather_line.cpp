@@ -4,6 +4,7 @@
 #include "app/generated/l10n.h"
 #include "common/ui/medias/image_view/image_loading.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/views/thin_scroll_bar.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/media/asset_util.h"
@@ -103,6 +104,10 @@ WeatherLine::WeatherLine(std::optional<CommonResponseWeather> weather, bool deve
     // composed on black.
     auto* cells = new WeatherCells(_data, this);
     setWidget(cells);
+    // No background of its own (setWidget gives it one): what is under the line shows through. A
+    // translucent child instead would clear it to black in an opaque window.
+    cells->setAutoFillBackground(false);
+    ThinScrollBar::apply(horizontalScrollBar(), toneColor(WeatherTone::plain));
     setFixedHeight(cells->height() + (_data.isEmpty() ? 0 : horizontalScrollBar()->sizeHint().height()));
 }
 

@@ -1,6 +1,7 @@
 #include "app/page/charge/detail/charge_details_page.h"
 
 #include "app/core/controller/chat_controller.h"
+#include "app/core/controller/user_controller.h"
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/core/model/chat/chat_room_directory.h"
 #include "app/core/model/chat/chat_room_info.h"
@@ -11,10 +12,12 @@
 #include "app/page/charge/delete/charge_delete_dialog.h"
 #include "app/page/charge/editor/charge_editor_sheets.h"
 #include "app/page/charge/detail/charge_detail_rules.h"
+#include "app/utils/location/map_links.h"
 #include "app/utils/time_zone/time_zone_util.h"
 #include "app/utils/widgets/charge_kind_colors.h"
 #include "app/utils/widgets/member_icon_view.h"
 #include "app/utils/widgets/network_status_views.h"
+#include "app/utils/widgets/weather_line.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/refresh_page/pull_to_refresh.h"
@@ -25,6 +28,7 @@
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/clipboard/clipboard_util.h"
+#include "common/utils/convert/string_extension.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/locale/kit_text.h"
 #include "common/utils/runtime/clock.h"
@@ -521,6 +525,10 @@ QWidget* ChargeDetailsPage::_locationValue(const LocationResult& location, Charg
         QWidget* part = _valueText(entries[i].second, filter);
         // The label itself, or the label inside its tap area.
         auto* text = qobject_cast<QLabel*>(part);
+        if (text != nullptr) {
+            // A plain part lets the press through: the whole place opens the map.
+            text->setTextInteractionFlags(Qt::NoTextInteraction);
+        }
         (text != nullptr ? text : part->findChild<QLabel*>())->setWordWrap(false);
         partsRow->addWidget(part);
     }
@@ -544,7 +552,15 @@ QWidget* ChargeDetailsPage::_locationValue(const LocationResult& location, Charg
         _map->setFixedSize(kMapWidth, kMapHeight);
         column->addWidget(_map);
     }
-    return box;
+    // The place (its picture, or the address where no filter takes the tap) opens a map; named by
+    // the charge's short text on one line.
+    const auto charge = _message ? _message->chargeItem() : std::nullopt;
+    QString name =
+        charge ? StringExtension::singleLineText(ChatMessageChargeItemExtension::getShortText(*charge, _room.get()))
+               : QString();
+    return detailTapArea(box, [location, name = std::move(name)] {
+        startGuarded(MapLinks::gotoMap(location, name), QStringLiteral("charge detail map"));
+    });
 }
 
 void ChargeDetailsPage::_buildRows(QVBoxLayout* column) {
@@ -720,12 +736,11 @@ void ChargeDetailsPage::_buildRows(QVBoxLayout* column) {
             _addRow(column, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::location),
                     _locationValue(*charge->chargeLocation(), charge->chargeKind()));
         }
-        if (const auto& weather = charge->chargeWeather(); weather && weather->text() && !weather->text()->isEmpty()) {
-            QString text = *weather->text();
-            if (weather->temperature() && !weather->temperature()->isEmpty()) {
-                text += QStringLiteral(" ") + *weather->temperature() + QStringLiteral("°C");
-            }
-            _addRow(column, S::current()->chargeWeather(), _valueText(text, std::nullopt));
+        if (const auto& weather = charge->chargeWeather();
+            weather && !CommonResponseWeatherExtension::isEmpty(*weather)) {
+            const UserController* user = ServiceRegistry::instance().find<UserController>();
+            _addRow(column, S::current()->chargeWeather(),
+                    new WeatherLine(*weather, WeatherLine::developerMode(user != nullptr && user->isSuperAdministrator())));
         }
     }
 

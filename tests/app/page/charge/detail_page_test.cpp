@@ -1,7 +1,9 @@
+#include "app/core/controller/user_controller.h"
 #include "app/page/charge/change_log/charge_change_log_view.h"
 #include "app/page/charge/detail/charge_detail_rules.h"
 #include "app/page/charge/detail/charge_details_page.h"
 #include "app/router/route_map.h"
+#include "app/utils/widgets/weather_line.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/refresh_page/pull_to_refresh.h"
 #include "common/ui/router/page_route.h"
@@ -10,7 +12,10 @@
 #include "common/utils/config/package_info_util.h"
 #include "tests/app/core/model/model_fixture.h"
 #include "tests/support/look_grabs.h"
+#include "tests/support/os_scope.h"
+#include "tests/support/recording_launcher.h"
 #include "tests/support/recording_toast.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/stack_window.h"
 #include "tests/support/started_task.h"
 #include "tests/support/task_runner.h"
@@ -20,6 +25,7 @@
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
+#include <QUrlQuery>
 
 #include <qcoro/qcorosignal.h>
 
@@ -42,6 +48,7 @@ struct DetailValues {
     const char* money = "12.50";
     bool foreign = false;
     bool place = false;
+    std::optional<CommonResponseWeather> weather;
     bool isSender = true;
     qint64 creator = 7;
     std::optional<qint64> zone = 480;
@@ -83,6 +90,9 @@ ChatMessageItem detailMessage(const DetailValues& v = {}) {
                 w.text() = QStringLiteral("晴");
                 w.temperature() = QStringLiteral("28");
             });
+        }
+        if (v.weather) {
+            b.chargeWeather() = *v.weather;
         }
     });
     ChatMessageItemValues values;
@@ -278,7 +288,6 @@ TEST_F(DetailPageTest, AForeignChargeWithAPlaceShowsEveryRowAndItsValuesFilter) 
     // Members the ledger knows, in the ledger's order; 42 is not shown.
     EXPECT_EQ(page.rowText(QStringLiteral("成员")), QStringLiteral("Alice Bob"));
     EXPECT_EQ(page.rowText(QStringLiteral("算式")), QStringLiteral("1+1"));
-    EXPECT_EQ(page.rowText(QStringLiteral("天气")), QStringLiteral("晴 28°C"));
     EXPECT_TRUE(page.rowText(QStringLiteral("位置"))->contains(QStringLiteral("海拔44m")));
     EXPECT_EQ(page.mapPicture(), nullptr);
     ASSERT_NE(page.actionBar(), nullptr);
@@ -348,6 +357,117 @@ TEST_F(DetailPageTest, AForeignChargeWithAPlaceShowsEveryRowAndItsValuesFilter) 
         ASSERT_TRUE(row->filter.has_value()) << c.label;
         EXPECT_TRUE(c.holds(*row->filter)) << c.label;
     }
+}
+
+TEST_F(DetailPageTest, TheWeatherRowIsTheWeatherLineOfTheRecord) {
+    addRoom();
+    const CommonResponseWeather full([](CommonResponseWeatherBuilder& w) {
+        w.icon() = QStringLiteral("100");
+        w.text() = QStringLiteral("晴");
+        w.temperature() = QStringLiteral("31");
+        w.windDirection() = QStringLiteral("东北风");
+        w.windScale() = QStringLiteral("3");
+        w.humidity() = QStringLiteral("40");
+        w.updateTime() = QStringLiteral("2024-07-01T12:00+08:00");
+    });
+    const QList<WeatherCell> plain{{QStringLiteral("晴"), QStringLiteral("31°C"), WeatherTone::red},
+                                   {QStringLiteral("东北风"), QStringLiteral("3级")},
+                                   {QStringLiteral("湿度"), QStringLiteral("40%")}};
+    const QList<WeatherCell> withUpdate =
+        plain + QList<WeatherCell>{{QStringLiteral("更新"), QStringLiteral("2024-07-01T12:00+08:00")}};
+    struct Case {
+        const char* name;
+        std::optional<CommonResponseWeather> weather;
+        bool superAdministrator;
+        std::optional<QList<WeatherCell>> cells;  // none: no weather row
+        bool icon;
+    };
+    const Case cases[] = {
+        {"every value", full, false, plain, true},
+        // The update time is for developers: a super administrator sees it.
+        {"super administrator", full, true, withUpdate, true},
+        // A temperature alone is a record worth a row.
+        {"temperature alone", CommonResponseWeather([](CommonResponseWeatherBuilder& w) { w.temperature() = QStringLiteral("25.4"); }),
+         false, QList<WeatherCell>{{QString(), QStringLiteral("25°C"), WeatherTone::orange}}, false},
+        {"nothing to show", CommonResponseWeather([](CommonResponseWeatherBuilder& w) { w.country() = QStringLiteral("中国"); }),
+         false, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<ScopedService<UserController>> user;
+        if (c.superAdministrator) {
+            user.emplace(std::make_shared<UserController>());
+            user->get()->profile().type.set(UserProfile::kSuperAdministratorType);
+        }
+        DetailValues values;
+        values.dbId.clear();
+        values.weather = c.weather;
+        ChargeDetailsPage page(detailMessage(values));
+        const auto row = std::find_if(page.rows().begin(), page.rows().end(),
+                                      [](const auto& r) { return r.label == QStringLiteral("天气"); });
+        if (!c.cells) {
+            EXPECT_EQ(row, page.rows().end());
+            continue;
+        }
+        ASSERT_NE(row, page.rows().end());
+        auto* line = qobject_cast<WeatherLine*>(row->value);
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->data().cells, *c.cells);
+        EXPECT_EQ(line->data().iconAsset.isEmpty(), !c.icon);
+    }
+}
+
+TEST_F(DetailPageTest, TappingThePlaceOffersTheMapsAndOpensTheChosenWebMap) {
+    addRoom();
+    OsScope os{QStringLiteral("linux")};
+    ScriptedDialogs dialogs;
+    ScopedRecordingLauncher launcher;
+    struct Case {
+        bool sheet;
+        const char* tapped;  // a plain part of the place; in the list the parts filter instead
+        int choice;
+        const char* host;
+    };
+    const Case cases[] = {
+        {false, "海拔44m", 0, "api.map.baidu.com"},
+        {true, "东城区", 1, "uri.amap.com"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tapped);
+        DetailValues values;
+        values.place = true;
+        values.dbId.clear();
+        ChargeDetailsPage page(detailMessage(values), !c.sheet);
+        int filtered = 0;
+        page.setFilteredListOpener([&](qint64, const QDateTime&, const StatisticsFilterData&) { ++filtered; });
+        QLabel* part = nullptr;
+        for (QLabel* label : page.findChildren<QLabel*>()) {
+            if (label->text() == QString::fromUtf8(c.tapped)) {
+                part = label;
+            }
+        }
+        ASSERT_NE(part, nullptr);
+        launcher->launched.clear();
+        dialogs.answerIconTextSelect(c.choice);
+        QTest::mouseClick(part, Qt::LeftButton);
+        settle();
+
+        const auto calls = dialogs.callsOf(ScriptedDialogs::Kind::iconTextSelect);
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(calls.back().title, QStringLiteral("位置"));
+        EXPECT_EQ(calls.back().items, (QStringList{QStringLiteral("百度地图"), QStringLiteral("高德地图"),
+                                                   QStringLiteral("腾讯地图"), QStringLiteral("Google Maps")}));
+        ASSERT_EQ(launcher->launched.size(), 1U);
+        const QUrl& opened = launcher->launched[0];
+        EXPECT_EQ(opened.scheme(), QStringLiteral("https"));
+        EXPECT_EQ(opened.host(), QString::fromLatin1(c.host));
+        // Named by the charge's short text on one line.
+        const QUrlQuery query(opened);
+        const QString key = c.choice == 0 ? QStringLiteral("title") : QStringLiteral("name");
+        EXPECT_EQ(query.queryItemValue(key, QUrl::FullyDecoded), QStringLiteral("支出早餐¥12.50"));
+        EXPECT_EQ(filtered, 0);
+    }
+    EXPECT_TRUE(toasts->texts().empty());
 }
 
 TEST_F(DetailPageTest, TheSheetShowsPlainValuesButStillCopiesTheMemo) {
@@ -492,6 +612,16 @@ TEST_F(DetailPageTest, Pictures) {
     values.foreign = true;
     values.place = true;
     values.zone = -240;
+    values.weather = CommonResponseWeather([](CommonResponseWeatherBuilder& w) {
+        w.icon() = QStringLiteral("101");
+        w.text() = QStringLiteral("多云");
+        w.temperature() = QStringLiteral("24.6");
+        w.windDirection() = QStringLiteral("东南风");
+        w.windScale() = QStringLiteral("3");
+        w.windSpeed() = QStringLiteral("14");
+        w.humidity() = QStringLiteral("72");
+        w.pressure() = QStringLiteral("1008");
+    });
     const ChatMessageItem message = detailMessage(values);
     auto withLog = [&] {
         return message.rebuild([](ChatMessageItemBuilder& b) {

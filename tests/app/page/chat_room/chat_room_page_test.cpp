@@ -17,10 +17,14 @@
 #include "app/page/chat_room/view/message_routes.h"
 #include "common/utils/clipboard/clipboard_util.h"
 #include "common/utils/config/package_info_util.h"
+#include "app/core/controller/common_controller.h"
+#include "app/core/controller/family_controller.h"
 #include "tests/app/core/controller/chat/chat_world.h"
+#include "tests/app/core/network_api/api_call_fixture.h"
 #include "tests/app/page/chat_room/chat_room_fixture.h"
 #include "tests/server/server_catalogue.h"
 #include "tests/support/look_grabs.h"
+#include "tests/support/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QWheelEvent>
@@ -143,6 +147,22 @@ struct ChatRoomPageTest : ::testing::Test {
         ASSERT_TRUE(categories.status() && categories.data());
         client->chat->findRoom(world.home)->setCategories(
             ChargeResponseCategoryList([&](ChargeResponseCategoryListBuilder& b) { b.list() = *categories.data(); }));
+    }
+    // The room in both languages and brightnesses: `shoot` makes a picture, saved in the shots
+    // folder as <name>_<language>_<light|dark>.png.
+    static void everyRoomLook(const QString& name, const std::function<QImage()>& shoot) {
+        QDir().mkpath(QStringLiteral(QB_SHOTS_DIR));
+        for (const char* language : {"zh", "en"}) {
+            RoomLanguage scope(QString::fromLatin1(language));
+            for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+                AppTheme::instance()->changeThemeMode(mode);
+                const QImage picture = shoot();
+                const QString file = QStringLiteral("%1_%2_%3.png")
+                                         .arg(name, QLatin1String(language), mode == ThemeMode::dark ? "dark" : "light");
+                EXPECT_TRUE(picture.save(QDir(QStringLiteral(QB_SHOTS_DIR)).filePath(file))) << file.toStdString();
+                EXPECT_TRUE(LookGrabs::isVaried(picture)) << file.toStdString();
+            }
+        }
     }
     ChatRoomInputBars barMaker() {
         return ChatRoomInputBars{[this](qint64 familyId, std::optional<ChatInputStateData> saved, const ChatRoomViewConfig&,
@@ -311,6 +331,42 @@ TEST_F(ChatRoomPageTest, TheChatBackgroundIsAWebPictureOrAnAssetNeverALocalFile)
     }
 }
 
+TEST_F(ChatRoomPageTest, ABackgroundChosenForTheLedgerIsDrawnBehindTheMessagesOfTheOpenRoom) {
+    ScriptedDialogs dialogs;
+    ScopedService<CommonController> common{std::make_shared<CommonController>()};
+    ScopedService<FamilyController> families{std::make_shared<FamilyController>()};
+    auto page = makePage(world.home);
+    // A corner of the list that no row covers.
+    const auto corner = [&] { return page->listView()->viewport()->grab().toImage().pixelColor(3, 3); };
+    const QColor plain = corner();
+    const QColor picture(30, 120, 200);  // the colour of the picked picture
+    ASSERT_NE(plain, picture);
+    const auto drawnWithin = [&](const QColor& wanted) {
+        for (int round = 0; round < 200 && corner() != wanted; ++round) {
+            QTest::qWait(10);
+        }
+        return corner() == wanted;
+    };
+
+    dialogs.answerImage(api_test::pickedFile(QStringLiteral("bg.png"), api_test::pngBytes(60, 60)));
+    ASSERT_TRUE(runTask(families->changeChatBackground(world.home)));
+    const auto stored = client->chat->findRoom(world.home)->chatBackground();
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_TRUE(stored->startsWith(q(world.server.rootUrl()) + QStringLiteral("/files/")));
+    // The open room follows at once and draws the picture once it has arrived.
+    EXPECT_EQ(page->listView()->backgroundImage(), *stored);
+    EXPECT_TRUE(drawnWithin(picture));
+    // The next opening of the room shows it too.
+    page.reset();
+    page = makePage(world.home);
+    EXPECT_TRUE(drawnWithin(picture));
+
+    // Cleared, the theme's colour is back.
+    EXPECT_TRUE(families->clearChatBackground(world.home));
+    EXPECT_TRUE(page->listView()->backgroundImage().isEmpty());
+    EXPECT_TRUE(drawnWithin(plain));
+}
+
 TEST_F(ChatRoomPageTest, FromTheHomeAWorkingBarReopensIdle) {
     const auto room = client->chat->findRoom(world.home);
     room->setInputStateData(roomInputState(ChatInputBarKind::working, QStringLiteral("draft")));
@@ -424,21 +480,38 @@ TEST_F(ChatRoomPageTest, LooksInBothLanguagesAndThemes) {
         s.addCharge(world.home, world.bobMember, qbtest::ChargeSeed::of(2, 3550, "expense_food", now.addSecs(-600)));
     });
     runTask(client->chat->loadAllRoomsMessages());
-    for (const char* language : {"zh", "en"}) {
-        RoomLanguage scope(QString::fromLatin1(language));
-        for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
-            AppTheme::instance()->changeThemeMode(mode);
-            auto page = makePage(world.home);
-            page->resize(520, 760);
-            flushEvents();
-            const QImage picture = page->grab().toImage();
-            QDir().mkpath(QStringLiteral(QB_SHOTS_DIR));
-            const QString name = QStringLiteral("chat_room_%1_%2.png")
-                                     .arg(QLatin1String(language), mode == ThemeMode::dark ? "dark" : "light");
-            ASSERT_TRUE(picture.save(QDir(QStringLiteral(QB_SHOTS_DIR)).filePath(name)));
-            EXPECT_TRUE(LookGrabs::isVaried(picture));
-        }
-    }
+    everyRoomLook(QStringLiteral("chat_room"), [&] {
+        auto page = makePage(world.home);
+        page->resize(520, 760);
+        flushEvents();
+        return page->grab().toImage();
+    });
+    LookGrabs::tearDown();
+}
+
+TEST_F(ChatRoomPageTest, WithAChosenBackgroundLooksInBothLanguagesAndThemes) {
+    LookGrabs::setUp();
+    ScriptedDialogs dialogs;
+    ScopedService<CommonController> common{std::make_shared<CommonController>()};
+    ScopedService<FamilyController> families{std::make_shared<FamilyController>()};
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    world.server.edit([&](qbtest::ServerState& s) {
+        s.addText(world.home, world.bobMember, "换了个聊天背景", now.addSecs(-3600));
+        s.addText(world.home, world.aliceMember, "Nice background!", now.addSecs(-1800));
+        s.addCharge(world.home, world.bobMember, qbtest::ChargeSeed::of(2, 3550, "expense_food", now.addSecs(-600)));
+    });
+    runTask(client->chat->loadAllRoomsMessages());
+    QFile artwork(QStringLiteral(QB_BUNDLE_APP_ASSETS "/assets/images/account_bg.png"));
+    ASSERT_TRUE(artwork.open(QIODevice::ReadOnly));
+    dialogs.answerImage(api_test::pickedFile(QStringLiteral("account_bg.png"), artwork.readAll()));
+    ASSERT_TRUE(runTask(families->changeChatBackground(world.home)));
+    everyRoomLook(QStringLiteral("chat_room_background"), [&] {
+        auto page = makePage(world.home);
+        page->resize(520, 760);
+        spinMs(300);  // the picture arrives from the server
+        flushEvents();
+        return page->grab().toImage();
+    });
     LookGrabs::tearDown();
 }
 

@@ -15,6 +15,7 @@
 #include "tests/support/started_task.h"
 
 #include <QElapsedTimer>
+#include <QGridLayout>
 #include <QLabel>
 #include <QTest>
 
@@ -165,6 +166,13 @@ TEST_F(ContactPageTest, AnOrdinaryUserGetsNoStatistics) {
 
 TEST_F(ContactPageTest, AnAdministratorsStatisticsAreAskedOncePerOpening) {
     becomeAdministrator();
+    // Two users joined three days ago (in the server's zone, UTC+8).
+    const QDateTime joined = QDateTime::currentDateTimeUtc().addDays(-3);
+    world.server.edit([&](qbtest::ServerState& s) {
+        s.addUser("13700000301", "", "U", 0, joined);
+        s.addUser("13700000302", "", "U", 0, joined);
+    });
+    const QString joinedDay = joined.toOffsetFromUtc(8 * 3600).date().toString(Qt::ISODate);
     auto page = openPage();
     settle([&] { return page->adminBlock() != nullptr; });
     ASSERT_NE(page->adminBlock(), nullptr);
@@ -177,6 +185,18 @@ TEST_F(ContactPageTest, AnAdministratorsStatisticsAreAskedOncePerOpening) {
     EXPECT_TRUE(texts.contains(QStringLiteral("userCount")));
     EXPECT_TRUE(texts.contains(QStringLiteral("userNewCounts")));
     EXPECT_NE(page->adminBlock()->findChild<UserCountsChart*>(), nullptr);
+    // The daily list reads as days and counts, not as its raw text.
+    EXPECT_FALSE(texts.join(QLatin1Char(' ')).contains(QStringLiteral("strDate")));
+    const auto* days = page->adminBlock()->findChild<QWidget*>(QStringLiteral("contactUserNewCounts"));
+    ASSERT_NE(days, nullptr);
+    const auto* grid = qobject_cast<const QGridLayout*>(days->layout());
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->rowCount(), 7);
+    const auto cell = [grid](int row, int column) {
+        return qobject_cast<const QLabel*>(grid->itemAtPosition(row, column)->widget())->text();
+    };
+    EXPECT_EQ(cell(3, 0), joinedDay);
+    EXPECT_EQ(cell(3, 1), QStringLiteral("2"));
 
     // Rebuilds (language, theme) reuse the answer.
     page->rebuild();

@@ -1,9 +1,15 @@
 #include "app/page/ledger_looks/set_cover_page.h"
 
 #include "app/core/network_api/family/family_response_detail.h"
+#include "app/page/home/home_ledger_card.h"
+#include "app/page/home/tab_home_page.h"
+#include "common/ui/views/thin_scroll_bar.h"
 #include "tests/app/page/ledger/ledger_world.h"
 #include "tests/app/page/ledger_looks/looks_pictures.h"
 #include "tests/support/look_grabs.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -130,10 +136,29 @@ TEST_F(SetCoverTest, TheRouteValuesAreCheckedAndImagesAndColoursShareTheOneCover
     EXPECT_EQ(checked(page, "coverColor"), QList<int>{2});
     EXPECT_TRUE(checked(page, "coverImage").isEmpty());
     EXPECT_TRUE(checked(page, "coverAnimation").isEmpty());
+    // The colours scroll sideways under the slim bar, not the system's arrowed one.
+    auto* colours = page->findChild<QScrollArea*>(QStringLiteral("coverColors"));
+    ASSERT_NE(colours, nullptr);
+    EXPECT_EQ(colours->horizontalScrollBar()->sizeHint().height(), ThinScrollBar::kThickness);
 }
 
 TEST_F(SetCoverTest, ClearingTheAnimationSavesWithoutItAndTheLedgerShowsTheNewCover) {
     signIn(world.alice, world.aliceToken);
+    // The home list stays open beside the ledger (the wide layout); its card follows the change.
+    TabHomePage home;
+    home.resize(360, 700);
+    home.show();
+    flushEvents();
+    const auto homeCard = [&]() -> HomeLedgerCard* {
+        for (HomeLedgerCard* card : home.cards()) {
+            if (card->ledger() && card->ledger()->id == world.home) {
+                return card;
+            }
+        }
+        return nullptr;
+    };
+    ASSERT_NE(homeCard(), nullptr);
+    EXPECT_NE(homeCard()->cover().url, coverUrl(4));
     auto* page = openCover(coverUrl(1), pendantUrl(1));
     tapOn(tiles(page, "coverAnimation").at(0));
     settle([&] { return checked(page, "coverAnimation").isEmpty(); });
@@ -157,6 +182,10 @@ TEST_F(SetCoverTest, ClearingTheAnimationSavesWithoutItAndTheLedgerShowsTheNewCo
     const auto detail = families->findFamily(world.home)->familyDetail();
     ASSERT_TRUE(detail.has_value());
     EXPECT_EQ(detail->coverImage(), coverUrl(4));
+    settle([&] { return homeCard() != nullptr && homeCard()->cover().url == coverUrl(4); });
+    ASSERT_NE(homeCard(), nullptr);
+    EXPECT_EQ(homeCard()->cover().kind, LedgerCover::Kind::network);
+    EXPECT_EQ(homeCard()->cover().url, coverUrl(4));
 }
 
 TEST_F(SetCoverTest, UnchangedValuesAreSentAgainAndAnEmptyCoverIsRefused) {

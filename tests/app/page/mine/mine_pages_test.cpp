@@ -39,6 +39,7 @@
 #include "tests/support/language_scope.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/os_scope.h"
+#include "tests/support/recording_launcher.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/started_task.h"
 
@@ -454,16 +455,6 @@ TEST_F(AccountPagesTest, RevokeNeedsFourDigitsAndUsesTheOwnNumber) {
     EXPECT_EQ(world.toasts->texts().back(), QStringLiteral("输入文字太短，需不小于4"));
 }
 
-class MineLauncher : public UrlLauncher {
-public:
-    bool canLaunch(const QUrl&) override { return true; }
-    bool launch(const QUrl& url, LaunchMode, const QString&) override {
-        launched.push_back(url);
-        return true;
-    }
-    std::vector<QUrl> launched;
-};
-
 TEST_F(AccountPagesTest, TheMineTabOnTheDesktop) {
     ScriptedDialogs dialogs;
     RouteMapBase::instance()->offAllNamed(QStringLiteral("/setting/download"));
@@ -529,8 +520,7 @@ TEST_F(AccountPagesTest, ProfileEditsSendTheOtherFieldsUnchanged) {
 }
 
 TEST_F(AccountPagesTest, TheDownloadButtonsLeaveForTheBrowser) {
-    auto launcher = std::make_shared<MineLauncher>();
-    ScopedService<UrlLauncher> launcherScope{launcher};
+    ScopedRecordingLauncher launcher;
     open(QStringLiteral("/setting/download"));
     auto* page = top<DownloadAppPage>();
     ASSERT_NE(page, nullptr);

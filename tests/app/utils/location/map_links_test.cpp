@@ -5,6 +5,7 @@
 #include "common/utils/runtime/service_registry.h"
 #include "tests/support/log_scope.h"
 #include "tests/support/os_scope.h"
+#include "tests/support/recording_launcher.h"
 #include "tests/support/recording_toast.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/task_runner.h"
@@ -14,17 +15,6 @@
 #include <vector>
 
 namespace {
-
-class FakeLauncher : public UrlLauncher {
-public:
-    bool canLaunch(const QUrl& url) override { return !url.scheme().isEmpty(); }
-    bool launch(const QUrl& url, LaunchMode, const QString&) override {
-        launched.push_back(url);
-        return opens;
-    }
-    bool opens = true;
-    std::vector<QUrl> launched;
-};
 
 LocationResult place(double latitude, double longitude) {
     return LocationResult([&](LocationResultBuilder& b) {
@@ -111,8 +101,7 @@ protected:
     LogScope logs{true};
     ScopedRecordingToast toasts;
     ScriptedDialogs dialogs;
-    std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>();
-    ScopedService<UrlLauncher> launcherScope{launcher};
+    ScopedRecordingLauncher launcher;
 };
 
 TEST_F(MapLinksLaunchTest, TheDesktopOffersFourAppsAndOpensTheWebPage) {

@@ -3,6 +3,7 @@
 #include "common/ui/router/url_util.h"
 #include "common/utils/runtime/service_registry.h"
 #include "tests/support/log_scope.h"
+#include "tests/support/recording_launcher.h"
 #include "tests/support/recording_toast.h"
 #include "tests/support/task_runner.h"
 
@@ -17,24 +18,11 @@
 
 namespace {
 
-// The URL launcher of the desktop, replaced: records what it is asked to open.
-class FakeLauncher : public UrlLauncher {
-public:
-    bool canLaunch(const QUrl&) override { return accepts; }
-    bool launch(const QUrl& url, LaunchMode, const QString&) override {
-        launched.push_back(url);
-        return true;
-    }
-    bool accepts = true;
-    std::vector<QUrl> launched;
-};
-
 class MailUtilTest : public ::testing::Test {
 protected:
     MailUtilTest() { S::load(CatalogueLocale{QStringLiteral("zh"), std::nullopt, std::nullopt}); }
 
-    std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>();
-    ScopedService<UrlLauncher> launcherScope{launcher};
+    ScopedRecordingLauncher launcher;
     ScopedRecordingToast toasts;
     std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
     LogScope logScope{true, logger};
