@@ -1,8 +1,13 @@
 #include "common/ui/router/page_stack.h"
 
+#include "common/ui/router/route_map_base.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QMouseEvent>
 #include <QResizeEvent>
@@ -87,6 +92,21 @@ private:
     QPointer<QWidget> _content;
     bool _barrierPressed = false;
 };
+
+bool isBackKey(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back;
+}
+
+// The page's own back button: the first one it shows and that can be pressed.
+QAbstractButton* backButtonOf(QWidget* page) {
+    const auto buttons = page->findChildren<QAbstractButton*>(QString::fromLatin1(PageStack::kBackButtonName));
+    for (QAbstractButton* button : buttons) {
+        if (button->isVisibleTo(page) && button->isEnabled()) {
+            return button;
+        }
+    }
+    return nullptr;
+}
 
 QWidget* hostOf(PageRoute* route) {
     QWidget* widget = route->widget();
@@ -251,6 +271,74 @@ void PageStack::popUntilFirst() {
 
 void PageStack::notifyUserGestureStopped() {
     _notify([](NavigatorObserver& o) { o.didStopUserGesture(); });
+}
+
+void PageStack::requestBack() {
+    PageRoute* route = top();
+    if (route == nullptr) {
+        return;
+    }
+    if (route->isOverlay()) {
+        if (route->overlayLayout().dismissOnBarrierTap) {
+            remove(route);
+        }
+        return;
+    }
+    if (_routes.size() < 2) {
+        return;
+    }
+    if (QAbstractButton* back = route->widget() != nullptr ? backButtonOf(route->widget()) : nullptr) {
+        back->click();
+        return;
+    }
+    if (RouteMapBase* routes = RouteMapBase::instance()) {
+        startGuarded(routes->back(), QStringLiteral("Escape back"));
+        return;
+    }
+    pop();
+}
+
+void PageStack::keyPressEvent(QKeyEvent* event) {
+    if (!isBackKey(event)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // Taken even when there is no way back, so it never reaches the window's watch a second time.
+    event->accept();
+    // Held down, it would empty the stack.
+    if (!event->isAutoRepeat()) {
+        requestBack();
+    }
+}
+
+bool PageStack::event(QEvent* event) {
+    if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) {
+        QWidget* host = window();
+        if (host != this && host != _watchedWindow) {
+            if (_watchedWindow != nullptr) {
+                _watchedWindow->removeEventFilter(this);
+            }
+            _watchedWindow = host;
+            host->installEventFilter(this);
+        }
+    }
+    return QWidget::event(event);
+}
+
+bool PageStack::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _watchedWindow && event->type() == QEvent::KeyPress && isVisible()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (isBackKey(key)) {
+            // Nothing focused took it: the current route's widget has its say first (a page with a
+            // back of its own), then the stack.
+            QWidget* target = top() != nullptr && top()->widget() != nullptr ? top()->widget() : this;
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text(), key->isAutoRepeat(),
+                           ushort(key->count()));
+            QCoreApplication::sendEvent(target, &copy);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void PageStack::resizeEvent(QResizeEvent* event) {

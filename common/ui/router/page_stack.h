@@ -14,9 +14,16 @@
 // bottom sheets, popup menus) drawn above the page below them. A route's widget is built when the
 // route is pushed, kept while it is on the stack and destroyed when it leaves. Observers hear of
 // every change.
+//
+// Escape (and the system's back key) that nothing on the page took is the user's way back: see
+// `requestBack`. It reaches the stack from the focused widget inside it, or from its window when
+// nothing there has the focus.
 class PageStack : public QWidget {
     Q_OBJECT
 public:
+    // The object name of a page's back button; Escape clicks it (see `requestBack`).
+    static constexpr const char* kBackButtonName = "backButton";
+
     explicit PageStack(QWidget* parent = nullptr);
     ~PageStack() override;
 
@@ -51,9 +58,18 @@ public:
     void popUntilFirst();
     // The end of a user's back gesture.
     void notifyUserGestureStopped();
+    // The user's way back, as Escape asks for it. The top overlay closes when a tap beside it would
+    // (one that must be answered stays). A page goes back the way its back button does: the
+    // visible, enabled button named kBackButtonName is clicked, so a page whose back asks first or
+    // refuses behaves the same; a page without one goes back through the route table. The bottom
+    // page stays.
+    void requestBack();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void _insert(PageRoute* route);
@@ -64,4 +80,6 @@ private:
 
     QList<PageRoute*> _routes;
     std::vector<std::shared_ptr<NavigatorObserver>> _observers;
+    // The window whose own key presses (nothing in it focused) the stack watches.
+    QPointer<QWidget> _watchedWindow;
 };

@@ -17,6 +17,8 @@ namespace {
 class BackButton : public QAbstractButton {
 public:
     explicit BackButton(QWidget* parent) : QAbstractButton(parent) {
+        // Escape presses it too (the page stack finds it by this name).
+        setObjectName(QString::fromLatin1(PageStack::kBackButtonName));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::TabFocus);
         setAccessibleName(KitText::back.text());

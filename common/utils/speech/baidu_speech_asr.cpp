@@ -5,40 +5,16 @@
 #include "common/utils/permission/permission_util.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/signal_latch.h"
 #include "common/utils/speech/baidu_asr_response.h"
 #include "common/utils/speech/recorder_stream.h"
 
 #include <QFile>
 #include <QWebSocket>
 
-#include <qcoro/qcorosignal.h>
-
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-
-// Tells a waiting coroutine how the socket's opening ended. The waiter holds it, so a client
-// destroyed meanwhile still wakes the waiter, which then finds its owner gone and stops.
-class SpeechOpenLatch : public QObject {
-    Q_OBJECT
-public:
-    void settle(bool opened) {
-        if (!_settled) {
-            _settled = true;
-            _opened = opened;
-            Q_EMIT settled();
-        }
-    }
-    bool isSettled() const { return _settled; }
-    bool opened() const { return _opened; }
-
-Q_SIGNALS:
-    void settled();
-
-private:
-    bool _settled = false;
-    bool _opened = false;
-};
 
 namespace {
 
@@ -50,11 +26,10 @@ qint64 nowMs() {
     return Clock::instance().now().toMSecsSinceEpoch();
 }
 
-QCoro::Task<bool> waitSettled(std::shared_ptr<SpeechOpenLatch> latch) {
-    if (!latch->isSettled()) {
-        co_await qCoro(latch.get(), &SpeechOpenLatch::settled);
-    }
-    co_return latch->opened();
+// The waiter holds the latch, so a client destroyed meanwhile still wakes it; the waiter then
+// finds its owner gone and stops.
+QCoro::Task<void> waitOpenSettled(std::shared_ptr<SignalLatch> latch) {
+    co_await latch->wait();
 }
 
 // The whole audio file, or none when it cannot be read.
@@ -78,7 +53,7 @@ BaiduSpeechAsr::~BaiduSpeechAsr() {
     // A waiter wakes, finds its owner gone and stops; the socket goes without calling back here.
     _life.renew();
     if (_openLatch) {
-        _openLatch->settle(false);
+        _openLatch->settle();
     }
     if (_channel) {
         _channel->disconnect(this);
@@ -105,16 +80,23 @@ QCoro::Task<bool> BaiduSpeechAsr::startRecognition() {
 
     const QUrl url = SpeechServiceSettingsExtension::recognitionUrl(_key, nowMs());
     Log::d(QStringLiteral("uri is ") + url.toString());
-    _openLatch = std::make_shared<SpeechOpenLatch>();
+    _openLatch = std::make_shared<SignalLatch>();
+    _opened = false;
     _channel = std::make_unique<QWebSocket>();
-    connect(_channel.get(), &QWebSocket::connected, _openLatch.get(), [latch = _openLatch.get()] { latch->settle(true); });
+    connect(_channel.get(), &QWebSocket::connected, this, [this] {
+        if (!_openLatch->isSettled()) {
+            _opened = true;
+            _openLatch->settle();
+        }
+    });
     connect(_channel.get(), &QWebSocket::textMessageReceived, this, &BaiduSpeechAsr::_onMessage);
     connect(_channel.get(), QOverload<QAbstractSocket::SocketError>::of(&QWebSocket::error), this,
             &BaiduSpeechAsr::_onError);
     connect(_channel.get(), &QWebSocket::disconnected, this, &BaiduSpeechAsr::_onClose);
     _setStatus(BaiduSpeechAsrState::wsInited);
     _channel->open(url);
-    if (!co_await life.guard(waitSettled(_openLatch)) || _status == BaiduSpeechAsrState::wsClosed) {
+    co_await life.guard(waitOpenSettled(_openLatch));
+    if (!_opened || _status == BaiduSpeechAsrState::wsClosed) {
         co_return false;  // the failure is in the log and the socket is closed
     }
 
@@ -278,7 +260,7 @@ void BaiduSpeechAsr::_onClose() {
     Log::d(QStringLiteral("ws closed"));
     _setStatus(BaiduSpeechAsrState::wsClosed);
     if (_openLatch) {
-        _openLatch->settle(false);
+        _openLatch->settle();
     }
 }
 
@@ -310,5 +292,3 @@ void BaiduSpeechAsr::_setText(const QString& text) {
         _text->set(text);
     }
 }
-
-#include "baidu_speech_asr.moc"

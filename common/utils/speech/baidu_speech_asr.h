@@ -18,7 +18,7 @@
 
 class ClockTimer;
 class QWebSocket;
-class SpeechOpenLatch;
+class SignalLatch;
 
 // The steps of one exchange with the speech service, in order (the progress tick compares by it).
 enum class BaiduSpeechAsrState {
@@ -100,7 +100,9 @@ private:
     BaiduSpeechAsrOptions _options;
     QString _committedText;
     std::unique_ptr<QWebSocket> _channel;
-    std::shared_ptr<SpeechOpenLatch> _openLatch;
+    // Settled once the socket's opening ended; `_opened` says how.
+    std::shared_ptr<SignalLatch> _openLatch;
+    bool _opened = false;
     BaiduSpeechAsrState _status = BaiduSpeechAsrState::none;
     qint64 _startTime = 0;
     Rx<double> _volume{0.0};

@@ -41,13 +41,13 @@
 #include "common/utils/runtime/service_registry.h"
 #include "engine/host_window.h"
 #include "tests/server/loopback_server.h"
+#include "tests/support/window_walk.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
 #include <QLineEdit>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QPushButton>
 #include <QScrollArea>
@@ -65,9 +65,10 @@
 
 namespace {
 
+using namespace window_walk;
+
 const char* const kWalkVariable = "QB_APP_WALK";
 const char* const kWalkNameVariable = "QB_APP_WALK_NAME";
-const QString kWalkFailure = QStringLiteral("WALK FAILURE: ");
 constexpr int kStepCapMs = 15000;
 
 // ---- the child: the application and the walk
@@ -84,7 +85,7 @@ void walkMessageHandler(QtMsgType type, const QMessageLogContext& context, const
     if (type != QtDebugMsg && type != QtInfoMsg) {
         for (const QString& word : kDeletedObjectWarnings) {
             if (message.contains(word, Qt::CaseInsensitive)) {
-                std::fprintf(stderr, "%s%s\n", qPrintable(kWalkFailure), qPrintable(message));
+                std::fprintf(stderr, "%s%s\n", qPrintable(failureMarker()), qPrintable(message));
                 break;
             }
         }
@@ -96,69 +97,9 @@ void walkMessageHandler(QtMsgType type, const QMessageLogContext& context, const
     }
 }
 
-// Says what went wrong where the parent reads it, and fails the child's test.
-void walkFail(const QString& what) {
-    std::fprintf(stderr, "%s%s (route %s)\n", qPrintable(kWalkFailure), qPrintable(what),
-                 qPrintable(RouteMapBase::currentRouteText()));
-    ADD_FAILURE() << what.toStdString();
-}
-
-bool waitFor(const std::function<bool()>& done, const QString& what, int capMs = kStepCapMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > capMs) {
-            walkFail(QStringLiteral("waited in vain for ") + what);
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QTest::qWait(5);
-    }
-    return true;
-}
-
-void settle(int ms = 30) {
-    QTest::qWait(ms);
-}
-
-PageStack* navigator() {
-    MyApp* root = MyApp::current();
-    return root != nullptr ? root->navigator() : nullptr;
-}
-
-QString routeName() {
-    PageStack* stack = navigator();
-    PageRoute* top = stack != nullptr ? stack->top() : nullptr;
-    // The route's name without its query.
-    return top != nullptr ? top->name().section(QLatin1Char('?'), 0, 0) : QString();
-}
-
-QWidget* topWidget() {
-    PageStack* stack = navigator();
-    PageRoute* top = stack != nullptr ? stack->top() : nullptr;
-    return top != nullptr ? top->widget() : nullptr;
-}
-
-MyHomePage* homePage() {
-    PageStack* stack = navigator();
-    if (stack == nullptr || stack->routes().isEmpty()) {
-        return nullptr;
-    }
-    return qobject_cast<MyHomePage*>(stack->routes().first()->widget());
-}
-
 bool onHomeAlone() {
     PageStack* stack = navigator();
     return stack != nullptr && stack->routes().size() == 1 && routeName() == QStringLiteral("/home") && homePage() != nullptr;
-}
-
-void tap(QWidget* widget, QPoint at = {}) {
-    if (widget == nullptr) {
-        walkFail(QStringLiteral("nothing to tap"));
-        return;
-    }
-    QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
-    settle();
 }
 
 void pressEscape(QWidget* widget) {
@@ -166,19 +107,6 @@ void pressEscape(QWidget* widget) {
         QTest::keyClick(widget, Qt::Key_Escape);
     }
     settle();
-}
-
-template <typename T>
-T* visibleChild(QWidget* in) {
-    if (in == nullptr) {
-        return nullptr;
-    }
-    for (T* child : in->findChildren<T*>()) {
-        if (child->isVisible()) {
-            return child;
-        }
-    }
-    return nullptr;
 }
 
 // The walk's way back from a page: the page's own back button when it has one, else the router's.
@@ -191,13 +119,33 @@ void goBack() {
     }
 }
 
+// Escape on a pushed page goes back one page, the way its back button does. An open popup, or a
+// dialog that must be answered, takes it instead; the walk then goes back by hand. Home alone is
+// left alone: Escape there is the first half of quitting.
+void escapeBack() {
+    PageStack* stack = navigator();
+    if (stack == nullptr || stack->routes().size() < 2) {
+        return;
+    }
+    const QString from = routeName();
+    const qsizetype depth = stack->routes().size();
+    const PageRoute* top = stack->top();
+    QWidget* popup = QApplication::activePopupWidget();
+    const bool taken = popup != nullptr || (top->isOverlay() && !top->overlayLayout().dismissOnBarrierTap);
+    // Where Qt sends the key: the open popup, else the focused widget of the page.
+    pressEscape(popup != nullptr ? popup : topWidget());
+    if (!taken) {
+        waitFor([&] { return navigator()->routes().size() < depth; }, QStringLiteral("Escape to leave ") + from, 3000);
+    }
+}
+
 bool backHome(const QString& from) {
     for (int tries = 0; tries < 5 && !onHomeAlone(); ++tries) {
         goBack();
         waitFor([&] { return onHomeAlone() || routeName() != from; }, QStringLiteral("a way back from ") + from, 3000);
     }
     if (!onHomeAlone()) {
-        walkFail(QStringLiteral("not back home from ") + from);
+        fail(QStringLiteral("not back home from ") + from);
         return false;
     }
     return true;
@@ -235,7 +183,7 @@ void answerTheInvitation(QWidget& window) {
     settle(700);
     dialog = visibleChild<InvitationDialog>(&window);
     if (dialog == nullptr) {
-        walkFail(QStringLiteral("the invitation dialog went away with the move home"));
+        fail(QStringLiteral("the invitation dialog went away with the move home"));
         return;
     }
     tap(dialog->findChild<QWidget*>(QStringLiteral("invitationConfirm")));
@@ -255,7 +203,7 @@ void walkTabs() {
         const int x = bar->width() * (2 * entry + 1) / (2 * entries);
         tap(homePage()->bottomBar(), QPoint(x, bar->height() / 2));
         if (homePage()->tabStack()->currentIndex() != entry) {
-            walkFail(QStringLiteral("tab %1 did not show").arg(entry));
+            fail(QStringLiteral("tab %1 did not show").arg(entry));
         }
     }
 }
@@ -273,7 +221,7 @@ void walkMenu() {
         // An entry opens its page (or only says something); Escape and back lead home again.
         settle(100);
         const QString opened = routeName();
-        pressEscape(topWidget());
+        escapeBack();
         if (!onHomeAlone()) {
             backHome(opened);
         }
@@ -286,19 +234,19 @@ void walkMenu() {
 void walkOptionBar(ChatRoomPage* room, qint64 familyId) {
     auto* input = room->findChild<ChatInputBar*>();
     if (input == nullptr || !input->chargeButton()->isVisible()) {
-        walkFail(QStringLiteral("ledger %1: no charge button").arg(familyId));
+        fail(QStringLiteral("ledger %1: no charge button").arg(familyId));
         return;
     }
     tap(input->chargeButton());
     auto* bar = input->panel() != nullptr ? input->panel()->findChild<ChargeOptionBar*>() : nullptr;
     if (bar == nullptr || !bar->isVisible()) {
-        walkFail(QStringLiteral("ledger %1: the charge panel shows no option bar").arg(familyId));
+        fail(QStringLiteral("ledger %1: the charge panel shows no option bar").arg(familyId));
         return;
     }
     for (const ChargePanelAboveOption option : bar->options()) {
         tap(bar->button(option));
         if (bar->rowCount() > 0 && bar->row(option) == nullptr) {
-            walkFail(QStringLiteral("ledger %1: no row for %2").arg(familyId).arg(enumName(option)));
+            fail(QStringLiteral("ledger %1: no row for %2").arg(familyId).arg(enumName(option)));
         }
         tap(bar->button(option));
     }
@@ -309,7 +257,7 @@ void walkOptionBar(ChatRoomPage* room, qint64 familyId) {
 void walkRoom(QWidget* shown, qint64 familyId) {
     auto* room = dynamic_cast<ChatRoomPage*>(shown);
     if (room == nullptr) {
-        walkFail(QStringLiteral("ledger %1 shows no room").arg(familyId));
+        fail(QStringLiteral("ledger %1 shows no room").arg(familyId));
         return;
     }
     ChatMessageListView* list = room->listView();
@@ -338,7 +286,7 @@ void walkLedgers() {
     for (int i = 0; i < cards.size(); ++i) {
         HomeLedgerCard* card = homePage()->tabHome()->cards().value(i);
         if (card == nullptr || card->ledger() == nullptr) {
-            walkFail(QStringLiteral("ledger card %1 went away").arg(i));
+            fail(QStringLiteral("ledger card %1 went away").arg(i));
             return;
         }
         const qint64 id = card->ledger()->id;
@@ -349,7 +297,7 @@ void walkLedgers() {
                 QStringLiteral("ledger %1 open").arg(id));
         walkRoom(routeName() == QStringLiteral("/chatroom") ? topWidget() : homePage()->rightPane()->content(), id);
         if (routeName() != QStringLiteral("/home")) {
-            pressEscape(topWidget());
+            escapeBack();
             backHome(routeName());
         }
     }
@@ -422,7 +370,7 @@ void walkRoutes() {
             continue;
         }
         settle(50);
-        pressEscape(topWidget());
+        escapeBack();
         if (!onHomeAlone()) {
             backHome(page.name);
         }
@@ -469,7 +417,7 @@ void walkStatistics() {
         page = qobject_cast<ChatroomStatisticsPage*>(topWidget());
     }
     if (page == nullptr) {
-        walkFail(QStringLiteral("no statistics screen"));
+        fail(QStringLiteral("no statistics screen"));
         backHome(statistics);
         return;
     }
@@ -535,36 +483,10 @@ void randomWalk(QWidget& window, quint32 seed, int steps) {
 
 // ---- quitting
 
-// Runs the event loop until the application quits; false (reported) when it does not within the cap.
-bool runUntilQuit() {
-    bool timedOut = false;
-    QTimer cap;
-    cap.setSingleShot(true);
-    QObject::connect(&cap, &QTimer::timeout, [&] {
-        timedOut = true;
-        QCoreApplication::exit(3);
-    });
-    cap.start(kStepCapMs);
-    const int code = QCoreApplication::exec();
-    if (timedOut || code != 0) {
-        QStringList open;
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (top->isVisible()) {
-                open << QString::fromLatin1(top->metaObject()->className()) + QLatin1Char(' ') + top->objectName();
-            }
-        }
-        walkFail(QStringLiteral("the application did not quit (event loop result %1; windows open: %2)")
-                     .arg(code)
-                     .arg(open.join(QStringLiteral(", "))));
-        return false;
-    }
-    return true;
-}
-
 void quitByDoubleBack() {
     MyHomePage* home = homePage();
     if (home == nullptr) {
-        walkFail(QStringLiteral("no home page to quit from"));
+        fail(QStringLiteral("no home page to quit from"));
         return;
     }
     // The first press only says that a second one quits.
@@ -575,7 +497,7 @@ void quitByDoubleBack() {
             QTest::keyClick(page, Qt::Key_Escape);
         }
     });
-    runUntilQuit();
+    runUntilQuit(kStepCapMs);
 }
 
 void quitByClosingTheWindow(QWidget& window) {
@@ -585,7 +507,7 @@ void quitByClosingTheWindow(QWidget& window) {
         return;
     }
     QTimer::singleShot(0, &window, [&window] { window.close(); });
-    runUntilQuit();
+    runUntilQuit(kStepCapMs);
 }
 
 }  // namespace
@@ -653,52 +575,21 @@ namespace {
 
 // ---- the parent: the server and the child
 
-struct WalkRun {
-    int exitCode = -1;
-    bool crashed = false;
-    QString errors;
-};
+using WalkRun = ChildRun;
 
 WalkRun runWalkOn(qbtest::LoopbackServer& server, const QString& how, const QString& name = {}) {
-    QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!name.isEmpty()) {
         environment.insert(QString::fromLatin1(kWalkNameVariable), name);
     }
     environment.insert(QString::fromLatin1(kWalkVariable),
                        QString::fromStdString(server.rootUrl()) + QLatin1Char(' ') + how);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    // Requests still in flight when the application quits stay suspended coroutine frames that
-    // nothing frees before the process ends; the leak checker would report each of them. Every
-    // other sanitizer report counts.
-    const QString sanitizerOptions = environment.value(QStringLiteral("ASAN_OPTIONS"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       (sanitizerOptions.isEmpty() ? QString() : sanitizerOptions + QLatin1Char(':')) +
-                           QStringLiteral("detect_leaks=0"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::SeparateChannels);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=AppWalkChild.Run")});
-    WalkRun run;
-    QString output;
-    QElapsedTimer timer;
-    timer.start();
-    // The server answers on this thread's behalf from its own; the loop only waits.
-    while (child.state() != QProcess::NotRunning && timer.elapsed() < 120000) {
-        child.waitForFinished(100);
-        run.errors += QString::fromUtf8(child.readAllStandardError());
-        output += QString::fromUtf8(child.readAllStandardOutput());
-    }
-    if (child.state() != QProcess::NotRunning) {
-        child.kill();
-        child.waitForFinished(5000);
+    WalkRun run = runChild(QStringLiteral("AppWalkChild.Run"), environment, 120000);
+    if (run.timedOut) {
         run.errors += QStringLiteral("\n(the walk did not end within two minutes)");
     }
-    run.errors += QString::fromUtf8(child.readAllStandardError());
-    output += QString::fromUtf8(child.readAllStandardOutput());
-    run.crashed = child.exitStatus() != QProcess::NormalExit;
-    run.exitCode = child.exitCode();
-    if (!output.contains(QStringLiteral("[  PASSED  ] 1 test"))) {
-        run.errors += QStringLiteral("\n(the child's test did not pass)\n") + output.right(2000);
+    if (!run.testPassed()) {
+        run.errors += QStringLiteral("\n(the child's test did not pass)\n") + run.output.right(2000);
     }
     return run;
 }
@@ -708,23 +599,6 @@ WalkRun runWalk(const QString& how) {
     EXPECT_TRUE(server.start());
     server.seedDemo();
     return runWalkOn(server, how);
-}
-
-// What in the child's error output is a fault: a walk failure, a sanitizer report, a crash report.
-QStringList faultLines(const QString& errors) {
-    static const QStringList markers = {kWalkFailure, QStringLiteral("AddressSanitizer"), QStringLiteral("LeakSanitizer"),
-                                        QStringLiteral("runtime error:"), QStringLiteral("corrupted"),
-                                        QStringLiteral("double free"), QStringLiteral("Segmentation fault")};
-    QStringList lines;
-    for (const QString& line : errors.split(QLatin1Char('\n'))) {
-        for (const QString& marker : markers) {
-            if (line.contains(marker)) {
-                lines << line;
-                break;
-            }
-        }
-    }
-    return lines;
 }
 
 // The child's whole error output goes to a file (its log is long); a failure shows its last lines.

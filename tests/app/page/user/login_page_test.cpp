@@ -294,6 +294,30 @@ TEST_F(LoginPageTest, TheForgottenPasswordLinkPassesOnlyAValidNumber) {
     }
 }
 
+// The consent row right after the dialog's answer, clicked through the window as the pointer
+// does: the tick shows the answer, and the very next click on it turns it over (the closing
+// dialog does not take that press). Then the dialog again from the row's link.
+TEST_F(LoginPageTest, TheFirstClickOnTheTickAfterTheAnswerTurnsItOver) {
+    const auto click = [this](QWidget* widget) {
+        ASSERT_NE(widget, nullptr);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, widget->mapTo(&window, widget->rect().center()));
+        flushEvents();
+    };
+    for (const bool agreeing : {true, false}) {
+        ASSERT_NE(consentDialog(), nullptr);
+        click(agreeing ? consentDialog()->agreeButton() : consentDialog()->disagreeButton());
+        EXPECT_EQ(consentDialog(), nullptr);
+        EXPECT_EQ(PrivacyUtils::isAgreePrivacyValue(), agreeing);
+        auto* tick = page()->findChild<IconButtonCheckedCircle*>(QStringLiteral("privacyAgreeTick"));
+        click(tick);
+        EXPECT_EQ(PrivacyUtils::isAgreePrivacyValue(), !agreeing) << (agreeing ? "after agreeing" : "after refusing");
+        click(tick);
+        EXPECT_EQ(PrivacyUtils::isAgreePrivacyValue(), agreeing);
+        click(page()->findChild<QWidget*>(QStringLiteral("privacyAgreeLink")));
+        settleLogin([this] { return consentDialog() != nullptr; });
+    }
+}
+
 TEST_F(LoginPageTest, BackTwiceWithinTwoSecondsLeaves) {
     agree();
     const auto back = [this] {

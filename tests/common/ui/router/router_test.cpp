@@ -14,6 +14,10 @@
 #include "tests/support/task_runner.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
@@ -296,6 +300,91 @@ TEST_F(RouterTest, OverlayPagesPlaceThemselvesCloseOnTheBackdropAndLeaveFromUnde
     EXPECT_EQ(stackNames(), (QStringList{QStringLiteral("/home"), QStringLiteral("/a")}));
     EXPECT_FALSE(stack->remove(lower));
     flush();
+}
+
+// Escape is the way back on every pushed page, wherever it lands: the page, its focused field,
+// or the window when nothing is focused. The bottom page stays.
+TEST_F(RouterTest, EscapePopsOnePageAtATimeAndKeepsTheBottomOne) {
+    open(QStringLiteral("/home"));
+    open(QStringLiteral("/a"));
+    open(QStringLiteral("/b"));
+    auto* field = new QLineEdit(stack->top()->widget());
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Escape);
+    flush();
+    EXPECT_EQ(stackNames(), QStringList({"/home", "/a"}));
+    // Nothing focused: the window gets the key.
+    window.setFocus();
+    QTest::keyClick(&window, Qt::Key_Escape);
+    flush();
+    EXPECT_EQ(stackNames(), QStringList({"/home"}));
+    QTest::keyClick(stack->top()->widget(), Qt::Key_Escape);
+    flush();
+    EXPECT_EQ(stackNames(), QStringList({"/home"}));
+}
+
+// Escape goes the way of the page's own back button: a guarded back that refuses keeps the page, a
+// hidden or disabled button does not count, and a page without one goes back through the table.
+TEST_F(RouterTest, EscapePressesThePagesBackButton) {
+    open(QStringLiteral("/home"));
+    int refused = 0;
+    stack->push(new PageRoute(RouteKind::page, QStringLiteral("/guarded"), {}, [&refused] {
+        auto* page = new QWidget;
+        auto* back = new QPushButton(page);
+        back->setObjectName(QString::fromLatin1(PageStack::kBackButtonName));
+        QObject::connect(back, &QPushButton::clicked, [&refused] { ++refused; });
+        return page;
+    }, false));
+    QTest::keyClick(stack->top()->widget(), Qt::Key_Escape);
+    flush();
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(stackNames(), QStringList({"/home", "/guarded"}));
+
+    QPointer<QWidget> guarded = stack->top()->widget();
+    guarded->findChild<QPushButton*>()->hide();
+    auto* disabled = new QPushButton(guarded);
+    disabled->setObjectName(QString::fromLatin1(PageStack::kBackButtonName));
+    disabled->setEnabled(false);
+    QTest::keyClick(guarded, Qt::Key_Escape);
+    flush();
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(stackNames(), QStringList({"/home"}));
+}
+
+// An overlay takes Escape first: one a tap beside closes, one that must be answered stays, and the
+// page below stays either way. A field's open completer keeps its Escape too.
+TEST_F(RouterTest, EscapeClosesOnlyDismissibleOverlaysAndLeavesAnOpenCompleter) {
+    open(QStringLiteral("/home"));
+    open(QStringLiteral("/a"));
+    for (const bool dismissible : {true, false}) {
+        auto* overlay = new PageRoute(RouteKind::dialog, QString(), {}, [] { return new QWidget; }, false);
+        overlay->setOverlayLayout({{}, dismissible});
+        RouteResult result = stack->push(overlay);
+        QTest::keyClick(stack->top()->widget(), Qt::Key_Escape);
+        flush();
+        EXPECT_EQ(result.isCompleted(), dismissible);
+        EXPECT_EQ(stack->routes().size(), dismissible ? 2 : 3);
+        if (!dismissible) {
+            stack->pop();
+        }
+    }
+
+    auto* field = new QLineEdit(stack->top()->widget());
+    auto* completer = new QCompleter(QStringList{QStringLiteral("apple"), QStringLiteral("apricot")}, field);
+    field->setCompleter(completer);
+    field->show();
+    field->setFocus();
+    completer->complete();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr);
+    // Where Qt sends a key while a popup is open.
+    QTest::keyClick(popup, Qt::Key_Escape);
+    flush();
+    EXPECT_FALSE(completer->popup()->isVisible());
+    EXPECT_EQ(stackNames(), QStringList({"/home", "/a"}));
+    QTest::keyClick(field, Qt::Key_Escape);
+    flush();
+    EXPECT_EQ(stackNames(), QStringList({"/home"}));
 }
 
 TEST_F(RouterTest, ParametersComeFromTheQueryBeforeTheArguments) {

@@ -39,13 +39,12 @@
 #include "common/utils/theme/app_theme.h"
 #include "engine/host_window.h"
 #include "tests/server/loopback_server.h"
+#include "tests/support/window_walk.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
-#include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,86 +52,16 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <functional>
 
 namespace {
+
+using namespace window_walk;
 
 const char* const kJourneyVariable = "QB_ACCOUNT_JOURNEY";
 const QString kJourneyFailure = QStringLiteral("JOURNEY FAILURE: ");
 const QString kNewPhone = QStringLiteral("13900000123");
 const QString kNewPassword = QStringLiteral("fresh-pass-9");
-
-void journeyFail(const QString& what) {
-    std::fprintf(stderr, "%s%s (route %s)\n", qPrintable(kJourneyFailure), qPrintable(what),
-                 qPrintable(RouteMapBase::currentRouteText()));
-    ADD_FAILURE() << what.toStdString();
-}
-
-bool waitFor(const std::function<bool()>& done, const QString& what, int capMs = 15000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > capMs) {
-            journeyFail(QStringLiteral("waited in vain for ") + what);
-            return false;
-        }
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QTest::qWait(5);
-    }
-    return true;
-}
-
-void settle(int ms = 50) {
-    QTest::qWait(ms);
-}
-
-PageStack* navigator() {
-    MyApp* root = MyApp::current();
-    return root != nullptr ? root->navigator() : nullptr;
-}
-
-QString routeName() {
-    PageStack* stack = navigator();
-    PageRoute* top = stack != nullptr ? stack->top() : nullptr;
-    return top != nullptr ? top->name().section(QLatin1Char('?'), 0, 0) : QString();
-}
-
-QWidget* topWidget() {
-    PageStack* stack = navigator();
-    PageRoute* top = stack != nullptr ? stack->top() : nullptr;
-    return top != nullptr ? top->widget() : nullptr;
-}
-
-template <typename T>
-T* visibleChild(QWidget* in) {
-    if (in == nullptr) {
-        return nullptr;
-    }
-    for (T* child : in->findChildren<T*>()) {
-        if (child->isVisible()) {
-            return child;
-        }
-    }
-    return nullptr;
-}
-
-MyHomePage* homePage() {
-    PageStack* stack = navigator();
-    if (stack == nullptr || stack->routes().isEmpty()) {
-        return nullptr;
-    }
-    return qobject_cast<MyHomePage*>(stack->routes().first()->widget());
-}
-
-void tap(QWidget* widget, QPoint at = {}) {
-    if (widget == nullptr) {
-        journeyFail(QStringLiteral("nothing to tap"));
-        return;
-    }
-    QTest::mouseClick(widget, Qt::LeftButton, {}, at.isNull() ? widget->rect().center() : at);
-    settle();
-}
 
 UserController* user() {
     return ServiceRegistry::instance().find<UserController>();
@@ -236,7 +165,7 @@ void journey(QWidget& window) {
         return;
     }
     if (!user()->profile().token.value().isEmpty() || credentialFile().contains(aliceToken)) {
-        journeyFail(QStringLiteral("Alice's token outlived her sign-out"));
+        fail(QStringLiteral("Alice's token outlived her sign-out"));
     }
     LoginPage* login = loginPage(window);
     if (login == nullptr) {
@@ -249,7 +178,7 @@ void journey(QWidget& window) {
         return;
     }
     if (!homePage()->tabHome()->cards().isEmpty() || !HomeState::current().ledgers().isEmpty()) {
-        journeyFail(QStringLiteral("the new user sees %1 ledgers").arg(homePage()->tabHome()->cards().size()));
+        fail(QStringLiteral("the new user sees %1 ledgers").arg(homePage()->tabHome()->cards().size()));
     }
 
     // English and dark: every open screen follows without a restart.
@@ -262,7 +191,7 @@ void journey(QWidget& window) {
         return tile != nullptr && tile->description() == QStringLiteral("Dark Mode");
     }, QStringLiteral("the mine tab in the dark theme"));
     if (!KitStyle::isDark()) {
-        journeyFail(QStringLiteral("the theme is not dark"));
+        fail(QStringLiteral("the theme is not dark"));
     }
     const QString shots = QDir(qEnvironmentVariable("QB_TEST_OUTPUT", QDir::tempPath())).filePath(QStringLiteral("mine"));
     QDir().mkpath(shots);
@@ -313,7 +242,7 @@ void journey(QWidget& window) {
         return;
     }
     if (!user()->profile().token.value().isEmpty() || (!token.isEmpty() && credentialFile().contains(token))) {
-        journeyFail(QStringLiteral("the token outlived the sign-out"));
+        fail(QStringLiteral("the token outlived the sign-out"));
     }
 
     // Signed in again with the new password.
@@ -321,23 +250,13 @@ void journey(QWidget& window) {
         return;
     }
     if (user()->profile().nickName.value() != QStringLiteral("Newbie")) {
-        journeyFail(QStringLiteral("the nickname is ") + user()->profile().nickName.value());
+        fail(QStringLiteral("the nickname is ") + user()->profile().nickName.value());
     }
 }
 
 void quit(QWidget& window) {
-    bool timedOut = false;
-    QTimer cap;
-    cap.setSingleShot(true);
-    QObject::connect(&cap, &QTimer::timeout, [&] {
-        timedOut = true;
-        QCoreApplication::exit(3);
-    });
-    cap.start(15000);
     QTimer::singleShot(0, &window, [&window] { window.close(); });
-    if (QCoreApplication::exec() != 0 || timedOut) {
-        journeyFail(QStringLiteral("the application did not quit"));
-    }
+    runUntilQuit(15000);
 }
 
 }  // namespace
@@ -347,6 +266,7 @@ TEST(AccountJourneyChild, Run) {
     if (root.isEmpty()) {
         GTEST_SKIP() << "a journey of AccountJourneyTest";
     }
+    failureMarker() = kJourneyFailure;
     ServiceRegistry& registry = ServiceRegistry::instance();
     const QString server = QString::fromUtf8(root);
     registry.put(std::make_shared<AppEnv>(AppEnvSettings{QStringLiteral("develop"), QString(), server, server, server}), true);
@@ -360,51 +280,26 @@ TEST(AccountJourneyChild, Run) {
 }
 
 TEST(AccountJourneyTest, SignOutNewUserLanguageThemeNicknamePasswordSignIn) {
+    failureMarker() = kJourneyFailure;
     qbtest::LoopbackServer server;
     ASSERT_TRUE(server.start());
     server.seedDemo();
     QTemporaryDir home;
     ASSERT_TRUE(home.isValid());
-    QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kJourneyVariable), QString::fromStdString(server.rootUrl()));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     // A machine of its own: no earlier sign-in, no stored preferences.
     environment.insert(QStringLiteral("HOME"), home.path());
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.filePath(QStringLiteral("cache")));
-    const QString sanitizer = environment.value(QStringLiteral("ASAN_OPTIONS"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       (sanitizer.isEmpty() ? QString() : sanitizer + QLatin1Char(':')) + QStringLiteral("detect_leaks=0"));
-    child.setProcessEnvironment(environment);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=AccountJourneyChild.Run")});
-    QString errors;
-    QString output;
-    QElapsedTimer timer;
-    timer.start();
-    while (child.state() != QProcess::NotRunning && timer.elapsed() < 180000) {
-        child.waitForFinished(100);
-        errors += QString::fromUtf8(child.readAllStandardError());
-        output += QString::fromUtf8(child.readAllStandardOutput());
-    }
-    if (child.state() != QProcess::NotRunning) {
-        child.kill();
-        child.waitForFinished(5000);
-    }
-    errors += QString::fromUtf8(child.readAllStandardError());
-    output += QString::fromUtf8(child.readAllStandardOutput());
-    QStringList faults;
-    for (const QString& line : errors.split(QLatin1Char('\n'))) {
-        if (line.contains(kJourneyFailure) || line.contains(QStringLiteral("AddressSanitizer")) ||
-            line.contains(QStringLiteral("runtime error:"))) {
-            faults << line;
-        }
-    }
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0) << errors.right(4000).toStdString();
+    const ChildRun run = runChild(QStringLiteral("AccountJourneyChild.Run"), environment, 180000);
+    const QString& errors = run.errors;
+    const QStringList faults = faultLines(errors);
+    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(run.exitCode, 0) << errors.right(4000).toStdString();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.right(3000).toStdString();
+    EXPECT_TRUE(run.testPassed()) << run.output.right(3000).toStdString();
     // The server took the new password.
     const auto resets = server.http().requests();
     EXPECT_TRUE(std::any_of(resets.begin(), resets.end(),
