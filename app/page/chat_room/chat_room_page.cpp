@@ -19,6 +19,7 @@
 #include "app/page/chat_room/view/message_routes.h"
 #include "app/utils/widgets/network_status_views.h"
 #include "common/ui/medias/gallery/image_gallery.h"
+#include "common/ui/router/page_stack.h"
 #include "common/ui/router/route_params.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
@@ -30,6 +31,7 @@
 #include "common/utils/runtime/service_registry.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -459,6 +461,19 @@ void ChatRoomPage::_setInputBar(ChatRoomInputBar bar) {
 
 void ChatRoomPage::setInputBarMaker(ChatRoomInputBars maker) {
     _maker = std::move(maker);
+}
+
+void ChatRoomPage::keyPressEvent(QKeyEvent* event) {
+    // Escape leaves a room opened as a page of its own as its back button does: the ledger is closed
+    // first, also where the wide layout hides that button. Embedded in home's pane it stays open.
+    if ((event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) && !event->isAutoRepeat()) {
+        const PageStack* stack = PageStack::main();
+        if (stack != nullptr && stack->top() != nullptr && stack->top()->widget() == this) {
+            closeFamily();
+        }
+    }
+    // Not taken: the page stack goes back.
+    QWidget::keyPressEvent(event);
 }
 
 void ChatRoomPage::closeFamily() {

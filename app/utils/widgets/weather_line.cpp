@@ -100,8 +100,6 @@ WeatherLine::WeatherLine(std::optional<CommonResponseWeather> weather, bool deve
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setWidgetResizable(false);
     viewport()->setAutoFillBackground(false);
-    // A plain child shows what is behind it; a translucent one, once shown inside a page, is
-    // composed on black.
     auto* cells = new WeatherCells(_data, this);
     setWidget(cells);
     // No background of its own (setWidget gives it one): what is under the line shows through. A

@@ -25,7 +25,9 @@
 #include "tests/server/server_catalogue.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/support/stack_window.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QWheelEvent>
 #include <QTemporaryDir>
@@ -407,6 +409,32 @@ TEST_F(ChatRoomPageTest, LeavingSavesTheBarOnlyWhileTheLedgerIsActive) {
     bars.back()->state = roomInputState(ChatInputBarKind::idle, QStringLiteral("not kept"));
     page->closeFamily();  // no longer the active ledger
     EXPECT_EQ(client->chat->findRoom(world.home)->inputStateData()->inputText(), QStringLiteral("kept"));
+}
+
+// The wide layout hides the room's back button; Escape on the room pushed as a page of its own still
+// closes the ledger as that button does, and the stack goes back.
+TEST_F(ChatRoomPageTest, EscapeOnTheRoomAsAPageOfItsOwnClosesTheLedger) {
+    StackWindow window(QSize(1280, 720));
+    ChatRoomPage* page = nullptr;
+    window.stack()->push(new PageRoute(
+        RouteKind::page, QStringLiteral("/chatroom"), {},
+        [&]() -> QWidget* {
+            page = new ChatRoomPage(world.home, std::nullopt);
+            page->setInputBarMaker(barMaker());
+            page->openFamily(world.home, true);
+            return page;
+        },
+        false));
+    flushEvents();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(client->chat->activeFamilyId(), std::optional<qint64>(world.home));
+    for (const QAbstractButton* back : page->findChildren<QAbstractButton*>(QString::fromLatin1(PageStack::kBackButtonName))) {
+        ASSERT_FALSE(back->isVisibleTo(page));
+    }
+
+    QTest::keyClick(&window.window(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return window.stack()->top()->path() == QStringLiteral("/home"); }));
+    EXPECT_FALSE(client->chat->activeFamilyId().has_value());
 }
 
 TEST_F(ChatRoomPageTest, MenuActionsActOnTheServer) {
