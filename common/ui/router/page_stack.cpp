@@ -5,6 +5,7 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 
+#include <QApplication>
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -362,5 +363,10 @@ void PageStack::_layoutRoutes() {
         host->setGeometry(rect());
         host->show();
         host->raise();
+    }
+    // A focus left in a page now hidden (Qt keeps it there when nothing else in the window takes
+    // focus) would send the keys to that page: Escape on a pushed page would reach home's quit.
+    if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && isAncestorOf(focus) && !focus->isVisible()) {
+        focus->clearFocus();
     }
 }

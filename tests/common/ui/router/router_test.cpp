@@ -18,6 +18,7 @@
 #include <QCompleter>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QTest>
@@ -321,6 +322,46 @@ TEST_F(RouterTest, EscapePopsOnePageAtATimeAndKeepsTheBottomOne) {
     QTest::keyClick(stack->top()->widget(), Qt::Key_Escape);
     flush();
     EXPECT_EQ(stackNames(), QStringList({"/home"}));
+}
+
+// A page with an Escape of its own (home's quit) that had the focus and is now covered no longer
+// gets the keys: Escape, sent where the focus is as a real key is, leaves the page on top.
+TEST_F(RouterTest, EscapeOnAPushedPageNeverReachesTheCoveredPage) {
+    class OwnEscape : public QWidget {
+    public:
+        int escapes = 0;
+
+    protected:
+        void keyPressEvent(QKeyEvent* event) override {
+            if (event->key() == Qt::Key_Escape) {
+                ++escapes;
+                return;
+            }
+            QWidget::keyPressEvent(event);
+        }
+    };
+    OwnEscape* lower = nullptr;
+    QLineEdit* field = nullptr;
+    stack->push(new PageRoute(
+        RouteKind::page, QStringLiteral("/lower"), {},
+        [&]() -> QWidget* {
+            lower = new OwnEscape;
+            field = new QLineEdit(lower);
+            return lower;
+        },
+        false));
+    QApplication::setActiveWindow(&window);
+    field->setFocus();
+    flush();
+    ASSERT_TRUE(field->hasFocus());
+    open(QStringLiteral("/a"));
+    flush();
+
+    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &window;
+    QTest::keyClick(target, Qt::Key_Escape);
+    flush();
+    EXPECT_EQ(lower->escapes, 0);
+    EXPECT_EQ(stack->top()->path(), QStringLiteral("/lower"));
 }
 
 // Escape goes the way of the page's own back button: a guarded back that refuses keeps the page, a
