@@ -181,6 +181,12 @@ ChatRoomPage::ChatRoomPage(std::optional<qint64> familyId, std::optional<QString
 
     if (FamilyController* family = FamilyController::instance()) {
         connect(family, &FamilyController::familiesChanged, this, [this]() { _rebuild(); });
+        // The category tree arrives after the room opens: the cards show the categories' names then.
+        connect(family, &FamilyController::familyChanged, this, [this](qint64 changed) {
+            if (changed == this->familyId()) {
+                _rebuild();
+            }
+        });
     }
     if (ChatController* chat = roomChat()) {
         connect(chat, &ChatController::updated, this, [this]() { _followActiveLedger(); });

@@ -23,6 +23,7 @@
 #include "tests/app/core/network_api/api_call_fixture.h"
 #include "tests/app/page/chat_room/chat_room_fixture.h"
 #include "tests/server/server_catalogue.h"
+#include "tests/support/language_scope.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/stack_window.h"
@@ -367,6 +368,29 @@ TEST_F(ChatRoomPageTest, ABackgroundChosenForTheLedgerIsDrawnBehindTheMessagesOf
     EXPECT_TRUE(families->clearChatBackground(world.home));
     EXPECT_TRUE(page->listView()->backgroundImage().isEmpty());
     EXPECT_TRUE(drawnWithin(plain));
+}
+
+// A room opened before its category tree arrived shows the charges' stored names; once the tree is
+// in, the cards show the categories' names in the language of the screen (English: the key's word).
+TEST_F(ChatRoomPageTest, TheCardsTakeTheCategoryNamesOnceTheTreeArrives) {
+    LanguageScope english(QStringLiteral("en"));
+    ScopedService<FamilyController> families{std::make_shared<FamilyController>()};
+    world.server.edit([&](qbtest::ServerState& s) {
+        s.addCharge(world.home, world.bobMember, qbtest::ChargeSeed::of(2, 1250, "expense_food_snacks"));
+    });
+    runTask(client->chat->loadAllRoomsMessages());
+    auto page = makePage(world.home);
+    int charge = 1;
+    while (charge < page->listView()->rowCount() &&
+           page->listView()->messageAt(charge)->messageType() != ChatMessageType::charge) {
+        ++charge;
+    }
+    ASSERT_LT(charge, page->listView()->rowCount());
+    ASSERT_NE(page->listView()->rowLayout(charge).findText(QStringLiteral("零食")), nullptr);
+
+    runTask(families->getFamilyCategories(world.home, nullptr, true, 0));
+    flushEvents();
+    EXPECT_NE(page->listView()->rowLayout(charge).findText(QStringLiteral("snacks")), nullptr);
 }
 
 TEST_F(ChatRoomPageTest, FromTheHomeAWorkingBarReopensIdle) {
