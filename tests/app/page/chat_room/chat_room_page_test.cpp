@@ -144,6 +144,14 @@ struct ChatRoomPageTest : ::testing::Test {
         flushEvents();
         return page;
     }
+    // The first row above the bottom spacer that is a charge; the row count when there is none.
+    static int firstChargeRow(const ChatRoomPage& page) {
+        int row = 1;
+        while (row < page.listView()->rowCount() && page.listView()->messageAt(row)->messageType() != ChatMessageType::charge) {
+            ++row;
+        }
+        return row;
+    }
     static ChatInputBar* ownBar(const ChatRoomPage& page) { return page.inputBarSlot()->findChild<ChatInputBar*>(); }
     void loadCategories() {
         const auto categories = runTask(ChargeCategoryApi().getFamilyCategories(world.home));
@@ -380,11 +388,7 @@ TEST_F(ChatRoomPageTest, TheCardsTakeTheCategoryNamesOnceTheTreeArrives) {
     });
     runTask(client->chat->loadAllRoomsMessages());
     auto page = makePage(world.home);
-    int charge = 1;
-    while (charge < page->listView()->rowCount() &&
-           page->listView()->messageAt(charge)->messageType() != ChatMessageType::charge) {
-        ++charge;
-    }
+    const int charge = firstChargeRow(*page);
     ASSERT_LT(charge, page->listView()->rowCount());
     ASSERT_NE(page->listView()->rowLayout(charge).findText(QStringLiteral("零食")), nullptr);
 
@@ -498,11 +502,7 @@ TEST_F(ChatRoomPageTest, ATapWhileTheBarWorksOnlyIdlesAndTheNextOneViews) {
     });
     runTask(client->chat->loadAllRoomsMessages());
     auto page = makePage(world.home);
-    int charge = 1;
-    while (charge < page->listView()->rowCount() &&
-           page->listView()->messageAt(charge)->messageType() != ChatMessageType::charge) {
-        ++charge;
-    }
+    const int charge = firstChargeRow(*page);
     ASSERT_LT(charge, page->listView()->rowCount());
     bars.back()->state = roomInputState(ChatInputBarKind::working, QString());
     const QRectF row = page->listView()->rowRect(charge);
