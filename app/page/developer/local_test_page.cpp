@@ -121,8 +121,18 @@ QPushButton* LocalTestPage::button(const QString& row, const QString& text) cons
     return nullptr;
 }
 
+namespace {
+
+// The closure of a lambda coroutine holds its captures; it must live until the task ends, not only
+// until the task's first suspension. Taken by value, it lives in this coroutine's frame.
+QCoro::Task<void> runKeepingClosure(std::function<QCoro::Task<void>()> task) {
+    co_await task();
+}
+
+}  // namespace
+
 void LocalTestPage::run(const QString& where, std::function<QCoro::Task<void>()> task) {
-    startGuarded(task(), QStringLiteral("LocalTestPage ") + where);
+    startGuarded(runKeepingClosure(std::move(task)), QStringLiteral("LocalTestPage ") + where);
 }
 
 QLabel* LocalTestPage::liveLabel(const std::function<QString()>& text) {

@@ -76,6 +76,9 @@ void ChatSpeechInputButton::_startHold() {
     _holding = true;
     _finished = false;
     if (_recordsSpeech()) {
+        // A hold delivers only what it recognised: without the microphone or the speech settings no
+        // recording starts, and the text of the last hold must not be sent again.
+        _text().set(QString());
         startGuarded(_startRecording(), QStringLiteral("ChatSpeechInputButton.start"));
     }
 }
@@ -95,7 +98,6 @@ QCoro::Task<void> ChatSpeechInputButton::_startRecording() {
         Log::e(QStringLiteral("ChatSpeechInputButton: no speech service settings"));
         co_return;
     }
-    _text().set(QString());
     BaiduSpeechAsrOptions options;
     options.maxRecordSeonds = kMaxRecordSeconds;
     options.onTimeProgress = [this, life](int seconds) {

@@ -24,6 +24,7 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 
+#include <QTimer>
 #include <QAbstractScrollArea>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -194,10 +195,16 @@ void ChatroomStatisticsPage::_build() {
     _refresher = new PullToRefresh(this);
     _refresher->setContent(_pages);
     column->addWidget(_refresher, 1);
-    // The header scrolls away before the pages scroll and comes back once they are at their top.
-    for (QAbstractScrollArea* area : _pages->findChildren<QAbstractScrollArea*>()) {
-        _headerBox->watch(area);
-    }
+    // The header scrolls away before the pages scroll and comes back once they are at their top. The
+    // charts tab makes its scroll area anew with each set of charts, so the watch follows them (a
+    // filter installed again is not doubled).
+    const auto watchPages = [this] {
+        for (QAbstractScrollArea* area : _pages->findChildren<QAbstractScrollArea*>()) {
+            _headerBox->watch(area);
+        }
+    };
+    watchPages();
+    connect(&_controller->charts, &RxBase::changed, this, [this, watchPages] { QTimer::singleShot(0, this, watchPages); });
 
     if (_room && _room->timeZoneDifferent()) {
         auto* warning = new QLabel(_room->timeZoneWaring(), this);

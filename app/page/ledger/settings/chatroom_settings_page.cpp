@@ -209,6 +209,10 @@ QCoro::Task<void> ChatroomSettingsPage::changeNickname() {
     }
     const qint64 familyId = _familyId;
     const qint64 memId = _memId;
+    if (memId == 0) {
+        // The user's member is not in the stored detail: there is nobody to rename.
+        co_return;
+    }
     const FamilyMemberType type = enumParse<FamilyMemberType>(QVariant(_memberType)).value_or(FamilyMemberType::none);
     const QString birthday = _birthday;
     co_await _editText(kSettingsNicknameTitle.text(), &_nickname,
@@ -557,6 +561,9 @@ QWidget* ChatroomSettingsPage::_memberGrid(const FamilyResponseDetail& detail, c
 }
 
 void ChatroomSettingsPage::_rebuild() {
+    // The ledger's detail may have changed since the last build (a rename by another member, the
+    // user's own member arriving with a fresh detail).
+    _readMember();
     LedgerPageFrame::clear(_sections);
     const auto room = chatRoom();
     const auto detail = currentFamily();

@@ -299,13 +299,13 @@ TEST_F(ChatInputBarTest, OnAPhoneAHoldAsksForTheMicrophoneAndDeliversWhatWasReco
     };
     const size_t toasts = client->toasts->texts().size();
 
-    // Not allowed yet: the microphone is asked for and nothing records; the release delivers what
-    // there is.
+    // Not allowed yet: the microphone is asked for and nothing records; the release delivers no text,
+    // not what the last hold left behind.
     recognised.set(QStringLiteral("早餐 12"));
     hold([] {});
     EXPECT_EQ(permissions->requested, std::vector<PermissionKind>{PermissionKind::microphone});
     ASSERT_EQ(results.size(), 1U);
-    EXPECT_EQ(results[0], QStringLiteral("早餐 12"));
+    EXPECT_EQ(results[0], QString());
 
     // Allowed: the countdown that ends the hold delivers; the later release adds nothing.
     permissions->answers.clear();

@@ -157,6 +157,34 @@ TEST_F(PageTest, TheHeaderScrollsAwayBeforeTheListAndComesBackAfterIt) {
     EXPECT_EQ(box->height(), full);
 }
 
+// The charts tab makes its scroll area once its charts arrive; the wheel there moves the header first too.
+TEST_F(PageTest, OnTheChartsTabTheHeaderScrollsAwayFirstToo) {
+    client->chat->findRoom(world.home)->setStatisticsTabIndex(1);
+    for (int i = 0; i < 10; ++i) {
+        addCharge(2, 100 + i, utcNoon(2024, 3, 1).addSecs(i * 3600 * 12));
+    }
+    ChatroomStatisticsPage page(home());
+    S::provide(&page, S::current());
+    page.resize(420, 700);
+    page.show();
+    overviewSettle([&] { return page.controller()->charts().has_value(); });
+    overviewSettle([] { return false; }, 100);
+    QAbstractScrollArea* charts = nullptr;
+    for (QAbstractScrollArea* area : page.findChildren<QAbstractScrollArea*>()) {
+        if (area->isVisible() && area->verticalScrollBar()->maximum() > 0) {
+            charts = area;
+        }
+    }
+    ASSERT_NE(charts, nullptr);
+    const QPoint at = charts->viewport()->rect().center();
+    QWheelEvent event(at, charts->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(charts->viewport(), &event);
+    QApplication::processEvents();
+    EXPECT_EQ(page.headerBox()->offset(), 60);
+    EXPECT_EQ(charts->verticalScrollBar()->value(), 0);
+}
+
 TEST_F(PageTest, EveryTabHasItsUnderlineAsWideAsItsLabel) {
     ChatroomStatisticsPage page(home());
     S::provide(&page, S::current());
