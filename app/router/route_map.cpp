@@ -91,9 +91,6 @@ PlaceholderPage::Title catalogue(S::Text text) {
 Key textArgument(const char* name) {
     return Key{QString::fromLatin1(name), ValueKind::text, true};
 }
-Key rawArgument(const char* name) {
-    return Key{QString::fromLatin1(name), ValueKind::unspecified, true};
-}
 
 // The routes in table order. A row's screen is built with its default construction and reads what
 // it needs from its route; the keys listed with a placeholder are what the screen will read.

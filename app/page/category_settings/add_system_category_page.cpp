@@ -25,11 +25,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
-
-
-
-}  // namespace
 
 AddLedgerClassificationPage::AddLedgerClassificationPage(QWidget* parent)
     : AddLedgerClassificationPage(
@@ -39,7 +34,6 @@ AddLedgerClassificationPage::AddLedgerClassificationPage(QWidget* parent)
 
 AddLedgerClassificationPage::AddLedgerClassificationPage(qint64 familyId, ChargeKind kind, QWidget* parent)
     : QWidget(parent), _familyId(familyId), _kind(kind) {
-    const AppThemeExtension& ext = getAppThemeExt(this);
     const auto texts = S::of(parent);
     setAutoFillBackground(true);
     QToolButton* save = buildAppBarTextAction(texts->sortSave(), QStringLiteral("categorySave"), this);
@@ -82,17 +76,25 @@ void AddLedgerClassificationPage::choose(qint64 categoryId) {
     _rebuild();
 }
 
-QList<qint64> AddLedgerClassificationPage::offered() const {
-    QList<qint64> ids;
+QList<const ChargeResponseCategoryItem*> AddLedgerClassificationPage::_offeredItems() const {
+    QList<const ChargeResponseCategoryItem*> items;
     if (!addable(_kind)) {
-        return ids;
+        return items;
     }
     const bool income = _kind == ChargeKind::income;
     const QStringList& ledgerNames = income ? _ledger.incomeNames : _ledger.expenseNames;
     for (const ChargeResponseCategoryItem& big : income ? _system.incomeList : _system.expenseList) {
         if (!ledgerNames.contains(big.categoryName().value_or(QString()))) {
-            ids.append(big.categoryId().value_or(0));
+            items.append(&big);
         }
+    }
+    return items;
+}
+
+QList<qint64> AddLedgerClassificationPage::offered() const {
+    QList<qint64> ids;
+    for (const ChargeResponseCategoryItem* big : _offeredItems()) {
+        ids.append(big->categoryId().value_or(0));
     }
     return ids;
 }
@@ -147,7 +149,6 @@ QCoro::Task<void> AddLedgerClassificationPage::save() {
         co_return;
     }
     ToastUtils::toast(texts->categoryAddBigDone());
-    startGuarded(categories->loadFamilyCategories(familyId), QStringLiteral("categories after adding"));
     if (alive) {
         if (RouteMapBase* routes = RouteMapBase::instance()) {
             co_await routes->back();
@@ -187,13 +188,9 @@ void AddLedgerClassificationPage::_rebuild() {
         _cards->addWidget(EmptyView::empty(true, S::of(this)->categoryNoneLeft()));
         return;
     }
-    const bool income = _kind == ChargeKind::income;
-    const QStringList& ledgerNames = income ? _ledger.incomeNames : _ledger.expenseNames;
-    for (const ChargeResponseCategoryItem& big : income ? _system.incomeList : _system.expenseList) {
+    for (const ChargeResponseCategoryItem* item : _offeredItems()) {
+        const ChargeResponseCategoryItem& big = *item;
         const QString name = big.categoryName().value_or(QString());
-        if (ledgerNames.contains(name)) {
-            continue;
-        }
         const qint64 id = big.categoryId().value_or(0);
         auto* card = new QFrame;
         card->setObjectName(QStringLiteral("systemCategoryCard"));

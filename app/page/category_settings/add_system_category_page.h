@@ -36,6 +36,8 @@ public:
     void addCustom();
 
 private:
+    // The offered categories themselves, in order: the ledger lacks a big category of that name.
+    QList<const ChargeResponseCategoryItem*> _offeredItems() const;
     void _rebuild();
 
     qint64 _familyId = 0;

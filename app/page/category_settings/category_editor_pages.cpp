@@ -436,7 +436,6 @@ QCoro::Task<void> CategoryEditorPage::confirm() {
     if (!done) {
         co_return;
     }
-    startGuarded(categories->loadFamilyCategories(familyId), QStringLiteral("categories after an edit"));
     if (RouteMapBase* routes = RouteMapBase::instance()) {
         co_await routes->back();
     }

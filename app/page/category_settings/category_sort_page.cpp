@@ -95,7 +95,6 @@ QCoro::Task<void> CategorySortPage::save() {
         co_return;
     }
     ToastUtils::toast(S::current()->categorySortDone());
-    startGuarded(categories->loadFamilyCategories(familyId), QStringLiteral("categories after sort"));
     if (alive) {
         if (RouteMapBase* routes = RouteMapBase::instance()) {
             co_await routes->back();

@@ -114,8 +114,14 @@ void ContactLogo::paintEvent(QPaintEvent*) {
     const double left = (width() - rowWidth) / 2;
     const double top = 0.3 * h;
 
-    const QImage logo =
-        ImageLoading::renderAsset(QStringLiteral("assets/images/logo.png"), QSizeF(logoSide, logoSide), devicePixelRatioF());
+    // Decoded once, at the size the grow animation ends on; its frames draw it scaled.
+    if (_logo.isNull()) {
+        const double finalSide = 0.5 * std::max<double>(_finalHeight, h);
+        _logo = ImageLoading::renderAsset(QStringLiteral("assets/images/logo.png"), QSizeF(finalSide, finalSide),
+                                          devicePixelRatioF());
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QImage& logo = _logo;
     if (!logo.isNull()) {
         painter.drawImage(QRectF(left, top, logoSide, logoSide), logo);
     }

@@ -3,6 +3,7 @@
 #include "app/page/mine/mine_page_frame.h"
 #include "common/utils/runtime/lifetime.h"
 
+#include <QImage>
 #include <QString>
 #include <QWidget>
 
@@ -31,6 +32,7 @@ private:
     QString _version;
     int _finalHeight;
     double _height;
+    QImage _logo;
 };
 
 // "/setting/contact": the application's name and version, the contact address and chat group with

@@ -97,11 +97,29 @@ TEST(UserCountsTest, AxisAndLabelsForAnyNumberOfDays) {
     EXPECT_EQ(UserCounts::axisTop({{"a", 2.2}, {"b", 1}, {"c", 50}}), 3);
 }
 
+// No day, one day and two days draw without dividing by zero; the orange line shows once there are
+// two points to join.
 TEST(UserCountsTest, TheChartDrawsZeroOneAndTwoDays) {
+    const auto orangePixels = [](const QImage& image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += c.red() > 200 && c.green() > 120 && c.green() < 210 && c.blue() < 90 ? 1 : 0;
+            }
+        }
+        return count;
+    };
     for (int n : {0, 1, 2}) {
         UserCountsChart chart(days(n));
         chart.resize(300, UserCountsChart::kHeight);
-        EXPECT_FALSE(chart.grab().isNull()) << n;
+        const QImage image = chart.grab().toImage();
+        ASSERT_FALSE(image.isNull()) << n;
+        if (n == 0) {
+            EXPECT_EQ(orangePixels(image), 0);
+        } else if (n == 2) {
+            EXPECT_GT(orangePixels(image), 50);
+        }
     }
 }
 

@@ -114,7 +114,7 @@ private:
 class LocationOptionRow : public ChargeOptionRow {
 public:
     LocationOptionRow(ChatInputBarController& controller, const ChatRoomViewConfig& config);
-    void setEnabled(bool on);
+    void setLocationEnabled(bool on);
     QLabel* status() const { return _status; }
     QWidget* toggle() const { return _switch; }
 

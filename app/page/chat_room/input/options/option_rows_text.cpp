@@ -254,7 +254,7 @@ LocationOptionRow::LocationOptionRow(ChatInputBarController& controller, const C
                                        }
                                    },
                                                              {}, false});
-    auto* toggle = new SmallSwitch(config, [this](bool on) { setEnabled(on); });
+    auto* toggle = new SmallSwitch(config, [this](bool on) { setLocationEnabled(on); });
     _switch = toggle;
     // The desktop has no location service, so the my-location button is never offered here.
     auto* trailing = new QWidget();
@@ -264,7 +264,7 @@ LocationOptionRow::LocationOptionRow(ChatInputBarController& controller, const C
     setContent(statusArea, Frame{kHeight, true, false}, {trailing});
 }
 
-void LocationOptionRow::setEnabled(bool on) {
+void LocationOptionRow::setLocationEnabled(bool on) {
     if (on) {
         _controller.locationRequested = true;
     }

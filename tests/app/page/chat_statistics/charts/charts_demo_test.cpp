@@ -94,15 +94,15 @@ TEST_F(ChartsDemoTest, SectionsShowTheServersFigures) {
         const GroupedChartRows& rows = categories->spec().expense;
         ASSERT_TRUE(rows);
         ASSERT_EQ(static_cast<std::size_t>(rows->size()), sums.size());
-        if (categories->frame() != nullptr) {
-            categories->frame()->setMode(StatisticsDataViewMode::table);
-            auto* table = dynamic_cast<DataTableView*>(categories->frame()->body());
-            ASSERT_NE(table, nullptr);
-            for (int i = 0; i < rows->size(); ++i) {
-                const QString key = QString::fromStdString((*rows)[i].map.value("categoryKey", std::string()));
-                ASSERT_TRUE(sums.contains(key)) << key.toStdString();
-                EXPECT_EQ(table->cells(i).at(2), formatMoney(sums.at(key))) << key.toStdString();
-            }
+        // The section shows (the ledger has expenses), so its table is checked cell by cell.
+        ASSERT_NE(categories->frame(), nullptr);
+        categories->frame()->setMode(StatisticsDataViewMode::table);
+        auto* table = dynamic_cast<DataTableView*>(categories->frame()->body());
+        ASSERT_NE(table, nullptr);
+        for (int i = 0; i < rows->size(); ++i) {
+            const QString key = QString::fromStdString((*rows)[i].map.value("categoryKey", std::string()));
+            ASSERT_TRUE(sums.contains(key)) << key.toStdString();
+            EXPECT_EQ(table->cells(i).at(2), formatMoney(sums.at(key))) << key.toStdString();
         }
 
         // Every shown pie adds up to 100 %.

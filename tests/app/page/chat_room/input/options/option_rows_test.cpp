@@ -266,9 +266,9 @@ TEST_F(OptionRowsTest, TheDesktopsLocationRowHasNoMyLocationButtonAndNoPermissio
     // The stored place of the edited charge, and only the switch beside it.
     EXPECT_EQ(row->status()->text(), LocationResultExtension::getAddressShort(place));
     EXPECT_EQ(row->findChildren<TapArea*>().size(), 2);  // the title and the status
-    row->setEnabled(false);
+    row->setLocationEnabled(false);
     EXPECT_EQ(row->status()->text(), QStringLiteral("无"));
-    row->setEnabled(true);
+    row->setLocationEnabled(true);
     EXPECT_TRUE(edited.controller->locationRequested);
 
     // A charge without a place: the permission message, which leads to the settings.
