@@ -11,9 +11,16 @@ if(QB_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${_qb_launcher})
 endif()
 
-# The linker (-fuse-ld=): lld links the many test programs several times faster than the default;
-# scripts/test.sh chooses it. Empty leaves the compiler's default.
-set(QB_LINKER "" CACHE STRING "Linker to use (lld, gold, bfd); empty for the compiler's default")
+# The linker (-fuse-ld=): lld, the default, links the many test programs several times faster than
+# GNU ld and places the start-up functions together (below). Empty leaves the compiler's default.
+set(QB_LINKER "lld" CACHE STRING "Linker to use (lld, gold, bfd); empty for the compiler's default")
+if(QB_LINKER STREQUAL "lld")
+  find_program(QB_LLD NAMES ld.lld ld.lld-14)
+  if(NOT QB_LLD)
+    message(FATAL_ERROR "The linker lld was not found. Install the project's packages with 'bash scripts/setup.sh', "
+                        "or configure with -DQB_LINKER= to use the compiler's default linker.")
+  endif()
+endif()
 if(QB_LINKER)
   add_link_options(-fuse-ld=${QB_LINKER})
 endif()

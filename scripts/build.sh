@@ -1,9 +1,26 @@
 #!/usr/bin/env bash
-# Configures (once) and builds the project into build/ with Ninja.
+# Configures and builds the project into build/ (or $BUILD_DIR) with Ninja. The run and test commands
+# share this folder and its settings: clang and lld (the project's own choice), the Release build type
+# unless BUILD_TYPE says otherwise. A folder configured with another compiler is configured afresh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${BUILD_DIR:-build}"
-if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-RelWithDebInfo}" "$@"
+unset CXX
+cache="$BUILD_DIR/CMakeCache.txt"
+configure=()
+if [ ! -f "$BUILD_DIR/build.ninja" ] || [ ! -f "$cache" ]; then
+  configure=(cmake -S . -B "$BUILD_DIR" -G Ninja)
+else
+  compiler="$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$cache" | head -n 1)"
+  case "$(basename "${compiler:-none}")" in
+    clang++*) ;;
+    *)
+      echo "$BUILD_DIR was configured with ${compiler:-an unknown compiler}; configuring it afresh with clang."
+      configure=(cmake --fresh -S . -B "$BUILD_DIR" -G Ninja)
+      ;;
+  esac
+fi
+if [ ${#configure[@]} -gt 0 ]; then
+  "${configure[@]}" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" "$@"
 fi
 cmake --build "$BUILD_DIR" --parallel "$(nproc)"

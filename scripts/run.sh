@@ -2,11 +2,25 @@
 # Installs what is missing, builds, starts the loopback test server with the demo data (unless a
 # server already answers on its port), then the application; stops the server it started when the
 # application exits.
+#
+#   --smoke  what CI runs: the same set-up and build, then the loopback server on a free port and the
+#            application as a new user under a virtual display; waits for the sign-in page's first
+#            frame, asks the application to quit (SIGTERM, as closing its window), and fails on a
+#            build error, a crash, a sanitizer report, a time-out or a non-zero exit.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+smoke=0
+if [ "${1:-}" = "--smoke" ]; then
+  smoke=1
+  shift
+fi
 bash scripts/setup.sh
 bash scripts/build.sh
 BUILD_DIR="${BUILD_DIR:-build}"
+
+if [ "$smoke" -eq 1 ]; then
+  exec bash scripts/run_smoke.sh "$BUILD_DIR"
+fi
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found. Run the application under a virtual display instead:"

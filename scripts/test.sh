@@ -3,12 +3,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-# The test build: Release, i.e. optimised and without debug information, in unity batches, compiled
-# by clang and linked by lld (together about 60% of GCC's and GNU ld's time for a cold build: CI may
-# build on two cores with an empty cache). A build folder configured before keeps its own settings.
+# The build the run command makes too (scripts/build.sh: one folder, clang and lld, Release, in unity
+# batches; CI may build on two cores with an empty cache).
 start=$SECONDS
-BUILD_TYPE="${BUILD_TYPE:-Release}" bash scripts/build.sh -DCMAKE_CXX_COMPILER=clang++ -DQB_LINKER=lld
+bash scripts/build.sh
 echo "Build took $((SECONDS - start)) s"
+# The run command as a user runs it, in its smoke form: the application starts against the loopback
+# server, shows the sign-in page and quits cleanly.
+bash scripts/run.sh --smoke
 cd "${BUILD_DIR:-build}"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$(nproc)"
 # The Windows host: cross-built and tested under wine (scripts/test_windows.sh).

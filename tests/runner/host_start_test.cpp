@@ -12,13 +12,14 @@ namespace {
 // stops it) or it ends; gives its standard error.
 struct HostRun {
     QString errorOutput;
+    bool endedByItself = false;  // after `until`, it ended on SIGTERM within the time-out
     QString mappedFiles;  // the process's /proc/<pid>/maps when `until` showed
     bool finished = false;
     int exitCode = -1;
 };
 
 HostRun runHost(const QString& program, const QStringList& arguments, const QString& workingDirectory,
-                const QString& until) {
+                const QString& until, bool terminate = false) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
@@ -40,6 +41,16 @@ HostRun runHost(const QString& program, const QStringList& arguments, const QStr
             QFile maps(QStringLiteral("/proc/%1/maps").arg(process.processId()));
             if (maps.open(QIODevice::ReadOnly)) {
                 run.mappedFiles = QString::fromUtf8(maps.readAll());
+            }
+            if (terminate) {
+                process.terminate();
+                run.endedByItself = process.waitForFinished(20000);
+                run.errorOutput += QString::fromUtf8(process.readAllStandardError());
+                run.finished = run.endedByItself;
+                run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+                if (run.endedByItself) {
+                    return run;
+                }
             }
             process.kill();
             process.waitForFinished();
@@ -85,6 +96,16 @@ TEST(HostStart, StartsFromAnotherWorkingDirectoryWithItsArgumentsAndPluginsInOrd
     EXPECT_FALSE(run.mappedFiles.contains(QStringLiteral("libQt6Multimedia")));
     EXPECT_FALSE(run.mappedFiles.contains(QStringLiteral("libqb_media")));
     EXPECT_FALSE(run.mappedFiles.contains(QStringLiteral("libpulse")));
+}
+
+// A session ending or Ctrl+C in the terminal closes the window as the user would: exit code 0.
+TEST(HostStart, EndsNormallyOnTheTerminationSignal) {
+    QTemporaryDir elsewhere;
+    const HostRun run = runHost(QStringLiteral(QB_BUNDLE_DIR "/quillbook"), {}, elsewhere.path(),
+                                QStringLiteral("quillbook: window shown"), true);
+    ASSERT_TRUE(run.endedByItself) << run.errorOutput.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.errorOutput.toStdString();
+    EXPECT_TRUE(run.errorOutput.contains(QStringLiteral("quillbook: asked to quit"))) << run.errorOutput.toStdString();
 }
 
 TEST(HostStart, EndsWithOneWithoutItsApplicationLibrary) {

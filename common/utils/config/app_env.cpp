@@ -8,6 +8,8 @@
 #include <QHostAddress>
 #include <QUrl>
 
+#include <algorithm>
+
 QString expandUrl(const QString& path, const QString& base) {
     if (isUrl(path) || base.isEmpty()) {
         return path;
@@ -55,11 +57,33 @@ AppEnvConfig makeConfig(AppEnvKind kind, const QString& root) {
     return config;
 }
 
+QString withLoopbackPort(const QString& root, const QString& port) {
+    if (port.isEmpty()) {
+        return root;
+    }
+    // Digits only: QString::toInt would take blanks around them too.
+    const bool number = std::all_of(port.cbegin(), port.cend(), [](QChar c) { return c.isDigit() && c.unicode() < 128; });
+    const int value = number && port.size() <= 5 ? port.toInt() : 0;
+    QUrl url(root, QUrl::StrictMode);
+    // Plain http is allowed only to this machine, so an allowed http root is a loopback one.
+    const bool loopback = url.scheme() == QStringLiteral("http") && AppEnv::isAllowedServerRoot(root);
+    if (!number || value < 1 || value > 65535 || !loopback) {
+        return root;
+    }
+    url.setPort(value);
+    return url.toString();
+}
+
 }  // namespace
 
 AppEnvSettings AppEnvSettings::fromBuild() {
-    return {QStringLiteral(QB_APP_ENV), QStringLiteral(QB_HIDE_DEBUG_CONFIG), QStringLiteral(QB_DEVELOP_ROOT),
-            QStringLiteral(QB_TEST_ROOT), QStringLiteral(QB_PRODUCT_ROOT)};
+    return fromBuild(qEnvironmentVariable("QUILLBOOK_LOOPBACK_PORT"));
+}
+
+AppEnvSettings AppEnvSettings::fromBuild(const QString& loopbackPort) {
+    return {QStringLiteral(QB_APP_ENV), QStringLiteral(QB_HIDE_DEBUG_CONFIG),
+            withLoopbackPort(QStringLiteral(QB_DEVELOP_ROOT), loopbackPort),
+            withLoopbackPort(QStringLiteral(QB_TEST_ROOT), loopbackPort), QStringLiteral(QB_PRODUCT_ROOT)};
 }
 
 AppEnv::AppEnv(const AppEnvSettings& settings)

@@ -29,7 +29,11 @@ struct AppEnvSettings {
     QString testRoot;
     QString productRoot;
 
+    // The build's settings. The loopback test server's port (QUILLBOOK_LOOPBACK_PORT, or the argument)
+    // replaces the port of a develop or test root that is plain http to this machine, so that a test
+    // run can start its server on a free port; every other root is left as built.
     static AppEnvSettings fromBuild();
+    static AppEnvSettings fromBuild(const QString& loopbackPort);
 };
 
 // The run environment chosen at build time and its base addresses.

@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -119,6 +121,23 @@ TEST(AppEnv, BuildSettingsGiveAUsableEnvironment) {
     const AppEnv& env = AppEnv::instance();
     EXPECT_FALSE(env.apiBaseUrl().isEmpty());
     EXPECT_TRUE(AppEnv::isAllowedServerRoot(env.sseBaseUrl()));
+}
+
+// A test run's server port replaces the port of the loopback roots only; anything that is not a port
+// leaves the build's roots as they are.
+TEST(AppEnv, LoopbackPortFromTheRunReplacesOnlyLoopbackRoots) {
+    const AppEnvSettings built = AppEnvSettings::fromBuild(QString());
+    ASSERT_TRUE(QUrl(built.developRoot).scheme() == QStringLiteral("http")) << "the default build points at the loopback server";
+    const AppEnvSettings moved = AppEnvSettings::fromBuild(QStringLiteral("19999"));
+    EXPECT_EQ(QUrl(moved.developRoot).port(), 19999);
+    EXPECT_EQ(QUrl(moved.developRoot).host(), QUrl(built.developRoot).host());
+    EXPECT_EQ(QUrl(moved.testRoot).port(), 19999);
+    EXPECT_EQ(moved.productRoot, built.productRoot);
+    for (const char* notAPort : {"abc", "0", "65536", "-1", "80x", " 1"}) {
+        const AppEnvSettings same = AppEnvSettings::fromBuild(QString::fromLatin1(notAPort));
+        EXPECT_EQ(same.developRoot, built.developRoot) << notAPort;
+        EXPECT_EQ(same.testRoot, built.testRoot) << notAPort;
+    }
 }
 
 TEST(FlavorConfigUtil, RibbonOnlyInDevelopBuildsShowingTheDebugConfiguration) {
