@@ -1,1 +1,1 @@
-qb_benchmark(chat_room_open DEPS qb_benchmark_main app_controller app_data_manager app_model_chat vc_storage vc_user_profile)
+qb_benchmark(chat_room_open DEPS qb_benchmark_main app_controller app_data_manager app_room app_model_chat vc_storage vc_user_profile)

@@ -3,8 +3,9 @@
 // into its list, the unread marker placed and the room controller entered with its first page.
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/chat_room_controller.h"
+#include "app/core/controller/chat_sync.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/model/chat/chat_message_cache_list.h"
 #include "app/core/model/chat/chat_message_list.h"
@@ -57,7 +58,7 @@ void BM_OpenRoomWith10kCachedMessages(benchmark::State& state) {
             QCoro::waitFor(roomData->init(kUser));
             QCoro::waitFor(messageData->init(kUser));
             ChatController chat;
-            QCoro::waitFor(chat.loadCachedRoomsMessages());
+            QCoro::waitFor(chat.sync().loadCachedRoomsMessages());
             const std::shared_ptr<ChatRoom> room = chat.findRoom(kFamily);
             auto controller = chat.getChatRoomController(kFamily, true, room);
             std::shared_ptr<ChatMessageList> list = messageData->enterRoom(*room);

@@ -3,11 +3,13 @@
 // to the oldest one frame at a time, half a screen a frame (the goal is 16 ms at most per frame,
 // reported as max_frame_ms; the rows laid out and the pictures kept stay bounded); and sending a
 // charge from the room's own input bar to its card laid out and painted at the bottom of the list
-// (the goal is 50 ms at most).
+// (the goal is 50 ms at most); and a message pushed into the open room, merged and painted: only its
+// own row is laid out (reported as rows_laid_out per push).
 #include "app/core/controller/chat_controller.h"
+#include "app/core/controller/chat_merge.h"
 #include "app/core/controller/chat_room_controller.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/model/chat/chat_message_list.h"
 #include "app/page/chat_room/chat_message_list_view.h"
@@ -100,15 +102,21 @@ void BM_OpenRoomOf10kMessagesToFirstPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenRoomOf10kMessagesToFirstPaint)->Unit(benchmark::kMillisecond);
 
-void BM_ScrollRoomOf10kMessagesToTheOldest(benchmark::State& state) {
-    RoomBenchWorld world;
-    ChatRoomPage page(kFamily);
+// The room shown on a 480 x 800 page; its list reports no scrolling (frames only: the older page
+// asked for at the oldest end would go to a server).
+ChatMessageListView* showRoom(ChatRoomPage& page) {
     page.resize(480, 800);
     page.show();
     QApplication::processEvents();
     ChatMessageListView* list = page.listView();
-    // Frames only: the older page asked for at the oldest end would go to a server.
     list->onScroll = nullptr;
+    return list;
+}
+
+void BM_ScrollRoomOf10kMessagesToTheOldest(benchmark::State& state) {
+    RoomBenchWorld world;
+    ChatRoomPage page(kFamily);
+    ChatMessageListView* list = showRoom(page);
     QPixmap frame(list->viewport()->size());
     double worstMs = 0;
     int frames = 0;
@@ -133,6 +141,32 @@ void BM_ScrollRoomOf10kMessagesToTheOldest(benchmark::State& state) {
     page.closeFamily();
 }
 BENCHMARK(BM_ScrollRoomOf10kMessagesToTheOldest)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_PushedMessageIntoOpenRoomOf10kMessages(benchmark::State& state) {
+    RoomBenchWorld world;
+    ChatRoomPage page(kFamily);
+    ChatMessageListView* list = showRoom(page);
+    QPixmap frame(list->viewport()->size());
+    list->viewport()->render(&frame);
+    qint64 msgId = 100000 + kMessages;
+    qint64 laidOut = 0;
+    qint64 pushes = 0;
+    for (auto _ : state) {
+        const qint64 before = list->layoutsMade();
+        // Another member's message, as the event stream hands it to the merge path.
+        world.chat->merge().updateMessage(kFamily, {busyLedgerMessage(kFamily, ++msgId)});
+        list->viewport()->render(&frame);
+        benchmark::DoNotOptimize(frame.cacheKey());
+        laidOut += list->layoutsMade() - before;
+        ++pushes;
+    }
+    if (list->rowCount() != 1 + kMessages + int(pushes)) {
+        state.SkipWithError("the pushed messages did not reach the list");
+    }
+    state.counters["rows_laid_out"] = double(laidOut) / double(std::max<qint64>(pushes, 1));
+    page.closeFamily();
+}
+BENCHMARK(BM_PushedMessageIntoOpenRoomOf10kMessages)->Unit(benchmark::kMillisecond);
 
 // The ledger as the input bar needs it to send: the user (member 7) and the breakfast category.
 void makeRoomSendable(ChatController& chat) {

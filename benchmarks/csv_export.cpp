@@ -2,7 +2,7 @@
 // commas and quotes), streamed to a file row by row as the export does (the goal is under 1 s).
 // The counter peak_growth_kB is how much the process's peak memory rose while the file was written:
 // the rows go out one by one, so it stays flat from 10,000 to 100,000 charges.
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/page/chat_statistics/tables/charge_overview_csv.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/storage/storage_util.h"

@@ -75,6 +75,8 @@ bool mayChange(const LedgerRecord& ledger, const MessageRecord& message, const M
     return message.memId() == member.memId || member.manageFlag == 1 || ledger.forbidMemberEdite <= 0;
 }
 
+constexpr double kMoneyLimit = 1e14;
+
 std::optional<Reply> checkAccountingItem(const Json& item) {
     if (!item.is_object() || !item.contains("money") || !item["money"].is_number() ||
         !std::isfinite(item["money"].get<double>())) {
@@ -88,7 +90,8 @@ std::optional<Reply> checkAccountingItem(const Json& item) {
         (!item["itemDate"].is_string() || !zone_time::fromZone8Text(item["itemDate"].get<std::string>()))) {
         return Refusal::badRequest("时间不正确");
     }
-    if (std::abs(item["money"].get<double>()) >= 1e13) {
+    // The client's keypad takes at most 14 digits before the point (99,999,999,999,999.99).
+    if (std::abs(item["money"].get<double>()) >= kMoneyLimit) {
         return Refusal::badRequest("金额不正确");
     }
     return std::nullopt;

@@ -305,6 +305,26 @@ TEST_F(LoopbackServerTest, SendingTwiceWithOneGuidKeepsOneMessage) {
     EXPECT_EQ(charge["msgId"], first["msgId"].get<qint64>() + 1);
 }
 
+// The amount limit is the client keypad's: 14 digits before the point, either sign.
+TEST_F(LoopbackServerTest, ChargesUpToFourteenIntegerDigitsAreTaken) {
+    const struct {
+        double money;
+        bool taken;
+    } cases[] = {{99999999999999.99, true}, {-99999999999999.99, true}, {1e13, true}, {1e14, false}, {-1e14, false}};
+    int n = 0;
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.money);
+        const Json item = accountingItem(2, row.money, "expense_food_breakfast", "2024/05/02 00:30:00");
+        const auto answer = client->post(QStringLiteral("chat/message/send"),
+                                         sendBody("guid-limit-" + std::to_string(++n), family, aliceMem, 5,
+                                                  chargeData(item)));
+        EXPECT_EQ(answer.isSuccess(), row.taken);
+        if (!row.taken) {
+            EXPECT_EQ(answer.message(), QStringLiteral("金额不正确"));
+        }
+    }
+}
+
 TEST_F(LoopbackServerTest, EveryOpenStreamReceivesTheNewMessageThenTheStatistics) {
     EventStreamReader aliceStream(server, alice.token);
     EventStreamReader bobStream(server, bob.token);

@@ -1,15 +1,16 @@
 #include "app/core/controller/chat_controller.h"
 
-#include "app/core/controller/chat_event_handler.h"
 #include "app/core/controller/chat_device.h"
+#include "app/core/controller/chat_event_handler.h"
 #include "app/core/controller/chat_ledgers.h"
-#include "app/core/controller/chat_signed_in_user.h"
-#include "app/core/controller/chat_stream_link.h"
+#include "app/core/controller/chat_merge.h"
 #include "app/core/controller/chat_room_controller.h"
 #include "app/core/controller/chat_send_queue.h"
+#include "app/core/controller/chat_signed_in_user.h"
+#include "app/core/controller/chat_stream_link.h"
 #include "app/core/controller/chat_sync.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/core/network_api/charge/statistics_range_type.h"
@@ -42,9 +43,20 @@ ChatController::ChatController()
     if (!_chatApi) {
         _chatApi = std::make_shared<ChatApi>();
     }
-    _sendQueue = std::make_unique<ChatSendQueue>(*this);
-    _eventHandler = std::make_unique<ChatEventHandler>(*this);
-    _sync = std::make_unique<ChatSync>(*this);
+    _merge = std::make_unique<ChatMerge>(*_rooms, *_messages, *_chatApi);
+    ChatSendQueue::Ports queuePorts;
+    queuePorts.chargeOption = [this] { return chargeOption(); };
+    queuePorts.onFailure = [this](const ChatSendFailure& failure) { _reportSendFailure(failure); };
+    _sendQueue = std::make_unique<ChatSendQueue>(*_merge, std::move(queuePorts));
+    _eventHandler = std::make_unique<ChatEventHandler>(*_merge, [this] { Q_EMIT updated(); });
+    ChatSync::Ports syncPorts;
+    syncPorts.onStreamEvent = [this](const SSEBusinessEvent& event) { _eventHandler->handle(event); };
+    // Failed and cut-off sends go out when the server answers again.
+    syncPorts.onStreamAlive = [this] { _sendQueue->resendFailedMessages(); };
+    syncPorts.onRoomCached = [this](qint64 familyId) { _sendQueue->markCutOffSends(familyId); };
+    syncPorts.onRemoteLoaded = [this] { _sendQueue->trySendFailedMessage(activeFamilyId()); };
+    syncPorts.notify = [this] { Q_EMIT updated(); };
+    _sync = std::make_unique<ChatSync>(*_merge, *this, std::move(syncPorts));
 }
 
 ChatController::~ChatController() = default;
@@ -61,7 +73,7 @@ void ChatController::onReady() {
     // failed and cut-off sends go out again once the stream delivers.
     connect(&AppGlobalVarsBase::networkStatus(), &RxBase::changed, this, [this] {
         if (AppGlobalVarsBase::isNetworkStatusReady() && isInited()) {
-            trySendFailedMessage(activeFamilyId());
+            _sendQueue->resendFailedMessages();
         }
     });
 }
@@ -110,7 +122,8 @@ std::shared_ptr<ChatRoomController> ChatController::getChatRoomController(std::o
     if (!canCreate || !room) {
         return {};
     }
-    auto controller = std::make_shared<ChatRoomController>(*this, room);
+    auto controller = std::make_shared<ChatRoomController>(static_cast<ChatRoomOperations&>(*this), room,
+                                                           _messages->getMessageList(room->familyId()));
     _roomControllers.emplace_back(room->familyId(), controller);
     return controller;
 }
@@ -118,18 +131,6 @@ std::shared_ptr<ChatRoomController> ChatController::getChatRoomController(std::o
 // ---------------------------------------------------------------------------------------------
 // start-up, loading and lifecycle
 
-
-QCoro::Task<bool> ChatController::updateConnectivity(std::optional<QList<ConnectivityKind>> results) {
-    if (!results) {
-        results = co_await _life.guard(ChatDevice::instance().checkConnectivity());
-    }
-    for (ConnectivityKind kind : *results) {
-        if (kind != ConnectivityKind::none) {
-            co_return true;
-        }
-    }
-    co_return false;
-}
 
 void ChatController::_onConnectivityChangedEvent(const QList<ConnectivityKind>& results) {
     QStringList names;
@@ -226,7 +227,7 @@ void ChatController::setChargeOption(const ChargeGlobalOption& option) {
 
 void ChatController::rebuildChargeOption(const std::function<void(ChargeGlobalOptionBuilder&)>& updates) {
     setChargeOption(chargeOption().rebuild(updates));
-    Q_EMIT updated();
+    Q_EMIT chargeOptionChanged();
 }
 
 QCoro::Task<bool> ChatController::changeGlobalStatisticsRangeType() {
@@ -277,6 +278,7 @@ void ChatController::doLogout() {
     // Ends whatever the signed-out session still had running (loads, sends, receipts).
     _session.renew();
     _sync->reset();
+    _merge->reset();
     _sendQueue->reset();
     _eventHandler->reset();
     ChatStreamLink::instance().disconnect();
@@ -304,11 +306,11 @@ std::shared_ptr<ChatRoomController> ChatController::openFamily(qint64 familyId,
         const LifeToken session = _session.token();
         auto afterReceipt = [](ChatController* self, std::shared_ptr<ChatRoom> room, qint64 familyId,
                                LifeToken session) -> QCoro::Task<void> {
-            co_await session.guard(self->sendMessageReaded(room, familyId, true));
+            co_await session.guard(self->_merge->sendMessageReaded(room, familyId, true));
             if (self->chargeOption().sendFailedMessageWhenEnterFamily().value_or(true)) {
-                self->trySendFailedMessage(familyId);
+                self->_sendQueue->trySendFailedMessage(familyId);
             }
-            self->processTimeoutSendingMessages(familyId);
+            self->_sendQueue->processTimeoutSendingMessages(familyId);
         };
         startGuarded(afterReceipt(this, room, familyId, session), QStringLiteral("openFamily"));
     }
@@ -335,7 +337,7 @@ QCoro::Task<MessageChangeResult> ChatController::doDelete(std::vector<ChatMessag
         }
     }
     if (!ids.isEmpty()) {
-        auto request = ErrorReport::reported(chatApi().messageDelete(std::move(ids), room->myMemberId()));
+        auto request = ErrorReport::reported(_chatApi->messageDelete(std::move(ids), room->myMemberId()));
         const RawApiResponse response = co_await _session.guard(std::move(request));
         if (!response.status()) {
             ToastUtils::error(S::current()->operationFailed());
@@ -349,7 +351,7 @@ QCoro::Task<MessageChangeResult> ChatController::doRecall(ChatMessageItem messag
     if (!ChatSendQueue::isStored(message)) {
         co_return MessageChangeResult::failure(MessageChangeError::notSent);
     }
-    auto request = ErrorReport::reported(chatApi().messageRecall(*message.dbId(), room->myMemberId()));
+    auto request = ErrorReport::reported(_chatApi->messageRecall(*message.dbId(), room->myMemberId()));
     const RawApiResponse response = co_await _session.guard(std::move(request));
     if (!response.status()) {
         co_return MessageChangeResult::failure(MessageChangeError::requestFailed);
@@ -360,21 +362,7 @@ QCoro::Task<MessageChangeResult> ChatController::doRecall(ChatMessageItem messag
 }
 
 // ---------------------------------------------------------------------------------------------
-// the sync's facade
-
-void ChatController::_updateMessage(std::optional<qint64> familyId, const ChatMessages& messages, bool doNotify,
-                                    std::shared_ptr<ChatRoom> room,
-                                    std::shared_ptr<ChatRoomController> roomController) {
-    _sync->_updateMessage(familyId, messages, doNotify, std::move(room), std::move(roomController));
-}
-
-ChatLoadResult ChatController::_processListMessages(const ApiResponse<ImmutableList<ChatResponseList>>& response) {
-    return _sync->_processListMessages(response);
-}
-
-QCoro::Task<bool> ChatController::sendMessageReaded(std::shared_ptr<ChatRoom> room, qint64 familyId, bool forced) {
-    return _sync->sendMessageReaded(std::move(room), familyId, forced);
-}
+// start-up and the parts' operations
 
 bool ChatController::isInited() const {
     return _sync->isInited();
@@ -384,48 +372,12 @@ QCoro::Task<bool> ChatController::init() {
     return _sync->init();
 }
 
-QCoro::Task<void> ChatController::_loadCache() {
-    return _sync->_loadCache();
-}
-
-QCoro::Task<bool> ChatController::loadCachedRoomsMessages() {
-    return _sync->loadCachedRoomsMessages();
-}
-
 QCoro::Task<void> ChatController::loadRemote(bool forced) {
     return _sync->loadRemote(forced);
 }
 
-bool ChatController::isLoadingRemote() const {
-    return _sync->isLoadingRemote();
-}
-
-QCoro::Task<ChatLoadResult> ChatController::loadAllRoomsMessages() {
-    return _sync->loadAllRoomsMessages();
-}
-
-QList<FamilyMessageRequest> ChatController::getFamilyMessageRequest() {
-    return _sync->getFamilyMessageRequest();
-}
-
-QCoro::Task<ChatLoadResult> ChatController::loadRoomPrePage(std::shared_ptr<ChatRoom> room) {
-    return _sync->loadRoomPrePage(std::move(room));
-}
-
 QCoro::Task<ApiResponse<ChatResponseSend>> ChatController::getChargeDetail(QString id) {
     return _sync->getChargeDetail(std::move(id));
-}
-
-// ---------------------------------------------------------------------------------------------
-// the send queue's facade
-
-QCoro::Task<bool> ChatController::queueSendCharge(ChatRoomController& roomController, std::optional<QString> guid,
-                                                  ChatMessageChargeItem chargeItem, QString text) {
-    return _sendQueue->queueSendCharge(roomController, std::move(guid), std::move(chargeItem), std::move(text));
-}
-
-QCoro::Task<bool> ChatController::queueSendText(ChatRoomController& roomController, QString text) {
-    return _sendQueue->queueSendText(roomController, std::move(text));
 }
 
 QCoro::Task<bool> ChatController::queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text,
@@ -433,26 +385,45 @@ QCoro::Task<bool> ChatController::queueUpdateCharge(ChatMessageChargeItem charge
     return _sendQueue->queueUpdateCharge(std::move(chargeItem), std::move(text), std::move(message));
 }
 
-void ChatController::addSendQueue(ChatMessageItem message) {
-    _sendQueue->addSendQueue(std::move(message));
-}
-
-QCoro::Task<bool> ChatController::updateChargeToServer(ChatMessageItem message, bool showLoading) {
+QCoro::Task<ChatSendResult> ChatController::updateChargeToServer(ChatMessageItem message, bool showLoading) {
     return _sendQueue->updateChargeToServer(std::move(message), showLoading);
 }
 
-bool ChatController::trySendFailedMessage(std::optional<qint64> familyId) {
-    return _sendQueue->trySendFailedMessage(familyId);
+void ChatController::_reportSendFailure(const ChatSendFailure& failure) {
+    if (auto controller = getChatRoomController(failure.familyId, false)) {
+        controller->reportSendFailure(failure);
+    }
 }
 
-int ChatController::processTimeoutSendingMessages(qint64 familyId) {
-    return _sendQueue->processTimeoutSendingMessages(familyId);
+// ---------------------------------------------------------------------------------------------
+// what the rooms' controllers ask for
+
+QCoro::Task<bool> ChatController::sendCharge(std::shared_ptr<ChatRoom> room, std::optional<QString> guid,
+                                             ChatMessageChargeItem chargeItem, QString text) {
+    return _sendQueue->queueSendCharge(std::move(room), std::move(guid), std::move(chargeItem), std::move(text));
 }
 
-const QSet<QString>& ChatController::sendingGuids() const {
-    return _sendQueue->sendingGuids();
+QCoro::Task<bool> ChatController::sendText(std::shared_ptr<ChatRoom> room, QString text) {
+    return _sendQueue->queueSendText(std::move(room), std::move(text));
 }
 
-void ChatController::_onSSEEvent(const QString& event, const QString& data) {
-    _eventHandler->_onSSEEvent(event, data);
+void ChatController::resend(ChatMessageItem message) {
+    _sendQueue->addSendQueue(std::move(message));
+}
+
+QCoro::Task<ChatLoadResult> ChatController::loadPrePage(std::shared_ptr<ChatRoom> room) {
+    return _sync->loadRoomPrePage(std::move(room));
+}
+
+QCoro::Task<ChatLoadResult> ChatController::loadNextPage(std::shared_ptr<ChatRoom> room) {
+    return _sync->loadRoomNextPage(std::move(room));
+}
+
+QCoro::Task<MessageChangeResult> ChatController::deleteMessages(std::vector<ChatMessageItem> messages,
+                                                                std::shared_ptr<ChatRoom> room) {
+    return doDelete(std::move(messages), std::move(room));
+}
+
+QCoro::Task<MessageChangeResult> ChatController::recall(ChatMessageItem message, std::shared_ptr<ChatRoom> room) {
+    return doRecall(std::move(message), std::move(room));
 }

@@ -1,26 +1,20 @@
 #pragma once
 
 #include "app/core/controller/chat_results.h"
+#include "app/core/controller/chat_room_operations.h"
 #include "app/core/controller/family_list_scroller.h"
 #include "app/core/controller/message_scroller.h"
 #include "app/core/model/chat/charge_global_option.h"
 #include "app/core/model/chat/chat_message_charge_item.h"
 #include "app/core/model/chat/chat_message_item.h"
-#include "app/core/model/chat/chat_message_list.h"
-#include "app/core/model/chat_server/chat_response_list.h"
-#include "app/core/model/chat_server/chat_response_load_status.h"
-#include "app/core/model/chat_server/sse_response_message_new.h"
-#include "app/core/network_api/chat/family_message_request.h"
-#include "app/core/network_api/common/api_call.h"
+#include "app/core/model/chat_server/chat_response_send.h"
 #include "common/utils/event/event_bus.h"
 #include "common/utils/http/api_response.h"
 #include "common/utils/http/network_connectivity.h"
 #include "common/utils/runtime/lifetime.h"
 
-#include <QHash>
 #include <QList>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -33,6 +27,7 @@
 
 class ChatApi;
 class ChatEventHandler;
+class ChatMerge;
 class ChatMessageDataManager;
 class ChatRoom;
 class ChatRoomController;
@@ -41,13 +36,16 @@ class ChatSendQueue;
 class ChatSync;
 
 // The application's chat state: the signed-in user's rooms brought in from the caches and the
-// server, one merge path for every batch of messages, the send queue, and one ChatRoomController per
-// ledger room. Registered once for the run; screens observe `updated` (and their room's controller).
+// server, the one merge path for every batch of messages, the send queue, and one ChatRoomController
+// per ledger room. Registered once for the run.
 //
-// The facade the screens call: its parts are the sync and merge path (ChatSync), the send queue
-// (ChatSendQueue) and the handler of the server's pushed events (ChatEventHandler); the functions
-// under their headings forward to them.
-class ChatController : public QObject {
+// Its parts each get what they need and nothing of the controller: the merge path (ChatMerge), the
+// sync with the caches and the server (ChatSync), the send queue (ChatSendQueue) and the handler of
+// the server's pushed events (ChatEventHandler). The controller wires them and keeps the operations
+// that are its own: start-up, the lifecycle, the user's charge options, opening and closing rooms,
+// deleting and recalling messages. The rooms and their message stores announce their own changes;
+// `updated` tells of the chat state as a whole (a load ended, the app came back).
+class ChatController : public QObject, private ChatRoomOperations {
     Q_OBJECT
 public:
 
@@ -56,8 +54,8 @@ public:
     ChatController();
     ~ChatController() override;
 
-    // Subscribes to the send queue's sources: the lifecycle and HTTP-success events of the bus and
-    // the connectivity changes.
+    // Subscribes to the lifecycle and HTTP-success events of the bus, the connectivity changes and
+    // the network status.
     void onReady();
     // Signs out, cancels the bus subscriptions and closes the send queue.
     void onClose();
@@ -70,32 +68,24 @@ public:
     std::vector<std::shared_ptr<ChatRoom>> rooms() const;
     ChatRoomDataManager& roomData() const { return *_rooms; }
     ChatMessageDataManager& messageData() const { return *_messages; }
-    const ChatApi& chatApi() const { return *_chatApi; }
 
     // The ledger's room controller; made for the room (the given one, else the ledger's) when
     // missing and `canCreate`; none otherwise.
     std::shared_ptr<ChatRoomController> getChatRoomController(std::optional<qint64> familyId, bool canCreate = true,
                                                               std::shared_ptr<ChatRoom> room = {});
 
-    // ---- sync and merge (see ChatSync) ----
+    // ---- the parts ----
+    ChatMerge& merge() const { return *_merge; }
     ChatSync& sync() const { return *_sync; }
-    void _updateMessage(std::optional<qint64> familyId, const ChatMessages& messages, bool doNotify = true,
-                        std::shared_ptr<ChatRoom> room = {}, std::shared_ptr<ChatRoomController> roomController = {});
-    ChatLoadResult _processListMessages(const ApiResponse<ImmutableList<ChatResponseList>>& response);
-    QCoro::Task<bool> sendMessageReaded(std::shared_ptr<ChatRoom> room, qint64 familyId, bool forced = false);
-    bool isInited() const;
-    QCoro::Task<bool> init();
-    QCoro::Task<void> _loadCache();
-    QCoro::Task<bool> loadCachedRoomsMessages();
-    QCoro::Task<void> loadRemote(bool forced = false);
-    bool isLoadingRemote() const;
-    QCoro::Task<ChatLoadResult> loadAllRoomsMessages();
-    QList<FamilyMessageRequest> getFamilyMessageRequest();
-    QCoro::Task<ChatLoadResult> loadRoomPrePage(std::shared_ptr<ChatRoom> room);
-    QCoro::Task<ApiResponse<ChatResponseSend>> getChargeDetail(QString id);
+    ChatSendQueue& sendQueue() const { return *_sendQueue; }
+    ChatEventHandler& eventHandler() const { return *_eventHandler; }
 
-    // ---- lifecycle ----
-    QCoro::Task<bool> updateConnectivity(std::optional<QList<ConnectivityKind>> results = std::nullopt);
+    // ---- start-up, loading and lifecycle ----
+    bool isInited() const;
+    // The caches at once, the server now or right after; false when loaded already or signed out.
+    QCoro::Task<bool> init();
+    // One load at a time; a call while one runs returns at once.
+    QCoro::Task<void> loadRemote(bool forced = false);
     void _onConnectivityChangedEvent(const QList<ConnectivityKind>& results);
     void _onHttpSuccessEvent();
     // `state` is the platform's lifecycle state ("resumed", "inactive", "paused", "detached", ...; a
@@ -104,6 +94,7 @@ public:
 
     ChargeGlobalOption chargeOption() const;
     void setChargeOption(const ChargeGlobalOption& option);
+    // Changes the stored options and announces them (chargeOptionChanged).
     void rebuildChargeOption(const std::function<void(ChargeGlobalOptionBuilder&)>& updates);
     // Lets the user pick the range of the totals across ledgers; whether the choice changed.
     QCoro::Task<bool> changeGlobalStatisticsRangeType();
@@ -112,21 +103,13 @@ public:
     void scrollToNextUnreadFamily();
     void doLogout();
 
-    // ---- the send queue (see ChatSendQueue) ----
-    ChatSendQueue& sendQueue() const { return *_sendQueue; }
-    QCoro::Task<bool> queueSendCharge(ChatRoomController& roomController, std::optional<QString> guid,
-                                      ChatMessageChargeItem chargeItem, QString text);
-    QCoro::Task<bool> queueSendText(ChatRoomController& roomController, QString text);
+    // ---- the user's message operations ----
+    // The charge editor's edit of a charge in the room (sent through the queue).
     QCoro::Task<bool> queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text, ChatMessageItem message);
-    void addSendQueue(ChatMessageItem message);
-    QCoro::Task<bool> updateChargeToServer(ChatMessageItem message, bool showLoading = true);
-    bool trySendFailedMessage(std::optional<qint64> familyId);
-    int processTimeoutSendingMessages(qint64 familyId);
-    const QSet<QString>& sendingGuids() const;
-
-    // ---- the server's pushed events (see ChatEventHandler) ----
-    ChatEventHandler& eventHandler() const { return *_eventHandler; }
-    void _onSSEEvent(const QString& event, const QString& data);
+    // The charge editor's edit awaited; the failure is the caller's to tell.
+    QCoro::Task<ChatSendResult> updateChargeToServer(ChatMessageItem message, bool showLoading = true);
+    // One charge from the server, merged into its room; the reply as is.
+    QCoro::Task<ApiResponse<ChatResponseSend>> getChargeDetail(QString id);
 
     // ---- room operations ----
     std::shared_ptr<ChatRoomController> openFamily(qint64 familyId, std::shared_ptr<MessageScroller> scroller);
@@ -138,11 +121,25 @@ public:
     QCoro::Task<MessageChangeResult> doRecall(ChatMessageItem message, std::shared_ptr<ChatRoom> room);
 
 Q_SIGNALS:
-    // The chat state changed; screens rebuild.
+    // The chat state as a whole changed (a load ended, the app came back to the foreground).
     void updated();
+    // The user's charge options changed.
+    void chargeOptionChanged();
 
 private:
+    // ---- ChatRoomOperations ----
+    QCoro::Task<bool> sendCharge(std::shared_ptr<ChatRoom> room, std::optional<QString> guid,
+                                 ChatMessageChargeItem chargeItem, QString text) override;
+    QCoro::Task<bool> sendText(std::shared_ptr<ChatRoom> room, QString text) override;
+    void resend(ChatMessageItem message) override;
+    QCoro::Task<ChatLoadResult> loadPrePage(std::shared_ptr<ChatRoom> room) override;
+    QCoro::Task<ChatLoadResult> loadNextPage(std::shared_ptr<ChatRoom> room) override;
+    QCoro::Task<MessageChangeResult> deleteMessages(std::vector<ChatMessageItem> messages,
+                                                    std::shared_ptr<ChatRoom> room) override;
+    QCoro::Task<MessageChangeResult> recall(ChatMessageItem message, std::shared_ptr<ChatRoom> room) override;
+
     QCoro::Task<void> _saveAndFlush();
+    void _reportSendFailure(const ChatSendFailure& failure);
 
     std::shared_ptr<ChatRoomDataManager> _rooms;
     std::shared_ptr<ChatMessageDataManager> _messages;
@@ -153,6 +150,7 @@ private:
     std::optional<int> _lastUnreadFamilyIndex;
     EventSubscription _lifecycleSubscription;
     EventSubscription _httpSuccessSubscription;
+    std::unique_ptr<ChatMerge> _merge;
     std::unique_ptr<ChatSendQueue> _sendQueue;
     std::unique_ptr<ChatEventHandler> _eventHandler;
     std::unique_ptr<ChatSync> _sync;

@@ -1,14 +1,10 @@
 #include "app/core/controller/chat_event_handler.h"
 
-#include "app/core/controller/chat_controller.h"
-#include "app/core/controller/chat_sync.h"
-
 #include "app/core/controller/chat_ledgers.h"
-#include "app/core/controller/chat_room_controller.h"
-#include "app/core/controller/sse_business_dispatch.h"
+#include "app/core/controller/chat_merge.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
-#include "app/core/data_manager/chat_room.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/generated/l10n.h"
 #include "common/utils/logger/log.h"
@@ -44,31 +40,25 @@ std::vector<ChatMessageItem> chatEventsOwnMessages(std::vector<ChatMessageItem> 
 
 }  // namespace
 
-ChatEventHandler::ChatEventHandler(ChatController& chat) : _chat(chat) {}
+ChatEventHandler::ChatEventHandler(ChatMerge& merge, std::function<void()> notify)
+    : _merge(merge), _notify(std::move(notify)) {}
 
-void ChatEventHandler::_onSSEEvent(const QString& event, const QString& data) {
-    const std::optional<SSEBusinessType> type = SSEBusinessDispatch::typeOf(event);
-    if (!type) {
-        return;
-    }
-    const std::optional<SseResponseMessageNew> payload = SSEBusinessDispatch::payloadOf(data);
-    if (!payload) {
-        return;
-    }
-    switch (*type) {
+void ChatEventHandler::handle(const SSEBusinessEvent& event) {
+    const SseResponseMessageNew& payload = event.payload;
+    switch (event.type) {
     case SSEBusinessType::FAMILY_MESSAGE_READ:
-        processFamilyMessageRead(*payload);
+        processFamilyMessageRead(payload);
         break;
     case SSEBusinessType::FAMILY_MESSAGE_STATUS_TEXT:
-        processFamilyStatusText(*payload);
+        processFamilyStatusText(payload);
         break;
     case SSEBusinessType::FAMILY_STATISTICS:
-        processFamilyStatistics(*payload);
+        processFamilyStatistics(payload);
         break;
     case SSEBusinessType::FAMILY_MESSAGE_NEW:
     case SSEBusinessType::FAMILY_MESSAGE_BATCH: {
-        const auto result = processFamilyMessageNew(*payload);
-        Log::d(enumText(*type) + QStringLiteral(": ") +
+        const auto result = processFamilyMessageNew(payload);
+        Log::d(enumText(event.type) + QStringLiteral(": ") +
                (result ? QString::number(*result) : enumText(result.error())));
         break;
     }
@@ -86,14 +76,14 @@ Expected<int, ChatEventError> ChatEventHandler::processFamilyMessageNew(const Ss
         return Answer::failure(ChatEventError::missingIds);
     }
     const qint64 familyId = *message.familyId();
-    const auto room = _chat.findRoom(familyId);
-    if (!room || !_chat.roomData().getChatMember(familyId, message.senderId())) {
+    const auto room = _merge.findRoom(familyId);
+    if (!room || !_merge.rooms().getChatMember(familyId, message.senderId())) {
         // A ledger the user has left, or a sender the ledger does not list: nothing of it is taken.
         Log::d(QStringLiteral("未找到的帐本或成员: ledger %1, sender %2").arg(familyId).arg(*message.senderId()));
         ToastUtils::error(S::current()->chatLedgerOrMemberNotFound());
         return Answer::failure(ChatEventError::unknownLedgerOrMember);
     }
-    const qint64 user = _chat.userId();
+    const qint64 user = _merge.userId();
     std::vector<ChatMessageItem> messages;
     if (message.data()) {
         if (auto converted = ChatResponseSendExtension::toChatMessageItem(*message.data(), room.get(), user)) {
@@ -111,7 +101,7 @@ Expected<int, ChatEventError> ChatEventHandler::processFamilyMessageNew(const Ss
         return 0;
     }
     // The user's own messages come back this way too; the merge by guid keeps one copy.
-    _chat.sync()._updateMessage(familyId, messages, true, room);
+    _merge.updateMessage(familyId, messages, room);
     return int(messages.size());
 }
 
@@ -120,12 +110,11 @@ Expected<bool, ChatEventError> ChatEventHandler::processFamilyMessageRead(const 
         return Expected<bool, ChatEventError>::failure(ChatEventError::missingIds);
     }
     const qint64 familyId = *message.familyId();
-    const auto room = _chat.findRoom(familyId);
+    const auto room = _merge.findRoom(familyId);
     if (!room) {
         return false;
     }
-    _chat.sync().doMessageReaded(*room, *message.msgId());
-    _chat.sync().doUpdate(familyId);
+    _merge.doMessageReaded(*room, *message.msgId());
     return true;
 }
 
@@ -143,14 +132,14 @@ void ChatEventHandler::processFamilyStatusText(const SseResponseMessageNew& mess
     const bool invitation = kind == ChatMessageType::statusFamilyChanged && familyChange &&
                             ChatResponseLoadStatusFamilyChangedExtension::familyChangeEnum(*familyChange) ==
                                 FamilyChangeTypeEnum::invited;
-    if (!invitation && !_chat.findRoom(familyId)) {
+    if (!invitation && !_merge.findRoom(familyId)) {
         Log::d(QStringLiteral("sse: a status of ledger %1, which the user does not have; dropped").arg(familyId));
         return;
     }
     switch (kind) {
     case ChatMessageType::statusMessageUpdate:
         if (load.updateMessage()) {
-            if (auto room = _chat.findRoom(familyId)) {
+            if (auto room = _merge.findRoom(familyId)) {
                 processStatusMessageUpdate(familyId, std::move(room), load.updateMessage()->get());
             }
         }
@@ -162,7 +151,7 @@ void ChatEventHandler::processFamilyStatusText(const SseResponseMessageNew& mess
         const qint64 id = familyChange && familyChange->familyId() ? *familyChange->familyId() : familyId;
         const std::optional<FamilyChangeTypeEnum> type =
             familyChange ? ChatResponseLoadStatusFamilyChangedExtension::familyChangeEnum(*familyChange) : std::nullopt;
-        if (invitation || _chat.findRoom(id)) {
+        if (invitation || _merge.findRoom(id)) {
             startGuarded(_session.guard(processStatusFamilyChanged(id, type)),
                          QStringLiteral("processStatusFamilyChanged"));
         }
@@ -171,7 +160,7 @@ void ChatEventHandler::processFamilyStatusText(const SseResponseMessageNew& mess
     case ChatMessageType::statusCategoryChanged: {
         const auto& change = load.familyCategoryChange();
         const qint64 id = change && change->familyId() ? *change->familyId() : familyId;
-        if (_chat.findRoom(id)) {
+        if (_merge.findRoom(id)) {
             processStatusCategoryChanged(id);
         }
         break;
@@ -183,9 +172,9 @@ void ChatEventHandler::processFamilyStatusText(const SseResponseMessageNew& mess
         break;
     }
     // The status message itself joins the room's list; the merge applies its change by guid again.
-    if (auto room = _chat.findRoom(familyId)) {
-        if (auto converted = ChatResponseSendExtension::toChatMessageItem(send, room.get(), _chat.userId())) {
-            _chat.sync()._updateMessage(familyId, {std::move(*converted)}, true, room);
+    if (auto room = _merge.findRoom(familyId)) {
+        if (auto converted = ChatResponseSendExtension::toChatMessageItem(send, room.get(), _merge.userId())) {
+            _merge.updateMessage(familyId, {std::move(*converted)}, room);
         }
     }
 }
@@ -195,35 +184,26 @@ void ChatEventHandler::processStatusMessageUpdate(qint64 familyId, std::shared_p
     if (!room) {
         return;
     }
-    if (auto converted = ChatResponseSendExtension::toChatMessageItem(send, room.get(), _chat.userId())) {
-        _chat.sync()._updateMessage(familyId, {std::move(*converted)}, true, room);
+    if (auto converted = ChatResponseSendExtension::toChatMessageItem(send, room.get(), _merge.userId())) {
+        _merge.updateMessage(familyId, {std::move(*converted)}, room);
     }
 }
 
-bool ChatEventHandler::_removeByStatus(qint64 familyId, const std::optional<ChatResponseLoadStatusDelete>& payload,
-                                     RoomEventKind roomEvent) {
+bool ChatEventHandler::_removeByStatus(qint64 familyId, const std::optional<ChatResponseLoadStatusDelete>& payload) {
     if (!payload || !chatEventsPositive(payload->msgId())) {
         return false;
     }
-    const qint64 msgId = *payload->msgId();
-    if (!_chat.messageData().deleteMessageByMsgId(familyId, msgId)) {
-        return false;
-    }
-    if (auto controller = _chat.getChatRoomController(familyId, false)) {
-        const QString guid = payload->guid().value_or(QString());
-        controller->doUpdate(roomEvent, guid.isEmpty() ? QString::number(msgId) : guid);
-    }
-    return true;
+    return _merge.messages().deleteMessageByMsgId(familyId, *payload->msgId());
 }
 
 bool ChatEventHandler::processStatusMessageDelete(qint64 familyId,
                                                 const std::optional<ChatResponseLoadStatusDelete>& payload) {
-    return _removeByStatus(familyId, payload, RoomEventKind::removed);
+    return _removeByStatus(familyId, payload);
 }
 
 bool ChatEventHandler::processStatusMessageRecalled(qint64 familyId,
                                                   const std::optional<ChatResponseLoadStatusDelete>& payload) {
-    return _removeByStatus(familyId, payload, RoomEventKind::recall);
+    return _removeByStatus(familyId, payload);
 }
 
 QCoro::Task<std::shared_ptr<ChatRoom>> ChatEventHandler::processStatusFamilyChanged(
@@ -234,7 +214,7 @@ QCoro::Task<std::shared_ptr<ChatRoom>> ChatEventHandler::processStatusFamilyChan
     }
     auto invitations = ChatLedgers::instance().handleInvitations();
     const bool handled = co_await std::move(invitations);
-    co_return handled ? _chat.findRoom(familyId) : nullptr;
+    co_return handled ? _merge.findRoom(familyId) : nullptr;
 }
 
 void ChatEventHandler::processStatusCategoryChanged(qint64 familyId) {
@@ -248,9 +228,9 @@ void ChatEventHandler::processFamilyStatistics(const SseResponseMessageNew& mess
     }
     const qint64 familyId = *message.familyId();
     const ChatResponseSendLoadData& load = *message.data()->loadData();
-    _chat.roomData().updateStatistics(familyId, *load.familyStatistics(), load.familyStatisticsMap());
-    if (auto controller = _chat.getChatRoomController(familyId, false)) {
-        controller->doUpdate(RoomEventKind::statistics, QString::number(familyId));
+    // The room announces its new totals.
+    _merge.rooms().updateStatistics(familyId, *load.familyStatistics(), load.familyStatisticsMap());
+    if (_notify) {
+        _notify();
     }
-    Q_EMIT _chat.updated();
 }

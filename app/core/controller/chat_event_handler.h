@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/controller/sse_business_dispatch.h"
 #include "app/core/model/chat_server/chat_response_load_status.h"
 #include "app/core/model/chat_server/sse_response_message_new.h"
 #include "common/utils/convert/enum_lookup.h"
@@ -10,12 +11,12 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
-class ChatController;
+class ChatMerge;
 class ChatRoom;
-enum class RoomEventKind;
 
 // Why a pushed message event was not taken.
 enum class ChatEventError {
@@ -25,16 +26,17 @@ enum class ChatEventError {
 };
 QB_ENUM_NAMES(ChatEventError, noPayload, missingIds, unknownLedgerOrMember)
 
-// The events the server pushes on the stream, by name, turned into the chat controller's merge
-// calls: new messages, read marks, status messages (edits, deletes, recalls, ledger and category
-// changes) and the ledger's totals. A payload the client cannot trust changes nothing.
+// The events the server pushes on the stream, read, turned into merges into the rooms: new
+// messages, read marks, status messages (edits, deletes, recalls, ledger and category changes) and
+// the ledger's totals. A payload the client cannot trust changes nothing. The rooms and their
+// message stores announce what changed; `notify` hears of new totals, which the chat state as a
+// whole shows.
 class ChatEventHandler {
 public:
-    explicit ChatEventHandler(ChatController& chat);
+    ChatEventHandler(ChatMerge& merge, std::function<void()> notify);
 
-    // The stream's business events by name and data: handed to the handler of their kind. An
-    // unknown name, data that is not a JSON object or does not read as the payload is dropped.
-    void _onSSEEvent(const QString& event, const QString& data);
+    // A business event of the stream: handed to the handler of its kind.
+    void handle(const SSEBusinessEvent& event);
 
     // Merges the event's message (or else its batch): the number merged, or why nothing was taken.
     Expected<int, ChatEventError> processFamilyMessageNew(const SseResponseMessageNew& message);
@@ -43,8 +45,7 @@ public:
     Expected<bool, ChatEventError> processFamilyMessageRead(const SseResponseMessageNew& message);
     void processFamilyStatusText(const SseResponseMessageNew& message);
     void processStatusMessageUpdate(qint64 familyId, std::shared_ptr<ChatRoom> room, const ChatResponseSend& send);
-    // Whether a message was removed; the room's controller (when it has one) hears `removed` or
-    // `recall` with the guid, else the message number.
+    // Whether a message was removed (the room's message store announces it).
     bool processStatusMessageDelete(qint64 familyId, const std::optional<ChatResponseLoadStatusDelete>& payload);
     bool processStatusMessageRecalled(qint64 familyId, const std::optional<ChatResponseLoadStatusDelete>& payload);
     QCoro::Task<std::shared_ptr<ChatRoom>> processStatusFamilyChanged(qint64 familyId,
@@ -56,9 +57,9 @@ public:
     void reset() { _session.renew(); }
 
 private:
-    bool _removeByStatus(qint64 familyId, const std::optional<ChatResponseLoadStatusDelete>& payload,
-                         RoomEventKind roomEvent);
+    bool _removeByStatus(qint64 familyId, const std::optional<ChatResponseLoadStatusDelete>& payload);
 
-    ChatController& _chat;
+    ChatMerge& _merge;
+    std::function<void()> _notify;
     Lifetime _session;
 };

@@ -1,17 +1,18 @@
 #include "app/core/controller/chat_room_controller.h"
 
-#include "app/core/controller/chat_controller.h"
 #include "app/core/controller/chat_charge_parser.h"
 #include "app/core/controller/chat_ledgers.h"
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/controller/chat_room_operations.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/model/chat/chat_message_list.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
 
 #include <QMetaObject>
 
-ChatRoomController::ChatRoomController(ChatController& chat, std::shared_ptr<ChatRoom> room)
-    : _chat(chat), _room(std::move(room)), _familyId(_room->familyId()) {}
+ChatRoomController::ChatRoomController(ChatRoomOperations& operations, std::shared_ptr<ChatRoom> room,
+                                       std::shared_ptr<ChatMessageList> messages)
+    : _operations(operations), _room(std::move(room)), _familyId(_room->familyId()), _messages(std::move(messages)) {}
 
 ChatRoomController::~ChatRoomController() = default;
 
@@ -34,18 +35,6 @@ std::optional<ChatMember> ChatRoomController::me() {
 
 QList<ChatMember> ChatRoomController::chatMembers() const {
     return _room->chatMembers();
-}
-
-void ChatRoomController::doUpdate(RoomEventKind kind, const QString& argument) {
-    const RoomEvent event{kind, argument};
-    // Listeners hear it after the emitting code returned, in order.
-    QMetaObject::invokeMethod(
-        this, [this, event] { Q_EMIT roomEvent(event); }, Qt::QueuedConnection);
-}
-
-OperationEnum ChatRoomController::notifyAndScroll(OperationEnum result, const QString& guid) {
-    doUpdate(RoomEventKind::notify, guid);
-    return result;
 }
 
 void ChatRoomController::enter(std::shared_ptr<MessageScroller> scroller, std::shared_ptr<ChatMessageList> list) {
@@ -82,7 +71,7 @@ QCoro::Task<ChatLoadResult> ChatRoomController::loadPrePage() {
     const qsizetype length = _list != nullptr ? _list->length() : 0;
     std::optional<ChatLoadResult> result;
     try {
-        result.emplace(co_await _chat.loadRoomPrePage(_room));
+        result.emplace(co_await _operations.loadPrePage(_room));
     } catch (...) {
         if (life) {
             loading.set(false);
@@ -97,6 +86,10 @@ QCoro::Task<ChatLoadResult> ChatRoomController::loadPrePage() {
     loading.set(false);
     _busy = false;
     co_return *std::move(result);
+}
+
+QCoro::Task<ChatLoadResult> ChatRoomController::loadNewestPage() {
+    return _operations.loadNextPage(_room);
 }
 
 void ChatRoomController::scrollToIndex(int index) {
@@ -144,15 +137,15 @@ void ChatRoomController::scrollToUnread() {
 }
 
 void ChatRoomController::doSend(const ChatMessageItem& message) {
-    _chat.addSendQueue(message);
+    _operations.resend(message);
 }
 
 QCoro::Task<bool> ChatRoomController::doSendCharge(ChatMessageChargeItem chargeItem, QString text) {
-    return _chat.queueSendCharge(*this, std::nullopt, std::move(chargeItem), std::move(text));
+    return _operations.sendCharge(_room, std::nullopt, std::move(chargeItem), std::move(text));
 }
 
 QCoro::Task<bool> ChatRoomController::doSendText(QString text) {
-    return _chat.queueSendText(*this, std::move(text));
+    return _operations.sendText(_room, std::move(text));
 }
 
 std::optional<ChatMessageChargeItem> ChatRoomController::textToCharge(const std::optional<QString>& text,
@@ -171,21 +164,61 @@ std::optional<ChatMessageChargeItem> ChatRoomController::textToCharge(const std:
 
 QCoro::Task<MessageChangeResult> ChatRoomController::doDelete(std::vector<ChatMessageItem> messages) {
     const LifeToken life = _life.token();
-    const MessageChangeResult result = co_await _chat.doDelete(std::move(messages), _room);
-    life.check();
-    if (result && *result > 0) {
-        doUpdate(RoomEventKind::removed, QString::number(*result));
+    const MessageChangeResult result = co_await _operations.deleteMessages(messages, _room);
+    if (life && result) {
+        Q_EMIT messagesWithdrawn(messages);
     }
     co_return result;
 }
 
 QCoro::Task<MessageChangeResult> ChatRoomController::doRecall(ChatMessageItem message) {
     const LifeToken life = _life.token();
-    const QString guid = message.guid();
-    const MessageChangeResult result = co_await _chat.doRecall(std::move(message), _room);
-    life.check();
-    if (result && *result > 0) {
-        doUpdate(RoomEventKind::recall, guid);
+    const MessageChangeResult result = co_await _operations.recall(message, _room);
+    if (life && result) {
+        Q_EMIT messagesWithdrawn({message});
     }
     co_return result;
+}
+
+// ---- the room's settings and saved state ----
+
+void ChatRoomController::saveInputState(const ChatInputStateData& state) {
+    _room->setInputStateData(state);
+}
+
+void ChatRoomController::setHideStatisticsExpense(bool hide) {
+    _room->setHideStatisticsExpense(hide);
+}
+
+void ChatRoomController::setHideStatisticsIncome(bool hide) {
+    _room->setHideStatisticsIncome(hide);
+}
+
+void ChatRoomController::setStatisticsTabIndex(int index) {
+    _room->setStatisticsTabIndex(index);
+}
+
+void ChatRoomController::setStatisticsAAShareTabIndex(int index) {
+    _room->setStatisticsAAShareTabIndex(index);
+}
+
+bool ChatRoomController::setAboveOptionVisible(ChargePanelAboveOption option, bool visible) {
+    return _room->setAboveOptionVisible(option, visible);
+}
+
+void ChatRoomController::setListValues(const QString& name, const QStringList& values) {
+    _room->setListValues(name, values);
+}
+
+void ChatRoomController::insertListValue(const QString& name, const QString& value) {
+    _room->insertListValue(name, value);
+}
+
+QCoro::Task<std::optional<OperationValue<QString>>> ChatRoomController::editListValue(
+    ChargePanelAboveOption option, std::optional<QString> oldValue, bool updateList) {
+    return _room->doEditListValuesItem(option, std::move(oldValue), updateList);
+}
+
+void ChatRoomController::reportSendFailure(const ChatSendFailure& failure) {
+    Q_EMIT sendFailed(failure);
 }

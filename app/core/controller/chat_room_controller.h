@@ -1,18 +1,23 @@
 #pragma once
 
 #include "app/core/controller/chat_results.h"
+#include "app/core/model/input/chat_input_state_data.h"
+#include "app/core/network_api/charge/chat_enums.h"
 #include "app/core/controller/message_scroller.h"
 #include "app/core/model/chat/chat_member.h"
 #include "app/core/model/chat/chat_message_charge_item.h"
 #include "app/core/model/chat/chat_message_item.h"
+#include "app/core/model/chat/chat_message_list.h"
 #include "app/core/network_api/family/family_response_member.h"
 #include "common/utils/operation/operation_enum.h"
+#include "common/utils/operation/operation_value.h"
 #include "common/utils/runtime/lifetime.h"
 #include "common/utils/runtime/rx.h"
 
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -20,33 +25,18 @@
 #include <optional>
 #include <vector>
 
-class ChatController;
 class ChatMessageList;
-
-// What a room event says changed; the argument (empty when there is none) is given per kind.
-enum class RoomEventKind {
-    update,      // after a notifying merge, a read mark or a time-out of sending messages
-    notify,      // every merge into the open ledger; the guid of the last message merged
-    list,        // a message-list reply brought messages or statistics for the room
-    removed,     // messages removed: their number, or the guid (else msgId) of one deleted elsewhere
-    recall,      // a message recalled: its guid (else msgId)
-    statistics,  // new totals; the ledger id
-};
-
-struct RoomEvent {
-    RoomEventKind kind = RoomEventKind::update;
-    QString argument;
-
-    friend bool operator==(const RoomEvent&, const RoomEvent&) = default;
-};
 class ChatRoom;
+class ChatRoomOperations;
 
-// The companion of one ledger's chat room while the user has it: the room's message list and the
-// list's scroller while the room is open, the events that tell the screens what changed, the
-// position of the unread marker, scrolling, and the room's actions forwarded to the chat controller.
-// Made by ChatController::getChatRoomController and kept until sign-out.
+// The companion of one ledger's chat room while the user has it: the room's message store, the
+// list's scroller while the room is open, the position of the unread marker, scrolling, and the
+// room's actions. Made by ChatController::getChatRoomController and kept until sign-out.
 //
-// Room events reach the listeners of `roomEvent` after the emitting code returned, in emitting order.
+// The room (ChatRoom) and its message store (ChatMessageList) announce their own changes; the
+// controller adds a send of the room that failed (for the room's screen) and the messages whose
+// deletion or recall the server took.
+// Screens change the room through the controller's operations.
 class ChatRoomController : public QObject {
     Q_OBJECT
 public:
@@ -54,7 +44,8 @@ public:
     // More unread messages than this offer the jump to the first unread one.
     static constexpr int kShowScrollToUnreadAbove = 10;
 
-    ChatRoomController(ChatController& chat, std::shared_ptr<ChatRoom> room);
+    ChatRoomController(ChatRoomOperations& operations, std::shared_ptr<ChatRoom> room,
+                       std::shared_ptr<ChatMessageList> messages);
     ~ChatRoomController() override;
 
     const std::shared_ptr<ChatRoom>& room() const { return _room; }
@@ -65,9 +56,8 @@ public:
     std::optional<ChatMember> me();
     QList<ChatMember> chatMembers() const;
 
-    // ---- events ----
-    void doUpdate(RoomEventKind kind, const QString& argument = {});
-    OperationEnum notifyAndScroll(OperationEnum result, const QString& guid);
+    // The room's message store, for the controller's life.
+    const std::shared_ptr<ChatMessageList>& messages() const { return _messages; }
 
     // ---- open and closed ----
     void enter(std::shared_ptr<MessageScroller> scroller, std::shared_ptr<ChatMessageList> list);
@@ -83,6 +73,8 @@ public:
     // Loads the page of older messages: the rooms updated, 0 when none came; `requestFailed`, or
     // `busy` while one is loading.
     QCoro::Task<ChatLoadResult> loadPrePage();
+    // Loads the messages after the newest the room holds (after the ledger's zone changed).
+    QCoro::Task<ChatLoadResult> loadNewestPage();
 
     // ---- scrolling ----
     void scrollToIndex(int index);
@@ -99,16 +91,40 @@ public:
     QCoro::Task<MessageChangeResult> doDelete(std::vector<ChatMessageItem> messages);
     QCoro::Task<MessageChangeResult> doRecall(ChatMessageItem message);
 
+    // ---- the room's settings and saved state ----
+    void saveInputState(const ChatInputStateData& state);
+    void setHideStatisticsExpense(bool hide);
+    void setHideStatisticsIncome(bool hide);
+    void setStatisticsTabIndex(int index);
+    void setStatisticsAAShareTabIndex(int index);
+    // Shows the charge panel's option first or hides it; whether anything changed.
+    bool setAboveOptionVisible(ChargePanelAboveOption option, bool visible);
+    // The recent values of a charge panel option (see ChatRoom).
+    void setListValues(const QString& name, const QStringList& values);
+    void insertListValue(const QString& name, const QString& value);
+    QCoro::Task<std::optional<OperationValue<QString>>> editListValue(ChargePanelAboveOption option,
+                                                                     std::optional<QString> oldValue = std::nullopt,
+                                                                     bool updateList = true);
+
+    // Called by the chat controller: a send of this room did not reach the server.
+    void reportSendFailure(const ChatSendFailure& failure);
+
 Q_SIGNALS:
-    void roomEvent(const RoomEvent& event);
+    // A send of this room failed, told once (see ChatSendQueue); the room's screen shows it.
+    void sendFailed(const ChatSendFailure& failure);
+    // The server took the deletion or recall of these messages, also of those the room's message
+    // store does not hold (a charge of another month, listed by the statistics).
+    void messagesWithdrawn(const ChatMessages& messages);
 
 private:
-    ChatController& _chat;
+    ChatRoomOperations& _operations;
     std::shared_ptr<ChatRoom> _room;
     qint64 _familyId;
     bool _memberTaken = false;
     std::optional<FamilyResponseMember> _myMember;
     std::shared_ptr<MessageScroller> _scroller;
+    std::shared_ptr<ChatMessageList> _messages;
+    // The store while the room is open.
     std::shared_ptr<ChatMessageList> _list;
     std::optional<QString> _unreadGuid;
     qsizetype _unreadIndex = -1;

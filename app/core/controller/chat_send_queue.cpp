@@ -1,15 +1,13 @@
 #include "app/core/controller/chat_send_queue.h"
 
-#include "app/core/controller/chat_controller.h"
-#include "app/core/controller/chat_sync.h"
 #include "app/core/controller/chat_common_data.h"
 #include "app/core/controller/chat_device.h"
-#include "app/core/controller/chat_room_controller.h"
+#include "app/core/controller/chat_merge.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/core/network_api/chat/chat_api.h"
-#include "app/generated/l10n.h"
+#include "app/core/room/chat_room.h"
 #include "common/ui/toast/error_report.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/logger/log.h"
@@ -17,9 +15,10 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/storage/local_database.h"
 #include "common/utils/storage/storage_util.h"
-#include "common/ui/toast/toast_utils.h"
 
-ChatSendQueue::ChatSendQueue(ChatController& chat) : _chat(chat) {}
+ChatSendQueue::ChatSendQueue(ChatMerge& merge, Ports ports) : _merge(merge), _ports(std::move(ports)) {}
+
+ChatSendQueue::~ChatSendQueue() = default;
 
 ChatMessageItem ChatSendQueue::withStatus(const ChatMessageItem& message, ChatSendStatus status) {
     if (message.sendStatus() == status) {
@@ -37,13 +36,14 @@ void ChatSendQueue::reset() {
     _session.renew();
     _inFlight.clear();
     _editsAfterSend.clear();
+    _draining.clear();
 }
 
 void ChatSendQueue::markCutOffSends(qint64 familyId) {
     // A message the cache holds as sending was cut off by the end of an earlier run (nothing of that
-    // run is in flight any more): it counts as failed, so the retry sends it again.
+    // run is in flight any more): it counts as failed for the network, so it goes out again.
     // Through the merge path, so the room's last message and the cache show it failed too.
-    const std::shared_ptr<ChatMessageList> messages = _chat.messageData().getMessageList(familyId);
+    const std::shared_ptr<ChatMessageList> messages = _merge.messages().getMessageList(familyId);
     ChatMessages failed;
     for (const ChatMessageItem& message : *messages) {
         if (message.isSender().value_or(false) && message.sendStatus() == ChatSendStatus::sending &&
@@ -51,15 +51,17 @@ void ChatSendQueue::markCutOffSends(qint64 familyId) {
             failed.push_back(withStatus(message, ChatSendStatus::error));
         }
     }
-    _chat.sync()._updateMessage(familyId, failed, false);
+    _merge.updateMessage(familyId, failed);
 }
 
-QCoro::Task<bool> ChatSendQueue::queueSendCharge(ChatRoomController& roomController, std::optional<QString> guid,
+QCoro::Task<bool> ChatSendQueue::queueSendCharge(std::shared_ptr<ChatRoom> room, std::optional<QString> guid,
                                                   ChatMessageChargeItem chargeItem, QString text) {
-    // Only a member of the ledger may post in it; the check tells the user why not.
-    const auto member = roomController.room()->checkCanSend();
+    // Only a member of the ledger may post in it; the screen tells the user why not.
+    const auto member = room->checkCanSend();
     if (!member) {
-        ToastUtils::error(ChatRoom::refusalText(member.error()));
+        if (_ports.onFailure) {
+            _ports.onFailure({room->familyId(), guid.value_or(QString()), ChatRoom::refusalText(member.error()), true});
+        }
         co_return false;
     }
     if (!guid || guid->isEmpty()) {
@@ -72,14 +74,16 @@ QCoro::Task<bool> ChatSendQueue::queueSendCharge(ChatRoomController& roomControl
     values.text = std::move(text);
     values.chargeItem = std::move(chargeItem);
     values.isSender = true;
-    addSendQueue(ChatMessageItemExtension::create(roomController.familyId(), *guid, values));
+    _queue(ChatMessageItemExtension::create(room->familyId(), *guid, values), false, Origin::user);
     co_return true;
 }
 
-QCoro::Task<bool> ChatSendQueue::queueSendText(ChatRoomController& roomController, QString text) {
-    const auto member = roomController.room()->checkCanSend();
+QCoro::Task<bool> ChatSendQueue::queueSendText(std::shared_ptr<ChatRoom> room, QString text) {
+    const auto member = room->checkCanSend();
     if (!member) {
-        ToastUtils::error(ChatRoom::refusalText(member.error()));
+        if (_ports.onFailure) {
+            _ports.onFailure({room->familyId(), QString(), ChatRoom::refusalText(member.error()), true});
+        }
         co_return false;
     }
     ChatMessageItemValues values;
@@ -88,7 +92,7 @@ QCoro::Task<bool> ChatSendQueue::queueSendText(ChatRoomController& roomControlle
     values.messageType = ChatMessageType::text;
     values.text = std::move(text);
     values.isSender = true;
-    addSendQueue(ChatMessageItemExtension::create(roomController.familyId(), newMessageGuid(), values));
+    _queue(ChatMessageItemExtension::create(room->familyId(), newMessageGuid(), values), false, Origin::user);
     co_return true;
 }
 
@@ -106,20 +110,28 @@ QCoro::Task<bool> ChatSendQueue::queueUpdateCharge(ChatMessageChargeItem chargeI
     });
     // Sent now, also when it never reached the server: an unsent edit would otherwise wait for a
     // time-out that may never come.
-    _queue(std::move(edited), true);
+    _queue(std::move(edited), true, Origin::user);
     co_return true;
 }
 
 void ChatSendQueue::addSendQueue(ChatMessageItem message) {
-    _queue(std::move(message), false);
+    _queue(std::move(message), false, Origin::user);
 }
 
-void ChatSendQueue::_queue(ChatMessageItem message, bool edit) {
-    message = withStatus(message, ChatSendStatus::sending);
+void ChatSendQueue::_queue(ChatMessageItem message, bool edit, Origin origin) {
+    startGuarded(_session.guard(_post(std::move(message), edit, origin)), QStringLiteral("send queue"));
+}
+
+QCoro::Task<bool> ChatSendQueue::_post(ChatMessageItem message, bool edit, Origin origin) {
+    // A new try: the refusal of the last one (if any) no longer stands.
+    message = message.rebuild([](ChatMessageItemBuilder& b) {
+        b.sendStatus() = ChatSendStatus::sending;
+        b.sendRefusal() = std::nullopt;
+    });
     const QString guid = message.guid();
-    _chat.sync()._updateMessage(message.familyId(), {message});
+    _merge.updateMessage(message.familyId(), {message});
     if (_closed) {
-        return;
+        co_return false;
     }
     if (_inFlight.contains(guid)) {
         // One request per guid at a time. An edit goes out when the send in flight has answered; a
@@ -128,23 +140,23 @@ void ChatSendQueue::_queue(ChatMessageItem message, bool edit) {
             _editsAfterSend.insert(guid, message);
         }
         Log::d(QStringLiteral("send queue: %1 is already being sent").arg(guid));
-        return;
+        co_return false;
     }
-    startGuarded(_session.guard(_onSendMessageEvent(std::move(message))), QStringLiteral("send queue"));
+    co_return co_await _send(std::move(message), origin);
 }
 
-QCoro::Task<void> ChatSendQueue::_onSendMessageEvent(ChatMessageItem message) {
+QCoro::Task<bool> ChatSendQueue::_send(ChatMessageItem message, Origin origin) {
     if (message.sendStatus() == ChatSendStatus::success) {
-        co_return;
+        co_return true;
     }
     const bool hasDbId = isStored(message);
     if (hasDbId && message.messageType() != ChatMessageType::charge) {
-        co_return;
+        co_return false;
     }
     const QString guid = message.guid();
     const qint64 familyId = message.familyId().value_or(0);
     if (_inFlight.contains(guid)) {
-        co_return;
+        co_return false;
     }
     _inFlight.insert(guid);
     const LifeToken session = _session.token();
@@ -153,16 +165,16 @@ QCoro::Task<void> ChatSendQueue::_onSendMessageEvent(ChatMessageItem message) {
     try {
         // The message is on disk before the request goes out: a run cut off from here on finds it
         // in the room's cache at the next start and sends it again.
-        const std::shared_ptr<ChatMessageList> list = _chat.messageData().getMessageList(familyId);
+        const std::shared_ptr<ChatMessageList> list = _merge.messages().getMessageList(familyId);
         co_await session.guard(list->saveCache());
         if (auto database = StorageUtil::database()) {
             database->flushNow();
         }
         if (!hasDbId) {
-            accepted = co_await session.guard(_sendToServer(message));
+            accepted = co_await session.guard(_sendToServer(message, origin));
         } else {
             const bool showLoading = false;
-            accepted = co_await session.guard(updateChargeToServer(message, showLoading));
+            accepted = bool(co_await session.guard(_updateOnServer(message, showLoading, origin)));
         }
     } catch (const LifetimeEnded&) {
         throw;
@@ -177,7 +189,7 @@ QCoro::Task<void> ChatSendQueue::_onSendMessageEvent(ChatMessageItem message) {
         ChatMessageItem next = edit.value();
         _editsAfterSend.erase(edit);
         // After a successful first send the edit goes out as a change of the stored message.
-        const std::shared_ptr<ChatMessageList> list = _chat.messageData().getMessageList(familyId);
+        const std::shared_ptr<ChatMessageList> list = _merge.messages().getMessageList(familyId);
         const qsizetype index = list->indexOfGuid(guid);
         if (index >= 0 && isStored((*list)[index]) && !isStored(next)) {
             const ChatMessageItem stored = (*list)[index];
@@ -187,84 +199,105 @@ QCoro::Task<void> ChatSendQueue::_onSendMessageEvent(ChatMessageItem message) {
                 b.serverUTCDate() = stored.serverUTCDate();
             });
         }
-        _queue(std::move(next), false);
-        co_return;
+        co_return co_await _post(std::move(next), false, Origin::user);
     }
     if (accepted) {
-        // The next failed message of the ledger; never the one that has just answered.
-        const auto failed = _chat.messageData().getFirstFailedMessage(familyId);
-        if (failed && failed->guid() != guid && AppGlobalVarsBase::isNetworkStatusReady()) {
-            addSendQueue(*failed);
-        }
+        // The server answers: the ledger's failed messages go out after it.
+        trySendFailedMessage(familyId);
     }
+    co_return accepted;
 }
 
-QCoro::Task<bool> ChatSendQueue::_sendToServer(ChatMessageItem message) {
+template <typename Response>
+ChatSendFailure ChatSendQueue::_fail(const ChatMessageItem& message, const Response& response, Origin origin) {
+    // An answer of the server's own that says no is about the message; anything the client made
+    // itself (no connection, no readable answer) is about the way there.
+    const bool refused = !response.status() && !response.isLocal();
+    ChatSendFailure failure{message.familyId().value_or(0), message.guid(), ErrorReport::textOf(response), refused};
+    if (refused && failure.text.isEmpty()) {
+        failure.text = response.errorMessage();
+    }
+    const ChatMessageItem failed = message.rebuild([&](ChatMessageItemBuilder& b) {
+        b.sendStatus() = ChatSendStatus::error;
+        b.sendRefusal() = refused ? std::optional<QString>(failure.text) : std::nullopt;
+    });
+    _merge.updateMessage(failure.familyId, {failed});
+    if ((origin == Origin::user || (origin == Origin::retry && refused)) && _ports.onFailure) {
+        _ports.onFailure(failure);
+    }
+    return failure;
+}
+
+QCoro::Task<bool> ChatSendQueue::_sendToServer(ChatMessageItem message, Origin origin) {
     const LifeToken session = _session.token();
     ChatMessageItem located = co_await session.guard(fillChargeLocation(std::move(message)));
     const ChatMessageItem filled = co_await session.guard(fillChargeWeather(std::move(located)));
-    auto request = ErrorReport::reported(_chat.chatApi().sendMessage(filled));
+    auto request = _merge.api().sendMessage(filled);
     const ApiResponse<ChatResponseSend> response = co_await session.guard(std::move(request));
-    if (response.status()) {
-        eventBus().fireMessage<QString>(XEvent::messageAdd, filled.guid());
-    }
     const qint64 familyId = filled.familyId().value_or(0);
-    auto room = _chat.findRoom(familyId);
+    auto room = _merge.findRoom(familyId);
     if (response.status() && response.data() && room) {
-        const auto converted = ChatResponseSendExtension::toChatMessageItem(*response.data(), room.get(), _chat.userId());
-        _chat.sync()._updateMessage(familyId, {converted ? *converted : withStatus(filled, ChatSendStatus::error)});
+        const auto converted = ChatResponseSendExtension::toChatMessageItem(*response.data(), room.get(), _merge.userId());
+        // Taken, but the answer does not read: failed here, sent again later (the server keeps one
+        // message per guid).
+        _merge.updateMessage(familyId, {converted ? *converted : withStatus(filled, ChatSendStatus::error)}, room);
         co_return true;
     }
-    _chat.sync()._updateMessage(familyId, {withStatus(filled, ChatSendStatus::error)});
+    _fail(filled, response, origin);
     co_return false;
 }
 
-QCoro::Task<bool> ChatSendQueue::updateChargeToServer(ChatMessageItem message, bool showLoading) {
+QCoro::Task<ChatSendResult> ChatSendQueue::updateChargeToServer(ChatMessageItem message, bool showLoading) {
     const std::optional<qint64> familyId = message.familyId();
+    const ChatSendFailure nothing{familyId.value_or(0), message.guid(), QString(), false};
     if (message.messageType() != ChatMessageType::charge || !message.chargeItem() || !familyId) {
-        co_return false;
+        co_return ChatSendResult::failure(nothing);
     }
-    auto room = _chat.findRoom(familyId);
+    auto room = _merge.findRoom(familyId);
     if (!room) {
-        co_return false;
-    }
-    auto controller = _chat.getChatRoomController(familyId, false, room);
-    if (!controller) {
-        co_return false;
+        co_return ChatSendResult::failure(nothing);
     }
     if (!isStored(message)) {
         // Never stored on the server: it goes out now as a new message with its guid (after a send
         // of it in flight has answered).
-        if (_chat.messageData().containsMessageGuid(*familyId, message.guid())) {
-            _queue(std::move(message), true);
+        if (_merge.messages().containsMessageGuid(*familyId, message.guid())) {
+            _queue(std::move(message), true, Origin::user);
             co_return true;
         }
-        auto queued = queueSendCharge(*controller, message.guid(), *message.chargeItem(), message.text().value_or(QString()));
-        co_return co_await _session.guard(std::move(queued));
+        auto queued = queueSendCharge(room, message.guid(), *message.chargeItem(), message.text().value_or(QString()));
+        if (co_await _session.guard(std::move(queued))) {
+            co_return true;
+        }
+        co_return ChatSendResult::failure(nothing);
+    }
+    co_return co_await _updateOnServer(std::move(message), showLoading, Origin::caller);
+}
+
+QCoro::Task<ChatSendResult> ChatSendQueue::_updateOnServer(ChatMessageItem message, bool showLoading, Origin origin) {
+    const std::optional<qint64> familyId = message.familyId();
+    auto room = _merge.findRoom(familyId);
+    if (!room || !familyId || !message.chargeItem()) {
+        co_return ChatSendResult::failure({familyId.value_or(0), message.guid(), QString(), false});
     }
     const LifeToken session = _session.token();
     const ChatMessageItem located = co_await session.guard(fillChargeLocation(message));
     const std::optional<bool> loading = showLoading;
-    auto request = ErrorReport::reported(_chat.chatApi().messageUpdate(*located.chargeItem(), located.dbId(), *familyId,
-                                                              located.guid(), room->myMemberId(), located.msgId(),
-                                                              loading));
+    auto request = _merge.api().messageUpdate(*located.chargeItem(), located.dbId(), *familyId, located.guid(),
+                                              room->myMemberId(), located.msgId(), loading);
     const ApiResponse<ChatResponseSend> response = co_await session.guard(std::move(request));
-    if (response.status()) {
-        eventBus().fireMessage<QString>(XEvent::messageUpdate, located.guid());
-    }
     if (response.status() && response.data()) {
-        if (const auto converted = ChatResponseSendExtension::toChatMessageItem(*response.data(), room.get(), _chat.userId())) {
-            _chat.sync()._updateMessage(familyId, {*converted}, true, room, controller);
+        if (const auto converted =
+                ChatResponseSendExtension::toChatMessageItem(*response.data(), room.get(), _merge.userId())) {
+            _merge.updateMessage(familyId, {*converted}, room);
             co_return true;
         }
     }
     if (located.sendStatus() != ChatSendStatus::success) {
-        _chat.sync()._updateMessage(familyId, {withStatus(located, ChatSendStatus::error)});
+        co_return ChatSendResult::failure(_fail(located, response, origin));
     }
-    if (showLoading) {
-        ToastUtils::error(S::current()->chatUpdateFailed());
-    }
-    co_return false;
+    // A stored charge whose change did not go through stays in the room as it was.
+    const bool refused = !response.status() && !response.isLocal();
+    co_return ChatSendResult::failure({*familyId, located.guid(), ErrorReport::textOf(response), refused});
 }
 
 QCoro::Task<ChatMessageItem> ChatSendQueue::fillChargeLocation(ChatMessageItem message) {
@@ -275,8 +308,7 @@ QCoro::Task<ChatMessageItem> ChatSendQueue::fillChargeLocation(ChatMessageItem m
     if (charge->chargeLocation() && LocationResultExtension::hasValue(*charge->chargeLocation())) {
         co_return message;
     }
-    const std::optional<LocationResult> location =
-        co_await _session.guard(ChatDevice::instance().locate());
+    const std::optional<LocationResult> location = co_await _session.guard(ChatDevice::instance().locate());
     if (!location || !LocationResultExtension::hasValue(*location)) {
         co_return message;
     }
@@ -284,7 +316,8 @@ QCoro::Task<ChatMessageItem> ChatSendQueue::fillChargeLocation(ChatMessageItem m
 }
 
 QCoro::Task<ChatMessageItem> ChatSendQueue::fillChargeWeather(ChatMessageItem message) {
-    if (isStored(message) || _chat.chargeOption().noAutoWeatherInfo().value_or(false)) {
+    const bool noWeather = _ports.chargeOption && _ports.chargeOption().noAutoWeatherInfo().value_or(false);
+    if (isStored(message) || noWeather) {
         co_return message;
     }
     const auto& charge = message.chargeItem();
@@ -310,18 +343,46 @@ bool ChatSendQueue::trySendFailedMessage(std::optional<qint64> familyId) {
     if (!familyId || !AppGlobalVarsBase::isNetworkStatusReady()) {
         return false;
     }
-    const auto failed = _chat.messageData().getFirstFailedMessage(*familyId);
-    if (!failed) {
+    if (!_merge.messages().getFirstFailedMessage(*familyId)) {
         return false;
     }
-    addSendQueue(*failed);
+    if (!_draining.contains(*familyId)) {
+        startGuarded(_session.guard(_drain(*familyId)), QStringLiteral("send queue retry"));
+    }
     return true;
 }
 
-int ChatSendQueue::processTimeoutSendingMessages(qint64 familyId) {
-    const int count = _chat.messageData().processTimeoutSendingMessages(familyId);
-    if (count > 0) {
-        _chat.sync().doUpdate(familyId);
+void ChatSendQueue::resendFailedMessages() {
+    for (const auto& room : _merge.rooms().families()) {
+        trySendFailedMessage(room->familyId());
     }
-    return count;
+}
+
+QCoro::Task<void> ChatSendQueue::_drain(qint64 familyId) {
+    _draining.insert(familyId);
+    const LifeToken session = _session.token();
+    // Each failed message once, oldest first; the next only after the one before went through.
+    QSet<QString> tried;
+    try {
+        while (!_closed && AppGlobalVarsBase::isNetworkStatusReady()) {
+            const auto failed = _merge.messages().getFirstFailedMessage(familyId);
+            if (!failed || tried.contains(failed->guid()) || _inFlight.contains(failed->guid())) {
+                break;
+            }
+            tried.insert(failed->guid());
+            if (!co_await session.guard(_post(*failed, false, Origin::retry))) {
+                break;
+            }
+        }
+    } catch (const LifetimeEnded&) {
+        throw;  // signed out: reset() forgot the ledgers
+    } catch (...) {
+        _draining.remove(familyId);
+        throw;
+    }
+    _draining.remove(familyId);
+}
+
+int ChatSendQueue::processTimeoutSendingMessages(qint64 familyId) {
+    return _merge.messages().processTimeoutSendingMessages(familyId);
 }

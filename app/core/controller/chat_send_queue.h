@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/controller/chat_results.h"
+#include "app/core/model/chat/charge_global_option.h"
 #include "app/core/model/chat/chat_message_charge_item.h"
 #include "app/core/model/chat/chat_message_item.h"
 #include "common/utils/runtime/lifetime.h"
@@ -10,32 +12,56 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
-class ChatController;
-class ChatRoomController;
+class ChatMerge;
+class ChatRoom;
 
 // The send queue of the chat: posts each message at once, after the message is in its room's cache
 // box on disk, so a message the queue accepted is never lost. A guid is posted once at a time:
 // queuing a message whose send is still in flight only changes it locally; an edit made meanwhile
-// goes out when that send has answered. Failed messages go out again one after the other.
-// Every change it makes to a room goes through the chat controller's merge path.
+// goes out when that send has answered. Every change it makes to a room goes through the merge path.
+//
+// A send fails in one of two ways. The server may refuse the message for what it holds (an error
+// answer): the message is marked failed with the server's words and waits for the user to edit,
+// resend or delete it. Or the server cannot be reached (a lost connection, no network): the message
+// is marked failed and goes out again by itself once the server answers again, the failed messages
+// of a room one after the other, oldest first, each once per return of the server. Each failure of a
+// send the user started, and each refusal, is told once through `onFailure`.
 class ChatSendQueue {
 public:
-    explicit ChatSendQueue(ChatController& chat);
+    struct Ports {
+        std::function<ChargeGlobalOption()> chargeOption;
+        // A send failed (see above); the screen of the room tells the user.
+        std::function<void(const ChatSendFailure&)> onFailure;
+    };
 
-    QCoro::Task<bool> queueSendCharge(ChatRoomController& roomController, std::optional<QString> guid,
+    ChatSendQueue(ChatMerge& merge, Ports ports);
+    ~ChatSendQueue();
+
+    // A new charge or text from the user in the room; false (with the reason told) when the user may
+    // not send there.
+    QCoro::Task<bool> queueSendCharge(std::shared_ptr<ChatRoom> room, std::optional<QString> guid,
                                       ChatMessageChargeItem chargeItem, QString text);
-    QCoro::Task<bool> queueSendText(ChatRoomController& roomController, QString text);
+    QCoro::Task<bool> queueSendText(std::shared_ptr<ChatRoom> room, QString text);
+    // The user's edit of a charge in the room: sent now (also a charge that never reached the server).
     QCoro::Task<bool> queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text, ChatMessageItem message);
-    // Shows the message as sending in its room and posts it.
+    // The user sends an existing message again (the message menu's resend).
     void addSendQueue(ChatMessageItem message);
-    QCoro::Task<void> _onSendMessageEvent(ChatMessageItem message);
-    QCoro::Task<bool> _sendToServer(ChatMessageItem message);
-    QCoro::Task<bool> updateChargeToServer(ChatMessageItem message, bool showLoading = true);
+    // Posts the charge of a message that the server stores as an edit and awaits the answer (with
+    // the loading overlay when `showLoading`); a message it never stored goes out as a new one. The
+    // failure, when the server did not take it, is the caller's to tell.
+    QCoro::Task<ChatSendResult> updateChargeToServer(ChatMessageItem message, bool showLoading = true);
     QCoro::Task<ChatMessageItem> fillChargeLocation(ChatMessageItem message);
     QCoro::Task<ChatMessageItem> fillChargeWeather(ChatMessageItem message);
+
+    // Starts sending the ledger's failed messages again, one after the other (see above), when the
+    // network is ready; whether there was one to send.
     bool trySendFailedMessage(std::optional<qint64> familyId);
+    // The same for every room of the user.
+    void resendFailedMessages();
     int processTimeoutSendingMessages(qint64 familyId);
     // Marks the ledger's cached messages that show as sending but are not in flight as failed.
     void markCutOffSends(qint64 familyId);
@@ -52,13 +78,30 @@ public:
     static bool isStored(const ChatMessageItem& message);
 
 private:
-    void _queue(ChatMessageItem message, bool edit);
+    // Who asked for a send: the user (a failure is told), the queue's own retry (only a refusal is
+    // told), or a caller that awaits the answer and tells it itself.
+    enum class Origin { user, retry, caller };
 
-    ChatController& _chat;
+    // Shows the message as sending and posts it unless a send of it is in flight; whether the server
+    // took it.
+    QCoro::Task<bool> _post(ChatMessageItem message, bool edit, Origin origin);
+    void _queue(ChatMessageItem message, bool edit, Origin origin);
+    QCoro::Task<bool> _send(ChatMessageItem message, Origin origin);
+    QCoro::Task<bool> _sendToServer(ChatMessageItem message, Origin origin);
+    QCoro::Task<ChatSendResult> _updateOnServer(ChatMessageItem message, bool showLoading, Origin origin);
+    QCoro::Task<void> _drain(qint64 familyId);
+    // Marks the message failed (refused when the server said no to it) and tells it.
+    template <typename Response>
+    ChatSendFailure _fail(const ChatMessageItem& message, const Response& response, Origin origin);
+
+    ChatMerge& _merge;
+    Ports _ports;
     bool _closed = false;
     QSet<QString> _inFlight;
     // Edits of a message whose send was in flight, sent when that send has answered.
     QHash<QString, ChatMessageItem> _editsAfterSend;
+    // Ledgers whose failed messages are going out again now.
+    QSet<qint64> _draining;
     // The signed-in session's sends; sign-out ends them.
     Lifetime _session;
 };

@@ -4,6 +4,44 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 
+#include <QObject>
+
+namespace {
+
+// Follows a supervisor's changes and tells `onAlive` when the stream connects or a pong comes.
+class ChatStreamAliveWatch : public QObject {
+public:
+    ChatStreamAliveWatch(const std::shared_ptr<SSEConnectionController>& sse, std::function<void()> onAlive)
+        : _sse(sse), _onAlive(std::move(onAlive)) {
+        _connected = sse->sseStatus() == SSEConnectionStatus::connected;
+        _pongs = sse->totalPongCount();
+        QObject::connect(&sse->changes(), &RxBase::changed, this, [this] { _check(); });
+    }
+
+private:
+    void _check() {
+        const auto sse = _sse.lock();
+        if (!sse) {
+            return;
+        }
+        const bool connected = sse->sseStatus() == SSEConnectionStatus::connected;
+        const bool pong = sse->totalPongCount() != _pongs;
+        const bool back = connected && (!_connected || pong);
+        _connected = connected;
+        _pongs = sse->totalPongCount();
+        if (back && _onAlive) {
+            _onAlive();
+        }
+    }
+
+    std::weak_ptr<SSEConnectionController> _sse;
+    std::function<void()> _onAlive;
+    bool _connected = false;
+    qint64 _pongs = 0;
+};
+
+}  // namespace
+
 ChatStreamLink::ChatStreamLink(std::shared_ptr<SSEConnectionController> supervisor) : _own(std::move(supervisor)) {}
 
 ChatStreamLink::~ChatStreamLink() = default;
@@ -23,25 +61,23 @@ void ChatStreamLink::tick() {
     }
 }
 
-QCoro::Task<void> ChatStreamLink::connect(std::function<void(const QString&, const QString&)> onEvent,
-                                          std::function<QList<FamilyMessageRequest>()> ledgers) {
+QCoro::Task<void> ChatStreamLink::connect(EventHandler onEvent, std::function<QList<FamilyMessageRequest>()> ledgers,
+                                          std::function<void()> onAlive) {
     const auto sse = _supervisor();
     if (!sse) {
         co_return;
     }
     // Each connect (also the supervisor's own reconnects) asks for the ledgers as they are then.
     sse->inputs().familyMessageRequests = std::move(ledgers);
-    SSEConnectionController::EventHandler handler;
-    if (onEvent) {
-        handler = [onEvent = std::move(onEvent)](const SSEModel& event) {
-            onEvent(event.event.value_or(QString()), event.data.value_or(QString()));
-        };
+    if (onAlive) {
+        _watch = std::make_shared<ChatStreamAliveWatch>(sse, std::move(onAlive));
     }
-    auto connecting = sse->connect(false, std::move(handler));
+    auto connecting = sse->connect(false, std::move(onEvent));
     co_await std::move(connecting);
 }
 
 void ChatStreamLink::disconnect() {
+    _watch.reset();
     if (const auto sse = _supervisor()) {
         sse->disconnect();
     }

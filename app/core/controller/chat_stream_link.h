@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/controller/sse_business_dispatch.h"
 #include "app/core/network_api/chat/family_message_request.h"
 
 #include <QList>
@@ -17,6 +18,8 @@ class SSEConnectionController;
 // supervisor (none registered and none given) every call does nothing.
 class ChatStreamLink {
 public:
+    using EventHandler = std::function<void(const SSEBusinessEvent&)>;
+
     // The registered supervisor, looked up at each call.
     ChatStreamLink() = default;
     // A supervisor of the caller's own (a second client in one process).
@@ -26,9 +29,10 @@ public:
     // The 500 ms tick of the supervisor.
     virtual void tick();
     // Connects the stream (or pings it when connected) for the ledgers `ledgers` gives at each
-    // connect; its events reach `onEvent` by name and data.
-    virtual QCoro::Task<void> connect(std::function<void(const QString& event, const QString& data)> onEvent,
-                                      std::function<QList<FamilyMessageRequest>()> ledgers);
+    // connect; its business events reach `onEvent` read. `onAlive` hears that the server answers
+    // again: the stream connected (also by the supervisor's own reconnects) or a ping's "@pong" came.
+    virtual QCoro::Task<void> connect(EventHandler onEvent, std::function<QList<FamilyMessageRequest>()> ledgers,
+                                      std::function<void()> onAlive);
     virtual void disconnect();
     // Started without waiting: a presence ping; `disconnect` reports the user offline.
     virtual void ping(bool disconnect);
@@ -40,4 +44,6 @@ private:
     std::shared_ptr<SSEConnectionController> _supervisor() const;
 
     std::shared_ptr<SSEConnectionController> _own;
+    // Follows the supervisor for `onAlive` while connected.
+    std::shared_ptr<void> _watch;
 };

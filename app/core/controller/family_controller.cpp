@@ -3,7 +3,7 @@
 #include "app/core/controller/chat_room_closer.h"
 #include "app/core/controller/common_controller.h"
 #include "app/core/controller/invitation_share.h"
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/network_api/charge/charge_category_api.h"
 #include "app/core/network_api/overview/charge_overview_api.h"
@@ -83,6 +83,23 @@ int FamilyController::familyCount() const {
 
 std::shared_ptr<ChatRoom> FamilyController::operator[](int index) const {
     return families().at(index);
+}
+
+std::optional<qint64> FamilyController::activeFamilyId() const {
+    const ChatRoomDataManager* manager = _manager();
+    return manager != nullptr ? manager->activeFamilyId() : std::nullopt;
+}
+
+void FamilyController::setActiveFamilyId(std::optional<qint64> familyId) {
+    if (ChatRoomDataManager* manager = _manager()) {
+        manager->setActiveFamilyId(familyId);
+    }
+}
+
+Rx<bool>& FamilyController::newMessageFlag() const {
+    static Rx<bool> none{false};
+    ChatRoomDataManager* manager = _manager();
+    return manager != nullptr ? manager->newMessageFlag : none;
 }
 
 std::shared_ptr<ChatRoom> FamilyController::activeFamily() const {

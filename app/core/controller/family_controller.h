@@ -16,6 +16,8 @@
 
 #include <QDateTime>
 #include <QList>
+#include "common/utils/runtime/rx.h"
+
 #include <QObject>
 #include <QString>
 
@@ -58,6 +60,11 @@ public:
     // The room at `index` of the list (the index must be valid).
     std::shared_ptr<ChatRoom> operator[](int index) const;
     std::shared_ptr<ChatRoom> activeFamily() const;
+    // The ledger whose room is open (beside the list on a wide window), kept across restarts.
+    std::optional<qint64> activeFamilyId() const;
+    void setActiveFamilyId(std::optional<qint64> familyId);
+    // True while some ledger has unread messages.
+    Rx<bool>& newMessageFlag() const;
     std::shared_ptr<ChatRoom> findFamily(std::optional<qint64> familyId) const;
     std::optional<FamilyResponseMember> findFamilyMember(qint64 familyId, std::optional<qint64> memId) const;
     std::optional<FamilyResponseMember> findMember(std::optional<qint64> memId) const;

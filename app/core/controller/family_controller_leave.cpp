@@ -3,7 +3,7 @@
 #include "app/core/controller/family_controller.h"
 
 #include "app/core/controller/chat_room_closer.h"
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/network_api/family/family_response_detail.h"
 #include "app/generated/l10n.h"

@@ -5,14 +5,6 @@
 
 #include <nlohmann/json.hpp>
 
-void SSEBusinessDispatch::on(SSEBusinessType type, Handler handler) {
-    if (handler) {
-        _handlers[type] = std::move(handler);
-    } else {
-        _handlers.erase(type);
-    }
-}
-
 std::optional<SSEBusinessType> SSEBusinessDispatch::typeOf(const std::optional<QString>& name) {
     if (!name || name->isEmpty()) {
         return std::nullopt;
@@ -36,19 +28,14 @@ std::optional<SseResponseMessageNew> SSEBusinessDispatch::payloadOf(const std::o
     }
 }
 
-std::optional<SSEBusinessType> SSEBusinessDispatch::dispatch(const SSEModel& event) const {
+std::optional<SSEBusinessEvent> SSEBusinessDispatch::decode(const SSEModel& event) {
     const std::optional<SSEBusinessType> type = typeOf(event.event);
     if (!type) {
         return std::nullopt;
     }
-    const auto handler = _handlers.find(*type);
-    if (handler == _handlers.end()) {
-        return std::nullopt;
-    }
-    const std::optional<SseResponseMessageNew> payload = payloadOf(event.data);
+    std::optional<SseResponseMessageNew> payload = payloadOf(event.data);
     if (!payload) {
         return std::nullopt;
     }
-    handler->second(*payload);
-    return type;
+    return SSEBusinessEvent{*type, std::move(*payload)};
 }

@@ -174,13 +174,13 @@ void SSEConnectionController::_doSSEListening(const SSEModel& event) {
     }
     if (event.event == QStringLiteral("@pong")) {
         ++_totalPongCount;
+        _notify();
         return;
     }
-    if (_onEvent) {
+    std::optional<SSEBusinessEvent> business = SSEBusinessDispatch::decode(event);
+    if (business && _onEvent) {
         const EventHandler handler = _onEvent;
-        handler(event);
-    } else {
-        _businessEvents.dispatch(event);
+        handler(*business);
     }
 }
 

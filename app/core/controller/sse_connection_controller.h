@@ -54,12 +54,13 @@ struct SSEConnectionInputs {
 //     reconnects; 10 s without anything after a connect or ping reconnects, unless the attempts since
 //     the last event leave 2 when divided by 3, which marks the network failed instead; 60 s after the
 //     last ping, a ping.
-// Business events go to the `onEvent` of the last connect, else to `businessEvents()`. A failure of
-// the stream is logged and left to these rules: nothing is shown to the user. The token never reaches
-// a log.
+// Business events go, read, to the `onEvent` of the last connect; other events only count as
+// received. A failure of the stream is logged and left to these rules: nothing is shown to the user.
+// The token never reaches a log.
 class SSEConnectionController {
 public:
-    using EventHandler = std::function<void(const SSEModel&)>;
+    // The stream's business events, read where they arrive.
+    using EventHandler = std::function<void(const SSEBusinessEvent&)>;
 
     static inline const QString connectPath = QStringLiteral("/sse/client/connect");
     static constexpr int backgroundTimeoutSeconds = 180;
@@ -108,11 +109,9 @@ public:
     // {sseStatus: ..., lastRequestTime: ..., ..., totalPongCount: n}
     QString toString() const;
 
-    // Changes when the observers are told (status, failures, ping answers).
+    // Changes when the observers are told (status, failures, ping answers, "@pong" included).
     const RxBase& changes() const { return _changes; }
     SSEConnectionInputs& inputs() { return _inputs; }
-    // Where business events go while no `onEvent` is kept.
-    SSEBusinessDispatch& businessEvents() { return _businessEvents; }
 
 private:
     void _doSSEListening(const SSEModel& event);
@@ -133,7 +132,6 @@ private:
     qint64 _totalPingCount = 0;
     qint64 _totalPongCount = 0;
     qint64 _connectAttempts = 0;
-    SSEBusinessDispatch _businessEvents;
     RxBase _changes;
     Lifetime _life;
 };

@@ -1,12 +1,10 @@
 #include "app/core/data_manager/chat_message_data_manager.h"
 
-#include "app/core/data_manager/chat_room.h"
-#include "common/utils/event/event_bus.h"
+#include "app/core/room/chat_room.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 
-#include <QStringList>
 
 ChatMessageDataManager::ChatMessageDataManager() = default;
 ChatMessageDataManager::~ChatMessageDataManager() = default;
@@ -121,7 +119,6 @@ void ChatMessageDataManager::_markUnreadMessage(const ChatRoom& room, ChatMessag
 }
 
 OperationEnum ChatMessageDataManager::updateMessage(qint64 familyId, const std::vector<ChatMessageItem>& messages) {
-    eventBus().fireMessage<ChatMessages>(XEvent::messagesUpdate, messages);
     const auto list = getMessageList(familyId);
     // Saved once the notices are applied: the cache is read back without applying them again.
     const OperationEnum result = list->updateMulti(messages, false);
@@ -149,11 +146,6 @@ OperationEnum ChatMessageDataManager::updateMessage(qint64 familyId, const std::
 }
 
 int ChatMessageDataManager::deleteMessages(qint64 familyId, const std::vector<ChatMessageItem>& messages) {
-    QStringList guids;
-    for (const ChatMessageItem& message : messages) {
-        guids << message.guid();
-    }
-    eventBus().fireMessage<QStringList>(XEvent::messagesDelete, guids);
     return getMessageList(familyId)->deleteMessages(messages);
 }
 

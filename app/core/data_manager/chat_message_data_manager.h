@@ -18,10 +18,8 @@ class ChatRoom;
 
 // The message lists of the signed-in user's ledger rooms, by ledger id, each bound to its own cache
 // box ("room-messages-<user>-<ledger>"). A list is made empty on first use of its ledger id and
-// lives until sign-out; an open room's controller holds the same list. Every change of a room's
-// messages passes through here, and the statistics screens hear of it on the event bus:
-// messagesUpdate with the merged messages (ChatMessages), messagesDelete with the deleted guids
-// (QStringList).
+// lives until sign-out; the room's controller holds the same list. Every change of a room's
+// messages passes through here; the list itself (the room's message store) announces its rows.
 class ChatMessageDataManager {
 public:
     ChatMessageDataManager();
@@ -55,10 +53,10 @@ public:
     // The room's list with the unread marker placed after the last read message.
     std::shared_ptr<ChatMessageList> enterRoom(const ChatRoom& room);
 
-    // Tells the listeners, merges the batch, then applies its deletions, recalls and charge updates
-    // by guid. The merge's result.
+    // Merges the batch, then applies its deletions, recalls and charge updates by guid. The merge's
+    // result.
     OperationEnum updateMessage(qint64 familyId, const std::vector<ChatMessageItem>& messages);
-    // Tells the listeners the guids, then removes those messages; how many were removed.
+    // Removes the messages with the guids of `messages`; how many were removed.
     int deleteMessages(qint64 familyId, const std::vector<ChatMessageItem>& messages);
     bool deleteMessageByMsgId(qint64 familyId, qint64 msgId);
     int recallMessage(qint64 familyId, const ChatMessageItem& recalled, const ChatMessageItem& notice);

@@ -63,6 +63,7 @@ QCoro::Task<void> ChatRoomDataManager::doLogout() {
         co_return;  // a new sign-in started meanwhile and owns the state
     }
     _roomList.clear();
+    _rooms.clear();
     _userId.reset();
     _valuesBox.reset();
     _categoryBox.reset();
@@ -107,8 +108,17 @@ void ChatRoomDataManager::_startFlushCache() {
 
 // ---- the room list ----
 
-std::shared_ptr<ChatRoom> ChatRoomDataManager::_makeRoom(qint64 familyId) const {
-    return std::make_shared<ChatRoom>(familyId, _valuesBox, _categoryBox, _familyBox);
+std::shared_ptr<ChatRoom> ChatRoomDataManager::_roomOf(qint64 familyId) {
+    if (!_valuesBox || !_categoryBox || !_familyBox) {
+        Log::w(QStringLiteral("ChatRoomDataManager: no boxes for the room of ledger %1").arg(familyId));
+        return nullptr;
+    }
+    std::shared_ptr<ChatRoom>& room = _rooms[familyId];
+    if (!room || room->valuesBox() != _valuesBox || room->categoryBox() != _categoryBox ||
+        room->familyBox() != _familyBox) {
+        room = std::make_shared<ChatRoom>(familyId, _valuesBox, _categoryBox, _familyBox);
+    }
+    return room;
 }
 
 void ChatRoomDataManager::readCache() {
@@ -120,7 +130,9 @@ void ChatRoomDataManager::readCache() {
             Log::w(QStringLiteral("ChatRoomDataManager.readCache: skipped ledger id \"%1\"").arg(text));
             continue;
         }
-        _roomList.append(_makeRoom(familyId));
+        if (auto room = _roomOf(familyId); room && !_roomList.contains(room)) {
+            _roomList.append(std::move(room));
+        }
     }
 }
 
@@ -172,7 +184,10 @@ void ChatRoomDataManager::setFamilies(const std::optional<ImmutableList<FamilyRe
     if (families && _valuesBox) {
         const QDateTime now = Clock::instance().now();
         for (const FamilyResponseDetail& detail : *families) {
-            auto room = _makeRoom(detail.familyId());
+            auto room = _roomOf(detail.familyId());
+            if (!room || _roomList.contains(room)) {
+                continue;
+            }
             room->setFamilyDetail(detail);
             room->familyDetailTime = now;
             _roomList.append(std::move(room));
@@ -190,7 +205,10 @@ void ChatRoomDataManager::updateFamilyDetail(const FamilyResponseDetail& detail)
     }
     auto room = findChatRoom(familyId);
     if (!room) {
-        room = _makeRoom(familyId);
+        room = _roomOf(familyId);
+        if (!room) {
+            return;
+        }
         _roomList.append(room);
     }
     room->setFamilyDetail(detail);
@@ -306,8 +324,7 @@ bool ChatRoomDataManager::updateStatistics(qint64 familyId, const ChargeOverview
     if (!room) {
         return false;
     }
-    room->setStatistics(statistics);
-    room->setStatisticsMap(statisticsMap.value_or(ChargeOverviewStatisticsMap()));
+    room->setStatistics(statistics, statisticsMap.value_or(ChargeOverviewStatisticsMap()));
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/model/chat/chat_member.h"
 #include "app/core/model/chat/chat_message_item.h"
 #include "app/core/model/chat/chat_room_directory.h"
@@ -10,6 +10,7 @@
 #include "common/utils/runtime/lifetime.h"
 #include "common/utils/runtime/rx.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -22,8 +23,9 @@
 
 class StorageBase;
 
-// The signed-in user's ledgers as chat rooms, in the order of the server's ledger list. It opens the
-// user's four boxes ("room_values_", "room_category_", "room_family_" and "room_cache_" + user id),
+// The signed-in user's ledgers as chat rooms, in the order of the server's ledger list: one room
+// object per ledger from its first mention until sign-out, updated in place by every load (a ledger
+// that leaves the list and comes back finds its room again). It opens the user's four boxes ("room_values_", "room_category_", "room_family_" and "room_cache_" + user id),
 // remembers the ledger list and the open ledger across restarts, applies ledger details, messages and
 // statistics to the rooms, and keeps the flag that some ledger has unread messages.
 //
@@ -68,7 +70,8 @@ public:
     QList<std::shared_ptr<ChatRoom>> families() const;
     // The first room of the ledger; none for a negative id.
     std::shared_ptr<ChatRoom> findChatRoom(std::optional<qint64> familyId) const;
-    // Replaces every room by one per ledger of the list (stored with its detail); none empties it.
+    // The room list becomes one room per ledger of the list, in its order, each stored with its
+    // detail; a ledger's room is the one it had before, when it had one. None empties the list.
     void setFamilies(const std::optional<ImmutableList<FamilyResponseDetail>>& families);
     // Stores a ledger's detail in its room, appending a room when the ledger has none.
     void updateFamilyDetail(const FamilyResponseDetail& detail);
@@ -105,7 +108,8 @@ public:
                                const std::optional<QString>& iconUrl) const override;
 
 private:
-    std::shared_ptr<ChatRoom> _makeRoom(qint64 familyId) const;
+    // The ledger's room of this sign-in, made when it has none; none while no boxes are open.
+    std::shared_ptr<ChatRoom> _roomOf(qint64 familyId);
     void _updateNewMessageFlag();
     void _startFlushCache();
     QCoro::Task<void> _closeDb();
@@ -116,6 +120,8 @@ private:
     std::shared_ptr<StorageBase> _familyBox;
     std::optional<qint64> _userId;
     QList<std::shared_ptr<ChatRoom>> _roomList;
+    // Every room made since the user's boxes were opened, listed or not.
+    QHash<qint64, std::shared_ptr<ChatRoom>> _rooms;
     // Moves on at every sign-in and sign-out: an `init` that a sign-out overtook stops.
     quint64 _session = 0;
     Lifetime _life;

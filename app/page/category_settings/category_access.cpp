@@ -1,7 +1,7 @@
 #include "app/page/category_settings/category_access.h"
 
 #include "app/core/controller/family_controller.h"
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/network_api/family/family_response_detail.h"
 #include "app/generated/l10n.h"
 #include "common/ui/router/page_route.h"

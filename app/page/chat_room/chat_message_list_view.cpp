@@ -1,6 +1,6 @@
 #include "app/page/chat_room/chat_message_list_view.h"
 
-#include "app/core/model/chat/chat_message_list.h"
+#include "app/page/chat_room/chat_timeline_model.h"
 #include "app/page/chat_room/view/chat_room_view_config.h"
 #include "app/page/chat_room/view/chat_row_room.h"
 #include "common/utils/runtime/clock.h"
@@ -80,7 +80,11 @@ ChatMessageListView::ChatMessageListView(QWidget* parent) : QAbstractScrollArea(
     });
 }
 
-ChatMessageListView::~ChatMessageListView() = default;
+ChatMessageListView::~ChatMessageListView() {
+    for (const QMetaObject::Connection& connection : _modelConnections) {
+        disconnect(connection);
+    }
+}
 
 void ChatMessageListView::setInputs(const ChatRoomViewConfig* config, std::shared_ptr<const ChatRowRoom> room) {
     _config = config;
@@ -88,8 +92,37 @@ void ChatMessageListView::setInputs(const ChatRoomViewConfig* config, std::share
     refresh();
 }
 
-void ChatMessageListView::setList(std::shared_ptr<ChatMessageList> list) {
-    _list = std::move(list);
+void ChatMessageListView::setModel(ChatTimelineModel* model) {
+    for (const QMetaObject::Connection& connection : _modelConnections) {
+        disconnect(connection);
+    }
+    _model = model;
+    if (_model != nullptr) {
+        _modelConnections[0] = connect(_model, &QAbstractItemModel::rowsInserted, this,
+                                       [this](const QModelIndex&, int first, int last) { _rowsInserted(first, last); });
+        _modelConnections[1] =
+            connect(_model, &QAbstractItemModel::dataChanged, this,
+                    [this](const QModelIndex& from, const QModelIndex& to) { _rowsChanged(from.row(), to.row()); });
+        _modelConnections[2] = connect(_model, &QAbstractItemModel::rowsRemoved, this,
+                                       [this](const QModelIndex&, int first, int last) { _rowsRemoved(first, last); });
+        // A removed message may come back changed (the same guid): nothing of it is kept.
+        _modelConnections[5] = connect(_model, &ChatTimelineModel::messagesRemoved, this, [this](const ChatMessages& gone) {
+            for (const ChatMessageItem& message : gone) {
+                _heights.remove(message.guid());
+                if (auto found = _layouts.find(message.guid()); found != _layouts.end()) {
+                    _layoutOrder.erase(found->second.order);
+                    _layouts.erase(found);
+                }
+            }
+        });
+        _modelConnections[3] = connect(_model, &QAbstractItemModel::modelReset, this, [this] {
+            _heights.clear();
+            _pixels = 0;
+            _pull = 0;
+            refresh();
+        });
+        _modelConnections[4] = connect(_model, &QObject::destroyed, this, [this] { setModel(nullptr); });
+    }
     _heights.clear();
     _pixels = 0;
     _pull = 0;
@@ -106,7 +139,8 @@ void ChatMessageListView::setBackgroundImage(const QString& reference) {
 void ChatMessageListView::refresh() {
     _layouts.clear();
     _layoutOrder.clear();
-    _prefixDirty = true;
+    _rowHeights.clear();
+    _prefixValid = 0;
     _layoutVisible();
     viewport()->update();
 }
@@ -116,21 +150,67 @@ void ChatMessageListView::relayoutAll() {
     refresh();
 }
 
+// Model row r is view index r + 1.
+
+void ChatMessageListView::_rowsInserted(int first, int last) {
+    const int from = first + 1;
+    if (std::size_t(from) <= _rowHeights.size()) {
+        _rowHeights.insert(_rowHeights.begin() + from, std::size_t(last - first + 1), -1.0);
+    }
+    _prefixDirtyFrom(from);
+    _layoutVisible();
+    viewport()->update();
+}
+
+void ChatMessageListView::_rowsChanged(int first, int last) {
+    // The changed rows, and the row below the newest of them, whose date row follows the message
+    // above it.
+    for (int index = first; index <= last + 1; ++index) {
+        _forgetRow(index);
+    }
+    _prefixDirtyFrom(first);
+    _layoutVisible();
+    viewport()->update();
+}
+
+void ChatMessageListView::_rowsRemoved(int first, int last) {
+    // The row below the removed ones finds another message above it when it is laid out again.
+    const int from = first + 1;
+    if (std::size_t(last + 2) <= _rowHeights.size()) {
+        _rowHeights.erase(_rowHeights.begin() + from, _rowHeights.begin() + last + 2);
+    } else {
+        _rowHeights.clear();
+    }
+    _prefixDirtyFrom(from);
+    _layoutVisible();
+    viewport()->update();
+}
+
+void ChatMessageListView::_forgetRow(int index) {
+    const ChatMessageItem* message = messageAt(index);
+    if (message == nullptr) {
+        return;
+    }
+    _heights.remove(message->guid());
+    if (auto found = _layouts.find(message->guid()); found != _layouts.end()) {
+        _layoutOrder.erase(found->second.order);
+        _layouts.erase(found);
+    }
+    if (index >= 0 && std::size_t(index) < _rowHeights.size()) {
+        _rowHeights[std::size_t(index)] = -1.0;
+    }
+}
+
+void ChatMessageListView::_prefixDirtyFrom(int index) const {
+    _prefixValid = std::max(0, std::min(_prefixValid, index));
+}
+
 int ChatMessageListView::rowCount() const {
-    return 1 + (_list ? int(_list->length()) : 0);
+    return 1 + (_model != nullptr ? _model->rowCount() : 0);
 }
 
 const ChatMessageItem* ChatMessageListView::messageAt(int index) const {
-    const int n = _list ? int(_list->length()) : 0;
-    if (index < 1 || index > n) {
-        return nullptr;
-    }
-    return &(*_list)[n - index];
-}
-
-QString ChatMessageListView::_heightKey(int index) const {
-    const ChatMessageItem* message = messageAt(index);
-    return message != nullptr ? message->guid() : spacerKey();
+    return _model != nullptr && index >= 1 ? _model->messageAt(index - 1) : nullptr;
 }
 
 double ChatMessageListView::_height(int index) const {
@@ -146,29 +226,44 @@ double ChatMessageListView::_height(int index) const {
 }
 
 void ChatMessageListView::_ensurePrefix() const {
-    if (!_prefixDirty) {
+    const int count = rowCount();
+    if (int(_rowHeights.size()) != count) {
+        // The rows are not the ones counted (a new model or width): every height looked up again.
+        _rowHeights.assign(std::size_t(count), -1.0);
+        _prefixValid = 0;
+    }
+    if (_prefix.size() != std::size_t(count) + 1) {
+        _prefix.resize(std::size_t(count) + 1);
+        _prefixValid = std::min(_prefixValid, count);
+    }
+    if (_prefixValid >= count && !_prefix.empty()) {
         return;
     }
-    const int count = rowCount();
-    _rowHeights.assign(std::size_t(count), 0);
-    _prefix.assign(std::size_t(count) + 1, 0);
-    for (int i = 0; i < count; ++i) {
-        _rowHeights[std::size_t(i)] = _height(i);
-        _prefix[std::size_t(i) + 1] = _prefix[std::size_t(i)] + _rowHeights[std::size_t(i)];
+    _prefix[0] = 0;
+    for (int i = _prefixValid; i < count; ++i) {
+        double& height = _rowHeights[std::size_t(i)];
+        if (height < 0) {
+            height = _height(i);
+        }
+        _prefix[std::size_t(i) + 1] = _prefix[std::size_t(i)] + height;
     }
-    _prefixDirty = false;
+    _prefixValid = count;
 }
 
 void ChatMessageListView::_setRowHeight(int index, double height) {
-    if (_prefixDirty || index < 0 || std::size_t(index) >= _rowHeights.size()) {
-        _prefixDirty = true;
+    if (index < 0 || std::size_t(index) >= _rowHeights.size()) {
         return;
     }
-    const double change = height - _rowHeights[std::size_t(index)];
-    if (change == 0) {
+    const double counted = _rowHeights[std::size_t(index)];
+    if (counted == height) {
         return;
     }
     _rowHeights[std::size_t(index)] = height;
+    if (counted < 0 || index >= _prefixValid) {
+        _prefixDirtyFrom(index);
+        return;
+    }
+    const double change = height - counted;
     for (std::size_t i = std::size_t(index) + 1; i < _prefix.size(); ++i) {
         _prefix[i] += change;
     }
@@ -185,35 +280,46 @@ double ChatMessageListView::maxPixels() const {
 
 const ChatRowLayout& ChatMessageListView::rowLayout(int index) {
     _ensurePrefix();
-    if (auto found = _layouts.find(index); found != _layouts.end()) {
-        _layoutOrder.splice(_layoutOrder.begin(), _layoutOrder, found->second.second);
-        return found->second.first;
-    }
-    ChatRowLayout layout;
     const double width = viewport()->width();
     if (index == 0) {
-        layout.width = width;
-        layout.height = kSpacer;
-    } else if (const ChatMessageItem* message = messageAt(index); message != nullptr && _config != nullptr) {
-        ChatRowInputs inputs{_config, _room.get()};
-        layout = layoutChatRow(inputs, *message, messageAt(index + 1), width);
-        const QString key = message->guid();
-        const auto known = _heights.constFind(key);
-        if (known == _heights.constEnd() || *known != layout.height) {
-            _heights.insert(key, layout.height);
-            _setRowHeight(index, layout.height);
-            _heightsMoved = true;
-        }
+        _spacer.width = width;
+        _spacer.height = kSpacer;
+        return _spacer;
     }
-    _layoutOrder.push_front(index);
-    auto& slot = _layouts[index];
-    slot = {std::move(layout), _layoutOrder.begin()};
+    const ChatMessageItem* message = messageAt(index);
+    if (message == nullptr || _config == nullptr) {
+        static const ChatRowLayout none;
+        return none;
+    }
+    const QString key = message->guid();
+    const ChatMessageItem* previous = messageAt(index + 1);
+    const QString previousGuid = previous != nullptr ? previous->guid() : QString();
+    if (auto found = _layouts.find(key); found != _layouts.end()) {
+        if (found->second.previousGuid == previousGuid) {
+            _layoutOrder.splice(_layoutOrder.begin(), _layoutOrder, found->second.order);
+            return found->second.layout;
+        }
+        _layoutOrder.erase(found->second.order);
+        _layouts.erase(found);
+    }
+    ChatRowInputs inputs{_config, _room.get()};
+    ChatRowLayout layout = layoutChatRow(inputs, *message, previous, width);
+    ++_layoutsMade;
+    const auto known = _heights.constFind(key);
+    if (known == _heights.constEnd() || *known != layout.height) {
+        _heights.insert(key, layout.height);
+        _heightsMoved = true;
+    }
+    _setRowHeight(index, layout.height);
+    _layoutOrder.push_front(key);
+    KeptLayout& slot = _layouts[key];
+    slot = {std::move(layout), previousGuid, _layoutOrder.begin()};
     while (int(_layouts.size()) > kLayoutCacheRows) {
-        const int oldest = _layoutOrder.back();
+        const QString oldest = _layoutOrder.back();
         _layoutOrder.pop_back();
         _layouts.erase(oldest);
     }
-    return _layouts.at(index).first;
+    return _layouts.at(key).layout;
 }
 
 void ChatMessageListView::_layoutVisible() {
@@ -222,7 +328,8 @@ void ChatMessageListView::_layoutVisible() {
         _heights.clear();
         _layouts.clear();
         _layoutOrder.clear();
-        _prefixDirty = true;
+        _rowHeights.clear();
+        _prefixValid = 0;
     }
     const double view = viewport()->height();
     for (int round = 0; round < 4; ++round) {
@@ -237,7 +344,7 @@ void ChatMessageListView::_layoutVisible() {
         for (; index < count && _prefix[std::size_t(index)] < to; ++index) {
             rowLayout(index);
         }
-        if (!_heightsMoved && !_prefixDirty) {
+        if (!_heightsMoved && _prefixValid >= rowCount()) {
             break;
         }
     }

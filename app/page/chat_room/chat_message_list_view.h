@@ -14,17 +14,21 @@
 #include <unordered_map>
 #include <vector>
 
-class ChatMessageList;
 class ChatRoomViewConfig;
+class ChatTimelineModel;
 class ChatRowRoom;
 class ClockTimer;
 
-// The chat room's message list, newest at the bottom, painted row by row: view index 0 is a 5 px
-// spacer at the bottom and view index i (1 <= i <= n) the message at list position n - i. Rows are
-// laid out only when they come into view (plus one screen of margin); a laid-out row keeps its
-// height by the message's guid, and at most a few screens of layouts are kept. Rows of unknown
-// height count an estimate until they are seen. The position is measured from the newest end
-// (`pixels`, 0 at the bottom), so rows laid out above the view never move what is shown.
+// The chat room's message list, newest at the bottom, painted row by row over the room's timeline
+// model: view index 0 is a 5 px spacer at the bottom and view index i (1 <= i <= n) the model's row
+// i - 1 (row 0 the newest message). Rows are laid out only when they come into view (plus one screen
+// of margin); a laid-out row is kept by its message's guid (with the guid of the message above it,
+// which decides its date row), and at most a few screens of layouts are kept. Rows of unknown height
+// count an estimate until they are seen. The position is measured from the newest end (`pixels`, 0
+// at the bottom), so rows laid out above the view never move what is shown.
+//
+// The view follows the model's rows: rows inserted, changed or removed are the only ones it lays out
+// again; every other row keeps its layout and height.
 class ChatMessageListView : public QAbstractScrollArea {
 public:
     static constexpr double kSpacer = 5;
@@ -38,13 +42,14 @@ public:
 
     // What the rows read; the view keeps the pointers, the owner keeps them alive.
     void setInputs(const ChatRoomViewConfig* config, std::shared_ptr<const ChatRowRoom> room);
-    // The list shown (none: only the spacer). Call `refresh` after the list changed.
-    void setList(std::shared_ptr<ChatMessageList> list);
-    const std::shared_ptr<ChatMessageList>& list() const { return _list; }
+    // The rows shown (none: only the spacer); the view follows the model's changes.
+    void setModel(ChatTimelineModel* model);
+    ChatTimelineModel* model() const { return _model; }
     // The picture shown behind the rows, covering the view (a web address or asset; empty: none).
     void setBackgroundImage(const QString& reference);
     const QString& backgroundImage() const { return _background; }
-    // Forgets the layouts (keeping known heights) and repaints.
+    // Forgets the layouts (keeping known heights) and repaints: what the rows read besides their
+    // messages changed (the room's members or categories, the view configuration).
     void refresh();
     // Forgets layouts and heights (the width, theme or font changed).
     void relayoutAll();
@@ -60,6 +65,8 @@ public:
     double totalHeight() const;
     // Rows laid out now, and the layouts kept.
     int laidOutRows() const { return int(_layouts.size()); }
+    // How many times a row was laid out since the view was made.
+    qint64 layoutsMade() const { return _layoutsMade; }
     // The view index at a point of the viewport (-1 for none).
     int indexAt(QPoint viewportPoint) const;
     // The viewport rectangle of a row.
@@ -92,6 +99,12 @@ protected:
 
 private:
     double _height(int index) const;
+    void _rowsInserted(int first, int last);
+    void _rowsChanged(int first, int last);
+    void _rowsRemoved(int first, int last);
+    // Forgets the kept layout and height of view index `index`'s message.
+    void _forgetRow(int index);
+    void _prefixDirtyFrom(int index) const;
     void _ensurePrefix() const;
     // Lays out the rows in view and one screen around it, until their heights settle.
     void _layoutVisible();
@@ -102,23 +115,33 @@ private:
 
     const ChatRoomViewConfig* _config = nullptr;
     std::shared_ptr<const ChatRowRoom> _room;
-    std::shared_ptr<ChatMessageList> _list;
+    ChatTimelineModel* _model = nullptr;
+    QMetaObject::Connection _modelConnections[6];
     ChatRowImages _images;
     QString _background;
 
     // Known heights by guid (the spacer has its own), for the current width.
     QHash<QString, double> _heights;
-    // The height of each row by view index, and heights from the newest end: _prefix[i] is the
-    // extent of rows 0 .. i-1. Rebuilt when the list changes, adjusted as rows are laid out.
+    // The height of each row by view index (a negative one is not looked up yet), and heights from
+    // the newest end: _prefix[i] is the extent of rows 0 .. i-1, right up to `_prefixValid`.
     mutable std::vector<double> _rowHeights;
     mutable std::vector<double> _prefix;
-    mutable bool _prefixDirty = true;
+    mutable int _prefixValid = 0;
     // Set when a laid-out row's height differed from the one counted.
     bool _heightsMoved = false;
     void _setRowHeight(int index, double height);
-    // Recently used layouts by view index, the most recent first.
-    std::list<int> _layoutOrder;
-    std::unordered_map<int, std::pair<ChatRowLayout, std::list<int>::iterator>> _layouts;
+    // Recently used layouts by guid, the most recent first; each with the guid of the message above
+    // it when it was laid out.
+    struct KeptLayout {
+        ChatRowLayout layout;
+        QString previousGuid;
+        std::list<QString>::iterator order;
+    };
+    std::list<QString> _layoutOrder;
+    std::unordered_map<QString, KeptLayout> _layouts;
+    // The spacer's layout.
+    ChatRowLayout _spacer;
+    qint64 _layoutsMade = 0;
     double _width = 0;
 
     double _pixels = 0;

@@ -3,8 +3,7 @@
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/chat_room_controller.h"
 #include "app/core/controller/family_controller.h"
-#include "app/core/data_manager/chat_room.h"
-#include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/init/my_app.h"
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/core/theme/app_theme_extension.h"
@@ -12,6 +11,7 @@
 #include "app/page/chat_room/chat_message_list_view.h"
 #include "app/page/chat_room/chat_room_scroll_tracker.h"
 #include "app/page/chat_room/chat_statistics_bar.h"
+#include "app/page/chat_room/chat_timeline_model.h"
 #include "app/page/chat_room/view/chat_row_room.h"
 #include "app/page/chat_room/view/chat_row_rules.h"
 #include "app/page/chat_room/view/message_actions.h"
@@ -44,22 +44,14 @@ ChatController* roomChat() {
     return ServiceRegistry::instance().find<ChatController>();
 }
 
-ChatRoomDataManager* roomData() {
-    return ServiceRegistry::instance().find<ChatRoomDataManager>();
+std::shared_ptr<ChatRoom> roomOfLedger(qint64 familyId) {
+    const ChatController* chat = roomChat();
+    return familyId >= 0 && chat != nullptr ? chat->findRoom(familyId) : nullptr;
 }
 
-std::shared_ptr<ChatRoom> roomOfLedger(qint64 familyId) {
-    if (familyId < 0) {
-        return nullptr;
-    }
-    if (const ChatRoomDataManager* data = roomData()) {
-        for (const std::shared_ptr<ChatRoom>& room : data->families()) {
-            if (room && room->familyId() == familyId) {
-                return room;
-            }
-        }
-    }
-    return nullptr;
+std::optional<qint64> roomActiveLedger() {
+    const ChatController* chat = roomChat();
+    return chat != nullptr ? chat->activeFamilyId() : std::nullopt;
 }
 
 // A widget that reports a release of the left button.
@@ -181,12 +173,6 @@ ChatRoomPage::ChatRoomPage(std::optional<qint64> familyId, std::optional<QString
 
     if (FamilyController* family = FamilyController::instance()) {
         connect(family, &FamilyController::familiesChanged, this, [this]() { _rebuild(); });
-        // The category tree arrives after the room opens: the cards show the categories' names then.
-        connect(family, &FamilyController::familyChanged, this, [this](qint64 changed) {
-            if (changed == this->familyId()) {
-                _rebuild();
-            }
-        });
     }
     if (ChatController* chat = roomChat()) {
         connect(chat, &ChatController::updated, this, [this]() { _followActiveLedger(); });
@@ -202,8 +188,7 @@ ChatRoomPage::ChatRoomPage(std::optional<qint64> familyId, std::optional<QString
 
 ChatRoomPage::~ChatRoomPage() {
     Log::d(QStringLiteral("ChatRoomPage: dispose %1").arg(familyId()));
-    disconnect(_roomEvents);
-    disconnect(_roomLoading);
+    _unfollowRoom();
     if (_inputBar) {
         _inputBar->dispose();
     }
@@ -262,7 +247,9 @@ void ChatRoomPage::_build() {
 
     auto* area = new RoomMessageArea;
     _messageArea = area;
+    _timeline = new ChatTimelineModel(this);
     _list = new ChatMessageListView(area);
+    _list->setModel(_timeline);
     _list->setObjectName(QStringLiteral("chatMessageList"));
     auto* jumper = new RoomJumper([this]() {
         _showFloatJumper = false;
@@ -324,20 +311,63 @@ void ChatRoomPage::_rebuild() {
     ext.f_17_black11().applyTo(_title);
     ext.f_17_black11().applyTo(_count);
     ext.f_12_blue().applyTo(_timeZoneText);
+    _showLedger();
+    _showViewSettings();
+    _followActiveLedger();
+    update();
+}
+
+void ChatRoomPage::_showLedger() {
+    // What the rows read of the ledger (members, categories) is copied once per change.
     const std::shared_ptr<ChatRoom> room = roomOfLedger(familyId());
     _rowRoom = room ? ChatRowRoom::of(*room) : nullptr;
     _list->setInputs(&_viewConfig, _rowRoom);
-    // Only web pictures and assets: the address comes from the server.
-    const QString background = room ? room->chatBackground().value_or(QString()) : QString();
-    _list->setBackgroundImage(isHttpUri(background) || isAssets(background) ? background : QString());
-    _statisticsBar->refresh(familyId(), room ? room->statistics() : std::nullopt);
     const bool tzDifferent = room && room->timeZoneDifferent();
     _timeZoneStrip->setVisible(tzDifferent);
     _timeZoneText->setText(room ? room->timeZoneWaring() : QString());
     _timeZoneText->setGeometry(12, 0, std::max(0, _timeZoneStrip->width() - 40), _timeZoneStrip->height());
     _refreshTitle();
-    _followActiveLedger();
-    update();
+}
+
+void ChatRoomPage::_showViewSettings() {
+    const std::shared_ptr<ChatRoom> room = roomOfLedger(familyId());
+    // Only web pictures and assets: the address comes from the server.
+    const QString background = room ? room->chatBackground().value_or(QString()) : QString();
+    _list->setBackgroundImage(isHttpUri(background) || isAssets(background) ? background : QString());
+    _showTotals();
+}
+
+void ChatRoomPage::_showTotals() {
+    const std::shared_ptr<ChatRoom> room = roomOfLedger(familyId());
+    _statisticsBar->refresh(familyId(), room ? room->statistics() : std::nullopt);
+}
+
+void ChatRoomPage::_followRoom(const std::shared_ptr<ChatRoom>& room) {
+    _unfollowRoom();
+    ChatRoom* followed = room.get();
+    _roomConnections << connect(followed, &ChatRoom::statisticsChanged, this, [this] { _showTotals(); });
+    _roomConnections << connect(followed, &ChatRoom::viewSettingsChanged, this, [this] { _showViewSettings(); });
+    // A new category tree (a category renamed) or ledger detail (members, zone): the cards read
+    // them anew.
+    _roomConnections << connect(followed, &ChatRoom::categoriesChanged, this, [this] { _showLedger(); });
+    _roomConnections << connect(followed, &ChatRoom::detailChanged, this, [this] { _showLedger(); });
+    _roomConnections << connect(_roomController.get(), &ChatRoomController::sendFailed, this,
+                                [](const ChatSendFailure& failure) {
+                                    if (!failure.text.isEmpty()) {
+                                        ToastUtils::error(failure.text);
+                                    }
+                                });
+    _roomConnections << connect(&_roomController->loading, &RxBase::changed, this, [this]() {
+        _titleBusy.set(AppGlobalVarsBase::networkStatus().value() == NetworkStatus::connecting ||
+                       _roomController->loading.value());
+    });
+}
+
+void ChatRoomPage::_unfollowRoom() {
+    for (const QMetaObject::Connection& connection : _roomConnections) {
+        disconnect(connection);
+    }
+    _roomConnections.clear();
 }
 
 void ChatRoomPage::_refreshTitle() {
@@ -368,11 +398,9 @@ void ChatRoomPage::_followActiveLedger() {
     if (!DeviceInfoUtil::instance().isTabletUIMode(this)) {
         return;
     }
-    if (const ChatRoomDataManager* data = roomData()) {
-        if (const auto active = data->activeFamilyId(); active && *active != familyId() && isFromGroup()) {
-            _givenFamilyId = *active;
-            openFamily(*active);
-        }
+    if (const auto active = roomActiveLedger(); active && *active != familyId() && isFromGroup()) {
+        _givenFamilyId = *active;
+        openFamily(*active);
     }
 }
 
@@ -381,11 +409,10 @@ bool ChatRoomPage::openFamily(std::optional<qint64> requested, bool fromInit) {
     const std::shared_ptr<ChatRoom> room = roomOfLedger(id);
     ChatController* chat = roomChat();
     if (!room || chat == nullptr) {
-        disconnect(_roomEvents);
-        disconnect(_roomLoading);
+        _unfollowRoom();
         _roomController.reset();
         _setInputBar({});
-        _list->setList(nullptr);
+        _timeline->setStore(nullptr);
         return false;
     }
     if (!fromInit && _roomController && _roomController->familyId() == id) {
@@ -395,21 +422,14 @@ bool ChatRoomPage::openFamily(std::optional<qint64> requested, bool fromInit) {
         _givenFamilyId = id;
     }
     const qint64 newMessages = room->newMsgCount();
-    disconnect(_roomEvents);
-    disconnect(_roomLoading);
+    _unfollowRoom();
     _roomController = chat->openFamily(id, _list->scroller());
     if (!_roomController) {
         _setInputBar({});
-        _list->setList(nullptr);
+        _timeline->setStore(nullptr);
         return false;
     }
-    _roomEvents = connect(_roomController.get(), &ChatRoomController::roomEvent, this, [this](const RoomEvent&) {
-        _refreshRows();
-    });
-    _roomLoading = connect(&_roomController->loading, &RxBase::changed, this, [this]() {
-        _titleBusy.set(AppGlobalVarsBase::networkStatus().value() == NetworkStatus::connecting ||
-                       _roomController->loading.value());
-    });
+    _followRoom(room);
 
     std::optional<ChatInputStateData> saved = room->inputStateData();
     if (isFromGroup() && saved) {
@@ -422,7 +442,7 @@ bool ChatRoomPage::openFamily(std::optional<qint64> requested, bool fromInit) {
     _newMessageCount = int(newMessages);
 
     _rebuild();
-    _list->setList(_roomController->messageList());
+    _timeline->setStore(_roomController->messages());
 
     const ChatRoomInputBars* maker = _maker ? &*_maker : ServiceRegistry::instance().find<ChatRoomInputBars>();
     if (maker != nullptr && maker->make) {
@@ -447,7 +467,6 @@ bool ChatRoomPage::openFamily(std::optional<qint64> requested, bool fromInit) {
     static_cast<RoomJumper*>(_jumper)->text = jumperText();
     _jumper->setVisible(_showFloatJumper);
     _placeJumper();
-    _refreshRows();
     _refreshTitle();
     _roomController->scrollToBottom();
     return true;
@@ -483,15 +502,12 @@ void ChatRoomPage::keyPressEvent(QKeyEvent* event) {
 }
 
 void ChatRoomPage::closeFamily() {
-    ChatRoomDataManager* data = roomData();
-    if (data == nullptr || data->activeFamilyId() != familyId()) {
+    if (roomActiveLedger() != familyId()) {
         return;
     }
     if (_roomController) {
-        if (const auto room = roomOfLedger(familyId())) {
-            if (const auto state = _inputBar ? _inputBar->inputStateData() : std::nullopt) {
-                room->setInputStateData(*state);
-            }
+        if (const auto state = _inputBar ? _inputBar->inputStateData() : std::nullopt) {
+            _roomController->saveInputState(*state);
         }
         if (ChatController* chat = roomChat()) {
             chat->closeFamily(familyId(), false);
@@ -506,8 +522,9 @@ void ChatRoomPage::clickGotoSetting() {
 }
 
 void ChatRoomPage::onUpdateInputStateData(qint64 ledger, const ChatInputStateData& state) {
-    if (const auto room = roomOfLedger(ledger)) {
-        room->setInputStateData(state);
+    ChatController* chat = roomChat();
+    if (const auto controller = chat != nullptr ? chat->getChatRoomController(ledger) : nullptr) {
+        controller->saveInputState(state);
     }
 }
 
@@ -578,12 +595,6 @@ void ChatRoomPage::_placeJumper() {
     const QSize hint = _jumper->sizeHint();
     _jumper->setGeometry(_messageArea->width() - hint.width(), kJumperTop, hint.width(), hint.height());
     _jumper->raise();
-}
-
-void ChatRoomPage::_refreshRows() {
-    const std::shared_ptr<ChatRoom> room = roomOfLedger(familyId());
-    _statisticsBar->refresh(familyId(), room ? room->statistics() : std::nullopt);
-    _list->refresh();
 }
 
 void ChatRoomPage::_onRowTap(int index, const RowHitArea& hit, QPoint) {

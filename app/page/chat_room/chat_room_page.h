@@ -7,6 +7,7 @@
 #include "common/utils/runtime/lifetime.h"
 #include "common/utils/runtime/rx.h"
 
+#include <QList>
 #include <QPointer>
 #include <QWidget>
 
@@ -17,6 +18,8 @@
 
 class AppBarNormal;
 class ChatMessageListView;
+class ChatRoom;
+class ChatTimelineModel;
 class ChatRoomController;
 class ChatRoomScrollTracker;
 class ChatRowRoom;
@@ -28,7 +31,9 @@ class QVBoxLayout;
 // the ledger's totals, a time-zone warning when the ledger's zone differs from the device's, the
 // messages with the newest at the bottom and a pill that jumps to the first unread one, and the
 // ledger's input bar at the bottom (made by the registered ChatRoomInputBars; the slot stays empty
-// without one).
+// without one). The list follows the room's message store row by row; the rest follows what the
+// room announces (its totals, view settings, detail and categories). A send of the room that
+// failed is shown once.
 //
 // Opened by the route "/chatroom" (parameters familyId and from) or embedded by the desktop home for
 // the active ledger with from "group", where it follows the ledger chosen in the home's list.
@@ -89,7 +94,12 @@ protected:
 private:
     void _build();
     void _rebuild();
-    void _refreshRows();
+    // What the room announces, shown where it shows.
+    void _showLedger();
+    void _showViewSettings();
+    void _showTotals();
+    void _followRoom(const std::shared_ptr<ChatRoom>& room);
+    void _unfollowRoom();
     void _refreshTitle();
     void _placeJumper();
     void _followActiveLedger();
@@ -126,7 +136,7 @@ private:
     QWidget* _inputSlot = nullptr;
     QVBoxLayout* _inputLayout = nullptr;
     std::unique_ptr<ChatRoomScrollTracker> _tracker;
-    QMetaObject::Connection _roomEvents;
-    QMetaObject::Connection _roomLoading;
+    ChatTimelineModel* _timeline = nullptr;
+    QList<QMetaObject::Connection> _roomConnections;
     Lifetime _life;
 };

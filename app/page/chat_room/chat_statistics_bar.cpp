@@ -1,7 +1,7 @@
 #include "app/page/chat_room/chat_statistics_bar.h"
 
 #include "app/core/controller/family_controller.h"
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/page/chat_room/view/message_routes.h"
 #include "app/utils/widgets/statistics_row_layout.h"
 #include "common/utils/media/asset_util.h"

@@ -423,9 +423,8 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
     addRow(column, QStringLiteral("sse"),
            {{QStringLiteral(" connect "),
              [] {
-                 startGuarded(ChatStreamLink::instance().connect([](const QString&, const QString&) {}, [] {
-                     return QList<FamilyMessageRequest>();
-                 }),
+                 startGuarded(ChatStreamLink::instance().connect([](const SSEBusinessEvent&) {},
+                                                                 [] { return QList<FamilyMessageRequest>(); }, nullptr),
                               QStringLiteral("sse"));
              }},
             {QStringLiteral(" disconnect "), [] { ChatStreamLink::instance().disconnect(); }},

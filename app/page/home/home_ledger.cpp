@@ -1,5 +1,7 @@
 #include "app/page/home/home_ledger.h"
 
+#include "app/core/room/chat_room.h"
+
 #include "common/utils/datetime/date_time_util.h"
 
 namespace {
@@ -12,6 +14,21 @@ std::optional<ChargeResponseCategoryItem> HomeLedger::findCategory(const std::op
 
 std::optional<ChargeResponseCategoryItem> HomeLedger::getCategoryParentBig(const std::optional<QString>& key) const {
     return room != nullptr ? room->getCategoryParentBig(key) : std::nullopt;
+}
+
+std::shared_ptr<const HomeLedger> HomeLedger::of(const std::shared_ptr<ChatRoom>& room) {
+    auto ledger = std::make_shared<HomeLedger>();
+    ledger->id = room->familyId();
+    ledger->detail = room->familyDetail();
+    ledger->newMsgCount = room->newMsgCount();
+    ledger->lastMessage = room->lastMessage();
+    ledger->draft = room->lastInputDarft().value_or(QString());
+    ledger->statistics = room->statistics();
+    ledger->statisticsMap = room->statisticsMap();
+    ledger->hideStatisticsExpense = room->hideStatisticsExpense();
+    ledger->hideStatisticsIncome = room->hideStatisticsIncome();
+    ledger->room = room;
+    return ledger;
 }
 
 QString HomeLedger::familyName() const {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+class ChatRoom;
+
 // What the home list reads of one ledger's stored state, taken afresh at every rebuild: its detail,
 // unread count, last message, input draft, statistics and the two switches that hide a total.
 // Category lookups go to the state's own room when there is one.
@@ -27,6 +29,9 @@ public:
     bool hideStatisticsExpense = false;
     bool hideStatisticsIncome = false;
     std::shared_ptr<const ChatRoomInfo> room;
+
+    // The ledger's room as it stands now.
+    static std::shared_ptr<const HomeLedger> of(const std::shared_ptr<ChatRoom>& room);
 
     qint64 familyId() const override { return id; }
     std::optional<FamilyResponseDetail> familyDetail() const override { return detail; }

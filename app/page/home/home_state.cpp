@@ -1,6 +1,6 @@
 #include "app/page/home/home_state.h"
 
-#include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/core/controller/family_controller.h"
 #include "app/page/home/room_home_state.h"
 #include "common/utils/runtime/service_registry.h"
 
@@ -10,11 +10,11 @@ HomeState& HomeState::current() {
     if (auto* registered = ServiceRegistry::instance().find<HomeState>()) {
         return *registered;
     }
-    // Without a state of their own, the controllers' rooms serve through the data manager.
-    if (ChatRoomDataManager* manager = ChatRoomDataManager::find()) {
+    // Without a state of their own, the family controller's rooms serve.
+    if (FamilyController* families = FamilyController::instance()) {
         static std::unique_ptr<RoomHomeState> rooms;
-        if (rooms == nullptr || &rooms->manager() != manager) {
-            rooms = std::make_unique<RoomHomeState>(*manager);
+        if (rooms == nullptr || !rooms->follows(families)) {
+            rooms = std::make_unique<RoomHomeState>(*families);
         }
         return *rooms;
     }

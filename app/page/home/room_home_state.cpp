@@ -3,54 +3,77 @@
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/family_controller.h"
 #include "app/core/controller/user_controller.h"
-#include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/core/room/chat_room.h"
 #include "common/utils/runtime/service_registry.h"
 
 #include <QAbstractScrollArea>
 
-RoomHomeState::RoomHomeState(ChatRoomDataManager& manager, QObject* parent) : HomeState(parent), _manager(manager) {
-    // The chat controller's merges, loads and sends change what the cards show.
+RoomHomeState::RoomHomeState(FamilyController& families, QObject* parent)
+    : HomeState(parent), _families(families), _followed(&families) {
+    // The ledger list (a new cover, name or member list comes with the ledger's room).
+    connect(&families, &FamilyController::familiesChanged, this, [this] {
+        _followRooms();
+        Q_EMIT changed();
+    });
+    // The chat state as a whole (a load ended) and the options of the totals across ledgers.
     if (auto* chat = ServiceRegistry::instance().find<ChatController>()) {
-        connect(chat, &ChatController::updated, this, &RoomHomeState::notifyChanged);
+        connect(chat, &ChatController::updated, this, [this] {
+            _followRooms();
+            Q_EMIT changed();
+        });
+        connect(chat, &ChatController::chargeOptionChanged, this, &HomeState::changed);
     }
-    // So do the ledger controller's: a new cover, name or member list.
-    if (auto* families = FamilyController::instance()) {
-        connect(families, &FamilyController::familiesChanged, this, &RoomHomeState::notifyChanged);
+    _followRooms();
+}
+
+RoomHomeState::~RoomHomeState() = default;
+
+bool RoomHomeState::follows(const FamilyController* families) const {
+    return _followed != nullptr && _followed.data() == families;
+}
+
+void RoomHomeState::_followRooms() {
+    for (const QMetaObject::Connection& connection : _roomConnections) {
+        disconnect(connection);
+    }
+    _roomConnections.clear();
+    for (const std::shared_ptr<ChatRoom>& room : _families.families()) {
+        if (room == nullptr) {
+            continue;
+        }
+        const qint64 id = room->familyId();
+        const auto changedLedger = [this, id] { Q_EMIT ledgerChanged(id); };
+        ChatRoom* followed = room.get();
+        _roomConnections << connect(followed, &ChatRoom::counterChanged, this, changedLedger);
+        _roomConnections << connect(followed, &ChatRoom::lastMessageChanged, this, changedLedger);
+        _roomConnections << connect(followed, &ChatRoom::detailChanged, this, changedLedger);
+        _roomConnections << connect(followed, &ChatRoom::statisticsChanged, this, changedLedger);
+        _roomConnections << connect(followed, &ChatRoom::viewSettingsChanged, this, changedLedger);
+        _roomConnections << connect(followed, &ChatRoom::inputStateChanged, this, changedLedger);
     }
 }
 
 HomeLedgerList RoomHomeState::ledgers() const {
     HomeLedgerList list;
-    for (const std::shared_ptr<ChatRoom>& room : _manager.families()) {
+    for (const std::shared_ptr<ChatRoom>& room : _families.families()) {
         if (room == nullptr) {
             continue;
         }
-        auto ledger = std::make_shared<HomeLedger>();
-        ledger->id = room->familyId();
-        ledger->detail = room->familyDetail();
-        ledger->newMsgCount = room->newMsgCount();
-        ledger->lastMessage = room->lastMessage();
-        ledger->draft = room->lastInputDarft().value_or(QString());
-        ledger->statistics = room->statistics();
-        ledger->statisticsMap = room->statisticsMap();
-        ledger->hideStatisticsExpense = room->hideStatisticsExpense();
-        ledger->hideStatisticsIncome = room->hideStatisticsIncome();
-        ledger->room = room;
-        list.append(ledger);
+        list.append(HomeLedger::of(room));
     }
     return list;
 }
 
 Rx<bool>& RoomHomeState::hasNewMessage() {
-    return _manager.newMessageFlag;
+    return _families.newMessageFlag();
 }
 
 qint64 RoomHomeState::activeFamilyId() const {
-    return _manager.activeFamilyId().value_or(0);
+    return _families.activeFamilyId().value_or(0);
 }
 
 void RoomHomeState::setActiveFamilyId(qint64 familyId) {
-    _manager.setActiveFamilyId(familyId);
+    _families.setActiveFamilyId(familyId);
 }
 
 ChargeGlobalOption RoomHomeState::chargeOption() const {
@@ -59,15 +82,11 @@ ChargeGlobalOption RoomHomeState::chargeOption() const {
 }
 
 qint64 RoomHomeState::createFamilyCount() const {
-    qint64 count = 0;
-    for (const std::shared_ptr<ChatRoom>& room : _manager.families()) {
-        count += room != nullptr && room->userIsAdmin() ? 1 : 0;
-    }
-    return count;
+    return _families.createFamilyCount();
 }
 
 qint64 RoomHomeState::userId() const {
-    return _manager.userId().value_or(0);
+    return _families.userId();
 }
 
 std::optional<qint64> RoomHomeState::maxAccountSize() const {

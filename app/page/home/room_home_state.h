@@ -2,18 +2,25 @@
 
 #include "app/page/home/home_state.h"
 
+#include <QHash>
+#include <QList>
 #include <QPointer>
 
-class ChatRoomDataManager;
+class ChatRoom;
+class FamilyController;
 
-// The home screen's state over the room data manager: the manager's rooms in list order, its
-// new-message flag and its active ledger; the user controller's ledger limit and sign-in of this run;
+// The home screen's state over the family controller: its ledgers' rooms in list order, the
+// new-message flag and the active ledger; the user controller's ledger limit and sign-in of this run;
 // the chat controller's charge options (their defaults without one).
-// Whoever changes the rooms tells the list with notifyChanged / notifyLedgerChanged.
+//
+// It follows what the rooms announce: a room's counter, last message, detail, totals, view settings
+// or draft changing is `ledgerChanged` for that ledger; the ledger list, the charge options or the
+// chat state as a whole changing is `changed`.
 class RoomHomeState : public HomeState {
     Q_OBJECT
 public:
-    explicit RoomHomeState(ChatRoomDataManager& manager, QObject* parent = nullptr);
+    explicit RoomHomeState(FamilyController& families, QObject* parent = nullptr);
+    ~RoomHomeState() override;
 
     HomeLedgerList ledgers() const override;
     Rx<bool>& hasNewMessage() override;
@@ -28,12 +35,15 @@ public:
     void setHomeList(QAbstractScrollArea* list) override;
     QAbstractScrollArea* homeList() const;
 
-    void notifyChanged() { Q_EMIT changed(); }
-    void notifyLedgerChanged(qint64 familyId) { Q_EMIT ledgerChanged(familyId); }
-
-    const ChatRoomDataManager& manager() const { return _manager; }
+    // Whether the state follows this family controller (the one it was made for, still there).
+    bool follows(const FamilyController* families) const;
 
 private:
-    ChatRoomDataManager& _manager;
+    // Follows the rooms of the list as it is now.
+    void _followRooms();
+
+    FamilyController& _families;
+    QPointer<QObject> _followed;
     QPointer<QAbstractScrollArea> _homeList;
+    QList<QMetaObject::Connection> _roomConnections;
 };

@@ -187,7 +187,7 @@ TabHomePage::TabHomePage(QWidget* parent) : QWidget(parent) {
     HomeState& state = HomeState::current();
     state.setHomeList(_list);
     connect(&state, &HomeState::changed, this, [this] { refresh(); });
-    connect(&state, &HomeState::ledgerChanged, this, [this](qint64) { refresh(); });
+    connect(&state, &HomeState::ledgerChanged, this, [this](qint64 familyId) { refreshLedger(familyId); });
     observeReactive(this, {&AppGlobalVarsBase::networkStatus()}, [this] { _refreshTitle(); });
     AppTheme::listen(this, [this] { refresh(); });
     // The root rebuilds after a language switch has selected every message set.
@@ -269,6 +269,26 @@ void TabHomePage::refresh() {
     }
     _body->setCurrentIndex(_ledgers.isEmpty() ? 1 : 0);
     _layoutCards();
+}
+
+void TabHomePage::refreshLedger(qint64 familyId) {
+    HomeState& state = HomeState::current();
+    const HomeLedgerList now = state.ledgers();
+    for (qsizetype i = 0; i < now.size() && i < _ledgers.size(); ++i) {
+        if (now.at(i)->id != familyId) {
+            continue;
+        }
+        if (_ledgers.at(i)->id != familyId || i >= _cards.size()) {
+            break;  // the list itself moved: built anew below
+        }
+        _ledgers[i] = now.at(i);
+        _cards[i]->setLedger(_ledgers.at(i));
+        _cards[i]->update();
+        // The totals across ledgers take the ledger's new figures.
+        _statisticsBar->refresh(state.chargeOption(), _ledgers);
+        return;
+    }
+    refresh();
 }
 
 void TabHomePage::_refreshTitle() {

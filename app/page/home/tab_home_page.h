@@ -32,6 +32,8 @@ public:
 
     // Reads the state again and redraws.
     void refresh();
+    // One ledger's card (and the totals across ledgers) anew.
+    void refreshLedger(qint64 familyId);
     // Opening a ledger: its own screen on a phone, beside the list otherwise.
     void onChatRoomTapped(qint64 familyId);
     void onPopMenuClick(OperationEnum operation);

@@ -1,8 +1,7 @@
 #include "app/page/ledger_looks/chats_background_page.h"
 
 #include "app/core/controller/family_controller.h"
-#include "app/core/data_manager/chat_room.h"
-#include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "common/ui/medias/image_view/url_image.h"
@@ -69,9 +68,9 @@ std::shared_ptr<ChatRoom> ChatsBackgroundPage::_room() {
     // Looked up once: the room list may change under the page, its choice of ledger does not.
     if (!_looked) {
         _looked = true;
-        auto* rooms = ServiceRegistry::instance().find<ChatRoomDataManager>();
-        if (rooms != nullptr && _familyId >= 0) {
-            _foundRoom = rooms->findChatRoom(_familyId);
+        const FamilyController* families = FamilyController::instance();
+        if (families != nullptr && _familyId >= 0) {
+            _foundRoom = families->findFamily(_familyId);
         }
     }
     return _foundRoom;

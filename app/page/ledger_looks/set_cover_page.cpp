@@ -1,7 +1,7 @@
 #include "app/page/ledger_looks/set_cover_page.h"
 
 #include "app/core/controller/family_controller.h"
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/page/ledger/pickers/ledger_page_frame.h"

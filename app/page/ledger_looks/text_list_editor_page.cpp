@@ -1,7 +1,9 @@
 #include "app/page/ledger_looks/text_list_editor_page.h"
 
-#include "app/core/data_manager/chat_room.h"
-#include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/core/room/chat_room.h"
+#include "app/core/controller/chat_controller.h"
+#include "app/core/controller/chat_room_controller.h"
+#include "app/core/controller/family_controller.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "common/ui/dialog/dialog_route.h"
@@ -91,8 +93,11 @@ ChargeTextListEditorPage::ChargeTextListEditorPage(Args args, QString title, QWi
     if (title.isEmpty()) {
         title = ChargePanelAboveOptionExtension::toSettingTitle(_args.field);
     }
-    if (auto* rooms = ServiceRegistry::instance().find<ChatRoomDataManager>(); rooms != nullptr && _args.familyId >= 0) {
-        _room = rooms->findChatRoom(_args.familyId);
+    if (const FamilyController* families = FamilyController::instance(); families != nullptr && _args.familyId >= 0) {
+        _room = families->findFamily(_args.familyId);
+    }
+    if (auto* chat = ServiceRegistry::instance().find<ChatController>(); chat != nullptr && _room) {
+        _roomController = chat->getChatRoomController(_args.familyId, true, _room);
     }
     const AppThemeExtension& ext = getAppThemeExt(this);
     setAutoFillBackground(true);
@@ -146,13 +151,13 @@ QStringList ChargeTextListEditorPage::values() const {
 }
 
 void ChargeTextListEditorPage::_store(const QStringList& values) {
-    if (_room) {
-        _room->setListValues(enumName(_args.field), values);
+    if (_roomController) {
+        _roomController->setListValues(enumName(_args.field), values);
     }
 }
 
 QCoro::Task<void> ChargeTextListEditorPage::add() {
-    if (!_room) {
+    if (!_roomController) {
         co_return;
     }
     if (const auto full = maxCountValidator(static_cast<int>(values().size()))) {
@@ -160,7 +165,7 @@ QCoro::Task<void> ChargeTextListEditorPage::add() {
         co_return;
     }
     QPointer<ChargeTextListEditorPage> alive(this);
-    const auto answer = co_await _room->doEditListValuesItem(_args.field, std::nullopt);
+    const auto answer = co_await _roomController->editListValue(_args.field, std::nullopt);
     if (!alive) {
         co_return;
     }
@@ -171,11 +176,11 @@ QCoro::Task<void> ChargeTextListEditorPage::add() {
 }
 
 QCoro::Task<void> ChargeTextListEditorPage::rename(QString value) {
-    if (!_room) {
+    if (!_roomController) {
         co_return;
     }
     QPointer<ChargeTextListEditorPage> alive(this);
-    co_await _room->doEditListValuesItem(_args.field, value);
+    co_await _roomController->editListValue(_args.field, value);
     if (alive) {
         _redraw();
     }

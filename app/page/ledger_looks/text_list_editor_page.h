@@ -14,6 +14,7 @@
 #include <memory>
 
 class ChatRoom;
+class ChatRoomController;
 class QVBoxLayout;
 class ReorderableList;
 class UserFormSubmitButton;
@@ -69,6 +70,7 @@ private:
 
     Args _args;
     std::shared_ptr<ChatRoom> _room;
+    std::shared_ptr<ChatRoomController> _roomController;
     Rx<QString> _selected;
     Rx<bool> _confirmActive{false};
     ReorderableList* _list = nullptr;

@@ -149,6 +149,7 @@ ChargePreferencePage::ChargePreferencePage(QWidget* parent)
         // Reading stores the default record when none is stored yet.
         chat->chargeOption();
         connect(chat, &ChatController::updated, this, [this] { scheduleRebuild(); });
+        connect(chat, &ChatController::chargeOptionChanged, this, [this] { scheduleRebuild(); });
     }
     if (auto* families = ServiceRegistry::instance().find<FamilyController>()) {
         connect(families, &FamilyController::familiesChanged, this, [this] { scheduleRebuild(); });
@@ -192,15 +193,10 @@ void ChargePreferencePage::buildBody(QVBoxLayout* column) {
         line->addWidget(text, 1);
         auto* toggle = new PreferenceToggle;
         toggle->setChecked(entry.read(option).value_or(entry.unset));
-        const bool notifiesLedgers = entry.text == QStringLiteral("隐藏跨账本收入");
-        connect(toggle, &QAbstractButton::toggled, this, [this, write = entry.write, notifiesLedgers](bool value) {
+        // The chat controller announces the new options; whoever shows them follows.
+        connect(toggle, &QAbstractButton::toggled, this, [this, write = entry.write](bool value) {
             if (ChatController* chat = preferenceChat()) {
                 chat->rebuildChargeOption([&](ChargeGlobalOptionBuilder& b) { write(b, value); });
-            }
-            if (notifiesLedgers) {
-                if (auto* families = ServiceRegistry::instance().find<FamilyController>()) {
-                    Q_EMIT families->familiesChanged();
-                }
             }
             scheduleRebuild();
         });

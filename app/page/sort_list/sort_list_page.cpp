@@ -1,8 +1,7 @@
 #include "app/page/sort_list/sort_list_page.h"
 
 #include "app/core/controller/family_controller.h"
-#include "app/core/data_manager/chat_room.h"
-#include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/utils/widgets/app_bar_text_action.h"
@@ -152,8 +151,8 @@ void SortListPage::_markLast() {
 
 LedgerSortPage::LedgerSortPage(QWidget* parent) : SortListPage(S::of(parent)->ledgerSortTitle(), false, parent) {
     QList<Item> items;
-    if (auto* rooms = ServiceRegistry::instance().find<ChatRoomDataManager>()) {
-        for (const std::shared_ptr<ChatRoom>& room : rooms->families()) {
+    if (const FamilyController* families = FamilyController::instance()) {
+        for (const std::shared_ptr<ChatRoom>& room : families->families()) {
             items.append({QString::number(room->familyId()), room->familyName(), {}});
         }
     }

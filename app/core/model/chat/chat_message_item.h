@@ -17,7 +17,9 @@ class ChatRoomInfo;
 // One message of a ledger's conversation as the client keeps it: a text, a charge, a media message
 // or a status notice. `guid` is made by the creating client; `dbId` and `msgId` come from the server
 // (messages of a ledger are ordered by `msgId`). Dates are UTC. The send state travels as "status",
-// the server's record times as "addTime" and "updateTime".
+// the server's record times as "addTime" and "updateTime". `sendRefusal` holds the server's words
+// when it refused the user's own message for what it holds; such a message is not sent again by
+// itself.
 #define CHAT_MESSAGE_ITEM_FIELDS(F)                                             \
     F(QString, guid, required)                                                  \
     F(QDateTime, clientUTCDate, optional)                                       \
@@ -42,7 +44,8 @@ class ChatRoomInfo;
     F(ChatResponseLoadStatusFamilyChanged, familyDetailChange, optional)        \
     F(ChatResponseLoadStatusCategoryChanged, familyCategoryChange, optional)    \
     F(ChatResponseSend, updateMessage, optional)                                \
-    F(ImmutableList<ChatResponseSend>, changeLogs, optional)
+    F(ImmutableList<ChatResponseSend>, changeLogs, optional)                    \
+    F(QString, sendRefusal, optional)
 QB_RECORD(ChatMessageItem, CHAT_MESSAGE_ITEM_FIELDS)
 
 // The values a message is made from besides its ledger and guid (ChatMessageItemExtension::create).

@@ -124,6 +124,8 @@ bool containsMessageType(const ChatMessages& messages, ChatMessageType type) {
 
 ChatMessageList::ChatMessageList(qint64 userId, qint64 familyId) : _userId(userId), _familyId(familyId) {}
 
+ChatMessageList::~ChatMessageList() = default;
+
 void ChatMessageList::_indexAdd(const ChatMessageItem& message) {
     if (message.msgId()) {
         ++_msgIdCount[*message.msgId()];
@@ -146,24 +148,41 @@ void ChatMessageList::_indexRemove(const ChatMessageItem& message) {
 
 void ChatMessageList::set(qsizetype index, ChatMessageItem message) {
     ChatMessageItem& slot = _items.at(std::size_t(index));
+    if (slot == message) {
+        return;  // nothing to announce
+    }
+    const std::optional<ChatSendStatus> before = slot.sendStatus();
     _indexRemove(slot);
     _indexAdd(message);
     slot = std::move(message);
+    const ChatMessageItem& now = _items[std::size_t(index)];
+    Q_EMIT rowsChanged(int(index), int(index));
+    if (now.isSender().value_or(false) && now.sendStatus() != before) {
+        if (now.sendStatus() == ChatSendStatus::success) {
+            Q_EMIT sent(now.guid());
+        } else if (now.sendStatus() == ChatSendStatus::error) {
+            Q_EMIT failed(now.guid());
+        }
+    }
 }
 
 void ChatMessageList::append(ChatMessageItem message) {
     _indexAdd(message);
     _items.push_back(std::move(message));
+    Q_EMIT rowsInserted(int(length() - 1), int(length() - 1));
 }
 
 void ChatMessageList::insert(qsizetype index, ChatMessageItem message) {
     _indexAdd(message);
     _items.insert(_items.begin() + index, std::move(message));
+    Q_EMIT rowsInserted(int(index), int(index));
 }
 
 void ChatMessageList::removeAt(qsizetype index) {
-    _indexRemove(_items.at(std::size_t(index)));
+    ChatMessages removed{std::move(_items.at(std::size_t(index)))};
+    _indexRemove(removed.front());
     _items.erase(_items.begin() + index);
+    Q_EMIT rowsRemoved(int(index), int(index), removed);
 }
 
 qsizetype ChatMessageList::indexOfMsgId(qint64 msgId) const {
@@ -350,6 +369,8 @@ std::optional<OperationEnum> ChatMessageList::_mergeInOnePass(const ChatMessages
 
     ChatMessages merged;
     merged.reserve(_items.size() + added.size());
+    std::vector<std::size_t> addedAt;  // where the added messages stand in `merged`, ascending
+    addedAt.reserve(added.size());
     std::size_t next = 0;  // the next added message
     std::size_t from = 0;  // the next list message
     for (std::size_t gap = 0; gap <= keyed.size(); ++gap) {
@@ -363,6 +384,7 @@ std::optional<OperationEnum> ChatMessageList::_mergeInOnePass(const ChatMessages
         }
         const auto takeAdded = [&] {
             for (; next < last; ++next) {
+                addedAt.push_back(merged.size());
                 merged.push_back(std::move(added[next].message));
             }
         };
@@ -383,6 +405,16 @@ std::optional<OperationEnum> ChatMessageList::_mergeInOnePass(const ChatMessages
         }
     }
     _items = std::move(merged);
+    // Each run of added rows, from the oldest on: a run's rows stand where the announcements so far
+    // put them.
+    for (std::size_t i = 0; i < addedAt.size();) {
+        std::size_t j = i;
+        while (j + 1 < addedAt.size() && addedAt[j + 1] == addedAt[j] + 1) {
+            ++j;
+        }
+        Q_EMIT rowsInserted(int(addedAt[i]), int(addedAt[j]));
+        i = j + 1;
+    }
     return result;
 }
 
@@ -428,6 +460,7 @@ OperationEnum ChatMessageList::_insertToListHeader(const ChatMessages& sorted) {
         _indexAdd(message);
     }
     _items.insert(_items.begin(), std::make_move_iterator(fresh.rbegin()), std::make_move_iterator(fresh.rend()));
+    Q_EMIT rowsInserted(0, int(fresh.size()) - 1);
     return OperationEnum::insert;
 }
 
@@ -542,7 +575,8 @@ int ChatMessageList::recallMessage(const ChatMessageItem& recalled, const ChatMe
 
 std::optional<ChatMessageItem> ChatMessageList::getFirstFailedMessage() const {
     for (const ChatMessageItem& message : _items) {
-        if (message.isSender().value_or(false) && message.sendStatus() == ChatSendStatus::error) {
+        if (message.isSender().value_or(false) && message.sendStatus() == ChatSendStatus::error &&
+            !message.sendRefusal()) {
             return message;
         }
     }

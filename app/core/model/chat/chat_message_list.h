@@ -5,6 +5,7 @@
 #include "common/utils/runtime/lifetime.h"
 
 #include <QHash>
+#include <QObject>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -40,14 +41,20 @@ bool containsMessageType(const ChatMessages& messages, ChatMessageType type);
 // then by guid: a known message is replaced where it stands, a new one with a msgId is placed in
 // msgId order, the user's own pending message is appended, another member's without msgId dropped.
 // The list therefore holds each msgId and each guid at most once.
-class ChatMessageList {
+//
+// The list is the room's message store: it announces every change by rows, after the change is made
+// and before the next one, so a listener reading the list sees the rows as announced (one merge that
+// places messages in several gaps announces the gaps from the oldest on; rows newer than an
+// announced range may then already hold messages announced next). An own message whose send state
+// turns to success or to error is announced by its guid as well, after its row.
+class ChatMessageList : public QObject {
+    Q_OBJECT
 public:
     static constexpr int kCacheCount = 50;
     static constexpr int kSendTimeoutSeconds = 600;
 
     ChatMessageList(qint64 userId, qint64 familyId);
-    ChatMessageList(const ChatMessageList&) = delete;
-    ChatMessageList& operator=(const ChatMessageList&) = delete;
+    ~ChatMessageList() override;
 
     qint64 userId() const { return _userId; }
     qint64 familyId() const { return _familyId; }
@@ -91,7 +98,8 @@ public:
     int deleteMessages(const ChatMessages& messages);
     // Removes the recalled message and appends `notice` at the end for each one removed.
     int recallMessage(const ChatMessageItem& recalled, const ChatMessageItem& notice);
-    // The first own message whose send failed.
+    // The first own message whose send failed on the way to the server (one the server refused for
+    // what it holds waits for the user and is passed over).
     std::optional<ChatMessageItem> getFirstFailedMessage() const;
     // Marks as failed every message still sending 601 seconds or more after its client time; the
     // number changed.
@@ -110,6 +118,17 @@ public:
     QCoro::Task<std::shared_ptr<StorageBase>> openRoomDb();
     // Saves and closes the room's cache box.
     QCoro::Task<void> closeDb();
+
+Q_SIGNALS:
+    // Rows `first` to `last` (inclusive) are new.
+    void rowsInserted(int first, int last);
+    // Rows `first` to `last` hold changed messages (the same messages, edited or with a new state).
+    void rowsChanged(int first, int last);
+    // The rows `first` to `last` were removed; `removed` holds what they held.
+    void rowsRemoved(int first, int last, const ChatMessages& removed);
+    // An own message reached the server, or failed to.
+    void sent(const QString& guid);
+    void failed(const QString& guid);
 
 private:
     OperationEnum _merge(ChatMessages batch);

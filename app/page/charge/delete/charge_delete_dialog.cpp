@@ -2,7 +2,7 @@
 
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/chat_room_controller.h"
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/runtime/service_registry.h"

@@ -2,10 +2,12 @@
 
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/chat_room_controller.h"
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
 #include "app/page/chat_room/input/chat_charge_panel.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
+#include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/asset_util.h"
@@ -200,7 +202,15 @@ QCoro::Task<bool> ChargeEditPage::onSubmitCharge(ChatMessageChargeItem charge, Q
             b.chargeItem() = std::move(charge);
             b.text() = std::move(text);
         });
-        taken = co_await chat->updateChargeToServer(std::move(changed));
+        const ChatSendResult result = co_await chat->updateChargeToServer(std::move(changed));
+        taken = result.has_value();
+        if (!taken && life.alive()) {
+            // The server's words (or the connection's), then what did not happen.
+            if (!result.error().text.isEmpty()) {
+                ToastUtils::error(result.error().text);
+            }
+            ToastUtils::error(S::current()->chatUpdateFailed());
+        }
     }
     if (taken && life.alive()) {
         // After the controller has finished with this submission: closing deletes it.

@@ -1,5 +1,6 @@
 #include "app/page/chat_room/input/chat_charge_category.h"
 
+#include "app/core/room/chat_room.h"
 #include "app/page/chat_room/input/chat_charge_utils.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/utils/widgets/charge_kind_colors.h"
@@ -171,6 +172,15 @@ ChatKeyboardCategory::ChatKeyboardCategory(ChatInputBarController& controller, Q
         }
     });
     AppTheme::listen(this, [this] { rebuild(); });
+    // A new category tree of the ledger (a category added, renamed or moved elsewhere): the grid
+    // shows it as it is now.
+    if (const auto room = _controller.chatRoom()) {
+        connect(room.get(), &ChatRoom::categoriesChanged, this, [this] {
+            if (_builtKind) {
+                rebuild();
+            }
+        });
+    }
 }
 
 ChatKeyboardCategory::~ChatKeyboardCategory() {

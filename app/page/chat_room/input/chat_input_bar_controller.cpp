@@ -3,8 +3,7 @@
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/chat_room_controller.h"
 #include "app/core/controller/family_controller.h"
-#include "app/core/data_manager/chat_room.h"
-#include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/init/app_global_vars.h"
 #include "app/core/model/chat/chat_message_list.h"
 #include "app/generated/l10n.h"
@@ -68,12 +67,13 @@ ImmutableList<ChargePanelAboveOption> withOptions(const ImmutableList<ChargePane
     return ImmutableList<ChargePanelAboveOption>(std::move(out));
 }
 
-ChatRoomDataManager* roomDirectory() {
-    return ServiceRegistry::instance().find<ChatRoomDataManager>();
-}
-
 ChatController* chatControllerService() {
     return ServiceRegistry::instance().find<ChatController>();
+}
+
+std::shared_ptr<ChatRoom> inputBarRoom(qint64 familyId) {
+    ChatController* chat = chatControllerService();
+    return chat != nullptr && familyId >= 0 ? chat->findRoom(familyId) : nullptr;
 }
 
 }  // namespace
@@ -131,8 +131,7 @@ std::unique_ptr<ChatInputBarController> ChatInputBarController::forRoom(qint64 f
                                                                        std::function<void(QString)> onSubmitSpeech,
                                                                        QObject* parent) {
     std::optional<ChatInputStateData> saved;
-    ChatRoomDataManager* rooms = roomDirectory();
-    if (const auto room = rooms ? rooms->findChatRoom(familyId) : nullptr) {
+    if (const auto room = inputBarRoom(familyId)) {
         saved = room->inputStateData();
     }
     ChatInputBarCallbacks callbacks;
@@ -155,9 +154,9 @@ std::unique_ptr<ChatInputBarController> ChatInputBarController::forRoom(qint64 f
     };
     // A report is stored for this controller's own ledger, whatever ledger the screen shows by then.
     callbacks.onUpdateInputStateData = [familyId](const ChatInputStateData& state) {
-        ChatRoomDataManager* directory = roomDirectory();
-        if (const auto room = directory ? directory->findChatRoom(familyId) : nullptr) {
-            room->setInputStateData(state);
+        ChatController* chat = chatControllerService();
+        if (const auto controller = chat ? chat->getChatRoomController(familyId) : nullptr) {
+            controller->saveInputState(state);
         }
     };
     return std::make_unique<ChatInputBarController>(familyId, saved, std::move(callbacks), ChatInputBarOptions{},
@@ -474,11 +473,7 @@ void ChatInputBarController::dispose() {
 // ---- room and services ----
 
 std::shared_ptr<ChatRoom> ChatInputBarController::chatRoom() const {
-    if (_familyId < 0) {
-        return nullptr;
-    }
-    ChatRoomDataManager* rooms = roomDirectory();
-    return rooms ? rooms->findChatRoom(_familyId) : nullptr;
+    return inputBarRoom(_familyId);
 }
 
 std::shared_ptr<ChatRoomController> ChatInputBarController::roomController() const {
@@ -765,14 +760,14 @@ std::optional<QStringList> ChatInputBarController::getListValues(ChargePanelAbov
 }
 
 void ChatInputBarController::setListValues(ChargePanelAboveOption option, const QStringList& values) {
-    if (const auto room = chatRoom()) {
-        room->setListValues(enumName(option), values);
+    if (const auto controller = roomController()) {
+        controller->setListValues(enumName(option), values);
     }
 }
 
 void ChatInputBarController::insertListValue(ChargePanelAboveOption option, const QString& value) {
-    if (const auto room = chatRoom()) {
-        room->insertListValue(enumName(option), value);
+    if (const auto controller = roomController()) {
+        controller->insertListValue(enumName(option), value);
     }
 }
 

@@ -3,7 +3,7 @@
 
 #include "app/core/controller/chat_room_controller.h"
 #include "app/core/controller/common_controller.h"
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
 #include "common/ui/medias/image_upload_bar/image_upload_controller.h"
 #include "common/ui/medias/image_view/url_image.h"

@@ -1,6 +1,6 @@
 #include "app/page/chat_room/view/chat_row_room.h"
 
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 
 ChatRowRoom::ChatRowRoom(qint64 familyId, std::optional<FamilyResponseDetail> detail,
                          std::optional<ChargeResponseCategoryList> categories)

@@ -2,7 +2,7 @@
 
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/chat_room_controller.h"
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/generated/l10n.h"
 #include "app/page/chat_room/view/chat_input_port.h"
 #include "app/page/chat_room/view/message_routes.h"

@@ -1,6 +1,6 @@
 #include "app/page/chat_statistics/aa_share/aa_share_content.h"
 
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/generated/l10n.h"
 #include "app/utils/currency/format_money.h"
 

@@ -1,6 +1,6 @@
 #include "app/page/chat_statistics/aa_share/chat_room_statistics_aa_share.h"
 
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/utils/widgets/user_icon_view.h"

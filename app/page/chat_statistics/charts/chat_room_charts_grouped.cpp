@@ -1,6 +1,6 @@
 #include "app/page/chat_statistics/charts/chat_room_charts_grouped.h"
 
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/network_api/family/family_response_detail.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"

@@ -1,8 +1,10 @@
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
 
 #include "app/core/controller/chat_controller.h"
+#include "app/core/controller/chat_room_controller.h"
 #include "app/core/controller/family_controller.h"
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/model/chat/chat_message_list.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/generated/l10n.h"
 #include "app/page/chat_statistics/controller/statistics_sheets.h"
@@ -16,6 +18,8 @@
 #include "common/utils/runtime/service_registry.h"
 
 #include <fmt/printf.h>
+
+#include <QTimer>
 
 #include <algorithm>
 #include <unordered_map>
@@ -54,6 +58,11 @@ QString overviewDayText(const std::optional<QDateTime>& value) {
     return value ? DateTimeUtil::formatYearMonthDay(*value) : QString();
 }
 
+// A charge the server counts: one that reached it.
+bool overviewCountedCharge(const ChatMessageItem& message) {
+    return message.chargeItem().has_value() && message.msgId().has_value();
+}
+
 int overviewCompare(qint64 a, qint64 b) {
     return a < b ? -1 : a > b ? 1 : 0;
 }
@@ -90,14 +99,66 @@ ChargeOverviewController::ChargeOverviewController(qint64 familyId, SetState onS
     dateRangeEnd.set(now);
     dateRange.set(DateTimeUtil::formatYearMonth(now));
 
-    EventBus& bus = eventBus();
-    _subscriptions.push_back(bus.onMessage<QStringList>(
-        XEvent::messagesDelete, this, [this](const EventMessage<QStringList>& m) { onMessagesDeleteEvent(m.data); }));
-    _subscriptions.push_back(bus.onMessage<std::vector<ChatMessageItem>>(
-        XEvent::messagesUpdate, this,
-        [this](const EventMessage<std::vector<ChatMessageItem>>& m) { onMessagesUpdateEvent(m.data); }));
-    _subscriptions.push_back(bus.onMessage<QString>(
-        XEvent::messageAdd, this, [this](const EventMessage<QString>& m) { onMessageAddEvent(m.data); }));
+    _followRoom();
+}
+
+void ChargeOverviewController::_followRoom() {
+    // Every change of a charge in the ledger (sent, resent, edited, deleted, recalled, pushed by
+    // another member) and every new total of the ledger reload what the screens show: the server
+    // counts the totals, so they follow it.
+    if (chatRoom != nullptr) {
+        _subscriptions << connect(chatRoom.get(), &ChatRoom::statisticsChanged, this, [this] { _reloadSoon(); });
+    }
+    if (roomController != nullptr) {
+        // Deleted or recalled through the room, also when the room's store does not hold them.
+        _subscriptions << connect(roomController.get(), &ChatRoomController::messagesWithdrawn, this,
+                                  [this](const ChatMessages& withdrawn) {
+                                      if (std::any_of(withdrawn.begin(), withdrawn.end(), overviewCountedCharge)) {
+                                          _reloadSoon();
+                                      }
+                                  });
+    }
+    const std::shared_ptr<ChatMessageList> store = roomController != nullptr ? roomController->messages() : nullptr;
+    if (store == nullptr) {
+        return;
+    }
+    ChatMessageList* messages = store.get();
+    const auto chargesIn = [messages](int first, int last) {
+        for (int i = first; i <= last && i < messages->length(); ++i) {
+            if (overviewCountedCharge((*messages)[i])) {
+                return true;
+            }
+        }
+        return false;
+    };
+    _subscriptions << connect(messages, &ChatMessageList::rowsInserted, this, [this, chargesIn](int first, int last) {
+        if (chargesIn(first, last)) {
+            _reloadSoon();
+        }
+    });
+    _subscriptions << connect(messages, &ChatMessageList::rowsChanged, this, [this, chargesIn](int first, int last) {
+        if (chargesIn(first, last)) {
+            _reloadSoon();
+        }
+    });
+    _subscriptions << connect(messages, &ChatMessageList::rowsRemoved, this,
+                              [this](int, int, const ChatMessages& removed) {
+                                  if (std::any_of(removed.begin(), removed.end(), overviewCountedCharge)) {
+                                      _reloadSoon();
+                                  }
+                              });
+}
+
+void ChargeOverviewController::_reloadSoon() {
+    // One reload for what one change of the room announces in several steps.
+    if (_reloadPending) {
+        return;
+    }
+    _reloadPending = true;
+    QTimer::singleShot(0, this, [this] {
+        _reloadPending = false;
+        startGuarded(loadRemote(true), QStringLiteral("ChargeOverviewController.follow"));
+    });
 }
 
 ChargeOverviewController::~ChargeOverviewController() {
@@ -105,10 +166,11 @@ ChargeOverviewController::~ChargeOverviewController() {
 }
 
 void ChargeOverviewController::onClose() {
-    for (EventSubscription& subscription : _subscriptions) {
-        subscription.cancel();
+    for (const QMetaObject::Connection& connection : _subscriptions) {
+        disconnect(connection);
     }
     _subscriptions.clear();
+    _reloadPending = true;  // nothing more is started
 }
 
 void ChargeOverviewController::setState(const std::function<void()>& fn) {
@@ -501,42 +563,6 @@ void ChargeOverviewController::_sort() {
     }
 }
 
-// ---- events ----
-
-void ChargeOverviewController::onMessagesDeleteEvent(const QStringList& guids) {
-    if (guids.isEmpty()) {
-        return;
-    }
-    if (chargeList) {
-        std::erase_if(*chargeList, [&](const ChatMessageItem& m) { return guids.contains(m.guid()); });
-    }
-    Q_EMIT operationStream(OperationEnum::delete_);
-}
-
-void ChargeOverviewController::onMessagesUpdateEvent(const std::vector<ChatMessageItem>& messages) {
-    if (messages.empty() || !chargeList) {
-        return;
-    }
-    std::unordered_map<QString, const ChatMessageItem*> byGuid;
-    for (const ChatMessageItem& m : messages) {
-        byGuid[m.guid()] = &m;
-    }
-    for (ChatMessageItem& m : *chargeList) {
-        if (const auto found = byGuid.find(m.guid()); found != byGuid.end()) {
-            m = *found->second;
-        }
-    }
-    _sort();
-    Q_EMIT operationStream(OperationEnum::edit);
-}
-
-void ChargeOverviewController::onMessageAddEvent(const QString& guid) {
-    if (!addedGuids.removeOne(guid)) {
-        return;  // charges entered elsewhere do not reload the statistics
-    }
-    startGuarded(loadRemote(true), QStringLiteral("ChargeOverviewController.onMessageAddEvent"));
-}
-
 // ---- sums ----
 
 std::map<ChargeKind, Money> ChargeOverviewController::sumByChargeKind(int startIndex, int intDate) const {
@@ -586,15 +612,11 @@ QCoro::Task<std::optional<OperationValue<bool>>> ChargeOverviewController::click
         co_return std::nullopt;
     }
     const LifeToken life = _life.token();
-    // Listed before the sheet opens: the send it starts may report before the sheet has closed.
-    addedGuids.append(guid);
+    // The charge it sends reloads the statistics as every charge of the ledger does.
     const auto result = co_await life.guard(
         sheets->showChargeAddDialog(std::move(charge), chatRoom != nullptr ? chatRoom->familyId() : familyId, guid));
     Log::d(QStringLiteral("ChargeOverviewController.clickAddCharge: ") +
            (result ? result->toString() : QStringLiteral("null")));
-    if (!result || result->operation != OperationEnum::submit) {
-        addedGuids.removeOne(guid);
-    }
     co_return result;
 }
 

@@ -39,7 +39,9 @@ QB_ENUM_NAMES(StatisticsPageOperateType, next, previous, none)
 
 // The state behind one statistics-type screen of a ledger (statistics, export, deleted items): the
 // shown range and filter, the totals and charts of that range and its paged charge list, loaded
-// through ChargeOverviewApi and kept in step with the message events of the bus.
+// through ChargeOverviewApi and kept in step with the ledger: every charge the room's message store
+// announces (sent, resent, edited, deleted, recalled, pushed) and every new total of the room
+// reloads them.
 //
 // Loads may overlap (a refresh, a load-more, a reload after an event). Each kind of request carries
 // a generation: an answer that a newer request of its kind has overtaken is dropped, so the list
@@ -88,8 +90,6 @@ public:
                                                DateSelectTab::weekPicker, DateSelectTab::monthPicker,
                                                DateSelectTab::yearPicker};
 
-    // Guids of charges added through clickAddCharge that no messageAdd event reported yet.
-    QStringList addedGuids;
     // The loaded charge messages in display order; absent until a first page arrives.
     std::optional<std::vector<ChatMessageItem>> chargeList;
     // Number of the last list page taken in.
@@ -151,10 +151,6 @@ public:
     void sortChargeListDesc();
     void sortChargeListAsc();
 
-    void onMessagesDeleteEvent(const QStringList& guids);
-    void onMessagesUpdateEvent(const std::vector<ChatMessageItem>& messages);
-    void onMessageAddEvent(const QString& guid);
-
     // Expense and income totals of the day `intDate` (yyyyMMdd, local) from `startIndex` on, up to
     // the first charge of another day. Expense is always there; income only when above 0.
     std::map<ChargeKind, Money> sumByChargeKind(int startIndex, int intDate) const;
@@ -166,8 +162,7 @@ public:
     // otherwise the range is set and shown (true); the caller then reloads.
     bool applyCustomRange(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
 
-    // Opens the add sheet with `charge`; a submitted charge reloads the statistics when its send
-    // is reported (messageAdd).
+    // Opens the add sheet with `charge`; a submitted charge reloads the statistics once it is sent.
     QCoro::Task<std::optional<OperationValue<bool>>> clickAddCharge(std::optional<ChatMessageChargeItem> charge);
 
     // The drill-down: `drillDown` over the screen's filter, in the list sheet.
@@ -178,7 +173,7 @@ public:
 
     void setState(const std::function<void()>& fn);
     QString familyName() const;
-    // Ends the event subscriptions; no event reaches the controller after it.
+    // Stops following the ledger; no change reaches the controller after it.
     void onClose();
 
     // The device offset the chart request sends: whole hours, cut toward zero.
@@ -202,7 +197,11 @@ private:
 
     SetState _onSetState;
     ChargeOverviewApi _api;
-    std::vector<EventSubscription> _subscriptions;
+    void _followRoom();
+    void _reloadSoon();
+
+    QList<QMetaObject::Connection> _subscriptions;
+    bool _reloadPending = false;
     // Generations of the requests in flight; an answer of an older one is dropped.
     quint64 _remoteGeneration = 0;
     quint64 _statisticsGeneration = 0;

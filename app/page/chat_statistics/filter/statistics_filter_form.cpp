@@ -1,6 +1,6 @@
 #include "app/page/chat_statistics/filter/statistics_filter_form.h"
 
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/model/chat/chat_message_charge_item.h"
 
 StatisticsFilterForm::Offer StatisticsFilterForm::offerOf(const ChatRoom& room) {

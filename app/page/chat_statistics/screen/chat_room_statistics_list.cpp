@@ -1,7 +1,7 @@
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
 
 #include "app/core/controller/chat_room_controller.h"
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/model/chat/chat_room_directory.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"

@@ -1,16 +1,17 @@
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 
+#include "app/core/controller/chat_room_controller.h"
 #include "app/core/controller/family_controller.h"
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/page/chat_statistics/aa_share/chat_room_statistics_aa_share.h"
 #include "app/page/chat_statistics/charts/chat_room_statistics_charts.h"
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
-#include "app/page/chat_statistics/screen/statistics_page_frame.h"
 #include "app/page/chat_statistics/screen/statistics_collapsing_box.h"
 #include "app/page/chat_statistics/screen/statistics_header.h"
+#include "app/page/chat_statistics/screen/statistics_page_frame.h"
 #include "app/page/chat_statistics/screen/statistics_tab_bar.h"
 #include "app/utils/widgets/custom_popup_menu.h"
 #include "app/utils/widgets/network_status_views.h"
@@ -260,8 +261,8 @@ void ChatroomStatisticsPage::selectTab(int index) {
     _tabIndex = index;
     _tabBar->setCurrentIndex(index);
     _pages->setCurrentIndex(index);
-    if (!_args.isDialog && _room) {
-        _room->setStatisticsTabIndex(index);
+    if (!_args.isDialog && _controller->roomController) {
+        _controller->roomController->setStatisticsTabIndex(index);
     }
     startGuarded(_controller->loadRemote(), QStringLiteral("statistics tab"));
 }

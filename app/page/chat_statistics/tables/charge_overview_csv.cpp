@@ -1,6 +1,6 @@
 #include "app/page/chat_statistics/tables/charge_overview_csv.h"
 
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/model/chat/chat_message_charge_item.h"
 #include "app/generated/l10n.h"
 #include "common/ui/router/route_map_base.h"

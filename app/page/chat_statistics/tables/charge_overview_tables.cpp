@@ -1,6 +1,6 @@
 #include "app/page/chat_statistics/tables/charge_overview_tables.h"
 
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/network_api/charge/charge_currency.h"
 #include "app/core/network_api/charge/charge_response_category_item.h"
 #include "app/core/network_api/common/location_result.h"

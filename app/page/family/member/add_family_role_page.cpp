@@ -1,7 +1,7 @@
 #include "app/page/family/member/add_family_role_page.h"
 
 #include "app/core/controller/family_controller.h"
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/generated/l10n.h"
 #include "app/page/family/kit/family_page_kit.h"
 #include "app/page/family/kit/family_texts.h"

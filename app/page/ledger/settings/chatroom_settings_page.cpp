@@ -1,9 +1,9 @@
 #include "app/page/ledger/settings/chatroom_settings_page.h"
 
 #include "app/core/controller/chat_controller.h"
-#include "app/core/controller/chat_sync.h"
+#include "app/core/controller/chat_room_controller.h"
 #include "app/core/controller/family_controller.h"
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/network_api/charge/chat_enums.h"
 #include "app/core/network_api/charge/statistics_range_type.h"
 #include "app/core/theme/app_theme_extension.h"
@@ -117,6 +117,12 @@ ChatroomSettingsPage::ChatroomSettingsPage(std::optional<qint64> familyId, QWidg
 std::shared_ptr<ChatRoom> ChatroomSettingsPage::chatRoom() const {
     FamilyController* families = FamilyController::instance();
     return families != nullptr ? families->findFamily(_familyId) : nullptr;
+}
+
+std::shared_ptr<ChatRoomController> ChatroomSettingsPage::roomController() const {
+    ChatController* chat = ServiceRegistry::instance().find<ChatController>();
+    const auto room = chatRoom();
+    return chat != nullptr && room ? chat->getChatRoomController(_familyId, true, room) : nullptr;
 }
 
 std::optional<FamilyResponseDetail> ChatroomSettingsPage::currentFamily() const {
@@ -255,10 +261,8 @@ QCoro::Task<void> ChatroomSettingsPage::changeStatisticsRange() {
     if (!co_await life.guard(families->changeStatisticsRangeType(_familyId)) || !life.alive()) {
         co_return;
     }
-    if (const auto room = chatRoom()) {
-        if (ChatController* chat = ServiceRegistry::instance().find<ChatController>()) {
-            co_await life.guard(chat->sync().loadRoomNextPage(room));
-        }
+    if (const auto controller = roomController()) {
+        co_await life.guard(controller->loadNewestPage());
     }
     if (life.alive()) {
         _afterOwnChange();
@@ -281,10 +285,8 @@ QCoro::Task<void> ChatroomSettingsPage::clickChangeTimeZone() {
     if (!co_await life.guard(families->updateFamilyOption(_familyId, {.timeZone = *chosen->value})) || !life.alive()) {
         co_return;
     }
-    if (const auto now = chatRoom()) {
-        if (ChatController* chat = ServiceRegistry::instance().find<ChatController>()) {
-            co_await life.guard(chat->sync().loadRoomNextPage(now));
-        }
+    if (const auto controller = roomController()) {
+        co_await life.guard(controller->loadNewestPage());
     }
     if (life.alive()) {
         _afterOwnChange();
@@ -352,21 +354,18 @@ QCoro::Task<bool> ChatroomSettingsPage::confirmLeave(DialogCloser question) {
     co_return true;
 }
 
+// The room announces the change; the totals that hide it follow.
 void ChatroomSettingsPage::toggleHideExpense() {
-    if (const auto room = chatRoom()) {
-        room->setHideStatisticsExpense(!room->hideStatisticsExpense());
-        if (FamilyController* families = FamilyController::instance()) {
-            Q_EMIT families->familiesChanged();
-        }
+    const auto room = chatRoom();
+    if (const auto controller = roomController(); room && controller) {
+        controller->setHideStatisticsExpense(!room->hideStatisticsExpense());
     }
 }
 
 void ChatroomSettingsPage::toggleHideIncome() {
-    if (const auto room = chatRoom()) {
-        room->setHideStatisticsIncome(!room->hideStatisticsIncome());
-        if (FamilyController* families = FamilyController::instance()) {
-            Q_EMIT families->familiesChanged();
-        }
+    const auto room = chatRoom();
+    if (const auto controller = roomController(); room && controller) {
+        controller->setHideStatisticsIncome(!room->hideStatisticsIncome());
     }
 }
 

@@ -15,6 +15,7 @@
 #include <optional>
 
 class ChatRoom;
+class ChatRoomController;
 class FamilyController;
 class QVBoxLayout;
 
@@ -33,6 +34,8 @@ public:
 
     qint64 familyId() const { return _familyId; }
     std::shared_ptr<ChatRoom> chatRoom() const;
+    // The ledger's room controller, through which the page changes the room.
+    std::shared_ptr<ChatRoomController> roomController() const;
     std::optional<FamilyResponseDetail> currentFamily() const;
     LedgerSettingsRoles roles() const;
     const QString& ledgerName() const { return _ledgerName; }

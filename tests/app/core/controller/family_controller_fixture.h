@@ -8,7 +8,7 @@
 #include "app/core/controller/family_controller.h"
 #include "app/core/controller/family_member_picker.h"
 #include "app/core/controller/invitation_share.h"
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/generated/l10n.h"
 #include "app/page/dialogs/page_dialogs.h"

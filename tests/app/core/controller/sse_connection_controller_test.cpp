@@ -3,6 +3,7 @@
 // the ping answers, the dispatch of business events, one open stream through forced reconnects on the
 // loopback server, and no toast or uncaught error in the failure modes.
 
+#include "app/core/controller/chat_stream_link.h"
 #include "app/core/controller/sse_connection_controller.h"
 #include "app/utils/sse_client/sse_client.h"
 #include "common/utils/config/app_global_vars_base.h"
@@ -349,14 +350,15 @@ TEST_F(SSEConnectionControllerTest, PingAnswersReconnectOrSignOut) {
     EXPECT_EQ(world.apiRequests().back().json()["status"], 2);
 }
 
-TEST_F(SSEConnectionControllerTest, BusinessEventsGoToTheirHandlersByName) {
+TEST_F(SSEConnectionControllerTest, BusinessEventsReachTheHandlerReadAndThePongIsTold) {
     std::vector<std::pair<SSEBusinessType, qint64>> handled;
-    for (const SSEBusinessType type : EnumNames<SSEBusinessType>::values()) {
-        sse->businessEvents().on(type, [&handled, type](const SseResponseMessageNew& payload) {
-            handled.push_back({type, payload.familyId().value_or(0)});
-        });
-    }
-    runTask(sse->connect());
+    const auto onEvent = [&handled](const SSEBusinessEvent& event) {
+        handled.push_back({event.type, event.payload.familyId().value_or(0)});
+    };
+    runTask(sse->connect(false, onEvent));
+    int told = 0;
+    QObject context;
+    observeReactive(&context, {&sse->changes()}, [&] { ++told; });
     const QString data = QStringLiteral(R"( {"familyId":12,"msgId":121})") + QLatin1Char('\n');
     transport->push(QStringLiteral("FAMILY_MESSAGE_READ"), data);
     transport->push(QStringLiteral("SSEBusinessType.FAMILY_STATISTICS"), data);
@@ -365,21 +367,44 @@ TEST_F(SSEConnectionControllerTest, BusinessEventsGoToTheirHandlersByName) {
     transport->push(QStringLiteral("FAMILY_MESSAGE_NEW"), QStringLiteral("not json"));
     transport->push(QStringLiteral("FAMILY_MESSAGE_NEW"), QStringLiteral("[1,2]"));
     transport->push(QStringLiteral("FAMILY_MESSAGE_NEW"), QStringLiteral(R"({"familyId":"x"})"));
-    transport->push(QStringLiteral("@pong"), data);
     transport->push(QString(), data);
     EXPECT_EQ(handled, (std::vector<std::pair<SSEBusinessType, qint64>>{{SSEBusinessType::FAMILY_MESSAGE_READ, 12},
                                                                          {SSEBusinessType::FAMILY_STATISTICS, 12},
                                                                          {SSEBusinessType::FAMILY_MESSAGE_BATCH, 12}}));
-    EXPECT_EQ(sse->totalRecieveCount(), 9);
+    EXPECT_EQ(sse->totalRecieveCount(), 8);
+    // A ping's answer is counted and told to the observers, never handed on.
+    const int toldBefore = told;
+    transport->push(QStringLiteral("@pong"), data);
+    EXPECT_EQ(sse->totalPongCount(), 1);
+    EXPECT_EQ(told, toldBefore + 1);
+    EXPECT_EQ(handled.size(), 3u);
 
-    // An onEvent given to connect takes every event instead, and is kept for reconnects.
-    QStringList seen;
-    runTask(sse->connect(true, [&seen](const SSEModel& e) { seen << *e.event; }));
+    // The handler is kept for reconnects.
     runTask(sse->reconnect());
     transport->push(QStringLiteral("FAMILY_MESSAGE_READ"), data);
+    EXPECT_EQ(handled.size(), 4u);
+}
+
+// The chat's link hears that the server answers again: when the stream connects (also after the
+// supervisor's own reconnects) and when a ping's "@pong" comes; not for every event.
+TEST_F(SSEConnectionControllerTest, TheChatsLinkHearsTheServerAnswerAgainOnConnectingAndOnEachPong) {
+    ChatStreamLink link(std::shared_ptr<SSEConnectionController>(sse.get(), [](SSEConnectionController*) {}));
+    int alive = 0;
+    runTask(link.connect([](const SSEBusinessEvent&) {}, [] { return QList<FamilyMessageRequest>(); },
+                         [&alive] { ++alive; }));
+    EXPECT_EQ(alive, 0);  // nothing came yet
+    const QString data = QStringLiteral(R"( {"familyId":12,"msgId":121})") + QLatin1Char('\n');
+    transport->push(QString());
+    EXPECT_EQ(alive, 1);
+    transport->push(QStringLiteral("FAMILY_MESSAGE_READ"), data);
+    EXPECT_EQ(alive, 1);
     transport->push(QStringLiteral("@pong"));
-    EXPECT_EQ(seen, QStringList{QStringLiteral("FAMILY_MESSAGE_READ")});
-    EXPECT_EQ(handled.size(), 3u);
+    EXPECT_EQ(alive, 2);
+    runTask(sse->reconnect());
+    transport->push(QString());
+    EXPECT_EQ(alive, 3);
+    link.disconnect();
+    EXPECT_EQ(alive, 3);
 }
 
 // ---- on the loopback server's stream

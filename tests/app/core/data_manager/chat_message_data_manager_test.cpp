@@ -1,5 +1,5 @@
 #include "app/core/data_manager/chat_message_data_manager.h"
-#include "tests/app/core/data_manager/state_fixture.h"
+#include "tests/app/core/room/state_fixture.h"
 
 #include <QStringList>
 
@@ -119,10 +119,26 @@ TEST_F(ChatMessageDataManagerTest, UnreadMarkerSitsAfterTheLastReadMessage) {
     EXPECT_EQ(shown(*manager.enterRoom(*room)), ids({"3", "4", "5", "6", "7", "8"}));
 }
 
-TEST_F(ChatMessageDataManagerTest, UpdatesAreAnnouncedThenMergedAndApplied) {
-    std::vector<ChatMessages> announced;
-    auto subscription = eventBus().onMessage<ChatMessages>(
-        XEvent::messagesUpdate, nullptr, [&](const EventMessage<ChatMessages>& m) { announced.push_back(m.data); });
+// What a room's store announced: "+first-last", "~first-last", "-first-last [guids]".
+struct StoreLog : QObject {
+    explicit StoreLog(ChatMessageList& store) {
+        connect(&store, &ChatMessageList::rowsInserted, this,
+                [this](int first, int last) { rows << QStringLiteral("+%1-%2").arg(first).arg(last); });
+        connect(&store, &ChatMessageList::rowsChanged, this,
+                [this](int first, int last) { rows << QStringLiteral("~%1-%2").arg(first).arg(last); });
+        connect(&store, &ChatMessageList::rowsRemoved, this, [this](int first, int last, const ChatMessages& gone) {
+            QStringList guids;
+            for (const ChatMessageItem& message : gone) {
+                guids << message.guid();
+            }
+            rows << QStringLiteral("-%1-%2 %3").arg(first).arg(last).arg(guids.join(QLatin1Char(',')));
+        });
+    }
+    QStringList rows;
+};
+
+TEST_F(ChatMessageDataManagerTest, UpdatesAreMergedAndAppliedAndTheStoreAnnouncesEachChange) {
+    StoreLog log(*manager.getMessageList(12));
 
     const auto charge = numbered(3, ChatMessageType::charge).rebuild([](ChatMessageItemBuilder& b) {
         b.chargeItem() = ChatMessageChargeItem([](ChatMessageChargeItemBuilder& c) {
@@ -132,7 +148,8 @@ TEST_F(ChatMessageDataManagerTest, UpdatesAreAnnouncedThenMergedAndApplied) {
         });
     });
     EXPECT_EQ(manager.updateMessage(12, {numbered(1), numbered(2), charge}), OperationEnum::insert);
-    EXPECT_EQ(manager.updateMessage(12, {numbered(2)}), OperationEnum::edit);  // nothing new, still announced
+    EXPECT_EQ(manager.updateMessage(12, {numbered(2)}), OperationEnum::edit);  // the same message: nothing to announce
+    EXPECT_EQ(log.rows, QStringList({"+0-2"}));
 
     // A recall brings its notice and removes the recalled message; an absent guid changes nothing.
     EXPECT_EQ(manager.updateMessage(12, {recallOf(QStringLiteral("g-1"), 4), recallOf(QStringLiteral("gone"), 5)}),
@@ -148,27 +165,18 @@ TEST_F(ChatMessageDataManagerTest, UpdatesAreAnnouncedThenMergedAndApplied) {
     EXPECT_EQ(list->at(list->indexOfGuid(QStringLiteral("g-3"))).chargeItem()->chargeMoney(),
               Money::parse(std::string_view("12.5")).value());
 
-    deliverEvents();
-    subscription.cancel();
-    ASSERT_EQ(announced.size(), 5u);
-    EXPECT_EQ(announced[0].size(), 3u);
-    EXPECT_EQ(announced[1], ChatMessages{numbered(2)});
-    EXPECT_EQ(announced[2].front().messageType(), ChatMessageType::statusRecalled);
+    // The notices came in at the end, the recalled message left its row, the charge changed twice.
+    EXPECT_EQ(log.rows.mid(1), QStringList({"+3-3", "+4-4", "-0-0 g-1", "+4-4", "+5-5", "~1-1"}));
 }
 
-TEST_F(ChatMessageDataManagerTest, DeletionsAnnounceTheGuidsInOrder) {
-    std::vector<QStringList> announced;
-    auto subscription = eventBus().onMessage<QStringList>(
-        XEvent::messagesDelete, nullptr, [&](const EventMessage<QStringList>& m) { announced.push_back(m.data); });
+TEST_F(ChatMessageDataManagerTest, DeletionsAnnounceTheRowsTheyRemovedWithTheirMessages) {
     manager.updateMessage(12, numberedRange(1, 5));
+    StoreLog log(*manager.getMessageList(12));
     EXPECT_EQ(manager.deleteMessages(12, {numbered(4), numbered(9), numbered(2)}), 2);
     EXPECT_EQ(shown(*manager.getMessageList(12)), ids({"1", "3", "5"}));
     EXPECT_TRUE(manager.deleteMessageByMsgId(12, 5));
     EXPECT_FALSE(manager.deleteMessageByMsgId(12, 5));
-    deliverEvents();
-    subscription.cancel();
-    ASSERT_EQ(announced.size(), 1u);
-    EXPECT_EQ(announced[0], ids({"g-4", "g-9", "g-2"}));
+    EXPECT_EQ(log.rows, QStringList({"-3-3 g-4", "-1-1 g-2", "-2-2 g-5"}));
 
     // An empty guid is never "contained", even when a message has one.
     manager.getMessageList(12)->append(MessageExt::create(12, QString()));

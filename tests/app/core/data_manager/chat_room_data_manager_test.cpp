@@ -1,7 +1,7 @@
 #include "app/core/data_manager/charge_icon_catalogue.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/model/chat/chat_message_charge_item.h"
-#include "tests/app/core/data_manager/state_fixture.h"
+#include "tests/app/core/room/state_fixture.h"
 #include "tests/support/log_scope.h"
 
 namespace {
@@ -104,6 +104,49 @@ TEST_F(ChatRoomDataManagerTest, LedgerListAndDetailsAreStored) {
     EXPECT_EQ(manager.cacheBox()->read(ChatRoomDataManager::kFamilyIdListKey).toText(), QString());
     manager.readCache();
     EXPECT_TRUE(manager.families().isEmpty());
+}
+
+// One room per ledger for as long as the user is signed in: every load updates it in place, so
+// whoever holds it sees the same state, the flags of this run included.
+TEST_F(ChatRoomDataManagerTest, EachLedgerKeepsOneRoomAcrossLoadsWhichAnnouncesWhatChanged) {
+    init();
+    manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(5), stateDetail(9)});
+    const std::shared_ptr<ChatRoom> five = manager.findChatRoom(5);
+    const std::shared_ptr<ChatRoom> nine = manager.findChatRoom(9);
+    five->reachedFirstPage = true;
+    five->categoriesLoaded = true;
+    int details = 0;
+    int totals = 0;
+    QObject::connect(five.get(), &ChatRoom::detailChanged, [&] { ++details; });
+    QObject::connect(five.get(), &ChatRoom::statisticsChanged, [&] { ++totals; });
+
+    manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(9), stateDetail(5, {{"familyName", "Renamed"}})});
+    EXPECT_EQ(roomIds(manager), (QStringList{"9", "5"}));
+    EXPECT_EQ(manager.findChatRoom(5), five);
+    EXPECT_TRUE(five->reachedFirstPage);
+    EXPECT_TRUE(five->categoriesLoaded);
+    EXPECT_EQ(five->familyName(), QStringLiteral("Renamed"));
+    EXPECT_EQ(details, 1);
+    // The same detail again changes nothing and says nothing.
+    manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(5, {{"familyName", "Renamed"}})});
+    EXPECT_EQ(details, 1);
+    // A ledger that left the list and comes back finds its room again; so does every rebuild.
+    manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(5), stateDetail(9)});
+    EXPECT_EQ(manager.findChatRoom(9), nine);
+    manager.updateFamilyDetail(stateDetail(5, {{"familyName", "Again"}}));
+    manager.readCache();
+    EXPECT_EQ(manager.findChatRoom(5), five);
+    EXPECT_EQ(manager.findChatRoom(9), nine);
+
+    EXPECT_TRUE(manager.updateStatistics(5, ChargeOverviewResponseStatistics([](auto& b) { b.outTotalMoney() = Money::fromUnits(1250, 2); }),
+                                         std::nullopt));
+    EXPECT_EQ(totals, 1);
+
+    // Signing out lets the rooms go; the next sign-in makes them anew.
+    runTask(manager.doLogout());
+    init();
+    EXPECT_NE(manager.findChatRoom(5), five);
+    EXPECT_FALSE(manager.findChatRoom(5)->reachedFirstPage);
 }
 
 TEST_F(ChatRoomDataManagerTest, ActiveLedgerIsFoundOnlyWhenItHasARoom) {

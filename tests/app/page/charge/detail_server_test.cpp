@@ -26,7 +26,7 @@ TEST(ChargeDetailServerTest, ADemoChargeOpensByItsRouteShowsItsRowsAndHistoryAnd
 
     auto room = alice.chat->getChatRoomController(world.home);
     ASSERT_NE(room, nullptr);
-    ASSERT_TRUE(runTask(alice.chat->queueSendCharge(*room, std::nullopt, testCharge(1250), QStringLiteral("早餐"))));
+    ASSERT_TRUE(runTask(room->doSendCharge(testCharge(1250), QStringLiteral("早餐"))));
     const QString guid = alice.list(world.home)[alice.list(world.home).length() - 1].guid();
     ASSERT_TRUE(waitUntil([&] { return alice.statusOf(world.home, guid) == ChatSendStatus::success; }));
     // A change of the amount gives the charge a history.

@@ -8,6 +8,7 @@
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/chat_room/chat_room_scroll_tracker.h"
 #include "app/page/chat_room/input/calculator/charge_calculator.h"
+#include "app/page/chat_room/input/chat_charge_category.h"
 #include "app/page/chat_room/input/chat_charge_panel.h"
 #include "app/page/chat_room/input/chat_input_bar.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
@@ -123,7 +124,7 @@ struct ChatRoomPageTest : ::testing::Test {
                           QDateTime::currentDateTimeUtc().addSecs(i - count));
             }
         });
-        runTask(client->chat->loadAllRoomsMessages());
+        runTask(client->chat->sync().loadAllRoomsMessages());
     }
     std::unique_ptr<ChatRoomPage> makePage(qint64 familyId, std::optional<QString> from = std::nullopt) {
         auto page = std::make_unique<ChatRoomPage>(familyId, from);
@@ -253,7 +254,7 @@ TEST_F(ChatRoomPageTest, TheChargeButtonOfTheRoomsOwnBarOpensThePanelAndItStaysO
     ASSERT_NE(newest, nullptr);
     ASSERT_TRUE(newest->chargeItem().has_value());
     EXPECT_EQ(newest->chargeItem()->chargeMoney(), Money::fromUnits(1250, 2));
-    ASSERT_TRUE(waitUntil([&] { return client->chat->sendingGuids().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return client->chat->sendQueue().sendingGuids().isEmpty(); }));
     EXPECT_TRUE(bar->panel()->isVisible());
 }
 
@@ -386,7 +387,7 @@ TEST_F(ChatRoomPageTest, TheCardsTakeTheCategoryNamesOnceTheTreeArrives) {
     world.server.edit([&](qbtest::ServerState& s) {
         s.addCharge(world.home, world.bobMember, qbtest::ChargeSeed::of(2, 1250, "expense_food_snacks"));
     });
-    runTask(client->chat->loadAllRoomsMessages());
+    runTask(client->chat->sync().loadAllRoomsMessages());
     auto page = makePage(world.home);
     const int charge = firstChargeRow(*page);
     ASSERT_LT(charge, page->listView()->rowCount());
@@ -395,6 +396,53 @@ TEST_F(ChatRoomPageTest, TheCardsTakeTheCategoryNamesOnceTheTreeArrives) {
     runTask(families->getFamilyCategories(world.home, nullptr, true, 0));
     flushEvents();
     EXPECT_NE(page->listView()->rowLayout(charge).findText(QStringLiteral("snacks")), nullptr);
+}
+
+// A category renamed while the room is open (the ledger's tree comes again, as after a rename or
+// its pushed notice): the cards and the input bar's grid show the new name.
+TEST_F(ChatRoomPageTest, ACategoryRenamedWhileTheRoomIsOpenShowsItsNewNameOnTheCardsAndInTheGrid) {
+    RoomLanguage chinese(QStringLiteral("zh"));
+    ScopedService<FamilyController> families{std::make_shared<FamilyController>()};
+    world.server.edit([&](qbtest::ServerState& s) {
+        s.addCharge(world.home, world.bobMember, qbtest::ChargeSeed::of(2, 1250, "expense_food_breakfast"));
+    });
+    runTask(client->chat->sync().loadAllRoomsMessages());
+    runTask(families->getFamilyCategories(world.home, nullptr, true, 0));
+    auto page = makePageWithOwnBar();
+    auto* bar = ownBar(*page);
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseClick(bar->chargeButton(), Qt::LeftButton);
+    bar->controller().rebuildData([](ChatInputStateDataBuilder& b) { b.chargeCategoryKey() = QStringLiteral("expense_food_breakfast"); });
+    flushEvents();
+    const int charge = firstChargeRow(*page);
+    ASSERT_LT(charge, page->listView()->rowCount());
+    ASSERT_NE(page->listView()->rowLayout(charge).findText(QStringLiteral("早餐")), nullptr);
+    const auto gridNames = [&] {
+        QStringList names;
+        for (CategoryCell* cell : bar->panel()->categoryGrid()->cells()) {
+            names << cell->category().categoryName().value_or(QString());
+        }
+        return names;
+    };
+    ASSERT_TRUE(gridNames().contains(QStringLiteral("早餐")));
+
+    world.server.edit([&](qbtest::ServerState& s) {
+        for (qbtest::CategoryRecord& category : s.ledger(world.home)->categories) {
+            if (category.key == "expense_food_breakfast") {
+                category.name = "豆浆油条";
+            }
+        }
+    });
+    runTask(families->getFamilyCategories(world.home, nullptr, true, 0));
+    flushEvents();
+    EXPECT_NE(page->listView()->rowLayout(charge).findText(QStringLiteral("豆浆油条")), nullptr);
+    EXPECT_EQ(page->listView()->rowLayout(charge).findText(QStringLiteral("早餐")), nullptr);
+    EXPECT_TRUE(gridNames().contains(QStringLiteral("豆浆油条")));
+    EXPECT_FALSE(gridNames().contains(QStringLiteral("早餐")));
+    ASSERT_NE(bar->panel()->categoryGrid()->selectedCell(), nullptr);
+    EXPECT_EQ(bar->panel()->categoryGrid()->selectedCell()->category().categoryName(), QStringLiteral("豆浆油条"));
+    bar->controller().setIdle();
+    page->closeFamily();
 }
 
 TEST_F(ChatRoomPageTest, FromTheHomeAWorkingBarReopensIdle) {
@@ -423,7 +471,7 @@ TEST_F(ChatRoomPageTest, SpeechOpensThePanelForAChargeAndSendsAnythingElseAsText
     EXPECT_EQ(world.server.http().requestsTo("/api/chat/message/send").size(), sends);
 
     EXPECT_TRUE(runTask(page->onSubmitSpeechInput(QStringLiteral("你好"))));
-    ASSERT_TRUE(waitUntil([&] { return client->chat->sendingGuids().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return client->chat->sendQueue().sendingGuids().isEmpty(); }));
     EXPECT_EQ(world.server.http().requestsTo("/api/chat/message/send").size(), sends + 1);
 }
 
@@ -470,7 +518,7 @@ TEST_F(ChatRoomPageTest, MenuActionsActOnTheServer) {
     ScopedService<SystemClipboard> clipboard(std::make_shared<MemoryClipboard>());
     auto page = makePage(world.home);
     ASSERT_TRUE(runTask(page->roomController()->doSendText(QStringLiteral("lunch together"))));
-    ASSERT_TRUE(waitUntil([&] { return client->chat->sendingGuids().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return client->chat->sendQueue().sendingGuids().isEmpty(); }));
     flushEvents();
     ASSERT_EQ(page->listView()->rowCount(), 2);
 
@@ -500,7 +548,7 @@ TEST_F(ChatRoomPageTest, ATapWhileTheBarWorksOnlyIdlesAndTheNextOneViews) {
     world.server.edit([&](qbtest::ServerState& s) {
         s.addCharge(world.home, world.bobMember, qbtest::ChargeSeed::of(2, 1250, "expense_food"));
     });
-    runTask(client->chat->loadAllRoomsMessages());
+    runTask(client->chat->sync().loadAllRoomsMessages());
     auto page = makePage(world.home);
     const int charge = firstChargeRow(*page);
     ASSERT_LT(charge, page->listView()->rowCount());
@@ -531,7 +579,7 @@ TEST_F(ChatRoomPageTest, LooksInBothLanguagesAndThemes) {
         s.addText(world.home, world.aliceMember, "收到，晚上一起吃饭 Dinner at seven", now.addSecs(-3500));
         s.addCharge(world.home, world.bobMember, qbtest::ChargeSeed::of(2, 3550, "expense_food", now.addSecs(-600)));
     });
-    runTask(client->chat->loadAllRoomsMessages());
+    runTask(client->chat->sync().loadAllRoomsMessages());
     everyRoomLook(QStringLiteral("chat_room"), [&] {
         auto page = makePage(world.home);
         page->resize(520, 760);
@@ -552,7 +600,7 @@ TEST_F(ChatRoomPageTest, WithAChosenBackgroundLooksInBothLanguagesAndThemes) {
         s.addText(world.home, world.aliceMember, "Nice background!", now.addSecs(-1800));
         s.addCharge(world.home, world.bobMember, qbtest::ChargeSeed::of(2, 3550, "expense_food", now.addSecs(-600)));
     });
-    runTask(client->chat->loadAllRoomsMessages());
+    runTask(client->chat->sync().loadAllRoomsMessages());
     QFile artwork(QStringLiteral(QB_BUNDLE_APP_ASSETS "/assets/images/account_bg.png"));
     ASSERT_TRUE(artwork.open(QIODevice::ReadOnly));
     dialogs.answerImage(api_test::pickedFile(QStringLiteral("account_bg.png"), artwork.readAll()));
@@ -574,7 +622,7 @@ TEST_F(ChatRoomPageTest, WithThePanelOpenLooksInBothLanguagesAndThemes) {
         s.addText(world.home, world.bobMember, "早饭吃什么？", now.addSecs(-3600));
         s.addCharge(world.home, world.bobMember, qbtest::ChargeSeed::of(2, 1250, "expense_food", now.addSecs(-600)));
     });
-    runTask(client->chat->loadAllRoomsMessages());
+    runTask(client->chat->sync().loadAllRoomsMessages());
     loadCategories();
     for (const char* language : {"zh", "en"}) {
         RoomLanguage scope(QString::fromLatin1(language));

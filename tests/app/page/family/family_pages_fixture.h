@@ -8,7 +8,7 @@
 #include "app/core/controller/chat_room_closer.h"
 #include "app/core/controller/family_controller.h"
 #include "app/core/controller/user_controller.h"
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/generated/l10n.h"
 #include "app/page/dialogs/page_dialogs.h"

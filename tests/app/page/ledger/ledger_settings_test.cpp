@@ -203,13 +203,16 @@ TEST_F(LedgerSettingsTest, ZoneBadgeAndHiddenTotalsFollowTheLedgerAndTheDevice) 
     EXPECT_TRUE(has(page, "settingsZone"));
     EXPECT_FALSE(has(page, "settingsZoneBadge"));
 
-    QSignalSpy notified(families.get(), &FamilyController::familiesChanged);
+    // The room announces its hidden totals itself; the page fires nobody else's signal.
+    QSignalSpy notified(home().get(), &ChatRoom::viewSettingsChanged);
+    QSignalSpy listNotices(families.get(), &FamilyController::familiesChanged);
     const bool before = home()->hideStatisticsExpense();
     page->toggleHideExpense();
     EXPECT_EQ(home()->hideStatisticsExpense(), !before);
     page->toggleHideExpense();
     EXPECT_EQ(home()->hideStatisticsExpense(), before);
     EXPECT_EQ(notified.size(), 2);
+    EXPECT_EQ(listNotices.size(), 0);
     EXPECT_TRUE(requests("/family/update").empty());
 }
 

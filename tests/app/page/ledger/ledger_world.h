@@ -5,9 +5,11 @@
 // the kit's dialogs built and handed to the test (ActingDialogs).
 
 #include "app/core/controller/charge_category_controller.h"
+#include "app/core/controller/chat_controller.h"
 #include "app/core/controller/chat_room_closer.h"
 #include "app/core/controller/family_controller.h"
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
+#include "app/core/data_manager/chat_message_data_manager.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/generated/l10n.h"
 #include "app/page/ledger/pickers/search_list_page.h"
@@ -89,6 +91,9 @@ public:
     ~LedgerWorld() override {
         routes.reset();
         window.reset();
+        chatScope.reset();
+        chat.reset();
+        messagesScope.reset();
         familiesScope.reset();
         families.reset();
         runTask(ChatRoomDataManager::find()->flushCache());
@@ -105,6 +110,14 @@ public:
         familiesScope.emplace(families);
         runTask(families->init(userId));
         runTask(families->loadRemoteFamilies(true));
+        // The screens change a ledger's room through its room controller.
+        chatScope.reset();
+        chat.reset();
+        messagesScope.reset();
+        messagesScope.emplace(std::make_shared<ChatMessageDataManager>());
+        runTask(messagesScope->get()->init(userId));
+        chat = std::make_shared<ChatController>();
+        chatScope.emplace(chat);
     }
     // A user with no ledger, signed in.
     qint64 signInNewUser() {
@@ -158,6 +171,9 @@ public:
     ScopedService<ChargeCategoryController> categories{std::make_shared<ChargeCategoryController>()};
     std::shared_ptr<FamilyController> families;
     std::optional<ScopedService<FamilyController>> familiesScope;
+    std::optional<ScopedService<ChatMessageDataManager>> messagesScope;
+    std::shared_ptr<ChatController> chat;
+    std::optional<ScopedService<ChatController>> chatScope;
     ActingDialogs dialogs;
     std::unique_ptr<StackWindow> window;
     std::unique_ptr<RouteMap> routes;

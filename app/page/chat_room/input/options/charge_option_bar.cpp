@@ -1,9 +1,10 @@
 #include "app/page/chat_room/input/options/charge_option_bar.h"
 
 #include "app/core/controller/chat_controller.h"
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/controller/chat_room_controller.h"
 #include "app/core/init/app_global_vars.h"
 #include "app/core/model/chat/charge_global_option.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/page/chat_room/input/chat_charge_utils.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
@@ -174,7 +175,7 @@ void ChargeOptionBar::clickOption(ChargePanelAboveOption option) {
     });
     if (_controller.isEditMode()) {
         // The editor sheet keeps the ledger's stored bar in step.
-        if (const auto room = _controller.chatRoom()) {
+        if (const auto room = _controller.roomController()) {
             room->setAboveOptionVisible(option, toggle.opened);
         }
     }

@@ -1,5 +1,6 @@
+#include "app/core/controller/chat_room_controller.h"
 #include "app/core/controller/common_controller.h"
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/init/app_global_vars.h"
 #include "app/core/network_api/common/location_result.h"
 #include "app/core/theme/app_theme_extension.h"
@@ -427,9 +428,9 @@ void TextOptionRow::onSpeakOver(const std::optional<QString>& text) {
 }
 
 void TextOptionRow::_edit(std::optional<QString> oldValue, bool choose) {
-    auto edit = [](QPointer<TextOptionRow> row, std::shared_ptr<ChatRoom> room, ChargePanelAboveOption option,
+    auto edit = [](QPointer<TextOptionRow> row, std::shared_ptr<ChatRoomController> room, ChargePanelAboveOption option,
                    std::optional<QString> old, bool choose) -> QCoro::Task<void> {
-        const auto answer = co_await room->doEditListValuesItem(option, old);
+        const auto answer = co_await room->editListValue(option, old);
         if (row.isNull() || !answer || answer->operation != OperationEnum::submit) {
             co_return;
         }
@@ -439,7 +440,7 @@ void TextOptionRow::_edit(std::optional<QString> oldValue, bool choose) {
             row->_setValue(answer->value);
         }
     };
-    if (const auto room = _controller.chatRoom()) {
+    if (const auto room = _controller.roomController()) {
         startGuarded(edit(QPointer<TextOptionRow>(this), room, option(), std::move(oldValue), choose),
                      QStringLiteral("TextOptionRow.edit"));
     }

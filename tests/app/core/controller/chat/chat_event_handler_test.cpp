@@ -1,5 +1,6 @@
-// The chat controller's handling of pushed events: each event name with a small payload, and what
-// the room's list, its counter, its room events, the toasts and the neighbours saw afterwards.
+// The chat controller's handling of pushed events: each event name with a small payload, read as the
+// stream reads it, and what the room's list, its counter, its message store's announcements, the
+// toasts and the neighbours saw afterwards.
 
 #include "tests/app/core/controller/chat/chat_world.h"
 
@@ -66,16 +67,12 @@ Event status(qint64 familyId, const Json& message) {
             dataText(Json{{"familyId", familyId}, {"msgId", message.value("msgId", 0)}, {"data", message}})};
 }
 
-RoomEvent updated() {
-    return RoomEvent{RoomEventKind::update};
-}
-
 struct Case {
     const char* name;
     std::function<std::vector<Event>(const EventWorld&)> events;
     QStringList guids;       // the room's list afterwards, oldest first
     qint64 unread;           // the room's unread count afterwards (status messages are not counted)
-    QList<RoomEvent> roomEvents;  // the room controller's events after the seed, in order
+    QStringList storeEvents;  // what the room's message store announced after the seed, in order
     QStringList toasts;
     QStringList calls;  // neighbour calls after the seed
     std::function<void(ChatClient&, qint64 home)> check = nullptr;
@@ -96,14 +93,14 @@ const std::vector<Case>& cases() {
     static const std::vector<Case> table{
         {"a new message from another member is merged and counted",
          [](const EventWorld& w) { return std::vector<Event>{newMessage(w.home, w.bob, textMessage(w.home, w.bob, 2, "b2"))}; },
-         {"b1", "b2"}, 2, {updated()}, {}, {}},
+         {"b1", "b2"}, 2, {"+1-1"}, {}, {}},
         {"the event name may carry a prefix",
          [](const EventWorld& w) {
              Event e = newMessage(w.home, w.bob, textMessage(w.home, w.bob, 2, "b2"));
              e.name = QStringLiteral("SSEBusinessType.FAMILY_MESSAGE_NEW");
              return std::vector<Event>{e};
          },
-         {"b1", "b2"}, 2, {updated()}, {}, {}},
+         {"b1", "b2"}, 2, {"+1-1"}, {}, {}},
         {"message number 0: nothing, no toast",
          [](const EventWorld& w) {
              return std::vector<Event>{newMessage(w.home, w.bob, textMessage(w.home, w.bob, 0, "b2"))};
@@ -134,7 +131,7 @@ const std::vector<Case>& cases() {
                                                            textMessage(w.home, w.bob, 4, "b4")})}};
              return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_BATCH"), dataText(payload)}};
          },
-         {"b1", "b4"}, 2, {updated()}, {kNotFound}, {}},
+         {"b1", "b4"}, 2, {"+1-1"}, {kNotFound}, {}},
         {"no payload: the error toast",
          [](const EventWorld& w) {
              return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_NEW"),
@@ -150,7 +147,7 @@ const std::vector<Case>& cases() {
                                 {"batchData", Json::array({textMessage(w.home, w.bob, 3, "b3")})}};
              return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_BATCH"), dataText(payload)}};
          },
-         {"b1", "b2"}, 2, {updated()}, {}, {}},
+         {"b1", "b2"}, 2, {"+1-1"}, {}, {}},
         {"a batch merges its messages in one go",
          [](const EventWorld& w) {
              const Json payload{{"familyId", w.home},
@@ -160,13 +157,13 @@ const std::vector<Case>& cases() {
                                                            textMessage(w.home, w.alice, 3, "a3")})}};
              return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_BATCH"), dataText(payload)}};
          },
-         {"b1", "b2", "a3"}, 2, {updated()}, {}, {}},
+         {"b1", "b2", "a3"}, 2, {"+1-1", "+2-2"}, {}, {}},
         {"read on another device: the room is read locally, nothing is sent",
          [](const EventWorld& w) {
              return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_READ"),
                                         dataText(Json{{"familyId", w.home}, {"msgId", 1}})}};
          },
-         {"b1"}, 0, {updated()}, {}, {}},
+         {"b1"}, 0, {}, {}, {}},
         {"read without a message number: nothing",
          [](const EventWorld& w) {
              return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_READ"), dataText(Json{{"familyId", w.home}})}};
@@ -177,19 +174,19 @@ const std::vector<Case>& cases() {
              return std::vector<Event>{status(w.home, serverMessage(w.home, w.bob, 2, "s2", 7,
                                                                     Json{{"deleteMessage", {{"msgId", 1}, {"guid", "b1"}}}}))};
          },
-         {"s2"}, 1, {{RoomEventKind::removed, QStringLiteral("b1")}, updated()}, {}, {}},
+         {"s2"}, 1, {"-0-0", "+0-0"}, {}, {}},
         {"a delete status for a message the room lacks: no delete event, the status still merges",
          [](const EventWorld& w) {
              return std::vector<Event>{status(w.home, serverMessage(w.home, w.bob, 2, "s2", 7,
                                                                     Json{{"deleteMessage", {{"msgId", 50}, {"guid", "x"}}}}))};
          },
-         {"b1", "s2"}, 1, {updated()}, {}, {}},
+         {"b1", "s2"}, 1, {"+1-1"}, {}, {}},
         {"a recall status without the guid names the message number",
          [](const EventWorld& w) {
              return std::vector<Event>{
                  status(w.home, serverMessage(w.home, w.bob, 2, "s2", 11, Json{{"deleteMessage", {{"msgId", 1}}}}))};
          },
-         {"s2"}, 1, {{RoomEventKind::recall, QStringLiteral("1")}, updated()}, {}, {}},
+         {"s2"}, 1, {"-0-0", "+0-0"}, {}, {}},
         {"a charge update status replaces the charge",
          [](const EventWorld& w) {
              Json changed = chargeMessage(w.home, w.bob, 2, "c2", 20.0);
@@ -198,7 +195,7 @@ const std::vector<Case>& cases() {
                  newMessage(w.home, w.bob, chargeMessage(w.home, w.bob, 2, "c2", 15.0)),
                  status(w.home, serverMessage(w.home, w.bob, 3, "s3", 6, Json{{"updateMessage", changed}}))};
          },
-         {"b1", "c2", "s3"}, 2, {updated(), updated(), updated()}, {}, {},
+         {"b1", "c2", "s3"}, 2, {"+1-1", "~1-1", "+2-2"}, {}, {},
          [](ChatClient& client, qint64 home) {
              const auto charge = client.message(home, QStringLiteral("c2"));
              ASSERT_TRUE(charge && charge->chargeItem());
@@ -209,7 +206,7 @@ const std::vector<Case>& cases() {
              return std::vector<Event>{status(
                  w.home, serverMessage(w.home, w.bob, 2, "s2", 9, Json{{"familyCategoryChange", {{"familyId", w.home}}}}))};
          },
-         {"b1", "s2"}, 1, {updated()}, {}, {QStringLiteral("reloadFamilyCategories:%1")}},
+         {"b1", "s2"}, 1, {"+1-1"}, {}, {QStringLiteral("reloadFamilyCategories:%1")}},
         {"a ledger change reloads its detail; an invitation shows the invitations",
          [](const EventWorld& w) {
              return std::vector<Event>{
@@ -218,7 +215,7 @@ const std::vector<Case>& cases() {
                  status(w.home, serverMessage(w.home, w.bob, 3, "s3", 8,
                                               Json{{"familyDetailChange", {{"familyId", w.home}, {"familyChangeType", 2}}}}))};
          },
-         {"b1", "s2", "s3"}, 1, {updated(), updated()}, {},
+         {"b1", "s2", "s3"}, 1, {"+1-1", "+2-2"}, {},
          {QStringLiteral("reloadFamilyDetail:%1"), QStringLiteral("handleInvitations")}},
         {"statuses about a ledger the user does not have change nothing; an invitation to one still shows",
          [](const EventWorld& w) {
@@ -234,7 +231,7 @@ const std::vector<Case>& cases() {
                                                     Json{{"familyDetailChange", {{"familyId", kOtherLedger},
                                                                                  {"familyChangeType", 2}}}}))};
          },
-         {"b1", "s3"}, 1, {updated()}, {}, {QStringLiteral("handleInvitations")}},
+         {"b1", "s3"}, 1, {"+1-1"}, {}, {QStringLiteral("handleInvitations")}},
         {"statistics are stored and the room told",
          [](const EventWorld& w) {
              const Json stats{{"familyId", w.home}, {"outTotalMoney", 12.5}, {"outRowCount", 1}};
@@ -242,7 +239,7 @@ const std::vector<Case>& cases() {
                                 {"data", {{"familyId", w.home}, {"loadDataType", 10}, {"loadData", {{"familyStatistics", stats}}}}}};
              return std::vector<Event>{{QStringLiteral("FAMILY_STATISTICS"), dataText(payload)}};
          },
-         {"b1"}, 1, {{RoomEventKind::statistics, QStringLiteral("%1")}}, {}, {}},
+         {"b1"}, 1, {}, {}, {}},
         {"unknown names, a lower-case name and data that is not JSON are dropped",
          [](const EventWorld& w) {
              Event lower = newMessage(w.home, w.bob, textMessage(w.home, w.bob, 2, "b2"));
@@ -265,13 +262,12 @@ QStringList withLedger(QStringList texts, qint64 home) {
     return texts;
 }
 
-QList<RoomEvent> withLedger(QList<RoomEvent> events, qint64 home) {
-    for (RoomEvent& event : events) {
-        if (event.argument.contains(QStringLiteral("%1"))) {
-            event.argument = event.argument.arg(home);
-        }
+// Hands an event to the controller as the stream does: read where it arrives, dropped when it is no
+// business event.
+void deliver(ChatClient& client, const Event& event) {
+    if (const auto business = SSEBusinessDispatch::decode(SSEModel{std::nullopt, event.name, event.data})) {
+        client.chat->eventHandler().handle(*business);
     }
-    return events;
 }
 
 TEST(ChatEventsTest, EachEventNameChangesTheRoomAsItsHandlerSays) {
@@ -285,19 +281,16 @@ TEST(ChatEventsTest, EachEventNameChangesTheRoomAsItsHandlerSays) {
         auto room = client.chat->findRoom(w.home);
         ASSERT_NE(room, nullptr);
         ASSERT_TRUE(room->getChatMember(w.bob)) << "the ledger's detail lists Bob";
-        auto controller = client.chat->getChatRoomController(w.home);
-        RoomEvents roomEvents(*controller);
-
         const Event seed = newMessage(w.home, w.bob, textMessage(w.home, w.bob, 1, "b1"));
-        client.chat->_onSSEEvent(seed.name, seed.data);
+        deliver(client, seed);
         flushEvents();
-        roomEvents.events.clear();
+        StoreEvents storeEvents(client.list(w.home));
         client.neighbours->calls.clear();
         bool updated = false;
         QObject::connect(client.chat.get(), &ChatController::updated, [&updated] { updated = true; });
 
         for (const Event& event : row.events(w)) {
-            client.chat->_onSSEEvent(event.name, event.data);
+            deliver(client, event);
         }
         flushEvents();
 
@@ -307,7 +300,7 @@ TEST(ChatEventsTest, EachEventNameChangesTheRoomAsItsHandlerSays) {
         }
         EXPECT_EQ(guids, row.guids);
         EXPECT_EQ(room->newMsgCount(), row.unread);
-        EXPECT_EQ(roomEvents.events, withLedger(row.roomEvents, w.home));
+        EXPECT_EQ(storeEvents.events, row.storeEvents);
         QStringList toasts;
         for (const QString& text : client.toasts->texts()) {
             toasts << text;

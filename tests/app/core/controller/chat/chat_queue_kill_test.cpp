@@ -42,7 +42,7 @@ TEST(ChatQueueChild, Run) {
     qint64 cents = 100;
     while (timer.elapsed() < 5000) {
         const QString guid = newMessageGuid();
-        if (runTask(client.chat->queueSendCharge(*room, guid, testCharge(cents++), QStringLiteral("kill test")))) {
+        if (runTask(client.chat->sendQueue().queueSendCharge(room->room(), guid, testCharge(cents++), QStringLiteral("kill test")))) {
             std::printf("QUEUED %s\n", qPrintable(guid));
             std::fflush(stdout);
         }
@@ -99,9 +99,9 @@ TEST(ChatQueueKill, EveryChargeTheQueueAcceptedReachesTheServerOnceOrStaysPendin
         ChatClient client(world, dir.path());
         runTask(client.chat->init());
         AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
-        client.chat->trySendFailedMessage(world.home);
+        client.chat->sendQueue().trySendFailedMessage(world.home);
         const auto drained = [&] {
-            if (!client.chat->sendingGuids().isEmpty()) {
+            if (!client.chat->sendQueue().sendingGuids().isEmpty()) {
                 return false;
             }
             for (const ChatMessageItem& m : client.list(world.home)) {

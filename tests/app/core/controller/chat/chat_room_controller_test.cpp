@@ -82,7 +82,7 @@ TEST_F(RoomControllerTest, OlderPagesStopAfterAnEmptyOneAndABusyLoadIsRefused) {
 
 TEST_F(RoomControllerTest, ScrollingTakesViewIndicesOfTheReversedList) {
     seedTexts(5);
-    runTask(client->chat->loadAllRoomsMessages());
+    runTask(client->chat->sync().loadAllRoomsMessages());
     auto room = client->chat->openFamily(world.home, scroller);
     const int n = int(client->list(world.home).length());
     ASSERT_GE(n, 5);
@@ -109,7 +109,7 @@ TEST_F(RoomControllerTest, ScrollingTakesViewIndicesOfTheReversedList) {
 
 TEST_F(RoomControllerTest, TheUnreadMarkerIsFoundAtEnterAndReachedByScrolling) {
     seedTexts(6);
-    runTask(client->chat->loadAllRoomsMessages());
+    runTask(client->chat->sync().loadAllRoomsMessages());
     auto roomState = client->chat->findRoom(world.home);
     const qint64 third = client->list(world.home)[2].msgId().value();
     roomState->setCounter(roomState->counter().rebuild([&](ChatRoomCounterBuilder& b) {
@@ -129,22 +129,25 @@ TEST_F(RoomControllerTest, TheUnreadMarkerIsFoundAtEnterAndReachedByScrolling) {
     EXPECT_EQ(scroller->moves, QStringList({QStringLiteral("index:%1").arg(n - 3)}));
 }
 
-TEST_F(RoomControllerTest, DeletingAndRecallingEmitTheirRoomEvents) {
+TEST_F(RoomControllerTest, DeletingAndRecallingAreAnnouncedByTheRoomsStore) {
     auto room = client->chat->openFamily(world.home, scroller);
     AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
-    RoomEvents events(*room);
     ASSERT_TRUE(runTask(room->doSendText(QStringLiteral("one"))));
     ASSERT_TRUE(runTask(room->doSendText(QStringLiteral("two"))));
     ASSERT_TRUE(runTask(room->doSendText(QStringLiteral("three"))));
-    ASSERT_TRUE(waitUntil([&] { return client->chat->sendingGuids().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return client->chat->sendQueue().sendingGuids().isEmpty(); }));
     const ChatMessages mine = client->list(world.home).items();
     ASSERT_EQ(mine.size(), 3U);
+    flushEvents();
+    StoreEvents events(*room->messages());
 
     EXPECT_EQ(answer(runTask(room->doDelete({mine[0], mine[1]}))), "2");
+    EXPECT_EQ(events.events.mid(0, 2), QStringList({"-1-1", "-0-0"}));
+    events.events.clear();
     EXPECT_EQ(answer(runTask(room->doRecall(mine[2]))), "1");
-    flushEvents();
-    EXPECT_TRUE(events.events.contains(RoomEvent{RoomEventKind::removed, QStringLiteral("2")}));
-    EXPECT_TRUE(events.events.contains(RoomEvent{RoomEventKind::recall, mine[2].guid()}));
+    // The recalled message leaves its row and the notice comes in at the end.
+    ASSERT_GE(events.events.size(), 2);
+    EXPECT_EQ(events.events.mid(0, 2), QStringList({"-0-0", "+0-0"}));
 
     // Unsent messages are removed locally only; an unsent one cannot be recalled.
     const ChatMessageItem local = ChatMessageItemExtension::create(world.home, newMessageGuid(), {});
@@ -158,10 +161,10 @@ TEST_F(RoomControllerTest, RefusedDeletesAndRecallsKeepTheMessageAndSayWhy) {
     auto room = client->chat->openFamily(world.home, scroller);
     AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
     ASSERT_TRUE(runTask(room->doSendText(QStringLiteral("kept"))));
-    ASSERT_TRUE(waitUntil([&] { return client->chat->sendingGuids().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return client->chat->sendQueue().sendingGuids().isEmpty(); }));
     const ChatMessageItem sent = client->list(world.home).items().front();
     flushEvents();
-    RoomEvents events(*room);
+    const qsizetype rows = client->list(world.home).length();
 
     world.server.failWithEnvelope("/chat/message/delete", 40000, "refused", 1);
     EXPECT_EQ(answer(runTask(room->doDelete({sent}))), "requestFailed");
@@ -170,7 +173,7 @@ TEST_F(RoomControllerTest, RefusedDeletesAndRecallsKeepTheMessageAndSayWhy) {
     flushEvents();
 
     EXPECT_TRUE(client->message(world.home, sent.guid())) << "still in the list";
-    EXPECT_TRUE(events.events.isEmpty());
+    EXPECT_EQ(client->list(world.home).length(), rows);
     const auto toasts = client->toasts->texts();
     EXPECT_EQ(std::count(toasts.begin(), toasts.end(), QStringLiteral("Operator failed")), 1)
         << "the refused delete says so once";
@@ -192,7 +195,17 @@ TEST_F(RoomControllerTest, SendingFromALedgerThatDoesNotListTheUserIsRefused) {
     EXPECT_FALSE(runTask(room->doSendCharge(testCharge(100), QString())));
     EXPECT_EQ(client->list(world.home).length(), 0);
     EXPECT_TRUE(world.server.http().requestsTo("/api/chat/message/send").empty());
-    EXPECT_FALSE(client->toasts->shown.empty());
+}
+
+TEST_F(RoomControllerTest, ARefusalToSendIsToldToTheRoomsScreenNotShownByTheController) {
+    auto room = client->chat->getChatRoomController(world.home);
+    SendFailures told(*room);
+    client->signIn(4242, world.aliceToken);  // a user the ledger's stored detail does not list
+    EXPECT_FALSE(runTask(room->doSendText(QStringLiteral("hi"))));
+    ASSERT_EQ(told.failures.size(), 1U);
+    EXPECT_TRUE(told.failures[0].refused);
+    EXPECT_FALSE(told.failures[0].text.isEmpty());
+    EXPECT_TRUE(client->toasts->shown.empty());
 }
 
 }  // namespace

@@ -36,13 +36,26 @@ struct SendQueueTest : ::testing::Test {
     bool settled(const QString& guid) {
         return waitUntil([&] {
             const auto status = client->statusOf(world.home, guid);
-            return status && *status != ChatSendStatus::sending && !chat().sendingGuids().contains(guid);
+            return status && *status != ChatSendStatus::sending && !chat().sendQueue().sendingGuids().contains(guid);
         });
+    }
+    // The order in which the server took the guids (each one's first successful send).
+    std::vector<std::string> takenOrder() {
+        std::vector<std::string> order;
+        for (const Json& message : world.server.messagesOf(world.home)) {
+            order.push_back(message.value("guid", std::string()));
+        }
+        return order;
     }
 };
 
-TEST_F(SendQueueTest, ChargeShowsAtOnceThenTakesTheServersIdsAndReachesCacheLastMessageAndRoomEvents) {
-    RoomEvents events(*room);
+TEST_F(SendQueueTest, ChargeShowsAtOnceThenTakesTheServersIdsAndReachesCacheLastMessageAndTheStore) {
+    StoreEvents events(list());
+    // What a listener reads when it hears the charge was sent: the server's version in its row.
+    std::optional<ChatMessageItem> readWhenSent;
+    QObject::connect(&list(), &ChatMessageList::sent, [&](const QString& sentGuid) {
+        readWhenSent = list()[list().indexOfGuid(sentGuid)];
+    });
     world.server.delayAnswers("/chat/message/send", std::chrono::milliseconds(200), 1);
 
     auto sent = StartedTask<bool>::start(room->doSendCharge(testCharge(1550), QStringLiteral("午饭")));
@@ -68,9 +81,14 @@ TEST_F(SendQueueTest, ChargeShowsAtOnceThenTakesTheServersIdsAndReachesCacheLast
     EXPECT_EQ(lastMessage->guid(), guid);
     EXPECT_EQ(lastMessage->msgId(), stored.msgId());
 
-    waitUntil([&] { return events.events.contains(RoomEvent{RoomEventKind::notify, guid}); });
-    EXPECT_TRUE(events.events.contains(RoomEvent{RoomEventKind::notify, guid}));
-    EXPECT_TRUE(events.events.contains(RoomEvent{RoomEventKind::update}));
+    // Appended as sending, then its row changed to the server's version, announced sent by guid.
+    const int row = int(list().indexOfGuid(guid));
+    EXPECT_EQ(events.events.first(), QStringLiteral("+%1-%1").arg(row));
+    EXPECT_TRUE(events.events.contains(QStringLiteral("~%1-%1").arg(row)));
+    EXPECT_EQ(events.events.filter(QStringLiteral("sent:")), QStringList({"sent:" + guid}));
+    EXPECT_TRUE(events.events.filter(QStringLiteral("failed:")).isEmpty());
+    ASSERT_TRUE(readWhenSent);
+    EXPECT_EQ(readWhenSent->msgId(), stored.msgId());
 
     runTask(StorageUtil::flushAll());
     bool inCache = false;
@@ -82,33 +100,130 @@ TEST_F(SendQueueTest, ChargeShowsAtOnceThenTakesTheServersIdsAndReachesCacheLast
     EXPECT_TRUE(inCache);
 }
 
-TEST_F(SendQueueTest, RefusedSendFailsAndALaterSuccessDrainsTheFailedOnesInOrder) {
-    world.server.failWithEnvelope("/chat/message/send", 40000, "refused", 2);
+TEST_F(SendQueueTest, ASendLostOnTheWayFailsToldOnceAndALaterSuccessDrainsTheFailedOnesInOrder) {
+    SendFailures told(*room);
+    world.server.dropConnections("/chat/message/send", 2);
     const QString first = sendCharge(100);
     ASSERT_TRUE(settled(first));
     const QString second = sendCharge(200);
     ASSERT_TRUE(settled(second));
     EXPECT_EQ(client->statusOf(world.home, first), ChatSendStatus::error);
     EXPECT_EQ(client->statusOf(world.home, second), ChatSendStatus::error);
+    EXPECT_FALSE(client->message(world.home, first)->sendRefusal());
+    ASSERT_EQ(told.failures.size(), 2U);
+    EXPECT_EQ(told.failures[0].guid, first);
+    EXPECT_FALSE(told.failures[0].refused);
 
     const QString third = sendCharge(300);
     ASSERT_TRUE(waitUntil([&] {
         return client->statusOf(world.home, first) == ChatSendStatus::success &&
                client->statusOf(world.home, second) == ChatSendStatus::success &&
-               client->statusOf(world.home, third) == ChatSendStatus::success && chat().sendingGuids().isEmpty();
+               client->statusOf(world.home, third) == ChatSendStatus::success &&
+               chat().sendQueue().sendingGuids().isEmpty();
     }));
     for (const QString& guid : {first, second, third}) {
         EXPECT_EQ(world.storedOf(guid), 1) << guid.toStdString();
     }
-    // One at a time: the first failed one before the second.
-    std::vector<std::string> order;
-    for (const auto& request : world.server.http().requestsTo("/api/chat/message/send")) {
-        order.push_back(request.json().value("guid", std::string()));
+    // The queue's own resends fail quietly; none failed here, nothing more was told.
+    EXPECT_EQ(told.failures.size(), 2U);
+    // One at a time, oldest first, after the send that found the server again.
+    EXPECT_EQ(takenOrder(),
+              (std::vector<std::string>{third.toStdString(), first.toStdString(), second.toStdString()}));
+}
+
+TEST_F(SendQueueTest, AChargeTheServerRefusesFailsOnceIsToldOnceAndWaitsForTheUsersResendEditOrDelete) {
+    SendFailures told(*room);
+    world.server.failWithEnvelope("/chat/message/send", 40000, "金额不正确", qbtest::LoopbackServer::kAlways);
+    const QString refused = sendCharge(100);
+    ASSERT_TRUE(settled(refused));
+    EXPECT_EQ(client->statusOf(world.home, refused), ChatSendStatus::error);
+    ASSERT_EQ(told.failures.size(), 1U);
+    EXPECT_TRUE(told.failures[0].refused);
+    EXPECT_TRUE(told.failures[0].text.contains(QStringLiteral("金额不正确"))) << told.failures[0].text.toStdString();
+    EXPECT_EQ(client->message(world.home, refused)->sendRefusal(), told.failures[0].text);
+
+    // Nothing sends it again by itself: not the network coming back, not a send that goes through,
+    // not opening the room again.
+    world.server.clearFailures();
+    AppGlobalVarsBase::setNetworkStatus(NetworkStatus::failed);
+    AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
+    client->neighbours->onStreamAlive();
+    const QString other = sendCharge(250);
+    ASSERT_TRUE(settled(other));
+    client->chat->closeFamily(world.home, false);
+    room = client->chat->openFamily(world.home, scroller);
+    spinMs(200);
+    EXPECT_EQ(world.sendsOf(refused), 1);
+    EXPECT_EQ(client->statusOf(world.home, refused), ChatSendStatus::error);
+    EXPECT_EQ(told.failures.size(), 1U);
+
+    // The user resends it while the server still refuses: failed again, told again, once.
+    world.server.failWithEnvelope("/chat/message/send", 40000, "金额不正确", qbtest::LoopbackServer::kAlways);
+    room->doSend(*client->message(world.home, refused));
+    ASSERT_TRUE(waitUntil([&] { return world.sendsOf(refused) == 2 && !chat().sendQueue().sendingGuids().contains(refused); }));
+    ASSERT_TRUE(settled(refused));
+    EXPECT_EQ(told.failures.size(), 2U);
+
+    // The user edits it: the edit goes out (and is taken now).
+    world.server.clearFailures();
+    EXPECT_TRUE(runTask(chat().queueUpdateCharge(testCharge(4200), QStringLiteral("改了"),
+                                                 *client->message(world.home, refused))));
+    ASSERT_TRUE(settled(refused));
+    EXPECT_EQ(client->statusOf(world.home, refused), ChatSendStatus::success);
+    EXPECT_FALSE(client->message(world.home, refused)->sendRefusal());
+    EXPECT_EQ(world.storedOf(refused), 1);
+
+    // Another refused one is deleted: only here, nothing asked of the server.
+    world.server.failWithEnvelope("/chat/message/send", 40000, "金额不正确", 1);
+    const QString dropped = sendCharge(300);
+    ASSERT_TRUE(settled(dropped));
+    const auto removed = runTask(room->doDelete({*client->message(world.home, dropped)}));
+    ASSERT_TRUE(removed) << answer(removed);
+    EXPECT_EQ(*removed, 1);
+    EXPECT_FALSE(client->message(world.home, dropped));
+    EXPECT_TRUE(world.server.http().requestsTo("/api/chat/message/delete").empty());
+}
+
+// The keypad's largest amount (14 digits before the point) is one the server takes.
+TEST_F(SendQueueTest, TheLargestAmountTheKeypadTakesIsTakenByTheServer) {
+    const ChatMessageChargeItem largest = testCharge(0).rebuild([](ChatMessageChargeItemBuilder& b) {
+        b.chargeMoney() = *Money::parse(std::string_view("99999999999999.99"));
+    });
+    ASSERT_TRUE(runTask(room->doSendCharge(largest, QString())));
+    const QString guid = list().last().guid();
+    ASSERT_TRUE(settled(guid));
+    EXPECT_EQ(client->statusOf(world.home, guid), ChatSendStatus::success);
+}
+
+TEST_F(SendQueueTest, FailedAndCutOffSendsGoOutWhenTheServerAnswersAgainOnceEachInOrder) {
+    world.server.dropConnections("/chat/message/send", qbtest::LoopbackServer::kAlways);
+    const QString first = sendCharge(100);
+    ASSERT_TRUE(settled(first));
+    const QString second = sendCharge(200);
+    ASSERT_TRUE(settled(second));
+    const QString third = sendCharge(300);
+    ASSERT_TRUE(settled(third));
+    // Still no server: the alive report of a stream that has not come back sends nothing new.
+    const std::size_t triedBefore = world.server.http().requestsTo("/api/chat/message/send").size();
+    EXPECT_EQ(triedBefore, 3U);
+
+    // The stream reconnects (or a ping's answer comes): every failed send goes out, without a click.
+    world.server.clearFailures();
+    client->neighbours->onStreamAlive();
+    ASSERT_TRUE(waitUntil([&] {
+        return client->statusOf(world.home, first) == ChatSendStatus::success &&
+               client->statusOf(world.home, second) == ChatSendStatus::success &&
+               client->statusOf(world.home, third) == ChatSendStatus::success &&
+               chat().sendQueue().sendingGuids().isEmpty();
+    }));
+    // A second report while they went out changes nothing: each went once, in order.
+    client->neighbours->onStreamAlive();
+    spinMs(200);
+    for (const QString& guid : {first, second, third}) {
+        EXPECT_EQ(world.sendsOf(guid), 2) << guid.toStdString();
     }
-    const auto at = [&](const QString& guid) {
-        return std::find(order.rbegin(), order.rend(), guid.toStdString()) - order.rbegin();
-    };
-    EXPECT_GT(at(first), at(second));  // counted from the end: the first was posted earlier
+    EXPECT_EQ(takenOrder(),
+              (std::vector<std::string>{first.toStdString(), second.toStdString(), third.toStdString()}));
 }
 
 TEST_F(SendQueueTest, AGuidInFlightIsNeverPostedTwiceEvenWithAResendFromTheMenuAndARetry) {
@@ -145,7 +260,7 @@ TEST_F(SendQueueTest, AnEditOfAFailedChargeIsPostedAtOnceAndAnEditInFlightGoesOu
                                                  *client->message(world.home, flying))));
     ASSERT_TRUE(waitUntil([&] {
         return world.server.http().requestsTo("/api/chat/message/updateAccountingItem").size() == 1 &&
-               client->statusOf(world.home, flying) == ChatSendStatus::success && chat().sendingGuids().isEmpty();
+               client->statusOf(world.home, flying) == ChatSendStatus::success && chat().sendQueue().sendingGuids().isEmpty();
     }));
     EXPECT_EQ(world.sendsOf(flying), 1);
     const auto update = world.server.http().requestsTo("/api/chat/message/updateAccountingItem").front().json();
@@ -198,13 +313,13 @@ TEST_F(SendQueueTest, LocationAndWeatherAreFilledOnlyWhenEnabledAndMissing) {
 }
 
 TEST_F(SendQueueTest, FailedMessagesAreRetriedOnceTheNetworkIsReady) {
-    world.server.failWithEnvelope("/chat/message/send", 40000, "refused", 1);
+    world.server.dropConnections("/chat/message/send", 1);
     const QString failed = sendCharge(100);
     ASSERT_TRUE(settled(failed));
     for (NetworkStatus status : {NetworkStatus::failed, NetworkStatus::connecting}) {
         AppGlobalVarsBase::setNetworkStatus(status);
         ASSERT_FALSE(AppGlobalVarsBase::isNetworkStatusReady());
-        EXPECT_FALSE(chat().trySendFailedMessage(world.home));
+        EXPECT_FALSE(chat().sendQueue().trySendFailedMessage(world.home));
     }
     EXPECT_EQ(world.sendsOf(failed), 1);
     // The stream delivering is what retries.
@@ -223,14 +338,14 @@ TEST(SendQueueRestart, ACutOffSendShowsFailedInItsRoomAndGoesOutWhenTheStreamIsR
         ASSERT_TRUE(runTask(first.chat->init()));
         auto room = first.chat->openFamily(world.home, nullptr);
         ASSERT_NE(room, nullptr);
-        world.server.failWithEnvelope("/chat/message/send", 40000, "refused", 1);
+        world.server.dropConnections("/chat/message/send", 1);
         ASSERT_TRUE(runTask(room->doSendCharge(testCharge(100), QStringLiteral("午饭"))));
         guid = first.list(world.home).last().guid();
         ASSERT_TRUE(waitUntil([&] { return first.statusOf(world.home, guid) == ChatSendStatus::error; }));
         // What a run ended in mid-send leaves: the message sending in its room and its cache.
         const auto cut = first.message(world.home, guid)->rebuild(
             [](ChatMessageItemBuilder& b) { b.sendStatus() = ChatSendStatus::sending; });
-        first.chat->_updateMessage(world.home, {cut}, false);
+        first.chat->merge().updateMessage(world.home, {cut});
         flushEvents();
     }
 

@@ -72,14 +72,14 @@ TEST_F(LoadingTest, AReloadWhileOneRunsDoesNothing) {
     ChatClient client(world, dir.path());
     world.server.delayAnswers("/chat/message/list", std::chrono::milliseconds(300), 1);
     auto first = StartedTask<void>::start(client.chat->loadRemote());
-    ASSERT_TRUE(waitUntil([&] { return client.chat->isLoadingRemote(); }));
+    ASSERT_TRUE(waitUntil([&] { return client.chat->sync().isLoadingRemote(); }));
     auto second = StartedTask<void>::start(client.chat->loadRemote(true));
     ASSERT_TRUE(waitUntil([&] { return first.done() && second.done(); }));
     first.rethrow();
     second.rethrow();
     EXPECT_EQ(listRequests(), 1);
     EXPECT_EQ(client.neighbours->calls.count(QStringLiteral("autoLoadCommon")), 1);
-    EXPECT_FALSE(client.chat->isLoadingRemote());
+    EXPECT_FALSE(client.chat->sync().isLoadingRemote());
 }
 
 TEST_F(LoadingTest, SignOutDuringTheLedgerListStopsBeforeTheMessageList) {
@@ -94,7 +94,7 @@ TEST_F(LoadingTest, SignOutDuringTheLedgerListStopsBeforeTheMessageList) {
     flushEvents();
     EXPECT_EQ(listRequests(), 0);
     EXPECT_FALSE(client.neighbours->calls.contains(QStringLiteral("connectStream")));
-    EXPECT_FALSE(client.chat->isLoadingRemote());
+    EXPECT_FALSE(client.chat->sync().isLoadingRemote());
 }
 
 TEST_F(LoadingTest, NoNetworkMeansFailedAndNothingLoaded) {
@@ -139,14 +139,14 @@ TEST_F(LoadingTest, DetachedReportsOfflineSavesTheCachesAndFlushesTheBoxes) {
 TEST_F(LoadingTest, RequestEntriesStartRecentAndContinueFromTheNewestLocalMessage) {
     ChatClient client(world, dir.path());
     client.loadRooms();
-    const auto empty = client.chat->getFamilyMessageRequest();
+    const auto empty = client.chat->sync().getFamilyMessageRequest();
     ASSERT_EQ(empty.size(), 1);
     EXPECT_EQ(empty.front(), FamilyMessageRequest(world.home, world.aliceMember, 0, MessageDirection::recent));
 
     seedTexts(4);
-    runTask(client.chat->loadAllRoomsMessages());
+    runTask(client.chat->sync().loadAllRoomsMessages());
     const qint64 newest = *getMessageListMaxMsgId(client.list(world.home).items());
-    EXPECT_EQ(client.chat->getFamilyMessageRequest().front(),
+    EXPECT_EQ(client.chat->sync().getFamilyMessageRequest().front(),
               FamilyMessageRequest(world.home, world.aliceMember, newest, MessageDirection::next));
     EXPECT_EQ(client.chat->findRoom(world.home)->maxMsgId(), newest);
 }
@@ -154,8 +154,7 @@ TEST_F(LoadingTest, RequestEntriesStartRecentAndContinueFromTheNewestLocalMessag
 TEST_F(LoadingTest, ListRepliesCountRoomsWithMessagesOrStatisticsAndSkipUnknownLedgers) {
     ChatClient client(world, dir.path());
     client.loadRooms();
-    auto controller = client.chat->getChatRoomController(world.home);
-    RoomEvents events(*controller);
+    const qint64 loadsBefore = client.chat->findRoom(world.home)->remoteLoadCount;
     const auto reply = [](const Json& data) {
         std::vector<ChatResponseList> entries;
         for (const Json& entry : data) {
@@ -165,45 +164,53 @@ TEST_F(LoadingTest, ListRepliesCountRoomsWithMessagesOrStatisticsAndSkipUnknownL
                                                              ImmutableList<ChatResponseList>(std::move(entries)));
     };
     const Json statistics = {{"familyId", world.home}, {"inTotalMoney", 1.5}};
-    EXPECT_EQ(answer(client.chat->_processListMessages(
+    EXPECT_EQ(answer(client.chat->merge().processListMessages(
                   reply(Json::array({{{"familyId", 99999}}, {{"familyId", world.home}}})))),
               "0");
-    EXPECT_EQ(answer(client.chat->_processListMessages(
+    EXPECT_EQ(answer(client.chat->merge().processListMessages(
                   reply(Json::array({{{"familyId", world.home}, {"familyStatistics", statistics}}})))),
               "1");
     EXPECT_TRUE(client.chat->findRoom(world.home)->statistics());
-    EXPECT_EQ(answer(client.chat->_processListMessages(
+    EXPECT_EQ(answer(client.chat->merge().processListMessages(
                   ApiResponse<ImmutableList<ChatResponseList>>(false, QStringLiteral("1"), QString()))),
               "requestFailed");
-    EXPECT_EQ(answer(client.chat->_processListMessages(
+    EXPECT_EQ(answer(client.chat->merge().processListMessages(
                   ApiResponse<ImmutableList<ChatResponseList>>(true, QStringLiteral("0"), QString()))),
               "0");
-    flushEvents();
-    EXPECT_EQ(events.events, QList<RoomEvent>({{RoomEventKind::list}}));
+    // The entry with the totals counted once for the room.
+    EXPECT_EQ(client.chat->findRoom(world.home)->remoteLoadCount, loadsBefore + 1);
 }
 
-TEST_F(LoadingTest, TheMergePathIgnoresNoLedgerAndEmptyBatchesAndNotifiesWithoutARoomController) {
+TEST_F(LoadingTest, TheMergePathIgnoresNoLedgerAndEmptyBatchesAndTheStoreAnnouncesAfterTheMerge) {
     ChatClient client(world, dir.path());
     client.loadRooms();
-    int notified = 0;
-    QObject::connect(client.chat.get(), &ChatController::updated, [&] { ++notified; });
+    ChatMessageList& store = client.list(world.home);
+    // What a listener reads when it hears of new rows: the rows are there, merged.
+    QStringList read;
+    QObject::connect(&store, &ChatMessageList::rowsInserted, [&](int first, int last) {
+        for (int i = first; i <= last; ++i) {
+            read << store[i].guid();
+        }
+    });
+    StoreEvents events(store);
     const ChatMessageItem text = ChatMessageItemExtension::create(world.home, newMessageGuid(), {});
 
-    client.chat->_updateMessage(0, {text});
-    client.chat->_updateMessage(world.home, {});
-    EXPECT_EQ(notified, 0);
+    client.chat->merge().updateMessage(0, {text});
+    client.chat->merge().updateMessage(world.home, {});
+    EXPECT_TRUE(events.events.isEmpty());
     EXPECT_EQ(client.list(world.home).length(), 0);
     EXPECT_EQ(client.chat->getChatRoomController(world.home, false), nullptr);
 
-    // The open ledger without a room controller: the receipt goes out, the chat controller notifies.
+    // The open ledger: the merge sends its read receipt.
     client.chat->roomData().setActiveFamilyId(world.home);
     const ChatMessageItem numbered = text.rebuild([](ChatMessageItemBuilder& b) {
         b.msgId() = 1;
         b.isSender() = false;
         b.read() = false;
     });
-    client.chat->_updateMessage(world.home, {numbered});
-    EXPECT_EQ(notified, 1);
+    client.chat->merge().updateMessage(world.home, {numbered});
+    EXPECT_EQ(events.events, QStringList({QStringLiteral("+0-0")}));
+    EXPECT_EQ(read, QStringList({numbered.guid()}));
     EXPECT_EQ(client.list(world.home).length(), 1);
     EXPECT_TRUE(waitUntil([&] { return !world.server.http().requestsTo("/api/chat/message/read").empty(); }));
     EXPECT_EQ(client.chat->getChatRoomController(world.home, false), nullptr);
@@ -217,13 +224,13 @@ TEST_F(LoadingTest, ReadReceiptsGoOutOnlyWhenSomethingIsUnreadAndNeverThrowWitho
         b.maxMsgId() = 9;
         b.readMsgId() = 9;
     }));
-    EXPECT_TRUE(runTask(client.chat->sendMessageReaded(room, world.home)));
+    EXPECT_TRUE(runTask(client.chat->merge().sendMessageReaded(room, world.home)));
     EXPECT_TRUE(world.server.http().requestsTo("/api/chat/message/read").empty());
-    EXPECT_TRUE(runTask(client.chat->sendMessageReaded(room, world.home, true)));
+    EXPECT_TRUE(runTask(client.chat->merge().sendMessageReaded(room, world.home, true)));
     EXPECT_EQ(world.server.http().requestsTo("/api/chat/message/read").size(), 1U);
 
     // The active ledger without a room: false, no toast.
-    EXPECT_FALSE(runTask(client.chat->sendMessageReaded(nullptr, 424242)));
+    EXPECT_FALSE(runTask(client.chat->merge().sendMessageReaded(nullptr, 424242)));
     EXPECT_TRUE(client.toasts->shown.empty());
 }
 

@@ -3,33 +3,21 @@
 // (the service registry and storage are the process's own). Bob answers commands on his standard
 // input with his state as one JSON line.
 
-#include "tests/app/core/controller/chat/chat_world.h"
+#include "tests/app/core/controller/chat/chat_peer.h"
 
-#include "app/core/controller/chat_stream_link.h"
-#include "app/core/controller/sse_connection_controller.h"
-#include "app/utils/sse_client/sse_client.h"
 #include "tests/app/core/controller/sse_failure_modes.h"
 #include "tests/app/utils/sse_client/sse_test_support.h"
 #include "tests/support/fake_clock.h"
-
-#include <QProcess>
-#include <QProcessEnvironment>
-
-#include <poll.h>
-#include <unistd.h>
-
-#include <iostream>
 
 using namespace chat_test;
 
 namespace {
 
-constexpr int kCapMs = 30000;
+constexpr int kCapMs = kPeerCapMs;
 const char* const kPeerVariable = "QB_CHAT_PEER";
-const QString kPeerLine = QStringLiteral("PEER ");
 
 bool twoClientsConnected(const SSEConnectionController& sse) {
-    return sse.sseStatus() == SSEConnectionStatus::connected;
+    return streamConnected(sse);
 }
 
 // ---- Bob's side
@@ -52,100 +40,6 @@ Json peerState(ChatClient& client, qint64 familyId, const SSEConnectionControlle
                 {"messages", std::move(messages)},
                 {"toasts", std::move(toasts)}};
 }
-
-void say(const Json& line) {
-    std::cout << kPeerLine.toStdString() << line.dump() << std::endl;
-}
-
-// The next command on standard input; empty while none is complete, "quit" when the input ended.
-std::string nextCommand(std::string& buffer) {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    if (::poll(&input, 1, 0) > 0) {
-        char bytes[256];
-        const ssize_t read = ::read(STDIN_FILENO, bytes, sizeof bytes);
-        if (read <= 0) {
-            return "quit";
-        }
-        buffer.append(bytes, static_cast<std::size_t>(read));
-    }
-    const auto end = buffer.find('\n');
-    if (end == std::string::npos) {
-        return {};
-    }
-    std::string command = buffer.substr(0, end);
-    buffer.erase(0, end + 1);
-    return command;
-}
-
-// ---- Alice's side
-
-class Peer {
-public:
-    Peer(const ChatServer& world, const QString& folder) {
-        const Json config{{"root", world.server.rootUrl()},
-                          {"user", world.bob},
-                          {"token", world.bobToken},
-                          {"family", world.home},
-                          {"folder", folder.toStdString()}};
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kPeerVariable), q(config.dump()));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        _process.setProcessEnvironment(environment);
-        _process.setProcessChannelMode(QProcess::SeparateChannels);
-        _process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=ChatPeer.Run")});
-    }
-    ~Peer() { quit(); }
-    void quit() {
-        if (_process.state() != QProcess::NotRunning) {
-            _process.write("quit\n");
-            if (!waitUntil([this] { return _process.state() == QProcess::NotRunning; }, kCapMs)) {
-                _process.kill();
-                _process.waitForFinished(5000);
-            }
-        }
-    }
-
-    // The next line Bob says after the command (none within the cap).
-    std::optional<Json> ask(const char* command) {
-        _process.write(command);
-        _process.write("\n");
-        return next();
-    }
-    std::optional<Json> next() {
-        std::optional<Json> line;
-        waitUntil(
-            [&] {
-                while (_process.canReadLine()) {
-                    const QString text = QString::fromUtf8(_process.readLine()).trimmed();
-                    if (text.startsWith(kPeerLine)) {
-                        line = Json::parse(text.mid(kPeerLine.size()).toStdString(), nullptr, false);
-                        return true;
-                    }
-                }
-                return _process.state() == QProcess::NotRunning;
-            },
-            kCapMs);
-        return line;
-    }
-    // Asks for Bob's state until `done` holds for it, at most the cap of real time.
-    std::optional<Json> stateWhen(const std::function<bool(const Json&)>& done) {
-        QElapsedTimer timer;
-        timer.start();
-        std::optional<Json> state;
-        while (timer.elapsed() < kCapMs) {
-            state = ask("state");
-            if (!state || done(*state)) {
-                return state;
-            }
-            spinMs(20);
-        }
-        return state;
-    }
-    QString errors() { return QString::fromUtf8(_process.readAllStandardError()).right(2000); }
-
-private:
-    QProcess _process;
-};
 
 bool holdsGuid(const Json& state, const QString& guid) {
     for (const Json& message : state["messages"]) {
@@ -173,21 +67,6 @@ int copiesOf(ChatClient& client, qint64 familyId, const QString& guid) {
     return count;
 }
 
-// The client's chat controller on an event stream of its own (a supervisor and a transport).
-struct StreamWiring {
-    std::shared_ptr<HttpSSETransport> transport = std::make_shared<HttpSSETransport>();
-    ScopedService<SSETransport> transportScope{transport};
-    std::shared_ptr<SSEConnectionController> sse =
-        std::make_shared<SSEConnectionController>(SSEConnectionInputs::fromProfile());
-
-    explicit StreamWiring(ChatClient& client) { client.neighbours->stream = std::make_shared<ChatStreamLink>(sse); }
-    ~StreamWiring() { transport->unsubscribe(); }
-    // Loads the client's data and waits for its stream; whether it connected.
-    bool start(ChatClient& client) {
-        return runTask(client.chat->init()) && waitUntil([this] { return twoClientsConnected(*sse); }, kCapMs);
-    }
-};
-
 }  // namespace
 
 // Bob, when the two-client test starts this program as its peer.
@@ -204,25 +83,16 @@ TEST(ChatPeer, Run) {
     StreamWiring stream(client);
     ASSERT_TRUE(stream.start(client));
     const auto& sse = stream.sse;
-    say(Json{{"ready", true}});
+    peerSay(Json{{"ready", true}});
 
     auto scroller = std::make_shared<RecordingScroller>();
-    std::string buffer;
-    QElapsedTimer alive;
-    alive.start();
-    while (alive.elapsed() < 5 * 60 * 1000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        const std::string command = nextCommand(buffer);
-        if (command == "quit") {
-            break;
-        }
-        if (command == "state") {
-            say(peerState(client, home, *sse));
-        } else if (command == "open") {
+    peerServe([&](const std::string& command) {
+        if (command == "open") {
             client.chat->openFamily(home, scroller);
-            say(Json{{"opened", true}});
+            return Json{{"opened", true}};
         }
-    }
+        return peerState(client, home, *sse);
+    });
     client.chat->doLogout();
     flushEvents();
 }
@@ -243,14 +113,20 @@ TEST(ChatTwoClientsTest, AChargeReachesTheOtherMemberItsReceiptAndRecallFollowAn
     ASSERT_FALSE(connects.empty());
     EXPECT_EQ(connects.back().json()["familyList"][0].value("familyId", qint64(0)), world.home);
 
-    Peer bob(world, bobDir.path());
+    Peer bob(kPeerVariable,
+             Json{{"root", world.server.rootUrl()},
+                  {"user", world.bob},
+                  {"token", world.bobToken},
+                  {"family", world.home},
+                  {"folder", bobDir.path().toStdString()}},
+             QStringLiteral("ChatPeer.Run"));
     const auto ready = bob.next();
     ASSERT_TRUE(ready && ready->value("ready", false)) << bob.errors().toStdString();
 
     // Alice sends a charge.
     auto room = alice.chat->getChatRoomController(world.home);
     ASSERT_NE(room, nullptr);
-    ASSERT_TRUE(runTask(alice.chat->queueSendCharge(*room, std::nullopt, testCharge(1500), QStringLiteral("早餐15"))));
+    ASSERT_TRUE(runTask(room->doSendCharge(testCharge(1500), QStringLiteral("早餐15"))));
     const QString guid = alice.list(world.home)[alice.list(world.home).length() - 1].guid();
     ASSERT_TRUE(waitUntil([&] { return alice.statusOf(world.home, guid) == ChatSendStatus::success; }, kCapMs));
 

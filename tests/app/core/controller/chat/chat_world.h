@@ -12,9 +12,13 @@
 #include "app/core/controller/chat_ledgers.h"
 #include "app/core/controller/chat_signed_in_user.h"
 #include "app/core/controller/chat_room_controller.h"
+#include "app/core/controller/chat_event_handler.h"
+#include "app/core/controller/chat_merge.h"
+#include "app/core/controller/chat_send_queue.h"
 #include "app/core/controller/chat_stream_link.h"
+#include "app/core/controller/chat_sync.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/model/chat/chat_message_cache_list.h"
 #include "app/core/network_api/family/family_api.h"
@@ -122,18 +126,25 @@ public:
             rooms->setFamilies(response.data());
         }
     }
-    QCoro::Task<void> connect(std::function<void(const QString&, const QString&)> onEvent,
-                              std::function<QList<FamilyMessageRequest>()> ledgers) override {
+    QCoro::Task<void> connect(EventHandler onEvent, std::function<QList<FamilyMessageRequest>()> ledgers,
+                              std::function<void()> onAlive) override {
         note(QStringLiteral("connectStream"));
         onStreamEvent = onEvent;
+        onStreamAlive = onAlive;
         if (stream) {
             // What the stream delivers is kept for the test before the controller has it.
-            onEvent = [this, handler = std::move(onEvent)](const QString& name, const QString& data) {
-                streamEvents << name + QLatin1Char(' ') + data;
-                handler(name, data);
+            onEvent = [this, handler = std::move(onEvent)](const SSEBusinessEvent& event) {
+                streamEvents << enumName(event.type) + QLatin1Char(' ') + event.payload.toJson();
+                handler(event);
             };
-            auto connect = stream->connect(std::move(onEvent), std::move(ledgers));
+            auto connect = stream->connect(std::move(onEvent), std::move(ledgers), std::move(onAlive));
             co_await std::move(connect);
+        }
+    }
+    // Hands the controller an event as the stream would: its name and data text, read.
+    void deliver(const QString& name, const QString& data) {
+        if (const auto event = SSEBusinessDispatch::decode(SSEModel{std::nullopt, name, data}); event && onStreamEvent) {
+            onStreamEvent(*event);
         }
     }
     void disconnect() override {
@@ -187,8 +198,10 @@ public:
     int ticks = 0;
     bool invitationsHandled = false;
     QStringList parsed;
-    // The event handler of the last connect; the stream's supervisor when the test gives one.
-    std::function<void(const QString&, const QString&)> onStreamEvent;
+    // The event handler and the alive report of the last connect; the stream's supervisor when the
+    // test gives one.
+    EventHandler onStreamEvent;
+    std::function<void()> onStreamAlive;
     std::shared_ptr<ChatStreamLink> stream;
     QStringList streamEvents;
 };
@@ -288,7 +301,7 @@ struct ChatClient {
 
     // The user's rooms: the cached ones opened, then the ledger list from the server.
     void loadRooms() {
-        runTask(chat->_loadCache());
+        runTask(chat->sync()._loadCache());
         runTask(neighbours->loadRemoteFamilies(false));
     }
 
@@ -347,14 +360,33 @@ public:
     void scrollToIndex(int index) override { indices.push_back(index); }
 };
 
-// The room events a room controller emitted, as delivered.
-class RoomEvents : public QObject {
+// What a room's message store announced, as announced: "+first-last", "~first-last", "-first-last",
+// "sent:<guid>", "failed:<guid>".
+class StoreEvents : public QObject {
 public:
-    explicit RoomEvents(ChatRoomController& controller) {
-        QObject::connect(&controller, &ChatRoomController::roomEvent, this,
-                         [this](const RoomEvent& event) { events << event; });
+    explicit StoreEvents(ChatMessageList& store) {
+        QObject::connect(&store, &ChatMessageList::rowsInserted, this,
+                         [this](int first, int last) { events << QStringLiteral("+%1-%2").arg(first).arg(last); });
+        QObject::connect(&store, &ChatMessageList::rowsChanged, this,
+                         [this](int first, int last) { events << QStringLiteral("~%1-%2").arg(first).arg(last); });
+        QObject::connect(&store, &ChatMessageList::rowsRemoved, this, [this](int first, int last, const ChatMessages&) {
+            events << QStringLiteral("-%1-%2").arg(first).arg(last);
+        });
+        QObject::connect(&store, &ChatMessageList::sent, this, [this](const QString& guid) { events << "sent:" + guid; });
+        QObject::connect(&store, &ChatMessageList::failed, this,
+                         [this](const QString& guid) { events << "failed:" + guid; });
     }
-    QList<RoomEvent> events;
+    QStringList events;
+};
+
+// The send failures a room controller told its screen.
+class SendFailures : public QObject {
+public:
+    explicit SendFailures(ChatRoomController& controller) {
+        QObject::connect(&controller, &ChatRoomController::sendFailed, this,
+                         [this](const ChatSendFailure& failure) { failures.push_back(failure); });
+    }
+    std::vector<ChatSendFailure> failures;
 };
 
 }  // namespace chat_test

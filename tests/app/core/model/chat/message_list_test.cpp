@@ -193,6 +193,10 @@ TEST_F(MessageListTest, DeleteRecallAndFailedSends) {
     list.append(pending(QStringLiteral("F1"), ChatSendStatus::error));
     list.append(pending(QStringLiteral("F2"), ChatSendStatus::error));
     EXPECT_EQ(list.getFirstFailedMessage()->guid(), QStringLiteral("F1"));
+    // A message the server refused for what it holds waits for the user: passed over.
+    list.set(list.indexOfGuid(QStringLiteral("F1")),
+             pending(QStringLiteral("F1"), ChatSendStatus::error).rebuild([](auto& b) { b.sendRefusal() = QStringLiteral("[40000]: 金额不正确"); }));
+    EXPECT_EQ(list.getFirstFailedMessage()->guid(), QStringLiteral("F2"));
 }
 
 TEST_F(MessageListTest, SendsStillHangingAfter600SecondsFail) {
@@ -234,10 +238,57 @@ TEST_F(MessageListTest, ChangedChargeReplacesTheChargeUnlessOlderThanTheMessage)
 
 // The same merge, over and over, on batches that mix every kind of key: the list stays consistent
 // (each msgId and guid once, every lookup right) and nothing reads out of bounds.
+// A copy of the list kept only from what the list announces, as a view of it keeps its rows: the
+// rows inserted are read when announced, changed rows read again, removed rows dropped.
+struct AnnouncedMirror : QObject {
+    explicit AnnouncedMirror(const ChatMessageList& list) {
+        connect(&list, &ChatMessageList::rowsInserted, this, [this, &list](int first, int last) {
+            for (int i = first; i <= last; ++i) {
+                rows.insert(rows.begin() + i, list[i]);
+            }
+        });
+        connect(&list, &ChatMessageList::rowsChanged, this, [this, &list](int first, int last) {
+            for (int i = first; i <= last; ++i) {
+                rows[std::size_t(i)] = list[i];
+            }
+        });
+        connect(&list, &ChatMessageList::rowsRemoved, this, [this](int first, int last, const ChatMessages& gone) {
+            ASSERT_EQ(int(gone.size()), last - first + 1);
+            for (int i = first; i <= last; ++i) {
+                ASSERT_EQ(rows[std::size_t(first)].guid(), gone[std::size_t(i - first)].guid());
+                rows.erase(rows.begin() + first);
+            }
+        });
+    }
+    ChatMessages rows;
+};
+
+TEST_F(MessageListTest, TheAnnouncedRowsAreTheListsRowsAndSendsAreToldByGuid) {
+    ChatMessageList list(1001, 12);
+    AnnouncedMirror mirror(list);
+    QStringList told;
+    QObject::connect(&list, &ChatMessageList::sent, [&](const QString& guid) { told << "sent " + guid; });
+    QObject::connect(&list, &ChatMessageList::failed, [&](const QString& guid) { told << "failed " + guid; });
+    list.updateMulti(servers({10, 12, 14}), false);
+    list.updateMulti(ChatMessages{pending(QStringLiteral("P"))}, false);
+    list.updateMulti(servers({11, 13, 15}), false);  // three gaps at once
+    EXPECT_EQ(mirror.rows, list.items());
+    // The own message fails, then reaches the server under a msgId; the same message merged again is
+    // not a change.
+    list.updateMulti(ChatMessages{pending(QStringLiteral("P"), ChatSendStatus::error)}, false);
+    list.updateMulti(ChatMessages{MessageExt::create(12, QStringLiteral("P"), {.msgId = 16, .isSender = true})}, false);
+    list.updateMulti(ChatMessages{server(12)}, false);
+    EXPECT_EQ(told, QStringList({"failed P", "sent P"}));
+    list.deleteMessages(servers({11, 15}));
+    list.recallMessage(server(13), MessageExt::recall(QStringLiteral("13")));
+    EXPECT_EQ(mirror.rows, list.items());
+}
+
 TEST_F(MessageListTest, RandomMixedBatchesKeepTheListConsistent) {
     std::mt19937 random(20240501);
     const auto chance = [&](int percent) { return int(random() % 100) < percent; };
     ChatMessageList list(1001, 12);
+    AnnouncedMirror mirror(list);
     QSet<qint64> usedIds;
     QSet<QString> keptGuids;
     std::vector<QString> pendingGuids;
@@ -303,6 +354,7 @@ TEST_F(MessageListTest, RandomMixedBatchesKeepTheListConsistent) {
             }
             ASSERT_EQ(seenGuids, keptGuids);
             ASSERT_EQ(seenIds, usedIds);
+            ASSERT_EQ(mirror.rows, list.items()) << "what the list announced is what it holds";
         }
     }
 }

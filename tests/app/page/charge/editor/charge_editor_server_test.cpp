@@ -291,8 +291,8 @@ TEST_F(ChargeEditorSheetsTest, AForeignChargeOpensInItsCurrencyAndKeepsItsStored
 TEST_F(ChargeEditorSheetsTest, FromTheChatRoomTheChangeShowsAtOnceAndIsQueuedForTheServer) {
     auto roomController = client->chat->getChatRoomController(home);
     ASSERT_NE(roomController, nullptr);
-    ASSERT_TRUE(runTask(client->chat->queueSendCharge(*roomController, std::nullopt, testCharge(1250, QDateTime::currentDateTimeUtc()),
-                                                      QStringLiteral("早餐"))));
+    ASSERT_TRUE(runTask(roomController->doSendCharge(testCharge(1250, QDateTime::currentDateTimeUtc()),
+                                                     QStringLiteral("早餐"))));
     const QString guid = client->list(home)[client->list(home).length() - 1].guid();
     ASSERT_TRUE(waitUntil([&] { return client->statusOf(home, guid) == ChatSendStatus::success; }));
 

@@ -2,7 +2,7 @@
 // ledger's currency, the memo moving into a known shop, what a send clears and remembers, one charge
 // per intent, and the whole road from the panel to the server.
 
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/page/chat_room/input/chat_charge_category.h"
 #include "app/page/chat_room/input/chat_charge_panel.h"
 #include "app/page/chat_room/input/chat_input_bar.h"

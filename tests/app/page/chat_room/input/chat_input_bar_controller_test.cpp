@@ -1,7 +1,7 @@
 // The input bar controller: how a saved state reopens, text sending, the panel's opening from a
 // parsed charge, location events, and the entry's accessors and setters.
 
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/init/app_global_vars.h"
 #include "tests/app/page/chat_room/input/input_fixture.h"
 #include "tests/support/fake_clock.h"

@@ -1,7 +1,7 @@
 // The input bar, the charge panel and the category grid as widgets: what each state shows, swipes,
 // the text field's limit, the send guard, the panel's layout rules and the grid's cells and bar.
 
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/page/chat_room/input/chat_charge_category.h"
 #include "app/page/chat_room/input/chat_charge_category_bar.h"
 #include "app/page/chat_room/input/chat_charge_panel.h"

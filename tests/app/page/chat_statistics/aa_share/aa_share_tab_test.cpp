@@ -8,7 +8,7 @@
 #include "common/utils/config/package_info_util.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/runtime/service_registry.h"
-#include "tests/app/core/data_manager/state_fixture.h"
+#include "tests/app/core/room/state_fixture.h"
 #include "tests/support/look_grabs.h"
 
 #include <QApplication>

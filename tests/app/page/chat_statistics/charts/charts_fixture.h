@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/core/network_api/charge/charge_overview_response_charts.h"
-#include "tests/app/core/data_manager/state_fixture.h"
+#include "tests/app/core/room/state_fixture.h"
 
 #include <initializer_list>
 #include <optional>

@@ -2,6 +2,10 @@
 // TZ=Europe/Berlin), the order and day sums of its list, and against the loopback server the
 // requests it sends, paging, tabs, events, overlapping loads and its sheets.
 
+#include "app/core/controller/chat_controller.h"
+#include "app/core/controller/chat_merge.h"
+#include "app/core/data_manager/chat_message_data_manager.h"
+#include "app/core/network_api/chat/chat_api.h"
 #include "tests/app/page/chat_statistics/controller/overview_world.h"
 #include "tests/support/language_scope.h"
 
@@ -369,63 +373,77 @@ TEST_F(OverviewWorld, AFailedRequestChangesNothingItWouldHaveSet) {
     EXPECT_EQ(controller->refreshResult(), RefreshResult::failed);
 }
 
-TEST_F(OverviewWorld, MessageEventsKeepTheListInStep) {
+// The statistics follow the ledger: a charge that reaches the room (pushed, sent, edited), one that
+// leaves it (deleted, recalled) and the room's new totals reload what they show from the server;
+// texts and charges still on their way do not; after closing nothing does.
+TEST_F(OverviewWorld, TheLedgersChargesAndTotalsReloadTheStatistics) {
+    auto messages = std::make_shared<ChatMessageDataManager>();
+    ScopedService<ChatMessageDataManager> messagesScope(messages);
+    runTask(messages->init(world.alice));
+    auto chat = std::make_shared<ChatController>();
+    ScopedService<ChatController> chatScope(chat);
     const std::string first = addCharge(2, 100, utcAt(2024, 3, 5));
-    const std::string second = addCharge(2, 200, utcAt(2024, 3, 6));
     auto controller = make();
+    ASSERT_NE(controller->roomController, nullptr);
     controller->initParams();
     std::vector<OperationEnum> told;
     QObject::connect(controller.get(), &ChargeOverviewController::operationStream,
                      [&](OperationEnum op) { told.push_back(op); });
     runTask(controller->loadRemote());
-    ASSERT_EQ(guidsOf(*controller), (QStringList{QString::fromStdString(second), QString::fromStdString(first)}));
+    ASSERT_EQ(guidsOf(*controller), QStringList{QString::fromStdString(first)});
+    const auto room = chat->findRoom(world.home);
+    const auto reloads = [&] { return sent("/accounting/item/stats"); };
+    // Waits for the reload that the change started to end (`told` is cleared before each change).
+    const auto settle = [&](std::size_t stats) {
+        overviewSettle([&] { return reloads() >= stats && !told.empty() && told.back() == OperationEnum::loadRemote; });
+    };
+
+    // Another member's charge is pushed into the room: the list and the totals are the server's.
+    const std::string second = addCharge(2, 250, utcAt(2024, 3, 6));
+    const auto page = runTask(ChatApi().listMessages({FamilyMessageRequest(world.home, world.aliceMember, 0,
+                                                                           MessageDirection::recent)}));
+    ASSERT_TRUE(page.status() && page.data());
+    std::size_t before = reloads();
     told.clear();
+    chat->merge().processListMessages(page);
+    settle(before + 1);
+    EXPECT_EQ(reloads(), before + 1) << "one reload for what one merge announced";
+    EXPECT_EQ(guidsOf(*controller), (QStringList{QString::fromStdString(second), QString::fromStdString(first)}));
+    ASSERT_TRUE(controller->statistics());
+    EXPECT_EQ(controller->statistics()->outTotalMoney(), Money::fromUnits(350, 2));
 
-    eventBus().fireMessage<QStringList>(XEvent::messagesDelete, {QString::fromStdString(second)});
-    overviewSettle([&] { return !told.empty(); });
-    EXPECT_EQ(guidsOf(*controller), QStringList{QString::fromStdString(first)});
-    EXPECT_EQ(told, std::vector<OperationEnum>{OperationEnum::delete_});
+    // A text and a charge still on its way are no charges the server counts.
+    before = reloads();
+    ChatMessageItemValues text;
+    text.msgId = 9000;
+    chat->merge().updateMessage(world.home, {ChatMessageItemExtension::create(world.home, newMessageGuid(), text)});
+    ChatMessageItemValues pending;
+    pending.messageType = ChatMessageType::charge;
+    pending.chargeItem = chargeMessage("p", utcAt(2024, 3, 7), 5).chargeItem();
+    pending.isSender = true;
+    chat->merge().updateMessage(world.home, {ChatMessageItemExtension::create(world.home, newMessageGuid(), pending)});
+    overviewSettle([] { return false; }, 100);
+    EXPECT_EQ(reloads(), before);
 
-    // An update of a message not in the list adds nothing; one of a listed message replaces it.
-    const ChatMessageItem unknown = chargeMessage("not-listed", utcAt(2024, 3, 9), 99);
-    const ChatMessageItem listed = (*controller->chargeList)[0];
-    const ChatMessageItem changed = listed.rebuild([&](ChatMessageItemBuilder& b) {
-        b.chargeItem() = listed.chargeItem()->rebuild([](ChatMessageChargeItemBuilder& c) { c.chargeMoney() = Money(7); });
-    });
-    eventBus().fireMessage<std::vector<ChatMessageItem>>(XEvent::messagesUpdate, {unknown, changed});
-    overviewSettle([&] { return told.size() == 2; });
-    EXPECT_EQ(told.back(), OperationEnum::edit);
-    ASSERT_EQ(controller->chargeList->size(), 1u);
-    EXPECT_EQ((*controller->chargeList)[0].chargeItem()->chargeMoney(), Money(7));
+    // A charge that leaves the room, and new totals of the room.
+    before = reloads();
+    told.clear();
+    chat->messageData().deleteMessages(world.home, {*chat->merge().messages().getMessageList(world.home)->begin()});
+    settle(before + 1);
+    EXPECT_EQ(reloads(), before + 1);
+    before = reloads();
+    told.clear();
+    room->setStatistics(ChargeOverviewResponseStatistics(), ChargeOverviewStatisticsMap());
+    settle(before + 1);
+    EXPECT_EQ(reloads(), before + 1);
 
-    // Only a charge added through this controller reloads it, once.
-    sheets->added = OperationValue<bool>{OperationEnum::submit, true};
-    const auto result = runTask(controller->clickAddCharge(std::nullopt));
-    ASSERT_TRUE(result.has_value());
-    ASSERT_EQ(sheets->addCalls.size(), 1u);
-    const QString guid = sheets->addCalls[0].guid;
-    EXPECT_EQ(sheets->addCalls[0].familyId, world.home);
-    EXPECT_EQ(controller->addedGuids, QStringList{guid});
-    world.server.http().clearRequests();
-    eventBus().fireMessage<QString>(XEvent::messageAdd, QStringLiteral("someone-elses"));
-    eventBus().fireMessage<QString>(XEvent::messageAdd, guid);
-    eventBus().fireMessage<QString>(XEvent::messageAdd, guid);
-    overviewSettle([&] { return told.back() == OperationEnum::loadRemote; });
-    EXPECT_EQ(sent("/accounting/item/stats"), 1u);
-    EXPECT_EQ(sent("/accounting/item/list"), 1u);
-    EXPECT_TRUE(controller->addedGuids.isEmpty());
-
-    // A dismissed sheet forgets its guid; after closing, no event reaches the controller.
-    sheets->added = std::nullopt;
-    EXPECT_FALSE(runTask(controller->clickAddCharge(std::nullopt)).has_value());
-    EXPECT_TRUE(controller->addedGuids.isEmpty());
+    // Closed: nothing reaches it.
     controller->onClose();
-    const std::size_t before = told.size();
-    const std::size_t listedCount = controller->chargeList->size();
-    eventBus().fireMessage<QStringList>(XEvent::messagesDelete, {QString::fromStdString(first)});
-    overviewSettle([] { return false; }, 200);
-    EXPECT_EQ(told.size(), before);
-    EXPECT_EQ(controller->chargeList->size(), listedCount);
+    before = reloads();
+    room->setStatistics(ChargeOverviewResponseStatistics([](auto& b) { b.outTotalMoney() = Money::fromUnits(1, 2); }),
+                        ChargeOverviewStatisticsMap());
+    overviewSettle([] { return false; }, 100);
+    EXPECT_EQ(reloads(), before);
 }
 
 TEST_F(OverviewWorld, AnOvertakenLoadWritesNothing) {

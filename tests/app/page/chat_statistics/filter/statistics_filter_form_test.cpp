@@ -5,7 +5,7 @@
 #include "app/page/chat_statistics/filter/statistics_filter_form.h"
 #include "app/page/chat_statistics/filter/statistics_filter_page.h"
 
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "common/utils/locale/locale_messages.h"
 #include "tests/app/page/chat_statistics/screen/screen_world.h"

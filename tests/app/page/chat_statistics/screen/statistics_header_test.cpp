@@ -3,7 +3,7 @@
 
 #include "app/page/chat_statistics/screen/statistics_header.h"
 
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/utils/currency/format_money.h"
 #include "tests/app/page/chat_statistics/controller/overview_world.h"
 

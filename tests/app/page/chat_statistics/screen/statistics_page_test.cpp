@@ -5,7 +5,7 @@
 #include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
 #include "app/page/chat_statistics/screen/statistics_collapsing_box.h"

@@ -6,7 +6,7 @@
 #include "app/core/model/chat/chat_message_item.h"
 #include "common/utils/files/csv_writer.h"
 #include "common/utils/runtime/service_registry.h"
-#include "tests/app/core/data_manager/state_fixture.h"
+#include "tests/app/core/room/state_fixture.h"
 #include "tests/common/utils/media/fake_file_dialogs.h"
 
 #include <QFile>

@@ -1,7 +1,9 @@
 // The home screen against the loopback server's demo data: Alice's ledgers as the server lists them,
 // their last messages and totals, and a charge of Bob's reaching her list.
 
+#include "app/core/controller/family_controller.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/init/app_global_vars.h"
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/core/network_api/chat/chat_api.h"
@@ -56,9 +58,11 @@ protected:
         runTask(StorageUtil::initAsync(storage.path()));
         manager.emplace(std::make_shared<ChatRoomDataManager>());
         runTask(manager->get()->init(alice));
+        families.emplace(std::make_shared<FamilyController>());
         AppGlobalVarsBase::networkStatus().set(NetworkStatus::ready);
     }
     void TearDown() override {
+        families.reset();
         runTask(manager->get()->doLogout());
         manager.reset();
         StorageUtil::shutdown();
@@ -119,6 +123,7 @@ protected:
     std::optional<ScopedService<UserProfileBase>> profile;
     std::optional<ScopedService<AssetsRoot>> assets;
     std::optional<ScopedService<ChatRoomDataManager>> manager;
+    std::optional<ScopedService<FamilyController>> families;
     QTemporaryDir storage;
 };
 
@@ -160,7 +165,8 @@ TEST_F(HomeServerTest, ListShowsTheServersLedgersAndABobsChargeArrives) {
     }
     EXPECT_TRUE(tab->titleText().endsWith(QStringLiteral("(%1)").arg(expected.size())));
 
-    // Bob posts a charge in the first ledger; Alice's list takes the next messages.
+    // Bob posts a charge in the first ledger; Alice's list takes the next messages, and the card
+    // follows what the ledger's room announces.
     const qint64 familyId = expected.front().first;
     server.edit([&](qbtest::ServerState& s) {
         const qint64 bobMember = s.memberIdOf(familyId, bob);
@@ -169,7 +175,6 @@ TEST_F(HomeServerTest, ListShowsTheServersLedgersAndABobsChargeArrives) {
     const auto room = rooms().findChatRoom(familyId);
     ASSERT_NE(room, nullptr);
     pull(*room, room->maxMsgId(), MessageDirection::next);
-    state.notifyLedgerChanged(familyId);
 
     HomeLedgerCard* card = tab->cards().front();
     EXPECT_EQ(card->ledger()->newMsgCount, 1);

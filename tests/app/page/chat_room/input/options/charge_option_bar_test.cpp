@@ -1,7 +1,7 @@
 // The option bar: how many rows fit, which rows show and what a tap does, the buttons' texts, the
 // order kept per user, and a value chosen in a row reaching the charge on the server.
 
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/page/chat_room/input/input_text_edit.h"
 #include "app/page/chat_room/input/calculator/charge_calculator.h"
 #include "app/page/chat_room/input/chat_charge_panel.h"

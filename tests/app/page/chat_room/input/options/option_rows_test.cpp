@@ -2,7 +2,7 @@
 // the shop and project chips with their editor and speech, the currency chips with the rate list,
 // and the location row as the desktop offers it.
 
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/generated/l10n.h"
 #include "app/page/chat_room/input/chat_charge_utils.h"
 #include "app/page/chat_room/input/input_text_edit.h"

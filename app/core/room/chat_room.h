@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -31,11 +32,17 @@
 
 class StorageBase;
 
-// One ledger of the signed-in user seen as a chat room. Almost everything it answers is read from
-// (and written to) the user's three key-value boxes at each call, under keys that start with the
-// ledger id ("12_counter"), so every holder of a room of the same ledger sees the same values and
-// they survive restarts. Writes reach the box's memory at once; the box writes itself to disk.
-// The room never opens, saves or closes a box: the room data manager does.
+// One ledger of the signed-in user seen as a chat room: one object per ledger for as long as the
+// user stays signed in (the room data manager makes it once and updates it in place), so whoever
+// holds it sees the same state, the in-memory flags below included. Almost everything it answers is
+// read from (and written to) the user's three key-value boxes at each call, under keys that start
+// with the ledger id ("12_counter"), so the values survive restarts. Writes reach the box's memory at
+// once; the box writes itself to disk. The room never opens, saves or closes a box: the room data
+// manager does.
+//
+// The room announces its own changes, after they are stored, by what changed: the counter, the last
+// message, the ledger's detail, the category tree, the totals, the view settings (background and
+// hidden totals) and the saved input bar.
 //
 // A ledger whose detail is not stored (or that no longer lists the user) is a normal state: `me`
 // is none, `myMemberId` 0, and rights over other members' items are refused until the detail is
@@ -43,15 +50,15 @@ class StorageBase;
 // Why the user may not send in a ledger.
 enum class SendRefusal { detailNotLoaded, notMember };
 
-class ChatRoom : public ChatRoomInfo {
+class ChatRoom : public QObject, public ChatRoomInfo {
+    Q_OBJECT
 public:
     static constexpr int kListValuesMaxCount = 30;
     static constexpr int kCurrencyListMaxCount = 10;
 
     ChatRoom(qint64 familyId, std::shared_ptr<StorageBase> valuesBox, std::shared_ptr<StorageBase> categoryBox,
              std::shared_ptr<StorageBase> familyBox);
-    ChatRoom(const ChatRoom&) = delete;
-    ChatRoom& operator=(const ChatRoom&) = delete;
+    ~ChatRoom() override;
 
     // ---- ChatRoomInfo ----
     qint64 familyId() const override { return _familyId; }
@@ -100,6 +107,9 @@ public:
     // Statistics by range index text ("0" to "5"); the home statistics bar reads them back.
     std::optional<ChargeOverviewStatisticsMap> statisticsMap() const;
     void setStatisticsMap(const ChargeOverviewStatisticsMap& statisticsMap);
+    // Both at once, announced once (not at all when they are the stored ones).
+    void setStatistics(const ChargeOverviewResponseStatistics& statistics,
+                       const ChargeOverviewStatisticsMap& statisticsMap);
 
     std::optional<QString> chatBackground() const;
     // None clears it.
@@ -196,8 +206,22 @@ public:
     QString getCategoryName(const std::optional<QString>& key, const QHash<QString, QString>* nameMap = nullptr,
                             bool withParent = false, const std::optional<QString>& defaultName = std::nullopt) const;
 
+Q_SIGNALS:
+    void counterChanged();
+    void lastMessageChanged();
+    void detailChanged();
+    // A new category tree: names and icons of categories may have changed.
+    void categoriesChanged();
+    // The cached totals (and those by range).
+    void statisticsChanged();
+    // The chat background or a hidden total.
+    void viewSettingsChanged();
+    // The saved input bar (its draft).
+    void inputStateChanged();
+
 private:
     QString _key(const char* suffix) const;
+    void _writeStatisticsMap(const ChargeOverviewStatisticsMap& statisticsMap);
 
     qint64 _familyId;
     std::shared_ptr<StorageBase> _valuesBox;

@@ -1,6 +1,6 @@
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "app/generated/l10n.h"
-#include "tests/app/core/data_manager/state_fixture.h"
+#include "tests/app/core/room/state_fixture.h"
 #include "tests/support/log_scope.h"
 #include "tests/support/scripted_dialogs.h"
 
@@ -29,6 +29,39 @@ ChatRoomCounter chatRoomCounter(std::optional<qint64> max, std::optional<qint64>
 }
 
 class ChatRoomTest : public StateTest {};
+
+// What the room stores it announces, once per change, after storing it: a listener reads the new
+// value. Storing the counter or the detail it already holds says nothing.
+TEST_F(ChatRoomTest, EveryStoredChangeIsAnnouncedByWhatChanged) {
+    auto r = room();
+    QStringList heard;
+    const auto hear = [&](const char* what, auto signal, auto read) {
+        QObject::connect(r.get(), signal, [&heard, what, read] { heard << QString::fromUtf8(what) + QLatin1Char('=') + read(); });
+    };
+    hear("counter", &ChatRoom::counterChanged, [&] { return QString::number(r->newMsgCount()); });
+    hear("last", &ChatRoom::lastMessageChanged, [&] { return r->lastMessage()->guid(); });
+    hear("detail", &ChatRoom::detailChanged, [&] { return r->familyName(); });
+    hear("categories", &ChatRoom::categoriesChanged, [&] { return r->getCategoryName(QStringLiteral("expense_food")); });
+    hear("totals", &ChatRoom::statisticsChanged, [&] { return r->statistics()->outTotalMoney()->toFixed(2); });
+    hear("view", &ChatRoom::viewSettingsChanged, [&] { return QString::number(r->hideStatisticsIncome()); });
+    hear("input", &ChatRoom::inputStateChanged, [&] { return r->lastInputDarft().value_or(QString()); });
+
+    r->counterAddMessages({chatRoomIncoming(5)});
+    r->counterAddMessages({chatRoomIncoming(5)});  // counted already: the same counter
+    r->updateLastMessage(chatRoomIncoming(6));
+    r->setFamilyDetail(stateDetail());
+    r->setFamilyDetail(stateDetail());
+    r->setCategories(stateCategories());
+    const auto renamed = ChargeResponseCategoryList::fromMap(Json::parse(R"({"list":[{"type":2,"children":[
+        {"categoryKey":"expense_food","categoryName":"吃饭","type":2}]}]})"));
+    r->setCategories(renamed);
+    r->setStatistics(ChargeOverviewResponseStatistics([](auto& b) { b.outTotalMoney() = Money::fromUnits(700, 2); }),
+                     ChargeOverviewStatisticsMap());
+    r->setHideStatisticsIncome(true);
+    r->setInputStateData(defaultChatInputStateData().rebuild([](auto& b) { b.inputText() = QStringLiteral("草"); }));
+    EXPECT_EQ(heard, QStringList({"counter=1", "last=g-6", "detail=Home", "categories=餐饮", "categories=吃饭",
+                                  "totals=7.00", "view=1", "input=草"}));
+}
 
 TEST_F(ChatRoomTest, ANewRoomReadsEmptyAndRefusesWhatNeedsTheDetail) {
     auto r = room();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 #include "tests/app/core/network_api/family_fixture.h"
 #include "common/utils/event/event_bus.h"
 #include "common/utils/storage/storage_util.h"

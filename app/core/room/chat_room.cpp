@@ -1,4 +1,4 @@
-#include "app/core/data_manager/chat_room.h"
+#include "app/core/room/chat_room.h"
 
 #include "app/generated/l10n.h"
 #include "app/utils/time_zone/time_zone_util.h"
@@ -163,6 +163,8 @@ ChatRoom::ChatRoom(qint64 familyId, std::shared_ptr<StorageBase> valuesBox, std:
       _categoryBox(std::move(categoryBox)),
       _familyBox(std::move(familyBox)) {}
 
+ChatRoom::~ChatRoom() = default;
+
 QDateTime ChatRoom::initialTime() {
     return QDateTime(QDate(2000, 1, 1), QTime(0, 0));
 }
@@ -194,7 +196,11 @@ ChatRoomCounter ChatRoom::counter() const {
 }
 
 void ChatRoom::setCounter(const ChatRoomCounter& counter) {
+    if (counter == this->counter()) {
+        return;
+    }
     chatRoomWrite(_valuesBox, _key("_counter"), counter);
+    Q_EMIT counterChanged();
 }
 
 qint64 ChatRoom::maxMsgId() const {
@@ -219,10 +225,15 @@ std::optional<ChatMessageItem> ChatRoom::lastMessage() const {
 
 void ChatRoom::setLastMessage(const ChatMessageItem& message) {
     chatRoomWrite(_valuesBox, _key("_lastMessage"), message);
+    Q_EMIT lastMessageChanged();
 }
 
 void ChatRoom::setFamilyDetail(const FamilyResponseDetail& detail) {
+    if (familyDetail() == detail) {
+        return;
+    }
     chatRoomWrite(_familyBox, _key("_familyDetail"), detail);
+    Q_EMIT detailChanged();
 }
 
 std::optional<ChargeResponseCategoryList> ChatRoom::categories() const {
@@ -232,6 +243,7 @@ std::optional<ChargeResponseCategoryList> ChatRoom::categories() const {
 void ChatRoom::setCategories(const ChargeResponseCategoryList& categories) {
     chatRoomWrite(_categoryBox, _key("_categories"), categories);
     _categoryKeyCache.clear();
+    Q_EMIT categoriesChanged();
 }
 
 std::optional<ChargeOverviewResponseStatistics> ChatRoom::statistics() const {
@@ -240,6 +252,17 @@ std::optional<ChargeOverviewResponseStatistics> ChatRoom::statistics() const {
 
 void ChatRoom::setStatistics(const ChargeOverviewResponseStatistics& statistics) {
     chatRoomWrite(_valuesBox, _key("_statistics"), statistics);
+    Q_EMIT statisticsChanged();
+}
+
+void ChatRoom::setStatistics(const ChargeOverviewResponseStatistics& statistics,
+                             const ChargeOverviewStatisticsMap& statisticsMap) {
+    if (this->statistics() == statistics && this->statisticsMap() == statisticsMap) {
+        return;  // the same figures again (every load brings them): nothing to announce
+    }
+    chatRoomWrite(_valuesBox, _key("_statistics"), statistics);
+    _writeStatisticsMap(statisticsMap);
+    Q_EMIT statisticsChanged();
 }
 
 std::optional<ChargeOverviewStatisticsMap> ChatRoom::statisticsMap() const {
@@ -247,6 +270,11 @@ std::optional<ChargeOverviewStatisticsMap> ChatRoom::statisticsMap() const {
 }
 
 void ChatRoom::setStatisticsMap(const ChargeOverviewStatisticsMap& statisticsMap) {
+    _writeStatisticsMap(statisticsMap);
+    Q_EMIT statisticsChanged();
+}
+
+void ChatRoom::_writeStatisticsMap(const ChargeOverviewStatisticsMap& statisticsMap) {
     chatRoomWrite(_valuesBox, _key("_statisticsMap"),
                   StorageValue::ofObject<ChargeOverviewStatisticsMap>(statisticsMap, [](const auto& map) {
                       return record_detail::Codec<ChargeOverviewStatisticsMap>::write(map);
@@ -259,6 +287,7 @@ std::optional<QString> ChatRoom::chatBackground() const {
 
 void ChatRoom::setChatBackground(const std::optional<QString>& address) {
     chatRoomWrite(_valuesBox, _key("_chatBackground"), address ? StorageValue(*address) : StorageValue());
+    Q_EMIT viewSettingsChanged();
 }
 
 bool ChatRoom::hideStatisticsIncome() const {
@@ -267,6 +296,7 @@ bool ChatRoom::hideStatisticsIncome() const {
 
 void ChatRoom::setHideStatisticsIncome(bool hide) {
     chatRoomWrite(_valuesBox, _key("_hide_statistics_income"), hide);
+    Q_EMIT viewSettingsChanged();
 }
 
 bool ChatRoom::hideStatisticsExpense() const {
@@ -275,6 +305,7 @@ bool ChatRoom::hideStatisticsExpense() const {
 
 void ChatRoom::setHideStatisticsExpense(bool hide) {
     chatRoomWrite(_valuesBox, _key("_hide_statistics_expense"), hide);
+    Q_EMIT viewSettingsChanged();
 }
 
 int ChatRoom::statisticsTabIndex() const {
@@ -593,6 +624,7 @@ std::optional<ChatInputStateData> ChatRoom::inputStateData() const {
 
 void ChatRoom::setInputStateData(const ChatInputStateData& state) {
     chatRoomWrite(_valuesBox, chatInputStateDataKey(), state);
+    Q_EMIT inputStateChanged();
 }
 
 std::optional<QString> ChatRoom::lastInputDarft() const {

@@ -1,0 +1,103 @@
+#include "app/core/controller/chat_merge.h"
+
+#include "app/core/controller/chat_ledgers.h"
+#include "app/core/controller/chat_signed_in_user.h"
+#include "app/core/data_manager/chat_message_data_manager.h"
+#include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/core/model/chat/chat_response_send_extension.h"
+#include "app/core/network_api/chat/chat_api.h"
+#include "app/core/room/chat_room.h"
+#include "common/utils/logger/log.h"
+#include "common/utils/runtime/guarded_task.h"
+
+ChatMerge::ChatMerge(ChatRoomDataManager& rooms, ChatMessageDataManager& messages, const ChatApi& api)
+    : _rooms(rooms), _messages(messages), _api(api) {}
+
+ChatMerge::~ChatMerge() = default;
+
+std::shared_ptr<ChatRoom> ChatMerge::findRoom(std::optional<qint64> familyId) const {
+    return _rooms.findChatRoom(familyId);
+}
+
+qint64 ChatMerge::userId() const {
+    return ChatSignedInUser::instance().userId();
+}
+
+void ChatMerge::updateMessage(std::optional<qint64> familyId, const ChatMessages& messages,
+                              std::shared_ptr<ChatRoom> room) {
+    if (!familyId || *familyId <= 0 || messages.empty()) {
+        return;
+    }
+    const qint64 id = *familyId;
+    if (!room) {
+        room = findRoom(id);
+    }
+    _rooms.updateLastMessageAndCounter(id, room.get(), messages);
+    _messages.updateMessage(id, messages);
+    if (containsMessageType(messages, ChatMessageType::statusFamilyChanged)) {
+        ChatLedgers::instance().refreshFamilyDetail(id, 1);
+    }
+    if (containsMessageType(messages, ChatMessageType::statusCategoryChanged)) {
+        ChatLedgers::instance().refreshFamilyCategories(id, 1);
+    }
+    if (_rooms.activeFamilyId() == id) {
+        startGuarded(_session.guard(sendMessageReaded(room, id)), QStringLiteral("sendMessageReaded"));
+    }
+}
+
+ChatLoadResult ChatMerge::processListMessages(const ApiResponse<ImmutableList<ChatResponseList>>& response) {
+    if (!response.status()) {
+        return ChatLoadResult::failure(ChatLoadError::requestFailed);
+    }
+    if (!response.data()) {
+        return 0;
+    }
+    const qint64 user = userId();
+    int count = 0;
+    for (const ChatResponseList& entry : *response.data()) {
+        const qint64 id = entry.familyId();
+        auto room = findRoom(id);
+        if (!room) {
+            continue;
+        }
+        bool changed = false;
+        if (entry.messageVOList() && !entry.messageVOList()->isEmpty()) {
+            updateMessage(id, ChatResponseSendExtension::toChatMessages(*entry.messageVOList(), room.get(), user), room);
+            changed = true;
+        }
+        if (entry.familyStatistics()) {
+            _rooms.updateStatistics(id, *entry.familyStatistics(), entry.familyStatisticsMap(), room.get());
+        } else if (!changed) {
+            continue;
+        }
+        room->remoteLoadCount += 1;
+        ++count;
+    }
+    return count;
+}
+
+QCoro::Task<bool> ChatMerge::sendMessageReaded(std::shared_ptr<ChatRoom> room, qint64 familyId, bool forced) {
+    if (!room) {
+        room = findRoom(familyId);
+    }
+    if (!room) {
+        // The active ledger can lack a room for a moment (a ledger list being rebuilt): nothing to mark.
+        Log::d(QStringLiteral("sendMessageReaded: ledger %1 has no room").arg(familyId));
+        co_return false;
+    }
+    const LifeToken session = _session.token();
+    const qint64 maxMsgId = room->maxMsgId();
+    if (forced || room->readMsgId() < maxMsgId || room->newMsgCount() > 0) {
+        auto request = _api.messageReaded(familyId, room->myMemberId(), maxMsgId);
+        const RawApiResponse response = co_await session.guard(std::move(request));
+        if (!response.status()) {
+            co_return false;
+        }
+    }
+    doMessageReaded(*room, maxMsgId);
+    co_return true;
+}
+
+void ChatMerge::doMessageReaded(ChatRoom& room, qint64 msgId) {
+    _rooms.roomCounterReadAll(msgId, room);
+}

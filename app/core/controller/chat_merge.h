@@ -1,0 +1,56 @@
+#pragma once
+
+#include "app/core/controller/chat_results.h"
+#include "app/core/model/chat/chat_message_list.h"
+#include "app/core/model/chat_server/chat_response_list.h"
+#include "common/utils/http/api_response.h"
+#include "common/utils/runtime/lifetime.h"
+
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+#include <optional>
+
+class ChatApi;
+class ChatMessageDataManager;
+class ChatRoom;
+class ChatRoomDataManager;
+
+// The one path every batch of messages takes into its room, whatever its source (a server page, an
+// event, the send queue, a local edit): the room's last message and unread counter, the merge into
+// the room's message store (which announces the rows it changed), the follow-up reloads of the
+// ledger's detail and categories, and the read receipt of the room on screen. The other parts of
+// the chat (sync, send queue, event handler) merge through it.
+class ChatMerge {
+public:
+    ChatMerge(ChatRoomDataManager& rooms, ChatMessageDataManager& messages, const ChatApi& api);
+    ~ChatMerge();
+
+    ChatRoomDataManager& rooms() const { return _rooms; }
+    ChatMessageDataManager& messages() const { return _messages; }
+    const ChatApi& api() const { return _api; }
+    // The first room of the ledger; none for a missing or negative id.
+    std::shared_ptr<ChatRoom> findRoom(std::optional<qint64> familyId) const;
+    qint64 userId() const;
+
+    // Nothing for ledger id 0 or below or an empty batch. The room defaults to the ledger's.
+    void updateMessage(std::optional<qint64> familyId, const ChatMessages& messages,
+                       std::shared_ptr<ChatRoom> room = {});
+    // Merges a message-list reply: the rooms counted, 0 without data; a failed reply is an error.
+    ChatLoadResult processListMessages(const ApiResponse<ImmutableList<ChatResponseList>>& response);
+
+    // Sends the read receipt of the room (the given one, else the ledger's) when something is unread
+    // or `forced`, then marks the room read. False without a room (logged, no toast) or when the
+    // server refused.
+    QCoro::Task<bool> sendMessageReaded(std::shared_ptr<ChatRoom> room, qint64 familyId, bool forced = false);
+    void doMessageReaded(ChatRoom& room, qint64 msgId);
+
+    // Sign-out: the receipts in progress end.
+    void reset() { _session.renew(); }
+
+private:
+    ChatRoomDataManager& _rooms;
+    ChatMessageDataManager& _messages;
+    const ChatApi& _api;
+    Lifetime _session;
+};
