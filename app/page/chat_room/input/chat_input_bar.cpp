@@ -164,6 +164,7 @@ void ChatInputBar::_build() {
     _holdLabel->setFixedHeight(kHoldHeight);
     _holdButton = new ChatSpeechInputButton(
         _holdLabel, [this](std::optional<QString> text) { _controller.doSubmitSpeech(text); }, {}, _idleRow);
+    _holdButton->setHintText(chatSpeechExampleHint());
     row->addWidget(_holdButton, 1, Qt::AlignBottom);
 
     _chargeFace = new ChargeButtonFace();
@@ -175,6 +176,7 @@ void ChatInputBar::_build() {
         },
         [this] { _controller.setCharge(); }, _idleRow);
     _chargeButton->setAsrText(&_controller.asrText);
+    _chargeButton->setHintText(chatSpeechExampleHint());
     row->addWidget(_chargeButton, 0, Qt::AlignBottom);
 
     auto* sendLabel = new QLabel(chargeEntrySendText());
