@@ -10,6 +10,7 @@
 #include "app/page/chat_room/input/chat_input_bar_shortcut.h"
 #include "app/page/chat_room/input/chat_speech_input_button.h"
 #include "app/page/chat_room/input/input_text_edit.h"
+#include "app/utils/widgets/animated_decorations.h"
 #include "common/utils/theme/material_swatch.h"
 #include "tests/app/page/chat_room/input/input_fixture.h"
 #include "tests/common/utils/permission/fake_permission_backend.h"
@@ -581,6 +582,38 @@ TEST_F(ChatInputBarTest, PicturesOfTheBarIdleAndWithThePanelOpen) {
 }  // namespace
 
 namespace {
+
+TEST_F(ChatInputBarTest, TheChargeButtonsLabelAsksToBeNoticedUntilTheFirstCharge) {
+    open();
+    ChargeButtonFace* face = bar->chargeButtonFace();
+    ASSERT_TRUE(face->isFirstCharge());
+    AttentionRow* attention = face->attention();
+    ASSERT_NE(attention, nullptr);
+    // The label (not the coloured box) fades in and shimmers, again and again while it shows.
+    EXPECT_EQ(attention->row(), face->label());
+    EXPECT_EQ(attention->parentWidget(), face);
+    EXPECT_TRUE(attention->loop()->isRunning());
+    EXPECT_EQ(attention->loop()->periodMs(), AttentionRow::kPeriodMs);
+    EXPECT_EQ(face->graphicsEffect(), nullptr);
+    // Part way through a turn: the label half faded in, the box in full colour.
+    LookGrabs::everyLook(QStringLiteral("chat_input_bar"), QStringLiteral("first_charge"), [&] {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        open(std::nullopt, 420);
+        QTest::qWait(AttentionRow::kPeriodMs / 4);
+        return bar->grab(bar->idleRow()->geometry()).toImage();
+    });
+    open();
+    face = bar->chargeButtonFace();
+
+    // Once the ledger has a charge: the plain label, still.
+    room()->setStatistics(ChargeOverviewResponseStatistics([](auto& b) { b.outRowCount() = 1; }));
+    open();
+    face = bar->chargeButtonFace();
+    EXPECT_FALSE(face->isFirstCharge());
+    EXPECT_EQ(face->attention(), nullptr);
+    EXPECT_EQ(face->label()->parentWidget(), face);
+    EXPECT_EQ(face->label()->graphicsEffect(), nullptr);
+}
 
 TEST_F(ChatInputBarTest, BothSpeechButtonsShowTheColouredExampleSentences) {
     open();
