@@ -17,7 +17,12 @@
 #include "app/core/init/startup_error_view.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
-#include "app/page/placeholder/placeholder_page.h"
+#include "app/page/mine/download_app_page.h"
+#include "common/ui/views/app_bar_normal.h"
+#include "common/ui/device_preview/device_preview_host.h"
+#include "common/ui/device_preview/device_preview_util.h"
+#include "common/ui/start/state_store.h"
+#include "common/ui/web_view/web_view_main.h"
 #include "app/page/splash/splash_page.h"
 #include "app/router/route_map.h"
 #include "app/utils/privacy/privacy_utils.h"
@@ -449,14 +454,18 @@ TEST_F(AppStartTest, ALanguageSwitchRetextsOpenPagesAndKeepsTheStack) {
     LocaleModel& model = *LocaleModel::instance();
     start->setLocale(&window, model, QStringLiteral("zh"));
     settle();
-    startGuarded(openRoute(QStringLiteral("/web"), {}), QStringLiteral("open"));
+    startGuarded(openRoute(QStringLiteral("/setting/download"), {}), QStringLiteral("open"));
     startGuarded(openRoute(QStringLiteral("/ledger/ledger_sort"), {}), QStringLiteral("open"));
     ASSERT_EQ(stack()->routes().size(), 3);
-    auto* web = qobject_cast<PlaceholderPage*>(stack()->routes().at(1)->widget());
+    auto* download = qobject_cast<DownloadAppPage*>(stack()->routes().at(1)->widget());
     QWidget* sortPage = stack()->routes().at(2)->widget();
-    ASSERT_NE(web, nullptr);
+    ASSERT_NE(download, nullptr);
     ASSERT_NE(sortPage, nullptr);
-    EXPECT_EQ(web->titleText(), QStringLiteral("网页"));
+    download->rebuild();
+    const auto downloadTitle = [download] {
+        return download->appBar()->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text();
+    };
+    EXPECT_EQ(downloadTitle(), QStringLiteral("获取其它平台应用"));
     EXPECT_EQ(start->root()->title(), QStringLiteral("Wrenfold"));
     const int builds = start->root()->buildCount();
 
@@ -464,9 +473,9 @@ TEST_F(AppStartTest, ALanguageSwitchRetextsOpenPagesAndKeepsTheStack) {
     settle();
     // The same pages, retexted; the stack as it was.
     ASSERT_EQ(stack()->routes().size(), 3);
-    EXPECT_EQ(stack()->routes().at(1)->widget(), web);
+    EXPECT_EQ(stack()->routes().at(1)->widget(), download);
     EXPECT_EQ(stack()->routes().at(2)->widget(), sortPage);
-    EXPECT_EQ(web->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("Web page"));
+    EXPECT_EQ(downloadTitle(), QStringLiteral("Download apps"));
     EXPECT_EQ(S::of(sortPage)->sortFamily(), QStringLiteral("Sort Account"));
     EXPECT_EQ(start->root()->title(), QStringLiteral("Tallowmere"));
     EXPECT_EQ(start->root()->buildCount(), builds + 1);
@@ -489,7 +498,7 @@ TEST_F(AppStartTest, AThemeSwitchRestylesOpenPagesAndKeepsTheStack) {
     clock.advance(500);
     startGuarded(openRoute(QStringLiteral("/web"), {}), QStringLiteral("open"));
     ASSERT_EQ(stack()->routes().size(), 2);
-    auto* page = qobject_cast<PlaceholderPage*>(stack()->routes().at(1)->widget());
+    auto* page = qobject_cast<WebViewMain*>(stack()->routes().at(1)->widget());
     ASSERT_NE(page, nullptr);
     auto* title = page->findChild<QLabel*>(QStringLiteral("appBarTitle"));
     const int builds = start->root()->buildCount();
@@ -499,11 +508,13 @@ TEST_F(AppStartTest, AThemeSwitchRestylesOpenPagesAndKeepsTheStack) {
     EXPECT_EQ(start->root()->buildCount(), builds + 1);
     EXPECT_EQ(stack()->routes().size(), 2);
     EXPECT_EQ(stack()->routes().at(1)->widget(), page);
-    EXPECT_EQ(title->palette().color(QPalette::WindowText).rgba(), AppThemeExtension::dark().black11.rgba());
+    const QRgb darkTitle = title->palette().color(QPalette::WindowText).rgba();
+    EXPECT_EQ(darkTitle, AppTheme::instance()->c_black80().rgba());
 
     AppTheme::instance()->changeThemeMode(ThemeMode::light);
     settle();
-    EXPECT_EQ(title->palette().color(QPalette::WindowText).rgba(), AppThemeExtension::light().black11.rgba());
+    EXPECT_EQ(title->palette().color(QPalette::WindowText).rgba(), AppTheme::instance()->c_black80().rgba());
+    EXPECT_NE(title->palette().color(QPalette::WindowText).rgba(), darkTitle);
     AppTheme::instance()->changeThemeMode(ThemeMode::system);
     settle();
 }
