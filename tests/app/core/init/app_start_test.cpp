@@ -50,6 +50,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGraphicsView>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -202,6 +203,10 @@ protected:
     ScopedService<AbstractLogger> loggerScope{std::shared_ptr<AbstractLogger>()};
     ScopedService<ToastPresenter> toastScope{std::shared_ptr<ToastPresenter>()};
     std::shared_ptr<RecordingToast> toasts = std::make_shared<RecordingToast>();
+    // The application itself in the window (a develop run on the desktop would show the device
+    // preview around it: its own test says so).
+    ScopedService<DevicePreviewUtil::BuildDefine> preview{
+        std::make_shared<DevicePreviewUtil::BuildDefine>(DevicePreviewUtil::BuildDefine{false})};
     std::unique_ptr<RouteMap> routes;
     ScopedService<AppStart::RouteTableMaker> routeMaker{std::make_shared<AppStart::RouteTableMaker>(
         AppStart::RouteTableMaker{[this] { routes = std::make_unique<RouteMap>(); }})};
@@ -490,6 +495,51 @@ TEST_F(AppStartTest, ALanguageSwitchRetextsOpenPagesAndKeepsTheStack) {
     EXPECT_FALSE(LocaleMessages::isCurrentZh());
 
     start->setLocale(&window, model, QStringLiteral("auto"));
+    settle();
+}
+
+TEST_F(AppStartTest, WithoutTheDevicePreviewTheRootStandsInTheWindow) {
+    // Not visible (a product run, or a phone): the root in the window itself.
+    startApp();
+    EXPECT_TRUE(window.isAncestorOf(start->root()));
+    EXPECT_EQ(window.findChild<DevicePreviewHost*>(), nullptr);
+}
+
+TEST_F(AppStartTest, ADevelopRunOnTheDesktopShowsTheRootInTheDevicePreview) {
+    // Visible: the root inside the preview's host, which is in the window; the application's state
+    // objects are still found from inside the preview.
+    ScopedService<DevicePreviewUtil::BuildDefine> visible{
+        std::make_shared<DevicePreviewUtil::BuildDefine>(DevicePreviewUtil::BuildDefine{true})};
+    startApp();
+    ASSERT_NE(start->root(), nullptr);
+    DevicePreviewHost* host = window.findChild<DevicePreviewHost*>();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(DevicePreviewUtil::host(), host);
+    EXPECT_EQ(host->appRoot(), start->root());
+    EXPECT_FALSE(window.isAncestorOf(start->root()));
+    EXPECT_EQ(StateStore::of<AppTheme>(start->root()->navigator()), AppTheme::instance());
+    EXPECT_EQ(StateStore::of<LocaleModel>(start->root()->navigator()), LocaleModel::instance().get());
+    clock.advance(500);
+    EXPECT_EQ(route(), QStringLiteral("/login"));
+    // The device's frame fitted into the stage (laid out before the host was shown).
+    const QRect frame = host->stage()->mapFromScene(host->stage()->sceneRect()).boundingRect();
+    EXPECT_TRUE(host->stage()->viewport()->rect().contains(frame)) << frame.x() << "," << frame.y() << " "
+                                                                   << frame.width() << "x" << frame.height();
+    if (const QString out = qEnvironmentVariable("QB_TEST_OUTPUT"); !out.isEmpty()) {
+        QDir().mkpath(out);
+        window.grab().save(out + QStringLiteral("/startup_device_preview.png"));
+    }
+    // The preview's phone reopens the last ledger, as a phone does.
+    auto& controllers = start->controllers();
+    controllers.isUserSignedIn = [] { return true; };
+    controllers.activeFamilyId = [] { return qint64(7); };
+    EXPECT_TRUE(start->tryGotoLastRoom());
+    EXPECT_EQ(route(), QStringLiteral("/chatroom?familyId=7"));
+    // The preview's locale follows the language chosen.
+    start->setLocale(&window, *LocaleModel::instance(), QStringLiteral("en"));
+    settle();
+    EXPECT_EQ(DevicePreviewUtil::getStore(start->root()).data().locale, QStringLiteral("en"));
+    start->setLocale(&window, *LocaleModel::instance(), QStringLiteral("auto"));
     settle();
 }
 
