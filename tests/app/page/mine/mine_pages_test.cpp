@@ -531,6 +531,8 @@ TEST_F(AccountPagesTest, TheProfileEditorLoadsAsARefreshablePage) {
     // The fetch that signing in started has ended.
     settleMine([&] { clock.advance(0); return user->profileLoaded(); });
     const std::size_t signedIn = requestsTo("/user/profile/get").size();
+    // A first load the server refuses: the held profile stays on show, the block says it failed and
+    // offers its reload, and the header ends with its failure.
     world.server.failWithEnvelope("/user/profile/get", 1001, "busy");
     open(QStringLiteral("/user/profile_editor"));
     auto* page = top<ProfileEditorPage>();
@@ -588,12 +590,28 @@ TEST_F(AccountPagesTest, TheDownloadButtonsLeaveForTheBrowser) {
         QTest::mouseClick(button, Qt::LeftButton);
         waitMine(20);
     }
+    // Straight to the system (no web page opens in between), each address in its form: the site's
+    // Windows archive and Android package, and the store's page of the application.
+    EXPECT_EQ(stack()->currentPage()->name(), QStringLiteral("/setting/download"));
     ASSERT_EQ(launcher->launched.size(), 3u);
-    EXPECT_TRUE(launcher->launched[0].path().endsWith(QStringLiteral(".zip")));
-    EXPECT_TRUE(launcher->launched[1].path().endsWith(QStringLiteral(".apk")));
-    EXPECT_TRUE(launcher->launched[0].path().startsWith(QStringLiteral("/download/")));
-    EXPECT_TRUE(launcher->launched[0].query().contains(QStringLiteral("t=")));
-    EXPECT_EQ(launcher->launched[2].host(), QStringLiteral("apps.apple.com"));
+    const QUrl site(AppGlobalVars::instance().siteUrl);
+    const struct {
+        QString host;
+        QRegularExpression path;
+    } forms[] = {
+        {site.host(), QRegularExpression(QStringLiteral("^/download/[A-Za-z0-9._-]+\\.zip$"))},
+        {site.host(), QRegularExpression(QStringLiteral("^/download/[A-Za-z0-9._-]+\\.apk$"))},
+        {QStringLiteral("apps.apple.com"), QRegularExpression(QStringLiteral("^/cn/app/[a-z0-9-]+/id[0-9]+$"))},
+    };
+    for (std::size_t i = 0; i < std::size(forms); ++i) {
+        const QUrl& url = launcher->launched[i];
+        EXPECT_EQ(url.scheme(), QStringLiteral("https")) << url.toString().toStdString();
+        EXPECT_EQ(url.host(), forms[i].host) << url.toString().toStdString();
+        EXPECT_TRUE(forms[i].path.match(url.path()).hasMatch()) << url.toString().toStdString();
+        // The minute stamp the web client adds.
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^t=\\d{12}$")).match(url.query()).hasMatch())
+            << url.toString().toStdString();
+    }
 }
 
 // ---- pictures
