@@ -42,7 +42,6 @@
 #include "app/page/mine/charge_preference_page.h"
 #include "app/page/mine/download_app_page.h"
 #include "app/page/mine/privacy_screen_locked_page.h"
-#include "app/page/placeholder/placeholder_page.h"
 #include "app/page/sort_list/sort_list_page.h"
 #include "app/page/splash/splash_page.h"
 #include "app/page/user/account_settings_page.h"
@@ -54,6 +53,7 @@
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/router/page_route.h"
 #include "common/ui/router/page_stack.h"
+#include "common/ui/web_view/web_view_main.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 
@@ -63,7 +63,6 @@
 namespace {
 
 using PageMaker = std::function<QWidget*(const QString& route)>;
-using Key = PlaceholderPage::Key;
 
 struct Row {
     QString name;
@@ -78,27 +77,13 @@ PageMaker screen() {
     return [](const QString&) -> QWidget* { return new Screen; };
 }
 
-PageMaker placeholder(PlaceholderPage::Title title, QList<Key> reads = {}) {
-    return [title, reads](const QString& route) -> QWidget* {
-        return new PlaceholderPage(PlaceholderPage::Definition{route, title, reads});
-    };
-}
-
-PlaceholderPage::Title catalogue(S::Text text) {
-    return PlaceholderPage::Title{text};
-}
-
-Key textArgument(const char* name) {
-    return Key{QString::fromLatin1(name), ValueKind::text, true};
-}
-
-// The routes in table order. A row's screen is built with its default construction and reads what
-// it needs from its route; the keys listed with a placeholder are what the screen will read.
+// The routes in table order. A row's screen is built with its default construction (or its maker)
+// and reads what it needs from its route.
 const QList<Row>& rows() {
     static const QList<Row> table = {
         {QStringLiteral("/splash"), screen<SplashPage>()},  // 0
         {QStringLiteral("/home"), screen<MyHomePage>()},  // 1
-        {QStringLiteral("/web"), placeholder(catalogue(&S::routeWeb), {textArgument("url"), textArgument("title")})},  // 2
+        {QStringLiteral("/web"), [](const QString&) { return WebViewMain::fromRoute(); }},  // 2
         {QStringLiteral("/user/forget_password"), screen<ForgetPassword>()},  // 3
         {QStringLiteral("/login"), screen<LoginPage>()},  // 4
         {QStringLiteral("/user/profile_editor"), screen<ProfileEditorPage>()},  // 5

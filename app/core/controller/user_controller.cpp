@@ -224,7 +224,8 @@ QCoro::Task<std::shared_ptr<UserProfile>> UserController::getUserProfileAsync(bo
         if (showError.value_or(true)) {
             ErrorReport::show(response);
         }
-        if (response.status() && response.data()) {
+        _profileFetchFailed = !(response.status() && response.data());
+        if (!_profileFetchFailed) {
             updateUserProfileFromMap(response.data()->toMap());
             _profileLoaded = true;
         } else if (response.testErrorCode(kExpiredLoginCode)) {
@@ -364,6 +365,7 @@ QCoro::Task<bool> UserController::logout() {
 void UserController::_doAfterUserLogout() {
     // The id, bid, type, talk flag and quiet hours stay: the stored map keeps the last user's id.
     _profileLoaded = false;
+    _profileFetchFailed = false;
     UserProfile& p = *_profile;
     for (Rx<QString>* text : {&p.nickName, &p.icon, &p.coverImgUrl, &p.summary, &p.phone, &p.token}) {
         text->set(QString());

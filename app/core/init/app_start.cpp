@@ -6,6 +6,7 @@
 #include "app/core/init/startup_error_view.h"
 #include "app/core/init/startup_trace.h"
 #include "app/generated/l10n.h"
+#include "common/ui/device_preview/device_preview_util.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_model/locale_model.h"
 #include "common/utils/logger/file_logger.h"
@@ -103,7 +104,9 @@ void AppStart::onAppRun() {
     providers << LocaleModel::instance().get();
     // The main tab status joins here (after the locale model) when it lands.
     _root = new MyApp;
-    runApp(StateStore::init(_root, providers));
+    // A develop run on the desktop shows the root inside the device preview (its screenshots go to
+    // the screenshot folder); every other run shows the root itself.
+    runApp(StateStore::init(DevicePreviewUtil::wrapDevicePreview(_root), providers));
     _root->showInitialRoute();
     StartupTrace::stage("root shown");
 }
@@ -189,14 +192,21 @@ QCoro::Task<bool> AppStart::doUserLogout() {
 // ---- the language and the last ledger
 
 void AppStart::setLocale(QWidget* context, LocaleModel& model, const QString& config) {
-    Q_UNUSED(context);
+    // The preview's own locale follows the choice.
+    if (DevicePreviewUtil::isVisible() && DevicePreviewUtil::host() != nullptr) {
+        DevicePreviewStore& store = DevicePreviewUtil::getStore(context);
+        DevicePreviewData data = store.data();
+        data.locale = config;
+        store.setData(data);
+    }
     startGuarded(model.setLocaleConfig(config), QStringLiteral("setLocaleConfig"));
     LocaleMessages::setup(LocaleModel::getLocaleName());
 }
 
 bool AppStart::tryGotoLastRoom() {
-    // The desktop's two panes show the last ledger beside the list; only phones reopen it.
-    if (!PlatformUtil::isNativeMobile()) {
+    // The desktop's two panes show the last ledger beside the list; only phones (and the device
+    // preview's phone) reopen it.
+    if (!PlatformUtil::isNativeMobile() && !DevicePreviewUtil::isEnabled(mainWindow())) {
         return false;
     }
     if (!DeviceInfoUtil::instance().isMobileUIMode(mainWindow())) {

@@ -76,7 +76,7 @@ Money orZero(const std::optional<Money>& value) {
 }
 
 bool belowOneCent(const Money& value) {
-    return value.abs().rounded(2).isZero();
+    return roundMoney(value.abs()) < Money::fromUnits(1, kMoneyPlaces);
 }
 
 }  // namespace
@@ -86,10 +86,10 @@ QList<Money> ChargeShareInOutBalanceExtension::shareInCents(const Money& total, 
     if (count <= 0) {
         return shares;
     }
-    const Money cents = total.rounded(2);
-    const Money each = *cents.divided(Money(count), 2, Rounding::towardZero);
+    const Money cents = roundMoney(total);
+    const Money each = *cents.divided(Money(count), kMoneyPlaces, Rounding::towardZero);
     Money left = cents - each * Money(count);  // whole cents, fewer than `count`, same sign as the total
-    const Money cent = Money::fromUnits(left.isNegative() ? -1 : 1, 2);
+    const Money cent = Money::fromUnits(left.isNegative() ? -1 : 1, kMoneyPlaces);
     shares.reserve(count);
     for (qsizetype i = 0; i < count; ++i) {
         if (!left.isZero()) {
@@ -157,7 +157,7 @@ QString ChargeShareTransfer::toString() const {
     return QStringLiteral("fromMemId: %1, toMemId: %2, money: %3")
         .arg(fromMemId)
         .arg(toMemId)
-        .arg(money.rounded(2).normalized().toString());
+        .arg(roundMoney(money).normalized().toString());
 }
 
 QList<ChargeShareTransfer> calcTransferList(const QList<ChargeShareInOutBalance>& tallies) {

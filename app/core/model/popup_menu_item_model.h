@@ -14,7 +14,8 @@ struct PopupMenuGlyph {
 };
 
 // What a menu entry shows as its icon: a glyph, or a text naming an image asset or an image
-// address. The menus draw it; the entry only describes it.
+// address. The entry only describes it; getIconWidget (app/utils/widgets/popup_menu_icon.h) makes
+// the view every menu shows.
 using PopupMenuIcon = std::variant<PopupMenuGlyph, QString>;
 
 // One entry of a popup menu: its label, its icon and the action the menu reports when it is tapped.

@@ -1,11 +1,9 @@
 #include "app/page/home/home_popup_menu.h"
 
 #include "app/core/theme/app_theme_extension.h"
-#include "common/ui/icons/material_icons.h"
-#include "common/utils/media/asset_util.h"
+#include "app/utils/widgets/popup_menu_icon.h"
 
 #include <QFontMetrics>
-#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -20,6 +18,13 @@ HomePopupMenu::HomePopupMenu(QList<PopupMenuItemModel> items, QWidget* parent)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     resize(sizeHint());
+    // The icons near white, as the titles.
+    const int icon = PopupMenuItemModel::kIconSize;
+    for (int i = 0; i < _items.size(); ++i) {
+        if (QWidget* view = getIconWidget(_items.at(i), QColor::fromRgba(homeMenuText), icon, this)) {
+            view->move(20, i * kRowHeight + (kRowHeight - icon) / 2);
+        }
+    }
 }
 
 QFont HomePopupMenu::_font() const {
@@ -61,19 +66,6 @@ void HomePopupMenu::paintEvent(QPaintEvent*) {
         const auto& item = _items.at(i);
         const QRect row(0, i * kRowHeight, width(), kRowHeight);
         const QRect iconBox(20, row.top() + (kRowHeight - icon) / 2, icon, icon);
-        if (item.icon) {
-            if (const auto* glyph = std::get_if<PopupMenuGlyph>(&*item.icon)) {
-                const QString name = glyph->codePoint == 0xe899 ? QStringLiteral("lock_outline") : QString();
-                painter.drawPixmap(iconBox.topLeft(),
-                                   MaterialIcons::pixmap(name, icon, QColor::fromRgba(homeMenuText), devicePixelRatioF()));
-            } else if (const auto* path = std::get_if<QString>(&*item.icon)) {
-                QImageReader reader(assetFilePath(*path));
-                reader.setScaledSize(QSize(icon, icon) * devicePixelRatioF());
-                QImage image = reader.read();
-                image.setDevicePixelRatio(devicePixelRatioF());
-                painter.drawImage(iconBox.topLeft(), image);
-            }
-        }
         painter.setPen(QColor::fromRgba(homeMenuText));
         const QRect text(iconBox.right() + 1 + 13, row.top(), width() - iconBox.right() - 13 - 40, kRowHeight);
         painter.drawText(text, Qt::AlignLeft | Qt::AlignVCenter, item.text);

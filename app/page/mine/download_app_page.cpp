@@ -32,7 +32,8 @@ void DownloadAppPage::buildBody(QVBoxLayout* column) {
     for (const Entry& entry : entries()) {
         auto* button = new UserFormSubmitButton(_active, entry.label, [url = entry.url] {
             if (RouteMapBase* routes = RouteMapBase::instance()) {
-                startGuarded(routes->gotoWebPage(url), QStringLiteral("download"));
+                // The system's default mode: a package or a store page leaves the application.
+                startGuarded(routes->gotoWebPage(url, LaunchMode::platformDefault), QStringLiteral("download"));
             }
         });
         _buttons.append(button);

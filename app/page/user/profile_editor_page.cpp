@@ -1,10 +1,13 @@
 #include "app/page/user/profile_editor_page.h"
 
 #include "app/core/controller/user_controller.h"
+#include "app/core/init/my_app.h"
 #include "app/generated/l10n.h"
 #include "app/page/mine/mine_tile.h"
 #include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/refresh_page/block_view.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/tablet/padding_widget.h"
 #include "common/ui/text_editor/text_editor_presenter.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
@@ -15,7 +18,11 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
+#include <stdexcept>
+
 namespace {
+
+using ProfileItem = std::shared_ptr<UserProfile>;
 
 const QString kEditorCoverAsset = QStringLiteral("assets/images/mine_bg.png");
 
@@ -48,35 +55,72 @@ private:
 
 }  // namespace
 
-ProfileEditorPage::ProfileEditorPage(QWidget* parent) : MinePageFrame(QStringLiteral("profileEditorPage"), parent) {
+ProfileEditorPage::ProfileEditorPage(QWidget* parent) : RefreshablePageState(QStringLiteral("_ProfileEditorState"), parent) {
+    setObjectName(QStringLiteral("profileEditorPage"));
+    pageMode = RefreshPageMode::scaffoldPage;
+    initMode = RefreshInitMode::pullDownRemote;
+    loadingSyncMode = PageLoadingSyncMode::async;
+    enablePullDownRefresh = true;
+    enablePullUpLoadMore = false;
     if (UserController* user = editorUser()) {
         UserProfile& profile = user->profile();
+        // After the change's own handler: a tapped row is not rebuilt under its tap.
         for (RxBase* value : std::initializer_list<RxBase*>{&profile.nickName, &profile.icon, &profile.coverImgUrl,
                                                              &profile.summary}) {
-            connect(value, &RxBase::changed, this, [this] { scheduleRebuild(); });
+            connect(value, &RxBase::changed, this, [this] { setStateAsync(); });
         }
     }
-    startGuarded(load(), QStringLiteral("profile editor load"));
+    // The bar's title and the rows' texts follow the language.
+    MyApp::onRebuild(this, [this] { rebuildPage(); });
 }
 
-QString ProfileEditorPage::title() const {
+QString ProfileEditorPage::getAppBarTitle() const {
     return zhEn(QStringLiteral("个人资料编辑"), QStringLiteral("Profile editor"));
 }
 
-QCoro::Task<void> ProfileEditorPage::load() {
-    UserController* user = editorUser();
-    if (user == nullptr) {
-        co_return;
-    }
-    co_await _life.guard(user->getUserProfileAsync(true));
+void ProfileEditorPage::onInitPageController(PageLoadingController& page) {
+    page.create<ProfileItem>(
+        ProfileEditorBlocks::fields,
+        [this](QWidget*, BlockLoadingController<ProfileItem>&, int, const QList<ProfileItem>& items) -> QWidget* {
+            return items.isEmpty() || items.first() == nullptr ? nullptr : _buildFields(*items.first());
+        },
+        [](BlockLoadingController<ProfileItem>&) {
+            UserController* user = editorUser();
+            return user != nullptr ? QList<ProfileItem>{user->profileShared()} : QList<ProfileItem>();
+        },
+        [this](BlockLoadingController<ProfileItem>&, RefreshActor, bool) -> QCoro::Task<std::optional<QList<ProfileItem>>> {
+            return life().guard([]() -> QCoro::Task<std::optional<QList<ProfileItem>>> {
+                UserController* user = editorUser();
+                if (user == nullptr) {
+                    co_return std::nullopt;
+                }
+                ProfileItem profile = co_await user->getUserProfileAsync(true);
+                // The profile held before comes back from a refused or lost fetch too: the block
+                // says it failed (and keeps showing that profile) instead of reporting success.
+                if (user->profileFetchFailed()) {
+                    throw std::runtime_error("the profile could not be fetched");
+                }
+                co_return QList<ProfileItem>{std::move(profile)};
+            }());
+        });
 }
 
-void ProfileEditorPage::buildBody(QVBoxLayout* column) {
-    UserController* user = editorUser();
-    const UserProfile* profile = user != nullptr ? &user->profile() : nullptr;
-    const QString coverUrl = profile != nullptr ? profile->coverImgUrl.value() : QString();
-    _coverUrl = coverUrl.isEmpty() ? kEditorCoverAsset : coverUrl;
+QWidget* ProfileEditorPage::pageBuilder(PageLoadingController& page) {
+    auto* view = new BlockView(page.find(ProfileEditorBlocks::fields));
+    view->setObjectName(QStringLiteral("profileEditorBlock"));
+    return view;
+}
 
+QWidget* ProfileEditorPage::_buildFields(const UserProfile& profile) {
+    auto* fields = new QWidget;
+    fields->setObjectName(QStringLiteral("profileEditorFields"));
+    auto* column = new QVBoxLayout(fields);
+    const int side = TabletLayout::sideMargin(width(), TabletLayout::isTabletUIMode(this));
+    column->setContentsMargins(side, 0, side, 24);
+    column->setSpacing(0);
+
+    const QString coverUrl = profile.coverImgUrl.value();
+    _coverUrl = coverUrl.isEmpty() ? kEditorCoverAsset : coverUrl;
     UrlImageOptions coverOptions;
     coverOptions.url = _coverUrl;
     coverOptions.defaultUrl = kEditorCoverAsset;
@@ -99,7 +143,7 @@ void ProfileEditorPage::buildBody(QVBoxLayout* column) {
     column->addWidget(_cover);
     column->addSpacing(12);
 
-    QWidget* avatar = mineAvatar(profile != nullptr ? profile->icon.value() : QString(), 36, 4);
+    QWidget* avatar = mineAvatar(profile.icon.value(), 36, 4);
     _avatarRow = new MineTile({.title = zhEn(QStringLiteral("头像"), QStringLiteral("Avatar")),
                                .trailing = avatar,
                                .onTap = [] {
@@ -108,9 +152,9 @@ void ProfileEditorPage::buildBody(QVBoxLayout* column) {
                                    }
                                }});
     _nicknameRow = new MineTile({.title = zhEn(QStringLiteral("昵称"), QStringLiteral("Nickname")),
-                                 .description = profile != nullptr ? profile->nickName.value() : QString(),
+                                 .description = profile.nickName.value(),
                                  .onTap = [this] { startGuarded(editNickname(), QStringLiteral("nickname")); }});
-    auto* summary = new QLabel(profile != nullptr ? profile->summary.value() : QString());
+    auto* summary = new QLabel(profile.summary.value());
     summary->setObjectName(QStringLiteral("profileSynopsis"));
     summary->setWordWrap(true);
     summary->setTextFormat(Qt::PlainText);
@@ -129,7 +173,7 @@ void ProfileEditorPage::buildBody(QVBoxLayout* column) {
     frame->setContentsMargins(12, 0, 12, 0);
     frame->addWidget(rows);
     column->addWidget(framed);
-    column->addStretch(1);
+    return fields;
 }
 
 QCoro::Task<void> ProfileEditorPage::editNickname() {
@@ -147,7 +191,7 @@ QCoro::Task<void> ProfileEditorPage::editNickname() {
         UserController* owner = editorUser();
         co_return owner != nullptr && co_await owner->changeNickName(std::move(text));
     };
-    co_await _life.guard(SingleTextEditorUtil::showSingleTextEditorPage(std::move(options)));
+    co_await life().guard(SingleTextEditorUtil::showSingleTextEditorPage(std::move(options)));
 }
 
 QCoro::Task<void> ProfileEditorPage::editSynopsis() {
@@ -165,5 +209,5 @@ QCoro::Task<void> ProfileEditorPage::editSynopsis() {
         UserController* owner = editorUser();
         co_return owner != nullptr && co_await owner->changeSummary(std::move(text));
     };
-    co_await _life.guard(SingleTextEditorUtil::showSingleTextEditorPage(std::move(options)));
+    co_await life().guard(SingleTextEditorUtil::showSingleTextEditorPage(std::move(options)));
 }

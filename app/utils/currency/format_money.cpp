@@ -5,7 +5,7 @@
 #include <optional>
 
 QString formatMoney(const Money& value) {
-    QString digits = value.abs().toFixed(2);
+    QString digits = roundMoney(value.abs()).toString();
     const bool negative = value.isNegative() && digits != QStringLiteral("0.00");
     for (qsizetype at = digits.indexOf(QChar('.')) - 3; at > 0; at -= 3) {
         digits.insert(at, QChar(','));

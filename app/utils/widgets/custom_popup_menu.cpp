@@ -1,12 +1,10 @@
 #include "app/utils/widgets/custom_popup_menu.h"
 
 #include "app/core/theme/app_theme_extension.h"
+#include "app/utils/widgets/popup_menu_icon.h"
 #include "common/ui/icons/material_icons.h"
-#include "common/utils/media/asset_util.h"
 #include "common/utils/theme/app_theme.h"
 
-#include <QImageReader>
-#include <QPainter>
 #include <QToolButton>
 
 namespace {
@@ -17,36 +15,6 @@ constexpr QRgb kMenuText = 0xFFF6F7F9;
 constexpr QRgb kMenuLine = 0xFF5B5B5B;
 constexpr int kButtonIcon = 24;
 constexpr int kButtonPadding = 14;
-
-QPixmap iconPixmap(const std::optional<PopupMenuIcon>& icon, int size, qreal ratio) {
-    if (!icon) {
-        return {};
-    }
-    if (const auto* glyph = std::get_if<PopupMenuGlyph>(&*icon)) {
-        QPixmap pixmap(QSize(size, size) * ratio);
-        pixmap.setDevicePixelRatio(ratio);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setFont(MaterialIcons::font(size));
-        painter.setPen(QColor::fromRgba(kMenuText));
-        const char32_t point = glyph->codePoint;
-        painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, QString::fromUcs4(&point, 1));
-        return pixmap;
-    }
-    // An asset drawn at the size shown (a picture from the network is left out of a menu).
-    const QString& path = std::get<QString>(*icon);
-    if (path.startsWith(QStringLiteral("http"))) {
-        return {};
-    }
-    QImageReader reader(assetFilePath(path));
-    reader.setScaledSize(QSize(size, size) * ratio);
-    QImage image = reader.read();
-    if (image.isNull()) {
-        return {};
-    }
-    image.setDevicePixelRatio(ratio);
-    return QPixmap::fromImage(image);
-}
 
 }  // namespace
 
@@ -75,11 +43,10 @@ void CustomPopupMenuController::hide() {
 }
 
 AnchoredPopup* makeCustomPopupMenu(const QList<PopupMenuItemModel>& items, QWidget* parent) {
-    const qreal ratio = parent != nullptr ? parent->devicePixelRatioF() : 1.0;
     const OperationEnum last = items.isEmpty() ? OperationEnum::none : items.last().operation;
     QList<AnchoredPopup::Entry> entries;
     for (const PopupMenuItemModel& item : items) {
-        entries.append({item.text, iconPixmap(item.icon, PopupMenuItemModel::kIconSize, ratio), item.operation != last});
+        entries.append({item.text, {}, item.operation != last, getIconWidget(item, QColor::fromRgba(kMenuText))});
     }
     AnchoredPopup::Look look = darkMenuLook(parent);
     // The menu overlaps the button's padding.

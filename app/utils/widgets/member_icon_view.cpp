@@ -37,34 +37,46 @@ void MemberIconView::_loadNetworkImage() {
         QStringLiteral("MemberIconView"));
 }
 
-void MemberIconView::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
+void paintCoverPicture(QPainter& painter, const QRectF& box, const QImage& picture, double radius,
+                       const std::optional<QColor>& background) {
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF square(0, 0, _size, _size);
     QPainterPath clip;
-    clip.addRoundedRect(square, cornerRadius(), cornerRadius());
-    painter.setClipPath(clip);
+    clip.addRoundedRect(box, radius, radius);
+    painter.setClipPath(clip, Qt::IntersectClip);
+    if (background) {
+        painter.fillRect(box, *background);
+    }
+    if (!picture.isNull()) {
+        // Cover: scale until both sides fill the box, then centre.
+        const QSizeF scaled = QSizeF(picture.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
+        const QRectF target(box.center().x() - scaled.width() / 2, box.center().y() - scaled.height() / 2,
+                            scaled.width(), scaled.height());
+        painter.drawImage(target, picture);
+    }
+    painter.restore();
+}
 
-    if (!_image.isNull()) {
-        // Cover: scale until both sides fill the square, then centre.
-        const QSizeF scaled = QSizeF(_image.size()).scaled(square.size(), Qt::KeepAspectRatioByExpanding);
-        const QRectF target((_size - scaled.width()) / 2, (_size - scaled.height()) / 2, scaled.width(),
-                            scaled.height());
-        painter.drawImage(target, _image);
-    }
-    if (_color) {
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
-        painter.fillRect(square, *_color);
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    }
+void MemberIconView::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paintCoverPicture(painter, QRectF(0, 0, _size, _size), _image, cornerRadius(), _color);
     if (_loading) {
+        painter.setRenderHint(QPainter::Antialiasing);
         const qreal d = _size / 3.0;
         painter.setPen(QPen(palette().color(QPalette::Mid), std::max(1.0, _size / 25.0)));
         painter.drawArc(QRectF((_size - d) / 2, (_size - d) / 2, d, d), 90 * 16, -270 * 16);
     }
 }
 
-QWidget* getIconView(const FamilyResponseMember& member, std::optional<QColor> color, int size, QWidget* parent) {
+QWidget* getIconWidget(const FamilyResponseMember& member, std::optional<QColor> color, int size, QWidget* parent) {
     return new MemberIconView(FamilyResponseMemberExtenstion::iconAddress(member), color, size, parent);
+}
+
+QWidget* getIconWidget(const std::optional<FamilyResponseMember>& member, std::optional<QColor> color, int size,
+                       QWidget* parent) {
+    if (member) {
+        return getIconWidget(*member, color, size, parent);
+    }
+    return new MemberIconView(FamilyResponseMemberExtenstion::defaultIconAddress(), color, size, parent);
 }

@@ -9,6 +9,17 @@
 #include <optional>
 
 class FamilyResponseMember;
+class QPainter;
+
+// A picture scaled to cover `box` and centred, clipped to corners of `radius`, `background` (when
+// given) behind its transparent parts. The member views below and the chat cards' painted pictures
+// draw through it, so a member looks alike wherever it shows.
+void paintCoverPicture(QPainter& painter, const QRectF& box, const QImage& picture, double radius,
+                       const std::optional<QColor>& background);
+// The corners of a member's picture: a tenth of its side.
+inline double memberIconRadius(double side) {
+    return side / 10.0;
+}
 
 // A member's picture in a square of `size` logical pixels, scaled to cover it and centred, with the
 // corners rounded by size / 10. The colour, when given, shows behind transparent parts of the
@@ -18,7 +29,7 @@ public:
     MemberIconView(const QString& source, std::optional<QColor> color, int size, QWidget* parent = nullptr);
 
     const QString& source() const { return _source; }
-    qreal cornerRadius() const { return _size / 10.0; }
+    qreal cornerRadius() const { return memberIconRadius(_size); }
     bool isLoading() const { return _loading; }
 
 protected:
@@ -35,6 +46,10 @@ private:
     Lifetime _life;
 };
 
-// A ledger member's picture (iconUrl, else icon, else the default avatar) as a size x size view.
-QWidget* getIconView(const FamilyResponseMember& member, std::optional<QColor> color, int size,
-                     QWidget* parent = nullptr);
+// A ledger member's picture (iconUrl, else icon, else the default avatar) as a size x size view: the
+// one function every screen shows a member's icon with.
+QWidget* getIconWidget(const FamilyResponseMember& member, std::optional<QColor> color, int size,
+                       QWidget* parent = nullptr);
+// The same for a member who may be unknown: the default avatar then.
+QWidget* getIconWidget(const std::optional<FamilyResponseMember>& member, std::optional<QColor> color, int size,
+                       QWidget* parent = nullptr);

@@ -16,8 +16,10 @@ namespace {
 const QString kListeningTitle = QStringLiteral("正在听，请继续说");
 const QString kHideTitle = QStringLiteral("请输入");
 
-// Shown until hidden; nothing moves in or out.
-constexpr int kVoiceDialogShowMs = 24 * 60 * 60 * 1000;
+// It fades in and out in 200 ms; the show time only decides when it enters (it never closes by
+// itself).
+constexpr int kVoiceDialogFadeMs = 200;
+constexpr int kVoiceDialogShowMs = 1400;
 
 }  // namespace
 
@@ -89,21 +91,19 @@ QCoro::Task<void> VoiceInputDialogUtil::showOrHideVoiceInputDialog(QWidget* cont
     const double height = std::ceil(panelHeight(*theme, text.value(), title, options, width));
     const QSize size(static_cast<int>(width), static_cast<int>(height));
 
-    // One panel at a time: showing a new dialog hides the one shown.
+    // One panel at a time: showing a new dialog hides the one shown. The card inside the dialog's
+    // translucent box; the two fade as one.
     auto builder = [&text, title, animation, options, size](AppTheme*, OverlayDialog*) -> QList<QWidget*> {
         return {new VoiceInputPanel(text, title, animation, options, size)};
     };
     OverlayDialog::Options dialogOptions;
     dialogOptions.autoClose = false;
-    dialogOptions.barrierPageClickable = true;
-    auto* dialog = new OverlayDialog(OverlayDialogAnimation::none, 0, kVoiceDialogShowMs, std::move(builder), height,
-                                     width, dialogOptions);
+    dialogOptions.backgroundColor = theme->c_black20();
+    auto* dialog = new OverlayDialog(OverlayDialogAnimation::fadeInOut, kVoiceDialogFadeMs, kVoiceDialogShowMs,
+                                     std::move(builder), height, std::floor(dialogWidth(window)), dialogOptions);
     // The dialog goes once it has left the window.
     QObject::connect(dialog, &OverlayDialog::removed, dialog, &QObject::deleteLater);
     OverlayDialogManager::show(dialog, window);
-    if (QWidget* holder = dialog->panel()) {
-        VoiceInputPanel::castShadow(holder);
-    }
     slot = dialog;
     co_return;
 }

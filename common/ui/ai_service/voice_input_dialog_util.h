@@ -13,10 +13,12 @@ class QWidget;
 
 enum class DialogEnum { show, hide };
 
-// Shows and hides the listening panel of speech input: an overlay dialog centred over the window with
-// the live recognised text, an animation and, when given, the volume bar, the countdown and a hint.
-// It has no barrier (the hold-to-talk button below keeps its touch), follows the reactive values it
-// is given and stays until it is hidden; at most one is shown.
+// Shows and hides the listening panel of speech input: an overlay dialog centred over the window, a
+// translucent dark box of the kit's dialog width holding the white card of the live recognised text,
+// an animation and, when given, the volume bar, the countdown and a hint. It fades in (200 ms, a
+// tick after it is shown) and out (200 ms after it is hidden), follows the reactive values it is
+// given and stays until it is hidden or its box's surroundings are tapped (a hold-to-talk button
+// keeps its own press: the hold goes on and ends on that button); at most one is shown.
 class VoiceInputDialogUtil {
 public:
     static constexpr const char* listeningAnimation = "assets/lottiefiles/browser.ltzip";

@@ -2,10 +2,10 @@
 
 #include "common/ui/ai_service/listening_animation.h"
 #include "common/ui/ai_service/voice_volume_bar.h"
+#include "common/ui/style/kit_style.h"
 #include "common/utils/theme/app_theme.h"
 #include "common/ui/widget_style/widget_style.h"
 
-#include <QGraphicsDropShadowEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -14,17 +14,23 @@
 
 namespace {
 
-// A styled span as rich text: each run in its own font, the label's colour throughout.
+// A styled span as rich text: each run in its own font and colour (the label's where it has none).
 QString spanHtml(const StyledText& span) {
     QString html = span.text.toHtmlEscaped().replace(QLatin1Char('\n'), QLatin1String("<br>"));
     for (const StyledText& child : span.children) {
         html += spanHtml(child);
     }
-    if (!span.style) {
+    if (!span.style && !span.color) {
         return html;
     }
-    const QFont& font = *span.style;
     QString css;
+    if (span.color) {
+        css += QStringLiteral("color:%1;").arg(span.color->name(QColor::HexRgb));
+    }
+    if (!span.style) {
+        return QStringLiteral("<span style=\"%1\">%2</span>").arg(css, html);
+    }
+    const QFont& font = *span.style;
     if (!font.family().isEmpty()) {
         css += QStringLiteral("font-family:'%1';").arg(font.family());
     }
@@ -41,7 +47,7 @@ QString spanHtml(const StyledText& span) {
 }
 
 bool isPlain(const StyledText& span) {
-    return !span.style && span.children.empty();
+    return !span.style && !span.color && span.children.empty();
 }
 
 QLabel* styledLabel(TextStyleName style, QWidget* parent) {
@@ -60,7 +66,7 @@ VoiceInputPanel::VoiceInputPanel(Rx<QString>& text, const QString& title, const 
     setFixedSize(size);
 
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(padding, padding, padding, padding);
+    column->setContentsMargins(padding + shadowSide, padding, padding + shadowSide, padding + shadowBottom);
     column->setSpacing(0);
 
     auto* titleRow = new QHBoxLayout();
@@ -127,12 +133,8 @@ void VoiceInputPanel::_refresh() {
     }
 }
 
-void VoiceInputPanel::castShadow(QWidget* holder) {
-    auto* shadow = new QGraphicsDropShadowEffect(holder);
-    shadow->setColor(QColor(0, 0, 0, 128));
-    shadow->setOffset(0, 4);
-    shadow->setBlurRadius(6);
-    holder->setGraphicsEffect(shadow);
+QRectF VoiceInputPanel::cardRect() const {
+    return QRectF(rect()).adjusted(shadowSide, 0, -shadowSide, -shadowBottom);
 }
 
 void VoiceInputPanel::paintEvent(QPaintEvent*) {
@@ -140,6 +142,8 @@ void VoiceInputPanel::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath card;
-    card.addRoundedRect(QRectF(rect()), radius, radius);
+    card.addRoundedRect(cardRect(), radius, radius);
+    // Half-black, 4 pixels down, blurred by 6 (what shows of it inside the panel).
+    KitStyle::paintShadow(painter, card, QPointF(0, 4), 6, QColor(0, 0, 0, 128));
     painter.fillPath(card, theme ? theme->c_bg_white() : QColor(Qt::white));
 }

@@ -26,8 +26,8 @@ struct VoiceInputOptions {
     TextStyleName titleStyle = TextStyleName::f_17_black80;
 };
 
-// The content of the listening panel: on a white rounded card, the title (with the volume bar
-// beside it), the animation, the live text, the countdown and the hint. It follows the reactive
+// The content of the listening panel: on a white rounded card with its shadow, the title (with the
+// volume bar beside it), the animation, the live text, the countdown and the hint. It follows the reactive
 // values it was given; the caller keeps them alive while the panel is shown.
 class VoiceInputPanel : public QWidget {
     Q_OBJECT
@@ -40,9 +40,12 @@ public:
     VoiceInputPanel(Rx<QString>& text, const QString& title, const QString& animationAsset,
                     const VoiceInputOptions& options, QSize size, QWidget* parent = nullptr);
 
-    // Gives `holder` (the widget the panel fills) the card's shadow: on the panel itself the shadow
-    // would be cut off at the holder's edges.
-    static void castShadow(QWidget* holder);
+    // The room at the sides and at the bottom where the card's shadow shows.
+    static constexpr int shadowSide = 3;
+    static constexpr int shadowBottom = 6;
+
+    // The white card: the panel less the room of its shadow.
+    QRectF cardRect() const;
 
     QLabel* titleLabel() const { return _title; }
     QLabel* textLabel() const { return _text; }

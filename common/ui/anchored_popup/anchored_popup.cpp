@@ -16,14 +16,21 @@ AnchoredPopup::AnchoredPopup(QList<Entry> entries, Look look, Qt::Orientation or
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
     setFont(_look.font);
+    for (const Entry& entry : std::as_const(_entries)) {
+        if (entry.iconView != nullptr) {
+            entry.iconView->setParent(this);
+            entry.iconView->setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+    }
     resize(sizeHint());
+    _placeIconViews();
 }
 
 QSize AnchoredPopup::_entrySize(int index) const {
     const Entry& entry = _entries.at(index);
     const QFontMetrics metrics(_look.font);
-    const int iconWidth = entry.icon.isNull() ? 0 : _look.iconSize + _look.iconGap;
-    const int height = std::max(metrics.height(), entry.icon.isNull() ? 0 : _look.iconSize) + 2 * _look.paddingVertical;
+    const int iconWidth = _hasIcon(entry) ? _look.iconSize + _look.iconGap : 0;
+    const int height = std::max(metrics.height(), _hasIcon(entry) ? _look.iconSize : 0) + 2 * _look.paddingVertical;
     if (_orientation == Qt::Horizontal) {
         // Side by side: the title centred with the same room on both sides.
         return {metrics.horizontalAdvance(entry.title) + iconWidth + 2 * _look.paddingLeft, height};
@@ -67,6 +74,25 @@ QRect AnchoredPopup::entryRect(int index) const {
                                           : QRect(body.left(), body.top() + offset, body.width(), size.height());
 }
 
+QRect AnchoredPopup::_iconRect(int index) const {
+    const QRect rect = entryRect(index);
+    return {rect.left() + _look.paddingLeft, rect.center().y() - _look.iconSize / 2, _look.iconSize, _look.iconSize};
+}
+
+void AnchoredPopup::_placeIconViews() {
+    for (int i = 0; i < _entries.size(); ++i) {
+        if (QWidget* view = _entries.at(i).iconView) {
+            view->setGeometry(_iconRect(i));
+            view->show();
+        }
+    }
+}
+
+void AnchoredPopup::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _placeIconViews();
+}
+
 int AnchoredPopup::entryAt(const QPoint& point) const {
     for (int i = 0; i < _entries.size(); ++i) {
         if (entryRect(i).contains(point)) {
@@ -93,6 +119,8 @@ void AnchoredPopup::popup(QWidget* anchor) {
     const int y = _above ? anchorRect.top() - _look.margin - size.height() : anchorRect.bottom() + 1 + _look.margin;
     _arrowX = std::clamp(centre - x, _look.radius + kArrowWidth / 2, size.width() - _look.radius - kArrowWidth / 2);
     move(x, y);
+    // The body moved below or above the arrow.
+    _placeIconViews();
     // The shape as the window's mask too: without a compositor a translucent window shows black
     // where nothing is painted.
     setMask(QRegion(_shape().toFillPolygon().toPolygon()));
@@ -130,9 +158,10 @@ void AnchoredPopup::paintEvent(QPaintEvent*) {
             painter.fillRect(rect, QColor(255, 255, 255, 24));
         }
         int left = rect.left() + _look.paddingLeft;
-        if (!entry.icon.isNull()) {
-            const QRect iconRect(left, rect.center().y() - _look.iconSize / 2, _look.iconSize, _look.iconSize);
-            painter.drawPixmap(iconRect, entry.icon);
+        if (_hasIcon(entry)) {
+            if (entry.iconView == nullptr) {
+                painter.drawPixmap(_iconRect(i), entry.icon);
+            }
             left += _look.iconSize + _look.iconGap;
         }
         painter.setPen(_look.text);

@@ -22,6 +22,9 @@ public:
         QPixmap icon;  // none when null
         // The thin line after this entry (under it in a column, right of it side by side).
         bool separatorAfter = true;
+        // A ready control shown as it is in the icon's box instead of `icon`; the menu takes it over
+        // (its taps reach the menu).
+        QWidget* iconView = nullptr;
     };
 
     struct Look {
@@ -61,6 +64,7 @@ Q_SIGNALS:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -68,6 +72,10 @@ protected:
 
 private:
     QSize _entrySize(int index) const;
+    static bool _hasIcon(const Entry& entry) { return !entry.icon.isNull() || entry.iconView != nullptr; }
+    QRect _iconRect(int index) const;
+    // Puts the entries' icon controls into their boxes.
+    void _placeIconViews();
     QRect _body() const;
     // The rounded body with its arrow.
     QPainterPath _shape() const;

@@ -10,6 +10,7 @@
 #include "common/ui/widget_style/widget_style.h"
 
 #include <QBuffer>
+#include <QEvent>
 #include <QGraphicsPathItem>
 #include <QGraphicsProxyWidget>
 #include <QGraphicsScene>
@@ -128,6 +129,9 @@ DevicePreviewHost::DevicePreviewHost(QWidget* app, const DevicePreviewData& data
     _view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _view->setAlignment(Qt::AlignCenter);
+    // The frame is fitted to the stage's room: again whenever that room has its size (a host laid
+    // out before it is shown gets it only then).
+    _view->viewport()->installEventFilter(this);
 
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("devicePreviewTools"));
@@ -236,6 +240,13 @@ void DevicePreviewHost::_apply() {
         _scene->setSceneRect(QRectF(QPointF(0, 0), QSizeF(area)));
         _view->centerOn(_scene->sceneRect().center());
     }
+}
+
+bool DevicePreviewHost::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == _view->viewport() && event->type() == QEvent::Resize) {
+        _apply();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DevicePreviewHost::resizeEvent(QResizeEvent* event) {

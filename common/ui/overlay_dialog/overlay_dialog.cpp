@@ -171,7 +171,9 @@ QWidget* OverlayDialog::_buildPanel(QWidget* parent) {
     auto* stack = new QGridLayout(panel);
     stack->setContentsMargins(0, 0, 0, 0);
     auto* box = new PanelBox(_options.backgroundColor);
-    if (_options.backgroundColor) {
+    // A fading panel is an effect of its own: Qt cannot draw the shadow's effect inside it, so its
+    // box goes without (its content may paint its own).
+    if (_options.backgroundColor && _animation != OverlayDialogAnimation::fadeInOut) {
         auto* shadow = new QGraphicsDropShadowEffect(box);
         shadow->setColor(QColor(0, 0, 0, 128));
         shadow->setOffset(0, 4);

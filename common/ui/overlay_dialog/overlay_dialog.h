@@ -43,7 +43,7 @@ public:
         // Where the content sits in the panel box; top centre when absent.
         std::optional<Qt::Alignment> alignment = std::nullopt;
         bool autoClose = true;
-        // The panel box's colour; when given the box also casts a shadow.
+        // The panel box's colour; when given the box also casts a shadow (unless the panel fades).
         std::optional<QColor> backgroundColor = std::nullopt;
         // True: no barrier, the page below stays usable and the content shows bare. False: a
         // transparent barrier over the window closes the dialog when tapped, and a box holds the

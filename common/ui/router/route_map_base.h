@@ -66,8 +66,10 @@ public:
     // Back to the home page: pops to the bottom page, or replaces everything with "/home" when
     // there is at most one page.
     void backHome();
-    // Opens a web address with the system's handler; http and https addresses get a minute stamp
-    // so that caches do not serve a stale page.
+    // Opens an address: http and https addresses get a minute stamp so that caches do not serve a
+    // stale page. Without a mode (or in the in-app web view mode) a web address opens the route
+    // table's web page with the arguments "url" and "title" (not awaiting it); any other mode or
+    // address goes to the system's handler (UrlUtil::launch).
     QCoro::Task<void> gotoWebPage(QString url, std::optional<LaunchMode> mode = std::nullopt, QString title = {});
 
     // The shared loading overlay (the registered LoadingIndicator: "努力加载中..." / "loading..."

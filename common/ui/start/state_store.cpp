@@ -1,5 +1,8 @@
 #include "common/ui/start/state_store.h"
 
+#include <QGraphicsProxyWidget>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QVBoxLayout>
 
 namespace {
@@ -33,7 +36,16 @@ QWidget* StateStore::init(QWidget* root, const QList<QObject*>& providers) {
 
 QList<const QObject*> StateStore::_providersAbove(const QWidget* view) {
     QList<const QObject*> found;
-    for (const QWidget* w = view; w != nullptr; w = w->parentWidget()) {
+    // Up the parents, and out of a scene a view shows (the device preview draws the root in one).
+    const auto above = [](const QWidget* w) -> const QWidget* {
+        if (w->parentWidget() != nullptr) {
+            return w->parentWidget();
+        }
+        const QGraphicsProxyWidget* proxy = w->graphicsProxyWidget();
+        const QGraphicsScene* scene = proxy != nullptr ? proxy->scene() : nullptr;
+        return scene != nullptr && !scene->views().isEmpty() ? scene->views().constFirst() : nullptr;
+    };
+    for (const QWidget* w = view; w != nullptr; w = above(w)) {
         if (const auto* store = dynamic_cast<const ProviderView*>(w)) {
             const auto& providers = store->providers();
             for (auto it = providers.crbegin(); it != providers.crend(); ++it) {

@@ -3,6 +3,10 @@
 #include "common/utils/locale/locale_messages.h"
 
 #include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
 
 AppTheme* KitStyle::theme() {
     return AppTheme::instance();
@@ -47,4 +51,21 @@ bool KitStyle::isDark() {
 
 QString zhEn(const QString& zh, const QString& en) {
     return LocaleMessages::isCurrentZh() ? zh : en;
+}
+
+void KitStyle::paintShadow(QPainter& painter, const QPainterPath& shape, QPointF offset, double blur,
+                           const QColor& color) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QPainterPath moved = shape.translated(offset);
+    // Rings about the edge, each a share of the strength: a point `d` from the edge lies under the
+    // rings wider than `d`, so the shadow thins out both ways from the edge, as a blur does. (What
+    // lies inside is the shape's own to cover.)
+    const int steps = std::max(1, static_cast<int>(std::ceil(blur)));
+    QColor ring = color;
+    ring.setAlphaF(color.alphaF() / (2.0 * steps));
+    for (int i = 1; i <= steps; ++i) {
+        painter.strokePath(moved, QPen(ring, 2.0 * i * blur / steps, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    }
+    painter.restore();
 }

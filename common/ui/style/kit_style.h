@@ -7,6 +7,8 @@
 #include <QFont>
 
 class QPainter;
+class QPainterPath;
+class QPointF;
 class QRectF;
 
 // The kit's views read their colours and text styles here at paint time: from the registered
@@ -27,6 +29,11 @@ public:
     static QColor ink(bool pressed);
     // `text` in `rect` with the font and colour of `style`.
     static void drawText(QPainter& painter, const QRectF& rect, int flags, const QString& text, TextStyleName style);
+    // The soft shadow of `shape` moved by `offset`: about half of `color`'s strength at the moved
+    // edge, fading out over `blur` pixels on either side of it (the shape drawn over it covers the
+    // inside). Painted, not a graphics effect: it stays right inside a view
+    // that fades (Qt cannot nest one effect in another).
+    static void paintShadow(QPainter& painter, const QPainterPath& shape, QPointF offset, double blur, const QColor& color);
 };
 
 // The language pick of the kit's own texts: the Chinese text while the Chinese message set is

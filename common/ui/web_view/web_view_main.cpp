@@ -87,7 +87,7 @@ WebViewMain::WebViewMain(QString url, QString title, QWidget* parent)
 }
 
 QWidget* WebViewMain::fromRoute() {
-    return new WebViewMain(getParam(QStringLiteral("url")).toString(), getParam(QStringLiteral("title")).toString());
+    return new WebViewMain(getArguments(QStringLiteral("url")).toString(), getArguments(QStringLiteral("title")).toString());
 }
 
 bool WebViewMain::isWebAddress(const QString& url) {

@@ -15,7 +15,7 @@ class QLabel;
 // the page's title over what became of it. No developer menu, no requests of its own.
 //
 // The route table points "/web" at `fromRoute`, which reads the route's "url" and "title"
-// arguments (query parameters or an arguments map):
+// arguments (the arguments map; a query does not name them):
 //
 //     {QStringLiteral("/web"), &WebViewMain::fromRoute}
 class WebViewMain : public QWidget {

@@ -397,3 +397,7 @@ std::size_t Decimal::hash(std::size_t seed) const {
     }
     return h;
 }
+
+Money roundMoney(const Money& value) {
+    return value.rounded(kMoneyPlaces, Rounding::halfAwayFromZero);
+}

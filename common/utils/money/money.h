@@ -130,6 +130,14 @@ private:
 // Amounts of money; exchange rates and ratios are Decimal by name.
 using Money = Decimal;
 
+// Decimals of an amount as it is stored, sent and compared: cents.
+inline constexpr int kMoneyPlaces = 2;
+
+// The amount in cents, half away from zero, exactly: 0.125 -> 0.13, 2.675 -> 2.68, -0.005 -> -0.01.
+// (A double 2.675 read with fromDouble is 2.675 too, so it rounds up as written, never down as its
+// binary neighbour 2.67499... would.)
+Money roundMoney(const Money& value);
+
 inline std::size_t qHash(const Decimal& value, std::size_t seed = 0) noexcept {
     return value.hash(seed);
 }

@@ -2,6 +2,7 @@
 
 #include "common/utils/convert/value_text.h"
 
+#include <QColor>
 #include <QFont>
 #include <QSizeF>
 #include <QString>
@@ -17,6 +18,9 @@ struct StyledText {
     QString text;
     std::optional<QFont> style;
     std::vector<StyledText> children;
+    // The run's colour (its children's too, unless they have their own); the surrounding text's when
+    // none. Colours change no size.
+    std::optional<QColor> color = std::nullopt;
 
     bool operator==(const StyledText&) const = default;
 };

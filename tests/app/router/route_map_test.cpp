@@ -16,13 +16,13 @@
 #include "app/page/ledger/settings/chatroom_settings_page.h"
 #include "app/page/category_settings/category_editor_pages.h"
 #include "app/page/ledger_looks/text_list_editor_page.h"
-#include "app/page/placeholder/placeholder_page.h"
 #include "app/page/chat_statistics/export/chatroom_export_items_page.h"
 #include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 #include "app/page/home/my_home_page.h"
 #include "app/page/mine/mine_page_frame.h"
 #include "app/page/splash/splash_page.h"
+#include "app/page/user/profile_editor_page.h"
 #include "app/page/user/login_page.h"
 #include "app/router/route_map.h"
 #include "app/utils/privacy/privacy_utils.h"
@@ -30,6 +30,7 @@
 #include "common/utils/config/package_info_util.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/ui/router/page_stack.h"
+#include "common/ui/web_view/web_view_main.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/shared_preference_utils.h"
@@ -43,6 +44,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QLabel>
+#include <QAbstractButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -145,7 +147,7 @@ protected:
     PageStack* stack() const { return root->navigator(); }
     static QString route() { return RouteMapBase::currentRouteText(); }
     QWidget* top() const { return stack()->currentPage()->widget(); }
-    PlaceholderPage* placeholder() const { return qobject_cast<PlaceholderPage*>(top()); }
+    WebViewMain* webPage() const { return qobject_cast<WebViewMain*>(top()); }
 
     void open(const QString& name, RouteParameters parameters = {}, QVariant arguments = {}) {
         startGuarded(openRoute(name, std::move(parameters), std::move(arguments)), QStringLiteral("open"));
@@ -279,7 +281,6 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
             }
             // The account screens: each opens its own page, titled in the language.
             if (auto* screen = qobject_cast<MinePageFrame*>(top())) {
-                EXPECT_EQ(placeholder(), nullptr) << name.toStdString();
                 screen->rebuild();
                 QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                 auto* title = screen->findChild<QLabel*>(QStringLiteral("appBarTitle"));
@@ -287,12 +288,21 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
                 titles << title->text();
                 continue;
             }
-            PlaceholderPage* page = placeholder();
-            ASSERT_NE(page, nullptr) << name.toStdString();
-            EXPECT_EQ(page->definition().route, name);
-            const QString title = page->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text();
-            EXPECT_FALSE(title.isEmpty()) << name.toStdString();
-            titles << title;
+            if (auto* editor = qobject_cast<ProfileEditorPage*>(top())) {
+                editor->setUpPage();
+                auto* title = editor->findChild<QLabel*>(QStringLiteral("appBarTitle"));
+                ASSERT_NE(title, nullptr) << name.toStdString();
+                titles << title->text();
+                continue;
+            }
+            // The web page without an address: its title, and nothing handed on.
+            if (name == QStringLiteral("/web")) {
+                ASSERT_NE(webPage(), nullptr);
+                EXPECT_EQ(webPage()->status(), WebViewMain::Status::refused);
+                EXPECT_FALSE(webPage()->title().isEmpty());
+                continue;
+            }
+            ADD_FAILURE() << name.toStdString() << " has no screen";
         }
         if (titles.size() == 2) {
             EXPECT_NE(titles[0], titles[1]) << name.toStdString();
@@ -348,9 +358,9 @@ TEST_F(RouteMapTest, ScreensReadTheQueryBeforeTheArgumentMapAndConvertValues) {
     // Keys passed only in the argument map ignore the query.
     open(QStringLiteral("/web"), {{QStringLiteral("title"), QStringLiteral("query")}},
          QVariantMap{{QStringLiteral("title"), QStringLiteral("我们家")}, {QStringLiteral("url"), QStringLiteral("3")}});
-    ASSERT_NE(placeholder(), nullptr);
-    EXPECT_EQ(placeholder()->values()[1].toString(), QStringLiteral("我们家"));
-    EXPECT_EQ(placeholder()->values()[0].toString(), QStringLiteral("3"));
+    ASSERT_NE(webPage(), nullptr);
+    EXPECT_EQ(webPage()->title(), QStringLiteral("我们家"));
+    EXPECT_EQ(webPage()->url(), QStringLiteral("3"));
     // A flag of "1" reads as true, "0" as false; an empty one as nothing true.
     open(QStringLiteral("/chatroom/settings/todos"), {{QStringLiteral("forSelect"), QStringLiteral("1")}});
     auto* todos = qobject_cast<ChargeTextListEditorPage*>(top());
@@ -431,18 +441,22 @@ TEST_F(RouteMapTest, HelpersOpenTheirScreensWithTheParametersTheyRead) {
     EXPECT_EQ(editor->args().categoryName, QStringLiteral("早餐"));
 }
 
-TEST_F(RouteMapTest, APlaceholderGoesBackWithItsAppBar) {
-    // A placeholder alone on the stack (the home route has its screen now).
+TEST_F(RouteMapTest, TheWebPageGoesBackWithItsAppBar) {
     routes->offAllNamed(QStringLiteral("/web"));
-    ASSERT_NE(placeholder(), nullptr);
-    EXPECT_FALSE(placeholder()->hasBackButton());
-    // Another page of the same route (another query): pushed over the first.
+    ASSERT_NE(webPage(), nullptr);
+    QWidget* first = webPage();
+    // Another page of the same route (another query): pushed over the first; its back button
+    // returns to it.
     open(QStringLiteral("/web"), {{QStringLiteral("title"), QStringLiteral("second")}});
-    ASSERT_NE(placeholder(), nullptr);
-    EXPECT_TRUE(placeholder()->hasBackButton());
-    placeholder()->findChild<QToolButton*>(QStringLiteral("backButton"))->click();
+    ASSERT_NE(webPage(), nullptr);
+    ASSERT_NE(webPage(), first);
+    auto* backButton = webPage()->findChild<QAbstractButton*>(QStringLiteral("backButton"));
+    ASSERT_NE(backButton, nullptr);
+    EXPECT_TRUE(backButton->isVisibleTo(webPage()));
+    backButton->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(route(), QStringLiteral("/web"));
+    EXPECT_EQ(top(), first);
 }
 
 TEST(SplashPage, ThePictureSitsAtTheBottomCentreScaledToFit) {
@@ -459,7 +473,7 @@ TEST_F(RouteMapTest, TheSplashPreviewNeitherChangesTheStageNorNavigates) {
     EXPECT_EQ(route(), QStringLiteral("/splash"));
 }
 
-// Pictures of the splash and of a placeholder page for a person to look at; the colours checked here.
+// Pictures of the splash and of the web page for a person to look at; the colours checked here.
 TEST_F(RouteMapTest, Screenshots) {
     const QString out = qEnvironmentVariable("QB_TEST_OUTPUT", QDir::tempPath());
     QDir().mkpath(out);
@@ -492,10 +506,9 @@ TEST_F(RouteMapTest, Screenshots) {
             root->rebuild();
             QCoreApplication::processEvents();
             const QImage page = window.grab().toImage();
-            page.save(out + QStringLiteral("/placeholder_%1_%2.png").arg(QString::fromLatin1(language), suffix));
-            const AppThemeExtension& ext = mode == ThemeMode::dark ? AppThemeExtension::dark() : AppThemeExtension::light();
-            EXPECT_EQ(page.pixelColor(5, 200).rgb(), ext.grayF6.rgb());
-            EXPECT_EQ(page.pixelColor(5, 5).rgb(), ext.white.rgb());
+            page.save(out + QStringLiteral("/web_page_%1_%2.png").arg(QString::fromLatin1(language), suffix));
+            // The grey page under the app bar.
+            EXPECT_EQ(page.pixelColor(5, 200).rgb(), theme->c_bg_grayF2().rgb());
         }
     }
     theme->changeThemeMode(ThemeMode::system);

@@ -28,6 +28,7 @@
 #include "app/page/dialogs/invitation_dialog.h"
 #include "app/core/init/my_app.h"
 #include "app/core/network_api/family/family_response_detail.h"
+#include "common/ui/device_preview/device_preview_util.h"
 #include "common/ui/form/user_form_password_text.h"
 #include "common/ui/form/user_form_phone_number_text.h"
 #include "common/ui/form/user_form_submit_button.h"
@@ -41,6 +42,7 @@
 #include "common/utils/runtime/service_registry.h"
 #include "engine/host_window.h"
 #include "tests/server/loopback_server.h"
+#include "tests/support/recording_launcher.h"
 #include "tests/support/window_walk.h"
 
 #include <QApplication>
@@ -531,6 +533,11 @@ TEST(AppWalkChild, Run) {
     ServiceRegistry& registry = ServiceRegistry::instance();
     registry.put(std::make_shared<AppEnv>(AppEnvSettings{QStringLiteral("develop"), QString(), root, root, root}), true);
     registry.put(std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)}), true);
+    // The application itself in the window, as a product run shows it: the develop run's device
+    // preview would draw it in a scene of its own (its start-up is app_start's test).
+    registry.put(std::make_shared<DevicePreviewUtil::BuildDefine>(DevicePreviewUtil::BuildDefine{false}), true);
+    // No browser opens from the walk: the web page and the links hand their addresses to nobody.
+    registry.put<UrlLauncher>(std::make_shared<RecordingLauncher>(), true);
 
     // As the host does it: the window, the entry point, then the window shown.
     HostWindow window;

@@ -58,6 +58,10 @@ QString FamilyResponseMemberExtenstion::iconAddress(const FamilyResponseMember& 
     return member.icon().value_or(defaultAvatar);
 }
 
+QString FamilyResponseMemberExtenstion::defaultIconAddress() {
+    return defaultAvatar;
+}
+
 IconSource FamilyResponseMemberExtenstion::getIconSource(const FamilyResponseMember& member) {
     return IconUtil::getImageSourceDefault(iconAddress(member), 72.0);
 }

@@ -56,5 +56,7 @@ public:
     static bool showOnHomeMenu(const FamilyResponseMember& member);
     // The picture address: iconUrl, else icon, else the default avatar asset.
     static QString iconAddress(const FamilyResponseMember& member);
+    // The default avatar asset.
+    static QString defaultIconAddress();
     static IconSource getIconSource(const FamilyResponseMember& member);
 };

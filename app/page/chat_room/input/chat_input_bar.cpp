@@ -9,19 +9,18 @@
 #include "app/page/chat_room/input/chat_input_bar_shortcut.h"
 #include "app/page/chat_room/input/chat_speech_input_button.h"
 #include "app/page/chat_room/input/input_text_edit.h"
+#include "app/utils/widgets/animated_decorations.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/theme/app_theme.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPropertyAnimation>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -38,20 +37,75 @@ constexpr int kWheelNotch = 120;
 
 // ---- the charge button's face ----
 
+namespace {
+
+// "记一笔" and the waveform, in white, centred.
+class ChargeButtonLabel : public QWidget {
+public:
+    explicit ChargeButtonLabel(bool bold) : _bold(bold) {}
+
+    QFont labelFont() const {
+        QFont font = this->font();
+        font.setPixelSize(kTextPointSize);
+        font.setWeight(_bold ? QFont::Bold : QFont::Normal);
+        return font;
+    }
+    QSize sizeHint() const override {
+        return {QFontMetrics(labelFont()).horizontalAdvance(S::current()->chargeOne()) + 2 + kChargeIconSize, 40};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor ink = Qt::white;
+        const QFont font = labelFont();
+        painter.setFont(font);
+        painter.setPen(ink);
+        const QString text = S::current()->chargeOne();
+        const int textWidth = QFontMetrics(font).horizontalAdvance(text);
+        const int left = (width() - (textWidth + 2 + kChargeIconSize)) / 2;
+        painter.drawText(QRect(left, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text);
+        const QPixmap wave =
+            MaterialIcons::pixmap(QStringLiteral("graphic_eq"), kChargeIconSize, ink, devicePixelRatioF());
+        if (!wave.isNull()) {
+            painter.drawPixmap(left + textWidth + 2, (height() - kChargeIconSize) / 2, wave);
+        }
+    }
+
+private:
+    bool _bold;
+};
+
+}  // namespace
+
 ChargeButtonFace::ChargeButtonFace(QWidget* parent) : QWidget(parent) {
     setMinimumHeight(40);
+    _row = new QHBoxLayout(this);
+    _row->setContentsMargins(14, 0, 14, 0);
+    _buildLabel();
 }
 
-QFont ChargeButtonFace::_font() const {
-    QFont font = this->font();
-    font.setPixelSize(kTextPointSize);
-    font.setWeight(_firstCharge ? QFont::Bold : QFont::Normal);
-    return font;
+void ChargeButtonFace::_buildLabel() {
+    // The old label goes whole, with the effect around it (hidden first: its loop stops).
+    if (QWidget* old = _attention != nullptr ? static_cast<QWidget*>(_attention) : _label) {
+        _row->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    _label = new ChargeButtonLabel(_firstCharge);
+    _attention = nullptr;
+    if (_firstCharge) {
+        // A new user's eye is drawn to it.
+        _attention = AnimationWraper::wrapAnimationFadeInFadeOut(_label);
+        _row->addWidget(_attention);
+    } else {
+        _row->addWidget(_label);
+    }
 }
 
 QSize ChargeButtonFace::sizeHint() const {
-    const QFontMetrics metrics(_font());
-    return {metrics.horizontalAdvance(S::current()->chargeOne()) + kChargeIconSize + 28, 40};
+    return {_label->sizeHint().width() + 28, 40};
 }
 
 void ChargeButtonFace::setLook(const QColor& color, bool firstCharge) {
@@ -59,25 +113,7 @@ void ChargeButtonFace::setLook(const QColor& color, bool firstCharge) {
     _color = color;
     if (_firstCharge != firstCharge) {
         _firstCharge = firstCharge;
-        if (firstCharge) {
-            // A new user's eye is drawn to it: a dim stretch, then a fade in, again and again.
-            auto* effect = new QGraphicsOpacityEffect(this);
-            setGraphicsEffect(effect);
-            _pulse = new QPropertyAnimation(effect, "opacity", this);
-            _pulse->setDuration(4000);
-            _pulse->setKeyValueAt(0.0, 0.45);
-            _pulse->setKeyValueAt(0.5, 0.45);
-            _pulse->setKeyValueAt(1.0, 1.0);
-            _pulse->setLoopCount(-1);
-            _pulse->start();
-        } else {
-            if (_pulse) {
-                _pulse->stop();
-                _pulse->deleteLater();
-                _pulse = nullptr;
-            }
-            setGraphicsEffect(nullptr);
-        }
+        _buildLabel();
         updateGeometry();
     }
     if (changed) {
@@ -91,20 +127,6 @@ void ChargeButtonFace::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(_color);
     painter.drawRoundedRect(QRectF(rect()), kChargeButtonRadius, kChargeButtonRadius);
-    const QColor ink = Qt::white;
-    painter.setFont(_font());
-    painter.setPen(ink);
-    const QString text = S::current()->chargeOne();
-    const QFontMetrics metrics(_font());
-    const int textWidth = metrics.horizontalAdvance(text);
-    const int total = textWidth + 2 + kChargeIconSize;
-    const int left = (width() - total) / 2;
-    painter.drawText(QRect(left, 0, textWidth, height()), Qt::AlignVCenter | Qt::AlignLeft, text);
-    const QPixmap wave =
-        MaterialIcons::pixmap(QStringLiteral("graphic_eq"), kChargeIconSize, ink, devicePixelRatioF());
-    if (!wave.isNull()) {
-        painter.drawPixmap(left + textWidth + 2, (height() - kChargeIconSize) / 2, wave);
-    }
 }
 
 // ---- the bar ----
@@ -164,6 +186,7 @@ void ChatInputBar::_build() {
     _holdLabel->setFixedHeight(kHoldHeight);
     _holdButton = new ChatSpeechInputButton(
         _holdLabel, [this](std::optional<QString> text) { _controller.doSubmitSpeech(text); }, {}, _idleRow);
+    _holdButton->setHintText(chatSpeechExampleHint());
     row->addWidget(_holdButton, 1, Qt::AlignBottom);
 
     _chargeFace = new ChargeButtonFace();
@@ -175,6 +198,7 @@ void ChatInputBar::_build() {
         },
         [this] { _controller.setCharge(); }, _idleRow);
     _chargeButton->setAsrText(&_controller.asrText);
+    _chargeButton->setHintText(chatSpeechExampleHint());
     row->addWidget(_chargeButton, 0, Qt::AlignBottom);
 
     auto* sendLabel = new QLabel(chargeEntrySendText());

@@ -15,11 +15,12 @@ class ChatSpeechInputButton;
 class InputTextEdit;
 class QHBoxLayout;
 class QLabel;
-class QPropertyAnimation;
 class QToolButton;
+class AttentionRow;
 
-// The charge button's face: "记一笔" and a waveform on the colour of the entry's charge kind; bold
-// and pulsing until the ledger has its first charge.
+// The charge button's face: "记一笔" and a waveform on the colour of the entry's charge kind; until
+// the ledger has its first charge the label is bold and wrapped in the attention effect (a fade in
+// with a grey shimmer, again and again).
 class ChargeButtonFace : public QWidget {
 public:
     explicit ChargeButtonFace(QWidget* parent = nullptr);
@@ -27,17 +28,23 @@ public:
     void setLook(const QColor& color, bool firstCharge);
     QColor color() const { return _color; }
     bool isFirstCharge() const { return _firstCharge; }
+    // The label: the text and the waveform.
+    QWidget* label() const { return _label; }
+    // The effect around the label while it asks to be noticed; null otherwise.
+    AttentionRow* attention() const { return _attention; }
     QSize sizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QFont _font() const;
+    void _buildLabel();
 
     QColor _color;
     bool _firstCharge = false;
-    QPropertyAnimation* _pulse = nullptr;
+    QHBoxLayout* _row = nullptr;
+    QWidget* _label = nullptr;
+    AttentionRow* _attention = nullptr;
 };
 
 // The bar at the bottom of a ledger's chat room: the row of recent-category shortcuts, the idle row

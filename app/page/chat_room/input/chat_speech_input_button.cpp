@@ -7,12 +7,46 @@
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/speech/baidu_speech_asr.h"
+#include "common/utils/theme/material_swatch.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+QColor speechHintSwatch(const char* name) {
+    for (const MaterialSwatch& swatch : materialColors()) {
+        if (swatch.name() == QLatin1String(name)) {
+            return swatch.primary();
+        }
+    }
+    return {};
+}
+
+StyledText speechHintWord(const QString& text, const char* colour = nullptr) {
+    StyledText word{text, std::nullopt, {}};
+    if (colour != nullptr) {
+        word.color = speechHintSwatch(colour);
+    }
+    return word;
+}
+
+}  // namespace
+
+StyledText chatSpeechExampleHint() {
+    const QString book = QStringLiteral("记账 ");
+    StyledText hint;
+    hint.children = {
+        speechHintWord(book, "red"), speechHintWord(QStringLiteral("买菜 "), "green"), speechHintWord(QStringLiteral("31元\n")),
+        speechHintWord(book, "red"), speechHintWord(QStringLiteral("昨天 "), "blue"), speechHintWord(QStringLiteral("买菜 "), "green"),
+        speechHintWord(QStringLiteral("52.5元\n")),
+        speechHintWord(book, "red"), speechHintWord(QStringLiteral("理财收入 "), "orange"), speechHintWord(QStringLiteral("1000元\n")),
+    };
+    return hint;
+}
 
 ChatSpeechInputButton::ChatSpeechInputButton(QWidget* child, std::function<void(std::optional<QString>)> onResult,
                                              std::function<void()> onTap, QWidget* parent)

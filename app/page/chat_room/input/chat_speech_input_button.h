@@ -13,6 +13,11 @@
 class BaiduSpeechAsr;
 class QTimer;
 
+// The example sentences the input bar's two speech buttons show in the listening dialog: three
+// lines, each ending with a line break, the words coloured by their part ("记账 " red, a day blue,
+// a category green, an income orange).
+StyledText chatSpeechExampleHint();
+
 // Wraps a control with hold-to-talk: a plain click runs the tap action, a hold records speech and
 // its release hands the text recognised so far to the result handler. Speech is recorded on phones
 // only (at most 30 seconds, the last 10 counted down in the listening dialog); on this desktop a
@@ -34,6 +39,7 @@ public:
     void setAsrText(Rx<QString>* text);
     // Example sentences for the listening dialog.
     void setHintText(std::optional<StyledText> hint) { _hint = std::move(hint); }
+    const std::optional<StyledText>& hintText() const { return _hint; }
 
     QWidget* child() const { return _child; }
     bool isHolding() const { return _holding; }

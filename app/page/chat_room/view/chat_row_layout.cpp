@@ -10,6 +10,7 @@
 #include "app/page/chat_room/view/chat_row_room.h"
 #include "app/page/chat_room/view/chat_row_rules.h"
 #include "app/utils/widgets/charge_kind_colors.h"
+#include "app/utils/widgets/member_icon_view.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_texts.h"
@@ -224,7 +225,7 @@ RowBlock bubbleBlock(const ChatRowInputs& inputs, const ChatMessageItem& message
 // ---- the charge card ----
 
 RowPiece memberIcon(const FamilyResponseMember& member, QRectF rect, const QColor& colour) {
-    RowPiece piece = rowImage(FamilyResponseMemberExtenstion::iconAddress(member), rect, rect.width() / 10);
+    RowPiece piece = rowImage(FamilyResponseMemberExtenstion::iconAddress(member), rect, memberIconRadius(rect.width()));
     piece.background = colour;
     return piece;
 }
@@ -597,24 +598,12 @@ ChatRowLayout layoutChatRow(const ChatRowInputs& inputs, const ChatMessageItem& 
 namespace {
 
 void paintRowImage(QPainter& painter, const RowPiece& piece, ChatRowImages& images) {
-    QPainterPath clip;
-    clip.addRoundedRect(piece.rect, piece.radius, piece.radius);
-    painter.save();
-    painter.setClipPath(clip, Qt::IntersectClip);
-    if (piece.background) {
-        painter.fillRect(piece.rect, *piece.background);
-    }
     QImage picture = images.image(piece.image, piece.tint, piece.cacheDays);
     if (picture.isNull() && !piece.fallback.isEmpty()) {
         picture = images.image(piece.fallback, piece.tint, piece.cacheDays);
     }
-    if (!picture.isNull()) {
-        const QSizeF scaled = QSizeF(picture.size()).scaled(piece.rect.size(), Qt::KeepAspectRatioByExpanding);
-        const QRectF target(piece.rect.center().x() - scaled.width() / 2, piece.rect.center().y() - scaled.height() / 2,
-                            scaled.width(), scaled.height());
-        painter.drawImage(target, picture);
-    }
-    painter.restore();
+    // Drawn as every member view draws its picture.
+    paintCoverPicture(painter, piece.rect, picture, piece.radius, piece.background);
 }
 
 void paintRowMark(QPainter& painter, const RowPiece& piece) {

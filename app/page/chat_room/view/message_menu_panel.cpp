@@ -3,7 +3,7 @@
 #include "app/core/theme/app_theme_extension.h"
 #include "app/page/chat_room/view/chat_bubble_clipper.h"
 #include "common/utils/logger/log.h"
-#include "common/utils/media/asset_util.h"
+#include "app/utils/widgets/popup_menu_icon.h"
 #include "common/utils/runtime/signal_latch.h"
 
 #include <QKeyEvent>
@@ -18,6 +18,8 @@
 #include <memory>
 
 namespace {
+
+constexpr int kMenuPanelIcon = 16;
 
 QPointer<MessageMenuPanel>& shownMenuPanel() {
     static QPointer<MessageMenuPanel> panel;
@@ -37,6 +39,13 @@ MessageMenuPanel::MessageMenuPanel(QList<PopupMenuItemModel> items, ShowMenuPosi
     setObjectName(QStringLiteral("messageMenuPanel"));
     const int nip = position == ShowMenuPosition::middle ? 0 : int(kMenuNipSize);
     setFixedSize(int(_size.width), int(_size.height) + nip);
+    // Each entry's icon, 16 pixels, centred above its text.
+    for (int i = 0; i < _items.size(); ++i) {
+        if (QWidget* icon = getIconWidget(_items.at(i), Qt::white, kMenuPanelIcon, this)) {
+            const QRect cell = cellRect(i);
+            icon->move(cell.center().x() - kMenuPanelIcon / 2, cell.top() + 4);
+        }
+    }
 }
 
 int MessageMenuPanel::_top() const {
@@ -83,12 +92,6 @@ void MessageMenuPanel::paintEvent(QPaintEvent*) {
     for (int i = 0; i < _items.size(); ++i) {
         const QRect cell = cellRect(i);
         const PopupMenuItemModel& item = _items[i];
-        if (item.icon && std::holds_alternative<QString>(*item.icon)) {
-            const QImage icon(assetFilePath(std::get<QString>(*item.icon)));
-            if (!icon.isNull()) {
-                painter.drawImage(QRectF(cell.center().x() - 8, cell.top() + 4, 16, 16), icon);
-            }
-        }
         painter.drawText(QRect(cell.left(), cell.top() + 22, cell.width(), 16), Qt::AlignCenter, item.text);
     }
 }

@@ -74,7 +74,7 @@ AAShareMode AAShareContentBuilder::modeOfIndex(int index) {
 }
 
 QString AAShareContentBuilder::equationText(const Money& amount) {
-    QString text = amount.rounded(2).normalized().toString();
+    QString text = roundMoney(amount).normalized().toString();
     if (!text.contains(QLatin1Char('.'))) {
         text += QStringLiteral(".0");
     }
@@ -82,7 +82,7 @@ QString AAShareContentBuilder::equationText(const Money& amount) {
 }
 
 ChatMessageChargeItem AAShareContentBuilder::settleBalance(qint64 memId, const Money& balance, const QDateTime& nowUtc) {
-    const Money amount = balance.abs().rounded(2);
+    const Money amount = roundMoney(balance.abs());
     return ChatMessageChargeItem([&](ChatMessageChargeItemBuilder& b) {
         b.chargeUTCTime() = nowUtc;
         b.chargeMoney() = amount;
@@ -93,7 +93,7 @@ ChatMessageChargeItem AAShareContentBuilder::settleBalance(qint64 memId, const M
 }
 
 ChatMessageChargeItem AAShareContentBuilder::settleTransfer(const ChargeShareTransfer& transfer, const QDateTime& nowUtc) {
-    const Money amount = transfer.money.abs().rounded(2);
+    const Money amount = roundMoney(transfer.money.abs());
     return ChatMessageChargeItem([&](ChatMessageChargeItemBuilder& b) {
         b.chargeUTCTime() = nowUtc;
         b.chargeMoney() = amount;

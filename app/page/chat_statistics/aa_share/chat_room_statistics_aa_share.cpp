@@ -3,7 +3,7 @@
 #include "app/core/room/chat_room.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
-#include "app/utils/widgets/user_icon_view.h"
+#include "app/utils/widgets/member_icon_view.h"
 #include "common/ui/form/user_form_submit_button.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/style/kit_icons.h"
@@ -140,9 +140,7 @@ public:
         column->setSpacing(6);
         const Qt::Alignment side = atLeft ? Qt::AlignLeft : Qt::AlignRight;
         if (member) {
-            auto* icon = new UserIconView(member->iconUrl().value_or(QString()));
-            icon->setFixedSize(24, 24);
-            column->addWidget(icon, 0, side);
+            column->addWidget(getIconWidget(*member, std::nullopt, 24), 0, side);
         }
         _label = new QLabel;
         _label->setFont(fontOf(this, 13));

@@ -192,7 +192,7 @@ void ChatroomExportItemsPage::_build() {
         auto* row = new QHBoxLayout(chip);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
-        row->addWidget(getIconView(member, std::nullopt, 24));
+        row->addWidget(getIconWidget(member, std::nullopt, 24));
         auto* name = exportLabel(QString(), 13, ext.black06);
         name->setText(name->fontMetrics().elidedText(member.name().value_or(QString::number(member.memId())),
                                                      Qt::ElideRight, 160));

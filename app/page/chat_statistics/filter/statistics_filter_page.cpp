@@ -352,7 +352,7 @@ QWidget* StatisticsFilterPage::_memberChips(const QString& section, const std::f
         auto* inside = new QHBoxLayout(pill);
         inside->setContentsMargins(4, 0, 12, 0);
         inside->setSpacing(6);
-        inside->addWidget(getIconView(member, std::nullopt, 24));
+        inside->addWidget(getIconWidget(member, std::nullopt, 24));
         auto* name = new QLabel(member.name().value_or(QString::number(member.memId())));
         (selected ? config.selectTextStyle : config.unselectTextStyle).applyTo(name);
         inside->addWidget(name);

@@ -7,9 +7,9 @@
 #include "app/page/family/kit/family_page_kit.h"
 #include "app/page/family/kit/family_routes.h"
 #include "app/page/family/kit/family_texts.h"
+#include "app/utils/widgets/member_icon_view.h"
 #include "common/ui/dialog/comfirm_util.h"
 #include "common/ui/medias/gallery/image_gallery_util.h"
-#include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/router/route_params.h"
 #include "common/ui/style/kit_panel.h"
@@ -167,7 +167,7 @@ void ViewFamilyRolePage::_rebuild() {
     // Header: avatar, name (with "me"), phone, role.
     auto* header = new QHBoxLayout;
     header->setSpacing(14);
-    UrlImage* avatar = FamilyPageKit::memberAvatar(shown, kMemberViewAvatar);
+    QWidget* avatar = getIconWidget(shown, std::nullopt, kMemberViewAvatar);
     const QString picture = shown ? shown->iconUrl().value_or(QString()) : QString();
     if (picture.isEmpty()) {
         header->addWidget(avatar, 0, Qt::AlignTop);

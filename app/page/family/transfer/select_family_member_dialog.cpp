@@ -2,6 +2,7 @@
 
 #include "app/page/family/kit/family_page_kit.h"
 #include "app/page/family/kit/family_texts.h"
+#include "app/utils/widgets/member_icon_view.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/style/kit_icons.h"
@@ -86,7 +87,7 @@ SelectFamilyMemberDialog::SelectFamilyMemberDialog(QList<FamilyResponseDetail> f
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(0, 10, 0, 10);
             line->setSpacing(10);
-            line->addWidget(FamilyPageKit::memberAvatar(member, kSelectMemberAvatar));
+            line->addWidget(getIconWidget(member, std::nullopt, kSelectMemberAvatar));
             QString name = member.name().value_or(QString());
             if (name.isEmpty()) {
                 name = pair.memberName();

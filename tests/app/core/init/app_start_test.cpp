@@ -17,7 +17,12 @@
 #include "app/core/init/startup_error_view.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
-#include "app/page/placeholder/placeholder_page.h"
+#include "app/page/mine/download_app_page.h"
+#include "common/ui/views/app_bar_normal.h"
+#include "common/ui/device_preview/device_preview_host.h"
+#include "common/ui/device_preview/device_preview_util.h"
+#include "common/ui/start/state_store.h"
+#include "common/ui/web_view/web_view_main.h"
 #include "app/page/splash/splash_page.h"
 #include "app/router/route_map.h"
 #include "app/utils/privacy/privacy_utils.h"
@@ -45,6 +50,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGraphicsView>
 #include <QLabel>
 
 #include <gtest/gtest.h>
@@ -197,6 +203,10 @@ protected:
     ScopedService<AbstractLogger> loggerScope{std::shared_ptr<AbstractLogger>()};
     ScopedService<ToastPresenter> toastScope{std::shared_ptr<ToastPresenter>()};
     std::shared_ptr<RecordingToast> toasts = std::make_shared<RecordingToast>();
+    // The application itself in the window (a develop run on the desktop would show the device
+    // preview around it: its own test says so).
+    ScopedService<DevicePreviewUtil::BuildDefine> preview{
+        std::make_shared<DevicePreviewUtil::BuildDefine>(DevicePreviewUtil::BuildDefine{false})};
     std::unique_ptr<RouteMap> routes;
     ScopedService<AppStart::RouteTableMaker> routeMaker{std::make_shared<AppStart::RouteTableMaker>(
         AppStart::RouteTableMaker{[this] { routes = std::make_unique<RouteMap>(); }})};
@@ -449,14 +459,18 @@ TEST_F(AppStartTest, ALanguageSwitchRetextsOpenPagesAndKeepsTheStack) {
     LocaleModel& model = *LocaleModel::instance();
     start->setLocale(&window, model, QStringLiteral("zh"));
     settle();
-    startGuarded(openRoute(QStringLiteral("/web"), {}), QStringLiteral("open"));
+    startGuarded(openRoute(QStringLiteral("/setting/download"), {}), QStringLiteral("open"));
     startGuarded(openRoute(QStringLiteral("/ledger/ledger_sort"), {}), QStringLiteral("open"));
     ASSERT_EQ(stack()->routes().size(), 3);
-    auto* web = qobject_cast<PlaceholderPage*>(stack()->routes().at(1)->widget());
+    auto* download = qobject_cast<DownloadAppPage*>(stack()->routes().at(1)->widget());
     QWidget* sortPage = stack()->routes().at(2)->widget();
-    ASSERT_NE(web, nullptr);
+    ASSERT_NE(download, nullptr);
     ASSERT_NE(sortPage, nullptr);
-    EXPECT_EQ(web->titleText(), QStringLiteral("网页"));
+    download->rebuild();
+    const auto downloadTitle = [download] {
+        return download->appBar()->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text();
+    };
+    EXPECT_EQ(downloadTitle(), QStringLiteral("获取其它平台应用"));
     EXPECT_EQ(start->root()->title(), QStringLiteral("Wrenfold"));
     const int builds = start->root()->buildCount();
 
@@ -464,9 +478,9 @@ TEST_F(AppStartTest, ALanguageSwitchRetextsOpenPagesAndKeepsTheStack) {
     settle();
     // The same pages, retexted; the stack as it was.
     ASSERT_EQ(stack()->routes().size(), 3);
-    EXPECT_EQ(stack()->routes().at(1)->widget(), web);
+    EXPECT_EQ(stack()->routes().at(1)->widget(), download);
     EXPECT_EQ(stack()->routes().at(2)->widget(), sortPage);
-    EXPECT_EQ(web->findChild<QLabel*>(QStringLiteral("appBarTitle"))->text(), QStringLiteral("Web page"));
+    EXPECT_EQ(downloadTitle(), QStringLiteral("Download apps"));
     EXPECT_EQ(S::of(sortPage)->sortFamily(), QStringLiteral("Sort Account"));
     EXPECT_EQ(start->root()->title(), QStringLiteral("Tallowmere"));
     EXPECT_EQ(start->root()->buildCount(), builds + 1);
@@ -484,12 +498,57 @@ TEST_F(AppStartTest, ALanguageSwitchRetextsOpenPagesAndKeepsTheStack) {
     settle();
 }
 
+TEST_F(AppStartTest, WithoutTheDevicePreviewTheRootStandsInTheWindow) {
+    // Not visible (a product run, or a phone): the root in the window itself.
+    startApp();
+    EXPECT_TRUE(window.isAncestorOf(start->root()));
+    EXPECT_EQ(window.findChild<DevicePreviewHost*>(), nullptr);
+}
+
+TEST_F(AppStartTest, ADevelopRunOnTheDesktopShowsTheRootInTheDevicePreview) {
+    // Visible: the root inside the preview's host, which is in the window; the application's state
+    // objects are still found from inside the preview.
+    ScopedService<DevicePreviewUtil::BuildDefine> visible{
+        std::make_shared<DevicePreviewUtil::BuildDefine>(DevicePreviewUtil::BuildDefine{true})};
+    startApp();
+    ASSERT_NE(start->root(), nullptr);
+    DevicePreviewHost* host = window.findChild<DevicePreviewHost*>();
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(DevicePreviewUtil::host(), host);
+    EXPECT_EQ(host->appRoot(), start->root());
+    EXPECT_FALSE(window.isAncestorOf(start->root()));
+    EXPECT_EQ(StateStore::of<AppTheme>(start->root()->navigator()), AppTheme::instance());
+    EXPECT_EQ(StateStore::of<LocaleModel>(start->root()->navigator()), LocaleModel::instance().get());
+    clock.advance(500);
+    EXPECT_EQ(route(), QStringLiteral("/login"));
+    // The device's frame fitted into the stage (laid out before the host was shown).
+    const QRect frame = host->stage()->mapFromScene(host->stage()->sceneRect()).boundingRect();
+    EXPECT_TRUE(host->stage()->viewport()->rect().contains(frame)) << frame.x() << "," << frame.y() << " "
+                                                                   << frame.width() << "x" << frame.height();
+    if (const QString out = qEnvironmentVariable("QB_TEST_OUTPUT"); !out.isEmpty()) {
+        QDir().mkpath(out);
+        window.grab().save(out + QStringLiteral("/startup_device_preview.png"));
+    }
+    // The preview's phone reopens the last ledger, as a phone does.
+    auto& controllers = start->controllers();
+    controllers.isUserSignedIn = [] { return true; };
+    controllers.activeFamilyId = [] { return qint64(7); };
+    EXPECT_TRUE(start->tryGotoLastRoom());
+    EXPECT_EQ(route(), QStringLiteral("/chatroom?familyId=7"));
+    // The preview's locale follows the language chosen.
+    start->setLocale(&window, *LocaleModel::instance(), QStringLiteral("en"));
+    settle();
+    EXPECT_EQ(DevicePreviewUtil::getStore(start->root()).data().locale, QStringLiteral("en"));
+    start->setLocale(&window, *LocaleModel::instance(), QStringLiteral("auto"));
+    settle();
+}
+
 TEST_F(AppStartTest, AThemeSwitchRestylesOpenPagesAndKeepsTheStack) {
     startApp();
     clock.advance(500);
     startGuarded(openRoute(QStringLiteral("/web"), {}), QStringLiteral("open"));
     ASSERT_EQ(stack()->routes().size(), 2);
-    auto* page = qobject_cast<PlaceholderPage*>(stack()->routes().at(1)->widget());
+    auto* page = qobject_cast<WebViewMain*>(stack()->routes().at(1)->widget());
     ASSERT_NE(page, nullptr);
     auto* title = page->findChild<QLabel*>(QStringLiteral("appBarTitle"));
     const int builds = start->root()->buildCount();
@@ -499,11 +558,13 @@ TEST_F(AppStartTest, AThemeSwitchRestylesOpenPagesAndKeepsTheStack) {
     EXPECT_EQ(start->root()->buildCount(), builds + 1);
     EXPECT_EQ(stack()->routes().size(), 2);
     EXPECT_EQ(stack()->routes().at(1)->widget(), page);
-    EXPECT_EQ(title->palette().color(QPalette::WindowText).rgba(), AppThemeExtension::dark().black11.rgba());
+    const QRgb darkTitle = title->palette().color(QPalette::WindowText).rgba();
+    EXPECT_EQ(darkTitle, AppTheme::instance()->c_black80().rgba());
 
     AppTheme::instance()->changeThemeMode(ThemeMode::light);
     settle();
-    EXPECT_EQ(title->palette().color(QPalette::WindowText).rgba(), AppThemeExtension::light().black11.rgba());
+    EXPECT_EQ(title->palette().color(QPalette::WindowText).rgba(), AppTheme::instance()->c_black80().rgba());
+    EXPECT_NE(title->palette().color(QPalette::WindowText).rgba(), darkTitle);
     AppTheme::instance()->changeThemeMode(ThemeMode::system);
     settle();
 }

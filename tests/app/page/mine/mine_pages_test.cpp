@@ -23,8 +23,12 @@
 #include "app/utils/privacy/privacy_utils.h"
 #include "common/ui/form/get_code_button.h"
 #include "common/ui/form/user_form_password_text.h"
+#include "common/ui/form/user_form_submit_button.h"
 #include "common/ui/form/user_form_phone_code_text.h"
 #include "common/ui/form/user_phone_code_text.h"
+#include "common/ui/refresh_page/pull_to_refresh.h"
+#include "common/ui/refresh_page/refresh_indicator.h"
+#include "common/ui/views/empty_view.h"
 #include "common/ui/router/page_stack.h"
 #include "common/utils/config/package_info_util.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -492,7 +496,11 @@ TEST_F(AccountPagesTest, ProfileEditsSendTheOtherFieldsUnchanged) {
     open(QStringLiteral("/user/profile_editor"));
     auto* page = top<ProfileEditorPage>();
     ASSERT_NE(page, nullptr);
-    settleMine([this] { return !requestsTo("/user/profile/get").empty(); });
+    // The remote load starts after the page's first frame.
+    settleMine([this] {
+        clock.advance(0);
+        return !requestsTo("/user/profile/get").empty();
+    });
     EXPECT_EQ(page->shownCover(), QStringLiteral("assets/images/mine_bg.png"));
     user->profile().summary.set(QStringLiteral("hello"));
     dialogs.answerEditor(ScriptedDialogs::Kind::editorPage, QStringLiteral("Newbie"));
@@ -519,6 +527,59 @@ TEST_F(AccountPagesTest, ProfileEditsSendTheOtherFieldsUnchanged) {
     EXPECT_TRUE(requestsTo("/user/profile/coverimg").empty());
 }
 
+TEST_F(AccountPagesTest, TheProfileEditorLoadsAsARefreshablePage) {
+    // The fetch that signing in started has ended.
+    settleMine([&] { clock.advance(0); return user->profileLoaded(); });
+    const std::size_t signedIn = requestsTo("/user/profile/get").size();
+    // A first load the server refuses: the held profile stays on show, the block says it failed and
+    // offers its reload, and the header ends with its failure.
+    world.server.failWithEnvelope("/user/profile/get", 1001, "busy");
+    open(QStringLiteral("/user/profile_editor"));
+    auto* page = top<ProfileEditorPage>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->pageName(), QStringLiteral("_ProfileEditorState"));
+    BlockLoadingControllerBase* block = page->loadingController().find(ProfileEditorBlocks::fields);
+    ASSERT_NE(block, nullptr);
+    settleMine([&] { clock.advance(0); return block->loadState() == RefreshResult::failed; });
+    ASSERT_EQ(block->loadState(), RefreshResult::failed);
+    ASSERT_EQ(requestsTo("/user/profile/get").size(), signedIn + 1);
+    settleMine([&] { clock.advance(0); return page->findChild<EmptyView*>() != nullptr; });
+    ASSERT_NE(page->nicknameRow(), nullptr);
+    EXPECT_EQ(page->nicknameRow()->description(), QStringLiteral("Dan"));
+    auto* failed = page->findChild<EmptyView*>();
+    ASSERT_NE(failed, nullptr);
+    ASSERT_TRUE(failed->hasReload());
+    EXPECT_EQ(page->refreshContainer()->header()->mode(), RefreshIndicatorMode::failed);
+    window.grab().save(LookGrabs::folder(QStringLiteral("mine")) + QStringLiteral("/profile_editor_failed_zh_light.png"));
+
+    // Its reload loads again once the server answers, and the failure view goes.
+    world.server.clearFailures();
+    world.server.edit([](qbtest::ServerState& s) { s.userByPhone(kMinePhone)->summary = "from the server"; });
+    QTest::mouseClick(failed->reloadButton(), Qt::LeftButton);
+    settleMine([&] { clock.advance(0); return block->loadState() == RefreshResult::success && page->findChild<EmptyView*>() == nullptr; });
+    EXPECT_EQ(requestsTo("/user/profile/get").size(), signedIn + 2);
+    EXPECT_EQ(page->findChild<EmptyView*>(), nullptr);
+    const auto synopsisText = [page] {
+        auto* synopsis = page->findChild<QLabel*>(QStringLiteral("profileSynopsis"));
+        return synopsis != nullptr ? synopsis->text() : QString();
+    };
+    settleMine([&] { clock.advance(0); return synopsisText() == QStringLiteral("from the server"); });
+    EXPECT_EQ(synopsisText(), QStringLiteral("from the server"));
+
+    // F5 and a pull-down load it again.
+    QTest::keyClick(page, Qt::Key_F5);
+    settleMine([&] { clock.advance(0); return requestsTo("/user/profile/get").size() == signedIn + 3 && block->loadState() == RefreshResult::success; });
+    EXPECT_EQ(requestsTo("/user/profile/get").size(), signedIn + 3);
+    page->startRefresh();
+    settleMine([&] { clock.advance(0); return requestsTo("/user/profile/get").size() == signedIn + 4 && block->loadState() == RefreshResult::success; });
+    EXPECT_EQ(requestsTo("/user/profile/get").size(), signedIn + 4);
+
+    // A change of the profile shows at once.
+    user->profile().summary.set(QStringLiteral("new words"));
+    settleMine([&] { clock.advance(0); return synopsisText() == QStringLiteral("new words"); });
+    EXPECT_EQ(synopsisText(), QStringLiteral("new words"));
+}
+
 TEST_F(AccountPagesTest, TheDownloadButtonsLeaveForTheBrowser) {
     ScopedRecordingLauncher launcher;
     open(QStringLiteral("/setting/download"));
@@ -529,12 +590,28 @@ TEST_F(AccountPagesTest, TheDownloadButtonsLeaveForTheBrowser) {
         QTest::mouseClick(button, Qt::LeftButton);
         waitMine(20);
     }
+    // Straight to the system (no web page opens in between), each address in its form: the site's
+    // Windows archive and Android package, and the store's page of the application.
+    EXPECT_EQ(stack()->currentPage()->name(), QStringLiteral("/setting/download"));
     ASSERT_EQ(launcher->launched.size(), 3u);
-    EXPECT_TRUE(launcher->launched[0].path().endsWith(QStringLiteral(".zip")));
-    EXPECT_TRUE(launcher->launched[1].path().endsWith(QStringLiteral(".apk")));
-    EXPECT_TRUE(launcher->launched[0].path().startsWith(QStringLiteral("/download/")));
-    EXPECT_TRUE(launcher->launched[0].query().contains(QStringLiteral("t=")));
-    EXPECT_EQ(launcher->launched[2].host(), QStringLiteral("apps.apple.com"));
+    const QUrl site(AppGlobalVars::instance().siteUrl);
+    const struct {
+        QString host;
+        QRegularExpression path;
+    } forms[] = {
+        {site.host(), QRegularExpression(QStringLiteral("^/download/[A-Za-z0-9._-]+\\.zip$"))},
+        {site.host(), QRegularExpression(QStringLiteral("^/download/[A-Za-z0-9._-]+\\.apk$"))},
+        {QStringLiteral("apps.apple.com"), QRegularExpression(QStringLiteral("^/cn/app/[a-z0-9-]+/id[0-9]+$"))},
+    };
+    for (std::size_t i = 0; i < std::size(forms); ++i) {
+        const QUrl& url = launcher->launched[i];
+        EXPECT_EQ(url.scheme(), QStringLiteral("https")) << url.toString().toStdString();
+        EXPECT_EQ(url.host(), forms[i].host) << url.toString().toStdString();
+        EXPECT_TRUE(forms[i].path.match(url.path()).hasMatch()) << url.toString().toStdString();
+        // The minute stamp the web client adds.
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^t=\\d{12}$")).match(url.query()).hasMatch())
+            << url.toString().toStdString();
+    }
 }
 
 // ---- pictures

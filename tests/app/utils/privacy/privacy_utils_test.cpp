@@ -8,7 +8,10 @@
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/ui/router/route_map_base.h"
+#include "common/ui/router/page_route.h"
+#include "common/ui/router/page_stack.h"
 #include "common/ui/router/url_util.h"
+#include "common/ui/web_view/web_view_main.h"
 #include "common/utils/storage/preference_store.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "tests/support/log_scope.h"
@@ -39,7 +42,7 @@ public:
 class PrivacyRoutes : public RouteMapBase {
 public:
     PrivacyRoutes()
-        : RouteMapBase({}, RouteNames{QStringLiteral("/splash"), QStringLiteral("/home"), QStringLiteral("/login"),
+        : RouteMapBase({{QStringLiteral("/web"), [] { return WebViewMain::fromRoute(); }}}, RouteNames{QStringLiteral("/splash"), QStringLiteral("/home"), QStringLiteral("/login"),
                                       QStringLiteral("/web"), QStringLiteral("/setting/local_test_page")}) {
         registerInstance(this);
     }
@@ -195,14 +198,23 @@ TEST_F(PrivacyUtilsTest, TextsInBothLanguagesAndTheLinksOpenTheAgreementInTheBro
     EXPECT_EQ(dialog()->titleLabel()->text(), QStringLiteral("Reminder"));
     emit dialog()->bodyLabel()->linkActivated(QStringLiteral("agreement"));
     flushEvents();
+    // The agreement opens on the web page, titled, which hands the address to the browser.
+    auto* page = qobject_cast<WebViewMain*>(PageStack::main()->top()->widget());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->title(), QStringLiteral("《TallowmereUser Agreement And Privacy Policy》"));
     ASSERT_EQ(launcher->launched.size(), 1u);
     const QUrl opened = launcher->launched[0].first;
     EXPECT_EQ(opened.adjusted(QUrl::RemoveQuery), QUrl(AppGlobalVarsBase::instance()->agreementUrl));
     EXPECT_EQ(launcher->launched[0].second, QStringLiteral("《TallowmereUser Agreement And Privacy Policy》"));
-    // The link leaves the dialog open.
+    // Back from it, the dialog is still open.
+    runTask(routes.back());
+    flushEvents();
     EXPECT_NE(dialog(), nullptr);
     runTask(PrivacyUtils::gotoPrivacyPage(QStringLiteral("Contact")));
+    flushEvents();
     EXPECT_EQ(launcher->launched.back().second, QStringLiteral("《ContactUser Agreement And Privacy Policy》"));
+    runTask(routes.back());
+    flushEvents();
 }
 
 TEST(PrivacyLooks, DialogAndRow) {

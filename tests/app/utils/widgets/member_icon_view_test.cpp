@@ -54,7 +54,7 @@ protected:
 
     // The view grabbed offscreen; kept under the test output folder for a person to look at.
     static QImage grabbed(const FamilyResponseMember& m, std::optional<QColor> color, int size) {
-        std::unique_ptr<QWidget> view(getIconView(m, color, size));
+        std::unique_ptr<QWidget> view(getIconWidget(m, color, size));
         const QImage image = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
         if (const QString out = qEnvironmentVariable("QB_TEST_OUTPUT"); !out.isEmpty()) {
             QDir().mkpath(out);
@@ -70,7 +70,7 @@ protected:
 };
 
 TEST_F(MemberIconViewTest, DefaultAvatarWithRoundedCorners) {
-    std::unique_ptr<QWidget> widget(getIconView(member(), std::nullopt, 50));
+    std::unique_ptr<QWidget> widget(getIconWidget(member(), std::nullopt, 50));
     const auto* view = dynamic_cast<MemberIconView*>(widget.get());
     ASSERT_TRUE(view);
     EXPECT_EQ(view->source(), QStringLiteral("assets/images/adult_icon.png"));
@@ -105,6 +105,28 @@ TEST_F(MemberIconViewTest, CoversTheSquareWithTheColourBehind) {
     const QImage missing = grabbed(member({{"icon", "assets/images/none.png"}}), QColor(Qt::blue), 50);
     EXPECT_EQ(QColor(missing.pixel(25, 25)), QColor(Qt::blue));
     EXPECT_EQ(qAlpha(missing.pixel(0, 0)), 0);
+}
+
+TEST_F(MemberIconViewTest, PaintedCardsAndViewsShowAMemberAlike) {
+    // The chat cards paint members' pictures through the same function as the view, with the
+    // same corners: the two come out pixel for pixel alike, for a known member and an unknown one.
+    const FamilyResponseMember known = member({{"icon", "assets/images/wide.png"}});
+    for (const std::optional<FamilyResponseMember>& shown : {std::optional(known), std::optional<FamilyResponseMember>()}) {
+        std::unique_ptr<QWidget> view(getIconWidget(shown, QColor(Qt::blue), 28));
+        const QImage grabbed = view->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QImage painted(QSize(28, 28), QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::transparent);
+        QPainter painter(&painted);
+        QImage picture(dir.filePath(shown ? QStringLiteral("assets/images/wide.png")
+                                          : QStringLiteral("assets/images/adult_icon.png")));
+        ASSERT_FALSE(picture.isNull());
+        paintCoverPicture(painter, QRectF(0, 0, 28, 28), picture, memberIconRadius(28), QColor(Qt::blue));
+        painter.end();
+        EXPECT_EQ(grabbed, painted) << (shown ? "known" : "unknown");
+    }
+    // An unknown member shows the default avatar.
+    std::unique_ptr<QWidget> unknown(getIconWidget(std::optional<FamilyResponseMember>(), std::nullopt, 28));
+    EXPECT_EQ(dynamic_cast<MemberIconView*>(unknown.get())->source(), QStringLiteral("assets/images/adult_icon.png"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -41,6 +42,7 @@ protected:
     }
     void TearDown() override {
         runTask(VoiceInputDialogUtil::hideVoiceInputDialog(&window, text));
+        clock.advance(200);
         settle();
         ThemeTest::TearDown();
     }
@@ -108,8 +110,9 @@ TEST_F(VoiceInputDialogTest, WithoutExtrasOnlyTitleAnimationAndText) {
     EXPECT_EQ(panel->animation()->asset(), QStringLiteral("assets/lottiefiles/browser.ltzip"));
     EXPECT_EQ(panel->animation()->size(), QSize(60, 60));
 
-    // Desktop window wider than high: the dialog keeps max(30, 900 / 6) = 150 on each side. The
-    // panel is the content of the kit's overlay dialog, centred over the window without a barrier.
+    // Desktop window wider than high: the dialog keeps max(30, 900 / 6) = 150 on each side, and
+    // the card (0.8 of the width, within that) fills it. The panel is the content of the kit's
+    // overlay dialog, centred over the window.
     EXPECT_EQ(panel->width(), 600);
     // Centred to the pixel (an odd height rounds the half pixel).
     const QPoint offCentre = onWindow(panel).center() - window.rect().center();
@@ -119,7 +122,6 @@ TEST_F(VoiceInputDialogTest, WithoutExtrasOnlyTitleAnimationAndText) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(OverlayDialogManager::layers(), QList<OverlayDialog*>{dialog});
     EXPECT_EQ(dialog->width(), 600);
-    EXPECT_TRUE(dialog->options().barrierPageClickable);
     EXPECT_FALSE(dialog->options().autoClose);
     clock.advance(5000);
     EXPECT_EQ(VoiceInputDialogUtil::current(), panel) << "it stays until hidden";
@@ -127,6 +129,57 @@ TEST_F(VoiceInputDialogTest, WithoutExtrasOnlyTitleAnimationAndText) {
     text.set(QStringLiteral("午饭三十五元，和同事一起"));
     EXPECT_EQ(panel->textLabel()->text(), QStringLiteral("午饭三十五元，和同事一起"));
     EXPECT_EQ(panel->height(), height) << "the height is fixed at show time";
+}
+
+TEST_F(VoiceInputDialogTest, FadesInAndOutOverItsTranslucentBox) {
+    // A window held upright: the kit's dialog width (the window less 30 on each side) is wider than
+    // the card (0.8 of the window), which stands in the translucent box.
+    window.resize(400, 800);
+    runTask(VoiceInputDialogUtil::showVoiceInputDialog(&window, text));
+    OverlayDialog* dialog = VoiceInputDialogUtil::currentDialog();
+    VoiceInputPanel* panel = VoiceInputDialogUtil::current();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(dialog->animation(), OverlayDialogAnimation::fadeInOut);
+    EXPECT_EQ(dialog->animationMs(), 200);
+    EXPECT_EQ(dialog->showMs(), 1400);
+    EXPECT_FALSE(dialog->options().autoClose);
+    ASSERT_TRUE(dialog->options().backgroundColor.has_value());
+    EXPECT_EQ(*dialog->options().backgroundColor, theme->c_black20());
+    EXPECT_EQ(dialog->width(), 340);
+    EXPECT_EQ(panel->width(), 320);
+    EXPECT_GT(dialog->width(), panel->width());
+    const auto opacity = [dialog] {
+        auto* fade = qobject_cast<QGraphicsOpacityEffect*>(dialog->panel()->graphicsEffect());
+        return fade != nullptr ? fade->opacity() : -1.0;
+    };
+    // Clear when it is shown; in from the first tick (100 ms) to 300 ms.
+    EXPECT_EQ(opacity(), 0.0);
+    clock.advance(100);
+    EXPECT_EQ(dialog->action(), OverlayDialogAction::enter);
+    clock.advance(100);
+    EXPECT_GT(opacity(), 0.0);
+    EXPECT_LT(opacity(), 1.0);
+    clock.advance(120);
+    EXPECT_EQ(opacity(), 1.0);
+    // The translucent box shows beside the card.
+    const QImage shown = window.grab().toImage();
+    const QRect card = onWindow(panel);
+    const QColor inBox = shown.pixelColor(card.left() - 4, card.center().y());
+    const QColor outside = shown.pixelColor(card.left() - 16, card.center().y());
+    EXPECT_LT(inBox.lightness(), outside.lightness()) << "the box darkens the page around the card";
+    // Hidden: it fades out over 200 ms, then goes.
+    clock.advance(5000);
+    EXPECT_EQ(VoiceInputDialogUtil::current(), panel) << "it stays until hidden";
+    runTask(VoiceInputDialogUtil::hideVoiceInputDialog(&window, text));
+    EXPECT_EQ(dialog->action(), OverlayDialogAction::leave);
+    QPointer<OverlayDialog> leaving = dialog;
+    clock.advance(100);
+    EXPECT_GT(opacity(), 0.0);
+    EXPECT_LT(opacity(), 1.0);
+    clock.advance(120);
+    settle();
+    EXPECT_TRUE(leaving.isNull());
 }
 
 TEST_F(VoiceInputDialogTest, VolumeCountdownAndHintFollowTheirValues) {
@@ -138,6 +191,8 @@ TEST_F(VoiceInputDialogTest, VolumeCountdownAndHintFollowTheirValues) {
     options.hintText = StyledText{QStringLiteral("松开手指，"), std::nullopt,
                                   {StyledText{QStringLiteral("完成输入"), QFont(QString(), -1, QFont::Bold), {}}}};
     runTask(VoiceInputDialogUtil::showVoiceInputDialog(&window, text, options));
+    // Faded in.
+    clock.advance(300);
     VoiceInputPanel* panel = VoiceInputDialogUtil::current();
     ASSERT_NE(panel, nullptr);
     VoiceVolumeBar* bar = panel->volumeBar();
@@ -149,12 +204,17 @@ TEST_F(VoiceInputDialogTest, VolumeCountdownAndHintFollowTheirValues) {
 
     const QColor yellow = theme->c_yellow();
     const QColor grey = theme->c_grayF0();
-    EXPECT_EQ(colourAt(bar, {20, 6}), yellow);
-    EXPECT_EQ(colourAt(bar, {60, 6}), grey);
+    // Within a step: the panel is drawn through its fade.
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 1 && std::abs(a.green() - b.green()) <= 1 &&
+               std::abs(a.blue() - b.blue()) <= 1;
+    };
+    EXPECT_TRUE(near(colourAt(bar, {20, 6}), yellow));
+    EXPECT_TRUE(near(colourAt(bar, {60, 6}), grey));
     volume.set(1.0);
-    EXPECT_EQ(colourAt(bar, {60, 6}), yellow);
+    EXPECT_TRUE(near(colourAt(bar, {60, 6}), yellow));
     volume.set(0.0);
-    EXPECT_EQ(colourAt(bar, {20, 6}), grey);
+    EXPECT_TRUE(near(colourAt(bar, {20, 6}), grey));
 
     countdown.set(QStringLiteral("3"));
     EXPECT_EQ(panel->countdownLabel()->text(), QStringLiteral("3"));
@@ -170,6 +230,8 @@ TEST_F(VoiceInputDialogTest, HideWithoutPanelDoesNothingAndASecondShowReplacesTh
     runTask(VoiceInputDialogUtil::showVoiceInputDialog(&window, text));
     VoiceInputPanel* second = VoiceInputDialogUtil::current();
     EXPECT_NE(second, first.data());
+    // The first fades out, then goes.
+    clock.advance(200);
     settle();
     EXPECT_TRUE(first.isNull());
     EXPECT_EQ(OverlayDialogManager::layers().size(), 1);
@@ -178,6 +240,7 @@ TEST_F(VoiceInputDialogTest, HideWithoutPanelDoesNothingAndASecondShowReplacesTh
     runTask(VoiceInputDialogUtil::hideVoiceInputDialog(&window, text));
     EXPECT_EQ(VoiceInputDialogUtil::current(), nullptr);
     EXPECT_TRUE(OverlayDialogManager::layers().isEmpty());
+    clock.advance(200);
     settle();
     EXPECT_TRUE(window.findChildren<VoiceInputPanel*>().isEmpty());
 }
@@ -204,7 +267,16 @@ TEST_F(VoiceInputDialogTest, ListeningPanelInBothLanguagesAndThemes) {
         VoiceInputOptions options;
         options.volume = &volume;
         options.timeProgress = &countdown;
-        options.hintText = StyledText{QString::fromUtf8(look.hint), std::nullopt, {}};
+        // The Chinese looks show example sentences with coloured words.
+        const bool coloured = QString::fromLatin1(look.language) == QStringLiteral("zh");
+        if (coloured) {
+            options.hintText = StyledText{QString(), std::nullopt,
+                                          {StyledText{QStringLiteral("记账 "), std::nullopt, {}, QColor(0xF4, 0x43, 0x36)},
+                                           StyledText{QStringLiteral("买菜 "), std::nullopt, {}, QColor(0x4C, 0xAF, 0x50)},
+                                           StyledText{QStringLiteral("31元\n"), std::nullopt, {}}}};
+        } else {
+            options.hintText = StyledText{QString::fromUtf8(look.hint), std::nullopt, {}};
+        }
         runTask(VoiceInputDialogUtil::showVoiceInputDialog(&window, text, options));
         clock.advance(400);
         VoiceInputPanel* panel = VoiceInputDialogUtil::current();
@@ -227,6 +299,16 @@ TEST_F(VoiceInputDialogTest, ListeningPanelInBothLanguagesAndThemes) {
             }
         }
         EXPECT_GT(inked, 40) << file.toStdString();
+        // The red words are red.
+        const QRect hintArea = onWindow(panel->hintLabel());
+        int red = 0;
+        for (int y = hintArea.top(); y <= hintArea.bottom(); ++y) {
+            for (int x = hintArea.left(); x <= hintArea.right(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                red += pixel.red() > 180 && pixel.green() < 120 && pixel.blue() < 120;
+            }
+        }
+        EXPECT_EQ(red > 5, coloured) << file.toStdString();
         EXPECT_NE(panel->animation()->phase(), 0.0);
 
         // The animation four times as large, for a closer look.

@@ -1,7 +1,7 @@
 #include "common/ui/refresh_page/block_view.h"
 #include "common/ui/refresh_page/pull_to_refresh.h"
 #include "common/ui/refresh_page/refresh_indicator.h"
-#include "common/ui/refresh_page/refreshable_page.h"
+#include "common/ui/refresh_page/refreshable_page_state.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/views/empty_view.h"
@@ -44,9 +44,9 @@ struct SampleServer {
 };
 
 // A page of one block of charges, with what the device kept as its cached load.
-class SamplePage : public RefreshablePage {
+class SamplePage : public RefreshablePageState {
 public:
-    SamplePage(SampleServer* server, QList<Charge> cached) : RefreshablePage(QStringLiteral("SamplePage")),
+    SamplePage(SampleServer* server, QList<Charge> cached) : RefreshablePageState(QStringLiteral("SamplePage")),
                                                              _server(server), _cached(std::move(cached)) {
         pageMode = RefreshPageMode::scaffoldPage;
         initMode = RefreshInitMode::pullDownRemote;
@@ -164,9 +164,9 @@ TEST(WriteOnceTest, SecondAssignmentNamesTheField) {
     }
 
     // A page that leaves a setting out is refused when it is set up, naming the setting.
-    class Unset : public RefreshablePage {
+    class Unset : public RefreshablePageState {
     public:
-        Unset() : RefreshablePage(QStringLiteral("Unset")) { pageMode = RefreshPageMode::scaffoldPage; }
+        Unset() : RefreshablePageState(QStringLiteral("Unset")) { pageMode = RefreshPageMode::scaffoldPage; }
         void onInitPageController(PageLoadingController&) override {}
         QWidget* pageBuilder(PageLoadingController&) override { return nullptr; }
         QString getAppBarTitle() const override { return {}; }

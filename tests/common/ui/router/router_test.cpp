@@ -58,7 +58,7 @@ QWidget* makePage(const QString& path) {
 class TestRouteMap : public RouteMapBase {
 public:
     TestRouteMap()
-        : RouteMapBase(pagesFor({"/splash", "/home", "/login", "/chatroom", "/a", "/b"}),
+        : RouteMapBase(pagesFor({"/splash", "/home", "/login", "/web", "/chatroom", "/a", "/b"}),
                        RouteNames{"/splash", "/home", "/login", "/web", "/setting/local_test_page"}) {
         registerInstance(this);
     }
@@ -455,18 +455,46 @@ TEST_F(RouterTest, ParametersComeFromTheQueryBeforeTheArguments) {
     EXPECT_FALSE(getArguments(QStringLiteral("title")).isValid());
 }
 
-TEST_F(RouterTest, GotoWebPageStampsHttpAddressesWithTheMinute) {
+TEST_F(RouterTest, GotoWebPageOpensInAppLinksOnTheWebPageAndTheRestWithTheSystem) {
     FakeClock clock(QDateTime(QDate(2024, 3, 1), QTime(9, 5, 59)));
-    runTask(routes.gotoWebPage(QStringLiteral("https://example.com/a")));
-    runTask(routes.gotoWebPage(QStringLiteral("http://example.com/a?x=1"), LaunchMode::externalApplication));
-    runTask(routes.gotoWebPage(QStringLiteral("mailto:team@example.com")));
-    ASSERT_EQ(launcher->opened.size(), 3);
-    EXPECT_EQ(launcher->opened[0], QStringLiteral("https://example.com/a?t=202403010905"));
-    EXPECT_EQ(launcher->opened[1], QStringLiteral("http://example.com/a?x=1&t=202403010905"));
-    EXPECT_EQ(launcher->opened[2], QStringLiteral("mailto:team@example.com"));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\?t=\\d{12}$")).match(launcher->opened[0]).hasMatch());
-    EXPECT_EQ(launcher->modes[0], LaunchMode::inAppWebView);
-    EXPECT_EQ(launcher->modes[1], LaunchMode::externalApplication);
+    open(QStringLiteral("/home"));
+    struct Case {
+        const char* url;
+        std::optional<LaunchMode> mode;
+        // The address the web page is opened with; empty when the system gets it.
+        const char* page;
+        // The address the system gets; empty when the web page opens.
+        const char* launched;
+    };
+    // Web addresses get the minute stamp; an in-app link (no mode, or the in-app mode) opens the
+    // web page with the address and the title; another mode, or a mail address, goes to the system.
+    const Case cases[] = {
+        {"https://example.com/a", std::nullopt, "https://example.com/a?t=202403010905", ""},
+        {"http://example.com/a?x=1", LaunchMode::inAppWebView, "http://example.com/a?x=1&t=202403010905", ""},
+        {"http://example.com/a?x=1", LaunchMode::externalApplication, "", "http://example.com/a?x=1&t=202403010905"},
+        {"https://example.com/b", LaunchMode::platformDefault, "", "https://example.com/b?t=202403010905"},
+        {"mailto:team@example.com", std::nullopt, "", "mailto:team@example.com"},
+    };
+    for (const Case& c : cases) {
+        launcher->opened.clear();
+        launcher->modes.clear();
+        auto going = routes.gotoWebPage(QString::fromUtf8(c.url), c.mode, QStringLiteral("Title"));
+        flush();
+        EXPECT_TRUE(going.isReady()) << c.url;
+        if (*c.page != 0) {
+            EXPECT_EQ(stackNames().last(), QStringLiteral("/web")) << c.url;
+            EXPECT_EQ(getArguments(QStringLiteral("url")).toString(), QString::fromUtf8(c.page)) << c.url;
+            EXPECT_EQ(getArguments(QStringLiteral("title")).toString(), QStringLiteral("Title")) << c.url;
+            EXPECT_TRUE(launcher->opened.isEmpty()) << c.url;
+            runTask(routes.back());
+            flush();
+        } else {
+            EXPECT_EQ(stackNames(), QStringList({"/home"})) << c.url;
+            ASSERT_EQ(launcher->opened.size(), 1) << c.url;
+            EXPECT_EQ(launcher->opened[0], QString::fromUtf8(c.launched)) << c.url;
+            EXPECT_EQ(launcher->modes[0], c.mode.value_or(LaunchMode::inAppWebView)) << c.url;
+        }
+    }
 }
 
 TEST_F(RouterTest, LaunchHandsOnlyAllowedSchemesToTheSystem) {

@@ -194,6 +194,33 @@ TEST(MoneyTest, RoundsHalfAwayFromZero) {
     EXPECT_EQ(money("5.00").normalized().toString(), QStringLiteral("5"));
 }
 
+TEST(MoneyTest, RoundMoneyGivesCentsHalfAwayFromZero) {
+    struct Case {
+        const char* value;
+        const char* expected;
+    };
+    // Ties go away from zero as written: the binary neighbours of 2.675 and 1.005 play no part.
+    const Case cases[] = {
+        {"0.125", "0.13"},  {"2.675", "2.68"},   {"1.005", "1.01"},   {"-0.125", "-0.13"},
+        {"-0.005", "-0.01"}, {"0.004999", "0.00"}, {"12.3", "12.30"},  {"12.34", "12.34"},
+        {"999.995", "1000.00"}, {"0", "0.00"},   {"-2.344", "-2.34"},
+    };
+    for (const Case& c : cases) {
+        const Money rounded = roundMoney(money(c.value));
+        EXPECT_EQ(rounded.toStdString(), c.expected) << c.value;
+        EXPECT_EQ(rounded.scale(), kMoneyPlaces) << c.value;
+    }
+    // An amount that arrived as a double rounds as its text reads.
+    const std::pair<double, const char*> doubles[] = {{0.125, "0.13"}, {2.675, "2.68"}, {1.005, "1.01"}};
+    for (const auto& [value, expected] : doubles) {
+        const std::optional<Money> read = Money::fromDouble(value);
+        ASSERT_TRUE(read) << value;
+        EXPECT_EQ(roundMoney(*read).toStdString(), expected) << value;
+    }
+    // Already in cents: the same value.
+    EXPECT_EQ(roundMoney(money("52.50")), money("52.5"));
+}
+
 TEST(MoneyTest, ComparesByValueAcrossScales) {
     EXPECT_EQ(money("12.3"), money("12.30"));
     EXPECT_EQ(qHash(money("12.3")), qHash(money("12.300")));

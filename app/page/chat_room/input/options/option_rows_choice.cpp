@@ -5,8 +5,8 @@
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
 #include "app/page/chat_room/input/options/charge_option_bar.h"
 #include "app/page/chat_room/input/options/option_rows.h"
+#include "app/utils/widgets/member_icon_view.h"
 #include "common/ui/date_range/date_time_dialog_util.h"
-#include "common/ui/medias/image_view/url_image.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -23,14 +23,7 @@ constexpr int kPickerHeight = 550;
 // A member chip: the avatar and the name (at most 60 wide).
 TapArea* memberChip(const ChatRoomViewConfig& config, const FamilyResponseMember& member, bool selected,
                     TapArea::Options actions) {
-    UrlImageOptions picture;
-    picture.url = FamilyResponseMemberExtenstion::iconAddress(member);
-    picture.width = kAvatarSize;
-    picture.height = kAvatarSize;
-    picture.radius = kAvatarSize / 10.0;
-    picture.showProgress = false;
-    auto* avatar = new UrlImage(picture);
-    avatar->setFixedSize(kAvatarSize, kAvatarSize);
+    QWidget* avatar = getIconWidget(member, std::nullopt, kAvatarSize);
     const QString name = member.name().value_or(QString());
     const int width = std::min(QFontMetrics((selected ? config.selectTextStyle : config.unselectTextStyle).font())
                                        .horizontalAdvance(name) + 1,

@@ -10,6 +10,8 @@
 #include "app/page/chat_room/input/chat_input_bar_shortcut.h"
 #include "app/page/chat_room/input/chat_speech_input_button.h"
 #include "app/page/chat_room/input/input_text_edit.h"
+#include "app/utils/widgets/animated_decorations.h"
+#include "common/utils/theme/material_swatch.h"
 #include "tests/app/page/chat_room/input/input_fixture.h"
 #include "tests/common/utils/permission/fake_permission_backend.h"
 #include "tests/support/os_scope.h"
@@ -575,6 +577,72 @@ TEST_F(ChatInputBarTest, PicturesOfTheBarIdleAndWithThePanelOpen) {
                              b.chargeMoneyExpression() = QStringLiteral("12.5");
                              b.chargeCategoryKey() = keyOf(QStringLiteral("早餐"));
                          })));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ChatInputBarTest, TheChargeButtonsLabelAsksToBeNoticedUntilTheFirstCharge) {
+    open();
+    ChargeButtonFace* face = bar->chargeButtonFace();
+    ASSERT_TRUE(face->isFirstCharge());
+    AttentionRow* attention = face->attention();
+    ASSERT_NE(attention, nullptr);
+    // The label (not the coloured box) fades in and shimmers, again and again while it shows.
+    EXPECT_EQ(attention->row(), face->label());
+    EXPECT_EQ(attention->parentWidget(), face);
+    EXPECT_TRUE(attention->loop()->isRunning());
+    EXPECT_EQ(attention->loop()->periodMs(), AttentionRow::kPeriodMs);
+    EXPECT_EQ(face->graphicsEffect(), nullptr);
+    // Part way through a turn: the label half faded in, the box in full colour.
+    LookGrabs::everyLook(QStringLiteral("chat_input_bar"), QStringLiteral("first_charge"), [&] {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        open(std::nullopt, 420);
+        QTest::qWait(AttentionRow::kPeriodMs / 4);
+        return bar->grab(bar->idleRow()->geometry()).toImage();
+    });
+    open();
+    face = bar->chargeButtonFace();
+
+    // Once the ledger has a charge: the plain label, still.
+    room()->setStatistics(ChargeOverviewResponseStatistics([](auto& b) { b.outRowCount() = 1; }));
+    open();
+    face = bar->chargeButtonFace();
+    EXPECT_FALSE(face->isFirstCharge());
+    EXPECT_EQ(face->attention(), nullptr);
+    EXPECT_EQ(face->label()->parentWidget(), face);
+    EXPECT_EQ(face->label()->graphicsEffect(), nullptr);
+}
+
+TEST_F(ChatInputBarTest, BothSpeechButtonsShowTheColouredExampleSentences) {
+    open();
+    const auto colour = [](const char* name) {
+        for (const MaterialSwatch& swatch : materialColors()) {
+            if (swatch.name() == QLatin1String(name)) {
+                return std::optional<QColor>(swatch.primary());
+            }
+        }
+        return std::optional<QColor>();
+    };
+    // Three lines, each ending with a line break; the bookkeeping word red, the day blue, the
+    // category green, the income orange, the amounts in the hint's own colour.
+    const std::vector<std::pair<QString, std::optional<QColor>>> words = {
+        {QStringLiteral("记账 "), colour("red")},      {QStringLiteral("买菜 "), colour("green")},
+        {QStringLiteral("31元\n"), std::nullopt},      {QStringLiteral("记账 "), colour("red")},
+        {QStringLiteral("昨天 "), colour("blue")},     {QStringLiteral("买菜 "), colour("green")},
+        {QStringLiteral("52.5元\n"), std::nullopt},    {QStringLiteral("记账 "), colour("red")},
+        {QStringLiteral("理财收入 "), colour("orange")}, {QStringLiteral("1000元\n"), std::nullopt},
+    };
+    for (ChatSpeechInputButton* button : {bar->holdButton(), bar->chargeButton()}) {
+        ASSERT_TRUE(button->hintText().has_value());
+        const StyledText& hint = *button->hintText();
+        ASSERT_EQ(hint.children.size(), words.size());
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            EXPECT_EQ(hint.children[i].text, words[i].first) << i;
+            EXPECT_EQ(hint.children[i].color, words[i].second) << i;
+        }
+    }
 }
 
 }  // namespace

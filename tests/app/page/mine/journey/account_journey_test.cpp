@@ -19,6 +19,7 @@
 #include "app/page/user/password_page.h"
 #include "app/page/user/profile_editor_page.h"
 #include "app/utils/privacy/privacy_dialog.h"
+#include "common/ui/device_preview/device_preview_util.h"
 #include "common/ui/dialog/custom_dialog.h"
 #include "common/ui/form/text_controller.h"
 #include "common/ui/form/user_form_password_text.h"
@@ -271,6 +272,8 @@ TEST(AccountJourneyChild, Run) {
     const QString server = QString::fromUtf8(root);
     registry.put(std::make_shared<AppEnv>(AppEnvSettings{QStringLiteral("develop"), QString(), server, server, server}), true);
     registry.put(std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)}), true);
+    // The application itself in the window, without the develop run's device preview.
+    registry.put(std::make_shared<DevicePreviewUtil::BuildDefine>(DevicePreviewUtil::BuildDefine{false}), true);
     HostWindow window;
     const char* const arguments[] = {nullptr};
     ASSERT_EQ(quillbook_app_main(&window, 0, arguments), 0);

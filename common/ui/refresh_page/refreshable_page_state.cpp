@@ -1,4 +1,4 @@
-#include "common/ui/refresh_page/refreshable_page.h"
+#include "common/ui/refresh_page/refreshable_page_state.h"
 
 #include "common/ui/refresh_page/pull_to_refresh.h"
 #include "common/ui/style/kit_style.h"
@@ -14,7 +14,7 @@
 
 #include <stdexcept>
 
-RefreshablePage::RefreshablePage(QString pageName, QWidget* parent) : QWidget(parent), _pageName(std::move(pageName)) {
+RefreshablePageState::RefreshablePageState(QString pageName, QWidget* parent) : QWidget(parent), _pageName(std::move(pageName)) {
     setObjectName(QStringLiteral("refreshablePage"));
     // F5 reaches the page from wherever the focus is inside it.
     setFocusPolicy(Qt::StrongFocus);
@@ -23,16 +23,16 @@ RefreshablePage::RefreshablePage(QString pageName, QWidget* parent) : QWidget(pa
     layout->setSpacing(0);
 }
 
-RefreshablePage::~RefreshablePage() {
+RefreshablePageState::~RefreshablePageState() {
     // Blocks go first: loads still under way end quietly and report nothing.
     _controller.reset();
 }
 
-QString RefreshablePage::name() const {
+QString RefreshablePageState::name() const {
     return QString::fromLatin1(metaObject()->className()) + u'(' + _pageName + u')';
 }
 
-PageLoadingController& RefreshablePage::loadingController() {
+PageLoadingController& RefreshablePageState::loadingController() {
     if (_controller == nullptr) {
         PageLoadingController::Hooks hooks;
         hooks.onInitPageController = [this](PageLoadingController& page) { onInitPageController(page); };
@@ -47,7 +47,7 @@ PageLoadingController& RefreshablePage::loadingController() {
     return *_controller;
 }
 
-void RefreshablePage::setUpPage() {
+void RefreshablePageState::setUpPage() {
     if (_setUp) {
         return;
     }
@@ -57,7 +57,7 @@ void RefreshablePage::setUpPage() {
     static_cast<void>(*loadingSyncMode);
     static_cast<void>(*enablePullDownRefresh);
     if (*enablePullUpLoadMore) {
-        throw std::invalid_argument("RefreshablePage: loading more at the end is not supported");
+        throw std::invalid_argument("RefreshablePageState: loading more at the end is not supported");
     }
     _setUp = true;
     Log::d(name() + QStringLiteral(": set up"));
@@ -67,7 +67,7 @@ void RefreshablePage::setUpPage() {
     AppTheme::listen(this, [this] { _build(); });
 }
 
-void RefreshablePage::_build() {
+void RefreshablePageState::_build() {
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     if (_frame != nullptr) {
         layout->removeWidget(_frame);
@@ -88,7 +88,13 @@ void RefreshablePage::_build() {
     update();
 }
 
-void RefreshablePage::showEvent(QShowEvent* event) {
+void RefreshablePageState::rebuildPage() {
+    if (_setUp) {
+        _build();
+    }
+}
+
+void RefreshablePageState::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!_setUp) {
         setUpPage();
@@ -96,7 +102,7 @@ void RefreshablePage::showEvent(QShowEvent* event) {
     }
 }
 
-void RefreshablePage::paintEvent(QPaintEvent*) {
+void RefreshablePageState::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), KitStyle::color(PaletteColor::c_bg_grayF2));
     if (_setUp && !_firstFrameSeen) {
@@ -105,7 +111,7 @@ void RefreshablePage::paintEvent(QPaintEvent*) {
     }
 }
 
-void RefreshablePage::_afterFirstFrame() {
+void RefreshablePageState::_afterFirstFrame() {
     if (*enablePullDownRefresh) {
         startRefresh();
     } else {
@@ -113,18 +119,18 @@ void RefreshablePage::_afterFirstFrame() {
     }
 }
 
-void RefreshablePage::_afterNextFrame(std::function<void()> fn) {
+void RefreshablePageState::_afterNextFrame(std::function<void()> fn) {
     Clock::singleShot(0, this, std::move(fn));
 }
 
-void RefreshablePage::startRefresh() {
+void RefreshablePageState::startRefresh() {
     if (_refresh == nullptr || !_refresh->isPullEnabled()) {
         throw std::logic_error("the page has no pull-down refresh");
     }
     _refresh->callRefresh();
 }
 
-void RefreshablePage::keyPressEvent(QKeyEvent* event) {
+void RefreshablePageState::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F5 && PlatformUtil::isDesktop() && _setUp) {
         event->accept();
         // A held key repeats; one reload at a time.
@@ -138,7 +144,7 @@ void RefreshablePage::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void RefreshablePage::onPageLoadingRemoteComplete(PageLoadingController&, std::optional<RefreshResult> refreshState,
+void RefreshablePageState::onPageLoadingRemoteComplete(PageLoadingController&, std::optional<RefreshResult> refreshState,
                                                   std::optional<RefreshResult>, std::optional<UpdateMethod> update) {
     _f5Loading = false;
     // The page is the timer's context: once it is gone nothing runs.
@@ -165,7 +171,7 @@ void RefreshablePage::onPageLoadingRemoteComplete(PageLoadingController&, std::o
     });
 }
 
-void RefreshablePage::setState(const std::function<void()>& fn) {
+void RefreshablePageState::setState(const std::function<void()>& fn) {
     Log::d(name() + QStringLiteral(".setState()"));
     if (fn) {
         fn();
@@ -175,10 +181,10 @@ void RefreshablePage::setState(const std::function<void()>& fn) {
     }
 }
 
-void RefreshablePage::setStateAsync(std::function<void()> fn) {
+void RefreshablePageState::setStateAsync(std::function<void()> fn) {
     Clock::singleShot(0, this, [this, fn = std::move(fn)] { setState(fn); });
 }
 
-void RefreshablePage::setStatePost(std::function<void()> fn) {
+void RefreshablePageState::setStatePost(std::function<void()> fn) {
     _afterNextFrame([this, fn = std::move(fn)] { setState(fn); });
 }

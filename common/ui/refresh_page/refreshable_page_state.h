@@ -33,9 +33,9 @@ QB_ENUM_NAMES(RefreshInitMode, pullDownRemote)
 // A concrete page assigns its name and the five settings in its constructor and supplies its blocks
 // and their layout:
 //
-//     class ProfileEditor : public RefreshablePage {
+//     class ProfileEditor : public RefreshablePageState {
 //     public:
-//         ProfileEditor() : RefreshablePage(QStringLiteral("_ProfileEditorState")) {
+//         ProfileEditor() : RefreshablePageState(QStringLiteral("_ProfileEditorState")) {
 //             pageMode = RefreshPageMode::scaffoldPage;
 //             initMode = RefreshInitMode::pullDownRemote;
 //             loadingSyncMode = PageLoadingSyncMode::async;
@@ -57,10 +57,10 @@ QB_ENUM_NAMES(RefreshInitMode, pullDownRemote)
 // Set-up happens when the page is first shown (the constructors have run by then); the page then
 // takes the keyboard focus. A remote loader that touches the page after a wait guards it with
 // `life()`: a page closed while it loads ends quietly.
-class RefreshablePage : public QWidget {
+class RefreshablePageState : public QWidget {
     Q_OBJECT
 public:
-    ~RefreshablePage() override;
+    ~RefreshablePageState() override;
 
     // The settings; each may be assigned once (a second assignment throws FieldAlreadyInitialized
     // naming the field) and must be assigned before the page is shown.
@@ -95,13 +95,17 @@ public:
     void setStateAsync(std::function<void()> fn = {});
     void setStatePost(std::function<void()> fn = {});
 
+    // Builds the app bar and the content anew, as a change of the theme does (a page whose texts
+    // follow the language calls it when the language changes).
+    void rebuildPage();
+
     // Starts the pull-down refresh with the header (what a failed block's retry calls).
     void startRefresh();
     // Sets the page up now rather than when first shown (pages built off screen).
     void setUpPage();
 
 protected:
-    explicit RefreshablePage(QString pageName, QWidget* parent = nullptr);
+    explicit RefreshablePageState(QString pageName, QWidget* parent = nullptr);
 
     // Creates the page's blocks with `page.create` (at least one).
     virtual void onInitPageController(PageLoadingController& page) = 0;
