@@ -276,13 +276,9 @@ void XHttp::_finishCall(XHttpClient& client, XHttpCall& call, const ApiResponseB
     for (const auto& interceptor : client.interceptors()) {
         interceptor->onCallFinished(call, result);
     }
-    if (call.end != XHttpCallEnd::envelope) {
-        return;
-    }
-    if (result.status()) {
+    // A refusal is posted by whoever reports it (ErrorReport): a quiet call posts nothing.
+    if (call.end == XHttpCallEnd::envelope && result.status()) {
         eventBus().fireMessage<QString>(XEvent::httpSuccess, call.path);
-    } else {
-        eventBus().fireMessage<QString>(XEvent::httpErrorCode, result.code());
     }
 }
 

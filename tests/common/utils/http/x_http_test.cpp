@@ -432,22 +432,25 @@ TEST_F(XHttpTest, NonOkSuccessStatusAndEmptyBodyAreHttpStatusFailures) {
     EXPECT_TRUE(successPaths.isEmpty());
 }
 
-// The call only answers and posts the code; the caller that started it shows the failure once.
-TEST_F(XHttpTest, AFailedEnvelopeIsPostedAndShownOnlyByTheCaller) {
-    server.script("/api/pay", Reply::fail(10001, "余额不足"));
+// The call only answers; the caller that started it shows the failure once, and only then is its code
+// posted: a quiet call in the background (a read receipt, a ping) never signs anybody out.
+TEST_F(XHttpTest, AFailedEnvelopeIsShownAndPostedOnlyByTheCaller) {
+    server.script("/api/pay", Reply::fail(10005, "token expired"));
     Json body = Json::object();
     const auto failed = runTask(XHttp::post<Json>(QStringLiteral("/pay"), body));
-    EXPECT_EQ(failed.errorMessage(), QStringLiteral("[10001]: 余额不足"));
+    EXPECT_EQ(failed.errorMessage(), QStringLiteral("[10005]: token expired"));
     EXPECT_FALSE(failed.isLocal());
     flushEvents();
     EXPECT_TRUE(toasts->shown.empty());
-    EXPECT_EQ(errorCodes, QStringList({"10001"}));
+    EXPECT_TRUE(errorCodes.isEmpty());
     EXPECT_TRUE(successPaths.isEmpty());
 
     EXPECT_TRUE(ErrorReport::show(failed));
+    flushEvents();
     ASSERT_EQ(toasts->shown.size(), 1u);
-    EXPECT_EQ(toasts->shown[0].text, QStringLiteral("[10001]: 余额不足"));
+    EXPECT_EQ(toasts->shown[0].text, QStringLiteral("[10005]: token expired"));
     EXPECT_EQ(toasts->shown[0].kind, ToastKind::error);
+    EXPECT_EQ(errorCodes, QStringList({"10005"}));
 }
 
 TEST_F(XHttpTest, AnExpiredTokenMessageIsTranslated) {
