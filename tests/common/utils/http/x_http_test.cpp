@@ -734,21 +734,16 @@ TEST_F(XHttpTest, AnAnswerThatNeverComesTimesOutAfterSixtySeconds) {
     EXPECT_EQ(silent.requests.size(), 2);
     EXPECT_EQ(logger.count(QStringLiteral("retry 1 in")), 0);
 
-    // Dropped after 30 s, a GET goes once more and that attempt waits only for the time left. Qt's HTTP
-    // layer usually resends it at once; when it reports the drop instead, the client's own retry goes
-    // after its delay, which comes out of the same 60 s.
+    // Dropped after 30 s, a GET goes once more after the retry's delay, and that attempt waits only for
+    // the time left of the same 60 s.
     Started<ApiResponse<Json>> dropped(XHttp::get<Json>(address));
     ASSERT_TRUE(sent(3));
     clock.advance(30000);
     silent.dropConnections();
-    qint64 left = 30000;
-    ASSERT_TRUE(spinUntil([&] {
-        return silent.requests.size() >= 4 || logger.count(QStringLiteral("retry 1 in 1000 ms")) == 1;
-    }));
-    if (silent.requests.size() < 4) {
-        clock.advance(1000);
-        left -= 1000;
-    }
+    ASSERT_TRUE(spinUntil([&] { return logger.count(QStringLiteral("retry 1 in 1000 ms")) == 1; }));
+    EXPECT_EQ(silent.requests.size(), 3);
+    clock.advance(1000);
+    const qint64 left = 29000;
     // The second attempt is at the server and the client waits for its answer.
     ASSERT_TRUE(spinUntil([&] { return silent.requests.size() >= 4 && clock.activeTimers() >= 1; }));
     EXPECT_EQ(silent.requests.size(), 4);
@@ -798,9 +793,9 @@ TEST_F(XHttpTest, AConnectionClosedAfterSendingNeverRepeatsAPost) {
     EXPECT_EQ(hangUp.requests.size(), 1);
 }
 
-// Qt's HTTP layer sends a bodiless request again on its own when the connection closes before any
-// answer; with the client's retry on top a GET reached the server three times.
-TEST_F(XHttpTest, AGetWhoseConnectionClosesBeforeAnyAnswerIsSentTwiceInAll) {
+// Qt's HTTP layer would send a request again at once, on its own, when its connection closes before
+// any answer: the client refuses that, and its retry step sends the GET once more a second later.
+TEST_F(XHttpTest, AGetWhoseConnectionClosesBeforeAnyAnswerGoesOnceMoreASecondLater) {
     FakeClock clock;
     RawHttpServer hangUp;
     hangUp.hangUpOnRequest(true);
@@ -808,7 +803,13 @@ TEST_F(XHttpTest, AGetWhoseConnectionClosesBeforeAnyAnswerIsSentTwiceInAll) {
 
     Started<ApiResponse<Json>> call(XHttp::get<Json>(address));
     ASSERT_TRUE(spinUntil([&] { return call.done() || logger.count(QStringLiteral("retry 1 in 1000 ms")) == 1; }));
-    clock.advance(1000);
+    EXPECT_FALSE(call.done());
+    spinFor(100);
+    EXPECT_EQ(hangUp.requests.size(), 1);
+    clock.advance(999);
+    spinFor(50);
+    EXPECT_EQ(hangUp.requests.size(), 1);
+    clock.advance(1);
     const auto response = call.take();
     EXPECT_EQ(response.code(), QStringLiteral("-2000"));
     EXPECT_TRUE(response.message().contains(QStringLiteral("Connection closed before full response was received")))
