@@ -335,12 +335,25 @@ TEST_F(UserControllerTest, ProfileFetchOnceUnlessForcedAndEditsSendAllFourValues
     subscription.cancel();
 }
 
-TEST_F(UserControllerTest, SignOutKeepsTheIdAndClearsTheSessionEvenWhenTheServerRefuses) {
+// Signing out is local first: it never waits for the server, which is told with the token the request
+// started with, and whose refusal is only logged, never shown.
+TEST_F(UserControllerTest, SignOutKeepsTheIdAndClearsTheSessionWithoutWaitingForTheServer) {
     UserController& user = make();
     ASSERT_TRUE(signInByPhone());
+    const QString token = user.profile().token.value();
     world.server.failWithEnvelope("/user/logout", 500, "busy");
-    EXPECT_TRUE(runTask(user.logout()));
-    EXPECT_EQ(requestsTo("/user/logout").size(), 1u);
+    world.server.delayAnswers("/user/logout", std::chrono::milliseconds(3000));
+    world.toasts->shown.clear();
+    auto signOut = user.logout();
+    settleUntil([&] { return signOut.isReady(); });
+    ASSERT_TRUE(signOut.isReady());
+    EXPECT_TRUE(log.linesWith("logout: ").isEmpty());
+    settleUntil([&] { return !log.linesWith("logout: false").isEmpty(); });
+    EXPECT_EQ(log.linesWith("logout: false").size(), 1);
+    EXPECT_TRUE(toastTexts().empty());
+    const auto told = requestsTo("/user/logout");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].header("token"), token.toStdString());
     EXPECT_FALSE(user.isLogined());
     EXPECT_FALSE(user.loginTime().has_value());
     EXPECT_EQ(user.profile().userId.value(), world.alice);
