@@ -1,5 +1,6 @@
 // Creating a ledger: the add-ledger page and the category selection against the loopback server.
 
+#include "app/page/home/home_state.h"
 #include "app/page/ledger/add/add_ledger_page.h"
 #include "app/page/ledger/add/ledger_choice_card.h"
 #include "app/page/ledger/add/select_ledger_classification_page.h"
@@ -8,9 +9,11 @@
 #include "app/utils/time_zone/time_zone_util.h"
 #include "tests/app/page/ledger/ledger_world.h"
 #include "tests/support/look_grabs.h"
+#include "tests/support/own_click.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -150,9 +153,13 @@ TEST_F(AddLedgerTest, CustomizedCategoriesComeBackFromTheSelectionPage) {
     select->toggle(ChargeKind::expense, e1);
     EXPECT_EQ(select->chosenIds(), QList<qint64>{*e0.categoryId()});
     select->toggle(ChargeKind::expense, e1);
-    select->setKind(ChargeKind::income);
+    // The income tab: its click rebuilds the tabs while it is still being handled.
+    QPointer<QPushButton> incomeTab = select->findChild<QPushButton*>(QStringLiteral("classificationTab_income"));
+    ASSERT_FALSE(incomeTab.isNull());
+    EXPECT_FALSE(destroyedByItsOwnClick(incomeTab));
+    EXPECT_TRUE(incomeTab.isNull());
+    EXPECT_EQ(select->kind(), ChargeKind::income);
     // The expense cards are gone; the income cards are shown.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const auto cards = select->findChildren<LedgerChoiceCard*>();
     ASSERT_EQ(cards.size(), select->incomes().size());
     tapOn(cards.front());
