@@ -95,6 +95,27 @@ TEST_F(AddLedgerTest, NewUserCreatesALedgerFromTheFirstTemplateAndLandsInItsRoom
               QStringLiteral("/chatroom?familyId=%1&from=group").arg((*ledger)->familyId()));
 }
 
+// On a wide window rooms open beside the ledger list: the page goes, nothing takes its place on the
+// stack, and the new ledger is the one chosen in the list.
+TEST_F(AddLedgerTest, OnAWideWindowTheNewLedgerOpensBesideTheList) {
+    signInNewUser();
+    openWindow(QSize(1280, 800));
+    open(QStringLiteral("/ledger/add_ledger"));
+    AddLedgerPage* page = shown<AddLedgerPage>();
+    ASSERT_NE(page, nullptr);
+    settle([&] { return page->chosenTemplate() != -1; });
+    page->nameField()->setText(QStringLiteral("Wide"));
+    runTask(page->submit());
+    settle([&] { return window->stack()->routes().size() == 1; });
+    ASSERT_EQ(window->stack()->routes().size(), 1);
+    EXPECT_EQ(window->stack()->top()->name(), QStringLiteral("/home"));
+    const auto rooms = families->families();
+    const auto ledger = std::find_if(rooms.begin(), rooms.end(),
+                                     [](const auto& room) { return room->familyName() == QStringLiteral("Wide"); });
+    ASSERT_NE(ledger, rooms.end());
+    EXPECT_EQ(HomeState::current().activeFamilyId(), (*ledger)->familyId());
+}
+
 TEST_F(AddLedgerTest, ConfirmIsRefusedWithoutANameAKindOrAConfirmedChoice) {
     signInNewUser();
     // Made without an event loop: the templates never arrive.
