@@ -31,7 +31,7 @@ QB_RECORD_IMPL(BenchCharge, BENCH_CHARGE_FIELDS)
 // Reaches the client's signing step directly, so its cost can be measured without the network.
 struct XHttpTestAccess {
     static QCoro::Task<XHttpRequest> sign(QString path, nlohmann::ordered_json* body) {
-        return XHttp::_makeMd5SignAsync(XHttpMethod::post, std::move(path), XHttp::RequestData(body), nullptr);
+        return XHttp::_makeMd5SignAsync(XHttpMethod::post, std::move(path), XHttp::RequestData(body), nullptr, QString(), 0);
     }
 };
 

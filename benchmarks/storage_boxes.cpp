@@ -1,8 +1,10 @@
 // Key-value boxes against the floor of the SQLite C API, side by side:
 //  - writing 10,000 keys to one box and committing them with flushAll, against the same rows written
 //    through one prepared statement in one transaction;
-//  - reopening that box in a new run (opening the database and loading all 10,000 rows), against
-//    opening the file and reading the same rows into memory.
+//  - reopening that box in a new run (opening the database, which checks every page first, and
+//    loading all 10,000 rows), against opening the file and reading the same rows into memory;
+//  - the page check alone (PRAGMA quick_check on a fresh connection to that file), what opening
+//    spends before its first read.
 // Only the work is timed (manual time): folders, set-up and teardown are outside the measurement. The
 // keys and JSON values are made before timing on both sides; both sides turn the values into text.
 #include "common/utils/storage/local_database.h"
@@ -11,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -250,6 +253,36 @@ void BM_Reopen10kKeyBox(benchmark::State& state) {
         state, [&] { return reopenWithStorage(state, dir.path()); }, [&] { return reopenWithFloor(state, dir.path()); });
 }
 BENCHMARK(BM_Reopen10kKeyBox)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// ---- checking every page of that file, as opening does before it reads
+
+double quickCheck(benchmark::State& state, const QString& folder) {
+    sqlite3* db = openRaw(folder);
+    sqlite3_stmt* check = nullptr;
+    const auto start = Clock::now();
+    sqlite3_prepare_v3(db, "PRAGMA quick_check", -1, 0, &check, nullptr);
+    if (sqlite3_step(check) != SQLITE_ROW ||
+        std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) != "ok") {
+        state.SkipWithError("the file did not pass its check");
+    }
+    sqlite3_finalize(check);
+    const double seconds = secondsSince(start);
+    sqlite3_close_v2(db);
+    return seconds;
+}
+
+void BM_QuickCheck10kKeyBox(benchmark::State& state) {
+    QTemporaryDir dir;
+    QCoro::waitFor(StorageUtil::initAsync(dir.path()));
+    writeAll(state, *QCoro::waitFor(StorageUtil::openAsync(kBox)), rows().values);
+    StorageUtil::shutdown();
+    for (auto _ : state) {
+        state.SetIterationTime(quickCheck(state, dir.path()));
+    }
+    state.counters["file_kb"] =
+        double(QFileInfo(QDir(dir.path()).filePath(QString::fromLatin1(LocalDatabase::kFileName))).size()) / 1024;
+}
+BENCHMARK(BM_QuickCheck10kKeyBox)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

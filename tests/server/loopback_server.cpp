@@ -83,6 +83,10 @@ std::size_t LoopbackServer::openStreamCount() const {
     return _events.openCount();
 }
 
+std::vector<std::string> LoopbackServer::refusedWithoutToken() const {
+    return _context->refusedWithoutToken();
+}
+
 std::vector<Json> LoopbackServer::messagesOf(qint64 familyId) const {
     return read([&](ServerState& state) {
         std::vector<Json> out;

@@ -80,6 +80,8 @@ public:
     // Open event streams of a user, and of everybody.
     std::size_t openStreamCount(qint64 userId) const;
     std::size_t openStreamCount() const;
+    // Requests that needed a token and came without one (request paths, in order of arrival).
+    std::vector<std::string> refusedWithoutToken() const;
     // The stored messages of a ledger (current versions), oldest first.
     std::vector<Json> messagesOf(qint64 familyId) const;
 

@@ -60,6 +60,11 @@ QDateTime ServerContext::now() const {
     return _clock();
 }
 
+std::vector<std::string> ServerContext::refusedWithoutToken() const {
+    std::lock_guard lock(_mutex);
+    return _refusedWithoutToken;
+}
+
 void ServerContext::setClock(std::function<QDateTime()> nowUtc) {
     std::lock_guard lock(_mutex);
     _clock = nowUtc ? std::move(nowUtc) : [] {
@@ -81,8 +86,11 @@ void ServerContext::api(const std::string& method, const std::string& path, Acce
         if (const auto user = _state.userOfToken(token)) {
             call.userId = *user;
         } else if (access == Access::signedIn) {
-            return token.empty() ? Reply::fail(server_code::tokenExpired, "jwt String argument cannot be null or empty")
-                                 : Reply::fail(server_code::tokenExpired, "登录已过期，请重新登录");
+            if (token.empty()) {
+                _refusedWithoutToken.push_back(request.path);
+                return Reply::fail(server_code::tokenExpired, "jwt String argument cannot be null or empty");
+            }
+            return Reply::fail(server_code::tokenExpired, "登录已过期，请重新登录");
         }
         if (call.userId > 0) {
             const std::string uid = request.header("uid");

@@ -105,6 +105,10 @@ public:
     // Writes an upload's bytes beside the state file (nothing without one).
     void saveUpload(const UploadRecord& upload);
 
+    // The paths of the requests refused because they came without a token to a call that needs one
+    // (a client that goes on calling after its user signed out), in the order they came.
+    std::vector<std::string> refusedWithoutToken() const;
+
     // ---- switches ----
     std::atomic<bool> textCoordinates{false};
     std::atomic<int> pingFailureCode{0};
@@ -142,6 +146,7 @@ private:
     std::string _stateFile;
     std::vector<PendingPush> _pendingPushes;
     std::function<void(qint64, const std::string&)> _pushObserver;
+    std::vector<std::string> _refusedWithoutToken;
 };
 
 // Failed envelopes the endpoints answer.

@@ -274,14 +274,18 @@ void ChatController::scrollToNextUnreadFamily() {
     _familyListScroller->scrollToIndex(0);
 }
 
-void ChatController::doLogout() {
-    // Ends whatever the signed-out session still had running (loads, sends, receipts).
+void ChatController::stopSession() {
+    // Ends whatever the session still had running (loads, sends, receipts), the timer and the stream.
     _session.renew();
     _sync->reset();
     _merge->reset();
     _sendQueue->reset();
     _eventHandler->reset();
     ChatStreamLink::instance().disconnect();
+}
+
+void ChatController::doLogout() {
+    stopSession();
     startGuarded(_messages->doLogout(), QStringLiteral("ChatMessageDataManager.doLogout"));
     startGuarded(_rooms->doLogout(), QStringLiteral("ChatRoomDataManager.doLogout"));
     _roomControllers.clear();

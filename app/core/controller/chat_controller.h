@@ -101,6 +101,10 @@ public:
 
     void setFamilyListScroller(std::shared_ptr<FamilyListScroller> scroller);
     void scrollToNextUnreadFamily();
+    // Sign-out, first step: the loads, sends and receipts in progress, the timer and the event stream
+    // stop, so nothing goes to the server after the token is cleared.
+    void stopSession();
+    // Sign-out: `stopSession`, then the user's message and room stores close.
     void doLogout();
 
     // ---- the user's message operations ----

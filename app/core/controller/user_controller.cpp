@@ -353,13 +353,19 @@ QCoro::Task<ApiResponse<UserResponseInviteCode>> UserController::userInviteCode(
 
 QCoro::Task<bool> UserController::logout() {
     _loginTime.reset();
-    auto request = ErrorReport::reported(userApi().logout());
-    const auto response = co_await _life.guard(std::move(request));
-    Log::d(QStringLiteral("logout: %1").arg(response.status() ? "true" : "false"));
+    // Signing out is this device's own affair and never waits for the server, offline neither; the
+    // request takes the token as it starts, before it is cleared below.
+    startGuarded(_tellServerLoggedOut(), QStringLiteral("logout"));
     _doAfterUserLogout();
     auto save = saveUserProfile();
     co_await _life.guard(std::move(save));
     co_return true;
+}
+
+QCoro::Task<void> UserController::_tellServerLoggedOut() {
+    auto request = userApi().logout();
+    const auto response = co_await _life.guard(std::move(request));
+    Log::d(QStringLiteral("logout: %1").arg(response.status() ? "true" : "false"));
 }
 
 void UserController::_doAfterUserLogout() {

@@ -91,7 +91,8 @@ public:
     QCoro::Task<bool> revokeAccount(QString code);
     QCoro::Task<ApiResponse<UserResponseInviteCode>> userInviteCode(qint64 familyId, qint64 masterMemId,
                                                                      std::optional<qint64> targetMemId);
-    // Tells the server, then empties and saves the local profile whatever the server said; true.
+    // Empties and saves the local profile at once, and tells the server without waiting for it (the
+    // request goes with the token it starts with; its answer is only logged); true.
     QCoro::Task<bool> logout();
 
 private:
@@ -101,6 +102,7 @@ private:
                                    std::optional<QString> start, std::optional<QString> end);
     QCoro::Task<bool> _changePicture(bool cover);
     void _doAfterUserLogout();
+    QCoro::Task<void> _tellServerLoggedOut();
     // The application's full sign-out, started once for any number of expired-login answers.
     void _signOutExpired();
     QCoro::Task<void> _runExpiredSignOut();

@@ -147,7 +147,13 @@ QCoro::Task<void> makeSseConnectionController(AppStart& start) {
     };
     inputs.isForeground = [] { return AppGlobalVars::isForeGround(); };
     inputs.lastForegroundChange = [] { return AppGlobalVars::lastSetForeGroundTime(); };
-    inputs.signOut = [app] { startGuarded(app->doUserLogout(), QStringLiteral("AppStart.doUserLogout")); };
+    // A ping refused for its token after the user signed out (the offline report) has nobody to sign out.
+    inputs.signOut = [app] {
+        const auto& isUserSignedIn = app->controllers().isUserSignedIn;
+        if (!isUserSignedIn || isUserSignedIn()) {
+            startGuarded(app->doUserLogout(), QStringLiteral("AppStart.doUserLogout"));
+        }
+    };
     // The chat controller gives the ledger entries (`inputs().familyMessageRequests`) and its event
     // handler when it connects.
     auto sse = ServiceRegistry::instance().put(std::make_shared<SSEConnectionController>(std::move(inputs)), true);
@@ -403,6 +409,9 @@ QCoro::Task<void> makeChatController(AppStart& start) {
     }
     if (!hooks.chatLogout) {
         hooks.chatLogout = [chat] { chat->doLogout(); };
+    }
+    if (!hooks.stopChatSession) {
+        hooks.stopChatSession = [chat] { chat->stopSession(); };
     }
     // The home screen's double tap and its failed-network bar reach the controller through these.
     std::weak_ptr<ChatController> weak = chat;

@@ -166,12 +166,20 @@ bool AppStart::handleExceptions(std::exception_ptr error) {
 
 // ---- signing out
 
-QCoro::Task<bool> AppStart::doUserLogout() {
+QCoro::Task<void> AppStart::signOutLocally() {
     // Expired sessions are reported by every call that fails meanwhile: one sign-out serves them all.
     if (_signingOut) {
-        co_return true;
+        co_return;
     }
     _signingOut = true;
+    // Nothing that calls the server outlives the token: the chat's timer, loads, sends and receipts, the
+    // event stream and its pings stop while the token is still there (the offline ping goes with it).
+    if (_controllers.stopChatSession) {
+        _controllers.stopChatSession();
+    }
+    if (_controllers.disconnectEventStream) {
+        co_await _life.guard(_controllers.disconnectEventStream());
+    }
     if (_controllers.userLogout) {
         auto userLogout = _controllers.userLogout();
         co_await _life.guard(std::move(userLogout));
@@ -184,9 +192,8 @@ QCoro::Task<bool> AppStart::doUserLogout() {
         _controllers.chatLogout();
     }
     _signingOut = false;
-    // The boxes, the scaffold key and "/login" follow on their own.
-    startGuarded(AppStartBase::doUserLogout(), QStringLiteral("doUserLogout"));
-    co_return true;
+    // The boxes and the scaffold key; "/login" follows in `doUserLogout`.
+    co_await _life.guard(AppStartBase::signOutLocally());
 }
 
 // ---- the language and the last ledger

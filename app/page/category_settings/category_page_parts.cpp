@@ -6,6 +6,7 @@
 #include "common/ui/router/route_params.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/tap_area.h"
+#include "common/ui/views/widget_disposal.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -35,7 +36,10 @@ void fillKindTabsRow(QWidget* host, ChargeKind current, const std::function<void
                      const QString& addText, const QString& addName, const std::function<void()>& onAdd) {
     const AppThemeExtension& ext = getAppThemeExt(host);
     delete host->layout();
-    qDeleteAll(host->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    // A tab's tap rebuilds the row while the tab is still in its own handler.
+    for (QWidget* old : host->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        disposeLater(old);
+    }
     auto* tabs = new QHBoxLayout(host);
     tabs->setContentsMargins(0, 0, 0, 0);
     tabs->setSpacing(0);

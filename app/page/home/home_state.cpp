@@ -22,6 +22,11 @@ HomeState& HomeState::current() {
     return empty;
 }
 
+void HomeState::chooseLedger(qint64 familyId) {
+    setActiveFamilyId(familyId);
+    Q_EMIT activeLedgerChanged(familyId);
+}
+
 ChargeGlobalOption EmptyHomeState::chargeOption() const {
     return defaultChargeGlobalOption();
 }

@@ -40,9 +40,14 @@ public:
     // The registered state, else an empty one.
     static HomeState& current();
 
+    // Opens `familyId` beside the list: it becomes the active ledger, and the views are told.
+    void chooseLedger(qint64 familyId);
+
 Q_SIGNALS:
     // The chat or family controller signalled an update.
     void changed();
+    // Another ledger was opened beside the list.
+    void activeLedgerChanged(qint64 familyId);
     // One ledger's room changed (a message, a counter, statistics).
     void ledgerChanged(qint64 familyId);
 };

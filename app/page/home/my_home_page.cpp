@@ -164,6 +164,7 @@ void MyHomePage::_buildTabs() {
     connect(_status, &AppMainTabStatus::changed, this, [this] { _rebuildScaffold(); });
     AppTheme::listen(this, [this] { _rebuildScaffold(); });
     connect(&HomeState::current(), &HomeState::changed, this, [this] { _refreshRightPane(); });
+    connect(&HomeState::current(), &HomeState::activeLedgerChanged, this, [this](qint64) { _refreshRightPane(); });
     if (AppStart* start = AppStart::current(); start != nullptr && start->root() != nullptr) {
         connect(start->root(), &MyApp::rebuilt, this, [this] { _rebuildScaffold(); });
     }

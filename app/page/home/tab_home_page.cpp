@@ -10,6 +10,7 @@
 #include "app/page/home/home_ledger_card.h"
 #include "app/page/home/home_ledger_text.h"
 #include "app/page/home/home_popup_menu.h"
+#include "app/page/home/home_rooms.h"
 #include "app/page/home/home_state.h"
 #include "app/page/home/tab_home_statistics_bar.h"
 #include "app/utils/widgets/network_status_views.h"
@@ -188,6 +189,7 @@ TabHomePage::TabHomePage(QWidget* parent) : QWidget(parent) {
     state.setHomeList(_list);
     connect(&state, &HomeState::changed, this, [this] { refresh(); });
     connect(&state, &HomeState::ledgerChanged, this, [this](qint64 familyId) { refreshLedger(familyId); });
+    connect(&state, &HomeState::activeLedgerChanged, this, [this](qint64) { refresh(); });
     observeReactive(this, {&AppGlobalVarsBase::networkStatus()}, [this] { _refreshTitle(); });
     AppTheme::listen(this, [this] { refresh(); });
     // The root rebuilds after a language switch has selected every message set.
@@ -404,14 +406,5 @@ void TabHomePage::onPopMenuClick(OperationEnum operation) {
 }
 
 void TabHomePage::onChatRoomTapped(qint64 familyId) {
-    if (DeviceInfoUtil::instance().isMobileUIMode(window())) {
-        tabHomeOpen(QStringLiteral("/chatroom"),
-                    RouteParameters{{QStringLiteral("familyId"), familyId}, {QStringLiteral("from"), QStringLiteral("group")}});
-        return;
-    }
-    HomeState::current().setActiveFamilyId(familyId);
-    if (auto* tabs = ServiceRegistry::instance().find<AppMainTabStatus>()) {
-        tabs->notifyListeners();
-    }
-    refresh();
+    openLedgerRoom(familyId, this, false);
 }

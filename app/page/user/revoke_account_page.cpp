@@ -104,19 +104,31 @@ QCoro::Task<void> RevokeAccount2Page::submit() {
     if (_form == nullptr || !checkViewsValidator<UserTextBase>(_form) || _submitting) {
         co_return;
     }
-    auto* user = ServiceRegistry::instance().find<UserController>();
-    if (user == nullptr) {
+    if (ServiceRegistry::instance().find<UserController>() == nullptr) {
         co_return;
     }
     _submitting = true;
-    const bool revoked = co_await _life.guard(user->revokeAccount(_code.text()));
-    _submitting = false;
-    if (!revoked) {
+    co_await _cancelAccount(_code.text(), QPointer<RevokeAccount2Page>(this));
+}
+
+QCoro::Task<void> RevokeAccount2Page::_cancelAccount(QString code, QPointer<RevokeAccount2Page> page) {
+    auto* user = ServiceRegistry::instance().find<UserController>();
+    const bool revoked = user != nullptr && co_await user->revokeAccount(std::move(code));
+    if (page) {
+        page->_submitting = false;
+    }
+    const auto start = ServiceRegistry::instance().findShared<AppStartBase>();
+    if (!revoked || !start) {
         co_return;
     }
-    co_await _life.guard(MessageDialogUtil::showSuccessDialog(
-        zhEn(QStringLiteral("已成功注销账号"), QStringLiteral("Revoke account success."))));
-    if (auto start = ServiceRegistry::instance().findShared<AppStartBase>()) {
-        startGuarded(start->doUserLogout(), QStringLiteral("sign out after cancelling"));
+    // The account is gone on the server: this device lets go of it now, not after the dialog.
+    auto signOut = start->signOutLocally();
+    if (page) {
+        co_await MessageDialogUtil::showSuccessDialog(
+            zhEn(QStringLiteral("已成功注销账号"), QStringLiteral("Revoke account success.")));
+    }
+    co_await std::move(signOut);
+    if (auto shell = ServiceRegistry::instance().findShared<AppStartBase>()) {
+        shell->gotoLoginPage();
     }
 }

@@ -5,6 +5,8 @@
 #include "common/utils/runtime/lifetime.h"
 #include "common/utils/runtime/rx.h"
 
+#include <QPointer>
+
 #include <qcoro/qcorotask.h>
 
 class UserPhoneCodeText;
@@ -29,8 +31,9 @@ private:
 };
 
 // The cancellation itself ("/user/authentication"): an SMS code sent to the user's own number (taken
-// once when the page is made, never shown), then the account is cancelled on the server, a success
-// dialog shows and the user is signed out.
+// once when the page is made, never shown), then the account is cancelled on the server. Once the
+// server confirms, this device signs out at once, whatever becomes of the page; the success dialog
+// shows while the page is there, and the sign-in page follows.
 class RevokeAccount2Page : public MinePageFrame {
     Q_OBJECT
 public:
@@ -45,6 +48,9 @@ protected:
     void buildBody(QVBoxLayout* column) override;
 
 private:
+    // Not bound to the page's life: the sign-out must not end with it.
+    static QCoro::Task<void> _cancelAccount(QString code, QPointer<RevokeAccount2Page> page);
+
     TextController _phone;
     TextController _code;
     Rx<bool> _active{true};

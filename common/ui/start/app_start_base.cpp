@@ -357,10 +357,14 @@ QCoro::Task<void> AppStartBase::doAfterUserLogined() {
 }
 
 QCoro::Task<bool> AppStartBase::doUserLogout() {
-    co_await _life.guard(StorageUtil::flushAll());
-    clearScaffoldKey();
+    co_await _life.guard(signOutLocally());
     gotoLoginPage();
     co_return true;
+}
+
+QCoro::Task<void> AppStartBase::signOutLocally() {
+    co_await _life.guard(StorageUtil::flushAll());
+    clearScaffoldKey();
 }
 
 std::shared_ptr<ScaffoldKey> AppStartBase::makeMainScaffoldKey() {

@@ -54,8 +54,11 @@ public:
     bool checkIfLogined();
     // After a successful sign-in: the user's data, then home.
     QCoro::Task<void> doAfterUserLogined();
-    // Base of signing out: writes every box, forgets the main scaffold key, opens "/login"; true.
+    // Signing out: `signOutLocally`, then "/login"; true.
     virtual QCoro::Task<bool> doUserLogout();
+    // What signing out does on this device, without a screen: the shell's controllers first (in its
+    // override), then every box written and the main scaffold key forgotten.
+    virtual QCoro::Task<void> signOutLocally();
 
     std::shared_ptr<ScaffoldKey> makeMainScaffoldKey();
     void clearScaffoldKey();

@@ -1,6 +1,7 @@
 #include "common/ui/toast/error_report.h"
 
 #include "common/ui/toast/toast_utils.h"
+#include "common/utils/event/event_bus.h"
 
 QString ErrorReport::textOf(const ApiResponseBase& response) {
     if (response.status()) {
@@ -16,6 +17,9 @@ bool ErrorReport::show(const ApiResponseBase& response) {
     const QString text = textOf(response);
     if (!text.isEmpty()) {
         ToastUtils::error(text);
+    }
+    if (!response.isLocal()) {
+        eventBus().fireMessage<QString>(XEvent::httpErrorCode, response.code());
     }
     return true;
 }

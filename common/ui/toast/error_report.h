@@ -16,7 +16,9 @@ public:
     // success or for a failure the client made itself (an unreadable answer, an HTTP status other
     // than 200, a call refused before sending).
     static QString textOf(const ApiResponseBase& response);
-    // Shows textOf() as an error toast (through the error translation). Returns whether the call
+    // Shows textOf() as an error toast (through the error translation) and, for a refusal in the
+    // server's envelope, posts its code as XEvent::httpErrorCode: only a failure someone reports can
+    // end the session ("10005"), never a quiet call in the background. Returns whether the call
     // failed, shown or not, so a caller can add its own words after it.
     static bool show(const ApiResponseBase& response);
     // For an operation whose failure is always told with its code (signing in, a password change):

@@ -40,8 +40,8 @@ struct HttpFailure {
     // The request certainly never reached the server (refused, host lookup failed, connect timed
     // out), so sending it again cannot repeat what the server did.
     bool requestNotSent = false;
-    // Qt's HTTP layer already sent the request a second time on its own (a bodiless request whose
-    // connection closed before any answer): that was the request's one retry.
+    // Qt's HTTP layer already sent the request a second time on its own (the client's requests refuse
+    // that, but a protocol that resends without asking may still do it): that was its one retry.
     bool resentByNetworkLayer = false;
     // The classified form, set by the error interceptor.
     std::shared_ptr<ApiException> exception;

@@ -192,7 +192,7 @@ QString XHttp::_calcSign(const QString& address, const QString& text) {
 }
 
 QCoro::Task<XHttpRequest> XHttp::_makeMd5SignAsync(XHttpMethod method, QString path, RequestData requestData,
-                                                   nlohmann::ordered_json* query) {
+                                                   nlohmann::ordered_json* query, QString token, qint64 userId) {
     XHttpRequest request;
     request.path = path;
     request.method = wireMethod(method);
@@ -228,11 +228,11 @@ QCoro::Task<XHttpRequest> XHttp::_makeMd5SignAsync(XHttpMethod method, QString p
     }
     request.url = url;
     const QString sign = _calcSign(QString::fromUtf8(url.toEncoded()), textToSign);
-    _addHeaders(request, sign);
+    _addHeaders(request, sign, token, userId);
     co_return request;
 }
 
-void XHttp::_addHeaders(XHttpRequest& request, const QString& sign) {
+void XHttp::_addHeaders(XHttpRequest& request, const QString& sign, const QString& token, qint64 userId) {
     auto add = [&request](const char* name, const QString& value) {
         request.headers.append({QByteArray(name), value.toUtf8()});
     };
@@ -252,10 +252,9 @@ void XHttp::_addHeaders(XHttpRequest& request, const QString& sign) {
     // Identity goes only to the API server itself, never to another host named by a full address.
     if (isApiOrigin(request.url)) {
         add("sign", sign);
-        const auto profile = userProfile();
-        if (profile && profile->getIsLogined()) {
-            add("token", profile->getToken());
-            add("uid", QString::number(profile->getUserId()));
+        if (!token.isEmpty()) {
+            add("token", token);
+            add("uid", QString::number(userId));
         }
     }
 }
@@ -266,6 +265,10 @@ XHttpCall XHttp::_startCall(XHttpClient& client, const QString& path, const XHtt
     XHttpCall call;
     call.path = path;
     call.showLoading = _showLoadingByDefault(options.showLoading);
+    if (const auto profile = userProfile(); profile && profile->getIsLogined()) {
+        call.token = profile->getToken();
+        call.userId = profile->getUserId();
+    }
     for (const auto& interceptor : client.interceptors()) {
         interceptor->onCallStarted(call);
     }
@@ -276,13 +279,9 @@ void XHttp::_finishCall(XHttpClient& client, XHttpCall& call, const ApiResponseB
     for (const auto& interceptor : client.interceptors()) {
         interceptor->onCallFinished(call, result);
     }
-    if (call.end != XHttpCallEnd::envelope) {
-        return;
-    }
-    if (result.status()) {
+    // A refusal is posted by whoever reports it (ErrorReport): a quiet call posts nothing.
+    if (call.end == XHttpCallEnd::envelope && result.status()) {
         eventBus().fireMessage<QString>(XEvent::httpSuccess, call.path);
-    } else {
-        eventBus().fireMessage<QString>(XEvent::httpErrorCode, result.code());
     }
 }
 
@@ -292,7 +291,7 @@ QCoro::Task<XHttp::Exchange> XHttp::_exchange(XHttpClient& client, XHttpCall& ca
     std::optional<XHttpRequest> request;
     QString signError;
     try {
-        request = co_await _makeMd5SignAsync(method, path, data, query);
+        request = co_await _makeMd5SignAsync(method, path, data, query, call.token, call.userId);
     } catch (const std::exception& error) {
         signError = QString::fromUtf8(error.what());
     }

@@ -163,15 +163,17 @@ private:
     }
 
     static bool _showLoadingByDefault(std::optional<bool> showLoading);
+    // Runs before the call's first wait: the signed-in user is taken here.
     static XHttpCall _startCall(XHttpClient& client, const QString& path, const XHttpOptions& options);
-    // Tells the interceptors how the call ended, then posts its event.
+    // Tells the interceptors how the call ended, then posts a success.
     static void _finishCall(XHttpClient& client, XHttpCall& call, const ApiResponseBase& result);
     static QCoro::Task<Exchange> _exchange(XHttpClient& client, XHttpCall& call, XHttpMethod method,
                                            nlohmann::ordered_json* query, RequestData data, int receiveTimeoutMs);
-    // Signs: adds the common fields, builds the address once, and gives the request to send.
+    // Signs: adds the common fields, builds the address once, and gives the request to send, for the
+    // user the call started for.
     static QCoro::Task<XHttpRequest> _makeMd5SignAsync(XHttpMethod method, QString path, RequestData requestData,
-                                                       nlohmann::ordered_json* query);
+                                                       nlohmann::ordered_json* query, QString token, qint64 userId);
     static QString _calcSign(const QString& address, const QString& text);
-    static void _addHeaders(XHttpRequest& request, const QString& sign);
+    static void _addHeaders(XHttpRequest& request, const QString& sign, const QString& token, qint64 userId);
     static QString _logOtherError(const QString& path, const QString& error);
 };

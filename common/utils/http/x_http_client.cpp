@@ -9,6 +9,7 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFuture>
 #include <QHttpMultiPart>
@@ -30,11 +31,16 @@ namespace {
 // complete, restarted by every piece of it), neither past the call's answer time. Aborts the reply
 // when one runs out and remembers which; a connect cut short by the answer time counts as receiving.
 // Also counts how often the request went out (Qt's HTTP layer may resend it on its own).
+//
+// Qt says nothing when a request with an empty body (a GET's) has gone out. For those, receiving is
+// counted from the start, and connecting (to an https server: plain http goes to this machine only)
+// ends with the secure handshake, right before the request goes.
 class ReplyDeadlines : public QObject {
 public:
     enum class Expired { none, connect, receive };
 
-    ReplyDeadlines(QNetworkReply* reply, QNetworkAccessManager* manager, int receiveTimeoutMs, qint64 answerByMs)
+    ReplyDeadlines(QNetworkReply* reply, QNetworkAccessManager* manager, int receiveTimeoutMs, qint64 answerByMs,
+                   bool emptyBody)
         : QObject(reply),
           _connect(Clock::instance().createTimer(this)),
           _receive(Clock::instance().createTimer(this)),
@@ -43,11 +49,21 @@ public:
         setObjectName(objectNameOfDeadlines());
         _connect->setSingleShot(true);
         _receive->setSingleShot(true);
-        connect(reply, &QNetworkReply::socketStartedConnecting, this, [this] {
+        const bool secure = reply->url().scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0;
+        connect(reply, &QNetworkReply::socketStartedConnecting, this, [this, emptyBody, secure] {
+            if (emptyBody && !secure) {
+                return;
+            }
             const qint64 allowed = untilAnswerTime(XHttpClient::connectTimeoutMs);
             _connectCutShort = allowed < XHttpClient::connectTimeoutMs;
             _connect->start(int(allowed));
         });
+        if (emptyBody) {
+#if QT_CONFIG(ssl)
+            connect(reply, &QNetworkReply::encrypted, this, [this] { _connect->stop(); });
+#endif
+            restartReceive();
+        }
         connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64) {
             if (sent > 0) {
                 _connect->stop();
@@ -114,13 +130,18 @@ private:
     Expired _expired = Expired::none;
 };
 
-// The body of a request, read by Qt's HTTP layer at most once. That layer quietly sends a request
-// again when the connection closes before any answer arrives, rewinding the body to do so; a POST
-// that reached the server would then create its ledger or charge twice. This body refuses to rewind
-// once reading has begun, so Qt fails the reply (ContentReSendError) instead.
+// The body of a request, sent by Qt's HTTP layer at most once. That layer quietly sends a request
+// again, at once, when the connection closes before any answer arrives, rewinding the body to do so:
+// a POST that reached the server would create its ledger or charge twice, and a GET would go twice
+// without the pause the client's own retry makes. This body refuses to rewind once reading has begun,
+// so Qt fails the reply (ContentReSendError) instead and the retry step decides. Every request has
+// one, an empty one when it has no body (it goes out as "Content-Length: 0").
 class SendOnceBody : public QIODevice {
 public:
-    explicit SendOnceBody(QIODevice* body) : _body(body) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
+    // An empty body is never read: Qt rewinds it only to send the request again.
+    explicit SendOnceBody(QIODevice* body) : _body(body), _started(body->size() == 0) {
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
 
     bool isSequential() const override { return _body->isSequential(); }
     qint64 size() const override { return _body->size(); }
@@ -155,12 +176,22 @@ public:
 
 protected:
     QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* outgoingData) override {
-        if (outgoingData == nullptr) {
+        if (outgoingData == nullptr && op != CustomOperation) {
             return QNetworkAccessManager::createRequest(op, request, outgoingData);
+        }
+        // The client's own requests all go by their method's name.
+        QBuffer* none = nullptr;
+        if (outgoingData == nullptr) {
+            none = new QBuffer;
+            none->open(QIODevice::ReadOnly);
+            outgoingData = none;
         }
         auto* body = new SendOnceBody(outgoingData);
         QNetworkReply* reply = QNetworkAccessManager::createRequest(op, request, body);
         body->setParent(reply);
+        if (none != nullptr) {
+            none->setParent(body);
+        }
         return reply;
     }
 };
@@ -261,7 +292,8 @@ QNetworkReply* XHttpClient::open(const XHttpRequest& request) {
     } else {
         reply = manager->sendCustomRequest(networkRequest, request.method, request.body);
     }
-    new ReplyDeadlines(reply, manager, request.receiveTimeoutMs, request.answerByMs);
+    new ReplyDeadlines(reply, manager, request.receiveTimeoutMs, request.answerByMs,
+                       !request.form && request.body.isEmpty());
     return reply;
 }
 

@@ -52,6 +52,10 @@ enum class XHttpCallEnd {
 struct XHttpCall {
     QString path;
     bool showLoading = false;
+    // The user signed in when the call started (token and id); empty when nobody was. Every attempt
+    // goes with them, so a sign-out while the call is on its way never sends it without its token.
+    QString token;
+    qint64 userId = 0;
     XHttpCallEnd end = XHttpCallEnd::otherError;
     // The failure that ended the call, after the error steps and any retry.
     std::optional<HttpFailure> failure;

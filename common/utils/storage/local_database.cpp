@@ -7,13 +7,17 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QThread>
 
 #include <sqlite3.h>
 
+#include <map>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -35,6 +39,14 @@ const char* const kPutPreference =
     "ON CONFLICT (key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
 const char* const kSelectBox = "SELECT key, value FROM box_entries WHERE box = ?1";
 const char* const kSelectPreferences = "SELECT key, kind, value FROM preferences";
+// Read back from a damaged file: in key order up to the first damaged page, then from the end
+// backwards down to the last one.
+const char* const kSalvageEntries[] = {"SELECT box, key, value FROM box_entries ORDER BY box, key",
+                                       "SELECT box, key, value FROM box_entries ORDER BY box DESC, key DESC"};
+const char* const kSalvagePreferences[] = {"SELECT key, kind, value FROM preferences ORDER BY key",
+                                           "SELECT key, kind, value FROM preferences ORDER BY key DESC"};
+// How long to wait before trying a step of opening again while another connection holds the file.
+constexpr int kBusyRetryMs = 10;
 
 // Made once and never destroyed: the databases are owned by other files' statics (the storage and
 // preference registries), which may let go of them during the exit handlers in any order, and each
@@ -72,6 +84,33 @@ std::optional<PreferenceEntry> readPreference(SqliteStatement& row) {
     default:
         return std::nullopt;
     }
+}
+
+// Runs `step` again while another connection holds the file, until `deadline` has passed. SQLite's
+// busy handler does not wait everywhere: switching a new file to WAL fails at once while another
+// process is making the same file.
+template <typename Step>
+SqliteStatus untilFree(const QElapsedTimer& deadline, int busyTimeoutMs, Step step) {
+    SqliteStatus status = step();
+    while (status.isBusy() && deadline.elapsed() < busyTimeoutMs) {
+        QThread::msleep(kBusyRetryMs);
+        status = step();
+    }
+    return status;
+}
+
+// Steps `statement` through its rows, handing each to `take`; the code it stopped with.
+template <typename Take>
+int readRows(SqliteConnection& connection, const char* sql, Take take) {
+    SqliteStatement statement;
+    if (const SqliteStatus prepared = connection.prepare(sql, &statement); !prepared.ok()) {
+        return prepared.code;
+    }
+    int code = SQLITE_ROW;
+    while ((code = statement.step()) == SQLITE_ROW) {
+        take(statement);
+    }
+    return code;
 }
 
 }  // namespace
@@ -126,28 +165,30 @@ void LocalDatabase::_noteError(const SqliteStatus& status) {
 void LocalDatabase::_open() {
     SqliteStatus status = _openFile();
     if (status.ok()) {
+        status = _checkPages();
+    }
+    if (status.ok()) {
         status = _loadPreferences();
-        if (status.ok()) {
-            _integrityTimer = Clock::instance().createTimer(this);
-            _integrityTimer->setSingleShot(true);
-            connect(_integrityTimer.data(), &ClockTimer::timeout, this, [this] { _checkIntegrity(); });
-            _integrityTimer->start(kIntegrityCheckDelayMs);
-            return;
-        }
-        _closeConnection();
+    }
+    if (status.ok()) {
+        return;
     }
     if (status.isDamage()) {
         _recoverFromDamage(status);
     } else {
+        _closeConnection();
         _keepInMemoryOnly(status);
     }
 }
 
 SqliteStatus LocalDatabase::_openFile() {
     auto fail = [this](SqliteStatus status) {
-        _closeConnection();
+        _closeConnection(status.isDamage());
         return status;
     };
+    QElapsedTimer waited;
+    waited.start();
+    auto untilFreeOrTimedOut = [&](auto step) { return untilFree(waited, _options.busyTimeoutMs, step); };
     SqliteStatus status = _connection.open(filePath(), _options.busyTimeoutMs);
     if (!status.ok()) {
         return fail(status);
@@ -158,36 +199,47 @@ SqliteStatus LocalDatabase::_openFile() {
     if (_options.maxPageCount > 0) {
         const QByteArray pragma = "PRAGMA max_page_count=" + QByteArray::number(_options.maxPageCount);
         std::string pages;
-        if (status = _connection.queryText(pragma.constData(), &pages); !status.ok()) {
+        status = untilFreeOrTimedOut([&] { return _connection.queryText(pragma.constData(), &pages); });
+        if (!status.ok()) {
             return fail(status);
         }
     }
     std::string mode;
-    if (status = _connection.queryText("PRAGMA journal_mode=WAL", &mode); !status.ok()) {
+    status = untilFreeOrTimedOut([&] { return _connection.queryText("PRAGMA journal_mode=WAL", &mode); });
+    if (!status.ok()) {
         return fail(status);
     }
     if (mode != "wal") {
         Log::w(QStringLiteral("storage: %1 stays in journal mode %2").arg(filePath(), QString::fromStdString(mode)));
     }
     // A commit survives a crash of the process at once; only a power cut may lose the last commits.
-    if (status = _connection.exec("PRAGMA synchronous=NORMAL"); !status.ok()) {
-        return fail(status);
-    }
     // Room for up to 32 MB of pages: a box read after another one whose lookup passed a large row
     // (a long message cache) finds that row's pages still here instead of reading them again.
-    if (status = _connection.exec("PRAGMA cache_size=-32768"); !status.ok()) {
-        return fail(status);
-    }
-    if (status = _connection.exec(kSchema); !status.ok()) {
-        return fail(status);
+    for (const char* sql : {"PRAGMA synchronous=NORMAL", "PRAGMA cache_size=-32768", kSchema}) {
+        if (status = untilFreeOrTimedOut([&] { return _connection.exec(sql); }); !status.ok()) {
+            return fail(status);
+        }
     }
     for (auto [sql, statement] : {std::pair{kPutEntry, &_putEntry}, std::pair{kPutPreference, &_putPreference},
                                   std::pair{kSelectBox, &_selectBox}}) {
-        if (status = _connection.prepare(sql, statement); !status.ok()) {
+        status = untilFreeOrTimedOut([&, sql = sql, statement = statement] { return _connection.prepare(sql, statement); });
+        if (!status.ok()) {
             return fail(status);
         }
     }
     return {};
+}
+
+SqliteStatus LocalDatabase::_checkPages() {
+    std::string verdict;
+    QElapsedTimer waited;
+    waited.start();
+    SqliteStatus status = untilFree(waited, _options.busyTimeoutMs,
+                                    [&] { return _connection.queryText("PRAGMA quick_check", &verdict); });
+    if (status.ok() && verdict != "ok") {
+        status = {SQLITE_CORRUPT, QStringLiteral("quick_check: ") + QString::fromStdString(verdict)};
+    }
+    return status;
 }
 
 SqliteStatus LocalDatabase::_loadPreferences() {
@@ -214,28 +266,11 @@ SqliteStatus LocalDatabase::_loadPreferences() {
     return {};
 }
 
-void LocalDatabase::_checkIntegrity() {
-    if (_closed || !_connection.isOpen()) {
-        return;
-    }
-    std::string verdict;
-    SqliteStatus status = _connection.queryText("PRAGMA quick_check", &verdict);
-    if (status.ok() && verdict != "ok") {
-        status = {SQLITE_CORRUPT, QStringLiteral("quick_check: ") + QString::fromStdString(verdict)};
-    }
-    if (status.isDamage()) {
-        _recoverFromDamage(status);
-    } else if (!status.ok()) {
-        _noteError(status);
-        Log::w(QStringLiteral("storage: cannot check %1: %2").arg(filePath(), status.describe()));
-    }
-}
-
 void LocalDatabase::_recoverFromDamage(const SqliteStatus& damage) {
     _noteError(damage);
     Log::e(QStringLiteral("storage: the database %1 is damaged: %2; it is set aside and a new one started")
                .arg(filePath(), damage.describe()));
-    _closeConnection();
+    _closeConnection(true);
     if (++_recoveries > kMaxRecoveries) {
         _keepInMemoryOnly({damage.code, QStringLiteral("the database was damaged again: ") + damage.message});
         return;
@@ -244,6 +279,7 @@ void LocalDatabase::_recoverFromDamage(const SqliteStatus& damage) {
         _keepInMemoryOnly({damage.code, QStringLiteral("the damaged database cannot be moved aside")});
         return;
     }
+    _salvage(_setAsidePath);
     SqliteStatus status = _openFile();
     if (status.ok()) {
         status = _loadPreferences();
@@ -266,6 +302,45 @@ void LocalDatabase::_recoverFromDamage(const SqliteStatus& damage) {
     }
 }
 
+void LocalDatabase::_salvage(const QString& path) {
+    SqliteConnection damaged;
+    if (const SqliteStatus opened = damaged.openForReading(path); !opened.ok()) {
+        Log::e(QStringLiteral("storage: nothing can be read from %1: %2").arg(path, opened.describe()));
+        return;
+    }
+    // Keyed by box and key, so the two directions meet without doubles.
+    std::map<std::pair<std::string, std::string>, std::string> rows;
+    for (const char* sql : kSalvageEntries) {
+        readRows(damaged, sql, [&rows](SqliteStatement& row) {
+            rows.try_emplace({std::string(row.columnText(0)), std::string(row.columnText(1))},
+                             std::string(row.columnText(2)));
+        });
+    }
+    int preferences = 0;
+    for (const char* sql : kSalvagePreferences) {
+        readRows(damaged, sql, [this, &preferences](SqliteStatement& row) {
+            const QString key = fromUtf8(row.columnText(0));
+            if (auto entry = readPreference(row); entry && !_preferences.contains(key)) {
+                _preferences.insert(key, std::move(*entry));
+                ++preferences;
+            }
+        });
+    }
+    damaged.closeLeavingFileAsItIs();
+    for (const auto& [at, text] : rows) {
+        const QString name = QString::fromStdString(at.first);
+        std::shared_ptr<StoredBox>& box = _boxes[name];
+        if (!box) {
+            box = std::make_shared<StoredBox>(name, weak_from_this());
+        }
+        box->_salvage(at.second, text);
+    }
+    Log::w(QStringLiteral("storage: %1 rows and %2 preferences read back from %3")
+               .arg(rows.size())
+               .arg(preferences)
+               .arg(path));
+}
+
 void LocalDatabase::_keepInMemoryOnly(const SqliteStatus& failure) {
     _noteError(failure);
     _closeConnection();
@@ -274,11 +349,15 @@ void LocalDatabase::_keepInMemoryOnly(const SqliteStatus& failure) {
                .arg(filePath(), failure.describe()));
 }
 
-void LocalDatabase::_closeConnection() {
+void LocalDatabase::_closeConnection(bool damaged) {
     _putEntry.finalize();
     _putPreference.finalize();
     _selectBox.finalize();
-    _connection.close();
+    if (damaged) {
+        _connection.closeLeavingFileAsItIs();
+    } else {
+        _connection.close();
+    }
 }
 
 bool LocalDatabase::_setAside() {

@@ -39,19 +39,19 @@ struct DatabaseOptions {
 // transaction through reused prepared statements, on a short timer after the first change, on
 // `flushNow`, and when the application quits.
 //
-// A file that SQLite reports damaged (corrupt, or not a database), or whose pages fail the quick check
-// run kIntegrityCheckDelayMs after opening, is moved aside for inspection and a new one is started;
-// what this run holds in memory is written into it. Any other failure to open
-// (full disk, unreadable or read-only file, a lock held by another process) leaves the file untouched:
-// the run goes on with everything in memory only, and the next start finds the file as it was.
+// Every page of the file is checked (PRAGMA quick_check) before anything is read from it. A file that
+// fails the check, or that any statement later reports damaged (corrupt, or not a database), is moved
+// aside for inspection exactly as it was found (its write-ahead log beside it) and a new one is
+// started, which gets every row that can still be read from the damaged file and everything this run
+// holds in memory. While another connection holds the file (another process opening it at the same
+// moment), each step of opening is tried again until the busy time-out has passed. Any other failure
+// to open (full disk, unreadable or read-only file, a lock held longer) leaves the file untouched: the
+// run goes on with everything in memory only, and the next start finds the file as it was.
 class LocalDatabase : public QObject, public std::enable_shared_from_this<LocalDatabase> {
     Q_OBJECT
 public:
     // How long changes may wait before they are committed.
     static constexpr int kCommitDelayMs = 100;
-    // How long after opening the file its pages are checked (PRAGMA quick_check reads them all: tens of
-    // milliseconds for a file of a few MB, which the first frame must not wait for).
-    static constexpr int kIntegrityCheckDelayMs = 3000;
     static constexpr const char* kFileName = "storage.sqlite";
 
     // The application's data folder.
@@ -97,14 +97,19 @@ private:
 
     void _open();
     SqliteStatus _openFile();
+    // Reads every page: damage in a part no statement reads at first would otherwise go unnoticed
+    // while the run reads and writes the file.
+    SqliteStatus _checkPages();
     SqliteStatus _loadPreferences();
-    // Reads every page: damage in a part no statement has read yet would otherwise go unnoticed.
-    void _checkIntegrity();
-    // The file is damaged: set it aside, start a new one and queue everything held in memory.
+    // The file is damaged: set it aside as it is, start a new one and queue what can be read from the
+    // damaged one and everything held in memory.
     void _recoverFromDamage(const SqliteStatus& damage);
+    // Every row the damaged file at `path` still gives, into memory; what the run holds already wins.
+    void _salvage(const QString& path);
     // Stops using the file for this run; it stays as it is.
     void _keepInMemoryOnly(const SqliteStatus& failure);
-    void _closeConnection();
+    // `damaged`: the write-ahead log is not copied into the file on the way out.
+    void _closeConnection(bool damaged = false);
     bool _setAside();
     SqliteStatus _commit();
     void _noteError(const SqliteStatus& status);
@@ -125,5 +130,4 @@ private:
     QHash<QString, PreferenceEntry> _preferences;
     QSet<QString> _dirtyPreferences;
     QPointer<ClockTimer> _commitTimer;
-    QPointer<ClockTimer> _integrityTimer;
 };

@@ -9,6 +9,11 @@ bool SqliteStatus::isDamage() const {
     return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
+bool SqliteStatus::isBusy() const {
+    const int primary = code & 0xff;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED;
+}
+
 QString SqliteStatus::describe() const {
     return QStringLiteral("%1 (%2, code %3)")
         .arg(message.isEmpty() ? QStringLiteral("no error text") : message,
@@ -96,6 +101,19 @@ SqliteStatus SqliteConnection::open(const QString& path, int busyTimeoutMs) {
     return {};
 }
 
+SqliteStatus SqliteConnection::openForReading(const QString& path) {
+    close();
+    const QByteArray file = path.toUtf8();
+    const int code = sqlite3_open_v2(file.constData(), &_db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (code != SQLITE_OK) {
+        const SqliteStatus failed = status(code);
+        close();
+        return failed;
+    }
+    sqlite3_extended_result_codes(_db, 1);
+    return {};
+}
+
 bool SqliteConnection::isReadOnly() const {
     return _db != nullptr && sqlite3_db_readonly(_db, "main") == 1;
 }
@@ -105,6 +123,13 @@ void SqliteConnection::close() {
         sqlite3_close_v2(_db);
         _db = nullptr;
     }
+}
+
+void SqliteConnection::closeLeavingFileAsItIs() {
+    if (_db != nullptr) {
+        sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    }
+    close();
 }
 
 SqliteStatus SqliteConnection::exec(const char* sql) {

@@ -17,6 +17,8 @@ struct SqliteStatus {
     // The file itself is damaged (corrupt, or not a database at all). Busy, locked, full, read-only and
     // unreadable files are not damage: their content is intact and must be kept.
     bool isDamage() const;
+    // Another connection holds the file (busy or locked): it may be free a moment later.
+    bool isBusy() const;
     // "<error text> (<code's text>, code <n>)", for the log.
     QString describe() const;
 };
@@ -65,10 +67,15 @@ public:
     // Opens `path` for reading and writing, creating it when missing; a busy database is retried for
     // up to `busyTimeoutMs` before a call fails with SQLITE_BUSY.
     SqliteStatus open(const QString& path, int busyTimeoutMs);
+    // Opens an existing file for reading only; nothing through this connection writes to it.
+    SqliteStatus openForReading(const QString& path);
     bool isOpen() const { return _db != nullptr; }
     // The file could be opened for reading only.
     bool isReadOnly() const;
     void close();
+    // Closes without copying the write-ahead log into the database file (the last connection to a file
+    // normally does): a damaged file stays exactly as it was found, its log beside it.
+    void closeLeavingFileAsItIs();
 
     // Runs `sql` (one or more statements), ignoring any rows.
     SqliteStatus exec(const char* sql);

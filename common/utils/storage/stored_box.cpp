@@ -145,3 +145,13 @@ void StoredBox::_markAllDirty() {
         _markDirty(node);
     }
 }
+
+void StoredBox::_salvage(std::string_view key, std::string_view text) {
+    const std::string bytes(key);
+    if (_written.contains(bytes) || _findLoaded(bytes) != nullptr) {
+        return;
+    }
+    auto [it, inserted] = _written.try_emplace(bytes);
+    it->second.value = StorageValue::fromStoredText(text);
+    _markDirty(*it);
+}

@@ -60,6 +60,8 @@ private:
     void _loadFinished();
     // Every key pending again (the database file was replaced).
     void _markAllDirty();
+    // A row read back from a damaged file, pending; a key the box holds already keeps its value.
+    void _salvage(std::string_view key, std::string_view text);
     const LoadedRow* _findLoaded(std::string_view key) const;
     LoadedRow* _findLoaded(std::string_view key);
     void _markDirty(WrittenNode& node);

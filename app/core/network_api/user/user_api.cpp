@@ -34,7 +34,7 @@ QCoro::Task<ApiResponse<UserResponseLoginByPassword>> UserApi::loginByPassword(Q
 }
 
 QCoro::Task<RawApiResponse> UserApi::logout() const {
-    return XHttp::post<Json>(QStringLiteral("/user/logout"), Json::object());
+    return XHttp::post<Json>(QStringLiteral("/user/logout"), Json::object(), XHttpOptions{false});
 }
 
 QCoro::Task<ApiResponse<UserResponseProfile>> UserApi::userProfileGet() const {

@@ -23,6 +23,7 @@ class UserApi {
 public:
     QCoro::Task<ApiResponse<UserResponseLoginByPhone>> loginByPhone(QString phoneNumber, QString validateCode) const;
     QCoro::Task<ApiResponse<UserResponseLoginByPassword>> loginByPassword(QString phoneNumber, QString password) const;
+    // No loading overlay: signing out does not wait for it.
     QCoro::Task<RawApiResponse> logout() const;
     // No loading overlay.
     QCoro::Task<ApiResponse<UserResponseProfile>> userProfileGet() const;

@@ -5,6 +5,7 @@
 #include "app/core/controller/user_controller.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
+#include "app/page/home/home_rooms.h"
 #include "app/page/ledger/add/ledger_choice_card.h"
 #include "app/page/ledger/pickers/ledger_page_frame.h"
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
@@ -222,13 +223,9 @@ QCoro::Task<void> AddLedgerPage::submit() {
         co_return;
     }
     const qint64 familyId = response.data()->familyId();
-    co_await families->loadRemoteFamilies(true);
-    if (RouteMapBase* routes = RouteMapBase::instance()) {
-        ToNamedOptions options;
-        options.parameters = {{QStringLiteral("familyId"), familyId}, {QStringLiteral("from"), QStringLiteral("group")}};
-        options.mode = RouteMode::offAndToNamed;
-        startGuarded(routes->toNamed(QStringLiteral("/chatroom"), std::move(options)), QStringLiteral("new ledger room"));
-    }
+    co_await life.guard(families->loadRemoteFamilies(true));
+    // The new ledger's room takes this page's place: beside the list, chosen in it, on a wide window.
+    openLedgerRoom(familyId, this, true);
 }
 
 QString AddLedgerPage::timeZoneWarning() const {

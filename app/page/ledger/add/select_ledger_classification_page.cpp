@@ -7,6 +7,7 @@
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/toast/toast_utils.h"
+#include "common/ui/views/widget_disposal.h"
 #include "common/utils/event/event_bus.h"
 #include "common/utils/locale/kit_text.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -122,8 +123,9 @@ void SelectLedgerClassificationPage::save() {
 void SelectLedgerClassificationPage::_rebuild() {
     const AppThemeExtension& ext = getAppThemeExt(this);
     QLayout* tabRow = _tabs->layout();
+    // A tab's click rebuilds the row while the tab is still in its own handler.
     while (QLayoutItem* old = tabRow->takeAt(0)) {
-        delete old->widget();
+        disposeLater(old->widget());
         delete old;
     }
     for (const ChargeKind kind : {ChargeKind::expense, ChargeKind::income}) {

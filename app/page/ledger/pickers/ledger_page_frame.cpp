@@ -3,6 +3,7 @@
 #include "app/core/theme/app_theme_extension.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/views/app_bar_normal.h"
+#include "common/ui/views/widget_disposal.h"
 
 #include <QPushButton>
 #include <QScrollArea>
@@ -67,10 +68,7 @@ std::pair<QVBoxLayout*, QVBoxLayout*> LedgerPageFrame::favouritesAndList(QVBoxLa
 
 void LedgerPageFrame::clear(QVBoxLayout* box) {
     while (QLayoutItem* item = box->takeAt(0)) {
-        if (QWidget* widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
+        disposeLater(item->widget());
         delete item;
     }
 }

@@ -3,7 +3,9 @@
 // out, and the bus reactions (device token, the expired-login code signing out once).
 
 #include "app/core/controller/user_controller.h"
+#include "app/core/network_api/user/user_api.h"
 #include "app/generated/l10n.h"
+#include "common/ui/toast/error_report.h"
 #include "common/utils/http/device_token.h"
 #include "common/utils/http/x_http.h"
 #include "common/utils/locale/locale_messages.h"
@@ -333,12 +335,25 @@ TEST_F(UserControllerTest, ProfileFetchOnceUnlessForcedAndEditsSendAllFourValues
     subscription.cancel();
 }
 
-TEST_F(UserControllerTest, SignOutKeepsTheIdAndClearsTheSessionEvenWhenTheServerRefuses) {
+// Signing out is local first: it never waits for the server, which is told with the token the request
+// started with, and whose refusal is only logged, never shown.
+TEST_F(UserControllerTest, SignOutKeepsTheIdAndClearsTheSessionWithoutWaitingForTheServer) {
     UserController& user = make();
     ASSERT_TRUE(signInByPhone());
+    const QString token = user.profile().token.value();
     world.server.failWithEnvelope("/user/logout", 500, "busy");
-    EXPECT_TRUE(runTask(user.logout()));
-    EXPECT_EQ(requestsTo("/user/logout").size(), 1u);
+    world.server.delayAnswers("/user/logout", std::chrono::milliseconds(3000));
+    world.toasts->shown.clear();
+    auto signOut = user.logout();
+    settleUntil([&] { return signOut.isReady(); });
+    ASSERT_TRUE(signOut.isReady());
+    EXPECT_TRUE(log.linesWith("logout: ").isEmpty());
+    settleUntil([&] { return !log.linesWith("logout: false").isEmpty(); });
+    EXPECT_EQ(log.linesWith("logout: false").size(), 1);
+    EXPECT_TRUE(toastTexts().empty());
+    const auto told = requestsTo("/user/logout");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].header("token"), token.toStdString());
     EXPECT_FALSE(user.isLogined());
     EXPECT_FALSE(user.loginTime().has_value());
     EXPECT_EQ(user.profile().userId.value(), world.alice);
@@ -387,6 +402,29 @@ TEST_F(UserControllerTest, ExpiredLoginSignsOutOnceHoweverManyCallsReportIt) {
     settleUntil([] { return true; });
     EXPECT_EQ(start.signOuts, 2);
     EXPECT_TRUE(user.isLogined());
+    user.onClose();
+}
+
+// Only a failure somebody reports can end the session: a call in the background that keeps its failure
+// to itself (the user API's profile fetch reports nothing) signs nobody out, whatever its code.
+TEST_F(UserControllerTest, AQuietCallAnsweredWithTheExpiredCodeSignsNobodyOut) {
+    UserController& user = make();
+    CountingStart start(user);
+    ScopedService<AppStartBase> registered(&start);
+    user.onInit();
+    ASSERT_TRUE(signInByPhone());
+    world.server.failWithEnvelope("/user/profile/get", 10005, "token expired");
+    const auto quiet = runTask(UserApi().userProfileGet());
+    ASSERT_TRUE(quiet.testErrorCode(QStringLiteral("10005")));
+    settleUntil([] { return true; });
+    EXPECT_EQ(start.signOuts, 0);
+    EXPECT_TRUE(user.isLogined());
+
+    // Reported, the same answer signs out.
+    EXPECT_TRUE(ErrorReport::show(quiet));
+    settleUntil([&] { return start.finished == 1; });
+    EXPECT_EQ(start.signOuts, 1);
+    EXPECT_FALSE(user.isLogined());
     user.onClose();
 }
 

@@ -366,6 +366,12 @@ TEST_F(AppStartTest, SignOutClearsUserLedgersAndChatsInOrderThenReturnsToSignIn)
     controllers.userLogout = [&order] { return finishAfter(100, &order, QStringLiteral("user")); };
     controllers.familyLogout = [&order] { order << QStringLiteral("family"); };
     controllers.chatLogout = [&order] { order << QStringLiteral("chat"); };
+    // What calls the server stops while the token is still there.
+    controllers.stopChatSession = [&order] { order << QStringLiteral("chat stops"); };
+    controllers.disconnectEventStream = [&order]() -> QCoro::Task<void> {
+        order << QStringLiteral("stream");
+        co_return;
+    };
     start->makeMainScaffoldKey();
 
     bool done = false;
@@ -376,12 +382,12 @@ TEST_F(AppStartTest, SignOutClearsUserLedgersAndChatsInOrderThenReturnsToSignIn)
             *done = true;
         }(start.get(), &done, &answer),
         QStringLiteral("test"));
-    // The user's sign-out goes first and is awaited.
-    EXPECT_TRUE(order.isEmpty());
+    // The user's sign-out is awaited, after the chat and its stream have stopped.
+    EXPECT_EQ(order, QStringList({"chat stops", "stream"}));
     clock.advance(100);
     runTask(StorageUtil::flushAll());
     settle();
-    EXPECT_EQ(order, QStringList({"user", "family", "chat"}));
+    EXPECT_EQ(order, QStringList({"chat stops", "stream", "user", "family", "chat"}));
     EXPECT_TRUE(done);
     EXPECT_EQ(answer, std::optional<bool>(true));
     EXPECT_EQ(route(), QStringLiteral("/login"));

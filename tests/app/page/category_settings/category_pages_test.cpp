@@ -5,13 +5,16 @@
 #include "common/ui/router/route_map_base.h"
 #include "tests/app/page/category_settings/category_world.h"
 #include "app/page/category_settings/category_sort_page.h"
+#include "app/utils/widgets/charge_kind_colors.h"
 #include "common/utils/config/package_info_util.h"
 #include "tests/support/look_grabs.h"
+#include "tests/support/own_click.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/stack_window.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QVBoxLayout>
 
 namespace {
@@ -135,6 +138,33 @@ TEST_F(CategoryPagesTest, SwitchingKindsShowsTheRoomsTreeWithoutAskingTheServer)
     EXPECT_EQ(page.bigCategories().size(), expense.size());
     EXPECT_EQ(sent("/family/categories").size() + sent("/accounting/category/family").size(), asked);
     EXPECT_EQ(page.findChildren<QWidget*>(QStringLiteral("addSmallCategory")).size(), expense.size());
+}
+
+// A kind tab's tap rebuilds the row of tabs while the tapped tab is still handling its click: the old
+// tabs go only once the event loop has them back.
+TEST_F(CategoryPagesTest, AKindTabOutlivesItsOwnTap) {
+    ClassificationSettingsPage settings(world.home, nullptr);
+    AddLedgerClassificationPage adding(world.home, ChargeKind::expense, nullptr);
+    settle();
+    for (QWidget* page : {static_cast<QWidget*>(&settings), static_cast<QWidget*>(&adding)}) {
+        SCOPED_TRACE(page->metaObject()->className());
+        const auto tab = [page](ChargeKind kind) -> ChargeKindItem* {
+            for (ChargeKindItem* item : page->findChildren<ChargeKindItem*>()) {
+                if (item->kind() == kind) {
+                    return item;
+                }
+            }
+            return nullptr;
+        };
+        QPointer<ChargeKindItem> income = tab(ChargeKind::income);
+        ASSERT_FALSE(income.isNull());
+        ASSERT_FALSE(income->isSelected());
+        EXPECT_FALSE(destroyedByItsOwnClick(income));
+        EXPECT_TRUE(income.isNull());
+        ASSERT_NE(tab(ChargeKind::income), nullptr);
+        EXPECT_TRUE(tab(ChargeKind::income)->isSelected());
+        EXPECT_FALSE(tab(ChargeKind::expense)->isSelected());
+    }
 }
 
 TEST_F(CategoryPagesTest, DeletingAsksFirstAndReloadsAfterTheServerAgrees) {

@@ -1,5 +1,6 @@
 // Creating a ledger: the add-ledger page and the category selection against the loopback server.
 
+#include "app/page/home/home_state.h"
 #include "app/page/ledger/add/add_ledger_page.h"
 #include "app/page/ledger/add/ledger_choice_card.h"
 #include "app/page/ledger/add/select_ledger_classification_page.h"
@@ -8,9 +9,11 @@
 #include "app/utils/time_zone/time_zone_util.h"
 #include "tests/app/page/ledger/ledger_world.h"
 #include "tests/support/look_grabs.h"
+#include "tests/support/own_click.h"
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -92,6 +95,27 @@ TEST_F(AddLedgerTest, NewUserCreatesALedgerFromTheFirstTemplateAndLandsInItsRoom
               QStringLiteral("/chatroom?familyId=%1&from=group").arg((*ledger)->familyId()));
 }
 
+// On a wide window rooms open beside the ledger list: the page goes, nothing takes its place on the
+// stack, and the new ledger is the one chosen in the list.
+TEST_F(AddLedgerTest, OnAWideWindowTheNewLedgerOpensBesideTheList) {
+    signInNewUser();
+    openWindow(QSize(1280, 800));
+    open(QStringLiteral("/ledger/add_ledger"));
+    AddLedgerPage* page = shown<AddLedgerPage>();
+    ASSERT_NE(page, nullptr);
+    settle([&] { return page->chosenTemplate() != -1; });
+    page->nameField()->setText(QStringLiteral("Wide"));
+    runTask(page->submit());
+    settle([&] { return window->stack()->routes().size() == 1; });
+    ASSERT_EQ(window->stack()->routes().size(), 1);
+    EXPECT_EQ(window->stack()->top()->name(), QStringLiteral("/home"));
+    const auto rooms = families->families();
+    const auto ledger = std::find_if(rooms.begin(), rooms.end(),
+                                     [](const auto& room) { return room->familyName() == QStringLiteral("Wide"); });
+    ASSERT_NE(ledger, rooms.end());
+    EXPECT_EQ(HomeState::current().activeFamilyId(), (*ledger)->familyId());
+}
+
 TEST_F(AddLedgerTest, ConfirmIsRefusedWithoutANameAKindOrAConfirmedChoice) {
     signInNewUser();
     // Made without an event loop: the templates never arrive.
@@ -150,9 +174,13 @@ TEST_F(AddLedgerTest, CustomizedCategoriesComeBackFromTheSelectionPage) {
     select->toggle(ChargeKind::expense, e1);
     EXPECT_EQ(select->chosenIds(), QList<qint64>{*e0.categoryId()});
     select->toggle(ChargeKind::expense, e1);
-    select->setKind(ChargeKind::income);
+    // The income tab: its click rebuilds the tabs while it is still being handled.
+    QPointer<QPushButton> incomeTab = select->findChild<QPushButton*>(QStringLiteral("classificationTab_income"));
+    ASSERT_FALSE(incomeTab.isNull());
+    EXPECT_FALSE(destroyedByItsOwnClick(incomeTab));
+    EXPECT_TRUE(incomeTab.isNull());
+    EXPECT_EQ(select->kind(), ChargeKind::income);
     // The expense cards are gone; the income cards are shown.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     const auto cards = select->findChildren<LedgerChoiceCard*>();
     ASSERT_EQ(cards.size(), select->incomes().size());
     tapOn(cards.front());

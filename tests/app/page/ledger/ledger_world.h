@@ -130,9 +130,9 @@ public:
         signIn(dan, token);
         return dan;
     }
-    // The route table over a page stack in a phone-sized window.
-    void openWindow() {
-        window = std::make_unique<StackWindow>(QSize(400, 780));
+    // The route table over a page stack in a window of `size`, phone-sized unless given.
+    void openWindow(QSize size = QSize(400, 780)) {
+        window = std::make_unique<StackWindow>(size);
         routes = std::make_unique<RouteMap>();
     }
     void open(const QString& name, RouteParameters parameters = {}) {

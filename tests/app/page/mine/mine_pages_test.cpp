@@ -459,6 +459,53 @@ TEST_F(AccountPagesTest, RevokeNeedsFourDigitsAndUsesTheOwnNumber) {
     EXPECT_EQ(world.toasts->texts().back(), QStringLiteral("输入文字太短，需不小于4"));
 }
 
+// Once the server confirms the cancellation, this device signs out at once, whatever becomes of the
+// code page: left before the answer came, or kept until its success dialog is closed (the user is
+// signed out already while it shows); either way the sign-in page follows.
+TEST_F(AccountPagesTest, ACancelledAccountIsSignedOutAsSoonAsTheServerConfirms) {
+    // Records whether the user was still signed in when the success dialog showed.
+    class WitnessDialogs : public ScriptedDialogs {
+    public:
+        explicit WitnessDialogs(UserController& user) : _user(user) {}
+        QCoro::Task<void> showSuccessDialog(QString text) override {
+            signedInWhenShown.push_back(_user.isLogined());
+            co_await ScriptedDialogs::showSuccessDialog(std::move(text));
+        }
+        std::vector<bool> signedInWhenShown;
+
+    private:
+        UserController& _user;
+    };
+    for (const bool leaveThePage : {true, false}) {
+        SCOPED_TRACE(leaveThePage ? "the page is left" : "the page stays");
+        if (!user->isLogined()) {
+            // The cancelled account's number registers anew.
+            world.server.edit([](qbtest::ServerState& s) { s.addUser(kMinePhone, kMinePassword, "Dan"); });
+            ASSERT_TRUE(runTask(user->loginByPassword(q(kMinePhone), q(kMinePassword))));
+            RouteMapBase::instance()->offAllNamed(QStringLiteral("/accountNumberSettings"));
+        }
+        WitnessDialogs dialogs(*user);
+        open(QStringLiteral("/user/authentication"));
+        auto* page = top<RevokeAccount2Page>();
+        ASSERT_NE(page, nullptr);
+        page->code().setText(QString::fromLatin1(qbtest::kShortSmsCode));
+        const std::size_t before = requestsTo("/user/unregister").size();
+        world.server.delayAnswers("/user/unregister", std::chrono::milliseconds(800), 1);
+        startGuarded(page->submit(), QStringLiteral("revoke"));
+        settleMine([&] { return requestsTo("/user/unregister").size() > before; });
+        if (leaveThePage) {
+            RouteMapBase::instance()->offAllNamed(QStringLiteral("/accountNumberSettings"));
+            flushEvents();
+        }
+        settleMine([&] { return !user->isLogined() && stack()->currentPage()->name() == QStringLiteral("/login"); });
+        EXPECT_FALSE(user->isLogined());
+        EXPECT_TRUE(user->profile().token.value().isEmpty());
+        EXPECT_EQ(stack()->routes().size(), 1);
+        EXPECT_EQ(stack()->currentPage()->name(), QStringLiteral("/login"));
+        EXPECT_EQ(dialogs.signedInWhenShown, leaveThePage ? std::vector<bool>{} : std::vector<bool>{false});
+    }
+}
+
 TEST_F(AccountPagesTest, TheMineTabOnTheDesktop) {
     ScriptedDialogs dialogs;
     RouteMapBase::instance()->offAllNamed(QStringLiteral("/setting/download"));

@@ -432,22 +432,25 @@ TEST_F(XHttpTest, NonOkSuccessStatusAndEmptyBodyAreHttpStatusFailures) {
     EXPECT_TRUE(successPaths.isEmpty());
 }
 
-// The call only answers and posts the code; the caller that started it shows the failure once.
-TEST_F(XHttpTest, AFailedEnvelopeIsPostedAndShownOnlyByTheCaller) {
-    server.script("/api/pay", Reply::fail(10001, "余额不足"));
+// The call only answers; the caller that started it shows the failure once, and only then is its code
+// posted: a quiet call in the background (a read receipt, a ping) never signs anybody out.
+TEST_F(XHttpTest, AFailedEnvelopeIsShownAndPostedOnlyByTheCaller) {
+    server.script("/api/pay", Reply::fail(10005, "token expired"));
     Json body = Json::object();
     const auto failed = runTask(XHttp::post<Json>(QStringLiteral("/pay"), body));
-    EXPECT_EQ(failed.errorMessage(), QStringLiteral("[10001]: 余额不足"));
+    EXPECT_EQ(failed.errorMessage(), QStringLiteral("[10005]: token expired"));
     EXPECT_FALSE(failed.isLocal());
     flushEvents();
     EXPECT_TRUE(toasts->shown.empty());
-    EXPECT_EQ(errorCodes, QStringList({"10001"}));
+    EXPECT_TRUE(errorCodes.isEmpty());
     EXPECT_TRUE(successPaths.isEmpty());
 
     EXPECT_TRUE(ErrorReport::show(failed));
+    flushEvents();
     ASSERT_EQ(toasts->shown.size(), 1u);
-    EXPECT_EQ(toasts->shown[0].text, QStringLiteral("[10001]: 余额不足"));
+    EXPECT_EQ(toasts->shown[0].text, QStringLiteral("[10005]: token expired"));
     EXPECT_EQ(toasts->shown[0].kind, ToastKind::error);
+    EXPECT_EQ(errorCodes, QStringList({"10005"}));
 }
 
 TEST_F(XHttpTest, AnExpiredTokenMessageIsTranslated) {
@@ -731,21 +734,16 @@ TEST_F(XHttpTest, AnAnswerThatNeverComesTimesOutAfterSixtySeconds) {
     EXPECT_EQ(silent.requests.size(), 2);
     EXPECT_EQ(logger.count(QStringLiteral("retry 1 in")), 0);
 
-    // Dropped after 30 s, a GET goes once more and that attempt waits only for the time left. Qt's HTTP
-    // layer usually resends it at once; when it reports the drop instead, the client's own retry goes
-    // after its delay, which comes out of the same 60 s.
+    // Dropped after 30 s, a GET goes once more after the retry's delay, and that attempt waits only for
+    // the time left of the same 60 s.
     Started<ApiResponse<Json>> dropped(XHttp::get<Json>(address));
     ASSERT_TRUE(sent(3));
     clock.advance(30000);
     silent.dropConnections();
-    qint64 left = 30000;
-    ASSERT_TRUE(spinUntil([&] {
-        return silent.requests.size() >= 4 || logger.count(QStringLiteral("retry 1 in 1000 ms")) == 1;
-    }));
-    if (silent.requests.size() < 4) {
-        clock.advance(1000);
-        left -= 1000;
-    }
+    ASSERT_TRUE(spinUntil([&] { return logger.count(QStringLiteral("retry 1 in 1000 ms")) == 1; }));
+    EXPECT_EQ(silent.requests.size(), 3);
+    clock.advance(1000);
+    const qint64 left = 29000;
     // The second attempt is at the server and the client waits for its answer.
     ASSERT_TRUE(spinUntil([&] { return silent.requests.size() >= 4 && clock.activeTimers() >= 1; }));
     EXPECT_EQ(silent.requests.size(), 4);
@@ -795,9 +793,9 @@ TEST_F(XHttpTest, AConnectionClosedAfterSendingNeverRepeatsAPost) {
     EXPECT_EQ(hangUp.requests.size(), 1);
 }
 
-// Qt's HTTP layer sends a bodiless request again on its own when the connection closes before any
-// answer; with the client's retry on top a GET reached the server three times.
-TEST_F(XHttpTest, AGetWhoseConnectionClosesBeforeAnyAnswerIsSentTwiceInAll) {
+// Qt's HTTP layer would send a request again at once, on its own, when its connection closes before
+// any answer: the client refuses that, and its retry step sends the GET once more a second later.
+TEST_F(XHttpTest, AGetWhoseConnectionClosesBeforeAnyAnswerGoesOnceMoreASecondLater) {
     FakeClock clock;
     RawHttpServer hangUp;
     hangUp.hangUpOnRequest(true);
@@ -805,7 +803,13 @@ TEST_F(XHttpTest, AGetWhoseConnectionClosesBeforeAnyAnswerIsSentTwiceInAll) {
 
     Started<ApiResponse<Json>> call(XHttp::get<Json>(address));
     ASSERT_TRUE(spinUntil([&] { return call.done() || logger.count(QStringLiteral("retry 1 in 1000 ms")) == 1; }));
-    clock.advance(1000);
+    EXPECT_FALSE(call.done());
+    spinFor(100);
+    EXPECT_EQ(hangUp.requests.size(), 1);
+    clock.advance(999);
+    spinFor(50);
+    EXPECT_EQ(hangUp.requests.size(), 1);
+    clock.advance(1);
     const auto response = call.take();
     EXPECT_EQ(response.code(), QStringLiteral("-2000"));
     EXPECT_TRUE(response.message().contains(QStringLiteral("Connection closed before full response was received")))

@@ -11,8 +11,10 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -260,66 +262,141 @@ TEST_F(DatabaseFailureTest, AFileThatIsNotADatabaseIsSetAsideAndANewOneStarted) 
     EXPECT_EQ(database->box(kBox)->value(QStringLiteral("k")).as<int>(), 7);
 }
 
-TEST_F(DatabaseFailureTest, DamageFoundWhileLoadingABoxMovesWhatTheRunHoldsIntoANewFile) {
+// A garbage page is found before anything is read: the run neither reads from nor writes into the
+// damaged file. The file is set aside exactly as it was, and the new one holds every row that can still
+// be read, that is all but those on the garbage page.
+TEST_F(DatabaseFailureTest, AGarbagePageIsFoundBeforeTheFirstReadAndEveryReadableRowIsKept) {
+    const QString common = QStringLiteral("_common_");
     writeBigBoxWithAGarbagePage();
+    const QByteArray damaged = fileBytes(databasePath(folder()));
 
     ScopedRecordingLog log;
+    qsizetype kept = 0;
     {
         auto database = LocalDatabase::forFolder(folder());
         ASSERT_TRUE(database->isPersistent());
-        EXPECT_EQ(database->box(QStringLiteral("_common_"))->value(QStringLiteral("_iconlist")).as<QString>(),
-                  QStringLiteral("icons"));
-        EXPECT_TRUE(database->setAsidePath().isEmpty());
-
+        const QString aside = database->setAsidePath();
+        ASSERT_FALSE(aside.isEmpty());
+        EXPECT_EQ(fileBytes(aside), damaged);
+        EXPECT_THAT(database->lastError().toStdString(), HasSubstr("quick_check"));
+        EXPECT_EQ(log->matching(QStringLiteral("is damaged")).size(), 1);
+        EXPECT_EQ(database->box(common)->value(QStringLiteral("_iconlist")).as<QString>(), QStringLiteral("icons"));
+        EXPECT_EQ(database->preference(kLocaleKey).value_or(PreferenceEntry{}).value.toString(), QStringLiteral("en"));
         auto box = database->box(kBox);
-        EXPECT_FALSE(database->setAsidePath().isEmpty());
-        EXPECT_THAT(database->lastError().toStdString(), HasSubstr("malformed"));
-        EXPECT_TRUE(database->isPersistent());
-        EXPECT_LT(box->size(), kRows);
-        database->box(kBox)->put(QStringLiteral("after"), 1);
+        kept = box->size();
+        // A page holds some 30 of these rows.
+        EXPECT_LT(kept, kRows);
+        EXPECT_GE(kept, kRows - 40);
+        for (const QString& key : box->keys()) {
+            EXPECT_EQ(box->value(key).as<QString>(), QString(100, QLatin1Char('v'))) << key.toStdString();
+        }
+        box->put(QStringLiteral("after"), 1);
     }
     EXPECT_EQ(log->matching(QStringLiteral("is damaged")).size(), 1);
 
     auto database = LocalDatabase::forFolder(folder());
     EXPECT_TRUE(database->setAsidePath().isEmpty());
-    EXPECT_EQ(database->box(QStringLiteral("_common_"))->value(QStringLiteral("_iconlist")).as<QString>(),
-              QStringLiteral("icons"));
+    EXPECT_EQ(database->box(common)->value(QStringLiteral("_iconlist")).as<QString>(), QStringLiteral("icons"));
+    EXPECT_EQ(database->box(kBox)->size(), kept + 1);
     EXPECT_EQ(database->box(kBox)->value(QStringLiteral("after")).as<int>(), 1);
     EXPECT_EQ(database->preference(kLocaleKey).value_or(PreferenceEntry{}).value.toString(), QStringLiteral("en"));
     EXPECT_EQ(RawConnection(folder()).rows("PRAGMA integrity_check"), QStringList{QStringLiteral("ok")});
 }
 
-// A garbage page that no statement of the run reads (a box the run never opens) would let the run go
-// on with a corrupt file: the check of every page shortly after opening finds it, and it counts as
-// damage like any other.
-TEST_F(DatabaseFailureTest, AGarbagePageNoStatementReadsIsFoundByTheCheckAfterOpening) {
-    const QString common = QStringLiteral("_common_");
-    writeBigBoxWithAGarbagePage();
-
-    ScopedRecordingLog log;
+// Damage that a statement meets later (a page turned to garbage on the disk after the check, met by a
+// commit) is handled the same way: the file and its write-ahead log are set aside exactly as they are,
+// and nothing that can still be read is lost, a box the run never opened included.
+TEST_F(DatabaseFailureTest, DamageAStatementMeetsLaterKeepsTheFileAsItIsAndLosesNothingReadable) {
+    const QString unopened = QStringLiteral("zz_unopened");
+    constexpr int kUnopened = 300;
     {
         auto database = LocalDatabase::forFolder(folder());
-        ASSERT_TRUE(database->isPersistent());
-        EXPECT_EQ(database->box(common)->value(QStringLiteral("_iconlist")).as<QString>(), QStringLiteral("icons"));
-        database->box(common)->put(QStringLiteral("late"), 1);
+        auto box = database->box(kBox);
+        for (int i = 0; i < kRows; ++i) {
+            box->put(rowKey(i), QString(100, QLatin1Char('v')));
+        }
+        auto other = database->box(unopened);
+        for (int i = 0; i < kUnopened; ++i) {
+            other->put(rowKey(i), QStringLiteral("u%1").arg(i));
+        }
         ASSERT_TRUE(database->flushNow());
-        EXPECT_TRUE(database->setAsidePath().isEmpty());
-
-        clock.advance(LocalDatabase::kIntegrityCheckDelayMs);
-        EXPECT_FALSE(database->setAsidePath().isEmpty());
-        EXPECT_TRUE(database->isPersistent());
-        EXPECT_EQ(log->matching(QStringLiteral("is damaged")).size(), 1);
     }
-
+    const QString path = databasePath(folder());
     auto database = LocalDatabase::forFolder(folder());
+    ASSERT_TRUE(database->setAsidePath().isEmpty());
+    auto box = database->box(kBox);
+    ASSERT_EQ(box->size(), kRows);
+
+    // Another connection commits a preference (it waits in the write-ahead log), and a leaf page of the
+    // loaded box turns to garbage on the disk.
+    ASSERT_EQ(RawConnection(folder()).exec("INSERT INTO preferences (key, kind, value) VALUES ('other', 0, 'x')"),
+              QString());
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const QByteArray bytes = file.readAll();
+        const qint64 page = 4096;
+        qint64 garbled = -1;
+        for (qint64 at = page; at + page <= bytes.size() && garbled < 0; at += page) {
+            // 0x0a: a leaf page of the table's tree.
+            const QByteArray content = bytes.mid(at, page);
+            if (content.at(0) == 0x0a && content.contains(rowKey(517).toUtf8())) {
+                garbled = at;
+            }
+        }
+        ASSERT_GE(garbled, 0);
+        file.seek(garbled);
+        file.write(QByteArray(page, '\xA5'));
+    }
+    const QByteArray damaged = fileBytes(path);
+    const QByteArray log = fileBytes(path + QStringLiteral("-wal"));
+    ASSERT_FALSE(log.isEmpty());
+
+    box->put(rowKey(517), QStringLiteral("changed"));
+    EXPECT_FALSE(database->flushNow());
+    const QString aside = database->setAsidePath();
+    ASSERT_FALSE(aside.isEmpty());
+    EXPECT_THAT(database->lastError().toStdString(), HasSubstr("malformed"));
+    EXPECT_EQ(fileBytes(aside), damaged);
+    EXPECT_EQ(fileBytes(aside + QStringLiteral("-wal")), log);
+    ASSERT_TRUE(database->flushNow());
+
+    RawConnection fresh(folder());
+    EXPECT_EQ(fresh.rows("PRAGMA integrity_check"), QStringList{QStringLiteral("ok")});
+    EXPECT_EQ(fresh.rows("SELECT count(*) FROM box_entries WHERE box = 'room_values_1'"),
+              QStringList{QString::number(kRows)});
+    EXPECT_EQ(fresh.rows("SELECT value FROM box_entries WHERE box = 'room_values_1' AND key = '517_values'"),
+              QStringList{QStringLiteral("\"changed\"")});
+    EXPECT_EQ(fresh.rows("SELECT count(*) FROM box_entries WHERE box = 'zz_unopened'"),
+              QStringList{QString::number(kUnopened)});
+    EXPECT_EQ(fresh.rows("SELECT value FROM preferences WHERE key = 'other'"), QStringList{QStringLiteral("x")});
+    EXPECT_EQ(database->box(unopened)->value(rowKey(299)).as<QString>(), QStringLiteral("u299"));
+}
+
+// Two processes opening one new file at the same moment: while the other one is writing it (making
+// it, switching it to WAL), SQLite refuses this one's switch to WAL at once, without waiting (its
+// busy handler would wait for a lock the other one waits for in turn). Opening tries again until the
+// busy time-out has passed, and uses the file once it is free.
+TEST_F(DatabaseFailureTest, AFileAnotherOpenerHoldsForAMomentIsUsedOnceItIsFree) {
+    RawConnection other(folder());
+    ASSERT_EQ(other.exec("BEGIN IMMEDIATE; CREATE TABLE IF NOT EXISTS box_entries (box TEXT NOT NULL, "
+                         "key TEXT NOT NULL, value TEXT NOT NULL, PRIMARY KEY (box, key)) WITHOUT ROWID;"),
+              QString());
+    std::thread release([&other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(other.exec("COMMIT"), QString());
+    });
+    ScopedRecordingLog log;
+    auto database = LocalDatabase::forFolder(folder());
+    release.join();
+    EXPECT_TRUE(database->isPersistent()) << database->lastError().toStdString();
     EXPECT_TRUE(database->setAsidePath().isEmpty());
-    EXPECT_EQ(database->box(common)->value(QStringLiteral("_iconlist")).as<QString>(), QStringLiteral("icons"));
-    EXPECT_EQ(database->box(common)->value(QStringLiteral("late")).as<int>(), 1);
-    EXPECT_EQ(RawConnection(folder()).rows("PRAGMA integrity_check"), QStringList{QStringLiteral("ok")});
-    // A healthy file passes its check.
-    clock.advance(LocalDatabase::kIntegrityCheckDelayMs);
-    EXPECT_TRUE(database->setAsidePath().isEmpty());
-    EXPECT_EQ(log->matching(QStringLiteral("is damaged")).size(), 1);
+    EXPECT_TRUE(log->matching(QStringLiteral("cannot use the database")).isEmpty());
+    database->box(kBox)->put(QStringLiteral("k"), 7);
+    ASSERT_TRUE(database->flushNow());
+    RawConnection reader(folder());
+    EXPECT_EQ(reader.rows("PRAGMA journal_mode"), QStringList{QStringLiteral("wal")});
+    EXPECT_EQ(reader.rows("SELECT value FROM box_entries WHERE key = 'k'"), QStringList{QStringLiteral("7")});
 }
 
 }  // namespace

@@ -1,17 +1,24 @@
 // A user's account from the mine tab, in the real application against the loopback server with the
-// demo: Alice signs out and a new user signs in by SMS code and sees none of her ledgers; he switches
+// demo: Alice signs out and a new user signs in by SMS code and sees none of her ledgers; he makes a
+// ledger of his own from the home menu (its room opens beside the list, chosen in it); he switches
 // to English and to the dark theme (the open screens follow at once), edits his nickname, changes
 // his password, signs out (the token leaves the owner-only file) and signs in with the new password.
+// No sign-out tells the user that the sign-in expired, and nothing reaches the server without its
+// token once the token is gone (the stream's pings, the chat's timer, the sign-out's own request).
 // The journey runs in a child process of this program, so a crash on the way fails it too.
 
 #include "app/core/controller/user_controller.h"
 #include "app/core/init/app_start.h"
 #include "app/core/init/my_app.h"
 #include "app/entry/app_entry.h"
+#include "app/page/chat_room/chat_room_page.h"
 #include "app/page/home/bottom_navigation_bar_main.h"
+#include "app/page/home/home_ledger_card.h"
+#include "app/page/home/home_popup_menu.h"
 #include "app/page/home/home_state.h"
 #include "app/page/home/my_home_page.h"
 #include "app/page/home/tab_home_page.h"
+#include "app/page/ledger/add/add_ledger_page.h"
 #include "app/page/mine/mine_tile.h"
 #include "app/page/mine/tab_mine_page.h"
 #include "app/page/user/account_settings_page.h"
@@ -30,6 +37,7 @@
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/text_editor/single_text_editor_page.h"
+#include "common/ui/toast/toast_utils.h"
 #include "common/utils/config/app_env.h"
 #include "common/utils/config/package_info_util.h"
 #include "common/utils/locale/locale_model/locale_model.h"
@@ -66,6 +74,28 @@ const QString kNewPassword = QStringLiteral("fresh-pass-9");
 
 UserController* user() {
     return ServiceRegistry::instance().find<UserController>();
+}
+
+// Shows every toast as the application does, and keeps its text.
+class ToastWitness : public ToastPresenter {
+public:
+    explicit ToastWitness(std::shared_ptr<ToastPresenter> shown) : _shown(std::move(shown)) {}
+    void show(const QString& text, ToastKind kind, int milliseconds) override {
+        texts << text;
+        if (_shown) {
+            _shown->show(text, kind, milliseconds);
+        }
+    }
+    QStringList texts;
+
+private:
+    std::shared_ptr<ToastPresenter> _shown;
+};
+
+std::shared_ptr<ToastWitness> watchToasts() {
+    auto witness = std::make_shared<ToastWitness>(ToastUtils::presenter());
+    ServiceRegistry::instance().put<ToastPresenter>(witness, true);
+    return witness;
 }
 
 LoginPage* loginPage(QWidget& window) {
@@ -136,8 +166,10 @@ AccountSettingsPage* openAccount(TabMinePage* mine) {
     return waitForPage<AccountSettingsPage>(QStringLiteral("/accountNumberSettings"));
 }
 
-// The account screen's logout, confirmed; ends on the sign-in page alone.
+// The account screen's logout, confirmed; ends on the sign-in page alone, and stays quiet: a late
+// ping or a timer of the signed-out session would come back refused and say the sign-in expired.
 bool signOut(QWidget& window, AccountSettingsPage* account) {
+    static const std::shared_ptr<ToastWitness> toasts = watchToasts();
     if (account == nullptr) {
         return false;
     }
@@ -146,9 +178,54 @@ bool signOut(QWidget& window, AccountSettingsPage* account) {
     if (!waitFor([&] { return (dialog = visibleChild<CustomDialog>(&window)) != nullptr; }, QStringLiteral("the confirmation"))) {
         return false;
     }
+    toasts->texts.clear();
     tap(dialog->rightButton());
-    return waitFor([] { return navigator()->routes().size() == 1 && routeName() == QStringLiteral("/login"); },
-                   QStringLiteral("the sign-in page alone"));
+    if (!waitFor([] { return navigator()->routes().size() == 1 && routeName() == QStringLiteral("/login"); },
+                 QStringLiteral("the sign-in page alone"))) {
+        return false;
+    }
+    settle(2000);
+    for (const QString& text : toasts->texts) {
+        if (text.contains(QStringLiteral("登录已过期")) || text.contains(QStringLiteral("Token expired"))) {
+            fail(QStringLiteral("signing out said: ") + text);
+        }
+    }
+    return true;
+}
+
+// A ledger made from the home menu's add entry. The window is wide: the new ledger's room opens
+// beside the list, chosen in it, and no page is left above home.
+void createLedger(QWidget& window, const QString& name) {
+    TabHomePage* tab = homePage()->tabHome();
+    tap(tab->menuButton());
+    HomePopupMenu* menu = nullptr;
+    if (!waitFor([&] { return (menu = visibleChild<HomePopupMenu>(&window)) != nullptr; }, QStringLiteral("the home menu"))) {
+        return;
+    }
+    int row = 0;
+    while (row < menu->items().size() && menu->items().at(row).operation != OperationEnum::add) {
+        ++row;
+    }
+    tap(menu, QPoint(menu->width() / 2, row * HomePopupMenu::kRowHeight + HomePopupMenu::kRowHeight / 2));
+    auto* page = waitForPage<AddLedgerPage>(QStringLiteral("/ledger/add_ledger"));
+    if (page == nullptr || !waitFor([&] { return page->chosenTemplate() != -1; }, QStringLiteral("the first template"))) {
+        return;
+    }
+    page->nameField()->setText(name);
+    tap(page->findChild<QWidget*>(QStringLiteral("addLedgerConfirm")));
+    if (!waitFor([] { return navigator()->routes().size() == 1 && routeName() == QStringLiteral("/home") &&
+                             homePage()->tabHome()->cards().size() == 1; },
+                 QStringLiteral("home with the new ledger"))) {
+        return;
+    }
+    HomeLedgerCard* card = homePage()->tabHome()->cards().front();
+    const qint64 id = card->ledger()->id;
+    if (!waitFor([&] {
+            auto* room = dynamic_cast<ChatRoomPage*>(homePage()->rightPane()->content());
+            return card->isActive() && homePage()->paneFamilyId() == id && room != nullptr && room->familyId() == id;
+        }, QStringLiteral("the new ledger's room beside the list, chosen in it"))) {
+        return;
+    }
 }
 
 QString credentialFile() {
@@ -181,6 +258,10 @@ void journey(QWidget& window) {
     if (!homePage()->tabHome()->cards().isEmpty() || !HomeState::current().ledgers().isEmpty()) {
         fail(QStringLiteral("the new user sees %1 ledgers").arg(homePage()->tabHome()->cards().size()));
     }
+    createLedger(window, QStringLiteral("新账本"));
+    const QString shots = QDir(qEnvironmentVariable("QB_TEST_OUTPUT", QDir::tempPath())).filePath(QStringLiteral("mine"));
+    QDir().mkpath(shots);
+    window.grab().save(QDir(shots).filePath(QStringLiteral("journey_new_ledger.png")));
 
     // English and dark: every open screen follows without a restart.
     TabMinePage* mine = openMineTab();
@@ -194,8 +275,6 @@ void journey(QWidget& window) {
     if (!KitStyle::isDark()) {
         fail(QStringLiteral("the theme is not dark"));
     }
-    const QString shots = QDir(qEnvironmentVariable("QB_TEST_OUTPUT", QDir::tempPath())).filePath(QStringLiteral("mine"));
-    QDir().mkpath(shots);
     window.grab().save(QDir(shots).filePath(QStringLiteral("journey_home_mine_en_dark.png")));
 
     // The nickname, through the profile editor's single-text editor.
@@ -303,6 +382,11 @@ TEST(AccountJourneyTest, SignOutNewUserLanguageThemeNicknamePasswordSignIn) {
     EXPECT_EQ(run.exitCode, 0) << errors.right(4000).toStdString();
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(run.testPassed()) << run.output.right(3000).toStdString();
+    std::string tokenless;
+    for (const std::string& path : server.refusedWithoutToken()) {
+        tokenless += path + " ";
+    }
+    EXPECT_TRUE(tokenless.empty()) << "refused for want of a token: " << tokenless;
     // The server took the new password.
     const auto resets = server.http().requests();
     EXPECT_TRUE(std::any_of(resets.begin(), resets.end(),
