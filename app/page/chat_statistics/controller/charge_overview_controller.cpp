@@ -295,11 +295,19 @@ QCoro::Task<void> ChargeOverviewController::loadRemote(bool forced) {
         }
         charts = std::nullopt;
     }
+    bool totalsFailed = false;
     if (!statistics() || forced) {
         const quint64 asked = ++_statisticsGeneration;
         const auto answer = co_await life.guard(getStatistics(familyId, rangeType()));
-        if (asked == _statisticsGeneration && answer.status()) {
-            statistics = answer.data();
+        if (asked == _statisticsGeneration) {
+            if (answer.status()) {
+                statistics = answer.data();
+            } else {
+                // A forced load follows a change of range or filter: the totals at hand are another
+                // range's, and shown under the new range they would read as its own.
+                statistics = std::nullopt;
+                totalsFailed = true;
+            }
         }
         if (generation != _remoteGeneration) {
             co_return;  // the newer load reports for both
@@ -321,7 +329,9 @@ QCoro::Task<void> ChargeOverviewController::loadRemote(bool forced) {
         }
         _refreshEnded(answer ? toRefreshResult(*answer) : RefreshResult::empty);
     }
-    if (refreshResult() == RefreshResult::loading) {
+    if (totalsFailed) {
+        refreshResult = RefreshResult::failed;
+    } else if (refreshResult() == RefreshResult::loading) {
         refreshResult = RefreshResult::success;
     }
     Q_EMIT operationStream(OperationEnum::loadRemote);

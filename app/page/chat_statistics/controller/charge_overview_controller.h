@@ -115,7 +115,9 @@ public:
                     std::optional<StatisticsFilterData> filter = std::nullopt);
 
     // Totals when absent or forced; then the list (list tab, or no tabs) and the charts (charts and
-    // shared-expense tabs, or no tabs). A load overtaken by a newer one stops without writing.
+    // shared-expense tabs, or no tabs). A load overtaken by a newer one stops without writing. When
+    // the totals fail they are dropped (those at hand belong to the range before a forced load) and
+    // the load ends `failed`.
     QCoro::Task<void> loadRemote(bool forced = false);
 
     QCoro::Task<ApiResponse<ChargeOverviewResponseStatistics>> getStatistics(qint64 familyId,

@@ -417,7 +417,7 @@ TEST_F(OverviewWorld, TabsLoadWhatTheyShowOnce) {
     EXPECT_EQ(controller->chargeList->size(), 1u);
 }
 
-TEST_F(OverviewWorld, AFailedRequestChangesNothingItWouldHaveSet) {
+TEST_F(OverviewWorld, AFailedReloadShowsNoOtherRangesTotals) {
     addCharge(2, 1250, utcAt(2024, 3, 5));
     auto controller = make();
     controller->initParams();
@@ -426,25 +426,47 @@ TEST_F(OverviewWorld, AFailedRequestChangesNothingItWouldHaveSet) {
                      [&](IndicatorResult r) { ends.push_back(r); });
     runTask(controller->loadRemote());
     ASSERT_TRUE(controller->statistics().has_value());
-    const auto totals = *controller->statistics();
-    const auto charts = controller->charts();
-    ASSERT_TRUE(charts.has_value());
+    ASSERT_TRUE(controller->charts().has_value());
 
-    world.server.failWithEnvelope("/accounting/item/stats", 50001, "busy");
-    world.server.failWithEnvelope("/accounting/item/list", 50001, "busy");
-    world.server.failWithEnvelope("/accounting/item/chart", 50001, "busy");
-    runTask(controller->loadRemote(true));
-    EXPECT_EQ(controller->statistics(), totals);
-    EXPECT_FALSE(controller->charts().has_value());  // a forced load drops them before asking
-    ASSERT_TRUE(controller->chargeList.has_value());
-    EXPECT_TRUE(controller->chargeList->empty());
-    EXPECT_EQ(controller->currentPage, 1);
-    EXPECT_EQ(controller->refreshResult(), RefreshResult::failed);
-    EXPECT_EQ(ends.back(), IndicatorResult::fail);
+    // The range moves on and its reload fails: the totals of March are not shown as April's.
+    struct Case {
+        const char* what;
+        std::vector<const char*> failing;
+        bool listLoaded;
+        IndicatorResult refreshEnd;
+    };
+    const std::vector<Case> cases{
+        {"everything fails", {"/accounting/item/stats", "/accounting/item/list", "/accounting/item/chart"}, false,
+         IndicatorResult::fail},
+        {"only the totals fail", {"/accounting/item/stats"}, true, IndicatorResult::success},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world.server.clearFailures();
+        controller->displayDate(StatisticsPageOperateType::previous);
+        runTask(controller->loadRemote(true));
+        ASSERT_TRUE(controller->statistics().has_value());
+        for (const char* path : c.failing) {
+            world.server.failWithEnvelope(path, 50001, "busy");
+        }
+        controller->displayDate(StatisticsPageOperateType::next);
+        runTask(controller->loadRemote(true));
+        EXPECT_FALSE(controller->statistics().has_value());
+        EXPECT_EQ(controller->refreshResult(), RefreshResult::failed);
+        ASSERT_TRUE(controller->chargeList.has_value());
+        EXPECT_EQ(controller->chargeList->size(), c.listLoaded ? 1u : 0u);
+        EXPECT_EQ(controller->currentPage, 1);
+        EXPECT_EQ(controller->charts().has_value(), c.listLoaded);  // a forced load drops them before asking
+        EXPECT_EQ(ends.back(), c.refreshEnd);
+    }
 
-    // A failed load-more keeps the page it had.
+    // Retried once the server answers again: the range's totals.
     world.server.clearFailures();
     runTask(controller->loadRemote(true));
+    ASSERT_TRUE(controller->statistics().has_value());
+    EXPECT_EQ(controller->refreshResult(), RefreshResult::success);
+
+    // A failed load-more keeps the page it had.
     world.server.failWithEnvelope("/accounting/item/list", 50001, "busy");
     runTask(controller->loadMoreData());
     EXPECT_EQ(controller->chargeList->size(), 1u);

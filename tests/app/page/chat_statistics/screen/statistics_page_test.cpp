@@ -13,12 +13,15 @@
 #include "app/page/chat_statistics/screen/statistics_tab_bar.h"
 #include "app/utils/currency/format_money.h"
 #include "common/ui/refresh_page/pull_to_refresh.h"
+#include "common/ui/form/user_form_submit_button.h"
+#include "common/ui/views/empty_view.h"
 #include "tests/app/page/chat_statistics/screen/screen_world.h"
 #include "common/utils/locale/locale_messages.h"
 #include "tests/support/look_grabs.h"
 
 #include <QApplication>
 #include <QListView>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QWheelEvent>
@@ -86,6 +89,45 @@ TEST_F(PageTest, TheSavedTabDecidesTheFirstLoadAndLoadMoreStaysOnTheList) {
     overviewSettle([&] { return sent("/accounting/item/list") > 0; });
     EXPECT_EQ(sent("/accounting/item/list"), 1u);
     EXPECT_EQ(client->chat->findRoom(world.home)->statisticsTabIndex(), 0);  // saved for the next screen
+}
+
+// The next range fails to load: the header shows no totals (not the last range's under the new
+// label) and the tab shows the failure view, whose reload button loads the range.
+TEST_F(PageTest, AFailedRangeChangeShowsTheFailureStateWithItsReload) {
+    addCharge(2, 1250, utcNoon(2024, 3, 4));
+    addCharge(2, 700, utcNoon(2024, 2, 4));
+    for (int tab = 0; tab < 3; ++tab) {
+        SCOPED_TRACE(tab);
+        world.server.clearFailures();
+        client->chat->findRoom(world.home)->setStatisticsTabIndex(tab);
+        ChatroomStatisticsPage page(home());
+        S::provide(&page, S::current());
+        settle(page);
+        overviewSettle([&] { return tab == 0 ? page.controller()->chargeList.has_value() : page.controller()->charts().has_value(); });
+        const QString symbol = page.controller()->chatRoom->currencySymbol();
+        ASSERT_EQ(page.header()->expenseMoney(), symbol + QStringLiteral(" 12.50"));
+        EXPECT_FALSE(page.showsFailure());
+
+        for (const char* path : {"/accounting/item/stats", "/accounting/item/list", "/accounting/item/chart"}) {
+            world.server.failWithEnvelope(path, 50001, "busy");
+        }
+        page.header()->previousButton()->click();
+        settle(page);
+        EXPECT_EQ(page.header()->rangeText(), QStringLiteral("2024/02"));
+        EXPECT_EQ(page.header()->expenseMoney(), symbol + QStringLiteral(" -"));
+        EXPECT_TRUE(page.showsFailure());
+        auto* failure = qobject_cast<EmptyView*>(page.failureView());
+        ASSERT_NE(failure, nullptr);
+        EXPECT_TRUE(failure->isVisibleTo(&page));
+        ASSERT_TRUE(failure->hasReload());
+
+        world.server.clearFailures();
+        failure->reloadButton()->click();
+        settle(page);
+        overviewSettle([&] { return !page.showsFailure(); });
+        EXPECT_EQ(page.header()->expenseMoney(), symbol + QStringLiteral(" 7.00"));
+        EXPECT_FALSE(failure->isVisibleTo(&page));
+    }
 }
 
 TEST_F(PageTest, SheetModeHasTwoTabsNoMenuAndLeavesTheSavedTab) {
