@@ -78,7 +78,7 @@ void ChatEventHandler::_onSSEEvent(const QString& event, const QString& data) {
 Expected<int, ChatEventError> ChatEventHandler::processFamilyMessageNew(const SseResponseMessageNew& message) {
     using Answer = Expected<int, ChatEventError>;
     if (!message.data() && !message.batchData()) {
-        ToastUtils::error(QStringLiteral("SseResponseMessageNew: 数据负载区为null"));
+        Log::e(QStringLiteral("SseResponseMessageNew: 数据负载区为null"));
         return Answer::failure(ChatEventError::noPayload);
     }
     if (!chatEventsPositive(message.familyId()) || !chatEventsPositive(message.senderId()) ||
