@@ -156,8 +156,10 @@ int StatisticalListItemCard::headerHeight(int row) const {
     return _model->isFirstOfDay(row) ? kListHeaderHeight : 0;
 }
 
-QSize StatisticalListItemCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    return {option.rect.width(), headerHeight(index.row()) + kListRowHeight};
+QSize StatisticalListItemCard::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+    // No width of its own: the view lays rows out as wide as its viewport, so a row measured before
+    // the scroll bar came never reaches under it.
+    return {0, headerHeight(index.row()) + kListRowHeight};
 }
 
 QString StatisticalListItemCard::dayTitle(const QDateTime& localTime) {

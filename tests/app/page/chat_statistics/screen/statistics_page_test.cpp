@@ -302,6 +302,24 @@ struct PageLookTest : PageTest {
     static void TearDownTestSuite() { LookGrabs::tearDown(); }
     ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
 
+    // The statistics of home opened on `tab` as the route opens them, once its data is in; `then`
+    // may move the page before the picture.
+    QImage shootTab(int tab, const std::function<void(ChatroomStatisticsPage&)>& then = {}) {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        ChatroomStatisticsPage page(home());
+        S::provide(&page, S::current());
+        page.resize(420, 820);
+        page.show();
+        overviewSettle([&] {
+            return tab == 0 ? page.controller()->chargeList.has_value() : page.controller()->charts().has_value();
+        });
+        if (then) {
+            QApplication::processEvents();
+            then(page);
+            QApplication::processEvents();
+        }
+        return page.grab().toImage();
+    }
     void seed() {
         addCharge(2, 1250, utcNoon(2024, 3, 4));
         addCharge(1, 800000, utcNoon(2024, 3, 4));
@@ -315,17 +333,7 @@ TEST_F(PageLookTest, EveryTabAndTheDeletedPage) {
     ChatRoomDataManager::find()->setActiveFamilyId(world.home);
     for (int tab = 0; tab < 3; ++tab) {
         client->chat->findRoom(world.home)->setStatisticsTabIndex(tab);
-        LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("tab%1").arg(tab), [&] {
-            S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
-            ChatroomStatisticsPage page(home());
-            S::provide(&page, S::current());
-            page.resize(420, 820);
-            page.show();
-            overviewSettle([&] {
-                return tab == 0 ? page.controller()->chargeList.has_value() : page.controller()->charts().has_value();
-            });
-            return page.grab().toImage();
-        });
+        LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("tab%1").arg(tab), [&] { return shootTab(tab); });
     }
     client->chat->findRoom(world.home)->setStatisticsTabIndex(0);
     LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("collapsed"), [&] {
@@ -369,6 +377,32 @@ TEST_F(PageLookTest, EveryTabAndTheDeletedPage) {
         overviewSettle([] { return false; }, 300);
         return page.grab().toImage();
     });
+}
+
+// A month long enough to scroll, with one big expense among small ones: the list's day headers
+// beside the scroll bar, and the pie with thin slices and its legend.
+TEST_F(PageLookTest, AScrollingListAndAPieWithThinSlices) {
+    addCharge(2, 650000, utcNoon(2024, 3, 1), "expense_housing_rent");
+    const char* small[] = {"expense_food_lunch", "expense_transport_bus", "expense_food_snacks", "expense_fun_movie"};
+    for (int day = 2; day <= 13; ++day) {
+        addCharge(2, 9875, utcNoon(2024, 3, day), small[day % 4]);
+        addCharge(2, 1200 + day, utcNoon(2024, 3, day), small[(day + 1) % 4]);
+    }
+    ChatRoomDataManager::find()->setActiveFamilyId(world.home);
+    for (int tab = 0; tab < 2; ++tab) {
+        client->chat->findRoom(world.home)->setStatisticsTabIndex(tab);
+        LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("crowded_tab%1").arg(tab), [&] {
+            return shootTab(tab, [tab](ChatroomStatisticsPage& page) {
+                // The charts: down to the first pie, past the time section.
+                for (QScrollArea* area : page.findChildren<QScrollArea*>()) {
+                    if (tab == 1 && area->isVisible() && area->verticalScrollBar()->maximum() > 0) {
+                        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 4);
+                    }
+                }
+            });
+        });
+    }
+    client->chat->findRoom(world.home)->setStatisticsTabIndex(0);
 }
 
 }  // namespace
