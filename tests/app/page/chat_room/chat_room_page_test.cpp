@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QWheelEvent>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 
 using namespace chat_test;
@@ -481,7 +482,8 @@ TEST_F(ChatRoomPageTest, TheKeypadTakesTypedKeysAndEscapeClosesThePanelBeforeThe
     ASSERT_NE(page, nullptr);
     QApplication::setActiveWindow(&window.window());
     flushEvents();
-    auto* bar = ownBar(*page);
+    // Guarded: a wrong Escape takes the room (and its bar) away.
+    const QPointer<ChatInputBar> bar = ownBar(*page);
     ASSERT_NE(bar, nullptr);
     const auto type = [](const QString& keys) {
         for (const QChar key : keys) {
@@ -506,9 +508,10 @@ TEST_F(ChatRoomPageTest, TheKeypadTakesTypedKeysAndEscapeClosesThePanelBeforeThe
 
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     flushEvents();
+    EXPECT_EQ(window.stack()->top()->path(), QStringLiteral("/chatroom"));
+    ASSERT_NE(bar, nullptr);
     EXPECT_FALSE(bar->panel()->isVisible());
     EXPECT_TRUE(page->inputBarController()->inputBarIdle());
-    EXPECT_EQ(window.stack()->top()->path(), QStringLiteral("/chatroom"));
     EXPECT_EQ(client->chat->activeFamilyId(), std::optional<qint64>(world.home));
 
     QWidget* focus = QApplication::focusWidget();
