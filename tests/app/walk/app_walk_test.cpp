@@ -13,6 +13,7 @@
 #include "app/page/chat_room/input/calculator/charge_calculator.h"
 #include "app/page/chat_room/input/chat_charge_panel.h"
 #include "app/page/chat_room/input/chat_input_bar.h"
+#include "app/page/chat_room/input/input_text_edit.h"
 #include "app/page/chat_room/input/chat_speech_input_button.h"
 #include "app/page/chat_room/input/options/charge_option_bar.h"
 #include "app/page/chat_room/input/options/option_row_frame.h"
@@ -313,6 +314,32 @@ void walkChargeKeys(ChatRoomPage* room, qint64 familyId) {
         fail(QStringLiteral("ledger %1: the keypad did not take the keys typed after a send (it shows \"%2\")")
                  .arg(familyId)
                  .arg(keypad->expression()));
+    }
+
+    // A memo typed in its field, the charge sent by the send button: the keypad has the keys again
+    // (the send takes the focus from the memo).
+    if (auto* options = input->panel()->findChild<ChargeOptionBar*>(); options != nullptr && options->button(ChargePanelAboveOption::desc) != nullptr) {
+        tap(options->button(ChargePanelAboveOption::desc));
+        auto* memo = input->panel()->findChild<InputTextEdit*>(QStringLiteral("descField"));
+        if (memo != nullptr && memo->isVisible()) {
+            tap(memo->viewport());  // where a click on the field lands
+            typeKeys("ab");
+            const qsizetype before = room->roomController()->messageList()->size();
+            settle(1000);  // past the send button's guard since the last send
+            tap(input->panel()->sendButton());
+            waitFor([&] { return room->roomController()->messageList()->size() > before; },
+                    QStringLiteral("ledger %1: the charge with a memo sent").arg(familyId));
+            settle(150);
+            typeKeys("7");
+            if (keypad->expression() != QStringLiteral("7")) {
+                fail(QStringLiteral("ledger %1: the keypad did not take the keys after a send from the memo (it shows \"%2\")")
+                         .arg(familyId)
+                         .arg(keypad->expression()));
+            }
+        } else {
+            fail(QStringLiteral("ledger %1: no memo field").arg(familyId));
+        }
+        tap(options->button(ChargePanelAboveOption::desc));
     }
 
     const std::optional<qint64> stamp = ClickUtils::windowStartUs();
