@@ -1,8 +1,7 @@
-// The statistics list over 100,000 charges of a year: sorting the loaded list, and walking it in
-// day groups with each group's expense and income sums, as the list's day headers do (the goal for
-// the sums and the grouping is under 20 ms).
+// The statistics list over 100,000 charges of a year: sorting the loaded list (goal: under 30 ms),
+// and walking it in day groups with each group's expense and income sums, as the list's day headers
+// take them (goal: under 20 ms).
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
-#include "common/utils/datetime/date_time_helper.h"
 
 #include <QTimeZone>
 
@@ -58,29 +57,15 @@ BENCHMARK(BM_StatisticsSort)->Unit(benchmark::kMillisecond);
 
 void BM_StatisticsDaySumsAndGrouping(benchmark::State& state) {
     auto controller = loadedController();
-    const auto& list = *controller->chargeList;
     for (auto _ : state) {
+        // The list's day groups with their sums, as its day headers take them at each reload.
+        const auto groups = controller->dayGroups();
         Money expense;
-        int groups = 0;
-        // The local day of the group being walked, as the span of instants it covers; a charge
-        // outside it starts the next group.
-        qint64 from = 1;
-        qint64 to = 0;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            const QDateTime utc = list[i].chargeItem()->chargeUTCTime();
-            const qint64 at = utc.toMSecsSinceEpoch();
-            if (at >= from && at < to) {
-                continue;
-            }
-            const QDate day = utc.toLocalTime().date();
-            from = day.startOfDay().toMSecsSinceEpoch();
-            to = day.addDays(1).startOfDay().toMSecsSinceEpoch();
-            ++groups;
-            const auto sums = controller->sumByChargeKind(static_cast<int>(i), DateTimeHelper::intDate(day));
-            expense += sums.at(ChargeKind::expense);
+        for (const auto& group : groups) {
+            expense += group.expense;
         }
         benchmark::DoNotOptimize(expense);
-        state.counters["groups"] = groups;
+        state.counters["groups"] = static_cast<double>(groups.size());
     }
 }
 BENCHMARK(BM_StatisticsDaySumsAndGrouping)->Unit(benchmark::kMillisecond);

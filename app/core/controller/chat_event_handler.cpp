@@ -68,7 +68,7 @@ void ChatEventHandler::handle(const SSEBusinessEvent& event) {
 Expected<int, ChatEventError> ChatEventHandler::processFamilyMessageNew(const SseResponseMessageNew& message) {
     using Answer = Expected<int, ChatEventError>;
     if (!message.data() && !message.batchData()) {
-        ToastUtils::error(QStringLiteral("SseResponseMessageNew: 数据负载区为null"));
+        Log::e(QStringLiteral("SseResponseMessageNew: 数据负载区为null"));
         return Answer::failure(ChatEventError::noPayload);
     }
     if (!chatEventsPositive(message.familyId()) || !chatEventsPositive(message.senderId()) ||

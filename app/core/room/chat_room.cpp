@@ -150,8 +150,13 @@ QString chatRoomFillPlaceholders(QString text, const QStringList& values) {
     return text;
 }
 
+// A node's name as the screens show it: in the current language (the English one read from its key
+// when the stored name is not English), so a category has one name on every screen.
 std::optional<QString> chatRoomCategoryName(const std::optional<ChargeResponseCategoryItem>& category) {
-    return category ? category->categoryName() : std::nullopt;
+    if (!category || !category->categoryName()) {
+        return std::nullopt;
+    }
+    return ChargeResponseCategoryItemExtension::getCategoryName(*category);
 }
 
 }  // namespace
@@ -679,15 +684,15 @@ QString ChatRoom::getCategoryName(const std::optional<QString>& key, const QHash
                 }
                 for (const ChargeResponseCategoryItem& big : *root.children()) {
                     if (big.categoryKey() == key) {
-                        return big.categoryName().value_or(QString());
+                        return chatRoomCategoryName(big).value_or(QString());
                     }
                     if (!big.children()) {
                         continue;
                     }
                     for (const ChargeResponseCategoryItem& small : *big.children()) {
                         if (small.categoryKey() == key) {
-                            return QStringLiteral("%1 - %2").arg(big.categoryName().value_or(QString()),
-                                                                  small.categoryName().value_or(QString()));
+                            return QStringLiteral("%1 - %2").arg(chatRoomCategoryName(big).value_or(QString()),
+                                                                  chatRoomCategoryName(small).value_or(QString()));
                         }
                     }
                 }

@@ -489,9 +489,14 @@ void ChatRoomPage::setInputBarMaker(ChatRoomInputBars maker) {
 }
 
 void ChatRoomPage::keyPressEvent(QKeyEvent* event) {
+    const bool back = event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back;
+    if (back && closeInnermost(event->isAutoRepeat())) {
+        event->accept();
+        return;
+    }
     // Escape leaves a room opened as a page of its own as its back button does: the ledger is closed
     // first, also where the wide layout hides that button. Embedded in home's pane it stays open.
-    if ((event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) && !event->isAutoRepeat()) {
+    if (back && !event->isAutoRepeat()) {
         const PageStack* stack = PageStack::main();
         if (stack != nullptr && stack->top() != nullptr && stack->top()->widget() == this) {
             closeFamily();
@@ -499,6 +504,17 @@ void ChatRoomPage::keyPressEvent(QKeyEvent* event) {
     }
     // Not taken: the page stack goes back.
     QWidget::keyPressEvent(event);
+}
+
+bool ChatRoomPage::closeInnermost(bool autoRepeat) {
+    if (!_inputBar || _inputBar->inputBarIdle()) {
+        return false;
+    }
+    // A key held down closes no more than one thing.
+    if (!autoRepeat) {
+        _inputBar->setIdle();
+    }
+    return true;
 }
 
 void ChatRoomPage::closeFamily() {

@@ -52,6 +52,10 @@ public:
     bool openFamily(std::optional<qint64> familyId = std::nullopt, bool fromInit = false);
     // Saves the input bar's state and leaves the ledger, while it is still the active one.
     void closeFamily();
+    // Escape's first duty: closes what the room has open, innermost first (the memo's or the text
+    // field's typing, then the charge panel); false when nothing is open. Home's prompt to quit and
+    // leaving the page come only after.
+    bool closeInnermost(bool autoRepeat = false);
     void clickGotoSetting();
 
     QCoro::Task<bool> onSubmitTextInput(QString text);

@@ -257,6 +257,13 @@ bool MyHomePage::onWillPop() {
 
 void MyHomePage::keyPressEvent(QKeyEvent* event) {
     if ((event->key() == Qt::Key_Back || event->key() == Qt::Key_Escape) && _layout.twoPanes) {
+        // The ledger beside the list closes what it has open (its charge panel) before home asks
+        // about quitting, wherever the focus is.
+        auto* room = dynamic_cast<ChatRoomPage*>(_right->content());
+        if (room != nullptr && room->isVisible() && room->closeInnermost(event->isAutoRepeat())) {
+            event->accept();
+            return;
+        }
         if (onWillPop()) {
             window()->close();
         }

@@ -5,6 +5,7 @@
 
 #include <QHash>
 
+#include <array>
 #include <stdexcept>
 
 namespace {
@@ -98,35 +99,51 @@ Decimal readChineseSegment(QStringView text, ChineseSegmentPart part) {
     return sum;
 }
 
-// A part after 万 or 亿 that is one numeral 一 to 九 alone counts in the next lower unit.
+// A part after 万 or 亿 that is one numeral 1 to 9 alone counts in the next lower unit: 一万二 is
+// 12000, and so is 1万2 (a digit reads as the numeral it stands for).
 std::optional<Decimal> readSingleNumeralAfter(QStringView rest, const Decimal& bigUnit) {
     if (rest.size() != 1) {
         return std::nullopt;
     }
-    const auto found = numerals().constFind(rest.front());
-    if (found == numerals().constEnd() || *found == 0) {
+    const std::optional<int> digit = digitOf(rest.front());
+    if (!digit || *digit == 0) {
         return std::nullopt;
     }
-    return Decimal(*found) * bigUnit * tenth(1);
+    return Decimal(*digit) * bigUnit * tenth(1);
 }
 
-std::optional<Decimal> readChineseAmount(QStringView text) {
-    Decimal total;
-    std::optional<Decimal> bigUnit;
-    for (const auto& [mark, unit] : {std::pair{u'亿', Decimal(100000000)}, std::pair{u'万', Decimal(10000)}}) {
-        const qsizetype at = text.indexOf(QChar(mark));
+struct ChineseBigUnit {
+    QChar mark;
+    Decimal unit;
+};
+
+// 亿 before 万: what stands before 亿 is a number of its own, 万 and all (十二万亿 is twelve
+// trillion), and what follows it may hold 万 again (一亿二千万).
+const std::array<ChineseBigUnit, 2>& chineseBigUnits() {
+    static const std::array<ChineseBigUnit, 2> units{ChineseBigUnit{QChar(u'亿'), Decimal(100000000)},
+                                                      ChineseBigUnit{QChar(u'万'), Decimal(10000)}};
+    return units;
+}
+
+// `text` read with the big units from `units[from]` on; below them the fraction mark and the part.
+// `unitAbove` is the big unit `text` follows, for a part that is one numeral alone (一万二块五).
+Decimal readChineseAmountFrom(QStringView text, std::size_t from, std::optional<Decimal> unitAbove = std::nullopt) {
+    const auto& units = chineseBigUnits();
+    for (std::size_t i = from; i < units.size(); ++i) {
+        const qsizetype at = text.indexOf(units[i].mark);
         if (at < 0) {
             continue;
         }
-        total += readChineseSegment(text.first(at), ChineseSegmentPart::integer) * unit;
-        text = text.sliced(at + 1);
+        const Decimal high = readChineseAmountFrom(text.first(at), i + 1) * units[i].unit;
+        QStringView rest = text.sliced(at + 1);
         // Anything after a second mark of the same unit is dropped.
-        if (const qsizetype again = text.indexOf(QChar(mark)); again >= 0) {
-            text = text.first(again);
+        if (const qsizetype again = rest.indexOf(units[i].mark); again >= 0) {
+            rest = rest.first(again);
         }
-        bigUnit = unit;
+        return high + readChineseAmountFrom(rest, i + 1, units[i].unit);
     }
     // The first fraction mark found, in the order ".", 点, 元, 块.
+    Decimal total;
     for (const QChar mark : {QChar(u'.'), QChar(u'点'), QChar(u'元'), QChar(u'块')}) {
         const qsizetype at = text.indexOf(mark);
         if (at < 0) {
@@ -140,12 +157,16 @@ std::optional<Decimal> readChineseAmount(QStringView text) {
         text = text.first(at);
         break;
     }
-    if (bigUnit) {
-        if (const std::optional<Decimal> single = readSingleNumeralAfter(text, *bigUnit)) {
+    if (unitAbove) {
+        if (const std::optional<Decimal> single = readSingleNumeralAfter(text, *unitAbove)) {
             return total + *single;
         }
     }
     return total + readChineseSegment(text, ChineseSegmentPart::integer);
+}
+
+std::optional<Decimal> readChineseAmount(QStringView text) {
+    return readChineseAmountFrom(text, 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "common/ui/form/user_form_text_base.h"
 
 #include "common/ui/form/text_controller.h"
+#include "common/ui/form/text_length_limit.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/widget_style/field_decorator.h"
 #include "common/utils/theme/color_util.h"
@@ -19,12 +20,12 @@ UserFormTextBase::UserFormTextBase(TextController* controller, Options options, 
     layout->setSpacing(4);
     _line = new QLineEdit(this);
     _line->setEchoMode(_options.obscureText ? QLineEdit::Password : QLineEdit::Normal);
-    if (_options.maxLength) {
-        _line->setMaxLength(*_options.maxLength);
-    }
     if (_options.inputFormatter != nullptr) {
         _options.inputFormatter->setParent(_line);
         _line->setValidator(_options.inputFormatter);
+    }
+    if (_options.maxLength) {
+        LengthLimitValidator::install(_line, *_options.maxLength);
     }
     switch (_options.keyboard) {
     case KeyboardKind::number:

@@ -1,6 +1,7 @@
 #include "common/ui/form/user_text_base.h"
 
 #include "common/ui/form/text_controller.h"
+#include "common/ui/form/text_length_limit.h"
 #include "common/ui/style/kit_icons.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/widget_style/field_decorator.h"
@@ -80,12 +81,12 @@ UserTextBase::UserTextBase(TextController* controller, Options options, QWidget*
     if (_options.maxLines == 1) {
         _line = new QLineEdit(this);
         _line->setReadOnly(_options.readOnly);
-        if (_options.maxLength) {
-            _line->setMaxLength(*_options.maxLength);
-        }
         if (_options.inputFormatter != nullptr) {
             _options.inputFormatter->setParent(_line);
             _line->setValidator(_options.inputFormatter);
+        }
+        if (_options.maxLength) {
+            LengthLimitValidator::install(_line, *_options.maxLength);
         }
         connect(_line, &QLineEdit::textEdited, this, [this](const QString& text) {
             if (_controller != nullptr) {
@@ -106,14 +107,12 @@ UserTextBase::UserTextBase(TextController* controller, Options options, QWidget*
         _block->setReadOnly(_options.readOnly);
         _block->setFrameShape(QFrame::NoFrame);
         _block->setPlaceholderText(_options.hintText);
-        connect(_block, &QPlainTextEdit::textChanged, this, [this] {
-            QString text = _block->toPlainText();
-            if (_options.maxLength && text.size() > *_options.maxLength) {
-                text.truncate(*_options.maxLength);
-                _block->setPlainText(text);
-                _block->moveCursor(QTextCursor::End);
+        auto* limit = _options.maxLength ? new PlainTextLengthLimit(_block, *_options.maxLength) : nullptr;
+        connect(_block, &QPlainTextEdit::textChanged, this, [this, limit] {
+            if (limit != nullptr && limit->enforce()) {
                 return;
             }
+            const QString text = _block->toPlainText();
             if (_controller != nullptr && _controller->text() != text) {
                 _controller->setText(text);
                 if (_options.onChanged) {

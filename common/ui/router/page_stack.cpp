@@ -22,14 +22,42 @@ namespace {
 // place its content itself and close on a tap on the backdrop.
 class OverlayFrame : public QWidget {
 public:
-    OverlayFrame(PageRoute* route, QWidget* content, PageStack* stack)
-        : QWidget(stack), _route(route), _stack(stack), _kind(route->kind()), _content(content) {
+    // `focusBefore`: where the keys went before the overlay's content was made.
+    OverlayFrame(PageRoute* route, QWidget* content, PageStack* stack, QWidget* focusBefore)
+        : QWidget(stack), _route(route), _stack(stack), _kind(route->kind()), _content(content),
+          _focusBefore(focusBefore) {
         setAttribute(Qt::WA_NoSystemBackground);
         content->setParent(this);
         content->show();
     }
 
+    // The overlay is going: the keys go back to where they went before it came, unless the focus
+    // has moved out of it meanwhile. Called before it is hidden.
+    void giveBackFocus() {
+        // The window's own focus widget: it holds while another window (a popup) is active.
+        QWidget* focus = window()->focusWidget();
+        if (focus != nullptr && focus != this && !isAncestorOf(focus)) {
+            return;
+        }
+        clearFocus();
+        if (_focusBefore != nullptr && _focusBefore->isVisible() && _focusBefore->isEnabled()) {
+            _focusBefore->setFocus(Qt::OtherFocusReason);
+        } else if (focus != nullptr) {
+            focus->clearFocus();
+        }
+    }
+
 protected:
+    void showEvent(QShowEvent* event) override {
+        QWidget::showEvent(event);
+        // The innermost open thing takes the keys: Escape closes this overlay before anything below
+        // it, and typing reaches it rather than the page it covers. A field of its own that took the
+        // focus keeps it.
+        if (QWidget* focus = window()->focusWidget(); focus == nullptr || (focus != this && !isAncestorOf(focus))) {
+            setFocus(Qt::PopupFocusReason);
+        }
+    }
+
     void paintEvent(QPaintEvent*) override {
         if (_kind == RouteKind::popMenu) {
             return;
@@ -91,6 +119,7 @@ private:
     QPointer<PageStack> _stack;
     RouteKind _kind;
     QPointer<QWidget> _content;
+    QPointer<QWidget> _focusBefore;
     bool _barrierPressed = false;
 };
 
@@ -165,6 +194,8 @@ void PageStack::_notify(F&& call) {
 void PageStack::_insert(PageRoute* route) {
     route->setParent(this);
     _routes.append(route);
+    // Taken before the content is made: a field of the content may take the focus as it is built.
+    const QPointer<QWidget> focusBefore = window()->focusWidget();
     QWidget* widget = nullptr;
     try {
         // Built while on the stack, so the page reads its own route's parameters.
@@ -176,7 +207,7 @@ void PageStack::_insert(PageRoute* route) {
     }
     if (widget != nullptr) {
         if (route->isOverlay()) {
-            new OverlayFrame(route, widget, this);
+            new OverlayFrame(route, widget, this, focusBefore);
         } else {
             widget->setParent(this);
         }
@@ -190,6 +221,7 @@ void PageStack::_takeOut(PageRoute* route, const QVariant& result) {
     const bool framed = route->isOverlay();
     route->releaseWidget();
     if (framed && host != nullptr) {
+        static_cast<OverlayFrame*>(host)->giveBackFocus();
         host->hide();
         host->deleteLater();
     }

@@ -1,6 +1,7 @@
 #include "common/ui/text_editor/complex_text_input.h"
 
 #include "common/ui/form/text_controller.h"
+#include "common/ui/form/text_length_limit.h"
 #include "common/ui/form/user_text.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
@@ -59,16 +60,13 @@ ComplexTextInput::ComplexTextInput(TextController* controller, Options options, 
     _multi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     _multi->installEventFilter(this);
     WidgetStyle::setTextStyle(_multi, TextStyleName::f_14_black80);
-    connect(_multi, &QPlainTextEdit::textChanged, this, [this] {
-        QString text = _multi->toPlainText();
-        if (_options.maxLength > 0 && text.size() > _options.maxLength) {
-            // The length limit: what goes beyond it is not taken.
-            text.truncate(_options.maxLength);
-            _multi->setPlainText(text);
-            _multi->moveCursor(QTextCursor::End);
+    auto* limit = _options.maxLength > 0 ? new PlainTextLengthLimit(_multi, _options.maxLength) : nullptr;
+    connect(_multi, &QPlainTextEdit::textChanged, this, [this, limit] {
+        // The length limit: what an edit inserts beyond it is not taken.
+        if (limit != nullptr && limit->enforce()) {
             return;
         }
-        _controller->setText(text);
+        _controller->setText(_multi->toPlainText());
     });
     connect(controller, &TextController::changed, this, [this](const QString& text) {
         if (_multi->toPlainText() != text) {

@@ -6,14 +6,21 @@
 // or on the way out after the event loop ended, fails the test.
 
 #include "app/entry/app_entry.h"
+#include "app/core/controller/chat_room_controller.h"
+#include "app/core/model/chat/chat_message_list.h"
 #include "app/page/chat_room/chat_message_list_view.h"
 #include "app/page/chat_room/chat_room_page.h"
+#include "app/page/chat_room/input/calculator/charge_calculator.h"
+#include "app/page/chat_room/input/chat_charge_panel.h"
 #include "app/page/chat_room/input/chat_input_bar.h"
+#include "app/page/chat_room/input/input_text_edit.h"
 #include "app/page/chat_room/input/chat_speech_input_button.h"
 #include "app/page/chat_room/input/options/charge_option_bar.h"
 #include "app/page/chat_room/input/options/option_row_frame.h"
+#include "app/page/chat_room/input/options/option_rows.h"
 #include "app/page/chat_room/view/message_menu_panel.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
+#include "app/page/chat_statistics/screen/statistics_header.h"
 #include "app/page/developer/local_test_page.h"
 #include "app/page/developer/series_location_page.h"
 #include "app/page/home/bottom_navigation_bar_main.h"
@@ -32,6 +39,7 @@
 #include "common/ui/form/user_form_password_text.h"
 #include "common/ui/form/user_form_phone_number_text.h"
 #include "common/ui/form/user_form_submit_button.h"
+#include "common/ui/views/click_utils.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/config/app_env.h"
 #include "common/utils/config/package_info_util.h"
@@ -62,8 +70,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -193,6 +203,38 @@ void answerTheInvitation(QWidget& window) {
             QStringLiteral("the dialog closed"));
 }
 
+// ---- the keyboard, as a person types: keys go where Qt sends them (the open popup, else the
+// focused widget, else the active window), never to a widget the walk picks
+
+// A person types into the window they clicked in, which has the keyboard by then; the offscreen
+// platform activates no window by a click, so the walk does.
+void keyboardToTheWindow() {
+    QWidget* window = navigator() != nullptr ? navigator()->window() : nullptr;
+    if (window != nullptr && QApplication::activePopupWidget() == nullptr && QApplication::activeWindow() != window) {
+        window->activateWindow();
+        QTest::qWaitForWindowActive(window, 2000);
+    }
+}
+
+void typeKeys(const char* keys) {
+    keyboardToTheWindow();
+    for (const char* key = keys; *key != '\0'; ++key) {
+        QTest::keyClick(static_cast<QWidget*>(nullptr), *key);
+    }
+    settle();
+}
+
+void pressKey(Qt::Key key) {
+    keyboardToTheWindow();
+    QTest::keyClick(static_cast<QWidget*>(nullptr), key);
+    settle();
+}
+
+// Whether Escape made home ask about quitting since `before` (the prompt opens a new window).
+bool quitPromptSince(const std::optional<qint64>& before) {
+    return ClickUtils::windowStartUs() != before;
+}
+
 // ---- the home screen
 
 void walkTabs() {
@@ -212,6 +254,18 @@ void walkTabs() {
 
 void walkMenu() {
     TabHomePage* tab = homePage()->tabHome();
+    // Escape typed on the open menu closes the menu; it does not ask about quitting.
+    {
+        const std::optional<qint64> stamp = ClickUtils::windowStartUs();
+        tap(tab->menuButton());
+        if (waitFor([&] { return visibleChild<HomePopupMenu>(tab) != nullptr; }, QStringLiteral("the home menu"))) {
+            pressKey(Qt::Key_Escape);
+            waitFor([&] { return visibleChild<HomePopupMenu>(tab) == nullptr; }, QStringLiteral("the home menu closed by Escape"));
+            if (quitPromptSince(stamp)) {
+                fail(QStringLiteral("Escape on the open home menu asked about quitting"));
+            }
+        }
+    }
     const int rows = int(HomeLedgerText::menuItems().size());
     for (int row = 0; row < rows; ++row) {
         tap(tab->menuButton());
@@ -227,6 +281,117 @@ void walkMenu() {
         if (!onHomeAlone()) {
             backHome(opened);
         }
+    }
+}
+
+// The charge panel by the keyboard alone: it takes typed keys as it opens and after each send; Escape
+// closes the innermost open thing first (the message menu, then a sheet over the panel, then the
+// panel) and never asks about quitting while something is open.
+void walkChargeKeys(ChatRoomPage* room, qint64 familyId) {
+    auto* input = room->findChild<ChatInputBar*>();
+    if (input == nullptr || !input->chargeButton()->isVisible()) {
+        fail(QStringLiteral("ledger %1: no charge button").arg(familyId));
+        return;
+    }
+    const QString route = routeName();
+    tap(input->chargeButton());
+    ChargeCalculator* keypad = input->panel() != nullptr ? input->panel()->calculator() : nullptr;
+    if (keypad == nullptr || !keypad->isVisible()) {
+        fail(QStringLiteral("ledger %1: the charge panel did not open").arg(familyId));
+        return;
+    }
+    typeKeys("12+3");
+    if (keypad->expression() != QStringLiteral("12+3")) {
+        fail(QStringLiteral("ledger %1: the keypad did not take the keys typed as the panel opened (it shows \"%2\")")
+                 .arg(familyId)
+                 .arg(keypad->expression()));
+    }
+    const qsizetype messages = room->roomController() ? room->roomController()->messageList()->size() : 0;
+    pressKey(Qt::Key_Return);
+    waitFor([&] { return keypad->expression().isEmpty() && room->roomController()->messageList()->size() > messages; },
+            QStringLiteral("ledger %1: the charge sent by Enter").arg(familyId));
+    settle(150);
+    typeKeys("7");
+    if (keypad->expression() != QStringLiteral("7")) {
+        fail(QStringLiteral("ledger %1: the keypad did not take the keys typed after a send (it shows \"%2\")")
+                 .arg(familyId)
+                 .arg(keypad->expression()));
+    }
+
+    // A memo typed in its field, the charge sent by the send button: the keypad has the keys again
+    // (the send takes the focus from the memo).
+    if (auto* options = input->panel()->findChild<ChargeOptionBar*>(); options != nullptr && options->button(ChargePanelAboveOption::desc) != nullptr) {
+        tap(options->button(ChargePanelAboveOption::desc));
+        auto* memo = input->panel()->findChild<InputTextEdit*>(QStringLiteral("descField"));
+        if (memo != nullptr && memo->isVisible()) {
+            tap(memo->viewport());  // where a click on the field lands
+            typeKeys("ab");
+            const qsizetype before = room->roomController()->messageList()->size();
+            settle(1000);  // past the send button's guard since the last send
+            tap(input->panel()->sendButton());
+            waitFor([&] { return room->roomController()->messageList()->size() > before; },
+                    QStringLiteral("ledger %1: the charge with a memo sent").arg(familyId));
+            settle(150);
+            typeKeys("7");
+            if (keypad->expression() != QStringLiteral("7")) {
+                fail(QStringLiteral("ledger %1: the keypad did not take the keys after a send from the memo (it shows \"%2\")")
+                         .arg(familyId)
+                         .arg(keypad->expression()));
+            }
+        } else {
+            fail(QStringLiteral("ledger %1: no memo field").arg(familyId));
+        }
+        tap(options->button(ChargePanelAboveOption::desc));
+    }
+
+    const std::optional<qint64> stamp = ClickUtils::windowStartUs();
+    const auto panelOpen = [&] { return input->panel()->isVisible(); };
+    // The message menu over the open panel: Escape closes the menu alone.
+    room->openMessageMenu(1);
+    if (currentMessageMenuPanel() != nullptr) {
+        pressKey(Qt::Key_Escape);
+        waitFor([] { return currentMessageMenuPanel() == nullptr; }, QStringLiteral("the message menu closed by Escape"));
+        if (!panelOpen()) {
+            fail(QStringLiteral("ledger %1: Escape on the message menu closed the charge panel too").arg(familyId));
+        }
+    }
+    // A sheet over the open panel (the custom time's date picker): Escape closes the sheet alone,
+    // and the keypad has the keys again.
+    auto* bar = input->panel()->findChild<ChargeOptionBar*>();
+    if (bar != nullptr && bar->button(ChargePanelAboveOption::time) != nullptr) {
+        tap(bar->button(ChargePanelAboveOption::time));
+        if (auto* time = dynamic_cast<TimeOptionRow*>(bar->row(ChargePanelAboveOption::time))) {
+            const qsizetype depth = navigator()->routes().size();
+            time->choose(ChargeTimeKind::custom);
+            if (waitFor([&] { return navigator()->routes().size() > depth; }, QStringLiteral("the custom time's picker"))) {
+                settle(100);
+                pressKey(Qt::Key_Escape);
+                waitFor([&] { return navigator()->routes().size() == depth; }, QStringLiteral("the picker closed by Escape"));
+                if (!panelOpen()) {
+                    fail(QStringLiteral("ledger %1: Escape on a sheet closed the charge panel too").arg(familyId));
+                }
+                typeKeys("8");
+                if (keypad->expression() != QStringLiteral("78")) {
+                    fail(QStringLiteral("ledger %1: the keypad did not take the keys after the sheet closed (it shows \"%2\")")
+                             .arg(familyId)
+                             .arg(keypad->expression()));
+                }
+            }
+        } else {
+            fail(QStringLiteral("ledger %1: no time row").arg(familyId));
+        }
+        tap(bar->button(ChargePanelAboveOption::time));
+    }
+    // Then the panel itself; the room stays.
+    pressKey(Qt::Key_Escape);
+    if (panelOpen()) {
+        fail(QStringLiteral("ledger %1: Escape did not close the charge panel").arg(familyId));
+    }
+    if (quitPromptSince(stamp)) {
+        fail(QStringLiteral("ledger %1: Escape with something open asked about quitting").arg(familyId));
+    }
+    if (routeName() != route) {
+        fail(QStringLiteral("ledger %1: Escape on the panel left %2").arg(familyId).arg(route));
     }
 }
 
@@ -280,6 +445,7 @@ void walkRoom(QWidget* shown, qint64 familyId) {
         pressEscape(panel);
         waitFor([] { return currentMessageMenuPanel() == nullptr; }, QStringLiteral("the message menu closed"));
     }
+    walkChargeKeys(room, familyId);
     walkOptionBar(room, familyId);
 }
 
@@ -429,6 +595,23 @@ void walkStatistics() {
     }
     page->selectTab(0);
     settle(50);
+    // The filter sheet over the statistics: the first Escape typed closes the sheet alone.
+    {
+        const std::optional<qint64> stamp = ClickUtils::windowStartUs();
+        const qsizetype depth = navigator()->routes().size();
+        tap(page->header()->filterButton());
+        if (waitFor([&] { return navigator()->routes().size() > depth; }, QStringLiteral("the statistics filter sheet"))) {
+            settle(100);
+            pressKey(Qt::Key_Escape);
+            waitFor([&] { return navigator()->routes().size() == depth; }, QStringLiteral("the filter sheet closed by Escape"));
+            if (routeName() != statistics) {
+                fail(QStringLiteral("Escape on the filter sheet left the statistics"));
+            }
+            if (quitPromptSince(stamp)) {
+                fail(QStringLiteral("Escape on the filter sheet asked about quitting"));
+            }
+        }
+    }
     page->onPopMenuClick(OperationEnum::delete_);
     waitFor([&] { return routeName() == QStringLiteral("/chatroom/deleted"); }, QStringLiteral("/chatroom/deleted"));
     settle(100);

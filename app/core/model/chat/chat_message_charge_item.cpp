@@ -278,19 +278,17 @@ QString ChatMessageChargeItemExtension::toText(const ChatMessageChargeItem& char
 
 QStringList ChatMessageChargeItemExtension::toCsvRow(const ChatMessageChargeItem& charge, const ChatRoomInfo& room,
                                                      const std::optional<QList<ChatMember>>& members) {
+    // The ledger's names in the export's language, as every screen names its categories.
     const auto parent = room.getCategoryParentBig(charge.categoryKey());
-    const auto category = room.findCategory(charge.categoryKey());
-    const QString categoryName = category && hasText(category->categoryName()) ? *category->categoryName()
-                                                                                 : getCategoryName(charge, &room);
     const auto& foreign = charge.foreignCurrency();
     return {
         chargeKindText(charge),
         DateTimeHelper::toZone8Text(charge.chargeUTCTime()),
-        parent ? parent->categoryName().value_or(QString()) : QString(),
-        categoryName,
+        parent ? ChargeResponseCategoryItemExtension::getCategoryName(*parent) : QString(),
+        getCategoryName(charge, &room),
         charge.chargeMoney().toFixed(2),
-        charge.chargeEquation().value_or(QString()),
         ChatCurrencyExtension::toText(room.currency()),
+        charge.chargeEquation().value_or(QString()),
         getChargeMemberText(charge, members).value_or(QString()),
         charge.chargeShop().value_or(QString()),
         charge.chargeProject().value_or(QString()),
@@ -311,8 +309,8 @@ QStringList ChatMessageChargeItemExtension::getCsvNames() {
         texts->charge1stCategory(),
         texts->chargeCategory(),
         texts->chargeMoney(),
-        texts->chargeExpression(),
         ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::currency),
+        texts->chargeExpression(),
         ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::member),
         ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::shop),
         ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::project),

@@ -250,7 +250,27 @@ void ChatChargePanel::onSendTap() {
         Log::d(QStringLiteral("ChatChargePanel: send within the guard window"));
         return;
     }
-    startGuarded(_controller.doSubmitCharge(), QStringLiteral("ChatChargePanel.send"));
+    startGuarded(_submit(), QStringLiteral("ChatChargePanel.send"));
+}
+
+QCoro::Task<void> ChatChargePanel::_submit() {
+    const LifeToken life = _life.token();
+    co_await life.guard(_controller.doSubmitCharge());
+    // The next charge is typed straight away, whatever the send moved the focus to.
+    _takeKeys(true);
+}
+
+void ChatChargePanel::_takeKeys(bool claim) {
+    if (!isVisible() || !_bottom->isVisible() || _controller.chargeDescFocusNode.hasFocus()) {
+        return;
+    }
+    // Claimed as the panel opens and after a send; otherwise taken only where nobody holds the keys
+    // or a tap inside the panel took them, never from a field elsewhere.
+    // The window's own focus widget: it holds while another window (a popup) is active.
+    QWidget* focus = window()->focusWidget();
+    if (focus != _calculator && (claim || focus == nullptr || isAncestorOf(focus))) {
+        _calculator->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void ChatChargePanel::_onCalculatorChanged(const QString& answer, const QString& expression) {
@@ -294,15 +314,10 @@ void ChatChargePanel::_layoutBottom() {
 
 void ChatChargePanel::_sync() {
     const bool shown = _controller.inputBarWorkingKind() == ChatInputBarWorkingKind::charge;
-    const bool opening = shown && !_open;
-    _open = shown;
+    // Shown, the panel takes the keys (showEvent).
     setVisible(shown);
     if (!shown) {
         return;
-    }
-    // The keyboard types the amount from the moment the panel opens.
-    if (opening && !_controller.chargeDescFocusNode.hasFocus()) {
-        _calculator->setFocus(Qt::OtherFocusReason);
     }
     // On phones the memo's keyboard takes the bottom part's place.
     _bottom->setVisible(!(AppGlobalVars::keyboardVisible().value() && !PlatformUtil::isDesktop()));
@@ -312,6 +327,8 @@ void ChatChargePanel::_sync() {
     _calculator->setClickFeedback(!_controller.chargeOption().noClickVibrateAndSound().value_or(false));
     _layoutBottom();
     _applyTheme();
+    // The memo let go of the keys (or nobody holds them): back to the keypad.
+    _takeKeys(false);
 }
 
 void ChatChargePanel::_applyTheme() {
@@ -329,6 +346,8 @@ void ChatChargePanel::_applyTheme() {
 
 void ChatChargePanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    // The keyboard types the amount from the moment the panel shows (opened, or its room shown again).
+    _takeKeys(true);
     // The window's shape decides between the phone and the tablet layout: follow its resizes.
     if (_watchedWindow != window()) {
         if (_watchedWindow) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/utils/runtime/lifetime.h"
+
 #include <QDateTime>
 #include <QPointer>
 #include <QWidget>
@@ -118,6 +120,9 @@ protected:
 
 private:
     void _sync();
+    QCoro::Task<void> _submit();
+    // Gives the keypad the keyboard focus; `claim` takes it from wherever it is (but the memo).
+    void _takeKeys(bool claim);
     void _layoutBottom();
     void _applyTheme();
     void _onCalculatorChanged(const QString& answer, const QString& expression);
@@ -135,6 +140,6 @@ private:
     ChargeCalculator* _calculator = nullptr;
     ChatChargeCategoryBar* _bar = nullptr;
     bool _barShown = false;
-    bool _open = false;
     QPointer<QWidget> _watchedWindow;
+    Lifetime _life;
 };

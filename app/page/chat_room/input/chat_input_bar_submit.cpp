@@ -105,7 +105,25 @@ QCoro::Task<bool> ChatInputBarController::_submitCharge() {
         ToastUtils::toast(kBadAmountText);
         co_return false;
     }
-    if (typed.isZero() && option.noChargeZeroMoney().value_or(false)) {
+    const ChargeCurrency chosen = chargeCurrency();
+    const ChargeCurrency ledger = defaultCurrecny();
+    const QString chosenCode = chosen.code().value_or(QString());
+    const QString ledgerCode = ledger.code().value_or(QString());
+    const bool converted = chosenCode.compare(ledgerCode, Qt::CaseInsensitive) != 0;
+    std::optional<Decimal> rate;
+    if (converted) {
+        if (_options.isEditMode && entry.foreignCurrency() && entry.foreignCurrency()->rate()) {
+            // An edited charge keeps the rate of the day it was entered.
+            rate = entry.foreignCurrency()->rate();
+        } else if (const CommonController* common = CommonController::instance()) {
+            // Ledger-currency units per unit of the chosen currency.
+            rate = common->getExchangeRate(chosenCode, ledgerCode, Decimal(1));
+        }
+    }
+    // What is sent: cents of the ledger's currency. The zero rule judges that amount, so a typed
+    // 0.004 (or a foreign amount worth less than half a cent) is no way around it.
+    const Money amount = (rate ? typed * *rate : typed).rounded(kCents);
+    if (amount.isZero() && option.noChargeZeroMoney().value_or(false)) {
         ToastUtils::toast(kZeroForbiddenText);
         co_return false;
     }
@@ -114,27 +132,13 @@ QCoro::Task<bool> ChatInputBarController::_submitCharge() {
         ToastUtils::toast(kNoCategoryText);
         co_return false;
     }
-    const ChargeCurrency chosen = chargeCurrency();
-    const ChargeCurrency ledger = defaultCurrecny();
-    const QString chosenCode = chosen.code().value_or(QString());
-    const QString ledgerCode = ledger.code().value_or(QString());
-    std::optional<Decimal> rate;
-    if (chosenCode.compare(ledgerCode, Qt::CaseInsensitive) != 0) {
-        if (_options.isEditMode && entry.foreignCurrency() && entry.foreignCurrency()->rate()) {
-            // An edited charge keeps the rate of the day it was entered.
-            rate = entry.foreignCurrency()->rate();
-        } else if (const CommonController* common = CommonController::instance()) {
-            // Ledger-currency units per unit of the chosen currency.
-            rate = common->getExchangeRate(chosenCode, ledgerCode, Decimal(1));
-        }
-        if (!rate) {
-            ToastUtils::toast(kNoRateText);
-            co_return false;
-        }
-        if (!chargeAmountFits((typed * *rate).rounded(kCents))) {
-            ToastUtils::toast(kBadAmountText);
-            co_return false;
-        }
+    if (converted && !rate) {
+        ToastUtils::toast(kNoRateText);
+        co_return false;
+    }
+    if (!chargeAmountFits(amount)) {
+        ToastUtils::toast(kBadAmountText);
+        co_return false;
     }
 
     if (!option.noChargeAnimation().value_or(false)) {
@@ -165,7 +169,6 @@ QCoro::Task<bool> ChatInputBarController::_submitCharge() {
         }
     }
 
-    Money amount = typed.rounded(kCents);
     QString chargeEquation = equation;
     std::optional<ChargeCurrency> foreign;
     if (rate) {
@@ -175,7 +178,6 @@ QCoro::Task<bool> ChatInputBarController::_submitCharge() {
             b.equation() = equation;
             b.rate() = *rate;
         });
-        amount = (typed * *rate).rounded(kCents);
         chargeEquation = amount.toFixed(kCents);
     }
 

@@ -1,6 +1,7 @@
 #include "app/page/chat_room/input/input_text_edit.h"
 
 #include "app/page/chat_room/input/input_field_state.h"
+#include "common/ui/form/text_length_limit.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QInputMethodEvent>
@@ -15,6 +16,7 @@ InputTextEdit::InputTextEdit(InputTextController& text, InputFocusNode& focus, O
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setPlainText(_text.text());
+    _limit = new PlainTextLengthLimit(this, _options.maxLength);
     _focus.bind(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] { _onEdited(); });
     connect(&_text, &InputTextController::textChanged, this, [this] { _followController(); });
@@ -49,20 +51,11 @@ void InputTextEdit::_onEdited() {
     if (_applying) {
         return;
     }
-    QString content = toPlainText();
-    if (!_composing && content.size() > _options.maxLength) {
-        // The cap keeps the first characters; a cut never splits a surrogate pair.
-        int keep = _options.maxLength;
-        if (keep > 0 && content.at(keep - 1).isHighSurrogate()) {
-            --keep;
-        }
-        content.truncate(keep);
-        _applying = true;
-        setPlainText(content);
-        moveCursor(QTextCursor::End);
-        _applying = false;
+    // An insertion beyond the cap loses its end; the edit that fits comes back through here.
+    if (_limit->enforce()) {
+        return;
     }
-    _text.setFromField(content, _composing, !textCursor().hasSelection());
+    _text.setFromField(toPlainText(), _composing, !textCursor().hasSelection());
 }
 
 void InputTextEdit::_followController() {
@@ -72,6 +65,7 @@ void InputTextEdit::_followController() {
     _applying = true;
     setPlainText(_text.text());
     moveCursor(QTextCursor::End);
+    _limit->sync();
     _applying = false;
 }
 

@@ -6,11 +6,13 @@
 
 class InputFocusNode;
 class InputTextController;
+class PlainTextLengthLimit;
 
 // A multi-line field bound to a text controller and a focus node: it mirrors the controller's text
-// both ways, reports its focus and follows focus requests. It holds at most `maxLength` characters
-// (a composition in progress is left alone until it ends) and grows with its text between
-// `minHeight` and `maxHeight`, then scrolls.
+// both ways, reports its focus and follows focus requests. It holds at most `maxLength` UTF-16 units:
+// what an edit inserts beyond them is dropped, between whole characters, and the cursor stays (a
+// composition in progress is not text yet). It grows with its text between `minHeight` and
+// `maxHeight`, then scrolls.
 class InputTextEdit : public QPlainTextEdit {
     Q_OBJECT
 public:
@@ -43,6 +45,7 @@ private:
     InputTextController& _text;
     InputFocusNode& _focus;
     Options _options;
+    PlainTextLengthLimit* _limit = nullptr;
     bool _composing = false;
     bool _applying = false;
 };

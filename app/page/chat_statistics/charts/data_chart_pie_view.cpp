@@ -265,6 +265,33 @@ QString DataChartPieView::legendValue(int index) const {
     return percentText(_tenths.value(index));
 }
 
+std::optional<QRectF> DataChartPieView::titleRect(const DataChartPieSection& section) const {
+    const bool touched = section.item == _touched;
+    const double r = (touched ? kTouchedRadius : kRadius) * (_radius() / kRadius);
+    const QPointF centre = pieRect().center();
+    const double mid = qDegreesToRadians(section.startAngle + section.sweep / 2);
+    const QPointF at = centre + QPointF(std::cos(mid) * r * 0.6, std::sin(mid) * r * 0.6);
+    const QFontMetricsF metrics(pieFont(this, touched ? 20 : 12, true));
+    const QSizeF size(metrics.horizontalAdvance(percentText(section.tenths)), metrics.height());
+    const QRectF box(at - QPointF(size.width() / 2, size.height() / 2), size);
+    if (section.sweep >= 360) {
+        return box;
+    }
+    // Every corner inside the slice: within the radius and between its two edges.
+    for (const QPointF corner : {box.topLeft(), box.topRight(), box.bottomLeft(), box.bottomRight()}) {
+        const QPointF offset = corner - centre;
+        if (std::hypot(offset.x(), offset.y()) > r) {
+            return std::nullopt;
+        }
+        double angle = qRadiansToDegrees(std::atan2(offset.y(), offset.x())) - section.startAngle;
+        angle = std::fmod(std::fmod(angle, 360.0) + 360.0, 360.0);
+        if (angle > section.sweep) {
+            return std::nullopt;
+        }
+    }
+    return box;
+}
+
 void DataChartPieView::touchSection(int index) {
     if (index == _touched) {
         return;
@@ -292,14 +319,14 @@ void DataChartPieView::paintEvent(QPaintEvent*) {
         painter.fillPath(slice, _items[section.item].colour);
     }
     for (const DataChartPieSection& section : std::as_const(_sections)) {
+        const std::optional<QRectF> placed = titleRect(section);
+        if (!placed) {
+            continue;
+        }
         const bool touched = section.item == _touched;
-        const double r = (touched ? kTouchedRadius : kRadius) * scale;
-        const double mid = qDegreesToRadians(section.startAngle + section.sweep / 2);
-        const QPointF at = centre + QPointF(std::cos(mid) * r * 0.6, std::sin(mid) * r * 0.6);
-        const QFont font = pieFont(this, touched ? 20 : 12, true);
-        painter.setFont(font);
+        painter.setFont(pieFont(this, touched ? 20 : 12, true));
         const QString title = percentText(section.tenths);
-        const QRectF box(at.x() - 40, at.y() - 14, 80, 28);
+        const QRectF box = placed->adjusted(-8, -6, 8, 6);
         // A soft dark halo keeps the white title readable on light slices.
         painter.setPen(QColor(0, 0, 0, 90));
         for (const QPointF offset : {QPointF(1, 1), QPointF(-1, 1), QPointF(1, -1), QPointF(-1, -1), QPointF(0, 1.5)}) {
@@ -341,7 +368,13 @@ void DataChartPieView::paintEvent(QPaintEvent*) {
         if (row == 0) {
             painter.drawLine(line.topLeft(), line.topRight());
         }
-        painter.fillRect(QRectF(line.left() + (column - 20) / 2, line.center().y() - 10, 20, 20), item.colour);
+        // A thin edge keeps a near-white colour (the table has some) in sight on the light page.
+        const QRectF swatch(line.left() + (column - 20) / 2, line.center().y() - 10, 20, 20);
+        painter.fillRect(swatch, item.colour);
+        QColor edge = ext.black06;
+        edge.setAlphaF(0.25);
+        painter.setPen(QPen(edge, 1));
+        painter.drawRect(swatch.adjusted(0.5, 0.5, -0.5, -0.5));
         const bool touched = index == _touched;
         const QColor nameColour = touched ? _options.badgeBackground : _options.onItemTap ? ext.blue : ext.black06;
         painter.setPen(nameColour);

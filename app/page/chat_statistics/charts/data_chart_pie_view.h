@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -70,6 +71,9 @@ public:
     int legendItemAt(const QPointF& point, bool* onName = nullptr) const;
     // The legend text of an item: its share, or its money while its slice is touched.
     QString legendValue(int index) const;
+    // Where the title of a shown section is drawn; none when it does not fit inside its slice (a
+    // thin slice would lay its title over its neighbours': its share stays in the legend).
+    std::optional<QRectF> titleRect(const DataChartPieSection& section) const;
     QRectF pieRect() const;
     QRectF legendRect() const;
 

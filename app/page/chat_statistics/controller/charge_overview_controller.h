@@ -115,7 +115,9 @@ public:
                     std::optional<StatisticsFilterData> filter = std::nullopt);
 
     // Totals when absent or forced; then the list (list tab, or no tabs) and the charts (charts and
-    // shared-expense tabs, or no tabs). A load overtaken by a newer one stops without writing.
+    // shared-expense tabs, or no tabs). A load overtaken by a newer one stops without writing. When
+    // the totals fail they are dropped (those at hand belong to the range before a forced load) and
+    // the load ends `failed`.
     QCoro::Task<void> loadRemote(bool forced = false);
 
     QCoro::Task<ApiResponse<ChargeOverviewResponseStatistics>> getStatistics(qint64 familyId,
@@ -144,9 +146,9 @@ public:
     // be completed is exported as it is after a warning that names how much of the range it holds.
     QCoro::Task<bool> exportCsv(bool withCharts);
 
-    // Newest first by the charge time in whole seconds, then by msgId, then by guid (a message
-    // without a charge after those with one, one without msgId before those with one), so the order
-    // is total and every sort gives the same list.
+    // Newest first by the charge's instant, then by msgId, then by guid (a message without a charge
+    // after those with one, one without msgId before those with one): a total order, so every sort
+    // gives the same list. The sorts read each message's keys once.
     static int compareDesc(const ChatMessageItem& a, const ChatMessageItem& b);
     void sortChargeListDesc();
     void sortChargeListAsc();
@@ -154,6 +156,21 @@ public:
     // Expense and income totals of the day `intDate` (yyyyMMdd, local) from `startIndex` on, up to
     // the first charge of another day. Expense is always there; income only when above 0.
     std::map<ChargeKind, Money> sumByChargeKind(int startIndex, int intDate) const;
+
+    // A run of the list's rows whose charges fall on one local day, with that day's totals.
+    struct DayGroup {
+        int first = 0;
+        int end = 0;      // one past the last row
+        int intDate = 0;  // yyyyMMdd, local
+        Money expense;
+        Money income;
+
+        // The totals as sumByChargeKind gives them.
+        std::map<ChargeKind, Money> sums() const;
+    };
+    // The day groups of the list in list order, in one walk over it: a group starts at a charge of
+    // another day than the charge before it (rows without a charge are passed over).
+    std::vector<DayGroup> dayGroups() const;
 
     // Moves the range by `operation`, sets the start, end and range text; answers the display text.
     QString displayDate(StatisticsPageOperateType operation);

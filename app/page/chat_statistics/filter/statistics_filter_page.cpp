@@ -430,7 +430,7 @@ QWidget* StatisticsFilterPage::_categories() {
         lineRow->setContentsMargins(0, 0, 0, 0);
         lineRow->setSpacing(8);
         lineRow->addWidget(icon(big, 24, false));
-        lineRow->addWidget(filterLabel(big.categoryName().value_or(QString()), filterFont(14, true),
+        lineRow->addWidget(filterLabel(ChargeResponseCategoryItemExtension::getCategoryName(big), filterFont(14, true),
                                        bigChosen ? kindColour : ext.black06));
         lineRow->addStretch(1);
         line->setFixedHeight(24);
@@ -452,7 +452,8 @@ QWidget* StatisticsFilterPage::_categories() {
             auto* name = filterLabel(QString(), filterFont(12), chosen ? kindColour : ext.gray99);
             name->setFixedSize(50, 22);
             name->setAlignment(Qt::AlignCenter);
-            name->setText(name->fontMetrics().elidedText(small.categoryName().value_or(QString()), Qt::ElideRight, 50));
+            name->setText(name->fontMetrics().elidedText(ChargeResponseCategoryItemExtension::getCategoryName(small),
+                                                         Qt::ElideRight, 50));
             cellColumn->addWidget(name);
             smallRow->addWidget(_tappable(QStringLiteral("category"), small.categoryKey().value_or(QString()), cell,
                                           [this, small, big] { _form.tapCategory(small, big); }));

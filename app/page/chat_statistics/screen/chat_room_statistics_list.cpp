@@ -98,7 +98,23 @@ QVariant StatisticsListModel::data(const QModelIndex& index, int role) const {
 
 void StatisticsListModel::reload() {
     beginResetModel();
+    // The day headers and their sums, once for the whole list instead of per row as it is drawn.
+    _groups = _controller->dayGroups();
+    _startsGroup.assign(_controller->chargeList ? _controller->chargeList->size() : 0, -1);
+    for (std::size_t i = 0; i < _groups.size(); ++i) {
+        _startsGroup[static_cast<std::size_t>(_groups[i].first)] = static_cast<int>(i);
+    }
     endResetModel();
+}
+
+const ChargeOverviewController::DayGroup* StatisticsListModel::_groupStartingAt(int row, bool& known) const {
+    known = _controller->chargeList && _startsGroup.size() == _controller->chargeList->size() && row >= 0 &&
+            row < static_cast<int>(_startsGroup.size());
+    if (!known) {
+        return nullptr;
+    }
+    const int group = _startsGroup[static_cast<std::size_t>(row)];
+    return group >= 0 ? &_groups[static_cast<std::size_t>(group)] : nullptr;
 }
 
 const ChatMessageItem* StatisticsListModel::messageAt(int row) const {
@@ -109,6 +125,10 @@ const ChatMessageItem* StatisticsListModel::messageAt(int row) const {
 }
 
 bool StatisticsListModel::isFirstOfDay(int row) const {
+    bool known = false;
+    if (const auto* group = _groupStartingAt(row, known); known) {
+        return group != nullptr;
+    }
     const ChatMessageItem* message = messageAt(row);
     if (message == nullptr || !message->chargeItem()) {
         return false;
@@ -117,6 +137,10 @@ bool StatisticsListModel::isFirstOfDay(int row) const {
 }
 
 std::map<ChargeKind, Money> StatisticsListModel::daySums(int row) const {
+    bool known = false;
+    if (const auto* group = _groupStartingAt(row, known); known) {
+        return group != nullptr ? group->sums() : std::map<ChargeKind, Money>{};
+    }
     if (!isFirstOfDay(row)) {
         return {};
     }
@@ -132,8 +156,10 @@ int StatisticalListItemCard::headerHeight(int row) const {
     return _model->isFirstOfDay(row) ? kListHeaderHeight : 0;
 }
 
-QSize StatisticalListItemCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-    return {option.rect.width(), headerHeight(index.row()) + kListRowHeight};
+QSize StatisticalListItemCard::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+    // No width of its own: the view lays rows out as wide as its viewport, so a row measured before
+    // the scroll bar came never reaches under it.
+    return {0, headerHeight(index.row()) + kListRowHeight};
 }
 
 QString StatisticalListItemCard::dayTitle(const QDateTime& localTime) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/model/chat/chat_message_item.h"
+#include "app/page/chat_statistics/controller/charge_overview_controller.h"
 #include "common/utils/operation/operation_enum.h"
 
 #include <QAbstractListModel>
@@ -11,8 +12,8 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <vector>
 
-class ChargeOverviewController;
 class EmptyView;
 class PullToRefresh;
 class QStackedLayout;
@@ -34,7 +35,14 @@ public:
     ChargeOverviewController* controller() const { return _controller; }
 
 private:
+    // The day group a row starts, from the groups worked out at the last reload; null when it
+    // starts none. `known` is false when the list changed since (the row is then measured anew).
+    const ChargeOverviewController::DayGroup* _groupStartingAt(int row, bool& known) const;
+
     ChargeOverviewController* _controller;
+    std::vector<ChargeOverviewController::DayGroup> _groups;
+    // Per row, the index in `_groups` of the group it starts, or -1.
+    std::vector<int> _startsGroup;
 };
 
 // One row: the day header above the first charge of a day, then the category icon, the title

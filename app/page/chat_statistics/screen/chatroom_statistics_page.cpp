@@ -193,6 +193,15 @@ void ChatroomStatisticsPage::_build() {
         _aaShare->setCharts(_controller->charts());
         _pages->addWidget(_aaShare);
     }
+    _failure = EmptyView::network([this] {
+        startGuarded(_controller->loadRemote(true), QStringLiteral("statistics reload"));
+    });
+    _failure->setObjectName(QStringLiteral("statisticsFailure"));
+    _pages->addWidget(_failure);
+    for (RxBase* value : std::initializer_list<RxBase*>{&_controller->refreshResult, &_controller->charts}) {
+        connect(value, &RxBase::changed, this, &ChatroomStatisticsPage::_showPage);
+    }
+    connect(_controller.get(), &ChargeOverviewController::operationStream, this, &ChatroomStatisticsPage::_showPage);
     _refresher = new PullToRefresh(this);
     _refresher->setContent(_pages);
     column->addWidget(_refresher, 1);
@@ -216,7 +225,7 @@ void ChatroomStatisticsPage::_build() {
     }
 
     _tabBar->setCurrentIndex(_tabIndex);
-    _pages->setCurrentIndex(_tabIndex);
+    _showPage();
     connect(_tabBar, &QTabBar::tabBarClicked, this, &ChatroomStatisticsPage::selectTab);
     // Load-more only on the list tab.
     _list->attachPaging(_refresher, [this] { return _tabs.value(_tabIndex) == StatisticsTabBars::items; });
@@ -260,11 +269,29 @@ void ChatroomStatisticsPage::selectTab(int index) {
     }
     _tabIndex = index;
     _tabBar->setCurrentIndex(index);
-    _pages->setCurrentIndex(index);
+    _showPage();
     if (!_args.isDialog && _controller->roomController) {
         _controller->roomController->setStatisticsTabIndex(index);
     }
     startGuarded(_controller->loadRemote(), QStringLiteral("statistics tab"));
+}
+
+bool ChatroomStatisticsPage::showsFailure() const {
+    if (!_controller || _controller->refreshResult() != RefreshResult::failed) {
+        return false;
+    }
+    // Rows or charts of the range, once loaded, stay in sight; the title's icon tells of the failure.
+    if (_tabs.value(_tabIndex) == StatisticsTabBars::items) {
+        return !_controller->chargeList || _controller->chargeList->empty();
+    }
+    return !_controller->charts();
+}
+
+void ChatroomStatisticsPage::_showPage() {
+    if (_pages == nullptr) {
+        return;
+    }
+    _pages->setCurrentWidget(showsFailure() ? _failure : _pages->widget(_tabIndex));
 }
 
 void ChatroomStatisticsPage::loadMore() {

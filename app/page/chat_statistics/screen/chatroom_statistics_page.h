@@ -67,10 +67,15 @@ public:
     void selectTab(int index);
     // The list reached its end: the next page, on the list tab only, until there is no more.
     void loadMore();
+    // The failure view (with its reload button) stands in for the current tab: the last load
+    // failed and the tab has nothing of the range to show.
+    bool showsFailure() const;
+    QWidget* failureView() const { return _failure; }
 
 private:
     void _build();
     void _updateTitle();
+    void _showPage();
 
     Args _args;
     QList<StatisticsTabBars> _tabs;
@@ -87,5 +92,6 @@ private:
     QStackedWidget* _pages = nullptr;
     ChatRoomStatisticsList* _list = nullptr;
     ChatRoomStatisticsAAShare* _aaShare = nullptr;
+    QWidget* _failure = nullptr;
     PullToRefresh* _refresher = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "app/page/ledger/pickers/time_zone_select_page.h"
 #include "app/utils/currency/currency_service.h"
 #include "app/utils/time_zone/time_zone_util.h"
+#include "common/ui/form/text_length_limit.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/router/route_map_base.h"
@@ -89,7 +90,7 @@ AddLedgerPage::AddLedgerPage(QWidget* parent)
     nameLine->setContentsMargins(14, 4, 14, 4);
     _name = new QLineEdit(nameRow);
     _name->setObjectName(QStringLiteral("addLedgerName"));
-    _name->setMaxLength(kMaxNameLength);
+    LengthLimitValidator::install(_name, kMaxNameLength);
     _name->setPlaceholderText(kAddLedgerNameHint.text());
     _name->setFrame(false);
     _name->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; font-size: 16px; padding: 8px 0; }")

@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QWheelEvent>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 
 using namespace chat_test;
@@ -175,6 +176,21 @@ struct ChatRoomPageTest : ::testing::Test {
                 EXPECT_TRUE(LookGrabs::isVaried(picture)) << file.toStdString();
             }
         }
+    }
+    // The room pushed as a page of its own over home, with `bars`.
+    ChatRoomPage* pushRoom(StackWindow& window, ChatRoomInputBars bars) {
+        ChatRoomPage* page = nullptr;
+        window.stack()->push(new PageRoute(
+            RouteKind::page, QStringLiteral("/chatroom"), {},
+            [&]() -> QWidget* {
+                page = new ChatRoomPage(world.home, std::nullopt);
+                page->setInputBarMaker(std::move(bars));
+                page->openFamily(world.home, true);
+                return page;
+            },
+            false));
+        flushEvents();
+        return page;
     }
     ChatRoomInputBars barMaker() {
         return ChatRoomInputBars{[this](qint64 familyId, std::optional<ChatInputStateData> saved, const ChatRoomViewConfig&,
@@ -491,17 +507,7 @@ TEST_F(ChatRoomPageTest, LeavingSavesTheBarOnlyWhileTheLedgerIsActive) {
 // closes the ledger as that button does, and the stack goes back.
 TEST_F(ChatRoomPageTest, EscapeOnTheRoomAsAPageOfItsOwnClosesTheLedger) {
     StackWindow window(QSize(1280, 720));
-    ChatRoomPage* page = nullptr;
-    window.stack()->push(new PageRoute(
-        RouteKind::page, QStringLiteral("/chatroom"), {},
-        [&]() -> QWidget* {
-            page = new ChatRoomPage(world.home, std::nullopt);
-            page->setInputBarMaker(barMaker());
-            page->openFamily(world.home, true);
-            return page;
-        },
-        false));
-    flushEvents();
+    ChatRoomPage* page = pushRoom(window, barMaker());
     ASSERT_NE(page, nullptr);
     ASSERT_EQ(client->chat->activeFamilyId(), std::optional<qint64>(world.home));
     for (const QAbstractButton* back : page->findChildren<QAbstractButton*>(QString::fromLatin1(PageStack::kBackButtonName))) {
@@ -511,6 +517,54 @@ TEST_F(ChatRoomPageTest, EscapeOnTheRoomAsAPageOfItsOwnClosesTheLedger) {
     QTest::keyClick(&window.window(), Qt::Key_Escape);
     EXPECT_TRUE(waitUntil([&] { return window.stack()->top()->path() == QStringLiteral("/home"); }));
     EXPECT_FALSE(client->chat->activeFamilyId().has_value());
+}
+
+// The keypad has the keyboard from the moment the panel opens and again after each send, without
+// a click on it: keys go where Qt sends a real key (the focused widget). Escape closes the innermost
+// open thing first: the panel, and only then the room pushed as a page of its own.
+TEST_F(ChatRoomPageTest, TheKeypadTakesTypedKeysAndEscapeClosesThePanelBeforeTheRoom) {
+    seedTexts(3);
+    loadCategories();
+    StackWindow window(QSize(1280, 720));
+    ChatRoomPage* page = pushRoom(window, makeRoomInputBars());
+    ASSERT_NE(page, nullptr);
+    QApplication::setActiveWindow(&window.window());
+    flushEvents();
+    // Guarded: a wrong Escape takes the room (and its bar) away.
+    const QPointer<ChatInputBar> bar = ownBar(*page);
+    ASSERT_NE(bar, nullptr);
+    const auto type = [](const QString& keys) {
+        for (const QChar key : keys) {
+            QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+        }
+    };
+
+    QTest::mouseClick(bar->chargeButton(), Qt::LeftButton);
+    flushEvents();
+    ASSERT_TRUE(bar->panel()->isVisible());
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    type(QStringLiteral("12+3"));
+    EXPECT_EQ(bar->panel()->calculator()->expression(), QStringLiteral("12+3"));
+    const int rows = page->listView()->rowCount();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return page->listView()->rowCount() > rows; }));
+    ASSERT_TRUE(waitUntil([&] { return client->chat->sendingGuids().isEmpty(); }));
+    flushEvents();
+    EXPECT_EQ(bar->panel()->calculator()->expression(), QString());
+    type(QStringLiteral("7"));
+    EXPECT_EQ(bar->panel()->calculator()->expression(), QStringLiteral("7"));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    flushEvents();
+    EXPECT_EQ(window.stack()->top()->path(), QStringLiteral("/chatroom"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FALSE(bar->panel()->isVisible());
+    EXPECT_TRUE(page->inputBarController()->inputBarIdle());
+    EXPECT_EQ(client->chat->activeFamilyId(), std::optional<qint64>(world.home));
+
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus != nullptr ? focus : &window.window(), Qt::Key_Escape);
+    EXPECT_TRUE(waitUntil([&] { return window.stack()->top()->path() == QStringLiteral("/home"); }));
 }
 
 TEST_F(ChatRoomPageTest, MenuActionsActOnTheServer) {

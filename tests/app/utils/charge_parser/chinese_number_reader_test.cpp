@@ -40,13 +40,23 @@ TEST(ChineseNumberReaderTest, Readings) {
         {"一千零五", "1005"},
         {"一千零五十", "1050"},
         {"三块零五", "3.05"},
-        // One numeral after 万 or 亿 counts in the next lower unit; ASCII digits stay units.
+        // One numeral after 万 or 亿 counts in the next lower unit, a digit as the numeral it stands for.
         {"一万二", "12000"},
         {"三亿五", "350000000"},
         {"一万二千", "12000"},
         {"一万零五", "10005"},
         {"一万二块五", "12000.5"},
-        {"1万2", "10002"},
+        {"1万2", "12000"},
+        {"1万2千", "12000"},
+        {"3亿5", "350000000"},
+        {"1万零5", "10005"},
+        // What stands before 亿 is a number with its own 万; what follows 亿 may hold 万 again.
+        {"十二万亿", "12000000000000"},
+        {"九十九万九千九百九十九亿", "99999900000000"},
+        {"一万亿", "1000000000000"},
+        {"一亿二千万", "120000000"},
+        {"三亿零五万", "300050000"},
+        {"1.5亿", "150000000"},
         // Characters outside the tables make their part 0; nothing to read gives none.
         {"两", "0"},
         {"1.2.3", std::nullopt},

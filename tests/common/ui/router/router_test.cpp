@@ -45,6 +45,24 @@ public:
     QStringList lines;
 };
 
+// A page with an Escape of its own (as home's prompt to quit) and a field.
+class OwnEscapePage : public QWidget {
+public:
+    OwnEscapePage() : field(new QLineEdit(this)) {}
+    QLineEdit* const field;
+    int escapes = 0;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            ++escapes;
+            event->accept();
+            return;
+        }
+        QWidget::keyPressEvent(event);
+    }
+};
+
 class TestVars : public AppGlobalVarsBase {};
 
 // A page that remembers the family id it was built for.
@@ -147,6 +165,16 @@ protected:
         QCoreApplication::sendPostedEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::processEvents();
+    }
+
+    // Pushes a page with an Escape of its own, in the active window.
+    OwnEscapePage* pushOwnEscapePage() {
+        OwnEscapePage* page = nullptr;
+        stack->push(new PageRoute(
+            RouteKind::page, QStringLiteral("/lower"), {}, [&]() -> QWidget* { return page = new OwnEscapePage; }, false));
+        QApplication::setActiveWindow(&window);
+        flush();
+        return page;
     }
 
     std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
@@ -327,30 +355,8 @@ TEST_F(RouterTest, EscapePopsOnePageAtATimeAndKeepsTheBottomOne) {
 // A page with an Escape of its own (home's quit) that had the focus and is now covered no longer
 // gets the keys: Escape, sent where the focus is as a real key is, leaves the page on top.
 TEST_F(RouterTest, EscapeOnAPushedPageNeverReachesTheCoveredPage) {
-    class OwnEscape : public QWidget {
-    public:
-        int escapes = 0;
-
-    protected:
-        void keyPressEvent(QKeyEvent* event) override {
-            if (event->key() == Qt::Key_Escape) {
-                ++escapes;
-                return;
-            }
-            QWidget::keyPressEvent(event);
-        }
-    };
-    OwnEscape* lower = nullptr;
-    QLineEdit* field = nullptr;
-    stack->push(new PageRoute(
-        RouteKind::page, QStringLiteral("/lower"), {},
-        [&]() -> QWidget* {
-            lower = new OwnEscape;
-            field = new QLineEdit(lower);
-            return lower;
-        },
-        false));
-    QApplication::setActiveWindow(&window);
+    OwnEscapePage* lower = pushOwnEscapePage();
+    QLineEdit* field = lower->field;
     field->setFocus();
     flush();
     ASSERT_TRUE(field->hasFocus());
@@ -362,6 +368,68 @@ TEST_F(RouterTest, EscapeOnAPushedPageNeverReachesTheCoveredPage) {
     flush();
     EXPECT_EQ(lower->escapes, 0);
     EXPECT_EQ(stack->top()->path(), QStringLiteral("/lower"));
+}
+
+// An overlay is the innermost open thing: it takes the keys from the page below as it shows (a
+// field of its own that took them keeps them), so Escape, sent where the focus is as a real key is,
+// closes the overlay and not the page's own Escape; then the keys go back where they were.
+TEST_F(RouterTest, AnOverlayTakesTheKeysAsItShowsAndGivesThemBackAsItGoes) {
+    OwnEscapePage* lower = pushOwnEscapePage();
+    QLineEdit* field = lower->field;
+    struct Case {
+        const char* what;
+        RouteKind kind;
+        bool ownField;
+    };
+    for (const Case& c : {Case{"a sheet without a field", RouteKind::bottomSheet, false},
+                          Case{"a dialog whose field took the focus", RouteKind::dialog, true},
+                          Case{"a popup menu", RouteKind::popMenu, false}}) {
+        SCOPED_TRACE(c.what);
+        field->setFocus();
+        flush();
+        ASSERT_TRUE(field->hasFocus());
+        // A content with a field of its own focuses it as it shows, as an editor with autofocus does.
+        class FocusOnShow : public QWidget {
+        public:
+            QLineEdit* field = nullptr;
+
+        protected:
+            void showEvent(QShowEvent* event) override {
+                QWidget::showEvent(event);
+                if (field != nullptr) {
+                    field->setFocus();
+                }
+            }
+        };
+        QLineEdit* own = nullptr;
+        auto* overlay = new PageRoute(c.kind, QString(), {}, [&]() -> QWidget* {
+            auto* content = new FocusOnShow;
+            if (c.ownField) {
+                own = content->field = new QLineEdit(content);
+            }
+            return content;
+        }, false);
+        overlay->setOverlayLayout({{}, true});
+        RouteResult result = stack->push(overlay);
+        flush();
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        EXPECT_NE(focus, field);
+        if (own != nullptr) {
+            EXPECT_EQ(focus, own);
+        }
+        QTest::keyClick(focus, Qt::Key_Escape);
+        flush();
+        EXPECT_TRUE(result.isCompleted());
+        EXPECT_EQ(stackNames(), QStringList({"/lower"}));
+        EXPECT_EQ(lower->escapes, 0);
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        const QString before = field->text();
+        field->end(false);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
+        flush();
+        EXPECT_EQ(field->text(), before + QStringLiteral("x"));
+    }
 }
 
 // Escape goes the way of the page's own back button: a guarded back that refuses keeps the page, a

@@ -132,12 +132,12 @@ const std::vector<Case>& cases() {
              return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_BATCH"), dataText(payload)}};
          },
          {"b1", "b4"}, 2, {"+1-1"}, {kNotFound}, {}},
-        {"no payload: the error toast",
+        {"no payload: logged, no toast",
          [](const EventWorld& w) {
              return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_NEW"),
                                         dataText(Json{{"familyId", w.home}, {"senderId", w.bob}, {"msgId", 2}})}};
          },
-         {"b1"}, 1, {}, {QStringLiteral("SseResponseMessageNew: 数据负载区为null")}, {}},
+         {"b1"}, 1, {}, {}, {}},
         {"a batch with its own message merges only that message",
          [](const EventWorld& w) {
              const Json payload{{"familyId", w.home},

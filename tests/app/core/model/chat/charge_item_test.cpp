@@ -265,14 +265,15 @@ TEST_F(ChargeItemTest, CsvHeaderAndRowCellsStandInTheSameOrder) {
         b.foreignCurrency().rate() = money("7.1234");
         b.foreignCurrency().equation() = QStringLiteral("50*2");
     });
-    EXPECT_EQ(ChargeExt::getCsvNames(), (QStringList{"交易类型", "收支时间", "一级分类", "记账分类", "金额", "算式", "货币", "成员",
+    // Column 6 is the ledger's currency, column 7 the expression.
+    EXPECT_EQ(ChargeExt::getCsvNames(), (QStringList{"交易类型", "收支时间", "一级分类", "记账分类", "金额", "货币", "算式", "成员",
                                                "商家", "项目", "备注", "位置", "货币", "货币金额", "货币汇率", "货币算式"}));
     const QList<ChatMember> members{ChatMember([](auto& b) { b.memberId() = 7; b.name() = QStringLiteral("Alice"); })};
     // The currency texts come from the currency table.
     const QString ledgerCurrency = ChatCurrencyExtension::toText(ChargeCurrencyExtension::create(QStringLiteral("CNY")));
     const QString foreignName = ChatCurrencyExtension::toName(ChargeCurrencyExtension::create(QStringLiteral("USD")));
     EXPECT_EQ(ChargeExt::toCsvRow(item, room, members),
-              (QStringList{"支出", "2024/05/02 00:30:00", "餐饮", "早餐", "12.50", "10+2.5", ledgerCurrency, "Alice", "shop",
+              (QStringList{"支出", "2024/05/02 00:30:00", "餐饮", "早餐", "12.50", ledgerCurrency, "10+2.5", "Alice", "shop",
                            "", "memo", "中国杭州文三路", foreignName, "100.0", "7.123", "50*2"}));
 
     const auto plain = charge(utc(2024, 5, 1), ChargeKind::income, "-3.456");
@@ -283,9 +284,12 @@ TEST_F(ChargeItemTest, CsvHeaderAndRowCellsStandInTheSameOrder) {
 
     useLanguage("en");
     EXPECT_EQ(ChargeExt::getCsvNames(),
-              (QStringList{"Charge Kind", "Charge Time", "1stCategory", "Category", "Money", "Expression", "Currency",
+              (QStringList{"Charge Kind", "Charge Time", "1stCategory", "Category", "Money", "Currency", "Expression",
                            "Member", "Shop", "Project", "Memo", "Location", "Currency", "Currency Money",
                            "Currency Exchange rate", "Currency Expression"}));
+    // The categories by the names the English screens give them.
+    const QStringList english = ChargeExt::toCsvRow(item, room, members);
+    EXPECT_EQ(english.mid(0, 4), (QStringList{"Expense", "2024/05/02 00:30:00", "food", "breakfast"}));
 }
 
 TEST_F(ChargeItemTest, DecimalNumberTextKeepsOneDecimal) {

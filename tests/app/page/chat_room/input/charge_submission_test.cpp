@@ -46,14 +46,23 @@ TEST_F(ChargeSubmissionTest, RefusedEntriesSendNothingAndStayAsTheyWere) {
         bool forbidZero;
         bool noCategories;
         std::optional<QString> toast;
+        // The currency typed in (the ledger's own when absent), and what is sent when accepted.
+        std::optional<const char*> currency = std::nullopt;
+        const char* sentMoney = "0";
     };
+    const QString zeroForbidden = QStringLiteral("您禁止了提交金额为0的记账条目");
     const std::vector<Case> cases = {
         {"negative", "-1", false, false, QStringLiteral("请输入合适的金额")},
         {"fifteen digits", "100000000000000", false, false, QStringLiteral("请输入合适的金额")},
-        {"zero forbidden", "0", true, false, QStringLiteral("您禁止了提交金额为0的记账条目")},
-        {"no amount forbidden", std::nullopt, true, false, QStringLiteral("您禁止了提交金额为0的记账条目")},
+        {"zero forbidden", "0", true, false, zeroForbidden},
+        {"no amount forbidden", std::nullopt, true, false, zeroForbidden},
+        // The rule judges the amount sent, in cents of the ledger's currency.
+        {"under half a cent forbidden", "0.004", true, false, zeroForbidden},
+        {"foreign under half a cent forbidden", "0.0004", true, false, zeroForbidden, "USD"},
         {"no categories", "5", false, true, QStringLiteral("请选择一个分类")},
         {"no amount", std::nullopt, false, false, std::nullopt},
+        {"half a cent with zero forbidden", "0.005", true, false, std::nullopt, std::nullopt, "0.01"},
+        {"foreign worth a cent with zero forbidden", "0.001", true, false, std::nullopt, "USD", "0.01"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,6 +75,9 @@ TEST_F(ChargeSubmissionTest, RefusedEntriesSendNothingAndStayAsTheyWere) {
         auto controller = entry([&](auto& b) {
             b.chargeMoney() = c.money ? Decimal::parse(std::string_view(*c.money)) : std::nullopt;
             b.chargeDescText() = QStringLiteral("备注");
+            if (c.currency) {
+                b.foreignCurrency() = ChargeCurrencyExtension::create(QString::fromLatin1(*c.currency));
+            }
         });
         const ChatInputStateData before = controller->state();
         const bool accepted = runTask(controller->doSubmitCharge());
@@ -77,7 +89,7 @@ TEST_F(ChargeSubmissionTest, RefusedEntriesSendNothingAndStayAsTheyWere) {
         } else {
             EXPECT_TRUE(accepted);
             ASSERT_EQ(host.charges.size(), 1U);
-            EXPECT_EQ(sent().chargeMoney(), Money());
+            EXPECT_EQ(sent().chargeMoney(), *Money::parse(c.sentMoney));
         }
         loadCategories();
     }

@@ -137,6 +137,45 @@ TEST_F(ChatInputBarTest, TheSwitchAlternatesSpeechAndTextAndTheFieldTakesAtMostA
     EXPECT_EQ(host.texts, QStringList{QStringLiteral("你好")});
 }
 
+// At the limit the field drops only the end of what was typed, between whole characters, and the
+// cursor stays where the typing left it (an emoji typed at 999 of 1000 is refused whole).
+TEST_F(ChatInputBarTest, AtItsLimitTheTextFieldDropsTheEndOfAnInsertionNeverHalfACharacter) {
+    open(working(ChatInputBarWorkingKind::text));
+    const QString smile = QString::fromUtf8("\xF0\x9F\x98\x80");
+    struct Case {
+        const char* what;
+        QString text;
+        int cursor;
+        QString typed;
+        QString result;
+        int cursorAfter;
+    };
+    const QString full = QString(998, QLatin1Char('a'));
+    const std::vector<Case> cases{
+        {"an emoji at 999 of 1000", full + QStringLiteral("b"), 999, smile, full + QStringLiteral("b"), 999},
+        {"an emoji at 998 of 1000", full, 998, smile, full + smile, 1000},
+        {"typed into the middle of a full text", full + QStringLiteral("bc"), 10, QStringLiteral("x"),
+         full + QStringLiteral("bc"), 10},
+        {"what fits of a paste in the middle", QStringLiteral("ab") + full.left(996), 1,
+         QStringLiteral("xy") + smile, QStringLiteral("axyb") + full.left(996), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        InputTextEdit* field = bar->textField();
+        controller->textController.setText(c.text);
+        ASSERT_EQ(field->toPlainText(), c.text);
+        QTextCursor cursor = field->textCursor();
+        cursor.setPosition(c.cursor);
+        field->setTextCursor(cursor);
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, c.typed);
+        QApplication::sendEvent(field, &press);
+        EXPECT_EQ(field->toPlainText(), c.result);
+        EXPECT_EQ(field->textCursor().position(), c.cursorAfter);
+        EXPECT_EQ(controller->textController.text(), c.result);
+        EXPECT_EQ(controller->state().inputText(), c.result);
+    }
+}
+
 TEST_F(ChatInputBarTest, ATextTypedInTheRoomsBarReachesTheServer) {
     auto roomController = ChatInputBarController::forRoom(world.home);
     ChatInputBar roomBar(*roomController);

@@ -10,6 +10,7 @@
 #include "common/ui/views/empty_view.h"
 #include "tests/support/language_scope.h"
 
+#include <QImage>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -215,6 +216,54 @@ TEST_F(ChartViewsTest, PieSlicesAndLegendRows) {
     QWidget* empty = buildDataChartPie({}, {});
     EXPECT_NE(dynamic_cast<EmptyView*>(empty), nullptr);
     delete empty;
+}
+
+// A slice too thin for its title shows none (its share stays in the legend): no title lies over
+// another or outside its own slice; and a near-white legend swatch keeps an edge on the white page.
+TEST_F(ChartViewsTest, ThinSlicesLeaveTheirTitleToTheLegendAndSwatchesKeepAnEdge) {
+    struct Case {
+        const char* what;
+        std::initializer_list<double> shares;
+        QList<bool> titled;
+    };
+    const Case cases[] = {
+        {"one big, four thin", {0.9, 0.03, 0.03, 0.02, 0.02}, {true, false, false, false, false}},
+        {"quarters", {0.25, 0.25, 0.25, 0.25}, {true, true, true, true}},
+        {"the whole pie", {1.0}, {true}},
+        {"two thin between big ones", {0.45, 0.01, 0.45, 0.01, 0.08}, {true, false, true, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DataChartPieView view(pieItems(c.shares), {QColor(Qt::green), QColor(Qt::green), QColor(Qt::white), {}});
+        view.resize(700, view.sizeHint().height());
+        QList<bool> titled;
+        QList<QRectF> placed;
+        for (const DataChartPieSection& section : view.shownSections()) {
+            const std::optional<QRectF> title = view.titleRect(section);
+            titled << title.has_value();
+            if (title) {
+                for (const QRectF& other : placed) {
+                    EXPECT_FALSE(title->intersects(other));
+                }
+                placed << *title;
+            }
+        }
+        EXPECT_EQ(titled, c.titled);
+    }
+
+    // Floral white, the table's colour of the third row, on the light page.
+    QList<DataChartPieItem> items = pieItems({0.5, 0.5});
+    items[1].colour = QColor(0xff, 0xfa, 0xf0);
+    DataChartPieView view(items, {QColor(Qt::green), QColor(Qt::green), QColor(Qt::white), {}});
+    view.resize(700, view.sizeHint().height());
+    QImage shot(view.size(), QImage::Format_ARGB32);
+    shot.fill(Qt::white);
+    view.render(&shot);
+    const QRectF legend = view.legendRect();
+    const double column = legend.width() / 3;
+    const QPointF swatchCorner(legend.left() + (column - 20) / 2, legend.top() + DataChartPieView::kLegendRowHeight * 1.5 - 10);
+    const QColor edge = shot.pixelColor(swatchCorner.toPoint() + QPoint(0, 5));
+    EXPECT_LT(edge.lightness(), 230) << edge.name().toStdString();
 }
 
 TEST_F(ChartViewsTest, TableCellsFromTheFormatterElseThePlainValue) {

@@ -151,13 +151,23 @@ TEST(ChargeOverviewOrder, NewestFirstWithATotalOrder) {
     using Item = ChatMessageItem;
     const Item newer = chargeMessage("a", utcAt(2024, 3, 5, 4, 0, 1), 1);
     const Item older = chargeMessage("b", utcAt(2024, 3, 5, 4, 0, 0), 2);
-    // Half a second apart: the same whole second, so msgId decides.
-    const Item sameSecondLow = chargeMessage("c", utcAt(2024, 3, 5, 3, 0, 0, 100), 7);
-    const Item sameSecondHigh = chargeMessage("d", utcAt(2024, 3, 5, 3, 0, 0, 600), 9);
+    // Half a second apart in the same whole second: the later instant first, whatever the msgIds.
+    const Item sameSecondEarly = chargeMessage("c", utcAt(2024, 3, 5, 3, 0, 0, 100), 9);
+    const Item sameSecondLate = chargeMessage("d", utcAt(2024, 3, 5, 3, 0, 0, 600), 7);
     const Item textHigh = chargeMessage("e", std::nullopt, 20);
     const Item textLow = chargeMessage("f", std::nullopt, 10);
     const Item pendingA = chargeMessage("g", std::nullopt, std::nullopt);
     const Item pendingB = chargeMessage("h", std::nullopt, std::nullopt);
+    // Three charges 0.6 s apart with falling msgIds: by whole seconds of their differences they
+    // formed a cycle (x before y before z before x).
+    const Item x = chargeMessage("x", utcAt(2024, 3, 5, 2, 0, 0, 0), 3);
+    const Item y = chargeMessage("y", utcAt(2024, 3, 5, 2, 0, 0, 600), 2);
+    const Item z = chargeMessage("z", utcAt(2024, 3, 5, 2, 0, 1, 200), 1);
+    // The same instant: msgId, then guid.
+    const Item sameInstantLow = chargeMessage("i", utcAt(2024, 3, 5, 1), 4);
+    const Item sameInstantHigh = chargeMessage("j", utcAt(2024, 3, 5, 1), 5);
+    const Item sameInstantPendingA = chargeMessage("k", utcAt(2024, 3, 5, 1), std::nullopt);
+    const Item sameInstantPendingB = chargeMessage("l", utcAt(2024, 3, 5, 1), std::nullopt);
     struct Case {
         const char* what;
         const Item& first;
@@ -165,7 +175,12 @@ TEST(ChargeOverviewOrder, NewestFirstWithATotalOrder) {
     };
     const std::vector<Case> cases{
         {"a later second first", newer, older},
-        {"the same second by msgId", sameSecondHigh, sameSecondLow},
+        {"a later instant in the same second first", sameSecondLate, sameSecondEarly},
+        {"0.6 s later", y, x},
+        {"1.2 s later", z, x},
+        {"the same instant by msgId", sameInstantHigh, sameInstantLow},
+        {"the same instant, not on the server yet first", sameInstantPendingA, sameInstantHigh},
+        {"the same instant without msgId by guid", sameInstantPendingB, sameInstantPendingA},
         {"messages without a charge by msgId", textHigh, textLow},
         {"without msgId by guid", pendingB, pendingA},
         {"a charge before a message without one", older, textHigh},
@@ -175,13 +190,29 @@ TEST(ChargeOverviewOrder, NewestFirstWithATotalOrder) {
         EXPECT_LT(ChargeOverviewController::compareDesc(c.first, c.second), 0);
         EXPECT_GT(ChargeOverviewController::compareDesc(c.second, c.first), 0);
     }
-    EXPECT_EQ(ChargeOverviewController::compareDesc(newer, newer), 0);
+
+    // A strict total order over all of them: antisymmetric, transitive, equal only to itself.
+    const std::vector<Item> all{textLow, sameSecondEarly, pendingA, newer, x, textHigh, sameInstantLow,
+                                older, z, pendingB, sameInstantPendingB, sameSecondLate, y, sameInstantHigh,
+                                sameInstantPendingA};
+    const auto order = [](const Item& a, const Item& b) { return ChargeOverviewController::compareDesc(a, b); };
+    for (const Item& a : all) {
+        for (const Item& b : all) {
+            SCOPED_TRACE((a.guid() + QLatin1Char(' ') + b.guid()).toStdString());
+            EXPECT_EQ(order(a, b) == 0, a.guid() == b.guid());
+            EXPECT_EQ(order(a, b) < 0, order(b, a) > 0);
+            for (const Item& c : all) {
+                if (order(a, b) < 0 && order(b, c) < 0) {
+                    EXPECT_LT(order(a, c), 0) << c.guid().toStdString();
+                }
+            }
+        }
+    }
 
     // Whatever order the list came in, the sort gives one order, and ascending is its reverse.
-    const std::vector<Item> all{textLow, sameSecondLow, pendingA, newer, textHigh, older, pendingB, sameSecondHigh};
-    QStringList expected{"a", "b", "d", "c", "h", "g", "e", "f"};
+    QStringList expected{"a", "b", "d", "c", "z", "y", "x", "l", "k", "j", "i", "h", "g", "e", "f"};
     auto controller = bareController();
-    for (int shift = 0; shift < 8; ++shift) {
+    for (int shift = 0; shift < int(all.size()); ++shift) {
         std::vector<Item> list = all;
         std::rotate(list.begin(), list.begin() + shift, list.end());
         std::reverse(list.begin(), list.begin() + shift);
@@ -230,6 +261,58 @@ TEST(ChargeOverviewOrder, DaySumsAreExactAndStopAtTheNextDay) {
     }
     EXPECT_EQ(ChargeOverviewController::timeZoneHours(QDateTime(QDate(2024, 3, 5), QTime(), QTimeZone(19800))), 5);
     EXPECT_EQ(ChargeOverviewController::timeZoneHours(QDateTime(QDate(2024, 3, 5), QTime(), QTimeZone(-12600))), -3);
+}
+
+TEST(ChargeOverviewOrder, DayGroupsCarryEachLocalDaysRowsAndSums) {
+    using K = ChargeKind;
+    struct Group {
+        int first, end, date;
+        const char* expense;
+        const char* income;
+    };
+    struct Case {
+        const char* what;
+        std::vector<ChatMessageItem> list;
+        std::vector<Group> groups;
+    };
+    // Berlin's day of the spring change, 31 March 2024, has 23 hours: 00:30 and 23:30 local are
+    // 23:30 and 21:30 UTC.
+    const std::vector<Case> cases{
+        {"newest first, two days",
+         {chargeMessage("1", utcAt(2024, 3, 6, 12), 1, K::expense, "0.1"),
+          chargeMessage("2", utcAt(2024, 3, 6, 8), 2, K::income, "3"),
+          chargeMessage("3", utcAt(2024, 3, 5, 12), 3, K::expense, "0.2"),
+          chargeMessage("4", utcAt(2024, 3, 5, 1), 4, K::expense, "0.1")},
+         {{0, 2, 20240306, "0.1", "3"}, {2, 4, 20240305, "0.3", "0"}}},
+        {"a row without a charge is passed over",
+         {chargeMessage("1", utcAt(2024, 3, 5, 12), 1), chargeMessage("t", std::nullopt, 2),
+          chargeMessage("2", utcAt(2024, 3, 5, 10), 3), chargeMessage("3", utcAt(2024, 3, 4, 10), 4)},
+         {{0, 3, 20240305, "2", "0"}, {3, 4, 20240304, "1", "0"}}},
+        {"the short day of the clock change is one day",
+         {chargeMessage("1", utcAt(2024, 3, 31, 22, 30), 1), chargeMessage("2", utcAt(2024, 3, 31, 21, 30), 2),
+          chargeMessage("3", utcAt(2024, 3, 30, 23, 30), 3)},
+         {{0, 1, 20240401, "1", "0"}, {1, 3, 20240331, "2", "0"}}},
+        {"oldest first", {chargeMessage("1", utcAt(2024, 3, 5, 1), 1), chargeMessage("2", utcAt(2024, 3, 6, 1), 2)},
+         {{0, 1, 20240305, "1", "0"}, {1, 2, 20240306, "1", "0"}}},
+        {"an empty list", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto controller = bareController();
+        controller->chargeList = c.list;
+        const auto groups = controller->dayGroups();
+        ASSERT_EQ(groups.size(), c.groups.size());
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            const Group& want = c.groups[i];
+            EXPECT_EQ(groups[i].first, want.first);
+            EXPECT_EQ(groups[i].end, want.end);
+            EXPECT_EQ(groups[i].intDate, want.date);
+            EXPECT_EQ(groups[i].expense, *Money::parse(std::string_view(want.expense)));
+            EXPECT_EQ(groups[i].income, *Money::parse(std::string_view(want.income)));
+            // The same totals as the walk from the group's first row.
+            EXPECT_EQ(groups[i].sums(), controller->sumByChargeKind(want.first, want.date));
+        }
+    }
 }
 
 // ---- against the loopback server ----
@@ -338,7 +421,7 @@ TEST_F(OverviewWorld, TabsLoadWhatTheyShowOnce) {
     EXPECT_EQ(controller->chargeList->size(), 1u);
 }
 
-TEST_F(OverviewWorld, AFailedRequestChangesNothingItWouldHaveSet) {
+TEST_F(OverviewWorld, AFailedReloadShowsNoOtherRangesTotals) {
     addCharge(2, 1250, utcAt(2024, 3, 5));
     auto controller = make();
     controller->initParams();
@@ -347,25 +430,47 @@ TEST_F(OverviewWorld, AFailedRequestChangesNothingItWouldHaveSet) {
                      [&](IndicatorResult r) { ends.push_back(r); });
     runTask(controller->loadRemote());
     ASSERT_TRUE(controller->statistics().has_value());
-    const auto totals = *controller->statistics();
-    const auto charts = controller->charts();
-    ASSERT_TRUE(charts.has_value());
+    ASSERT_TRUE(controller->charts().has_value());
 
-    world.server.failWithEnvelope("/accounting/item/stats", 50001, "busy");
-    world.server.failWithEnvelope("/accounting/item/list", 50001, "busy");
-    world.server.failWithEnvelope("/accounting/item/chart", 50001, "busy");
-    runTask(controller->loadRemote(true));
-    EXPECT_EQ(controller->statistics(), totals);
-    EXPECT_FALSE(controller->charts().has_value());  // a forced load drops them before asking
-    ASSERT_TRUE(controller->chargeList.has_value());
-    EXPECT_TRUE(controller->chargeList->empty());
-    EXPECT_EQ(controller->currentPage, 1);
-    EXPECT_EQ(controller->refreshResult(), RefreshResult::failed);
-    EXPECT_EQ(ends.back(), IndicatorResult::fail);
+    // The range moves on and its reload fails: the totals of March are not shown as April's.
+    struct Case {
+        const char* what;
+        std::vector<const char*> failing;
+        bool listLoaded;
+        IndicatorResult refreshEnd;
+    };
+    const std::vector<Case> cases{
+        {"everything fails", {"/accounting/item/stats", "/accounting/item/list", "/accounting/item/chart"}, false,
+         IndicatorResult::fail},
+        {"only the totals fail", {"/accounting/item/stats"}, true, IndicatorResult::success},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        world.server.clearFailures();
+        controller->displayDate(StatisticsPageOperateType::previous);
+        runTask(controller->loadRemote(true));
+        ASSERT_TRUE(controller->statistics().has_value());
+        for (const char* path : c.failing) {
+            world.server.failWithEnvelope(path, 50001, "busy");
+        }
+        controller->displayDate(StatisticsPageOperateType::next);
+        runTask(controller->loadRemote(true));
+        EXPECT_FALSE(controller->statistics().has_value());
+        EXPECT_EQ(controller->refreshResult(), RefreshResult::failed);
+        ASSERT_TRUE(controller->chargeList.has_value());
+        EXPECT_EQ(controller->chargeList->size(), c.listLoaded ? 1u : 0u);
+        EXPECT_EQ(controller->currentPage, 1);
+        EXPECT_EQ(controller->charts().has_value(), c.listLoaded);  // a forced load drops them before asking
+        EXPECT_EQ(ends.back(), c.refreshEnd);
+    }
 
-    // A failed load-more keeps the page it had.
+    // Retried once the server answers again: the range's totals.
     world.server.clearFailures();
     runTask(controller->loadRemote(true));
+    ASSERT_TRUE(controller->statistics().has_value());
+    EXPECT_EQ(controller->refreshResult(), RefreshResult::success);
+
+    // A failed load-more keeps the page it had.
     world.server.failWithEnvelope("/accounting/item/list", 50001, "busy");
     runTask(controller->loadMoreData());
     EXPECT_EQ(controller->chargeList->size(), 1u);

@@ -9,6 +9,8 @@
 
 #include <QGuiApplication>
 #include <QClipboard>
+#include <QListView>
+#include <QScrollBar>
 
 namespace screen_test {
 namespace {
@@ -52,6 +54,35 @@ TEST_F(ListTest, RowsGroupByDayWithTheDaysSums) {
     {
         LanguageScope english(QStringLiteral("en"));
         EXPECT_EQ(StatisticalListItemCard::dayTitle(monday), QStringLiteral("2024-03-04 Monday 10 wk"));
+    }
+}
+
+// A list long enough to scroll: every row, day header and sums included, lies left of the scroll
+// bar, at any width the list is given.
+TEST_F(ListTest, RowsStayWithinTheViewBesideItsScrollBar) {
+    for (int day = 1; day <= 12; ++day) {
+        addCharge(2, 9875, utcNoon(2024, 3, day));
+        addCharge(2, 100, utcNoon(2024, 3, day));
+    }
+    auto controller = make();
+    controller->initParams();
+    ChatRoomStatisticsList list(controller.get(), {false, true, recording()});
+    list.resize(420, 600);
+    list.show();
+    runTask(controller->loadRemote(true));
+    overviewSettle([] { return true; });
+    ASSERT_EQ(list.shownPage(), 2);
+    for (const int width : {420, 360, 500}) {
+        SCOPED_TRACE(width);
+        list.resize(width, 600);
+        overviewSettle([] { return true; });
+        QListView* view = list.view();
+        ASSERT_TRUE(view->verticalScrollBar()->isVisible());
+        EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+        for (int row = 0; row < list.model()->rowCount(); ++row) {
+            const QRect rect = view->visualRect(list.model()->index(row));
+            EXPECT_LE(rect.right(), view->viewport()->rect().right()) << row;
+        }
     }
 }
 

@@ -13,12 +13,15 @@
 #include "app/page/chat_statistics/screen/statistics_tab_bar.h"
 #include "app/utils/currency/format_money.h"
 #include "common/ui/refresh_page/pull_to_refresh.h"
+#include "common/ui/form/user_form_submit_button.h"
+#include "common/ui/views/empty_view.h"
 #include "tests/app/page/chat_statistics/screen/screen_world.h"
 #include "common/utils/locale/locale_messages.h"
 #include "tests/support/look_grabs.h"
 
 #include <QApplication>
 #include <QListView>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QWheelEvent>
@@ -86,6 +89,45 @@ TEST_F(PageTest, TheSavedTabDecidesTheFirstLoadAndLoadMoreStaysOnTheList) {
     overviewSettle([&] { return sent("/accounting/item/list") > 0; });
     EXPECT_EQ(sent("/accounting/item/list"), 1u);
     EXPECT_EQ(client->chat->findRoom(world.home)->statisticsTabIndex(), 0);  // saved for the next screen
+}
+
+// The next range fails to load: the header shows no totals (not the last range's under the new
+// label) and the tab shows the failure view, whose reload button loads the range.
+TEST_F(PageTest, AFailedRangeChangeShowsTheFailureStateWithItsReload) {
+    addCharge(2, 1250, utcNoon(2024, 3, 4));
+    addCharge(2, 700, utcNoon(2024, 2, 4));
+    for (int tab = 0; tab < 3; ++tab) {
+        SCOPED_TRACE(tab);
+        world.server.clearFailures();
+        client->chat->findRoom(world.home)->setStatisticsTabIndex(tab);
+        ChatroomStatisticsPage page(home());
+        S::provide(&page, S::current());
+        settle(page);
+        overviewSettle([&] { return tab == 0 ? page.controller()->chargeList.has_value() : page.controller()->charts().has_value(); });
+        const QString symbol = page.controller()->chatRoom->currencySymbol();
+        ASSERT_EQ(page.header()->expenseMoney(), symbol + QStringLiteral(" 12.50"));
+        EXPECT_FALSE(page.showsFailure());
+
+        for (const char* path : {"/accounting/item/stats", "/accounting/item/list", "/accounting/item/chart"}) {
+            world.server.failWithEnvelope(path, 50001, "busy");
+        }
+        page.header()->previousButton()->click();
+        settle(page);
+        EXPECT_EQ(page.header()->rangeText(), QStringLiteral("2024/02"));
+        EXPECT_EQ(page.header()->expenseMoney(), symbol + QStringLiteral(" -"));
+        EXPECT_TRUE(page.showsFailure());
+        auto* failure = qobject_cast<EmptyView*>(page.failureView());
+        ASSERT_NE(failure, nullptr);
+        EXPECT_TRUE(failure->isVisibleTo(&page));
+        ASSERT_TRUE(failure->hasReload());
+
+        world.server.clearFailures();
+        failure->reloadButton()->click();
+        settle(page);
+        overviewSettle([&] { return !page.showsFailure(); });
+        EXPECT_EQ(page.header()->expenseMoney(), symbol + QStringLiteral(" 7.00"));
+        EXPECT_FALSE(failure->isVisibleTo(&page));
+    }
 }
 
 TEST_F(PageTest, SheetModeHasTwoTabsNoMenuAndLeavesTheSavedTab) {
@@ -260,6 +302,24 @@ struct PageLookTest : PageTest {
     static void TearDownTestSuite() { LookGrabs::tearDown(); }
     ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
 
+    // The statistics of home opened on `tab` as the route opens them, once its data is in; `then`
+    // may move the page before the picture.
+    QImage shootTab(int tab, const std::function<void(ChatroomStatisticsPage&)>& then = {}) {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        ChatroomStatisticsPage page(home());
+        S::provide(&page, S::current());
+        page.resize(420, 820);
+        page.show();
+        overviewSettle([&] {
+            return tab == 0 ? page.controller()->chargeList.has_value() : page.controller()->charts().has_value();
+        });
+        if (then) {
+            QApplication::processEvents();
+            then(page);
+            QApplication::processEvents();
+        }
+        return page.grab().toImage();
+    }
     void seed() {
         addCharge(2, 1250, utcNoon(2024, 3, 4));
         addCharge(1, 800000, utcNoon(2024, 3, 4));
@@ -273,17 +333,7 @@ TEST_F(PageLookTest, EveryTabAndTheDeletedPage) {
     ChatRoomDataManager::find()->setActiveFamilyId(world.home);
     for (int tab = 0; tab < 3; ++tab) {
         client->chat->findRoom(world.home)->setStatisticsTabIndex(tab);
-        LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("tab%1").arg(tab), [&] {
-            S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
-            ChatroomStatisticsPage page(home());
-            S::provide(&page, S::current());
-            page.resize(420, 820);
-            page.show();
-            overviewSettle([&] {
-                return tab == 0 ? page.controller()->chargeList.has_value() : page.controller()->charts().has_value();
-            });
-            return page.grab().toImage();
-        });
+        LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("tab%1").arg(tab), [&] { return shootTab(tab); });
     }
     client->chat->findRoom(world.home)->setStatisticsTabIndex(0);
     LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("collapsed"), [&] {
@@ -327,6 +377,32 @@ TEST_F(PageLookTest, EveryTabAndTheDeletedPage) {
         overviewSettle([] { return false; }, 300);
         return page.grab().toImage();
     });
+}
+
+// A month long enough to scroll, with one big expense among small ones: the list's day headers
+// beside the scroll bar, and the pie with thin slices and its legend.
+TEST_F(PageLookTest, AScrollingListAndAPieWithThinSlices) {
+    addCharge(2, 650000, utcNoon(2024, 3, 1), "expense_housing_rent");
+    const char* small[] = {"expense_food_lunch", "expense_transport_bus", "expense_food_snacks", "expense_fun_movie"};
+    for (int day = 2; day <= 13; ++day) {
+        addCharge(2, 9875, utcNoon(2024, 3, day), small[day % 4]);
+        addCharge(2, 1200 + day, utcNoon(2024, 3, day), small[(day + 1) % 4]);
+    }
+    ChatRoomDataManager::find()->setActiveFamilyId(world.home);
+    for (int tab = 0; tab < 2; ++tab) {
+        client->chat->findRoom(world.home)->setStatisticsTabIndex(tab);
+        LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("crowded_tab%1").arg(tab), [&] {
+            return shootTab(tab, [tab](ChatroomStatisticsPage& page) {
+                // The charts: down to the first pie, past the time section.
+                for (QScrollArea* area : page.findChildren<QScrollArea*>()) {
+                    if (tab == 1 && area->isVisible() && area->verticalScrollBar()->maximum() > 0) {
+                        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum() / 4);
+                    }
+                }
+            });
+        });
+    }
+    client->chat->findRoom(world.home)->setStatisticsTabIndex(0);
 }
 
 }  // namespace

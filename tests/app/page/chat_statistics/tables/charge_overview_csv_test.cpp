@@ -106,7 +106,12 @@ TEST_F(ChargeOverviewCsvTest, WithoutChartsTheChargesFollowTheSubject) {
     EXPECT_EQ(rows[2].size(), 17);
     EXPECT_EQ(rows[2].last(), QStringLiteral("记账人"));
     const QString line = CsvWriter::text({rows[3]});
-    EXPECT_TRUE(line.startsWith(QStringLiteral("支出,2024/05/02 00:30:00,餐饮,早餐,12.50,10+2.5,")));
+    // The ledger's currency in column 6, the expression in column 7, as the header says.
+    const QString currency = ChatCurrencyExtension::toText(ChargeCurrencyExtension::create(QStringLiteral("CNY")));
+    EXPECT_EQ(rows[2].mid(4, 3), (QStringList{QStringLiteral("金额"), QStringLiteral("货币"), QStringLiteral("算式")}));
+    EXPECT_TRUE(line.startsWith(QStringLiteral("支出,2024/05/02 00:30:00,餐饮,早餐,12.50,") + currency +
+                                QStringLiteral(",10+2.5,")))
+        << line.toStdString();
     EXPECT_TRUE(line.endsWith(QStringLiteral(",\"Alice, Bob\",便利店,,\"he said \"\"hi\"\", ok\",,,,,,Alice")))
         << line.toStdString();
 }
@@ -171,6 +176,58 @@ TEST_F(ChargeOverviewCsvTest, ChartSectionsAndTheirTables) {
     EXPECT_EQ(section(ChargeOverviewCsv::rows(source, true), "Time Statistics")[0],
               QStringList({"Date", "Expense", "Income"}));
     EXPECT_EQ(chargeOverviewChartsLocationCsvTable(ChargeKind::income, std::nullopt)[1], QStringList({"empty view"}));
+}
+
+// A category has one name per language wherever it shows: the charge card and list row, the chart
+// rows, the grouped tables (with its big category) and the CSV all take the ledger's name in the
+// language shown; a key the ledger does not know keeps the server's name for it.
+TEST_F(ChargeOverviewCsvTest, EveryPlaceNamesACategoryAsTheLedgerInTheLanguageShown) {
+    struct Case {
+        const char* language;
+        QString big;
+        QString small;
+    };
+    const std::vector<Case> cases{
+        {"zh", QStringLiteral("餐饮"), QStringLiteral("早餐")},
+        {"en", QStringLiteral("food"), QStringLiteral("breakfast")},
+    };
+    const auto categoryRow = [](const char* key, const char* serverName) {
+        return CategoryRow([&](auto& c) {
+            c.categoryKey() = QString::fromLatin1(key);
+            c.categoryName() = QString::fromUtf8(serverName);
+            c.totalMoney() = m("1");
+            c.ratio() = m("1");
+            c.rowCount() = 1;
+        });
+    };
+    const CategoryRow known = categoryRow("expense_food_breakfast", "服务器名");
+    const CategoryRow unknown = categoryRow("expense_home_rent", "房租");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        useLanguage(c.language);
+        const ChatMessageItem message = breakfastMessage(QString());
+        // The charge card, the statistics list and the export list.
+        EXPECT_EQ(ChatMessageChargeItemExtension::getCategoryName(*message.chargeItem(), ledger.get()), c.small);
+        // The pie, its legend and the charts' tables.
+        const ChartRowMap row = known.toMap();
+        EXPECT_EQ(chargeOverviewChartsCategoryFieldFormatter(ledger.get(), nullptr, false, row,
+                                                             QStringLiteral("categoryName"), row["categoryName"]),
+                  c.small);
+        EXPECT_EQ(chargeOverviewChartsCategoryFieldFormatter(ledger.get(), nullptr, true, row,
+                                                             QStringLiteral("categoryName"), row["categoryName"]),
+                  c.big + QStringLiteral(" - ") + c.small);
+        const ChartRowMap other = unknown.toMap();
+        EXPECT_EQ(chargeOverviewChartsCategoryFieldFormatter(ledger.get(), nullptr, false, other,
+                                                             QStringLiteral("categoryName"), other["categoryName"]),
+                  QStringLiteral("房租"));
+        // The CSV's charge table and its grouped tables.
+        const QStringList cells = ChatMessageChargeItemExtension::toCsvRow(*message.chargeItem(), *ledger, std::nullopt);
+        EXPECT_EQ(cells.mid(2, 2), (QStringList{c.big, c.small}));
+        const CsvRows table = chargeOverviewChartsCategoryCsvTable({}, ChargeKind::expense,
+                                                                   ImmutableList<CategoryRow>({known}), ledger.get());
+        ASSERT_GE(table.size(), 2);
+        EXPECT_EQ(table[1][1], c.small);
+    }
 }
 
 TEST_F(ChargeOverviewCsvTest, TheFileIsWrittenWhereTheUserChose) {
