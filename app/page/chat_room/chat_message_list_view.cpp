@@ -46,11 +46,6 @@ private:
     QPointer<ChatMessageListView> _view;
 };
 
-const QString& spacerKey() {
-    static const QString key = QStringLiteral("\x01spacer");
-    return key;
-}
-
 }  // namespace
 
 ChatMessageListView::ChatMessageListView(QWidget* parent) : QAbstractScrollArea(parent) {

@@ -66,10 +66,6 @@ bool overviewCountedCharge(const ChatMessageItem& message) {
     return message.chargeItem().has_value() && message.msgId().has_value();
 }
 
-int overviewCompare(qint64 a, qint64 b) {
-    return a < b ? -1 : a > b ? 1 : 0;
-}
-
 // The local day of an instant, and the instants it spans [from, to).
 struct OverviewLocalDay {
     QDate date;

@@ -548,7 +548,7 @@ TEST_F(ChatRoomPageTest, TheKeypadTakesTypedKeysAndEscapeClosesThePanelBeforeThe
     const int rows = page->listView()->rowCount();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return page->listView()->rowCount() > rows; }));
-    ASSERT_TRUE(waitUntil([&] { return client->chat->sendingGuids().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return client->chat->sendQueue().sendingGuids().isEmpty(); }));
     flushEvents();
     EXPECT_EQ(bar->panel()->calculator()->expression(), QString());
     type(QStringLiteral("7"));
