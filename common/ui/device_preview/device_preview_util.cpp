@@ -82,10 +82,10 @@ void failScreenshot(const QString& text) {
 }  // namespace
 
 bool DevicePreviewUtil::isVisible() {
-    if (const auto* define = ServiceRegistry::instance().find<BuildDefine>(); define != nullptr && define->value) {
-        return *define->value;
-    }
-    static const std::optional<bool> defineEnabled = compiledDefine();
+    // A registered stand-in replaces the compiled define, "no define" included.
+    const auto* standIn = ServiceRegistry::instance().find<BuildDefine>();
+    static const std::optional<bool> compiled = compiledDefine();
+    const std::optional<bool> defineEnabled = standIn != nullptr ? standIn->value : compiled;
     if (defineEnabled) {
         return *defineEnabled;
     }

@@ -45,7 +45,8 @@ using ScreenshotCallback = std::function<QCoro::Task<void>(QWidget* context, Dev
 //     runApp(DevicePreviewUtil::wrapDevicePreview(root));
 //
 // Visibility: the build define QB_DEVICE_PREVIEW (CMake, ON or OFF) decides when set; without it the
-// host shows only on the desktop in the develop environment. A release build sets it OFF.
+// host shows only on the desktop in the develop environment. A release build (Release, MinSizeRel)
+// sets it OFF unless told otherwise.
 class DevicePreviewUtil {
 public:
     // Registered in the ServiceRegistry, stands for the build define in tests.
