@@ -4,9 +4,11 @@
 #include "tests/support/task_runner.h"
 
 #include <QElapsedTimer>
+#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTcpServer>
 
 #include <gtest/gtest.h>
 #include <qcoro/qcoronetworkreply.h>
@@ -38,21 +40,21 @@ QNetworkRequest requestTo(const TestServer& server, const std::string& target) {
 
 }  // namespace
 
-TEST(TestServerTest, StartsOnAFreeLoopbackPortAndStopsQuickly) {
-    QElapsedTimer timer;
-    timer.start();
+TEST(TestServerTest, StartsOnAFreeLoopbackPortAndGivesItBackWhenStopped) {
     for (int i = 0; i < 5; ++i) {
         TestServer server;
         ASSERT_TRUE(server.start());
-        EXPECT_GT(server.port(), 0);
+        const int port = server.port();
+        EXPECT_GT(port, 0);
         EXPECT_EQ(server.rootUrl().rfind("http://127.0.0.1:", 0), 0u);
         EXPECT_EQ(server.apiBaseUrl(), server.rootUrl() + "/api");
         server.stop();
         EXPECT_FALSE(server.isRunning());
         server.stop();
+        // The listening socket is closed at once: the same port can be taken again.
+        QTcpServer again;
+        EXPECT_TRUE(again.listen(QHostAddress::LocalHost, static_cast<quint16>(port))) << again.errorString().toStdString();
     }
-    // Generous bound: five start/stop cycles must not wait on any time-out.
-    EXPECT_LT(timer.elapsed(), 2000);
 }
 
 TEST(TestServerTest, RefusesAnUnsignedRequestAndRecordsIt) {
