@@ -59,10 +59,12 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
-using PageMaker = std::function<QWidget*(const QString& route)>;
+// Builds a route's screen below `parent` (the page stack), where it finds the catalogue.
+using PageMaker = std::function<QWidget*(const QString& route, QWidget* parent)>;
 using Key = PlaceholderPage::Key;
 
 struct Row {
@@ -75,12 +77,18 @@ constexpr bool developer = true;
 
 template <typename Screen>
 PageMaker screen() {
-    return [](const QString&) -> QWidget* { return new Screen; };
+    return [](const QString&, QWidget* parent) -> QWidget* {
+        if constexpr (std::is_constructible_v<Screen, QWidget*>) {
+            return new Screen(parent);
+        } else {
+            return new Screen;
+        }
+    };
 }
 
 PageMaker placeholder(PlaceholderPage::Title title, QList<Key> reads = {}) {
-    return [title, reads](const QString& route) -> QWidget* {
-        return new PlaceholderPage(PlaceholderPage::Definition{route, title, reads});
+    return [title, reads](const QString& route, QWidget* parent) -> QWidget* {
+        return new PlaceholderPage(PlaceholderPage::Definition{route, title, reads}, parent);
     };
 }
 
@@ -210,8 +218,8 @@ public:
         BottomDialogOptions options;
         options.initialRateSize = statisticsListSheetRate;
         options.name = QStringLiteral("/chatroom/statistics");
-        co_await showBottomDialog([args = std::move(args)](const DialogContext&) -> QWidget* {
-            return new ChatroomStatisticsPage(args);
+        co_await showBottomDialog([args = std::move(args)](const DialogContext& context) -> QWidget* {
+            return new ChatroomStatisticsPage(args, context.parent);
         }, std::move(options));
     }
 
@@ -311,7 +319,8 @@ QList<RoutePage> RouteMap::getPages() {
         if (row.developerOnly && product) {
             continue;
         }
-        pages.append(RoutePage{row.name, [name = row.name, make = row.page] { return make(name); }});
+        pages.append(
+            RoutePage{row.name, [name = row.name, make = row.page](QWidget* parent) { return make(name, parent); }});
     }
     return pages;
 }

@@ -73,9 +73,9 @@ QCoro::Task<QVariant> DialogSurfaces::openBottomDialog(DialogContentBuilder buil
         }
         return QRect(0, stack.height() - height, stack.width(), height);
     };
-    std::function<QWidget*(const DialogCloser&)> build = [builder = std::move(builder), contentHeight,
-                                                          frame](const DialogCloser& closer) {
-        QWidget* made = frameFor(builder({KitStyle::theme(), contentHeight, false, closer}), false);
+    std::function<QWidget*(const DialogCloser&, QWidget*)> build = [builder = std::move(builder), contentHeight, frame](
+                                                                       const DialogCloser& closer, QWidget* parent) {
+        QWidget* made = frameFor(builder({KitStyle::theme(), contentHeight, false, closer, parent}), false);
         *frame = made;
         return made;
     };
@@ -92,9 +92,9 @@ QCoro::Task<QVariant> DialogSurfaces::openCenterDialog(DialogContentBuilder buil
         return *frame != nullptr ? centredBox(stack, *frame, options) : QRect();
     };
     const double maxHeight = box.maxHeight;
-    std::function<QWidget*(const DialogCloser&)> build = [builder = std::move(builder), maxHeight,
-                                                          frame](const DialogCloser& closer) {
-        QWidget* made = frameFor(builder({KitStyle::theme(), maxHeight, true, closer}), true);
+    std::function<QWidget*(const DialogCloser&, QWidget*)> build = [builder = std::move(builder), maxHeight, frame](
+                                                                       const DialogCloser& closer, QWidget* parent) {
+        QWidget* made = frameFor(builder({KitStyle::theme(), maxHeight, true, closer, parent}), true);
         *frame = made;
         return made;
     };
