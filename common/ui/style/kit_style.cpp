@@ -1,7 +1,5 @@
 #include "common/ui/style/kit_style.h"
 
-#include "common/utils/locale/locale_messages.h"
-
 #include <QPainter>
 
 AppTheme* KitStyle::theme() {
@@ -43,8 +41,4 @@ void KitStyle::drawText(QPainter& painter, const QRectF& rect, int flags, const 
 
 bool KitStyle::isDark() {
     return palette().brightness() == Brightness::dark;
-}
-
-QString zhEn(const QString& zh, const QString& en) {
-    return LocaleMessages::isCurrentZh() ? zh : en;
 }

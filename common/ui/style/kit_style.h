@@ -29,6 +29,3 @@ public:
     static void drawText(QPainter& painter, const QRectF& rect, int flags, const QString& text, TextStyleName style);
 };
 
-// The language pick of the kit's own texts: the Chinese text while the Chinese message set is
-// current, the English one otherwise.
-QString zhEn(const QString& zh, const QString& en);
