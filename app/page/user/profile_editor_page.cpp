@@ -60,7 +60,7 @@ ProfileEditorPage::ProfileEditorPage(QWidget* parent) : MinePageFrame(QStringLit
 }
 
 QString ProfileEditorPage::title() const {
-    return zhEn(QStringLiteral("个人资料编辑"), QStringLiteral("Profile editor"));
+    return S::current()->profileEditorTitle();
 }
 
 QCoro::Task<void> ProfileEditorPage::load() {
@@ -100,14 +100,14 @@ void ProfileEditorPage::buildBody(QVBoxLayout* column) {
     column->addSpacing(12);
 
     QWidget* avatar = mineAvatar(profile != nullptr ? profile->icon.value() : QString(), 36, 4);
-    _avatarRow = new MineTile({.title = zhEn(QStringLiteral("头像"), QStringLiteral("Avatar")),
+    _avatarRow = new MineTile({.title = S::current()->profileEditorAvatar(),
                                .trailing = avatar,
                                .onTap = [] {
                                    if (UserController* owner = editorUser()) {
                                        startGuarded(owner->changeUserIcon(), QStringLiteral("avatar"));
                                    }
                                }});
-    _nicknameRow = new MineTile({.title = zhEn(QStringLiteral("昵称"), QStringLiteral("Nickname")),
+    _nicknameRow = new MineTile({.title = S::current()->profileEditorNickname(),
                                  .description = profile != nullptr ? profile->nickName.value() : QString(),
                                  .onTap = [this] { startGuarded(editNickname(), QStringLiteral("nickname")); }});
     auto* summary = new QLabel(profile != nullptr ? profile->summary.value() : QString());
@@ -117,7 +117,7 @@ void ProfileEditorPage::buildBody(QVBoxLayout* column) {
     summary->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     summary->setMaximumWidth(220);
     WidgetStyle::setTextStyle(summary, TextStyleName::f_14_black60);
-    _synopsisRow = new MineTile({.title = zhEn(QStringLiteral("简介"), QStringLiteral("Synopsis")),
+    _synopsisRow = new MineTile({.title = S::current()->profileEditorSynopsis(),
                                  .trailing = summary,
                                  .line = false,
                                  .onTap = [this] { startGuarded(editSynopsis(), QStringLiteral("synopsis")); }});
@@ -138,9 +138,9 @@ QCoro::Task<void> ProfileEditorPage::editNickname() {
         co_return;
     }
     SingleTextEditorOptions options;
-    options.title = zhEn(QStringLiteral("修改昵称"), QStringLiteral("Change nickname"));
+    options.title = S::current()->profileEditorNicknameTitle();
     options.oldValue = user->profile().nickName.value();
-    options.hint = zhEn(QStringLiteral("请输入您的昵称"), QStringLiteral("Enter nickname"));
+    options.hint = S::current()->profileEditorNicknameHint();
     options.minLength = 1;
     options.maxLength = 18;
     options.onSave = [](QString text) -> QCoro::Task<bool> {
@@ -156,9 +156,9 @@ QCoro::Task<void> ProfileEditorPage::editSynopsis() {
         co_return;
     }
     SingleTextEditorOptions options;
-    options.title = zhEn(QStringLiteral("修改简介"), QStringLiteral("Change synopsis"));
+    options.title = S::current()->profileEditorSynopsisTitle();
     options.oldValue = user->profile().summary.value();
-    options.hint = zhEn(QStringLiteral("请输入简介"), QStringLiteral("Please enter a profile"));
+    options.hint = S::current()->profileEditorSynopsisHint();
     options.maxLines = 4;
     options.maxLength = 100;
     options.onSave = [](QString text) -> QCoro::Task<bool> {

@@ -1,5 +1,6 @@
 #include "app/page/chat_room/input/chat_speech_input_button.h"
 
+#include "app/generated/l10n.h"
 #include "common/ui/ai_service/voice_input_dialog_util.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/utils/logger/log.h"
@@ -136,7 +137,7 @@ void ChatSpeechInputButton::_finish() {
     Log::d(QStringLiteral("_addTaskButtonTapUp"));
     _finished = true;
     if (!_recordsSpeech()) {
-        ToastUtils::toast(kNoSpeechText);
+        ToastUtils::toast(S::current()->roomSpeechNotAllowed());
         return;
     }
     // What was recognised up to this moment is what the user meant.
