@@ -273,7 +273,7 @@ TEST_F(PageLookTest, EveryTabAndTheDeletedPage) {
     ChatRoomDataManager::find()->setActiveFamilyId(world.home);
     for (int tab = 0; tab < 3; ++tab) {
         client->chat->findRoom(world.home)->setStatisticsTabIndex(tab);
-        LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("tab%1").arg(tab), [&] {
+        LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("tab%1").arg(tab), [&](Look& look) {
             S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
             ChatroomStatisticsPage page(home());
             S::provide(&page, S::current());
@@ -282,11 +282,13 @@ TEST_F(PageLookTest, EveryTabAndTheDeletedPage) {
             overviewSettle([&] {
                 return tab == 0 ? page.controller()->chargeList.has_value() : page.controller()->charts().has_value();
             });
-            return page.grab().toImage();
+            look.grab(&page);
+            look.showsTexts({S::current()->expense(), S::current()->income()});
+            look.nothingClipped();
         });
     }
     client->chat->findRoom(world.home)->setStatisticsTabIndex(0);
-    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("collapsed"), [&] {
+    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("collapsed"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         ChatroomStatisticsPage page(home());
         S::provide(&page, S::current());
@@ -295,9 +297,12 @@ TEST_F(PageLookTest, EveryTabAndTheDeletedPage) {
         overviewSettle([&] { return page.controller()->chargeList.has_value(); });
         page.headerBox()->setOffset(page.headerBox()->range());
         QApplication::processEvents();
-        return page.grab().toImage();
+        look.grab(&page);
+        // Collapsed: the header's sums are out of sight.
+        look.lacksText(S::current()->expense());
+        look.nothingClipped();
     });
-    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("header"), [&] {
+    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("header"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         ChatroomStatisticsPage page(home());
         S::provide(&page, S::current());
@@ -308,7 +313,9 @@ TEST_F(PageLookTest, EveryTabAndTheDeletedPage) {
         page.controller()->currentDate = QDateTime(QDate(2024, 3, 4), QTime(12, 0));
         page.header()->refresh();
         QApplication::processEvents();
-        return page.header()->grab().toImage();
+        look.grab(page.header());
+        look.showsTexts({S::current()->expense(), S::current()->income(), QStringLiteral("2024/03/04")});
+        look.nothingClipped();
     });
     world.server.edit([&](qbtest::ServerState& s) {
         for (auto& m : s.ledger(world.home)->messages) {
@@ -317,7 +324,7 @@ TEST_F(PageLookTest, EveryTabAndTheDeletedPage) {
             }
         }
     });
-    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("deleted"), [&] {
+    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("deleted"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         ChatroomDeletedItemsPage page(world.home, nullptr);
         S::provide(&page, S::current());
@@ -325,7 +332,9 @@ TEST_F(PageLookTest, EveryTabAndTheDeletedPage) {
         page.show();
         overviewSettle([&] { return page.controller()->chargeList.has_value(); });
         overviewSettle([] { return false; }, 300);
-        return page.grab().toImage();
+        look.grab(&page);
+        look.showsText(S::current()->deletedCharges());
+        look.nothingClipped();
     });
 }
 
