@@ -380,7 +380,9 @@ TEST_F(LedgerSettingsTest, MemberTilesFollowTheWidth) {
     signIn(world.alice, world.aliceToken);
     ChatroomSettingsPage* page = openSettings(world.home);
     ASSERT_NE(page, nullptr);
+    // Rebuilt while wide (the ledgers changed), then narrowed.
     page->resize(1280, 780);
+    Q_EMIT families->familiesChanged();
     flushEvents();
     page->resize(400, 780);
     flushEvents();
