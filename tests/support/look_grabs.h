@@ -30,7 +30,7 @@
 // One picture of a screen and what it must show. The test grabs the screen through it (`grab`, or
 // `take` for a picture it composed itself) and then says what the picture holds: widgets and texts in
 // place and whole, the theme's colours at known points, nothing cut off. Each check fails the test
-// with the picture's file name; a look that checks nothing fails too.
+// with the picture's file name; a look that checks nothing, or only that nothing is cut off, fails too.
 //
 //     LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("add_ledger"), [&](Look& look) {
 //         look.grab(&page);
@@ -50,6 +50,8 @@ public:
     const QImage& picture() const { return _picture; }
     const QWidget* root() const { return _root; }
     int checks() const { return _checks; }
+    // The checks of what the picture shows (texts, widgets, colours), nothingClipped not counted.
+    int contentChecks() const { return _contentChecks; }
 
     // The picture of `root` as it stands now; the checks read it and the widgets below `root`.
     void grab(QWidget* root) {
@@ -72,6 +74,7 @@ public:
     // accessible name. Gives the widget (nullptr when none does).
     const QWidget* showsText(const QString& text) {
         ++_checks;
+        ++_contentChecks;
         const QWidget* cut = nullptr;
         QString why;
         for (const QWidget* widget : shownWidgets()) {
@@ -105,6 +108,7 @@ public:
     // No shown widget holds `text`.
     void lacksText(const QString& text) {
         ++_checks;
+        ++_contentChecks;
         for (const QWidget* widget : shownWidgets()) {
             if (shownText(widget).contains(text)) {
                 ADD_FAILURE() << where() << ": " << describe(widget) << " shows \"" << text.toStdString()
@@ -116,6 +120,7 @@ public:
     // The shown widget of this object name, whole (see showsText); nullptr when there is none.
     QWidget* showsWidget(const QString& objectName) {
         ++_checks;
+        ++_contentChecks;
         for (const QWidget* widget : shownWidgets()) {
             if (widget->objectName() != objectName) {
                 continue;
@@ -133,6 +138,7 @@ public:
     template <typename T>
     T* shows(const QString& objectName = {}) {
         ++_checks;
+        ++_contentChecks;
         for (const QWidget* widget : shownWidgets()) {
             auto* typed = qobject_cast<T*>(const_cast<QWidget*>(widget));
             if (typed == nullptr || (!objectName.isEmpty() && widget->objectName() != objectName)) {
@@ -152,6 +158,7 @@ public:
     // The picture's colour at `at` (picture coordinates) is `colour`, each channel within `tolerance`.
     void hasColourAt(QPoint at, const QColor& colour, int tolerance = kTolerance) {
         ++_checks;
+        ++_contentChecks;
         if (!_picture.rect().contains(at)) {
             ADD_FAILURE() << where() << ": " << pointText(at) << " lies outside the " << sizeText() << " picture";
             return;
@@ -169,6 +176,7 @@ public:
     // Some pixel of `area` (picture coordinates) has `colour`: a text, line or mark drawn in it.
     void hasColourIn(const QRect& area, const QColor& colour, int tolerance = kTolerance) {
         ++_checks;
+        ++_contentChecks;
         const QRect inside = area.intersected(_picture.rect());
         for (int y = inside.top(); y <= inside.bottom(); ++y) {
             for (int x = inside.left(); x <= inside.right(); ++x) {
@@ -188,6 +196,7 @@ public:
     // its background, in the theme's colour.
     void hasBackground(const QWidget* widget, const QColor& colour, int tolerance = kTolerance) {
         ++_checks;
+        ++_contentChecks;
         if (widget == nullptr) {
             ADD_FAILURE() << where() << ": no widget to read the background of";
             return;
@@ -221,7 +230,7 @@ public:
     // Every shown label and button below the root shows its whole text: none is narrower or lower
     // than its text needs. (A widget cut by a scrolling view is not counted: scrolling shows it.)
     void nothingClipped() {
-        ++_checks;
+        ++_checks;  // Says nothing of what the screen shows: an empty picture has nothing clipped.
         for (const QWidget* widget : shownWidgets()) {
             const QString problem = textFitProblem(widget);
             if (!problem.isEmpty()) {
@@ -400,6 +409,7 @@ private:
     const QWidget* _root = nullptr;
     QPoint _origin;
     int _checks = 0;
+    int _contentChecks = 0;
 };
 
 // Pictures of screens in Chinese and English, light and dark, saved under build/test-output/<folder>
@@ -454,6 +464,8 @@ public:
                 ASSERT_TRUE(picture.save(file)) << file.toStdString();
                 EXPECT_TRUE(isVaried(picture)) << file.toStdString();
                 EXPECT_GT(look.checks(), 0) << file.toStdString() << ": the look checks nothing on its picture";
+                EXPECT_TRUE(look.checks() == 0 || look.contentChecks() > 0)
+                    << file.toStdString() << ": the look checks only that nothing is clipped, not what its picture shows";
             }
         }
         AppTheme::instance()->changeThemeMode(ThemeMode::light);

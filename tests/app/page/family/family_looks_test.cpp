@@ -14,6 +14,7 @@
 #include "app/page/family/transfer/select_family_member_dialog.h"
 #include "app/page/family/transfer/transfer_the_family_page.h"
 #include "common/ui/social_share/social_share_util.h"
+#include "common/ui/style/kit_style.h"
 #include "common/utils/theme/app_theme.h"
 #include "common/utils/theme/material_swatch.h"
 #include "tests/app/page/family/family_pages_fixture.h"
@@ -162,6 +163,9 @@ TEST_F(FamilyLooksTest, EveryScreenAndSheet) {
             content->resize(320, content->sizeHint().height());
             settle([] { return false; }, 150);
             look.grab(content);
+            look.showsTexts({S::current()->familyInvitationSent(), S::current()->familyConfirm()});
+            look.showsWidget(QStringLiteral("invitationSentConfirm"));
+            look.hasBackground(content, KitStyle::color(PaletteColor::c_white));
             look.nothingClipped();
         };
         runTask(ShareUtil::showSendInvitationDialog());

@@ -1,5 +1,6 @@
 // The checks a picture test makes fail on a screen that is wrong: a text missing or cut off, a
-// widget outside the picture, another colour than the theme's, a look that checks nothing.
+// widget outside the picture, another colour than the theme's, a look that checks nothing or only
+// that nothing is cut off.
 #include "tests/support/look_grabs.h"
 
 #include <QHBoxLayout>
@@ -48,6 +49,7 @@ TEST_F(LookChecksTest, AWholeScreenPasses) {
     look.hasBackground(sheet.get(), kSheet);
     look.nothingClipped();
     EXPECT_EQ(look.checks(), 7);
+    EXPECT_EQ(look.contentChecks(), 6);
 }
 
 TEST_F(LookChecksTest, WhatIsWrongFails) {
@@ -93,6 +95,25 @@ TEST_F(LookChecksTest, ALookThatChecksNothingFails) {
     ASSERT_EQ(failures.size(), 4);
     for (int i = 0; i < failures.size(); ++i) {
         EXPECT_NE(std::string(failures.GetTestPartResult(i).message()).find("the look checks nothing on its picture"),
+                  std::string::npos);
+    }
+}
+
+TEST_F(LookChecksTest, ALookThatChecksOnlyClippingFails) {
+    // Nothing clipped holds for any screen whose texts fit, the wrong one too: alone it checks nothing.
+    build(QStringLiteral("Ledger"), 150);
+    ::testing::TestPartResultArray failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+        LookGrabs::everyLook(QStringLiteral("look_checks"), QStringLiteral("clipping_only"), [this](Look& look) {
+            look.grab(sheet.get());
+            look.nothingClipped();
+        });
+    }
+    ASSERT_EQ(failures.size(), 4);
+    for (int i = 0; i < failures.size(); ++i) {
+        EXPECT_NE(std::string(failures.GetTestPartResult(i).message()).find("not what its picture shows"),
                   std::string::npos);
     }
 }

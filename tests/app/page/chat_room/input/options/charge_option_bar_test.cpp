@@ -5,6 +5,7 @@
 #include "app/page/chat_room/input/input_text_edit.h"
 #include "app/page/chat_room/input/calculator/charge_calculator.h"
 #include "app/page/chat_room/input/chat_charge_panel.h"
+#include "app/page/chat_room/input/chat_charge_utils.h"
 #include "app/page/chat_room/input/chat_input_bar.h"
 #include "app/page/chat_room/input/chat_speech_input_button.h"
 #include "app/page/chat_room/input/chat_charge_category.h"
@@ -367,7 +368,23 @@ TEST_F(ChargeOptionBarTest, PicturesOfTheBarAndItsRows) {
         shoot(
             {O::project, O::currency},
             [](auto& b) { b.foreignCurrency() = ChargeCurrencyExtension::create(QStringLiteral("USD")); },
-            [](Look& look) { look.nothingClipped(); }));
+            [](Look& look) {
+                // Both row titles, the project row's "none" and the ledger's currencies with the
+                // foreign one chosen.
+                look.showsTexts({ChargePanelOptionView::toText(O::project), ChargePanelOptionView::toText(O::currency),
+                                 S::current()->optionNone()});
+                const auto symbol = [&look](const char* code) {
+                    return ChatCurrencyExtension::toSymbolText(
+                        ChargeCurrencyExtension::create(QString::fromLatin1(code)), look.chinese());
+                };
+                if (const QWidget* usd = look.showsWidget(QStringLiteral("chip:") + symbol("USD"))) {
+                    EXPECT_TRUE(usd->property("selected").toBool()) << look.file().toStdString();
+                }
+                if (const QWidget* cny = look.showsWidget(QStringLiteral("chip:") + symbol("CNY"))) {
+                    EXPECT_FALSE(cny->property("selected").toBool()) << look.file().toStdString();
+                }
+                look.nothingClipped();
+            }));
     LocationResult place([](LocationResultBuilder& b) {
         b.latitude() = 31.23;
         b.longitude() = 121.47;
