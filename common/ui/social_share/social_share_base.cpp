@@ -5,6 +5,7 @@
 #include "common/utils/platform_import/platform_util.h"
 #include "common/ui/toast/toast_utils.h"
 
+// not a catalogue text: the message of a developer's error, never shown to a user.
 UnimplementedShareError::UnimplementedShareError() : std::logic_error("未实现的方法") {}
 
 QList<ShareMethodEnum> getShareActions(ShareMediaEnum media) {
