@@ -35,7 +35,8 @@
 # "app/...", "engine/...", by path from the source root), that area must be named in the area's own
 # DEPS. Reaching it only through another dependency does not count: what a file includes, its area
 # declares. A header outside every area, or a header of tests/ or benchmarks/, may not be included.
-# The configure step stops on either, naming the file, the header and the line to add.
+# The other way round, an area names only the areas its files include: a dependency no file includes
+# is refused too. The configure step stops on each, naming the file, the header and the line to change.
 #
 # A header-only check builds every header of every area alone (test headers_compile_alone), with
 # only its area's dependencies and without the precompiled header.
@@ -295,6 +296,7 @@ function(_qb_check_area area errors_var)
   endforeach()
 
   # What the sources include.
+  set(_included)
   file(GLOB _files ${PROJECT_SOURCE_DIR}/${_rel}/*.cpp ${PROJECT_SOURCE_DIR}/${_rel}/*.h)
   foreach(_file ${_files})
     file(STRINGS ${_file} _lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](common|app|engine|runner|tests|benchmarks)/")
@@ -313,6 +315,7 @@ function(_qb_check_area area errors_var)
       if(_to STREQUAL area)
         continue()
       endif()
+      list(APPEND _included ${_to})
       _qb_allowed(_ok ${area} ${_to})
       if(_ok)
         continue()
@@ -326,6 +329,13 @@ function(_qb_check_area area errors_var)
         list(APPEND _errors "${_rel}/${_name} includes ${_header} of area ${_to}, which is not in the DEPS of ${area}. Add ${_to} to qb_area(${area} DEPS ...) in ${_rel}/CMakeLists.txt.")
       endif()
     endforeach()
+  endforeach()
+
+  # Declared dependencies that no file includes.
+  foreach(_dep ${_deps})
+    if(_dep IN_LIST _areas AND NOT _dep IN_LIST _included)
+      list(APPEND _errors "${_rel}/CMakeLists.txt: ${area} names ${_dep} in its DEPS, but no file of ${area} includes a header of it. Remove ${_dep} from qb_area(${area} DEPS ...).")
+    endif()
   endforeach()
   set(${errors_var} ${_errors} PARENT_SCOPE)
 endfunction()

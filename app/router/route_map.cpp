@@ -59,10 +59,12 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 namespace {
 
-using PageMaker = std::function<QWidget*(const QString& route)>;
+// Builds a route's screen below `parent` (the page stack), where it finds the catalogue.
+using PageMaker = std::function<QWidget*(const QString& route, QWidget* parent)>;
 
 struct Row {
     QString name;
@@ -74,7 +76,13 @@ constexpr bool developer = true;
 
 template <typename Screen>
 PageMaker screen() {
-    return [](const QString&) -> QWidget* { return new Screen; };
+    return [](const QString&, QWidget* parent) -> QWidget* {
+        if constexpr (std::is_constructible_v<Screen, QWidget*>) {
+            return new Screen(parent);
+        } else {
+            return new Screen;
+        }
+    };
 }
 
 // The routes in table order. A row's screen is built with its default construction (or its maker)
@@ -83,7 +91,7 @@ const QList<Row>& rows() {
     static const QList<Row> table = {
         {QStringLiteral("/splash"), screen<SplashPage>()},  // 0
         {QStringLiteral("/home"), screen<MyHomePage>()},  // 1
-        {QStringLiteral("/web"), [](const QString&) { return WebViewMain::fromRoute(); }},  // 2
+        {QStringLiteral("/web"), [](const QString&, QWidget* parent) { return WebViewMain::fromRoute(parent); }},  // 2
         {QStringLiteral("/user/forget_password"), screen<ForgetPassword>()},  // 3
         {QStringLiteral("/login"), screen<LoginPage>()},  // 4
         {QStringLiteral("/user/profile_editor"), screen<ProfileEditorPage>()},  // 5
@@ -195,8 +203,8 @@ public:
         BottomDialogOptions options;
         options.initialRateSize = statisticsListSheetRate;
         options.name = QStringLiteral("/chatroom/statistics");
-        co_await showBottomDialog([args = std::move(args)](const DialogContext&) -> QWidget* {
-            return new ChatroomStatisticsPage(args);
+        co_await showBottomDialog([args = std::move(args)](const DialogContext& context) -> QWidget* {
+            return new ChatroomStatisticsPage(args, context.parent);
         }, std::move(options));
     }
 
@@ -296,7 +304,8 @@ QList<RoutePage> RouteMap::getPages() {
         if (row.developerOnly && product) {
             continue;
         }
-        pages.append(RoutePage{row.name, [name = row.name, make = row.page] { return make(name); }});
+        pages.append(
+            RoutePage{row.name, [name = row.name, make = row.page](QWidget* parent) { return make(name, parent); }});
     }
     return pages;
 }

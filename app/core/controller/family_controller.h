@@ -40,7 +40,7 @@ class ChatRoomDataManager;
 class FamilyController : public QObject, public FamilyCategoriesSource {
     Q_OBJECT
 public:
-    // The detail call's message for a ledger the user no longer has.
+    // not a catalogue text: the detail call's message for a ledger the user no longer has.
     static inline const QString kFamilyGoneMessage = QStringLiteral("familyId不正确");
     // The invitation call's code for a phone number that cannot be invited in the application.
     static inline const QString kInviteByLinkCode = QStringLiteral("22222");

@@ -1,7 +1,7 @@
 #include "app/core/provider/main_tab_item.h"
 
 #include "app/core/theme/app_theme_extension.h"
-#include "common/utils/locale/locale_messages.h"
+#include "app/generated/l10n.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/asset_util.h"
 
@@ -41,11 +41,10 @@ QPixmap MainTabItem::getWidgetActiveIcon(const AppThemeExtension& extension, con
 }
 
 QList<MainTabItem> MainTabUtil::getAppMainTabs() {
-    const bool zh = LocaleMessages::isCurrentZh();
     return {
-        MainTabItem{MainTabKind::home, zh ? QStringLiteral("账本") : QStringLiteral("Account"), QStringLiteral("assets/images/home.png"),
+        MainTabItem{MainTabKind::home, S::current()->mainTabHome(), QStringLiteral("assets/images/home.png"),
                     QStringLiteral("assets/images/homeActive.png")},
-        MainTabItem{MainTabKind::profile, zh ? QStringLiteral("我的") : QStringLiteral("Profile"), QStringLiteral("assets/images/mine.png"),
+        MainTabItem{MainTabKind::profile, S::current()->mainTabProfile(), QStringLiteral("assets/images/mine.png"),
                     QStringLiteral("assets/images/mine_active.png")},
     };
 }

@@ -7,8 +7,6 @@
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/event/event_bus.h"
 #include "common/utils/http/serializer_util.h"
-#include "common/utils/locale/locale_messages.h"
-#include "common/utils/locale/locale_util.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -87,13 +85,12 @@ QStringList chatRoomTexts(std::initializer_list<const char*> texts) {
 
 // The values an option's list starts with; none for options without defaults.
 std::optional<QStringList> chatRoomDefaultListValues(const QString& name) {
-    const bool zh = LocaleUtil::isZH();
+    // One value a line.
     if (name == QLatin1String("shop")) {
-        return zh ? chatRoomTexts({"外卖", "牛肉店", "菜市场", "超市", "盒马", "美团买菜", "游乐场"})
-                  : chatRoomTexts({"super market", "shopping mall", "7-11"});
+        return S::current()->roomDefaultShops().split(QLatin1Char('\n'));
     }
     if (name == QLatin1String("project")) {
-        return zh ? chatRoomTexts({"国庆出游", "春节回家", "暑假出游"}) : chatRoomTexts({"holiday"});
+        return S::current()->roomDefaultProjects().split(QLatin1Char('\n'));
     }
     if (name == QLatin1String("currency")) {
         return chatRoomTexts({"CNY", "USD", "EUR", "JPY", "GBP"});
@@ -513,7 +510,7 @@ QString ChatRoom::getMemberName(bool allMembers, std::optional<qint64> memId,
         if (allMembers) {
             return S::current()->familyAllMembers();
         }
-        return LocaleMessages::isCurrentZh() ? QStringLiteral("无") : QStringLiteral("none");
+        return S::current()->memberNameNone();
     }
     const auto found = member ? member : getMember(memId);
     if (found && found->name()) {

@@ -560,7 +560,7 @@ QCoro::Task<bool> ChatRoomPage::onSubmitChargeInput(ChatMessageChargeItem charge
 
 QCoro::Task<bool> ChatRoomPage::onSubmitSpeechInput(QString text) {
     if (text.isEmpty()) {
-        ToastUtils::toast(QString::fromUtf8("我没有听到，请再说一次。"));
+        ToastUtils::toast(S::current()->roomSpeechNotHeard());
         co_return false;
     }
     if (!_roomController) {

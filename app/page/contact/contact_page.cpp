@@ -203,7 +203,7 @@ QWidget* ContactPage::_buildAdminBlock() {
     column->setSpacing(4);
     const auto points = UserCounts::fromStats(*_adminStats);
     if (points && !points->isEmpty()) {
-        column->addWidget(styledLabel(QStringLiteral("日新增用户"), TextStyleName::f_14_black80));
+        column->addWidget(styledLabel(S::current()->contactDailyNewUsers(), TextStyleName::f_14_black80));
         column->addWidget(new UserCountsChart(*points));
     }
     // Half the width the page has on the screen (the window on a desktop).
@@ -262,7 +262,7 @@ void ContactPage::buildBody(QVBoxLayout* column) {
     auto* groupLine = new QHBoxLayout(group);
     groupLine->setContentsMargins(0, 0, 0, 0);
     groupLine->setSpacing(0);
-    groupLine->addWidget(styledLabel(QStringLiteral("交流QQ群：") + kChatGroup, TextStyleName::f_15_black80));
+    groupLine->addWidget(styledLabel(S::current()->contactChatGroup() + kChatGroup, TextStyleName::f_15_black80));
     groupLine->addWidget(styledLabel(QStringLiteral("  ") + s->contactCopy(), TextStyleName::f_12_blue1));
     column->addWidget(centredRow({TapArea::around(group, {.onTap = [] { copyText(kChatGroup); }, .radius = 4})}));
 
@@ -278,7 +278,7 @@ void ContactPage::buildBody(QVBoxLayout* column) {
     column->addStretch(1);
 
     const QString tail = s->contactAgreementTail();
-    const QString link = QStringLiteral("《") + joinTexts({_title, tail});
+    const QString link = S::current()->contactAgreementHead() + joinTexts({_title, tail});
     QWidget* agreement = TapArea::around(styledLabel(link, TextStyleName::f_12_blue1), {.onTap = [title = _title] {
         startGuarded(PrivacyUtils::gotoPrivacyPage(title), QStringLiteral("ContactPage.agreement"));
     }});

@@ -1,5 +1,6 @@
 #include "app/page/developer/baidu_map_home.h"
 
+#include "app/generated/l10n.h"
 #include "app/page/developer/bmf_app_bar.h"
 #include "app/page/developer/push_page.h"
 #include "app/page/developer/series_location_page.h"
@@ -64,7 +65,7 @@ BMFLocationDemo::BMFLocationDemo(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    _items.append(new FunctionItem(QStringLiteral("连续定位"), QStringLiteral("seriesLocationPage"),
+    _items.append(new FunctionItem(S::current()->devSeriesLocation(), QStringLiteral("seriesLocationPage"),
                                    QStringLiteral("seriesLocationPage"), [] { return new SeriesLocationPage; }));
     for (FunctionItem* item : _items) {
         column->addWidget(item);
@@ -78,7 +79,7 @@ BaiduMapHome::BaiduMapHome(QWidget* parent) : QWidget(parent) {
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    page->addWidget(new BMFAppBar(kTitle, false));
+    page->addWidget(new BMFAppBar(S::current()->devBaiduMapTitle(), false));
     _demo = new BMFLocationDemo;
     page->addWidget(_demo, 1);
 }

@@ -43,8 +43,6 @@ private:
 class BaiduMapHome : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString kTitle = QStringLiteral("百度地图定位插件示例");
-
     explicit BaiduMapHome(QWidget* parent = nullptr);
     BMFLocationDemo* demo() const { return _demo; }
 

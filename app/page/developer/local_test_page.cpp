@@ -3,6 +3,7 @@
 #include "app/core/controller/common_controller.h"
 #include "app/core/controller/family_controller.h"
 #include "app/core/controller/chat_stream_link.h"
+#include "app/generated/l10n.h"
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/developer/baidu_map_home.h"
 #include "app/page/developer/hello_shimmer.h"
@@ -242,27 +243,31 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
     column->setContentsMargins(column->contentsMargins() + QMargins(kSideMargin, 10, kSideMargin, 20));
 
     addRow(column, QStringLiteral("Splash:"),
-           {{QStringLiteral("弹出"), [] { openNamed(QStringLiteral("/splash"), QVariantMap{{QStringLiteral("isDebug"), 1}}); }}});
+           {{S::current()->devOpen(), [] {
+                 openNamed(QStringLiteral("/splash"), QVariantMap{{QStringLiteral("isDebug"), 1}});
+             }}});
 
     auto* recognised = liveLabel([this] { return _recognised.value(); });
     connect(&_recognised, &RxBase::changed, this, [this] { refreshLive(); });
-    addRow(column, QStringLiteral("语音识别:"),
-           {{QStringLiteral("文件识别"), [this] { run(QStringLiteral("file"), [this] { return recogniseFile(); }); }},
-            {QStringLiteral("开录"), [this] { startRecording(); }},
-            {QStringLiteral("停录"), [this] { stopRecording(); }},
-            {QStringLiteral("长按"),
-             [this] {
-                 startRecording();
-                 startGuarded(VoiceInputDialogUtil::showVoiceInputDialog(this, _recognised), QStringLiteral("voice"));
-             },
-             [this] {
-                 Log::d(QStringLiteral("离开了"));
-                 startGuarded(VoiceInputDialogUtil::hideVoiceInputDialog(this, _recognised), QStringLiteral("voice"));
-                 stopRecording();
-             }}},
-           recognised);
+    addRow(
+        column, S::current()->devSpeechRow(),
+        {{S::current()->devSpeechFile(), [this] { run(QStringLiteral("file"), [this] { return recogniseFile(); }); }},
+         {S::current()->devSpeechStart(), [this] { startRecording(); }},
+         {S::current()->devSpeechStop(), [this] { stopRecording(); }},
+         {S::current()->devSpeechHold(),
+          [this] {
+              startRecording();
+              startGuarded(VoiceInputDialogUtil::showVoiceInputDialog(this, _recognised), QStringLiteral("voice"));
+          },
+          [this] {
+              Log::d(QStringLiteral("离开了"));
+              startGuarded(VoiceInputDialogUtil::hideVoiceInputDialog(this, _recognised), QStringLiteral("voice"));
+              stopRecording();
+          }}},
+        recognised);
 
-    addRow(column, QStringLiteral("时间选择:"), {}, liveLabel([this] { return _time.toString(QStringLiteral("HH:mm")); }));
+    addRow(column, S::current()->devTimeRow(), {},
+           liveLabel([this] { return _time.toString(QStringLiteral("HH:mm")); }));
 
     const auto oneTab = [this](bool showClear, DatePickerScrollOptions options) {
         run(QStringLiteral("date"), [this, showClear, options] {
@@ -289,15 +294,15 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
     calendarOnly.tabs = {DateSelectTab::calendar};
     DateRangePickerOptions withTime = single;
     withTime.showTime = true;
-    addRow(column, QStringLiteral("日期选择:"),
-           {{QStringLiteral("二"), [oneTab] { oneTab(false, {}); }},
-            {QStringLiteral("历"), [rangeDialog, calendarOnly] { rangeDialog(calendarOnly); }},
-            {QStringLiteral("公共"), [rangeDialog, single] { rangeDialog(single); }},
-            {QStringLiteral("时间"), [rangeDialog, withTime] { rangeDialog(withTime); }}},
+    addRow(column, S::current()->devDateRow(),
+           {{S::current()->devDateTwo(), [oneTab] { oneTab(false, {}); }},
+            {S::current()->devDateCalendar(), [rangeDialog, calendarOnly] { rangeDialog(calendarOnly); }},
+            {S::current()->devDateCommon(), [rangeDialog, single] { rangeDialog(single); }},
+            {S::current()->devDateTime(), [rangeDialog, withTime] { rangeDialog(withTime); }}},
            liveLabel([this] { return dateText(_date); }));
 
-    addRow(column, QStringLiteral("日期范围:"),
-           {{QStringLiteral("方法一"),
+    addRow(column, S::current()->devRangeRow(),
+           {{S::current()->devMethodOne(),
              [this] {
                  run(QStringLiteral("range"), [this]() -> QCoro::Task<void> {
                      const std::shared_ptr<bool> alive = _alive;
@@ -314,7 +319,7 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
                      ToastUtils::success(rangeText(_range));
                  });
              }},
-            {QStringLiteral("勿扰时段"),
+            {S::current()->devNoAlertTime(),
              [this] {
                  run(QStringLiteral("no alert"), [this]() -> QCoro::Task<void> {
                      const std::shared_ptr<bool> alive = _alive;
@@ -330,21 +335,24 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
              }}},
            liveLabel([this] { return rangeText(_range); }));
 
-    addRow(column, QStringLiteral("icon选择:"),
-           {{QStringLiteral("方法一"), [] { startGuarded(IconDialogUtil::showPickerIcons(), QStringLiteral("icons")); }},
-            {QStringLiteral("方法二"), [oneTab] { oneTab(false, {}); }}},
+    addRow(column, S::current()->devIconRow(),
+           {{S::current()->devMethodOne(),
+             [] { startGuarded(IconDialogUtil::showPickerIcons(), QStringLiteral("icons")); }},
+            {S::current()->devMethodTwo(), [oneTab] { oneTab(false, {}); }}},
            liveLabel([this] { return dateText(_date); }));
 
     DatePickerScrollOptions dayWithTime;
     dayWithTime.showTime = true;
-    addRow(column, QStringLiteral("日期时间:"), {{QStringLiteral("二"), [oneTab, dayWithTime] { oneTab(false, dayWithTime); }}},
+    addRow(column, S::current()->devDateTimeRow(),
+           {{S::current()->devDateTwo(), [oneTab, dayWithTime] { oneTab(false, dayWithTime); }}},
            liveLabel([this] { return dateTimeText(_date); }));
     DatePickerScrollOptions month;
     month.tab = DateSelectTab::monthPicker;
-    addRow(column, QStringLiteral("月份选择:"), {{QStringLiteral("底"), [oneTab, month] { oneTab(true, month); }}},
+    addRow(column, S::current()->devMonthRow(),
+           {{S::current()->devBottomSheet(), [oneTab, month] { oneTab(true, month); }}},
            liveLabel([this] { return dateTimeText(_date); }));
-    addRow(column, QStringLiteral("周度选择:"),
-           {{QStringLiteral("底"),
+    addRow(column, S::current()->devWeekRow(),
+           {{S::current()->devBottomSheet(),
              [this] {
                  run(QStringLiteral("week"), [this] {
                      return pickDate(DateTimeDialogUtil::weekPickerBottom(_date.value_or(QDateTime::currentDateTime())));
@@ -352,34 +360,35 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
              }}},
            liveLabel([this] { return dateTimeText(_date); }));
 
-    addRow(column, QStringLiteral("图片选择:"),
-           {{QStringLiteral("图片"), [] { startGuarded(pickAndShowImage(std::nullopt), QStringLiteral("image")); }},
-            {QStringLiteral("图片1:1"), [] { startGuarded(pickAndShowImage(1.0), QStringLiteral("image")); }},
-            {QStringLiteral("图片2:1"), [] { startGuarded(pickAndShowImage(2.0), QStringLiteral("image")); }}},
+    addRow(column, S::current()->devImageRow(),
+           {{S::current()->devImage(), [] { startGuarded(pickAndShowImage(std::nullopt), QStringLiteral("image")); }},
+            {S::current()->devImageSquare(), [] { startGuarded(pickAndShowImage(1.0), QStringLiteral("image")); }},
+            {S::current()->devImageWide(), [] { startGuarded(pickAndShowImage(2.0), QStringLiteral("image")); }}},
            liveLabel([this] { return rangeText(_range); }));
 
-    addRow(column, QStringLiteral("长按弹出"),
-           {{QStringLiteral("调用弹窗"),
+    addRow(column, S::current()->devHoldRow(),
+           {{S::current()->devHoldOpen(),
              [this] { startGuarded(VoiceInputDialogUtil::showVoiceInputDialog(this, _holdText), QStringLiteral("voice")); },
              [this] {
                  Log::d(QStringLiteral("离开了"));
                  startGuarded(VoiceInputDialogUtil::hideVoiceInputDialog(this, _holdText), QStringLiteral("voice"));
              }},
-            {QStringLiteral("关闭弹窗"),
+            {S::current()->devHoldClose(),
              [this] { startGuarded(VoiceInputDialogUtil::hideVoiceInputDialog(this, _holdText), QStringLiteral("voice")); }}});
 
     QStringList pictures;
     for (int i = 0; i < 10; ++i) {
         pictures << (i % 2 == 0 ? QStringLiteral("assets/images/adult_icon.png") : QStringLiteral("assets/images/logo.png"));
     }
-    addRow(column, QStringLiteral("聊天头像"), {}, new ChatGroupIcon(pictures, 48));
+    addRow(column, S::current()->devGroupIcon(), {}, new ChatGroupIcon(pictures, 48));
 
-    const QList<std::pair<QString, QString>> pages = {{QStringLiteral("测试滚动"), QStringLiteral("/setting/test_scroll_page")},
-                                                      {QStringLiteral("流水明细"), QStringLiteral("/chatroom/charge/detail")},
-                                                      {QStringLiteral("类别排序"), QStringLiteral("/chatroom/settings/category_sort")},
-                                                      {QStringLiteral("账本排序"), QStringLiteral("/ledger/ledger_sort")}};
+    const QList<std::pair<QString, QString>> pages = {
+        {S::current()->devScrollTest(), QStringLiteral("/setting/test_scroll_page")},
+        {S::current()->devChargeDetail(), QStringLiteral("/chatroom/charge/detail")},
+        {S::current()->devCategorySort(), QStringLiteral("/chatroom/settings/category_sort")},
+        {S::current()->devLedgerSort(), QStringLiteral("/ledger/ledger_sort")}};
     for (const auto& page : pages) {
-        addRow(column, page.first, {{QStringLiteral("跳转页面"), [route = page.second] { openNamed(route); }}});
+        addRow(column, page.first, {{S::current()->devGoToPage(), [route = page.second] { openNamed(route); }}});
     }
 
     addRow(column, QString(),
@@ -430,7 +439,7 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
             {QStringLiteral(" disconnect "), [] { ChatStreamLink::instance().disconnect(); }},
             {QStringLiteral(" ping "), [] { ChatStreamLink::instance().ping(false); }}});
 
-    auto* green = new QLabel(QStringLiteral("动画"));
+    auto* green = new QLabel(S::current()->devAnimation());
     green->setAlignment(Qt::AlignCenter);
     green->setFixedHeight(40);
     green->setStyleSheet(QStringLiteral("background: #1BD689; color: white;"));
@@ -438,20 +447,22 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
     column->addSpacing(20);
     column->addWidget(buildNetworkStatusWidget(NetworkStatus::failed));
 
-    addRow(column, QStringLiteral("友盟推送"),
-           {{QStringLiteral("弹出"), [] { pushDeveloperPage(QStringLiteral("umengPush"), [] { return new PushTestPage; }); }}});
-    addRow(column, QStringLiteral("邀请弹窗"),
-           {{QStringLiteral("获取邀请"),
+    addRow(column, S::current()->devPushRow(),
+           {{S::current()->devOpen(),
+             [] { pushDeveloperPage(QStringLiteral("umengPush"), [] { return new PushTestPage; }); }}});
+    addRow(column, S::current()->devInvitationRow(),
+           {{S::current()->devInvitationFetch(),
              [] {
                  if (FamilyController* family = FamilyController::instance()) {
                      startGuarded(family->processMyInvitingMessage(), QStringLiteral("invitations"));
                  }
              }}});
 
-    addRow(column, QStringLiteral("百度地图"),
-           {{QStringLiteral("打开"), [] { pushDeveloperPage(QStringLiteral("baiduMapHome"), [] { return new BaiduMapHome; }); }}});
+    addRow(column, S::current()->devBaiduMapRow(),
+           {{S::current()->devOpenPage(),
+             [] { pushDeveloperPage(QStringLiteral("baiduMapHome"), [] { return new BaiduMapHome; }); }}});
 
-    addRow(column, QStringLiteral("汇率"),
+    addRow(column, S::current()->devRatesRow(),
            {{QStringLiteral("Get"),
              [] {
                  if (CommonController* common = CommonController::instance()) {
@@ -503,7 +514,7 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
              }}});
     addRow(column, QStringLiteral("PrivacyScreen"),
            {{QStringLiteral("goto"), [] { pushDeveloperPage(QStringLiteral("privacyScreen"), [] { return new PrivacyScreenPage; }); }}});
-    addRow(column, QStringLiteral("天气"),
+    addRow(column, S::current()->devWeatherRow(),
            {{QStringLiteral("get"), [] { startGuarded(fetchWeatherHere(), QStringLiteral("LocalTestPage weather")); }}});
     column->addWidget(weatherView());
     column->addStretch(1);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/generated/l10n.h"
 #include "app/page/mine/mine_page_frame.h"
 #include "common/utils/runtime/rx.h"
 
@@ -73,7 +74,7 @@ private:
     std::optional<QDateTime> _date = QDateTime::currentDateTime();
     QList<std::optional<QDateTime>> _range{std::nullopt, std::nullopt};
     Rx<QString> _recognised;
-    Rx<QString> _holdText{QStringLiteral("文本是")};
+    Rx<QString> _holdText{S::current()->devHoldText()};
     std::shared_ptr<BaiduSpeechAsr> _speech;
     QList<std::pair<QLabel*, std::function<QString()>>> _live;
     QList<std::pair<QString, QPushButton*>> _buttons;

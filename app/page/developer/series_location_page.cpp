@@ -1,5 +1,6 @@
 #include "app/page/developer/series_location_page.h"
 
+#include "app/generated/l10n.h"
 #include "app/page/developer/bmf_app_bar.h"
 #include "app/utils/location/device_location.h"
 #include "common/ui/widget_style/widget_style.h"
@@ -46,7 +47,7 @@ SeriesLocationPage::SeriesLocationPage(QWidget* parent) : QWidget(parent) {
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    page->addWidget(new BMFAppBar(QStringLiteral("连续定位"), true));
+    page->addWidget(new BMFAppBar(S::current()->devSeriesLocation(), true));
 
     // The map itself is not drawn: its area has no height.
     auto* scroll = new QScrollArea;
@@ -62,8 +63,8 @@ SeriesLocationPage::SeriesLocationPage(QWidget* parent) : QWidget(parent) {
     auto* buttons = new QHBoxLayout;
     buttons->setContentsMargins(16, 12, 16, 24);
     buttons->setSpacing(kButtonGap);
-    _start = new QPushButton(QStringLiteral("开始定位"));
-    _stop = new QPushButton(QStringLiteral("停止定位"));
+    _start = new QPushButton(S::current()->devLocationStart());
+    _stop = new QPushButton(S::current()->devLocationStop());
     connect(_start, &QPushButton::clicked, this, [] {
         startGuarded(DeviceLocation::startLocation(), QStringLiteral("SeriesLocationPage start"));
     });

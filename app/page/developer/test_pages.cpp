@@ -1,5 +1,6 @@
 #include "app/page/developer/test_pages.h"
 
+#include "app/generated/l10n.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/utils/locale/locale_messages.h"
 
@@ -16,8 +17,6 @@ namespace {
 constexpr int kRowHeight = 48;
 constexpr int kBarHeight = 50;
 constexpr int kBadgeTop = 20;
-const QString kNewMessage = QStringLiteral("新消息");
-const QString kBadgeTarget = QStringLiteral("列表项测试数据77");
 
 }  // namespace
 
@@ -46,7 +45,7 @@ void PellamTestPage::buildBody(QVBoxLayout* column) {
 }
 
 QString TestScrollPage::itemText(int number) {
-    return QStringLiteral("列表项测试数据%1").arg(number);
+    return QString(S::current()->devListItem()).replace(QStringLiteral("%s"), QString::number(number));
 }
 
 TestScrollPage::TestScrollPage(QWidget* parent) : QWidget(parent) {
@@ -55,7 +54,7 @@ TestScrollPage::TestScrollPage(QWidget* parent) : QWidget(parent) {
     auto* page = new QVBoxLayout(this);
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
-    page->addWidget(new AppBarNormal(QStringLiteral("测试滚动")));
+    page->addWidget(new AppBarNormal(S::current()->devScrollTest()));
 
     _scroll = new QScrollArea;
     _scroll->setFrameShape(QFrame::NoFrame);
@@ -73,8 +72,7 @@ TestScrollPage::TestScrollPage(QWidget* parent) : QWidget(parent) {
         insert(int(_items.size()), text);
     }
 
-    _submit = new QPushButton(LocaleMessages::currentCode() == QStringLiteral("zh") ? QStringLiteral("提交")
-                                                                                    : QStringLiteral("Submit"));
+    _submit = new QPushButton(S::current()->devSubmit());
     _submit->setFixedHeight(kBarHeight);
     _submit->setStyleSheet(QStringLiteral("QPushButton { background: #1BD689; color: white; border: none; }"));
     connect(_submit, &QPushButton::clicked, this, &TestScrollPage::insertAtTop);
@@ -91,7 +89,7 @@ TestScrollPage::TestScrollPage(QWidget* parent) : QWidget(parent) {
         }
     });
 
-    _badge = new QLabel(QStringLiteral("20条新消息"), this);
+    _badge = new QLabel(S::current()->devNewMessagesBadge(), this);
     _badge->setObjectName(QStringLiteral("newMessagesBadge"));
     _badge->setStyleSheet(QStringLiteral("QLabel { background: white; color: #1BD689; font-size: 12pt; padding: 4px 8px;"
                                          " border-top-left-radius: 12px; border-bottom-left-radius: 12px; }"));
@@ -119,7 +117,7 @@ QWidget* TestScrollPage::makeRow(const QString& text) {
     line->setSpacing(8);
     auto* label = new QLabel(text);
     label->setWordWrap(true);
-    if (text == kNewMessage) {
+    if (text == S::current()->devNewMessage()) {
         label->setStyleSheet(QStringLiteral("color: #2F6FED;"));
     }
     line->addWidget(label, 1);
@@ -169,8 +167,8 @@ void TestScrollPage::insertAtTop() {
 }
 
 void TestScrollPage::tapBadge() {
-    const int found = int(_items.indexOf(kBadgeTarget));
-    insert(found + 1, kNewMessage);
+    const int found = int(_items.indexOf(itemText(77)));
+    insert(found + 1, S::current()->devNewMessage());
     _badge->hide();
     // Without the item there is nowhere to go.
     if (found < 0) {

@@ -2,13 +2,12 @@
 
 #include "app/generated/l10n.h"
 #include "common/utils/convert/string_extension.h"
-#include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_texts.h"
 
 namespace {
 
 QString homeUnitText() {
-    return LocaleMessages::isCurrentZh() ? QStringLiteral("条") : QStringLiteral(" messages");
+    return S::current()->homeMessagesUnit();
 }
 
 }  // namespace
@@ -33,7 +32,7 @@ QString HomeLedgerText::capitalize(const QString& text) {
 
 LastMessageLine HomeLedgerText::makeLastMessage(const HomeLedger& ledger) {
     if (!ledger.draft.isEmpty()) {
-        const QString label = LocaleMessages::isCurrentZh() ? QStringLiteral("草稿") : QStringLiteral("Draft");
+        const QString label = S::current()->homeDraft();
         return {true, QLatin1Char('[') + label + QLatin1Char(']') + ledger.draft};
     }
     if (!ledger.lastMessage) {
@@ -130,7 +129,7 @@ bool HomeLedgerText::canCreateLedger(std::optional<qint64> maxAccountSize, qint6
 }
 
 QString HomeLedgerText::ledgerLimitText(qint64 maxAccountSize) {
-    return QStringLiteral("您已经达到最大可创建帐本的数量[") + QString::number(maxAccountSize) + QLatin1Char(']');
+    return QString(S::current()->homeLedgerLimit()).replace(QStringLiteral("%s"), QString::number(maxAccountSize));
 }
 
 QString HomeLedgerText::appBarTitle(const QString& appTitle, qsizetype ledgerCount) {

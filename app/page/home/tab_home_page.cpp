@@ -174,7 +174,7 @@ TabHomePage::TabHomePage(QWidget* parent) : QWidget(parent) {
     }
     _list->viewport()->installEventFilter(this);
     _body->addWidget(_list);
-    _empty = EmptyView::empty(true, QStringLiteral("请先创建或是加入一个帐本。"));
+    _empty = EmptyView::empty(true, S::current()->homeEmpty());
     auto* emptyPage = new QWidget;
     auto* emptyColumn = new QVBoxLayout(emptyPage);
     emptyColumn->addWidget(_empty);
@@ -246,7 +246,7 @@ void TabHomePage::refresh() {
     _refreshTitle();
     _refreshMenuButton(!_ledgers.isEmpty());
     _statisticsBar->refresh(state.chargeOption(), _ledgers);
-    _empty->textLabel()->setText(QStringLiteral("请先创建或是加入一个帐本。"));
+    _empty->textLabel()->setText(S::current()->homeEmpty());
 
     while (_cards.size() > _ledgers.size()) {
         delete _cards.takeLast();
@@ -398,7 +398,7 @@ void TabHomePage::onPopMenuClick(OperationEnum operation) {
             tabHomeOpen(QStringLiteral("/family/add_join"));
             break;
         case OperationEnum::locked:
-            ToastUtils::toast(LocaleMessages::isCurrentZh() ? QStringLiteral("开发中...") : QStringLiteral("Under contruction"));
+            ToastUtils::toast(S::current()->homeUnderConstruction());
             break;
         default:
             break;

@@ -189,8 +189,8 @@ QCoro::Task<void> ChargeTextListEditorPage::rename(QString value) {
 QCoro::Task<void> ChargeTextListEditorPage::remove(int index) {
     CustomDialogOptions options;
     // The question's frame is Chinese in both languages; only the list's name follows the language.
-    options.mainText = QStringLiteral("确定删除该") + ChargePanelAboveOptionExtension::toName(_args.field) +
-                       QStringLiteral("？");
+    options.mainText = QString(S::current()->textListDeleteQuestion())
+                           .replace(QStringLiteral("%s"), ChargePanelAboveOptionExtension::toName(_args.field));
     options.onConfirm = [](const DialogCloser& closer) { closer.close(true); };
     QPointer<ChargeTextListEditorPage> alive(this);
     const QVariant answer = co_await ShowDialog::showCustomDialog(std::move(options));

@@ -219,40 +219,42 @@ void ChargePreferencePage::buildBody(QVBoxLayout* column) {
     column->addLayout(body);
 
     auto* first = group(body);
-    addSwitch(first, QB_PREFERENCE(noAutoEnterLastFamily, QStringLiteral("不自动进入最后记账的账本"), false));
-    addSwitch(first, QB_PREFERENCE(sendFailedMessageWhenEnterFamily, QStringLiteral("进入账本时自动发送之前失败的消息"), true));
+    addSwitch(first, QB_PREFERENCE(noAutoEnterLastFamily, S::current()->preferenceNoAutoEnterLast(), false));
+    addSwitch(first, QB_PREFERENCE(sendFailedMessageWhenEnterFamily, S::current()->preferenceResendFailed(), true));
 
     auto* second = group(body);
     auto* range = new QLabel(ChargeGlobalOptionExtension::getGlobalStatisticsRangeTypeDesc(option) + QStringLiteral(" "));
     range->setObjectName(QStringLiteral("preferenceRange"));
     WidgetStyle::setTextStyle(range, TextStyleName::f_14_black60);
     _rangeLabel = range;
-    auto* rangeTile = new MineTile({.title = QStringLiteral("跨账本统计汇总"),
+    auto* rangeTile = new MineTile({.title = S::current()->preferenceGlobalRange(),
                                     .trailing = range,
                                     .onTap = [this] { startGuarded(changeRange(), QStringLiteral("statistics range")); }});
     _rangeRow = rangeTile;
     second->addWidget(rangeTile);
     if (ChargeGlobalOptionExtension::getGlobalStatisticsRange(option) != -1) {
-        addSwitch(second, QB_PREFERENCE(globalStatisticsHideExpense, QStringLiteral("隐藏跨账本支出"), false));
-        addSwitch(second, QB_PREFERENCE(globalStatisticsHideIncome, QStringLiteral("隐藏跨账本收入"), false));
+        addSwitch(second,
+                  QB_PREFERENCE(globalStatisticsHideExpense, S::current()->preferenceGlobalHideExpense(), false));
+        addSwitch(second, QB_PREFERENCE(globalStatisticsHideIncome, S::current()->preferenceGlobalHideIncome(), false));
     }
 
-    body->addWidget(preferenceHeading(QStringLiteral("记账行为选项")));
+    body->addWidget(preferenceHeading(S::current()->preferenceBehaviourHeading()));
     auto* behaviour = group(body);
     behaviour->setContentsMargins(16, 0, 0, 0);
-    addSwitch(behaviour, QB_PREFERENCE(noChargeAnimation, QStringLiteral("隐藏记账时的动画提示"), false));
-    addSwitch(behaviour, QB_PREFERENCE(hideCategoryShortCut, QStringLiteral("隐藏记账键盘上的快捷分类"), false));
-    addSwitch(behaviour, QB_PREFERENCE(noUseCategoryShortCutDetails, QStringLiteral("不使用快捷分类的成员、商家、项目等信息"), false));
+    addSwitch(behaviour, QB_PREFERENCE(noChargeAnimation, S::current()->preferenceNoAnimation(), false));
+    addSwitch(behaviour, QB_PREFERENCE(hideCategoryShortCut, S::current()->preferenceHideShortcuts(), false));
+    addSwitch(behaviour,
+              QB_PREFERENCE(noUseCategoryShortCutDetails, S::current()->preferenceNoShortcutDetails(), false));
     if (DeviceInfoUtil::instance().isMobileUIMode(this)) {
-        addSwitch(behaviour, QB_PREFERENCE(hideCategoryQuickBar, QStringLiteral("隐藏记账键盘的底部分类切换条"), false));
+        addSwitch(behaviour, QB_PREFERENCE(hideCategoryQuickBar, S::current()->preferenceHideQuickBar(), false));
     }
-    addSwitch(behaviour, QB_PREFERENCE(optionAlwaysSingleMode, QStringLiteral("记账选项总是使用单行模式"), false));
-    addSwitch(behaviour, QB_PREFERENCE(noClickVibrateAndSound, QStringLiteral("禁止按钮振动及声音反馈"), false));
-    addSwitch(behaviour, QB_PREFERENCE(noChargeZeroMoney, QStringLiteral("禁止提交金额为0的记账条目"), false));
-    addSwitch(behaviour, QB_PREFERENCE(noAutoOrderTextField, QStringLiteral("禁止记住最近使用的商家、项目顺序"), false));
-    addSwitch(behaviour, QB_PREFERENCE(noAutoWeatherInfo, QStringLiteral("禁止在打开位置信息时自动记录天气"), false));
+    addSwitch(behaviour, QB_PREFERENCE(optionAlwaysSingleMode, S::current()->preferenceSingleRowOptions(), false));
+    addSwitch(behaviour, QB_PREFERENCE(noClickVibrateAndSound, S::current()->preferenceNoVibrateSound(), false));
+    addSwitch(behaviour, QB_PREFERENCE(noChargeZeroMoney, S::current()->preferenceNoZeroMoney(), false));
+    addSwitch(behaviour, QB_PREFERENCE(noAutoOrderTextField, S::current()->preferenceNoAutoOrder(), false));
+    addSwitch(behaviour, QB_PREFERENCE(noAutoWeatherInfo, S::current()->preferenceNoAutoWeather(), false));
 
-    body->addWidget(preferenceHeading(QStringLiteral("记账后清除字段")));
+    body->addWidget(preferenceHeading(S::current()->preferenceClearHeading()));
     auto* clearPanel = new KitPanel(PaletteColor::c_bg_white, 8);
     auto* grid = new QGridLayout(clearPanel);
     grid->setContentsMargins(32, 0, 0, 0);
@@ -266,7 +268,7 @@ void ChargePreferencePage::buildBody(QVBoxLayout* column) {
     const QColor iconColor = KitStyle::color(PaletteColor::c_black60);
     using Option = ChargePanelAboveOption;
     const QList<std::pair<PreferenceSwitch, QPixmap>> clears = {
-        {QB_PREFERENCE(clearMoneyAfterSubmit, zhEn(QStringLiteral("金额"), QStringLiteral("Money")), true),
+        {QB_PREFERENCE(clearMoneyAfterSubmit, S::current()->preferenceClearMoney(), true),
          MaterialIcons::pixmap(QStringLiteral("attach_money"), 18, iconColor, ratio)},
         {QB_PREFERENCE(clearTimeAfterSubmit, ChargePanelAboveOptionExtension::toName(Option::time), false),
          ChargePanelOptionView::toIcon(Option::time, iconColor, 18, ratio)},
@@ -297,9 +299,9 @@ void ChargePreferencePage::buildBody(QVBoxLayout* column) {
     auto* sortHeading = new QWidget;
     auto* sortLine = new QHBoxLayout(sortHeading);
     sortLine->setContentsMargins(0, 0, 16, 0);
-    sortLine->addWidget(preferenceHeading(QStringLiteral("记账选项字段排序")));
+    sortLine->addWidget(preferenceHeading(S::current()->preferenceSortHeading()));
     sortLine->addStretch(1);
-    auto* hint = new QLabel(QStringLiteral("拖动排序"));
+    auto* hint = new QLabel(S::current()->preferenceSortHint());
     WidgetStyle::setTextStyle(hint, TextStyleName::f_12_black40);
     sortLine->addWidget(hint);
     body->addWidget(sortHeading);

@@ -74,8 +74,8 @@ bool LocalAuthUtil::enabled() {
 }
 
 QString LocalAuthUtil::stateText() {
-    return QStringLiteral("☑ ") + (enabled() ? zhEn(QStringLiteral("开"), QStringLiteral("on"))
-                                             : zhEn(QStringLiteral("关"), QStringLiteral("off")));
+    return QStringLiteral("☑ ") + (enabled() ? S::current()->privacyLockOn()
+                                             : S::current()->privacyLockOff());
 }
 
 QCoro::Task<bool> LocalAuthUtil::checkDeviceSupported() {
@@ -114,8 +114,8 @@ QCoro::Task<void> LocalAuthUtil::setEnabled(bool value) {
     }
     if (value != before && enabled() == value) {
         ToastUtils::toast(joinTexts({S::current()->authenticate(),
-                                     value ? zhEn(QStringLiteral("已打开"), QStringLiteral("turned to on"))
-                                           : zhEn(QStringLiteral("已关闭"), QStringLiteral("turned to off"))}));
+                                     value ? S::current()->privacyLockTurnedOn()
+                                           : S::current()->privacyLockTurnedOff()}));
     }
 }
 

@@ -41,7 +41,7 @@ PrivacyScreenLockedPage::PrivacyScreenLockedPage(QWidget* parent) : QWidget(pare
     _unlock = lockedPageButton(S::current()->authenticateUnlock(), QStringLiteral("privacyUnlock"));
     connect(_unlock, &QPushButton::clicked, this, [this] { startGuarded(authenticate(), QStringLiteral("unlock")); });
     column->addWidget(_unlock, 0, Qt::AlignHCenter);
-    _signOut = lockedPageButton(zhEn(QStringLiteral("退出登录"), QStringLiteral("Logout")), QStringLiteral("privacySignOut"));
+    _signOut = lockedPageButton(S::current()->privacyLockedSignOut(), QStringLiteral("privacySignOut"));
     connect(_signOut, &QPushButton::clicked, this, [] {
         if (auto start = ServiceRegistry::instance().findShared<AppStartBase>()) {
             // The cover goes with the signed-in session.

@@ -326,12 +326,12 @@ void TabMinePage::_build() {
     const QString noAlert = profile != nullptr
                                 ? profile->notDisturbStart.value() + QStringLiteral("-") + profile->notDisturbEnd.value()
                                 : QString();
-    _first.append(new MineTile({.title = zhEn(QStringLiteral("勿扰时段"), QStringLiteral("No Alert Time")),
+    _first.append(new MineTile({.title = S::current()->mineNoAlertTime(),
                                 .description = noAlert,
                                 .assetIcon = QStringLiteral("assets/images/disturb.png"),
                                 .onTap = [this] { startGuarded(editNoAlertTime(), QStringLiteral("no alert time")); }}));
     AppTheme* theme = AppTheme::instance();
-    _first.append(new MineTile({.title = zhEn(QStringLiteral("亮度模式"), QStringLiteral("Brightness")),
+    _first.append(new MineTile({.title = S::current()->mineBrightness(),
                                 .description = getThemeModeText(theme != nullptr ? theme->themeMode() : ThemeMode::system),
                                 .assetIcon = QStringLiteral("assets/images/brightness.png"),
                                 .onTap = [] {
@@ -345,7 +345,7 @@ void TabMinePage::_build() {
                                         startGuarded(common->showLauguageDialog(), QStringLiteral("language"));
                                     }
                                 }}));
-    _first.append(new MineTile({.title = zhEn(QStringLiteral("字体大小"), QStringLiteral("Font size")),
+    _first.append(new MineTile({.title = S::current()->mineFontSize(),
                                 .description = fontScaleText(ScalableFontSize::scalingFactorText()),
                                 .assetIcon = QStringLiteral("assets/images/font.png"),
                                 .line = false,
@@ -379,7 +379,7 @@ void TabMinePage::_build() {
                                          startGuarded(routes->gotoWebPage(url), QStringLiteral("product site"));
                                      }
                                  }}));
-    _second.append(new MineTile({.title = zhEn(QStringLiteral("联系我们"), QStringLiteral("Contact")),
+    _second.append(new MineTile({.title = S::current()->mineContact(),
                                  .assetIcon = QStringLiteral("assets/images/contact.png"),
                                  .line = false,
                                  .onTap = [] { openMineRoute(QStringLiteral("/setting/contact")); }}));

@@ -1,6 +1,7 @@
 #include "app/page/user/account_settings_page.h"
 
 #include "app/core/controller/user_controller.h"
+#include "app/generated/l10n.h"
 #include "app/page/mine/mine_tile.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/router/route_map_base.h"
@@ -48,7 +49,7 @@ AccountSettingsPage::~AccountSettingsPage() {
 }
 
 QString AccountSettingsPage::title() const {
-    return zhEn(QStringLiteral("账号设置"), QStringLiteral("Account Settings"));
+    return S::current()->accountSettingsTitle();
 }
 
 QString AccountSettingsPage::shownNickname() const {
@@ -70,7 +71,7 @@ void AccountSettingsPage::buildBody(QVBoxLayout* column) {
     const QString nickname = user != nullptr ? user->profile().nickName.value() : QString();
     const QString icon = user != nullptr ? user->profile().icon.value() : QString();
 
-    column->addWidget(accountBlockTitle(zhEn(QStringLiteral("个人信息"), QStringLiteral("Personal Information"))));
+    column->addWidget(accountBlockTitle(S::current()->accountSettingsPersonal()));
     auto* identity = new QWidget;
     auto* profileLine = new QHBoxLayout(identity);
     profileLine->setContentsMargins(0, 0, 0, 0);
@@ -91,19 +92,19 @@ void AccountSettingsPage::buildBody(QVBoxLayout* column) {
                                 .onTap = [] { openMineRoute(QStringLiteral("/user/profile_editor")); }});
     _profileRow->setObjectName(QStringLiteral("accountProfileRow"));
     _profileRow->setFixedHeight(64);
-    _passwordRow = new MineTile({.title = zhEn(QStringLiteral("修改密码"), QStringLiteral("Change password")),
+    _passwordRow = new MineTile({.title = S::current()->accountSettingsChangePassword(),
                                  .line = false,
                                  .onTap = [] { openMineRoute(QStringLiteral("/user/change_password")); }});
     auto* personal = mineTileGroup({_profileRow, _passwordRow});
     column->addWidget(personal);
     column->addSpacing(16);
-    _cancelRow = new MineTile({.title = zhEn(QStringLiteral("注销账号"), QStringLiteral("Cancel account")),
+    _cancelRow = new MineTile({.title = S::current()->accountSettingsCancelAccount(),
                                .line = false,
                                .onTap = [] { openMineRoute(QStringLiteral("/user/cancel_account")); }});
     column->addWidget(mineTileGroup({_cancelRow}));
     column->addSpacing(60);
 
-    auto* logoutText = new QLabel(zhEn(QStringLiteral("退出登录"), QStringLiteral("Logout")));
+    auto* logoutText = new QLabel(S::current()->accountSettingsLogout());
     logoutText->setAlignment(Qt::AlignCenter);
     logoutText->setFixedHeight(50);
     WidgetStyle::setTextStyle(logoutText, TextStyleName::f_b_17_red);
@@ -121,7 +122,7 @@ void AccountSettingsPage::buildBody(QVBoxLayout* column) {
 
 QCoro::Task<void> AccountSettingsPage::logout() {
     CustomDialogOptions options;
-    options.mainText = zhEn(QStringLiteral("确定退出登录吗？"), QStringLiteral("Are you sure to log out？"));
+    options.mainText = S::current()->accountSettingsLogoutQuestion();
     options.onConfirm = [](const DialogCloser&) {
         // The dialog goes with the rest of the stack when the sign-in page replaces it.
         if (auto start = ServiceRegistry::instance().findShared<AppStartBase>()) {

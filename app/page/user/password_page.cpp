@@ -23,8 +23,8 @@ PasswordPage::PasswordPage(bool forgotten, QWidget* parent)
       _forgotten(forgotten) {}
 
 QString PasswordPage::title() const {
-    return _forgotten ? zhEn(QStringLiteral("找回密码"), QStringLiteral("Retrieve password"))
-                      : zhEn(QStringLiteral("修改密码"), QStringLiteral("Change password"));
+    return _forgotten ? S::current()->passwordRetrieveTitle()
+                      : S::current()->passwordChangeTitle();
 }
 
 std::optional<QString> PasswordPage::matchValidator(const QString& password, const QString& again) {
@@ -65,12 +65,12 @@ void PasswordPage::buildBody(QVBoxLayout* column) {
     _codeField = new UserFormPhoneCodeText(TextStyleName::f_15_blue1, &_code, &_phone, usage(), codeOptions);
     form->addWidget(_codeField);
     UserFormPasswordText::Options first;
-    first.labelText = zhEn(QStringLiteral("请输入新密码"), QStringLiteral("Please enter a new password"));
+    first.labelText = S::current()->passwordNewLabel();
     first.validator = [](const QString& text) { return passwordValidator(text); };
     _passwordField = new UserFormPasswordText(&_password, _visible, first);
     form->addWidget(_passwordField);
     UserFormPasswordText::Options second;
-    second.labelText = zhEn(QStringLiteral("请再次输入新密码"), QStringLiteral("Please enter the new password again"));
+    second.labelText = S::current()->passwordAgainLabel();
     second.validator = [this](const QString& text) { return matchValidator(_password.text(), text); };
     _againField = new UserFormPasswordText(&_passwordAgain, _visible, second);
     form->addWidget(_againField);
@@ -80,7 +80,7 @@ void PasswordPage::buildBody(QVBoxLayout* column) {
         column->addWidget(PrivacyUtils::rowCheckAgreePrivacy(this));
         column->addSpacing(16);
     }
-    auto* button = new UserFormSubmitButton(_buttonActive, zhEn(QStringLiteral("完成"), QStringLiteral("Complete")),
+    auto* button = new UserFormSubmitButton(_buttonActive, S::current()->passwordComplete(),
                                             [this] { startGuarded(this->submit(), QStringLiteral("password submit")); });
     button->setObjectName(QStringLiteral("passwordSubmit"));
     _submit = button;

@@ -75,15 +75,12 @@ ProfileEditorPage::ProfileEditorPage(QWidget* parent) : RefreshablePageState(QSt
 }
 
 QString ProfileEditorPage::getAppBarTitle() const {
-    return zhEn(QStringLiteral("个人资料编辑"), QStringLiteral("Profile editor"));
+    return S::current()->profileEditorTitle();
 }
 
 void ProfileEditorPage::onInitPageController(PageLoadingController& page) {
     page.create<ProfileItem>(
         ProfileEditorBlocks::fields,
-        [this](QWidget*, BlockLoadingController<ProfileItem>&, int, const QList<ProfileItem>& items) -> QWidget* {
-            return items.isEmpty() || items.first() == nullptr ? nullptr : _buildFields(*items.first());
-        },
         [](BlockLoadingController<ProfileItem>&) {
             UserController* user = editorUser();
             return user != nullptr ? QList<ProfileItem>{user->profileShared()} : QList<ProfileItem>();
@@ -106,7 +103,12 @@ void ProfileEditorPage::onInitPageController(PageLoadingController& page) {
 }
 
 QWidget* ProfileEditorPage::pageBuilder(PageLoadingController& page) {
-    auto* view = new BlockView(page.find(ProfileEditorBlocks::fields));
+    auto* view = new BlockView(
+        page.find<ProfileItem>(ProfileEditorBlocks::fields),
+        BlockView::ItemsBody<ProfileItem>(
+            [this](BlockLoadingController<ProfileItem>&, const QList<ProfileItem>& items) -> QWidget* {
+                return items.isEmpty() || items.first() == nullptr ? nullptr : _buildFields(*items.first());
+            }));
     view->setObjectName(QStringLiteral("profileEditorBlock"));
     return view;
 }
@@ -144,14 +146,14 @@ QWidget* ProfileEditorPage::_buildFields(const UserProfile& profile) {
     column->addSpacing(12);
 
     QWidget* avatar = mineAvatar(profile.icon.value(), 36, 4);
-    _avatarRow = new MineTile({.title = zhEn(QStringLiteral("头像"), QStringLiteral("Avatar")),
+    _avatarRow = new MineTile({.title = S::current()->profileEditorAvatar(),
                                .trailing = avatar,
                                .onTap = [] {
                                    if (UserController* owner = editorUser()) {
                                        startGuarded(owner->changeUserIcon(), QStringLiteral("avatar"));
                                    }
                                }});
-    _nicknameRow = new MineTile({.title = zhEn(QStringLiteral("昵称"), QStringLiteral("Nickname")),
+    _nicknameRow = new MineTile({.title = S::current()->profileEditorNickname(),
                                  .description = profile.nickName.value(),
                                  .onTap = [this] { startGuarded(editNickname(), QStringLiteral("nickname")); }});
     auto* summary = new QLabel(profile.summary.value());
@@ -161,7 +163,7 @@ QWidget* ProfileEditorPage::_buildFields(const UserProfile& profile) {
     summary->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     summary->setMaximumWidth(220);
     WidgetStyle::setTextStyle(summary, TextStyleName::f_14_black60);
-    _synopsisRow = new MineTile({.title = zhEn(QStringLiteral("简介"), QStringLiteral("Synopsis")),
+    _synopsisRow = new MineTile({.title = S::current()->profileEditorSynopsis(),
                                  .trailing = summary,
                                  .line = false,
                                  .onTap = [this] { startGuarded(editSynopsis(), QStringLiteral("synopsis")); }});
@@ -182,9 +184,9 @@ QCoro::Task<void> ProfileEditorPage::editNickname() {
         co_return;
     }
     SingleTextEditorOptions options;
-    options.title = zhEn(QStringLiteral("修改昵称"), QStringLiteral("Change nickname"));
+    options.title = S::current()->profileEditorNicknameTitle();
     options.oldValue = user->profile().nickName.value();
-    options.hint = zhEn(QStringLiteral("请输入您的昵称"), QStringLiteral("Enter nickname"));
+    options.hint = S::current()->profileEditorNicknameHint();
     options.minLength = 1;
     options.maxLength = 18;
     options.onSave = [](QString text) -> QCoro::Task<bool> {
@@ -200,9 +202,9 @@ QCoro::Task<void> ProfileEditorPage::editSynopsis() {
         co_return;
     }
     SingleTextEditorOptions options;
-    options.title = zhEn(QStringLiteral("修改简介"), QStringLiteral("Change synopsis"));
+    options.title = S::current()->profileEditorSynopsisTitle();
     options.oldValue = user->profile().summary.value();
-    options.hint = zhEn(QStringLiteral("请输入简介"), QStringLiteral("Please enter a profile"));
+    options.hint = S::current()->profileEditorSynopsisHint();
     options.maxLines = 4;
     options.maxLength = 100;
     options.onSave = [](QString text) -> QCoro::Task<bool> {

@@ -2,7 +2,6 @@
 
 #include "app/core/network_api/charge/charge_currency.h"
 #include "app/generated/l10n.h"
-#include "common/utils/locale/locale_messages.h"
 
 const QStringList& ChargeParserWords::punctuations() {
     static const QStringList marks{QStringLiteral("，"), QStringLiteral("。"), QStringLiteral("？"),
@@ -37,11 +36,10 @@ QList<std::pair<ChargeKind, QStringList>> ChargeParserWords::kindWords() {
 LongestFirstTable<ChargeTimeKind> ChargeParserWords::timeNames() {
     LongestFirstTable<ChargeTimeKind> table;
     // The time chips' own words first, then the Chinese day words in either language.
-    const bool zh = LocaleMessages::isCurrentZh();
-    table.add(zh ? QStringLiteral("现在") : QStringLiteral("now"), ChargeTimeKind::now);
-    table.add(zh ? QStringLiteral("昨天") : QStringLiteral("yesterday"), ChargeTimeKind::yestoday);
-    table.add(zh ? QStringLiteral("前天") : QStringLiteral("2 days ago"), ChargeTimeKind::beforeYestoday);
-    table.add(zh ? QStringLiteral("自定义") : QStringLiteral("custom"), ChargeTimeKind::custom);
+    table.add(S::current()->chargeTimeNow(), ChargeTimeKind::now);
+    table.add(S::current()->chargeTimeYesterday(), ChargeTimeKind::yestoday);
+    table.add(S::current()->chargeTimeBeforeYesterday(), ChargeTimeKind::beforeYestoday);
+    table.add(S::current()->chargeTimeCustom(), ChargeTimeKind::custom);
     table.add(QStringLiteral("今天"), ChargeTimeKind::now);
     table.add(QStringLiteral("昨天"), ChargeTimeKind::yestoday);
     table.add(QStringLiteral("前天"), ChargeTimeKind::beforeYestoday);

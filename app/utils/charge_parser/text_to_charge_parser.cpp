@@ -174,6 +174,7 @@ std::optional<ChatMessageChargeItem> TextToChargeParser::tryParse(const QString&
             return std::nullopt;
         }
     }
+    // not a catalogue text: the marks that split what the user said.
     static const QRegularExpression punctuation(QStringLiteral("(，|。|？|！)"));
     _segments = text.split(punctuation);
     _removeEmptySegments();

@@ -26,6 +26,7 @@ LocationResult LocationFix::toLocationResult() const {
             b.streetNum() = streetNumber;
         } else if (!address.isEmpty()) {
             // The number is what follows the street in the address ("...建国路88号" gives "88号").
+            // not a catalogue text: the road word of a Chinese address, when the street is unknown.
             const QString separator = street.isEmpty() ? QStringLiteral("路") : street;
             const QStringList pieces = address.split(separator);
             if (pieces.size() >= 2) {

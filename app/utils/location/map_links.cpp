@@ -1,6 +1,7 @@
 #include "app/utils/location/map_links.h"
 
 #include "app/core/network_api/charge/chat_enums.h"
+#include "app/generated/l10n.h"
 #include "app/utils/location/gps_util.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/router/url_util.h"
@@ -50,11 +51,11 @@ MapPlatform MapLinks::currentPlatform() {
 
 QString MapLinks::displayName(ThirdMapApp app) {
     switch (app) {
-    case ThirdMapApp::bd09App: return QStringLiteral("百度地图");
-    case ThirdMapApp::regeoApp: return QStringLiteral("高德地图");
-    case ThirdMapApp::markerApp: return QStringLiteral("腾讯地图");
-    case ThirdMapApp::iosSystemApp: return QStringLiteral("苹果地图");
-    case ThirdMapApp::globalApp: return QStringLiteral("Google Maps");
+    case ThirdMapApp::bd09App: return S::current()->mapAppBaidu();
+    case ThirdMapApp::regeoApp: return S::current()->mapAppGaode();
+    case ThirdMapApp::markerApp: return S::current()->mapAppTencent();
+    case ThirdMapApp::iosSystemApp: return S::current()->mapAppApple();
+    case ThirdMapApp::globalApp: return S::current()->mapAppGoogle();
     }
     return {};
 }
@@ -155,7 +156,7 @@ QCoro::Task<bool> MapLinks::gotoThirdMapApp(ThirdMapApp app, LocationResult loca
         opened = false;
     }
     if (!opened) {
-        ToastUtils::toast(QStringLiteral("打开") + displayName(app) + QStringLiteral("失败~"));
+        ToastUtils::toast(QString(S::current()->mapOpenFailed()).replace(QStringLiteral("%s"), displayName(app)));
     }
     co_return opened;
 }

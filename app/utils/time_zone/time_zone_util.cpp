@@ -19,6 +19,7 @@ namespace {
 
 const char* const kTableResource = ":/app/utils/time_zone/time_zone_table.json";
 
+// not a catalogue text: the suffix of the time-zone table's own Chinese names.
 const QString kSuffixCn = QStringLiteral("标准时间");
 const QString kSuffixEn = QStringLiteral("Standard Time");
 

@@ -179,7 +179,7 @@ WeatherLineData WeatherLine::lineData(const std::optional<CommonResponseWeather>
     if (present(w.windDirection())) {
         QString wind;
         if (present(w.windScale())) {
-            wind += *w.windScale() + QStringLiteral("级");
+            wind += QString(S::current()->weatherWindScale()).replace(QStringLiteral("%s"), *w.windScale());
         }
         if (present(w.windSpeed())) {
             wind += QStringLiteral(" ") + *w.windSpeed() + QStringLiteral("km/h");
@@ -196,7 +196,7 @@ WeatherLineData WeatherLine::lineData(const std::optional<CommonResponseWeather>
         data.cells.append({S::current()->chargeWeatherPressure(), QString::asprintf("%.3f", *pressure * 100 / 101325)});
     }
     if (developerMode && w.updateTime()) {
-        data.cells.append({QStringLiteral("更新"), *w.updateTime()});
+        data.cells.append({S::current()->weatherUpdated(), *w.updateTime()});
     }
     return data;
 }

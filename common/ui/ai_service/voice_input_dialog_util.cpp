@@ -3,6 +3,7 @@
 #include "common/ui/overlay_dialog/overlay_dialog.h"
 #include "common/ui/tablet/padding_widget.h"
 #include "common/utils/haptics/vibration_util.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/theme/app_theme.h"
 
@@ -12,9 +13,6 @@
 #include <cmath>
 
 namespace {
-
-const QString kListeningTitle = QStringLiteral("正在听，请继续说");
-const QString kHideTitle = QStringLiteral("请输入");
 
 // It fades in and out in 200 ms; the show time only decides when it enters (it never closes by
 // itself).
@@ -41,12 +39,12 @@ VoiceInputPanel* VoiceInputDialogUtil::current() {
 QCoro::Task<void> VoiceInputDialogUtil::showVoiceInputDialog(QWidget* context, Rx<QString>& text,
                                                              VoiceInputOptions options) {
     VibrationUtil::medium();
-    co_await showOrHideVoiceInputDialog(context, QString::fromLatin1(listeningAnimation), text, kListeningTitle,
-                                        DialogEnum::show, std::move(options));
+    co_await showOrHideVoiceInputDialog(context, QString::fromLatin1(listeningAnimation), text,
+                                        KitText::voiceListening.text(), DialogEnum::show, std::move(options));
 }
 
 QCoro::Task<void> VoiceInputDialogUtil::hideVoiceInputDialog(QWidget* context, Rx<QString>& text) {
-    co_await showOrHideVoiceInputDialog(context, QString::fromLatin1(doneAnimation), text, kHideTitle,
+    co_await showOrHideVoiceInputDialog(context, QString::fromLatin1(doneAnimation), text, KitText::voiceInput.text(),
                                         DialogEnum::hide);
 }
 

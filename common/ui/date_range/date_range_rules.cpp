@@ -3,6 +3,7 @@
 #include "common/utils/datetime/date_time_helper.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/datetime/duration_helper.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
@@ -43,27 +44,26 @@ QList<DateSelectTab> DateRangeRules::tabList(const QList<DateSelectTab>& tabs, b
 QString DateRangeRules::tabLabel(DateSelectTab tab, bool showTime) {
     switch (tab) {
         case DateSelectTab::dayPicker:
-            return showTime ? QStringLiteral("时间") : QStringLiteral("日期");
+            return showTime ? KitText::tabTime.text() : KitText::tabDate.text();
         case DateSelectTab::calendar:
-            return QStringLiteral("日历");
+            return KitText::tabCalendar.text();
         case DateSelectTab::timePicker:
-            return QStringLiteral("时间");
+            return KitText::tabTime.text();
         case DateSelectTab::weekPicker:
-            return QStringLiteral("星期");
+            return KitText::tabWeek.text();
         case DateSelectTab::monthPicker:
-            return QStringLiteral("月份");
+            return KitText::tabMonth.text();
         case DateSelectTab::yearPicker:
-            return QStringLiteral("年度");
+            return KitText::tabYear.text();
     }
     return {};
 }
 
 QString DateRangeRules::defaultTitle(bool rangeMode) {
-    const bool zh = LocaleMessages::isCurrentZh();
     if (rangeMode) {
-        return zh ? QStringLiteral("选择日期范围") : QStringLiteral("Select date range");
+        return KitText::selectDateRange.text();
     }
-    return zh ? QStringLiteral("选择日期") : QStringLiteral("Select a date");
+    return KitText::selectDate.text();
 }
 
 double DateRangeRules::contentHeight(double height, bool showsTabBar, double bottomInset) {
@@ -113,12 +113,12 @@ void DateRangeRules::updateWeekMonthYearDate(DateTimeSelectRange& range, DateSel
 std::optional<QString> DateRangeRules::confirmError(const DateTimeSelectRange& range, std::optional<int> maxDays) {
     // Dates only: on one day an end time before the start time is fine (a period over midnight).
     if (DateTimeUtil::checkEndGreatOrEqualStartValidation(range.begin, range.end)) {
-        return QStringLiteral("结束时间需要不小于开始时间");
+        return KitText::endBeforeStart.text();
     }
     // Calendar days, not elapsed seconds: a day with a daylight-saving change is still one day.
     if (maxDays && range.begin.isValid() && range.end.isValid() &&
         range.begin.date().daysTo(range.end.date()) > *maxDays) {
-        return QStringLiteral("超出最多选择的日期范围%1天").arg(*maxDays);
+        return KitText::rangeTooLong.text().arg(*maxDays);
     }
     return std::nullopt;
 }

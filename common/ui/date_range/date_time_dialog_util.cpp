@@ -3,6 +3,7 @@
 #include "common/ui/date_range/date_time_range_dialog.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/utils/datetime/date_time_util.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
 
@@ -90,8 +91,8 @@ DateRangePickerOptions noAlertOptions(const QString& endText) {
     options.showTime = true;
     options.showToday = false;
     options.tabs = {DateSelectTab::timePicker};
-    const std::string title = LocaleMessages::isCurrentZh() ? fmt::sprintf("选择%s", "勿扰时段")
-                                                            : fmt::sprintf("Select %s", "No Alert Time");
+    const std::string title =
+        fmt::sprintf(KitText::selectTitle.text().toStdString(), KitText::noAlertTime.text().toStdString());
     options.title = QString::fromStdString(title);
     return options;
 }

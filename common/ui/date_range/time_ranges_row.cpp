@@ -2,6 +2,7 @@
 
 #include "common/ui/style/kit_style.h"
 #include "common/utils/datetime/date_time_util.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/theme/app_theme.h"
 
 #include <QMouseEvent>
@@ -23,11 +24,11 @@ TimeRangeItem presetOf(const QString& label, const QString& begin, const QString
 
 QList<TimeRangeItem> makeTimeRangeList() {
     return {
-        presetOf(QStringLiteral("凌晨"), QStringLiteral("0:00"), QStringLiteral("8:00")),
-        presetOf(QStringLiteral("上午"), QStringLiteral("8:00"), QStringLiteral("12:00")),
-        presetOf(QStringLiteral("中午"), QStringLiteral("12:00"), QStringLiteral("14:00")),
-        presetOf(QStringLiteral("下午"), QStringLiteral("14:00"), QStringLiteral("18:00")),
-        presetOf(QStringLiteral("晚上"), QStringLiteral("18:00"), QStringLiteral("24:00")),
+        presetOf(KitText::timeRangeNight.text(), QStringLiteral("0:00"), QStringLiteral("8:00")),
+        presetOf(KitText::timeRangeMorning.text(), QStringLiteral("8:00"), QStringLiteral("12:00")),
+        presetOf(KitText::timeRangeNoon.text(), QStringLiteral("12:00"), QStringLiteral("14:00")),
+        presetOf(KitText::timeRangeAfternoon.text(), QStringLiteral("14:00"), QStringLiteral("18:00")),
+        presetOf(KitText::timeRangeEvening.text(), QStringLiteral("18:00"), QStringLiteral("24:00")),
     };
 }
 

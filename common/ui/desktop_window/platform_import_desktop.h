@@ -15,7 +15,7 @@ public:
     QCoro::Task<bool> isAlwaysOnTop() override;
 
     // The main window the engine created; a title set before it exists is applied then.
-    void setMainWindow(QWidget* window) override;
+    void setMainWindow(QWidget* window);
     // The attached main window, else the first top-level window of the application; may be null.
     QWidget* mainWindow() const;
 

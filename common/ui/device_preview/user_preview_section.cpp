@@ -4,6 +4,7 @@
 #include "common/ui/device_preview/device_preview_util.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/style/kit_style.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/platform_import/platform_import_util.h"
 #include "common/utils/platform_import/platform_util.h"
 #include "common/ui/router/page_stack.h"
@@ -41,7 +42,7 @@ QLabel* actionText(const QString& text) {
 }
 
 QString topTitle(bool onTop) {
-    return QStringLiteral("窗口始终在上[") + (onTop ? QStringLiteral("true") : QStringLiteral("false")) + u']';
+    return KitText::previewOnTop.text().arg(onTop ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
 }  // namespace
@@ -52,7 +53,7 @@ UserPreviewSection::UserPreviewSection(DevicePreviewHost* host, QWidget* parent)
     _fontGlyph = new QLabel;
     _fontGlyph->setFixedSize(40, 40);
     _fontGlyph->setAlignment(Qt::AlignCenter);
-    _fontRow = addRow({QStringLiteral("app-scale-font-size-factor"), QStringLiteral("应用字体缩放"),
+    _fontRow = addRow({QStringLiteral("app-scale-font-size-factor"), KitText::previewFontScale.text(),
                        ScalableFontSize::scalingFactorText(), _fontGlyph});
 
     _slider = new QSlider(Qt::Horizontal);
@@ -72,10 +73,10 @@ UserPreviewSection::UserPreviewSection(DevicePreviewHost* host, QWidget* parent)
     _brightnessGlyph = new QLabel;
     _brightnessGlyph->setFixedSize(28, 28);
     _brightnessGlyph->setAlignment(Qt::AlignCenter);
-    _darkRow = addRow({QStringLiteral("theme-brightness"), QStringLiteral("深色模式"), QStringLiteral("Light"),
+    _darkRow = addRow({QStringLiteral("theme-brightness"), KitText::previewDarkMode.text(), QStringLiteral("Light"),
                        _brightnessGlyph, [this] { toggleDarkMode(); }});
 
-    _stackRow = addRow({QStringLiteral("navigator-page-stacks"), QStringLiteral("页面显示栈"),
+    _stackRow = addRow({QStringLiteral("navigator-page-stacks"), KitText::previewPageStacks.text(),
                         PageStackNavigatorObserver::pageStacks().value(),
                         textButton(QStringLiteral("Back"), [] { startGuarded(backOnePage(), QStringLiteral("preview.back")); })});
 
@@ -135,7 +136,7 @@ void UserPreviewSection::toggleDarkMode() {
         theme->notifyListeners();
     }
     if (theme == nullptr || theme->themeMode() != ThemeMode::system) {
-        ToastUtils::toast(QStringLiteral("当前不是【跟随系统】模式，界面不会发生变化"));
+        ToastUtils::toast(KitText::previewNotSystemMode.text());
     }
 }
 

@@ -10,8 +10,10 @@
 namespace {
 
 // Holds the content; rounded and clipped when centred.
-QWidget* frameFor(QWidget* content, bool centred) {
-    auto* frame = new QWidget;
+// Built below `parent`, where the content was built: moving the content into a frame outside the
+// localization layer would make it restyle (and read its texts) without a catalogue.
+QWidget* frameFor(QWidget* content, bool centred, QWidget* parent) {
+    auto* frame = new QWidget(parent);
     frame->setObjectName(centred ? QStringLiteral("centerDialog") : QStringLiteral("bottomSheet"));
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -73,9 +75,9 @@ QCoro::Task<QVariant> DialogSurfaces::openBottomDialog(DialogContentBuilder buil
         }
         return QRect(0, stack.height() - height, stack.width(), height);
     };
-    std::function<QWidget*(const DialogCloser&)> build = [builder = std::move(builder), contentHeight,
-                                                          frame](const DialogCloser& closer) {
-        QWidget* made = frameFor(builder({KitStyle::theme(), contentHeight, false, closer}), false);
+    std::function<QWidget*(const DialogCloser&, QWidget*)> build = [builder = std::move(builder), contentHeight, frame](
+                                                                       const DialogCloser& closer, QWidget* parent) {
+        QWidget* made = frameFor(builder({KitStyle::theme(), contentHeight, false, closer, parent}), false, parent);
         *frame = made;
         return made;
     };
@@ -92,9 +94,9 @@ QCoro::Task<QVariant> DialogSurfaces::openCenterDialog(DialogContentBuilder buil
         return *frame != nullptr ? centredBox(stack, *frame, options) : QRect();
     };
     const double maxHeight = box.maxHeight;
-    std::function<QWidget*(const DialogCloser&)> build = [builder = std::move(builder), maxHeight,
-                                                          frame](const DialogCloser& closer) {
-        QWidget* made = frameFor(builder({KitStyle::theme(), maxHeight, true, closer}), true);
+    std::function<QWidget*(const DialogCloser&, QWidget*)> build = [builder = std::move(builder), maxHeight, frame](
+                                                                       const DialogCloser& closer, QWidget* parent) {
+        QWidget* made = frameFor(builder({KitStyle::theme(), maxHeight, true, closer, parent}), true, parent);
         *frame = made;
         return made;
     };

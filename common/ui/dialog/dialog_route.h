@@ -48,6 +48,9 @@ struct DialogContext {
     // Shown as a centred dialog rather than a bottom sheet.
     bool centred = false;
     DialogCloser closer;
+    // Where the content is built: below the application root, so a content that reads the catalogue
+    // in its constructor finds it (give it as the content's parent).
+    QWidget* parent = nullptr;
 };
 
 using DialogContentBuilder = std::function<QWidget*(const DialogContext& context)>;
@@ -67,3 +70,7 @@ std::optional<OperationValue<T>> operationValueOf(const QVariant& result) {
 // outside or when there is no page stack).
 QCoro::Task<QVariant> pushDialogRoute(RouteKind kind, QString name,
                                       std::function<QWidget*(const DialogCloser& closer)> build, OverlayLayout layout);
+// As above, the widget built below `parent` (the page stack).
+QCoro::Task<QVariant> pushDialogRoute(RouteKind kind, QString name,
+                                      std::function<QWidget*(const DialogCloser& closer, QWidget* parent)> build,
+                                      OverlayLayout layout);

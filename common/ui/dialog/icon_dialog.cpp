@@ -4,6 +4,7 @@
 #include "common/ui/style/kit_pictures.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/views/tap_area.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/runtime/clock.h"
 
 #include <QHBoxLayout>
@@ -62,7 +63,7 @@ IconDialog::IconDialog(QString text, const DialogCloser& closer, QWidget* parent
 }
 
 QString IconDialog::closeText() const {
-    return QString::number(_seconds) + QStringLiteral("秒后关闭");
+    return KitText::closeAfterSeconds.text().arg(_seconds);
 }
 
 bool IconDialog::isCounting() const {

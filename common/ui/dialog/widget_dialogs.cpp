@@ -101,7 +101,7 @@ QCoro::Task<QVariant> WidgetDialogs::showCustomDialog(CustomDialogOptions option
 }
 
 QString WidgetDialogs::warningText() {
-    return QStringLiteral("因系统图片最大长度限制，图片保存质量有可能降低甚至不完整。\r\n是否继续？");
+    return KitText::imageTooLongWarning.text();
 }
 
 QCoro::Task<bool> WidgetDialogs::showWarningDialog() {

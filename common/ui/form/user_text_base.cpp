@@ -192,7 +192,7 @@ void UserTextBase::clearText() {
 
 bool UserTextBase::checkValidator() {
     if (_controller == nullptr) {
-        ToastUtils::error(QStringLiteral("请为需要检查的文本框配置Controller"));
+        ToastUtils::error(KitText::formNoController.text());
         return false;
     }
     const QString value = _controller->text();

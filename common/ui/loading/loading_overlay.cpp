@@ -1,5 +1,6 @@
 #include "common/ui/loading/loading_overlay.h"
 
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/ui/router/page_stack.h"
 
@@ -97,7 +98,7 @@ void LoadingOverlayController::hide() {
 }
 
 void PageStackLoadingIndicator::showLoading() {
-    const QString text = LocaleMessages::isCurrentZh() ? QStringLiteral("努力加载中...") : QStringLiteral("loading...");
+    const QString text = KitText::loading.text();
     _controller.show(PageStack::main(), text);
 }
 

@@ -10,7 +10,7 @@ QList<std::pair<MediaSource, MediaSourceItem>> getMediaSourceItems(bool withVide
         items.append({MediaSource::cameraImage,
                       {KitText::mediaCamera.text(), KitGlyph::camera_alt}});
         if (withVideo) {
-            items.append({MediaSource::cameraVideo, {QStringLiteral("拍摄视频"), KitGlyph::camera_alt}});
+            items.append({MediaSource::cameraVideo, {KitText::mediaVideo.text(), KitGlyph::camera_alt}});
         }
     }
     items.append({MediaSource::filePicker,

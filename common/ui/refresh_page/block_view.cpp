@@ -33,8 +33,8 @@ Qt::Alignment crossAlignment(const BlockLoadingLayout& layout) {
 
 }  // namespace
 
-BlockView::BlockView(BlockLoadingControllerBase* block, QWidget* parent)
-    : QWidget(parent), _block(block != nullptr ? block->shared_from_this() : nullptr) {
+BlockView::BlockView(BlockLoadingControllerBase* block, Body body, QWidget* parent)
+    : QWidget(parent), _block(block != nullptr ? block->shared_from_this() : nullptr), _bodyBuilder(std::move(body)) {
     setObjectName(QStringLiteral("blockView"));
     const bool row = _block != nullptr && _block->layout().wrapMode == BlockWrapMode::row;
     _layout = new QBoxLayout(row ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom, this);
@@ -70,7 +70,7 @@ void BlockView::rebuild() {
     const BlockLoadingLayout& layout = _block->layout();
     const Qt::Alignment across = crossAlignment(layout);
     const bool fill = layout.crossAxisAlignment == BlockAlignment::start;
-    _body = _block->buildBody(nullptr);
+    _body = _bodyBuilder ? _bodyBuilder() : nullptr;
     if (_body != nullptr) {
         _layout->addWidget(_body, 0, fill ? Qt::Alignment() : across);
     }

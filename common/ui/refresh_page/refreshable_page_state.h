@@ -44,14 +44,13 @@ QB_ENUM_NAMES(RefreshInitMode, pullDownRemote)
 //         }
 //     protected:
 //         void onInitPageController(PageLoadingController& page) override {
-//             page.create<Profile>(ProfileBlock::profile, buildProfile,
-//                                  [](auto&) { return storedProfiles(); },
+//             page.create<Profile>(ProfileBlock::profile, [](auto&) { return storedProfiles(); },
 //                                  [this](auto&, RefreshActor, bool) { return life().guard(fetchProfiles()); });
 //         }
 //         QWidget* pageBuilder(PageLoadingController& page) override {
-//             return new BlockView(page.find(ProfileBlock::profile));
+//             return new BlockView(page.find<Profile>(ProfileBlock::profile), buildProfile);
 //         }
-//         QString getAppBarTitle() const override { return zhEn("个人资料", "Profile"); }
+//         QString getAppBarTitle() const override { return S::current()->profileEditorTitle(); }
 //     };
 //
 // Set-up happens when the page is first shown (the constructors have run by then); the page then

@@ -33,6 +33,12 @@ PageRoute::PageRoute(RouteKind kind, QString name, QVariant arguments, Builder b
     }
 }
 
+PageRoute::PageRoute(RouteKind kind, QString name, QVariant arguments, std::function<QWidget*()> builder,
+                     bool fromPageDefinition)
+    : PageRoute(kind, std::move(name), std::move(arguments),
+                Builder([builder = std::move(builder)](QWidget*) { return builder ? builder() : nullptr; }),
+                fromPageDefinition) {}
+
 PageRoute::~PageRoute() {
     releaseWidget();
     // A route that disappears without being popped hands back null.
@@ -44,9 +50,9 @@ QString PageRoute::path() const {
     return mark < 0 ? _name : _name.left(mark);
 }
 
-QWidget* PageRoute::buildWidget() {
+QWidget* PageRoute::buildWidget(QWidget* parent) {
     if (_widget == nullptr && _builder) {
-        _widget = _builder();
+        _widget = _builder(parent);
     }
     return _widget;
 }

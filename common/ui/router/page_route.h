@@ -56,11 +56,16 @@ private:
 class PageRoute : public QObject {
     Q_OBJECT
 public:
-    using Builder = std::function<QWidget*()>;
+    // Builds the route's widget as a child of `parent`, the page stack: so the widget is built below
+    // the application root and its constructor finds what the root provides (the catalogue).
+    using Builder = std::function<QWidget*(QWidget* parent)>;
 
     // `name` is the full route text, query included ("/chatroom?familyId=5"); a null name is an
     // unnamed overlay. `fromPageDefinition` marks routes built from the route table.
     PageRoute(RouteKind kind, QString name, QVariant arguments, Builder builder, bool fromPageDefinition);
+    // A widget built without a parent: the stack adopts it. For widgets that read nothing from above.
+    PageRoute(RouteKind kind, QString name, QVariant arguments, std::function<QWidget*()> builder,
+              bool fromPageDefinition);
     ~PageRoute() override;
 
     RouteKind kind() const { return _kind; }
@@ -80,8 +85,9 @@ public:
     const OverlayLayout& overlayLayout() const { return _overlayLayout; }
     void setOverlayLayout(OverlayLayout layout) { _overlayLayout = std::move(layout); }
 
-    // Internal to the page stack: builds the widget once, and lets it go when the route leaves.
-    QWidget* buildWidget();
+    // Internal to the page stack: builds the widget once (below `parent`), and lets it go when the
+    // route leaves.
+    QWidget* buildWidget(QWidget* parent);
     void releaseWidget();
 
     // Parses "a=1&b=" into ordered, decoded pairs.

@@ -198,8 +198,9 @@ void PageStack::_insert(PageRoute* route) {
     const QPointer<QWidget> focusBefore = window()->focusWidget();
     QWidget* widget = nullptr;
     try {
-        // Built while on the stack, so the page reads its own route's parameters.
-        widget = route->buildWidget();
+        // Built while on the stack, so the page reads its own route's parameters, and as the stack's
+        // child, so it finds the catalogue of the root above.
+        widget = route->buildWidget(this);
     } catch (...) {
         _routes.removeAll(route);
         route->deleteLater();

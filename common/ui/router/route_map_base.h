@@ -18,10 +18,11 @@ class PageRoute;
 class PageStack;
 
 // A page of the route table: its name and how to build it. The page is built while its route is
-// already current, so it reads its own parameters with `getParam` and `getArguments`.
+// already current, so it reads its own parameters with `getParam` and `getArguments`, and below
+// `parent` (the page stack), so it reads the catalogue of the root above.
 struct RoutePage {
     QString name;
-    std::function<QWidget*()> page;
+    std::function<QWidget*(QWidget* parent)> page;
 };
 
 // The five route names the kit knows the application by.

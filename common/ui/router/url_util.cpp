@@ -1,5 +1,6 @@
 #include "common/ui/router/url_util.h"
 
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/ui/toast/toast_utils.h"
 
@@ -42,7 +43,7 @@ QCoro::Task<bool> UrlUtil::launch(const QString& url, LaunchMode mode, const QSt
     if (isAllowed(uri) && launcher != nullptr && launcher->canLaunch(uri)) {
         co_return launcher->launch(uri, mode, title);
     }
-    ToastUtils::error(QStringLiteral("暂不能处理这条链接:") + url);
+    ToastUtils::error(KitText::linkUnhandled.text() + url);
     co_return false;
 }
 

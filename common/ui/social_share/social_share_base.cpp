@@ -1,9 +1,11 @@
 #include "common/ui/social_share/social_share_base.h"
 
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/platform_import/platform_util.h"
 #include "common/ui/toast/toast_utils.h"
 
+// not a catalogue text: the message of a developer's error, never shown to a user.
 UnimplementedShareError::UnimplementedShareError() : std::logic_error("未实现的方法") {}
 
 QList<ShareMethodEnum> getShareActions(ShareMediaEnum media) {
@@ -20,18 +22,18 @@ QList<ShareMethodEnum> getShareActions(ShareMediaEnum media) {
 QString SocialShareBase::appName() const {
     switch (_app) {
     case SocialShareApp::weChat:
-        return QStringLiteral("微信");
+        return KitText::shareAppWeChat.text();
     case SocialShareApp::qq:
         return QStringLiteral("QQ");
     case SocialShareApp::weibo:
-        return QStringLiteral("微博");
+        return KitText::shareAppWeibo.text();
     }
     return {};
 }
 
 bool SocialShareBase::checkPlatform() {
     if (!PlatformUtil::isNativeMobile()) {
-        ToastUtils::error(QStringLiteral("不支持的平台"));
+        ToastUtils::error(KitText::shareUnsupportedPlatform.text());
         return false;
     }
     return true;
@@ -46,7 +48,7 @@ QCoro::Task<bool> SocialShareBase::check() {
         co_return false;
     }
     if (!co_await init()) {
-        ToastUtils::error(QStringLiteral("初使分享应用失败：") + appName());
+        ToastUtils::error(KitText::shareInitFailed.text() + appName());
         co_return false;
     }
     co_return true;

@@ -5,6 +5,7 @@
 #include "common/utils/config/flavor_config_util.h"
 #include "common/utils/event/event_bus.h"
 #include "common/utils/locale/error_translator/error_translator.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_model/locale_model.h"
 #include "common/utils/logger/log.h"
@@ -81,7 +82,6 @@ void printWithTimeStamp(QtMsgType type, const QMessageLogContext& context, const
         message);
 }
 
-
 AppGlobalVarsBase& settings() {
     AppGlobalVarsBase* vars = AppGlobalVarsBase::instance();
     if (vars == nullptr) {
@@ -130,8 +130,7 @@ QString AppStartBase::userErrorText(const QString& raw) {
     if (known != raw) {
         return known;
     }
-    return LocaleMessages::isCurrentZh() ? QStringLiteral("内部错误，详情已写入日志")
-                                         : QStringLiteral("Internal error. The details are in the log.");
+    return KitText::internalError.text();
 }
 
 void AppStartBase::_installHandlers() {
@@ -215,7 +214,10 @@ void AppStartBase::_prepareBinding() {
     if (ServiceRegistry::instance().find<PlatformImportBase>() == nullptr && PlatformUtil::isNativeDesktop()) {
         ServiceRegistry::instance().put<PlatformImportBase>(std::make_shared<PlatformImportDesktop>());
     }
-    PlatformImportUtil::setMainWindow(_mainWindow);
+    // The window manager of a desktop system is the main window.
+    if (auto* desktop = dynamic_cast<PlatformImportDesktop*>(&PlatformImportUtil::implementation())) {
+        desktop->setMainWindow(_mainWindow);
+    }
     if (auto* overlays = ServiceRegistry::instance().find<WindowOverlays>()) {
         overlays->install(_mainWindow);
     } else {

@@ -1,7 +1,5 @@
 #include "common/ui/style/kit_style.h"
 
-#include "common/utils/locale/locale_messages.h"
-
 #include <QPainter>
 #include <QPainterPath>
 
@@ -47,10 +45,6 @@ void KitStyle::drawText(QPainter& painter, const QRectF& rect, int flags, const 
 
 bool KitStyle::isDark() {
     return palette().brightness() == Brightness::dark;
-}
-
-QString zhEn(const QString& zh, const QString& en) {
-    return LocaleMessages::isCurrentZh() ? zh : en;
 }
 
 void KitStyle::paintShadow(QPainter& painter, const QPainterPath& shape, QPointF offset, double blur,

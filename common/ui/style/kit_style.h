@@ -36,6 +36,3 @@ public:
     static void paintShadow(QPainter& painter, const QPainterPath& shape, QPointF offset, double blur, const QColor& color);
 };
 
-// The language pick of the kit's own texts: the Chinese text while the Chinese message set is
-// current, the English one otherwise.
-QString zhEn(const QString& zh, const QString& en);

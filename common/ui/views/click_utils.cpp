@@ -56,7 +56,7 @@ bool ClickUtils::checkMultiClick(QObject* screen) {
     if (screen != nullptr && !ScreenOnce::claim(screen, "checkMultiClick")) {
         return false;
     }
-    ToastUtils::toast(QStringLiteral("已触发"));
+    ToastUtils::toast(KitText::clickTriggered.text());
     return true;
 }
 

@@ -94,7 +94,7 @@ EmptyView::EmptyView(Spec spec) : _text(spec.text), _showImage(spec.showImage), 
     column->addWidget(text, 0, Qt::AlignHCenter);
     if (spec.reload) {
         column->addSpacing(24);
-        _reload = new UserFormSubmitButton(alwaysActive(), QStringLiteral("重新加载"), spec.action, 40, 160);
+        _reload = new UserFormSubmitButton(alwaysActive(), KitText::reload.text(), spec.action, 40, 160);
         column->addWidget(_reload, 0, Qt::AlignHCenter);
     }
 }

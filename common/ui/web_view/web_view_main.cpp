@@ -86,8 +86,9 @@ WebViewMain::WebViewMain(QString url, QString title, QWidget* parent)
     AppTheme::listen(this, [this] { _setStatus(_status); });
 }
 
-QWidget* WebViewMain::fromRoute() {
-    return new WebViewMain(getArguments(QStringLiteral("url")).toString(), getArguments(QStringLiteral("title")).toString());
+QWidget* WebViewMain::fromRoute(QWidget* parent) {
+    return new WebViewMain(getArguments(QStringLiteral("url")).toString(), getArguments(QStringLiteral("title")).toString(),
+                           parent);
 }
 
 bool WebViewMain::isWebAddress(const QString& url) {

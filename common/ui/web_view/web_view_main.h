@@ -27,7 +27,7 @@ public:
     WebViewMain(QString url, QString title, QWidget* parent = nullptr);
 
     // The page for the current route's "url" and "title".
-    static QWidget* fromRoute();
+    static QWidget* fromRoute(QWidget* parent = nullptr);
 
     const QString& url() const { return _url; }
     const QString& title() const { return _title; }

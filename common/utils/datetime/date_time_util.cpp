@@ -2,6 +2,7 @@
 
 #include "common/utils/datetime/date_time_helper.h"
 #include "common/utils/datetime/icu_date_pattern.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
@@ -187,7 +188,7 @@ QString DateTimeUtil::toRelativeDesc(const QDateTime& time, const QDateTime& now
         return hourMinute;
     }
     if (day >= intOf(today.addDays(-1))) {
-        return (LocaleUtil::isZH() ? QStringLiteral("昨天 ") : QStringLiteral("Yesterday ")) + hourMinute;
+        return KitText::yesterdayAt.in(LocaleUtil::isZH()).arg(hourMinute);
     }
     if (day >= intOf(today.addDays(-7))) {
         return pattern(formatters.weekHourMinute, "EEEE HH:mm").format(local);

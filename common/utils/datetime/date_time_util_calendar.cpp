@@ -4,6 +4,7 @@
 #include "common/utils/datetime/date_time_util.h"
 
 #include "common/utils/datetime/date_time_helper.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_texts.h"
 #include "common/utils/locale/locale_util.h"
@@ -120,9 +121,8 @@ QDateTime DateTimeUtil::yearWeekIndexMonday(int year, int week) {
 }
 
 QString DateTimeUtil::weekNameOfYear(const QDateTime& date) {
-    const QStringList parts{LocaleUtil::isZH() ? QStringLiteral("第") : QString(), QString::number(weekIndexOfDay(date)),
-                            LocaleMessages::isCurrentZh() ? QStringLiteral("周") : QStringLiteral("wk")};
-    return QStringLiteral(" ") + joinTexts(parts);
+    return QStringLiteral(" ") + KitText::weekOfYear.in(LocaleUtil::isZH())
+                                     .replace(QStringLiteral("%s"), QString::number(weekIndexOfDay(date)));
 }
 
 QStringList DateTimeUtil::yearWeekSelectList(int year, const QString& suffix) {
@@ -194,9 +194,9 @@ std::optional<QString> DateTimeUtil::checkEndGreatOrEqualStartValidation(const Q
     if (datePartDiffSeconds(start, end) < 1) {
         return std::nullopt;
     }
-    const std::string text = LocaleMessages::isCurrentZh()
-                                 ? fmt::sprintf("%s必须大于等于%s", "结束日期", "开始日期")
-                                 : fmt::sprintf("%s must be great or equal than %s", "End Date", "Start Date");
+    const std::string text =
+        fmt::sprintf(KitText::endNotBeforeStart.text().toStdString(), KitText::endDate.text().toStdString(),
+                     KitText::startDate.text().toStdString());
     return QString::fromStdString(text);
 }
 

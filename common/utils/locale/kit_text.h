@@ -11,7 +11,9 @@ struct KitTextPair {
     QStringView en;
 
     // The text in the language of the current message set.
-    QString text() const { return (LocaleMessages::isCurrentZh() ? zh : en).toString(); }
+    QString text() const { return in(LocaleMessages::isCurrentZh()); }
+    // The text in Chinese or in English, for helpers that follow the language setting itself.
+    QString in(bool chinese) const { return (chinese ? zh : en).toString(); }
     // Both texts by language code, for the message sets.
     LocaleTexts texts() const { return {{QStringLiteral("zh"), zh.toString()}, {QStringLiteral("en"), en.toString()}}; }
 };

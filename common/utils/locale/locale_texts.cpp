@@ -1,5 +1,6 @@
 #include "common/utils/locale/locale_texts.h"
 
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/locale/localization_const.h"
 
@@ -59,27 +60,26 @@ QString joinTexts(const QStringList& texts, const std::optional<QString>& locale
 
 QString branketText(const QStringList& texts) {
     const QString joined = joinTexts(texts);
-    return chinese() ? QStringLiteral("（") + joined + QStringLiteral("）")
-                     : QLatin1Char('(') + joined + QLatin1Char(')');
+    return KitText::bracketed.in(chinese()).arg(joined);
 }
 
 QString preCommaText(const QString& text) {
     if (text.isEmpty()) {
         return {};
     }
-    return (chinese() ? QStringLiteral("，") : QStringLiteral(", ")) + text;
+    return KitText::commaBefore.in(chinese()).arg(text);
 }
 
 QString quotedText(const QString& text) {
-    return chinese() ? QStringLiteral("“") + text + QStringLiteral("”") : QLatin1Char('"') + text + QLatin1Char('"');
+    return KitText::quoted.in(chinese()).arg(text);
 }
 
 QString settingTitle(const QString& text) {
-    return text + (chinese() ? QStringLiteral("设置") : QStringLiteral(" Settings"));
+    return KitText::settingsOf.in(chinese()).arg(text);
 }
 
 QString statisticsTitle(const QString& text) {
-    return text + (chinese() ? QStringLiteral("统计") : QStringLiteral(" Statistics"));
+    return KitText::statisticsOf.in(chinese()).arg(text);
 }
 
 bool isIntText(const QString& text) {

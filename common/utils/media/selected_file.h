@@ -15,8 +15,6 @@
 #include <memory>
 #include <optional>
 
-class QWidget;
-
 // What a file may be made of besides its name; every field is optional.
 struct SelectedFileInit {
     QString fullPath = {};  // a local path or a web address

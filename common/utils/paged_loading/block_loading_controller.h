@@ -19,7 +19,6 @@
 #include <utility>
 
 class PageLoadingController;
-class QWidget;
 
 // Names a block within its page: a value of an enumeration the page defines (or a plain number).
 struct BlockId {
@@ -90,9 +89,6 @@ public:
     // page cannot start one, this block alone reloads (actor failedRetry) and rebuilds.
     void retry();
 
-    // The block's body from the page's body builder, built in every state (also with no items).
-    virtual QWidget* buildBody(QWidget* parent) = 0;
-
     bool isDisposed() const { return _page == nullptr; }
     // Detaches the block from its page: later state changes signal nothing.
     void dispose();
@@ -128,16 +124,11 @@ public:
     // ends quietly.
     using RemoteLoader =
         std::function<QCoro::Task<std::optional<QList<T>>>(BlockLoadingController&, RefreshActor actor, bool showLoading)>;
-    // The block's body for its items (a view of the caller's kind; the block does not own it).
-    using BodyBuilder = std::function<QWidget*(QWidget* parent, BlockLoadingController& block, int count,
-                                               const QList<T>& items)>;
-
-    BlockLoadingController(PageLoadingController* page, BlockId id, BlockLoadingLayout layout, BodyBuilder body,
-                           CachedLoader cached, RemoteLoader remote)
+    BlockLoadingController(PageLoadingController* page, BlockId id, BlockLoadingLayout layout, CachedLoader cached,
+                           RemoteLoader remote)
         : BlockLoadingControllerBase(page, std::move(id), std::move(layout),
                                      QStringLiteral("BlockLoadingController<") +
                                          QString::fromLatin1(QMetaType::fromType<T>().name()) + QStringLiteral(">")),
-          _body(std::move(body)),
           _cached(std::move(cached)),
           _remote(std::move(remote)) {}
 
@@ -158,10 +149,6 @@ public:
         return changeState(RefreshResult::cache, std::nullopt);
     }
 
-    QWidget* buildBody(QWidget* parent) override {
-        return _body ? _body(parent, *this, itemCount(), _items) : nullptr;
-    }
-
 protected:
     QCoro::Task<void> fetchRemote(RefreshActor actor, bool showLoading) override {
         std::optional<QList<T>> answer;
@@ -172,7 +159,6 @@ protected:
     }
 
 private:
-    BodyBuilder _body;
     CachedLoader _cached;
     RemoteLoader _remote;
     QList<T> _items;

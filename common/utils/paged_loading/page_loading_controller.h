@@ -45,13 +45,12 @@ public:
 
     // A new block, appended to the list. Its loading view is big while it has no items and small
     // (a progress line) once it has some; its failed view is big only when it is the page's last
-    // block.
+    // block. Its body is the view's business (BlockView of the widget kit).
     template <typename T>
-    BlockLoadingController<T>* create(BlockId id, typename BlockLoadingController<T>::BodyBuilder body,
-                                      typename BlockLoadingController<T>::CachedLoader cached,
+    BlockLoadingController<T>* create(BlockId id, typename BlockLoadingController<T>::CachedLoader cached,
                                       typename BlockLoadingController<T>::RemoteLoader remote) {
-        auto block = std::make_shared<BlockLoadingController<T>>(this, id, defaultLayout(id), std::move(body),
-                                                                  std::move(cached), std::move(remote));
+        auto block = std::make_shared<BlockLoadingController<T>>(this, id, defaultLayout(id), std::move(cached),
+                                                                  std::move(remote));
         _blocks.append(block);
         return block.get();
     }

@@ -1,5 +1,6 @@
 #include "common/utils/permission/permission_util.h"
 
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/platform_import/platform_util.h"
@@ -24,23 +25,26 @@ bool isRefusal(PermissionStatus status) {
 }  // namespace
 
 QCoro::Task<bool> PermissionUtil::requestPush() {
-    return _request({false, PermissionKind::notification, PermissionKind::notification, QStringLiteral("消息提醒"), false});
+    return _request(
+        {false, PermissionKind::notification, PermissionKind::notification, KitText::permissionPush.text(), false});
 }
 
 QCoro::Task<bool> PermissionUtil::requestGallery() {
-    return _request({true, PermissionKind::storage, PermissionKind::photos, QStringLiteral("相册"), true});
+    return _request({true, PermissionKind::storage, PermissionKind::photos, KitText::permissionGallery.text(), true});
 }
 
 QCoro::Task<bool> PermissionUtil::requestGallerySave() {
-    return _request({true, PermissionKind::storage, PermissionKind::photosAddOnly, QStringLiteral("保存到相册"), true});
+    return _request(
+        {true, PermissionKind::storage, PermissionKind::photosAddOnly, KitText::permissionGallerySave.text(), true});
 }
 
 QCoro::Task<bool> PermissionUtil::requestCamera() {
-    return _request({false, PermissionKind::camera, PermissionKind::camera, QStringLiteral("相机"), true});
+    return _request({false, PermissionKind::camera, PermissionKind::camera, KitText::permissionCamera.text(), true});
 }
 
 QCoro::Task<bool> PermissionUtil::requestMicrophone() {
-    return _request({true, PermissionKind::microphone, PermissionKind::microphone, QStringLiteral("麦克风"), true});
+    return _request(
+        {true, PermissionKind::microphone, PermissionKind::microphone, KitText::permissionMicrophone.text(), true});
 }
 
 QCoro::Task<bool> PermissionUtil::queryMicrophone() {
@@ -90,9 +94,9 @@ QCoro::Task<bool> PermissionUtil::_request(Request request) {
 }
 
 QCoro::Task<void> PermissionUtil::_showDeniedNotice(QString name) {
-    const QString text = QStringLiteral("您已拒绝") + name + QStringLiteral("权限。如需使用本功能，需在设置内重新打开。");
-    const QString cancelText = LocaleMessages::isCurrentZh() ? QStringLiteral("取消") : QStringLiteral("cancel");
-    if (co_await backend().showDeniedDialog(text, cancelText, QStringLiteral("前往"))) {
+    const QString text = KitText::permissionDenied.text().arg(name);
+    const QString cancelText = KitText::cancelLower.text();
+    if (co_await backend().showDeniedDialog(text, cancelText, KitText::permissionGoToSettings.text())) {
         co_await gotoSetting();
     }
 }

@@ -6,14 +6,13 @@
 
 #include <qcoro/qcorotask.h>
 
-class QWidget;
-
 // How writeFileBytesSync opens a file: `write` creates it or replaces its content (the only mode
 // the application uses), `append` adds to the end.
 enum class PlatformFileMode { write, append };
 
 // A host-platform implementation of window and file operations. The file operations are the same
-// on every system and live here; the window operations differ between desktop and mobile.
+// on every system and live here; the window operations differ between desktop and mobile (the
+// desktop's, which holds the main window, is the widget kit's PlatformImportDesktop).
 class PlatformImportBase {
 public:
     virtual ~PlatformImportBase();
@@ -24,8 +23,6 @@ public:
     // Gives the always-on-top state afterwards.
     virtual QCoro::Task<bool> setAlwaysOnTop(bool onTop) = 0;
     virtual QCoro::Task<bool> isAlwaysOnTop() = 0;
-    // The desktop main window, once the engine has made it; systems without windows ignore it.
-    virtual void setMainWindow(QWidget* window) { Q_UNUSED(window); }
 
     // Size in bytes of a local file; -1 for a web address and, with an error log, when unknown.
     virtual qint64 getFileSize(const QString& path);

@@ -105,7 +105,3 @@ std::optional<QUrl> PlatformImportUtil::parseUri(const QString& text) {
     }
     return url;
 }
-
-void PlatformImportUtil::setMainWindow(QWidget* window) {
-    implementation().setMainWindow(window);
-}

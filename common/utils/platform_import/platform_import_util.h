@@ -7,8 +7,6 @@
 #include <memory>
 #include <optional>
 
-class QWidget;
-
 // The host-platform facade: forwards window and file operations to the PlatformImportBase registered
 // in the ServiceRegistry (tests), else to the desktop implementation on Windows, macOS and Linux and
 // to the mobile one elsewhere.
@@ -32,9 +30,6 @@ public:
     // with a drive letter or "\\server\share" included); empty for an empty text or a path that
     // cannot become a URI (logged).
     static std::optional<QUrl> parseUri(const QString& text);
-
-    // The desktop main window (the engine attaches it when it has made it); ignored on mobile.
-    static void setMainWindow(QWidget* window);
 
     static PlatformImportBase& implementation();
 };

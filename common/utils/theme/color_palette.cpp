@@ -1,5 +1,6 @@
 #include "common/utils/theme/color_palette.h"
 
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/platform_import/device_info_util.h"
 
@@ -36,16 +37,15 @@ const ColorPaletteBase& ColorPalette::darkPalette() {
 QString getThemeModeText(ThemeMode mode) {
     static const struct {
         ThemeMode mode;
-        const char* zh;
-        const char* en;
+        KitTextPair text;
     } kTexts[] = {
-        {ThemeMode::system, "跟随系统", "System"},
-        {ThemeMode::light, "亮色模式", "Light Mode"},
-        {ThemeMode::dark, "深色模式", "Dark Mode"},
+        {ThemeMode::system, KitText::themeSystem},
+        {ThemeMode::light, KitText::themeLight},
+        {ThemeMode::dark, KitText::themeDark},
     };
     for (const auto& entry : kTexts) {
         if (entry.mode == mode) {
-            return QString::fromUtf8(LocaleMessages::isCurrentZh() ? entry.zh : entry.en);
+            return entry.text.text();
         }
     }
     return {};

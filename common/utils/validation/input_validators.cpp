@@ -1,6 +1,7 @@
 #include "common/utils/validation/input_validators.h"
 
 #include "common/utils/convert/value_convert.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
 
 #include <QLocale>
@@ -13,10 +14,6 @@
 namespace {
 
 constexpr int kMaxListCount = 30;
-
-QString byLanguage(const char* zh, const char* en) {
-    return LocaleMessages::isCurrentZh() ? QString::fromUtf8(zh) : QString::fromUtf8(en);
-}
 
 // The shortest text that reads back as the same double, whole numbers with ".0" (0.0, 12.5, 1e+21).
 QString doubleText(double value) {
@@ -38,14 +35,14 @@ std::optional<QString> phoneNumberValidator(const QString& text) {
     if (checkPhoneNumberValid(text)) {
         return std::nullopt;
     }
-    return byLanguage("请输入正确的手机号码", "Please input correct phone number.");
+    return KitText::phoneInvalid.text();
 }
 
 std::optional<QString> passwordValidator(const QString& text) {
     if (!text.isNull() && text.size() >= 6 && text.size() <= 20) {
         return std::nullopt;
     }
-    return byLanguage("密码长度在6到20位!", "Password length in 6 to 20 digits!");
+    return KitText::passwordLength.text();
 }
 
 bool doPasswordsMatch(const QString& password, const QString& confirm) {
@@ -56,10 +53,10 @@ std::optional<QString> lengthValidator(const QString& text, std::optional<int> m
                                        std::optional<int> maxLength) {
     const auto length = text.size();
     if (minLength && length < *minLength) {
-        return byLanguage("输入文字太短，需不小于", "Text too short. Must longer than ") + QString::number(*minLength);
+        return KitText::textTooShort.text() + QString::number(*minLength);
     }
     if (maxLength && length > *maxLength) {
-        return byLanguage("输入文字太长，需不超过", "Text too long. No more than ") + QString::number(*maxLength);
+        return KitText::textTooLong.text() + QString::number(*maxLength);
     }
     return std::nullopt;
 }
@@ -73,14 +70,14 @@ std::optional<QString> notEmptyValidator(const QVariant& value, const QString& m
 
 std::optional<QString> cantExistValidator(const QVariantList& list, const QVariant& value) {
     if (list.contains(value)) {
-        return variantText(value) + QStringLiteral("已存在于列表中");
+        return variantText(value) + KitText::alreadyInList.text();
     }
     return std::nullopt;
 }
 
 std::optional<QString> cantExistValidator(const QStringList& list, const QString& value) {
     if (list.contains(value)) {
-        return value + QStringLiteral("已存在于列表中");
+        return value + KitText::alreadyInList.text();
     }
     return std::nullopt;
 }
@@ -90,10 +87,10 @@ std::optional<QString> rangeValidator(std::optional<double> value, std::optional
         return std::nullopt;
     }
     if (!value) {
-        return QStringLiteral("不允许为空");
+        return KitText::notEmpty.text();
     }
     if (*value < *minValue) {
-        return QStringLiteral("必须大于") + QStringLiteral("等于") + QStringLiteral("最小值") + doubleText(*minValue);
+        return KitText::atLeastMinimum.text() + doubleText(*minValue);
     }
     return std::nullopt;
 }
@@ -102,6 +99,6 @@ std::optional<QString> maxCountValidator(int count) {
     if (count < kMaxListCount) {
         return std::nullopt;
     }
-    const char* pattern = LocaleMessages::isCurrentZh() ? "最大数量为%d个。" : "Max count is %d.";
+    const std::string pattern = KitText::maxCount.text().toStdString();
     return QString::fromStdString(fmt::sprintf(pattern, kMaxListCount));
 }

@@ -38,6 +38,7 @@
 #include "common/utils/theme/material_swatch.h"
 #include "tests/support/env_scope.h"
 #include "tests/support/language_scope.h"
+#include "tests/support/log_scope.h"
 #include "tests/support/task_runner.h"
 
 #include <QCoreApplication>
@@ -309,6 +310,23 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
         }
     }
     speak(QStringLiteral("zh"));
+}
+
+// Each page is built below the root that holds the catalogue, so what it reads in its constructor
+// comes from there: opening every route logs no page outside the localization layer.
+TEST_F(RouteMapTest, EveryPageIsBuiltInsideTheLocalizationLayer) {
+    auto logger = std::make_shared<RecordingLogger>();
+    LogScope logs(true, logger);
+    speak(QStringLiteral("zh"));
+    for (const QString& name : allRoutes) {
+        routes->offAllNamed(name, name == QStringLiteral("/splash")
+                                      ? QVariant(QVariantMap{{QStringLiteral("isDebug"), 1}})
+                                      : QVariant());
+        QCoreApplication::processEvents();
+    }
+    for (const QString& line : logger->texts(LogLevel::error)) {
+        EXPECT_FALSE(line.contains(QStringLiteral("no localization layer"))) << line.toStdString();
+    }
 }
 
 TEST_F(RouteMapTest, AProductBuildHasNoDeveloperRoutesAndNoBanner) {

@@ -55,6 +55,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -806,12 +807,29 @@ QString keepWalkLog(const QString& how, const QString& errors) {
            lines.mid(std::max<qsizetype>(0, lines.size() - 40)).join(QLatin1Char('\n'));
 }
 
+// The log lines of pages built outside the localization layer they read (each page once).
+QStringList pagesOutsideTheLayer(const QString& errors) {
+    static const QRegularExpression line(QStringLiteral("no localization layer above (\\S+);"));
+    QStringList pages;
+    for (auto it = line.globalMatch(errors); it.hasNext();) {
+        const QString page = it.next().captured(1);
+        if (!pages.contains(page)) {
+            pages << page;
+        }
+    }
+    return pages;
+}
+
 void expectClean(const WalkRun& run, const QString& how) {
     const QStringList faults = faultLines(run.errors);
     const std::string end = keepWalkLog(how, run.errors).toStdString();
     EXPECT_FALSE(run.crashed) << "the walk crashed\n" << end;
     EXPECT_EQ(run.exitCode, 0) << end;
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString() << "\n" << end;
+    // Every page is built inside the localization layer it reads.
+    const QStringList outside = pagesOutsideTheLayer(run.errors);
+    EXPECT_TRUE(outside.isEmpty()) << "built outside the localization layer: "
+                                   << outside.join(QStringLiteral(", ")).toStdString();
 }
 
 void expectCleanWalk(const QString& how) {

@@ -6,6 +6,7 @@
 QB_RECORD_IMPL(LocationResult, LOCATION_RESULT_FIELDS)
 
 namespace {
+// not a catalogue text: the country as the location service names it.
 const QString china = QStringLiteral("中国");
 
 bool isSet(const std::optional<QString>& text) {

@@ -3,13 +3,12 @@
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/chat_room_controller.h"
 #include "app/core/room/chat_room.h"
+#include "app/generated/l10n.h"
 #include "common/ui/toast/toast_utils.h"
-#include "common/utils/locale/locale_messages.h"
 #include "common/utils/runtime/service_registry.h"
 
 QString chargeDeleteRefusedText() {
-    return LocaleMessages::isCurrentZh() ? QStringLiteral("不允许您删除本条记账")
-                                         : QStringLiteral("You are not allowed to delete this charge");
+    return S::current()->chargeDeleteRefused();
 }
 
 QCoro::Task<bool> showChargeDeleteDialog(ChatMessageItem message, std::shared_ptr<ChatRoomController> roomController) {

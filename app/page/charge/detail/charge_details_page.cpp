@@ -30,7 +30,6 @@
 #include "common/utils/clipboard/clipboard_util.h"
 #include "common/utils/convert/string_extension.h"
 #include "common/utils/convert/value_convert.h"
-#include "common/utils/locale/kit_text.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
@@ -47,14 +46,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr KitTextPair kDetailTitle{u"流水明细", u"Charge details"};
-constexpr KitTextPair kDetailLedger{u"账本", u"Account"};
-constexpr KitTextPair kDetailRate{u"汇率", u"Exchange rate"};
-constexpr KitTextPair kDetailCopy{u"复制", u"Copy"};
-constexpr KitTextPair kDetailAltitude{u"海拔", u"Altitude"};
-constexpr KitTextPair kDetailDelete{u"删除", u"Delete"};
-constexpr KitTextPair kDetailEdit{u"编辑", u"Edit"};
 
 // `widget` in a tap area; the action runs once the tap's event is done, as it may rebuild the page.
 QWidget* detailTapArea(QWidget* widget, std::function<void()> onTap) {
@@ -177,7 +168,7 @@ ChargeDetailsPage::ChargeDetailsPage(std::optional<ChatMessageItem> message, std
     titleRow->addStretch(1);
     titleRow->addWidget(buildRefreshResultIcon(_status, ext.gray99));
     titleRow->addSpacing(5);
-    QLabel* titleText = detailLabel(kDetailTitle.text(), ext.f_17_black11(), title);
+    QLabel* titleText = detailLabel(S::current()->detailTitle(), ext.f_17_black11(), title);
     titleRow->addWidget(titleText);
     titleRow->addSpacing(70);
     titleRow->addStretch(1);
@@ -534,8 +525,7 @@ QWidget* ChargeDetailsPage::_locationValue(const LocationResult& location, Charg
     }
     if (location.altitude()) {
         const QString altitude = QString::number(*location.altitude(), 'f', 0) + QStringLiteral("m");
-        partsRow->addWidget(detailLabel(LocaleMessages::isCurrentZh() ? kDetailAltitude.text() + altitude
-                                                                      : kDetailAltitude.text() + QLatin1Char(' ') + altitude,
+        partsRow->addWidget(detailLabel(QString(S::current()->detailAltitude()).replace(QStringLiteral("%s"), altitude),
                                         ext.fs_13_black06(), parts));
     }
     partsRow->addStretch(1);
@@ -632,7 +622,7 @@ void ChargeDetailsPage::_buildRows(QVBoxLayout* column) {
         column->addSpacing(20);
     }
 
-    _addRow(column, kDetailLedger.text(),
+    _addRow(column, S::current()->detailLedger(),
             _valueText(detail ? detail->familyName() : QString(), std::nullopt));
     _addRow(column, S::current()->chargeTime(),
             _valueText(_message ? ChargeDetailRules::chargeTimeText(*_message, deviceOffset) : QStringLiteral("-"),
@@ -661,7 +651,7 @@ void ChargeDetailsPage::_buildRows(QVBoxLayout* column) {
         const QString memo = *charge->chargeDesc();
         const QString html = memo.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
                              QStringLiteral("&nbsp;&nbsp;<span style=\"font-size:10pt; color:%1\">%2</span>")
-                                 .arg(ext.blue.name(), kDetailCopy.text());
+                                 .arg(ext.blue.name(), S::current()->detailCopy());
         auto* value = new QLabel(html);
         ext.fs_13_black06_lh22().applyTo(value);
         value->setTextFormat(Qt::RichText);
@@ -710,7 +700,7 @@ void ChargeDetailsPage::_buildRows(QVBoxLayout* column) {
         _addTextRow(column, S::current()->foreignCurrency(), ChargeCurrencyExtension::codeToName(currency.code(), true),
                     Filter([&](FilterBuilder& b) { b.currency() = currency.code(); }));
         const ChargeCurrency ledgerCurrency = room ? room->currency() : ChargeCurrencyExtension::create(QStringLiteral("CNY"));
-        _addRow(column, kDetailRate.text(),
+        _addRow(column, S::current()->detailRate(),
                 _valueText(ChatCurrencyExtension::getExchangeRateDesc(currency, ledgerCurrency).value_or(QStringLiteral("-")),
                            std::nullopt));
     }
@@ -791,11 +781,11 @@ QWidget* ChargeDetailsPage::_buildActionBar() {
     column->addWidget(border);
     auto* halves = new QHBoxLayout;
     halves->setSpacing(0);
-    halves->addWidget(detailTapArea(new DetailBarHalf(QStringLiteral("assets/images/delete.png"), kDetailDelete.text(), ext.red),
-                                    _life.bind([this] {
-                                        startGuarded(_life.guard(gotoDelete()), QStringLiteral("charge delete"));
-                                    })),
-                      1);
+    halves->addWidget(
+        detailTapArea(
+            new DetailBarHalf(QStringLiteral("assets/images/delete.png"), S::current()->detailDelete(), ext.red),
+            _life.bind([this] { startGuarded(_life.guard(gotoDelete()), QStringLiteral("charge delete")); })),
+        1);
     const auto* launcher = ServiceRegistry::instance().find<ChargeEditorLauncher>();
     if (launcher != nullptr && launcher->open) {
         auto* divider = new QWidget(bar);
@@ -803,12 +793,11 @@ QWidget* ChargeDetailsPage::_buildActionBar() {
         divider->setAutoFillBackground(true);
         divider->setPalette(borderPalette);
         halves->addWidget(divider, 0, Qt::AlignVCenter);
-        halves->addWidget(detailTapArea(new DetailBarHalf(QStringLiteral("assets/images/edit1.png"), kDetailEdit.text(),
-                                                          ext.black06),
-                                        _life.bind([this] {
-                                            startGuarded(_life.guard(gotoEdit()), QStringLiteral("charge edit"));
-                                        })),
-                          1);
+        halves->addWidget(
+            detailTapArea(
+                new DetailBarHalf(QStringLiteral("assets/images/edit1.png"), S::current()->detailEdit(), ext.black06),
+                _life.bind([this] { startGuarded(_life.guard(gotoEdit()), QStringLiteral("charge edit")); })),
+            1);
     }
     column->addLayout(halves, 1);
     return bar;

@@ -1,13 +1,11 @@
 #include "app/page/charge/editor/charge_editor_sheets.h"
 
+#include "app/generated/l10n.h"
 #include "app/page/charge/editor/charge_edit_page.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/toast/toast_utils.h"
-#include "common/utils/locale/kit_text.h"
 
 namespace {
-
-constexpr KitTextPair kEditRefused{u"不允许您修改本条记账", u"You are not allowed to edit this charge"};
 
 QCoro::Task<std::optional<OperationValue<bool>>> openChargeEditPage(ChargeEditPage::Args args) {
     BottomDialogOptions options;
@@ -24,7 +22,7 @@ QCoro::Task<std::optional<OperationValue<bool>>> openChargeEditPage(ChargeEditPa
 }  // namespace
 
 QString chargeEditRefusedText() {
-    return kEditRefused.text();
+    return S::current()->chargeEditRefused();
 }
 
 QCoro::Task<std::optional<OperationValue<bool>>> showChargeEditorDialog(ChatMessageItem message, bool fromChatRoom) {

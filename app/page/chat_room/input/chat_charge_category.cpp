@@ -1,13 +1,12 @@
 #include "app/page/chat_room/input/chat_charge_category.h"
 
 #include "app/core/room/chat_room.h"
+#include "app/generated/l10n.h"
 #include "app/page/chat_room/input/chat_charge_utils.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/utils/widgets/charge_kind_colors.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/views/tap_area.h"
-#include "common/utils/locale/locale_messages.h"
-#include "common/utils/locale/locale_util.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -33,7 +32,7 @@ constexpr int kCategoryBaseCell = 32;
 constexpr int kNameGap = 4;
 
 QString loadFailedText() {
-    return LocaleMessages::isCurrentZh() ? QStringLiteral("加载失败") : QStringLiteral("Failed");
+    return S::current()->chargeCategoryLoadFailed();
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "app/page/chat_room/input/chat_charge_utils.h"
 
 #include "app/core/init/assets_lib.h"
+#include "app/generated/l10n.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/datetime/date_time_util.h"
-#include "common/utils/locale/locale_util.h"
 #include "common/utils/runtime/clock.h"
 
 #include <QPainter>
@@ -21,7 +21,7 @@ QPixmap tintedAssetPicture(const QString& asset, int size, const QColor& color, 
 }
 
 QString chargeEntrySendText() {
-    return LocaleUtil::isZH() ? QStringLiteral("发送") : QStringLiteral("Send");
+    return S::current()->chargeEntrySend();
 }
 
 std::optional<QDateTime> ChargeTimeExtension::toValue(ChargeTimeKind kind, std::optional<QDateTime> now,
@@ -41,19 +41,18 @@ std::optional<QDateTime> ChargeTimeExtension::toValue(ChargeTimeKind kind, std::
 }
 
 QString ChargeTimeExtension::toText(ChargeTimeKind kind, const std::optional<QDateTime>& custom) {
-    const bool zh = LocaleUtil::isZH();
     switch (kind) {
     case ChargeTimeKind::now:
-        return zh ? QStringLiteral("现在") : QStringLiteral("now");
+        return S::current()->chargeTimeNow();
     case ChargeTimeKind::yestoday:
-        return zh ? QStringLiteral("昨天") : QStringLiteral("yesterday");
+        return S::current()->chargeTimeYesterday();
     case ChargeTimeKind::beforeYestoday:
-        return zh ? QStringLiteral("前天") : QStringLiteral("2 days ago");
+        return S::current()->chargeTimeBeforeYesterday();
     case ChargeTimeKind::custom:
         break;
     }
     if (!custom || !custom->isValid()) {
-        return zh ? QStringLiteral("自定义") : QStringLiteral("custom");
+        return S::current()->chargeTimeCustom();
     }
     const QDateTime local = custom->toLocalTime();
     const bool showYear = local.date().year() != Clock::instance().now().date().year();

@@ -94,6 +94,8 @@ void ChargeButtonFace::_buildLabel() {
         old->deleteLater();
     }
     _label = new ChargeButtonLabel(_firstCharge);
+    // It paints its text itself; readers (and the picture checks) find it by name.
+    _label->setAccessibleName(S::current()->chargeOne());
     _attention = nullptr;
     if (_firstCharge) {
         // A new user's eye is drawn to it.

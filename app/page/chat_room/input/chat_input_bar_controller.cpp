@@ -312,7 +312,7 @@ void ChatInputBarController::setCharge(const std::optional<ChatMessageChargeItem
     // An amount beyond the keypad's digits is not taken into the panel.
     std::optional<ChatMessageChargeItem> item = chargeItem;
     if (item && !chargeAmountFits(item->chargeMoney())) {
-        ToastUtils::toast(QStringLiteral("请输入合适的金额"));
+        ToastUtils::toast(S::current()->roomBadAmount());
         item.reset();
     }
     _preparePanel(item ? item->categoryKey() : std::nullopt,
@@ -687,7 +687,7 @@ void ChatInputBarController::setChargeCurrency(const std::optional<QString>& cod
 void ChatInputBarController::longPressOption(ChargePanelAboveOption option) {
     tryVibrate();
     const QString label = ChargePanelOptionView::toText(option, chargeKind());
-    const QString cleared = QStringLiteral("清空了") + label;
+    const QString cleared = S::current()->roomOptionCleared() + label;
     switch (option) {
     case ChargePanelAboveOption::desc: {
         const bool had = !state().chargeDescText().value_or(QString()).isEmpty();
@@ -711,7 +711,7 @@ void ChatInputBarController::longPressOption(ChargePanelAboveOption option) {
             rebuildData([&](ChatInputStateDataBuilder& b) {
                 b.chargeMembers() = ImmutableList<qint64>(std::vector<qint64>(ids.begin(), ids.end()));
             });
-            ToastUtils::toast(QStringLiteral("全选了") + label);
+            ToastUtils::toast(S::current()->roomOptionAllChosen() + label);
         }
         break;
     case ChargePanelAboveOption::cashier:
@@ -723,7 +723,7 @@ void ChatInputBarController::longPressOption(ChargePanelAboveOption option) {
     case ChargePanelAboveOption::time:
         if (chargeTimeKind() != ChargeTimeKind::now) {
             rebuildData([](ChatInputStateDataBuilder& b) { b.chargeTimeKind() = ChargeTimeKind::now; });
-            ToastUtils::toast(QStringLiteral("重置了") + label);
+            ToastUtils::toast(S::current()->roomOptionReset() + label);
         }
         break;
     case ChargePanelAboveOption::shop:

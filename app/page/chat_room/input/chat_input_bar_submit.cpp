@@ -4,6 +4,7 @@
 #include "app/core/controller/chat_room_controller.h"
 #include "app/core/controller/common_controller.h"
 #include "app/core/room/chat_room.h"
+#include "app/generated/l10n.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
 #include "common/ui/medias/image_upload_bar/image_upload_controller.h"
 #include "common/ui/medias/image_view/url_image.h"
@@ -17,11 +18,6 @@
 #include <stdexcept>
 
 namespace {
-
-const QString kBadAmountText = QStringLiteral("请输入合适的金额");
-const QString kZeroForbiddenText = QStringLiteral("您禁止了提交金额为0的记账条目");
-const QString kNoCategoryText = QStringLiteral("请选择一个分类");
-const QString kNoRateText = QStringLiteral("未找到汇率数据，不能记录本货币。");
 
 constexpr int kAnimationMs = 300;
 constexpr int kAnimationShowMs = 1000;
@@ -102,7 +98,7 @@ QCoro::Task<bool> ChatInputBarController::_submitCharge() {
     const Money typed = entry.chargeMoney().value_or(Money());
     const QString equation = entry.chargeMoneyExpression().value_or(QString());
     if (typed.isNegative() || !chargeAmountFits(typed)) {
-        ToastUtils::toast(kBadAmountText);
+        ToastUtils::toast(S::current()->roomBadAmount());
         co_return false;
     }
     const ChargeCurrency chosen = chargeCurrency();
@@ -124,20 +120,20 @@ QCoro::Task<bool> ChatInputBarController::_submitCharge() {
     // 0.004 (or a foreign amount worth less than half a cent) is no way around it.
     const Money amount = (rate ? typed * *rate : typed).rounded(kCents);
     if (amount.isZero() && option.noChargeZeroMoney().value_or(false)) {
-        ToastUtils::toast(kZeroForbiddenText);
+        ToastUtils::toast(S::current()->roomZeroForbidden());
         co_return false;
     }
     const auto category = chargeCategory();
     if (!category) {
-        ToastUtils::toast(kNoCategoryText);
+        ToastUtils::toast(S::current()->roomNoCategory());
         co_return false;
     }
     if (converted && !rate) {
-        ToastUtils::toast(kNoRateText);
+        ToastUtils::toast(S::current()->roomNoRate());
         co_return false;
     }
     if (!chargeAmountFits(amount)) {
-        ToastUtils::toast(kBadAmountText);
+        ToastUtils::toast(S::current()->roomBadAmount());
         co_return false;
     }
 

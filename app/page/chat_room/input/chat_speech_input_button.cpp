@@ -1,5 +1,6 @@
 #include "app/page/chat_room/input/chat_speech_input_button.h"
 
+#include "app/generated/l10n.h"
 #include "common/ui/ai_service/voice_input_dialog_util.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/utils/logger/log.h"
@@ -37,13 +38,24 @@ StyledText speechHintWord(const QString& text, const char* colour = nullptr) {
 }  // namespace
 
 StyledText chatSpeechExampleHint() {
-    const QString book = QStringLiteral("记账 ");
+    // Examples of what the speech parser reads, in its own language.
+    const auto texts = S::current();
+    const QString space = QStringLiteral(" ");
+    const QString end = QStringLiteral("\n");
+    const QString book = texts->roomSpeechHintBook() + space;
+    const QString groceries = texts->roomSpeechHintGroceries() + space;
     StyledText hint;
     hint.children = {
-        speechHintWord(book, "red"), speechHintWord(QStringLiteral("买菜 "), "green"), speechHintWord(QStringLiteral("31元\n")),
-        speechHintWord(book, "red"), speechHintWord(QStringLiteral("昨天 "), "blue"), speechHintWord(QStringLiteral("买菜 "), "green"),
-        speechHintWord(QStringLiteral("52.5元\n")),
-        speechHintWord(book, "red"), speechHintWord(QStringLiteral("理财收入 "), "orange"), speechHintWord(QStringLiteral("1000元\n")),
+        speechHintWord(book, "red"),
+        speechHintWord(groceries, "green"),
+        speechHintWord(texts->roomSpeechHint31() + end),
+        speechHintWord(book, "red"),
+        speechHintWord(texts->roomSpeechHintYesterday() + space, "blue"),
+        speechHintWord(groceries, "green"),
+        speechHintWord(texts->roomSpeechHint52() + end),
+        speechHintWord(book, "red"),
+        speechHintWord(texts->roomSpeechHintInvestIncome() + space, "orange"),
+        speechHintWord(texts->roomSpeechHint1000() + end),
     };
     return hint;
 }
@@ -170,7 +182,7 @@ void ChatSpeechInputButton::_finish() {
     Log::d(QStringLiteral("_addTaskButtonTapUp"));
     _finished = true;
     if (!_recordsSpeech()) {
-        ToastUtils::toast(kNoSpeechText);
+        ToastUtils::toast(S::current()->roomSpeechNotAllowed());
         return;
     }
     // What was recognised up to this moment is what the user meant.

@@ -26,7 +26,6 @@ StyledText chatSpeechExampleHint();
 class ChatSpeechInputButton : public QWidget {
     Q_OBJECT
 public:
-    static inline const QString kNoSpeechText = QStringLiteral("您未允许语音功能。");
     static constexpr int kMaxRecordSeconds = 30;
     static constexpr int kCountdownSeconds = 10;
 

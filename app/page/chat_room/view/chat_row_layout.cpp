@@ -4,6 +4,7 @@
 #include "app/core/model/chat_server/chat_response_load_status.h"
 #include "app/core/network_api/family/family_response_member.h"
 #include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
 #include "app/page/chat_room/view/chat_bubble_clipper.h"
 #include "app/page/chat_room/view/chat_room_view_config.h"
 #include "app/page/chat_room/view/chat_row_images.h"
@@ -12,7 +13,6 @@
 #include "app/utils/widgets/charge_kind_colors.h"
 #include "app/utils/widgets/member_icon_view.h"
 #include "common/utils/datetime/date_time_util.h"
-#include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_texts.h"
 
 #include <QFontMetricsF>
@@ -177,7 +177,7 @@ double statusRows(ChatRowLayout& row, double top, const ChatRowInputs& inputs, c
             const bool localOwnNotice = message.isSender().value_or(false) && !message.text().value_or(QString()).isEmpty() &&
                                         !message.msgId().has_value();
             return noticeRow(row, top, width, kStatusMargin, memberActionLine(message, room), ext.f_12_gray5A(),
-                             localOwnNotice ? QStringLiteral(" 重新编辑") : QString(), ext.f_12_blue(),
+                             localOwnNotice ? S::current()->chatEditAgain() : QString(), ext.f_12_blue(),
                              RowHit::recallLink);
         }
         case ChatMessageType::statusMessageUpdate: {
@@ -261,7 +261,7 @@ double chargeTitle(RowBlock& block, const ChatRowInputs& inputs, const ChatMessa
 
     const QString category = ChatMessageChargeItemExtension::getCategoryName(charge, room);
     const QString shop = charge.chargeShop().value_or(QString());
-    const QString separator = LocaleMessages::isCurrentZh() ? QStringLiteral("，") : QStringLiteral(", ");
+    const QString separator = S::current()->chatNameSeparator();
     const QFont categoryFont = config.fs_chatChargeCategory.font();
     const double categoryWidth = rowTextWidth(categoryFont, category) +
                                  (shop.isEmpty() ? 0 : rowTextWidth(categoryFont, separator + shop));

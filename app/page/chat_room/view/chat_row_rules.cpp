@@ -3,9 +3,9 @@
 #include "app/core/model/chat/chat_room_info.h"
 #include "app/core/network_api/common/common_response_weather.h"
 #include "app/core/network_api/common/location_result.h"
+#include "app/generated/l10n.h"
 #include "common/utils/datetime/date_time_helper.h"
 #include "common/utils/datetime/date_time_util.h"
-#include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_texts.h"
 
 #include <QFileInfo>
@@ -178,26 +178,28 @@ MenuPlacement placeMenuPanel(QSizeF screen, QPointF pointer, std::optional<QRect
 
 QList<PopupMenuItemModel> getChargeMenuItems(bool canEditOrDelete) {
     QList<PopupMenuItemModel> items{
-        {QStringLiteral("复制"), QStringLiteral("assets/images/charge_copy.png"), OperationEnum::copy}};
+        {S::current()->chargeMenuCopy(), QStringLiteral("assets/images/charge_copy.png"), OperationEnum::copy}};
     if (canEditOrDelete) {
-        items.append({QStringLiteral("编辑"), QStringLiteral("assets/images/charge_edit.png"), OperationEnum::edit});
-        items.append({QStringLiteral("删除"), QStringLiteral("assets/images/charge_delete.png"), OperationEnum::delete_});
+        items.append(
+            {S::current()->chargeMenuEdit(), QStringLiteral("assets/images/charge_edit.png"), OperationEnum::edit});
+        items.append({S::current()->chargeMenuDelete(), QStringLiteral("assets/images/charge_delete.png"),
+                      OperationEnum::delete_});
     }
     return items;
 }
 
 QList<PopupMenuItemModel> textMenuItems(bool isSender, bool canEditOrDelete, bool isAdmin) {
-    const bool zh = LocaleMessages::isCurrentZh();
-    const auto pick = [zh](const char* chinese, const char* english) {
-        return zh ? QString::fromUtf8(chinese) : QString::fromLatin1(english);
-    };
-    QList<PopupMenuItemModel> items{{pick("复制", "Copy"), QStringLiteral("assets/images/charge_copy.png"), OperationEnum::copy}};
+    QList<PopupMenuItemModel> items{
+        {S::current()->textMenuCopy(), QStringLiteral("assets/images/charge_copy.png"), OperationEnum::copy}};
     if (isSender || canEditOrDelete || isAdmin) {
-        items.append({pick("删除", "Delete"), QStringLiteral("assets/images/charge_delete.png"), OperationEnum::delete_});
+        items.append({S::current()->textMenuDelete(), QStringLiteral("assets/images/charge_delete.png"),
+                      OperationEnum::delete_});
     }
     if (isSender || isAdmin) {
-        items.append({pick("撤回", "Recall"), QStringLiteral("assets/images/charge_delete.png"), OperationEnum::recall});
+        items.append(
+            {S::current()->textMenuRecall(), QStringLiteral("assets/images/charge_delete.png"), OperationEnum::recall});
     }
-    items.append({pick("记账", "Charge"), QStringLiteral("assets/images/charge_add.png"), OperationEnum::textToCharge});
+    items.append(
+        {S::current()->textMenuCharge(), QStringLiteral("assets/images/charge_add.png"), OperationEnum::textToCharge});
     return items;
 }

@@ -92,7 +92,7 @@ QCoro::Task<bool> onMessageItemActionEvent(ChatMessageItem message, OperationEnu
                 co_return false;
             }
             if (!ChatMessageItemExtension::canEditOrDeleteCharge(message, room.get())) {
-                ToastUtils::toast(QString::fromUtf8("不允许您修改本条记账"));
+                ToastUtils::toast(S::current()->chargeEditRefused());
                 co_return false;
             }
             routeOrLog("edit", [&](const MessageRoutes& routes) {
@@ -118,7 +118,7 @@ QCoro::Task<bool> onMessageItemActionEvent(ChatMessageItem message, OperationEnu
                 co_return false;
             }
             if (!canDeleteMessage(message, room.get(), room && room->userIsAdmin())) {
-                ToastUtils::toast(QString::fromUtf8("不允许您删除本条记账"));
+                ToastUtils::toast(S::current()->chargeDeleteRefused());
                 co_return false;
             }
             std::vector<ChatMessageItem> removing;

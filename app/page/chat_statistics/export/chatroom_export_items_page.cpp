@@ -18,7 +18,6 @@
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/utils/convert/enum_lookup.h"
-#include "common/utils/locale/kit_text.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/image_util.h"
 #include "common/utils/platform_import/platform_util.h"
@@ -35,13 +34,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr KitTextPair kExportSavePicture{u"保存图片", u"Save Picture"};
-constexpr KitTextPair kExportYearNote{u"* 最长可以导出一年的账单", u"* At most one year of charges can be exported"};
-constexpr KitTextPair kExportFilterLabel{u"过滤选项：", u"Filter: "};
-constexpr KitTextPair kExportNoRendering{u"获取界面失败，无法保存。", u"The page could not be captured, nothing was saved."};
-constexpr KitTextPair kExportPictureSaved{u"保存图片成功", u"Save picture success"};
-constexpr KitTextPair kExportPictureFailed{u"图片太大，无法生成。", u"The picture is too large to be made."};
 
 // The chart switch: a 35 x 18 track, light blue while on, with its knob.
 class ExportSwitch : public QAbstractButton {
@@ -174,7 +166,8 @@ void ChatroomExportItemsPage::_build() {
     QVBoxLayout* column = statisticsPageColumn(this);
     column->addWidget(new AppBarNormal(texts->exportCharges(), this));
 
-    _pictureArea = new QWidget;
+    // Under the page from the start: the header in it reads the page's catalogue whenever it refreshes.
+    _pictureArea = new QWidget(this);
     _pictureArea->setObjectName(QStringLiteral("exportPicture"));
     _pictureArea->setAutoFillBackground(true);
     _pictureArea->setPalette(palette());
@@ -202,20 +195,20 @@ void ChatroomExportItemsPage::_build() {
     picture->addWidget(_members);
     StatisticsHeader::Options headerOptions;
     headerOptions.showBalance = false;
-    _header = new StatisticsHeader(_controller.get(), headerOptions);
+    _header = new StatisticsHeader(_controller.get(), headerOptions, this);
     picture->addWidget(_header);
 
     auto* notes = new QWidget;
     auto* notesColumn = new QVBoxLayout(notes);
     notesColumn->setContentsMargins(16, 4, 16, 8);
     notesColumn->setSpacing(8);
-    auto* yearNote = exportLabel(kExportYearNote.text(), 11, ext.gray99);
+    auto* yearNote = exportLabel(S::current()->exportYearNote(), 11, ext.gray99);
     yearNote->setAlignment(Qt::AlignRight);
     notesColumn->addWidget(yearNote);
     _filterRow = new QWidget;
     auto* filterLine = new QHBoxLayout(_filterRow);
     filterLine->setContentsMargins(0, 0, 0, 0);
-    filterLine->addWidget(exportLabel(kExportFilterLabel.text(), 13, ext.black06), 0, Qt::AlignTop);
+    filterLine->addWidget(exportLabel(S::current()->exportFilterLabel(), 13, ext.black06), 0, Qt::AlignTop);
     _filterText = exportLabel(QString(), 13, ext.black06);
     _filterText->setWordWrap(true);
     filterLine->addWidget(_filterText, 1);
@@ -260,7 +253,7 @@ void ChatroomExportItemsPage::_build() {
     switchLine->addWidget(_chartSwitch);
     switchLine->addWidget(exportLabel(texts->showStatisticsChart(), 12, ext.black06));
     bottomRow->addStretch(1);
-    bottomRow->addWidget(exportAction(kExportSavePicture.text(), switchRow,
+    bottomRow->addWidget(exportAction(S::current()->exportSavePicture(), switchRow,
                                       [this] { startGuarded(_life.guard(doSavePicture()), QStringLiteral("export picture")); },
                                       ext));
     if (PlatformUtil::isNativeMobile() || PlatformUtil::isDesktop()) {
@@ -332,7 +325,7 @@ QImage ChatroomExportItemsPage::renderPicture(double ratio) const {
 
 QCoro::Task<bool> ChatroomExportItemsPage::doSavePicture() {
     if (_pictureArea == nullptr || _pictureArea->size().isEmpty()) {
-        ToastUtils::toast(kExportNoRendering.text());
+        ToastUtils::toast(S::current()->exportNoRendering());
         co_return false;
     }
     const double device = devicePixelRatioF();
@@ -350,7 +343,7 @@ QCoro::Task<bool> ChatroomExportItemsPage::doSavePicture() {
                    .arg(_pictureArea->width())
                    .arg(_pictureArea->height())
                    .arg(scale.ratio));
-        ToastUtils::error(kExportPictureFailed.text());
+        ToastUtils::error(S::current()->exportPictureFailed());
         co_return false;
     }
     ChargeOverviewCsv::Source source;
@@ -362,7 +355,7 @@ QCoro::Task<bool> ChatroomExportItemsPage::doSavePicture() {
     const QString name = ChargeOverviewCsv::subjectFileName(source) + QStringLiteral(".png");
     const bool saved = co_await ImageUtil::saveRenderedImage(image, name);
     if (saved) {
-        ToastUtils::toast(kExportPictureSaved.text());
+        ToastUtils::toast(S::current()->exportPictureSaved());
     }
     co_return saved;
 }

@@ -15,7 +15,6 @@
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/convert/enum_lookup.h"
-#include "common/utils/locale/kit_text.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
 
@@ -31,14 +30,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr KitTextPair kFilterMoney{u"金额", u"Money"};
-constexpr KitTextPair kFilterMemoHint{u"搜索的备注关键字", u"Keyword of the memo"};
-constexpr KitTextPair kFilterNoLocation{u"无位置", u"No location"};
-constexpr KitTextPair kFilterReset{u"重置", u"reset"};
-constexpr KitTextPair kFilterSubmit{u"提交", u"Submit"};
-constexpr KitTextPair kFilterChooseCurrency{u"选择货币", u"Choose a currency"};
-const QString kFilterTitle = QStringLiteral("记账筛选");
 
 QFont filterFont(double pixels, bool bold = false) {
     QFont font;
@@ -144,7 +135,7 @@ StatisticsFilterPage::StatisticsFilterPage(std::shared_ptr<ChatRoom> room, std::
         _pickers.pickCurrency = [](QString roomCurrency) -> QCoro::Task<std::optional<QString>> {
             const QList<Currency> all = CurrencyService::instance().getAll();
             IconTextSelectOptions options;
-            options.title = kFilterChooseCurrency.text();
+            options.title = S::current()->filterChooseCurrency();
             for (qsizetype i = 0; i < all.size(); ++i) {
                 options.texts << all[i].code() + QLatin1Char(' ') +
                                      ChargeCurrencyExtension::codeToName(all[i].code());
@@ -189,7 +180,7 @@ void StatisticsFilterPage::_build() {
     auto* header = new QWidget(sheet);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(12, 6, 6, 6);
-    headerRow->addWidget(filterLabel(kFilterTitle, filterFont(17, true), ext.black06));
+    headerRow->addWidget(filterLabel(S::current()->filterTitle(), filterFont(17, true), ext.black06));
     headerRow->addStretch(1);
     headerRow->addWidget(new SharpCloseButton(PaletteColor::c_black80, [this] { cancel(); }, 18));
     sheetColumn->addWidget(header);
@@ -247,8 +238,8 @@ void StatisticsFilterPage::_build() {
     };
     _minMoney = input("filterMinMoney", _form.minMoneyText, texts->chargeMoneyMin(), true);
     _maxMoney = input("filterMaxMoney", _form.maxMoneyText, texts->chargeMoneyMax(), true);
-    _desc = input("filterDesc", _form.descText, kFilterMemoHint.text(), false);
-    QHBoxLayout* moneyRow = inputRow(kFilterMoney.text());
+    _desc = input("filterDesc", _form.descText, S::current()->filterMemoHint(), false);
+    QHBoxLayout* moneyRow = inputRow(S::current()->filterMoney());
     moneyRow->addWidget(inputBox(_minMoney, symbol), 1);
     moneyRow->addWidget(filterLabel(QStringLiteral("-"), filterFont(15), ext.black06));
     moneyRow->addWidget(inputBox(_maxMoney, symbol), 1);
@@ -265,7 +256,7 @@ void StatisticsFilterPage::_build() {
     auto* bottom = new QWidget(sheet);
     auto* bottomRow = new QHBoxLayout(bottom);
     bottomRow->setContentsMargins(0, 16, 0, 16);
-    auto* resetButton = new QPushButton(kFilterReset.text(), bottom);
+    auto* resetButton = new QPushButton(S::current()->filterReset(), bottom);
     resetButton->setObjectName(QStringLiteral("filterReset"));
     resetButton->setFixedSize(120, 35);
     resetButton->setCursor(Qt::PointingHandCursor);
@@ -274,7 +265,8 @@ void StatisticsFilterPage::_build() {
             .arg(ext.black06.name()));
     connect(resetButton, &QPushButton::clicked, this, [this] { reset(); });
     static Rx<bool> submitActive(true);
-    auto* submitButton = new UserFormSubmitButton(submitActive, kFilterSubmit.text(), [this] { submit(); }, 35, 120, bottom);
+    auto* submitButton = new UserFormSubmitButton(
+        submitActive, S::current()->filterSubmit(), [this] { submit(); }, 35, 120, bottom);
     submitButton->setObjectName(QStringLiteral("filterSubmit"));
     bottomRow->addStretch(1);
     bottomRow->addWidget(resetButton);
@@ -388,7 +380,7 @@ QWidget* StatisticsFilterPage::_locationChips() {
     layout->setSpacing(20);
     const auto& address = *_form.address();
     if (address.isEmpty()) {
-        layout->addWidget(filterTextChip(kFilterNoLocation.text(), false, config), 0, Qt::AlignVCenter);
+        layout->addWidget(filterTextChip(S::current()->filterNoLocation(), false, config), 0, Qt::AlignVCenter);
     }
     for (int i = 0; i < address.size(); ++i) {
         layout->addWidget(_tappable(QStringLiteral("location"), address[i].first,
@@ -622,7 +614,7 @@ QCoro::Task<std::optional<OperationValue<StatisticsFilterData>>> showStatisticsF
     options.name = QStringLiteral("StatisticsFilterDialog");
     options.initialRateSize = 1.0;
     DialogContentBuilder builder = [room, filter](const DialogContext& context) -> QWidget* {
-        return new StatisticsFilterPage(room, filter, context.closer);
+        return new StatisticsFilterPage(room, filter, context.closer, context.parent);
     };
     const QVariant result = co_await showBottomDialog(std::move(builder), std::move(options));
     co_return operationValueOf<StatisticsFilterData>(result);

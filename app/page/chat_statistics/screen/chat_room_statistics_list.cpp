@@ -15,7 +15,6 @@
 #include "common/utils/datetime/date_time_helper.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/locale/locale_texts.h"
-#include "common/utils/locale/locale_util.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/asset_util.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -434,14 +433,13 @@ int ChatRoomStatisticsList::shownPage() const {
 }
 
 QString ChatRoomStatisticsList::actionText(OperationEnum operation) {
-    const bool zh = LocaleUtil::isZH();
     switch (operation) {
     case OperationEnum::edit:
-        return zh ? QStringLiteral("编辑") : QStringLiteral("Edit");
+        return S::current()->statisticsListEdit();
     case OperationEnum::delete_:
-        return zh ? QStringLiteral("删除") : QStringLiteral("Delete");
+        return S::current()->statisticsListDelete();
     case OperationEnum::copy:
-        return zh ? QStringLiteral("复制") : QStringLiteral("Copy");
+        return S::current()->statisticsListCopy();
     default:
         return enumText(operation);
     }
@@ -482,11 +480,11 @@ QCoro::Task<void> listDetailSheet(QVariant arguments) {
             const int height = static_cast<int>(stack->height() * 0.85);
             auto build = page.page;
             stack->push(new PageRoute(RouteKind::bottomSheet, kListDetailRoute, arguments,
-                                      [build, height]() -> QWidget* {
-                                          QWidget* widget = build();
+                                      PageRoute::Builder([build, height](QWidget* parent) -> QWidget* {
+                                          QWidget* widget = build(parent);
                                           widget->setMinimumHeight(height);
                                           return widget;
-                                      },
+                                      }),
                                       false));
             co_return;
         }

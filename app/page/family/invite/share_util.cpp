@@ -5,7 +5,6 @@
 #include "app/page/family/invite/invite_role_dialog.h"
 #include "app/page/family/invite/invite_role_to_platfrom_dialog.h"
 #include "app/page/family/kit/family_page_kit.h"
-#include "app/page/family/kit/family_texts.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/form/user_form_submit_button.h"
 #include "common/ui/medias/image_view/url_image.h"
@@ -43,7 +42,7 @@ public:
         auto* text = FamilyPageKit::label(S::current()->familyInvitationSent(), TextStyleName::f_15_black80, this);
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text);
-        auto* button = new UserFormSubmitButton(_look, FamilyText::confirm.text(), [this] { _closer.close(); }, 44);
+        auto* button = new UserFormSubmitButton(_look, S::current()->familyConfirm(), [this] { _closer.close(); }, 44);
         button->setObjectName(QStringLiteral("invitationSentConfirm"));
         column->addWidget(button);
     }
@@ -58,9 +57,9 @@ private:
 QMap<ShareTypeEnum, ShareTypeItem> ShareUtil::fullInviteTypeList() {
     return {
         {ShareTypeEnum::none, ShareTypeItem{ShareTypeEnum::none, S::current()->addFamilyRole()}},
-        {ShareTypeEnum::toLocalApp, ShareTypeItem{ShareTypeEnum::toLocalApp, FamilyText::inviteInApp.text()}},
+        {ShareTypeEnum::toLocalApp, ShareTypeItem{ShareTypeEnum::toLocalApp, S::current()->familyInviteInApp()}},
         {ShareTypeEnum::toSocialPlatform,
-         ShareTypeItem{ShareTypeEnum::toSocialPlatform, FamilyText::inviteByLink.text()}},
+         ShareTypeItem{ShareTypeEnum::toSocialPlatform, S::current()->familyInviteByLink()}},
     };
 }
 

@@ -3,7 +3,6 @@
 #include "app/core/controller/family_controller.h"
 #include "app/generated/l10n.h"
 #include "app/page/family/kit/family_page_kit.h"
-#include "app/page/family/kit/family_texts.h"
 #include "common/ui/form/user_form_submit_button.h"
 #include "common/ui/form/user_text.h"
 #include "common/ui/router/route_map_base.h"
@@ -78,16 +77,16 @@ JoinChooseRolePage::JoinChooseRolePage(QWidget* parent) : QWidget(parent) {
     _selected.set(_notUsedNames.isEmpty() ? -1 : 0);
 
     QVBoxLayout* column = FamilyPageKit::pageColumn(this, new AppBarNormal(S::current()->chooseRole(), this));
-    QString prompt = FamilyText::rolePrompt.text();
+    QString prompt = S::current()->familyRolePrompt();
     if (!_notUsedNames.isEmpty()) {
-        prompt += FamilyText::rolePromptFree.text();
+        prompt += S::current()->familyRolePromptFree();
     }
     column->addWidget(FamilyPageKit::label(prompt, TextStyleName::f_14_black80));
 
     QList<QWidget*> free;
     QStringList labels = _notUsedNames;
     if (!_notUsedNames.isEmpty()) {
-        labels << FamilyText::other.text();
+        labels << S::current()->familyOther();
     }
     for (qsizetype i = 0; i < labels.size(); ++i) {
         const int index = i < _notUsedNames.size() ? int(i) : -1;
@@ -107,7 +106,7 @@ JoinChooseRolePage::JoinChooseRolePage(QWidget* parent) : QWidget(parent) {
     column->addWidget(_nameField);
 
     column->addSpacing(8);
-    column->addWidget(FamilyPageKit::label(FamilyText::roleUsedHeading.text(), TextStyleName::f_14_black60));
+    column->addWidget(FamilyPageKit::label(S::current()->familyRoleUsedHeading(), TextStyleName::f_14_black60));
     QList<QWidget*> used;
     for (const QString& name : _usedNames) {
         used << joinRoleChip(name);
@@ -117,7 +116,7 @@ JoinChooseRolePage::JoinChooseRolePage(QWidget* parent) : QWidget(parent) {
     column->addWidget(usedRows);
     column->addSpacing(12);
 
-    auto* button = new UserFormSubmitButton(_buttonLook, FamilyText::submit.text(),
+    auto* button = new UserFormSubmitButton(_buttonLook, S::current()->familySubmit(),
                                             [this] { startGuarded(submit(), QStringLiteral("joinFamilySubmit")); });
     button->setObjectName(QStringLiteral("roleSubmit"));
     column->addWidget(button);
@@ -132,7 +131,7 @@ void JoinChooseRolePage::showEvent(QShowEvent* event) {
     }
     // Nothing to apply with: say so and return to where the page came from.
     _leaving = true;
-    ToastUtils::toast(FamilyText::joinRoleMissing.text());
+    ToastUtils::toast(S::current()->familyJoinRoleMissing());
     if (RouteMapBase* routes = RouteMapBase::instance()) {
         startGuarded(routes->back(), QStringLiteral("chooseRoleBack"));
     }
@@ -175,7 +174,7 @@ QCoro::Task<void> JoinChooseRolePage::submit() {
     if (role.isEmpty()) {
         refusal = S::current()->inputFamilyRole();
     } else if (_usedNames.contains(role)) {
-        refusal = role + FamilyText::alreadyInList.text();
+        refusal = role + S::current()->familyAlreadyInList();
     }
     if (!refusal.isEmpty()) {
         ToastUtils::waring(refusal);

@@ -3,7 +3,6 @@
 #include "app/core/controller/family_controller.h"
 #include "app/generated/l10n.h"
 #include "app/page/family/kit/family_page_kit.h"
-#include "app/page/family/kit/family_texts.h"
 #include "common/ui/form/base_validator.h"
 #include "common/ui/form/user_form_submit_button.h"
 #include "common/ui/form/user_phone.h"
@@ -41,15 +40,15 @@ JoinTheFamilyPage::JoinTheFamilyPage(QWidget* parent) : QWidget(parent) {
 
     UserText::Options nameOptions;
     nameOptions.minLength = 1;
-    _nameField = new UserText(&_familyName, FamilyText::joinLedgerNameHint.text(), nameOptions);
-    column->addWidget(FamilyPageKit::block(FamilyText::joinLedgerName.text(), _nameField));
+    _nameField = new UserText(&_familyName, S::current()->familyJoinLedgerNameHint(), nameOptions);
+    column->addWidget(FamilyPageKit::block(S::current()->familyJoinLedgerName(), _nameField));
 
     _codeField = new UserPhoneCodeText(&_code, s->inputManagerPhoneCodeHint(), &_phone, VerifyCodeUsage::joinFamilyApply,
                                        &_familyName);
-    column->addWidget(FamilyPageKit::block(FamilyText::phoneVerifyCode.text(), _codeField));
+    column->addWidget(FamilyPageKit::block(S::current()->familyPhoneVerifyCode(), _codeField));
     column->addSpacing(12);
 
-    auto* button = new UserFormSubmitButton(_buttonLook, FamilyText::next.text(),
+    auto* button = new UserFormSubmitButton(_buttonLook, S::current()->familyNext(),
                                             [this] { startGuarded(next(), QStringLiteral("joinFamilyNext")); });
     button->setObjectName(QStringLiteral("joinNext"));
     column->addWidget(button);

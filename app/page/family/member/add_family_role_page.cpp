@@ -4,7 +4,6 @@
 #include "app/core/room/chat_room.h"
 #include "app/generated/l10n.h"
 #include "app/page/family/kit/family_page_kit.h"
-#include "app/page/family/kit/family_texts.h"
 #include "app/page/family/member/family_delete_member_dialog.h"
 #include "common/ui/date_range/date_time_dialog_util.h"
 #include "common/ui/form/base_validator.h"
@@ -99,18 +98,18 @@ AddFamilyRolePage::AddFamilyRolePage(QWidget* parent) : QWidget(parent) {
     UserText::Options nameOptions;
     nameOptions.minLength = 1;
     nameOptions.maxLength = kNameMax;
-    _nameField = new UserText(&_name, FamilyText::memberNameHint.text(), nameOptions);
-    column->addWidget(FamilyPageKit::block(FamilyText::memberName.text(), _nameField));
+    _nameField = new UserText(&_name, S::current()->familyMemberNameHint(), nameOptions);
+    column->addWidget(FamilyPageKit::block(S::current()->familyMemberName(), _nameField));
 
     UserText::Options birthdayOptions;
     birthdayOptions.readOnly = true;
     birthdayOptions.onTap = [this] { startGuarded(chooseBirthday(), QStringLiteral("birthday")); };
-    auto* birthdayField = new UserText(&_birthday, FamilyText::birthdayHint.text(), birthdayOptions);
+    auto* birthdayField = new UserText(&_birthday, S::current()->familyBirthdayHint(), birthdayOptions);
     birthdayField->setObjectName(QStringLiteral("memberBirthday"));
-    column->addWidget(FamilyPageKit::block(FamilyText::birthday.text(), birthdayField));
+    column->addWidget(FamilyPageKit::block(S::current()->familyBirthday(), birthdayField));
 
     UserTextBase::Options typeOptions;
-    typeOptions.hintText = FamilyText::memberTypeHint.text();
+    typeOptions.hintText = S::current()->familyMemberTypeHint();
     typeOptions.readOnly = true;
     typeOptions.onTap = [this] { startGuarded(chooseType(), QStringLiteral("memberType")); };
     typeOptions.suffixIcon = FamilyPageKit::sheetArrow(_typeSheetOpen);
@@ -119,7 +118,7 @@ AddFamilyRolePage::AddFamilyRolePage(QWidget* parent) : QWidget(parent) {
     column->addWidget(FamilyPageKit::block(s->memberType(), typeField));
     column->addSpacing(16);
 
-    auto* button = new UserFormSubmitButton(_buttonLook, FamilyText::submit.text(),
+    auto* button = new UserFormSubmitButton(_buttonLook, S::current()->familySubmit(),
                                             [this] { startGuarded(submit(), QStringLiteral("memberSubmit")); });
     button->setObjectName(QStringLiteral("memberSubmit"));
     button->setFixedWidth(180);

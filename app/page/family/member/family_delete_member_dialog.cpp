@@ -4,7 +4,6 @@
 #include "app/core/controller/user_controller.h"
 #include "app/generated/l10n.h"
 #include "app/page/family/kit/family_page_kit.h"
-#include "app/page/family/kit/family_texts.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/form/base_validator.h"
 #include "common/ui/form/user_form_submit_button.h"
@@ -44,7 +43,7 @@ FamilyDeleteMemberDialog::FamilyDeleteMemberDialog(qint64 familyId, qint64 memId
     _codeField = new UserPhoneCodeText(&_code, s->inputManagerPhoneCodeHint(), &_phone,
                                        VerifyCodeUsage::removeFamilyMember);
     column->addWidget(_codeField);
-    auto* button = new UserFormSubmitButton(_buttonLook, FamilyText::confirm.text(),
+    auto* button = new UserFormSubmitButton(_buttonLook, S::current()->familyConfirm(),
                                             [this] { startGuarded(confirm(), QStringLiteral("deleteMember")); });
     button->setObjectName(QStringLiteral("deleteMemberConfirm"));
     column->addWidget(button);

@@ -5,7 +5,6 @@
 #include "app/generated/l10n.h"
 #include "app/page/family/kit/family_member_rules.h"
 #include "app/page/family/kit/family_page_kit.h"
-#include "app/page/family/kit/family_texts.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/router/route_params.h"
@@ -82,7 +81,7 @@ RemoveMemberPage::RemoveMemberPage(QWidget* parent) : QWidget(parent) {
     }
     column->addWidget(list);
     column->addSpacing(12);
-    column->addWidget(FamilyPageKit::label(FamilyText::disbindNote.text(), TextStyleName::f_12_black40));
+    column->addWidget(FamilyPageKit::label(S::current()->familyDisbindNote(), TextStyleName::f_12_black40));
     column->addStretch(1);
     _refresh();
 }
@@ -107,7 +106,7 @@ void RemoveMemberPage::showEvent(QShowEvent* event) {
 }
 
 QString RemoveMemberPage::actionText() const {
-    const QString word = FamilyText::disbind.text();
+    const QString word = S::current()->familyDisbind();
     return _selection.isEmpty() ? word : word + QStringLiteral("(%1)").arg(_selection.size());
 }
 
@@ -137,7 +136,7 @@ void RemoveMemberPage::_refresh() {
 
 QCoro::Task<void> RemoveMemberPage::doSubmit() {
     if (_selection.isEmpty()) {
-        ToastUtils::toast(FamilyText::chooseOneMember.text());
+        ToastUtils::toast(S::current()->familyChooseOneMember());
         co_return;
     }
     FamilyController* families = FamilyController::instance();
@@ -150,7 +149,7 @@ QCoro::Task<void> RemoveMemberPage::doSubmit() {
     if (!response.status()) {
         co_return;
     }
-    ToastUtils::toast(FamilyText::disbindDone.text());
+    ToastUtils::toast(S::current()->familyDisbindDone());
     co_await life.guard(families->updateFamilyDetailAsync(_familyId));
     if (RouteMapBase* routes = RouteMapBase::instance()) {
         co_await life.guard(routes->back());

@@ -6,7 +6,6 @@
 #include "app/page/family/invite/share_util.h"
 #include "app/page/family/kit/family_page_kit.h"
 #include "app/page/family/kit/family_routes.h"
-#include "app/page/family/kit/family_texts.h"
 #include "app/utils/widgets/member_icon_view.h"
 #include "common/ui/dialog/comfirm_util.h"
 #include "common/ui/medias/gallery/image_gallery_util.h"
@@ -192,7 +191,7 @@ void ViewFamilyRolePage::_rebuild() {
         badge->setBorder(PaletteColor::c_blue1);
         auto* inBadge = new QHBoxLayout(badge);
         inBadge->setContentsMargins(4, 0, 4, 0);
-        inBadge->addWidget(FamilyPageKit::label(FamilyText::me.text(), TextStyleName::f_10_blue1));
+        inBadge->addWidget(FamilyPageKit::label(S::current()->familyMe(), TextStyleName::f_10_blue1));
         nameRow->addWidget(badge);
     }
     nameRow->addStretch(1);
@@ -207,9 +206,9 @@ void ViewFamilyRolePage::_rebuild() {
     column->addLayout(header);
 
     const QString birthday = shown ? shown->birthday().value_or(_birthdayParam) : _birthdayParam;
-    column->addWidget(FamilyPageKit::rowData(FamilyText::birthday.text(), birthday));
+    column->addWidget(FamilyPageKit::rowData(S::current()->familyBirthday(), birthday));
     column->addWidget(FamilyPageKit::rowData(
-        FamilyText::status.text(),
+        S::current()->familyStatus(),
         shown ? std::optional<QString>(FamilyResponseMemberExtenstion::statusText(*shown)) : std::nullopt));
     if (_records) {
         if (QWidget* table = buildMemberInvitingRecordList(*_records, shown)) {
@@ -223,7 +222,7 @@ void ViewFamilyRolePage::_rebuild() {
     buttons->setContentsMargins(FamilyPageKit::kMargin, 8, FamilyPageKit::kMargin, 16);
     buttons->addStretch(1);
     if (can.showDisBind()) {
-        auto* unbind = memberViewButton(can.isMe ? FamilyText::exitAccount.text() : s->disBindUser(), this);
+        auto* unbind = memberViewButton(can.isMe ? S::current()->familyExitAccount() : s->disBindUser(), this);
         unbind->setObjectName(QStringLiteral("memberDisBind"));
         connect(unbind, &QPushButton::clicked, this, [this] { startGuarded(disBindMember(), QStringLiteral("disBind")); });
         buttons->addWidget(unbind);
@@ -248,11 +247,11 @@ QCoro::Task<void> ViewFamilyRolePage::disBindMember() {
         co_return;
     }
     const std::optional<FamilyResponseDetail> detail = ledger();
-    const QString question = FamilyText::disbindAskOpening.text() + shown->userPhone().value_or(QString()) +
-                             FamilyText::disbindAskMiddle.text() + (detail ? detail->familyName() : QString()) +
-                             FamilyText::disbindAskClosing.text();
+    const QString question = S::current()->familyDisbindAskOpening() + shown->userPhone().value_or(QString()) +
+                             S::current()->familyDisbindAskMiddle() + (detail ? detail->familyName() : QString()) +
+                             S::current()->familyDisbindAskClosing();
     const LifeToken life = _life.token();
-    const auto answer = co_await life.guard(ComfirmUtil::showComfirmDialog(question, FamilyText::confirm.text()));
+    const auto answer = co_await life.guard(ComfirmUtil::showComfirmDialog(question, S::current()->familyConfirm()));
     if (answer != OperationEnum::submit) {
         co_return;
     }

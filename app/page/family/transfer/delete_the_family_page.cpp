@@ -3,7 +3,6 @@
 #include "app/core/controller/family_controller.h"
 #include "app/generated/l10n.h"
 #include "app/page/family/kit/family_page_kit.h"
-#include "app/page/family/kit/family_texts.h"
 #include "app/page/family/transfer/family_confirm_form.h"
 #include "common/ui/form/base_validator.h"
 #include "common/ui/router/route_params.h"
@@ -17,8 +16,8 @@ DeleteTheFamilyPage::DeleteTheFamilyPage(QWidget* parent) : QWidget(parent) {
     _familyId = routeIntParam(QStringLiteral("familyId"));
     QVBoxLayout* column = FamilyPageKit::pageColumn(this, new AppBarNormal(S::current()->deleteAccountBook(), this));
     _form = new FamilyConfirmForm(VerifyCodeUsage::deleteFamily, {},
-                                  {FamilyText::noticeHead, FamilyText::deleteNotice1, FamilyText::deleteNotice2,
-                                   FamilyText::deleteNotice3},
+                                  {&S::familyNoticeHead, &S::familyDeleteNotice1, &S::familyDeleteNotice2,
+                                   &S::familyDeleteNotice3},
                                   [this] { startGuarded(next(), QStringLiteral("deleteNext")); });
     column->addWidget(_form);
     column->addStretch(1);

@@ -2,7 +2,6 @@
 
 #include "app/generated/l10n.h"
 #include "app/page/family/kit/family_page_kit.h"
-#include "app/page/family/kit/family_texts.h"
 #include "common/ui/form/user_form_submit_button.h"
 #include "common/ui/form/user_phone.h"
 #include "common/ui/form/user_phone_code_text.h"
@@ -10,7 +9,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-FamilyConfirmForm::FamilyConfirmForm(VerifyCodeUsage usage, QList<QWidget*> blocks, QList<KitTextPair> notice,
+FamilyConfirmForm::FamilyConfirmForm(VerifyCodeUsage usage, QList<QWidget*> blocks, QList<S::Text> notice,
                                      std::function<void()> onNext, QWidget* parent)
     : QWidget(parent) {
     const auto s = S::current();
@@ -22,21 +21,21 @@ FamilyConfirmForm::FamilyConfirmForm(VerifyCodeUsage usage, QList<QWidget*> bloc
     _phoneField = new UserPhone(&_phone, s->inputManagerPhoneNumber(), phoneOptions);
     column->addWidget(FamilyPageKit::block(s->creatorsPhone(), _phoneField));
     _codeField = new UserPhoneCodeText(&_code, s->inputManagerPhoneCodeHint(), &_phone, usage);
-    column->addWidget(FamilyPageKit::block(FamilyText::phoneVerifyCode.text(), _codeField));
+    column->addWidget(FamilyPageKit::block(S::current()->familyPhoneVerifyCode(), _codeField));
     for (QWidget* block : blocks) {
         column->addWidget(block);
     }
     QStringList lines;
-    for (const KitTextPair& line : notice) {
-        lines << line.text();
+    for (S::Text line : notice) {
+        lines << s->text(line);
     }
     auto* alert = FamilyPageKit::label(lines.join(QLatin1Char('\n')), TextStyleName::f_14_red);
     alert->setObjectName(QStringLiteral("familyConfirmNotice"));
     column->addWidget(alert);
-    auto* next = new UserFormSubmitButton(_buttonLook, FamilyText::next.text(), std::move(onNext));
+    auto* next = new UserFormSubmitButton(_buttonLook, S::current()->familyNext(), std::move(onNext));
     next->setObjectName(QStringLiteral("familyConfirmNext"));
     column->addWidget(next);
-    auto* agree = FamilyPageKit::label(FamilyText::agreeLine.text(), TextStyleName::f_12_black40);
+    auto* agree = FamilyPageKit::label(S::current()->familyAgreeLine(), TextStyleName::f_12_black40);
     agree->setAlignment(Qt::AlignCenter);
     column->addWidget(agree);
 }

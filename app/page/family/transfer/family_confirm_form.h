@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/generated/l10n.h"
 #include "common/ui/form/text_controller.h"
-#include "common/utils/locale/kit_text.h"
 #include "common/utils/runtime/rx.h"
 #include "common/utils/verify_code/verify_code_usage.h"
 
@@ -19,7 +19,7 @@ class UserPhoneCodeText;
 class FamilyConfirmForm : public QWidget {
     Q_OBJECT
 public:
-    FamilyConfirmForm(VerifyCodeUsage usage, QList<QWidget*> blocks, QList<KitTextPair> notice,
+    FamilyConfirmForm(VerifyCodeUsage usage, QList<QWidget*> blocks, QList<S::Text> notice,
                       std::function<void()> onNext, QWidget* parent = nullptr);
 
     TextController& phone() { return _phone; }

@@ -1,7 +1,7 @@
 #include "app/page/family/transfer/select_family_member_dialog.h"
 
+#include "app/generated/l10n.h"
 #include "app/page/family/kit/family_page_kit.h"
-#include "app/page/family/kit/family_texts.h"
 #include "app/utils/widgets/member_icon_view.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/medias/image_view/url_image.h"
@@ -45,7 +45,7 @@ SelectFamilyMemberDialog::SelectFamilyMemberDialog(QList<FamilyResponseDetail> f
     auto* close = new TapArea(cross, {.onTap = [this] { closeWithoutChoice(); }});
     close->setObjectName(QStringLiteral("selectMemberClose"));
     head->addWidget(close);
-    auto* title = FamilyPageKit::label(FamilyText::chooseMember.text(), TextStyleName::f_17_black80);
+    auto* title = FamilyPageKit::label(S::current()->familyChooseMember(), TextStyleName::f_17_black80);
     title->setAlignment(Qt::AlignCenter);
     head->addWidget(title, 1);
     head->addSpacing(22);

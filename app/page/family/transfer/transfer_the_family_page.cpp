@@ -3,7 +3,6 @@
 #include "app/core/controller/family_controller.h"
 #include "app/generated/l10n.h"
 #include "app/page/family/kit/family_page_kit.h"
-#include "app/page/family/kit/family_texts.h"
 #include "app/page/family/transfer/family_confirm_form.h"
 #include "common/ui/form/base_validator.h"
 #include "common/ui/form/user_text_base.h"
@@ -30,13 +29,14 @@ TransferTheFamilyPage::TransferTheFamilyPage(QWidget* parent) : QWidget(parent) 
     auto* blockColumn = new QVBoxLayout(block);
     blockColumn->setContentsMargins(0, 0, 0, 0);
     blockColumn->setSpacing(8);
-    auto* label = FamilyPageKit::label(FamilyText::newManager.text() + QStringLiteral("<span style=\"color:%1\"> * </span>")
-                                                                            .arg(KitStyle::color(PaletteColor::c_red).name()),
-                                       TextStyleName::f_14_black60);
+    auto* label = FamilyPageKit::label(
+        S::current()->familyNewManager() +
+            QStringLiteral("<span style=\"color:%1\"> * </span>").arg(KitStyle::color(PaletteColor::c_red).name()),
+        TextStyleName::f_14_black60);
     label->setTextFormat(Qt::RichText);
     blockColumn->addWidget(label);
     UserTextBase::Options options;
-    options.hintText = FamilyText::chooseNewManager.text();
+    options.hintText = S::current()->familyChooseNewManager();
     options.readOnly = true;
     options.onTap = [this] { startGuarded(pickManager(), QStringLiteral("pickManager")); };
     options.suffixIcon = FamilyPageKit::sheetArrow(_pickerOpen);
@@ -45,8 +45,8 @@ TransferTheFamilyPage::TransferTheFamilyPage(QWidget* parent) : QWidget(parent) 
     blockColumn->addWidget(field);
 
     _form = new FamilyConfirmForm(VerifyCodeUsage::transferFamily, {block},
-                                  {FamilyText::noticeHead, FamilyText::transferNotice1, FamilyText::transferNotice2,
-                                   FamilyText::transferNotice3, FamilyText::transferNotice4},
+                                  {&S::familyNoticeHead, &S::familyTransferNotice1, &S::familyTransferNotice2,
+                                   &S::familyTransferNotice3, &S::familyTransferNotice4},
                                   [this] { startGuarded(next(), QStringLiteral("transferNext")); });
     column->addWidget(_form);
     column->addStretch(1);
@@ -78,7 +78,7 @@ QCoro::Task<void> TransferTheFamilyPage::next() {
         co_return;
     }
     if (!_chosen) {
-        ToastUtils::toast(FamilyText::chooseNewManager.text());
+        ToastUtils::toast(S::current()->familyChooseNewManager());
         co_return;
     }
     const LifeToken life = _life.token();

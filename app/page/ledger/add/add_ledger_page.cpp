@@ -20,7 +20,6 @@
 #include "common/ui/style/kit_style.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/tap_area.h"
-#include "common/utils/locale/kit_text.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
@@ -34,11 +33,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr KitTextPair kAddLedgerConfirm{u"确定", u"Confirm"};
-constexpr KitTextPair kAddLedgerNameHint{u"请输入账本名称", u"请输入账本名称"};
-constexpr KitTextPair kAddLedgerChooseKind{u"请选择一个类型", u"请选择一个类型"};
-constexpr KitTextPair kAddLedgerBothKinds{u"支出和收入都需至少选一项", u"支出和收入都需至少选一项"};
 
 QWidget* addLedgerPanel(QWidget* content, const AppThemeExtension& ext) {
     auto* panel = new KitPanel(std::nullopt, 8);
@@ -77,7 +71,7 @@ AddLedgerPage::AddLedgerPage(QWidget* parent)
     setObjectName(QStringLiteral("addLedgerPage"));
     const AppThemeExtension& ext = getAppThemeExt(this);
     auto* confirm = LedgerPageFrame::textAction(
-        kAddLedgerConfirm.text(), QStringLiteral("addLedgerConfirm"),
+        S::current()->addLedgerConfirm(), QStringLiteral("addLedgerConfirm"),
         [this] { startGuarded(_life.guard(submit()), QStringLiteral("add ledger")); }, this);
     const LedgerPageFrame::Parts frame = LedgerPageFrame::build(this, S::current()->addFamily(), ext.grayF6, {confirm});
     QVBoxLayout* column = frame.column;
@@ -91,7 +85,7 @@ AddLedgerPage::AddLedgerPage(QWidget* parent)
     _name = new QLineEdit(nameRow);
     _name->setObjectName(QStringLiteral("addLedgerName"));
     LengthLimitValidator::install(_name, kMaxNameLength);
-    _name->setPlaceholderText(kAddLedgerNameHint.text());
+    _name->setPlaceholderText(S::current()->addLedgerNameHint());
     _name->setFrame(false);
     _name->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; font-size: 16px; padding: 8px 0; }")
                              .arg(ext.black06.name()));
@@ -196,16 +190,16 @@ QCoro::Task<void> AddLedgerPage::chooseTimeZone() {
 QCoro::Task<void> AddLedgerPage::submit() {
     const QString name = _name->text();
     if (name.isEmpty()) {
-        ToastUtils::toast(kAddLedgerNameHint.text());
+        ToastUtils::toast(S::current()->addLedgerNameHint());
         co_return;
     }
     if (_chosenTemplate == -1 && !_customized) {
-        ToastUtils::toast(kAddLedgerChooseKind.text());
+        ToastUtils::toast(S::current()->addLedgerChooseKind());
         co_return;
     }
     // A ledger made of no categories could book nothing: the user's own choice must be confirmed.
     if (_customized && _categoryIds.isEmpty()) {
-        ToastUtils::toast(kAddLedgerBothKinds.text());
+        ToastUtils::toast(S::current()->addLedgerBothKinds());
         co_return;
     }
     FamilyController* families = FamilyController::instance();

@@ -2,6 +2,7 @@
 
 #include "app/core/controller/charge_category_controller.h"
 #include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
 #include "app/page/ledger/add/ledger_choice_card.h"
 #include "app/page/ledger/pickers/ledger_page_frame.h"
 #include "common/ui/medias/image_view/url_image.h"
@@ -9,7 +10,6 @@
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/widget_disposal.h"
 #include "common/utils/event/event_bus.h"
-#include "common/utils/locale/kit_text.h"
 #include "common/utils/runtime/guarded_task.h"
 
 #include <QHBoxLayout>
@@ -19,10 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-constexpr KitTextPair kClassificationTitle{u"选择收支类别", u"选择收支类别"};
-constexpr KitTextPair kClassificationSave{u"保存", u"Save"};
-constexpr KitTextPair kClassificationBothKinds{u"支出和收入都需至少选一项", u"支出和收入都需至少选一项"};
 
 QString classificationChildNames(const ChargeResponseCategoryItem& item) {
     QStringList names;
@@ -39,9 +35,10 @@ QString classificationChildNames(const ChargeResponseCategoryItem& item) {
 SelectLedgerClassificationPage::SelectLedgerClassificationPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("selectLedgerClassificationPage"));
     const AppThemeExtension& ext = getAppThemeExt(this);
-    auto* saveButton = LedgerPageFrame::textAction(kClassificationSave.text(), QStringLiteral("classificationSave"),
-                                                   [this] { save(); }, this);
-    const LedgerPageFrame::Parts frame = LedgerPageFrame::build(this, kClassificationTitle.text(), ext.grayF6, {saveButton});
+    auto* saveButton = LedgerPageFrame::textAction(
+        S::current()->classificationSave(), QStringLiteral("classificationSave"), [this] { save(); }, this);
+    const LedgerPageFrame::Parts frame =
+        LedgerPageFrame::build(this, S::current()->classificationTitle(), ext.grayF6, {saveButton});
     _tabs = new QWidget(this);
     new QHBoxLayout(_tabs);
     _tabs->layout()->setContentsMargins(16, 8, 16, 8);
@@ -108,7 +105,7 @@ void SelectLedgerClassificationPage::setKind(ChargeKind kind) {
 
 void SelectLedgerClassificationPage::save() {
     if (_expenseIds.isEmpty() || _incomeIds.isEmpty()) {
-        ToastUtils::toast(kClassificationBothKinds.text());
+        ToastUtils::toast(S::current()->classificationBothKinds());
         return;
     }
     if (ChargeCategoryController* categories = ChargeCategoryController::instance()) {

@@ -3,6 +3,7 @@
 #include "app/core/controller/common_controller.h"
 #include "app/core/network_api/charge/chat_enums.h"
 #include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
 #include "app/utils/currency/currency_service.h"
 #include "app/utils/currency/currency_utils.h"
 #include "common/ui/medias/image_view/url_image.h"
@@ -10,7 +11,6 @@
 #include "common/ui/views/tap_area.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/datetime/date_time_util.h"
-#include "common/utils/locale/kit_text.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/runtime/service_registry.h"
 
@@ -21,8 +21,6 @@
 #include <memory>
 
 namespace {
-
-constexpr KitTextPair kCurrencyUpdatedAt{u"更新时间", u"Updated At"};
 
 CommonController* currencyPickerCommon(CommonController* given) {
     return given != nullptr ? given : ServiceRegistry::instance().find<CommonController>();
@@ -184,7 +182,7 @@ QString CurrencyExchangeRatesPage::footerText(const CommonController* common) {
             date = DateTimeUtil::formatDateString(toDateTime(digits));
         }
     }
-    return kCurrencyUpdatedAt.text() + QStringLiteral(": ") + date;
+    return S::current()->currencyUpdatedAt() + QStringLiteral(": ") + date;
 }
 
 QList<QWidget*> CurrencyExchangeRatesPage::makeFavouriteRows() {

@@ -1,10 +1,10 @@
 #include "app/page/ledger/pickers/search_list_page.h"
 
 #include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
 #include "app/page/ledger/pickers/ledger_page_frame.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/icons/material_icons.h"
-#include "common/utils/locale/kit_text.h"
 #include "common/utils/logger/log.h"
 
 #include <QHBoxLayout>
@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr KitTextPair kSearchListSearch{u"搜索", u"Search"};
 constexpr int kSearchListIconSize = 22;
 
 // The app bar places its actions at their size hint: a square the finger can hit.
@@ -62,7 +61,7 @@ SearchListPage::SearchListPage(QString title, bool searchShown, DialogCloser clo
     fieldRow->setContentsMargins(16, 10, 16, 6);
     _field = new QLineEdit(_fieldBox);
     _field->setObjectName(QStringLiteral("pickerSearchField"));
-    _field->setPlaceholderText(kSearchListSearch.text());
+    _field->setPlaceholderText(S::current()->searchListSearch());
     _field->setClearButtonEnabled(true);
     const QPixmap lens = MaterialIcons::pixmap(QStringLiteral("search"), 18, ext.gray99, devicePixelRatioF());
     if (!lens.isNull()) {

@@ -23,8 +23,6 @@
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/convert/enum_lookup.h"
-#include "common/utils/locale/kit_text.h"
-#include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_texts.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
@@ -36,22 +34,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
 
-constexpr KitTextPair kSettingsTitle{u"账本信息", u"Account Information"};
-constexpr KitTextPair kSettingsName{u"账本名称", u"Account Book Name"};
-constexpr KitTextPair kSettingsCover{u"账本封面", u"Account Cover"};
-constexpr KitTextPair kSettingsCategories{u"分类设置", u"Charge Categories"};
-constexpr KitTextPair kSettingsNickname{u"我在本账本的昵称", u"My nickname in this account"};
-constexpr KitTextPair kSettingsExit{u"退出账本", u"Exit Account"};
-constexpr KitTextPair kSettingsRenameTitle{u"修改账本名称", u"Modify Account name"};
-constexpr KitTextPair kSettingsNicknameTitle{u"修改账本内我的昵称", u"Modify my nickname in this account"};
-constexpr KitTextPair kSettingsExitQuestion{u"确定退出账本！", u"确定退出账本！"};
-constexpr KitTextPair kSettingsExitDone{u"退出账本成功", u"退出账本成功"};
-constexpr KitTextPair kSettingsInviteInApp{u"应用内邀请", u"应用内邀请"};
 constexpr int kSettingsNameLength = 18;
 constexpr int kSettingsToastMs = 5000;
 
@@ -198,7 +186,7 @@ QCoro::Task<void> ChatroomSettingsPage::clickChangeAccountName() {
         co_return;
     }
     const qint64 familyId = _familyId;
-    co_await _editText(kSettingsRenameTitle.text(), &_ledgerName,
+    co_await _editText(S::current()->settingsRenameTitle(), &_ledgerName,
                        [this, familyId](FamilyController& families, QString name) -> QCoro::Task<bool> {
                            const auto detail = currentFamily();
                            if (!detail) {
@@ -221,7 +209,7 @@ QCoro::Task<void> ChatroomSettingsPage::changeNickname() {
     }
     const FamilyMemberType type = enumParse<FamilyMemberType>(QVariant(_memberType)).value_or(FamilyMemberType::none);
     const QString birthday = _birthday;
-    co_await _editText(kSettingsNicknameTitle.text(), &_nickname,
+    co_await _editText(S::current()->settingsNicknameTitle(), &_nickname,
                        [familyId, memId, type, birthday](FamilyController& families, QString name) -> QCoro::Task<bool> {
                            co_return co_await families.memberUpdate(familyId, memId, std::move(name), type, birthday);
                        });
@@ -327,7 +315,7 @@ QCoro::Task<void> ChatroomSettingsPage::leaveFamily() {
     }
     const LifeToken life = _life.token();
     CustomDialogOptions question;
-    question.mainText = kSettingsExitQuestion.text();
+    question.mainText = S::current()->settingsExitQuestion();
     question.onConfirm = [this, life](const DialogCloser& closer) {
         if (life.alive()) {
             startGuarded(_life.guard(confirmLeave(closer)), QStringLiteral("leave ledger"));
@@ -346,7 +334,7 @@ QCoro::Task<bool> ChatroomSettingsPage::confirmLeave(DialogCloser question) {
         // The request showed its error; the question stays for another try.
         co_return false;
     }
-    ToastUtils::toast(kSettingsExitDone.text());
+    ToastUtils::toast(S::current()->settingsExitDone());
     question.close();
     if (RouteMapBase* routes = RouteMapBase::instance()) {
         routes->backHome();
@@ -376,7 +364,7 @@ QCoro::Task<void> ChatroomSettingsPage::clickMemberAdd() {
     const LifeToken life = _life.token();
     const auto chosen = co_await life.guard(showShareTaskTypeDialog(
         {ShareTypeItem{ShareTypeEnum::none, S::current()->addFamilyRole()},
-         ShareTypeItem{ShareTypeEnum::toLocalApp, kSettingsInviteInApp.text()}}));
+         ShareTypeItem{ShareTypeEnum::toLocalApp, S::current()->settingsInviteInApp()}}));
     if (!life.alive() || !chosen) {
         co_return;
     }
@@ -449,6 +437,9 @@ QWidget* ChatroomSettingsPage::_row(const QString& name, const QString& title, Q
     line->setSpacing(8);
     auto* titleLabel = new QLabel(title, panel);
     titleLabel->setObjectName(QStringLiteral("settingsRowTitle"));
+    // A long title (the permission switches in English) takes a second line rather than pushing the
+    // row, and its switch, past the page's side.
+    titleLabel->setWordWrap(true);
     ext.f_15_black06().applyTo(titleLabel);
     line->addWidget(titleLabel);
     line->addStretch(1);
@@ -504,7 +495,8 @@ QWidget* ChatroomSettingsPage::_memberGrid(const FamilyResponseDetail& detail, c
     grid->setContentsMargins(16, 14, 16, 10);
     grid->setHorizontalSpacing(12);
     grid->setVerticalSpacing(10);
-    const int size = std::clamp((width() > 0 ? width() : 400) / 5 - 112 / 5, 36, 120);
+    const int size = _tileSize();
+    _builtTileSize = size;
     int index = 0;
     const auto addTile = [&](const QString& picture, const QString& caption, const QString& name,
                              std::function<void()> onTap) {
@@ -559,6 +551,22 @@ QWidget* ChatroomSettingsPage::_memberGrid(const FamilyResponseDetail& detail, c
     return panel;
 }
 
+int ChatroomSettingsPage::_tileSize() const {
+    // Five tiles, each its picture and 8 pixels of caption beside it, between the grid's margins (16
+    // each side) and spacings (12), beside the scroll bar (14): the grid never widens the page.
+    constexpr int kAround = 14 + 2 * 16 + 4 * 12;
+    return std::clamp(((width() > 0 ? width() : 400) - kAround) / 5 - 8, 36, 120);
+}
+
+void ChatroomSettingsPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    // The member tiles follow the width: a grid built for another width would widen the page past
+    // the window (or leave it half empty).
+    if (_builtTileSize != 0 && _tileSize() != _builtTileSize) {
+        _rebuild();
+    }
+}
+
 void ChatroomSettingsPage::_rebuild() {
     // The ledger's detail may have changed since the last build (a rename by another member, the
     // user's own member arriving with a fresh detail).
@@ -569,7 +577,7 @@ void ChatroomSettingsPage::_rebuild() {
     const LedgerSettingsRoles roles = LedgerSettingsRoles::of(detail, UserProfileBase::currentUserId());
     const int count = detail ? int(FamilyResponseDetailExtenstion::activeMembers(*detail).size()) : 0;
     if (auto* title = findChild<QLabel*>(QStringLiteral("appBarTitle"))) {
-        title->setText(kSettingsTitle.text() + QStringLiteral("(%1)").arg(count));
+        title->setText(S::current()->settingsTitle() + QStringLiteral("(%1)").arg(count));
     }
     if (!room || !detail) {
         return;
@@ -585,23 +593,24 @@ void ChatroomSettingsPage::_rebuild() {
         ext.f_14_gray99().applyTo(label);
         return label;
     };
-    _sections->addWidget(_row(QStringLiteral("settingsName"), kSettingsName.text(),
+    _sections->addWidget(_row(QStringLiteral("settingsName"), S::current()->settingsName(),
                               valueLabel(_ledgerName, QStringLiteral("settingsNameValue")), usable,
                               [this] { _startAction(clickChangeAccountName(), "rename ledger"); }));
     if (roles.coverRow()) {
-        _sections->addWidget(_row(QStringLiteral("settingsCover"), kSettingsCover.text(), nullptr, true, [this] {
-            const auto now = currentFamily();
-            if (RouteMapBase* routes = RouteMapBase::instance(); routes != nullptr && now) {
-                ToNamedOptions options;
-                options.parameters = {{QStringLiteral("familyId"), QString::number(_familyId)},
-                                      {QStringLiteral("coverImage"), now->coverImage().value_or(QString())},
-                                      {QStringLiteral("animation"), now->animation().value_or(QString())},
-                                      {QStringLiteral("familyName"), _ledgerName}};
-                startGuarded(_life.guard(routes->toNamed(QStringLiteral("/chatroom/settings/set_cover"),
-                                                         std::move(options))),
-                             QStringLiteral("ledger cover"));
-            }
-        }));
+        _sections->addWidget(
+            _row(QStringLiteral("settingsCover"), S::current()->settingsCover(), nullptr, true, [this] {
+                const auto now = currentFamily();
+                if (RouteMapBase* routes = RouteMapBase::instance(); routes != nullptr && now) {
+                    ToNamedOptions options;
+                    options.parameters = {{QStringLiteral("familyId"), QString::number(_familyId)},
+                                          {QStringLiteral("coverImage"), now->coverImage().value_or(QString())},
+                                          {QStringLiteral("animation"), now->animation().value_or(QString())},
+                                          {QStringLiteral("familyName"), _ledgerName}};
+                    startGuarded(_life.guard(routes->toNamed(QStringLiteral("/chatroom/settings/set_cover"),
+                                                             std::move(options))),
+                                 QStringLiteral("ledger cover"));
+                }
+            }));
     }
     _sections->addWidget(_row(QStringLiteral("settingsCurrency"), S::current()->accountCurrency(),
                               valueLabel(settingsCurrencyText(*room), QStringLiteral("settingsCurrencyValue")), usable,
@@ -639,10 +648,11 @@ void ChatroomSettingsPage::_rebuild() {
     }
     _sections->addWidget(zoneRow);
     if (roles.categoriesRow()) {
-        _sections->addWidget(_row(QStringLiteral("settingsCategories"), kSettingsCategories.text(), nullptr, true,
-                                  [this] { _openWithFamily(QStringLiteral("/chatroom/settings/classification_settings")); }));
+        _sections->addWidget(
+            _row(QStringLiteral("settingsCategories"), S::current()->settingsCategories(), nullptr, true,
+                 [this] { _openWithFamily(QStringLiteral("/chatroom/settings/classification_settings")); }));
     }
-    _sections->addWidget(_row(QStringLiteral("settingsNickname"), kSettingsNickname.text(),
+    _sections->addWidget(_row(QStringLiteral("settingsNickname"), S::current()->settingsNickname(),
                               valueLabel(_nickname, QStringLiteral("settingsNicknameValue")), roles.nicknameUsable(),
                               [this] { _startAction(changeNickname(), "ledger nickname"); }));
 
@@ -711,7 +721,7 @@ void ChatroomSettingsPage::_rebuild() {
         _sections->addWidget(_actionButton(QStringLiteral("settingsDelete"), S::current()->deleteAccountBook(),
                                            [this] { goDeleteFamily(); }));
     } else if (roles.exitButton()) {
-        _sections->addWidget(_actionButton(QStringLiteral("settingsExit"), kSettingsExit.text(),
+        _sections->addWidget(_actionButton(QStringLiteral("settingsExit"), S::current()->settingsExit(),
                                            [this] { _startAction(leaveFamily(), "leave ledger"); }));
     }
 }

@@ -60,6 +60,9 @@ public:
     void goTransferAccountBook();
     void goDeleteFamily();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     // Sends an edited text of the ledger; true when the server took it.
     using SendText = std::function<QCoro::Task<bool>(FamilyController& families, QString text)>;
@@ -71,6 +74,8 @@ private:
     bool _managerNow() const;
     void _afterOwnChange();
     QWidget* _memberGrid(const FamilyResponseDetail& detail, const LedgerSettingsRoles& roles);
+    // The side of a member's picture for the page's width: five tiles to a row.
+    int _tileSize() const;
     QWidget* _row(const QString& name, const QString& title, QWidget* value, bool usable,
                   std::function<void()> onTap);
     QWidget* _switchRow(const QString& name, const QString& title, bool on, std::function<void(bool)> onToggle);
@@ -86,5 +91,7 @@ private:
     qint64 _memberType = 0;
     QString _birthday;
     QVBoxLayout* _sections = nullptr;
+    // The tile side the member grid was last built with; 0 before the first grid.
+    int _builtTileSize = 0;
     Lifetime _life;
 };

@@ -4,6 +4,7 @@
 #include "common/ui/medias/image_view/image_loading.h"
 #include "common/ui/medias/image_view/url_image_cache.h"
 #include "common/ui/medias/video/video_player.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/media/asset_util.h"
 #include "common/utils/media/file_extensions.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -105,7 +106,7 @@ QCoro::Task<void> GalleryPage::_load(int generation) {
         bytes = fetched;
     }
     if (!bytes) {
-        _picture->setNoData(QStringLiteral("无数据"));
+        _picture->setNoData(KitText::galleryNoData.text());
         Q_EMIT pictureLoaded();
         co_return;
     }

@@ -2,6 +2,7 @@
 
 #include "common/ui/medias/gallery/gallery_share.h"
 #include "common/ui/medias/image_view/url_image.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/file_extensions.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -78,7 +79,7 @@ MySwiperHeader::MySwiperHeader(const ImageItemList& items, Rx<int>& currentIndex
     row->addWidget(_back, 0, Qt::AlignVCenter);
     row->addStretch(1);
 
-    _full = new QPushButton(QStringLiteral("原图"), this);
+    _full = new QPushButton(KitText::galleryOriginal.text(), this);
     _full->setCursor(Qt::PointingHandCursor);
     _full->setFocusPolicy(Qt::NoFocus);
     const QColor yellow = paletteYellow();

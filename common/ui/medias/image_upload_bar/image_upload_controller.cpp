@@ -3,6 +3,7 @@
 #include "common/ui/medias/gallery/image_gallery.h"
 #include "common/ui/medias/video/media_thumb_image.h"
 #include "common/ui/picker_file/file_dialog_util.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/image_item.h"
 #include "common/ui/toast/toast_utils.h"
@@ -10,7 +11,7 @@
 namespace {
 
 QString limitText() {
-    return QStringLiteral("最多仅支持添加") + QString::number(ImageUploadController::maxCount) + QStringLiteral("张图片");
+    return KitText::uploadLimit.text().arg(ImageUploadController::maxCount);
 }
 
 }  // namespace
@@ -81,7 +82,7 @@ QCoro::Task<int> ImageUploadController::tapUploadButton() {
 QCoro::Task<bool> ImageUploadController::add(SelectedFile file) {
     for (const SelectedFile& held : _images) {
         if (isDuplicate(held, file)) {
-            ToastUtils::toast(QStringLiteral("重复的图片"));
+            ToastUtils::toast(KitText::uploadDuplicate.text());
             co_return false;
         }
     }
@@ -94,7 +95,7 @@ QCoro::Task<bool> ImageUploadController::add(SelectedFile file) {
         co_return false;
     }
     if (!picture && size >= maxNonPictureBytes) {
-        ToastUtils::toast(QStringLiteral("文件最大不能超过30m"));
+        ToastUtils::toast(KitText::uploadTooLarge.text());
         co_return false;
     }
     _images.append(file);

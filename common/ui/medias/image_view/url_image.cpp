@@ -6,6 +6,7 @@
 #include "common/ui/medias/image_view/gray_filtered.h"
 #include "common/ui/medias/image_view/image_loading.h"
 #include "common/ui/medias/image_view/url_image_cache.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/asset_util.h"
@@ -240,7 +241,7 @@ QCoro::Task<void> UrlImage::_loadAnimationAsset(int generation) {
     }
     if (!animation) {
         Log::e(QStringLiteral("animation %1: %2").arg(_resolved.reference, error));
-        _text = LocaleMessages::isCurrentZh() ? QStringLiteral("加载失败") : QStringLiteral("Failed");
+        _text = KitText::loadFailed.text();
         _setState(State::text);
         co_return;
     }

@@ -1,5 +1,6 @@
 #include "common/ui/medias/image_widgets/image_preview_view.h"
 
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/media/selected_file_controller.h"
 #include "common/utils/runtime/clock.h"
@@ -64,7 +65,7 @@ void ImagePreviewView::setImage(const QImage& image) {
 }
 
 QString ImagePreviewView::failedText() const {
-    return LocaleMessages::isCurrentZh() ? QStringLiteral("加载失败") : QStringLiteral("Failed");
+    return KitText::loadFailed.text();
 }
 
 void ImagePreviewView::paintEvent(QPaintEvent*) {

@@ -1,5 +1,6 @@
 #include "common/ui/medias/image_widgets/widget_image.h"
 
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/media/image_util.h"
 #include "common/ui/toast/toast_utils.h"
@@ -17,8 +18,7 @@ QCoro::Task<bool> WidgetImage::save(QPointer<QWidget> boundary, QString fileName
     boundary->render(&pixmap);
     const bool saved = co_await ImageUtil::saveRenderedImage(pixmap.toImage(), fileName);
     if (saved) {
-        ToastUtils::toast(LocaleMessages::isCurrentZh() ? QStringLiteral("保存图片成功")
-                                                        : QStringLiteral("Save picture success"));
+        ToastUtils::toast(KitText::pictureSaved.text());
     }
     co_return saved;
 }

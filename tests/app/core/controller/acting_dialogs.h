@@ -27,7 +27,7 @@ public:
     }
     QCoro::Task<QVariant> showCustomDialog(CustomDialogOptions options) override {
         customTexts << options.mainText;
-        PageRoute question(RouteKind::dialog, QStringLiteral("custom"), {}, nullptr, false);
+        PageRoute question(RouteKind::dialog, QStringLiteral("custom"), {}, PageRoute::Builder(), false);
         const DialogCloser closer(std::make_shared<QPointer<PageRoute>>(&question));
         if (confirmCustom && options.onConfirm) {
             options.onConfirm(closer);
@@ -40,7 +40,7 @@ public:
 private:
     QCoro::Task<QVariant> _act(DialogContentBuilder builder, QString name, bool centred) {
         contentNames << name;
-        auto route = std::make_shared<PageRoute>(RouteKind::dialog, name, QVariant(), nullptr, false);
+        auto route = std::make_shared<PageRoute>(RouteKind::dialog, name, QVariant(), PageRoute::Builder(), false);
         DialogContext context;
         context.centred = centred;
         context.height = 600;

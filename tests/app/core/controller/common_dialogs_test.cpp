@@ -7,6 +7,8 @@
 #include "app/page/dialogs/page_dialogs.h"
 #include "app/generated/l10n.h"
 #include "common/ui/style/kit_panel.h"
+#include "common/ui/style/kit_style.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/runtime/service_registry.h"
 #include "tests/support/look_grabs.h"
@@ -97,21 +99,37 @@ TEST_F(CommonDialogsTest, LanguageChoiceAppliesOnlyANewPick) {
 }
 
 TEST_F(CommonDialogsTest, PicturesOfBothDialogs) {
-    const auto shoot = [&](const std::function<QCoro::Task<void>()>& open) {
+    // Opens the dialog over a window, lets `check` look at it and closes it.
+    const auto shoot = [&](Look& look, const std::function<QCoro::Task<void>()>& open,
+                           const std::function<void()>& check) {
         loadCatalogueOf(LocaleMessages::currentCode());
         StackWindow screen(QSize(400, 720));
         auto opened = StartedTask<void>::start(open());
         flushEvents();
-        QImage picture = screen.grab();
+        look.grab(&screen.window());
+        check();
         screen.stack()->pop();
         flushEvents();
-        return picture;
     };
-    LookGrabs::everyLook(QStringLiteral("common_controller"), QStringLiteral("font_scale_sheet"), [&] {
+    LookGrabs::everyLook(QStringLiteral("common_controller"), QStringLiteral("font_scale_sheet"), [&](Look& look) {
         runTask(AppTheme::instance()->changeScaleFontSize(1.2));
-        return shoot([this] { return controller.showFontScaleDialog(); });
+        shoot(
+            look, [this] { return controller.showFontScaleDialog(); },
+            [&] {
+                look.showsText(S::current()->fontScaling().trimmed());
+                look.showsText(look.chinese() ? S::current()->fontScaleSampleZh() : S::current()->fontScaleSampleEn());
+                // The sheet's card covers most of it.
+                look.hasBackground(look.showsWidget(QStringLiteral("bottomSheet")),
+                                   KitStyle::color(PaletteColor::c_white));
+                look.nothingClipped();
+            });
     });
-    LookGrabs::everyLook(QStringLiteral("common_controller"), QStringLiteral("language_choice"), [&] {
-        return shoot([this] { return controller.showLauguageDialog(); });
+    LookGrabs::everyLook(QStringLiteral("common_controller"), QStringLiteral("language_choice"), [&](Look& look) {
+        shoot(
+            look, [this] { return controller.showLauguageDialog(); },
+            [&] {
+                look.showsTexts({S::current()->languageSelect(), KitText::close.text()});
+                look.nothingClipped();
+            });
     });
 }

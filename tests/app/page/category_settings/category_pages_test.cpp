@@ -36,7 +36,7 @@ private:
         QList<RoutePage> list;
         for (const char* name : {"/home", "/chatroom/settings/new_category", "/chatroom/settings/edit_category",
                                  "/chatroom/settings/category_sort", "/ledger/add_ledger_classification"}) {
-            list.append({QString::fromLatin1(name), [] { return new QWidget; }});
+            list.append({QString::fromLatin1(name), [](QWidget* parent) { return new QWidget(parent); }});
         }
         return list;
     }
@@ -325,16 +325,20 @@ protected:
     CategoryPicturesTest() { LookGrabs::setUp(); }
     ~CategoryPicturesTest() override { LookGrabs::tearDown(); }
 
-    // The page made by `make` alone in a phone-sized window, its pictures loaded.
-    static QImage shot(const std::function<QWidget*()>& make) {
+    // The page `make` builds in a phone-sized window (which holds the catalogue), its pictures
+    // loaded, grabbed into `look`; `check` looks at it before the window goes.
+    static void shot(Look& look, const std::function<QWidget*(QWidget* parent)>& make,
+                     const std::function<void()>& check) {
         QWidget frame;
+        S::provide(&frame, S::current());
         frame.resize(390, 760);
         auto* layout = new QVBoxLayout(&frame);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(make());
+        layout->addWidget(make(&frame));
         frame.show();
         QTest::qWait(400);
-        return frame.grab().toImage();
+        look.grab(&frame);
+        check();
     }
 
     ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
@@ -343,28 +347,75 @@ protected:
 TEST_F(CategoryPicturesTest, Pictures) {
     const ChargeCategoryInfo split = info();
     const auto big = split.expenseList.at(0);
-    LookGrabs::everyLook(QStringLiteral("category_pages"), QStringLiteral("settings"),
-                         [&] { return shot([&] { return new ClassificationSettingsPage(world.home, nullptr); }); });
-    LookGrabs::everyLook(QStringLiteral("category_pages"), QStringLiteral("new_big"), [&] {
-        return shot([&] {
-            auto* page = new NewCategoryPage({world.home, *big.categoryId(), big.iconId().value_or(-1),
-                                              text(big.categoryName()), QStringLiteral("餐"), 0, {}, {}, ChargeKind::expense},
-                                             nullptr);
-            return page;
-        });
+    const auto s = [] { return S::current(); };
+    LookGrabs::everyLook(QStringLiteral("category_pages"), QStringLiteral("settings"), [&](Look& look) {
+        shot(
+            look, [&](QWidget* parent) { return new ClassificationSettingsPage(world.home, parent); },
+            [&] {
+                look.showsTexts({s()->chargeCategories(), s()->categoryAddBig()});
+                look.showsText(text(big.categoryName()));
+                look.nothingClipped();
+            });
     });
-    LookGrabs::everyLook(QStringLiteral("category_pages"), QStringLiteral("add_small"), [&] {
-        return shot([&] {
-            return new EditCategoryPage({world.home, -1, -1, {}, {}, *big.categoryId(), text(big.categoryName()),
-                                         text(big.iconUrl()), ChargeKind::expense},
-                                        nullptr);
-        });
+    LookGrabs::everyLook(QStringLiteral("category_pages"), QStringLiteral("new_big"), [&](Look& look) {
+        shot(
+            look,
+            [&](QWidget* parent) {
+                return new NewCategoryPage({world.home,
+                                            *big.categoryId(),
+                                            big.iconId().value_or(-1),
+                                            text(big.categoryName()),
+                                            QStringLiteral("餐"),
+                                            0,
+                                            {},
+                                            {},
+                                            ChargeKind::expense},
+                                           parent);
+            },
+            [&] {
+                look.showsTexts({s()->categoryEditBigTitle(), s()->categoryConfirm(), text(big.categoryName())});
+                look.nothingClipped();
+            });
     });
-    LookGrabs::everyLook(QStringLiteral("category_pages"), QStringLiteral("sort"), [&] {
-        return shot([&] { return new CategorySortPage({world.home, ChargeKind::expense, {}, 0}, nullptr); });
+    LookGrabs::everyLook(QStringLiteral("category_pages"), QStringLiteral("add_small"), [&](Look& look) {
+        shot(
+            look,
+            [&](QWidget* parent) {
+                return new EditCategoryPage({world.home,
+                                             -1,
+                                             -1,
+                                             {},
+                                             {},
+                                             *big.categoryId(),
+                                             text(big.categoryName()),
+                                             text(big.iconUrl()),
+                                             ChargeKind::expense},
+                                            parent);
+            },
+            [&] {
+                look.showsTexts({s()->categoryNewSmallTitle(), s()->categoryConfirm()});
+                look.nothingClipped();
+            });
     });
-    LookGrabs::everyLook(QStringLiteral("category_pages"), QStringLiteral("add_system"), [&] {
-        return shot([&] { return new AddLedgerClassificationPage(world.home, ChargeKind::income, nullptr); });
+    LookGrabs::everyLook(QStringLiteral("category_pages"), QStringLiteral("sort"), [&](Look& look) {
+        shot(
+            look,
+            [&](QWidget* parent) {
+                return new CategorySortPage({world.home, ChargeKind::expense, {}, 0}, parent);
+            },
+            [&] {
+                look.showsTexts({s()->categorySortTitle(), text(big.categoryName())});
+                look.nothingClipped();
+            });
+    });
+    LookGrabs::everyLook(QStringLiteral("category_pages"), QStringLiteral("add_system"), [&](Look& look) {
+        shot(
+            look,
+            [&](QWidget* parent) { return new AddLedgerClassificationPage(world.home, ChargeKind::income, parent); },
+            [&] {
+                look.showsTexts({s()->categoryAddSystemTitle(), s()->sortSave(), s()->categoryAddCustom()});
+                look.nothingClipped();
+            });
     });
 }
 

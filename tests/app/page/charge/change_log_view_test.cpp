@@ -114,7 +114,7 @@ TEST_F(ChangeLogViewTest, OneTitleExpandsItsOwnBlockAndAReloadKeepsIt) {
 }
 
 TEST_F(ChangeLogViewTest, Pictures) {
-    LookGrabs::everyLook(QStringLiteral("charge_detail"), QStringLiteral("change_log"), [] {
+    LookGrabs::everyLook(QStringLiteral("charge_detail"), QStringLiteral("change_log"), [](Look& look) {
         // The catalogue follows the language of the look.
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         ChargeChangeLogView view(chip);
@@ -123,7 +123,9 @@ TEST_F(ChangeLogViewTest, Pictures) {
         // Children added to a shown view show on the next turn of the event loop.
         QCoreApplication::processEvents();
         view.resize(420, view.sizeHint().height());
-        return view.grab().toImage();
+        look.grab(&view);
+        look.showsTexts({S::current()->chargeChangeLogs(), QStringLiteral("早餐和咖啡")});
+        look.nothingClipped();
     });
 }
 

@@ -628,7 +628,7 @@ TEST_F(DetailPageTest, Pictures) {
             b.changeLogs() = detailAnswer("13", "x").data()->updates();
         });
     };
-    LookGrabs::everyLook(QStringLiteral("charge_detail"), QStringLiteral("page"), [&] {
+    LookGrabs::everyLook(QStringLiteral("charge_detail"), QStringLiteral("page"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         StackWindow window(QSize(1280, 900), [&] {
             auto* page = new ChargeDetailsPage(withLog());
@@ -638,9 +638,12 @@ TEST_F(DetailPageTest, Pictures) {
             return page;
         });
         settle();
-        return window.grab();
+        look.grab(&window.window());
+        look.showsTexts({S::current()->detailTitle(), S::current()->chargeTime(), S::current()->chargeWeather(),
+                         QStringLiteral("永和"), S::current()->detailDelete()});
+        look.nothingClipped();
     });
-    LookGrabs::everyLook(QStringLiteral("charge_detail"), QStringLiteral("sheet"), [&] {
+    LookGrabs::everyLook(QStringLiteral("charge_detail"), QStringLiteral("sheet"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         StackWindow window(QSize(1280, 900));
         DetailValues plain;
@@ -649,7 +652,9 @@ TEST_F(DetailPageTest, Pictures) {
             RouteMap::showChargeDetailBottomDialog(ChargeDetailRules::messageArgument(detailMessage(plain))));
         settle();
         EXPECT_NE(window.shown<ChargeDetailsPage>(), nullptr);
-        return window.grab();
+        look.grab(&window.window());
+        look.showsTexts({S::current()->chargeTime(), S::current()->chargeKind()});
+        look.nothingClipped();
     });
 }
 

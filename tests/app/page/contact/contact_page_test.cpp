@@ -244,12 +244,19 @@ TEST_F(ContactPageTest, Grabs) {
         auto page = openPage();
         settle([&] { return !admin || page->adminBlock() != nullptr; });
         LookGrabs::everyLook(QStringLiteral("contact_page"), admin ? QStringLiteral("admin") : QStringLiteral("user"),
-                             [&] {
+                             [&](Look& look) {
                                  S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
                                  // Built again at once, the logo at its full height.
                                  page->rebuild();
                                  flushEvents();
-                                 return page->grab().toImage();
+                                 look.grab(page.get());
+                                 look.showsTexts({S::current()->contactChatGroup(), S::current()->contactCopy()});
+                                 if (admin) {
+                                     look.showsText(S::current()->contactDailyNewUsers());
+                                 } else {
+                                     look.lacksText(S::current()->contactDailyNewUsers());
+                                 }
+                                 look.nothingClipped();
                              });
     }
     LookGrabs::tearDown();

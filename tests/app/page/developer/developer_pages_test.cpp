@@ -399,14 +399,16 @@ TEST_F(DeveloperPagesTest, ThePushPageShowsEachEventAndListensOnlyWhileOpen) {
 }
 
 TEST_F(DeveloperPagesTest, Looks) {
-    LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("local_test_page"), [&] {
+    LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("local_test_page"), [&](Look& look) {
         S::provide(root, S::load(QLocale(LocaleMessages::currentCode())));
         root->rebuild();
         backToToolbox();
         waitFor(300);
-        return window.grab().toImage();
+        look.grab(&window);
+        look.showsTexts({QStringLiteral("Local Test Page"), S::current()->devSpeechRow(), S::current()->devDateRow()});
+        look.nothingClipped();
     });
-    LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("local_test_page_end"), [&] {
+    LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("local_test_page_end"), [&](Look& look) {
         root->rebuild();
         backToToolbox();
         waitFor(200);
@@ -416,35 +418,52 @@ TEST_F(DeveloperPagesTest, Looks) {
             area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
         }
         waitFor(100);
-        return window.grab().toImage();
+        look.grab(&window);
+        look.showsTexts({S::current()->devWeatherRow(), QStringLiteral("PrivacyScreen")});
+        look.nothingClipped();
     });
-    LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("privacy_screen_page"), [&] {
+    LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("privacy_screen_page"), [&](Look& look) {
         root->rebuild();
         backToToolbox();
         toolbox()->button(QStringLiteral("PrivacyScreen"), QStringLiteral("goto"))->click();
         waitFor(200);
-        return window.grab().toImage();
+        look.grab(&window);
+        look.showsTexts(
+            {QStringLiteral("Plugin example app"), QStringLiteral("Lock"), QStringLiteral("Resume Auto Lock")});
+        look.nothingClipped();
     });
-    LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("make_screen_shots"), [&] {
+    LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("make_screen_shots"), [&](Look& look) {
         root->rebuild();
         backToToolbox();
         toolbox()->button(QString(), QStringLiteral("make Screen shots"))->click();
         waitFor(300);
-        return window.grab().toImage();
+        look.grab(&window);
+        look.shows<MakeScreenShots>();
+        look.nothingClipped();
     });
-    LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("push_test_page"), [&] {
+    LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("push_test_page"), [&](Look& look) {
         root->rebuild();
         backToToolbox();
         toolbox()->button(QStringLiteral("友盟推送"), QStringLiteral("弹出"))->click();
         waitFor(200);
-        return window.grab().toImage();
+        look.grab(&window);
+        look.showsTexts({QStringLiteral("PushSample"), QStringLiteral("PermissionCheck")});
+        look.nothingClipped();
     });
     for (const char* name : {"test_scroll_page", "frag_test_page", "pellam_test_page"}) {
-        LookGrabs::everyLook(QStringLiteral("developer"), QString::fromLatin1(name), [&] {
+        LookGrabs::everyLook(QStringLiteral("developer"), QString::fromLatin1(name), [&](Look& look) {
             root->rebuild();
             RouteMapBase::instance()->offAllNamed(QStringLiteral("/setting/") + QString::fromLatin1(name));
             waitFor(200);
-            return window.grab().toImage();
+            look.grab(&window);
+            if (QString::fromLatin1(name) == QLatin1String("test_scroll_page")) {
+                look.showsTexts({S::current()->devScrollTest(), TestScrollPage::itemText(1)});
+            } else if (QString::fromLatin1(name) == QLatin1String("pellam_test_page")) {
+                look.showsTexts({QStringLiteral("TestPage"), QStringLiteral("Test Button A")});
+            } else {
+                look.showsText(QStringLiteral("FragTestPage"));
+            }
+            look.nothingClipped();
         });
     }
 }
@@ -654,12 +673,14 @@ TEST_F(LocationDemoTest, TheWeatherRowAsksTheWeatherWhereTheDeviceIs) {
 }
 
 TEST_F(LocationDemoTest, Looks) {
-    LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("baidu_map_home"), [&] {
+    LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("baidu_map_home"), [&](Look& look) {
         root->rebuild();
         backToToolbox();
         toolbox()->button(QStringLiteral("百度地图"), QStringLiteral("打开"))->click();
         waitFor(200);
-        return window.grab().toImage();
+        look.grab(&window);
+        look.showsTexts({S::current()->devBaiduMapTitle(), S::current()->devSeriesLocation()});
+        look.nothingClipped();
     });
     // The weather row with a weather of the server's form.
     ScopedService<CommonController> common{std::make_shared<CommonController>()};
@@ -667,7 +688,7 @@ TEST_F(LocationDemoTest, Looks) {
         {"updateTime", "2026-03-01T10:00+08:00"}, {"country", "中国"}, {"location", "39.91,116.40"}, {"text", "多云"},
         {"icon", "101"}, {"temperature", "24"}, {"windDirection", "北风"}, {"windScale", "2"}, {"windSpeed", "9"},
         {"humidity", "50"}, {"dew", "18"}, {"pressure", "1012"}}));
-    LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("local_test_page_weather"), [&] {
+    LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("local_test_page_weather"), [&](Look& look) {
         S::provide(root, S::load(QLocale(LocaleMessages::currentCode())));
         root->rebuild();
         backToToolbox();
@@ -681,15 +702,20 @@ TEST_F(LocationDemoTest, Looks) {
             area->ensureWidgetVisible(toolbox()->findChild<QWidget*>(QStringLiteral("weatherView")));
         }
         waitFor(100);
-        return window.grab().toImage();
+        look.grab(&window);
+        look.showsTexts({QStringLiteral("多云"), QStringLiteral("北风")});
+        look.nothingClipped();
     });
     DeviceLocation::onLocatingCallback(fixIn(QStringLiteral("北京市"), QStringLiteral("2026-03-01 10:00:00")));
-    LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("series_location_page"), [&] {
+    LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("series_location_page"), [&](Look& look) {
         root->rebuild();
         backToToolbox();
         openSeriesPage();
         waitFor(200);
-        return window.grab().toImage();
+        look.grab(&window);
+        look.showsTexts({S::current()->devSeriesLocation(), S::current()->devLocationStart(),
+                         S::current()->devLocationStop(), QStringLiteral("北京市")});
+        look.nothingClipped();
     });
 }
 

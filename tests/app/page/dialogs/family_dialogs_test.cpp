@@ -8,6 +8,7 @@
 #include "common/utils/runtime/service_registry.h"
 #include "tests/app/core/controller/acting_dialogs.h"
 #include "tests/support/language_scope.h"
+#include "common/ui/style/kit_style.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/task_runner.h"
 
@@ -137,7 +138,8 @@ protected:
 };
 
 TEST_F(FamilyDialogsLookTest, InvitationDialogAndMemberTypeSheet) {
-    auto grab = [](const std::function<QWidget*()>& make, QSize size) {
+    // The content over a dimmed backdrop; `texts` must show on it, whole.
+    auto grab = [](Look& look, const std::function<QWidget*()>& make, QSize size, const QStringList& texts) {
         dialogsLoad(LocaleMessages::currentCode());
         QWidget backdrop;
         backdrop.setObjectName(QStringLiteral("backdrop"));
@@ -151,14 +153,18 @@ TEST_F(FamilyDialogsLookTest, InvitationDialogAndMemberTypeSheet) {
         content->setGeometry(30, 30, size.width(), size.height());
         backdrop.show();
         QApplication::processEvents();
-        return backdrop.grab().toImage();
+        look.grab(&backdrop);
+        look.showsTexts(texts);
+        look.hasBackground(content, KitStyle::color(PaletteColor::c_white));
+        look.nothingClipped();
     };
-    LookGrabs::everyLook(QStringLiteral("family_dialogs"), QStringLiteral("invitation_dialog"), [&] {
-        return grab([] { return new InvitationDialog(twoInvitations(), DialogCloser()); }, QSize(330, 520));
+    LookGrabs::everyLook(QStringLiteral("family_dialogs"), QStringLiteral("invitation_dialog"), [&](Look& look) {
+        grab(look, [] { return new InvitationDialog(twoInvitations(), DialogCloser()); }, QSize(330, 520),
+             {QStringLiteral("待处理的帐本加入邀请")});
     });
-    LookGrabs::everyLook(QStringLiteral("family_dialogs"), QStringLiteral("member_type_sheet"), [&] {
-        return grab([] { return new FamilyMemberTypeSheet(FamilyMemberType::family, DialogCloser()); },
-                    QSize(360, 100));
+    LookGrabs::everyLook(QStringLiteral("family_dialogs"), QStringLiteral("member_type_sheet"), [&](Look& look) {
+        grab(look, [] { return new FamilyMemberTypeSheet(FamilyMemberType::family, DialogCloser()); }, QSize(360, 100),
+             {S::current()->family_member_type_family(), S::current()->family_member_type_friend()});
     });
     dialogsLoad(QStringLiteral("zh"));
 }

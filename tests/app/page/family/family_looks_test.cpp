@@ -14,6 +14,7 @@
 #include "app/page/family/transfer/select_family_member_dialog.h"
 #include "app/page/family/transfer/transfer_the_family_page.h"
 #include "common/ui/social_share/social_share_util.h"
+#include "common/ui/style/kit_style.h"
 #include "common/utils/theme/app_theme.h"
 #include "common/utils/theme/material_swatch.h"
 #include "tests/app/page/family/family_pages_fixture.h"
@@ -33,10 +34,11 @@ public:
         window = std::make_unique<StackWindow>(QSize(400, 780));
     }
 
-    // The page of `route` in the current language and look.
+    // The page of `route` in the current language and look, grabbed into `look`, which finds
+    // `texts` on it, whole, and nothing cut off.
     template <typename Page>
-    QImage page(const QString& route, const QVariant& arguments = {},
-                const std::function<void(Page*)>& prepare = {}) {
+    void page(Look& look, const QStringList& texts, const QString& route, const QVariant& arguments = {},
+              const std::function<void(Page*)>& prepare = {}) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         auto* shown = open<Page>(route, arguments);
         EXPECT_NE(shown, nullptr) << route.toStdString();
@@ -44,21 +46,27 @@ public:
             prepare(shown);
         }
         settle([] { return false; }, 150);
-        const QImage picture = window->grab();
+        flushEvents();
+        look.grab(&window->window());
+        look.shows<Page>();
+        look.showsTexts(texts);
+        look.nothingClipped();
         runTask(RouteMapBase::instance()->back());
         flushEvents();
-        return picture;
     }
-    // A sheet's content at the size it is shown with.
-    QImage sheet(const std::function<QWidget*(const DialogCloser&)>& make, QSize size) {
+    // A sheet's content at the size it is shown with, grabbed into `look` with `texts` on it.
+    void sheet(Look& look, const QStringList& texts, const std::function<QWidget*(const DialogCloser&)>& make,
+               QSize size) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
-        PageRoute route(RouteKind::dialog, QStringLiteral("look"), {}, nullptr, false);
+        PageRoute route(RouteKind::dialog, QStringLiteral("look"), {}, PageRoute::Builder(), false);
         const DialogCloser closer(std::make_shared<QPointer<PageRoute>>(&route));
         std::unique_ptr<QWidget> content(make(closer));
         content->resize(size);
         content->show();
         settle([] { return false; }, 150);
-        return content->grab().toImage();
+        look.grab(content.get());
+        look.showsTexts(texts);
+        look.nothingClipped();
     }
 };
 
@@ -69,84 +77,117 @@ TEST_F(FamilyLooksTest, EveryScreenAndSheet) {
     });
     asAlice();
     const QString folder = QStringLiteral("family");
-    LookGrabs::everyLook(folder, QStringLiteral("join"), [&] {
-        return page<JoinTheFamilyPage>(QStringLiteral("/family/add_join"), {}, [](JoinTheFamilyPage* p) {
-            p->phone().setText(QStringLiteral("13800000002"));
-            p->familyName().setText(QStringLiteral("Club"));
-        });
+    LookGrabs::everyLook(folder, QStringLiteral("join"), [&](Look& look) {
+        page<JoinTheFamilyPage>(look,
+                                {S::current()->joinTheFamily(), S::current()->creatorsPhone(),
+                                 S::current()->familyJoinLedgerName(), S::current()->familyNext()},
+                                QStringLiteral("/family/add_join"), {}, [](JoinTheFamilyPage* p) {
+                                    p->phone().setText(QStringLiteral("13800000002"));
+                                    p->familyName().setText(QStringLiteral("Club"));
+                                });
     });
     const FamilyResponseJoinMemberList memberSlots([](FamilyResponseJoinMemberListBuilder& b) {
         b.familyId() = 3;
         b.usedNames() = ImmutableList<QString>{QStringLiteral("Bob 李"), QStringLiteral("Alice 王")};
         b.notUsedNames() = ImmutableList<QString>{QStringLiteral("宝宝"), QStringLiteral("Guest")};
     });
-    LookGrabs::everyLook(folder, QStringLiteral("choose_role"), [&] {
-        return page<JoinChooseRolePage>(
-            QStringLiteral("/family/chooseRole"),
-            JoinTheFamilyPage::roleArguments(QStringLiteral("13800000002"), QStringLiteral("1234"), QStringLiteral("Club"),
-                                             memberSlots));
+    LookGrabs::everyLook(folder, QStringLiteral("choose_role"), [&](Look& look) {
+        page<JoinChooseRolePage>(look,
+                                 {S::current()->chooseRole(), QStringLiteral("宝宝"), QStringLiteral("Bob 李"),
+                                  S::current()->familyRoleUsedHeading()},
+                                 QStringLiteral("/family/chooseRole"),
+                                 JoinTheFamilyPage::roleArguments(QStringLiteral("13800000002"), QStringLiteral("1234"),
+                                                                  QStringLiteral("Club"), memberSlots));
     });
-    LookGrabs::everyLook(folder, QStringLiteral("member_view_baby"), [&] {
-        return page<ViewFamilyRolePage>(QStringLiteral("/chatroom/member_view?memId=%1").arg(world.babyMember), {},
-                                        [](ViewFamilyRolePage* p) { settle([p] { return p->records().has_value(); }); });
+    LookGrabs::everyLook(folder, QStringLiteral("member_view_baby"), [&](Look& look) {
+        page<ViewFamilyRolePage>(look, {S::current()->viewFamilyRole(), QStringLiteral("宝宝")},
+                                 QStringLiteral("/chatroom/member_view?memId=%1").arg(world.babyMember), {},
+                                 [](ViewFamilyRolePage* p) { settle([p] { return p->records().has_value(); }); });
     });
-    LookGrabs::everyLook(folder, QStringLiteral("member_view_bob"), [&] {
-        return page<ViewFamilyRolePage>(QStringLiteral("/chatroom/member_view?memId=%1").arg(world.bobMember));
+    LookGrabs::everyLook(folder, QStringLiteral("member_view_bob"), [&](Look& look) {
+        page<ViewFamilyRolePage>(look, {S::current()->viewFamilyRole(), QStringLiteral("Bob")},
+                                 QStringLiteral("/chatroom/member_view?memId=%1").arg(world.bobMember));
     });
-    LookGrabs::everyLook(folder, QStringLiteral("member_view_me"), [&] {
-        return page<ViewFamilyRolePage>(QStringLiteral("/chatroom/member_view?memId=%1").arg(world.aliceMember));
+    LookGrabs::everyLook(folder, QStringLiteral("member_view_me"), [&](Look& look) {
+        page<ViewFamilyRolePage>(look, {S::current()->viewFamilyRole(), QStringLiteral("Alice")},
+                                 QStringLiteral("/chatroom/member_view?memId=%1").arg(world.aliceMember));
     });
-    LookGrabs::everyLook(folder, QStringLiteral("member_edit"), [&] {
-        return page<AddFamilyRolePage>(QStringLiteral("/chatroom/member_add?memId=%1&action=edit").arg(world.bobMember));
+    LookGrabs::everyLook(folder, QStringLiteral("member_edit"), [&](Look& look) {
+        page<AddFamilyRolePage>(look, {S::current()->changeFamilyRole(), S::current()->memberType()},
+                                QStringLiteral("/chatroom/member_add?memId=%1&action=edit").arg(world.bobMember));
     });
-    LookGrabs::everyLook(folder, QStringLiteral("member_add"), [&] {
-        return page<AddFamilyRolePage>(QStringLiteral("/chatroom/member_add?familyId=%1&action=add").arg(world.home));
+    LookGrabs::everyLook(folder, QStringLiteral("member_add"), [&](Look& look) {
+        page<AddFamilyRolePage>(look, {S::current()->addFamilyRole(), S::current()->memberType()},
+                                QStringLiteral("/chatroom/member_add?familyId=%1&action=add").arg(world.home));
     });
-    LookGrabs::everyLook(folder, QStringLiteral("remove_member"), [&] {
-        return page<RemoveMemberPage>(QStringLiteral("/chatroom/settings/remove_member?familyId=%1").arg(world.home), {},
-                                      [this](RemoveMemberPage* p) { p->toggle(world.bobMember); });
+    LookGrabs::everyLook(folder, QStringLiteral("remove_member"), [&](Look& look) {
+        page<RemoveMemberPage>(look, {S::current()->disBindUser(), S::current()->familyDisbindNote()},
+                               QStringLiteral("/chatroom/settings/remove_member?familyId=%1").arg(world.home), {},
+                               [this](RemoveMemberPage* p) { p->toggle(world.bobMember); });
     });
-    LookGrabs::everyLook(folder, QStringLiteral("transfer"), [&] {
-        return page<TransferTheFamilyPage>(QStringLiteral("/family/transfer?familyId=%1").arg(world.home));
+    LookGrabs::everyLook(folder, QStringLiteral("transfer"), [&](Look& look) {
+        page<TransferTheFamilyPage>(
+            look, {S::current()->transferAccountBook(), S::current()->familyNewManager(), S::current()->familyNext()},
+            QStringLiteral("/family/transfer?familyId=%1").arg(world.home));
     });
-    LookGrabs::everyLook(folder, QStringLiteral("delete"), [&] {
-        return page<DeleteTheFamilyPage>(QStringLiteral("/family/delete?familyId=%1").arg(world.home));
+    LookGrabs::everyLook(folder, QStringLiteral("delete"), [&](Look& look) {
+        page<DeleteTheFamilyPage>(
+            look, {S::current()->deleteAccountBook(), S::current()->familyDeleteNotice1(), S::current()->familyNext()},
+            QStringLiteral("/family/delete?familyId=%1").arg(world.home));
     });
 
     const QSize sheetSize(400, 480);
-    LookGrabs::everyLook(folder, QStringLiteral("sheet_invite"), [&] {
-        return sheet([](const DialogCloser& c) {
-            return new InviteRoleDialog(QStringLiteral("我们家"), QStringLiteral("宝宝"), QStringLiteral("Alice"), c);
-        }, sheetSize);
+    LookGrabs::everyLook(folder, QStringLiteral("sheet_invite"), [&](Look& look) {
+        sheet(
+            look,
+            {S::current()->familyInviteMessageLabel(), S::current()->familyInviteButton(),
+             S::current()->familyCancel()},
+            [](const DialogCloser& c) {
+                return new InviteRoleDialog(QStringLiteral("我们家"), QStringLiteral("宝宝"), QStringLiteral("Alice"),
+                                            c);
+            },
+            sheetSize);
     });
-    LookGrabs::everyLook(folder, QStringLiteral("sheet_link"), [&] {
-        return sheet([](const DialogCloser& c) {
-            return new InviteRoleToPlatfromDialog(SocialShareUtil::makeActionList(ShareUtil::inviteShareMethods()),
-                                                  QStringLiteral("宝宝"), false, c);
-        }, QSize(400, 300));
+    LookGrabs::everyLook(folder, QStringLiteral("sheet_link"), [&](Look& look) {
+        sheet(
+            look, {S::current()->familyInviteUnreachable1()},
+            [](const DialogCloser& c) {
+                return new InviteRoleToPlatfromDialog(SocialShareUtil::makeActionList(ShareUtil::inviteShareMethods()),
+                                                      QStringLiteral("宝宝"), false, c);
+            },
+            QSize(400, 300));
     });
-    LookGrabs::everyLook(folder, QStringLiteral("dialog_sent"), [&] {
+    LookGrabs::everyLook(folder, QStringLiteral("dialog_sent"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
-        QImage picture;
         dialogs.hand = [&](QWidget* content) {
             content->resize(320, content->sizeHint().height());
             settle([] { return false; }, 150);
-            picture = content->grab().toImage();
+            look.grab(content);
+            look.showsTexts({S::current()->familyInvitationSent(), S::current()->familyConfirm()});
+            look.showsWidget(QStringLiteral("invitationSentConfirm"));
+            look.hasBackground(content, KitStyle::color(PaletteColor::c_white));
+            look.nothingClipped();
         };
         runTask(ShareUtil::showSendInvitationDialog());
         dialogs.hand = {};
-        return picture;
     });
-    LookGrabs::everyLook(folder, QStringLiteral("sheet_delete_member"), [&] {
-        return sheet([this](const DialogCloser& c) {
-            return new FamilyDeleteMemberDialog(world.home, world.babyMember, kAliceDigits, c);
-        }, QSize(400, 320));
+    LookGrabs::everyLook(folder, QStringLiteral("sheet_delete_member"), [&](Look& look) {
+        sheet(
+            look, {S::current()->familyRemoveMemeber(), S::current()->familyManagerPhoneNumber()},
+            [this](const DialogCloser& c) {
+                return new FamilyDeleteMemberDialog(world.home, world.babyMember, kAliceDigits, c);
+            },
+            QSize(400, 320));
     });
-    LookGrabs::everyLook(folder, QStringLiteral("sheet_choose_member"), [&] {
-        return sheet([this](const DialogCloser& c) {
-            QList<FamilyResponseDetail> families{*ledger(world.home), *ledger(world.club)};
-            return new SelectFamilyMemberDialog(families, {SelectedFamilyAndMember(world.home, world.bobMember)}, c);
-        }, QSize(400, 360));
+    LookGrabs::everyLook(folder, QStringLiteral("sheet_choose_member"), [&](Look& look) {
+        sheet(
+            look, {QStringLiteral("Bob")},
+            [this](const DialogCloser& c) {
+                QList<FamilyResponseDetail> families{*ledger(world.home), *ledger(world.club)};
+                return new SelectFamilyMemberDialog(families, {SelectedFamilyAndMember(world.home, world.bobMember)},
+                                                    c);
+            },
+            QSize(400, 360));
     });
 }
 

@@ -194,7 +194,7 @@ TEST_F(FamilyTransferTest, EachCodeButtonAsksForTheCodeOfItsPurpose) {
         std::string type;
     };
     std::unique_ptr<FamilyDeleteMemberDialog> sheet;
-    PageRoute sheetRoute(RouteKind::dialog, QStringLiteral("sheet"), {}, nullptr, false);
+    PageRoute sheetRoute(RouteKind::dialog, QStringLiteral("sheet"), {}, PageRoute::Builder(), false);
     const Case cases[] = {
         {[&] {
              auto* page = open<TransferTheFamilyPage>(QStringLiteral("/family/transfer?familyId=%1").arg(world.home));

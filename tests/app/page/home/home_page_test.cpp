@@ -9,6 +9,8 @@
 #include "app/page/home/tab_home_page.h"
 #include "app/page/home/tab_home_statistics_bar.h"
 #include "tests/app/page/home/home_fixture.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "common/utils/locale/kit_texts.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/recording_toast.h"
 #include "tests/support/task_runner.h"
@@ -344,7 +346,7 @@ TEST(AppBadgerTest, AsksOnlyWhenTheCountChanges) {
 TEST_F(HomePageTest, Grabs) {
     for (const QSize size : {QSize(1280, 720), QSize(390, 780)}) {
         const QString name = size.width() > size.height() ? QStringLiteral("home_wide") : QStringLiteral("home_phone");
-        LookGrabs::everyLook(QStringLiteral("home_page"), name, [&] {
+        LookGrabs::everyLook(QStringLiteral("home_page"), name, [&](Look& look) {
             S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
             state.active = 1;
             AppGlobalVarsBase::networkStatus().set(size.width() > size.height() ? NetworkStatus::ready : NetworkStatus::failed);
@@ -352,7 +354,9 @@ TEST_F(HomePageTest, Grabs) {
             page.resize(size);
             page.show();
             QTest::qWait(30);
-            return page.grab().toImage();
+            look.grab(&page);
+            look.showsText(LocaleMessages::get(LocaleKey::appTitle()));
+            look.nothingClipped();
         });
     }
 }
@@ -360,7 +364,7 @@ TEST_F(HomePageTest, Grabs) {
 TEST_F(HomePageTest, EmptyHomeAndMenuGrabs) {
     // No ledger: the orange create prompt in the app bar and the empty-list text.
     state.list.clear();
-    LookGrabs::everyLook(QStringLiteral("home_page"), QStringLiteral("home_empty"), [&] {
+    LookGrabs::everyLook(QStringLiteral("home_page"), QStringLiteral("home_empty"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         AppGlobalVarsBase::networkStatus().set(NetworkStatus::ready);
         MyHomePage page;
@@ -368,10 +372,12 @@ TEST_F(HomePageTest, EmptyHomeAndMenuGrabs) {
         page.show();
         QTest::qWait(30);
         EXPECT_TRUE(page.tabHome()->showsEmptyView());
-        return page.grab().toImage();
+        look.grab(&page);
+        look.showsTexts({S::current()->homeEmpty()});
+        look.nothingClipped();
     });
     state.list = demoLedgers();
-    LookGrabs::everyLook(QStringLiteral("home_page"), QStringLiteral("home_menu"), [&] {
+    LookGrabs::everyLook(QStringLiteral("home_page"), QStringLiteral("home_menu"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         TabHomePage tab;
         tab.resize(390, 500);
@@ -379,12 +385,14 @@ TEST_F(HomePageTest, EmptyHomeAndMenuGrabs) {
         tab.openMenu();
         auto* menu = tab.findChild<HomePopupMenu*>();
         EXPECT_NE(menu, nullptr);
-        QImage picture = menu == nullptr ? QImage() : menu->grab().toImage();
         if (menu != nullptr) {
+            look.grab(menu);
+            // The menu paints its rows on its own dark grey.
+            look.hasBackground(menu, getAppThemeExt(menu).gray4C);
+            look.nothingClipped();
             EXPECT_EQ(menu->rowAt(HomePopupMenu::kRowHeight * 3 + 1), 3);
             menu->close();
         }
-        return picture;
     });
 }
 

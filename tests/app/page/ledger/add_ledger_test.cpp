@@ -242,7 +242,7 @@ TEST_F(AddLedgerTest, Pictures) {
     LookGrabs::setUp();
     signInNewUser();
     openWindow();
-    LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("add_ledger"), [&] {
+    LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("add_ledger"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         routes->offAllNamed(QStringLiteral("/ledger/add_ledger"));
         flushEvents();
@@ -252,9 +252,11 @@ TEST_F(AddLedgerTest, Pictures) {
         dialogs.hand = [](QWidget* content) { pickZone(content, QStringLiteral("+08:00")); };
         runTask(page->chooseTimeZone());
         dialogs.hand = {};
-        return window->grab();
+        look.grab(&window->window());
+        look.showsTexts({S::current()->addFamily(), S::current()->addLedgerConfirm(), QStringLiteral("Test ledger")});
+        look.nothingClipped();
     });
-    LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("select_ledger_categories"), [&] {
+    LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("select_ledger_categories"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         routes->offAllNamed(QStringLiteral("/ledger/select_ledger_classification"));
         flushEvents();
@@ -262,7 +264,9 @@ TEST_F(AddLedgerTest, Pictures) {
         settle([&] { return !page->expenses().isEmpty(); });
         page->toggle(ChargeKind::expense, page->expenses().at(0));
         page->toggle(ChargeKind::expense, page->expenses().at(2));
-        return window->grab();
+        look.grab(&window->window());
+        look.showsTexts({S::current()->classificationTitle(), S::current()->classificationSave()});
+        look.nothingClipped();
     });
     LookGrabs::tearDown();
 }

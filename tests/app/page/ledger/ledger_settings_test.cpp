@@ -330,7 +330,8 @@ TEST_F(LedgerSettingsTest, LeavingKeepsTheQuestionOnFailureAndGoesHomeOnSuccess)
     signIn(world.bob, world.bobToken);
     ChatroomSettingsPage* page = openSettings(world.home);
     const auto ask = [&] {
-        auto route = std::make_shared<PageRoute>(RouteKind::dialog, QStringLiteral("custom"), QVariant(), nullptr, false);
+        auto route = std::make_shared<PageRoute>(RouteKind::dialog, QStringLiteral("custom"), QVariant(),
+                                                 PageRoute::Builder(), false);
         const DialogCloser closer(std::make_shared<QPointer<PageRoute>>(route.get()));
         const bool left = runTask(page->confirmLeave(closer));
         return std::make_pair(left, route->result().isCompleted());
@@ -376,6 +377,24 @@ TEST_F(LedgerSettingsTest, ANewLedgersChangesReachAMemberWhoJoinsLater) {
     EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("settingsNameValue"))->text(), QStringLiteral("Our trip"));
 }
 
+// The member tiles follow the page's width: built while the page was wide, they shrink with it,
+// so the page never grows past a narrow window (values, arrows and switches cut off at its side).
+TEST_F(LedgerSettingsTest, MemberTilesFollowTheWidth) {
+    signIn(world.alice, world.aliceToken);
+    ChatroomSettingsPage* page = openSettings(world.home);
+    ASSERT_NE(page, nullptr);
+    // Rebuilt while wide (the ledgers changed), then narrowed.
+    page->resize(1280, 780);
+    Q_EMIT families->familiesChanged();
+    flushEvents();
+    page->resize(400, 780);
+    flushEvents();
+    auto* members = page->findChild<QWidget*>(QStringLiteral("settingsMembers"));
+    ASSERT_NE(members, nullptr);
+    EXPECT_LE(members->minimumSizeHint().width(), 400);
+    EXPECT_LE(page->minimumSizeHint().width(), 400);
+}
+
 TEST_F(LedgerSettingsTest, Pictures) {
     LookGrabs::setUp();
     for (const bool manager : {true, false}) {
@@ -385,10 +404,17 @@ TEST_F(LedgerSettingsTest, Pictures) {
             signIn(world.bob, world.bobToken);
         }
         LookGrabs::everyLook(QStringLiteral("ledger"),
-                             manager ? QStringLiteral("settings_manager") : QStringLiteral("settings_member"), [&] {
+                             manager ? QStringLiteral("settings_manager") : QStringLiteral("settings_member"),
+                             [&](Look& look) {
                                  S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
                                  openSettings(world.home);
-                                 return window->grab();
+                                 look.grab(&window->window());
+                                 look.showsTexts({S::current()->settingsName(), S::current()->accountCurrency(),
+                                                  S::current()->accountTimeZone(), S::current()->settingsNickname()});
+                                 if (manager) {
+                                     look.showsText(S::current()->memberChargeSetting());
+                                 }
+                                 look.nothingClipped();
                              });
     }
     LookGrabs::tearDown();

@@ -302,34 +302,47 @@ TEST_F(PickersTest, TextEditorPageAnswersWhatTheSaveAccepted) {
 TEST_F(PickersTest, Pictures) {
     LookGrabs::setUp();
     storeRates({{"CNY", 7.1}, {"USD", 1.0}, {"EUR", 0.92}, {"JPY", 151.2}, {"date", 20240516}});
-    const auto grab = [](const std::function<QWidget*()>& make) {
+    // The picker `make` builds, grabbed into `look` with `texts` on it, whole.
+    const auto grab = [](Look& look, const std::function<QWidget*()>& make, const QStringList& texts) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         QWidget* page = make();
         std::unique_ptr<QWidget> owner(page);
         page->resize(390, 640);
         page->show();
         QApplication::processEvents();
-        return page->grab().toImage();
+        look.grab(page);
+        look.showsTexts(texts);
+        look.nothingClipped();
     };
-    LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("time_zone_picker"), [&] {
-        return grab([] { return new TimeZoneSelectPage({}, {60, 480}); });
+    LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("time_zone_picker"), [&](Look& look) {
+        grab(look, [] { return new TimeZoneSelectPage({}, {60, 480}); }, {S::current()->accountTimeZone()});
     });
-    LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("currency_picker"), [&] {
-        return grab([] {
-            return new CurrencyExchangeRatesPage(
-                {}, {.base = "CNY", .favourites = {"CNY", "USD"}, .leaveOut = {"CNY", "USD"}, .showExchangeRate = true});
-        });
+    LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("currency_picker"), [&](Look& look) {
+        grab(look,
+             [] {
+                 return new CurrencyExchangeRatesPage({}, {.base = "CNY",
+                                                           .favourites = {"CNY", "USD"},
+                                                           .leaveOut = {"CNY", "USD"},
+                                                           .showExchangeRate = true});
+             },
+             {QStringLiteral("EUR"), QStringLiteral("JPY"), S::current()->currencyUpdatedAt()});
     });
-    LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("currency_picker_search"), [&] {
-        return grab([] {
-            auto* page = new CurrencyExchangeRatesPage(
-                {}, {.base = "CNY", .favourites = {"CNY"}, .leaveOut = {"CNY"}, .searchShown = true});
-            page->searchField()->setText(QStringLiteral("dollar"));
-            return page;
-        });
+    LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("currency_picker_search"), [&](Look& look) {
+        grab(look,
+             [] {
+                 auto* page = new CurrencyExchangeRatesPage(
+                     {}, {.base = "CNY", .favourites = {"CNY"}, .leaveOut = {"CNY"}, .searchShown = true});
+                 page->searchField()->setText(QStringLiteral("dollar"));
+                 return page;
+             },
+             {QStringLiteral("dollar"), QStringLiteral("USD")});
     });
-    LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("currency_list_sheet"), [&] {
-        return grab([] { return new CurrencyListView({QStringLiteral("CNY"), QStringLiteral("USD")}, {}); });
+    LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("currency_list_sheet"), [&](Look& look) {
+        grab(look,
+             [] {
+                 return new CurrencyListView({QStringLiteral("CNY"), QStringLiteral("USD")}, {});
+             },
+             {QStringLiteral("CNY"), QStringLiteral("USD")});
     });
     LookGrabs::tearDown();
 }

@@ -90,13 +90,16 @@ TEST_F(ChatsBackgroundTest, Pictures) {
     dialogs.answerImage(pickedFile(QStringLiteral("bg.png"), pngBytes(200, 300)));
     runTask(families->changeChatBackground(world.home));
     ASSERT_TRUE(background(world.home).has_value());
-    LookGrabs::everyLook(QStringLiteral("ledger_looks"), QStringLiteral("chats_background"), [&] {
+    LookGrabs::everyLook(QStringLiteral("ledger_looks"), QStringLiteral("chats_background"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         auto* page = openPage(world.home);
         settle([] { return true; });
         letPicturesArrive(800);
         (void)page;
-        return window->grab();
+        look.grab(&window->window());
+        look.showsTexts({S::current()->accountChatsBackgroud(), S::current()->chatsBackgroundClear(),
+                         S::current()->familyChooseImage()});
+        look.nothingClipped();
     });
     LookGrabs::tearDown();
 }

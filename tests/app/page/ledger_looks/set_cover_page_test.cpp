@@ -225,12 +225,15 @@ TEST_F(SetCoverTest, AMemberWhoDoesNotManageTheLedgerIsTurnedBack) {
 TEST_F(SetCoverTest, Pictures) {
     LookGrabs::setUp();
     signIn(world.alice, world.aliceToken);
-    LookGrabs::everyLook(QStringLiteral("ledger_looks"), QStringLiteral("set_cover"), [&] {
+    LookGrabs::everyLook(QStringLiteral("ledger_looks"), QStringLiteral("set_cover"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         auto* page = openCover(coverUrl(2), pendantUrl(1));
         letPicturesArrive(1500);
         (void)page;
-        return window->grab();
+        look.grab(&window->window());
+        look.showsTexts({S::current()->coverTitle(), S::current()->coverSave(), S::current()->coverImages(),
+                         S::current()->coverColors(), S::current()->coverAnimations()});
+        look.nothingClipped();
     });
     LookGrabs::tearDown();
 }

@@ -294,11 +294,18 @@ TEST_F(TextListEditorTest, Pictures) {
     LookGrabs::setUp();
     store(QStringLiteral("shop"), {QStringLiteral("盒马鲜生"), QStringLiteral("Costco"), QStringLiteral("便利店")});
     for (const bool forSelect : {false, true}) {
-        LookGrabs::everyLook(QStringLiteral("ledger_looks"), forSelect ? QStringLiteral("text_list_select") : QStringLiteral("text_list_edit"),
-                             [&] {
+        LookGrabs::everyLook(QStringLiteral("ledger_looks"),
+                             forSelect ? QStringLiteral("text_list_select") : QStringLiteral("text_list_edit"),
+                             [&](Look& look) {
                                  S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
                                  openList({{QStringLiteral("forSelect"), forSelect}, {QStringLiteral("selected"), QStringLiteral("Costco")}});
-                                 return window->grab();
+                                 look.grab(&window->window());
+                                 look.showsTexts(
+                                     {QStringLiteral("盒马鲜生"), QStringLiteral("Costco"), QStringLiteral("便利店")});
+                                 if (forSelect) {
+                                     look.showsText(S::current()->textListConfirm());
+                                 }
+                                 look.nothingClipped();
                              });
     }
     LookGrabs::tearDown();

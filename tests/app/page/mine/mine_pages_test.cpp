@@ -669,23 +669,68 @@ TEST_F(AccountPagesTest, Looks) {
     const struct {
         const char* name;
         const char* route;
-    } looks[] = {{"account_settings", "/accountNumberSettings"}, {"profile_editor", "/user/profile_editor"},
-                 {"change_password", "/user/change_password"},   {"forget_password", "/user/forget_password"},
-                 {"cancel_account", "/user/cancel_account"},     {"revoke_code", "/user/authentication"},
-                 {"download", "/setting/download"},              {"charge_preference", "/setting/chargePreference"}};
+        // What the page must show.
+        std::function<QStringList()> texts;
+    } looks[] = {
+        {"account_settings", "/accountNumberSettings",
+         [] {
+             const auto s = S::current();
+             return QStringList{s->accountSettingsTitle(), s->accountSettingsPersonal(),
+                                s->accountSettingsChangePassword(), s->accountSettingsCancelAccount(),
+                                s->accountSettingsLogout()};
+         }},
+        {"profile_editor", "/user/profile_editor",
+         [] {
+             const auto s = S::current();
+             return QStringList{s->profileEditorTitle(), s->profileEditorAvatar(), s->profileEditorNickname(),
+                                s->profileEditorSynopsis()};
+         }},
+        {"change_password", "/user/change_password",
+         [] {
+             const auto s = S::current();
+             return QStringList{s->passwordChangeTitle(), s->passwordNewLabel(), s->passwordAgainLabel(),
+                                s->passwordComplete()};
+         }},
+        {"forget_password", "/user/forget_password",
+         [] {
+             return QStringList{S::current()->passwordRetrieveTitle(), S::current()->passwordComplete()};
+         }},
+        {"cancel_account", "/user/cancel_account",
+         [] {
+             const auto s = S::current();
+             return QStringList{s->revokeTitle(), s->revokeNoticeHeading(), s->revokeNotice1(), s->revokeAgree(),
+                                s->revokeNext()};
+         }},
+        {"revoke_code", "/user/authentication",
+         [] {
+             return QStringList{S::current()->revokeAuthTitle(), S::current()->revokeAuthNote(),
+                                S::current()->revokeSubmit()};
+         }},
+        {"download", "/setting/download",
+         [] {
+             const auto s = S::current();
+             return QStringList{s->downloadApp(), s->downloadAndroidAPP(), s->downloadIosApp(), s->downloadWindowApp()};
+         }},
+        {"charge_preference", "/setting/chargePreference", [] {
+             const auto s = S::current();
+             return QStringList{s->chargePreference(), s->preferenceNoAutoEnterLast(), s->preferenceGlobalRange(),
+                                s->preferenceBehaviourHeading()};
+         }}};
     LookGrabs::setUp();
-    for (const auto& look : looks) {
-        LookGrabs::everyLook(QStringLiteral("mine"), QString::fromLatin1(look.name), [&] {
+    for (const auto& page : looks) {
+        LookGrabs::everyLook(QStringLiteral("mine"), QString::fromLatin1(page.name), [&](Look& look) {
             speakMine(LocaleMessages::currentCode());
             root->rebuild();
-            RouteMapBase::instance()->offAllNamed(QString::fromLatin1(look.route),
+            RouteMapBase::instance()->offAllNamed(QString::fromLatin1(page.route),
                                                   QVariantMap{{QStringLiteral("phoneNumber"), q(kMinePhone)}});
             waitMine(300);
-            return window.grab().toImage();
+            look.grab(&window);
+            look.showsTexts(page.texts());
+            look.nothingClipped();
         });
     }
     // The lower half of the preferences: the clear switches in columns and the option strip.
-    LookGrabs::everyLook(QStringLiteral("mine"), QStringLiteral("charge_preference_end"), [&] {
+    LookGrabs::everyLook(QStringLiteral("mine"), QStringLiteral("charge_preference_end"), [&](Look& look) {
         speakMine(LocaleMessages::currentCode());
         root->rebuild();
         RouteMapBase::instance()->offAllNamed(QStringLiteral("/setting/chargePreference"));
@@ -696,27 +741,35 @@ TEST_F(AccountPagesTest, Looks) {
             }
         }
         waitMine(100);
-        return window.grab().toImage();
+        look.grab(&window);
+        look.showsTexts({S::current()->preferenceClearHeading(), S::current()->preferenceClearMoney(),
+                         S::current()->preferenceSortHeading(), S::current()->preferenceSortHint()});
+        look.nothingClipped();
     });
-    LookGrabs::everyLook(QStringLiteral("mine"), QStringLiteral("tab_mine"), [&] {
+    LookGrabs::everyLook(QStringLiteral("mine"), QStringLiteral("tab_mine"), [&](Look& look) {
         speakMine(LocaleMessages::currentCode());
         TabMinePage tab;
         tab.resize(420, 860);
         tab.show();
         waitMine(300);
-        return tab.grab().toImage();
+        look.grab(&tab);
+        look.showsTexts({S::current()->chargePreference(), S::current()->mineNoAlertTime(),
+                         S::current()->mineBrightness(), S::current()->mineFontSize(), S::current()->mineContact()});
+        look.nothingClipped();
     });
     // The lock switched on for a phone that can no longer authenticate: signing out is offered.
     OsScope phone(QStringLiteral("android"));
     SharedPreferenceUtils::set(LocalAuthUtil::switchKey(), 1);
-    LookGrabs::everyLook(QStringLiteral("mine"), QStringLiteral("privacy_lock"), [&] {
+    LookGrabs::everyLook(QStringLiteral("mine"), QStringLiteral("privacy_lock"), [&](Look& look) {
         speakMine(LocaleMessages::currentCode());
         LocalAuthUtil::resetForTests();
         PrivacyScreenLockedPage lock;
         lock.resize(420, 860);
         lock.show();
         waitMine(100);
-        return lock.grab().toImage();
+        look.grab(&lock);
+        look.showsTexts({S::current()->privacyLockedSignOut()});
+        look.nothingClipped();
     });
     speakMine(QStringLiteral("zh"));
     LookGrabs::tearDown();

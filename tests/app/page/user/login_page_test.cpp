@@ -22,6 +22,7 @@
 #include "common/utils/config/package_info_util.h"
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/route_map_base.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "common/utils/theme/app_theme.h"
 #include "tests/app/core/network_api/api_call_fixture.h"
@@ -351,13 +352,13 @@ TEST(LoginPageLooks, BothModes) {
     } looks[] = {{"login_code", LoginPage::Mode::loginByCode, true},
                  {"login_password", LoginPage::Mode::loginByPwd, true},
                  {"login_consent", LoginPage::Mode::loginByCode, false}};
-    for (const auto& look : looks) {
-        const LoginPage::Mode mode = look.mode;
-        LookGrabs::everyLook(QStringLiteral("login"), QString::fromLatin1(look.name), [&] {
+    for (const auto& shot : looks) {
+        const LoginPage::Mode mode = shot.mode;
+        LookGrabs::everyLook(QStringLiteral("login"), QString::fromLatin1(shot.name), [&](Look& look) {
             speakLogin(LocaleMessages::currentCode());
             // The code button's text is the controller's, in the language it was made in.
             VerifyCodeController codes;
-            PrivacyUtils::isAgreePrivacy().set(look.agreed);
+            PrivacyUtils::isAgreePrivacy().set(shot.agreed);
             QWidget window;
             window.resize(420, 860);
             auto* root = new MyApp(&window);
@@ -372,7 +373,13 @@ TEST(LoginPageLooks, BothModes) {
                 page->phone().setText(QStringLiteral("13800000001"));
             }
             flushEvents();
-            return window.grab().toImage();
+            look.grab(&window);
+            look.showsTexts(
+                {LocaleMessages::get(LocaleKey::appTitle()), S::current()->login(), QStringLiteral("13800000001")});
+            if (!shot.agreed) {
+                look.showsText(S::current()->privacyDialogTitle());
+            }
+            look.nothingClipped();
         });
     }
     PrivacyUtils::isAgreePrivacy().set(false);

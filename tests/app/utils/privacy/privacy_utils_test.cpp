@@ -42,7 +42,7 @@ public:
 class PrivacyRoutes : public RouteMapBase {
 public:
     PrivacyRoutes()
-        : RouteMapBase({{QStringLiteral("/web"), [] { return WebViewMain::fromRoute(); }}}, RouteNames{QStringLiteral("/splash"), QStringLiteral("/home"), QStringLiteral("/login"),
+        : RouteMapBase({{QStringLiteral("/web"), [](QWidget* parent) { return WebViewMain::fromRoute(parent); }}}, RouteNames{QStringLiteral("/splash"), QStringLiteral("/home"), QStringLiteral("/login"),
                                       QStringLiteral("/web"), QStringLiteral("/setting/local_test_page")}) {
         registerInstance(this);
     }
@@ -222,7 +222,7 @@ TEST(PrivacyLooks, DialogAndRow) {
     PrivacySettings settings;
     PrivacyRoutes routes;
     StackWindow window(QSize(400, 720));
-    LookGrabs::everyLook(QStringLiteral("privacy"), QStringLiteral("consent_dialog"), [&] {
+    LookGrabs::everyLook(QStringLiteral("privacy"), QStringLiteral("consent_dialog"), [&](Look& look) {
         S::load(QLocale(LocaleMessages::currentCode()));
         PrivacyUtils::isAgreePrivacy().set(false);
         window.reshape(QSize(400, 720));
@@ -234,7 +234,9 @@ TEST(PrivacyLooks, DialogAndRow) {
         PrivacyUtils::showPrivacyDialogIfNeeded(page);
         flushEvents();
         EXPECT_NE(window.shown<PrivacyDialog>(), nullptr);
-        return window.grab();
+        look.grab(&window.window());
+        look.showsTexts({S::current()->privacyDialogTitle()});
+        look.nothingClipped();
     });
     S::load(QLocale(QStringLiteral("zh")));
     LookGrabs::tearDown();

@@ -198,7 +198,7 @@ TEST_F(NetworkStatusViewsTest, IconsKeepTheirWidth) {
 TEST(HomeWidgetsLook, Grabs) {
     LookGrabs::setUp();
     ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
-    LookGrabs::everyLook(QStringLiteral("home_widgets"), QStringLiteral("widgets"), [] {
+    LookGrabs::everyLook(QStringLiteral("home_widgets"), QStringLiteral("widgets"), [](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         const AppThemeExtension& ext = getAppThemeExt();
         QWidget sheet;
@@ -252,7 +252,10 @@ TEST(HomeWidgetsLook, Grabs) {
         sheet.resize(560, 330);
         sheet.show();
         QTest::qWait(50);
-        return sheet.grab().toImage();
+        look.grab(&sheet);
+        look.showsText(S::current()->networkConnecting());
+        look.hasBackground(&sheet, ext.white);
+        look.nothingClipped();
     });
     LookGrabs::tearDown();
 }

@@ -111,7 +111,7 @@ TEST_F(WeatherLineTest, AWheelMovesTheLineSideways) {
 TEST(WeatherLineLook, Grabs) {
     LookGrabs::setUp();
     ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
-    LookGrabs::everyLook(QStringLiteral("weather_line"), QStringLiteral("weather_line"), [] {
+    LookGrabs::everyLook(QStringLiteral("weather_line"), QStringLiteral("weather_line"), [](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         QWidget sheet;
         sheet.setAutoFillBackground(true);
@@ -128,7 +128,11 @@ TEST(WeatherLineLook, Grabs) {
                 true));
         }
         sheet.resize(375, sheet.sizeHint().height());
-        return sheet.grab().toImage();
+        look.grab(&sheet);
+        look.hasBackground(&sheet, getAppThemeExt().white);
+        look.shows<WeatherLine>();
+
+        look.nothingClipped();
     });
     LookGrabs::tearDown();
 }

@@ -13,10 +13,11 @@
 TEST(PlatformImportDesktop, WindowTitleAndAlwaysOnTop) {
     OsScope os("windows");
     // A desktop implementation of its own, that has seen no window yet.
-    ScopedService<PlatformImportBase> desktop(std::make_shared<PlatformImportDesktop>());
+    auto implementation = std::make_shared<PlatformImportDesktop>();
+    ScopedService<PlatformImportBase> desktop(implementation);
     PlatformImportUtil::setWindowTitle("quillbook");  // before the window exists
     QWidget window;
-    PlatformImportUtil::setMainWindow(&window);
+    implementation->setMainWindow(&window);
     EXPECT_EQ(window.windowTitle(), "quillbook");
     PlatformImportUtil::setWindowTitle("quillbook develop");
     EXPECT_EQ(window.windowTitle(), "quillbook develop");

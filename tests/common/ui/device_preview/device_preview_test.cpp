@@ -443,7 +443,9 @@ TEST_F(DevicePreviewTest, HostShowsTheDeviceScreenAndTakesItsScreenshots) {
 
 // The host around a sample page: portrait, landscape, and a small window with its tool bar.
 TEST_F(DevicePreviewTest, Pictures) {
-    const auto shoot = [this](QSize size, std::function<void(DevicePreviewHost&)> arrange) {
+    // The sample page in the device's frame, with its cards whole.
+    const auto shoot = [this](Look& look, QSize size, std::function<void(DevicePreviewHost&)> arrange,
+                              const QStringList& texts) {
         wrapInWindow(size);
         DevicePreviewHost* host = DevicePreviewUtil::host();
         host->store().selectDevice(QStringLiteral("iphone-14-pro-max"));
@@ -451,21 +453,27 @@ TEST_F(DevicePreviewTest, Pictures) {
             arrange(*host);
         }
         flushEvents();
-        QImage picture = window->grab().toImage();
+        look.grab(window.get());
+        look.showsTexts(texts);
+        // The page inside the device's screen, on its own grey.
+        look.hasColourIn(window.get(), KitStyle::color(PaletteColor::c_bg_grayF2), 2);
+        look.nothingClipped();
         window.reset();
-        return picture;
     };
-    LookGrabs::everyLook(QStringLiteral("device_preview"), QStringLiteral("host_portrait"),
-                         [&] { return shoot(QSize(1280, 960), {}); });
-    LookGrabs::everyLook(QStringLiteral("device_preview"), QStringLiteral("host_landscape"), [&] {
-        return shoot(QSize(1280, 760), [](DevicePreviewHost& host) {
-            DevicePreviewData data = host.store().data();
-            data.orientation = PreviewOrientation::landscape;
-            host.store().setData(data);
-        });
+    LookGrabs::everyLook(QStringLiteral("device_preview"), QStringLiteral("host_portrait"), [&](Look& look) {
+        shoot(look, QSize(1280, 960), {}, {QStringLiteral("UserDefinedTools"), QStringLiteral("iPhone 14 Pro Max")});
+    });
+    LookGrabs::everyLook(QStringLiteral("device_preview"), QStringLiteral("host_landscape"), [&](Look& look) {
+        shoot(look, QSize(1280, 760),
+              [](DevicePreviewHost& host) {
+                  DevicePreviewData data = host.store().data();
+                  data.orientation = PreviewOrientation::landscape;
+                  host.store().setData(data);
+              },
+              {QStringLiteral("UserDefinedTools")});
     });
     LookGrabs::everyLook(QStringLiteral("device_preview"), QStringLiteral("host_small_window"),
-                         [&] { return shoot(QSize(560, 860), {}); });
+                         [&](Look& look) { shoot(look, QSize(560, 860), {}, {QStringLiteral("Tools")}); });
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "tests/support/task_runner.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -252,6 +253,55 @@ TEST_F(DialogTest, BottomDialogIsASheetInATallWindowAndACentredDialogInAWideOne)
         ASSERT_TRUE(value.has_value());
         EXPECT_EQ(value->operation, OperationEnum::submit);
         EXPECT_EQ(value->value, QStringLiteral("x"));
+    }
+}
+
+// The content is built below the page stack (the application's catalogue lies above it) and never
+// leaves it: moved into its frame it restyles and reads its texts there, as a sheet or centred.
+TEST_F(DialogTest, BottomDialogContentNeverLeavesThePageStack) {
+    // Notes each move of the content whose new place is not below the stack.
+    class Watch : public QObject {
+    public:
+        explicit Watch(const QWidget* stack) : _stack(stack) {}
+        int outside = 0;
+        int moves = 0;
+
+    protected:
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::ParentChange) {
+                ++moves;
+                if (!_stack->isAncestorOf(static_cast<QWidget*>(watched))) {
+                    ++outside;
+                }
+            }
+            return false;
+        }
+
+    private:
+        const QWidget* _stack;
+    };
+    for (const QSize window : {QSize(600, 900), QSize(1280, 800)}) {
+        showWindow(window);
+        Watch watch(screen.stack());
+        DialogCloser closer;
+        QPointer<QLabel> content;
+        auto result = StartedTask<QVariant>::start(showBottomDialog(
+            [&](const DialogContext& context) {
+                closer = context.closer;
+                content = new QLabel(QStringLiteral("content"), context.parent);
+                content->installEventFilter(&watch);
+                return content.data();
+            },
+            {.initialRateSize = 0.5}));
+        flushEvents();
+        ASSERT_FALSE(content.isNull());
+        EXPECT_TRUE(screen.stack()->isAncestorOf(content));
+        EXPECT_GT(watch.moves, 0) << "the content is moved into its frame";
+        EXPECT_EQ(watch.outside, 0) << window.width() << "x" << window.height();
+        content->removeEventFilter(&watch);
+        closer.close();
+        flushEvents();
+        EXPECT_TRUE(result.done());
     }
 }
 

@@ -36,6 +36,7 @@
 #include "common/utils/theme/app_theme.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/language_scope.h"
+#include "common/utils/locale/kit_texts.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/os_scope.h"
 #include "tests/support/stack_window.h"
@@ -98,25 +99,27 @@ protected:
     static void TearDownTestSuite() { LookGrabs::tearDown(); }
     void TearDown() override { AppTheme::instance()->changeThemeMode(ThemeMode::light); }
 
-    // Runs `shoot` for every language and brightness; it returns the picture to save.
-    static void everyLook(const QString& name, const std::function<QImage()>& shoot) {
+    // Runs `shoot` for every language and brightness; it grabs its picture and checks it.
+    static void everyLook(const QString& name, const std::function<void(Look&)>& shoot) {
         LookGrabs::everyLook(QStringLiteral("ui_gallery"), name, shoot);
     }
 };
 
-QImage grabBoard(QWidget* board, FakeClock& clock) {
+// The board grabbed into `look`, which finds `texts` on it, whole, and nothing cut off.
+void grabBoard(Look& look, QWidget* board, FakeClock& clock, const QStringList& texts) {
     board->adjustSize();
     board->show();
     // Past every entrance movement (badges slide in).
     clock.advance(400);
     flushEvents();
-    QImage picture = board->grab().toImage();
+    look.grab(board);
+    look.showsTexts(texts);
+    look.nothingClipped();
     delete board;
-    return picture;
 }
 
 TEST_F(GalleryTest, SmallViews) {
-    everyLook(QStringLiteral("views"), [] {
+    everyLook(QStringLiteral("views"), [](Look& look) {
         FakeClock clock;
         static Rx<bool> on(true);
         static Rx<bool> off(false);
@@ -175,12 +178,15 @@ TEST_F(GalleryTest, SmallViews) {
         }(), TextStyleName::f_14_black80));
         asyncLayout->addStretch(1);
         board->add(QStringLiteral("AsyncText: pending · value · failed"), asyncRow);
-        return grabBoard(board, clock);
+        grabBoard(look, board, clock,
+                  {zhEn(QStringLiteral("全部成员"), QStringLiteral("All members")),
+                   zhEn(QStringLiteral("消息"), QStringLiteral("Messages")), QStringLiteral("¥ 1,280.50"),
+                   KitText::reload.text(), KitText::loading.text(), KitText::loadFailed.text()});
     });
 }
 
 TEST_F(GalleryTest, FormFields) {
-    everyLook(QStringLiteral("form"), [] {
+    everyLook(QStringLiteral("form"), [](Look& look) {
         FakeClock clock;
         static TextController name(QStringLiteral("Alice 王"));
         static TextController empty;
@@ -214,7 +220,10 @@ TEST_F(GalleryTest, FormFields) {
                    new UserFormSubmitButton(active, zhEn(QStringLiteral("登录"), QStringLiteral("Login")), [] {}));
         board->add(QStringLiteral("UserFormSubmitButton inactive"),
                    new UserFormSubmitButton(inactive, zhEn(QStringLiteral("登录"), QStringLiteral("Login")), [] {}));
-        return grabBoard(board, clock);
+        grabBoard(
+            look, board, clock,
+            {QStringLiteral("Alice 王"), QStringLiteral("13800000001"), QStringLiteral("CNY 人民币"),
+             zhEn(QStringLiteral("请输入账本名称"), QStringLiteral("Ledger name")), KitText::passwordLength.text()});
     });
 }
 
@@ -235,7 +244,13 @@ class Screen : public StackWindow {
 public:
     explicit Screen(QSize size) : StackWindow(size, homePage) {}
 
-    QImage shot() { return grab(); }
+    // The window grabbed into `look`, which finds `texts` on it, whole, and nothing cut off.
+    void shot(Look& look, const QStringList& texts) {
+        flushEvents();
+        look.grab(&window());
+        look.showsTexts(texts);
+        look.nothingClipped();
+    }
     void closeTop() {
         if (stack()->routes().size() > 1) {
             stack()->pop();
@@ -252,6 +267,8 @@ TEST_F(GalleryTest, ChoosersAndMessageDialogs) {
         QString name;
         QSize size;
         std::function<void()> open;
+        // What the dialog shows, in the language of the look.
+        std::function<QStringList()> texts;
     };
     const std::vector<Shot> shots = {
         {QStringLiteral("select_sheet_tall"), kTall,
@@ -265,28 +282,49 @@ TEST_F(GalleryTest, ChoosersAndMessageDialogs) {
                  QList<QString>{QStringLiteral("人民币 CNY"), QStringLiteral("美元 USD"), QStringLiteral("欧元 EUR"),
                                 QStringLiteral("日元 JPY")},
                  1, zhEn(QStringLiteral("选择币种"), QStringLiteral("Choose a currency"))));
+         },
+         [] {
+             return QStringList{zhEn(QStringLiteral("选择币种"), QStringLiteral("Choose a currency")),
+                                QStringLiteral("美元 USD")};
          }},
-        {QStringLiteral("brightness_picker_wide"), kWide, [] { startGuarded(BrightnessPickerUtil::showBrightnessPicker()); }},
-        {QStringLiteral("brightness_picker_tall"), kTall, [] { startGuarded(BrightnessPickerUtil::showBrightnessPicker()); }},
+        {QStringLiteral("brightness_picker_wide"), kWide,
+         [] { startGuarded(BrightnessPickerUtil::showBrightnessPicker()); },
+         [] {
+             return QStringList{KitText::brightness.text(), KitText::close.text()};
+         }},
+        {QStringLiteral("brightness_picker_tall"), kTall,
+         [] { startGuarded(BrightnessPickerUtil::showBrightnessPicker()); },
+         [] {
+             return QStringList{KitText::brightness.text(), KitText::close.text()};
+         }},
         {QStringLiteral("media_source_phone"), kTall,
          [] {
              static OsScope* android = nullptr;
              android = new OsScope(QStringLiteral("android"));
              startGuarded(FileDialogUtil::getImageSourceDialog(true));
              delete android;
+         },
+         [] {
+             return QStringList{KitText::chooseImage.text(), KitText::close.text()};
          }},
         {QStringLiteral("confirm_dialog"), kWide,
          [] {
              startGuarded(ComfirmUtil::showComfirmDialog(
                  zhEn(QStringLiteral("确定要解除该成员与账本的绑定吗？"), QStringLiteral("Unbind this member from the ledger?")),
                  zhEn(QStringLiteral("确定"), QStringLiteral("Confirm"))));
+         },
+         [] {
+             return QStringList{zhEn(QStringLiteral("确定要解除该成员与账本的绑定吗？"),
+                                     QStringLiteral("Unbind this member from the ledger?"))};
          }},
-        {QStringLiteral("warning_dialog"), kTall, [] { startGuarded(ShowDialog::showWarningDialog()); }},
+        {QStringLiteral("warning_dialog"), kTall, [] { startGuarded(ShowDialog::showWarningDialog()); },
+         [] { return QStringList{QStringLiteral("是否继续？")}; }},
         {QStringLiteral("success_dialog"), kTall,
          [] {
              startGuarded(MessageDialogUtil::showSuccessDialog(
                  zhEn(QStringLiteral("已成功注销账号"), QStringLiteral("Revoke account success."))));
-         }},
+         },
+         [] { return QStringList{zhEn(QStringLiteral("已成功注销账号"), QStringLiteral("Revoke account success."))}; }},
         {QStringLiteral("center_dialog"), kWide,
          [] {
              startGuarded(showCenterDialog(
@@ -301,39 +339,40 @@ TEST_F(GalleryTest, ChoosersAndMessageDialogs) {
                      return label;
                  },
                  {.maxHeight = 300}));
+         },
+         [] {
+             return QStringList{zhEn(QStringLiteral("居中对话框的内容区域"), QStringLiteral("Centre dialog content"))};
          }},
     };
     for (const Shot& shot : shots) {
-        everyLook(shot.name, [&] {
+        everyLook(shot.name, [&](Look& look) {
             FakeClock clock;
             Screen screen(shot.size);
             shot.open();
-            QImage picture = screen.shot();
+            screen.shot(look, shot.texts());
             screen.closeTop();
-            return picture;
         });
     }
 }
 
 TEST_F(GalleryTest, TextEditor) {
     const auto save = [](QString) -> QCoro::Task<bool> { co_return true; };
-    everyLook(QStringLiteral("editor_sheet_tall"), [&] {
+    everyLook(QStringLiteral("editor_sheet_tall"), [&](Look& look) {
         Screen screen(kTall);
         startGuarded(SingleTextEditorUtil::showSingleTextEditorSheet(
             zhEn(QStringLiteral("修改账本名称"), QStringLiteral("Ledger name")), QStringLiteral("我们家 Home"), save));
-        QImage picture = screen.shot();
+        screen.shot(
+            look, {zhEn(QStringLiteral("修改账本名称"), QStringLiteral("Ledger name")), QStringLiteral("我们家 Home")});
         screen.closeTop();
-        return picture;
     });
-    everyLook(QStringLiteral("editor_sheet_wide_too_long"), [&] {
+    everyLook(QStringLiteral("editor_sheet_wide_too_long"), [&](Look& look) {
         Screen screen(kWide);
         startGuarded(SingleTextEditorUtil::showSingleTextEditorSheet(
             zhEn(QStringLiteral("修改昵称"), QStringLiteral("Nickname")), zhEn(QStringLiteral("我们家二零二四年的日常开销与自驾游旅行账本"), QStringLiteral("Our family budget 2024")), save));
-        QImage picture = screen.shot();
+        screen.shot(look, {zhEn(QStringLiteral("修改昵称"), QStringLiteral("Nickname"))});
         screen.closeTop();
-        return picture;
     });
-    everyLook(QStringLiteral("editor_page"), [&] {
+    everyLook(QStringLiteral("editor_page"), [&](Look& look) {
         Screen screen(kWide);
         startGuarded(SingleTextEditorUtil::showSingleTextEditorPage(
             {.title = zhEn(QStringLiteral("个人简介"), QStringLiteral("Synopsis")),
@@ -342,9 +381,10 @@ TEST_F(GalleryTest, TextEditor) {
              .maxLines = 4,
              .hint = zhEn(QStringLiteral("介绍一下自己"), QStringLiteral("Say something about you")),
              .maxLength = 100}));
-        QImage picture = screen.shot();
+        screen.shot(look,
+                    {zhEn(QStringLiteral("个人简介"), QStringLiteral("Synopsis")),
+                     zhEn(QStringLiteral("记录我们家的每一笔收支。"), QStringLiteral("Every charge of our home."))});
         screen.closeTop();
-        return picture;
     });
 }
 
@@ -352,15 +392,30 @@ TEST_F(GalleryTest, ToastsAndOverlayDialogs) {
     struct Toast {
         QString name;
         std::function<void()> show;
+        std::function<QString()> text;
     };
     const std::vector<Toast> toasts = {
-        {QStringLiteral("toast_plain"), [] { ToastUtils::toast(zhEn(QStringLiteral("已复制到剪贴板"), QStringLiteral("Copied"))); }},
-        {QStringLiteral("toast_warning"), [] { ToastUtils::waring(zhEn(QStringLiteral("请输入手机号码"), QStringLiteral("Input phone number"))); }},
-        {QStringLiteral("toast_success"), [] { ToastUtils::success(zhEn(QStringLiteral("保存成功"), QStringLiteral("Saved"))); }},
-        {QStringLiteral("toast_error"), [] { ToastUtils::error(zhEn(QStringLiteral("网络错误：服务数据异常"), QStringLiteral("Network Error: remote data exception"))); }},
+        {QStringLiteral("toast_plain"),
+         [] { ToastUtils::toast(zhEn(QStringLiteral("已复制到剪贴板"), QStringLiteral("Copied"))); },
+         [] { return zhEn(QStringLiteral("已复制到剪贴板"), QStringLiteral("Copied")); }},
+        {QStringLiteral("toast_warning"),
+         [] { ToastUtils::waring(zhEn(QStringLiteral("请输入手机号码"), QStringLiteral("Input phone number"))); },
+         [] { return zhEn(QStringLiteral("请输入手机号码"), QStringLiteral("Input phone number")); }},
+        {QStringLiteral("toast_success"),
+         [] { ToastUtils::success(zhEn(QStringLiteral("保存成功"), QStringLiteral("Saved"))); },
+         [] { return zhEn(QStringLiteral("保存成功"), QStringLiteral("Saved")); }},
+        {QStringLiteral("toast_error"),
+         [] {
+             ToastUtils::error(zhEn(QStringLiteral("网络错误：服务数据异常"),
+                                    QStringLiteral("Network Error: remote data exception")));
+         },
+         [] {
+             return zhEn(QStringLiteral("网络错误：服务数据异常"),
+                         QStringLiteral("Network Error: remote data exception"));
+         }},
     };
     for (const Toast& toast : toasts) {
-        everyLook(toast.name, [&] {
+        everyLook(toast.name, [&](Look& look) {
             Screen screen(kTall);
             ScopedService<ToastPresenter> presenter(std::make_shared<ToastOverlay>(&screen.window()));
             toast.show();
@@ -369,10 +424,16 @@ TEST_F(GalleryTest, ToastsAndOverlayDialogs) {
             if (fade != nullptr) {
                 QTest::qWaitFor([&] { return fade->opacity() >= 1.0; }, 2000);
             }
-            return screen.shot();
+            screen.shot(look, {});
+            // The bubble paints its text itself: its colours on the picture, its text the toast's.
+            if (auto* shown = look.shows<ToastBubble>()) {
+                EXPECT_EQ(shown->text(), toast.text());
+                look.hasBackground(shown, shown->background());
+                look.hasColourIn(shown, shown->foreground(), 60);
+            }
         });
     }
-    everyLook(QStringLiteral("overlay_chat_bar"), [] {
+    everyLook(QStringLiteral("overlay_chat_bar"), [](Look& look) {
         FakeClock clock;
         Screen screen(kTall);
         OverlayDialog dialog(
@@ -387,12 +448,13 @@ TEST_F(GalleryTest, ToastsAndOverlayDialogs) {
             150, 150, {.alignment = Qt::AlignCenter, .barrierPageClickable = true});
         OverlayDialogManager::show(&dialog, &screen.window());
         clock.advance(500);
-        QImage picture = screen.shot();
+        screen.shot(look, {});
+        // The success mark stands in the middle of the window.
+        look.hasColourIn(QRect(kTall.width() / 2 - 20, kTall.height() / 2 - 20, 40, 40), QColor(0x3a, 0xc0, 0x62), 60);
         OverlayDialogManager::hideAll();
         clock.advance(300);
-        return picture;
     });
-    everyLook(QStringLiteral("overlay_voice_panel"), [] {
+    everyLook(QStringLiteral("overlay_voice_panel"), [](Look& look) {
         FakeClock clock;
         Screen screen(kTall);
         OverlayDialog dialog(
@@ -407,10 +469,9 @@ TEST_F(GalleryTest, ToastsAndOverlayDialogs) {
             110, dialogWidth(&screen.window()), {.autoClose = false, .backgroundColor = KitStyle::color(PaletteColor::c_black20)});
         OverlayDialogManager::show(&dialog, &screen.window());
         clock.advance(400);
-        QImage picture = screen.shot();
+        screen.shot(look, {QStringLiteral("正在听，请继续说")});
         OverlayDialogManager::hideAll();
         clock.advance(200);
-        return picture;
     });
 }
 

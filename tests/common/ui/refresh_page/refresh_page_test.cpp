@@ -11,6 +11,7 @@
 #include "common/ui/widget_style/widget_style.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_scope.h"
+#include "common/utils/locale/kit_texts.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/os_scope.h"
 #include "tests/support/started_task.h"
@@ -57,36 +58,37 @@ public:
 
     BlockLoadingController<Charge>* block() { return loadingController().find<Charge>(SampleBlock::charges); }
 
+    static QWidget* chargeRows(BlockLoadingController<Charge>&, const QList<Charge>& items) {
+        auto* column = new QWidget;
+        auto* rows = new QVBoxLayout(column);
+        rows->setContentsMargins(12, 12, 12, 4);
+        rows->setSpacing(8);
+        for (const Charge& charge : items) {
+            auto* card = new KitPanel(PaletteColor::c_bg_white, 8);
+            auto* line = new QHBoxLayout(card);
+            line->setContentsMargins(14, 12, 14, 12);
+            auto* title = new QLabel(charge.title);
+            WidgetStyle::setTextStyle(title, TextStyleName::f_15_black80);
+            auto* amount = new QLabel(charge.amount);
+            WidgetStyle::setTextStyle(amount, TextStyleName::f_b_15_red);
+            line->addWidget(title);
+            line->addStretch(1);
+            line->addWidget(amount);
+            rows->addWidget(card);
+        }
+        return column;
+    }
+
 protected:
     void onInitPageController(PageLoadingController& page) override {
         page.create<Charge>(
-            SampleBlock::charges,
-            [](QWidget*, BlockLoadingController<Charge>&, int, const QList<Charge>& items) -> QWidget* {
-                auto* column = new QWidget;
-                auto* rows = new QVBoxLayout(column);
-                rows->setContentsMargins(12, 12, 12, 4);
-                rows->setSpacing(8);
-                for (const Charge& charge : items) {
-                    auto* card = new KitPanel(PaletteColor::c_bg_white, 8);
-                    auto* line = new QHBoxLayout(card);
-                    line->setContentsMargins(14, 12, 14, 12);
-                    auto* title = new QLabel(charge.title);
-                    WidgetStyle::setTextStyle(title, TextStyleName::f_15_black80);
-                    auto* amount = new QLabel(charge.amount);
-                    WidgetStyle::setTextStyle(amount, TextStyleName::f_b_15_red);
-                    line->addWidget(title);
-                    line->addStretch(1);
-                    line->addWidget(amount);
-                    rows->addWidget(card);
-                }
-                return column;
-            },
-            [this](BlockLoadingController<Charge>&) { return _cached; },
-            [this](BlockLoadingController<Charge>&, RefreshActor actor, bool) -> QCoro::Task<std::optional<QList<Charge>>> {
-                return life().guard(fetch(actor));
-            });
+            SampleBlock::charges, [this](BlockLoadingController<Charge>&) { return _cached; },
+            [this](BlockLoadingController<Charge>&, RefreshActor actor,
+                   bool) -> QCoro::Task<std::optional<QList<Charge>>> { return life().guard(fetch(actor)); });
     }
-    QWidget* pageBuilder(PageLoadingController& page) override { return new BlockView(page.find(SampleBlock::charges)); }
+    QWidget* pageBuilder(PageLoadingController& page) override {
+        return new BlockView(page.find<Charge>(SampleBlock::charges), BlockView::ItemsBody<Charge>(&chargeRows));
+    }
     QString getAppBarTitle() const override { return zhEn(QStringLiteral("账单明细"), QStringLiteral("Charges")); }
 
 private:
@@ -391,7 +393,7 @@ TEST_F(RefreshPageTest, ClosingWhileLoadingEndsQuietly) {
 
 // The header at each step of its round, and the sample page refreshing and refreshed.
 TEST_F(RefreshPageTest, Pictures) {
-    LookGrabs::everyLook(QStringLiteral("refresh_page"), QStringLiteral("refresh_header_states"), [] {
+    LookGrabs::everyLook(QStringLiteral("refresh_page"), QStringLiteral("refresh_header_states"), [](Look& look) {
         FakeClock clock;
         auto board = std::make_unique<QWidget>();
         board->setAttribute(Qt::WA_StyledBackground);
@@ -416,9 +418,21 @@ TEST_F(RefreshPageTest, Pictures) {
         board->adjustSize();
         board->show();
         flushEvents();
-        return board->grab().toImage();
+        look.grab(board.get());
+        // Each step paints its own text and the yellow icon beside it.
+        const QStringList steps{KitText::refreshPullToRefresh.text(), KitText::refreshReleaseReady.text(),
+                                KitText::refreshRefreshing.text(),    KitText::refreshSucceeded.text(),
+                                KitText::refreshFailed.text(),        KitText::refreshNoMore.text()};
+        const QList<RefreshHeader*> headers = board->findChildren<RefreshHeader*>();
+        ASSERT_EQ(headers.size(), steps.size());
+        for (int i = 0; i < headers.size(); ++i) {
+            EXPECT_EQ(headers[i]->stateText(), steps[i]);
+            look.hasColourIn(headers[i], KitStyle::color(PaletteColor::c_yellow), 40);
+        }
+        look.hasBackground(board.get(), KitStyle::color(PaletteColor::c_bg_grayF2));
+        look.nothingClipped();
     });
-    const auto shootPage = [this](bool done) {
+    const auto shootPage = [this](Look& look, bool done) {
         server.charges = someCharges();
         open(done ? QList<Charge>() : someCharges().mid(0, 1));
         clock.advance(0);
@@ -426,22 +440,32 @@ TEST_F(RefreshPageTest, Pictures) {
             clock.advance(100);
         }
         flushEvents();
-        QImage picture = window->grab().toImage();
+        look.grab(window.get());
+        look.showsText(zhEn(QStringLiteral("账单明细"), QStringLiteral("Charges")));
+        look.showsText(someCharges().first().title);
+        if (!done) {
+            // The header, still pulled into view, paints its yellow icon.
+            look.hasColourIn(window.get(), KitStyle::color(PaletteColor::c_yellow), 40);
+        }
+        look.nothingClipped();
         window.reset();
-        return picture;
     };
-    LookGrabs::everyLook(QStringLiteral("refresh_page"), QStringLiteral("page_refreshing"), [&] { return shootPage(false); });
-    LookGrabs::everyLook(QStringLiteral("refresh_page"), QStringLiteral("page_refreshed"), [&] { return shootPage(true); });
-    LookGrabs::everyLook(QStringLiteral("refresh_page"), QStringLiteral("page_failed"), [&] {
+    LookGrabs::everyLook(QStringLiteral("refresh_page"), QStringLiteral("page_refreshing"),
+                         [&](Look& look) { shootPage(look, false); });
+    LookGrabs::everyLook(QStringLiteral("refresh_page"), QStringLiteral("page_refreshed"),
+                         [&](Look& look) { shootPage(look, true); });
+    LookGrabs::everyLook(QStringLiteral("refresh_page"), QStringLiteral("page_failed"), [&](Look& look) {
         server.fails = true;
         open();
         clock.advance(0);
         clock.advance(100);
         flushEvents();
-        QImage picture = window->grab().toImage();
+        look.grab(window.get());
+        look.showsTexts(
+            {zhEn(QStringLiteral("账单明细"), QStringLiteral("Charges")), KitText::networkErrorReload.text()});
+        look.nothingClipped();
         window.reset();
         server.fails = false;
-        return picture;
     });
 }
 

@@ -86,7 +86,7 @@ private:
         QList<RoutePage> pages;
         for (const char* name : names) {
             const QString path = QString::fromLatin1(name);
-            pages.append({path, [path] { return makePage(path); }});
+            pages.append({path, [path](QWidget*) { return makePage(path); }});
         }
         return pages;
     }
@@ -620,7 +620,7 @@ TEST_F(RouterTest, RouteDisplayNames) {
         {RouteKind::page, QStringLiteral("/a?x=1"), QVariantMap{{"a", 1}}, true, "/a?x=1"},
     };
     for (const Case& c : cases) {
-        PageRoute route(c.kind, c.name, c.arguments, {}, c.pageDefinition);
+        PageRoute route(c.kind, c.name, c.arguments, PageRoute::Builder(), c.pageDefinition);
         EXPECT_EQ(PageStackNavigatorObserver::getRouteName(&route), QString::fromUtf8(c.shown)) << c.shown;
     }
 }

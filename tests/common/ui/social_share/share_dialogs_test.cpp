@@ -8,6 +8,7 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "tests/common/utils/media/fake_file_dialogs.h"
+#include "common/utils/locale/kit_texts.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/os_scope.h"
 #include "tests/support/recording_toast.h"
@@ -187,7 +188,8 @@ TEST_F(ShareDialogsTest, ShareTypeSheet) {
 }
 
 TEST_F(ShareDialogsTest, Pictures) {
-    const auto shoot = [](QSize size, std::function<QCoro::Task<void>()> open) {
+    // The sheet `open` shows over a grey page, grabbed into `look`, which finds `texts` on it, whole.
+    const auto shoot = [](Look& look, QSize size, std::function<QCoro::Task<void>()> open, const QStringList& texts) {
         StackWindow screen(size, [] {
             auto* page = new QWidget;
             page->setAttribute(Qt::WA_StyledBackground);
@@ -196,32 +198,42 @@ TEST_F(ShareDialogsTest, Pictures) {
         });
         startGuarded(open());
         flushEvents();
-        QImage picture = screen.grab();
+        look.grab(&screen.window());
+        look.showsTexts(texts);
+        look.nothingClipped();
         screen.stack()->pop();
         flushEvents();
-        return picture;
     };
-    LookGrabs::everyLook(QStringLiteral("social_share"), QStringLiteral("share_sheet_phone"), [&] {
-        return shoot(QSize(400, 720), []() -> QCoro::Task<void> {
-            co_await SocialShareUtil::showShareMomentDialog(SocialShareUtil::fullShareList());
-        });
+    LookGrabs::everyLook(QStringLiteral("social_share"), QStringLiteral("share_sheet_phone"), [&](Look& look) {
+        shoot(look, QSize(400, 720),
+              []() -> QCoro::Task<void> {
+                  co_await SocialShareUtil::showShareMomentDialog(SocialShareUtil::fullShareList());
+              },
+              {KitText::shareWechat.text(), KitText::shareMoments.text(), KitText::cancelLower.text()});
     });
-    LookGrabs::everyLook(QStringLiteral("social_share"), QStringLiteral("share_sheet_desktop"), [&] {
-        return shoot(QSize(1000, 620), []() -> QCoro::Task<void> {
-            // Named first: GCC 12 mishandles braced lists inside a co_await expression.
-            QList<ShareActionItem> items =
-                SocialShareUtil::makeActionList({ShareMethodEnum::wechat, ShareMethodEnum::qq, ShareMethodEnum::copyLink});
-            co_await SocialShareUtil::showShareMomentDialog(std::move(items));
-        });
+    LookGrabs::everyLook(QStringLiteral("social_share"), QStringLiteral("share_sheet_desktop"), [&](Look& look) {
+        shoot(look, QSize(1000, 620),
+              []() -> QCoro::Task<void> {
+                  // Named first: GCC 12 mishandles braced lists inside a co_await expression.
+                  QList<ShareActionItem> items = SocialShareUtil::makeActionList(
+                      {ShareMethodEnum::wechat, ShareMethodEnum::qq, ShareMethodEnum::copyLink});
+                  co_await SocialShareUtil::showShareMomentDialog(std::move(items));
+              },
+              {KitText::shareWechat.text(), KitText::shareCopyLink.text()});
     });
-    LookGrabs::everyLook(QStringLiteral("social_share"), QStringLiteral("share_type_sheet"), [&] {
-        return shoot(QSize(400, 720), []() -> QCoro::Task<void> {
-            QList<ShareTypeItem> items = {
-                {ShareTypeEnum::toSocialPlatform, zhEn(QStringLiteral("微信邀请"), QStringLiteral("Invite by WeChat"))},
-                {ShareTypeEnum::toLocalApp, zhEn(QStringLiteral("应用内邀请"), QStringLiteral("Invite in the app"))},
-                {ShareTypeEnum::none, zhEn(QStringLiteral("直接添加"), QStringLiteral("Add directly"))}};
-            co_await showShareTaskTypeDialog(std::move(items));
-        });
+    LookGrabs::everyLook(QStringLiteral("social_share"), QStringLiteral("share_type_sheet"), [&](Look& look) {
+        shoot(look, QSize(400, 720),
+              []() -> QCoro::Task<void> {
+                  QList<ShareTypeItem> items = {
+                      {ShareTypeEnum::toSocialPlatform,
+                       zhEn(QStringLiteral("微信邀请"), QStringLiteral("Invite by WeChat"))},
+                      {ShareTypeEnum::toLocalApp,
+                       zhEn(QStringLiteral("应用内邀请"), QStringLiteral("Invite in the app"))},
+                      {ShareTypeEnum::none, zhEn(QStringLiteral("直接添加"), QStringLiteral("Add directly"))}};
+                  co_await showShareTaskTypeDialog(std::move(items));
+              },
+              {zhEn(QStringLiteral("微信邀请"), QStringLiteral("Invite by WeChat")),
+               zhEn(QStringLiteral("直接添加"), QStringLiteral("Add directly"))});
     });
 }
 

@@ -285,7 +285,8 @@ TEST_F(SocialShareTest, WechatRegistersOnceAndSharesToItsScenes) {
 class PageTable : public RouteMapBase {
 public:
     PageTable()
-        : RouteMapBase({{QStringLiteral("/home"), [] { return nullptr; }}, {QStringLiteral("/chatroom"), [] { return nullptr; }}},
+        : RouteMapBase({{QStringLiteral("/home"), [](QWidget*) -> QWidget* { return nullptr; }},
+                        {QStringLiteral("/chatroom"), [](QWidget*) -> QWidget* { return nullptr; }}},
                        RouteNames{}) {
         registerInstance(this);
     }

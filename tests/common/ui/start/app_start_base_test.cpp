@@ -70,8 +70,8 @@ public:
 private:
     static RoutePage page(const char* name) {
         const QString path = QString::fromLatin1(name);
-        return {path, [path] {
-                    auto* w = new QWidget;
+        return {path, [path](QWidget* parent) {
+                    auto* w = new QWidget(parent);
                     w->setObjectName(path);
                     return w;
                 }};

@@ -3,6 +3,7 @@
 #include "common/utils/locale/locale_messages.h"
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/url_util.h"
+#include "common/utils/locale/kit_texts.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/recording_toast.h"
 #include "tests/support/started_task.h"
@@ -101,17 +102,20 @@ TEST_F(WebViewMainTest, OtherSchemesAreRefusedAndTheTitleDefaults) {
 }
 
 TEST_F(WebViewMainTest, Pictures) {
-    LookGrabs::everyLook(QStringLiteral("web_view"), QStringLiteral("web_opened"), [this] {
+    LookGrabs::everyLook(QStringLiteral("web_view"), QStringLiteral("web_opened"), [this](Look& look) {
         open(QStringLiteral("https://www.example.com/agreement.html"), zhEn(QStringLiteral("用户协议"), QStringLiteral("User agreement")));
-        QImage picture = stack->grab().toImage();
+        look.grab(stack.get());
+        look.showsTexts(
+            {zhEn(QStringLiteral("用户协议"), QStringLiteral("User agreement")), KitText::webOpened.text()});
+        look.nothingClipped();
         stack.reset();
-        return picture;
     });
-    LookGrabs::everyLook(QStringLiteral("web_view"), QStringLiteral("web_refused"), [this] {
+    LookGrabs::everyLook(QStringLiteral("web_view"), QStringLiteral("web_refused"), [this](Look& look) {
         open(QStringLiteral("file:///etc/passwd"), QString());
-        QImage picture = stack->grab().toImage();
+        look.grab(stack.get());
+        look.showsTexts({KitText::webAddressRefused.text()});
+        look.nothingClipped();
         stack.reset();
-        return picture;
     });
 }
 

@@ -176,7 +176,7 @@ protected:
     BlockLoadingController<int>* addBlock(PageLoadingController& page, TestBlock id, ScriptedLoad* remote,
                                           QList<int> cached = {}) {
         return page.create<int>(
-            id, {}, [cached](BlockLoadingController<int>&) { return cached; },
+            id, [cached](BlockLoadingController<int>&) { return cached; },
             [remote](BlockLoadingController<int>&, RefreshActor, bool) -> QCoro::Task<std::optional<QList<int>>> {
                 const ScriptedLoad script = *remote;
                 co_await Clock::delay(script.delayMs);
@@ -317,7 +317,7 @@ TEST_F(PageLoadingTest, CachedLoaderFailureAndLoadMore) {
     BlockLoadingController<int>* block = nullptr;
     auto page = makePage([&](PageLoadingController& p) {
         block = p.create<int>(
-            TestBlock::first, {}, [](BlockLoadingController<int>&) -> QList<int> { throw std::runtime_error("disk"); },
+            TestBlock::first, [](BlockLoadingController<int>&) -> QList<int> { throw std::runtime_error("disk"); },
             [&remote](BlockLoadingController<int>&, RefreshActor, bool) -> QCoro::Task<std::optional<QList<int>>> {
                 // A copy: QCoro's co_return moves from the lvalue it is given.
                 std::optional<QList<int>> items = remote.items;

@@ -1,10 +1,10 @@
 #include "app/page/chat_room/input/options/option_bar_rules.h"
 
 #include "app/core/network_api/common/location_result.h"
+#include "app/generated/l10n.h"
 #include "app/page/chat_room/input/chat_charge_utils.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
 #include "common/ui/medias/image_upload_bar/image_upload_controller.h"
-#include "common/utils/locale/locale_util.h"
 #include "common/utils/platform_import/platform_util.h"
 
 #include <QFontMetrics>
@@ -29,16 +29,15 @@ QString sentenceCase(const QString& text) {
 }
 
 QString locationText(const ChatInputBarController& controller) {
-    const bool zh = LocaleUtil::isZH();
     const std::optional<LocationResult> place = controller.chargeLocation();
     if (controller.isEditMode()) {
         return place ? LocationResultExtension::addressKey(*place) : QString();
     }
     if (!place || !LocationResultExtension::hasValue(*place)) {
         if (ChargeOptionRules::hasLocatingPermission()) {
-            return zh ? QStringLiteral("定位中") : QStringLiteral("Locating");
+            return S::current()->optionLocating();
         }
-        return zh ? QStringLiteral("无权限") : QStringLiteral("NoPermission");
+        return S::current()->optionNoPermission();
     }
     return LocationResultExtension::addressKey(*place);
 }

@@ -1,10 +1,10 @@
 #include "app/page/chat_room/input/options/option_row_frame.h"
 
 #include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
 #include "app/page/chat_room/input/chat_charge_utils.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
 #include "common/ui/icons/material_icons.h"
-#include "common/utils/locale/locale_util.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -177,7 +177,7 @@ QWidget* makeMicrophoneButton(const ChatRoomViewConfig& config, std::optional<QC
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(makeGlyph(QStringLiteral("mic"), 16, ink), 0, Qt::AlignHCenter);
-    auto* hint = new QLabel(LocaleUtil::isZH() ? QStringLiteral("长按") : QStringLiteral("Hold"));
+    auto* hint = new QLabel(S::current()->optionHold());
     QFont font = hint->font();
     font.setPixelSize(8);
     hint->setFont(font);
@@ -187,5 +187,5 @@ QWidget* makeMicrophoneButton(const ChatRoomViewConfig& config, std::optional<QC
 }
 
 QString optionNoneText() {
-    return LocaleUtil::isZH() ? QStringLiteral("无") : QStringLiteral("none");
+    return S::current()->optionNone();
 }

@@ -1,12 +1,14 @@
 #include "app/core/controller/family_controller.h"
 #include "app/core/room/chat_room.h"
 #include "app/core/network_api/family/family_response_detail.h"
+#include "app/generated/l10n.h"
 #include "app/page/chat_room/input/chat_charge_utils.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
 #include "app/page/chat_room/input/options/charge_option_bar.h"
 #include "app/page/chat_room/input/options/option_rows.h"
 #include "app/utils/widgets/member_icon_view.h"
 #include "common/ui/date_range/date_time_dialog_util.h"
+#include "common/ui/medias/image_view/url_image.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -124,8 +126,7 @@ MemberOptionRow::MemberOptionRow(ChatInputBarController& controller, const ChatR
 
 void MemberOptionRow::fillChips() {
     const auto& chosen = _controller.state().chargeMembers();
-    const bool zh = LocaleUtil::isZH();
-    const QString command = chosen.isEmpty() ? (zh ? QStringLiteral("全") : QStringLiteral("all")) : optionNoneText();
+    const QString command = chosen.isEmpty() ? S::current()->optionMembersAll() : optionNoneText();
     addChip(OptionChips::make(_config, command, false,
                               TapArea::Options{[this] { _controller.longPressOption(ChargePanelAboveOption::member); }}));
     const auto room = FamilyController::instance() ? FamilyController::instance()->findFamily(_controller.familyId())

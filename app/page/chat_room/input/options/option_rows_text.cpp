@@ -37,11 +37,11 @@ constexpr int kLinkFontSize = 13;
 constexpr int kRateDecimals = 4;
 
 QString clearText() {
-    return LocaleUtil::isZH() ? QStringLiteral("清空") : QStringLiteral("clear");
+    return S::current()->optionTextClear();
 }
 
 QString confirmText() {
-    return LocaleUtil::isZH() ? QStringLiteral("确定") : QStringLiteral("Confirm");
+    return S::current()->optionTextConfirm();
 }
 
 QLabel* smallText(const QString& text, const QColor& color, int size = kLinkFontSize) {
@@ -118,7 +118,7 @@ DescOptionRow::DescOptionRow(ChatInputBarController& controller, const ChatRoomV
     _field = new InputTextEdit(_controller.chargeDescController, _controller.chargeDescFocusNode,
                                InputTextEdit::Options{kMaxLength, kHeight, kHeight, {}});
     _field->setObjectName(QStringLiteral("descField"));
-    _field->setPlaceholderText(QStringLiteral("输入备注"));
+    _field->setPlaceholderText(S::current()->optionMemoHint());
     _field->setFrameShape(QFrame::NoFrame);
     // It scrolls inside its height without a bar of its own.
     _field->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -233,7 +233,7 @@ ImagesOptionRow::ImagesOptionRow(ChatInputBarController& controller, const ChatR
     add->setFixedSize(kAddSize, kAddSize);
     add->setPixmap(tintedAssetPicture(QStringLiteral("assets/images/add.png"), kAddSize, config.iconColor()));
     _bar = new ImageUploadBar(&_controller.imageUploadController(), add,
-                              LocaleUtil::isZH() ? QStringLiteral("暂无") : QStringLiteral("empty"));
+                              S::current()->optionImagesEmpty());
     setContent(_bar, Frame{kHeight, false, false});
 }
 
@@ -342,7 +342,7 @@ void CurrencyOptionRow::showRates() {
         }
         const QList<Currency> all = CurrencyService::instance().getAll();
         IconTextSelectOptions options;
-        options.title = LocaleUtil::isZH() ? QStringLiteral("汇率") : QStringLiteral("Exchange rates");
+        options.title = S::current()->optionRatesTitle();
         for (int i = 0; i < all.size(); ++i) {
             const Currency& currency = all[i];
             const ChargeCurrency charge = ChargeCurrencyExtension::create(currency.code());
@@ -414,6 +414,7 @@ std::optional<QString> TextOptionRow::spokenValue(const std::optional<QString>& 
         return std::nullopt;
     }
     QString out = text->trimmed();
+    // not a catalogue text: the marks that may end what the user typed.
     if (out.endsWith(QStringLiteral("。")) || out.endsWith(QStringLiteral("，")) || out.endsWith(QLatin1Char('.')) ||
         out.endsWith(QLatin1Char(','))) {
         out = out.chopped(1).trimmed();

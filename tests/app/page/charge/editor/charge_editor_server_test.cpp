@@ -382,14 +382,18 @@ TEST_F(ChargeEditorSheetsTest, Pictures) {
     ASSERT_TRUE(message.has_value());
     for (const QSize size : {QSize(1280, 900), QSize(420, 900)}) {
         const QString name = size.width() > size.height() ? QStringLiteral("edit_sheet") : QStringLiteral("edit_sheet_tall");
-        LookGrabs::everyLook(QStringLiteral("charge_editor"), name, [&] {
+        LookGrabs::everyLook(QStringLiteral("charge_editor"), name, [&](Look& look) {
             S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
             StackWindow window(size);
             auto sheet = StartedTask<SheetAnswer>::start(showChargeEditorDialog(*message));
             flushEvents();
             EXPECT_NE(window.shown<ChargeEditPage>(), nullptr);
             spinMs(300);
-            return window.grab();
+            look.grab(&window.window());
+            look.shows<ChargeEditPage>();
+            look.showsTexts({S::current()->chargeEntrySend(),
+                             look.chinese() ? QStringLiteral("早餐") : QStringLiteral("breakfast")});
+            look.nothingClipped();
         });
     }
 }

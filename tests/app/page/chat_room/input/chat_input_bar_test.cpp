@@ -2,6 +2,7 @@
 // the text field's limit, the send guard, the panel's layout rules and the grid's cells and bar.
 
 #include "app/core/room/chat_room.h"
+#include "app/generated/l10n.h"
 #include "app/page/chat_room/input/chat_charge_category.h"
 #include "app/page/chat_room/input/chat_charge_category_bar.h"
 #include "app/page/chat_room/input/chat_charge_panel.h"
@@ -220,7 +221,7 @@ TEST_F(ChatInputBarTest, TheChargeButtonWearsTheKindsColourAndCallsANewLedgerBol
     QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 100);
     QTest::mouseRelease(bar->chargeButton(), Qt::LeftButton);
     EXPECT_EQ(controller->inputBarWorkingKind(), std::nullopt);
-    EXPECT_EQ(client->toasts->texts().back(), ChatSpeechInputButton::kNoSpeechText);
+    EXPECT_EQ(client->toasts->texts().back(), S::current()->roomSpeechNotAllowed());
 }
 
 TEST_F(ChatInputBarTest, RecentCategoryButtonsOpenThePanelOnTheirCategoryWithTheDetailsLastUsed) {
@@ -305,7 +306,7 @@ TEST_F(ChatInputBarTest, AHoldDeliversOnceWhetherTheCountdownOrTheReleaseEndsIt)
 
     const auto noSpeech = [&] {
         const auto texts = client->toasts->texts();
-        return std::count(texts.begin(), texts.end(), ChatSpeechInputButton::kNoSpeechText);
+        return std::count(texts.begin(), texts.end(), S::current()->roomSpeechNotAllowed());
     };
     const auto before = noSpeech();
     QTest::mousePress(button, Qt::LeftButton);
@@ -581,8 +582,8 @@ TEST_F(ChatInputBarTest, TheCurrentGroupFollowsTheScrollDirectionAndTheBarMovesG
 
 TEST_F(ChatInputBarTest, PicturesOfTheBarIdleAndWithThePanelOpen) {
     room()->setStatistics(ChargeOverviewResponseStatistics([](auto& b) { b.outRowCount() = 1; }));
-    const auto shoot = [&](const ChatInputStateData& state) {
-        return [this, state] {
+    const auto shoot = [&](const ChatInputStateData& state, std::function<void(Look&)> check) {
+        return [this, state, check](Look& look) {
             S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
             // A phone-shaped window: the bar sits at its bottom, the category bar under the grid.
             open(state, 420);
@@ -592,30 +593,46 @@ TEST_F(ChatInputBarTest, PicturesOfTheBarIdleAndWithThePanelOpen) {
             const QRect idle = bar->shortcuts()->isVisible()
                                    ? bar->idleRow()->geometry().united(bar->shortcuts()->geometry())
                                    : bar->idleRow()->geometry();
-            return bar->grab(bar->panel()->isVisible() ? bar->panel()->geometry() : idle).toImage();
+            const QRect shown = bar->panel()->isVisible() ? bar->panel()->geometry() : idle;
+            look.take(bar->grab(shown).toImage(), bar.get(), -shown.topLeft());
+            check(look);
+            look.nothingClipped();
         };
     };
-    LookGrabs::everyLook(QStringLiteral("chat_input_bar"), QStringLiteral("idle"),
-                         shoot(inputState([&](auto& b) {
-                             b.inputBarIdleKind() = ChatInputBarIdleKind::text;
-                             b.inputText() = QStringLiteral("晚饭吃什么？");
-                             std::vector<ChatInputCategoryShortcutData> recent;
-                             for (const char* name : {"午餐", "打车", "月薪"}) {
-                                 recent.push_back(ChatInputCategoryShortcutData([&](auto& s) {
-                                     s.categoryKey() = keyOf(QString::fromUtf8(name));
-                                     s.chargeMembers() = ImmutableList<qint64>();
-                                 }));
-                             }
-                             b.recentCategoriesList() = ImmutableList<ChatInputCategoryShortcutData>(std::move(recent));
-                         })));
-    LookGrabs::everyLook(QStringLiteral("chat_input_bar"), QStringLiteral("panel"),
-                         shoot(inputState([&](auto& b) {
-                             b.inputBarKind() = ChatInputBarKind::working;
-                             b.inputBarWorkingKind() = ChatInputBarWorkingKind::charge;
-                             b.chargeMoney() = *Money::parse("12.5");
-                             b.chargeMoneyExpression() = QStringLiteral("12.5");
-                             b.chargeCategoryKey() = keyOf(QStringLiteral("早餐"));
-                         })));
+    LookGrabs::everyLook(
+        QStringLiteral("chat_input_bar"), QStringLiteral("idle"),
+        shoot(inputState([&](auto& b) {
+                  b.inputBarIdleKind() = ChatInputBarIdleKind::text;
+                  b.inputText() = QStringLiteral("晚饭吃什么？");
+                  std::vector<ChatInputCategoryShortcutData> recent;
+                  for (const char* name : {"午餐", "打车", "月薪"}) {
+                      recent.push_back(ChatInputCategoryShortcutData([&](auto& s) {
+                          s.categoryKey() = keyOf(QString::fromUtf8(name));
+                          s.chargeMembers() = ImmutableList<qint64>();
+                      }));
+                  }
+                  b.recentCategoriesList() = ImmutableList<ChatInputCategoryShortcutData>(std::move(recent));
+              }),
+              [](Look& look) {
+                  look.showsText(QStringLiteral("晚饭吃什么？"));
+                  look.showsTexts(
+                      look.chinese()
+                          ? QStringList{QStringLiteral("午餐"), QStringLiteral("打车"), QStringLiteral("月薪")}
+                          : QStringList{QStringLiteral("lunch"), QStringLiteral("taxi"), QStringLiteral("wage")});
+              }));
+    LookGrabs::everyLook(
+        QStringLiteral("chat_input_bar"), QStringLiteral("panel"),
+        shoot(inputState([&](auto& b) {
+                  b.inputBarKind() = ChatInputBarKind::working;
+                  b.inputBarWorkingKind() = ChatInputBarWorkingKind::charge;
+                  b.chargeMoney() = *Money::parse("12.5");
+                  b.chargeMoneyExpression() = QStringLiteral("12.5");
+                  b.chargeCategoryKey() = keyOf(QStringLiteral("早餐"));
+              }),
+              [](Look& look) {
+                  look.showsTexts({look.chinese() ? QStringLiteral("早餐") : QStringLiteral("breakfast"),
+                                   QStringLiteral("12.5"), S::current()->chargeEntrySend()});
+              }));
 }
 
 }  // namespace
@@ -635,11 +652,13 @@ TEST_F(ChatInputBarTest, TheChargeButtonsLabelAsksToBeNoticedUntilTheFirstCharge
     EXPECT_EQ(attention->loop()->periodMs(), AttentionRow::kPeriodMs);
     EXPECT_EQ(face->graphicsEffect(), nullptr);
     // Part way through a turn: the label half faded in, the box in full colour.
-    LookGrabs::everyLook(QStringLiteral("chat_input_bar"), QStringLiteral("first_charge"), [&] {
+    LookGrabs::everyLook(QStringLiteral("chat_input_bar"), QStringLiteral("first_charge"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         open(std::nullopt, 420);
         QTest::qWait(AttentionRow::kPeriodMs / 4);
-        return bar->grab(bar->idleRow()->geometry()).toImage();
+        look.take(bar->grab(bar->idleRow()->geometry()).toImage(), bar->idleRow());
+        look.showsText(S::current()->chargeOne());
+        look.nothingClipped();
     });
     open();
     face = bar->chargeButtonFace();

@@ -3,6 +3,7 @@
 // warning and its "continue", and pictures of both modes.
 
 #include "app/page/chat_statistics/aa_share/chat_room_statistics_aa_share.h"
+#include "app/core/theme/app_theme_extension.h"
 
 #include "app/generated/l10n.h"
 #include "common/utils/config/package_info_util.h"
@@ -167,7 +168,7 @@ protected:
 TEST_F(AAShareLookTest, BothModes) {
     for (const AAShareMode mode : {AAShareMode::inOutBalance, AAShareMode::payFirst}) {
         const QString name = mode == AAShareMode::payFirst ? QStringLiteral("pay_first") : QStringLiteral("in_out");
-        LookGrabs::everyLook(QStringLiteral("aa_share"), name, [&] {
+        LookGrabs::everyLook(QStringLiteral("aa_share"), name, [&](Look& look) {
             S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
             ChatRoomStatisticsAAShare tab(ledger, {[](const StatisticsFilterData&) {}, [](const ChatMessageChargeItem&) {},
                                                    std::make_shared<std::optional<bool>>(true)});
@@ -177,7 +178,17 @@ TEST_F(AAShareLookTest, BothModes) {
             tab.resize(420, 900);
             tab.show();
             QApplication::processEvents();
-            return tab.grab().toImage();
+            look.grab(&tab);
+            const AppThemeExtension& ext = getAppThemeExt(&tab);
+            if (mode == AAShareMode::payFirst) {
+                look.showsTexts({S::current()->aaSharePayMethod(), S::current()->aaSharePayedStatistics(),
+                                 QStringLiteral("Alice")});
+            } else {
+                // The payer-receiver mode's own sums are not on the in-out balance page.
+                look.lacksText(S::current()->aaSharePayedStatistics());
+            }
+            look.hasColourIn(&tab, ext.green);
+            look.nothingClipped();
         });
     }
 }

@@ -128,7 +128,7 @@ TEST_F(ChartsDemoTest, PicturesOfTheDemo) {
     controller.initParams(std::nullopt, std::nullopt, StatisticsRangeType::month);
     runTask(controller.loadRemote(true));
     ASSERT_TRUE(controller.charts().has_value());
-    LookGrabs::everyLook(QStringLiteral("statistics_charts"), QStringLiteral("demo"), [&] {
+    LookGrabs::everyLook(QStringLiteral("statistics_charts"), QStringLiteral("demo"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         ChatRoomStatisticsCharts tab({controller.chatRoom, [] { return StatisticsRangeType::month; }, {}, false});
         tab.setCharts(controller.charts());
@@ -136,7 +136,10 @@ TEST_F(ChartsDemoTest, PicturesOfTheDemo) {
         tab.resize(720, tab.sizeHint().height());
         tab.show();
         QApplication::processEvents();
-        return tab.grab().toImage();
+        look.grab(&tab);
+        look.showsTexts({S::current()->statisticsTime(), S::current()->statisticsCategory1(),
+                         S::current()->statisticsCategory2(), S::current()->statisticsMember()});
+        look.nothingClipped();
     });
 }
 

@@ -60,13 +60,14 @@ protected:
         ledger->setCategories(stateCategories());
     }
 
-    // The whole column, unscrolled, every section in `mode`.
-    QImage shoot(StatisticsDataViewMode mode, DayChartMode dayMode = DayChartMode::calendar) {
+    // The whole column, unscrolled and shown, every section in `mode`.
+    std::unique_ptr<ChatRoomStatisticsCharts> charts(StatisticsDataViewMode mode, DayChartMode dayMode) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
-        ChatRoomStatisticsCharts tab({ledger, [] { return StatisticsRangeType::month; },
-                                      [](const StatisticsFilterData&, const ChartsDayRange&) {}, false});
-        tab.setCharts(busyMonth());
-        for (QWidget* section : tab.sections()) {
+        auto tab = std::make_unique<ChatRoomStatisticsCharts>(
+            ChatRoomStatisticsCharts::Args{ledger, [] { return StatisticsRangeType::month; },
+                                           [](const StatisticsFilterData&, const ChartsDayRange&) {}, false});
+        tab->setCharts(busyMonth());
+        for (QWidget* section : tab->sections()) {
             ChartSectionFrame* frame = nullptr;
             if (auto* grouped = dynamic_cast<ChatRoomChartsGrouped*>(section)) {
                 frame = grouped->frame();
@@ -78,11 +79,24 @@ protected:
                 frame->setMode(mode);
             }
         }
-        tab.resize(720, 400);
-        tab.resize(720, tab.sizeHint().height());
-        tab.show();
+        tab->resize(720, 400);
+        tab->resize(720, tab->sizeHint().height());
+        tab->show();
         QApplication::processEvents();
-        return tab.grab().toImage();
+        return tab;
+    }
+    QImage shoot(StatisticsDataViewMode mode, DayChartMode dayMode = DayChartMode::calendar) {
+        return charts(mode, dayMode)->grab().toImage();
+    }
+    // The column grabbed into `look`: every section's title whole, the table's columns in table mode.
+    void shoot(Look& look, StatisticsDataViewMode mode) {
+        const auto tab = charts(mode, DayChartMode::calendar);
+        look.grab(tab.get());
+        const auto s = S::current();
+        look.showsTexts({s->statisticsTime(), s->statisticsCategory1(), s->statisticsCategory2(), s->statisticsMember(),
+                         s->statisticsPayerReceiverShare(), s->statisticsCreator()});
+
+        look.nothingClipped();
     }
 
     std::shared_ptr<ChatRoom> ledger;
@@ -91,9 +105,9 @@ protected:
 
 TEST_F(ChartsLookTest, EverySectionAsChartAndAsTable) {
     LookGrabs::everyLook(QStringLiteral("statistics_charts"), QStringLiteral("charts"),
-                         [&] { return shoot(StatisticsDataViewMode::chart); });
+                         [&](Look& look) { shoot(look, StatisticsDataViewMode::chart); });
     LookGrabs::everyLook(QStringLiteral("statistics_charts"), QStringLiteral("tables"),
-                         [&] { return shoot(StatisticsDataViewMode::table); });
+                         [&](Look& look) { shoot(look, StatisticsDataViewMode::table); });
 }
 
 TEST_F(ChartsLookTest, TimeSectionAsMonthCalendarWeekAndYear) {
@@ -111,13 +125,15 @@ TEST_F(ChartsLookTest, TimeSectionAsMonthCalendarWeekAndYear) {
         {"day_year", {StatisticsRangeType::year, year}}};
     for (const auto& entry : cases) {
         const auto& range = entry.second;
-        LookGrabs::everyLook(QStringLiteral("statistics_charts"), QString::fromLatin1(entry.first), [&] {
+        LookGrabs::everyLook(QStringLiteral("statistics_charts"), QString::fromLatin1(entry.first), [&](Look& look) {
             S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
             ChatRoomChartsDay section(S::current()->statisticsTime(), range.first, range.second, {});
             section.resize(720, section.sizeHint().height());
             section.show();
             QApplication::processEvents();
-            return section.grab().toImage();
+            look.grab(&section);
+            look.showsText(S::current()->statisticsTime());
+            look.nothingClipped();
         });
     }
 }

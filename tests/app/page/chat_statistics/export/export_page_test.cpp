@@ -1,6 +1,7 @@
 // The export page: the picture's pixel limits on each system, then the page on the demo ledger:
 // its range and order, the picture it saves and the CSV with and without the chart tables.
 
+#include "app/core/theme/app_theme_extension.h"
 #include "app/page/chat_statistics/charts/chat_room_statistics_charts.h"
 #include "app/page/chat_statistics/export/chatroom_export_items_page.h"
 #include "app/page/chat_statistics/export/export_charge_rows.h"
@@ -174,7 +175,7 @@ struct ExportLookTest : ExportPageTest {
 
 TEST_F(ExportLookTest, ThePageAndItsPicture) {
     seed();
-    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("export_page"), [&] {
+    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("export_page"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         ChatroomExportItemsPage::Args args = month();
         args.filter = StatisticsFilterData([](StatisticsFilterDataBuilder& b) { b.chargeKind() = ChargeKind::expense; });
@@ -183,18 +184,22 @@ TEST_F(ExportLookTest, ThePageAndItsPicture) {
         page.resize(420, 820);
         page.show();
         loaded(page);
-        return page.grab().toImage();
+        look.grab(&page);
+        look.showsTexts({S::current()->exportSavePicture(), S::current()->exportYearNote()});
+        look.nothingClipped();
     });
-    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("export_picture"), [&] {
+    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("export_picture"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         ChatroomExportItemsPage page(month());
         S::provide(&page, S::current());
         page.resize(420, 500);
         page.show();
         loaded(page);
-        return page.renderPicture(1);
+        look.take(page.renderPicture(1), page.pictureArea());
+        look.hasBackground(page.pictureArea(), getAppThemeExt(page.pictureArea()).white);
+        look.showsTexts({S::current()->exportYearNote(), QStringLiteral("Alice")});
     });
-    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("export_picture_charts"), [&] {
+    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("export_picture_charts"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         ChatroomExportItemsPage page(month());
         S::provide(&page, S::current());
@@ -203,7 +208,9 @@ TEST_F(ExportLookTest, ThePageAndItsPicture) {
         loaded(page);
         page.setShowCharts(true);
         QTest::qWait(100);
-        return page.renderPicture(1);
+        look.take(page.renderPicture(1), page.pictureArea());
+        look.hasBackground(page.pictureArea(), getAppThemeExt(page.pictureArea()).white);
+        look.showsTexts({S::current()->exportYearNote(), S::current()->statisticsTime()});
     });
 }
 

@@ -345,7 +345,7 @@ TEST_F(FilterLookTest, TheFormWithChoices) {
     ChatRoomDataManager::find()->setActiveFamilyId(world.home);
     const auto members = room()->members();
     ASSERT_FALSE(members.isEmpty());
-    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("filter"), [&] {
+    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("filter"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         StatisticsFilterPage page(room(), StatisticsFilterData([&](StatisticsFilterDataBuilder& b) {
                                       b.minMoney() = Money(10);
@@ -366,7 +366,10 @@ TEST_F(FilterLookTest, TheFormWithChoices) {
         page.show();
         overviewSettle([] { return false; }, 1500);  // the category icons come from the server
         QWidget* sheet = page.findChild<QWidget*>(QStringLiteral("filterSheet"));
-        return sheet->grab().toImage();
+        look.grab(sheet);
+        look.showsTexts({S::current()->filterTitle(), S::current()->chargeCreator(), S::current()->chargeCategory(),
+                         S::current()->filterReset(), S::current()->filterSubmit(), QStringLiteral("coffee")});
+        look.nothingClipped();
     });
 }
 

@@ -303,8 +303,8 @@ struct PageLookTest : PageTest {
     ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
 
     // The statistics of home opened on `tab` as the route opens them, once its data is in; `then`
-    // may move the page before the picture.
-    QImage shootTab(int tab, const std::function<void(ChatroomStatisticsPage&)>& then = {}) {
+    // may move the page before the picture. The totals' titles show whole, nothing cut off.
+    void shootTab(Look& look, int tab, const std::function<void(ChatroomStatisticsPage&)>& then = {}) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         ChatroomStatisticsPage page(home());
         S::provide(&page, S::current());
@@ -318,7 +318,9 @@ struct PageLookTest : PageTest {
             then(page);
             QApplication::processEvents();
         }
-        return page.grab().toImage();
+        look.grab(&page);
+        look.showsTexts({S::current()->expense(), S::current()->income()});
+        look.nothingClipped();
     }
     void seed() {
         addCharge(2, 1250, utcNoon(2024, 3, 4));
@@ -333,10 +335,11 @@ TEST_F(PageLookTest, EveryTabAndTheDeletedPage) {
     ChatRoomDataManager::find()->setActiveFamilyId(world.home);
     for (int tab = 0; tab < 3; ++tab) {
         client->chat->findRoom(world.home)->setStatisticsTabIndex(tab);
-        LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("tab%1").arg(tab), [&] { return shootTab(tab); });
+        LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("tab%1").arg(tab),
+                             [&](Look& look) { shootTab(look, tab); });
     }
     client->chat->findRoom(world.home)->setStatisticsTabIndex(0);
-    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("collapsed"), [&] {
+    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("collapsed"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         ChatroomStatisticsPage page(home());
         S::provide(&page, S::current());
@@ -345,9 +348,12 @@ TEST_F(PageLookTest, EveryTabAndTheDeletedPage) {
         overviewSettle([&] { return page.controller()->chargeList.has_value(); });
         page.headerBox()->setOffset(page.headerBox()->range());
         QApplication::processEvents();
-        return page.grab().toImage();
+        look.grab(&page);
+        // Collapsed: the header's sums are out of sight.
+        look.lacksText(S::current()->expense());
+        look.nothingClipped();
     });
-    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("header"), [&] {
+    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("header"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         ChatroomStatisticsPage page(home());
         S::provide(&page, S::current());
@@ -358,7 +364,9 @@ TEST_F(PageLookTest, EveryTabAndTheDeletedPage) {
         page.controller()->currentDate = QDateTime(QDate(2024, 3, 4), QTime(12, 0));
         page.header()->refresh();
         QApplication::processEvents();
-        return page.header()->grab().toImage();
+        look.grab(page.header());
+        look.showsTexts({S::current()->expense(), S::current()->income(), QStringLiteral("2024/03/04")});
+        look.nothingClipped();
     });
     world.server.edit([&](qbtest::ServerState& s) {
         for (auto& m : s.ledger(world.home)->messages) {
@@ -367,7 +375,7 @@ TEST_F(PageLookTest, EveryTabAndTheDeletedPage) {
             }
         }
     });
-    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("deleted"), [&] {
+    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("deleted"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         ChatroomDeletedItemsPage page(world.home, nullptr);
         S::provide(&page, S::current());
@@ -375,7 +383,9 @@ TEST_F(PageLookTest, EveryTabAndTheDeletedPage) {
         page.show();
         overviewSettle([&] { return page.controller()->chargeList.has_value(); });
         overviewSettle([] { return false; }, 300);
-        return page.grab().toImage();
+        look.grab(&page);
+        look.showsText(S::current()->deletedCharges());
+        look.nothingClipped();
     });
 }
 
@@ -391,8 +401,8 @@ TEST_F(PageLookTest, AScrollingListAndAPieWithThinSlices) {
     ChatRoomDataManager::find()->setActiveFamilyId(world.home);
     for (int tab = 0; tab < 2; ++tab) {
         client->chat->findRoom(world.home)->setStatisticsTabIndex(tab);
-        LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("crowded_tab%1").arg(tab), [&] {
-            return shootTab(tab, [tab](ChatroomStatisticsPage& page) {
+        LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("crowded_tab%1").arg(tab), [&](Look& look) {
+            shootTab(look, tab, [tab](ChatroomStatisticsPage& page) {
                 // The charts: down to the first pie, past the time section.
                 for (QScrollArea* area : page.findChildren<QScrollArea*>()) {
                     if (tab == 1 && area->isVisible() && area->verticalScrollBar()->maximum() > 0) {

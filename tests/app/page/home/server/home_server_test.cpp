@@ -21,6 +21,7 @@
 #include "tests/app/core/network_api/api_call_fixture.h"
 #include "tests/app/core/network_api/family_fixture.h"
 #include "tests/server/demo_data.h"
+#include "common/utils/locale/kit_texts.h"
 #include "tests/support/look_grabs.h"
 
 #include <QTemporaryDir>
@@ -187,13 +188,15 @@ TEST_F(HomeServerTest, Grabs) {
     loadHome();
     for (const QSize size : {QSize(1280, 720), QSize(390, 780)}) {
         const QString name = size.width() > size.height() ? QStringLiteral("demo_wide") : QStringLiteral("demo_phone");
-        LookGrabs::everyLook(QStringLiteral("home_page"), name, [&] {
+        LookGrabs::everyLook(QStringLiteral("home_page"), name, [&](Look& look) {
             S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
             MyHomePage page;
             page.resize(size);
             page.show();
             QTest::qWait(30);
-            return page.grab().toImage();
+            look.grab(&page);
+            look.showsText(LocaleMessages::get(LocaleKey::appTitle()));
+            look.nothingClipped();
         });
     }
 }

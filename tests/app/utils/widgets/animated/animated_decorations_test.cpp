@@ -96,7 +96,7 @@ TEST(AnimatedDecorationsTest, FadeEasesOutFromTransparent) {
 TEST(AnimatedDecorationsLook, Grabs) {
     LookGrabs::setUp();
     FakeClock clock;
-    LookGrabs::everyLook(QStringLiteral("animated_decorations"), QStringLiteral("decorations"), [&] {
+    LookGrabs::everyLook(QStringLiteral("animated_decorations"), QStringLiteral("decorations"), [&](Look& look) {
         const AppThemeExtension& ext = getAppThemeExt();
         QWidget sheet;
         sheet.setAutoFillBackground(true);
@@ -120,7 +120,11 @@ TEST(AnimatedDecorationsLook, Grabs) {
         sheet.show();
         settle();
         clock.advance(300);
-        return sheet.grab().toImage();
+        look.grab(&sheet);
+        look.showsTexts({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                         zh ? QStringLiteral("记一笔") : QStringLiteral("Charge")});
+        look.hasBackground(&sheet, ext.white);
+        look.nothingClipped();
     });
     LookGrabs::tearDown();
 }

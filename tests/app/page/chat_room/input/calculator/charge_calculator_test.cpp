@@ -163,24 +163,35 @@ TEST_F(ChargeCalculatorTest, OneErrorMessageAtATimeForTwoSeconds) {
 
 TEST_F(ChargeCalculatorTest, Pictures) {
     for (const int height : {ChargeCalculator::kHeight, ChargeCalculator::kHeightWithCategoryBar}) {
-        LookGrabs::everyLook(QStringLiteral("calculator"), QStringLiteral("calculator_%1").arg(height), [&] {
-            ChargeCalculator calculator;
-            calculator.setTotalHeight(height);
-            calculator.resize(250, height);
-            calculator.setEntry(QStringLiteral("12.5+38x2"), Decimal::parse(std::string_view("88.5")));
-            return calculator.grab().toImage();
-        });
+        LookGrabs::everyLook(
+            QStringLiteral("calculator"), QStringLiteral("calculator_%1").arg(height), [&](Look& look) {
+                ChargeCalculator calculator;
+                calculator.setTotalHeight(height);
+                calculator.resize(250, height);
+                calculator.setEntry(QStringLiteral("12.5+38x2"), Decimal::parse(std::string_view("88.5")));
+                look.grab(&calculator);
+                look.showsText(QStringLiteral("12.5+38"));
+                const ChargeCalculatorColors colors = ChargeCalculatorColors::fromTheme(&calculator);
+                look.hasColourIn(&calculator, colors.digitsBgColor);
+                look.hasColourIn(&calculator, colors.operatorsBgColor);
+                look.nothingClipped();
+            });
     }
     // A long expression keeps its end in sight.
-    LookGrabs::everyLook(QStringLiteral("calculator"), QStringLiteral("calculator_long"), [&] {
+    LookGrabs::everyLook(QStringLiteral("calculator"), QStringLiteral("calculator_long"), [&](Look& look) {
         ChargeCalculator calculator;
         calculator.resize(250, ChargeCalculator::kHeight);
         calculator.setEntry(QStringLiteral("1234567.89+98765432.1x3-45678/9"), std::nullopt);
-        return calculator.grab().toImage();
+        look.grab(&calculator);
+        // The expression is wider than the display, which shows its end.
+        const ChargeCalculatorColors colors = ChargeCalculatorColors::fromTheme(&calculator);
+        look.hasColourIn(QRect(0, 0, calculator.width(), calculator.displayHeight()), colors.expressionAnswerColor, 60);
+        look.hasColourIn(&calculator, colors.digitsBgColor);
+        look.hasColourIn(&calculator, colors.operatorsBgColor);
     });
     // The error message along the bottom of the window.
     FakeClock clock;
-    LookGrabs::everyLook(QStringLiteral("calculator"), QStringLiteral("calculator_error"), [&] {
+    LookGrabs::everyLook(QStringLiteral("calculator"), QStringLiteral("calculator_error"), [&](Look& look) {
         QWidget window;
         window.resize(300, 300);
         auto* calculator = new ChargeCalculator(&window);
@@ -188,9 +199,10 @@ TEST_F(ChargeCalculatorTest, Pictures) {
         window.show();
         calculator->setEntry(QString(14, QLatin1Char('9')), std::nullopt);
         calculator->pressKey(CalcKey::num9);
-        const QImage picture = window.grab().toImage();
+        look.grab(&window);
+        look.showsWidget(QStringLiteral("calculatorErrorSnack"));
+        look.nothingClipped();
         clock.advance(ErrorSnackBar::kShowMs);
-        return picture;
     });
 }
 

@@ -5,6 +5,7 @@
 #include "app/page/chat_room/input/input_text_edit.h"
 #include "app/page/chat_room/input/calculator/charge_calculator.h"
 #include "app/page/chat_room/input/chat_charge_panel.h"
+#include "app/page/chat_room/input/chat_charge_utils.h"
 #include "app/page/chat_room/input/chat_input_bar.h"
 #include "app/page/chat_room/input/chat_speech_input_button.h"
 #include "app/page/chat_room/input/chat_charge_category.h"
@@ -314,8 +315,8 @@ TEST_F(ChargeOptionBarTest, ValuesChosenInRowsReachTheChargeOnTheServer) {
 // Pictures of the bar with every row open, in both languages and both brightnesses.
 TEST_F(ChargeOptionBarTest, PicturesOfTheBarAndItsRows) {
     const auto shoot = [&](std::initializer_list<O> open, std::function<void(ChatInputStateDataBuilder&)> update,
-                           ChatInputBarOptions options = {}, bool focusMemo = false) {
-        return [this, open, update, options, focusMemo] {
+                           std::function<void(Look&)> check, ChatInputBarOptions options = {}, bool focusMemo = false) {
+        return [this, open, update, check, options, focusMemo](Look& look) {
             // The catalogue follows the language of the look.
             S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
             auto controller = charging([&](ChatInputStateDataBuilder& b) {
@@ -333,25 +334,57 @@ TEST_F(ChargeOptionBarTest, PicturesOfTheBarAndItsRows) {
             holder->resize(420, bar->sizeHint().height());
             bar->setGeometry(0, 0, 420, bar->sizeHint().height());
             QCoreApplication::processEvents();
-            return bar->grab().toImage();
+            look.grab(bar);
+            check(look);
         };
     };
     const qint64 bob = world.bobMember;
     LookGrabs::everyLook(QStringLiteral("charge_options"), QStringLiteral("time_member_cashier"),
-                         shoot({O::time, O::member, O::cashier}, [&](auto& b) {
-                             b.chargeTimeKind() = ChargeTimeKind::yestoday;
-                             b.chargeMembers() = ImmutableList<qint64>{bob};
-                             b.chargeCashierId() = bob;
-                         }));
-    LookGrabs::everyLook(QStringLiteral("charge_options"), QStringLiteral("memo_images_shop"),
-                         shoot({O::desc, O::image, O::shop}, [](auto& b) {
-                             b.chargeDescText() = QStringLiteral("和同事一起吃午饭");
-                             b.chargeShop() = QStringLiteral("便利店");
-                         }));
-    LookGrabs::everyLook(QStringLiteral("charge_options"), QStringLiteral("project_currency"),
-                         shoot({O::project, O::currency}, [](auto& b) {
-                             b.foreignCurrency() = ChargeCurrencyExtension::create(QStringLiteral("USD"));
-                         }));
+                         shoot(
+                             {O::time, O::member, O::cashier},
+                             [&](auto& b) {
+                                 b.chargeTimeKind() = ChargeTimeKind::yestoday;
+                                 b.chargeMembers() = ImmutableList<qint64>{bob};
+                                 b.chargeCashierId() = bob;
+                             },
+                             [](Look& look) {
+                                 look.showsTexts({S::current()->chargeTimeYesterday(), QStringLiteral("Bob")});
+                                 look.nothingClipped();
+                             }));
+    LookGrabs::everyLook(
+        QStringLiteral("charge_options"), QStringLiteral("memo_images_shop"),
+        shoot(
+            {O::desc, O::image, O::shop},
+            [](auto& b) {
+                b.chargeDescText() = QStringLiteral("和同事一起吃午饭");
+                b.chargeShop() = QStringLiteral("便利店");
+            },
+            [](Look& look) {
+                look.showsTexts({QStringLiteral("和同事一起吃午饭"), S::current()->optionImagesEmpty()});
+                look.nothingClipped();
+            }));
+    LookGrabs::everyLook(
+        QStringLiteral("charge_options"), QStringLiteral("project_currency"),
+        shoot(
+            {O::project, O::currency},
+            [](auto& b) { b.foreignCurrency() = ChargeCurrencyExtension::create(QStringLiteral("USD")); },
+            [](Look& look) {
+                // Both row titles, the project row's "none" and the ledger's currencies with the
+                // foreign one chosen.
+                look.showsTexts({ChargePanelOptionView::toText(O::project), ChargePanelOptionView::toText(O::currency),
+                                 S::current()->optionNone()});
+                const auto symbol = [&look](const char* code) {
+                    return ChatCurrencyExtension::toSymbolText(
+                        ChargeCurrencyExtension::create(QString::fromLatin1(code)), look.chinese());
+                };
+                if (const QWidget* usd = look.showsWidget(QStringLiteral("chip:") + symbol("USD"))) {
+                    EXPECT_TRUE(usd->property("selected").toBool()) << look.file().toStdString();
+                }
+                if (const QWidget* cny = look.showsWidget(QStringLiteral("chip:") + symbol("CNY"))) {
+                    EXPECT_FALSE(cny->property("selected").toBool()) << look.file().toStdString();
+                }
+                look.nothingClipped();
+            }));
     LocationResult place([](LocationResultBuilder& b) {
         b.latitude() = 31.23;
         b.longitude() = 121.47;
@@ -360,23 +393,42 @@ TEST_F(ChargeOptionBarTest, PicturesOfTheBarAndItsRows) {
         b.street() = QStringLiteral("南京东路");
     });
     LookGrabs::everyLook(QStringLiteral("charge_options"), QStringLiteral("location_in_the_editor"),
-                         shoot({O::location, O::time}, [&](auto& b) {
-                             b.chargeLocation() = place;
-                             b.chargeLocationEnabled() = true;
-                         }, ChatInputBarOptions{{}, false, true}));
+                         shoot(
+                             {O::location, O::time},
+                             [&](auto& b) {
+                                 b.chargeLocation() = place;
+                                 b.chargeLocationEnabled() = true;
+                             },
+                             [](Look& look) {
+                                 look.showsText(QStringLiteral("南京东路"));
+                                 look.nothingClipped();
+                             },
+                             ChatInputBarOptions{{}, false, true}));
     // The memo being edited: suggestions, clear and confirm, and the counter of a long memo.
     room()->setListValues(QStringLiteral("desc"), {QStringLiteral("午饭"), QStringLiteral("午饭加餐")});
     LookGrabs::everyLook(QStringLiteral("charge_options"), QStringLiteral("memo_suggestions"),
-                         shoot({O::desc}, [](auto& b) { b.chargeDescText() = QStringLiteral("午"); }, {}, true));
-    LookGrabs::everyLook(QStringLiteral("charge_options"), QStringLiteral("memo_counter"),
-                         shoot({O::desc}, [](auto& b) {
-                             b.chargeDescText() = QStringLiteral("午") + QString(520, QChar(0x996D));
-                         }, {}, true));
+                         shoot(
+                             {O::desc}, [](auto& b) { b.chargeDescText() = QStringLiteral("午"); },
+                             [](Look& look) {
+                                 look.showsTexts({QStringLiteral("午饭"), QStringLiteral("午饭加餐"),
+                                                  S::current()->optionTextClear(), S::current()->optionTextConfirm()});
+                                 look.nothingClipped();
+                             },
+                             {}, true));
+    LookGrabs::everyLook(
+        QStringLiteral("charge_options"), QStringLiteral("memo_counter"),
+        shoot(
+            {O::desc}, [](auto& b) { b.chargeDescText() = QStringLiteral("午") + QString(520, QChar(0x996D)); },
+            [](Look& look) {
+                look.showsTexts({S::current()->optionTextClear(), S::current()->optionTextConfirm()});
+                look.nothingClipped();
+            },
+            {}, true));
 }
 
 // The bar in the chat room's charge panel, three rows open.
 TEST_F(ChargeOptionBarTest, PicturesOfTheBarInThePanel) {
-    LookGrabs::everyLook(QStringLiteral("charge_options"), QStringLiteral("panel"), [this] {
+    LookGrabs::everyLook(QStringLiteral("charge_options"), QStringLiteral("panel"), [this](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         auto controller = ChatInputBarController::forRoom(world.home);
         ChatInputBar inputBar(*controller);
@@ -391,9 +443,10 @@ TEST_F(ChargeOptionBarTest, PicturesOfTheBarInThePanel) {
         QCoreApplication::processEvents();
         inputBar.resize(420, inputBar.sizeHint().height());
         QCoreApplication::processEvents();
-        const QImage picture = inputBar.grab().toImage();
+        look.grab(&inputBar);
+        look.showsTexts({S::current()->chargeTimeNow(), QStringLiteral("Alice"), S::current()->chargeEntrySend()});
+        look.nothingClipped();
         controller->setIdle();
-        return picture;
     });
 }
 
