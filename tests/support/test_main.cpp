@@ -1,5 +1,7 @@
 // The main of every test executable: a QApplication (offscreen unless a platform is chosen) so
 // widget and coroutine tests run, and Qt's test mode so no test touches the user's own folders.
+#include "tests/support/test_exit.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 
@@ -14,5 +16,7 @@ int main(int argc, char** argv) {
     QCoreApplication::setOrganizationName(QStringLiteral("quillbook-tests"));
     QCoreApplication::setApplicationName(QStringLiteral("quillbook-tests"));
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    endPendingWorkAtExit();
+    return result;
 }

@@ -1,5 +1,6 @@
 // Like the shared test main, but on the host's application object.
 #include "engine/guarded_application.h"
+#include "tests/support/test_exit.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -23,6 +24,7 @@ int main(int argc, char** argv) {
         dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
+        endPendingWorkAtExit();
     }
     QDir(dataFolder).removeRecursively();
     return result;
