@@ -13,7 +13,10 @@
 #include <benchmark/benchmark.h>
 #include <qcoro/qcorotask.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -32,55 +35,72 @@ ChatMessages messages(qint64 from, qint64 count, qint64 step = 1) {
     return out;
 }
 
-// Rooms hold msgIds 100,001 upwards in steps of 2, so odd ids fall between them. The room is built
-// once; after each timed merge the messages it added are taken out again, untimed (messages that
-// replaced cached ones are equal to them).
-void runMerge(benchmark::State& state, const ChatMessages& cached, const ChatMessages& batch) {
-    ChatMessageList list(1001, 12);
-    list.updateMulti(cached, false);
-    ChatMessages added;
+// Rooms hold msgIds 100,001 upwards in steps of 2, so odd ids fall between them. The room of each
+// size is built once for all the merge benchmarks and all their runs (Google Benchmark calls a
+// benchmark several times while it finds the number of iterations); after each timed merge the
+// messages it added are taken out again, untimed, each where it stands, so the room comes back to
+// what it was (messages that replaced cached ones are equal to them). A scan of the whole room to
+// take them out costs milliseconds at 100,000 messages against microseconds for a merge at the
+// tail, and Google Benchmark counts iterations by the timed part only: that made the benchmark run
+// for more than ten minutes.
+ChatMessageList& roomOf(qint64 size) {
+    static std::map<qint64, std::unique_ptr<ChatMessageList>> rooms;
+    std::unique_ptr<ChatMessageList>& room = rooms[size];
+    if (!room) {
+        room = std::make_unique<ChatMessageList>(1001, 12);
+        room->updateMulti(messages(100001, size, 2), false);
+    }
+    return *room;
+}
+
+void runMerge(benchmark::State& state, const ChatMessages& batch) {
+    const qint64 size = state.range(0);
+    ChatMessageList& list = roomOf(size);
+    // Newest first, so that the room's tail goes without moving the rest.
+    std::vector<qint64> added;
     for (const ChatMessageItem& message : batch) {
         if (list.indexOfMsgId(*message.msgId()) < 0) {
-            added.push_back(message);
+            added.push_back(*message.msgId());
         }
     }
+    std::sort(added.rbegin(), added.rend());
     for (auto _ : state) {
         benchmark::DoNotOptimize(list.updateMulti(batch, false));
         state.PauseTiming();
-        list.deleteMessages(added);
+        for (const qint64 msgId : added) {
+            if (!list.deleteMessageByMsgId(msgId)) {
+                state.SkipWithError("a merged message is missing");
+            }
+        }
         state.ResumeTiming();
     }
-    if (list.length() != qsizetype(cached.size())) {
+    if (list.length() != size) {
         state.SkipWithError("the room did not come back to its size");
     }
-    state.SetComplexityN(state.range(0));
+    state.SetComplexityN(size);
     state.SetItemsProcessed(state.iterations() * kBatch);
 }
 
 void BM_MergeNewAtTheTail(benchmark::State& state) {
-    const qint64 size = state.range(0);
-    const ChatMessages cached = messages(100001, size, 2);
-    runMerge(state, cached, messages(100001 + size * 2, kBatch));
+    runMerge(state, messages(100001 + state.range(0) * 2, kBatch));
 }
 BENCHMARK(BM_MergeNewAtTheTail)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_MergeOlderPageAtTheHead(benchmark::State& state) {
-    const qint64 size = state.range(0);
-    runMerge(state, messages(100001, size, 2), messages(100001 - kBatch * 2, kBatch, 2));
+    runMerge(state, messages(100001 - kBatch * 2, kBatch, 2));
 }
 BENCHMARK(BM_MergeOlderPageAtTheHead)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // Half of the batch changes cached messages, half fills gaps between them, spread over the room.
 void BM_MergeScatteredInTheMiddle(benchmark::State& state) {
     const qint64 size = state.range(0);
-    const ChatMessages cached = messages(100001, size, 2);
     ChatMessages batch;
     const qint64 stride = std::max<qint64>(1, size / kBatch);
     for (int i = 0; i < kBatch; ++i) {
         const qint64 at = 100001 + (i * stride) * 2;
         batch.push_back(i % 2 ? message(at + 1) : message(at));
     }
-    runMerge(state, cached, batch);
+    runMerge(state, batch);
 }
 BENCHMARK(BM_MergeScatteredInTheMiddle)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 

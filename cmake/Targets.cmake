@@ -215,9 +215,13 @@ function(qb_test name)
   endforeach()
   _qb_use_test_pch(test_${name})
   add_test(NAME ${name} COMMAND test_${name})
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QB_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output"
-    TIMEOUT 300)
+  set(_env "QT_QPA_PLATFORM=offscreen;QB_TEST_OUTPUT=${PROJECT_BINARY_DIR}/test-output")
+  if(QB_SANITIZE)
+    # The leak checker runs at every test program's exit; the leaks of system libraries that are
+    # theirs alone are named in the suppression file.
+    list(APPEND _env "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp:print_suppressions=0")
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${_env}" TIMEOUT 300)
 endfunction()
 
 function(qb_benchmark name)

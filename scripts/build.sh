@@ -12,6 +12,10 @@ if [ ! -f "$BUILD_DIR/build.ninja" ] || [ ! -f "$cache" ]; then
   configure=(cmake -S . -B "$BUILD_DIR" -G Ninja)
 else
   compiler="$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$cache" | head -n 1)"
+  if [ -z "$compiler" ]; then
+    # When the project picked clang itself the cache has no entry; CMake records it beside the cache.
+    compiler="$(sed -n 's/^set(CMAKE_CXX_COMPILER "\(.*\)")$/\1/p' "$BUILD_DIR"/CMakeFiles/*/CMakeCXXCompiler.cmake 2>/dev/null | head -n 1)"
+  fi
   case "$(basename "${compiler:-none}")" in
     clang++*) ;;
     *)

@@ -147,15 +147,10 @@ struct ChildRun {
 };
 
 // Runs this program again for the one test `filter`, in `environment` on the offscreen platform,
-// and collects its output; killed after `capMs`. Requests still in flight when the application
-// quits stay suspended coroutine frames that nothing frees before the process ends; the leak
-// checker would report each of them, so it is off. Every other sanitizer report counts.
+// and collects its output; killed after `capMs`. Every sanitizer report counts, the leak checker's
+// at the child's exit too (work still pending when the application quits ends with it).
 inline ChildRun runChild(const QString& filter, QProcessEnvironment environment, int capMs) {
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    const QString sanitizerOptions = environment.value(QStringLiteral("ASAN_OPTIONS"));
-    environment.insert(QStringLiteral("ASAN_OPTIONS"),
-                       (sanitizerOptions.isEmpty() ? QString() : sanitizerOptions + QLatin1Char(':')) +
-                           QStringLiteral("detect_leaks=0"));
     QProcess child;
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::SeparateChannels);

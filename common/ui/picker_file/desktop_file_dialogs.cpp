@@ -1,11 +1,11 @@
 #include "common/ui/picker_file/desktop_file_dialogs.h"
 
+#include "common/utils/runtime/pending_wait.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QPointer>
-
-#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -14,7 +14,7 @@ namespace {
 // could be gone before the wait resumes.
 QCoro::Task<QStringList> awaitFileDialog(QPointer<QFileDialog> dialog) {
     dialog->open();
-    const int outcome = co_await qCoro(dialog.data(), &QFileDialog::finished);
+    const int outcome = co_await untilSignal(dialog.data(), &QFileDialog::finished);
     if (dialog == nullptr) {
         co_return QStringList();
     }

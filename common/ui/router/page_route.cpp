@@ -1,6 +1,5 @@
 #include "common/ui/router/page_route.h"
 
-#include <QCoreApplication>
 #include <QUrl>
 #include <QWidget>
 
@@ -10,10 +9,11 @@ void RouteResult::complete(const QVariant& result) {
     }
     _state->done = true;
     _state->result = result;
-    if (const auto waiter = std::exchange(_state->waiter, {})) {
-        // Resumed from the event loop, so the awaiting code never runs inside a navigation call.
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); },
-                                  Qt::QueuedConnection);
+    // Resumed from the event loop, so the awaiting code never runs inside a navigation call.
+    for (const std::weak_ptr<PendingWait>& waiting : std::exchange(_state->waits, {})) {
+        if (const std::shared_ptr<PendingWait> wait = waiting.lock()) {
+            wait->wake();
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/utils/runtime/pending_wait.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -11,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 class QWidget;
 
@@ -28,25 +31,49 @@ struct OverlayLayout {
 // Query parameters of a route, in their order.
 using RouteQuery = QList<std::pair<QString, QString>>;
 
-// The result a route hands back when it closes. Awaiting it resumes the awaiting task from the
-// event loop (never inside the navigation call that closed the route), even after the route is gone.
+// The result a route hands back when it closes. Awaiting it resumes the awaiting tasks from the
+// event loop (never inside the navigation call that closed the route), even after the route is gone;
+// a wait still open when the application quits ends with LifetimeEnded.
 class RouteResult {
+    struct State;
+
 public:
     RouteResult() : _state(std::make_shared<State>()) {}
 
     bool isCompleted() const { return _state->done; }
+    // What the route handed back; null until it is completed.
+    const QVariant& value() const { return _state->result; }
     // Completes once; later calls are ignored.
     void complete(const QVariant& result);
 
-    bool await_ready() const noexcept { return _state->done; }
-    void await_suspend(std::coroutine_handle<> waiter) noexcept { _state->waiter = waiter; }
-    QVariant await_resume() const { return _state->result; }
+    // One wait on the result.
+    class Awaiter {
+    public:
+        explicit Awaiter(std::shared_ptr<State> state) : _state(std::move(state)) {}
+        bool await_ready() const noexcept { return _state->done; }
+        bool await_suspend(std::coroutine_handle<> waiter) {
+            _wait = PendingWait::make();
+            _state->waits.push_back(_wait);
+            return _wait->await_suspend(waiter);
+        }
+        QVariant await_resume() const {
+            if (_wait) {
+                _wait->await_resume();
+            }
+            return _state->result;
+        }
+
+    private:
+        std::shared_ptr<State> _state;
+        std::shared_ptr<PendingWait> _wait;
+    };
+    Awaiter operator co_await() const { return Awaiter(_state); }
 
 private:
     struct State {
         bool done = false;
         QVariant result;
-        std::coroutine_handle<> waiter;
+        std::vector<std::weak_ptr<PendingWait>> waits;
     };
     std::shared_ptr<State> _state;
 };

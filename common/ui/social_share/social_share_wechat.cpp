@@ -4,9 +4,8 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/media/selected_file.h"
 #include "common/utils/platform_import/platform_util.h"
+#include "common/utils/runtime/pending_wait.h"
 #include "common/ui/router/route_map_base.h"
-
-#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -38,7 +37,7 @@ QCoro::Task<bool> SocialShareWechat::init() {
     }
     if (_registering) {
         // Join the registration under way rather than register twice.
-        co_await qCoro(this, &SocialShareWechat::registrationEnded);
+        co_await untilSignal(this, &SocialShareWechat::registrationEnded);
         co_return _registered;
     }
     _registering = true;

@@ -7,22 +7,18 @@
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/pending_wait.h"
 #include "common/utils/runtime/service_registry.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
-#include <QFuture>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QPromise>
-
-#include <qcoro/qcorofuture.h>
-#include <qcoro/qcoronetworkreply.h>
 
 #include <algorithm>
-#include <functional>
+#include <memory>
 
 namespace {
 
@@ -232,6 +228,21 @@ std::optional<HttpFailure> replyFailure(QNetworkReply* reply, const QString& hos
     return failure;
 }
 
+// Waits until `reply` has finished (or has its head, when that is enough) or is gone; what happened
+// is read from the reply afterwards. A wait still open when the application quits ends with
+// LifetimeEnded.
+QCoro::Task<void> replyMoved(QNetworkReply* reply, bool headIsEnough) {
+    const std::shared_ptr<PendingWait> moved = PendingWait::make();
+    QObject watcher;
+    const auto wake = [moved] { moved->wake(); };
+    if (headIsEnough) {
+        QObject::connect(reply, &QNetworkReply::metaDataChanged, &watcher, wake);
+    }
+    QObject::connect(reply, &QNetworkReply::finished, &watcher, wake);
+    QObject::connect(reply, &QObject::destroyed, &watcher, wake);
+    co_await *moved;
+}
+
 }  // namespace
 
 XHttpClient::XHttpClient()
@@ -243,6 +254,15 @@ XHttpClient::XHttpClient()
     _manager->setTransferTimeout(0);
     // A redirect would carry token, uid and sign to wherever the answer points.
     _manager->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    // The application quits: every request still open (an event stream, a call nobody waits for any
+    // more) stops, so that the manager never goes with a request still under way.
+    PendingWait::atEndAll(_manager, [manager = _manager] {
+        for (QNetworkReply* reply : manager->findChildren<QNetworkReply*>(Qt::FindDirectChildrenOnly)) {
+            if (!reply->isFinished()) {
+                reply->abort();
+            }
+        }
+    });
     addInterceptor(std::make_unique<RequestInterceptor>());
     addInterceptor(std::make_unique<ResponseInterceptor>());
     addInterceptor(std::make_unique<ErrorInterceptor>());
@@ -300,19 +320,7 @@ QNetworkReply* XHttpClient::open(const XHttpRequest& request) {
 QCoro::Task<std::optional<HttpFailure>> XHttpClient::awaitHead(QNetworkReply* reply, QString host) {
     QPointer<QNetworkReply> guard(reply);
     if (reply != nullptr && !reply->isFinished() && !headArrived(reply)) {
-        auto promise = std::make_shared<QPromise<void>>();
-        QFuture<void> arrived = promise->future();
-        promise->start();
-        const std::function<void()> settle = [promise] {
-            if (!promise->future().isFinished()) {
-                promise->finish();
-            }
-        };
-        QObject watcher;
-        QObject::connect(reply, &QNetworkReply::metaDataChanged, &watcher, settle);
-        QObject::connect(reply, &QNetworkReply::finished, &watcher, settle);
-        QObject::connect(reply, &QObject::destroyed, &watcher, settle);
-        co_await arrived;
+        co_await replyMoved(reply, true);
     }
     if (!guard) {
         co_return HttpFailure::fromNetworkError(QNetworkReply::OperationCanceledError, {}, host);
@@ -324,7 +332,9 @@ QCoro::Task<std::variant<XHttpResponse, HttpFailure>> XHttpClient::send(const XH
     QNetworkReply* reply = open(request);
     QPointer<QNetworkReply> guard(reply);
 
-    co_await reply;
+    if (!reply->isFinished()) {
+        co_await replyMoved(reply, false);
+    }
     if (!guard) {
         co_return HttpFailure::fromNetworkError(QNetworkReply::OperationCanceledError, {}, request.url.host());
     }

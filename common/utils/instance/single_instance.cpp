@@ -2,6 +2,7 @@
 
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
+#include "common/utils/runtime/pending_wait.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -13,7 +14,6 @@
 #include <QLockFile>
 #include <QStandardPaths>
 
-#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -125,13 +125,16 @@ void SingleInstance::_onConnection() {
 }
 
 QCoro::Task<bool> SingleInstance::askToRaise() {
-    // Heap objects let go through deleteLater: the answer arrives inside the socket's own signals.
-    auto* socket = new QLocalSocket;
-    ClockTimer* timer = Clock::instance().createTimer(socket);
-    timer->setSingleShot(true);
+    // Declared before the socket, which its handlers may still reach while it goes.
     bool answered = false;
     bool finished = false;
     QByteArray reply;
+    // The socket goes with this call however it ends (the wait resumes from the event loop, never
+    // inside the socket's own signals); the timer is its child.
+    const std::unique_ptr<QLocalSocket> owned = std::make_unique<QLocalSocket>();
+    QLocalSocket* const socket = owned.get();
+    ClockTimer* timer = Clock::instance().createTimer(socket);
+    timer->setSingleShot(true);
     const auto finish = [&finished, timer] {
         finished = true;
         timer->stop();
@@ -149,11 +152,10 @@ QCoro::Task<bool> SingleInstance::askToRaise() {
     timer->start(kAnswerTimeoutMs);
     socket->connectToServer(serverName(_folder));
     if (!finished) {
-        co_await qCoro(timer, &ClockTimer::timeout);
+        co_await untilSignal(timer, &ClockTimer::timeout);
     }
     // The handlers refer to this coroutine's locals.
     socket->disconnect();
-    socket->deleteLater();
     co_return answered;
 }
 

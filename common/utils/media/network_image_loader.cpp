@@ -3,6 +3,7 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/media/asset_util.h"
 #include "common/utils/media/local_file_access.h"
+#include "common/utils/runtime/pending_wait.h"
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
@@ -10,7 +11,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 
-#include <qcoro/qcoronetworkreply.h>
+#include <memory>
 
 namespace {
 
@@ -35,7 +36,7 @@ QCoro::Task<std::optional<QByteArray>> NetworkImageLoader::load(QString url) {
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     std::unique_ptr<QNetworkReply> reply(manager()->get(request));
-    co_await reply.get();
+    co_await untilSignal(reply.get(), &QNetworkReply::finished);
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status < 200 || status >= 300) {
         // Not the address: picture addresses may carry signed queries.

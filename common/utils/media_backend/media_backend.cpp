@@ -9,6 +9,8 @@
 
 #include <dlfcn.h>
 
+#include <memory>
+
 namespace media_backend {
 
 namespace {
@@ -32,13 +34,11 @@ const Api* load() {
 #endif
     for (const QString& folder : folders) {
         const QString path = QDir(folder).filePath(QString::fromLatin1(kLibraryName));
-        // Never unloaded: players and recordings may outlive any owner of the library.
-        auto* library = new QLibrary(path);
+        auto library = std::make_unique<QLibrary>(path);
         using Entry = const Api* (*)();
         auto entry = reinterpret_cast<Entry>(library->resolve(kEntryPoint));
         if (entry == nullptr) {
             Log::d(QStringLiteral("media: no plugin at %1 (%2)").arg(path, library->errorString()));
-            delete library;
             continue;
         }
         const Api* table = entry();
@@ -46,6 +46,10 @@ const Api* load() {
             Log::w(QStringLiteral("media: the plugin at %1 is of another version").arg(path));
             return nullptr;
         }
+        // Never unloaded (players and recordings may outlive any owner of the library): its
+        // QLibrary is kept for the life of the process.
+        [[maybe_unused]] static QLibrary* kept = nullptr;
+        kept = library.release();
         return table;
     }
     Log::w(QStringLiteral("media: the media plugin is missing: no video playback or recording"));

@@ -1,11 +1,10 @@
 #include "common/utils/runtime/clock.h"
 
+#include "common/utils/runtime/pending_wait.h"
 #include "common/utils/runtime/service_registry.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
-
-#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -74,5 +73,5 @@ QCoro::Task<void> Clock::delay(int ms) {
     std::unique_ptr<ClockTimer> timer(instance().createTimer());
     timer->setSingleShot(true);
     timer->start(ms);
-    co_await qCoro(timer.get(), &ClockTimer::timeout);
+    co_await untilSignal(timer.get(), &ClockTimer::timeout);
 }

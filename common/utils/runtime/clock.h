@@ -47,7 +47,8 @@ public:
 
     // Runs `fn` once after `ms`, unless `context` is destroyed first.
     static void singleShot(int ms, QObject* context, std::function<void()> fn);
-    // Completes after `ms` milliseconds of the current clock.
+    // Completes after `ms` milliseconds of the current clock; ends with LifetimeEnded when the
+    // application quits first.
     static QCoro::Task<void> delay(int ms);
 };
 

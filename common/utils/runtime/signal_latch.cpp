@@ -1,6 +1,6 @@
 #include "common/utils/runtime/signal_latch.h"
 
-#include <qcoro/qcorosignal.h>
+#include "common/utils/runtime/pending_wait.h"
 
 void SignalLatch::settle() {
     if (_settled) {
@@ -14,6 +14,5 @@ QCoro::Task<void> SignalLatch::wait() {
     if (_settled) {
         co_return;
     }
-    // A signal without arguments: the queued resumption carries nothing that could be missing.
-    co_await qCoro(this, &SignalLatch::settled);
+    co_await untilSignal(this, &SignalLatch::settled);
 }

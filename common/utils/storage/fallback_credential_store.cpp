@@ -4,9 +4,9 @@
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/lifetime.h"
+#include "common/utils/runtime/pending_wait.h"
 
-#include <qcoro/qcorosignal.h>
-
+#include <memory>
 #include <optional>
 
 namespace {
@@ -33,15 +33,16 @@ template <typename T>
 QCoro::Task<std::optional<T>> answerWithin(QCoro::Task<T> task, int ms) {
     const Lifetime waiting;
     std::optional<T> answer;
-    ClockTimer* timer = Clock::instance().createTimer();
+    // Ours alone: the relay touches it only while this call waits, and the wait resumes from the
+    // event loop, never inside the timer's signal.
+    const std::unique_ptr<ClockTimer> timer(Clock::instance().createTimer());
     timer->setSingleShot(true);
     timer->start(ms);
-    startGuarded(relayAnswer(std::move(task), waiting.token(), &answer, timer),
+    startGuarded(relayAnswer(std::move(task), waiting.token(), &answer, timer.get()),
                  QStringLiteral("credential store"));
     if (timer->isActive()) {
-        co_await qCoro(timer, &ClockTimer::timeout);
+        co_await untilSignal(timer.get(), &ClockTimer::timeout);
     }
-    timer->deleteLater();
     co_return answer;
 }
 

@@ -1,10 +1,10 @@
 #include "common/utils/storage/keychain_credential_store.h"
 
 #include "common/utils/logger/log.h"
+#include "common/utils/runtime/pending_wait.h"
 
 #include <QCoreApplication>
 
-#include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
 
 #include <memory>
@@ -21,7 +21,7 @@ QCoro::Task<void> answerOf(QKeychain::Job* job) {
     job->setAutoDelete(false);
     job->setInsecureFallback(false);
     QMetaObject::invokeMethod(job, &QKeychain::Job::start, Qt::QueuedConnection);
-    co_await qCoro(job, &QKeychain::Job::finished);
+    co_await untilSignal(job, &QKeychain::Job::finished);
 }
 
 // The job's error is the absence of a usable store (as opposed to a refused or missing entry).

@@ -396,10 +396,8 @@ TEST_F(RouteMapTest, HelpersOpenTheirScreensWithTheParametersTheyRead) {
         std::function<void()> call;
         QString route;
     };
-    auto startHelper = [](QCoro::Task<QVariant> task) {
-        auto* result = new QVariant;
-        startGuarded(keep(std::move(task), result), QStringLiteral("helper"));
-    };
+    // Each route is replaced before it closes; what a helper hands back is not looked at.
+    auto startHelper = [](QCoro::Task<QVariant> task) { startGuarded(std::move(task), QStringLiteral("helper")); };
     const Case cases[] = {
         {[&] { startHelper(RouteMap::gotoChargeProjectSetting(5, true, QStringLiteral("Bank"))); },
          "/family/text_list_editor?familyId=5&field=project&forSelect=1&selected=Bank"},

@@ -51,6 +51,7 @@
 #include "engine/host_window.h"
 #include "tests/server/loopback_server.h"
 #include "tests/support/recording_launcher.h"
+#include "tests/support/test_exit.h"
 #include "tests/support/window_walk.h"
 
 #include <QApplication>
@@ -862,7 +863,9 @@ TEST(AppWalkTest, PendingInvitationAtStartShowsOverHome) {
     const QString name = QStringLiteral("quillbook-walk-%1-invitation").arg(QCoreApplication::applicationPid());
     expectClean(runWalkOn(server, QStringLiteral("invitationSignIn"), name), QStringLiteral("invitationSignIn"));
     expectClean(runWalkOn(server, QStringLiteral("invitationRestart"), name), QStringLiteral("invitationRestart"));
-    // The children's own data folder.
+    // The children's own folders.
     QCoreApplication::setApplicationName(name);
-    QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).removeRecursively();
+    removeTestFolders({QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+                       QStandardPaths::writableLocation(QStandardPaths::CacheLocation),
+                       QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation)});
 }

@@ -7,6 +7,7 @@
 #include "common/utils/media/local_file_access.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/pending_wait.h"
 #include "common/utils/runtime/service_registry.h"
 
 #include <QCoreApplication>
@@ -14,9 +15,6 @@
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QUrl>
-
-#include <qcoro/qcoronetworkreply.h>
-#include <qcoro/qcorosignal.h>
 
 #include <memory>
 
@@ -160,7 +158,7 @@ QCoro::Task<std::optional<QByteArray>> UrlImageCache::load(QString url, int cach
         connection = QObject::connect(pending.get(), &PendingImageDownload::progress, pending.get(), progress);
     }
     if (!pending->done) {
-        co_await qCoro(pending.get(), &PendingImageDownload::finished);
+        co_await untilSignal(pending.get(), &PendingImageDownload::finished);
     }
     QObject::disconnect(connection);
     // A copy: the task's return would move from an lvalue, and others share this result.
@@ -194,7 +192,16 @@ QCoro::Task<std::optional<QByteArray>> UrlImageCache::_download(QString url, Pro
     if (progress) {
         QObject::connect(reply, &QNetworkReply::downloadProgress, reply, progress);
     }
-    co_await reply.data();
+    try {
+        co_await untilSignal(reply.data(), &QNetworkReply::finished);
+    } catch (const LifetimeEnded&) {
+        // The application quits: the download stops with the wait.
+        if (reply) {
+            reply->abort();
+            delete reply.data();
+        }
+        throw;
+    }
     if (!reply) {
         co_return std::nullopt;
     }

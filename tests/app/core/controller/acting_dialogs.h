@@ -34,7 +34,7 @@ public:
         } else {
             closer.close();
         }
-        co_return question.result().await_resume();
+        co_return question.result().value();
     }
 
 private:
@@ -54,6 +54,6 @@ private:
         if (!route->result().isCompleted()) {
             route->result().complete(QVariant());
         }
-        co_return route->result().await_resume();
+        co_return route->result().value();
     }
 };

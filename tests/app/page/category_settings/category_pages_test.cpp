@@ -172,23 +172,27 @@ TEST_F(CategoryPagesTest, DeletingAsksFirstAndReloadsAfterTheServerAgrees) {
     ClassificationSettingsPage page(world.home, nullptr);
     settle();
     const ChargeResponseCategoryItem big = page.bigCategories().at(0);
-    // Cancelled: nothing is sent.
+    const auto shows = [&page](const ChargeResponseCategoryItem& category) {
+        for (const auto& shown : page.bigCategories()) {
+            if (shown.categoryId() == category.categoryId()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // Cancelled: nothing is sent (the confirmed delete below is the only one the server sees).
     page.onBigCategoryAction(big, OperationEnum::delete_);
-    settle();
-    EXPECT_TRUE(sent("/accounting/category/delete").empty());
-    ASSERT_EQ(dialogs.calls().size(), 1U);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs.calls().size() == 1U; }, 10000));
     EXPECT_EQ(dialogs.calls().front().text, QStringLiteral("确定删除该大类！"));
-    // Confirmed: deleted, reported and gone from the page.
+    // Confirmed: deleted, reported and gone from the page once the page has reloaded.
     dialogs.answer(ScriptedDialogs::Kind::custom, true);
     page.onBigCategoryAction(big, OperationEnum::delete_);
-    settle();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !toasts->texts().empty() && !shows(big); }, 10000));
     const auto bodies = sent("/accounting/category/delete");
     ASSERT_EQ(bodies.size(), 1U);
     EXPECT_EQ(bodies[0].at("categoryId").get<qint64>(), *big.categoryId());
     EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("删除大类成功")});
-    for (const auto& shown : page.bigCategories()) {
-        EXPECT_NE(shown.categoryId(), big.categoryId());
-    }
+    EXPECT_FALSE(shows(big));
 }
 
 TEST_F(CategoryPagesTest, ConfirmsSendWhatEachEditorMayChange) {

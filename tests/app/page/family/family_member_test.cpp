@@ -166,7 +166,8 @@ TEST_F(FamilyPagesTest, AnInvitationFromTheViewReloadsItsRecords) {
     // Loaded again although it was loaded: the new invitation is in the table.
     EXPECT_EQ(sent("/family/invitedRecord"), 2u);
     ASSERT_TRUE(page->records().has_value());
-    EXPECT_NE(ViewFamilyRolePage::buildMemberInvitingRecordList(*page->records(), member(world.babyMember)), nullptr);
+    const std::unique_ptr<QWidget> table(ViewFamilyRolePage::buildMemberInvitingRecordList(*page->records(), member(world.babyMember)));
+    EXPECT_NE(table, nullptr);
 }
 
 TEST_F(FamilyPagesTest, AMemberSeesOnlyTheirOwnExitAndNothingOnOthersEvenWithInvitationsOpen) {

@@ -7,7 +7,9 @@
 #include "common/ui/router/route_params.h"
 #include "common/ui/router/url_util.h"
 #include "common/ui/router/wrap_reactive.h"
+#include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/loading_indicator.h"
+#include "common/utils/runtime/pending_wait.h"
 #include "common/utils/runtime/service_registry.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/recording_toast.h"
@@ -328,6 +330,36 @@ TEST_F(RouterTest, OverlayPagesPlaceThemselvesCloseOnTheBackdropAndLeaveFromUnde
     EXPECT_TRUE(lowerResult.isCompleted());
     EXPECT_EQ(stackNames(), (QStringList{QStringLiteral("/home"), QStringLiteral("/a")}));
     EXPECT_FALSE(stack->remove(lower));
+    flush();
+}
+
+// A task awaiting a route's result resumes from the event loop with what the route handed back;
+// one still waiting when the application quits ends quietly, and its frame goes.
+TEST_F(RouterTest, AwaitedResultsResumeWithTheValueAndEndWhenTheApplicationQuits) {
+    open(QStringLiteral("/home"));
+    std::optional<QVariant> answered;
+    auto awaitAnswer = [&answered](RouteResult result) -> QCoro::Task<void> { answered = co_await result; };
+    startGuarded(awaitAnswer(stack->push(new PageRoute(RouteKind::dialog, QString(), {}, [] { return new QWidget; }, false))),
+                 QStringLiteral("answer"));
+    stack->pop(QStringLiteral("yes"));
+    EXPECT_FALSE(answered) << "not inside the navigation call";
+    flush();
+    EXPECT_EQ(answered, QVariant(QStringLiteral("yes")));
+
+    auto inFrame = std::make_shared<int>(0);
+    const std::weak_ptr<int> frame = inFrame;
+    auto awaitForever = [](RouteResult result, std::shared_ptr<int> kept) -> QCoro::Task<void> {
+        co_await result;
+        ++*kept;
+    };
+    startGuarded(awaitForever(stack->push(new PageRoute(RouteKind::dialog, QString(), {}, [] { return new QWidget; }, false)),
+                              std::move(inFrame)),
+                 QStringLiteral("forever"));
+    ASSERT_FALSE(frame.expired());
+    PendingWait::endAll();
+    PendingWait::reopenAfterEndAll();
+    EXPECT_TRUE(frame.expired());
+    stack->pop();
     flush();
 }
 

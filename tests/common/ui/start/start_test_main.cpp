@@ -1,7 +1,7 @@
 // Like the shared test main, but on the host's application object.
 #include "engine/guarded_application.h"
+#include "tests/support/test_exit.h"
 
-#include <QDir>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
@@ -12,18 +12,16 @@ int main(int argc, char** argv) {
     }
     QStandardPaths::setTestModeEnabled(true);
     int result = 0;
-    QString dataFolder;
+    QStringList folders;
     {
         GuardedApplication application(argc, argv);
-        QCoreApplication::setOrganizationName(QStringLiteral("quillbook-tests"));
-        // Start-up claims its data folder for the process: every run gets its own, so runs side by
-        // side on one machine do not find it taken. It goes once the application object has let go.
-        QCoreApplication::setApplicationName(
-            QStringLiteral("quillbook-start-tests-%1").arg(QCoreApplication::applicationPid()));
-        dataFolder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+        // Start-up claims its data folder for the process: every run has its own (the pid is in the
+        // name), so runs side by side on one machine do not find it taken.
+        folders = useOwnTestFolders(QStringLiteral("quillbook-start-tests"));
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();
+        endPendingWorkAtExit();
     }
-    QDir(dataFolder).removeRecursively();
+    removeTestFolders(folders);
     return result;
 }

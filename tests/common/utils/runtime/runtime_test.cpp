@@ -1,4 +1,5 @@
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/pending_wait.h"
 #include "common/utils/runtime/rx.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/runtime/signal_latch.h"
@@ -7,9 +8,12 @@
 
 #include <QCoreApplication>
 #include <QStringList>
+#include <QVariantAnimation>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -273,4 +277,127 @@ TEST(SignalLatch, AWaitResumesOnceSettledAndAtOnceWhenSettledBefore) {
     resumed = false;
     startGuarded(waiter(), QStringLiteral("latch waiter"));
     EXPECT_TRUE(resumed);
+}
+
+namespace {
+
+// Lives in a coroutine's frame (as an argument, which goes only with the frame itself) and counts
+// what it went through.
+struct FrameProbe {
+    int resumed = 0;
+    std::weak_ptr<int> frame;
+};
+
+QCoro::Task<void> waitForTheTimer([[maybe_unused]] std::shared_ptr<int> inFrame, FrameProbe* probe) {
+    co_await Clock::delay(3600 * 1000);
+    ++probe->resumed;
+}
+
+QCoro::Task<void> waitForASignal([[maybe_unused]] std::shared_ptr<int> inFrame, QVariantAnimation* sender,
+                                 FrameProbe* probe) {
+    co_await untilSignal(sender, &QVariantAnimation::valueChanged);
+    ++probe->resumed;
+}
+
+// A task awaiting another, as controllers await their API calls.
+QCoro::Task<void> awaitBoth(std::shared_ptr<int> inFrame, QVariantAnimation* sender, FrameProbe* probe) {
+    auto timer = waitForTheTimer(inFrame, probe);
+    co_await std::move(timer);
+    auto signal = waitForASignal(inFrame, sender, probe);
+    co_await std::move(signal);
+    ++probe->resumed;
+}
+
+// Lets waits begin again once a test has ended them all.
+struct EndAllScope {
+    ~EndAllScope() { PendingWait::reopenAfterEndAll(); }
+};
+
+}  // namespace
+
+TEST(PendingWait, TasksStillWaitingWhenTheApplicationQuitsUnwindQuietlyAndTheirFramesGo) {
+    ZoneErrors errors;
+    EndAllScope reopen;
+    QVariantAnimation silent;
+    FrameProbe probe;
+    {
+        auto inFrame = std::make_shared<int>(0);
+        probe.frame = inFrame;
+        startGuarded(awaitBoth(std::move(inFrame), &silent, &probe), QStringLiteral("waiting"));
+    }
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(probe.frame.expired());
+    EXPECT_EQ(PendingWait::suspendedCount(), 1);
+
+    PendingWait::endAll();
+    EXPECT_TRUE(probe.frame.expired()) << "every frame of the chain is freed";
+    EXPECT_EQ(probe.resumed, 0) << "nothing after a wait runs";
+    EXPECT_EQ(PendingWait::suspendedCount(), 0);
+    EXPECT_TRUE(errors.seen.isEmpty()) << errors.seen.join(QLatin1Char('\n')).toStdString();
+
+    // After the quit a wait ends as it begins.
+    {
+        auto inFrame = std::make_shared<int>(0);
+        probe.frame = inFrame;
+        startGuarded(waitForASignal(std::move(inFrame), &silent, &probe), QStringLiteral("late"));
+    }
+    EXPECT_TRUE(probe.frame.expired());
+    EXPECT_EQ(probe.resumed, 0);
+    EXPECT_TRUE(errors.seen.isEmpty());
+}
+
+TEST(PendingWait, ASignalWaitGivesTheArgumentsAndEndsQuietlyWhenItsSenderGoes) {
+    ZoneErrors errors;
+    QVariantAnimation sender;
+    std::optional<QVariant> got;
+    auto takeValue = [&]() -> QCoro::Task<void> { got = co_await untilSignal(&sender, &QVariantAnimation::valueChanged); };
+    startGuarded(takeValue(), QStringLiteral("value"));
+    Q_EMIT sender.valueChanged(QVariant(7));
+    EXPECT_FALSE(got) << "resumed from the event loop, not inside the emission";
+    Q_EMIT sender.valueChanged(QVariant(8));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(got, QVariant(7));
+
+    FrameProbe probe;
+    auto* going = new QVariantAnimation;
+    {
+        auto inFrame = std::make_shared<int>(0);
+        probe.frame = inFrame;
+        startGuarded(waitForASignal(std::move(inFrame), going, &probe), QStringLiteral("gone"));
+    }
+    delete going;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(probe.frame.expired());
+    EXPECT_EQ(probe.resumed, 0);
+    EXPECT_EQ(PendingWait::suspendedCount(), 0);
+    EXPECT_TRUE(errors.seen.isEmpty()) << errors.seen.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(PendingWait, AWakeBeforeTheWaitLetsItThroughAndOnlyTheFirstOutcomeCounts) {
+    const std::shared_ptr<PendingWait> woken = PendingWait::make();
+    woken->wake();
+    woken->endLater();
+    bool through = false;
+    auto pass = [&]() -> QCoro::Task<void> {
+        co_await *woken;
+        through = true;
+    };
+    startGuarded(pass(), QStringLiteral("woken"));
+    EXPECT_TRUE(through);
+
+    const std::shared_ptr<PendingWait> ended = PendingWait::make();
+    bool stopped = false;
+    auto stop = [&]() -> QCoro::Task<void> {
+        try {
+            co_await *ended;
+        } catch (const LifetimeEnded&) {
+            stopped = true;
+        }
+    };
+    startGuarded(stop(), QStringLiteral("ended"));
+    ended->endLater();
+    ended->wake();
+    EXPECT_FALSE(stopped);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(stopped);
 }
