@@ -8,8 +8,8 @@
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/router/route_params.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/runtime/guarded_task.h"
-#include "common/utils/theme/color_util.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -216,9 +216,10 @@ void PlaceholderPage::_refresh() {
     title.applyTo(_title);
     _back->setIcon(backIcon(ext.black06, devicePixelRatioF()));
     _back->setToolTip(S::of(this)->placeholderBack());
-    setStyleSheetIfChanged(_back, QStringLiteral("QToolButton { border: none; border-radius: 20px; background: transparent; }"
-                                                 "QToolButton:hover { background: %1; }")
-                                      .arg(ColorUtil::cssColor(ext.grayED)));
+    WidgetStyle::setLook(_back, {.background = QColor(Qt::transparent),
+                                 .borderless = true,
+                                 .radius = 20,
+                                 .hoverBackground = ext.grayED});
 
     // The drawing of the kit's empty picture (resEmpty), painted at the size shown.
     const QPixmap picture = AssetsLib::picture(QStringLiteral("assets/images/empty.svg"),
