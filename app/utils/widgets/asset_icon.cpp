@@ -2,9 +2,12 @@
 
 #include "common/ui/medias/image_view/url_image.h"
 
-UrlImage* tintedAssetIcon(const QString& url, int side, const QColor& colour, QWidget* parent) {
+UrlImage* tintedAssetIcon(const QString& url, int side, const QColor& colour, QWidget* parent, bool darken) {
     UrlImageOptions options;
     options.url = url;
+    if (!darken) {
+        options.darkenMode = false;
+    }
     options.width = side;
     options.height = side;
     options.color = colour;
