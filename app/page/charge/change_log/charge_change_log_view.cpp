@@ -92,6 +92,9 @@ qint64 changeLogId(const ChangeLogEntry& entry) {
 
 ChargeChangeLogView::ChargeChangeLogView(MemberChip memberChip, QWidget* parent)
     : KitPanel(std::nullopt, 8, parent), _memberChip(std::move(memberChip)), _layout(new QVBoxLayout(this)) {
+    // Drawn over what the page drew beneath: inside the sheet's rounded clip, a panel marked as having
+    // no background left the sheet's corners black.
+    setAttribute(Qt::WA_NoSystemBackground, false);
     _layout->setContentsMargins(12, 0, 12, 12);
     _layout->setSpacing(0);
     AppTheme::listen(this, [this] { _rebuild(); });

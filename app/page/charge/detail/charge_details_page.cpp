@@ -368,6 +368,8 @@ void ChargeDetailsPage::_rebuild() {
     setAutoFillBackground(true);
     auto* card = new KitPanel(std::nullopt, 8, _changeLog->parentWidget());
     card->setFillColor(ext.whiteAlt);
+    // Drawn over the page's background, as the change log is (the sheet's rounded corners stay clean).
+    card->setAttribute(Qt::WA_NoSystemBackground, false);
     _card = card;
     auto* cardColumn = new QVBoxLayout(_card);
     cardColumn->setContentsMargins(12, 20, 12, 0);
