@@ -56,9 +56,3 @@ void AppTextStyle::applyTo(QWidget* widget) const {
     }
     new AppTextStyleKeeper(widget, *this);
 }
-
-void setStyleSheetIfChanged(QWidget* widget, const QString& sheet) {
-    if (widget != nullptr && widget->styleSheet() != sheet) {
-        widget->setStyleSheet(sheet);
-    }
-}

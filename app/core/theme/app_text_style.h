@@ -19,7 +19,3 @@ struct AppTextStyle : TextStyle {
 
     bool operator==(const AppTextStyle&) const = default;
 };
-
-// Sets `sheet` on `widget` unless the widget has that sheet already: Qt re-polishes the widget and
-// every view under it on each call, which a rebuild that changes nothing should not pay.
-void setStyleSheetIfChanged(QWidget* widget, const QString& sheet);

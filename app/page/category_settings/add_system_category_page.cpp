@@ -14,6 +14,7 @@
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/empty_view.h"
 #include "common/ui/views/tap_area.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/theme/app_theme.h"
@@ -194,7 +195,7 @@ void AddLedgerClassificationPage::_rebuild() {
         const qint64 id = big.categoryId().value_or(0);
         auto* card = new QFrame;
         card->setObjectName(QStringLiteral("systemCategoryCard"));
-        card->setStyleSheet(QStringLiteral("QFrame#systemCategoryCard{background:%1;border-radius:10px;}").arg(ext.white.name()));
+        WidgetStyle::setLook(card, {.background = ext.white, .radius = 10});
         auto* rows = new QVBoxLayout(card);
         rows->setContentsMargins(14, 12, 14, 12);
         rows->setSpacing(6);

@@ -14,6 +14,7 @@
 #include "common/ui/router/route_params.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/theme/app_theme.h"
@@ -270,7 +271,8 @@ CategoryEditorPage::CategoryEditorPage(Args args, bool big, QWidget* parent)
 
     auto* panel = new QFrame(content);
     panel->setObjectName(QStringLiteral("categoryPanel"));
-    panel->setStyleSheet(QStringLiteral("QFrame#categoryPanel{background:%1;border-radius:10px;}").arg(ext.white.name()));
+    const WidgetLook panelLook{.background = ext.white, .radius = 10};
+    WidgetStyle::setLook(panel, panelLook);
     auto* fields = new QVBoxLayout(panel);
     fields->setContentsMargins(14, 10, 14, 10);
     fields->setSpacing(8);
@@ -297,7 +299,7 @@ CategoryEditorPage::CategoryEditorPage(Args args, bool big, QWidget* parent)
         inner->addWidget(categoryLabel(texts->categoryShortNameLabel(), ext.f_14_gray5A(), content));
         auto* shortPanel = new QFrame(content);
         shortPanel->setObjectName(QStringLiteral("categoryPanel"));
-        shortPanel->setStyleSheet(panel->styleSheet());
+        WidgetStyle::setLook(shortPanel, panelLook);
         auto* shortLine = new QVBoxLayout(shortPanel);
         shortLine->setContentsMargins(14, 4, 14, 4);
         shortLine->addWidget(_field(_shortName, texts->categoryShortNameHint(), kShortNameLimit, &_shortLine));

@@ -1,6 +1,7 @@
 #include "app/page/category_settings/category_page_parts.h"
 
 #include "app/core/theme/app_theme_extension.h"
+#include "app/utils/widgets/asset_icon.h"
 #include "app/utils/widgets/charge_kind_colors.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/router/route_params.h"
@@ -54,14 +55,7 @@ void fillKindTabsRow(QWidget* host, ChargeKind current, const std::function<void
     auto* addLine = new QHBoxLayout(addRow);
     addLine->setContentsMargins(8, 6, 0, 6);
     addLine->setSpacing(4);
-    UrlImageOptions plus;
-    plus.url = QStringLiteral("assets/images/add1.png");
-    plus.width = 16;
-    plus.height = 16;
-    plus.color = ext.green;
-    auto* plusIcon = new UrlImage(plus, addRow);
-    plusIcon->setFixedSize(16, 16);
-    addLine->addWidget(plusIcon);
+    addLine->addWidget(tintedAssetIcon(QStringLiteral("assets/images/add1.png"), 16, ext.green, addRow));
     addLine->addWidget(categoryLabel(addText, ext.f_15_green(), addRow));
     auto* add = new TapArea(addRow, {onAdd, {}, true, 6}, host);
     add->setObjectName(addName);

@@ -6,6 +6,7 @@
 #include "app/generated/l10n.h"
 #include "app/page/category_settings/category_access.h"
 #include "app/page/category_settings/category_page_parts.h"
+#include "app/utils/widgets/asset_icon.h"
 #include "app/utils/widgets/custom_popup_menu.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/medias/image_view/url_image.h"
@@ -15,6 +16,7 @@
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/views/thin_scroll_bar.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/event/x_event.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
@@ -159,7 +161,7 @@ QWidget* ClassificationSettingsPage::_buildBlock(const ChargeResponseCategoryIte
     const AppThemeExtension& ext = getAppThemeExt(this);
     auto* block = new QFrame;
     block->setObjectName(QStringLiteral("categoryBlock"));
-    block->setStyleSheet(QStringLiteral("QFrame#categoryBlock{background:%1;border-radius:10px;}").arg(ext.white.name()));
+    WidgetStyle::setLook(block, {.background = ext.white, .radius = 10});
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(14, 12, 6, 12);
     column->setSpacing(10);
@@ -186,13 +188,7 @@ QWidget* ClassificationSettingsPage::_buildBlock(const ChargeResponseCategoryIte
     name->setMinimumWidth(0);
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     header->addWidget(name, 1);
-    UrlImageOptions edit;
-    edit.url = QStringLiteral("assets/images/edit1.png");
-    edit.width = 18;
-    edit.height = 18;
-    edit.color = ext.gray99;
-    auto* editIcon = new UrlImage(edit, block);
-    editIcon->setFixedSize(18, 18);
+    auto* editIcon = tintedAssetIcon(QStringLiteral("assets/images/edit1.png"), 18, ext.gray99, block);
     auto* editTap = new TapArea(editIcon, {}, block);
     editTap->setObjectName(QStringLiteral("bigCategoryMenu"));
     editTap->setCursor(Qt::PointingHandCursor);
@@ -242,13 +238,7 @@ QWidget* ClassificationSettingsPage::_buildBlock(const ChargeResponseCategoryIte
         });
         tiles->addWidget(tap);
     }
-    UrlImageOptions addIcon;
-    addIcon.url = QStringLiteral("assets/images/add2.png");
-    addIcon.width = kSmallIcon;
-    addIcon.height = kSmallIcon;
-    addIcon.color = ext.gray99;
-    auto* addImage = new UrlImage(addIcon, row);
-    addImage->setFixedSize(kSmallIcon, kSmallIcon);
+    auto* addImage = tintedAssetIcon(QStringLiteral("assets/images/add2.png"), kSmallIcon, ext.gray99, row);
     auto* addTile = new TapArea(addImage, {[this, bigCopy] { addSmallCategory(bigCopy); }, {}, true, 8}, row);
     addTile->setObjectName(QStringLiteral("addSmallCategory"));
     addTile->setCursor(Qt::PointingHandCursor);

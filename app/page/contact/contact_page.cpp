@@ -210,7 +210,7 @@ QWidget* ContactPage::_buildAdminBlock() {
     const int maxValueWidth = std::max(80, window()->width() / 2);
     const auto valueLabel = [maxValueWidth](const QString& text) {
         auto* value = styledLabel({}, TextStyleName::f_12_black60);
-        value->setStyleSheet(QStringLiteral("color: %1;").arg(KitStyle::color(PaletteColor::c_red).name()));
+        WidgetStyle::setLook(value, {.text = KitStyle::color(PaletteColor::c_red)});
         value->setText(value->fontMetrics().elidedText(text, Qt::ElideRight, maxValueWidth));
         value->setMaximumWidth(maxValueWidth);
         return value;

@@ -2,6 +2,7 @@
 
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/views/app_bar_normal.h"
+#include "common/ui/widget_style/widget_style.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,7 +51,7 @@ BMFAppBar::BMFAppBar(const QString& title, bool showBack, std::function<void()> 
         _back->setIcon(QIcon(MaterialIcons::pixmap(QStringLiteral("arrow_back"), kBackIconSize, Qt::white,
                                                    devicePixelRatioF())));
         _back->setIconSize(QSize(kBackIconSize, kBackIconSize));
-        _back->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; }"));
+        WidgetStyle::setLook(_back, {.background = QColor(Qt::transparent), .borderless = true});
         const std::function<void()> back = onBack ? std::move(onBack) : std::function<void()>(&AppBarNormal::defaultBack);
         connect(_back, &QToolButton::clicked, this, [back] { back(); });
         line->addWidget(_back);

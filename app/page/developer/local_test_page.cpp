@@ -29,6 +29,7 @@
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/wheel_picker/icon_dialog_util.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/config/network_status.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/logger/log.h"
@@ -442,7 +443,7 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
     auto* green = new QLabel(S::current()->devAnimation());
     green->setAlignment(Qt::AlignCenter);
     green->setFixedHeight(40);
-    green->setStyleSheet(QStringLiteral("background: #1BD689; color: white;"));
+    WidgetStyle::setLook(green, {.text = QColor(Qt::white), .background = QColor::fromRgb(0x1BD689)});
     column->addWidget(green);
     column->addSpacing(20);
     column->addWidget(buildNetworkStatusWidget(NetworkStatus::failed));

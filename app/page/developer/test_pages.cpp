@@ -2,6 +2,7 @@
 
 #include "app/generated/l10n.h"
 #include "common/ui/views/app_bar_normal.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/locale/locale_messages.h"
 
 #include <QFrame>
@@ -74,7 +75,7 @@ TestScrollPage::TestScrollPage(QWidget* parent) : QWidget(parent) {
 
     _submit = new QPushButton(S::current()->devSubmit());
     _submit->setFixedHeight(kBarHeight);
-    _submit->setStyleSheet(QStringLiteral("QPushButton { background: #1BD689; color: white; border: none; }"));
+    WidgetStyle::setLook(_submit, {.text = QColor(Qt::white), .background = QColor::fromRgb(0x1BD689), .borderless = true});
     connect(_submit, &QPushButton::clicked, this, &TestScrollPage::insertAtTop);
     page->addWidget(_submit);
 
@@ -91,13 +92,18 @@ TestScrollPage::TestScrollPage(QWidget* parent) : QWidget(parent) {
 
     _badge = new QLabel(S::current()->devNewMessagesBadge(), this);
     _badge->setObjectName(QStringLiteral("newMessagesBadge"));
-    _badge->setStyleSheet(QStringLiteral("QLabel { background: white; color: #1BD689; font-size: 12pt; padding: 4px 8px;"
-                                         " border-top-left-radius: 12px; border-bottom-left-radius: 12px; }"));
+    // 12 points at the desktop's 96 dots an inch.
+    WidgetStyle::setLook(_badge, {.text = QColor::fromRgb(0x1BD689),
+                                  .background = QColor(Qt::white),
+                                  .radius = 12,
+                                  .rounded = WidgetLook::Corners::left,
+                                  .fontPixelSize = 16,
+                                  .padding = QMargins(8, 4, 8, 4)});
     _badge->adjustSize();
     _badge->setCursor(Qt::PointingHandCursor);
     auto* tap = new QPushButton(_badge);
     tap->setFlat(true);
-    tap->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
+    WidgetStyle::setLook(tap, {.background = QColor(Qt::transparent), .borderless = true});
     tap->resize(_badge->size());
     connect(tap, &QPushButton::clicked, this, &TestScrollPage::tapBadge);
     placeBadge();
@@ -118,7 +124,7 @@ QWidget* TestScrollPage::makeRow(const QString& text) {
     auto* label = new QLabel(text);
     label->setWordWrap(true);
     if (text == S::current()->devNewMessage()) {
-        label->setStyleSheet(QStringLiteral("color: #2F6FED;"));
+        WidgetStyle::setLook(label, {.text = QColor::fromRgb(0x2F6FED)});
     }
     line->addWidget(label, 1);
     // The divider under every row, one high.

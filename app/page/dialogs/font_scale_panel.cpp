@@ -20,16 +20,10 @@ int fontScaleTenths(double factor) {
     return int(std::lround(factor * 10));
 }
 
-QString fontScaleSliderSheet() {
-    const QString active = KitStyle::color(PaletteColor::c_blue1).name();
-    const QString groove = KitStyle::color(PaletteColor::c_grayDE).name();
-    const QString handle = KitStyle::color(PaletteColor::c_white).name();
-    return QStringLiteral(
-               "QSlider::groove:horizontal { height: 4px; border-radius: 2px; background: %2; }"
-               "QSlider::sub-page:horizontal { height: 4px; border-radius: 2px; background: %1; }"
-               "QSlider::handle:horizontal { width: 18px; height: 18px; margin: -8px 0; border-radius: 10px;"
-               " background: %3; border: 1px solid %1; }")
-        .arg(active, groove, handle);
+SliderLook fontScaleSliderLook() {
+    return {.groove = KitStyle::color(PaletteColor::c_grayDE),
+            .fill = KitStyle::color(PaletteColor::c_blue1),
+            .handle = KitStyle::color(PaletteColor::c_white)};
 }
 
 }  // namespace
@@ -81,7 +75,7 @@ FontScalePanel::FontScalePanel(double factor, std::function<void(double)> onChan
     _slider->setSingleStep(1);
     _slider->setPageStep(1);
     _slider->setFixedHeight(28);
-    _slider->setStyleSheet(fontScaleSliderSheet());
+    WidgetStyle::setSliderLook(_slider, fontScaleSliderLook());
     _slider->setValue(std::clamp(fontScaleTenths(factor), _slider->minimum(), _slider->maximum()));
     column->addWidget(_slider);
 

@@ -6,6 +6,7 @@
 #include "app/core/controller/family_controller.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
+#include "app/utils/widgets/asset_icon.h"
 #include "common/ui/dialog/dialog_route.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/form/user_form_submit_button.h"
@@ -34,19 +35,9 @@ namespace {
 constexpr int kRowHeight = 52;
 constexpr int kIconSize = 20;
 
+// The tint already follows the theme; darkening it again would hide the check in the dark.
 UrlImage* icon(const QString& url, const QColor& color, QWidget* parent, bool darken = true) {
-    UrlImageOptions options;
-    options.url = url;
-    // The tint already follows the theme; darkening it again would hide the check in the dark.
-    if (!darken) {
-        options.darkenMode = false;
-    }
-    options.width = kIconSize;
-    options.height = kIconSize;
-    options.color = color;
-    auto* image = new UrlImage(options, parent);
-    image->setFixedSize(kIconSize, kIconSize);
-    return image;
+    return tintedAssetIcon(url, kIconSize, color, parent, darken);
 }
 
 QWidget* iconButton(const QString& url, const QColor& color, const QString& name, std::function<void()> onTap,

@@ -5,6 +5,7 @@
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/utils/widgets/app_bar_text_action.h"
+#include "app/utils/widgets/asset_icon.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/reorderable_list/reorderable_list.h"
 #include "common/ui/router/route_map_base.h"
@@ -130,14 +131,7 @@ QWidget* SortListPage::_makeRow(const Item& item, bool last) {
     pal.setColor(QPalette::WindowText, ext.f_15_black06().color);
     name->setPalette(pal);
     line->addWidget(name, 1);
-    UrlImageOptions handle;
-    handle.url = QStringLiteral("assets/images/menu.png");
-    handle.width = 20;
-    handle.height = 20;
-    handle.color = ext.gray99;
-    auto* grip = new UrlImage(handle, row);
-    grip->setFixedSize(20, 20);
-    line->addWidget(grip);
+    line->addWidget(tintedAssetIcon(QStringLiteral("assets/images/menu.png"), 20, ext.gray99, row));
     return row;
 }
 

@@ -3,6 +3,7 @@
 #include "app/core/controller/user_controller.h"
 #include "app/core/init/assets_lib.h"
 #include "app/generated/l10n.h"
+#include "app/page/user/sign_in_form.h"
 #include "app/utils/privacy/privacy_utils.h"
 #include "common/ui/form/base_validator.h"
 #include "common/ui/form/user_form_password_text.h"
@@ -138,24 +139,12 @@ LoginPage::LoginPage(QWidget* parent) : QWidget(parent) {
     column->addSpacing(20);
 
     // The form: every field stays in it; a hidden field's check passes in the other mode.
-    _form = new QWidget;
-    _form->setObjectName(QStringLiteral("loginForm"));
-    auto* form = new QVBoxLayout(_form);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setSpacing(14);
-    _phoneField = new UserFormPhoneNumberText(&_phone);
-    form->addWidget(_phoneField);
-
-    UserFormPhoneCodeText::Options codeOptions;
-    codeOptions.validator = [this](const QString& text) -> std::optional<QString> {
-        if (_mode == Mode::loginByCode && text.trimmed().isEmpty()) {
-            return S::current()->inputPhoneVerifyCode();
-        }
-        return std::nullopt;
-    };
-    _codeField =
-        new UserFormPhoneCodeText(TextStyleName::f_15_blue1, &_code, &_phone, VerifyCodeUsage::login, codeOptions);
-    form->addWidget(_codeField);
+    const SignInForm signIn = buildSignInForm(QStringLiteral("loginForm"), &_phone, &_code, VerifyCodeUsage::login,
+                                              [this] { return _mode == Mode::loginByCode; });
+    _form = signIn.form;
+    QVBoxLayout* form = signIn.column;
+    _phoneField = signIn.phone;
+    _codeField = signIn.code;
 
     UserFormPasswordText::Options passwordOptions;
     passwordOptions.validator = [this](const QString& text) -> std::optional<QString> {

@@ -2,6 +2,7 @@
 
 #include "app/core/controller/user_controller.h"
 #include "app/generated/l10n.h"
+#include "app/page/user/sign_in_form.h"
 #include "app/utils/privacy/privacy_utils.h"
 #include "common/ui/form/base_validator.h"
 #include "common/ui/form/user_form_password_text.h"
@@ -48,22 +49,12 @@ void PasswordPage::buildBody(QVBoxLayout* column) {
     column->addWidget(_keyboardSink);
     column->setContentsMargins(column->contentsMargins() + QMargins(30, 24, 30, 0));
 
-    _form = new QWidget;
-    _form->setObjectName(QStringLiteral("passwordForm"));
-    auto* form = new QVBoxLayout(_form);
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setSpacing(14);
-    _phoneField = new UserFormPhoneNumberText(&_phone);
-    form->addWidget(_phoneField);
-    UserFormPhoneCodeText::Options codeOptions;
-    codeOptions.validator = [](const QString& text) -> std::optional<QString> {
-        if (text.trimmed().isEmpty()) {
-            return S::current()->inputPhoneVerifyCode();
-        }
-        return std::nullopt;
-    };
-    _codeField = new UserFormPhoneCodeText(TextStyleName::f_15_blue1, &_code, &_phone, usage(), codeOptions);
-    form->addWidget(_codeField);
+    const SignInForm signIn =
+        buildSignInForm(QStringLiteral("passwordForm"), &_phone, &_code, usage(), [] { return true; });
+    _form = signIn.form;
+    QVBoxLayout* form = signIn.column;
+    _phoneField = signIn.phone;
+    _codeField = signIn.code;
     UserFormPasswordText::Options first;
     first.labelText = S::current()->passwordNewLabel();
     first.validator = [](const QString& text) { return passwordValidator(text); };

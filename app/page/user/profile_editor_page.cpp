@@ -131,7 +131,7 @@ QWidget* ProfileEditorPage::_buildFields(const UserProfile& profile) {
     auto* buttonText = new QLabel(S::current()->userCoverChange());
     buttonText->setContentsMargins(12, 0, 12, 0);
     buttonText->setFixedHeight(28);
-    buttonText->setStyleSheet(QStringLiteral("background: rgba(0,0,0,128); color: white; border-radius: 14px;"));
+    WidgetStyle::setLook(buttonText, {.text = QColor(Qt::white), .background = QColor(0, 0, 0, 128), .radius = 14});
     _coverButton = new TapArea(buttonText, {.onTap = [] {
                                                 if (UserController* owner = editorUser()) {
                                                     startGuarded(owner->changeUserCover(), QStringLiteral("cover"));

@@ -1,6 +1,7 @@
 #include "app/utils/widgets/app_bar_text_action.h"
 
 #include "app/core/theme/app_theme_extension.h"
+#include "common/ui/widget_style/widget_style.h"
 
 #include <QToolButton>
 
@@ -10,7 +11,9 @@ QToolButton* buildAppBarTextAction(const QString& text, const QString& objectNam
     button->setText(text);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QToolButton{border:none;padding:0 16px;font-size:15px;color:%1;}")
-                              .arg(getAppThemeExt(parent).green.name()));
+    WidgetStyle::setLook(button, {.text = getAppThemeExt(parent).green,
+                                  .borderless = true,
+                                  .fontPixelSize = 15,
+                                  .padding = QMargins(16, 0, 16, 0)});
     return button;
 }

@@ -3,6 +3,7 @@
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/style/kit_panel.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/theme/app_theme.h"
@@ -70,25 +71,12 @@ private:
     QColor _colour;
 };
 
-// A rounded bar in one colour.
-class ChangeLogBar : public QWidget {
-public:
-    ChangeLogBar(QColor colour, qreal radius, QWidget* parent = nullptr)
-        : QWidget(parent), _colour(colour), _radius(radius) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), _radius, _radius);
-        painter.fillPath(path, _colour);
-    }
-
-private:
-    QColor _colour;
-    qreal _radius;
-};
+// A rounded bar in one colour of the application's own.
+KitPanel* changeLogBar(const QColor& colour, double radius) {
+    auto* bar = new KitPanel(std::nullopt, radius);
+    bar->setFillColor(colour);
+    return bar;
+}
 
 QLabel* changeLogLabel(const QString& text, const AppTextStyle& style, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -103,10 +91,12 @@ qint64 changeLogId(const ChangeLogEntry& entry) {
 }  // namespace
 
 ChargeChangeLogView::ChargeChangeLogView(MemberChip memberChip, QWidget* parent)
-    : QWidget(parent), _memberChip(std::move(memberChip)), _layout(new QVBoxLayout(this)) {
+    : KitPanel(std::nullopt, 8, parent), _memberChip(std::move(memberChip)), _layout(new QVBoxLayout(this)) {
+    // Drawn over what the page drew beneath: inside the sheet's rounded clip, a panel marked as having
+    // no background left the sheet's corners black.
+    setAttribute(Qt::WA_NoSystemBackground, false);
     _layout->setContentsMargins(12, 0, 12, 12);
     _layout->setSpacing(0);
-    setAttribute(Qt::WA_StyledBackground);
     AppTheme::listen(this, [this] { _rebuild(); });
     _rebuild();
 }
@@ -159,14 +149,13 @@ void ChargeChangeLogView::_rebuild() {
     _blocks.clear();
     _header = nullptr;
     const AppThemeExtension& ext = getAppThemeExt(this);
-    setStyleSheet(QStringLiteral("ChargeChangeLogView { background: %1; border-radius: 8px; }")
-                      .arg(ext.whiteAlt.name(QColor::HexArgb)));
+    setFillColor(ext.whiteAlt);
     setVisible(!_entries.isEmpty());
     if (_entries.isEmpty()) {
         return;
     }
 
-    auto* headerBar = new ChangeLogBar(Qt::transparent, 0);
+    auto* headerBar = new KitPanel(std::nullopt);
     auto* headerRow = new QHBoxLayout(headerBar);
     headerRow->setContentsMargins(0, 10, 0, 10);
     headerRow->addWidget(changeLogLabel(S::current()->chargeChangeLogs(), ext.f_13_gray99(), headerBar));
@@ -201,7 +190,7 @@ QWidget* ChargeChangeLogView::_buildTitle(int index, bool expandable) {
     if (entry.msgId) {
         onTap = [this, index] { toggle(index); };
     }
-    auto* bar = new ChangeLogBar(ext.grayF6, 10);
+    auto* bar = changeLogBar(ext.grayF6, 10);
     bar->setFixedHeight(kTitleHeight);
     outer->addWidget(TapArea::around(bar, {.onTap = std::move(onTap), .feedback = false, .queued = true}));
     auto* row = new QHBoxLayout(bar);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/page/charge/change_log/charge_change_log_diff.h"
+#include "common/ui/style/kit_panel.h"
 
 #include <QColor>
 #include <QList>
@@ -16,7 +17,7 @@ class QVBoxLayout;
 // bar per recorded version (who and when) and, for an expanded version, the fields in which it
 // differs from the version after it. The last version has nothing to compare with and never
 // expands. Expanded versions stay expanded when new entries arrive, as long as their ids remain.
-class ChargeChangeLogView : public QWidget {
+class ChargeChangeLogView : public KitPanel {
     Q_OBJECT
 public:
     // A member's chip: the member id, the icon size, the text's point size and colour.

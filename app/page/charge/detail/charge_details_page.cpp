@@ -23,6 +23,7 @@
 #include "common/ui/refresh_page/pull_to_refresh.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/router/route_params.h"
+#include "common/ui/style/kit_panel.h"
 #include "common/ui/tablet/padding_widget.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
@@ -38,8 +39,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QTimer>
 #include <QToolButton>
@@ -51,26 +50,6 @@ namespace {
 QWidget* detailTapArea(QWidget* widget, std::function<void()> onTap) {
     return TapArea::around(widget, {.onTap = std::move(onTap), .feedback = false, .queued = true});
 }
-
-// A rounded surface in one colour.
-class DetailCard : public QWidget {
-public:
-    DetailCard(QColor colour, qreal radius, QWidget* parent = nullptr)
-        : QWidget(parent), _colour(colour), _radius(radius) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), _radius, _radius);
-        painter.fillPath(path, _colour);
-    }
-
-private:
-    QColor _colour;
-    qreal _radius;
-};
 
 // One half of the Edit/Delete bar: a tinted 15 x 15 icon and a word (the whole half is tapped).
 class DetailBarHalf : public QWidget {
@@ -387,7 +366,11 @@ void ChargeDetailsPage::_rebuild() {
     palette.setColor(QPalette::Window, ext.grayF6);
     setPalette(palette);
     setAutoFillBackground(true);
-    _card = new DetailCard(ext.whiteAlt, 8, _changeLog->parentWidget());
+    auto* card = new KitPanel(std::nullopt, 8, _changeLog->parentWidget());
+    card->setFillColor(ext.whiteAlt);
+    // Drawn over the page's background, as the change log is (the sheet's rounded corners stay clean).
+    card->setAttribute(Qt::WA_NoSystemBackground, false);
+    _card = card;
     auto* cardColumn = new QVBoxLayout(_card);
     cardColumn->setContentsMargins(12, 20, 12, 0);
     cardColumn->setSpacing(0);

@@ -7,6 +7,7 @@
 #include "app/utils/widgets/charge_kind_colors.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/views/tap_area.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -77,7 +78,7 @@ CategoryCell::CategoryCell(const ChargeResponseCategoryItem& category, bool sele
     QPalette palette = _name->palette();
     palette.setColor(QPalette::WindowText, theme.black06);
     _name->setPalette(palette);
-    _name->setStyleSheet(_name->styleSheet() + QStringLiteral("color: %1;").arg(theme.black06.name()));
+    WidgetStyle::setLook(_name, {.text = theme.black06});
     setCursor(Qt::PointingHandCursor);
     _hold = new QTimer(this);
     _hold->setSingleShot(true);

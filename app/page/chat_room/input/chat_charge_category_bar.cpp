@@ -4,6 +4,7 @@
 #include "app/core/theme/app_theme_extension.h"
 #include "common/ui/views/hold_to_reorder.h"
 #include "common/ui/views/tap_area.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -110,9 +111,9 @@ void ChatChargeCategoryBar::_restyle() {
         font.setPixelSize(kFontSize);
         font.setBold(on);
         _items[i]->setFont(font);
-        _items[i]->setStyleSheet(QStringLiteral("QLabel { color: %1; background: %2; padding: 0 6px; }")
-                                     .arg((on ? kindColor : theme.black11).name(),
-                                          on ? QStringLiteral("white") : QStringLiteral("transparent")));
+        WidgetStyle::setLook(_items[i], {.text = on ? kindColor : theme.black11,
+                                         .background = QColor(on ? Qt::white : Qt::transparent),
+                                         .padding = QMargins(6, 0, 6, 0)});
     }
     viewport()->update();
 }

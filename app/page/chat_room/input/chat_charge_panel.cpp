@@ -11,6 +11,7 @@
 #include "app/page/chat_room/input/chat_speech_input_button.h"
 #include "app/utils/widgets/charge_kind_colors.h"
 #include "common/ui/views/tap_area.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/platform_import/device_info_util.h"
@@ -337,8 +338,7 @@ void ChatChargePanel::_applyTheme() {
         font.setPixelSize(kPanelTextSize);
         label->setFont(font);
         label->setText(chargeEntrySendText());
-        label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 6px; }")
-                                 .arg(_controller.chargeColor().name()));
+        WidgetStyle::setLook(label, {.text = QColor(Qt::white), .background = _controller.chargeColor(), .radius = 6});
     }
     _amount->update();
     _kind->update();

@@ -12,6 +12,7 @@
 #include "app/utils/widgets/animated_decorations.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/views/tap_area.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/theme/app_theme.h"
@@ -229,18 +230,15 @@ void ChatInputBar::_applyTheme() {
     QFont text = font();
     text.setPixelSize(kTextPointSize);
     _textField->setFont(text);
-    _textField->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; color: %2; border-radius: 4px; "
-                                             "padding: 2px 4px; }")
-                                  .arg(theme.whiteAlt.name(QColor::HexArgb), theme.black11.name()));
+    WidgetStyle::setLook(_textField,
+                         {.text = theme.black11, .background = theme.whiteAlt, .radius = 4, .padding = QMargins(4, 2, 4, 2)});
     _holdLabel->setFont(text);
     _holdLabel->setText(S::current()->holdToTalk());
-    _holdLabel->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 4px; }")
-                                  .arg(theme.whiteAlt.name(QColor::HexArgb), theme.black11.name()));
+    WidgetStyle::setLook(_holdLabel, {.text = theme.black11, .background = theme.whiteAlt, .radius = 4});
     if (auto* label = _sendButton->findChild<QLabel*>()) {
         label->setFont(text);
         label->setText(chargeEntrySendText());
-        label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: white; border-radius: 4px; }")
-                                 .arg(theme.blueStandard.name()));
+        WidgetStyle::setLook(label, {.text = QColor(Qt::white), .background = theme.blueStandard, .radius = 4});
     }
     update();
 }

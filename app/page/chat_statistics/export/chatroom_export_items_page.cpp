@@ -17,6 +17,7 @@
 #include "common/ui/router/route_params.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/convert/enum_lookup.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/image_util.h"
@@ -79,9 +80,12 @@ QWidget* exportAction(const QString& text, QWidget* below, std::function<void()>
     auto* button = new QPushButton(text);
     button->setMinimumSize(120, 40);
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;border-radius:6px;color:%2;font-size:15px;"
-                                         "background:transparent;padding:0 12px;}")
-                              .arg(ext.grayC7.name(), ext.black06.name()));
+    WidgetStyle::setLook(button, {.text = ext.black06,
+                                  .background = QColor(Qt::transparent),
+                                  .border = ext.grayC7,
+                                  .radius = 6,
+                                  .fontPixelSize = 15,
+                                  .padding = QMargins(12, 0, 12, 0)});
     QObject::connect(button, &QPushButton::clicked, column, std::move(onTap));
     layout->addWidget(button);
     below->setFixedHeight(24);

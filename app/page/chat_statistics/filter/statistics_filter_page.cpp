@@ -14,6 +14,7 @@
 #include "common/ui/text_editor/sharp_close_button.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/tap_area.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/convert/enum_lookup.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -210,7 +211,7 @@ void StatisticsFilterPage::_build() {
         }
         edit->setFrame(false);
         edit->setFont(filterFont(15));
-        edit->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;color:%1;}").arg(ext.black06.name()));
+        WidgetStyle::setLook(edit, {.text = ext.black06, .background = QColor(Qt::transparent)});
         row->addWidget(edit, 1);
         return box;
     };
@@ -260,9 +261,11 @@ void StatisticsFilterPage::_build() {
     resetButton->setObjectName(QStringLiteral("filterReset"));
     resetButton->setFixedSize(120, 35);
     resetButton->setCursor(Qt::PointingHandCursor);
-    resetButton->setStyleSheet(
-        QStringLiteral("QPushButton{border:1px solid %1;border-radius:17px;color:%1;font-size:15px;background:transparent;}")
-            .arg(ext.black06.name()));
+    WidgetStyle::setLook(resetButton, {.text = ext.black06,
+                                       .background = QColor(Qt::transparent),
+                                       .border = ext.black06,
+                                       .radius = 17,
+                                       .fontPixelSize = 15});
     connect(resetButton, &QPushButton::clicked, this, [this] { reset(); });
     static Rx<bool> submitActive(true);
     auto* submitButton = new UserFormSubmitButton(

@@ -21,6 +21,7 @@
 #include "common/ui/router/route_params.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/empty_view.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
@@ -220,7 +221,7 @@ void ChatroomStatisticsPage::_build() {
         auto* warning = new QLabel(_room->timeZoneWaring(), this);
         warning->setWordWrap(true);
         warning->setContentsMargins(24, 0, 24, 12);
-        warning->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(ext.blueStandard.name()));
+        WidgetStyle::setLook(warning, {.text = ext.blueStandard, .fontPixelSize = 12});
         column->addWidget(warning);
     }
 

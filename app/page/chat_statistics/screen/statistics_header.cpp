@@ -10,6 +10,7 @@
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/style/kit_icons.h"
 #include "common/ui/views/common_widget.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/datetime/date_time_helper.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -291,32 +292,27 @@ void StatisticsHeader::refresh() {
     QFont rangeFont = font();
     rangeFont.setPixelSize(15);
     _range->setFont(rangeFont);
-    _range->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:none;}").arg(ext.black06.name()));
+    WidgetStyle::setLook(_range, {.text = ext.black06, .borderless = true});
     _range->setIcon(isRangeAll(*_controller) ? QIcon() : QIcon(KitIcons::pixmap(KitGlyph::expand_more, 24, ext.gray99, 2)));
     _range->setIconSize(QSize(24, 24));
 
-    const QString stepStyle =
-        QStringLiteral("QToolButton{border:1px solid %1;border-radius:4px;background:transparent;}").arg(ext.grayC7.name());
-    _previous->setStyleSheet(stepStyle);
-    _next->setStyleSheet(stepStyle);
+    const WidgetLook stepLook{.background = QColor(Qt::transparent), .border = ext.grayC7, .radius = 4};
+    WidgetStyle::setLook(_previous, stepLook);
+    WidgetStyle::setLook(_next, stepLook);
     _previous->setVisible(showNextOrPreviousButton(*_controller));
     _next->setVisible(showNextOrPreviousButton(*_controller));
     _today->setText(texts->gotoToday());
     QFont todayFont = font();
     todayFont.setPixelSize(10);
     _today->setFont(todayFont);
-    _today->setStyleSheet(QStringLiteral("QToolButton{color:%1;border:1px solid %2;border-radius:13px;background:%3;}")
-                              .arg(ext.blueStandard.name(), ext.grayD8.name(), ext.white.name()));
+    WidgetStyle::setLook(_today, {.text = ext.blueStandard, .background = ext.white, .border = ext.grayD8, .radius = 13});
     _today->setVisible(showTodayButton(*_controller));
 
     const int badge = filterBadge();
     _filter->setIcon(headerFilterIcon(badge > 0, ext.black06));
     _filter->setText(badge > 0 ? QString::number(badge) : QString());
     _filter->setToolButtonStyle(badge > 0 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-    _filter->setStyleSheet(QStringLiteral("QToolButton{border:none;color:white;font-size:10px;}"
-                                          "QToolButton[badge=\"true\"]{color:%1;}")
-                               .arg(ext.red.name()));
-    _filter->setProperty("badge", badge > 0);
+    WidgetStyle::setLook(_filter, {.text = badge > 0 ? ext.red : QColor(Qt::white), .borderless = true, .fontPixelSize = 10});
 
     const auto& types = _controller->statisticsRangeTypes;
     for (int i = 0; i < types.size(); ++i) {
@@ -324,10 +320,11 @@ void StatisticsHeader::refresh() {
         const bool selected = types[i] == _controller->rangeType();
         segment->setChecked(selected);
         segment->setText(StatisticsRangeTypeExtension::toShortText(types[i]));
-        segment->setStyleSheet(
-            QStringLiteral("QPushButton{border:none;background:%1;color:%2;font-size:%3px;font-weight:%4;}")
-                .arg(selected ? ext.grayED.name() : ext.white.name(), selected ? ext.black06.name() : ext.gray99.name(),
-                     QString::number(selected ? 14 : 13), selected ? QStringLiteral("bold") : QStringLiteral("normal")));
+        WidgetStyle::setLook(segment, {.text = selected ? ext.black06 : ext.gray99,
+                                       .background = selected ? ext.grayED : ext.white,
+                                       .borderless = true,
+                                       .fontPixelSize = selected ? 14 : 13,
+                                       .bold = selected});
     }
 
     const auto& statistics = _controller->statistics();
@@ -340,7 +337,7 @@ void StatisticsHeader::refresh() {
                   symbol + QLatin1Char(' ') + headerMoney(statistics ? statistics->inTotalMoney() : std::nullopt));
     _balance->setText(texts->balance() + QStringLiteral(": ") + symbol + QLatin1Char(' ') +
                       headerMoney(statistics ? statistics->balanceTotalMoney() : std::nullopt));
-    _balance->setStyleSheet(QStringLiteral("color:%1;font-size:12px;").arg(ext.gray99.name()));
+    WidgetStyle::setLook(_balance, {.text = ext.gray99, .fontPixelSize = 12});
     _refreshing = false;
 }
 

@@ -13,6 +13,7 @@
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/tap_area.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/runtime/guarded_task.h"
 
 #include <QHBoxLayout>
@@ -125,7 +126,7 @@ void RemoveMemberPage::_refresh() {
     QPalette palette = _action->palette();
     palette.setColor(QPalette::WindowText, colour);
     _action->setPalette(palette);
-    _action->setStyleSheet(QStringLiteral("color:%1;").arg(colour.name()));
+    WidgetStyle::setLook(_action, {.text = colour});
     for (auto it = _checks.cbegin(); it != _checks.cend(); ++it) {
         UrlImageOptions options = it.value()->options();
         options.url = _selection.contains(it.key()) ? QStringLiteral("assets/images/checked1.png")

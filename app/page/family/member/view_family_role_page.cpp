@@ -42,9 +42,11 @@ QPushButton* memberViewButton(const QString& text, QWidget* page) {
     button->setMinimumHeight(40);
     const QColor line = KitStyle::color(PaletteColor::c_black60);
     const QColor text_ = KitStyle::color(PaletteColor::c_black80);
-    button->setStyleSheet(QStringLiteral("QPushButton{border:1px solid %1;border-radius:20px;color:%2;"
-                                         "background:transparent;padding:0 16px;}")
-                              .arg(line.name(), text_.name()));
+    WidgetStyle::setLook(button, {.text = text_,
+                                  .background = QColor(Qt::transparent),
+                                  .border = line,
+                                  .radius = 20,
+                                  .padding = QMargins(16, 0, 16, 0)});
     return button;
 }
 

@@ -20,6 +20,7 @@
 #include "common/ui/style/kit_style.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/tap_area.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
@@ -87,8 +88,10 @@ AddLedgerPage::AddLedgerPage(QWidget* parent)
     LengthLimitValidator::install(_name, kMaxNameLength);
     _name->setPlaceholderText(S::current()->addLedgerNameHint());
     _name->setFrame(false);
-    _name->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; font-size: 16px; padding: 8px 0; }")
-                             .arg(ext.black06.name()));
+    WidgetStyle::setLook(_name, {.text = ext.black06,
+                                 .background = QColor(Qt::transparent),
+                                 .fontPixelSize = 16,
+                                 .padding = QMargins(0, 8, 0, 8)});
     nameLine->addWidget(_name, 1);
     _counter = new QLabel(QStringLiteral("0/%1").arg(kMaxNameLength), nameRow);
     _counter->setObjectName(QStringLiteral("addLedgerCounter"));

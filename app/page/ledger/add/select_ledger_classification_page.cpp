@@ -9,6 +9,7 @@
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/widget_disposal.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/event/event_bus.h"
 #include "common/utils/runtime/guarded_task.h"
 
@@ -132,11 +133,12 @@ void SelectLedgerClassificationPage::_rebuild() {
         tab->setCursor(Qt::PointingHandCursor);
         tab->setMinimumHeight(36);
         const bool selected = kind == _kind;
-        tab->setStyleSheet(QStringLiteral("QPushButton { border: none; border-bottom: 2px solid %1; color: %2;"
-                                          " font-size: 15px; font-weight: %3; padding: 4px 18px; }")
-                               .arg(selected ? ext.green.name() : QStringLiteral("transparent"),
-                                    (selected ? ext.green09 : ext.gray5A).name(),
-                                    selected ? QStringLiteral("bold") : QStringLiteral("normal")));
+        WidgetStyle::setLook(tab, {.text = selected ? ext.green09 : ext.gray5A,
+                                   .borderless = true,
+                                   .underline = selected ? ext.green : QColor(Qt::transparent),
+                                   .fontPixelSize = 15,
+                                   .bold = selected,
+                                   .padding = QMargins(18, 4, 18, 4)});
         connect(tab, &QPushButton::clicked, this, [this, kind] { setKind(kind); });
         tabRow->addWidget(tab);
     }

@@ -9,6 +9,7 @@
 #include "common/ui/router/page_stack.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/views/tap_area.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/runtime/guarded_task.h"
 
 #include <QHBoxLayout>
@@ -40,9 +41,7 @@ CurrencyListView::CurrencyListView(QStringList favourites, OnSelect onSelect, Di
     _field->setObjectName(QStringLiteral("currencyListSearch"));
     // The developer sheet is labelled in English in both languages.
     _field->setPlaceholderText(QStringLiteral("Search"));
-    _field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 6px; padding: 6px 8px;"
-                                         " background: transparent; color: %2; font-size: 15px; }")
-                              .arg(ext.grayC7.name(), ext.black06.name()));
+    WidgetStyle::setLook(_field, searchFieldLook(ext));
     auto* fieldRow = new QHBoxLayout;
     fieldRow->setContentsMargins(16, 0, 16, 8);
     fieldRow->addWidget(_field);

@@ -5,6 +5,7 @@
 #include "app/page/ledger/pickers/ledger_page_frame.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/icons/material_icons.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/logger/log.h"
 
 #include <QHBoxLayout>
@@ -42,6 +43,15 @@ QToolButton* searchListIconButton(const QString& name, const QColor& colour, QWi
 
 }  // namespace
 
+WidgetLook searchFieldLook(const AppThemeExtension& ext) {
+    return {.text = ext.black06,
+            .background = QColor(Qt::transparent),
+            .border = ext.grayC7,
+            .radius = 6,
+            .fontPixelSize = 15,
+            .padding = QMargins(8, 6, 8, 6)};
+}
+
 SearchListPage::SearchListPage(QString title, bool searchShown, DialogCloser closer, QWidget* parent)
     : QWidget(parent), _closer(std::move(closer)), _searchShown(searchShown) {
     const AppThemeExtension& ext = getAppThemeExt(this);
@@ -67,10 +77,9 @@ SearchListPage::SearchListPage(QString title, bool searchShown, DialogCloser clo
     if (!lens.isNull()) {
         _field->addAction(QIcon(lens), QLineEdit::LeadingPosition);
     }
-    _field->setStyleSheet(QStringLiteral("QLineEdit { border: 1px solid %1; border-radius: 6px; padding: 6px 8px;"
-                                         " background: transparent; color: %2; font-size: 15px; }"
-                                         "QLineEdit:focus { border-color: %3; }")
-                              .arg(ext.grayC7.name(), ext.black06.name(), ext.blueStandard.name()));
+    WidgetLook look = searchFieldLook(ext);
+    look.focusBorder = ext.blueStandard;
+    WidgetStyle::setLook(_field, look);
     fieldRow->addWidget(_field);
     frame.root->insertWidget(1, _fieldBox);
     connect(_field, &QLineEdit::textChanged, this, [this](const QString& text) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/ui/dialog/dialog_route.h"
+#include "common/ui/widget_style/widget_style.h"
 
 #include <QList>
 #include <QString>
@@ -8,6 +9,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class AppThemeExtension;
 class QLineEdit;
 class QToolButton;
 class QVBoxLayout;
@@ -16,6 +18,9 @@ class QVBoxLayout;
 // toggle, the search field while search is on, then one scrolling list of the favourite rows, a
 // divider and the rows matching the search text. A subclass supplies the rows and calls `populate`
 // once its data is ready; a row's tap hands its item to the caller and closes the dialog.
+// The rounded, thinly framed search field of the pickers.
+WidgetLook searchFieldLook(const AppThemeExtension& ext);
+
 class SearchListPage : public QWidget {
     Q_OBJECT
 public:

@@ -22,6 +22,7 @@
 #include "common/ui/style/kit_style.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/tap_area.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/convert/enum_lookup.h"
 #include "common/utils/locale/locale_texts.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -480,8 +481,7 @@ QWidget* ChatroomSettingsPage::_actionButton(const QString& name, const QString&
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
     button->setMinimumHeight(48);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; font-size: 16px; }")
-                              .arg(ext.whiteAlt.name(), ext.red.name()));
+    WidgetStyle::setLook(button, {.text = ext.red, .background = ext.whiteAlt, .borderless = true, .fontPixelSize = 16});
     connect(button, &QPushButton::clicked, this, std::move(onTap));
     return button;
 }
@@ -637,9 +637,12 @@ void ChatroomSettingsPage::_rebuild() {
         badge->setObjectName(QStringLiteral("settingsZoneBadge"));
         badge->setFixedSize(18, 18);
         badge->setCursor(Qt::PointingHandCursor);
-        badge->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
-                                            " border-radius: 9px; font-size: 12px; font-weight: bold; }")
-                                 .arg(ext.red.name()));
+        WidgetStyle::setLook(badge, {.text = QColor(Qt::white),
+                                     .background = ext.red,
+                                     .borderless = true,
+                                     .radius = 9,
+                                     .fontPixelSize = 12,
+                                     .bold = true});
         const QString warning = room->timeZoneWaring();
         connect(badge, &QPushButton::clicked, this,
                 [warning] { ToastUtils::toast(warning, kSettingsToastMs); });

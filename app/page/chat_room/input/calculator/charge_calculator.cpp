@@ -3,6 +3,7 @@
 #include "app/core/theme/app_theme_extension.h"
 #include "app/page/chat_room/input/calculator/calculator_button.h"
 #include "app/page/chat_room/input/calculator/error_snack_bar.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/haptics/vibration_util.h"
 #include "common/utils/theme/app_theme.h"
 
@@ -204,8 +205,7 @@ void ChargeCalculator::_applyColors() {
     _display->setPalette(palette);
     _display->setAutoFillBackground(true);
     _display->viewport()->setAutoFillBackground(true);
-    _expression->setStyleSheet(QStringLiteral("QLabel { color: %1; background: transparent; }")
-                                   .arg(_colors.expressionAnswerColor.name(QColor::HexArgb)));
+    WidgetStyle::setLook(_expression, {.text = _colors.expressionAnswerColor, .background = QColor(Qt::transparent)});
     update();
 }
 

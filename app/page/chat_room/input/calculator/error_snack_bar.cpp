@@ -1,5 +1,6 @@
 #include "app/page/chat_room/input/calculator/error_snack_bar.h"
 
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/runtime/clock.h"
 
 #include <QEvent>
@@ -65,7 +66,7 @@ void ErrorSnackBar::showSnackBar(QWidget* context) {
     snack->setObjectName(QStringLiteral("calculatorErrorSnack"));
     snack->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
     snack->setContentsMargins(16, 0, 16, 0);
-    snack->setStyleSheet(QStringLiteral("QLabel { background: #323232; color: white; }"));
+    WidgetStyle::setLook(snack, {.text = QColor(Qt::white), .background = QColor::fromRgb(0x323232)});
     auto* placer = new SnackPlacer(snack);
     window->installEventFilter(placer);
     snack->show();

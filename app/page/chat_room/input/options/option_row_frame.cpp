@@ -5,6 +5,7 @@
 #include "app/page/chat_room/input/chat_charge_utils.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
 #include "common/ui/icons/material_icons.h"
+#include "common/ui/widget_style/widget_style.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -54,7 +55,7 @@ void ChargeOptionRow::setContent(QWidget* content, Frame frame, const QList<QWid
         _scroll->setWidgetResizable(true);
         _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        WidgetStyle::setSeeThrough(_scroll);
         _scroll->setWidget(content);
         line->addWidget(_scroll, 1);
         if (frame.atEnd) {
@@ -90,7 +91,7 @@ void ChargeOptionRow::refresh() {
     QFont font = _title->font();
     font.setPixelSize(kTitleFontSize);
     _title->setFont(font);
-    _title->setStyleSheet(QStringLiteral("color: %1;").arg(ext.black06.name()));
+    WidgetStyle::setLook(_title, {.text = ext.black06});
     _title->setText(ChargePanelOptionView::toText(_option, _controller.chargeKind()));
     refreshContent();
 }
@@ -112,9 +113,7 @@ TapArea* OptionChips::make(const ChatRoomViewConfig& config, const QString& text
     auto* chip = new QWidget();
     chip->setObjectName(QStringLiteral("chipBox"));
     chip->setAttribute(Qt::WA_StyledBackground);
-    chip->setStyleSheet(QStringLiteral("#chipBox { background: %1; border-radius: %2px; }")
-                            .arg(look.color.name(QColor::HexArgb))
-                            .arg(look.radius));
+    WidgetStyle::setLook(chip, {.background = look.color, .radius = int(look.radius)});
     chip->setFixedHeight(kHeight);
     auto* row = new QHBoxLayout(chip);
     row->setContentsMargins(kPadding, 0, kPadding, 0);
@@ -181,7 +180,7 @@ QWidget* makeMicrophoneButton(const ChatRoomViewConfig& config, std::optional<QC
     QFont font = hint->font();
     font.setPixelSize(8);
     hint->setFont(font);
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(ink.name()));
+    WidgetStyle::setLook(hint, {.text = ink});
     column->addWidget(hint, 0, Qt::AlignHCenter);
     return box;
 }

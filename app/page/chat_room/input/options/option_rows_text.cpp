@@ -16,6 +16,7 @@
 #include "common/ui/medias/image_upload_bar/image_upload_bar.h"
 #include "common/ui/medias/image_upload_bar/image_upload_controller.h"
 #include "common/ui/router/route_map_base.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/permission/permission_util.h"
@@ -49,7 +50,7 @@ QLabel* smallText(const QString& text, const QColor& color, int size = kLinkFont
     QFont font = label->font();
     font.setPixelSize(size);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
+    WidgetStyle::setLook(label, {.text = color});
     return label;
 }
 
@@ -295,7 +296,7 @@ void LocationOptionRow::refreshContent() {
     QFont font = _status->font();
     font.setPixelSize(kLinkFontSize);
     _status->setFont(font);
-    _status->setStyleSheet(QStringLiteral("color: %1; padding-right: 4px;").arg(color.name()));
+    WidgetStyle::setLook(_status, {.text = color, .padding = QMargins(0, 0, 4, 0)});
     _status->setProperty("link", link);
 }
 

@@ -1,0 +1,71 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when application code writes a style sheet. Screens give their looks through the widget kit's
+# typed setters (WidgetStyle: the theme's named styles, WidgetLook, SliderLook; KitPanel for painted
+# surfaces); only the kit (common/ui) and the theme (common/utils/theme) turn looks into sheets.
+#
+#   cmake -DROOT=<source root> "-DFOLDERS=<folder;...>" -P check_no_style_sheet.cmake
+#
+# Outside comments, a line counts when it
+#   - calls setStyleSheet (on any object, the application included), or sets the "styleSheet" property;
+#   - holds a string literal with a style-sheet rule: a selector, "{", then a property and ":"
+#     ("QToolButton{color:%1;}", "#chipBox { background: ...", "QSlider::groove:horizontal { ...").
+# Rich text is not a style sheet: an HTML style attribute (<span style="color:...">) passes.
+if(NOT ROOT OR NOT FOLDERS)
+  message(FATAL_ERROR "Give ROOT and FOLDERS.")
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/source_lines.cmake)
+
+set(_call "(setStyleSheet[ \t]*\\(|setProperty[ \t]*\\([ \t]*\"styleSheet\")")
+set(_rule "\"[^\"]*[A-Za-z0-9_*)][ \t]*{[ \t]*[a-z-]+[ \t]*:")
+
+set(_offenders)
+foreach(_folder ${FOLDERS})
+  if(NOT IS_DIRECTORY "${ROOT}/${_folder}")
+    message(FATAL_ERROR "No folder ${_folder} under ${ROOT}.")
+  endif()
+  file(GLOB_RECURSE _files RELATIVE "${ROOT}" "${ROOT}/${_folder}/*.h" "${ROOT}/${_folder}/*.cpp")
+  list(SORT _files)
+  foreach(_file ${_files})
+    # Only the lines that may hold a call or a rule; a list item a line.
+    file(STRINGS "${ROOT}/${_file}" _lines REGEX "(setStyleSheet|styleSheet|{)")
+    if(NOT _lines)
+      continue()
+    endif()
+    qb_source_lines(_all "${ROOT}/${_file}")
+    set(_number 0)
+    set(_in_block_comment FALSE)
+    foreach(_line IN LISTS _all)
+      math(EXPR _number "${_number} + 1")
+      qb_source_line(_line "${_line}")
+      # Comments that close on their line.
+      string(REGEX REPLACE "/\\*.*\\*/" "" _line "${_line}")
+      if(_in_block_comment)
+        if(_line MATCHES "\\*/")
+          set(_in_block_comment FALSE)
+        endif()
+        continue()
+      endif()
+      if(_line MATCHES "^[ \t]*/\\*" AND NOT _line MATCHES "\\*/")
+        set(_in_block_comment TRUE)
+        continue()
+      endif()
+      if(_line MATCHES "^[ \t]*(//|\\*)")
+        continue()
+      endif()
+      if(_line MATCHES "${_call}" OR _line MATCHES "${_rule}")
+        string(STRIP "${_line}" _shown)
+        string(REPLACE ";" "\\;" _shown "${_shown}")
+        list(APPEND _offenders "${_file}:${_number}: ${_shown}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+if(_offenders)
+  list(LENGTH _offenders _count)
+  list(JOIN _offenders "\n  " _text)
+  message(FATAL_ERROR "${_count} style sheet(s) written in application code:\n  ${_text}\n"
+                      "Give the look through the kit's typed setters (WidgetStyle::setTextStyle, setBackground, "
+                      "setLook, setSliderLook, setSeeThrough) or paint it (KitPanel); a look the kit lacks "
+                      "becomes a typed setter of the kit.")
+endif()

@@ -1,0 +1,20 @@
+# A source file a line at a time, for the structure checks: qb_source_lines gives one list item a
+# line, the characters a CMake list reads specially (; [ ] \) standing in for themselves; qb_source_line
+# turns an item back into the line.
+function(qb_source_lines out file)
+  file(READ "${file}" _content)
+  string(REPLACE ";" "<qb:semicolon>" _content "${_content}")
+  string(REPLACE "[" "<qb:open>" _content "${_content}")
+  string(REPLACE "]" "<qb:close>" _content "${_content}")
+  string(REPLACE "\\" "<qb:backslash>" _content "${_content}")
+  string(REPLACE "\n" ";" _lines "${_content}")
+  set(${out} "${_lines}" PARENT_SCOPE)
+endfunction()
+
+function(qb_source_line out item)
+  string(REPLACE "<qb:semicolon>" ";" item "${item}")
+  string(REPLACE "<qb:open>" "[" item "${item}")
+  string(REPLACE "<qb:close>" "]" item "${item}")
+  string(REPLACE "<qb:backslash>" "\\" item "${item}")
+  set(${out} "${item}" PARENT_SCOPE)
+endfunction()
