@@ -101,6 +101,14 @@ QCoro::Task<void> openCommonBox(AppStart&) {
     co_await StorageUtil::openListAsync({});
 }
 
+// A sign-out no screen started (an expired session): its failure is only logged.
+QCoro::Task<void> appServicesSignOutUnasked(AppStart* app) {
+    const SignOutResult result = co_await app->doUserLogout();
+    if (!result.has_value() && result.error().call()) {
+        Log::w(QStringLiteral("sign-out: the server was not told: ") + result.error().call()->errorMessage());
+    }
+}
+
 QCoro::Task<void> makeUserController(AppStart& start) {
     // Restores the stored profile, which registers itself as the profile the HTTP client signs with.
     auto user = ServiceRegistry::instance().put(std::make_shared<UserController>(), true);
@@ -147,7 +155,7 @@ QCoro::Task<void> makeSseConnectionController(AppStart& start) {
     };
     inputs.isForeground = [] { return AppGlobalVars::isForeGround(); };
     inputs.lastForegroundChange = [] { return AppGlobalVars::lastSetForeGroundTime(); };
-    inputs.signOut = [app] { startGuarded(app->doUserLogout(), QStringLiteral("AppStart.doUserLogout")); };
+    inputs.signOut = [app] { startGuarded(appServicesSignOutUnasked(app), QStringLiteral("AppStart.doUserLogout")); };
     // The chat controller gives the ledger entries (`inputs().familyMessageRequests`) and its event
     // handler when it connects.
     auto sse = ServiceRegistry::instance().put(std::make_shared<SSEConnectionController>(std::move(inputs)), true);
@@ -261,8 +269,8 @@ public:
     }
     QCoro::Task<void> loadUserProfile(bool forced) override {
         if (auto user = ServiceRegistry::instance().findShared<UserController>()) {
-            const std::optional<bool> showError = false;
-            auto request = user->getUserProfileAsync(forced, showError);
+            // Quiet during start-up: a failure leaves the stored profile.
+            auto request = user->getUserProfileAsync(forced);
             co_await std::move(request);
         }
     }

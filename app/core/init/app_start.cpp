@@ -163,15 +163,16 @@ bool AppStart::handleExceptions(std::exception_ptr error) {
 
 // ---- signing out
 
-QCoro::Task<bool> AppStart::doUserLogout() {
+QCoro::Task<SignOutResult> AppStart::doUserLogout() {
     // Expired sessions are reported by every call that fails meanwhile: one sign-out serves them all.
     if (_signingOut) {
-        co_return true;
+        co_return Done{};
     }
     _signingOut = true;
+    SignOutResult told = Done{};
     if (_controllers.userLogout) {
         auto userLogout = _controllers.userLogout();
-        co_await _life.guard(std::move(userLogout));
+        told = co_await _life.guard(std::move(userLogout));
     }
     // The user first, then the ledgers and the chats, in this order.
     if (_controllers.familyLogout) {
@@ -183,7 +184,7 @@ QCoro::Task<bool> AppStart::doUserLogout() {
     _signingOut = false;
     // The boxes, the scaffold key and "/login" follow on their own.
     startGuarded(AppStartBase::doUserLogout(), QStringLiteral("doUserLogout"));
-    co_return true;
+    co_return told;
 }
 
 // ---- the language and the last ledger

@@ -29,7 +29,7 @@ public:
     // controller that does not exist, and its step is left out.
     struct Controllers {
         std::function<QCoro::Task<bool>()> loadUserData;         // ChatController::init
-        std::function<QCoro::Task<bool>()> userLogout;           // UserController::logout
+        std::function<QCoro::Task<SignOutResult>()> userLogout;  // UserController::logout
         std::function<void()> familyLogout;                      // FamilyController::logout
         std::function<void()> chatLogout;                        // ChatController::doLogout
         std::function<QCoro::Task<void>()> disconnectEventStream;  // SSEConnectionController::disconnect
@@ -64,7 +64,7 @@ public:
     bool handleExceptions(std::exception_ptr error) override;
     void onAppInitFailed(std::exception_ptr error) override;
     QString signInRequiredText() const override;
-    QCoro::Task<bool> doUserLogout() override;
+    QCoro::Task<SignOutResult> doUserLogout() override;
 
     // Whether `text` (an error's text) is a dropped connection of the event stream, which its
     // supervisor reconnects on its own schedule.

@@ -5,6 +5,7 @@
 #include "app/page/mine/privacy_lock.h"
 #include "common/ui/start/app_start_base.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/toast/error_report.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 
@@ -46,7 +47,7 @@ PrivacyScreenLockedPage::PrivacyScreenLockedPage(QWidget* parent) : QWidget(pare
         if (auto start = ServiceRegistry::instance().findShared<AppStartBase>()) {
             // The cover goes with the signed-in session.
             PrivacyScreenUtil::unlock();
-            startGuarded(start->doUserLogout(), QStringLiteral("sign out from the lock"));
+            startGuarded(ErrorReport::reported(start->doUserLogout()), QStringLiteral("sign out from the lock"));
         }
     });
     column->addWidget(_signOut, 0, Qt::AlignHCenter);

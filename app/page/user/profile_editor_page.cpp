@@ -6,6 +6,7 @@
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/text_editor/text_editor_presenter.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -68,7 +69,7 @@ QCoro::Task<void> ProfileEditorPage::load() {
     if (user == nullptr) {
         co_return;
     }
-    co_await _life.guard(user->getUserProfileAsync(true));
+    co_await _life.guard(ErrorReport::reported(user->getUserProfileAsync(true)));
 }
 
 void ProfileEditorPage::buildBody(QVBoxLayout* column) {
@@ -88,7 +89,7 @@ void ProfileEditorPage::buildBody(QVBoxLayout* column) {
     buttonText->setStyleSheet(QStringLiteral("background: rgba(0,0,0,128); color: white; border-radius: 14px;"));
     _coverButton = new TapArea(buttonText, {.onTap = [] {
                                                 if (UserController* owner = editorUser()) {
-                                                    startGuarded(owner->changeUserCover(), QStringLiteral("cover"));
+                                                    startGuarded(ErrorReport::reported(owner->changeUserCover()), QStringLiteral("cover"));
                                                 }
                                             },
                                             .radius = 14});
@@ -104,7 +105,7 @@ void ProfileEditorPage::buildBody(QVBoxLayout* column) {
                                .trailing = avatar,
                                .onTap = [] {
                                    if (UserController* owner = editorUser()) {
-                                       startGuarded(owner->changeUserIcon(), QStringLiteral("avatar"));
+                                       startGuarded(ErrorReport::reported(owner->changeUserIcon()), QStringLiteral("avatar"));
                                    }
                                }});
     _nicknameRow = new MineTile({.title = S::current()->profileEditorNickname(),
@@ -145,7 +146,7 @@ QCoro::Task<void> ProfileEditorPage::editNickname() {
     options.maxLength = 18;
     options.onSave = [](QString text) -> QCoro::Task<bool> {
         UserController* owner = editorUser();
-        co_return owner != nullptr && co_await owner->changeNickName(std::move(text));
+        co_return owner != nullptr && co_await ErrorReport::reported(owner->changeNickName(std::move(text)));
     };
     co_await _life.guard(SingleTextEditorUtil::showSingleTextEditorPage(std::move(options)));
 }
@@ -163,7 +164,7 @@ QCoro::Task<void> ProfileEditorPage::editSynopsis() {
     options.maxLength = 100;
     options.onSave = [](QString text) -> QCoro::Task<bool> {
         UserController* owner = editorUser();
-        co_return owner != nullptr && co_await owner->changeSummary(std::move(text));
+        co_return owner != nullptr && co_await ErrorReport::reported(owner->changeSummary(std::move(text)));
     };
     co_await _life.guard(SingleTextEditorUtil::showSingleTextEditorPage(std::move(options)));
 }

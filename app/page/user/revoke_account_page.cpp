@@ -10,6 +10,7 @@
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/start/app_start_base.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
@@ -108,7 +109,7 @@ QCoro::Task<void> RevokeAccount2Page::submit() {
         co_return;
     }
     _submitting = true;
-    const bool revoked = co_await _life.guard(user->revokeAccount(_code.text()));
+    const bool revoked = (co_await _life.guard(ErrorReport::reported(user->revokeAccount(_code.text())))).has_value();
     _submitting = false;
     if (!revoked) {
         co_return;
@@ -116,6 +117,6 @@ QCoro::Task<void> RevokeAccount2Page::submit() {
     co_await _life.guard(MessageDialogUtil::showSuccessDialog(
         S::current()->revokeDone()));
     if (auto start = ServiceRegistry::instance().findShared<AppStartBase>()) {
-        startGuarded(start->doUserLogout(), QStringLiteral("sign out after cancelling"));
+        startGuarded(ErrorReport::reported(start->doUserLogout()), QStringLiteral("sign out after cancelling"));
     }
 }

@@ -358,11 +358,11 @@ QCoro::Task<void> AppStartBase::doAfterUserLogined() {
     co_await gotoHomePage();
 }
 
-QCoro::Task<bool> AppStartBase::doUserLogout() {
+QCoro::Task<SignOutResult> AppStartBase::doUserLogout() {
     co_await _life.guard(StorageUtil::flushAll());
     clearScaffoldKey();
     gotoLoginPage();
-    co_return true;
+    co_return Done{};
 }
 
 std::shared_ptr<ScaffoldKey> AppStartBase::makeMainScaffoldKey() {

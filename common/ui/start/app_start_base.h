@@ -1,6 +1,9 @@
 #pragma once
 
+#include "common/utils/convert/enum_lookup.h"
 #include "common/utils/event/event_bus.h"
+#include "common/utils/http/failure.h"
+#include "common/utils/runtime/expected.h"
 #include "common/utils/runtime/lifetime.h"
 #include "common/ui/start/error_details.h"
 
@@ -17,6 +20,12 @@
 
 class QWidget;
 class ScaffoldKey;
+
+// Why the server was not told of a sign-out (the call is in the failure); the local sign-out
+// happens whatever the server says.
+enum class SignOutError { requestFailed };
+QB_ENUM_NAMES(SignOutError, requestFailed)
+using SignOutResult = Expected<Done, Failure<SignOutError>>;
 
 // The start-up skeleton. The application shell derives its one `AppStart` from it and fills the
 // hooks; the entry point registers the widget kit's WindowOverlays and calls `appStart`.
@@ -54,8 +63,9 @@ public:
     bool checkIfLogined();
     // After a successful sign-in: the user's data, then home.
     QCoro::Task<void> doAfterUserLogined();
-    // Base of signing out: writes every box, forgets the main scaffold key, opens "/login"; true.
-    virtual QCoro::Task<bool> doUserLogout();
+    // Base of signing out: writes every box, forgets the main scaffold key, opens "/login"; done.
+    // The screen that signed out shows a failure.
+    virtual QCoro::Task<SignOutResult> doUserLogout();
 
     std::shared_ptr<ScaffoldKey> makeMainScaffoldKey();
     void clearScaffoldKey();

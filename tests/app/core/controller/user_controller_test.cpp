@@ -8,6 +8,7 @@
 #include "common/utils/http/x_http.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/ui/start/app_start_base.h"
+#include "common/ui/toast/error_report.h"
 #include "common/utils/storage/preference_store.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "tests/app/core/network_api/api_call_fixture.h"
@@ -32,12 +33,12 @@ public:
     void gotoFirstPage() override {}
     bool handleExceptions(std::exception_ptr) override { return false; }
     QString signInRequiredText() const override { return QStringLiteral("sign in"); }
-    QCoro::Task<bool> doUserLogout() override {
+    QCoro::Task<SignOutResult> doUserLogout() override {
         ++signOuts;
         auto logout = _user.logout();
-        const bool done = co_await std::move(logout);
+        co_await std::move(logout);
         ++finished;
-        co_return done;
+        co_return Done{};
     }
 
     int signOuts = 0;
@@ -99,7 +100,7 @@ protected:
     }
     std::vector<RecordedRequest> requestsTo(const std::string& path) { return world.requestsTo(path); }
     bool signInByPhone() {
-        return runTask(controller->loginByPhone(q(kAlicePhone), q(kSmsCode)));
+        return runTask(controller->loginByPhone(q(kAlicePhone), q(kSmsCode))).has_value();
     }
     std::vector<QString> toastTexts() const { return world.toasts->texts(); }
 
@@ -228,7 +229,8 @@ TEST_F(UserControllerTest, SignInByCodeStoresTheMapWithoutTheTokenAndANewControl
     ASSERT_TRUE(signInByPhone());
     EXPECT_TRUE(user.isLogined());
     EXPECT_EQ(user.userId(), world.alice);
-    EXPECT_EQ(toastTexts().back(), QStringLiteral("登录成功"));
+    // The controller shows nothing; the sign-in page tells the success.
+    EXPECT_TRUE(world.toasts->shown.empty());
     EXPECT_FALSE(user.isLocalDataExpired());
     clock.advance(qint64(UserController::kLocalDataLifetimeSeconds) * 1000 - 1000);
     EXPECT_FALSE(user.isLocalDataExpired());
@@ -262,7 +264,8 @@ TEST_F(UserControllerTest, SignInByCodeStoresTheMapWithoutTheTokenAndANewControl
     // The restored session is one the server accepts.
     auto fetched = runTask(again.getUserProfileAsync(false));
     EXPECT_TRUE(again.profileLoaded());
-    EXPECT_EQ(fetched.get(), &again.profile());
+    ASSERT_TRUE(fetched.has_value());
+    EXPECT_EQ(fetched.value().get(), &again.profile());
 
     for (const std::string& secret : {token.toStdString(), kSmsCode, std::string("8613800000001")}) {
         EXPECT_TRUE(log.linesWith(secret).isEmpty()) << secret;
@@ -271,13 +274,20 @@ TEST_F(UserControllerTest, SignInByCodeStoresTheMapWithoutTheTokenAndANewControl
 
 TEST_F(UserControllerTest, SignInByPasswordSendsTheDigestAndRefusalsShowTheServersMessage) {
     UserController& user = make();
-    EXPECT_FALSE(runTask(user.loginByPhone(q(kAlicePhone), QStringLiteral("0000"))));
+    // Refusals come back with the server's answer, which the sign-in page shows with its code.
+    const UserResult<> byCode = runTask(user.loginByPhone(q(kAlicePhone), QStringLiteral("0000")));
+    ASSERT_FALSE(byCode.has_value());
+    EXPECT_EQ(byCode.error().reason(), UserError::requestFailed);
+    EXPECT_TRUE(world.toasts->shown.empty());
+    ErrorReport::showWithCode(byCode.error());
     EXPECT_FALSE(user.isLogined());
     EXPECT_EQ(world.toasts->shown.back().kind, ToastKind::error);
     EXPECT_TRUE(toastTexts().back().endsWith(QStringLiteral("验证码错误"))) << toastTexts().back().toStdString();
     EXPECT_FALSE(user.loginTime().has_value());
 
-    EXPECT_FALSE(runTask(user.loginByPassword(q(kAlicePhone), QStringLiteral("wrong-one"))));
+    const UserResult<> byPassword = runTask(user.loginByPassword(q(kAlicePhone), QStringLiteral("wrong-one")));
+    ASSERT_FALSE(byPassword.has_value());
+    ErrorReport::showWithCode(byPassword.error());
     EXPECT_TRUE(toastTexts().back().endsWith(QStringLiteral("手机号或密码错误")));
 
     ASSERT_TRUE(runTask(user.loginByPassword(q(kAlicePhone), QStringLiteral("123456"))));
@@ -337,7 +347,12 @@ TEST_F(UserControllerTest, SignOutKeepsTheIdAndClearsTheSessionEvenWhenTheServer
     UserController& user = make();
     ASSERT_TRUE(signInByPhone());
     world.server.failWithEnvelope("/user/logout", 500, "busy");
-    EXPECT_TRUE(runTask(user.logout()));
+    // The refusal comes back for the screen that signed out; the local sign-out happens anyway.
+    const SignOutResult told = runTask(user.logout());
+    ASSERT_FALSE(told.has_value());
+    ASSERT_TRUE(told.error().call().has_value());
+    EXPECT_EQ(told.error().call()->errorMessage(), QStringLiteral("[500]: busy"));
+    EXPECT_TRUE(world.toasts->shown.empty());
     EXPECT_EQ(requestsTo("/user/logout").size(), 1u);
     EXPECT_FALSE(user.isLogined());
     EXPECT_FALSE(user.loginTime().has_value());
@@ -372,10 +387,10 @@ TEST_F(UserControllerTest, ExpiredLoginSignsOutOnceHoweverManyCallsReportIt) {
     EXPECT_EQ(start.signOuts, 1);
     EXPECT_FALSE(user.isLogined());
 
-    // The profile fetch signs out on the code even with its error toast off.
+    // The profile fetch signs out on the code, whether or not its failure is shown.
     ASSERT_TRUE(signInByPhone());
     world.server.failWithEnvelope("/user/profile/get", 10005, "token expired");
-    runTask(user.getUserProfileAsync(true, false));
+    EXPECT_FALSE(runTask(user.getUserProfileAsync(true)).has_value());
     settleUntil([&] { return start.finished == 2; });
     EXPECT_EQ(start.signOuts, 2);
     EXPECT_FALSE(user.isLogined());

@@ -110,6 +110,11 @@ QCoro::Task<bool> finishAfter(int ms, QStringList* order, QString name) {
     co_return true;
 }
 
+QCoro::Task<SignOutResult> signOutAfter(int ms, QStringList* order, QString name) {
+    co_await finishAfter(ms, order, std::move(name));
+    co_return Done{};
+}
+
 QCoro::Task<void> countCall(int* calls) {
     ++*calls;
     co_return;
@@ -353,7 +358,7 @@ TEST_F(AppStartTest, SignOutClearsUserLedgersAndChatsInOrderThenReturnsToSignIn)
     ASSERT_TRUE(controllers.userLogout);
     ASSERT_TRUE(controllers.familyLogout);
     ASSERT_TRUE(controllers.isUserSignedIn && controllers.isUserSignedIn());
-    controllers.userLogout = [&order] { return finishAfter(100, &order, QStringLiteral("user")); };
+    controllers.userLogout = [&order] { return signOutAfter(100, &order, QStringLiteral("user")); };
     controllers.familyLogout = [&order] { order << QStringLiteral("family"); };
     controllers.chatLogout = [&order] { order << QStringLiteral("chat"); };
     start->makeMainScaffoldKey();
@@ -362,7 +367,7 @@ TEST_F(AppStartTest, SignOutClearsUserLedgersAndChatsInOrderThenReturnsToSignIn)
     std::optional<bool> answer;
     startGuarded(
         [](AppStart* s, bool* done, std::optional<bool>* answer) -> QCoro::Task<void> {
-            *answer = co_await s->doUserLogout();
+            *answer = (co_await s->doUserLogout()).has_value();
             *done = true;
         }(start.get(), &done, &answer),
         QStringLiteral("test"));
