@@ -16,6 +16,7 @@
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/logger/log.h"
@@ -120,7 +121,7 @@ QCoro::Task<void> AddLedgerPage::loadTemplates() {
         co_return;
     }
     const LifeToken life = _life.token();
-    const auto response = co_await life.guard(categories->getAccountTemplateList());
+    const auto response = co_await life.guard(ErrorReport::reported(categories->getAccountTemplateList()));
     if (!life.alive() || !response.status()) {
         co_return;
     }
@@ -207,11 +208,15 @@ QCoro::Task<void> AddLedgerPage::submit() {
     const auto* user = ServiceRegistry::instance().find<UserController>();
     const QString memberName = user != nullptr ? user->nickName() : QString();
     const LifeToken life = _life.token();
+    const QString created = S::current()->familyCreateSuccess();
     const auto response =
-        _customized ? co_await life.guard(families->createFamily(_currency.code(), name, memberName, _timeZone,
-                                                                 std::nullopt, _categoryIds))
-                    : co_await life.guard(
-                          families->createFamily(_currency.code(), name, memberName, _timeZone, _chosenTemplate));
+        _customized ? co_await life.guard(ErrorReport::reported(
+                          families->createFamily(_currency.code(), name, memberName, _timeZone, std::nullopt,
+                                                 _categoryIds),
+                          created))
+                    : co_await life.guard(ErrorReport::reported(
+                          families->createFamily(_currency.code(), name, memberName, _timeZone, _chosenTemplate),
+                          created));
     if (!response.status() || !response.data()) {
         co_return;
     }
