@@ -16,7 +16,6 @@
 #include "app/core/network_api/chat/chat_api.h"
 #include "app/generated/l10n.h"
 #include "common/ui/dialog/show_dialog.h"
-#include "common/ui/toast/error_report.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/convert/enum_lookup.h"
 #include "common/utils/locale/locale_util.h"
@@ -26,7 +25,6 @@
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/local_database.h"
 #include "common/utils/storage/storage_util.h"
-#include "common/ui/toast/toast_utils.h"
 
 #include <QMetaObject>
 
@@ -312,7 +310,13 @@ std::shared_ptr<ChatRoomController> ChatController::openFamily(qint64 familyId,
         };
         startGuarded(afterReceipt(this, room, familyId, session), QStringLiteral("openFamily"));
     }
-    startGuarded(_session.guard(_sync->loadRoomNextPage(room)), QStringLiteral("loadRoomNextPage"));
+    auto loadNewest = [](ChatController* self, std::shared_ptr<ChatRoom> room, LifeToken session) -> QCoro::Task<void> {
+        const ChatLoadResult loaded = co_await session.guard(self->_sync->loadRoomNextPage(std::move(room)));
+        if (!loaded) {
+            self->announceLoadFailed(loaded.error());
+        }
+    };
+    startGuarded(loadNewest(this, room, _session.token()), QStringLiteral("loadRoomNextPage"));
     return controller;
 }
 
@@ -335,11 +339,10 @@ QCoro::Task<MessageChangeResult> ChatController::doDelete(std::vector<ChatMessag
         }
     }
     if (!ids.isEmpty()) {
-        auto request = ErrorReport::reported(chatApi().messageDelete(std::move(ids), room->myMemberId()));
+        auto request = chatApi().messageDelete(std::move(ids), room->myMemberId());
         const RawApiResponse response = co_await _session.guard(std::move(request));
         if (!response.status()) {
-            ToastUtils::error(S::current()->operationFailed());
-            co_return MessageChangeResult::failure(MessageChangeError::requestFailed);
+            co_return MessageChangeResult::failure({MessageChangeError::requestFailed, response});
         }
     }
     co_return _messages->deleteMessages(room->familyId(), messages);
@@ -349,10 +352,10 @@ QCoro::Task<MessageChangeResult> ChatController::doRecall(ChatMessageItem messag
     if (!ChatSendQueue::isStored(message)) {
         co_return MessageChangeResult::failure(MessageChangeError::notSent);
     }
-    auto request = ErrorReport::reported(chatApi().messageRecall(*message.dbId(), room->myMemberId()));
+    auto request = chatApi().messageRecall(*message.dbId(), room->myMemberId());
     const RawApiResponse response = co_await _session.guard(std::move(request));
     if (!response.status()) {
-        co_return MessageChangeResult::failure(MessageChangeError::requestFailed);
+        co_return MessageChangeResult::failure({MessageChangeError::requestFailed, response});
     }
     const ChatMessageItem notice = ChatMessageItemExtension::recall(message.text());
     room->updateLastMessage(notice);
@@ -419,17 +422,18 @@ QCoro::Task<ApiResponse<ChatResponseSend>> ChatController::getChargeDetail(QStri
 // ---------------------------------------------------------------------------------------------
 // the send queue's facade
 
-QCoro::Task<bool> ChatController::queueSendCharge(ChatRoomController& roomController, std::optional<QString> guid,
-                                                  ChatMessageChargeItem chargeItem, QString text) {
+QCoro::Task<ChatSendResult> ChatController::queueSendCharge(ChatRoomController& roomController,
+                                                            std::optional<QString> guid,
+                                                            ChatMessageChargeItem chargeItem, QString text) {
     return _sendQueue->queueSendCharge(roomController, std::move(guid), std::move(chargeItem), std::move(text));
 }
 
-QCoro::Task<bool> ChatController::queueSendText(ChatRoomController& roomController, QString text) {
+QCoro::Task<ChatSendResult> ChatController::queueSendText(ChatRoomController& roomController, QString text) {
     return _sendQueue->queueSendText(roomController, std::move(text));
 }
 
-QCoro::Task<bool> ChatController::queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text,
-                                                    ChatMessageItem message) {
+QCoro::Task<ChatSendResult> ChatController::queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text,
+                                                              ChatMessageItem message) {
     return _sendQueue->queueUpdateCharge(std::move(chargeItem), std::move(text), std::move(message));
 }
 
@@ -437,8 +441,20 @@ void ChatController::addSendQueue(ChatMessageItem message) {
     _sendQueue->addSendQueue(std::move(message));
 }
 
-QCoro::Task<bool> ChatController::updateChargeToServer(ChatMessageItem message, bool showLoading) {
+QCoro::Task<ChatSendResult> ChatController::updateChargeToServer(ChatMessageItem message, bool showLoading) {
     return _sendQueue->updateChargeToServer(std::move(message), showLoading);
+}
+
+QString ChatController::sendErrorText(ChatSendError error) {
+    switch (error) {
+        case ChatSendError::detailNotLoaded:
+            return ChatRoom::refusalText(SendRefusal::detailNotLoaded);
+        case ChatSendError::notMember:
+            return ChatRoom::refusalText(SendRefusal::notMember);
+        default:
+            break;
+    }
+    return QString();
 }
 
 bool ChatController::trySendFailedMessage(std::optional<qint64> familyId) {

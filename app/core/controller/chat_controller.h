@@ -114,12 +114,15 @@ public:
 
     // ---- the send queue (see ChatSendQueue) ----
     ChatSendQueue& sendQueue() const { return *_sendQueue; }
-    QCoro::Task<bool> queueSendCharge(ChatRoomController& roomController, std::optional<QString> guid,
-                                      ChatMessageChargeItem chargeItem, QString text);
-    QCoro::Task<bool> queueSendText(ChatRoomController& roomController, QString text);
-    QCoro::Task<bool> queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text, ChatMessageItem message);
+    QCoro::Task<ChatSendResult> queueSendCharge(ChatRoomController& roomController, std::optional<QString> guid,
+                                                ChatMessageChargeItem chargeItem, QString text);
+    QCoro::Task<ChatSendResult> queueSendText(ChatRoomController& roomController, QString text);
+    QCoro::Task<ChatSendResult> queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text,
+                                                  ChatMessageItem message);
     void addSendQueue(ChatMessageItem message);
-    QCoro::Task<bool> updateChargeToServer(ChatMessageItem message, bool showLoading = true);
+    QCoro::Task<ChatSendResult> updateChargeToServer(ChatMessageItem message, bool showLoading = true);
+    // What the user is told of a refused send (the ledger's refusal); empty for the other reasons.
+    static QString sendErrorText(ChatSendError error);
     bool trySendFailedMessage(std::optional<qint64> familyId);
     int processTimeoutSendingMessages(qint64 familyId);
     const QSet<QString>& sendingGuids() const;
@@ -132,14 +135,27 @@ public:
     std::shared_ptr<ChatRoomController> openFamily(qint64 familyId, std::shared_ptr<MessageScroller> scroller);
     void closeFamily(qint64 familyId, bool doNotify = true);
     // Removes the messages (on the server those it holds): the number removed, or `requestFailed`
-    // (with the toast) when the server refused.
+    // (with the call) when the server refused.
     QCoro::Task<MessageChangeResult> doDelete(std::vector<ChatMessageItem> messages, std::shared_ptr<ChatRoom> room);
     // Replaces a sent message by the recall notice: the number replaced, or `notSent` / `requestFailed`.
     QCoro::Task<MessageChangeResult> doRecall(ChatMessageItem message, std::shared_ptr<ChatRoom> room);
 
+    // Announces a pushed event that was refused in a way the user is told of (ChatEventHandler).
+    void announceEventRefused(ChatEventError error) { Q_EMIT pushedEventRefused(error); }
+    // Announces a send of the queue that failed in the background (ChatSendQueue).
+    void announceSendFailed(const ChatSendFailure& failure) { Q_EMIT sendFailed(failure); }
+    // Announces a load of a room's messages that nobody awaits and that failed (opening a room).
+    void announceLoadFailed(const ChatLoadFailure& failure) { Q_EMIT loadFailed(failure); }
+
 Q_SIGNALS:
     // The chat state changed; screens rebuild.
     void updated();
+    // A pushed event was refused; the home screen tells the user (ChatEventHandler::refusalText).
+    void pushedEventRefused(ChatEventError error);
+    // A message the queue sent on its own did not go out; the home screen tells the user.
+    void sendFailed(const ChatSendFailure& failure);
+    // The newest messages of a room that was opened could not be loaded; the home screen tells it.
+    void loadFailed(const ChatLoadFailure& failure);
 
 private:
     QCoro::Task<void> _saveAndFlush();

@@ -13,7 +13,6 @@
 #include "app/generated/l10n.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
-#include "common/ui/toast/toast_utils.h"
 
 namespace {
 
@@ -75,10 +74,22 @@ void ChatEventHandler::_onSSEEvent(const QString& event, const QString& data) {
     }
 }
 
+QString ChatEventHandler::refusalText(ChatEventError error) {
+    switch (error) {
+        case ChatEventError::noPayload:
+            return QStringLiteral("SseResponseMessageNew: 数据负载区为null");
+        case ChatEventError::unknownLedgerOrMember:
+            return S::current()->chatLedgerOrMemberNotFound();
+        case ChatEventError::missingIds:
+            break;
+    }
+    return QString();
+}
+
 Expected<int, ChatEventError> ChatEventHandler::processFamilyMessageNew(const SseResponseMessageNew& message) {
     using Answer = Expected<int, ChatEventError>;
     if (!message.data() && !message.batchData()) {
-        ToastUtils::error(QStringLiteral("SseResponseMessageNew: 数据负载区为null"));
+        _chat.announceEventRefused(ChatEventError::noPayload);
         return Answer::failure(ChatEventError::noPayload);
     }
     if (!chatEventsPositive(message.familyId()) || !chatEventsPositive(message.senderId()) ||
@@ -90,7 +101,7 @@ Expected<int, ChatEventError> ChatEventHandler::processFamilyMessageNew(const Ss
     if (!room || !_chat.roomData().getChatMember(familyId, message.senderId())) {
         // A ledger the user has left, or a sender the ledger does not list: nothing of it is taken.
         Log::d(QStringLiteral("未找到的帐本或成员: ledger %1, sender %2").arg(familyId).arg(*message.senderId()));
-        ToastUtils::error(S::current()->chatLedgerOrMemberNotFound());
+        _chat.announceEventRefused(ChatEventError::unknownLedgerOrMember);
         return Answer::failure(ChatEventError::unknownLedgerOrMember);
     }
     const qint64 user = _chat.userId();
@@ -105,7 +116,7 @@ Expected<int, ChatEventError> ChatEventHandler::processFamilyMessageNew(const Ss
     const std::size_t received = messages.size();
     messages = chatEventsOwnMessages(std::move(messages), familyId, *room);
     if (messages.size() < received) {
-        ToastUtils::error(S::current()->chatLedgerOrMemberNotFound());  // once for the event
+        _chat.announceEventRefused(ChatEventError::unknownLedgerOrMember);  // once for the event
     }
     if (messages.empty()) {
         return 0;

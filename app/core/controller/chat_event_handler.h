@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/controller/chat_results.h"
 #include "app/core/model/chat_server/chat_response_load_status.h"
 #include "app/core/model/chat_server/sse_response_message_new.h"
 #include "common/utils/convert/enum_lookup.h"
@@ -17,13 +18,6 @@ class ChatController;
 class ChatRoom;
 enum class RoomEventKind;
 
-// Why a pushed message event was not taken.
-enum class ChatEventError {
-    noPayload,              // neither a message nor a batch came with it
-    missingIds,             // the ledger, sender or message number is missing or not positive
-    unknownLedgerOrMember,  // a ledger the user does not have, or a sender it does not list
-};
-QB_ENUM_NAMES(ChatEventError, noPayload, missingIds, unknownLedgerOrMember)
 
 // The events the server pushes on the stream, by name, turned into the chat controller's merge
 // calls: new messages, read marks, status messages (edits, deletes, recalls, ledger and category
@@ -37,7 +31,11 @@ public:
     void _onSSEEvent(const QString& event, const QString& data);
 
     // Merges the event's message (or else its batch): the number merged, or why nothing was taken.
+    // A refusal the user is told of (no payload; a ledger or member not known, also for messages
+    // left out of a batch, once per event) is announced with ChatController::pushedEventRefused.
     Expected<int, ChatEventError> processFamilyMessageNew(const SseResponseMessageNew& message);
+    // What the user is told of a refused pushed event; empty when nothing.
+    static QString refusalText(ChatEventError error);
     // Marks the ledger read up to the event's message locally: whether the user has the ledger's
     // room, or `missingIds`.
     Expected<bool, ChatEventError> processFamilyMessageRead(const SseResponseMessageNew& message);

@@ -147,11 +147,11 @@ void ChatRoomController::doSend(const ChatMessageItem& message) {
     _chat.addSendQueue(message);
 }
 
-QCoro::Task<bool> ChatRoomController::doSendCharge(ChatMessageChargeItem chargeItem, QString text) {
+QCoro::Task<ChatSendResult> ChatRoomController::doSendCharge(ChatMessageChargeItem chargeItem, QString text) {
     return _chat.queueSendCharge(*this, std::nullopt, std::move(chargeItem), std::move(text));
 }
 
-QCoro::Task<bool> ChatRoomController::doSendText(QString text) {
+QCoro::Task<ChatSendResult> ChatRoomController::doSendText(QString text) {
     return _chat.queueSendText(*this, std::move(text));
 }
 

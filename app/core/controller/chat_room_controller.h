@@ -93,8 +93,9 @@ public:
     // ---- the room's actions ----
     // Sends an existing message again (the message menu's resend).
     void doSend(const ChatMessageItem& message);
-    QCoro::Task<bool> doSendCharge(ChatMessageChargeItem chargeItem, QString text);
-    QCoro::Task<bool> doSendText(QString text);
+    // Refused when the ledger refuses the user's messages (ChatController::sendErrorText).
+    QCoro::Task<ChatSendResult> doSendCharge(ChatMessageChargeItem chargeItem, QString text);
+    QCoro::Task<ChatSendResult> doSendText(QString text);
     std::optional<ChatMessageChargeItem> textToCharge(const std::optional<QString>& text, bool checkFormat = true);
     QCoro::Task<MessageChangeResult> doDelete(std::vector<ChatMessageItem> messages);
     QCoro::Task<MessageChangeResult> doRecall(ChatMessageItem message);

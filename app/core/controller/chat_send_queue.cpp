@@ -10,14 +10,12 @@
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/core/network_api/chat/chat_api.h"
 #include "app/generated/l10n.h"
-#include "common/ui/toast/error_report.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/storage/local_database.h"
 #include "common/utils/storage/storage_util.h"
-#include "common/ui/toast/toast_utils.h"
 
 ChatSendQueue::ChatSendQueue(ChatController& chat) : _chat(chat) {}
 
@@ -54,13 +52,21 @@ void ChatSendQueue::markCutOffSends(qint64 familyId) {
     _chat.sync()._updateMessage(familyId, failed, false);
 }
 
-QCoro::Task<bool> ChatSendQueue::queueSendCharge(ChatRoomController& roomController, std::optional<QString> guid,
-                                                  ChatMessageChargeItem chargeItem, QString text) {
-    // Only a member of the ledger may post in it; the check tells the user why not.
+namespace {
+// The ledger's refusal as the send's failure.
+ChatSendResult chatSendRefused(SendRefusal refusal) {
+    return ChatSendResult::failure(refusal == SendRefusal::notMember ? ChatSendError::notMember
+                                                                     : ChatSendError::detailNotLoaded);
+}
+}  // namespace
+
+QCoro::Task<ChatSendResult> ChatSendQueue::queueSendCharge(ChatRoomController& roomController,
+                                                            std::optional<QString> guid,
+                                                            ChatMessageChargeItem chargeItem, QString text) {
+    // Only a member of the ledger may post in it; the screen tells the user why not.
     const auto member = roomController.room()->checkCanSend();
     if (!member) {
-        ToastUtils::error(ChatRoom::refusalText(member.error()));
-        co_return false;
+        co_return chatSendRefused(member.error());
     }
     if (!guid || guid->isEmpty()) {
         guid = newMessageGuid();
@@ -73,14 +79,13 @@ QCoro::Task<bool> ChatSendQueue::queueSendCharge(ChatRoomController& roomControl
     values.chargeItem = std::move(chargeItem);
     values.isSender = true;
     addSendQueue(ChatMessageItemExtension::create(roomController.familyId(), *guid, values));
-    co_return true;
+    co_return Done{};
 }
 
-QCoro::Task<bool> ChatSendQueue::queueSendText(ChatRoomController& roomController, QString text) {
+QCoro::Task<ChatSendResult> ChatSendQueue::queueSendText(ChatRoomController& roomController, QString text) {
     const auto member = roomController.room()->checkCanSend();
     if (!member) {
-        ToastUtils::error(ChatRoom::refusalText(member.error()));
-        co_return false;
+        co_return chatSendRefused(member.error());
     }
     ChatMessageItemValues values;
     values.creator = FamilyResponseMemberToChatMemember::toChatMemeber(*member);
@@ -89,13 +94,13 @@ QCoro::Task<bool> ChatSendQueue::queueSendText(ChatRoomController& roomControlle
     values.text = std::move(text);
     values.isSender = true;
     addSendQueue(ChatMessageItemExtension::create(roomController.familyId(), newMessageGuid(), values));
-    co_return true;
+    co_return Done{};
 }
 
-QCoro::Task<bool> ChatSendQueue::queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text,
-                                                    ChatMessageItem message) {
+QCoro::Task<ChatSendResult> ChatSendQueue::queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text,
+                                                              ChatMessageItem message) {
     if (!message.familyId()) {
-        co_return false;
+        co_return ChatSendResult::failure(ChatSendError::noRoom);
     }
     const QDateTime now = Clock::instance().now().toUTC();
     ChatMessageItem edited = message.rebuild([&](ChatMessageItemBuilder& b) {
@@ -107,7 +112,7 @@ QCoro::Task<bool> ChatSendQueue::queueUpdateCharge(ChatMessageChargeItem chargeI
     // Sent now, also when it never reached the server: an unsent edit would otherwise wait for a
     // time-out that may never come.
     _queue(std::move(edited), true);
-    co_return true;
+    co_return Done{};
 }
 
 void ChatSendQueue::addSendQueue(ChatMessageItem message) {
@@ -150,6 +155,7 @@ QCoro::Task<void> ChatSendQueue::_onSendMessageEvent(ChatMessageItem message) {
     const LifeToken session = _session.token();
 
     bool accepted = false;
+    std::optional<ChatSendFailure> failure;
     try {
         // The message is on disk before the request goes out: a run cut off from here on finds it
         // in the room's cache at the next start and sends it again.
@@ -158,11 +164,16 @@ QCoro::Task<void> ChatSendQueue::_onSendMessageEvent(ChatMessageItem message) {
         if (auto database = StorageUtil::database()) {
             database->flushNow();
         }
+        ChatSendResult sent = Done{};
         if (!hasDbId) {
-            accepted = co_await session.guard(_sendToServer(message));
+            sent = co_await session.guard(_sendToServer(message));
         } else {
             const bool showLoading = false;
-            accepted = co_await session.guard(updateChargeToServer(message, showLoading));
+            sent = co_await session.guard(updateChargeToServer(message, showLoading));
+        }
+        accepted = sent.has_value();
+        if (!accepted) {
+            failure = sent.error();
         }
     } catch (const LifetimeEnded&) {
         throw;
@@ -172,6 +183,10 @@ QCoro::Task<void> ChatSendQueue::_onSendMessageEvent(ChatMessageItem message) {
         throw;
     }
     _inFlight.remove(guid);
+    if (failure) {
+        // Nobody waits for this send: whoever shows the chat tells the user.
+        _chat.announceSendFailed(*failure);
+    }
 
     if (const auto edit = _editsAfterSend.find(guid); edit != _editsAfterSend.end()) {
         ChatMessageItem next = edit.value();
@@ -199,11 +214,11 @@ QCoro::Task<void> ChatSendQueue::_onSendMessageEvent(ChatMessageItem message) {
     }
 }
 
-QCoro::Task<bool> ChatSendQueue::_sendToServer(ChatMessageItem message) {
+QCoro::Task<ChatSendResult> ChatSendQueue::_sendToServer(ChatMessageItem message) {
     const LifeToken session = _session.token();
     ChatMessageItem located = co_await session.guard(fillChargeLocation(std::move(message)));
     const ChatMessageItem filled = co_await session.guard(fillChargeWeather(std::move(located)));
-    auto request = ErrorReport::reported(_chat.chatApi().sendMessage(filled));
+    auto request = _chat.chatApi().sendMessage(filled);
     const ApiResponse<ChatResponseSend> response = co_await session.guard(std::move(request));
     if (response.status()) {
         eventBus().fireMessage<QString>(XEvent::messageAdd, filled.guid());
@@ -213,31 +228,31 @@ QCoro::Task<bool> ChatSendQueue::_sendToServer(ChatMessageItem message) {
     if (response.status() && response.data() && room) {
         const auto converted = ChatResponseSendExtension::toChatMessageItem(*response.data(), room.get(), _chat.userId());
         _chat.sync()._updateMessage(familyId, {converted ? *converted : withStatus(filled, ChatSendStatus::error)});
-        co_return true;
+        co_return Done{};
     }
     _chat.sync()._updateMessage(familyId, {withStatus(filled, ChatSendStatus::error)});
-    co_return false;
+    co_return ChatSendResult::failure({ChatSendError::requestFailed, response});
 }
 
-QCoro::Task<bool> ChatSendQueue::updateChargeToServer(ChatMessageItem message, bool showLoading) {
+QCoro::Task<ChatSendResult> ChatSendQueue::updateChargeToServer(ChatMessageItem message, bool showLoading) {
     const std::optional<qint64> familyId = message.familyId();
     if (message.messageType() != ChatMessageType::charge || !message.chargeItem() || !familyId) {
-        co_return false;
+        co_return ChatSendResult::failure(ChatSendError::notACharge);
     }
     auto room = _chat.findRoom(familyId);
     if (!room) {
-        co_return false;
+        co_return ChatSendResult::failure(ChatSendError::noRoom);
     }
     auto controller = _chat.getChatRoomController(familyId, false, room);
     if (!controller) {
-        co_return false;
+        co_return ChatSendResult::failure(ChatSendError::noRoom);
     }
     if (!isStored(message)) {
         // Never stored on the server: it goes out now as a new message with its guid (after a send
         // of it in flight has answered).
         if (_chat.messageData().containsMessageGuid(*familyId, message.guid())) {
             _queue(std::move(message), true);
-            co_return true;
+            co_return Done{};
         }
         auto queued = queueSendCharge(*controller, message.guid(), *message.chargeItem(), message.text().value_or(QString()));
         co_return co_await _session.guard(std::move(queued));
@@ -245,9 +260,8 @@ QCoro::Task<bool> ChatSendQueue::updateChargeToServer(ChatMessageItem message, b
     const LifeToken session = _session.token();
     const ChatMessageItem located = co_await session.guard(fillChargeLocation(message));
     const std::optional<bool> loading = showLoading;
-    auto request = ErrorReport::reported(_chat.chatApi().messageUpdate(*located.chargeItem(), located.dbId(), *familyId,
-                                                              located.guid(), room->myMemberId(), located.msgId(),
-                                                              loading));
+    auto request = _chat.chatApi().messageUpdate(*located.chargeItem(), located.dbId(), *familyId, located.guid(),
+                                                 room->myMemberId(), located.msgId(), loading);
     const ApiResponse<ChatResponseSend> response = co_await session.guard(std::move(request));
     if (response.status()) {
         eventBus().fireMessage<QString>(XEvent::messageUpdate, located.guid());
@@ -255,16 +269,13 @@ QCoro::Task<bool> ChatSendQueue::updateChargeToServer(ChatMessageItem message, b
     if (response.status() && response.data()) {
         if (const auto converted = ChatResponseSendExtension::toChatMessageItem(*response.data(), room.get(), _chat.userId())) {
             _chat.sync()._updateMessage(familyId, {*converted}, true, room, controller);
-            co_return true;
+            co_return Done{};
         }
     }
     if (located.sendStatus() != ChatSendStatus::success) {
         _chat.sync()._updateMessage(familyId, {withStatus(located, ChatSendStatus::error)});
     }
-    if (showLoading) {
-        ToastUtils::error(S::current()->chatUpdateFailed());
-    }
-    co_return false;
+    co_return ChatSendResult::failure({ChatSendError::requestFailed, response});
 }
 
 QCoro::Task<ChatMessageItem> ChatSendQueue::fillChargeLocation(ChatMessageItem message) {

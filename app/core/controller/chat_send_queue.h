@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/controller/chat_results.h"
+
 #include "app/core/model/chat/chat_message_charge_item.h"
 #include "app/core/model/chat/chat_message_item.h"
 #include "common/utils/runtime/lifetime.h"
@@ -24,15 +26,18 @@ class ChatSendQueue {
 public:
     explicit ChatSendQueue(ChatController& chat);
 
-    QCoro::Task<bool> queueSendCharge(ChatRoomController& roomController, std::optional<QString> guid,
-                                      ChatMessageChargeItem chargeItem, QString text);
-    QCoro::Task<bool> queueSendText(ChatRoomController& roomController, QString text);
-    QCoro::Task<bool> queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text, ChatMessageItem message);
+    // Refused, making no message, when the ledger refuses the user's messages.
+    QCoro::Task<ChatSendResult> queueSendCharge(ChatRoomController& roomController, std::optional<QString> guid,
+                                                ChatMessageChargeItem chargeItem, QString text);
+    QCoro::Task<ChatSendResult> queueSendText(ChatRoomController& roomController, QString text);
+    QCoro::Task<ChatSendResult> queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text,
+                                                  ChatMessageItem message);
     // Shows the message as sending in its room and posts it.
     void addSendQueue(ChatMessageItem message);
     QCoro::Task<void> _onSendMessageEvent(ChatMessageItem message);
-    QCoro::Task<bool> _sendToServer(ChatMessageItem message);
-    QCoro::Task<bool> updateChargeToServer(ChatMessageItem message, bool showLoading = true);
+    // A failure of a send the queue made on its own is announced (ChatController::sendFailed).
+    QCoro::Task<ChatSendResult> _sendToServer(ChatMessageItem message);
+    QCoro::Task<ChatSendResult> updateChargeToServer(ChatMessageItem message, bool showLoading = true);
     QCoro::Task<ChatMessageItem> fillChargeLocation(ChatMessageItem message);
     QCoro::Task<ChatMessageItem> fillChargeWeather(ChatMessageItem message);
     bool trySendFailedMessage(std::optional<qint64> familyId);

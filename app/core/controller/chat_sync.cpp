@@ -13,7 +13,6 @@
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/core/network_api/chat/chat_api.h"
-#include "common/ui/toast/error_report.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
@@ -84,7 +83,7 @@ void ChatSync::doUpdate(std::optional<qint64> familyId, std::shared_ptr<ChatRoom
 
 ChatLoadResult ChatSync::_processListMessages(const ApiResponse<ImmutableList<ChatResponseList>>& response) {
     if (!response.status()) {
-        return ChatLoadResult::failure(ChatLoadError::requestFailed);
+        return ChatLoadResult::failure({ChatLoadError::requestFailed, response});
     }
     if (!response.data()) {
         return 0;
@@ -326,7 +325,7 @@ QCoro::Task<ChatLoadResult> ChatSync::_loadRoomPage(std::shared_ptr<ChatRoom> ro
                                                 MessageDirection direction) {
     const LifeToken session = _session.token();
     QList<FamilyMessageRequest> requests{FamilyMessageRequest(room->familyId(), room->myMemberId(), msgId, direction)};
-    auto request = ErrorReport::reported(_chat.chatApi().listMessages(std::move(requests)));
+    auto request = _chat.chatApi().listMessages(std::move(requests));
     const auto response = co_await session.guard(std::move(request));
     co_return _processListMessages(response);
 }

@@ -21,6 +21,7 @@
 #include "common/ui/medias/gallery/image_gallery.h"
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/route_params.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/utils/config/app_global_vars_base.h"
@@ -291,6 +292,9 @@ void ChatRoomPage::_build() {
         // The rooms the older page updated; nothing when it failed or one was loading already.
         return [](QCoro::Task<ChatLoadResult> load) -> QCoro::Task<int> {
             const ChatLoadResult result = co_await std::move(load);
+            if (!result) {
+                ErrorReport::show(result.error());
+            }
             co_return result ? *result : 0;
         }(_roomController->loadPrePage());
     };
@@ -515,14 +519,14 @@ QCoro::Task<bool> ChatRoomPage::onSubmitTextInput(QString text) {
     if (!_roomController) {
         co_return false;
     }
-    co_return co_await _roomController->doSendText(std::move(text));
+    co_return tellQueued(co_await _roomController->doSendText(std::move(text)));
 }
 
 QCoro::Task<bool> ChatRoomPage::onSubmitChargeInput(ChatMessageChargeItem charge, QString text) {
     if (!_roomController) {
         co_return false;
     }
-    co_return co_await _roomController->doSendCharge(std::move(charge), std::move(text));
+    co_return tellQueued(co_await _roomController->doSendCharge(std::move(charge), std::move(text)));
 }
 
 QCoro::Task<bool> ChatRoomPage::onSubmitSpeechInput(QString text) {
@@ -535,7 +539,7 @@ QCoro::Task<bool> ChatRoomPage::onSubmitSpeechInput(QString text) {
     }
     const std::optional<ChatMessageChargeItem> charge = _roomController->textToCharge(text);
     if (!charge) {
-        co_return co_await _roomController->doSendText(std::move(text));
+        co_return tellQueued(co_await _roomController->doSendText(std::move(text)));
     }
     if (_inputBar) {
         _inputBar->setCharge(charge);

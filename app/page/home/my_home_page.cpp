@@ -1,5 +1,7 @@
 #include "app/page/home/my_home_page.h"
 
+#include "app/core/controller/chat_controller.h"
+#include "app/core/controller/chat_event_handler.h"
 #include "app/core/init/app_start.h"
 #include "app/core/init/assets_lib.h"
 #include "app/core/init/signed_out_guard.h"
@@ -20,6 +22,8 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/ui/start/scaffold_key.h"
+#include "common/ui/toast/error_report.h"
+#include "common/ui/toast/toast_utils.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "common/utils/storage/storage_util.h"
 #include "common/utils/theme/app_theme.h"
@@ -125,6 +129,26 @@ MyHomePage::MyHomePage(QWidget* parent) : QWidget(parent) {
         startGuarded(PushUtil::enablePush(), QStringLiteral("enablePush"));
     }
     qApp->installEventFilter(this);
+    // What the chat does on its own and the user is told of, whatever screen is above this one:
+    // refused pushed events and sends of the queue that failed.
+    if (auto* chat = ServiceRegistry::instance().find<ChatController>()) {
+        connect(chat, &ChatController::pushedEventRefused, this, [](ChatEventError error) {
+            const QString text = ChatEventHandler::refusalText(error);
+            if (!text.isEmpty()) {
+                ToastUtils::error(text);
+            }
+        });
+        connect(chat, &ChatController::loadFailed, this,
+                [](const ChatLoadFailure& failure) { ErrorReport::show(failure); });
+        connect(chat, &ChatController::sendFailed, this, [](const ChatSendFailure& failure) {
+            const QString refusal = ChatController::sendErrorText(failure.reason());
+            if (!refusal.isEmpty()) {
+                ToastUtils::error(refusal);
+            } else {
+                ErrorReport::show(failure);
+            }
+        });
+    }
     if (signedIn) {
         _buildTabs();
     } else {

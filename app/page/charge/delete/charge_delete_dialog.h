@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/core/controller/chat_results.h"
 #include "app/core/model/chat/chat_message_item.h"
 
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <vector>
 
 class ChatRoomController;
 
@@ -17,3 +19,8 @@ QCoro::Task<bool> showChargeDeleteDialog(ChatMessageItem message,
 
 // The refusal's text in the current language.
 QString chargeDeleteRefusedText();
+
+// Deletes the messages through the room's controller and tells a refused deletion: the server's
+// words, then "操作失败".
+QCoro::Task<MessageChangeResult> deleteMessagesTold(std::shared_ptr<ChatRoomController> roomController,
+                                                    std::vector<ChatMessageItem> messages);

@@ -4,8 +4,11 @@
 #include "app/core/controller/chat_room_controller.h"
 #include "app/core/data_manager/chat_room.h"
 #include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
 #include "app/page/chat_room/input/chat_charge_panel.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
+#include "common/ui/toast/error_report.h"
+#include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/asset_util.h"
@@ -194,13 +197,24 @@ QCoro::Task<bool> ChargeEditPage::onSubmitCharge(ChatMessageChargeItem charge, Q
     const LifeToken life = _life.token();
     bool taken = false;
     if (_args.fromChatRoom) {
-        taken = co_await chat->queueUpdateCharge(std::move(charge), std::move(text), _args.message);
+        taken = (co_await chat->queueUpdateCharge(std::move(charge), std::move(text), _args.message)).has_value();
     } else {
         ChatMessageItem changed = _args.message.rebuild([&](ChatMessageItemBuilder& b) {
             b.chargeItem() = std::move(charge);
             b.text() = std::move(text);
         });
-        taken = co_await chat->updateChargeToServer(std::move(changed));
+        const ChatSendResult updated = co_await chat->updateChargeToServer(std::move(changed));
+        taken = updated.has_value();
+        if (!updated) {
+            // The ledger's refusal, or the server's words and then "更新失败".
+            const QString refusal = ChatController::sendErrorText(updated.error().reason());
+            if (!refusal.isEmpty()) {
+                ToastUtils::error(refusal);
+            } else if (updated.error().reason() == ChatSendError::requestFailed) {
+                ErrorReport::show(updated.error());
+                ToastUtils::error(S::current()->chatUpdateFailed());
+            }
+        }
     }
     if (taken && life.alive()) {
         // After the controller has finished with this submission: closing deletes it.

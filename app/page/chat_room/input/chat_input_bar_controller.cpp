@@ -11,6 +11,7 @@
 #include "app/core/network_api/charge/charge_response_category_list.h"
 #include "app/page/chat_room/input/charge_category_routes.h"
 #include "app/page/chat_room/input/chat_charge_utils.h"
+#include "app/page/chat_room/view/message_actions.h"
 #include "app/utils/currency/format_money.h"
 #include "app/utils/widgets/charge_kind_colors.h"
 #include "common/ui/medias/image_upload_bar/image_upload_controller.h"
@@ -143,7 +144,7 @@ std::unique_ptr<ChatInputBarController> ChatInputBarController::forRoom(qint64 f
         if (!room) {
             co_return false;
         }
-        co_return co_await room->doSendCharge(std::move(charge), std::move(text));
+        co_return tellQueued(co_await room->doSendCharge(std::move(charge), std::move(text)));
     };
     callbacks.onSubmitText = [familyId](QString text) -> QCoro::Task<bool> {
         ChatController* chat = chatControllerService();
@@ -151,7 +152,7 @@ std::unique_ptr<ChatInputBarController> ChatInputBarController::forRoom(qint64 f
         if (!room) {
             co_return false;
         }
-        co_return co_await room->doSendText(std::move(text));
+        co_return tellQueued(co_await room->doSendText(std::move(text)));
     };
     // A report is stored for this controller's own ledger, whatever ledger the screen shows by then.
     callbacks.onUpdateInputStateData = [familyId](const ChatInputStateData& state) {

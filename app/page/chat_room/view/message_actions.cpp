@@ -4,8 +4,10 @@
 #include "app/core/controller/chat_room_controller.h"
 #include "app/core/data_manager/chat_room.h"
 #include "app/generated/l10n.h"
+#include "app/page/charge/delete/charge_delete_dialog.h"
 #include "app/page/chat_room/view/chat_input_port.h"
 #include "app/page/chat_room/view/message_routes.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/utils/clipboard/clipboard_util.h"
 #include "common/utils/convert/enum_lookup.h"
@@ -27,6 +29,16 @@ void openRoomRoute(const QString& name, RouteParameters parameters, QVariant arg
     options.parameters = std::move(parameters);
     options.arguments = std::move(arguments);
     startGuarded(routes->toNamed(name, std::move(options)), name);
+}
+
+bool tellQueued(const ChatSendResult& queued) {
+    if (!queued) {
+        const QString text = ChatController::sendErrorText(queued.error().reason());
+        if (!text.isEmpty()) {
+            ToastUtils::error(text);
+        }
+    }
+    return queued.has_value();
 }
 
 bool canDeleteMessage(const ChatMessageItem& message, const ChatRoomInfo* room, bool userIsAdmin) {
@@ -123,12 +135,12 @@ QCoro::Task<bool> onMessageItemActionEvent(ChatMessageItem message, OperationEnu
             }
             std::vector<ChatMessageItem> removing;
             removing.push_back(message);
-            const MessageChangeResult removed = co_await roomController->doDelete(std::move(removing));
+            const MessageChangeResult removed = co_await deleteMessagesTold(roomController, std::move(removing));
             co_return removed && *removed > 0;
         }
         case OperationEnum::recall:
             if (roomController) {
-                startGuarded(roomController->doRecall(message), QString::fromLatin1("recall"));
+                startGuarded(ErrorReport::reported(roomController->doRecall(message)), QString::fromLatin1("recall"));
             }
             co_return true;
         case OperationEnum::editRecalled:

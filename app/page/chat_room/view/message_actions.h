@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/controller/chat_results.h"
+
 #include "app/core/model/chat/chat_message_item.h"
 #include "common/utils/operation/operation_enum.h"
 
@@ -23,4 +25,6 @@ QCoro::Task<bool> onMessageItemActionEvent(ChatMessageItem message, OperationEnu
 // Whether the user may delete the message: own messages, others' charges and texts where the
 // ledger allows editing them, and texts for the ledger's admins. Refused while the ledger's detail
 // is unknown, except for one's own.
+// Tells the user why a message did not go into the send queue (the ledger's refusal); whether it did.
+bool tellQueued(const ChatSendResult& queued);
 bool canDeleteMessage(const ChatMessageItem& message, const ChatRoomInfo* room, bool userIsAdmin);

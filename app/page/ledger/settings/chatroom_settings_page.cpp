@@ -279,7 +279,7 @@ QCoro::Task<void> ChatroomSettingsPage::changeStatisticsRange() {
     }
     if (const auto room = chatRoom()) {
         if (ChatController* chat = ServiceRegistry::instance().find<ChatController>()) {
-            co_await life.guard(chat->sync().loadRoomNextPage(room));
+            co_await life.guard(ErrorReport::reported(chat->sync().loadRoomNextPage(room)));
         }
     }
     if (life.alive()) {
@@ -307,7 +307,7 @@ QCoro::Task<void> ChatroomSettingsPage::clickChangeTimeZone() {
     }
     if (const auto now = chatRoom()) {
         if (ChatController* chat = ServiceRegistry::instance().find<ChatController>()) {
-            co_await life.guard(chat->sync().loadRoomNextPage(now));
+            co_await life.guard(ErrorReport::reported(chat->sync().loadRoomNextPage(now)));
         }
     }
     if (life.alive()) {

@@ -295,6 +295,11 @@ TEST(ChatEventsTest, EachEventNameChangesTheRoomAsItsHandlerSays) {
         client.neighbours->calls.clear();
         bool updated = false;
         QObject::connect(client.chat.get(), &ChatController::updated, [&updated] { updated = true; });
+        // What the home screen tells of the refused events; the handler itself shows nothing.
+        QStringList told;
+        QObject::connect(client.chat.get(), &ChatController::pushedEventRefused, [&told](ChatEventError error) {
+            told << ChatEventHandler::refusalText(error);
+        });
 
         for (const Event& event : row.events(w)) {
             client.chat->_onSSEEvent(event.name, event.data);
@@ -308,11 +313,8 @@ TEST(ChatEventsTest, EachEventNameChangesTheRoomAsItsHandlerSays) {
         EXPECT_EQ(guids, row.guids);
         EXPECT_EQ(room->newMsgCount(), row.unread);
         EXPECT_EQ(roomEvents.events, withLedger(row.roomEvents, w.home));
-        QStringList toasts;
-        for (const QString& text : client.toasts->texts()) {
-            toasts << text;
-        }
-        EXPECT_EQ(toasts, row.toasts);
+        EXPECT_EQ(told, row.toasts);
+        EXPECT_TRUE(client.toasts->shown.empty());
         EXPECT_EQ(client.neighbours->calls, withLedger(row.calls, w.home));
         EXPECT_TRUE(server.server.http().requestsTo("/api/chat/message/read").empty()) << "nothing is sent";
         if (row.check) {

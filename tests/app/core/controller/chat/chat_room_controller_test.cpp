@@ -164,16 +164,20 @@ TEST_F(RoomControllerTest, RefusedDeletesAndRecallsKeepTheMessageAndSayWhy) {
     RoomEvents events(*room);
 
     world.server.failWithEnvelope("/chat/message/delete", 40000, "refused", 1);
-    EXPECT_EQ(answer(runTask(room->doDelete({sent}))), "requestFailed");
+    const MessageChangeResult deleted = runTask(room->doDelete({sent}));
+    EXPECT_EQ(answer(deleted), "requestFailed");
+    // The server's words come back for the screen that asked.
+    ASSERT_FALSE(deleted.has_value());
+    ASSERT_TRUE(deleted.error().call().has_value());
+    EXPECT_EQ(deleted.error().call()->errorMessage(), QStringLiteral("[40000]: refused"));
     world.server.failWithEnvelope("/chat/message/recall", 40000, "refused", 1);
     EXPECT_EQ(answer(runTask(room->doRecall(sent))), "requestFailed");
     flushEvents();
 
     EXPECT_TRUE(client->message(world.home, sent.guid())) << "still in the list";
     EXPECT_TRUE(events.events.isEmpty());
-    const auto toasts = client->toasts->texts();
-    EXPECT_EQ(std::count(toasts.begin(), toasts.end(), QStringLiteral("Operator failed")), 1)
-        << "the refused delete says so once";
+    // Nothing is shown from here: the screen that deleted tells it (deleteMessagesTold).
+    EXPECT_TRUE(client->toasts->shown.empty());
 }
 
 TEST_F(RoomControllerTest, TextToChargeAsksTheParserOnlyForAText) {
@@ -188,11 +192,15 @@ TEST_F(RoomControllerTest, TextToChargeAsksTheParserOnlyForAText) {
 TEST_F(RoomControllerTest, SendingFromALedgerThatDoesNotListTheUserIsRefused) {
     auto room = client->chat->getChatRoomController(world.home);
     client->signIn(4242, world.aliceToken);  // a user the ledger's stored detail does not list
-    EXPECT_FALSE(runTask(room->doSendText(QStringLiteral("hi"))));
+    const ChatSendResult text = runTask(room->doSendText(QStringLiteral("hi")));
+    ASSERT_FALSE(text.has_value());
+    EXPECT_EQ(text.error().reason(), ChatSendError::notMember);
     EXPECT_FALSE(runTask(room->doSendCharge(testCharge(100), QString())));
     EXPECT_EQ(client->list(world.home).length(), 0);
     EXPECT_TRUE(world.server.http().requestsTo("/api/chat/message/send").empty());
-    EXPECT_FALSE(client->toasts->shown.empty());
+    // The refusal has words for the screen to show; nothing is shown from here.
+    EXPECT_FALSE(ChatController::sendErrorText(text.error().reason()).isEmpty());
+    EXPECT_TRUE(client->toasts->shown.empty());
 }
 
 }  // namespace

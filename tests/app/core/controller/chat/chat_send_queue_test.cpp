@@ -45,7 +45,7 @@ TEST_F(SendQueueTest, ChargeShowsAtOnceThenTakesTheServersIdsAndReachesCacheLast
     RoomEvents events(*room);
     world.server.delayAnswers("/chat/message/send", std::chrono::milliseconds(200), 1);
 
-    auto sent = StartedTask<bool>::start(room->doSendCharge(testCharge(1550), QStringLiteral("午饭")));
+    auto sent = StartedTask<ChatSendResult>::start(room->doSendCharge(testCharge(1550), QStringLiteral("午饭")));
     const ChatMessageItem shown = list().last();
     EXPECT_EQ(shown.sendStatus(), ChatSendStatus::sending);
     EXPECT_EQ(shown.messageType(), ChatMessageType::charge);
@@ -83,6 +83,11 @@ TEST_F(SendQueueTest, ChargeShowsAtOnceThenTakesTheServersIdsAndReachesCacheLast
 }
 
 TEST_F(SendQueueTest, RefusedSendFailsAndALaterSuccessDrainsTheFailedOnesInOrder) {
+    // Nobody awaits the queue's sends: each refusal is announced once, with the server's words, for
+    // the home screen to tell; the queue shows nothing itself.
+    std::vector<ChatSendFailure> announced;
+    QObject::connect(client->chat.get(), &ChatController::sendFailed,
+                     [&announced](const ChatSendFailure& failure) { announced.push_back(failure); });
     world.server.failWithEnvelope("/chat/message/send", 40000, "refused", 2);
     const QString first = sendCharge(100);
     ASSERT_TRUE(settled(first));
@@ -90,6 +95,13 @@ TEST_F(SendQueueTest, RefusedSendFailsAndALaterSuccessDrainsTheFailedOnesInOrder
     ASSERT_TRUE(settled(second));
     EXPECT_EQ(client->statusOf(world.home, first), ChatSendStatus::error);
     EXPECT_EQ(client->statusOf(world.home, second), ChatSendStatus::error);
+    ASSERT_EQ(announced.size(), 2U);
+    for (const ChatSendFailure& failure : announced) {
+        EXPECT_EQ(failure.reason(), ChatSendError::requestFailed);
+        ASSERT_TRUE(failure.call().has_value());
+        EXPECT_EQ(failure.call()->errorMessage(), QStringLiteral("[40000]: refused"));
+    }
+    EXPECT_TRUE(client->toasts->shown.empty());
 
     const QString third = sendCharge(300);
     ASSERT_TRUE(waitUntil([&] {

@@ -54,9 +54,17 @@ inline QString q(const std::string& text) {
 }
 
 // A controller's answer in a form the assertions print: the value, else the error's name.
+template <typename E>
+std::string answerError(const E& error) {
+    return enumName(error).toStdString();
+}
+template <typename E>
+std::string answerError(const Failure<E>& error) {
+    return enumName(error.reason()).toStdString();
+}
 template <typename T, typename E>
 std::string answer(const Expected<T, E>& result) {
-    return result ? std::to_string(*result) : enumName(result.error()).toStdString();
+    return result ? std::to_string(*result) : answerError(result.error());
 }
 
 // Runs the event loop until `done` holds or `timeoutMs` passed; whether it holds.
