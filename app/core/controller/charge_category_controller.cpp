@@ -1,6 +1,5 @@
 #include "app/core/controller/charge_category_controller.h"
 
-#include "common/ui/toast/error_report.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
@@ -20,47 +19,44 @@ CommonApi& ChargeCategoryController::commonApi() {
 }
 
 QCoro::Task<ApiResponse<ImmutableList<ChargeResponseCategoryItem>>> ChargeCategoryController::getSystemCategories() {
-    return ErrorReport::reported(api().getSystemCategories());
+    return api().getSystemCategories();
 }
 
 QCoro::Task<ApiResponse<ImmutableList<ChargeResponseCategoryTemplateList>>>
 ChargeCategoryController::getAccountTemplateList() {
-    return ErrorReport::reported(api().getAccountTemplateList());
+    return api().getAccountTemplateList();
 }
 
 QCoro::Task<ApiResponse<ImmutableList<CommonResponseIconKind>>> ChargeCategoryController::getAllIcon() {
-    return ErrorReport::reported(commonApi().allIcons());
+    return commonApi().allIcons();
 }
 
 QCoro::Task<ApiResponse<ChargeResponseCategoryAdd>> ChargeCategoryController::addCategory(
     QString categoryName, qint64 familyId, qint64 iconId, ChargeKind type, std::optional<QString> categoryShortName,
     std::optional<qint64> parentId) {
     return _changeThenReload(
-        ErrorReport::reported(api().addCategory(std::move(categoryName), std::move(categoryShortName), familyId, iconId,
-                                                parentId, type)),
+        api().addCategory(std::move(categoryName), std::move(categoryShortName), familyId, iconId, parentId, type),
         familyId);
 }
 
 QCoro::Task<RawApiResponse> ChargeCategoryController::addSystemCategory(QList<qint64> categoryIds, qint64 familyId) {
-    return _changeThenReload(ErrorReport::reported(api().addSystemCategory(std::move(categoryIds), familyId)),
-                             familyId);
+    return _changeThenReload(api().addSystemCategory(std::move(categoryIds), familyId), familyId);
 }
 
 QCoro::Task<RawApiResponse> ChargeCategoryController::updateCategory(qint64 categoryId, QString categoryName,
                                                                      qint64 familyId, qint64 iconId,
                                                                      std::optional<QString> categoryShortName) {
     return _changeThenReload(
-        ErrorReport::reported(api().updateCategory(categoryId, std::move(categoryName), std::move(categoryShortName),
-                                                   familyId, iconId)),
+        api().updateCategory(categoryId, std::move(categoryName), std::move(categoryShortName), familyId, iconId),
         familyId);
 }
 
 QCoro::Task<RawApiResponse> ChargeCategoryController::deleteCategory(qint64 categoryId, qint64 familyId) {
-    return _changeThenReload(ErrorReport::reported(api().deleteCategory(categoryId, familyId)), familyId);
+    return _changeThenReload(api().deleteCategory(categoryId, familyId), familyId);
 }
 
 QCoro::Task<RawApiResponse> ChargeCategoryController::sortCategory(QList<qint64> categoryIds, qint64 familyId) {
-    return _changeThenReload(ErrorReport::reported(api().sortCategory(std::move(categoryIds), familyId)), familyId);
+    return _changeThenReload(api().sortCategory(std::move(categoryIds), familyId), familyId);
 }
 
 QCoro::Task<std::optional<ImmutableList<ChargeResponseCategoryItem>>> ChargeCategoryController::loadFamilyCategories(

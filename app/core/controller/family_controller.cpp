@@ -18,7 +18,6 @@
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
-#include "common/ui/toast/toast_utils.h"
 #include "common/utils/user_profile/user_profile_base.h"
 
 namespace {
@@ -313,27 +312,23 @@ QCoro::Task<ApiResponse<FamilyResponseCreate>> FamilyController::createFamily(QS
                                                                                std::optional<qint64> atId,
                                                                                std::optional<QList<qint64>> categoryIds) {
     const LifeToken life = _life.token();
-    auto response = co_await life.guard(ErrorReport::reported(_api().create(
-        atId, std::move(categoryIds), std::move(currency), std::move(familyName), std::move(name), timeZone)));
+    auto response = co_await life.guard(_api().create(atId, std::move(categoryIds), std::move(currency),
+                                                      std::move(familyName), std::move(name), timeZone));
     if (response.status()) {
-        ToastUtils::toast(S::current()->familyCreateSuccess());
         co_await life.guard(loadRemoteFamilies(true));
     }
     co_return response;
 }
 
-QCoro::Task<bool> FamilyController::_saveFamily(qint64 familyId, FamilyUpdateFields fields, bool showLoading,
-                                                bool showToast) {
+QCoro::Task<FamilyResult<>> FamilyController::_saveFamily(qint64 familyId, FamilyUpdateFields fields,
+                                                          bool showLoading) {
     const std::optional<bool> loading = showLoading;
-    const auto response =
-        co_await _life.guard(ErrorReport::reported(_api().updateFamily(familyId, std::move(fields), loading)));
-    if (response.status()) {
-        if (showToast) {
-            ToastUtils::toast(S::current()->familyInfoSaved());
-        }
-        startGuarded(_refreshDetail(familyId), QStringLiteral("FamilyController.updateFamily"));
+    const auto response = co_await _life.guard(_api().updateFamily(familyId, std::move(fields), loading));
+    if (!response.status()) {
+        co_return familyRequestFailed(response);
     }
-    co_return response.status();
+    startGuarded(_refreshDetail(familyId), QStringLiteral("FamilyController.updateFamily"));
+    co_return Done{};
 }
 
 std::optional<FamilyResponseDetail> FamilyController::_cachedDetail(qint64 familyId) const {
@@ -341,29 +336,30 @@ std::optional<FamilyResponseDetail> FamilyController::_cachedDetail(qint64 famil
     return room ? room->familyDetail() : std::nullopt;
 }
 
-QCoro::Task<bool> FamilyController::updateFamily(std::optional<QString> animation, std::optional<QString> coverImage,
-                                                 qint64 familyId, std::optional<QString> familyName) {
+QCoro::Task<FamilyResult<>> FamilyController::updateFamily(std::optional<QString> animation,
+                                                           std::optional<QString> coverImage, qint64 familyId,
+                                                           std::optional<QString> familyName) {
     const std::optional<FamilyResponseDetail> detail = _cachedDetail(familyId);
     FamilyUpdateFields fields;
     fields.familyName = std::move(familyName);
     fields.iconUrl = detail ? detail->iconUrl() : std::nullopt;
     fields.coverImage = std::move(coverImage);
     fields.animation = std::move(animation);
-    co_return co_await _saveFamily(familyId, std::move(fields), true, true);
+    co_return co_await _saveFamily(familyId, std::move(fields), true);
 }
 
-QCoro::Task<bool> FamilyController::updateFamilyCover(std::optional<QString> animation,
-                                                      std::optional<QString> coverImage, qint64 familyId) {
+QCoro::Task<FamilyResult<>> FamilyController::updateFamilyCover(std::optional<QString> animation,
+                                                                std::optional<QString> coverImage, qint64 familyId) {
     const std::optional<FamilyResponseDetail> detail = _cachedDetail(familyId);
     FamilyUpdateFields fields;
     fields.familyName = detail ? std::optional<QString>(detail->familyName()) : std::nullopt;
     fields.iconUrl = detail ? detail->iconUrl() : std::nullopt;
     fields.coverImage = std::move(coverImage);
     fields.animation = std::move(animation);
-    co_return co_await _saveFamily(familyId, std::move(fields), true, true);
+    co_return co_await _saveFamily(familyId, std::move(fields), true);
 }
 
-QCoro::Task<bool> FamilyController::updateFamilyOption(qint64 familyId, FamilyOptions options) {
+QCoro::Task<FamilyResult<>> FamilyController::updateFamilyOption(qint64 familyId, FamilyOptions options) {
     FamilyUpdateFields fields;
     // The ledger's own fields go along as cached, so the change touches only the given options.
     if (const std::optional<FamilyResponseDetail> detail = _cachedDetail(familyId)) {
@@ -378,14 +374,14 @@ QCoro::Task<bool> FamilyController::updateFamilyOption(qint64 familyId, FamilyOp
     fields.statisticsRangeType = options.statisticsRangeType;
     fields.currency = options.currency;
     fields.timeZone = options.timeZone;
-    co_return co_await _saveFamily(familyId, std::move(fields), options.showLoading, options.showToast);
+    co_return co_await _saveFamily(familyId, std::move(fields), options.showLoading);
 }
 
-QCoro::Task<bool> FamilyController::changeStatisticsRangeType(qint64 familyId) {
+QCoro::Task<FamilyResult<>> FamilyController::changeStatisticsRangeType(qint64 familyId) {
     const LifeToken life = _life.token();
     const std::shared_ptr<ChatRoom> room = findFamily(familyId);
     if (!room) {
-        co_return false;
+        co_return familyRefused(FamilyError::notFound);
     }
     const std::optional<FamilyResponseDetail> detail = room->familyDetail();
     const StatisticsRangeType current =
@@ -400,18 +396,18 @@ QCoro::Task<bool> FamilyController::changeStatisticsRangeType(qint64 familyId) {
     options.selectedIndex = position >= 0 ? std::optional<int>(int(position)) : std::nullopt;
     const std::optional<int> chosen = co_await life.guard(ShowDialog::showIconTextSelectDialog(std::move(options)));
     if (!chosen || *chosen < 0 || *chosen >= ranges.size() || (position >= 0 && *chosen == position)) {
-        co_return false;
+        co_return familyRefused(FamilyError::notChosen);
     }
     FamilyOptions change;
     change.statisticsRangeType = ranges.at(*chosen);
     co_return co_await life.guard(updateFamilyOption(familyId, std::move(change)));
 }
 
-QCoro::Task<bool> FamilyController::canChangeCurrencyType(qint64 familyId) {
+QCoro::Task<FamilyResult<>> FamilyController::canChangeCurrencyType(qint64 familyId) {
     const LifeToken life = _life.token();
     const std::shared_ptr<ChatRoom> room = findFamily(familyId);
     if (!room) {
-        co_return false;
+        co_return familyRefused(FamilyError::notFound);
     }
     std::optional<ChargeOverviewResponseStatistics> statistics = room->statistics();
     const bool cachedBooked = statistics && (familyControllerHasAmount(statistics->inTotalMoney()) ||
@@ -424,56 +420,50 @@ QCoro::Task<bool> FamilyController::canChangeCurrencyType(qint64 familyId) {
         const std::optional<QDateTime> noEnd;
         const std::optional<StatisticsFilterData> noFilter;
         const auto response = co_await life.guard(
-            ErrorReport::reported(api.getStatistics(familyId, StatisticsRangeType::all, noStart, noEnd, noFilter,
-                                                    true)));
+            api.getStatistics(familyId, StatisticsRangeType::all, noStart, noEnd, noFilter, true));
         if (!response.status()) {
-            ToastUtils::error(S::current()->networkError());
-            ToastUtils::toast(S::current()->familyStatisticsLoadFailed());
-            co_return false;
+            co_return FamilyResult<>::failure(Failure<FamilyError>(FamilyError::statisticsUnavailable, response));
         }
         statistics = response.data();
     }
     if (!statistics) {
-        co_return true;
+        co_return Done{};
     }
     if (familyControllerHasAmount(statistics->inTotalMoney()) || familyControllerHasAmount(statistics->outTotalMoney())) {
-        ToastUtils::toast(S::current()->familyCurrencyLocked());
-        co_return false;
+        co_return familyRefused(FamilyError::currencyLocked);
     }
-    co_return true;
+    co_return Done{};
 }
 
 QCoro::Task<RawApiResponse> FamilyController::familySort(QList<qint64> familyIds) {
-    co_return co_await _life.guard(ErrorReport::reported(_api().familySort(std::move(familyIds))));
+    co_return co_await _life.guard(_api().familySort(std::move(familyIds)));
 }
 
-QCoro::Task<bool> FamilyController::deleteFamily(qint64 familyId, QString phone, QString verifyCode) {
+QCoro::Task<FamilyResult<>> FamilyController::deleteFamily(qint64 familyId, QString phone, QString verifyCode) {
     const LifeToken life = _life.token();
-    const auto response = co_await life.guard(
-        ErrorReport::reported(_api().delete_(familyId, std::move(phone), std::move(verifyCode))));
-    if (response.status()) {
-        ToastUtils::toast(S::current()->familyDeleteSuccess());
-        co_await life.guard(loadRemoteFamilies(true));
+    const auto response = co_await life.guard(_api().delete_(familyId, std::move(phone), std::move(verifyCode)));
+    if (!response.status()) {
+        co_return familyRequestFailed(response);
     }
-    co_return response.status();
+    co_await life.guard(loadRemoteFamilies(true));
+    co_return Done{};
 }
 
-QCoro::Task<bool> FamilyController::transferFamily(qint64 familyId, qint64 newAdminMemberId, QString phone,
-                                                   QString verifyCode) {
+QCoro::Task<FamilyResult<>> FamilyController::transferFamily(qint64 familyId, qint64 newAdminMemberId, QString phone,
+                                                             QString verifyCode) {
     const LifeToken life = _life.token();
     const auto response = co_await life.guard(
-        ErrorReport::reported(_api().transferFamily(familyId, newAdminMemberId, std::move(phone),
-                                                    std::move(verifyCode))));
-    if (response.status()) {
-        ToastUtils::toast(S::current()->familyTransferSuccess());
-        co_await life.guard(loadRemoteFamilies(true));
+        _api().transferFamily(familyId, newAdminMemberId, std::move(phone), std::move(verifyCode)));
+    if (!response.status()) {
+        co_return familyRequestFailed(response);
     }
-    co_return response.status();
+    co_await life.guard(loadRemoteFamilies(true));
+    co_return Done{};
 }
 
 QCoro::Task<RawApiResponse> FamilyController::familyMemberLeave(qint64 familyId) {
     const LifeToken life = _life.token();
-    auto response = co_await life.guard(ErrorReport::reported(_api().memberLeave(familyId)));
+    auto response = co_await life.guard(_api().memberLeave(familyId));
     if (response.status()) {
         co_await life.guard(loadRemoteFamilies(true));
         ChatRoomDataManager* manager = _manager();
@@ -486,7 +476,7 @@ QCoro::Task<RawApiResponse> FamilyController::familyMemberLeave(qint64 familyId)
 
 QCoro::Task<RawApiResponse> FamilyController::familyMemberDisbind(qint64 familyId, qint64 memId) {
     const LifeToken life = _life.token();
-    auto response = co_await life.guard(ErrorReport::reported(_api().memberDisbind(familyId, memId)));
+    auto response = co_await life.guard(_api().memberDisbind(familyId, memId));
     if (response.status()) {
         co_await life.guard(loadRemoteFamilies(true));
     }
@@ -500,45 +490,43 @@ QCoro::Task<ApiResponse<FamilyResponseMemberAdd>> FamilyController::memberAdd(qi
                                                                              std::optional<SelectedFile> icon) {
     const LifeToken life = _life.token();
     auto response = co_await life.guard(
-        ErrorReport::reported(_api().memberAdd(familyId, std::move(name), type, std::move(birthday), std::move(icon))));
+        _api().memberAdd(familyId, std::move(name), type, std::move(birthday), std::move(icon)));
     if (response.status()) {
-        ToastUtils::toast(S::current()->addFamilyRolePrompt());
         co_await life.guard(updateFamilyDetailAsync(familyId));
     }
     co_return response;
 }
 
-QCoro::Task<bool> FamilyController::memberUpdate(qint64 familyId, qint64 memId, QString name, FamilyMemberType type,
-                                                 QString birthday, std::optional<SelectedFile> icon) {
+QCoro::Task<FamilyResult<>> FamilyController::memberUpdate(qint64 familyId, qint64 memId, QString name,
+                                                           FamilyMemberType type, QString birthday,
+                                                           std::optional<SelectedFile> icon) {
     const LifeToken life = _life.token();
     const auto response = co_await life.guard(
-        ErrorReport::reported(_api().memberUpdate(memId, std::move(name), type, std::move(birthday), std::move(icon))));
-    if (response.status()) {
-        ToastUtils::toast(S::current()->familyMemberUpdateSuccess());
-        co_await life.guard(updateFamilyDetailAsync(familyId));
+        _api().memberUpdate(memId, std::move(name), type, std::move(birthday), std::move(icon)));
+    if (!response.status()) {
+        co_return familyRequestFailed(response);
     }
-    co_return response.status();
+    co_await life.guard(updateFamilyDetailAsync(familyId));
+    co_return Done{};
 }
 
 QCoro::Task<RawApiResponse> FamilyController::memberDelete(qint64 familyId, qint64 memId, QString validateCode) {
     const LifeToken life = _life.token();
-    auto response = co_await life.guard(ErrorReport::reported(_api().memberDelete(memId, std::move(validateCode))));
+    auto response = co_await life.guard(_api().memberDelete(memId, std::move(validateCode)));
     if (response.status()) {
-        ToastUtils::toast(S::current()->familyMemberDeletePrompt());
         co_await life.guard(updateFamilyDetailAsync(familyId));
     }
     co_return response;
 }
 
 QCoro::Task<RawApiResponse> FamilyController::memberDeleteMany(QList<qint64> memIds) {
-    co_return co_await _life.guard(ErrorReport::reported(_api().memberDeleteMany(std::move(memIds))));
+    co_return co_await _life.guard(_api().memberDeleteMany(std::move(memIds)));
 }
 
 QCoro::Task<RawApiResponse> FamilyController::memberInvite(qint64 master, std::optional<qint64> target, QString phone,
                                                            std::optional<QString> inviteMsg) {
     const LifeToken life = _life.token();
-    auto response = co_await life.guard(
-        ErrorReport::reported(_api().memberInvite(master, target, std::move(phone), std::move(inviteMsg))));
+    auto response = co_await life.guard(_api().memberInvite(master, target, std::move(phone), std::move(inviteMsg)));
     if (response.status()) {
         co_await life.guard(InvitationShare::current().showSendInvitationDialog());
     }
@@ -548,24 +536,23 @@ QCoro::Task<RawApiResponse> FamilyController::memberInvite(qint64 master, std::o
 QCoro::Task<RawApiResponse> FamilyController::memberApply(QString familyCreatorPhone, QString validateCode,
                                                           QString familyName, std::optional<QString> memberName) {
     // The server takes the signed-in user from the API class, never an id handed in here.
-    co_return co_await _life.guard(ErrorReport::reported(_api().memberApply(
-        std::move(familyCreatorPhone), std::move(validateCode), std::move(familyName), std::move(memberName))));
+    co_return co_await _life.guard(_api().memberApply(std::move(familyCreatorPhone), std::move(validateCode),
+                                                      std::move(familyName), std::move(memberName)));
 }
 
 QCoro::Task<ApiResponse<FamilyResponseJoinMemberList>> FamilyController::getJoinFamilyMemList(
     QString familyCreatorPhone, QString validateCode, QString familyName) {
     co_return co_await _life.guard(
-        ErrorReport::reported(_api().getJoinFamilyMemList(std::move(familyCreatorPhone), std::move(validateCode),
-                                                          std::move(familyName))));
+        _api().getJoinFamilyMemList(std::move(familyCreatorPhone), std::move(validateCode), std::move(familyName)));
 }
 
 QCoro::Task<ApiResponse<ImmutableList<FamilyResponseMemberInvitedRecord>>> FamilyController::familyInvitedRecord(
     qint64 familyId) {
-    co_return co_await _life.guard(ErrorReport::reported(_api().familyInvitedRecord(familyId)));
+    co_return co_await _life.guard(_api().familyInvitedRecord(familyId));
 }
 
 QCoro::Task<ApiResponse<FamilyResponseSettingResouces>> FamilyController::getFamilySettingResources() {
-    co_return co_await _life.guard(ErrorReport::reported(_api().getFamilySettingResources()));
+    co_return co_await _life.guard(_api().getFamilySettingResources());
 }
 
 // ---- chat background ----
@@ -581,32 +568,33 @@ void FamilyController::gotoChatsBackgroundPage(qint64 familyId) {
                  QStringLiteral("FamilyController.gotoChatsBackgroundPage"));
 }
 
-QCoro::Task<bool> FamilyController::changeChatBackground(qint64 familyId) {
+QCoro::Task<FamilyResult<>> FamilyController::changeChatBackground(qint64 familyId) {
     const LifeToken life = _life.token();
     QString title = S::current()->familyChooseImage();
     const std::optional<SelectedFile> picked =
         co_await life.guard(FileDialogUtil::singleImagePickerDialog(std::move(title)));
     if (!picked) {
-        co_return false;
+        co_return familyRefused(FamilyError::notChosen);
     }
     CommonController* common = CommonController::instance();
     if (common == nullptr) {
         Log::e(QStringLiteral("changeChatBackground: no common controller"));
-        co_return false;
+        co_return familyRefused(FamilyError::notFound);
     }
     auto upload = common->imageUpload(*picked);
     const auto uploaded = co_await life.guard(std::move(upload));
     if (!uploaded || !uploaded->url) {
-        co_return false;
+        // The upload told its own failure.
+        co_return familyRefused(FamilyError::requestFailed);
     }
     // Without its room the address is kept nowhere: that is no success.
     const std::shared_ptr<ChatRoom> room = findFamily(familyId);
     if (!room) {
-        co_return false;
+        co_return familyRefused(FamilyError::notFound);
     }
     room->setChatBackground(*uploaded->url);
     _notifyAll();
-    co_return true;
+    co_return Done{};
 }
 
 bool FamilyController::clearChatBackground(qint64 familyId) {

@@ -11,7 +11,10 @@
 #include "app/core/network_api/family/family_response_detail.h"
 #include "app/core/network_api/family/family_response_member.h"
 #include "app/core/network_api/family/family_response_member_inviting_message.h"
+#include "common/utils/convert/enum_lookup.h"
+#include "common/utils/http/failure.h"
 #include "common/utils/media/selected_file.h"
+#include "common/utils/runtime/expected.h"
 #include "common/utils/runtime/lifetime.h"
 
 #include <QDateTime>
@@ -27,6 +30,46 @@
 #include <optional>
 
 class ChatRoom;
+
+// Why an operation on a ledger changed nothing.
+enum class FamilyError {
+    requestFailed,          // the server said no (or was not reached); the call is in the failure
+    notFound,               // the ledger (or what the operation needs of it) is not known here
+    notPermitted,           // the user does not administer the ledger
+    invalidPhone,           // the phone number is not one
+    notChosen,              // nothing (or the current value) was chosen
+    noCandidates,           // there is nobody to choose from
+    currencyLocked,         // charges are booked in the ledger
+    statisticsUnavailable,  // the ledger's totals could not be read; the call is in the failure
+};
+QB_ENUM_NAMES(FamilyError, requestFailed, notFound, notPermitted, invalidPhone, notChosen, noCandidates,
+              currencyLocked, statisticsUnavailable)
+
+// What the family controller's operations answer; the screen that started one tells the user.
+template <typename T = Done>
+using FamilyResult = Expected<T, Failure<FamilyError>>;
+
+// A refusal made here, without a call.
+template <typename T = Done>
+FamilyResult<T> familyRefused(FamilyError reason) {
+    return FamilyResult<T>::failure(Failure<FamilyError>(reason));
+}
+
+// The failure of a call the server refused (or that did not reach it).
+template <typename T = Done>
+FamilyResult<T> familyRequestFailed(const ApiResponseBase& response) {
+    return FamilyResult<T>::failure(Failure<FamilyError>(FamilyError::requestFailed, response));
+}
+
+// How an invitation went: to a phone number in the application, or (when the server refuses the
+// number and asks for it) as a shared link; the screen tells the refusal and why no link went out.
+struct FamilyInvitation {
+    std::optional<QString> invitedPhone;               // invited in the application
+    std::optional<ApiResponseBase> linkInstead;        // the server's refusal, after which a link was offered
+    std::optional<Failure<FamilyError>> linkFailed;    // why the link did not go out
+    // Whether an invitation or a link went out.
+    bool sent() const { return invitedPhone.has_value() || (linkInstead.has_value() && !linkFailed.has_value()); }
+};
 class ChatRoomDataManager;
 
 // The signed-in user's ledgers as application state: the ledger list, each ledger's detail and
@@ -109,44 +152,46 @@ public:
     QCoro::Task<ApiResponse<FamilyResponseCreate>> createFamily(QString currency, QString familyName, QString name,
                                                                 int timeZone, std::optional<qint64> atId = std::nullopt,
                                                                 std::optional<QList<qint64>> categoryIds = std::nullopt);
-    QCoro::Task<bool> updateFamily(std::optional<QString> animation, std::optional<QString> coverImage,
-                                   qint64 familyId, std::optional<QString> familyName);
-    QCoro::Task<bool> updateFamilyCover(std::optional<QString> animation, std::optional<QString> coverImage,
-                                        qint64 familyId);
+    QCoro::Task<FamilyResult<>> updateFamily(std::optional<QString> animation, std::optional<QString> coverImage,
+                                             qint64 familyId, std::optional<QString> familyName);
+    QCoro::Task<FamilyResult<>> updateFamilyCover(std::optional<QString> animation,
+                                                  std::optional<QString> coverImage, qint64 familyId);
     struct FamilyOptions {
         std::optional<QString> currency;
         std::optional<bool> optionForbidEditOthersChargeItem;
         std::optional<bool> optionForbidMemberEditSetting;
         std::optional<bool> optionOnlyCreatorInvite;
         bool showLoading = true;
-        bool showToast = true;
         std::optional<StatisticsRangeType> statisticsRangeType;
         std::optional<int> timeZone;
     };
-    QCoro::Task<bool> updateFamilyOption(qint64 familyId, FamilyOptions options);
-    // Offers the four statistics ranges; true when a different one was chosen and saved.
-    QCoro::Task<bool> changeStatisticsRangeType(qint64 familyId);
-    // A ledger's currency may change only while nothing is booked in it.
-    QCoro::Task<bool> canChangeCurrencyType(qint64 familyId);
+    QCoro::Task<FamilyResult<>> updateFamilyOption(qint64 familyId, FamilyOptions options);
+    // Offers the four statistics ranges; done when a different one was chosen and saved.
+    QCoro::Task<FamilyResult<>> changeStatisticsRangeType(qint64 familyId);
+    // A ledger's currency may change only while nothing is booked in it (`currencyLocked`); the
+    // all-time totals are asked for when the cached ones show nothing (`statisticsUnavailable`).
+    QCoro::Task<FamilyResult<>> canChangeCurrencyType(qint64 familyId);
     QCoro::Task<RawApiResponse> familySort(QList<qint64> familyIds);
-    QCoro::Task<bool> deleteFamily(qint64 familyId, QString phone, QString verifyCode);
-    QCoro::Task<bool> transferFamily(qint64 familyId, qint64 newAdminMemberId, QString phone, QString verifyCode);
+    QCoro::Task<FamilyResult<>> deleteFamily(qint64 familyId, QString phone, QString verifyCode);
+    QCoro::Task<FamilyResult<>> transferFamily(qint64 familyId, qint64 newAdminMemberId, QString phone,
+                                               QString verifyCode);
     QCoro::Task<RawApiResponse> familyMemberLeave(qint64 familyId);
     // Leaves the ledger; its room goes when the server agreed.
     QCoro::Task<RawApiResponse> unfollowFamily(qint64 familyId);
-    // Deleting or handing over a ledger the user administers: false, sending nothing, without the
-    // ledger's detail, for a user who does not administer it (the rights toast) or for an invalid
-    // phone number; on success its chat room is closed and the home screen shown.
-    QCoro::Task<bool> deleteOwnFamily(qint64 familyId, QString phone, QString code);
-    QCoro::Task<bool> transferOwnFamily(qint64 familyId, QString phone, QString code, qint64 newAdminMemberId);
+    // Deleting or handing over a ledger the user administers: refused, sending nothing, without the
+    // ledger's detail (`notFound`), for a user who does not administer it (`notPermitted`) or for an
+    // invalid phone number; on success its chat room is closed and the home screen shown.
+    QCoro::Task<FamilyResult<>> deleteOwnFamily(qint64 familyId, QString phone, QString code);
+    QCoro::Task<FamilyResult<>> transferOwnFamily(qint64 familyId, QString phone, QString code,
+                                                  qint64 newAdminMemberId);
     QCoro::Task<RawApiResponse> familyMemberDisbind(qint64 familyId, qint64 memId);
 
     // ---- member operations ----
     QCoro::Task<ApiResponse<FamilyResponseMemberAdd>> memberAdd(qint64 familyId, QString name, FamilyMemberType type,
                                                                 QString birthday,
                                                                 std::optional<SelectedFile> icon = std::nullopt);
-    QCoro::Task<bool> memberUpdate(qint64 familyId, qint64 memId, QString name, FamilyMemberType type,
-                                   QString birthday, std::optional<SelectedFile> icon = std::nullopt);
+    QCoro::Task<FamilyResult<>> memberUpdate(qint64 familyId, qint64 memId, QString name, FamilyMemberType type,
+                                             QString birthday, std::optional<SelectedFile> icon = std::nullopt);
     QCoro::Task<RawApiResponse> memberDelete(qint64 familyId, qint64 memId, QString validateCode);
     QCoro::Task<RawApiResponse> memberDeleteMany(QList<qint64> memIds);
     QCoro::Task<RawApiResponse> memberInvite(qint64 master, std::optional<qint64> target, QString phone,
@@ -162,7 +207,7 @@ public:
     // ---- chat background ----
     void gotoChatsBackgroundPage(qint64 familyId);
     // Picks a picture, uploads it and keeps its address as the ledger's local chat background.
-    QCoro::Task<bool> changeChatBackground(qint64 familyId);
+    QCoro::Task<FamilyResult<>> changeChatBackground(qint64 familyId);
     bool clearChatBackground(qint64 familyId);
 
     // ---- invitations, sharing and member pickers ----
@@ -175,17 +220,21 @@ public:
         QList<FamilyResponseMemberInvitingMessage> invitations);
     // Invites a phone number into a member slot (none: a new member); when the number cannot be
     // invited in the application, shares an invitation link instead.
-    QCoro::Task<bool> memberInviteByLocalApp(qint64 familyId, std::optional<FamilyResponseMember> member,
-                                             std::optional<FamilyResponseDetail> familyDetail = std::nullopt);
-    QCoro::Task<bool> memberInviteBySocialMedia(qint64 familyId, std::optional<FamilyResponseMember> member,
-                                                std::optional<FamilyResponseDetail> familyDetail = std::nullopt);
-    QCoro::Task<bool> gotoInviteToPlatfrom(std::optional<FamilyResponseMember> member, bool socialMedia,
-                                           QString inviteCode, FamilyResponseDetail familyDetail);
+    QCoro::Task<FamilyResult<FamilyInvitation>> memberInviteByLocalApp(
+        qint64 familyId, std::optional<FamilyResponseMember> member,
+        std::optional<FamilyResponseDetail> familyDetail = std::nullopt);
+    QCoro::Task<FamilyResult<>> memberInviteBySocialMedia(
+        qint64 familyId, std::optional<FamilyResponseMember> member,
+        std::optional<FamilyResponseDetail> familyDetail = std::nullopt);
+    // `notChosen` when the share dialog was closed without sharing.
+    QCoro::Task<FamilyResult<>> gotoInviteToPlatfrom(std::optional<FamilyResponseMember> member, bool socialMedia,
+                                                     QString inviteCode, FamilyResponseDetail familyDetail);
     // The member type of a new member: the chosen one, or `current` when the sheet was dismissed.
     static QCoro::Task<FamilyMemberType> showFamilyMemberTypeDialog(FamilyMemberType current);
-    // The member who becomes the ledger's new administrator; none when nobody can or was chosen.
-    QCoro::Task<std::optional<FamilyResponseMember>> showSelectTransferFamilyDialog(qint64 familyId,
-                                                                                   std::optional<qint64> memId);
+    // The member who becomes the ledger's new administrator: `noCandidates` when nobody can,
+    // `notChosen` when nobody was chosen.
+    QCoro::Task<FamilyResult<FamilyResponseMember>> showSelectTransferFamilyDialog(qint64 familyId,
+                                                                                  std::optional<qint64> memId);
 
 Q_SIGNALS:
     // Every observer rebuilds.
@@ -195,20 +244,21 @@ Q_SIGNALS:
 
 private:
     ChatRoomDataManager* _manager() const;
-    bool _mayChangeFamily(qint64 familyId, const QString& phone) const;
+    // Done when the user administers the ledger and the phone number is one.
+    FamilyResult<> _mayChangeFamily(qint64 familyId, const QString& phone) const;
     void _afterFamilyGone(qint64 familyId);
     const FamilyApi& _api() const;
     void _notifyAll();
     // The given detail, else the ledger's cached one.
     std::optional<FamilyResponseDetail> _detailOf(qint64 familyId,
                                                   const std::optional<FamilyResponseDetail>& given) const;
-    QCoro::Task<bool> _shareInviteCode(qint64 familyId, qint64 masterMemId,
-                                       std::optional<FamilyResponseMember> member, bool socialMedia,
-                                       FamilyResponseDetail detail);
+    QCoro::Task<FamilyResult<>> _shareInviteCode(qint64 familyId, qint64 masterMemId,
+                                                 std::optional<FamilyResponseMember> member, bool socialMedia,
+                                                 FamilyResponseDetail detail);
     QCoro::Task<void> _refreshDetail(qint64 familyId);
     std::optional<FamilyResponseDetail> _cachedDetail(qint64 familyId) const;
-    // Sends a ledger update; on success the saved toast (when asked) and a detail refresh.
-    QCoro::Task<bool> _saveFamily(qint64 familyId, FamilyUpdateFields fields, bool showLoading, bool showToast);
+    // Sends a ledger update; on success a detail refresh.
+    QCoro::Task<FamilyResult<>> _saveFamily(qint64 familyId, FamilyUpdateFields fields, bool showLoading);
     QCoro::Task<void> _loadFamilies(std::optional<bool> showError, std::optional<bool> showLoading);
 
     std::shared_ptr<ChatRoomDataManager> _dataManager;

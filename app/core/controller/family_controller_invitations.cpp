@@ -11,7 +11,6 @@
 #include "common/ui/toast/error_report.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/service_registry.h"
-#include "common/ui/toast/toast_utils.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -76,64 +75,69 @@ QCoro::Task<std::optional<InvitationAnswers>> FamilyController::showInvitationDi
     co_return co_await dialogs->askInvitations(std::move(invitations));
 }
 
-QCoro::Task<bool> FamilyController::memberInviteByLocalApp(qint64 familyId, std::optional<FamilyResponseMember> member,
-                                                           std::optional<FamilyResponseDetail> familyDetail) {
+QCoro::Task<FamilyResult<FamilyInvitation>> FamilyController::memberInviteByLocalApp(
+    qint64 familyId, std::optional<FamilyResponseMember> member, std::optional<FamilyResponseDetail> familyDetail) {
+    using Answer = FamilyResult<FamilyInvitation>;
     const LifeToken life = _life.token();
     const std::optional<FamilyResponseDetail> detail = _detailOf(familyId, familyDetail);
     // The invitation is sent from the user's own member: without the ledger's detail there is none.
     const qint64 masterMemId = detail ? FamilyResponseDetailExtenstion::myMemberId(*detail) : 0;
     if (!detail || masterMemId <= 0) {
         Log::w(QStringLiteral("memberInviteByLocalApp: no member of the user in ledger ") + QString::number(familyId));
-        co_return false;
+        co_return familyRefused<FamilyInvitation>(FamilyError::notFound);
     }
     QString familyName = detail->familyName();
     QString memberName = member ? member->name().value_or(QString()) : QString();
     const std::optional<QString> sheet =
         co_await life.guard(InvitationShare::current().showInviteRole(std::move(familyName), std::move(memberName)));
     if (!sheet) {
-        co_return false;
+        co_return familyRefused<FamilyInvitation>(FamilyError::notChosen);
     }
     const auto phoneAndMessage = familyInvitationReadSheet(*sheet);
     if (!phoneAndMessage) {
         Log::w(QStringLiteral("memberInviteByLocalApp: the invitation sheet gave no phone number"));
-        co_return false;
+        co_return familyRefused<FamilyInvitation>(FamilyError::invalidPhone);
     }
     const auto& [phone, message] = *phoneAndMessage;
     const std::optional<qint64> target = member ? std::optional<qint64>(member->memId()) : std::nullopt;
     const std::optional<QString> inviteMsg = message;
     const RawApiResponse response = co_await life.guard(memberInvite(masterMemId, target, phone, inviteMsg));
     if (response.status()) {
-        ToastUtils::success(InvitationShare::invitedPhoneText(phone));
-        co_return true;
+        co_return Answer(FamilyInvitation{phone, std::nullopt});
     }
-    if (response.code() == kInviteByLinkCode) {
-        auto share = _shareInviteCode(familyId, masterMemId, member, false, *detail);
-        co_return co_await life.guard(std::move(share));
+    if (response.code() != kInviteByLinkCode) {
+        co_return familyRequestFailed<FamilyInvitation>(response);
     }
-    co_return false;
+    // The server's refusal is told, and the link goes out instead.
+    auto share = _shareInviteCode(familyId, masterMemId, member, false, *detail);
+    const FamilyResult<> shared = co_await life.guard(std::move(share));
+    FamilyInvitation invitation{std::nullopt, response, std::nullopt};
+    if (!shared) {
+        invitation.linkFailed = shared.error();
+    }
+    co_return Answer(std::move(invitation));
 }
 
-QCoro::Task<bool> FamilyController::memberInviteBySocialMedia(qint64 familyId,
-                                                              std::optional<FamilyResponseMember> member,
-                                                              std::optional<FamilyResponseDetail> familyDetail) {
+QCoro::Task<FamilyResult<>> FamilyController::memberInviteBySocialMedia(
+    qint64 familyId, std::optional<FamilyResponseMember> member, std::optional<FamilyResponseDetail> familyDetail) {
     const std::optional<FamilyResponseDetail> detail = _detailOf(familyId, familyDetail);
     const qint64 masterMemId = detail ? FamilyResponseDetailExtenstion::myMemberId(*detail) : 0;
     if (!detail || masterMemId <= 0) {
         Log::w(QStringLiteral("memberInviteBySocialMedia: no member of the user in ledger ") +
                QString::number(familyId));
-        co_return false;
+        co_return familyRefused(FamilyError::notFound);
     }
     auto share = _shareInviteCode(familyId, masterMemId, std::move(member), true, *detail);
     co_return co_await _life.guard(std::move(share));
 }
 
-QCoro::Task<bool> FamilyController::_shareInviteCode(qint64 familyId, qint64 masterMemId,
-                                                     std::optional<FamilyResponseMember> member, bool socialMedia,
-                                                     FamilyResponseDetail detail) {
+QCoro::Task<FamilyResult<>> FamilyController::_shareInviteCode(qint64 familyId, qint64 masterMemId,
+                                                               std::optional<FamilyResponseMember> member,
+                                                               bool socialMedia, FamilyResponseDetail detail) {
     const LifeToken life = _life.token();
     UserController* users = familyInvitationUsers();
     if (users == nullptr) {
-        co_return false;
+        co_return familyRefused(FamilyError::notFound);
     }
     const std::optional<qint64> target = member ? std::optional<qint64>(member->memId()) : std::nullopt;
     auto request = users->userInviteCode(familyId, masterMemId, target);
@@ -141,14 +145,15 @@ QCoro::Task<bool> FamilyController::_shareInviteCode(qint64 familyId, qint64 mas
     const std::optional<QString> code =
         response.data() ? std::optional<QString>(response.data()->inviteCode()) : std::nullopt;
     if (!response.status() || !code || code->isEmpty()) {
-        co_return false;
+        co_return familyRequestFailed(response);
     }
     auto invite = gotoInviteToPlatfrom(std::move(member), socialMedia, *code, std::move(detail));
     co_return co_await life.guard(std::move(invite));
 }
 
-QCoro::Task<bool> FamilyController::gotoInviteToPlatfrom(std::optional<FamilyResponseMember> member, bool socialMedia,
-                                                         QString inviteCode, FamilyResponseDetail familyDetail) {
+QCoro::Task<FamilyResult<>> FamilyController::gotoInviteToPlatfrom(std::optional<FamilyResponseMember> member,
+                                                                   bool socialMedia, QString inviteCode,
+                                                                   FamilyResponseDetail familyDetail) {
     UserController* users = familyInvitationUsers();
     InvitationShareRequest request;
     request.description = InvitationShare::inviteDescription(users != nullptr ? users->nickName() : QString(),
@@ -159,7 +164,10 @@ QCoro::Task<bool> FamilyController::gotoInviteToPlatfrom(std::optional<FamilyRes
     request.thumbnail = users != nullptr ? users->profile().icon.value() : QString();
     request.title = InvitationShare::inviteTitle();
     auto dialog = InvitationShare::current().showInviteRoleToPlatfromDialog(std::move(request));
-    co_return co_await _life.guard(std::move(dialog));
+    if (!co_await _life.guard(std::move(dialog))) {
+        co_return familyRefused(FamilyError::notChosen);
+    }
+    co_return Done{};
 }
 
 QCoro::Task<FamilyMemberType> FamilyController::showFamilyMemberTypeDialog(FamilyMemberType current) {
@@ -170,12 +178,12 @@ QCoro::Task<FamilyMemberType> FamilyController::showFamilyMemberTypeDialog(Famil
     co_return co_await dialogs->askMemberType(current);
 }
 
-QCoro::Task<std::optional<FamilyResponseMember>> FamilyController::showSelectTransferFamilyDialog(
+QCoro::Task<FamilyResult<FamilyResponseMember>> FamilyController::showSelectTransferFamilyDialog(
     qint64 familyId, std::optional<qint64> memId) {
     const LifeToken life = _life.token();
     const std::optional<FamilyResponseDetail> detail = _cachedDetail(familyId);
     if (!detail) {
-        co_return std::nullopt;
+        co_return familyRefused<FamilyResponseMember>(FamilyError::notFound);
     }
     QList<FamilyResponseMember> candidates;
     for (const FamilyResponseMember& member : detail->members()) {
@@ -184,8 +192,7 @@ QCoro::Task<std::optional<FamilyResponseMember>> FamilyController::showSelectTra
         }
     }
     if (candidates.isEmpty()) {
-        ToastUtils::toast(S::current()->familyNoTransferMember());
-        co_return std::nullopt;
+        co_return familyRefused<FamilyResponseMember>(FamilyError::noCandidates);
     }
     const FamilyResponseDetail reduced = detail->rebuild([&](FamilyResponseDetailBuilder& b) {
         b.members() = ImmutableList<FamilyResponseMember>(
@@ -195,8 +202,9 @@ QCoro::Task<std::optional<FamilyResponseMember>> FamilyController::showSelectTra
     QList<SelectedFamilyAndMember> selected{SelectedFamilyAndMember(familyId, memId)};
     const std::optional<SelectedFamilyAndMember> chosen = co_await life.guard(
         FamilyMemberPicker::current().showSelectFamilyAndMemberDialog2(std::move(families), std::move(selected)));
-    if (!chosen) {
-        co_return std::nullopt;
+    const std::optional<FamilyResponseMember> member = chosen ? findMember(chosen->memId()) : std::nullopt;
+    if (!member) {
+        co_return familyRefused<FamilyResponseMember>(FamilyError::notChosen);
     }
-    co_return findMember(chosen->memId());
+    co_return *member;
 }

@@ -6,10 +6,8 @@
 #include "app/core/room/chat_room.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/network_api/family/family_response_detail.h"
-#include "app/generated/l10n.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/utils/runtime/service_registry.h"
-#include "common/ui/toast/toast_utils.h"
 #include "common/utils/validation/input_validators.h"
 
 QCoro::Task<RawApiResponse> FamilyController::unfollowFamily(qint64 familyId) {
@@ -23,20 +21,19 @@ QCoro::Task<RawApiResponse> FamilyController::unfollowFamily(qint64 familyId) {
     co_return response;
 }
 
-bool FamilyController::_mayChangeFamily(qint64 familyId, const QString& phone) const {
+FamilyResult<> FamilyController::_mayChangeFamily(qint64 familyId, const QString& phone) const {
     const auto room = findFamily(familyId);
-    if (!room) {
-        return false;
-    }
-    const auto detail = room->familyDetail();
+    const auto detail = room ? room->familyDetail() : std::nullopt;
     if (!detail) {
-        return false;
+        return familyRefused(FamilyError::notFound);
     }
     if (!FamilyResponseDetailExtenstion::userIsAdmin(*detail)) {
-        ToastUtils::error(S::current()->family_manage_privilege());
-        return false;
+        return familyRefused(FamilyError::notPermitted);
     }
-    return checkPhoneNumberValid(phone);
+    if (!checkPhoneNumberValid(phone)) {
+        return familyRefused(FamilyError::invalidPhone);
+    }
+    return Done{};
 }
 
 void FamilyController::_afterFamilyGone(qint64 familyId) {
@@ -48,25 +45,25 @@ void FamilyController::_afterFamilyGone(qint64 familyId) {
     }
 }
 
-QCoro::Task<bool> FamilyController::deleteOwnFamily(qint64 familyId, QString phone, QString code) {
-    if (!_mayChangeFamily(familyId, phone)) {
-        co_return false;
+QCoro::Task<FamilyResult<>> FamilyController::deleteOwnFamily(qint64 familyId, QString phone, QString code) {
+    if (FamilyResult<> may = _mayChangeFamily(familyId, phone); !may) {
+        co_return may;
     }
     const LifeToken life = _life.token();
-    const bool deleted = co_await life.guard(deleteFamily(familyId, phone, code));
+    FamilyResult<> deleted = co_await life.guard(deleteFamily(familyId, phone, code));
     if (deleted) {
         _afterFamilyGone(familyId);
     }
     co_return deleted;
 }
 
-QCoro::Task<bool> FamilyController::transferOwnFamily(qint64 familyId, QString phone, QString code,
-                                                      qint64 newAdminMemberId) {
-    if (!_mayChangeFamily(familyId, phone)) {
-        co_return false;
+QCoro::Task<FamilyResult<>> FamilyController::transferOwnFamily(qint64 familyId, QString phone, QString code,
+                                                                qint64 newAdminMemberId) {
+    if (FamilyResult<> may = _mayChangeFamily(familyId, phone); !may) {
+        co_return may;
     }
     const LifeToken life = _life.token();
-    const bool transferred = co_await life.guard(transferFamily(familyId, newAdminMemberId, phone, code));
+    FamilyResult<> transferred = co_await life.guard(transferFamily(familyId, newAdminMemberId, phone, code));
     if (transferred) {
         _afterFamilyGone(familyId);
     }

@@ -3,7 +3,6 @@
 #include "app/core/network_api/user/user_api.h"
 #include "app/generated/l10n.h"
 #include "common/ui/picker_file/file_dialog_util.h"
-#include "common/ui/toast/error_report.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/http/device_token.h"
 #include "common/utils/logger/log.h"
@@ -12,7 +11,6 @@
 #include "common/utils/runtime/service_registry.h"
 #include "common/ui/start/app_start_base.h"
 #include "common/utils/storage/shared_preference_utils.h"
-#include "common/ui/toast/toast_utils.h"
 
 #include <cmath>
 
@@ -182,30 +180,39 @@ QCoro::Task<void> UserController::saveUserProfile() {
 
 // ---- signing in
 
+namespace {
+using UserFailed = Failure<UserError>;
+
+// The failure of a call the server refused (or that did not reach it).
+template <typename T = Done>
+UserResult<T> userRequestFailed(const ApiResponseBase& response) {
+    return UserResult<T>::failure(UserFailed(UserError::requestFailed, response));
+}
+}  // namespace
+
 template <typename Response>
-QCoro::Task<bool> UserController::_finishLogin(Response response) {
+QCoro::Task<UserResult<>> UserController::_finishLogin(Response response) {
     if (response.status() && response.data()) {
         _loginTime = Clock::instance().now();
         updateUserProfileFromMap(response.data()->toMap(), false);
         auto save = saveUserProfile();
         co_await _life.guard(std::move(save));
         if (_profile->isLogined.value()) {
-            ToastUtils::toast(S::current()->loginSuccess());
-            co_return true;
+            co_return Done{};
         }
+        co_return UserResult<>::failure(UserFailed(UserError::notSignedIn, response));
     }
-    ErrorReport::showWithCode(response);
-    co_return false;
+    co_return userRequestFailed(response);
 }
 
-QCoro::Task<bool> UserController::loginByPhone(QString phoneNumber, QString code) {
+QCoro::Task<UserResult<>> UserController::loginByPhone(QString phoneNumber, QString code) {
     auto request = userApi().loginByPhone(std::move(phoneNumber), std::move(code));
     auto response = co_await _life.guard(std::move(request));
     auto finish = _finishLogin(std::move(response));
     co_return co_await std::move(finish);
 }
 
-QCoro::Task<bool> UserController::loginByPassword(QString phoneNumber, QString password) {
+QCoro::Task<UserResult<>> UserController::loginByPassword(QString phoneNumber, QString password) {
     auto request = userApi().loginByPassword(std::move(phoneNumber), std::move(password));
     auto response = co_await _life.guard(std::move(request));
     auto finish = _finishLogin(std::move(response));
@@ -214,22 +221,21 @@ QCoro::Task<bool> UserController::loginByPassword(QString phoneNumber, QString p
 
 // ---- the profile from the server
 
-QCoro::Task<std::shared_ptr<UserProfile>> UserController::getUserProfileAsync(bool forced,
-                                                                              std::optional<bool> showError) {
+QCoro::Task<UserResult<std::shared_ptr<UserProfile>>> UserController::getUserProfileAsync(bool forced) {
     Log::d(QStringLiteral("getUserProfileAsync(forced: %1)...").arg(forced ? "true" : "false"));
     const std::shared_ptr<UserProfile> profile = _profile;
     if ((forced || !_profileLoaded) && isLogined()) {
         auto request = userApi().userProfileGet();
         const auto response = co_await _life.guard(std::move(request));
-        if (showError.value_or(true)) {
-            ErrorReport::show(response);
-        }
         _profileFetchFailed = !(response.status() && response.data());
         if (!_profileFetchFailed) {
             updateUserProfileFromMap(response.data()->toMap());
             _profileLoaded = true;
-        } else if (response.testErrorCode(kExpiredLoginCode)) {
-            _signOutExpired();
+        } else {
+            if (response.testErrorCode(kExpiredLoginCode)) {
+                _signOutExpired();
+            }
+            co_return userRequestFailed<std::shared_ptr<UserProfile>>(response);
         }
     }
     co_return profile;
@@ -237,115 +243,119 @@ QCoro::Task<std::shared_ptr<UserProfile>> UserController::getUserProfileAsync(bo
 
 // ---- passwords
 
-QCoro::Task<bool> UserController::passwordReset(QString phoneNumber, QString code, QString password) {
+QCoro::Task<UserResult<>> UserController::passwordReset(QString phoneNumber, QString code, QString password) {
     auto request = userApi().passwordReset(std::move(phoneNumber), std::move(code), std::move(password));
     const auto response = co_await _life.guard(std::move(request));
     if (response.status() && !response.rawData().is_null()) {
         updateUserProfileFromMap(response.rawData(), false);
         auto save = saveUserProfile();
         co_await _life.guard(std::move(save));
-        ToastUtils::toast(S::current()->changePasswordSuccess());
-        co_return true;
+        co_return Done{};
     }
-    ErrorReport::showWithCode(response);
-    co_return false;
+    co_return userRequestFailed(response);
 }
 
-QCoro::Task<bool> UserController::passwordRetrieve(QString phoneNumber, QString code, QString password) {
+QCoro::Task<UserResult<>> UserController::passwordRetrieve(QString phoneNumber, QString code, QString password) {
     auto request = userApi().passwordRetrieve(std::move(phoneNumber), std::move(code), std::move(password));
     const auto response = co_await _life.guard(std::move(request));
     if (response.status()) {
-        ToastUtils::toast(S::current()->retrievePasswordSuccess());
-        co_return true;
+        co_return Done{};
     }
-    ErrorReport::showWithCode(response);
-    co_return false;
+    co_return userRequestFailed(response);
 }
 
 // ---- profile edits
 
-QCoro::Task<bool> UserController::_editProfile(std::optional<QString> nickName, std::optional<QString> summary,
-                                               std::optional<QString> start, std::optional<QString> end) {
+QCoro::Task<UserResult<>> UserController::_editProfile(std::optional<QString> nickName, std::optional<QString> summary,
+                                                       std::optional<QString> start, std::optional<QString> end) {
     // Every edit sends all four values: the changed ones new, the others as the profile holds them.
     const UserProfile& p = *_profile;
     QString sentNickName = nickName.value_or(p.nickName.value());
     QString sentSummary = summary.value_or(p.summary.value());
     QString sentStart = start.value_or(p.notDisturbStart.value());
     QString sentEnd = end.value_or(p.notDisturbEnd.value());
-    auto request = ErrorReport::reported(userApi().userProfileEdit(std::move(sentNickName), std::move(sentSummary),
-                                                                   std::move(sentStart), std::move(sentEnd)));
+    auto request = userApi().userProfileEdit(std::move(sentNickName), std::move(sentSummary), std::move(sentStart),
+                                             std::move(sentEnd));
     const auto response = co_await _life.guard(std::move(request));
-    co_return response.status();
+    if (!response.status()) {
+        co_return userRequestFailed(response);
+    }
+    co_return Done{};
 }
 
-QCoro::Task<bool> UserController::changeNickName(QString text) {
+QCoro::Task<UserResult<>> UserController::changeNickName(QString text) {
     auto edit = _editProfile(text, std::nullopt, std::nullopt, std::nullopt);
-    if (!co_await _life.guard(std::move(edit))) {
-        co_return false;
+    UserResult<> edited = co_await _life.guard(std::move(edit));
+    if (!edited) {
+        co_return edited;
     }
     _profile->nickName.set(text);
     eventBus().fireMessage<qint64>(XEvent::userProfileChanged, _profile->userId.value());
-    co_return true;
+    co_return edited;
 }
 
-QCoro::Task<bool> UserController::changeSummary(QString text) {
+QCoro::Task<UserResult<>> UserController::changeSummary(QString text) {
     auto edit = _editProfile(std::nullopt, text, std::nullopt, std::nullopt);
-    if (!co_await _life.guard(std::move(edit))) {
-        co_return false;
+    UserResult<> edited = co_await _life.guard(std::move(edit));
+    if (!edited) {
+        co_return edited;
     }
     _profile->summary.set(text);
     eventBus().fireMessage<qint64>(XEvent::userProfileChanged, _profile->userId.value());
-    co_return true;
+    co_return edited;
 }
 
-QCoro::Task<bool> UserController::editNoAlertTimeRange(QString start, QString end) {
+QCoro::Task<UserResult<>> UserController::editNoAlertTimeRange(QString start, QString end) {
     if (start == _profile->notDisturbStart.value() && end == _profile->notDisturbEnd.value()) {
-        co_return false;
+        co_return UserResult<>::failure(UserFailed(UserError::unchanged));
     }
     auto edit = _editProfile(std::nullopt, std::nullopt, start, end);
-    if (!co_await _life.guard(std::move(edit))) {
-        co_return false;
+    UserResult<> edited = co_await _life.guard(std::move(edit));
+    if (!edited) {
+        co_return edited;
     }
     _profile->notDisturbStart.set(start);
     _profile->notDisturbEnd.set(end);
-    co_return true;
+    co_return edited;
 }
 
-QCoro::Task<bool> UserController::_changePicture(bool cover) {
+QCoro::Task<UserResult<>> UserController::_changePicture(bool cover) {
     const QString title = cover ? S::current()->chooseCoverImage() : S::current()->chooseIconImage();
     auto pick = FileDialogUtil::singleImagePickerDialog(title);
     const std::optional<SelectedFile> picked = co_await _life.guard(std::move(pick));
     if (!picked) {
-        co_return false;
+        co_return UserResult<>::failure(UserFailed(UserError::notChosen));
     }
-    auto upload = ErrorReport::reported(cover ? userApi().userProfileCoverImg(*picked)
-                                              : userApi().userProfileIcon(*picked));
+    auto upload = cover ? userApi().userProfileCoverImg(*picked) : userApi().userProfileIcon(*picked);
     const ApiResponse<QString> response = co_await _life.guard(std::move(upload));
     if (!response.status() || !response.data()) {
-        co_return false;
+        co_return userRequestFailed(response);
     }
     (cover ? _profile->coverImgUrl : _profile->icon).set(*response.data());
     eventBus().fireMessage<qint64>(XEvent::userProfileChanged, _profile->userId.value());
-    co_return true;
+    co_return Done{};
 }
 
-QCoro::Task<bool> UserController::changeUserIcon() {
+QCoro::Task<UserResult<>> UserController::changeUserIcon() {
     return _changePicture(false);
 }
 
-QCoro::Task<bool> UserController::changeUserCover() {
+QCoro::Task<UserResult<>> UserController::changeUserCover() {
     return _changePicture(true);
 }
 
-QCoro::Task<bool> UserController::revokeAccount(QString code) {
-    auto request = ErrorReport::reported(userApi().userUnregister(std::move(code)));
+QCoro::Task<UserResult<>> UserController::revokeAccount(QString code) {
+    auto request = userApi().userUnregister(std::move(code));
     const auto response = co_await _life.guard(std::move(request));
-    co_return response.status();
+    if (!response.status()) {
+        co_return userRequestFailed(response);
+    }
+    co_return Done{};
 }
 
 QCoro::Task<ApiResponse<UserResponseInviteCode>> UserController::userInviteCode(qint64 familyId, qint64 masterMemId,
                                                                                  std::optional<qint64> targetMemId) {
-    auto request = ErrorReport::reported(userApi().userInviteCode(familyId, masterMemId, targetMemId));
+    auto request = userApi().userInviteCode(familyId, masterMemId, targetMemId);
     co_return co_await _life.guard(std::move(request));
 }
 

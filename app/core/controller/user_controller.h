@@ -4,8 +4,12 @@
 #include "app/core/network_api/common/api_call.h"
 #include "app/core/network_api/user/user_response_invite_code.h"
 #include "app/core/network_api/user/user_response_profile.h"
+#include "common/ui/start/app_start_base.h"
+#include "common/utils/convert/enum_lookup.h"
 #include "common/utils/event/event_bus.h"
+#include "common/utils/http/failure.h"
 #include "common/utils/media/icon_util.h"
+#include "common/utils/runtime/expected.h"
 #include "common/utils/runtime/lifetime.h"
 
 #include <QDateTime>
@@ -20,6 +24,19 @@
 #include <optional>
 
 class UserApi;
+
+// Why an operation of the user controller changed nothing.
+enum class UserError {
+    requestFailed,  // the server said no (or was not reached); the call is in the failure
+    notSignedIn,    // the sign-in answer left no complete session
+    notChosen,      // no picture was chosen
+    unchanged,      // the values are the ones the profile holds
+};
+QB_ENUM_NAMES(UserError, requestFailed, notSignedIn, notChosen, unchanged)
+
+// What the user controller's operations answer; the screen that started one shows its failure.
+template <typename T = Done>
+using UserResult = Expected<T, Failure<UserError>>;
 
 // Owns the one profile and everything that changes it: restores it when made, signs in by SMS code
 // or password, fetches and edits the profile, changes or recovers the password, signs out, and
@@ -69,26 +86,28 @@ public:
     // The cover picture: the profile's cover address, else the default cover asset.
     IconSource getUserCoverImageProvider() const;
 
-    QCoro::Task<bool> loginByPhone(QString phoneNumber, QString code);
-    QCoro::Task<bool> loginByPassword(QString phoneNumber, QString password);
+    QCoro::Task<UserResult<>> loginByPhone(QString phoneNumber, QString code);
+    QCoro::Task<UserResult<>> loginByPassword(QString phoneNumber, QString password);
     // Fetches the profile from the server when `forced` or not fetched yet in this run, and the user is
-    // signed in; an expired login signs out. Answers the profile in every case.
-    QCoro::Task<std::shared_ptr<UserProfile>> getUserProfileAsync(bool forced,
-                                                                  std::optional<bool> showError = std::nullopt);
+    // signed in; an expired login signs out. Answers the profile, or the failed call (the profile
+    // stays as it was: profileShared()).
+    QCoro::Task<UserResult<std::shared_ptr<UserProfile>>> getUserProfileAsync(bool forced);
     // Applies `map` to the profile (maxAccountSize first), then saves when `doSave` (not awaited).
     void updateUserProfileFromMap(const QVariantMap& map, bool doSave = true);
     void updateUserProfileFromMap(const nlohmann::ordered_json& map, bool doSave = true);
     // Stores the profile's map under "key_userProfileJson" (the token into the credential store).
     QCoro::Task<void> saveUserProfile();
 
-    QCoro::Task<bool> passwordReset(QString phoneNumber, QString code, QString password);
-    QCoro::Task<bool> passwordRetrieve(QString phoneNumber, QString code, QString password);
-    QCoro::Task<bool> changeNickName(QString text);
-    QCoro::Task<bool> changeSummary(QString text);
-    QCoro::Task<bool> editNoAlertTimeRange(QString start, QString end);
-    QCoro::Task<bool> changeUserIcon();
-    QCoro::Task<bool> changeUserCover();
-    QCoro::Task<bool> revokeAccount(QString code);
+    QCoro::Task<UserResult<>> passwordReset(QString phoneNumber, QString code, QString password);
+    QCoro::Task<UserResult<>> passwordRetrieve(QString phoneNumber, QString code, QString password);
+    QCoro::Task<UserResult<>> changeNickName(QString text);
+    QCoro::Task<UserResult<>> changeSummary(QString text);
+    // `unchanged` when the range is the profile's.
+    QCoro::Task<UserResult<>> editNoAlertTimeRange(QString start, QString end);
+    // Picks a picture (`notChosen` without one) and uploads it.
+    QCoro::Task<UserResult<>> changeUserIcon();
+    QCoro::Task<UserResult<>> changeUserCover();
+    QCoro::Task<UserResult<>> revokeAccount(QString code);
     QCoro::Task<ApiResponse<UserResponseInviteCode>> userInviteCode(qint64 familyId, qint64 masterMemId,
                                                                      std::optional<qint64> targetMemId);
     // Empties and saves the local profile at once, and tells the server without waiting for it (the
@@ -97,10 +116,10 @@ public:
 
 private:
     template <typename Response>
-    QCoro::Task<bool> _finishLogin(Response response);
-    QCoro::Task<bool> _editProfile(std::optional<QString> nickName, std::optional<QString> summary,
-                                   std::optional<QString> start, std::optional<QString> end);
-    QCoro::Task<bool> _changePicture(bool cover);
+    QCoro::Task<UserResult<>> _finishLogin(Response response);
+    QCoro::Task<UserResult<>> _editProfile(std::optional<QString> nickName, std::optional<QString> summary,
+                                           std::optional<QString> start, std::optional<QString> end);
+    QCoro::Task<UserResult<>> _changePicture(bool cover);
     void _doAfterUserLogout();
     QCoro::Task<void> _tellServerLoggedOut();
     // The application's full sign-out, started once for any number of expired-login answers.

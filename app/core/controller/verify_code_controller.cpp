@@ -1,10 +1,8 @@
 #include "app/core/controller/verify_code_controller.h"
 
 #include "app/generated/l10n.h"
-#include "common/ui/toast/error_report.h"
 #include "common/utils/http/x_http.h"
 #include "common/utils/runtime/service_registry.h"
-#include "common/ui/toast/toast_utils.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -50,25 +48,38 @@ QString VerifyCodeController::getVerifyCodeType(VerifyCodeUsage usage) {
     return QString::number(verifyCodeUsageNumber(usage));
 }
 
-QCoro::Task<bool> VerifyCodeController::getVerifyCode(QString phone, VerifyCodeUsage usage, TickCallback onTick,
-                                                      QString familyName) {
+QString VerifyCodeController::sentText() const {
+    return S::current()->verifyCodeSent();
+}
+
+QString VerifyCodeController::refusalText(VerifyCodeError error) const {
+    switch (error) {
+    case VerifyCodeError::noPhone:
+        return S::current()->verifyCodePhoneInvalid();
+    case VerifyCodeError::tooOften:
+        return S::current()->verifyCodeTooOften();
+    case VerifyCodeError::requestFailed:
+        break;
+    }
+    return {};
+}
+
+QCoro::Task<VerifyCodeResult> VerifyCodeController::getVerifyCode(QString phone, VerifyCodeUsage usage,
+                                                                  TickCallback onTick, QString familyName) {
+    using Failed = Failure<VerifyCodeError>;
     if (phone.isEmpty()) {
-        ToastUtils::waring(S::current()->verifyCodePhoneInvalid());
-        co_return false;
+        co_return VerifyCodeResult::failure(Failed(VerifyCodeError::noPhone));
     }
     if (isCountingDown()) {
-        ToastUtils::waring(S::current()->verifyCodeTooOften());
-        co_return false;
+        co_return VerifyCodeResult::failure(Failed(VerifyCodeError::tooOften));
     }
     startCountingDown(std::move(onTick));
     // Nothing of this object is touched after the request: it may be gone by then.
     const ApiResponse<Json> response = co_await requestCode(phone, usage, familyName);
-    if (response.status()) {
-        ToastUtils::toast(S::current()->verifyCodeSent());
-    } else {
-        ErrorReport::showWithCode(response);
+    if (!response.status()) {
+        co_return VerifyCodeResult::failure(Failed(VerifyCodeError::requestFailed, response));
     }
-    co_return response.status();
+    co_return Done{};
 }
 
 void VerifyCodeController::updateCountdownText() {

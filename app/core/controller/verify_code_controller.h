@@ -19,11 +19,14 @@ public:
     explicit VerifyCodeController(QObject* parent = nullptr);
     ~VerifyCodeController() override;
 
-    // Gives whether the server accepted the request. Refused locally, with a warning toast and
-    // nothing sent, for an empty phone and while counting down. `familyName` goes only with a
-    // ledger application (null when not given).
-    QCoro::Task<bool> getVerifyCode(QString phone, VerifyCodeUsage usage, TickCallback onTick,
-                                    QString familyName = {}) override;
+    // Done when the server accepted the request. Refused locally, with nothing sent, for an empty
+    // phone and while counting down. `familyName` goes only with a ledger application (null when
+    // not given).
+    QCoro::Task<VerifyCodeResult> getVerifyCode(QString phone, VerifyCodeUsage usage, TickCallback onTick,
+                                                QString familyName = {}) override;
+    // "获取手机验证码成功。"; the refusals "请输入正确的手机号码" and "获取手机码下码过于频繁".
+    QString sentText() const override;
+    QString refusalText(VerifyCodeError error) const override;
     // "获取验证码" / "Get phone code", or the seconds left ("59s") while counting down.
     // Read in the current language while no countdown runs (the controller is made before the
     // catalogue is loaded, and the language can change).

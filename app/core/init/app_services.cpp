@@ -267,8 +267,8 @@ public:
     }
     QCoro::Task<void> loadUserProfile(bool forced) override {
         if (auto user = ServiceRegistry::instance().findShared<UserController>()) {
-            const std::optional<bool> showError = false;
-            auto request = user->getUserProfileAsync(forced, showError);
+            // Quiet during start-up: a failure leaves the stored profile.
+            auto request = user->getUserProfileAsync(forced);
             co_await std::move(request);
         }
     }

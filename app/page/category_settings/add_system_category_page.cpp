@@ -10,6 +10,7 @@
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/router/route_params.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/empty_view.h"
@@ -113,7 +114,7 @@ QCoro::Task<void> AddLedgerClassificationPage::load() {
     if (categories == nullptr) {
         co_return;
     }
-    const auto system = co_await categories->getSystemCategories();
+    const auto system = co_await ErrorReport::reported(categories->getSystemCategories());
     if (!alive) {
         co_return;
     }
@@ -142,7 +143,7 @@ QCoro::Task<void> AddLedgerClassificationPage::save() {
     _saving = true;
     QPointer<AddLedgerClassificationPage> alive(this);
     const qint64 familyId = _familyId;
-    const auto answer = co_await categories->addSystemCategory({_chosen}, familyId);
+    const auto answer = co_await ErrorReport::reported(categories->addSystemCategory({_chosen}, familyId));
     if (alive) {
         _saving = false;
     }

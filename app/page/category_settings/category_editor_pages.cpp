@@ -12,6 +12,7 @@
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/router/route_params.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/widget_style/widget_style.h"
@@ -370,7 +371,7 @@ QCoro::Task<void> CategoryEditorPage::loadIcons() {
         co_return;
     }
     QPointer<CategoryEditorPage> alive(this);
-    const auto answer = co_await categories->getAllIcon();
+    const auto answer = co_await ErrorReport::reported(categories->getAllIcon());
     if (!alive) {
         co_return;
     }
@@ -414,10 +415,10 @@ QCoro::Task<void> CategoryEditorPage::confirm() {
     const qint64 familyId = _args.familyId;
     bool done = false;
     if (!isEditing()) {
-        const auto answer = co_await categories->addCategory(
+        const auto answer = co_await ErrorReport::reported(categories->addCategory(
             name, familyId, iconId, _args.type,
             _big ? std::optional<QString>(_shortName->text()) : std::nullopt,
-            _big ? std::nullopt : std::optional<qint64>(_args.parentId));
+            _big ? std::nullopt : std::optional<qint64>(_args.parentId)));
         done = answer.isSuccess();
         if (done) {
             ToastUtils::toast(_big ? texts->categoryAddBigDone() : texts->categoryAddSmallDone());
@@ -425,7 +426,8 @@ QCoro::Task<void> CategoryEditorPage::confirm() {
     } else {
         // A small category keeps the short name it has: the page has no field for it.
         const QString shortName = _big ? _shortName->text() : (stored ? stored->categoryShortName().value_or(QString()) : QString());
-        const auto answer = co_await categories->updateCategory(_args.categoryId, name, familyId, iconId, shortName);
+        const auto answer = co_await ErrorReport::reported(
+            categories->updateCategory(_args.categoryId, name, familyId, iconId, shortName));
         done = answer.isSuccess();
         if (done) {
             ToastUtils::toast(_big ? texts->categoryEditBigDone() : texts->categoryEditSmallDone());

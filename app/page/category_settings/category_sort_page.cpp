@@ -8,6 +8,7 @@
 #include "app/page/category_settings/category_page_parts.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/router/route_params.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
@@ -90,7 +91,7 @@ QCoro::Task<void> CategorySortPage::save() {
     }
     QPointer<CategorySortPage> alive(this);
     const qint64 familyId = _args.familyId;
-    const RawApiResponse response = co_await categories->sortCategory(ids, familyId);
+    const RawApiResponse response = co_await ErrorReport::reported(categories->sortCategory(ids, familyId));
     if (!response.isSuccess()) {
         co_return;
     }

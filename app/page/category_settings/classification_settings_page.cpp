@@ -12,6 +12,7 @@
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/router/route_params.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/tap_area.h"
@@ -385,7 +386,8 @@ QCoro::Task<void> ClassificationSettingsPage::_confirmDelete(ChargeResponseCateg
         co_return;
     }
     const qint64 familyId = _familyId;
-    const RawApiResponse response = co_await categories->deleteCategory(category.categoryId().value_or(0), familyId);
+    const RawApiResponse response = co_await ErrorReport::reported(
+        categories->deleteCategory(category.categoryId().value_or(0), familyId));
     if (!response.isSuccess()) {
         co_return;
     }

@@ -7,6 +7,7 @@
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/router/route_params.h"
 #include "common/ui/style/kit_panel.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -94,7 +95,7 @@ QCoro::Task<void> ChatsBackgroundPage::choose() {
         co_return;
     }
     QPointer<ChatsBackgroundPage> alive(this);
-    const bool changed = co_await families->changeChatBackground(_familyId);
+    const bool changed = (co_await ErrorReport::reported(families->changeChatBackground(_familyId))).has_value();
     if (alive && changed) {
         _rebuild();
     }

@@ -12,6 +12,7 @@
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/router/route_params.h"
 #include "common/ui/style/kit_panel.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/tap_area.h"
@@ -169,7 +170,7 @@ QCoro::Task<void> SetCoverPage::load() {
         co_return;
     }
     QPointer<SetCoverPage> alive(this);
-    const ApiResponse<FamilyResponseSettingResouces> answer = co_await families->getFamilySettingResources();
+    const ApiResponse<FamilyResponseSettingResouces> answer = co_await ErrorReport::reported(families->getFamilySettingResources());
     if (!alive || !answer.isSuccess() || !answer.data()) {
         co_return;
     }
@@ -201,9 +202,12 @@ QCoro::Task<void> SetCoverPage::save() {
     }
     _saving = true;
     QPointer<SetCoverPage> alive(this);
-    const bool saved = co_await families->updateFamilyCover(_args.animation, _args.coverImage, _args.familyId);
+    const bool saved = (co_await ErrorReport::reported(
+                            families->updateFamilyCover(_args.animation, _args.coverImage, _args.familyId),
+                            S::current()->familyInfoSaved()))
+                           .has_value();
     if (!saved) {
-        // The HTTP client has told why; the choices stay for another try.
+        // Told why; the choices stay for another try.
         if (alive) {
             _saving = false;
         }

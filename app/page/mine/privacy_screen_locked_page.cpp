@@ -5,6 +5,7 @@
 #include "app/page/mine/privacy_lock.h"
 #include "common/ui/start/app_start_base.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/toast/error_report.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 

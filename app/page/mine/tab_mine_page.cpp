@@ -18,6 +18,7 @@
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/tablet/padding_widget.h"
+#include "common/ui/toast/error_report.h"
 #include "common/utils/config/app_env.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/locale/locale_model/locale_model.h"
@@ -141,7 +142,7 @@ TabMinePage::TabMinePage(QWidget* parent) : QWidget(parent) {
         if (UserController* user = mineUser()) {
             startGuarded(
                 [](UserController* owner, Lifetime* life) -> QCoro::Task<void> {
-                    co_await life->guard(owner->getUserProfileAsync(true));
+                    co_await life->guard(ErrorReport::reported(owner->getUserProfileAsync(true)));
                 }(user, &_life),
                 QStringLiteral("mine profile"));
         }
@@ -408,7 +409,7 @@ QCoro::Task<void> TabMinePage::editNoAlertTime() {
     if (!isNoAlertChoice(answer)) {
         co_return;
     }
-    co_await _life.guard(user->editNoAlertTimeRange(answer.at(0), answer.at(1)));
+    co_await _life.guard(ErrorReport::reported(user->editNoAlertTimeRange(answer.at(0), answer.at(1))));
     _scheduleRebuild();
 }
 

@@ -9,6 +9,7 @@
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/reorderable_list/reorderable_list.h"
 #include "common/ui/router/route_map_base.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -167,9 +168,9 @@ QCoro::Task<void> LedgerSortPage::save() {
         co_return;
     }
     QPointer<LedgerSortPage> alive(this);
-    const RawApiResponse response = co_await families->familySort(familyIds());
+    const RawApiResponse response = co_await ErrorReport::reported(families->familySort(familyIds()));
     if (!response.isSuccess()) {
-        // The HTTP client has shown why; the page keeps the order for another try.
+        // Told why; the page keeps the order for another try.
         co_return;
     }
     ToastUtils::toast(S::current()->ledgerSortDone());

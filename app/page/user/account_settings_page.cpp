@@ -8,6 +8,7 @@
 #include "common/ui/start/app_start_base.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -63,7 +64,7 @@ QCoro::Task<void> AccountSettingsPage::loadProfile() {
         co_return;
     }
     // The stored profile follows the answer; the rows follow the profile.
-    co_await _life.guard(user->getUserProfileAsync(true));
+    co_await _life.guard(ErrorReport::reported(user->getUserProfileAsync(true)));
 }
 
 void AccountSettingsPage::buildBody(QVBoxLayout* column) {

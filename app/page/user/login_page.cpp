@@ -12,6 +12,7 @@
 #include "common/ui/form/user_form_submit_button.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/tablet/padding_widget.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/views/click_utils.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/locale/kit_texts.h"
@@ -22,6 +23,7 @@
 #include "common/utils/runtime/service_registry.h"
 #include "common/ui/start/app_start_base.h"
 #include "common/ui/widget_style/widget_style.h"
+#include "common/ui/toast/toast_utils.h"
 #include "common/utils/validation/input_validators.h"
 
 #include <QHBoxLayout>
@@ -232,6 +234,7 @@ QCoro::Task<void> LoginPage::login() {
 QCoro::Task<void> LoginPage::_submitIn(Mode mode) {
     // Without consent nothing is sent, and the keyboard stays where it is.
     if (!PrivacyUtils::checkAgreePrivacy()) {
+        ToastUtils::toast(PrivacyUtils::consentRequestText());
         co_return;
     }
     if (_submitting) {
@@ -247,11 +250,13 @@ QCoro::Task<void> LoginPage::_submitIn(Mode mode) {
     const QString phone = _phone.text();
     auto request = mode == Mode::loginByCode ? user->loginByPhone(phone, _code.text())
                                              : user->loginByPassword(phone, _password.text());
-    const bool signedIn = co_await _life.guard(std::move(request));
+    const UserResult<> signedIn = co_await _life.guard(std::move(request));
     _submitting = false;
     if (!signedIn) {
+        ErrorReport::showWithCode(signedIn.error());
         co_return;
     }
+    ToastUtils::toast(S::current()->loginSuccess());
     if (auto start = ServiceRegistry::instance().findShared<AppStartBase>()) {
         // Replaces the whole stack, this page included: nothing of it is touched afterwards.
         auto home = start->doAfterUserLogined();

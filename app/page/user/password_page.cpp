@@ -12,9 +12,11 @@
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/router/route_params.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/toast/error_report.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
+#include "common/ui/toast/toast_utils.h"
 #include "common/utils/validation/input_validators.h"
 
 #include <QVBoxLayout>
@@ -95,6 +97,7 @@ QCoro::Task<void> PasswordPage::submit() {
         co_return;
     }
     if (_forgotten && !PrivacyUtils::checkAgreePrivacy()) {
+        ToastUtils::toast(PrivacyUtils::consentRequestText());
         co_return;
     }
     auto* user = ServiceRegistry::instance().find<UserController>();
@@ -107,16 +110,24 @@ QCoro::Task<void> PasswordPage::submit() {
     const QString code = _code.text().trimmed();
     const QString password = _password.text();
     if (_forgotten) {
-        const bool done = co_await _life.guard(user->passwordRetrieve(phone, code, password));
+        const UserResult<> done = co_await _life.guard(user->passwordRetrieve(phone, code, password));
         _submitting = false;
-        if (done) {
+        if (!done) {
+            ErrorReport::showWithCode(done.error());
+        } else {
+            ToastUtils::toast(S::current()->retrievePasswordSuccess());
             if (RouteMapBase* routes = RouteMapBase::instance()) {
                 co_await _life.guard(routes->back());
             }
         }
         co_return;
     }
-    // The change screen stays open whatever the answer; the controller says how it went.
-    co_await _life.guard(user->passwordReset(phone, code, password));
+    // The change screen stays open whatever the answer.
+    const UserResult<> changed = co_await _life.guard(user->passwordReset(phone, code, password));
     _submitting = false;
+    if (!changed) {
+        ErrorReport::showWithCode(changed.error());
+    } else {
+        ToastUtils::toast(S::current()->changePasswordSuccess());
+    }
 }

@@ -9,6 +9,7 @@
 #include "common/ui/style/kit_style.h"
 #include "common/ui/tablet/padding_widget.h"
 #include "common/ui/text_editor/text_editor_presenter.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -91,13 +92,13 @@ void ProfileEditorPage::onInitPageController(PageLoadingController& page) {
                 if (user == nullptr) {
                     co_return std::nullopt;
                 }
-                ProfileItem profile = co_await user->getUserProfileAsync(true);
-                // The profile held before comes back from a refused or lost fetch too: the block
-                // says it failed (and keeps showing that profile) instead of reporting success.
-                if (user->profileFetchFailed()) {
+                const auto fetched = co_await ErrorReport::reported(user->getUserProfileAsync(true));
+                // A refused or lost fetch: the block says it failed (and keeps showing the profile
+                // held before) instead of reporting success.
+                if (!fetched) {
                     throw std::runtime_error("the profile could not be fetched");
                 }
-                co_return QList<ProfileItem>{std::move(profile)};
+                co_return QList<ProfileItem>{*fetched};
             }());
         });
 }
@@ -134,7 +135,7 @@ QWidget* ProfileEditorPage::_buildFields(const UserProfile& profile) {
     WidgetStyle::setLook(buttonText, {.text = QColor(Qt::white), .background = QColor(0, 0, 0, 128), .radius = 14});
     _coverButton = new TapArea(buttonText, {.onTap = [] {
                                                 if (UserController* owner = editorUser()) {
-                                                    startGuarded(owner->changeUserCover(), QStringLiteral("cover"));
+                                                    startGuarded(ErrorReport::reported(owner->changeUserCover()), QStringLiteral("cover"));
                                                 }
                                             },
                                             .radius = 14});
@@ -150,7 +151,7 @@ QWidget* ProfileEditorPage::_buildFields(const UserProfile& profile) {
                                .trailing = avatar,
                                .onTap = [] {
                                    if (UserController* owner = editorUser()) {
-                                       startGuarded(owner->changeUserIcon(), QStringLiteral("avatar"));
+                                       startGuarded(ErrorReport::reported(owner->changeUserIcon()), QStringLiteral("avatar"));
                                    }
                                }});
     _nicknameRow = new MineTile({.title = S::current()->profileEditorNickname(),
@@ -191,7 +192,7 @@ QCoro::Task<void> ProfileEditorPage::editNickname() {
     options.maxLength = 18;
     options.onSave = [](QString text) -> QCoro::Task<bool> {
         UserController* owner = editorUser();
-        co_return owner != nullptr && co_await owner->changeNickName(std::move(text));
+        co_return owner != nullptr && co_await ErrorReport::reported(owner->changeNickName(std::move(text)));
     };
     co_await life().guard(SingleTextEditorUtil::showSingleTextEditorPage(std::move(options)));
 }
@@ -209,7 +210,7 @@ QCoro::Task<void> ProfileEditorPage::editSynopsis() {
     options.maxLength = 100;
     options.onSave = [](QString text) -> QCoro::Task<bool> {
         UserController* owner = editorUser();
-        co_return owner != nullptr && co_await owner->changeSummary(std::move(text));
+        co_return owner != nullptr && co_await ErrorReport::reported(owner->changeSummary(std::move(text)));
     };
     co_await life().guard(SingleTextEditorUtil::showSingleTextEditorPage(std::move(options)));
 }

@@ -10,6 +10,7 @@
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/start/app_start_base.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
@@ -112,7 +113,10 @@ QCoro::Task<void> RevokeAccount2Page::submit() {
 
 QCoro::Task<void> RevokeAccount2Page::_cancelAccount(QString code, QPointer<RevokeAccount2Page> page) {
     auto* user = ServiceRegistry::instance().find<UserController>();
-    const bool revoked = user != nullptr && co_await user->revokeAccount(std::move(code));
+    bool revoked = false;
+    if (user != nullptr) {
+        revoked = (co_await ErrorReport::reported(user->revokeAccount(std::move(code)))).has_value();
+    }
     if (page) {
         page->_submitting = false;
     }

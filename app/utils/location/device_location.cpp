@@ -10,7 +10,6 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/shared_preference_utils.h"
-#include "common/ui/toast/toast_utils.h"
 
 #include <qcoro/qcorotimer.h>
 
@@ -77,30 +76,35 @@ bool DeviceLocation::isSupportedPlatform() {
     return source()->isSupportedPlatform();
 }
 
-QCoro::Task<bool> DeviceLocation::startLocation(bool manual) {
+QString DeviceLocation::errorText(LocationStartError error) {
+    return error == LocationStartError::offline ? S::current()->networkFailed() : QString();
+}
+
+QCoro::Task<Expected<Done, LocationStartError>> DeviceLocation::startLocation() {
+    using Answer = Expected<Done, LocationStartError>;
     const std::shared_ptr<LocationSource> src = source();
     if (!src->isSupportedPlatform()) {
-        co_return false;
+        co_return Answer::failure(LocationStartError::unsupported);
     }
     Log::d(QStringLiteral("startLocation..."));
     if (state().hasClient) {
-        co_return false;
+        co_return Answer::failure(LocationStartError::running);
     }
     if (!SharedPreferenceUtils::isAgreePrivacy()) {
         Log::d(QStringLiteral("startLocation: no privacy consent yet"));
-        co_return false;
+        co_return Answer::failure(LocationStartError::noConsent);
     }
     setUp(*src);
     state().status.set(LocationStatus::locating);
     if (!co_await isOnline()) {
-        if (manual) {
-            ToastUtils::toast(S::current()->networkFailed());
-        }
-        co_return false;
+        co_return Answer::failure(LocationStartError::offline);
     }
     const bool started = co_await src->start();
     Log::d(QStringLiteral("开始连续定位：") + (started ? QStringLiteral("true") : QStringLiteral("false")));
-    co_return started;
+    if (!started) {
+        co_return Answer::failure(LocationStartError::notStarted);
+    }
+    co_return Done{};
 }
 
 QCoro::Task<bool> DeviceLocation::stopLocation() {

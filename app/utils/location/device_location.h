@@ -2,6 +2,7 @@
 
 #include "app/utils/location/location_source.h"
 #include "common/utils/convert/enum_lookup.h"
+#include "common/utils/runtime/expected.h"
 #include "common/utils/runtime/rx.h"
 
 #include <QDateTime>
@@ -15,6 +16,16 @@
 enum class LocationStatus { none, locating, result };
 QB_ENUM_NAMES(LocationStatus, none, locating, result)
 
+// Why location did not start.
+enum class LocationStartError {
+    unsupported,  // the platform has no position
+    running,      // a client runs already
+    noConsent,    // the user has not agreed to the privacy terms yet
+    offline,      // no network; the client stays set up
+    notStarted,   // the service did not report a started client
+};
+QB_ENUM_NAMES(LocationStartError, unsupported, running, noConsent, offline, notStarted)
+
 // The application's one access point to the device's position, over the registered LocationSource
 // (the desktop's has none, so there start, stop and wait do nothing). Every changed fix is kept in
 // `locationResult` and fired as XEvent::location with the LocationResult.
@@ -24,9 +35,12 @@ public:
     static QMap<QString, QString>& accessKeys();
 
     static bool isSupportedPlatform();
-    // Starts continuous location; true only when the service reports a started client. Offline,
-    // a `manual` start shows the network toast. Without the user's privacy consent nothing starts.
-    static QCoro::Task<bool> startLocation(bool manual = false);
+    // Starts continuous location: done only when the service reports a started client. Without the
+    // user's privacy consent nothing starts. A screen that started it on the user's request tells an
+    // `offline` start with errorText().
+    static QCoro::Task<Expected<Done, LocationStartError>> startLocation();
+    // What a person is told about a start that failed; empty where there is nothing to tell.
+    static QString errorText(LocationStartError error);
     // Stops it; the service's answer, false when nothing ran. The last fix is kept.
     static QCoro::Task<bool> stopLocation();
     // Waits up to 50 x 100 ms for a fix of the last minute (only while location runs with

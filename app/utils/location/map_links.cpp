@@ -5,7 +5,6 @@
 #include "app/utils/location/gps_util.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/router/url_util.h"
-#include "common/ui/toast/toast_utils.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/platform_import/platform_util.h"
@@ -136,13 +135,20 @@ QString MapLinks::buildLink(ThirdMapApp app, const LocationResult& location, con
     return {};
 }
 
-QCoro::Task<bool> MapLinks::gotoThirdMapApp(ThirdMapApp app, LocationResult location, QString name) {
+QString MapLinks::errorText(const MapOpenFailure& failure) {
+    if (failure.error != MapOpenError::launchFailed || !failure.app) {
+        return QString();
+    }
+    return QString(S::current()->mapOpenFailed()).replace(QStringLiteral("%s"), displayName(*failure.app));
+}
+
+QCoro::Task<MapOpenResult> MapLinks::gotoThirdMapApp(ThirdMapApp app, LocationResult location, QString name) {
     if (!LocationResultExtension::hasValue(location)) {
-        co_return false;
+        co_return MapOpenResult::failure({MapOpenError::noPlace, app});
     }
     const QString link = buildLink(app, location, name, currentPlatform(), applicationTitle());
     if (link.isEmpty()) {
-        co_return false;
+        co_return MapOpenResult::failure({MapOpenError::notOffered, app});
     }
     bool opened = false;
     try {
@@ -156,14 +162,14 @@ QCoro::Task<bool> MapLinks::gotoThirdMapApp(ThirdMapApp app, LocationResult loca
         opened = false;
     }
     if (!opened) {
-        ToastUtils::toast(QString(S::current()->mapOpenFailed()).replace(QStringLiteral("%s"), displayName(app)));
+        co_return MapOpenResult::failure({MapOpenError::launchFailed, app});
     }
-    co_return opened;
+    co_return Done{};
 }
 
-QCoro::Task<bool> MapLinks::gotoMap(LocationResult location, QString name) {
+QCoro::Task<MapOpenResult> MapLinks::gotoMap(LocationResult location, QString name) {
     if (!LocationResultExtension::hasValue(location)) {
-        co_return false;
+        co_return MapOpenResult::failure({MapOpenError::noPlace, std::nullopt});
     }
     const QList<ThirdMapApp> apps = offeredApps(currentPlatform());
     IconTextSelectOptions options;
@@ -173,7 +179,7 @@ QCoro::Task<bool> MapLinks::gotoMap(LocationResult location, QString name) {
     options.title = ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::location);
     const std::optional<int> index = co_await ShowDialog::showIconTextSelectDialog(std::move(options));
     if (!index || *index < 0 || *index >= apps.size()) {
-        co_return false;
+        co_return MapOpenResult::failure({MapOpenError::notChosen, std::nullopt});
     }
     co_return co_await gotoThirdMapApp(apps.at(*index), std::move(location), std::move(name));
 }

@@ -2,6 +2,7 @@
 
 #include "app/core/network_api/common/location_result.h"
 #include "common/utils/convert/enum_lookup.h"
+#include "common/utils/runtime/expected.h"
 
 #include <QList>
 #include <QString>
@@ -26,6 +27,21 @@ struct MapLinkSettings {
     QString markerRefererKey;
 };
 
+// Why no map opened.
+enum class MapOpenError {
+    noPlace,       // the place has no coordinates
+    notOffered,    // the application is not offered here
+    notChosen,     // the choice was closed without one
+    launchFailed,  // the application did not open
+};
+QB_ENUM_NAMES(MapOpenError, noPlace, notOffered, notChosen, launchFailed)
+
+struct MapOpenFailure {
+    MapOpenError error;
+    std::optional<ThirdMapApp> app;  // the application tried, once one was
+};
+using MapOpenResult = Expected<Done, MapOpenFailure>;
+
 class MapLinks {
 public:
     static MapLinkSettings& settings();
@@ -45,8 +61,10 @@ public:
     // The shortest decimal that reads back to `value`, a whole number with ".0".
     static QString coordinateText(double value);
 
-    // Lets the user choose an application and opens the place there; false when nothing opened.
-    static QCoro::Task<bool> gotoMap(LocationResult location, QString name);
-    // Opens the place in `app`; on failure the toast "打开<name>失败~".
-    static QCoro::Task<bool> gotoThirdMapApp(ThirdMapApp app, LocationResult location, QString name);
+    // Lets the user choose an application and opens the place there.
+    static QCoro::Task<MapOpenResult> gotoMap(LocationResult location, QString name);
+    // Opens the place in `app`.
+    static QCoro::Task<MapOpenResult> gotoThirdMapApp(ThirdMapApp app, LocationResult location, QString name);
+    // What a person is told: "打开<name>失败~" when the application did not open, else nothing.
+    static QString errorText(const MapOpenFailure& failure);
 };

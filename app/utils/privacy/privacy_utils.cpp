@@ -15,7 +15,6 @@
 #include "common/ui/router/route_map_base.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/storage/shared_preference_utils.h"
-#include "common/ui/toast/toast_utils.h"
 #include "common/ui/widget_style/widget_style.h"
 
 #include <QApplication>
@@ -130,12 +129,12 @@ void PrivacyUtils::setAgreePrivacy(bool agreed) {
 }
 
 bool PrivacyUtils::checkAgreePrivacy() {
-    if (isAgreePrivacyValue()) {
-        return true;
-    }
+    return isAgreePrivacyValue();
+}
+
+QString PrivacyUtils::consentRequestText() {
     const auto s = S::current();
-    ToastUtils::toast(s->pleaseFirst() + s->agree() + s->userAgreementPrivacy());
-    return false;
+    return s->pleaseFirst() + s->agree() + s->userAgreementPrivacy();
 }
 
 QWidget* PrivacyUtils::rowCheckAgreePrivacy(QWidget* context) {

@@ -33,8 +33,10 @@ public:
     // Records consent (true) or its refusal (false), stores it, and starts push once it is stored as
     // given.
     static void setAgreePrivacy(bool agreed);
-    // True with consent; otherwise a toast asking for it, and false.
+    // Whether the user has agreed; a screen that needs the consent shows consentRequestText() when not.
     static bool checkAgreePrivacy();
+    // "请先同意《用户协议和隐私政策》" in the current language.
+    static QString consentRequestText();
     // The consent row: the tick, "已阅读并同意" / "Check to agree" and the agreement link.
     static QWidget* rowCheckAgreePrivacy(QWidget* context);
     // Opens the agreement page, titled after `title` (the application title when empty).

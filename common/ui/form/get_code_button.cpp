@@ -5,6 +5,7 @@
 #include "common/utils/locale/kit_texts.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/utils/validation/input_validators.h"
 #include "common/utils/verify_code/verify_code_controller_base.h"
@@ -53,9 +54,14 @@ QCoro::Task<void> GetCodeButton::press() {
     // Named: GCC 12 destroys a converted temporary of a co_await expression twice.
     VerifyCodeControllerBase::TickCallback onTick = [](bool, int) {};
     try {
-        // The controller shows its own toasts; what it answers changes nothing here.
-        QCoro::Task<bool> request = controller->getVerifyCode(phone, _usage, std::move(onTick), familyName);
-        co_await std::move(request);
+        QCoro::Task<VerifyCodeResult> request = controller->getVerifyCode(phone, _usage, std::move(onTick), familyName);
+        const VerifyCodeResult result = co_await std::move(request);
+        // Told even when the field is gone meanwhile; the controller may be gone too.
+        if (const VerifyCodeControllerBase* current = VerifyCodeControllerBase::instance()) {
+            report(result, *current);
+        } else {
+            ErrorReport::show(result);
+        }
     } catch (const LifetimeEnded&) {
         throw;
     } catch (const std::exception& error) {
@@ -64,6 +70,24 @@ QCoro::Task<void> GetCodeButton::press() {
     life.check();
     if (_codeField != nullptr) {
         _codeField->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void GetCodeButton::report(const VerifyCodeResult& result, const VerifyCodeControllerBase& controller) {
+    if (result.has_value()) {
+        const QString sent = controller.sentText();
+        if (!sent.isEmpty()) {
+            ToastUtils::toast(sent);
+        }
+        return;
+    }
+    if (result.error().reason() == VerifyCodeError::requestFailed) {
+        ErrorReport::showWithCode(result.error());
+        return;
+    }
+    const QString refusal = controller.refusalText(result.error().reason());
+    if (!refusal.isEmpty()) {
+        ToastUtils::waring(refusal);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/utils/runtime/lifetime.h"
 #include "common/utils/theme/text_styles.h"
+#include "common/utils/verify_code/verify_code_controller_base.h"
 #include "common/utils/verify_code/verify_code_usage.h"
 
 #include <QAbstractButton>
@@ -33,6 +34,9 @@ public:
 
     // What a press does; awaitable for tests.
     QCoro::Task<void> press();
+    // Tells the user how a request ended: the controller's words for a sent code (a toast) and for
+    // its own refusals (a warning), the server's failure with its code.
+    static void report(const VerifyCodeResult& result, const VerifyCodeControllerBase& controller);
 
     QSize sizeHint() const override;
 

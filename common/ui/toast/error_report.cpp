@@ -29,3 +29,9 @@ void ErrorReport::showWithCode(const ApiResponseBase& response) {
         ToastUtils::error(response.errorMessage());
     }
 }
+
+void ErrorReport::toastSuccess(const QString& text) {
+    if (!text.isEmpty()) {
+        ToastUtils::toast(text);
+    }
+}

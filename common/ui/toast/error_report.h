@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/utils/http/api_response.h"
+#include "common/utils/http/failure.h"
+#include "common/utils/runtime/expected.h"
 
 #include <QString>
 
@@ -25,6 +27,27 @@ public:
     // show(), and for a failure the client made itself also its "[code]: message", translated.
     static void showWithCode(const ApiResponseBase& response);
 
+    // A failed operation: shows its failed call as show() does; a reason of the operation's own is
+    // the caller's to tell. Returns true (the operation failed).
+    template <typename Reason>
+    static bool show(const Failure<Reason>& failure) {
+        if (failure.call()) {
+            show(*failure.call());
+        }
+        return true;
+    }
+    template <typename Reason>
+    static void showWithCode(const Failure<Reason>& failure) {
+        if (failure.call()) {
+            showWithCode(*failure.call());
+        }
+    }
+    // Shows the failure of a result, if it has one; returns whether it failed.
+    template <typename T, typename Reason>
+    static bool show(const Expected<T, Failure<Reason>>& result) {
+        return !result.has_value() && show(result.error());
+    }
+
     // Awaits the call, shows its failure as show() does and hands the answer on unchanged.
     template <typename Response>
     static QCoro::Task<Response> reported(QCoro::Task<Response> call) {
@@ -32,4 +55,15 @@ public:
         show(response);
         co_return response;
     }
+    // The same, and on success `success` as a toast (nothing when empty).
+    template <typename Response>
+    static QCoro::Task<Response> reported(QCoro::Task<Response> call, QString success) {
+        Response response = co_await std::move(call);
+        if (!show(response)) {
+            toastSuccess(success);
+        }
+        co_return response;
+    }
+    // Shows `text` as a plain toast unless it is empty.
+    static void toastSuccess(const QString& text);
 };

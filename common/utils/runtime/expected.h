@@ -3,6 +3,11 @@
 #include <utility>
 #include <variant>
 
+// The value of an operation that has nothing to give but its success.
+struct Done {
+    bool operator==(const Done&) const = default;
+};
+
 // The value of an operation, or why it has none: what a controller answers instead of a bare number
 // code, so the screen that started the operation can tell the user the reason.
 template <typename T, typename E>

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "common/utils/convert/enum_lookup.h"
+#include "common/utils/http/failure.h"
+#include "common/utils/runtime/expected.h"
 #include "common/utils/runtime/rx.h"
 #include "common/utils/verify_code/verify_code_usage.h"
 
@@ -14,6 +17,16 @@
 #include <optional>
 
 class ClockTimer;
+
+// Why no code was requested.
+enum class VerifyCodeError {
+    noPhone,        // refused here: no phone number
+    tooOften,       // refused here: the countdown runs
+    requestFailed,  // the server said no (or was not reached); the call is in the failure
+};
+QB_ENUM_NAMES(VerifyCodeError, noPhone, tooOften, requestFailed)
+
+using VerifyCodeResult = Expected<Done, Failure<VerifyCodeError>>;
 
 // Base of the SMS verification-code controller: the 60 s resend countdown. The application's
 // controller provides the request itself and the countdown text the code button shows, and is
@@ -33,10 +46,17 @@ public:
     // The registered controller, or nullptr.
     static VerifyCodeControllerBase* instance();
 
-    // Requests a code for `phone`; gives whether one was requested. Refused while counting down;
-    // calls startCountingDown before sending.
-    virtual QCoro::Task<bool> getVerifyCode(QString phone, VerifyCodeUsage usage, TickCallback onTick,
-                                            QString familyName = {}) = 0;
+    // Requests a code for `phone`; done when one was requested. Refused while counting down;
+    // calls startCountingDown before sending. Shows nothing: the field that asked tells the user.
+    virtual QCoro::Task<VerifyCodeResult> getVerifyCode(QString phone, VerifyCodeUsage usage, TickCallback onTick,
+                                                        QString familyName = {}) = 0;
+    // The words the field shows after a request: for a sent code, and for a refusal made here
+    // (noPhone, tooOften). Empty: nothing is shown.
+    virtual QString sentText() const { return {}; }
+    virtual QString refusalText(VerifyCodeError error) const {
+        Q_UNUSED(error);
+        return {};
+    }
     // The text of the code button ("59s", "获取验证码", ...).
     virtual Rx<QString>& countdownText() = 0;
 

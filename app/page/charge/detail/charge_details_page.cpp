@@ -126,6 +126,17 @@ void openStatisticsWithFilter(qint64 familyId, const QDateTime& currentDate, con
     startGuarded(open(routes, std::move(options)), QStringLiteral("charge detail filter"));
 }
 
+// Opens the place in a map the user chooses; an application that did not open is told.
+QCoro::Task<void> chargeDetailsOpenMap(LocationResult location, QString name) {
+    const MapOpenResult opened = co_await MapLinks::gotoMap(std::move(location), std::move(name));
+    if (!opened) {
+        const QString text = MapLinks::errorText(opened.error());
+        if (!text.isEmpty()) {
+            ToastUtils::toast(text);
+        }
+    }
+}
+
 }  // namespace
 
 ChargeDetailsPage::ChargeDetailsPage(std::optional<ChatMessageItem> message, std::optional<bool> canGoFilter,
@@ -532,7 +543,7 @@ QWidget* ChargeDetailsPage::_locationValue(const LocationResult& location, Charg
         charge ? StringExtension::singleLineText(ChatMessageChargeItemExtension::getShortText(*charge, _room.get()))
                : QString();
     return detailTapArea(box, [location, name = std::move(name)] {
-        startGuarded(MapLinks::gotoMap(location, name), QStringLiteral("charge detail map"));
+        startGuarded(chargeDetailsOpenMap(location, name), QStringLiteral("charge detail map"));
     });
 }
 

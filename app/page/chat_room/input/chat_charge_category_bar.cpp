@@ -2,6 +2,7 @@
 
 #include "app/core/controller/charge_category_controller.h"
 #include "app/core/theme/app_theme_extension.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/views/hold_to_reorder.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
@@ -143,7 +144,7 @@ bool ChatChargeCategoryBar::onReorder(int from, int to) {
         return false;
     }
     auto send = [](ChargeCategoryController* controller, QList<qint64> order, qint64 familyId) -> QCoro::Task<void> {
-        co_await controller->sortCategory(std::move(order), familyId);
+        co_await ErrorReport::reported(controller->sortCategory(std::move(order), familyId));
     };
     startGuarded(send(categories, ids, _controller.familyId()), QStringLiteral("ChatChargeCategoryBar.sort"));
     return true;

@@ -8,6 +8,7 @@
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/router/route_params.h"
 #include "common/ui/style/kit_panel.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/tap_area.h"
@@ -186,7 +187,7 @@ QCoro::Task<void> JoinChooseRolePage::submit() {
         co_return;
     }
     const LifeToken life = _life.token();
-    const auto response = co_await life.guard(families->memberApply(_phone, _code, _familyName, role));
+    const auto response = co_await life.guard(ErrorReport::reported(families->memberApply(_phone, _code, _familyName, role)));
     if (!response.status()) {
         co_return;
     }

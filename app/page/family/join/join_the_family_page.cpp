@@ -9,6 +9,7 @@
 #include "common/ui/form/user_phone_code_text.h"
 #include "common/ui/form/user_text.h"
 #include "common/ui/router/route_map_base.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/utils/runtime/guarded_task.h"
 
@@ -80,7 +81,7 @@ QCoro::Task<void> JoinTheFamilyPage::next() {
     const QString phone = _phone.text();
     const QString code = _code.text();
     const QString name = _familyName.text();
-    const auto response = co_await life.guard(families->getJoinFamilyMemList(phone, code, name));
+    const auto response = co_await life.guard(ErrorReport::reported(families->getJoinFamilyMemList(phone, code, name)));
     if (!response.status() || !response.data()) {
         co_return;
     }

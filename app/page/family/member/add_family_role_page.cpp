@@ -15,6 +15,7 @@
 #include "common/ui/router/route_params.h"
 #include "common/ui/style/kit_icons.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/tap_area.h"
@@ -162,11 +163,14 @@ QCoro::Task<void> AddFamilyRolePage::submit() {
     bool saved = false;
     if (_action == OperationEnum::add) {
         const auto response = co_await life.guard(
-            families->memberAdd(_familyId, _name.text(), _type.value(), _birthday.text(), _file));
+            ErrorReport::reported(families->memberAdd(_familyId, _name.text(), _type.value(), _birthday.text(), _file),
+                                  S::current()->addFamilyRolePrompt()));
         saved = response.status();
     } else {
-        saved = co_await life.guard(
-            families->memberUpdate(_familyId, _memId, _name.text(), _type.value(), _birthday.text(), _file));
+        saved = (co_await life.guard(ErrorReport::reported(
+                     families->memberUpdate(_familyId, _memId, _name.text(), _type.value(), _birthday.text(), _file),
+                     S::current()->familyMemberUpdateSuccess())))
+                    .has_value();
     }
     if (saved) {
         if (RouteMapBase* routes = RouteMapBase::instance()) {

@@ -10,6 +10,7 @@
 #include "common/ui/form/user_phone_code_text.h"
 #include "common/ui/style/kit_icons.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
@@ -56,7 +57,8 @@ QCoro::Task<void> FamilyDeleteMemberDialog::confirm() {
         co_return;
     }
     const LifeToken life = _life.token();
-    const auto response = co_await life.guard(families->memberDelete(_familyId, _memId, _code.text()));
+    const auto response = co_await life.guard(ErrorReport::reported(
+        families->memberDelete(_familyId, _memId, _code.text()), S::current()->familyMemberDeletePrompt()));
     if (response.status()) {
         _closer.close(QVariant(true));
     }

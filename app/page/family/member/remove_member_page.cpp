@@ -10,6 +10,7 @@
 #include "common/ui/router/route_params.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/tap_area.h"
@@ -146,7 +147,7 @@ QCoro::Task<void> RemoveMemberPage::doSubmit() {
         co_return;
     }
     const LifeToken life = _life.token();
-    const auto response = co_await life.guard(families->memberDeleteMany(_selection));
+    const auto response = co_await life.guard(ErrorReport::reported(families->memberDeleteMany(_selection)));
     if (!response.status()) {
         co_return;
     }

@@ -3,6 +3,7 @@
 #include "app/core/controller/family_controller.h"
 #include "app/core/room/chat_room.h"
 #include "app/generated/l10n.h"
+#include "app/page/family/invite/invitation_report.h"
 #include "app/page/family/invite/share_util.h"
 #include "app/page/family/kit/family_page_kit.h"
 #include "app/page/family/kit/family_routes.h"
@@ -13,6 +14,7 @@
 #include "common/ui/router/route_params.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/tap_area.h"
@@ -98,7 +100,7 @@ QCoro::Task<void> ViewFamilyRolePage::loadRemote(bool forced) {
         co_return;
     }
     const LifeToken life = _life.token();
-    const auto response = co_await life.guard(families->familyInvitedRecord(_familyId));
+    const auto response = co_await life.guard(ErrorReport::reported(families->familyInvitedRecord(_familyId)));
     if (!response.status() || !response.data()) {
         co_return;
     }
@@ -257,7 +259,7 @@ QCoro::Task<void> ViewFamilyRolePage::disBindMember() {
     if (answer != OperationEnum::submit) {
         co_return;
     }
-    const auto response = co_await life.guard(families->familyMemberDisbind(_familyId, _memId));
+    const auto response = co_await life.guard(ErrorReport::reported(families->familyMemberDisbind(_familyId, _memId)));
     if (response.status()) {
         if (RouteMapBase* routes = RouteMapBase::instance()) {
             co_await life.guard(routes->back());
@@ -275,7 +277,8 @@ QCoro::Task<void> ViewFamilyRolePage::callMemberInvite() {
     if (type != ShareTypeEnum::toLocalApp) {
         co_return;
     }
-    const bool invited = co_await life.guard(families->memberInviteByLocalApp(_familyId, member(), ledger()));
+    const bool invited =
+        InvitationReport::show(co_await life.guard(families->memberInviteByLocalApp(_familyId, member(), ledger())));
     if (invited) {
         co_await life.guard(loadRemote(true));
     }

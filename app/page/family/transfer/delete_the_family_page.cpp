@@ -29,5 +29,7 @@ QCoro::Task<void> DeleteTheFamilyPage::next() {
         co_return;
     }
     const LifeToken life = _life.token();
-    co_await life.guard(families->deleteOwnFamily(_familyId, _form->phone().text(), _form->code().text()));
+    co_await life.guard(FamilyConfirmForm::reported(
+        families->deleteOwnFamily(_familyId, _form->phone().text(), _form->code().text()),
+        S::current()->familyDeleteSuccess()));
 }

@@ -5,6 +5,8 @@
 #include "common/ui/form/user_form_submit_button.h"
 #include "common/ui/form/user_phone.h"
 #include "common/ui/form/user_phone_code_text.h"
+#include "common/ui/toast/error_report.h"
+#include "common/ui/toast/toast_utils.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -38,4 +40,16 @@ FamilyConfirmForm::FamilyConfirmForm(VerifyCodeUsage usage, QList<QWidget*> bloc
     auto* agree = FamilyPageKit::label(S::current()->familyAgreeLine(), TextStyleName::f_12_black40);
     agree->setAlignment(Qt::AlignCenter);
     column->addWidget(agree);
+}
+
+QCoro::Task<FamilyResult<>> FamilyConfirmForm::reported(QCoro::Task<FamilyResult<>> operation, QString done) {
+    FamilyResult<> result = co_await std::move(operation);
+    if (result) {
+        ToastUtils::toast(done);
+    } else if (result.error().reason() == FamilyError::notPermitted) {
+        ToastUtils::error(S::current()->family_manage_privilege());
+    } else {
+        ErrorReport::show(result.error());
+    }
+    co_return result;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/controller/family_controller.h"
 #include "app/generated/l10n.h"
 #include "common/ui/form/text_controller.h"
 #include "common/utils/runtime/rx.h"
@@ -25,6 +26,11 @@ public:
     TextController& phone() { return _phone; }
     TextController& code() { return _code; }
     UserPhoneCodeText* codeField() const { return _codeField; }
+
+    // Awaits the confirmed deletion or hand-over and tells how it went: `done` on success, the
+    // rights error for a user who does not administer the ledger, the server's failure. Told even
+    // when the page is gone by then (success leaves for the home screen).
+    static QCoro::Task<FamilyResult<>> reported(QCoro::Task<FamilyResult<>> operation, QString done);
 
 private:
     TextController _phone;

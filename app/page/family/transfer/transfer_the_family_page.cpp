@@ -62,7 +62,13 @@ QCoro::Task<void> TransferTheFamilyPage::pickManager() {
     std::optional<FamilyResponseMember> picked;
     try {
         const std::optional<qint64> current = _chosen ? std::optional<qint64>(_chosen->memId()) : std::nullopt;
-        picked = co_await life.guard(families->showSelectTransferFamilyDialog(_familyId, current));
+        const FamilyResult<FamilyResponseMember> answer =
+            co_await life.guard(families->showSelectTransferFamilyDialog(_familyId, current));
+        if (answer) {
+            picked = answer.value();
+        } else if (answer.error().reason() == FamilyError::noCandidates) {
+            ToastUtils::toast(S::current()->familyNoTransferMember());
+        }
     } catch (const std::exception& error) {
         // The chevron turns back and the choice is cleared; the page's end passes through.
         Log::e(QStringLiteral("pickManager: ") + QString::fromUtf8(error.what()));
@@ -82,6 +88,7 @@ QCoro::Task<void> TransferTheFamilyPage::next() {
         co_return;
     }
     const LifeToken life = _life.token();
-    co_await life.guard(
-        families->transferOwnFamily(_familyId, _form->phone().text(), _form->code().text(), _chosen->memId()));
+    co_await life.guard(FamilyConfirmForm::reported(
+        families->transferOwnFamily(_familyId, _form->phone().text(), _form->code().text(), _chosen->memId()),
+        S::current()->familyTransferSuccess()));
 }

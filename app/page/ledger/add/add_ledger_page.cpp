@@ -18,6 +18,7 @@
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
@@ -125,7 +126,7 @@ QCoro::Task<void> AddLedgerPage::loadTemplates() {
         co_return;
     }
     const LifeToken life = _life.token();
-    const auto response = co_await life.guard(categories->getAccountTemplateList());
+    const auto response = co_await life.guard(ErrorReport::reported(categories->getAccountTemplateList()));
     if (!life.alive() || !response.status()) {
         co_return;
     }
@@ -212,11 +213,15 @@ QCoro::Task<void> AddLedgerPage::submit() {
     const auto* user = ServiceRegistry::instance().find<UserController>();
     const QString memberName = user != nullptr ? user->nickName() : QString();
     const LifeToken life = _life.token();
+    const QString created = S::current()->familyCreateSuccess();
     const auto response =
-        _customized ? co_await life.guard(families->createFamily(_currency.code(), name, memberName, _timeZone,
-                                                                 std::nullopt, _categoryIds))
-                    : co_await life.guard(
-                          families->createFamily(_currency.code(), name, memberName, _timeZone, _chosenTemplate));
+        _customized ? co_await life.guard(ErrorReport::reported(
+                          families->createFamily(_currency.code(), name, memberName, _timeZone, std::nullopt,
+                                                 _categoryIds),
+                          created))
+                    : co_await life.guard(ErrorReport::reported(
+                          families->createFamily(_currency.code(), name, memberName, _timeZone, _chosenTemplate),
+                          created));
     if (!response.status() || !response.data()) {
         co_return;
     }

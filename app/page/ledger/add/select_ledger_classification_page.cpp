@@ -7,6 +7,7 @@
 #include "app/page/ledger/pickers/ledger_page_frame.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/router/route_map_base.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/widget_disposal.h"
 #include "common/ui/widget_style/widget_style.h"
@@ -62,7 +63,7 @@ QCoro::Task<void> SelectLedgerClassificationPage::loadSystemCategories() {
         co_return;
     }
     const LifeToken life = _life.token();
-    const auto response = co_await life.guard(categories->getSystemCategories());
+    const auto response = co_await life.guard(ErrorReport::reported(categories->getSystemCategories()));
     if (!life.alive() || !response.status()) {
         co_return;
     }

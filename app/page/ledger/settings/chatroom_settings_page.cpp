@@ -8,6 +8,7 @@
 #include "app/core/network_api/charge/statistics_range_type.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
+#include "app/page/family/invite/invitation_report.h"
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
 #include "app/page/ledger/pickers/dialog_util.h"
 #include "app/page/ledger/pickers/ledger_page_frame.h"
@@ -20,6 +21,7 @@
 #include "common/ui/social_share/share_task_type_dialog.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
@@ -72,6 +74,27 @@ protected:
 QString settingsCurrencyText(const ChatRoom& room) {
     const QString symbol = room.currencySymbol().isEmpty() ? room.currencyText() : room.currencySymbol();
     return joinTexts({room.currencyName(), branketText({room.currencyText() + QLatin1Char(' ') + symbol})});
+}
+
+// May the ledger's currency change? A refusal is told here.
+QCoro::Task<FamilyResult<>> settingsCurrencyCheck(FamilyController& families, qint64 familyId) {
+    FamilyResult<> may = co_await families.canChangeCurrencyType(familyId);
+    if (may) {
+        co_return may;
+    }
+    ErrorReport::show(may.error());
+    switch (may.error().reason()) {
+        case FamilyError::statisticsUnavailable:
+            ToastUtils::error(S::current()->networkError());
+            ToastUtils::toast(S::current()->familyStatisticsLoadFailed());
+            break;
+        case FamilyError::currencyLocked:
+            ToastUtils::toast(S::current()->familyCurrencyLocked());
+            break;
+        default:
+            break;
+    }
+    co_return may;
 }
 
 }  // namespace
@@ -193,8 +216,11 @@ QCoro::Task<void> ChatroomSettingsPage::clickChangeAccountName() {
                            if (!detail) {
                                co_return false;
                            }
-                           co_return co_await families.updateFamily(detail->animation(), detail->coverImage(),
-                                                                    familyId, std::move(name));
+                           co_return (co_await ErrorReport::reported(
+                                          families.updateFamily(detail->animation(), detail->coverImage(), familyId,
+                                                                std::move(name)),
+                                          S::current()->familyInfoSaved()))
+                               .has_value();
                        });
 }
 
@@ -212,7 +238,10 @@ QCoro::Task<void> ChatroomSettingsPage::changeNickname() {
     const QString birthday = _birthday;
     co_await _editText(S::current()->settingsNicknameTitle(), &_nickname,
                        [familyId, memId, type, birthday](FamilyController& families, QString name) -> QCoro::Task<bool> {
-                           co_return co_await families.memberUpdate(familyId, memId, std::move(name), type, birthday);
+                           co_return (co_await ErrorReport::reported(
+                                          families.memberUpdate(familyId, memId, std::move(name), type, birthday),
+                                          S::current()->familyMemberUpdateSuccess()))
+                               .has_value();
                        });
 }
 
@@ -222,7 +251,8 @@ QCoro::Task<void> ChatroomSettingsPage::clickChangeCurrency() {
         co_return;
     }
     const LifeToken life = _life.token();
-    if (!co_await life.guard(families->canChangeCurrencyType(_familyId)) || !life.alive()) {
+    const FamilyResult<> may = co_await settingsCurrencyCheck(*families, _familyId);
+    if (!may || !life.alive()) {
         co_return;
     }
     const auto detail = currentFamily();
@@ -236,7 +266,9 @@ QCoro::Task<void> ChatroomSettingsPage::clickChangeCurrency() {
     if (code == current) {
         co_return;
     }
-    if (co_await life.guard(families->updateFamilyOption(_familyId, {.currency = code})) && life.alive()) {
+    if (co_await life.guard(ErrorReport::reported(families->updateFamilyOption(_familyId, {.currency = code}),
+                                                  S::current()->familyInfoSaved())) &&
+        life.alive()) {
         _afterOwnChange();
     }
 }
@@ -247,7 +279,9 @@ QCoro::Task<void> ChatroomSettingsPage::changeStatisticsRange() {
         co_return;
     }
     const LifeToken life = _life.token();
-    if (!co_await life.guard(families->changeStatisticsRangeType(_familyId)) || !life.alive()) {
+    if (!co_await life.guard(
+            ErrorReport::reported(families->changeStatisticsRangeType(_familyId), S::current()->familyInfoSaved())) ||
+        !life.alive()) {
         co_return;
     }
     if (const auto controller = roomController()) {
@@ -271,7 +305,9 @@ QCoro::Task<void> ChatroomSettingsPage::clickChangeTimeZone() {
         chosen->value == current || !_managerNow()) {
         co_return;
     }
-    if (!co_await life.guard(families->updateFamilyOption(_familyId, {.timeZone = *chosen->value})) || !life.alive()) {
+    if (!co_await life.guard(ErrorReport::reported(families->updateFamilyOption(_familyId, {.timeZone = *chosen->value}),
+                                                   S::current()->familyInfoSaved())) ||
+        !life.alive()) {
         co_return;
     }
     if (const auto controller = roomController()) {
@@ -291,7 +327,6 @@ QCoro::Task<void> ChatroomSettingsPage::setPermission(Permission permission, boo
     }
     FamilyController::FamilyOptions options;
     options.showLoading = false;
-    options.showToast = false;
     switch (permission) {
         case Permission::onlyManagersInvite:
             options.optionOnlyCreatorInvite = on;
@@ -304,7 +339,8 @@ QCoro::Task<void> ChatroomSettingsPage::setPermission(Permission permission, boo
             break;
     }
     const LifeToken life = _life.token();
-    co_await life.guard(families->updateFamilyOption(_familyId, options));
+    // A switch tells only a failure.
+    co_await life.guard(ErrorReport::reported(families->updateFamilyOption(_familyId, options)));
     if (life.alive()) {
         _afterOwnChange();
     }
@@ -330,7 +366,7 @@ QCoro::Task<bool> ChatroomSettingsPage::confirmLeave(DialogCloser question) {
     if (families == nullptr || !roles().exitButton()) {
         co_return false;
     }
-    const auto response = co_await families->unfollowFamily(_familyId);
+    const auto response = co_await ErrorReport::reported(families->unfollowFamily(_familyId));
     if (!response.status()) {
         // The request showed its error; the question stays for another try.
         co_return false;
@@ -380,7 +416,8 @@ QCoro::Task<void> ChatroomSettingsPage::clickMemberAdd() {
         }
     } else if (*chosen == ShareTypeEnum::toLocalApp) {
         if (FamilyController* families = FamilyController::instance(); families != nullptr && roles().addTile()) {
-            co_await life.guard(families->memberInviteByLocalApp(_familyId, std::nullopt));
+            const auto invited = co_await families->memberInviteByLocalApp(_familyId, std::nullopt);
+            InvitationReport::show(invited);
         }
     }
 }

@@ -93,6 +93,8 @@ TEST(ChargeCategoryControllerTest, AcceptedChangesReloadTheLedgerAndRefusedOnesD
             EXPECT_EQ(response.status(), !refused);
             EXPECT_EQ(world.server.http().requestsTo("/api" + row.path).size(), 1U);
             if (refused) {
+                // The refusal comes back to the screen that asked; nothing is shown from here.
+                EXPECT_TRUE(world.toasts->shown.empty());
                 EXPECT_TRUE(source->calls.empty());
                 EXPECT_TRUE(world.server.http().requestsTo("/api/accounting/category/list").empty());
             } else {

@@ -12,6 +12,7 @@
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/generated/l10n.h"
 #include "app/page/dialogs/page_dialogs.h"
+#include "common/ui/toast/error_report.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/storage/storage_util.h"
 #include "tests/app/core/controller/acting_dialogs.h"

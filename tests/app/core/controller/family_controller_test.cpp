@@ -181,7 +181,8 @@ std::vector<QString> ownToastsOf(const std::vector<QString>& shown) {
     return own;
 }
 
-// One operation per test, on a world of its own: answered, then refused.
+// One operation per test, on a world of its own: answered, then refused. Each is started as its
+// screen starts it, through ErrorReport with the screen's words for a success.
 class FamilyOperationsTest : public FamilyControllerTest, public ::testing::WithParamInterface<std::size_t> {
 public:
     std::vector<QString> ownToasts() const { return ownToastsOf(FamilyControllerTest::ownToasts()); }
@@ -219,43 +220,53 @@ const std::vector<OperationCase>& operationCases() {
     static const std::vector<OperationCase> cases = {
         {"create", "/family/create",
          [](auto&, ApiWorld&, FamilyController& c) {
-             return runTask(c.createFamily(QStringLiteral("CNY"), QStringLiteral("旅行"), QStringLiteral("我"), 480))
+             return runTask(ErrorReport::reported(
+                                c.createFamily(QStringLiteral("CNY"), QStringLiteral("旅行"), QStringLiteral("我"), 480),
+                                S::current()->familyCreateSuccess()))
                  .status();
          },
          QStringLiteral("创建账本成功！"), Reload::list},
         {"rename", "/family/update",
          [](auto&, ApiWorld& w, FamilyController& c) {
-             return runTask(c.updateFamily(std::nullopt, std::nullopt, w.home, QStringLiteral("新家")));
+             return runTask(ErrorReport::reported(c.updateFamily(std::nullopt, std::nullopt, w.home, QStringLiteral("新家")),
+                                                  S::current()->familyInfoSaved()))
+                 .has_value();
          },
          QStringLiteral("保存账本信息成功"), Reload::detail},
         {"cover", "/family/update",
          [](auto&, ApiWorld& w, FamilyController& c) {
-             return runTask(c.updateFamilyCover(std::nullopt, QStringLiteral("0xFF336699"), w.home));
+             return runTask(ErrorReport::reported(c.updateFamilyCover(std::nullopt, QStringLiteral("0xFF336699"), w.home),
+                                                  S::current()->familyInfoSaved()))
+                 .has_value();
          },
          QStringLiteral("保存账本信息成功"), Reload::detail},
         {"option", "/family/update",
          [](auto&, ApiWorld& w, FamilyController& c) {
              FamilyController::FamilyOptions options;
              options.timeZone = 60;
-             return runTask(c.updateFamilyOption(w.home, options));
+             return runTask(ErrorReport::reported(c.updateFamilyOption(w.home, options), S::current()->familyInfoSaved()))
+                 .has_value();
          },
          QStringLiteral("保存账本信息成功"), Reload::detail},
         {"option without toast", "/family/update",
          [](auto&, ApiWorld& w, FamilyController& c) {
              FamilyController::FamilyOptions options;
              options.optionOnlyCreatorInvite = true;
-             options.showToast = false;
-             return runTask(c.updateFamilyOption(w.home, options));
+             return runTask(ErrorReport::reported(c.updateFamilyOption(w.home, options))).has_value();
          },
          QString(), Reload::detail},
         {"delete", "/family/delete",
          [](auto&, ApiWorld& w, FamilyController& c) {
-             return runTask(c.deleteFamily(w.home, q(kAlicePhone), q(kSmsCode)));
+             return runTask(ErrorReport::reported(c.deleteFamily(w.home, q(kAlicePhone), q(kSmsCode)),
+                                                  S::current()->familyDeleteSuccess()))
+                 .has_value();
          },
          QStringLiteral("删除账本成功！"), Reload::list},
         {"transfer", "/family/transfer",
          [](auto&, ApiWorld& w, FamilyController& c) {
-             return runTask(c.transferFamily(w.home, w.bobMember, q(kAlicePhone), q(kSmsCode)));
+             return runTask(ErrorReport::reported(c.transferFamily(w.home, w.bobMember, q(kAlicePhone), q(kSmsCode)),
+                                                  S::current()->familyTransferSuccess()))
+                 .has_value();
          },
          QStringLiteral("转让账本成功"), Reload::list},
         {"leave", "/family/member/leave",
@@ -268,20 +279,25 @@ const std::vector<OperationCase>& operationCases() {
          QString(), Reload::list},
         {"add member", "/family/member/add",
          [](auto&, ApiWorld& w, FamilyController& c) {
-             return runTask(c.memberAdd(w.home, QStringLiteral("奶奶"), FamilyMemberType::family,
-                                        QStringLiteral("1950-01-01")))
+             return runTask(ErrorReport::reported(c.memberAdd(w.home, QStringLiteral("奶奶"), FamilyMemberType::family,
+                                                              QStringLiteral("1950-01-01")),
+                                                  S::current()->addFamilyRolePrompt()))
                  .status();
          },
          QStringLiteral("添加记账成员成功。"), Reload::detail},
         {"change member", "/family/member/update",
          [](auto&, ApiWorld& w, FamilyController& c) {
-             return runTask(c.memberUpdate(w.home, w.babyMember, QStringLiteral("宝贝"), FamilyMemberType::family,
-                                           QStringLiteral("2020-02-02")));
+             return runTask(ErrorReport::reported(c.memberUpdate(w.home, w.babyMember, QStringLiteral("宝贝"),
+                                                                 FamilyMemberType::family, QStringLiteral("2020-02-02")),
+                                                  S::current()->familyMemberUpdateSuccess()))
+                 .has_value();
          },
          QStringLiteral("修改账本成员信息成功。"), Reload::detail},
         {"remove member", "/family/member/delete",
          [](auto&, ApiWorld& w, FamilyController& c) {
-             return runTask(c.memberDelete(w.home, w.babyMember, q(kSmsCode))).status();
+             return runTask(ErrorReport::reported(c.memberDelete(w.home, w.babyMember, q(kSmsCode)),
+                                                  S::current()->familyMemberDeletePrompt()))
+                 .status();
          },
          QStringLiteral("删除账本角色成功。"), Reload::detail},
         {"remove members", "/family/member/deleteMany",
@@ -324,16 +340,39 @@ TEST_F(FamilyControllerTest, ToastsFollowTheLanguage) {
     loadList();
     LocaleMessages::setup(QStringLiteral("en"));
     S::load(CatalogueLocale{QStringLiteral("en"), std::nullopt, std::nullopt});
-    EXPECT_TRUE(runTask(controller->createFamily(QStringLiteral("USD"), QStringLiteral("Trip"), QStringLiteral("me"), 0))
+    EXPECT_TRUE(runTask(ErrorReport::reported(
+                            controller->createFamily(QStringLiteral("USD"), QStringLiteral("Trip"), QStringLiteral("me"), 0),
+                            S::current()->familyCreateSuccess()))
                     .status());
-    EXPECT_TRUE(refreshing(
-        [&] { return runTask(controller->updateFamily(std::nullopt, std::nullopt, world.home, QStringLiteral("Home"))); }));
-    EXPECT_TRUE(runTask(controller->memberUpdate(world.home, world.babyMember, QStringLiteral("Baby"),
-                                                 FamilyMemberType::family, QStringLiteral("2020-02-02"))));
+    EXPECT_TRUE(refreshing([&] {
+        return runTask(ErrorReport::reported(
+            controller->updateFamily(std::nullopt, std::nullopt, world.home, QStringLiteral("Home")),
+            S::current()->familyInfoSaved()));
+    }));
+    EXPECT_TRUE(runTask(ErrorReport::reported(controller->memberUpdate(world.home, world.babyMember, QStringLiteral("Baby"),
+                                                                       FamilyMemberType::family,
+                                                                       QStringLiteral("2020-02-02")),
+                                              S::current()->familyMemberUpdateSuccess())));
     EXPECT_EQ(ownToasts(), (std::vector<QString>{QStringLiteral("Creat account success."), QStringLiteral("Account info saved."),
                                                QStringLiteral("Edit account member success.")}));
     LocaleMessages::setup(QStringLiteral("zh"));
     S::load(CatalogueLocale{QStringLiteral("zh"), std::nullopt, std::nullopt});
+}
+
+// The controller answers; it shows nothing itself, neither a success nor the server's refusal.
+TEST_F(FamilyControllerTest, OperationsShowNothingThemselves) {
+    loadList();
+    forget();
+    EXPECT_TRUE(runTask(controller->createFamily(QStringLiteral("CNY"), QStringLiteral("旅行"), QStringLiteral("我"), 480))
+                    .status());
+    world.server.failWithEnvelope("/family/member/update", 40099, "不行", 1);
+    const FamilyResult<> refused = runTask(controller->memberUpdate(world.home, world.babyMember, QStringLiteral("宝贝"),
+                                                                    FamilyMemberType::family, QStringLiteral("2020-02-02")));
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().reason(), FamilyError::requestFailed);
+    ASSERT_TRUE(refused.error().call().has_value());
+    EXPECT_EQ(refused.error().call()->errorMessage(), QStringLiteral("[40099]: 不行"));
+    EXPECT_TRUE(ownToasts().empty());
 }
 
 TEST_F(FamilyControllerTest, OptionsResendTheCachedLedgerFieldsAndOnlyTheGivenOptions) {
@@ -408,9 +447,10 @@ TEST_F(FamilyControllerTest, CurrencyChangesOnlyWhileNothingIsBooked) {
 
     // Booked totals in the cache answer at once.
     room(world.home)->setStatistics(totals("0", "12.5"));
-    EXPECT_FALSE(runTask(controller->canChangeCurrencyType(world.home)));
+    EXPECT_EQ(runTask(controller->canChangeCurrencyType(world.home)).error().reason(), FamilyError::currencyLocked);
     EXPECT_EQ(sent("/accounting/item/stats"), 0u);
-    EXPECT_EQ(ownToasts(), std::vector<QString>{QStringLiteral("已经存在记账记录，不允许修改帐本货币")});
+    // The settings page tells it.
+    EXPECT_TRUE(ownToasts().empty());
 
     // Cached zeros may be one range only: the totals of all time decide.
     forget();
@@ -422,25 +462,23 @@ TEST_F(FamilyControllerTest, CurrencyChangesOnlyWhileNothingIsBooked) {
 
     world.server.http().scriptOnce("/api/accounting/item/stats",
                                    qbtest::Reply::ok(Json{{"inTotalMoney", 3}, {"outTotalMoney", 0}}));
-    EXPECT_FALSE(runTask(controller->canChangeCurrencyType(world.home)));
-    EXPECT_EQ(ownToasts(), std::vector<QString>{QStringLiteral("已经存在记账记录，不允许修改帐本货币")});
-
-    forget();
-    world.server.failWithEnvelope("/accounting/item/stats", 40007, "忙", 1);
-    EXPECT_FALSE(runTask(controller->canChangeCurrencyType(world.club)));
-    EXPECT_TRUE(toasted(QStringLiteral("无法获取历史记账数据，请点击重试")));
+    EXPECT_EQ(runTask(controller->canChangeCurrencyType(world.home)).error().reason(), FamilyError::currencyLocked);
+    EXPECT_TRUE(ownToasts().empty());
 }
 
-// The API only answers; the controller that asked shows the server's refusal once, then its own words.
-TEST_F(FamilyControllerTest, AFailedStatisticsCallIsShownOnceByTheController) {
+// The API only answers; the controller hands the server's refusal up with its reason, showing
+// nothing (the settings page shows the refusal once, then its own words).
+TEST_F(FamilyControllerTest, AFailedStatisticsCallIsHandedUpOnce) {
     loadList();
     room(world.club)->setStatistics(totals("0", "0"));
     forget();
     world.server.failWithEnvelope("/accounting/item/stats", 40007, "忙", 1);
-    EXPECT_FALSE(runTask(controller->canChangeCurrencyType(world.club)));
-    EXPECT_EQ(ownToasts(), (std::vector<QString>{QStringLiteral("[40007]: 忙"),
-                                                 QStringLiteral("网络异常，请点击重新加载或检查网络"),
-                                                 QStringLiteral("无法获取历史记账数据，请点击重试")}));
+    const FamilyResult<> may = runTask(controller->canChangeCurrencyType(world.club));
+    ASSERT_FALSE(may.has_value());
+    EXPECT_EQ(may.error().reason(), FamilyError::statisticsUnavailable);
+    ASSERT_TRUE(may.error().call().has_value());
+    EXPECT_EQ(ErrorReport::textOf(*may.error().call()), QStringLiteral("[40007]: 忙"));
+    EXPECT_TRUE(ownToasts().empty());
 }
 
 // ---- chat background ----

@@ -87,7 +87,9 @@ TEST_F(FamilyInvitationsTest, InviteByPhoneToastsOrFallsBackToALinkOn22222) {
     loadList();
     // A registered number is invited in the application.
     share->sheet = QStringLiteral(R"({"phone":"13800000003","message":"一起记账"})");
-    EXPECT_TRUE(runTask(controller->memberInviteByLocalApp(world.home, std::nullopt)));
+    const FamilyResult<FamilyInvitation> invited = runTask(controller->memberInviteByLocalApp(world.home, std::nullopt));
+    ASSERT_TRUE(invited.has_value());
+    EXPECT_TRUE(invited->sent());
     EXPECT_EQ(share->sheets, QStringList{QStringLiteral("我们家/")});
     ASSERT_EQ(sent("/family/member/invite"), 1u);
     const Json invite = requests("/family/member/invite").front().json();
@@ -95,7 +97,10 @@ TEST_F(FamilyInvitationsTest, InviteByPhoneToastsOrFallsBackToALinkOn22222) {
     EXPECT_TRUE(invite["target"].is_null());
     EXPECT_EQ(invite["inviteMsg"], "一起记账");
     EXPECT_EQ(share->sentNotices, 1);
-    EXPECT_TRUE(toasted(QStringLiteral("您已邀请“13800000003”加入帐本")));
+    // The number comes back for the screen's toast; nothing is shown here.
+    EXPECT_EQ(invited->invitedPhone, std::optional<QString>(QStringLiteral("13800000003")));
+    EXPECT_EQ(InvitationShare::invitedPhoneText(*invited->invitedPhone), QStringLiteral("您已邀请“13800000003”加入帐本"));
+    EXPECT_TRUE(ownToasts().empty());
     EXPECT_TRUE(share->links.empty());
 
     // A number without an account: the server answers 22222 and a link is shared instead.
@@ -103,7 +108,12 @@ TEST_F(FamilyInvitationsTest, InviteByPhoneToastsOrFallsBackToALinkOn22222) {
     share->sheet = QStringLiteral(R"({"phone":"13900000009","message":""})");
     const auto baby = controller->findFamilyMember(world.home, world.babyMember);
     ASSERT_TRUE(baby.has_value());
-    EXPECT_TRUE(runTask(controller->memberInviteByLocalApp(world.home, baby)));
+    const FamilyResult<FamilyInvitation> linked = runTask(controller->memberInviteByLocalApp(world.home, baby));
+    ASSERT_TRUE(linked.has_value());
+    EXPECT_TRUE(linked->sent());
+    // The server's 22222 comes back too, for the screen to tell.
+    ASSERT_TRUE(linked->linkInstead.has_value());
+    EXPECT_EQ(linked->linkInstead->code(), FamilyController::kInviteByLinkCode);
     ASSERT_EQ(sent("/user/inviteCode"), 1u);
     const RecordedRequest code = requests("/user/inviteCode").front();
     EXPECT_EQ(code.json()["targetMemId"], world.babyMember);
@@ -172,8 +182,11 @@ TEST_F(FamilyInvitationsTest, TransferPickerOffersBoundMembersWhoAreNotAdministr
         return ledger;
     });
     runTask(controller->loadRemoteFamilies(true));
-    EXPECT_FALSE(runTask(controller->showSelectTransferFamilyDialog(solo, std::nullopt)).has_value());
-    EXPECT_TRUE(toasted(QStringLiteral("没有可供转让的成员")));
+    const auto nobody = runTask(controller->showSelectTransferFamilyDialog(solo, std::nullopt));
+    ASSERT_FALSE(nobody.has_value());
+    // The hand-over page tells it.
+    EXPECT_EQ(nobody.error().reason(), FamilyError::noCandidates);
+    EXPECT_FALSE(toasted(QStringLiteral("没有可供转让的成员")));
     EXPECT_TRUE(picker->offered.isEmpty());
 }
 

@@ -18,13 +18,18 @@ TEST_F(FamilyControllerTest, DeletingOrHandingOverNeedsTheRightsAndAValidPhoneAn
     const QString phone = q(alicePhone);
     const QString code = q(kSmsCode);
 
-    // Alice is an ordinary member of the club: refused with the rights toast, nothing sent.
-    EXPECT_FALSE(runTask(controller->deleteOwnFamily(world.club, phone, code)));
-    EXPECT_EQ(ownToasts().size(), 1u);
-    // A phone number of 10 digits or a ledger without a room: false, nothing sent.
-    EXPECT_FALSE(runTask(controller->deleteOwnFamily(world.home, QStringLiteral("1380000000"), code)));
-    EXPECT_FALSE(runTask(controller->transferOwnFamily(world.home, QStringLiteral("1380000000"), code, world.bobMember)));
-    EXPECT_FALSE(runTask(controller->deleteOwnFamily(kOtherLedger, phone, code)));
+    // Alice is an ordinary member of the club: refused for want of the rights (the page tells it),
+    // nothing sent, nothing shown here.
+    EXPECT_EQ(runTask(controller->deleteOwnFamily(world.club, phone, code)).error().reason(), FamilyError::notPermitted);
+    EXPECT_TRUE(ownToasts().empty());
+    // A phone number of 10 digits or a ledger without a room: refused, nothing sent.
+    EXPECT_EQ(runTask(controller->deleteOwnFamily(world.home, QStringLiteral("1380000000"), code)).error().reason(),
+              FamilyError::invalidPhone);
+    EXPECT_EQ(runTask(controller->transferOwnFamily(world.home, QStringLiteral("1380000000"), code, world.bobMember))
+                  .error()
+                  .reason(),
+              FamilyError::invalidPhone);
+    EXPECT_EQ(runTask(controller->deleteOwnFamily(kOtherLedger, phone, code)).error().reason(), FamilyError::notFound);
     EXPECT_EQ(sent("/family/delete") + sent("/family/transfer"), 0u);
     EXPECT_TRUE(closer->closed.isEmpty());
 

@@ -101,7 +101,7 @@ protected:
     }
     std::vector<RecordedRequest> requestsTo(const std::string& path) { return world.requestsTo(path); }
     bool signInByPhone() {
-        return runTask(controller->loginByPhone(q(kAlicePhone), q(kSmsCode)));
+        return runTask(controller->loginByPhone(q(kAlicePhone), q(kSmsCode))).has_value();
     }
     std::vector<QString> toastTexts() const { return world.toasts->texts(); }
 
@@ -230,7 +230,8 @@ TEST_F(UserControllerTest, SignInByCodeStoresTheMapWithoutTheTokenAndANewControl
     ASSERT_TRUE(signInByPhone());
     EXPECT_TRUE(user.isLogined());
     EXPECT_EQ(user.userId(), world.alice);
-    EXPECT_EQ(toastTexts().back(), QStringLiteral("登录成功"));
+    // The controller shows nothing; the sign-in page tells the success.
+    EXPECT_TRUE(world.toasts->shown.empty());
     EXPECT_FALSE(user.isLocalDataExpired());
     clock.advance(qint64(UserController::kLocalDataLifetimeSeconds) * 1000 - 1000);
     EXPECT_FALSE(user.isLocalDataExpired());
@@ -264,7 +265,8 @@ TEST_F(UserControllerTest, SignInByCodeStoresTheMapWithoutTheTokenAndANewControl
     // The restored session is one the server accepts.
     auto fetched = runTask(again.getUserProfileAsync(false));
     EXPECT_TRUE(again.profileLoaded());
-    EXPECT_EQ(fetched.get(), &again.profile());
+    ASSERT_TRUE(fetched.has_value());
+    EXPECT_EQ(fetched.value().get(), &again.profile());
 
     for (const std::string& secret : {token.toStdString(), kSmsCode, std::string("8613800000001")}) {
         EXPECT_TRUE(log.linesWith(secret).isEmpty()) << secret;
@@ -273,13 +275,20 @@ TEST_F(UserControllerTest, SignInByCodeStoresTheMapWithoutTheTokenAndANewControl
 
 TEST_F(UserControllerTest, SignInByPasswordSendsTheDigestAndRefusalsShowTheServersMessage) {
     UserController& user = make();
-    EXPECT_FALSE(runTask(user.loginByPhone(q(kAlicePhone), QStringLiteral("0000"))));
+    // Refusals come back with the server's answer, which the sign-in page shows with its code.
+    const UserResult<> byCode = runTask(user.loginByPhone(q(kAlicePhone), QStringLiteral("0000")));
+    ASSERT_FALSE(byCode.has_value());
+    EXPECT_EQ(byCode.error().reason(), UserError::requestFailed);
+    EXPECT_TRUE(world.toasts->shown.empty());
+    ErrorReport::showWithCode(byCode.error());
     EXPECT_FALSE(user.isLogined());
     EXPECT_EQ(world.toasts->shown.back().kind, ToastKind::error);
     EXPECT_TRUE(toastTexts().back().endsWith(QStringLiteral("验证码错误"))) << toastTexts().back().toStdString();
     EXPECT_FALSE(user.loginTime().has_value());
 
-    EXPECT_FALSE(runTask(user.loginByPassword(q(kAlicePhone), QStringLiteral("wrong-one"))));
+    const UserResult<> byPassword = runTask(user.loginByPassword(q(kAlicePhone), QStringLiteral("wrong-one")));
+    ASSERT_FALSE(byPassword.has_value());
+    ErrorReport::showWithCode(byPassword.error());
     EXPECT_TRUE(toastTexts().back().endsWith(QStringLiteral("手机号或密码错误")));
 
     ASSERT_TRUE(runTask(user.loginByPassword(q(kAlicePhone), QStringLiteral("123456"))));
@@ -374,12 +383,13 @@ TEST_F(UserControllerTest, ExpiredLoginSignsOutOnceHoweverManyCallsReportIt) {
     user.onInit();
     ASSERT_TRUE(signInByPhone());
 
-    // Three calls answered with the expired code at once, and the sign-out's own call too.
+    // Three calls answered with the expired code at once, and the sign-out's own call too; their
+    // screens report the failures.
     world.server.failWithEnvelope("/user/profile/edit", 10005, "token expired");
     world.server.failWithEnvelope("/user/logout", 10005, "token expired");
-    auto a = user.changeNickName(QStringLiteral("a"));
-    auto b = user.changeSummary(QStringLiteral("b"));
-    auto c = user.editNoAlertTimeRange(QStringLiteral("01:00"), QStringLiteral("02:00"));
+    auto a = ErrorReport::reported(user.changeNickName(QStringLiteral("a")));
+    auto b = ErrorReport::reported(user.changeSummary(QStringLiteral("b")));
+    auto c = ErrorReport::reported(user.editNoAlertTimeRange(QStringLiteral("01:00"), QStringLiteral("02:00")));
     EXPECT_FALSE(runTask(std::move(a)));
     EXPECT_FALSE(runTask(std::move(b)));
     EXPECT_FALSE(runTask(std::move(c)));
@@ -387,10 +397,10 @@ TEST_F(UserControllerTest, ExpiredLoginSignsOutOnceHoweverManyCallsReportIt) {
     EXPECT_EQ(start.signOuts, 1);
     EXPECT_FALSE(user.isLogined());
 
-    // The profile fetch signs out on the code even with its error toast off.
+    // The profile fetch signs out on the code, whether or not its failure is shown.
     ASSERT_TRUE(signInByPhone());
     world.server.failWithEnvelope("/user/profile/get", 10005, "token expired");
-    runTask(user.getUserProfileAsync(true, false));
+    EXPECT_FALSE(runTask(user.getUserProfileAsync(true)).has_value());
     settleUntil([&] { return start.finished == 2; });
     EXPECT_EQ(start.signOuts, 2);
     EXPECT_FALSE(user.isLogined());
@@ -398,7 +408,7 @@ TEST_F(UserControllerTest, ExpiredLoginSignsOutOnceHoweverManyCallsReportIt) {
     // Other codes sign nobody out.
     ASSERT_TRUE(signInByPhone());
     world.server.failWithEnvelope("/user/profile/edit", 40099, "不行");
-    EXPECT_FALSE(runTask(user.changeNickName(QStringLiteral("c"))));
+    EXPECT_FALSE(runTask(ErrorReport::reported(user.changeNickName(QStringLiteral("c")))));
     settleUntil([] { return true; });
     EXPECT_EQ(start.signOuts, 2);
     EXPECT_TRUE(user.isLogined());

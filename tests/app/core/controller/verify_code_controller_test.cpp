@@ -2,6 +2,7 @@
 
 #include "app/core/controller/verify_code_controller.h"
 #include "app/generated/l10n.h"
+#include "common/ui/form/get_code_button.h"
 #include "common/utils/locale/locale_messages.h"
 #include "tests/app/core/network_api/api_call_fixture.h"
 #include "tests/support/fake_clock.h"
@@ -27,10 +28,15 @@ protected:
     VerifyCodeControllerTest() { verifyCodeTestLanguage("zh"); }
     ~VerifyCodeControllerTest() override { verifyCodeTestLanguage("zh"); }
 
+    // Requests as the code field does: the answer, told through the field's report.
     bool request(VerifyCodeUsage usage, const QString& phone = QStringLiteral("13800000009"),
                  const QString& familyName = {}) {
-        return runTask(controller.getVerifyCode(
-            phone, usage, [this](bool counting, int left) { ticks.push_back({counting, left}); }, familyName));
+        return told(controller, runTask(controller.getVerifyCode(
+            phone, usage, [this](bool counting, int left) { ticks.push_back({counting, left}); }, familyName)));
+    }
+    static bool told(const VerifyCodeController& by, const VerifyCodeResult& result) {
+        GetCodeButton::report(result, by);
+        return result.has_value();
     }
     std::vector<RecordedRequest> smsRequests() {
         std::vector<RecordedRequest> out;
@@ -142,10 +148,14 @@ TEST_F(VerifyCodeControllerTest, EnglishTextsAndTheNewestControllerIsCurrent) {
     VerifyCodeController english;
     EXPECT_EQ(VerifyCodeControllerBase::instance(), &english);
     EXPECT_EQ(english.countdownText().value(), QStringLiteral("Get phone code"));
-    EXPECT_FALSE(runTask(english.getVerifyCode(QString(), VerifyCodeUsage::login, nullptr)));
+    // The controller shows nothing itself.
+    const std::size_t toastsBefore = world.toasts->shown.size();
+    const VerifyCodeResult refused = runTask(english.getVerifyCode(QString(), VerifyCodeUsage::login, nullptr));
+    EXPECT_EQ(world.toasts->shown.size(), toastsBefore);
+    EXPECT_FALSE(told(english, refused));
     EXPECT_EQ(toastTexts().back(), QStringLiteral("Please input correct phone number."));
-    EXPECT_TRUE(runTask(english.getVerifyCode(QStringLiteral("13800000009"), VerifyCodeUsage::login, nullptr)));
+    EXPECT_TRUE(told(english, runTask(english.getVerifyCode(QStringLiteral("13800000009"), VerifyCodeUsage::login, nullptr))));
     EXPECT_EQ(toastTexts().back(), QStringLiteral("Get phone code success."));
-    EXPECT_FALSE(runTask(english.getVerifyCode(QStringLiteral("13800000009"), VerifyCodeUsage::login, nullptr)));
+    EXPECT_FALSE(told(english, runTask(english.getVerifyCode(QStringLiteral("13800000009"), VerifyCodeUsage::login, nullptr))));
     EXPECT_EQ(toastTexts().back(), QStringLiteral("Try get phone code too buzy."));
 }

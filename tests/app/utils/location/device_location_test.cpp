@@ -132,7 +132,7 @@ protected:
 TEST_F(DeviceLocationTest, TheDesktopHasNoPositionAndNeverWaits) {
     // No source registered: the desktop's.
     EXPECT_FALSE(DeviceLocation::isSupportedPlatform());
-    EXPECT_FALSE(runTask(DeviceLocation::startLocation(true)));
+    EXPECT_FALSE(runTask(DeviceLocation::startLocation()));
     EXPECT_FALSE(runTask(DeviceLocation::stopLocation()));
     EXPECT_EQ(runTask(DeviceLocation::waitResult()), std::nullopt);
     EXPECT_EQ(pauses, 0);
@@ -169,26 +169,29 @@ TEST_F(DeviceLocationTest, OneClientPerStartUntilStopped) {
 TEST_F(DeviceLocationTest, NothingStartsWithoutTheUsersConsent) {
     ScopedService<LocationSource> scope{source};
     runTask(SharedPreferenceUtils::saveIsAgreePrivacy(false));
-    EXPECT_FALSE(runTask(DeviceLocation::startLocation(true)));
+    EXPECT_FALSE(runTask(DeviceLocation::startLocation()));
     EXPECT_EQ(source->setUps, 0);
     EXPECT_FALSE(DeviceLocation::hasClient());
 }
 
-TEST_F(DeviceLocationTest, OfflineStartsKeepTheClientAndOnlyAManualOneToasts) {
+TEST_F(DeviceLocationTest, OfflineStartsKeepTheClientAndAnswerOffline) {
     ScopedService<LocationSource> scope{source};
     network->kinds = {ConnectivityKind::none};
-    EXPECT_FALSE(runTask(DeviceLocation::startLocation(false)));
+    const auto offline = runTask(DeviceLocation::startLocation());
+    ASSERT_FALSE(offline.has_value());
+    EXPECT_EQ(offline.error(), LocationStartError::offline);
+    // The words a screen that started it tells; nothing is shown from here.
+    EXPECT_EQ(DeviceLocation::errorText(offline.error()), QStringLiteral("当前无法连接网络，请检查网络设置是否正常。"));
+    EXPECT_TRUE(DeviceLocation::errorText(LocationStartError::running).isEmpty());
     EXPECT_TRUE(toasts->shown.empty());
     EXPECT_EQ(source->starts, 0);
     EXPECT_EQ(DeviceLocation::status().value(), LocationStatus::locating);
 
     runTask(DeviceLocation::stopLocation());
-    EXPECT_FALSE(runTask(DeviceLocation::startLocation(true)));
-    ASSERT_EQ(toasts->texts().size(), 1U);
-    EXPECT_EQ(toasts->texts().front(), QStringLiteral("当前无法连接网络，请检查网络设置是否正常。"));
+    EXPECT_EQ(runTask(DeviceLocation::startLocation()).error(), LocationStartError::offline);
     // The client stays until stopped.
-    EXPECT_FALSE(runTask(DeviceLocation::startLocation(true)));
-    EXPECT_EQ(toasts->texts().size(), 1U);
+    EXPECT_EQ(runTask(DeviceLocation::startLocation()).error(), LocationStartError::running);
+    EXPECT_TRUE(toasts->shown.empty());
     EXPECT_EQ(source->setUps, 2);
 }
 

@@ -132,11 +132,15 @@ TEST_F(MapLinksLaunchTest, OnAndroidTheFourthChoiceIsTheGlobalApp) {
     EXPECT_EQ(launcher->launched[0].scheme(), QStringLiteral("comgooglemaps"));
 }
 
-TEST_F(MapLinksLaunchTest, AFailingLaunchToastsAndAPlaceWithoutValueOpensNothing) {
+TEST_F(MapLinksLaunchTest, AFailingLaunchIsToldAndAPlaceWithoutValueOpensNothing) {
     OsScope os{QStringLiteral("windows")};
     launcher->opens = false;
-    EXPECT_FALSE(runTask(MapLinks::gotoThirdMapApp(ThirdMapApp::globalApp, place(1, 2), QStringLiteral("x"))));
-    EXPECT_EQ(toasts->texts(), (std::vector<QString>{QStringLiteral("打开Google Maps失败~")}));
+    const MapOpenResult failed = runTask(MapLinks::gotoThirdMapApp(ThirdMapApp::globalApp, place(1, 2), QStringLiteral("x")));
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error().error, MapOpenError::launchFailed);
+    // The words the screen that opened it shows; nothing is shown from here.
+    EXPECT_EQ(MapLinks::errorText(failed.error()), QStringLiteral("打开Google Maps失败~"));
+    EXPECT_TRUE(toasts->shown.empty());
     // The system map is not offered off iOS.
     EXPECT_FALSE(runTask(MapLinks::gotoThirdMapApp(ThirdMapApp::iosSystemApp, place(1, 2), QStringLiteral("x"))));
 
@@ -151,7 +155,9 @@ TEST_F(MapLinksLaunchTest, AFailingLaunchToastsAndAPlaceWithoutValueOpensNothing
     });
     for (const LocationResult& location : {noCity, noLongitude}) {
         EXPECT_FALSE(runTask(MapLinks::gotoThirdMapApp(ThirdMapApp::bd09App, location, QStringLiteral("x"))));
-        EXPECT_FALSE(runTask(MapLinks::gotoMap(location, QStringLiteral("x"))));
+        const MapOpenResult none = runTask(MapLinks::gotoMap(location, QStringLiteral("x")));
+        ASSERT_FALSE(none.has_value());
+        EXPECT_TRUE(MapLinks::errorText(none.error()).isEmpty());
     }
     EXPECT_EQ(launcher->launched.size(), 1U);
     EXPECT_TRUE(dialogs.calls().empty());

@@ -121,11 +121,14 @@ TEST_F(PrivacyUtilsTest, EveryRunAsksAgainAndDisagreeingBlocksTheSubmission) {
     EXPECT_EQ(dialog(), nullptr);
     EXPECT_FALSE(PrivacyUtils::isAgreePrivacyValue());
     EXPECT_EQ(stored(), std::optional<bool>(false));
+    const std::size_t toastsBefore = toasts->shown.size();
     EXPECT_FALSE(PrivacyUtils::checkAgreePrivacy());
-    EXPECT_EQ(toasts->texts().back(), QStringLiteral("请先同意《用户协议和隐私政策》"));
+    EXPECT_EQ(PrivacyUtils::consentRequestText(), QStringLiteral("请先同意《用户协议和隐私政策》"));
     speakPrivacy(QStringLiteral("en"));
     EXPECT_FALSE(PrivacyUtils::checkAgreePrivacy());
-    EXPECT_EQ(toasts->texts().back(), QStringLiteral("请先Agree《User agreement and privacy policy》"));
+    EXPECT_EQ(PrivacyUtils::consentRequestText(), QStringLiteral("请先Agree《User agreement and privacy policy》"));
+    // Checking shows nothing: the screen that asked does.
+    EXPECT_EQ(toasts->shown.size(), toastsBefore);
     delete row;
 }
 

@@ -26,7 +26,7 @@
 namespace {
 
 // The verification-code controller as the application's behaves towards the fields: it refuses a
-// bad number and a second request during the countdown with its own toasts.
+// bad number and a second request during the countdown, with its own words for the field to show.
 class FakeVerifyCode : public VerifyCodeControllerBase {
 public:
     struct Request {
@@ -35,20 +35,22 @@ public:
         QString familyName;
     };
 
-    QCoro::Task<bool> getVerifyCode(QString phone, VerifyCodeUsage usage, TickCallback onTick,
-                                    QString familyName) override {
+    QCoro::Task<VerifyCodeResult> getVerifyCode(QString phone, VerifyCodeUsage usage, TickCallback onTick,
+                                                QString familyName) override {
         requests.push_back({phone, usage, familyName});
         if (isCountingDown()) {
-            ToastUtils::waring(QStringLiteral("获取手机码下码过于频繁"));
-            co_return false;
+            co_return VerifyCodeResult::failure(VerifyCodeError::tooOften);
         }
         if (phoneNumberValidator(phone)) {
-            ToastUtils::waring(QStringLiteral("请输入正确的手机号码"));
-            co_return false;
+            co_return VerifyCodeResult::failure(VerifyCodeError::noPhone);
         }
         startCountingDown(std::move(onTick));
         updateCountdownText();
-        co_return true;
+        co_return Done{};
+    }
+    QString refusalText(VerifyCodeError error) const override {
+        return error == VerifyCodeError::tooOften ? QStringLiteral("获取手机码下码过于频繁")
+                                                  : QStringLiteral("请输入正确的手机号码");
     }
     Rx<QString>& countdownText() override { return _text; }
 

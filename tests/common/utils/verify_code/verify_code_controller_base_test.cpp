@@ -13,12 +13,12 @@ namespace {
 // The smallest controller: records the texts the base asks it to set.
 class CountingController : public VerifyCodeControllerBase {
 public:
-    QCoro::Task<bool> getVerifyCode(QString, VerifyCodeUsage, TickCallback onTick, QString) override {
+    QCoro::Task<VerifyCodeResult> getVerifyCode(QString, VerifyCodeUsage, TickCallback onTick, QString) override {
         if (isCountingDown()) {
-            co_return false;
+            co_return VerifyCodeResult::failure(VerifyCodeError::tooOften);
         }
         startCountingDown(std::move(onTick));
-        co_return true;
+        co_return Done{};
     }
     Rx<QString>& countdownText() override { return _text; }
     std::vector<QString> texts;
