@@ -13,7 +13,7 @@
 #include "app/page/contact/contact_page.h"
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/chat_room/input/charge_category_routes.h"
-#include "app/page/chat_room/input/options/charge_option_bar.h"
+#include "app/page/chat_room/input/options/chat_charge_above_options_panel.h"
 #include "app/page/chat_room/input/room_input_bars.h"
 #include "app/page/chat_room/view/message_routes.h"
 #include "app/page/chat_statistics/controller/statistics_sheets.h"

@@ -700,12 +700,14 @@ QCoro::Task<void> ChatRoomPage::_showMenu(ChatMessageItem message, QRect content
             ? getChargeMenuItems(canEdit)
             : textMenuItems(message.isSender().value_or(false), canEdit, _rowRoom && _rowRoom->userIsAdmin());
     const QPointer<ChatRoomPage> self(this);
-    const std::optional<OperationEnum> action =
-        co_await showRightMenu(this, getAppThemeExt(this).gray4C, globalPos, contentGlobal, items);
-    Log::d(QString::fromLatin1("message menu: %1").arg(action ? int(*action) : -1));
-    if (action && self) {
-        co_await self->onItemAction(std::move(message), *action);
-    }
+    const ChatMessageMenu menu(std::move(message), items,
+                               [self](ChatMessageItem chosen, OperationEnum action) -> QCoro::Task<bool> {
+                                   if (!self) {
+                                       co_return false;
+                                   }
+                                   co_return co_await self->onItemAction(std::move(chosen), action);
+                               });
+    co_await menu.showMessagePopupMenu(this, getAppThemeExt(this).gray4C, globalPos, contentGlobal);
 }
 
 void ChatRoomPage::resizeEvent(QResizeEvent* event) {

@@ -19,7 +19,7 @@
 #include "app/utils/widgets/charge_kind_colors.h"
 #include "app/utils/widgets/chat_group_icon.h"
 #include "app/utils/widgets/network_status_views.h"
-#include "app/utils/widgets/weather_line.h"
+#include "app/utils/widgets/weather_widget.h"
 #include "common/ui/ai_service/voice_input_dialog_util.h"
 #include "common/ui/date_range/date_time_dialog_util.h"
 #include "common/ui/dialog/show_dialog.h"
@@ -548,7 +548,7 @@ QWidget* LocalTestPage::weatherView() {
             delete item;
         }
         const std::optional<CommonResponseWeather>& weather = common->lastWeather().value();
-        column->addWidget(new WeatherLine(weather, WeatherLine::developerMode(false)));
+        column->addWidget(new WeatherWidget(weather, WeatherWidget::developerMode(false)));
         auto* text = new QLabel(weather ? weather->toString().split(QLatin1Char('\n')).mid(0, kWeatherTextLines).join(QLatin1Char('\n'))
                                         : QString());
         text->setObjectName(QStringLiteral("weatherText"));

@@ -15,7 +15,7 @@
 #include "app/page/chat_room/input/chat_input_bar.h"
 #include "app/page/chat_room/input/input_text_edit.h"
 #include "app/page/chat_room/input/chat_speech_input_button.h"
-#include "app/page/chat_room/input/options/charge_option_bar.h"
+#include "app/page/chat_room/input/options/chat_charge_above_options_panel.h"
 #include "app/page/chat_room/input/options/option_row_frame.h"
 #include "app/page/chat_room/input/options/option_rows.h"
 #include "app/page/chat_room/view/message_menu_panel.h"
@@ -322,7 +322,7 @@ void walkChargeKeys(ChatRoomPage* room, qint64 familyId) {
 
     // A memo typed in its field, the charge sent by the send button: the keypad has the keys again
     // (the send takes the focus from the memo).
-    if (auto* options = input->panel()->findChild<ChargeOptionBar*>(); options != nullptr && options->button(ChargePanelAboveOption::desc) != nullptr) {
+    if (auto* options = input->panel()->findChild<ChatChargeAboveOptionsPanel*>(); options != nullptr && options->button(ChargePanelAboveOption::desc) != nullptr) {
         tap(options->button(ChargePanelAboveOption::desc));
         auto* memo = input->panel()->findChild<InputTextEdit*>(QStringLiteral("descField"));
         if (memo != nullptr && memo->isVisible()) {
@@ -359,7 +359,7 @@ void walkChargeKeys(ChatRoomPage* room, qint64 familyId) {
     }
     // A sheet over the open panel (the custom time's date picker): Escape closes the sheet alone,
     // and the keypad has the keys again.
-    auto* bar = input->panel()->findChild<ChargeOptionBar*>();
+    auto* bar = input->panel()->findChild<ChatChargeAboveOptionsPanel*>();
     if (bar != nullptr && bar->button(ChargePanelAboveOption::time) != nullptr) {
         tap(bar->button(ChargePanelAboveOption::time));
         if (auto* time = dynamic_cast<TimeOptionRow*>(bar->row(ChargePanelAboveOption::time))) {
@@ -407,7 +407,7 @@ void walkOptionBar(ChatRoomPage* room, qint64 familyId) {
         return;
     }
     tap(input->chargeButton());
-    auto* bar = input->panel() != nullptr ? input->panel()->findChild<ChargeOptionBar*>() : nullptr;
+    auto* bar = input->panel() != nullptr ? input->panel()->findChild<ChatChargeAboveOptionsPanel*>() : nullptr;
     if (bar == nullptr || !bar->isVisible()) {
         fail(QStringLiteral("ledger %1: the charge panel shows no option bar").arg(familyId));
         return;

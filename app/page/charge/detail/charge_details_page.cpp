@@ -17,7 +17,7 @@
 #include "app/utils/widgets/charge_kind_colors.h"
 #include "app/utils/widgets/member_icon_view.h"
 #include "app/utils/widgets/network_status_views.h"
-#include "app/utils/widgets/weather_line.h"
+#include "app/utils/widgets/weather_widget.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/refresh_page/pull_to_refresh.h"
@@ -724,7 +724,7 @@ void ChargeDetailsPage::_buildRows(QVBoxLayout* column) {
             weather && !CommonResponseWeatherExtension::isEmpty(*weather)) {
             const UserController* user = ServiceRegistry::instance().find<UserController>();
             _addRow(column, S::current()->chargeWeather(),
-                    new WeatherLine(*weather, WeatherLine::developerMode(user != nullptr && user->isSuperAdministrator())));
+                    new WeatherWidget(*weather, WeatherWidget::developerMode(user != nullptr && user->isSuperAdministrator())));
         }
     }
 

@@ -51,3 +51,13 @@ QPainterPath chargeDecorationPath(const QRectF& box, bool isSender) {
     return bubbleOutline(QRectF(QPointF(x + arrow, y), QPointF(x + w, y + h)), 4,
                          {QPointF(x + arrow, y + 10), QPointF(x, y + 15), QPointF(x + arrow, y + 20)});
 }
+
+ChatBubble getBubbleView(const QColor& color, const QString& text, bool isOwn, double maxWidth) {
+    ChatBubble bubble;
+    bubble.clipper = {isOwn ? BubbleType::toRightBubble : BubbleType::toLeftBubble, 5, 5};
+    bubble.text = text;
+    bubble.color = color;
+    bubble.alignment = isOwn ? Qt::AlignRight : Qt::AlignLeft;
+    bubble.maxWidth = maxWidth;
+    return bubble;
+}

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
+#include <QString>
 
 #include <array>
 
@@ -29,3 +31,18 @@ struct ChatBubbleClipper4 {
 // The outline of a charge card in `box`: the rounded body (radius 4) with an arrow 5 wide and 10
 // high on the sender's side, its base from 10 to 20 below the top.
 QPainterPath chargeDecorationPath(const QRectF& box, bool isSender);
+
+// A text bubble: its outline, the text it shows, the space kept outside it on both sides, its fill,
+// the side of the row it stands on and the widest its outline may be.
+struct ChatBubble {
+    ChatBubbleClipper4 clipper;
+    QString text;
+    double outerMargin = 5;
+    QColor color;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    double maxWidth = 0;
+};
+
+// The bubble of a text message: own messages on the right with the nip on the right, the others on
+// the left.
+ChatBubble getBubbleView(const QColor& color, const QString& text, bool isOwn, double maxWidth);

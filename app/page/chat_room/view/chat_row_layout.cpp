@@ -199,26 +199,27 @@ RowBlock bubbleBlock(const ChatRowInputs& inputs, const ChatMessageItem& message
     const bool own = message.isSender().value_or(false);
     const AppTextStyle& style = own ? config.fs_chatTextMine : config.fs_chatTextOther;
     const QFont font = style.font();
-    const QString text = message.text().value_or(QString());
-    // The bubble keeps 5 px outside on both sides; its shape is at most the card width.
-    const double maxShape = std::max(0.0, std::min(config.chargeCardMaxWidth, available - 10));
-    const double maxText = std::max(1.0, maxShape - 30);
-    const QRectF measured = QFontMetricsF(font).boundingRect(QRectF(0, 0, maxText, 1e6), Qt::TextWordWrap, text);
-    const double shapeWidth = std::min(maxShape, std::ceil(measured.width()) + 30);
+    const AppThemeExtension& ext = config.ext();
+    // The bubble keeps its outer margin on both sides; its outline is at most the card width.
+    ChatBubble bubble = getBubbleView(own ? ext.green95Alt : ext.whiteAlt, message.text().value_or(QString()), own, 0);
+    const double margin = bubble.outerMargin;
+    bubble.maxWidth = std::max(0.0, std::min(config.chargeCardMaxWidth, available - 2 * margin));
+    const double maxText = std::max(1.0, bubble.maxWidth - 30);
+    const QRectF measured =
+        QFontMetricsF(font).boundingRect(QRectF(0, 0, maxText, 1e6), Qt::TextWordWrap, bubble.text);
+    const double shapeWidth = std::min(bubble.maxWidth, std::ceil(measured.width()) + 30);
     const double shapeHeight = std::ceil(std::max(measured.height(), rowLineHeight(font))) + 20;
 
     RowBlock block;
-    block.width = shapeWidth + 10;
+    block.width = shapeWidth + 2 * margin;
     block.height = shapeHeight;
-    const ChatBubbleClipper4 clipper{own ? BubbleType::toRightBubble : BubbleType::toLeftBubble, 5, 5};
-    QPainterPath outline = clipper.path(QSizeF(shapeWidth, shapeHeight));
-    outline.translate(5, 0);
-    const AppThemeExtension& ext = config.ext();
-    block.pieces.push_back(rowShape(outline, own ? ext.green95Alt : ext.whiteAlt));
-    const double left = 5 + (own ? 10 : 20);
-    block.pieces.push_back(rowText(text, style, QRectF(left, 10, shapeWidth - 30, shapeHeight - 20),
+    QPainterPath outline = bubble.clipper.path(QSizeF(shapeWidth, shapeHeight));
+    outline.translate(margin, 0);
+    block.pieces.push_back(rowShape(outline, bubble.color));
+    const double left = margin + (bubble.alignment.testFlag(Qt::AlignRight) ? 10 : 20);
+    block.pieces.push_back(rowText(bubble.text, style, QRectF(left, 10, shapeWidth - 30, shapeHeight - 20),
                                    Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap));
-    block.hits.push_back({QRectF(5, 0, shapeWidth, shapeHeight), RowHit::content, 0});
+    block.hits.push_back({QRectF(margin, 0, shapeWidth, shapeHeight), RowHit::content, 0});
     return block;
 }
 

@@ -167,3 +167,20 @@ QCoro::Task<std::optional<OperationEnum>> showRightMenu(QWidget* context, QColor
     }
     co_return *result;
 }
+
+ChatMessageMenu::ChatMessageMenu(ChatMessageItem message, QList<PopupMenuItemModel> items, OnAction onAction)
+    : _message(std::move(message)), _items(std::move(items)), _onAction(std::move(onAction)) {}
+
+QCoro::Task<std::optional<OperationEnum>> ChatMessageMenu::showMessagePopupMenu(QWidget* context, QColor color,
+                                                                               QPoint pointer,
+                                                                               std::optional<QRect> box) const {
+    // Copies: the caller's menu may be gone when the panel closes.
+    const ChatMessageItem message = _message;
+    const OnAction onAction = _onAction;
+    const std::optional<OperationEnum> action = co_await showRightMenu(context, color, pointer, box, _items);
+    Log::d(QString::fromLatin1("message menu: %1").arg(action ? int(*action) : -1));
+    if (action && onAction) {
+        co_await onAction(message, *action);
+    }
+    co_return action;
+}

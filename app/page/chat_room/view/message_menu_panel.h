@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/model/chat/chat_message_item.h"
 #include "app/core/model/popup_menu_item_model.h"
 #include "app/page/chat_room/view/chat_row_rules.h"
 
@@ -60,3 +61,26 @@ QCoro::Task<std::optional<OperationEnum>> showRightMenu(QWidget* context, QColor
                                                         std::optional<QRect> box, QList<PopupMenuItemModel> items);
 // The panel currently shown by showRightMenu, if any (the walk and the tests close it).
 MessageMenuPanel* currentMessageMenuPanel();
+
+// The menu of one message: the entries it offers and what a choice does. The room's list paints its
+// rows, so the menu wraps no widget: the row hands it the pointer and the message's box.
+class ChatMessageMenu {
+public:
+    // Runs the chosen action on the message; true when it was carried out.
+    using OnAction = std::function<QCoro::Task<bool>(ChatMessageItem, OperationEnum)>;
+
+    ChatMessageMenu(ChatMessageItem message, QList<PopupMenuItemModel> items, OnAction onAction = {});
+
+    const ChatMessageItem& message() const { return _message; }
+    const QList<PopupMenuItemModel>& items() const { return _items; }
+
+    // Shows the panel in `color` for a pointer at `pointer` (global) beside `box` (global), then runs
+    // the chosen action; gives the choice, none when the panel was closed without one.
+    QCoro::Task<std::optional<OperationEnum>> showMessagePopupMenu(QWidget* context, QColor color, QPoint pointer,
+                                                                   std::optional<QRect> box) const;
+
+private:
+    ChatMessageItem _message;
+    QList<PopupMenuItemModel> _items;
+    OnAction _onAction;
+};

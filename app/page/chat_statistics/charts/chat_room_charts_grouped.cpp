@@ -270,3 +270,29 @@ void ChatRoomChartsGrouped::_rowTapped(int index) {
         _onRow({_kind}, index);
     }
 }
+
+ChatRoomChartsCategory::ChatRoomChartsCategory(
+    const QString& title, const std::optional<ImmutableList<ChargeOverviewResponseChartsCategory>>& expense,
+    const std::optional<ImmutableList<ChargeOverviewResponseChartsCategory>>& income, std::shared_ptr<ChatRoom> room,
+    std::optional<QHash<QString, QString>> names, RowCallback onRow, QWidget* parent)
+    : ChatRoomChartsGrouped(categoryChartSpec(title, expense, income, std::move(room), std::move(names)), std::move(onRow),
+                            parent) {}
+
+ChatRoomChartsMember::ChatRoomChartsMember(
+    const QString& title, const std::optional<ImmutableList<ChargeOverviewResponseChartsMember>>& expense,
+    const std::optional<ImmutableList<ChargeOverviewResponseChartsMember>>& income, std::shared_ptr<ChatRoom> room,
+    bool showAll, QMap<ChargeKind, QString> kindNames, RowCallback onRow, QWidget* parent)
+    : ChatRoomChartsGrouped(memberChartSpec(title, expense, income, std::move(room), showAll, std::move(kindNames)),
+                            std::move(onRow), parent) {}
+
+ChatRoomChartsTextField::ChatRoomChartsTextField(
+    const QString& title, const std::optional<ImmutableList<ChargeOverviewResponseChartsTextField>>& expense,
+    const std::optional<ImmutableList<ChargeOverviewResponseChartsTextField>>& income, ChartTitleFormatter nameFormatter,
+    RowCallback onRow, QWidget* parent)
+    : ChatRoomChartsGrouped(textFieldChartSpec(title, expense, income, std::move(nameFormatter)), std::move(onRow),
+                            parent) {}
+
+ChatRoomChartsLocation::ChatRoomChartsLocation(
+    const QString& title, const std::optional<ImmutableList<ChargeOverviewResponseChartsLocation>>& expense,
+    const std::optional<ImmutableList<ChargeOverviewResponseChartsLocation>>& income, RowCallback onRow, QWidget* parent)
+    : ChatRoomChartsGrouped(locationChartSpec(title, expense, income), std::move(onRow), parent) {}

@@ -102,3 +102,43 @@ private:
     ChargeKind _kind = ChargeKind::expense;
     ChartSectionFrame* _frame = nullptr;
 };
+
+// The sections by grouping, each reading its own row type into the common section.
+class ChatRoomChartsCategory : public ChatRoomChartsGrouped {
+    Q_OBJECT
+public:
+    // `names` (key -> name) is given to the second-level section only.
+    ChatRoomChartsCategory(const QString& title,
+                           const std::optional<ImmutableList<ChargeOverviewResponseChartsCategory>>& expense,
+                           const std::optional<ImmutableList<ChargeOverviewResponseChartsCategory>>& income,
+                           std::shared_ptr<ChatRoom> room, std::optional<QHash<QString, QString>> names,
+                           RowCallback onRow, QWidget* parent = nullptr);
+};
+
+class ChatRoomChartsMember : public ChatRoomChartsGrouped {
+    Q_OBJECT
+public:
+    ChatRoomChartsMember(const QString& title,
+                         const std::optional<ImmutableList<ChargeOverviewResponseChartsMember>>& expense,
+                         const std::optional<ImmutableList<ChargeOverviewResponseChartsMember>>& income,
+                         std::shared_ptr<ChatRoom> room, bool showAll, QMap<ChargeKind, QString> kindNames,
+                         RowCallback onRow, QWidget* parent = nullptr);
+};
+
+class ChatRoomChartsTextField : public ChatRoomChartsGrouped {
+    Q_OBJECT
+public:
+    ChatRoomChartsTextField(const QString& title,
+                            const std::optional<ImmutableList<ChargeOverviewResponseChartsTextField>>& expense,
+                            const std::optional<ImmutableList<ChargeOverviewResponseChartsTextField>>& income,
+                            ChartTitleFormatter nameFormatter, RowCallback onRow, QWidget* parent = nullptr);
+};
+
+class ChatRoomChartsLocation : public ChatRoomChartsGrouped {
+    Q_OBJECT
+public:
+    ChatRoomChartsLocation(const QString& title,
+                           const std::optional<ImmutableList<ChargeOverviewResponseChartsLocation>>& expense,
+                           const std::optional<ImmutableList<ChargeOverviewResponseChartsLocation>>& income,
+                           RowCallback onRow, QWidget* parent = nullptr);
+};

@@ -206,12 +206,12 @@ void ChatRoomStatisticsCharts::_rebuild() {
         layout->addWidget(section);
     };
     // A section's callback exists only where taps open something.
-    const auto grouped = [&](GroupedChartSpec spec, auto toFilter) {
+    const auto callbackFor = [&](auto toFilter) {
         ChatRoomChartsGrouped::RowCallback callback;
         if (taps) {
             callback = [this, toFilter](const QList<ChargeKind>& kinds, int index) { _open(toFilter(kinds, index)); };
         }
-        add(new ChatRoomChartsGrouped(std::move(spec), std::move(callback)));
+        return callback;
     };
 
     if (const auto& days = charts.byDayList()) {
@@ -231,72 +231,74 @@ void ChatRoomStatisticsCharts::_rebuild() {
 
     const auto big = charts.byCategoryOutList();
     const auto bigIn = charts.byCategoryInList();
-    grouped(categoryChartSpec(texts->statisticsCategory1(), big, bigIn, room),
-            [big, bigIn, room](const QList<ChargeKind>& kinds, int index) {
-                return ChartsDrillDowns::category(kinds, tappedRow(big, bigIn, kinds, index), room.get(), true);
-            });
+    add(new ChatRoomChartsCategory(
+        texts->statisticsCategory1(), big, bigIn, room, std::nullopt,
+        callbackFor([big, bigIn, room](const QList<ChargeKind>& kinds, int index) {
+            return ChartsDrillDowns::category(kinds, tappedRow(big, bigIn, kinds, index), room.get(), true);
+        })));
     const auto small = charts.bySubCategoryOutList();
     const auto smallIn = charts.bySubCategoryInList();
-    grouped(categoryChartSpec(texts->statisticsCategory2(), small, smallIn, room,
-                              ChargeOverviewResponseChartsExtension::chartCategoryNames(charts)),
-            [small, smallIn, room](const QList<ChargeKind>& kinds, int index) {
-                return ChartsDrillDowns::category(kinds, tappedRow(small, smallIn, kinds, index), room.get(), false);
-            });
+    add(new ChatRoomChartsCategory(
+        texts->statisticsCategory2(), small, smallIn, room, ChargeOverviewResponseChartsExtension::chartCategoryNames(charts),
+        callbackFor([small, smallIn, room](const QList<ChargeKind>& kinds, int index) {
+            return ChartsDrillDowns::category(kinds, tappedRow(small, smallIn, kinds, index), room.get(), false);
+        })));
     const auto members = charts.byMemberOutList();
     const auto membersIn = charts.byMemberInList();
-    grouped(memberChartSpec(texts->statisticsMember(), members, membersIn, room, true),
-            [members, membersIn](const QList<ChargeKind>& kinds, int index) {
-                return ChartsDrillDowns::member(kinds, tappedRow(members, membersIn, kinds, index));
-            });
+    add(new ChatRoomChartsMember(texts->statisticsMember(), members, membersIn, room, true, {},
+                                 callbackFor([members, membersIn](const QList<ChargeKind>& kinds, int index) {
+                                     return ChartsDrillDowns::member(kinds, tappedRow(members, membersIn, kinds, index));
+                                 })));
     for (const ChargePanelAboveOption option : {ChargePanelAboveOption::shop, ChargePanelAboveOption::project}) {
         const auto out = option == ChargePanelAboveOption::shop ? charts.byStoreOutList() : charts.byProjectOutList();
         const auto in = option == ChargePanelAboveOption::shop ? charts.byStoreInList() : charts.byProjectInList();
-        grouped(textFieldChartSpec(ChargePanelAboveOptionExtension::toStatisticsTitle(option), out, in),
-                [out, in, option](const QList<ChargeKind>& kinds, int index) {
-                    return ChartsDrillDowns::textField(kinds, tappedRow(out, in, kinds, index), option);
-                });
+        add(new ChatRoomChartsTextField(
+            ChargePanelAboveOptionExtension::toStatisticsTitle(option), out, in, {},
+            callbackFor([out, in, option](const QList<ChargeKind>& kinds, int index) {
+                return ChartsDrillDowns::textField(kinds, tappedRow(out, in, kinds, index), option);
+            })));
     }
     const auto places = charts.byLocationOutList();
     const auto placesIn = charts.byLocationInList();
-    grouped(locationChartSpec(ChargePanelAboveOptionExtension::toStatisticsTitle(ChargePanelAboveOption::location), places,
-                              placesIn),
-            [places, placesIn](const QList<ChargeKind>& kinds, int index) {
-                return std::optional(ChartsDrillDowns::location(kinds, tappedRow(places, placesIn, kinds, index)));
-            });
+    add(new ChatRoomChartsLocation(
+        ChargePanelAboveOptionExtension::toStatisticsTitle(ChargePanelAboveOption::location), places, placesIn,
+        callbackFor([places, placesIn](const QList<ChargeKind>& kinds, int index) {
+            return std::optional(ChartsDrillDowns::location(kinds, tappedRow(places, placesIn, kinds, index)));
+        })));
     const auto currencies = charts.byCurrencyOutList();
     const auto currenciesIn = charts.byCurrencyInList();
-    grouped(textFieldChartSpec(ChargePanelAboveOptionExtension::toStatisticsTitle(ChargePanelAboveOption::currency), currencies,
-                               currenciesIn,
-                               [room](const ChartRowMap& row, const QString& field, const ChartRowMap& value) {
-                                   return currencyTitleFormatter(room.get(), row, field, value);
-                               }),
-            [currencies, currenciesIn](const QList<ChargeKind>& kinds, int index) {
-                return ChartsDrillDowns::textField(kinds, tappedRow(currencies, currenciesIn, kinds, index),
-                                                   ChargePanelAboveOption::currency);
-            });
+    add(new ChatRoomChartsTextField(
+        ChargePanelAboveOptionExtension::toStatisticsTitle(ChargePanelAboveOption::currency), currencies, currenciesIn,
+        [room](const ChartRowMap& row, const QString& field, const ChartRowMap& value) {
+            return currencyTitleFormatter(room.get(), row, field, value);
+        },
+        callbackFor([currencies, currenciesIn](const QList<ChargeKind>& kinds, int index) {
+            return ChartsDrillDowns::textField(kinds, tappedRow(currencies, currenciesIn, kinds, index),
+                                               ChargePanelAboveOption::currency);
+        })));
     const auto cashiers = charts.byCashierOutList();
     const auto cashiersIn = charts.byCashierInList();
-    grouped(memberChartSpec(ChargePanelAboveOptionExtension::toStatisticsTitle(ChargePanelAboveOption::cashier), cashiers,
-                            cashiersIn, room, false,
-                            {{ChargeKind::expense, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::cashier,
-                                                                                            ChargeKind::expense)},
-                             {ChargeKind::income, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::cashier,
-                                                                                           ChargeKind::income)}}),
-            [cashiers, cashiersIn](const QList<ChargeKind>& kinds, int index) {
-                return std::optional(ChartsDrillDowns::cashier(kinds, tappedRow(cashiers, cashiersIn, kinds, index)));
-            });
+    const QMap<ChargeKind, QString> cashierKindNames{
+        {ChargeKind::expense, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::cashier, ChargeKind::expense)},
+        {ChargeKind::income, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::cashier, ChargeKind::income)}};
+    add(new ChatRoomChartsMember(
+        ChargePanelAboveOptionExtension::toStatisticsTitle(ChargePanelAboveOption::cashier), cashiers, cashiersIn, room,
+        false, cashierKindNames, callbackFor([cashiers, cashiersIn](const QList<ChargeKind>& kinds, int index) {
+            return std::optional(ChartsDrillDowns::cashier(kinds, tappedRow(cashiers, cashiersIn, kinds, index)));
+        })));
     const auto shares = charts.byMemberByCashierOutList();
     const auto sharesIn = charts.byMemberByCashierInList();
-    grouped(memberChartSpec(texts->statisticsPayerReceiverShare(), shares, sharesIn, room, false),
-            [shares, sharesIn](const QList<ChargeKind>& kinds, int index) {
-                return std::optional(ChartsDrillDowns::cashierShare(kinds, tappedRow(shares, sharesIn, kinds, index)));
-            });
+    add(new ChatRoomChartsMember(
+        texts->statisticsPayerReceiverShare(), shares, sharesIn, room, false, {},
+        callbackFor([shares, sharesIn](const QList<ChargeKind>& kinds, int index) {
+            return std::optional(ChartsDrillDowns::cashierShare(kinds, tappedRow(shares, sharesIn, kinds, index)));
+        })));
     const auto creators = charts.byCreatorOutList();
     const auto creatorsIn = charts.byCreatorInList();
-    grouped(memberChartSpec(texts->statisticsCreator(), creators, creatorsIn, room, true),
-            [creators, creatorsIn](const QList<ChargeKind>& kinds, int index) {
-                return ChartsDrillDowns::creator(kinds, tappedRow(creators, creatorsIn, kinds, index));
-            });
+    add(new ChatRoomChartsMember(texts->statisticsCreator(), creators, creatorsIn, room, true, {},
+                                 callbackFor([creators, creatorsIn](const QList<ChargeKind>& kinds, int index) {
+                                     return ChartsDrillDowns::creator(kinds, tappedRow(creators, creatorsIn, kinds, index));
+                                 })));
 
     // A ledger in another time zone shows its warning below the tabs; there the column ends bare.
     if (!room || !room->timeZoneDifferent()) {

@@ -3,7 +3,7 @@
 #include "app/page/charge/detail/charge_detail_rules.h"
 #include "app/page/charge/detail/charge_details_page.h"
 #include "app/router/route_map.h"
-#include "app/utils/widgets/weather_line.h"
+#include "app/utils/widgets/weather_widget.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/refresh_page/pull_to_refresh.h"
 #include "common/ui/router/page_route.h"
@@ -410,7 +410,7 @@ TEST_F(DetailPageTest, TheWeatherRowIsTheWeatherLineOfTheRecord) {
             continue;
         }
         ASSERT_NE(row, page.rows().end());
-        auto* line = qobject_cast<WeatherLine*>(row->value);
+        auto* line = qobject_cast<WeatherWidget*>(row->value);
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->data().cells, *c.cells);
         EXPECT_EQ(line->data().iconAsset.isEmpty(), !c.icon);

@@ -21,7 +21,7 @@
 #include "app/router/route_map.h"
 #include "app/utils/location/device_location.h"
 #include "app/utils/widgets/animated_decorations.h"
-#include "app/utils/widgets/weather_line.h"
+#include "app/utils/widgets/weather_widget.h"
 #include "app/utils/privacy/privacy_utils.h"
 #include "common/ui/router/page_route.h"
 #include "common/ui/router/page_stack.h"
@@ -667,7 +667,7 @@ TEST_F(LocationDemoTest, TheWeatherRowAsksTheWeatherWhereTheDeviceIs) {
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->text().contains(QStringLiteral("39.91,116.40")));
     EXPECT_LE(text->text().count(QLatin1Char('\n')), 19);
-    auto* line = toolbox()->findChild<WeatherLine*>();
+    auto* line = toolbox()->findChild<WeatherWidget*>();
     ASSERT_NE(line, nullptr);
     EXPECT_FALSE(line->data().isEmpty());
 }

@@ -127,9 +127,9 @@ private:
 };
 
 // The ledger's currency and its recent ones, and the exchange-rate list for any other.
-class CurrencyOptionRow : public ChipOptionRow {
+class AboveCurrencyOptionRow : public ChipOptionRow {
 public:
-    CurrencyOptionRow(ChatInputBarController& controller, const ChatRoomViewConfig& config);
+    AboveCurrencyOptionRow(ChatInputBarController& controller, const ChatRoomViewConfig& config);
     // The rate list; a pick becomes the currency, first among the recent ones.
     void showRates();
     // "1 USD = 7.20 CNY" for a currency against the ledger's, or the code alone without a rate.
@@ -141,10 +141,10 @@ protected:
 
 // The ledger's shops or projects: none, then its list; editing, choosing from the list editor and
 // speech.
-class TextOptionRow : public ChipOptionRow {
+class AboveTextOptionRow : public ChipOptionRow {
 public:
-    TextOptionRow(ChatInputBarController& controller, const ChatRoomViewConfig& config, ChargePanelAboveOption option);
-    ~TextOptionRow() override;
+    AboveTextOptionRow(ChatInputBarController& controller, const ChatRoomViewConfig& config, ChargePanelAboveOption option);
+    ~AboveTextOptionRow() override;
     std::optional<QString> value() const;
     // A chip's tap: the selected value (or none) clears, another one is chosen.
     void onItemTapped(const std::optional<QString>& text);

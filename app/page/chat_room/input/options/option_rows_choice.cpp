@@ -4,7 +4,7 @@
 #include "app/generated/l10n.h"
 #include "app/page/chat_room/input/chat_charge_utils.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
-#include "app/page/chat_room/input/options/charge_option_bar.h"
+#include "app/page/chat_room/input/options/chat_charge_above_options_panel.h"
 #include "app/page/chat_room/input/options/option_rows.h"
 #include "app/utils/widgets/member_icon_view.h"
 #include "common/ui/date_range/date_time_dialog_util.h"
@@ -218,10 +218,10 @@ ChargeOptionRow* makeChargeOptionRow(ChargePanelAboveOption option, ChatInputBar
     case ChargePanelAboveOption::location:
         return new LocationOptionRow(controller, config);
     case ChargePanelAboveOption::currency:
-        return new CurrencyOptionRow(controller, config);
+        return new AboveCurrencyOptionRow(controller, config);
     case ChargePanelAboveOption::shop:
     case ChargePanelAboveOption::project:
-        return new TextOptionRow(controller, config, option);
+        return new AboveTextOptionRow(controller, config, option);
     }
     return new TimeOptionRow(controller, config);
 }

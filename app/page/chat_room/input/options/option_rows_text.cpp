@@ -302,13 +302,13 @@ void LocationOptionRow::refreshContent() {
 
 // ---- currency ----
 
-CurrencyOptionRow::CurrencyOptionRow(ChatInputBarController& controller, const ChatRoomViewConfig& config)
+AboveCurrencyOptionRow::AboveCurrencyOptionRow(ChatInputBarController& controller, const ChatRoomViewConfig& config)
     : ChipOptionRow(controller, config, ChargePanelAboveOption::currency,
                     {makeChargeOptionButton(config, new TapArea(makeGlyph(QStringLiteral("more_horiz"), kMoreSize,
                                                                           config.iconColor()),
                                                                 TapArea::Options{[this] { showRates(); }}))}) {}
 
-void CurrencyOptionRow::fillChips() {
+void AboveCurrencyOptionRow::fillChips() {
     const auto room = _controller.chatRoom();
     if (!room) {
         return;
@@ -322,7 +322,7 @@ void CurrencyOptionRow::fillChips() {
     }
 }
 
-QString CurrencyOptionRow::rateText(const QString& code, const QString& ledgerCode) {
+QString AboveCurrencyOptionRow::rateText(const QString& code, const QString& ledgerCode) {
     const CommonController* common = CommonController::instance();
     const auto rate = common ? common->getExchangeRate(code, ledgerCode, 1) : std::nullopt;
     if (!rate) {
@@ -331,8 +331,8 @@ QString CurrencyOptionRow::rateText(const QString& code, const QString& ledgerCo
     return QStringLiteral("1 %1 = %2 %3").arg(code, rate->toFixed(kRateDecimals), ledgerCode);
 }
 
-void CurrencyOptionRow::showRates() {
-    auto pick = [](QPointer<CurrencyOptionRow> row, ChatInputBarController* controller) -> QCoro::Task<void> {
+void AboveCurrencyOptionRow::showRates() {
+    auto pick = [](QPointer<AboveCurrencyOptionRow> row, ChatInputBarController* controller) -> QCoro::Task<void> {
         const QString ledger = controller->defaultCurrecny().code().value_or(QStringLiteral("CNY"));
         const QString current = controller->chargeCurrency().code().value_or(ledger);
         if (CommonController* common = CommonController::instance()) {
@@ -359,12 +359,12 @@ void CurrencyOptionRow::showRates() {
         }
         controller->setChargeCurrency(all[*chosen].code(), true);
     };
-    startGuarded(pick(QPointer<CurrencyOptionRow>(this), &_controller), QStringLiteral("CurrencyOptionRow.rates"));
+    startGuarded(pick(QPointer<AboveCurrencyOptionRow>(this), &_controller), QStringLiteral("AboveCurrencyOptionRow.rates"));
 }
 
 // ---- shop and project ----
 
-TextOptionRow::TextOptionRow(ChatInputBarController& controller, const ChatRoomViewConfig& config,
+AboveTextOptionRow::AboveTextOptionRow(ChatInputBarController& controller, const ChatRoomViewConfig& config,
                              ChargePanelAboveOption option)
     : ChipOptionRow(controller, config, option,
                     {makeChargeOptionButton(config, new ChatSpeechInputButton(makeMicrophoneButton(config),
@@ -385,16 +385,16 @@ TextOptionRow::TextOptionRow(ChatInputBarController& controller, const ChatRoomV
     });
 }
 
-TextOptionRow::~TextOptionRow() {
+AboveTextOptionRow::~AboveTextOptionRow() {
     _listEvent.cancel();
 }
 
-std::optional<QString> TextOptionRow::value() const {
+std::optional<QString> AboveTextOptionRow::value() const {
     const auto& state = _controller.state();
     return option() == ChargePanelAboveOption::shop ? state.chargeShop() : state.chargeProject();
 }
 
-void TextOptionRow::_setValue(const std::optional<QString>& value) {
+void AboveTextOptionRow::_setValue(const std::optional<QString>& value) {
     const bool shop = option() == ChargePanelAboveOption::shop;
     _controller.rebuildData([&](ChatInputStateDataBuilder& b) {
         if (shop) {
@@ -405,12 +405,12 @@ void TextOptionRow::_setValue(const std::optional<QString>& value) {
     });
 }
 
-void TextOptionRow::onItemTapped(const std::optional<QString>& text) {
+void AboveTextOptionRow::onItemTapped(const std::optional<QString>& text) {
     _controller.tryVibrate();
     _setValue(text == value() ? std::nullopt : text);
 }
 
-std::optional<QString> TextOptionRow::spokenValue(const std::optional<QString>& text) {
+std::optional<QString> AboveTextOptionRow::spokenValue(const std::optional<QString>& text) {
     if (!text) {
         return std::nullopt;
     }
@@ -423,14 +423,14 @@ std::optional<QString> TextOptionRow::spokenValue(const std::optional<QString>& 
     return out.isEmpty() ? std::nullopt : std::optional<QString>(out);
 }
 
-void TextOptionRow::onSpeakOver(const std::optional<QString>& text) {
+void AboveTextOptionRow::onSpeakOver(const std::optional<QString>& text) {
     if (const auto spoken = spokenValue(text)) {
         _edit(spoken, false);
     }
 }
 
-void TextOptionRow::_edit(std::optional<QString> oldValue, bool choose) {
-    auto edit = [](QPointer<TextOptionRow> row, std::shared_ptr<ChatRoomController> room, ChargePanelAboveOption option,
+void AboveTextOptionRow::_edit(std::optional<QString> oldValue, bool choose) {
+    auto edit = [](QPointer<AboveTextOptionRow> row, std::shared_ptr<ChatRoomController> room, ChargePanelAboveOption option,
                    std::optional<QString> old, bool choose) -> QCoro::Task<void> {
         const auto answer = co_await room->editListValue(option, old);
         if (row.isNull() || !answer || answer->operation != OperationEnum::submit) {
@@ -443,13 +443,13 @@ void TextOptionRow::_edit(std::optional<QString> oldValue, bool choose) {
         }
     };
     if (const auto room = _controller.roomController()) {
-        startGuarded(edit(QPointer<TextOptionRow>(this), room, option(), std::move(oldValue), choose),
-                     QStringLiteral("TextOptionRow.edit"));
+        startGuarded(edit(QPointer<AboveTextOptionRow>(this), room, option(), std::move(oldValue), choose),
+                     QStringLiteral("AboveTextOptionRow.edit"));
     }
 }
 
-void TextOptionRow::_more() {
-    auto open = [](QPointer<TextOptionRow> row, qint64 familyId, QString field,
+void AboveTextOptionRow::_more() {
+    auto open = [](QPointer<AboveTextOptionRow> row, qint64 familyId, QString field,
                    std::optional<QString> selected) -> QCoro::Task<void> {
         RouteMapBase* routes = RouteMapBase::instance();
         if (routes == nullptr) {
@@ -467,12 +467,12 @@ void TextOptionRow::_more() {
         }
         row->_setValue(answer->value);
     };
-    startGuarded(open(QPointer<TextOptionRow>(this), _controller.familyId(), enumName(option()), value()),
-                 QStringLiteral("TextOptionRow.more"));
+    startGuarded(open(QPointer<AboveTextOptionRow>(this), _controller.familyId(), enumName(option()), value()),
+                 QStringLiteral("AboveTextOptionRow.more"));
 }
 
-void TextOptionRow::fillChips() {
-    Log::d(QStringLiteral("TextOptionRow: build ") + enumName(option()));
+void AboveTextOptionRow::fillChips() {
+    Log::d(QStringLiteral("AboveTextOptionRow: build ") + enumName(option()));
     const std::optional<QString> current = value();
     addChip(OptionChips::make(_config, optionNoneText(), !current.has_value() || current->isEmpty(),
                               TapArea::Options{[this] { onItemTapped(std::nullopt); }}));

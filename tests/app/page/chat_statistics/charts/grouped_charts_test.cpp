@@ -50,7 +50,7 @@ TEST_F(GroupedChartsTest, ShownOnlyWithTwoRowsOfOneKind) {
 
     // Switching to a kind without rows: the large placeholder in category sections, the pie's
     // small one elsewhere.
-    ChatRoomChartsGrouped categories(categoryChartSpec("t", two, std::nullopt, ledger), {});
+    ChatRoomChartsCategory categories("t", two, std::nullopt, ledger, std::nullopt, {});
     ASSERT_NE(categories.frame(), nullptr);
     EXPECT_NE(dynamic_cast<DataChartPieView*>(categories.frame()->body()), nullptr);
     categories.setKind(ChargeKind::income);
@@ -59,7 +59,7 @@ TEST_F(GroupedChartsTest, ShownOnlyWithTwoRowsOfOneKind) {
     EXPECT_EQ(large->imageSize(), QSize(160, 164));
 
     const auto members = someRows({chartMember(7, "0.5", "1"), chartMember(8, "0.5", "1")});
-    ChatRoomChartsGrouped byMember(memberChartSpec("m", members, std::nullopt, ledger, true), {});
+    ChatRoomChartsMember byMember("m", members, std::nullopt, ledger, true, {}, {});
     byMember.setKind(ChargeKind::income);
     auto* small = dynamic_cast<EmptyView*>(byMember.frame()->body());
     ASSERT_NE(small, nullptr);

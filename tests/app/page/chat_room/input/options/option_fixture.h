@@ -4,7 +4,7 @@
 // charge, and the bar made by the maker the application registers.
 
 #include "app/core/controller/chat_controller.h"
-#include "app/page/chat_room/input/options/charge_option_bar.h"
+#include "app/page/chat_room/input/options/chat_charge_above_options_panel.h"
 #include "app/page/chat_room/input/options/option_row_frame.h"
 #include "tests/app/page/chat_room/input/input_fixture.h"
 
@@ -44,15 +44,15 @@ struct OptionWorld : InputWorld {
     static std::unique_ptr<QWidget> window(ChatInputBarController& controller, int height = 800) {
         auto holder = std::make_unique<QWidget>();
         holder->resize(420, height);
-        auto* bar = new ChargeOptionBar(controller, holder.get());
+        auto* bar = new ChatChargeAboveOptionsPanel(controller, holder.get());
         bar->setObjectName(QStringLiteral("bar"));
         bar->setGeometry(0, 0, 420, height);
         holder->show();
         bar->refresh();
         return holder;
     }
-    static ChargeOptionBar* barOf(const std::unique_ptr<QWidget>& holder) {
-        return holder->findChild<ChargeOptionBar*>(QStringLiteral("bar"));
+    static ChatChargeAboveOptionsPanel* barOf(const std::unique_ptr<QWidget>& holder) {
+        return holder->findChild<ChatChargeAboveOptionsPanel*>(QStringLiteral("bar"));
     }
     static void tap(QWidget* widget) {
         ASSERT_NE(widget, nullptr);

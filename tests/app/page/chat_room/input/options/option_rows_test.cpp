@@ -168,7 +168,7 @@ TEST_F(OptionRowsTest, TheMemoFieldStopsAtAThousandCharacters) {
     EXPECT_EQ(opened.controller->chargeDescController.text().size(), 1000);
 }
 
-TEST(TextOptionRow, ASpokenNameLosesItsClosingMark) {
+TEST(AboveTextOptionRow, ASpokenNameLosesItsClosingMark) {
     struct Case {
         std::optional<QString> spoken;
         std::optional<QString> value;
@@ -181,7 +181,7 @@ TEST(TextOptionRow, ASpokenNameLosesItsClosingMark) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.spoken.value_or(QStringLiteral("<none>")).toStdString());
-        EXPECT_EQ(TextOptionRow::spokenValue(c.spoken), c.value);
+        EXPECT_EQ(AboveTextOptionRow::spokenValue(c.spoken), c.value);
     }
 }
 
@@ -189,7 +189,7 @@ TEST_F(OptionRowsTest, ShopChipsChooseClearAndEditTheLedgersList) {
     room()->setListValues(QStringLiteral("shop"), {QStringLiteral("便利店"), QStringLiteral("超市")});
     ScriptedDialogs dialogs;
     auto opened = open(O::shop, [](auto& b) { b.chargeShop() = QStringLiteral("超市"); });
-    auto* row = dynamic_cast<TextOptionRow*>(opened.row);
+    auto* row = dynamic_cast<AboveTextOptionRow*>(opened.row);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(chips(row), (QStringList{"无", "便利店", "超市*"}));
     tap(OptionChips::find(row, QStringLiteral("超市")));  // the selected one clears
@@ -224,7 +224,7 @@ TEST_F(OptionRowsTest, ACurrencyPickedFromTheRatesComesRightAfterTheLedgers) {
     ASSERT_TRUE(runTask(CommonController::instance()->loadExchangeRates(true)));
     ScriptedDialogs dialogs;
     auto opened = open(O::currency);
-    auto* row = dynamic_cast<CurrencyOptionRow*>(opened.row);
+    auto* row = dynamic_cast<AboveCurrencyOptionRow*>(opened.row);
     ASSERT_NE(row, nullptr);
     ASSERT_FALSE(chips(row).isEmpty());
     EXPECT_EQ(chips(row).front(), QStringLiteral("¥ 元*"));
@@ -247,7 +247,7 @@ TEST_F(OptionRowsTest, ACurrencyPickedFromTheRatesComesRightAfterTheLedgers) {
     EXPECT_TRUE(shown[1].startsWith(QStringLiteral("€"))) << shown.join(',').toStdString();
     EXPECT_TRUE(shown[1].endsWith(QStringLiteral("*")));
     // The rate list says what one unit is worth in the ledger's currency.
-    EXPECT_EQ(CurrencyOptionRow::rateText(QStringLiteral("USD"), QStringLiteral("CNY")).left(8), QStringLiteral("1 USD = "));
+    EXPECT_EQ(AboveCurrencyOptionRow::rateText(QStringLiteral("USD"), QStringLiteral("CNY")).left(8), QStringLiteral("1 USD = "));
 }
 
 TEST_F(OptionRowsTest, TheDesktopsLocationRowHasNoMyLocationButtonAndNoPermission) {

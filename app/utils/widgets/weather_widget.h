@@ -21,7 +21,7 @@ struct WeatherCell {
 };
 
 // What the line shows: the icon's asset path (empty: no icon) and the cells left to right.
-struct WeatherLineData {
+struct WeatherWidgetData {
     QString iconAsset;
     QList<WeatherCell> cells;
     bool isEmpty() const { return iconAsset.isEmpty() && cells.isEmpty(); }
@@ -30,7 +30,7 @@ struct WeatherLineData {
 // A weather record as one sideways-scrolling line of small captioned values: icon, sky and
 // temperature, wind, humidity, dew point, pressure in atmospheres and, for developers only, the
 // update time. Nothing for no record or an empty one.
-class WeatherLine : public QScrollArea {
+class WeatherWidget : public QScrollArea {
     Q_OBJECT
 public:
     static constexpr int kIconSize = 32;
@@ -39,11 +39,11 @@ public:
 
     // `developerMode`: the developer switch is on or the user is a super administrator; see
     // developerMode().
-    WeatherLine(std::optional<CommonResponseWeather> weather, bool developerMode, QWidget* parent = nullptr);
+    WeatherWidget(std::optional<CommonResponseWeather> weather, bool developerMode, QWidget* parent = nullptr);
 
-    const WeatherLineData& data() const { return _data; }
+    const WeatherWidgetData& data() const { return _data; }
 
-    static WeatherLineData lineData(const std::optional<CommonResponseWeather>& weather, bool developerMode);
+    static WeatherWidgetData lineData(const std::optional<CommonResponseWeather>& weather, bool developerMode);
     static WeatherTone temperatureTone(double celsius);
     static QColor toneColor(WeatherTone tone);
     // The icon name comes from the server: only [A-Za-z0-9_-]{1,32} is looked up, and only among the
@@ -57,5 +57,5 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    WeatherLineData _data;
+    WeatherWidgetData _data;
 };

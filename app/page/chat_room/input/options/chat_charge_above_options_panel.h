@@ -51,12 +51,12 @@ private:
 // The option bar above the charge panel's input row: nine option buttons in the user's order (held
 // and dragged to reorder, the order kept for the user across ledgers), and below them the rows of
 // the options the entry has open, as many as the window's height allows.
-class ChargeOptionBar : public QWidget {
+class ChatChargeAboveOptionsPanel : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kStripHeight = 46;
 
-    explicit ChargeOptionBar(ChatInputBarController& controller, QWidget* parent = nullptr);
+    explicit ChatChargeAboveOptionsPanel(ChatInputBarController& controller, QWidget* parent = nullptr);
 
     // The buttons' order: the user's saved order, the options it lacks appended.
     QList<ChargePanelAboveOption> options() const;

@@ -1,4 +1,4 @@
-#include "app/utils/widgets/weather_line.h"
+#include "app/utils/widgets/weather_widget.h"
 #include "tests/support/look_grabs.h"
 
 #include "app/core/theme/app_theme_extension.h"
@@ -23,13 +23,13 @@ CommonResponseWeather weatherOf(std::initializer_list<std::pair<const char*, con
     return CommonResponseWeather::fromMap(map);
 }
 
-class WeatherLineTest : public ::testing::Test {
+class WeatherWidgetTest : public ::testing::Test {
 protected:
-    WeatherLineTest() { S::load(CatalogueLocale{QStringLiteral("zh"), std::nullopt, std::nullopt}); }
+    WeatherWidgetTest() { S::load(CatalogueLocale{QStringLiteral("zh"), std::nullopt, std::nullopt}); }
     ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
 };
 
-TEST_F(WeatherLineTest, CellsOfARecord) {
+TEST_F(WeatherWidgetTest, CellsOfARecord) {
     using Cells = QList<WeatherCell>;
     struct Case {
         const char* name;
@@ -64,39 +64,39 @@ TEST_F(WeatherLineTest, CellsOfARecord) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(WeatherLine::lineData(c.weather, c.developer).cells, c.cells);
+        EXPECT_EQ(WeatherWidget::lineData(c.weather, c.developer).cells, c.cells);
     }
 
     // Nothing for no record and for an empty one (fields that are not shown do not count).
-    EXPECT_TRUE(WeatherLine::lineData(std::nullopt, true).isEmpty());
-    EXPECT_TRUE(WeatherLine::lineData(weatherOf({{"windDirection", "北风"}, {"icon", ""}}), true).isEmpty());
-    WeatherLine empty(std::nullopt, false);
+    EXPECT_TRUE(WeatherWidget::lineData(std::nullopt, true).isEmpty());
+    EXPECT_TRUE(WeatherWidget::lineData(weatherOf({{"windDirection", "北风"}, {"icon", ""}}), true).isEmpty());
+    WeatherWidget empty(std::nullopt, false);
     EXPECT_EQ(empty.height(), 0);
 }
 
-TEST_F(WeatherLineTest, TemperatureTones) {
+TEST_F(WeatherWidgetTest, TemperatureTones) {
     const std::pair<double, WeatherTone> cases[] = {
         {30, WeatherTone::red},     {29.9, WeatherTone::orange}, {20, WeatherTone::orange}, {10, WeatherTone::primary},
         {9.9, WeatherTone::blue},   {-100, WeatherTone::blue},   {-120, WeatherTone::plain}};
     for (const auto& [celsius, tone] : cases) {
-        EXPECT_EQ(WeatherLine::temperatureTone(celsius), tone) << celsius;
+        EXPECT_EQ(WeatherWidget::temperatureTone(celsius), tone) << celsius;
     }
 }
 
-TEST_F(WeatherLineTest, OnlyPlainIconNamesOfTheBundleAreLookedUp) {
-    EXPECT_EQ(WeatherLine::iconAsset(QStringLiteral("100")), QStringLiteral("assets/weather/100.svg"));
-    EXPECT_EQ(WeatherLine::iconAsset(QStringLiteral("999")), QStringLiteral("assets/weather/999.svg"));
+TEST_F(WeatherWidgetTest, OnlyPlainIconNamesOfTheBundleAreLookedUp) {
+    EXPECT_EQ(WeatherWidget::iconAsset(QStringLiteral("100")), QStringLiteral("assets/weather/100.svg"));
+    EXPECT_EQ(WeatherWidget::iconAsset(QStringLiteral("999")), QStringLiteral("assets/weather/999.svg"));
     for (const char* refused : {"../images/logo", "/etc/passwd", "100.svg", "a b", "", "x%2F..",
                                 "123456789012345678901234567890123", "12345"}) {
-        EXPECT_TRUE(WeatherLine::iconAsset(QString::fromLatin1(refused)).isEmpty()) << refused;
+        EXPECT_TRUE(WeatherWidget::iconAsset(QString::fromLatin1(refused)).isEmpty()) << refused;
     }
-    const WeatherLineData data = WeatherLine::lineData(weatherOf({{"icon", "../../x"}, {"temperature", "20"}}), false);
+    const WeatherWidgetData data = WeatherWidget::lineData(weatherOf({{"icon", "../../x"}, {"temperature", "20"}}), false);
     EXPECT_TRUE(data.iconAsset.isEmpty());
     EXPECT_EQ(data.cells.size(), 1);
 }
 
-TEST_F(WeatherLineTest, AWheelMovesTheLineSideways) {
-    WeatherLine line(weatherOf({{"text", "多云"}, {"temperature", "20"}, {"windDirection", "东南风"}, {"windScale", "3"},
+TEST_F(WeatherWidgetTest, AWheelMovesTheLineSideways) {
+    WeatherWidget line(weatherOf({{"text", "多云"}, {"temperature", "20"}, {"windDirection", "东南风"}, {"windScale", "3"},
                                 {"humidity", "72"}, {"dew", "9"}, {"pressure", "1008"}}),
                      false);
     line.resize(80, line.height());
@@ -121,7 +121,7 @@ TEST(WeatherLineLook, Grabs) {
         auto* column = new QVBoxLayout(&sheet);
         const char* temperatures[] = {"33", "24.6", "15", "-3"};
         for (const char* t : temperatures) {
-            column->addWidget(new WeatherLine(
+            column->addWidget(new WeatherWidget(
                 weatherOf({{"icon", "101"}, {"text", "多云"}, {"temperature", t}, {"windDirection", "东南风"},
                            {"windScale", "3"}, {"windSpeed", "14"}, {"humidity", "72"}, {"dew", "9"},
                            {"pressure", "1008"}, {"updateTime", "2026-03-01T10:00+08:00"}}),
@@ -130,7 +130,7 @@ TEST(WeatherLineLook, Grabs) {
         sheet.resize(375, sheet.sizeHint().height());
         look.grab(&sheet);
         look.hasBackground(&sheet, getAppThemeExt().white);
-        look.shows<WeatherLine>();
+        look.shows<WeatherWidget>();
 
         look.nothingClipped();
     });

@@ -1,4 +1,4 @@
-#include "app/utils/widgets/weather_line.h"
+#include "app/utils/widgets/weather_widget.h"
 
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
@@ -36,7 +36,7 @@ QString whole(double value) {
 // Paints the cells; the scroll area around it moves it sideways.
 class WeatherCells : public QWidget {
 public:
-    WeatherCells(const WeatherLineData& data, QWidget* parent) : QWidget(parent), _data(data) {
+    WeatherCells(const WeatherWidgetData& data, QWidget* parent) : QWidget(parent), _data(data) {
         setFixedSize(_contentSize());
     }
 
@@ -49,27 +49,27 @@ protected:
         double x = 0;
         if (!_data.iconAsset.isEmpty()) {
             const qreal dpr = devicePixelRatioF();
-            QImage icon = ImageLoading::renderAsset(_data.iconAsset, QSizeF(WeatherLine::kIconSize, WeatherLine::kIconSize), dpr);
+            QImage icon = ImageLoading::renderAsset(_data.iconAsset, QSizeF(WeatherWidget::kIconSize, WeatherWidget::kIconSize), dpr);
             if (!icon.isNull()) {
                 QPainter tint(&icon);
                 tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-                tint.fillRect(icon.rect(), WeatherLine::toneColor(WeatherTone::primary));
+                tint.fillRect(icon.rect(), WeatherWidget::toneColor(WeatherTone::primary));
                 tint.end();
                 icon.setDevicePixelRatio(dpr);
-                painter.drawImage(QPointF(x, (height() - WeatherLine::kIconSize) / 2.0), icon);
+                painter.drawImage(QPointF(x, (height() - WeatherWidget::kIconSize) / 2.0), icon);
             }
-            x += WeatherLine::kIconSize + WeatherLine::kIconGap;
+            x += WeatherWidget::kIconSize + WeatherWidget::kIconGap;
         }
         painter.setFont(style.font());
         const int line = metrics.height();
         const double top = (height() - 2 * line) / 2.0;
         for (const WeatherCell& cell : _data.cells) {
             const int width = _cellWidth(metrics, cell);
-            painter.setPen(WeatherLine::toneColor(WeatherTone::primary));
+            painter.setPen(WeatherWidget::toneColor(WeatherTone::primary));
             painter.drawText(QRectF(x, top, width, line), Qt::AlignLeft | Qt::AlignVCenter, cell.caption);
-            painter.setPen(WeatherLine::toneColor(cell.tone));
+            painter.setPen(WeatherWidget::toneColor(cell.tone));
             painter.drawText(QRectF(x, top + line, width, line), Qt::AlignLeft | Qt::AlignVCenter, cell.value);
-            x += width + WeatherLine::kCellGap;
+            x += width + WeatherWidget::kCellGap;
         }
     }
 
@@ -80,20 +80,20 @@ private:
 
     QSize _contentSize() const {
         const QFontMetrics metrics(KitStyle::text(TextStyleName::f_15_black80).font());
-        int width = _data.iconAsset.isEmpty() ? 0 : WeatherLine::kIconSize + WeatherLine::kIconGap;
+        int width = _data.iconAsset.isEmpty() ? 0 : WeatherWidget::kIconSize + WeatherWidget::kIconGap;
         for (const WeatherCell& cell : _data.cells) {
-            width += _cellWidth(metrics, cell) + WeatherLine::kCellGap;
+            width += _cellWidth(metrics, cell) + WeatherWidget::kCellGap;
         }
-        const int height = _data.isEmpty() ? 0 : std::max(WeatherLine::kIconSize, 2 * metrics.height());
+        const int height = _data.isEmpty() ? 0 : std::max(WeatherWidget::kIconSize, 2 * metrics.height());
         return {width, height};
     }
 
-    WeatherLineData _data;
+    WeatherWidgetData _data;
 };
 
 }  // namespace
 
-WeatherLine::WeatherLine(std::optional<CommonResponseWeather> weather, bool developerMode, QWidget* parent)
+WeatherWidget::WeatherWidget(std::optional<CommonResponseWeather> weather, bool developerMode, QWidget* parent)
     : QScrollArea(parent), _data(lineData(weather, developerMode)) {
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -109,7 +109,7 @@ WeatherLine::WeatherLine(std::optional<CommonResponseWeather> weather, bool deve
     setFixedHeight(cells->height() + (_data.isEmpty() ? 0 : horizontalScrollBar()->sizeHint().height()));
 }
 
-void WeatherLine::wheelEvent(QWheelEvent* event) {
+void WeatherWidget::wheelEvent(QWheelEvent* event) {
     const QPoint delta = event->angleDelta();
     const int step = delta.x() != 0 ? delta.x() : delta.y();
     QScrollBar* bar = horizontalScrollBar();
@@ -122,7 +122,7 @@ void WeatherLine::wheelEvent(QWheelEvent* event) {
     }
 }
 
-WeatherTone WeatherLine::temperatureTone(double celsius) {
+WeatherTone WeatherWidget::temperatureTone(double celsius) {
     if (celsius >= 30) {
         return WeatherTone::red;
     }
@@ -138,7 +138,7 @@ WeatherTone WeatherLine::temperatureTone(double celsius) {
     return WeatherTone::plain;
 }
 
-QColor WeatherLine::toneColor(WeatherTone tone) {
+QColor WeatherWidget::toneColor(WeatherTone tone) {
     switch (tone) {
     case WeatherTone::red: return KitStyle::color(PaletteColor::c_red);
     case WeatherTone::orange: return getAppThemeExt().orange;
@@ -149,7 +149,7 @@ QColor WeatherLine::toneColor(WeatherTone tone) {
     return KitStyle::color(PaletteColor::c_black80);
 }
 
-QString WeatherLine::iconAsset(const QString& icon) {
+QString WeatherWidget::iconAsset(const QString& icon) {
     static const QRegularExpression accepted(QStringLiteral("^[A-Za-z0-9_-]{1,32}$"));
     if (!accepted.match(icon).hasMatch()) {
         return {};
@@ -159,13 +159,13 @@ QString WeatherLine::iconAsset(const QString& icon) {
     return !file.isEmpty() && QFile::exists(file) ? asset : QString();
 }
 
-bool WeatherLine::developerMode(bool superAdministrator) {
+bool WeatherWidget::developerMode(bool superAdministrator) {
     const AppGlobalVarsBase* vars = AppGlobalVarsBase::instance();
     return superAdministrator || (vars != nullptr && vars->showTestPage());
 }
 
-WeatherLineData WeatherLine::lineData(const std::optional<CommonResponseWeather>& weather, bool developerMode) {
-    WeatherLineData data;
+WeatherWidgetData WeatherWidget::lineData(const std::optional<CommonResponseWeather>& weather, bool developerMode) {
+    WeatherWidgetData data;
     if (!weather || CommonResponseWeatherExtension::isEmpty(*weather)) {
         return data;
     }

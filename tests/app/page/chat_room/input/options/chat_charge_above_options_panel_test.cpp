@@ -92,9 +92,9 @@ TEST(ChargeOptionRules, TogglesOpenFirstAndCutToTheRowsThatFit) {
     EXPECT_FALSE(ChargeOptionRules::canShow(O::time, longer, 1));
 }
 
-struct ChargeOptionBarTest : OptionWorld {};
+struct ChatChargeAboveOptionsPanelTest : OptionWorld {};
 
-TEST_F(ChargeOptionBarTest, ButtonTextsShowTheEntrysValues) {
+TEST_F(ChatChargeAboveOptionsPanelTest, ButtonTextsShowTheEntrysValues) {
     struct Case {
         const char* name;
         const char* language;
@@ -143,9 +143,9 @@ TEST_F(ChargeOptionBarTest, ButtonTextsShowTheEntrysValues) {
     }
 }
 
-TEST_F(ChargeOptionBarTest, ALocationShowsOnlyInTheEditorOfAChargeWithOne) {
+TEST_F(ChatChargeAboveOptionsPanelTest, ALocationShowsOnlyInTheEditorOfAChargeWithOne) {
     auto plain = charging();
-    EXPECT_FALSE(window(*plain)->findChild<ChargeOptionBar*>()->options().contains(O::location));
+    EXPECT_FALSE(window(*plain)->findChild<ChatChargeAboveOptionsPanel*>()->options().contains(O::location));
     // Even a saved order naming the location does not bring it back on the desktop.
     client->chat->rebuildChargeOption([](auto& b) { b.chargeAboveOptionsSort() = listOf({O::location, O::time}); });
     auto bar = window(*plain);
@@ -168,10 +168,10 @@ TEST_F(ChargeOptionBarTest, ALocationShowsOnlyInTheEditorOfAChargeWithOne) {
     EXPECT_EQ(barOf(editor)->button(O::location)->text(), QStringLiteral("南京东路"));
 }
 
-TEST_F(ChargeOptionBarTest, TappingButtonsOpensRowsInTheStripsOrderAndTheEditorMirrorsThem) {
+TEST_F(ChatChargeAboveOptionsPanelTest, TappingButtonsOpensRowsInTheStripsOrderAndTheEditorMirrorsThem) {
     auto controller = charging({}, ChatInputBarOptions{{}, false, true});
     auto holder = window(*controller, 800);
-    ChargeOptionBar* bar = barOf(holder);
+    ChatChargeAboveOptionsPanel* bar = barOf(holder);
     ASSERT_EQ(bar->rowCount(), 5);
     tap(bar->button(O::shop));
     tap(bar->button(O::time));
@@ -201,11 +201,11 @@ TEST_F(ChargeOptionBarTest, TappingButtonsOpensRowsInTheStripsOrderAndTheEditorM
     EXPECT_TRUE(barOf(lowHolder)->shownRows().isEmpty());
 }
 
-TEST_F(ChargeOptionBarTest, SingleModeKeepsOneRowOpen) {
+TEST_F(ChatChargeAboveOptionsPanelTest, SingleModeKeepsOneRowOpen) {
     client->chat->rebuildChargeOption([](auto& b) { b.optionAlwaysSingleMode() = true; });
     auto controller = charging();
     auto holder = window(*controller, 1080);
-    ChargeOptionBar* bar = barOf(holder);
+    ChatChargeAboveOptionsPanel* bar = barOf(holder);
     tap(bar->button(O::member));
     tap(bar->button(O::shop));
     ASSERT_EQ(bar->shownRows().size(), 1);
@@ -214,10 +214,10 @@ TEST_F(ChargeOptionBarTest, SingleModeKeepsOneRowOpen) {
     EXPECT_TRUE(bar->shownRows().isEmpty());
 }
 
-TEST_F(ChargeOptionBarTest, ADraggedButtonsOrderIsKeptForTheUserInEveryLedger) {
+TEST_F(ChatChargeAboveOptionsPanelTest, ADraggedButtonsOrderIsKeptForTheUserInEveryLedger) {
     auto controller = charging();
     auto holder = window(*controller);
-    ChargeOptionBar* bar = barOf(holder);
+    ChatChargeAboveOptionsPanel* bar = barOf(holder);
     // Held on the payer (last), let go over the time (first).
     ChargeOptionButton* payer = bar->button(O::cashier);
     ChargeOptionButton* time = bar->button(O::time);
@@ -241,7 +241,7 @@ TEST_F(ChargeOptionBarTest, ADraggedButtonsOrderIsKeptForTheUserInEveryLedger) {
     EXPECT_EQ(barOf(otherHolder)->options(), bar->options());
 }
 
-TEST_F(ChargeOptionBarTest, ValuesChosenInRowsReachTheChargeOnTheServer) {
+TEST_F(ChatChargeAboveOptionsPanelTest, ValuesChosenInRowsReachTheChargeOnTheServer) {
     auto controller = ChatInputBarController::forRoom(world.home);
     ChatInputBar inputBar(*controller);
     inputBar.resize(420, 900);
@@ -251,7 +251,7 @@ TEST_F(ChargeOptionBarTest, ValuesChosenInRowsReachTheChargeOnTheServer) {
     QTest::mouseClick(inputBar.chargeButton(), Qt::LeftButton);
     ChatChargePanel* panel = inputBar.panel();
     ASSERT_TRUE(panel->isVisible());
-    auto* bar = panel->optionBarSlot()->findChild<ChargeOptionBar*>();
+    auto* bar = panel->optionBarSlot()->findChild<ChatChargeAboveOptionsPanel*>();
     ASSERT_NE(bar, nullptr);
 
     tap(bar->button(O::shop));
@@ -313,7 +313,7 @@ TEST_F(ChargeOptionBarTest, ValuesChosenInRowsReachTheChargeOnTheServer) {
 }
 
 // Pictures of the bar with every row open, in both languages and both brightnesses.
-TEST_F(ChargeOptionBarTest, PicturesOfTheBarAndItsRows) {
+TEST_F(ChatChargeAboveOptionsPanelTest, PicturesOfTheBarAndItsRows) {
     const auto shoot = [&](std::initializer_list<O> open, std::function<void(ChatInputStateDataBuilder&)> update,
                            std::function<void(Look&)> check, ChatInputBarOptions options = {}, bool focusMemo = false) {
         return [this, open, update, check, options, focusMemo](Look& look) {
@@ -325,7 +325,7 @@ TEST_F(ChargeOptionBarTest, PicturesOfTheBarAndItsRows) {
                 b.chargeLastActiveOption() = *open.begin();
             }, options);
             auto holder = window(*controller, 1200);
-            ChargeOptionBar* bar = barOf(holder);
+            ChatChargeAboveOptionsPanel* bar = barOf(holder);
             if (auto* memo = dynamic_cast<DescOptionRow*>(bar->row(O::desc)); memo && focusMemo) {
                 QApplication::setActiveWindow(holder.get());
                 memo->field()->setFocus();
@@ -427,7 +427,7 @@ TEST_F(ChargeOptionBarTest, PicturesOfTheBarAndItsRows) {
 }
 
 // The bar in the chat room's charge panel, three rows open.
-TEST_F(ChargeOptionBarTest, PicturesOfTheBarInThePanel) {
+TEST_F(ChatChargeAboveOptionsPanelTest, PicturesOfTheBarInThePanel) {
     LookGrabs::everyLook(QStringLiteral("charge_options"), QStringLiteral("panel"), [this](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         auto controller = ChatInputBarController::forRoom(world.home);

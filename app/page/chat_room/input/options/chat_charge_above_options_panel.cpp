@@ -1,4 +1,4 @@
-#include "app/page/chat_room/input/options/charge_option_bar.h"
+#include "app/page/chat_room/input/options/chat_charge_above_options_panel.h"
 
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/chat_room_controller.h"
@@ -46,7 +46,7 @@ ChargeOptionButton::ChargeOptionButton(const ChatRoomViewConfig& config, ChargeP
     : QWidget(parent), _config(config), _option(option) {
     setObjectName(QStringLiteral("optionButton:") + enumName(option));
     setCursor(Qt::PointingHandCursor);
-    setFixedHeight(ChargeOptionBar::kStripHeight);
+    setFixedHeight(ChatChargeAboveOptionsPanel::kStripHeight);
 }
 
 QFont ChargeOptionButton::_font() const {
@@ -67,7 +67,7 @@ void ChargeOptionButton::set(const QString& text, bool changed, bool open, int m
 QSize ChargeOptionButton::sizeHint() const {
     const int label = std::min(QFontMetrics(_font()).horizontalAdvance(_text) + 1, _maxLabelWidth);
     return QSize(std::max(kButtonPadding * 2 + kIconSize + kIconGap + label, kLineWidth + kButtonPadding * 2),
-                 ChargeOptionBar::kStripHeight);
+                 ChatChargeAboveOptionsPanel::kStripHeight);
 }
 
 void ChargeOptionButton::paintEvent(QPaintEvent*) {
@@ -95,7 +95,7 @@ void ChargeOptionButton::paintEvent(QPaintEvent*) {
 
 // ---- the bar ----
 
-ChargeOptionBar::ChargeOptionBar(ChatInputBarController& controller, QWidget* parent)
+ChatChargeAboveOptionsPanel::ChatChargeAboveOptionsPanel(ChatInputBarController& controller, QWidget* parent)
     : QWidget(parent), _controller(controller) {
     setObjectName(QStringLiteral("chargeOptionBar"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
@@ -141,22 +141,22 @@ ChargeOptionBar::ChargeOptionBar(ChatInputBarController& controller, QWidget* pa
     refresh();
 }
 
-QList<ChargePanelAboveOption> ChargeOptionBar::options() const {
+QList<ChargePanelAboveOption> ChatChargeAboveOptionsPanel::options() const {
     return ChargeGlobalOptionExtension::getChargeAboveOptionsSort(_controller.chargeOption(),
                                                                    _controller.hasLocationOption());
 }
 
-ChargeOptionButton* ChargeOptionBar::button(ChargePanelAboveOption option) const {
+ChargeOptionButton* ChatChargeAboveOptionsPanel::button(ChargePanelAboveOption option) const {
     const auto found = _buttonOf.find(option);
     return found == _buttonOf.end() || !_order.contains(option) ? nullptr : found->second;
 }
 
-ChargeOptionRow* ChargeOptionBar::row(ChargePanelAboveOption option) const {
+ChargeOptionRow* ChatChargeAboveOptionsPanel::row(ChargePanelAboveOption option) const {
     const auto found = _rowOf.find(option);
     return found == _rowOf.end() ? nullptr : found->second;
 }
 
-QList<ChargeOptionRow*> ChargeOptionBar::shownRows() const {
+QList<ChargeOptionRow*> ChatChargeAboveOptionsPanel::shownRows() const {
     QList<ChargeOptionRow*> out;
     for (const ChargePanelAboveOption option : _order) {
         if (ChargeOptionRow* shown = row(option)) {
@@ -166,7 +166,7 @@ QList<ChargeOptionRow*> ChargeOptionBar::shownRows() const {
     return out;
 }
 
-void ChargeOptionBar::clickOption(ChargePanelAboveOption option) {
+void ChatChargeAboveOptionsPanel::clickOption(ChargePanelAboveOption option) {
     const ChargeOptionRules::Toggle toggle = ChargeOptionRules::toggle(option, _controller.state(), _rowCount);
     _controller.rebuildData([&](ChatInputStateDataBuilder& b) {
         b.chargeLastActiveOption() = toggle.last;
@@ -182,7 +182,7 @@ void ChargeOptionBar::clickOption(ChargePanelAboveOption option) {
     _controller.setDescUnFocus();
 }
 
-void ChargeOptionBar::moveOption(int from, int to) {
+void ChatChargeAboveOptionsPanel::moveOption(int from, int to) {
     QList<ChargePanelAboveOption> order = options();
     if (from < 0 || from >= order.size() || to < 0 || to > order.size()) {
         return;
@@ -197,7 +197,7 @@ void ChargeOptionBar::moveOption(int from, int to) {
     refresh();
 }
 
-void ChargeOptionBar::refresh() {
+void ChatChargeAboveOptionsPanel::refresh() {
     if (_refreshing) {
         return;
     }
@@ -276,13 +276,13 @@ void ChargeOptionBar::refresh() {
     _refreshing = false;
 }
 
-void ChargeOptionBar::showEvent(QShowEvent* event) {
+void ChatChargeAboveOptionsPanel::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     // The window's height decides how many rows fit.
     refresh();
 }
 
-int ChargeOptionBar::_indexAt(const QPoint& globalPosition) const {
+int ChatChargeAboveOptionsPanel::_indexAt(const QPoint& globalPosition) const {
     for (int i = 0; i < _order.size(); ++i) {
         const QWidget* widget = button(_order[i]);
         if (widget && QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()).contains(globalPosition)) {
@@ -292,7 +292,7 @@ int ChargeOptionBar::_indexAt(const QPoint& globalPosition) const {
     return -1;
 }
 
-bool ChargeOptionBar::eventFilter(QObject* watched, QEvent* event) {
+bool ChatChargeAboveOptionsPanel::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == _strip->widget() || watched == _rowsBox) && event->type() == QEvent::MouseButtonPress) {
         // A tap beside the controls ends the memo's editing.
         _controller.setDescUnFocus();
@@ -311,6 +311,6 @@ bool ChargeOptionBar::eventFilter(QObject* watched, QEvent* event) {
 
 ChargeOptionBarMaker chargeOptionBarMaker() {
     return ChargeOptionBarMaker{[](ChatInputBarController& controller, QWidget* parent) -> QWidget* {
-        return new ChargeOptionBar(controller, parent);
+        return new ChatChargeAboveOptionsPanel(controller, parent);
     }};
 }
