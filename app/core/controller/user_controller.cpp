@@ -227,8 +227,7 @@ QCoro::Task<UserResult<std::shared_ptr<UserProfile>>> UserController::getUserPro
     if ((forced || !_profileLoaded) && isLogined()) {
         auto request = userApi().userProfileGet();
         const auto response = co_await _life.guard(std::move(request));
-        _profileFetchFailed = !(response.status() && response.data());
-        if (!_profileFetchFailed) {
+        if (response.status() && response.data()) {
             updateUserProfileFromMap(response.data()->toMap());
             _profileLoaded = true;
         } else {
@@ -381,7 +380,6 @@ QCoro::Task<void> UserController::_tellServerLoggedOut() {
 void UserController::_doAfterUserLogout() {
     // The id, bid, type, talk flag and quiet hours stay: the stored map keeps the last user's id.
     _profileLoaded = false;
-    _profileFetchFailed = false;
     UserProfile& p = *_profile;
     for (Rx<QString>* text : {&p.nickName, &p.icon, &p.coverImgUrl, &p.summary, &p.phone, &p.token}) {
         text->set(QString());

@@ -68,9 +68,6 @@ public:
     // When the user signed in during this run; null at start and after signing out.
     const std::optional<QDateTime>& loginTime() const { return _loginTime; }
     bool profileLoaded() const { return _profileLoaded; }
-    // The last fetch of the profile from the server was refused or did not arrive (what it answered
-    // was the profile held before).
-    bool profileFetchFailed() const { return _profileFetchFailed; }
 
     // Signed in with a complete session: flag, id, sign-in time stamp and token.
     bool isLogined() const;
@@ -131,7 +128,6 @@ private:
     std::optional<qint64> _maxAccountSize;
     std::optional<QDateTime> _loginTime;
     bool _profileLoaded = false;
-    bool _profileFetchFailed = false;
     bool _expiredSignOutRunning = false;
     EventSubscription _tokenSubscription;
     EventSubscription _errorSubscription;
