@@ -107,7 +107,7 @@ LocalTestPage::~LocalTestPage() {
 }
 
 QString LocalTestPage::title() const {
-    return QStringLiteral("Local Test Page");
+    return S::current()->devLocalTestPage();
 }
 
 QString LocalTestPage::nextCurrency(const QString& current, const std::optional<QString>& submitted) {

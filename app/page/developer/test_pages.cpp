@@ -34,11 +34,11 @@ void FragTestPage::buildBody(QVBoxLayout* column) {
 PellamTestPage::PellamTestPage(QWidget* parent) : MinePageFrame(QStringLiteral("pellamTestPage"), parent) {}
 
 QString PellamTestPage::title() const {
-    return QStringLiteral("TestPage");
+    return S::current()->devPellamTitle();
 }
 
 void PellamTestPage::buildBody(QVBoxLayout* column) {
-    auto* button = new QPushButton(QStringLiteral("Test Button A"));
+    auto* button = new QPushButton(S::current()->devPellamButton());
     button->setFlat(true);
     column->setContentsMargins(column->contentsMargins() + QMargins(16, 10, 16, 0));
     column->addWidget(button, 0, Qt::AlignLeft);

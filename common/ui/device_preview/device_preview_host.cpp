@@ -5,6 +5,7 @@
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/views/tap_area.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/theme/app_theme.h"
 #include "common/ui/widget_style/widget_style.h"
@@ -156,7 +157,7 @@ DevicePreviewHost::DevicePreviewHost(QWidget* app, const DevicePreviewData& data
     _panel->setWidget(column);
     _panel->viewport()->setAutoFillBackground(false);
 
-    auto* toolsLabel = new QLabel(QStringLiteral("Tools"));
+    auto* toolsLabel = new QLabel(KitText::previewTools.text());
     toolsLabel->setAlignment(Qt::AlignCenter);
     WidgetStyle::setTextStyle(toolsLabel, TextStyleName::f_b_15_black80);
     auto* toolbar = new KitPanel(PaletteColor::c_bg_white, 0, this);

@@ -1,6 +1,7 @@
 #include "common/ui/device_preview/device_preview_screenshot.h"
 
 #include "common/ui/device_preview/device_preview_host.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/ui/widget_style/widget_style.h"
 
@@ -20,7 +21,7 @@ QProgressBar* busyBar() {
 }
 
 QLabel* toggleText() {
-    auto* label = new QLabel(QStringLiteral("Toggle"));
+    auto* label = new QLabel(KitText::previewToggle.text());
     label->setContentsMargins(8, 2, 4, 2);
     WidgetStyle::setTextStyle(label, TextStyleName::f_14_blue1);
     return label;
@@ -30,7 +31,7 @@ QLabel* toggleText() {
 
 DevicePreviewScreenshot::DevicePreviewScreenshot(DevicePreviewHost* host, ScreenshotCallback onScreenshot,
                                                  QList<ScreenShotDevice> devices, QWidget* parent)
-    : PreviewSection(QStringLiteral("Screenshot"), parent),
+    : PreviewSection(KitText::previewSectionScreenshot.text(), parent),
       _host(host),
       _onScreenshot(std::move(onScreenshot)),
       _devices(std::move(devices)) {
@@ -40,11 +41,11 @@ DevicePreviewScreenshot::DevicePreviewScreenshot(DevicePreviewHost* host, Screen
         _progress.append(bar);
         return bar;
     };
-    _single = addRow({QStringLiteral("single-screenshot"), QStringLiteral("Take a screenshot"),
-                      QStringLiteral("Currently selected device"), progress(),
+    _single = addRow({QStringLiteral("single-screenshot"), KitText::previewTakeScreenshot.text(),
+                      KitText::previewSelectedDevice.text(), progress(),
                       [this] { startGuarded(takeScreenshot(), QStringLiteral("preview.screenshot")); }});
-    _multiple = addRow({QStringLiteral("muliple-screenshot"), QStringLiteral("Take multiple screenshots"),
-                        QStringLiteral("All available devices"), progress(),
+    _multiple = addRow({QStringLiteral("muliple-screenshot"), KitText::previewTakeScreenshots.text(),
+                        KitText::previewAllDevices.text(), progress(),
                         [this] { startGuarded(takeMultipleScreenshots(), QStringLiteral("preview.screenshots")); }});
     for (const ScreenShotDevice& entry : std::as_const(_devices)) {
         const QString id = entry.device.identifier.toString();
@@ -57,12 +58,14 @@ DevicePreviewScreenshot::DevicePreviewScreenshot(DevicePreviewHost* host, Screen
                         QStringLiteral("preview.changeDevice"));
                 }});
     }
-    _format = addRow({QStringLiteral("screenshot-image-foramt"), QStringLiteral("Screenshot image format"), QStringLiteral("jpg"),
+    _format = addRow({QStringLiteral("screenshot-image-foramt"), KitText::previewScreenshotFormat.text(),
+                      QStringLiteral("jpg"),
                       toggleText(), [this] {
                           DevicePreviewUtil::setUseJpgScreenshots(!DevicePreviewUtil::useJpgScreenshots());
                           _refresh();
                       }});
-    addRow({QStringLiteral("screenshot-folder"), QStringLiteral("Screenshot folder"), DevicePreviewUtil::screenshotFolder()});
+    addRow({QStringLiteral("screenshot-folder"), KitText::previewScreenshotFolder.text(),
+            DevicePreviewUtil::screenshotFolder()});
     _refresh();
 }
 

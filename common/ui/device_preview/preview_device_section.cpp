@@ -3,6 +3,7 @@
 #include "common/ui/device_preview/device_preview_host.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/style/kit_style.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/theme/app_theme.h"
 #include "common/ui/widget_style/widget_style.h"
 
@@ -11,7 +12,7 @@
 namespace {
 
 QLabel* toggleLabel() {
-    auto* label = new QLabel(QStringLiteral("Toggle"));
+    auto* label = new QLabel(KitText::previewToggle.text());
     label->setContentsMargins(8, 2, 4, 2);
     WidgetStyle::setTextStyle(label, TextStyleName::f_14_blue1);
     return label;
@@ -27,7 +28,7 @@ QString sizeText(const PreviewDevice& device) {
 }  // namespace
 
 PreviewDeviceSection::PreviewDeviceSection(DevicePreviewHost* host, QWidget* parent)
-    : PreviewSection(QStringLiteral("Device"), parent), _host(host) {
+    : PreviewSection(KitText::previewSectionDevice.text(), parent), _host(host) {
     setObjectName(QStringLiteral("previewDeviceSection"));
     for (const PreviewDevice& device : host->devices()) {
         const QString name = device.identifier.name;
@@ -40,8 +41,8 @@ PreviewDeviceSection::PreviewDeviceSection(DevicePreviewHost* host, QWidget* par
                     }
                 }});
     }
-    _orientation = addRow({QStringLiteral("preview-orientation"), QStringLiteral("Orientation"), QStringLiteral("Portrait"),
-                           toggleLabel(), [this] {
+    _orientation = addRow({QStringLiteral("preview-orientation"), KitText::previewOrientation.text(),
+                           KitText::previewPortrait.text(), toggleLabel(), [this] {
                                if (_host != nullptr) {
                                    DevicePreviewData data = _host->store().data();
                                    data.orientation = data.orientation == PreviewOrientation::portrait
@@ -50,7 +51,8 @@ PreviewDeviceSection::PreviewDeviceSection(DevicePreviewHost* host, QWidget* par
                                    _host->store().setData(data);
                                }
                            }});
-    _enabled = addRow({QStringLiteral("preview-enabled"), QStringLiteral("Preview"), QStringLiteral("On"), toggleLabel(),
+    _enabled = addRow({QStringLiteral("preview-enabled"), KitText::previewEnabled.text(), KitText::previewOn.text(),
+                       toggleLabel(),
                        [this] {
                            if (_host != nullptr) {
                                DevicePreviewData data = _host->store().data();
@@ -76,7 +78,7 @@ void PreviewDeviceSection::_refresh() {
                                : QPixmap());
     }
     const DevicePreviewData& data = _host->store().data();
-    subtitleOf(_orientation)->setText(data.orientation == PreviewOrientation::portrait ? QStringLiteral("Portrait")
-                                                                                       : QStringLiteral("Landscape"));
-    subtitleOf(_enabled)->setText(data.isEnabled ? QStringLiteral("On") : QStringLiteral("Off"));
+    const bool portrait = data.orientation == PreviewOrientation::portrait;
+    subtitleOf(_orientation)->setText(portrait ? KitText::previewPortrait.text() : KitText::previewLandscape.text());
+    subtitleOf(_enabled)->setText(data.isEnabled ? KitText::previewOn.text() : KitText::previewOff.text());
 }

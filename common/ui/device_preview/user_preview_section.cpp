@@ -48,7 +48,7 @@ QString topTitle(bool onTop) {
 }  // namespace
 
 UserPreviewSection::UserPreviewSection(DevicePreviewHost* host, QWidget* parent)
-    : PreviewSection(QStringLiteral("UserDefinedTools"), parent), _host(host) {
+    : PreviewSection(KitText::previewSectionUser.text(), parent), _host(host) {
     setObjectName(QStringLiteral("userPreviewSection"));
     _fontGlyph = new QLabel;
     _fontGlyph->setFixedSize(40, 40);
@@ -73,15 +73,17 @@ UserPreviewSection::UserPreviewSection(DevicePreviewHost* host, QWidget* parent)
     _brightnessGlyph = new QLabel;
     _brightnessGlyph->setFixedSize(28, 28);
     _brightnessGlyph->setAlignment(Qt::AlignCenter);
-    _darkRow = addRow({QStringLiteral("theme-brightness"), KitText::previewDarkMode.text(), QStringLiteral("Light"),
-                       _brightnessGlyph, [this] { toggleDarkMode(); }});
+    _darkRow = addRow({QStringLiteral("theme-brightness"), KitText::previewDarkMode.text(),
+                       KitText::previewLight.text(), _brightnessGlyph, [this] { toggleDarkMode(); }});
 
     _stackRow = addRow({QStringLiteral("navigator-page-stacks"), KitText::previewPageStacks.text(),
                         PageStackNavigatorObserver::pageStacks().value(),
-                        textButton(QStringLiteral("Back"), [] { startGuarded(backOnePage(), QStringLiteral("preview.back")); })});
+                        textButton(KitText::previewBack.text(),
+                                   [] { startGuarded(backOnePage(), QStringLiteral("preview.back")); })});
 
     if (PlatformUtil::isDesktop()) {
-        _topRow = addRow({QStringLiteral("desktop-always-on-top"), topTitle(false), std::nullopt, actionText(QStringLiteral("Toggle")),
+        _topRow = addRow({QStringLiteral("desktop-always-on-top"), topTitle(false), std::nullopt,
+                          actionText(KitText::previewToggle.text()),
                           [this] { toggleAlwaysOnTop(); }});
         startGuarded(
             [](LifeToken life, UserPreviewSection* self) -> QCoro::Task<void> {
@@ -91,7 +93,7 @@ UserPreviewSection::UserPreviewSection(DevicePreviewHost* host, QWidget* parent)
             QStringLiteral("UserPreviewSection.isAlwaysOnTop"));
     }
 
-    addRow({QStringLiteral("app-local-test-page"), QStringLiteral("Local Test Page"), std::nullopt, nullptr,
+    addRow({QStringLiteral("app-local-test-page"), KitText::previewLocalTestPage.text(), std::nullopt, nullptr,
             [] { startGuarded(openLocalTestPage(), QStringLiteral("preview.localTestPage")); }});
 
     observeReactive(this, {&ScalableFontSize::scalingFactor(), &PageStackNavigatorObserver::pageStacks(), &_alwaysOnTop},
@@ -115,7 +117,7 @@ void UserPreviewSection::_refresh() {
         _slider->setValue(qRound(factor * 10));
     }
     const bool dark = _host != nullptr && _host->store().data().isDarkMode;
-    subtitleOf(_darkRow)->setText(dark ? QStringLiteral("Dark") : QStringLiteral("Light"));
+    subtitleOf(_darkRow)->setText(dark ? KitText::previewDark.text() : KitText::previewLight.text());
     _brightnessGlyph->setPixmap(MaterialIcons::pixmap(dark ? QStringLiteral("nightlight_round") : QStringLiteral("wb_sunny"),
                                                       22, KitStyle::color(PaletteColor::c_black60), 2.0));
     subtitleOf(_stackRow)->setText(PageStackNavigatorObserver::pageStacks().value());

@@ -57,7 +57,7 @@ QWidget* buildIconSheet(const DialogCloser& closer) {
     header->setFixedHeight(kIconHeaderHeight);
     auto* grid = new QGridLayout(header);
     grid->setContentsMargins(4, 0, 4, 0);
-    auto* title = new QLabel(QStringLiteral("Select Icon"));
+    auto* title = new QLabel(KitText::iconPickerTitle.text());
     title->setObjectName(QStringLiteral("title"));
     WidgetStyle::setTextStyle(title, TextStyleName::f_b_17_black80);
     grid->addWidget(title, 0, 0, Qt::AlignCenter);

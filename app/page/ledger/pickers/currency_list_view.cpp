@@ -1,6 +1,7 @@
 #include "app/page/ledger/pickers/currency_list_view.h"
 
 #include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
 #include "app/page/ledger/pickers/ledger_page_frame.h"
 #include "app/page/ledger/pickers/search_list_page.h"
@@ -40,7 +41,7 @@ CurrencyListView::CurrencyListView(QStringList favourites, OnSelect onSelect, Di
     _field = new QLineEdit(sheet);
     _field->setObjectName(QStringLiteral("currencyListSearch"));
     // The developer sheet is labelled in English in both languages.
-    _field->setPlaceholderText(QStringLiteral("Search"));
+    _field->setPlaceholderText(S::current()->devCurrencySearch());
     WidgetStyle::setLook(_field, searchFieldLook(ext));
     auto* fieldRow = new QHBoxLayout;
     fieldRow->setContentsMargins(16, 0, 16, 8);

@@ -1,6 +1,7 @@
 #include "common/ui/medias/video/video_player.h"
 
 #include "common/ui/medias/image_view/image_loading.h"
+#include "common/utils/locale/kit_texts.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/theme/text_styles.h"
 
@@ -227,9 +228,9 @@ void VideoPlayer2Widget::_buildRow() {
     auto* toggle = new PlayPauseButton(_row);
     _toggle = toggle;
     layout->addWidget(_toggle);
-    _play = textButton(QStringLiteral("Play"), _row);
-    _pause = textButton(QStringLiteral("Pause"), _row);
-    _forward = textButton(QStringLiteral("Forward"), _row);
+    _play = textButton(KitText::videoPlay.text(), _row);
+    _pause = textButton(KitText::videoPause.text(), _row);
+    _forward = textButton(KitText::videoForward.text(), _row);
     layout->addWidget(_play);
     layout->addWidget(_pause);
     layout->addWidget(_forward);
