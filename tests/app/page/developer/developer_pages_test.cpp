@@ -458,6 +458,8 @@ TEST_F(DeveloperPagesTest, Looks) {
             look.grab(&window);
             if (QString::fromLatin1(name) == QLatin1String("test_scroll_page")) {
                 look.showsTexts({S::current()->devScrollTest(), TestScrollPage::itemText(1)});
+                // The bottom bar speaks the language of the page.
+                look.showsText(look.chinese() ? QStringLiteral("提交") : QStringLiteral("Submit"));
             } else if (QString::fromLatin1(name) == QLatin1String("pellam_test_page")) {
                 look.showsTexts({QStringLiteral("TestPage"), QStringLiteral("Test Button A")});
             } else {
