@@ -144,6 +144,7 @@ public:
 
     // Equal to an object of exactly this type with the same isDark and colours.
     bool operator==(const ThemeExtension& other) const;
+    bool operator==(const AppThemeExtension& other) const { return *this == static_cast<const ThemeExtension&>(other); }
     // Combines the type, isDark and the colours in field order.
     std::size_t hash() const;
 

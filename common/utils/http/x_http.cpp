@@ -297,7 +297,7 @@ QCoro::Task<XHttp::Exchange> XHttp::_exchange(XHttpClient& client, XHttpCall& ca
     }
     if (!request) {
         call.end = XHttpCallEnd::otherError;
-        co_return Exchange{std::nullopt, ApiErrorCode::otherError(), _logOtherError(path, signError)};
+        co_return Exchange{std::nullopt, ApiErrorCode::otherError(), _logOtherError(path, signError), {}};
     }
     request->receiveTimeoutMs = receiveTimeoutMs;
     // The limit is the whole call's: a retry waits only for what is left of it.
@@ -319,27 +319,27 @@ QCoro::Task<XHttp::Exchange> XHttp::_exchange(XHttpClient& client, XHttpCall& ca
             const QString statusFailure = QStringLiteral("HTTP Status Code ") + QString::number(response->statusCode);
             if (response->statusCode != 200 || response->body.isEmpty()) {
                 call.end = XHttpCallEnd::httpStatus;
-                co_return Exchange{std::nullopt, ApiErrorCode::httpStatus(), statusFailure};
+                co_return Exchange{std::nullopt, ApiErrorCode::httpStatus(), statusFailure, {}};
             }
             const std::string_view body(response->body.constData(), std::size_t(response->body.size()));
             // Refused before parsing, as the envelope reader would refuse it after.
             if (!jsonDepthWithin(body)) {
                 call.end = XHttpCallEnd::otherError;
                 co_return Exchange{std::nullopt, ApiErrorCode::otherError(),
-                                   _logOtherError(path, ApiResponseBase::tooDeepMessage())};
+                                   _logOtherError(path, ApiResponseBase::tooDeepMessage()), {}};
             }
             auto envelope = nlohmann::ordered_json::parse(body, nullptr, false);
             if (envelope.is_discarded()) {
                 call.end = XHttpCallEnd::otherError;
                 co_return Exchange{std::nullopt, ApiErrorCode::otherError(),
-                                   _logOtherError(path, QStringLiteral("FormatException: the answer is not JSON"))};
+                                   _logOtherError(path, QStringLiteral("FormatException: the answer is not JSON")), {}};
             }
             if (envelope.is_null()) {
                 call.end = XHttpCallEnd::httpStatus;
-                co_return Exchange{std::nullopt, ApiErrorCode::httpStatus(), statusFailure};
+                co_return Exchange{std::nullopt, ApiErrorCode::httpStatus(), statusFailure, {}};
             }
             call.end = XHttpCallEnd::envelope;
-            co_return Exchange{std::move(envelope), {}, {}};
+            co_return Exchange{std::move(envelope), {}, {}, {}};
         }
 
         HttpFailure failure = std::get<HttpFailure>(std::move(outcome));
