@@ -384,8 +384,8 @@ QCoro::Task<ApiResponse<ChatResponseSend>> ChatController::getChargeDetail(QStri
     return _sync->getChargeDetail(std::move(id));
 }
 
-QCoro::Task<bool> ChatController::queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text,
-                                                    ChatMessageItem message) {
+QCoro::Task<ChatSendResult> ChatController::queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text,
+                                                              ChatMessageItem message) {
     return _sendQueue->queueUpdateCharge(std::move(chargeItem), std::move(text), std::move(message));
 }
 
@@ -394,7 +394,7 @@ QCoro::Task<ChatSendResult> ChatController::updateChargeToServer(ChatMessageItem
 }
 
 void ChatController::_reportSendFailure(const ChatSendFailure& failure) {
-    if (auto controller = getChatRoomController(failure.familyId, false)) {
+    if (auto controller = getChatRoomController(failure.familyId(), false)) {
         controller->reportSendFailure(failure);
     }
 }
@@ -402,12 +402,12 @@ void ChatController::_reportSendFailure(const ChatSendFailure& failure) {
 // ---------------------------------------------------------------------------------------------
 // what the rooms' controllers ask for
 
-QCoro::Task<bool> ChatController::sendCharge(std::shared_ptr<ChatRoom> room, std::optional<QString> guid,
-                                             ChatMessageChargeItem chargeItem, QString text) {
+QCoro::Task<ChatSendResult> ChatController::sendCharge(std::shared_ptr<ChatRoom> room, std::optional<QString> guid,
+                                                       ChatMessageChargeItem chargeItem, QString text) {
     return _sendQueue->queueSendCharge(std::move(room), std::move(guid), std::move(chargeItem), std::move(text));
 }
 
-QCoro::Task<bool> ChatController::sendText(std::shared_ptr<ChatRoom> room, QString text) {
+QCoro::Task<ChatSendResult> ChatController::sendText(std::shared_ptr<ChatRoom> room, QString text) {
     return _sendQueue->queueSendText(std::move(room), std::move(text));
 }
 

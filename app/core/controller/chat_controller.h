@@ -108,8 +108,10 @@ public:
     void doLogout();
 
     // ---- the user's message operations ----
-    // The charge editor's edit of a charge in the room (sent through the queue).
-    QCoro::Task<bool> queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text, ChatMessageItem message);
+    // The charge editor's edit of a charge in the room (sent through the queue); `noRoom` for a message
+    // of no ledger.
+    QCoro::Task<ChatSendResult> queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text,
+                                                  ChatMessageItem message);
     // The charge editor's edit awaited; the failure is the caller's to tell.
     QCoro::Task<ChatSendResult> updateChargeToServer(ChatMessageItem message, bool showLoading = true);
     // One charge from the server, merged into its room; the reply as is.
@@ -132,9 +134,9 @@ Q_SIGNALS:
 
 private:
     // ---- ChatRoomOperations ----
-    QCoro::Task<bool> sendCharge(std::shared_ptr<ChatRoom> room, std::optional<QString> guid,
-                                 ChatMessageChargeItem chargeItem, QString text) override;
-    QCoro::Task<bool> sendText(std::shared_ptr<ChatRoom> room, QString text) override;
+    QCoro::Task<ChatSendResult> sendCharge(std::shared_ptr<ChatRoom> room, std::optional<QString> guid,
+                                           ChatMessageChargeItem chargeItem, QString text) override;
+    QCoro::Task<ChatSendResult> sendText(std::shared_ptr<ChatRoom> room, QString text) override;
     void resend(ChatMessageItem message) override;
     QCoro::Task<ChatLoadResult> loadPrePage(std::shared_ptr<ChatRoom> room) override;
     QCoro::Task<ChatLoadResult> loadNextPage(std::shared_ptr<ChatRoom> room) override;

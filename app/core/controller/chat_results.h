@@ -1,9 +1,12 @@
 #pragma once
 
 #include "common/utils/convert/enum_lookup.h"
+#include "common/utils/http/failure.h"
 #include "common/utils/runtime/expected.h"
 
 #include <QString>
+
+#include <utility>
 
 // Why a load of messages from the server changed nothing.
 enum class ChatLoadError {
@@ -25,16 +28,36 @@ QB_ENUM_NAMES(MessageChangeError, notSent, requestFailed)
 // The messages removed from (or replaced in) the room's list, or why the server was not asked or said no.
 using MessageChangeResult = Expected<int, MessageChangeError>;
 
-// A send that did not reach the server, as the screen of the room tells it: the message, the words
-// to show (the server's "[code]: message" when it refused the message, else what the connection
-// failure was classified as; empty when there is nothing to say) and whether the server refused the
-// message itself, which then waits for the user instead of going out again by itself.
-struct ChatSendFailure {
-    qint64 familyId = 0;
-    QString guid;
-    QString text;
-    bool refused = false;
+// Why a message (or the change of a charge) did not go out, or the server did not take it.
+enum class ChatSendError {
+    detailNotLoaded,  // the ledger's detail is not known yet, so the user may not send there now
+    notMember,        // the ledger does not list the user
+    noRoom,           // the message names no ledger the user has here
+    notACharge,       // nothing to send: not a charge, or a stored message that is not one
+    notPosted,        // the queue is closed, or a send of the message is in flight: it shows as sending
+    refused,          // the server said no to the message itself; the call is in the failure
+    notReached,       // no connection, or an answer that does not read; the call is in the failure
+};
+QB_ENUM_NAMES(ChatSendError, detailNotLoaded, notMember, noRoom, notACharge, notPosted, refused, notReached)
+
+// A send that did not go out, with the message it was for: its ledger and guid (empty when no message
+// was made). The screen of the room decides what to tell: the ledger's refusal of the user, the
+// words of the failed call, or nothing. A message the server refused waits for the user instead of
+// going out again by itself.
+class ChatSendFailure : public Failure<ChatSendError> {
+public:
+    ChatSendFailure(ChatSendError reason, qint64 familyId, QString guid)
+        : Failure(reason), _familyId(familyId), _guid(std::move(guid)) {}
+    ChatSendFailure(ChatSendError reason, const ApiResponseBase& call, qint64 familyId, QString guid)
+        : Failure(reason, call), _familyId(familyId), _guid(std::move(guid)) {}
+
+    qint64 familyId() const { return _familyId; }
+    const QString& guid() const { return _guid; }
+
+private:
+    qint64 _familyId;
+    QString _guid;
 };
 
-// A charge change the server took, or why it was not.
-using ChatSendResult = Expected<bool, ChatSendFailure>;
+// A message the queue took, or a charge change the server took; or why not.
+using ChatSendResult = Expected<Done, ChatSendFailure>;

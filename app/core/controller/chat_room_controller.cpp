@@ -140,11 +140,11 @@ void ChatRoomController::doSend(const ChatMessageItem& message) {
     _operations.resend(message);
 }
 
-QCoro::Task<bool> ChatRoomController::doSendCharge(ChatMessageChargeItem chargeItem, QString text) {
+QCoro::Task<ChatSendResult> ChatRoomController::doSendCharge(ChatMessageChargeItem chargeItem, QString text) {
     return _operations.sendCharge(_room, std::nullopt, std::move(chargeItem), std::move(text));
 }
 
-QCoro::Task<bool> ChatRoomController::doSendText(QString text) {
+QCoro::Task<ChatSendResult> ChatRoomController::doSendText(QString text) {
     return _operations.sendText(_room, std::move(text));
 }
 

@@ -20,9 +20,10 @@ class ChatRoomOperations {
 public:
     virtual ~ChatRoomOperations() = default;
 
-    virtual QCoro::Task<bool> sendCharge(std::shared_ptr<ChatRoom> room, std::optional<QString> guid,
-                                         ChatMessageChargeItem chargeItem, QString text) = 0;
-    virtual QCoro::Task<bool> sendText(std::shared_ptr<ChatRoom> room, QString text) = 0;
+    // Queued, or why the user may not send in the room (told to the room's screen as well).
+    virtual QCoro::Task<ChatSendResult> sendCharge(std::shared_ptr<ChatRoom> room, std::optional<QString> guid,
+                                                   ChatMessageChargeItem chargeItem, QString text) = 0;
+    virtual QCoro::Task<ChatSendResult> sendText(std::shared_ptr<ChatRoom> room, QString text) = 0;
     // An existing message again (the message menu's resend).
     virtual void resend(ChatMessageItem message) = 0;
     virtual QCoro::Task<ChatLoadResult> loadPrePage(std::shared_ptr<ChatRoom> room) = 0;

@@ -8,7 +8,6 @@
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/core/network_api/chat/chat_api.h"
 #include "app/core/room/chat_room.h"
-#include "common/ui/toast/error_report.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
@@ -54,15 +53,43 @@ void ChatSendQueue::markCutOffSends(qint64 familyId) {
     _merge.updateMessage(familyId, failed);
 }
 
-QCoro::Task<bool> ChatSendQueue::queueSendCharge(std::shared_ptr<ChatRoom> room, std::optional<QString> guid,
-                                                  ChatMessageChargeItem chargeItem, QString text) {
-    // Only a member of the ledger may post in it; the screen tells the user why not.
+namespace {
+
+// Why the ledger does not take the user's messages, as the send's reason.
+ChatSendError sendErrorOf(SendRefusal refusal) {
+    switch (refusal) {
+    case SendRefusal::detailNotLoaded:
+        return ChatSendError::detailNotLoaded;
+    case SendRefusal::notMember:
+        break;
+    }
+    return ChatSendError::notMember;
+}
+
+// A send the server did not take: an answer of the server's own that says no is about the message;
+// anything the client made itself (no connection, no readable answer) is about the way there.
+ChatSendFailure failureOfCall(const ChatMessageItem& message, const ApiResponseBase& response) {
+    const bool refused = !response.status() && !response.isLocal();
+    return ChatSendFailure(refused ? ChatSendError::refused : ChatSendError::notReached, response,
+                           message.familyId().value_or(0), message.guid());
+}
+
+}  // namespace
+
+ChatSendResult ChatSendQueue::_refuseSend(const ChatRoom& room, SendRefusal refusal, const QString& guid) {
+    // Only a member of the ledger may post in it; the screen of the room tells the user why not.
+    ChatSendFailure failure(sendErrorOf(refusal), room.familyId(), guid);
+    if (_ports.onFailure) {
+        _ports.onFailure(failure);
+    }
+    return ChatSendResult::failure(std::move(failure));
+}
+
+QCoro::Task<ChatSendResult> ChatSendQueue::queueSendCharge(std::shared_ptr<ChatRoom> room, std::optional<QString> guid,
+                                                            ChatMessageChargeItem chargeItem, QString text) {
     const auto member = room->checkCanSend();
     if (!member) {
-        if (_ports.onFailure) {
-            _ports.onFailure({room->familyId(), guid.value_or(QString()), ChatRoom::refusalText(member.error()), true});
-        }
-        co_return false;
+        co_return _refuseSend(*room, member.error(), guid.value_or(QString()));
     }
     if (!guid || guid->isEmpty()) {
         guid = newMessageGuid();
@@ -75,16 +102,13 @@ QCoro::Task<bool> ChatSendQueue::queueSendCharge(std::shared_ptr<ChatRoom> room,
     values.chargeItem = std::move(chargeItem);
     values.isSender = true;
     _queue(ChatMessageItemExtension::create(room->familyId(), *guid, values), false, Origin::user);
-    co_return true;
+    co_return Done{};
 }
 
-QCoro::Task<bool> ChatSendQueue::queueSendText(std::shared_ptr<ChatRoom> room, QString text) {
+QCoro::Task<ChatSendResult> ChatSendQueue::queueSendText(std::shared_ptr<ChatRoom> room, QString text) {
     const auto member = room->checkCanSend();
     if (!member) {
-        if (_ports.onFailure) {
-            _ports.onFailure({room->familyId(), QString(), ChatRoom::refusalText(member.error()), true});
-        }
-        co_return false;
+        co_return _refuseSend(*room, member.error(), QString());
     }
     ChatMessageItemValues values;
     values.creator = FamilyResponseMemberToChatMemember::toChatMemeber(*member);
@@ -93,13 +117,13 @@ QCoro::Task<bool> ChatSendQueue::queueSendText(std::shared_ptr<ChatRoom> room, Q
     values.text = std::move(text);
     values.isSender = true;
     _queue(ChatMessageItemExtension::create(room->familyId(), newMessageGuid(), values), false, Origin::user);
-    co_return true;
+    co_return Done{};
 }
 
-QCoro::Task<bool> ChatSendQueue::queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text,
-                                                    ChatMessageItem message) {
+QCoro::Task<ChatSendResult> ChatSendQueue::queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text,
+                                                              ChatMessageItem message) {
     if (!message.familyId()) {
-        co_return false;
+        co_return ChatSendResult::failure({ChatSendError::noRoom, 0, message.guid()});
     }
     const QDateTime now = Clock::instance().now().toUTC();
     ChatMessageItem edited = message.rebuild([&](ChatMessageItemBuilder& b) {
@@ -111,7 +135,7 @@ QCoro::Task<bool> ChatSendQueue::queueUpdateCharge(ChatMessageChargeItem chargeI
     // Sent now, also when it never reached the server: an unsent edit would otherwise wait for a
     // time-out that may never come.
     _queue(std::move(edited), true, Origin::user);
-    co_return true;
+    co_return Done{};
 }
 
 void ChatSendQueue::addSendQueue(ChatMessageItem message) {
@@ -122,7 +146,7 @@ void ChatSendQueue::_queue(ChatMessageItem message, bool edit, Origin origin) {
     startGuarded(_session.guard(_post(std::move(message), edit, origin)), QStringLiteral("send queue"));
 }
 
-QCoro::Task<bool> ChatSendQueue::_post(ChatMessageItem message, bool edit, Origin origin) {
+QCoro::Task<ChatSendResult> ChatSendQueue::_post(ChatMessageItem message, bool edit, Origin origin) {
     // A new try: the refusal of the last one (if any) no longer stands.
     message = message.rebuild([](ChatMessageItemBuilder& b) {
         b.sendStatus() = ChatSendStatus::sending;
@@ -130,8 +154,9 @@ QCoro::Task<bool> ChatSendQueue::_post(ChatMessageItem message, bool edit, Origi
     });
     const QString guid = message.guid();
     _merge.updateMessage(message.familyId(), {message});
+    const ChatSendFailure notPosted(ChatSendError::notPosted, message.familyId().value_or(0), guid);
     if (_closed) {
-        co_return false;
+        co_return ChatSendResult::failure(notPosted);
     }
     if (_inFlight.contains(guid)) {
         // One request per guid at a time. An edit goes out when the send in flight has answered; a
@@ -140,28 +165,28 @@ QCoro::Task<bool> ChatSendQueue::_post(ChatMessageItem message, bool edit, Origi
             _editsAfterSend.insert(guid, message);
         }
         Log::d(QStringLiteral("send queue: %1 is already being sent").arg(guid));
-        co_return false;
+        co_return ChatSendResult::failure(notPosted);
     }
     co_return co_await _send(std::move(message), origin);
 }
 
-QCoro::Task<bool> ChatSendQueue::_send(ChatMessageItem message, Origin origin) {
+QCoro::Task<ChatSendResult> ChatSendQueue::_send(ChatMessageItem message, Origin origin) {
     if (message.sendStatus() == ChatSendStatus::success) {
-        co_return true;
+        co_return Done{};
     }
     const bool hasDbId = isStored(message);
-    if (hasDbId && message.messageType() != ChatMessageType::charge) {
-        co_return false;
-    }
     const QString guid = message.guid();
     const qint64 familyId = message.familyId().value_or(0);
+    if (hasDbId && message.messageType() != ChatMessageType::charge) {
+        co_return ChatSendResult::failure({ChatSendError::notACharge, familyId, guid});
+    }
     if (_inFlight.contains(guid)) {
-        co_return false;
+        co_return ChatSendResult::failure({ChatSendError::notPosted, familyId, guid});
     }
     _inFlight.insert(guid);
     const LifeToken session = _session.token();
 
-    bool accepted = false;
+    ChatSendResult sent = Done{};
     try {
         // The message is on disk before the request goes out: a run cut off from here on finds it
         // in the room's cache at the next start and sends it again.
@@ -171,10 +196,10 @@ QCoro::Task<bool> ChatSendQueue::_send(ChatMessageItem message, Origin origin) {
             database->flushNow();
         }
         if (!hasDbId) {
-            accepted = co_await session.guard(_sendToServer(message, origin));
+            sent = co_await session.guard(_sendToServer(message, origin));
         } else {
             const bool showLoading = false;
-            accepted = bool(co_await session.guard(_updateOnServer(message, showLoading, origin)));
+            sent = co_await session.guard(_updateOnServer(message, showLoading, origin));
         }
     } catch (const LifetimeEnded&) {
         throw;
@@ -201,34 +226,29 @@ QCoro::Task<bool> ChatSendQueue::_send(ChatMessageItem message, Origin origin) {
         }
         co_return co_await _post(std::move(next), false, Origin::user);
     }
-    if (accepted) {
+    if (sent) {
         // The server answers: the ledger's failed messages go out after it.
         trySendFailedMessage(familyId);
     }
-    co_return accepted;
+    co_return sent;
 }
 
-template <typename Response>
-ChatSendFailure ChatSendQueue::_fail(const ChatMessageItem& message, const Response& response, Origin origin) {
-    // An answer of the server's own that says no is about the message; anything the client made
-    // itself (no connection, no readable answer) is about the way there.
-    const bool refused = !response.status() && !response.isLocal();
-    ChatSendFailure failure{message.familyId().value_or(0), message.guid(), ErrorReport::textOf(response), refused};
-    if (refused && failure.text.isEmpty()) {
-        failure.text = response.errorMessage();
-    }
+ChatSendFailure ChatSendQueue::_fail(const ChatMessageItem& message, const ApiResponseBase& response, Origin origin) {
+    ChatSendFailure failure = failureOfCall(message, response);
+    const bool refused = failure.reason() == ChatSendError::refused;
+    // The message keeps the server's "[code]: message" for as long as the refusal stands.
     const ChatMessageItem failed = message.rebuild([&](ChatMessageItemBuilder& b) {
         b.sendStatus() = ChatSendStatus::error;
-        b.sendRefusal() = refused ? std::optional<QString>(failure.text) : std::nullopt;
+        b.sendRefusal() = refused ? std::optional<QString>(response.errorMessage()) : std::nullopt;
     });
-    _merge.updateMessage(failure.familyId, {failed});
+    _merge.updateMessage(failure.familyId(), {failed});
     if ((origin == Origin::user || (origin == Origin::retry && refused)) && _ports.onFailure) {
         _ports.onFailure(failure);
     }
     return failure;
 }
 
-QCoro::Task<bool> ChatSendQueue::_sendToServer(ChatMessageItem message, Origin origin) {
+QCoro::Task<ChatSendResult> ChatSendQueue::_sendToServer(ChatMessageItem message, Origin origin) {
     const LifeToken session = _session.token();
     ChatMessageItem located = co_await session.guard(fillChargeLocation(std::move(message)));
     const ChatMessageItem filled = co_await session.guard(fillChargeWeather(std::move(located)));
@@ -241,34 +261,29 @@ QCoro::Task<bool> ChatSendQueue::_sendToServer(ChatMessageItem message, Origin o
         // Taken, but the answer does not read: failed here, sent again later (the server keeps one
         // message per guid).
         _merge.updateMessage(familyId, {converted ? *converted : withStatus(filled, ChatSendStatus::error)}, room);
-        co_return true;
+        co_return Done{};
     }
-    _fail(filled, response, origin);
-    co_return false;
+    co_return ChatSendResult::failure(_fail(filled, response, origin));
 }
 
 QCoro::Task<ChatSendResult> ChatSendQueue::updateChargeToServer(ChatMessageItem message, bool showLoading) {
     const std::optional<qint64> familyId = message.familyId();
-    const ChatSendFailure nothing{familyId.value_or(0), message.guid(), QString(), false};
-    if (message.messageType() != ChatMessageType::charge || !message.chargeItem() || !familyId) {
-        co_return ChatSendResult::failure(nothing);
+    if (message.messageType() != ChatMessageType::charge || !message.chargeItem()) {
+        co_return ChatSendResult::failure({ChatSendError::notACharge, familyId.value_or(0), message.guid()});
     }
     auto room = _merge.findRoom(familyId);
-    if (!room) {
-        co_return ChatSendResult::failure(nothing);
+    if (!familyId || !room) {
+        co_return ChatSendResult::failure({ChatSendError::noRoom, familyId.value_or(0), message.guid()});
     }
     if (!isStored(message)) {
         // Never stored on the server: it goes out now as a new message with its guid (after a send
         // of it in flight has answered).
         if (_merge.messages().containsMessageGuid(*familyId, message.guid())) {
             _queue(std::move(message), true, Origin::user);
-            co_return true;
+            co_return Done{};
         }
         auto queued = queueSendCharge(room, message.guid(), *message.chargeItem(), message.text().value_or(QString()));
-        if (co_await _session.guard(std::move(queued))) {
-            co_return true;
-        }
-        co_return ChatSendResult::failure(nothing);
+        co_return co_await _session.guard(std::move(queued));
     }
     co_return co_await _updateOnServer(std::move(message), showLoading, Origin::caller);
 }
@@ -276,8 +291,11 @@ QCoro::Task<ChatSendResult> ChatSendQueue::updateChargeToServer(ChatMessageItem 
 QCoro::Task<ChatSendResult> ChatSendQueue::_updateOnServer(ChatMessageItem message, bool showLoading, Origin origin) {
     const std::optional<qint64> familyId = message.familyId();
     auto room = _merge.findRoom(familyId);
-    if (!room || !familyId || !message.chargeItem()) {
-        co_return ChatSendResult::failure({familyId.value_or(0), message.guid(), QString(), false});
+    if (!room || !familyId) {
+        co_return ChatSendResult::failure({ChatSendError::noRoom, familyId.value_or(0), message.guid()});
+    }
+    if (!message.chargeItem()) {
+        co_return ChatSendResult::failure({ChatSendError::notACharge, *familyId, message.guid()});
     }
     const LifeToken session = _session.token();
     const ChatMessageItem located = co_await session.guard(fillChargeLocation(message));
@@ -289,15 +307,14 @@ QCoro::Task<ChatSendResult> ChatSendQueue::_updateOnServer(ChatMessageItem messa
         if (const auto converted =
                 ChatResponseSendExtension::toChatMessageItem(*response.data(), room.get(), _merge.userId())) {
             _merge.updateMessage(familyId, {*converted}, room);
-            co_return true;
+            co_return Done{};
         }
     }
     if (located.sendStatus() != ChatSendStatus::success) {
         co_return ChatSendResult::failure(_fail(located, response, origin));
     }
     // A stored charge whose change did not go through stays in the room as it was.
-    const bool refused = !response.status() && !response.isLocal();
-    co_return ChatSendResult::failure({*familyId, located.guid(), ErrorReport::textOf(response), refused});
+    co_return ChatSendResult::failure(failureOfCall(located, response));
 }
 
 QCoro::Task<ChatMessageItem> ChatSendQueue::fillChargeLocation(ChatMessageItem message) {

@@ -18,6 +18,7 @@
 
 class ChatMerge;
 class ChatRoom;
+enum class SendRefusal;
 
 // The send queue of the chat: posts each message at once, after the message is in its room's cache
 // box on disk, so a message the queue accepted is never lost. A guid is posted once at a time:
@@ -41,13 +42,15 @@ public:
     ChatSendQueue(ChatMerge& merge, Ports ports);
     ~ChatSendQueue();
 
-    // A new charge or text from the user in the room; false (with the reason told) when the user may
-    // not send there.
-    QCoro::Task<bool> queueSendCharge(std::shared_ptr<ChatRoom> room, std::optional<QString> guid,
-                                      ChatMessageChargeItem chargeItem, QString text);
-    QCoro::Task<bool> queueSendText(std::shared_ptr<ChatRoom> room, QString text);
-    // The user's edit of a charge in the room: sent now (also a charge that never reached the server).
-    QCoro::Task<bool> queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text, ChatMessageItem message);
+    // A new charge or text from the user in the room, queued; or why the user may not send there
+    // (`detailNotLoaded`, `notMember`), which is also told through `onFailure`.
+    QCoro::Task<ChatSendResult> queueSendCharge(std::shared_ptr<ChatRoom> room, std::optional<QString> guid,
+                                                ChatMessageChargeItem chargeItem, QString text);
+    QCoro::Task<ChatSendResult> queueSendText(std::shared_ptr<ChatRoom> room, QString text);
+    // The user's edit of a charge in the room: sent now (also a charge that never reached the server);
+    // `noRoom` for a message of no ledger.
+    QCoro::Task<ChatSendResult> queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text,
+                                                  ChatMessageItem message);
     // The user sends an existing message again (the message menu's resend).
     void addSendQueue(ChatMessageItem message);
     // Posts the charge of a message that the server stores as an edit and awaits the answer (with
@@ -82,17 +85,18 @@ private:
     // told), or a caller that awaits the answer and tells it itself.
     enum class Origin { user, retry, caller };
 
-    // Shows the message as sending and posts it unless a send of it is in flight; whether the server
-    // took it.
-    QCoro::Task<bool> _post(ChatMessageItem message, bool edit, Origin origin);
+    // Shows the message as sending and posts it unless a send of it is in flight (`notPosted`); whether
+    // the server took it, or why not.
+    QCoro::Task<ChatSendResult> _post(ChatMessageItem message, bool edit, Origin origin);
     void _queue(ChatMessageItem message, bool edit, Origin origin);
-    QCoro::Task<bool> _send(ChatMessageItem message, Origin origin);
-    QCoro::Task<bool> _sendToServer(ChatMessageItem message, Origin origin);
+    QCoro::Task<ChatSendResult> _send(ChatMessageItem message, Origin origin);
+    QCoro::Task<ChatSendResult> _sendToServer(ChatMessageItem message, Origin origin);
     QCoro::Task<ChatSendResult> _updateOnServer(ChatMessageItem message, bool showLoading, Origin origin);
     QCoro::Task<void> _drain(qint64 familyId);
     // Marks the message failed (refused when the server said no to it) and tells it.
-    template <typename Response>
-    ChatSendFailure _fail(const ChatMessageItem& message, const Response& response, Origin origin);
+    ChatSendFailure _fail(const ChatMessageItem& message, const ApiResponseBase& response, Origin origin);
+    // The ledger does not take the user's messages: told, and the send's failure.
+    ChatSendResult _refuseSend(const ChatRoom& room, SendRefusal refusal, const QString& guid);
 
     ChatMerge& _merge;
     Ports _ports;

@@ -21,6 +21,7 @@
 #include "common/ui/medias/gallery/image_gallery.h"
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/route_params.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/utils/config/app_global_vars_base.h"
@@ -156,6 +157,21 @@ protected:
         }
     }
 };
+
+// What the room tells of a send that failed: why the ledger does not take the user's messages, or the
+// words of the failed call (the server's "[code]: message", or what the connection failure was
+// classified as); nothing for the rest.
+QString sendFailureText(const ChatSendFailure& failure) {
+    switch (failure.reason()) {
+    case ChatSendError::detailNotLoaded:
+        return ChatRoom::refusalText(SendRefusal::detailNotLoaded);
+    case ChatSendError::notMember:
+        return ChatRoom::refusalText(SendRefusal::notMember);
+    default:
+        break;
+    }
+    return failure.call() ? ErrorReport::textOf(*failure.call()) : QString();
+}
 
 }  // namespace
 
@@ -353,8 +369,9 @@ void ChatRoomPage::_followRoom(const std::shared_ptr<ChatRoom>& room) {
     _roomConnections << connect(followed, &ChatRoom::detailChanged, this, [this] { _showLedger(); });
     _roomConnections << connect(_roomController.get(), &ChatRoomController::sendFailed, this,
                                 [](const ChatSendFailure& failure) {
-                                    if (!failure.text.isEmpty()) {
-                                        ToastUtils::error(failure.text);
+                                    const QString text = sendFailureText(failure);
+                                    if (!text.isEmpty()) {
+                                        ToastUtils::error(text);
                                     }
                                 });
     _roomConnections << connect(&_roomController->loading, &RxBase::changed, this, [this]() {
@@ -548,14 +565,15 @@ QCoro::Task<bool> ChatRoomPage::onSubmitTextInput(QString text) {
     if (!_roomController) {
         co_return false;
     }
-    co_return co_await _roomController->doSendText(std::move(text));
+    // A refusal of the ledger is told through the controller's sendFailed.
+    co_return (co_await _roomController->doSendText(std::move(text))).has_value();
 }
 
 QCoro::Task<bool> ChatRoomPage::onSubmitChargeInput(ChatMessageChargeItem charge, QString text) {
     if (!_roomController) {
         co_return false;
     }
-    co_return co_await _roomController->doSendCharge(std::move(charge), std::move(text));
+    co_return (co_await _roomController->doSendCharge(std::move(charge), std::move(text))).has_value();
 }
 
 QCoro::Task<bool> ChatRoomPage::onSubmitSpeechInput(QString text) {
@@ -568,7 +586,7 @@ QCoro::Task<bool> ChatRoomPage::onSubmitSpeechInput(QString text) {
     }
     const std::optional<ChatMessageChargeItem> charge = _roomController->textToCharge(text);
     if (!charge) {
-        co_return co_await _roomController->doSendText(std::move(text));
+        co_return (co_await _roomController->doSendText(std::move(text))).has_value();
     }
     if (_inputBar) {
         _inputBar->setCharge(charge);

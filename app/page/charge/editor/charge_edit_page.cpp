@@ -7,6 +7,7 @@
 #include "app/generated/l10n.h"
 #include "app/page/chat_room/input/chat_charge_panel.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/logger/log.h"
@@ -196,7 +197,7 @@ QCoro::Task<bool> ChargeEditPage::onSubmitCharge(ChatMessageChargeItem charge, Q
     const LifeToken life = _life.token();
     bool taken = false;
     if (_args.fromChatRoom) {
-        taken = co_await chat->queueUpdateCharge(std::move(charge), std::move(text), _args.message);
+        taken = (co_await chat->queueUpdateCharge(std::move(charge), std::move(text), _args.message)).has_value();
     } else {
         ChatMessageItem changed = _args.message.rebuild([&](ChatMessageItemBuilder& b) {
             b.chargeItem() = std::move(charge);
@@ -205,9 +206,12 @@ QCoro::Task<bool> ChargeEditPage::onSubmitCharge(ChatMessageChargeItem charge, Q
         const ChatSendResult result = co_await chat->updateChargeToServer(std::move(changed));
         taken = result.has_value();
         if (!taken && life.alive()) {
-            // The server's words (or the connection's), then what did not happen.
-            if (!result.error().text.isEmpty()) {
-                ToastUtils::error(result.error().text);
+            // The server's words (or the connection's), then what did not happen. A refusal of the
+            // ledger is the room's to tell (ChatRoomController::sendFailed).
+            const auto& call = result.error().call();
+            const QString words = call ? ErrorReport::textOf(*call) : QString();
+            if (!words.isEmpty()) {
+                ToastUtils::error(words);
             }
             ToastUtils::error(S::current()->chatUpdateFailed());
         }

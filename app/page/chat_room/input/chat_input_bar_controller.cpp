@@ -142,7 +142,8 @@ std::unique_ptr<ChatInputBarController> ChatInputBarController::forRoom(qint64 f
         if (!room) {
             co_return false;
         }
-        co_return co_await room->doSendCharge(std::move(charge), std::move(text));
+        // A refusal of the ledger is told to the room's screen (ChatRoomController::sendFailed).
+        co_return (co_await room->doSendCharge(std::move(charge), std::move(text))).has_value();
     };
     callbacks.onSubmitText = [familyId](QString text) -> QCoro::Task<bool> {
         ChatController* chat = chatControllerService();
@@ -150,7 +151,7 @@ std::unique_ptr<ChatInputBarController> ChatInputBarController::forRoom(qint64 f
         if (!room) {
             co_return false;
         }
-        co_return co_await room->doSendText(std::move(text));
+        co_return (co_await room->doSendText(std::move(text))).has_value();
     };
     // A report is stored for this controller's own ledger, whatever ledger the screen shows by then.
     callbacks.onUpdateInputStateData = [familyId](const ChatInputStateData& state) {

@@ -491,6 +491,46 @@ TEST_F(ChatRoomPageTest, SpeechOpensThePanelForAChargeAndSendsAnythingElseAsText
     EXPECT_EQ(world.server.http().requestsTo("/api/chat/message/send").size(), sends + 1);
 }
 
+// A send that fails is told once by the room, in the words of its reason: the server's refusal of the
+// message, the ledger's refusal of the user, or what the lost connection was classified as.
+TEST_F(ChatRoomPageTest, AFailedSendIsToldOnceByTheRoomInTheWordsOfItsReason) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool queued;
+        std::vector<QString> toasts;
+    };
+    const Case cases[] = {
+        {"the server refuses the message",
+         [&] { world.server.failWithEnvelope("/chat/message/send", 40000, "金额不正确", 1); }, true,
+         {QStringLiteral("[40000]: 金额不正确")}},
+        {"the ledger does not list the user", [&] { client->signIn(4242, world.aliceToken); }, false,
+         {S::current()->familyNotMemberCannotSend()}},
+        {"the connection is lost", [&] { world.server.dropConnections("/chat/message/send", 1); }, true,
+         {QStringLiteral("当前网络不可用，请检查您的网络")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto page = makePage(world.home);
+        c.arrange();
+        client->toasts->shown.clear();
+        const size_t sends = world.server.http().requestsTo("/api/chat/message/send").size();
+        EXPECT_EQ(runTask(page->onSubmitTextInput(QStringLiteral("hi"))), c.queued);
+        if (c.queued) {
+            ASSERT_TRUE(waitUntil([&] {
+                return world.server.http().requestsTo("/api/chat/message/send").size() > sends &&
+                       client->chat->sendQueue().sendingGuids().isEmpty();
+            }));
+        }
+        flushEvents();
+        EXPECT_EQ(client->toasts->texts(), c.toasts);
+        page->closeFamily();
+        page.reset();
+        world.server.clearFailures();
+        client->signIn(world.alice, world.aliceToken);
+    }
+}
+
 TEST_F(ChatRoomPageTest, LeavingSavesTheBarOnlyWhileTheLedgerIsActive) {
     auto page = makePage(world.home);
     bars.back()->state = roomInputState(ChatInputBarKind::idle, QStringLiteral("kept"));

@@ -191,8 +191,12 @@ TEST_F(RoomControllerTest, TextToChargeAsksTheParserOnlyForAText) {
 TEST_F(RoomControllerTest, SendingFromALedgerThatDoesNotListTheUserIsRefused) {
     auto room = client->chat->getChatRoomController(world.home);
     client->signIn(4242, world.aliceToken);  // a user the ledger's stored detail does not list
-    EXPECT_FALSE(runTask(room->doSendText(QStringLiteral("hi"))));
-    EXPECT_FALSE(runTask(room->doSendCharge(testCharge(100), QString())));
+    const ChatSendResult text = runTask(room->doSendText(QStringLiteral("hi")));
+    ASSERT_FALSE(text);
+    EXPECT_EQ(text.error().reason(), ChatSendError::notMember);
+    const ChatSendResult charge = runTask(room->doSendCharge(testCharge(100), QString()));
+    ASSERT_FALSE(charge);
+    EXPECT_EQ(charge.error().reason(), ChatSendError::notMember);
     EXPECT_EQ(client->list(world.home).length(), 0);
     EXPECT_TRUE(world.server.http().requestsTo("/api/chat/message/send").empty());
 }
@@ -203,8 +207,8 @@ TEST_F(RoomControllerTest, ARefusalToSendIsToldToTheRoomsScreenNotShownByTheCont
     client->signIn(4242, world.aliceToken);  // a user the ledger's stored detail does not list
     EXPECT_FALSE(runTask(room->doSendText(QStringLiteral("hi"))));
     ASSERT_EQ(told.failures.size(), 1U);
-    EXPECT_TRUE(told.failures[0].refused);
-    EXPECT_FALSE(told.failures[0].text.isEmpty());
+    EXPECT_EQ(told.failures[0].reason(), ChatSendError::notMember);
+    EXPECT_EQ(told.failures[0].familyId(), world.home);
     EXPECT_TRUE(client->toasts->shown.empty());
 }
 

@@ -58,7 +58,7 @@ TEST_F(SendQueueTest, ChargeShowsAtOnceThenTakesTheServersIdsAndReachesCacheLast
     });
     world.server.delayAnswers("/chat/message/send", std::chrono::milliseconds(200), 1);
 
-    auto sent = StartedTask<bool>::start(room->doSendCharge(testCharge(1550), QStringLiteral("午饭")));
+    auto sent = StartedTask<ChatSendResult>::start(room->doSendCharge(testCharge(1550), QStringLiteral("午饭")));
     const ChatMessageItem shown = list().last();
     EXPECT_EQ(shown.sendStatus(), ChatSendStatus::sending);
     EXPECT_EQ(shown.messageType(), ChatMessageType::charge);
@@ -111,8 +111,9 @@ TEST_F(SendQueueTest, ASendLostOnTheWayFailsToldOnceAndALaterSuccessDrainsTheFai
     EXPECT_EQ(client->statusOf(world.home, second), ChatSendStatus::error);
     EXPECT_FALSE(client->message(world.home, first)->sendRefusal());
     ASSERT_EQ(told.failures.size(), 2U);
-    EXPECT_EQ(told.failures[0].guid, first);
-    EXPECT_FALSE(told.failures[0].refused);
+    EXPECT_EQ(told.failures[0].guid(), first);
+    EXPECT_EQ(told.failures[0].reason(), ChatSendError::notReached);
+    EXPECT_TRUE(told.failures[0].call());
 
     const QString third = sendCharge(300);
     ASSERT_TRUE(waitUntil([&] {
@@ -138,9 +139,12 @@ TEST_F(SendQueueTest, AChargeTheServerRefusesFailsOnceIsToldOnceAndWaitsForTheUs
     ASSERT_TRUE(settled(refused));
     EXPECT_EQ(client->statusOf(world.home, refused), ChatSendStatus::error);
     ASSERT_EQ(told.failures.size(), 1U);
-    EXPECT_TRUE(told.failures[0].refused);
-    EXPECT_TRUE(told.failures[0].text.contains(QStringLiteral("金额不正确"))) << told.failures[0].text.toStdString();
-    EXPECT_EQ(client->message(world.home, refused)->sendRefusal(), told.failures[0].text);
+    EXPECT_EQ(told.failures[0].reason(), ChatSendError::refused);
+    EXPECT_EQ(told.failures[0].guid(), refused);
+    ASSERT_TRUE(told.failures[0].call());
+    const QString words = told.failures[0].call()->errorMessage();
+    EXPECT_TRUE(words.contains(QStringLiteral("金额不正确"))) << words.toStdString();
+    EXPECT_EQ(client->message(world.home, refused)->sendRefusal(), words);
 
     // Nothing sends it again by itself: not the network coming back, not a send that goes through,
     // not opening the room again.
@@ -266,6 +270,47 @@ TEST_F(SendQueueTest, AnEditOfAFailedChargeIsPostedAtOnceAndAnEditInFlightGoesOu
     const auto update = world.server.http().requestsTo("/api/chat/message/updateAccountingItem").front().json();
     EXPECT_EQ(update.value("guid", std::string()), flying.toStdString());
     EXPECT_DOUBLE_EQ(update["accountingItem"].value("money", 0.0), 7.0);
+}
+
+TEST_F(SendQueueTest, AChangeThatCannotGoOutAnswersWhyAndAsksNothingOfTheServer) {
+    const auto message = [](std::optional<qint64> familyId, ChatMessageType type) {
+        return ChatMessageItem([&](ChatMessageItemBuilder& b) {
+            b.guid() = newMessageGuid();
+            b.familyId() = familyId;
+            b.messageType() = type;
+            b.isSender() = true;
+            if (type == ChatMessageType::charge) {
+                b.chargeItem() = testCharge(100);
+            }
+        });
+    };
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<ChatSendResult>()> change;
+        ChatSendError reason;
+    };
+    const qint64 unknownLedger = world.home + 1000;
+    const Case cases[] = {
+        {"a text is no charge to change",
+         [&] { return chat().updateChargeToServer(message(world.home, ChatMessageType::text)); },
+         ChatSendError::notACharge},
+        {"a charge of a ledger the user does not have",
+         [&] { return chat().updateChargeToServer(message(unknownLedger, ChatMessageType::charge)); },
+         ChatSendError::noRoom},
+        {"an edit of a charge of no ledger",
+         [&] { return chat().queueUpdateCharge(testCharge(200), QString(), message(std::nullopt, ChatMessageType::charge)); },
+         ChatSendError::noRoom},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChatSendResult result = runTask(c.change());
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().reason(), c.reason);
+        EXPECT_FALSE(result.error().call());
+    }
+    spinMs(50);
+    EXPECT_TRUE(world.server.http().requestsTo("/api/chat/message/send").empty());
+    EXPECT_TRUE(world.server.http().requestsTo("/api/chat/message/updateAccountingItem").empty());
 }
 
 TEST_F(SendQueueTest, LocationAndWeatherAreFilledOnlyWhenEnabledAndMissing) {
