@@ -214,7 +214,8 @@ void keyboardToTheWindow() {
     QWidget* window = navigator() != nullptr ? navigator()->window() : nullptr;
     if (window != nullptr && QApplication::activePopupWidget() == nullptr && QApplication::activeWindow() != window) {
         window->activateWindow();
-        QTest::qWaitForWindowActive(window, 2000);
+        // Best effort: when the platform keeps it inactive the keys still reach the focus widget.
+        (void)QTest::qWaitForWindowActive(window, 2000);
     }
 }
 
