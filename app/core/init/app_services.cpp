@@ -259,10 +259,11 @@ QCoro::Task<void> processInvitationsOverHome() {
 // A failure of a ledger's background refresh the chat started (a status message merged, a room
 // opened): the home screen tells it.
 template <typename T>
-QCoro::Task<void> announcedFamilyRefresh(std::shared_ptr<FamilyController> family, QCoro::Task<FamilyResult<T>> refresh) {
+QCoro::Task<void> announcedFamilyRefresh(std::weak_ptr<FamilyController> family, QCoro::Task<FamilyResult<T>> refresh) {
     const FamilyResult<T> refreshed = co_await std::move(refresh);
-    if (!refreshed) {
-        family->announceFailure(refreshed.error());
+    const std::shared_ptr<FamilyController> still = family.lock();
+    if (!refreshed && still) {
+        still->announceFailure(refreshed.error());
     }
 }
 
@@ -367,7 +368,8 @@ public:
     }
     void reloadFamilyCategories(qint64 familyId) override {
         if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-            startGuarded(loggedCategoriesReload(family, familyId), QStringLiteral("FamilyController.getFamilyCategories"));
+            startGuarded(loggedCategoriesReload(family->getFamilyCategories(familyId, nullptr, true)),
+                         QStringLiteral("FamilyController.getFamilyCategories"));
         }
     }
     QCoro::Task<FamilyResult<FamilyInvitationAnswers>> handleInvitations() override {
@@ -379,8 +381,9 @@ public:
     }
 
 private:
-    static QCoro::Task<void> loggedCategoriesReload(std::shared_ptr<FamilyController> family, qint64 familyId) {
-        const auto tree = co_await family->getFamilyCategories(familyId, nullptr, true);
+    static QCoro::Task<void> loggedCategoriesReload(
+        QCoro::Task<FamilyResult<std::optional<ChargeResponseCategoryList>>> reload) {
+        const auto tree = co_await std::move(reload);
         if (!tree) {
             Log::w(QStringLiteral("reloadFamilyCategories: the ledger's categories could not be loaded"));
         }
