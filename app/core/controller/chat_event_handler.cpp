@@ -212,9 +212,19 @@ QCoro::Task<std::shared_ptr<ChatRoom>> ChatEventHandler::processStatusFamilyChan
         auto reload = ChatLedgers::instance().reloadFamilyDetail(familyId);
         co_return co_await std::move(reload);
     }
+    // A pushed event: what failed is logged, not shown.
     auto invitations = ChatLedgers::instance().handleInvitations();
-    const bool handled = co_await std::move(invitations);
-    co_return handled ? _merge.findRoom(familyId) : nullptr;
+    const FamilyResult<FamilyInvitationAnswers> handled = co_await std::move(invitations);
+    if (!handled) {
+        const auto& call = handled.error().call();
+        Log::w(QStringLiteral("processStatusFamilyChanged: the invitations could not be read: ") +
+               (call ? call->errorMessage() : QString()));
+        co_return std::shared_ptr<ChatRoom>();
+    }
+    if (!handled->refused.isEmpty()) {
+        Log::w(QStringLiteral("processStatusFamilyChanged: %1 answer(s) refused").arg(handled->refused.size()));
+    }
+    co_return handled->handled() ? _merge.findRoom(familyId) : nullptr;
 }
 
 void ChatEventHandler::processStatusCategoryChanged(qint64 familyId) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/controller/family_results.h"
+
 #include <qcoro/qcorotask.h>
 
 #include <memory>
@@ -30,8 +32,8 @@ public:
     virtual QCoro::Task<std::shared_ptr<ChatRoom>> reloadFamilyDetail(qint64 familyId);
     // Started without waiting: the ledger's category tree, fetched now.
     virtual void reloadFamilyCategories(qint64 familyId);
-    // Shows the invitations waiting for the user; whether any were handled.
-    virtual QCoro::Task<bool> handleInvitations();
+    // Shows the invitations waiting for the user and sends the answers; the default has none.
+    virtual QCoro::Task<FamilyResult<FamilyInvitationAnswers>> handleInvitations();
 
     // The registered implementation, else the default.
     static ChatLedgers& instance();

@@ -89,8 +89,8 @@ QCoro::Task<std::shared_ptr<ChatRoom>> ChatLedgers::reloadFamilyDetail(qint64 fa
 
 void ChatLedgers::reloadFamilyCategories(qint64) {}
 
-QCoro::Task<bool> ChatLedgers::handleInvitations() {
-    co_return false;
+QCoro::Task<FamilyResult<FamilyInvitationAnswers>> ChatLedgers::handleInvitations() {
+    co_return FamilyInvitationAnswers{};
 }
 
 // ---- the device ----

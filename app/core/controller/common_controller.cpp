@@ -3,7 +3,6 @@
 #include "app/core/controller/app_dialogs.h"
 #include "app/generated/l10n.h"
 #include "common/ui/dialog/show_dialog.h"
-#include "common/ui/toast/error_report.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/locale/localization_const.h"
@@ -15,7 +14,6 @@
 #include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/storage_util.h"
-#include "common/ui/toast/toast_utils.h"
 
 #include <fmt/printf.h>
 
@@ -91,10 +89,11 @@ QCoro::Task<void> CommonController::autoLoadRemote(bool forced) {
     } else {
         startGuarded(loadRemoteIcons(forced), QStringLiteral("CommonController.loadRemoteIcons"));
     }
+    // Quiet: a failure keeps what an earlier run stored.
     if (exchangeRatessCacheCount() < kMinStoredRates || forced) {
-        co_await life.guard(loadExchangeRates(forced, false));
+        co_await life.guard(loadExchangeRates(forced));
     } else {
-        startGuarded(loadExchangeRates(forced, false), QStringLiteral("CommonController.loadExchangeRates"));
+        startGuarded(loadExchangeRates(forced), QStringLiteral("CommonController.loadExchangeRates"));
     }
 }
 
@@ -145,25 +144,23 @@ int CommonController::iconsCacheCount() const {
 
 // ---- exchange rates ----
 
-QCoro::Task<std::optional<ExchangeRateTable>> CommonController::loadExchangeRates(bool forced,
-                                                                                 std::optional<bool> showError) {
+QCoro::Task<CommonResult<std::optional<ExchangeRateTable>>> CommonController::loadExchangeRates(bool forced) {
+    using Answer = CommonResult<std::optional<ExchangeRateTable>>;
     if (!forced && _ratesLoaded) {
         if (auto stored = exchangeRates(); stored && !stored->isEmpty()) {
-            co_return stored;
+            co_return Answer(std::move(stored));
         }
     }
     const LifeToken life = _life.token();
     const auto response = co_await life.guard(api().exchangeRates());
-    if (showError.value_or(true)) {
-        ErrorReport::show(response);
+    if (!response.status()) {
+        co_return Answer::failure(Failure<CommonError>(CommonError::requestFailed, response));
     }
-    if (response.status()) {
-        if (const auto table = parseToExchangeRates(response.rawData()); table && !table->isEmpty()) {
-            setExchangeRates(*table);
-            _ratesLoaded = true;
-        }
+    if (const auto table = parseToExchangeRates(response.rawData()); table && !table->isEmpty()) {
+        setExchangeRates(*table);
+        _ratesLoaded = true;
     }
-    co_return exchangeRates();
+    co_return Answer(exchangeRates());
 }
 
 std::optional<ExchangeRateTable> CommonController::exchangeRates() const {
@@ -221,28 +218,29 @@ QString CommonController::weatherKey(double latitude, double longitude) {
     return QString::number(latitude, 'f', 2) + u',' + QString::number(longitude, 'f', 2);
 }
 
-QCoro::Task<std::optional<CommonResponseWeather>> CommonController::getWeather(std::optional<double> latitude,
-                                                                               std::optional<double> longitude) {
+QCoro::Task<CommonResult<std::optional<CommonResponseWeather>>> CommonController::getWeather(
+    std::optional<double> latitude, std::optional<double> longitude) {
+    using Answer = CommonResult<std::optional<CommonResponseWeather>>;
     if (!latitude || !longitude || !std::isfinite(*latitude) || !std::isfinite(*longitude)) {
-        co_return std::nullopt;
+        co_return Answer(std::nullopt);
     }
     const QString key = weatherKey(*latitude, *longitude);
     if (_lastWeatherKey == key && _lastWeather.value()) {
         const qint64 ms = _lastWeatherTime.msecsTo(Clock::instance().now());
         if (ms >= 0 && ms / 1000 <= 1) {
-            co_return _lastWeather.value();
+            co_return Answer(_lastWeather.value());
         }
     }
     const LifeToken life = _life.token();
-    const auto response = co_await life.guard(ErrorReport::reported(api().getWeather(*latitude, *longitude)));
+    const auto response = co_await life.guard(api().getWeather(*latitude, *longitude));
     if (!response.status()) {
         // Never another position's weather, nor an old one past its window.
-        co_return std::nullopt;
+        co_return Answer::failure(Failure<CommonError>(CommonError::requestFailed, response));
     }
     _lastWeatherKey = key;
     _lastWeather.set(response.data());
     _lastWeatherTime = Clock::instance().now();
-    co_return _lastWeather.value();
+    co_return Answer(_lastWeather.value());
 }
 
 // ---- uploads ----
@@ -254,45 +252,49 @@ bool CommonController::mayUpload(const SelectedFile& file) {
     return SelectedFileExtension::isLocalFile(file) && LocalFileAccess::mayRead(file.fullPath());
 }
 
-void CommonController::failedUploadToast(const QString& kind, const SelectedFile& file, const QString& message) {
-    ToastUtils::error(QString::fromStdString(fmt::sprintf(S::current()->uploadFailed().toStdString(), kind.toStdString(),
-                                                          file.name().toStdString(), message.toStdString())));
+QString UploadFailure::text() const {
+    if (reason() != CommonError::requestFailed) {
+        return QString();
+    }
+    const QString kind =
+        SelectedFileExtension::isVideo(_file) ? S::current()->uploadKindVideo() : S::current()->uploadKindImage();
+    const QString message = call() ? call()->message() : QString();
+    return QString::fromStdString(fmt::sprintf(S::current()->uploadFailed().toStdString(), kind.toStdString(),
+                                               _file.name().toStdString(), message.toStdString()));
 }
 
-QCoro::Task<std::optional<UploadResultItem>> CommonController::imageUpload(SelectedFile file, bool showLoading) {
+QCoro::Task<UploadResult> CommonController::imageUpload(SelectedFile file, bool showLoading) {
     debugAssert(SelectedFileExtension::isImage(file), QStringLiteral("imageUpload:这不是一张图片， ") + file.toString());
     if (!mayUpload(file)) {
         // A path from a record or the server: an address, never a file of ours to read and send.
         Log::w(QStringLiteral("imageUpload: refused a file that was not picked in this run"));
-        co_return std::nullopt;
+        co_return UploadResult::failure(UploadFailure(CommonError::notPicked, file));
     }
     const LifeToken life = _life.token();
-    const auto response = co_await life.guard(ErrorReport::reported(api().imageUpload(file, showLoading)));
+    const auto response = co_await life.guard(api().imageUpload(file, showLoading));
     if (response.status() && response.data() && response.data()->imageUrl()) {
         const auto& data = *response.data();
         co_return UploadResultItem{data.imageUrl(), data.thumbKey480Url() ? data.thumbKey480Url() : data.thumbKey240Url()};
     }
-    failedUploadToast(S::current()->uploadKindImage(), file, response.message());
-    co_return std::nullopt;
+    co_return UploadResult::failure(UploadFailure(response, file));
 }
 
-QCoro::Task<std::optional<UploadResultItem>> CommonController::videoUpload(SelectedFile file, bool showLoading) {
+QCoro::Task<UploadResult> CommonController::videoUpload(SelectedFile file, bool showLoading) {
     debugAssert(SelectedFileExtension::isVideo(file), QStringLiteral("videoUpload:这不是一个视频， ") + file.toString());
     if (!mayUpload(file)) {
         Log::w(QStringLiteral("videoUpload: refused a file that was not picked in this run"));
-        co_return std::nullopt;
+        co_return UploadResult::failure(UploadFailure(CommonError::notPicked, file));
     }
     const LifeToken life = _life.token();
-    const auto response = co_await life.guard(ErrorReport::reported(api().videoUpload(file, showLoading)));
+    const auto response = co_await life.guard(api().videoUpload(file, showLoading));
     if (response.status() && response.data() && response.data()->url()) {
         const auto& data = *response.data();
         co_return UploadResultItem{data.url(), data.thumbKey960Url()};
     }
-    failedUploadToast(S::current()->uploadKindVideo(), file, response.message());
-    co_return std::nullopt;
+    co_return UploadResult::failure(UploadFailure(response, file));
 }
 
-QCoro::Task<std::optional<UploadResultItem>> CommonController::upload(SelectedFile file, bool showLoading) {
+QCoro::Task<UploadResult> CommonController::upload(SelectedFile file, bool showLoading) {
     if (SelectedFileExtension::isWebRemoteFile(file)) {
         co_return UploadResultItem{file.fullPath(), std::nullopt};
     }
@@ -302,25 +304,30 @@ QCoro::Task<std::optional<UploadResultItem>> CommonController::upload(SelectedFi
     if (SelectedFileExtension::isVideo(file)) {
         co_return co_await videoUpload(file, showLoading);
     }
-    co_return std::nullopt;
+    co_return UploadResult::failure(UploadFailure(CommonError::unsupported, file));
 }
 
-QCoro::Task<QList<UploadResultItem>> CommonController::multiUpload(QList<SelectedFile> files) {
-    QList<UploadResultItem> results;
+QCoro::Task<MultiUploadResult> CommonController::multiUpload(QList<SelectedFile> files) {
+    MultiUploadResult results;
     if (files.isEmpty()) {
         co_return results;
     }
     const LifeToken life = _life.token();
     const common_controller_detail::UploadOverlay overlay;
-    results.reserve(files.size());
+    results.items.reserve(files.size());
     for (const SelectedFile& file : files) {
         if (isUrl(file.fullPath())) {
-            results.append(UploadResultItem{file.fullPath(), std::nullopt});
+            results.items.append(UploadResultItem{file.fullPath(), std::nullopt});
             continue;
         }
-        const auto result = co_await life.guard(upload(file, false));
+        const UploadResult result = co_await life.guard(upload(file, false));
         // Exactly one result per file: a failed one stays empty at its place.
-        results.append(result.value_or(UploadResultItem{}));
+        if (result) {
+            results.items.append(*result);
+        } else {
+            results.items.append(UploadResultItem{});
+            results.failures.append(result.error());
+        }
     }
     co_return results;
 }
@@ -338,8 +345,12 @@ QCoro::Task<std::optional<QUrl>> CommonController::makeImageUri(QVariant value, 
         co_return address.isValid() ? std::optional<QUrl>(address) : std::nullopt;
     }
     const LifeToken life = _life.token();
-    const auto result = co_await life.guard(upload(*file));
-    if (!result || !result->url) {
+    const UploadResult result = co_await life.guard(upload(*file));
+    if (!result) {
+        Log::w(QStringLiteral("makeImageUri: no upload: ") + result.error().text());
+        co_return std::nullopt;
+    }
+    if (!result->url) {
         co_return std::nullopt;
     }
     const QUrl address(*result->url, QUrl::StrictMode);

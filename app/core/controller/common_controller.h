@@ -5,8 +5,11 @@
 #include "app/core/network_api/common/common_api.h"
 #include "app/core/network_api/common/common_response_icon_list.h"
 #include "app/core/network_api/common/common_response_weather.h"
+#include "common/utils/convert/enum_lookup.h"
+#include "common/utils/http/failure.h"
 #include "common/utils/media/selected_file.h"
 #include "common/utils/money/money.h"
+#include "common/utils/runtime/expected.h"
 #include "common/utils/runtime/lifetime.h"
 #include "common/utils/runtime/rx.h"
 
@@ -30,6 +33,43 @@ struct UploadResultItem {
 
     bool isEmpty() const { return !url && !thumbUrl; }
     bool operator==(const UploadResultItem&) const = default;
+};
+
+// Why a common call gave nothing.
+enum class CommonError {
+    requestFailed,  // the server said no (or was not reached); the call is in the failure
+    notPicked,      // a local file the user did not pick in this run: never read, nothing sent
+    unsupported,    // a file that is neither a picture nor a video
+};
+QB_ENUM_NAMES(CommonError, requestFailed, notPicked, unsupported)
+
+template <typename T>
+using CommonResult = Expected<T, Failure<CommonError>>;
+
+// Why a file did not upload: the reason, the failed call, and the file (its kind and name make the
+// words the user is told).
+class UploadFailure : public Failure<CommonError> {
+public:
+    UploadFailure(CommonError reason, const SelectedFile& file) : Failure(reason), _file(file) {}
+    UploadFailure(const ApiResponseBase& call, const SelectedFile& file)
+        : Failure(CommonError::requestFailed, call), _file(file) {}
+
+    const SelectedFile& file() const { return _file; }
+    // "图片<name>上传失败[<message>]" (or the video form) for a file the server refused; empty for a
+    // file that was never sent.
+    QString text() const;
+
+private:
+    SelectedFile _file;
+};
+
+using UploadResult = Expected<UploadResultItem, UploadFailure>;
+
+// Several files uploaded: one result per file, in order (a file that failed leaves an empty one at
+// its place), and the failures of those files.
+struct MultiUploadResult {
+    QList<UploadResultItem> items;
+    QList<UploadFailure> failures;
 };
 
 // What the whole application shares of the server's ledger-independent calls: the icon catalogue
@@ -71,9 +111,9 @@ public:
     std::optional<QString> findById(std::optional<qint64> iconId) const override;
     int iconsCacheCount() const;
 
-    // The stored table, fetched first once per run (again when forced). A failed fetch gives what
-    // an earlier run stored.
-    QCoro::Task<std::optional<ExchangeRateTable>> loadExchangeRates(bool forced, std::optional<bool> showError = {});
+    // The stored table, fetched first once per run (again when forced). A failed fetch answers
+    // `requestFailed` with the call; what an earlier run stored stays (exchangeRates()).
+    QCoro::Task<CommonResult<std::optional<ExchangeRateTable>>> loadExchangeRates(bool forced);
     std::optional<ExchangeRateTable> exchangeRates() const;
     void setExchangeRates(const ExchangeRateTable& table);
     // The number of usable rates stored.
@@ -85,27 +125,28 @@ public:
     std::optional<Decimal> getExchangeRate(const QString& from, const QString& to, Decimal multiple = 100) const;
 
     // The weather at a position. A position key ("%.2f,%.2f") fetched successfully within the last
-    // whole second is answered without a request. A failed request gives none: never the weather
-    // of another position.
-    QCoro::Task<std::optional<CommonResponseWeather>> getWeather(std::optional<double> latitude,
-                                                                 std::optional<double> longitude);
+    // whole second is answered without a request; no position gives none. A failed request answers
+    // `requestFailed` with the call: never the weather of another position.
+    QCoro::Task<CommonResult<std::optional<CommonResponseWeather>>> getWeather(std::optional<double> latitude,
+                                                                               std::optional<double> longitude);
     static QString weatherKey(double latitude, double longitude);
     // The last weather fetched (null at start, and when the server had none).
     Rx<std::optional<CommonResponseWeather>>& lastWeather() { return _lastWeather; }
 
     // Uploads. Only files the user picked in this run (or bytes and files of the application's
-    // own) are read and sent; a local path that came from elsewhere gives null without a request.
-    // A failure shows "图片<name>上传失败[<message>]" (or the video form) and gives null.
-    QCoro::Task<std::optional<UploadResultItem>> imageUpload(SelectedFile file, bool showLoading = true);
-    QCoro::Task<std::optional<UploadResultItem>> videoUpload(SelectedFile file, bool showLoading = true);
+    // own) are read and sent; a local path that came from elsewhere answers `notPicked` without a
+    // request. A refused upload answers `requestFailed` with the call and the file.
+    QCoro::Task<UploadResult> imageUpload(SelectedFile file, bool showLoading = true);
+    QCoro::Task<UploadResult> videoUpload(SelectedFile file, bool showLoading = true);
     // A file already on the server gives its address; pictures and videos are uploaded; anything
-    // else gives null.
-    QCoro::Task<std::optional<UploadResultItem>> upload(SelectedFile file, bool showLoading = true);
+    // else answers `unsupported`.
+    QCoro::Task<UploadResult> upload(SelectedFile file, bool showLoading = true);
     // One result per file, in order, one after another under the loading overlay; a file that
-    // failed leaves an empty result at its place.
-    QCoro::Task<QList<UploadResultItem>> multiUpload(QList<SelectedFile> files);
+    // failed leaves an empty result at its place and its failure in the list of failures.
+    QCoro::Task<MultiUploadResult> multiUpload(QList<SelectedFile> files);
     // The address of an image reference: a web address as it is (any address when !mustRemote),
-    // otherwise the server address of the uploaded picture; null when there is none.
+    // otherwise the server address of the uploaded picture; null when there is none (a failed
+    // upload is logged: the social share asking for a thumbnail goes on without one).
     QCoro::Task<std::optional<QUrl>> makeImageUri(QVariant value, bool mustRemote = false);
 
     // Whether `file` may be read and sent: bytes in memory, a picker's handle, or a local file
@@ -122,7 +163,6 @@ public:
 
 private:
     static CommonApi& api();
-    static void failedUploadToast(const QString& kind, const SelectedFile& file, const QString& message);
 
     bool _ratesLoaded = false;
     std::optional<QString> _lastWeatherKey;

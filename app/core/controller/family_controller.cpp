@@ -9,7 +9,6 @@
 #include "app/core/network_api/overview/charge_overview_api.h"
 #include "app/generated/l10n.h"
 #include "common/ui/dialog/show_dialog.h"
-#include "common/ui/toast/error_report.h"
 #include "common/ui/picker_file/file_dialog_util.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/event/event_bus.h"
@@ -193,19 +192,19 @@ void FamilyController::logout() {
     _loaded = false;
 }
 
-QCoro::Task<void> FamilyController::loadRemoteFamilies(bool forced, std::optional<bool> showError,
-                                                       std::optional<bool> showLoading) {
+QCoro::Task<FamilyResult<int>> FamilyController::loadRemoteFamilies(bool forced, std::optional<bool> showLoading) {
     Log::d(QStringLiteral("loadRemoteFamilies(forced: ") + (forced ? QStringLiteral("true") : QStringLiteral("false")) +
            QStringLiteral(")..."));
     if (_loading) {
-        co_return;
+        co_return familyCount();
     }
     if (!forced && _loaded && familyControllerMinutesSince(_lastLoadTime) <= kFamiliesFreshMinutes) {
-        co_return;
+        co_return familyCount();
     }
     _loading = true;
+    std::optional<FamilyResult<int>> loaded;
     try {
-        co_await _loadFamilies(showError, showLoading);
+        loaded.emplace(co_await _loadFamilies(showLoading));
     } catch (const LifetimeEnded&) {
         throw;  // the controller is gone: nothing of it may be touched
     } catch (...) {
@@ -213,17 +212,14 @@ QCoro::Task<void> FamilyController::loadRemoteFamilies(bool forced, std::optiona
         throw;
     }
     _loading = false;
+    co_return std::move(*loaded);
 }
 
-QCoro::Task<void> FamilyController::_loadFamilies(std::optional<bool> showError, std::optional<bool> showLoading) {
+QCoro::Task<FamilyResult<int>> FamilyController::_loadFamilies(std::optional<bool> showLoading) {
     Log::d(QStringLiteral("old family count: ") + QString::number(familyCount()));
     const auto response = co_await _life.guard(_api().myFamily(showLoading));
-    // Unless told, a failed list stays silent during start-up and is shown once the home page is up.
-    if (showError.value_or(familyControllerHomeShowed())) {
-        ErrorReport::show(response);
-    }
     if (!response.status() || !response.data()) {
-        co_return;
+        co_return familyRequestFailed<int>(response);
     }
     if (ChatRoomDataManager* manager = _manager()) {
         manager->setFamilies(*response.data());
@@ -234,27 +230,44 @@ QCoro::Task<void> FamilyController::_loadFamilies(std::optional<bool> showError,
     if (familyControllerHomeShowed()) {
         _notifyAll();
     }
+    co_return familyCount();
 }
 
-QCoro::Task<std::shared_ptr<ChatRoom>> FamilyController::updateFamilyDetailAsync(qint64 familyId, bool forced,
-                                                                                int timeOutMinutes) {
+QCoro::Task<void> FamilyController::_reloadFamiliesAfter() {
+    const FamilyResult<int> loaded = co_await _life.guard(loadRemoteFamilies(true));
+    if (!loaded) {
+        announceFailure(loaded.error());
+    }
+}
+
+QCoro::Task<void> FamilyController::_reloadDetailAfter(qint64 familyId) {
+    const FamilyResult<std::shared_ptr<ChatRoom>> detail = co_await _life.guard(updateFamilyDetailAsync(familyId));
+    if (!detail) {
+        announceFailure(detail.error());
+    }
+}
+
+QCoro::Task<FamilyResult<std::shared_ptr<ChatRoom>>> FamilyController::updateFamilyDetailAsync(qint64 familyId,
+                                                                                              bool forced,
+                                                                                              int timeOutMinutes) {
+    using Answer = FamilyResult<std::shared_ptr<ChatRoom>>;
     const LifeToken life = _life.token();
     const std::shared_ptr<ChatRoom> room = familyId >= 0 ? findFamily(familyId) : nullptr;
     const bool stale = room == nullptr || familyControllerMinutesSince(room->familyDetailTime) > timeOutMinutes;
     if (forced || stale) {
-        const auto response = co_await life.guard(ErrorReport::reported(_api().detail(familyId)));
+        const auto response = co_await life.guard(_api().detail(familyId));
         if (!response.status() && response.message() == kFamilyGoneMessage) {
-            co_await life.guard(loadRemoteFamilies(true));
+            co_await life.guard(_reloadFamiliesAfter());
             if (ChatRoomCloser* closer = ServiceRegistry::instance().find<ChatRoomCloser>()) {
                 closer->closeFamily(familyId);
             }
             if (RouteMapBase* routes = RouteMapBase::instance()) {
                 routes->backHome();
             }
-            co_return std::shared_ptr<ChatRoom>();
+            co_return Answer::failure(Failure<FamilyError>(FamilyError::notFound, response));
         }
         if (!response.status() || !response.data()) {
-            co_return room;
+            co_return familyRequestFailed<std::shared_ptr<ChatRoom>>(response);
         }
         if (ChatRoomDataManager* manager = _manager()) {
             manager->updateFamilyDetail(*response.data());
@@ -264,12 +277,13 @@ QCoro::Task<std::shared_ptr<ChatRoom>> FamilyController::updateFamilyDetailAsync
     co_return familyId >= 0 ? findFamily(familyId) : std::shared_ptr<ChatRoom>();
 }
 
-QCoro::Task<std::optional<ChargeResponseCategoryList>> FamilyController::getFamilyCategories(
+QCoro::Task<FamilyResult<std::optional<ChargeResponseCategoryList>>> FamilyController::getFamilyCategories(
     qint64 familyId, std::shared_ptr<ChatRoom> chatRoom, bool forced, int timeOutMinutes) {
+    using Tree = std::optional<ChargeResponseCategoryList>;
     const LifeToken life = _life.token();
     std::shared_ptr<ChatRoom> room = chatRoom ? chatRoom : (familyId >= 0 ? findFamily(familyId) : nullptr);
     if (!room || room->familyId() != familyId) {
-        co_return std::nullopt;
+        co_return Tree();
     }
     const bool fetch = forced || !room->categoriesLoaded ||
                        familyControllerMinutesSince(room->categoriesTime) > timeOutMinutes;
@@ -280,15 +294,18 @@ QCoro::Task<std::optional<ChargeResponseCategoryList>> FamilyController::getFami
     room->categoriesTime = Clock::instance().now();
     static const ChargeCategoryApi fallbackApi;
     const ChargeCategoryApi& api = ServiceRegistry::instance().findOr<const ChargeCategoryApi>(fallbackApi);
-    const auto response = co_await life.guard(ErrorReport::reported(api.getFamilyCategories(familyId)));
-    if (response.status() && response.data() && !response.data()->isEmpty()) {
+    const auto response = co_await life.guard(api.getFamilyCategories(familyId));
+    if (!response.status()) {
+        co_return familyRequestFailed<Tree>(response);
+    }
+    if (response.data() && !response.data()->isEmpty()) {
         const ChargeResponseCategoryList tree(
             [&](ChargeResponseCategoryListBuilder& b) { b.list() = *response.data(); });
         room->setCategories(tree);
         room->categoriesLoaded = true;
         Q_EMIT familyChanged(familyId);
         eventBus().fireMessage<qint64>(XEvent::addCategory, familyId);
-        co_return tree;
+        co_return Tree(tree);
     }
     co_return room->categories();
 }
@@ -296,16 +313,21 @@ QCoro::Task<std::optional<ChargeResponseCategoryList>> FamilyController::getFami
 QCoro::Task<std::optional<ImmutableList<ChargeResponseCategoryItem>>> FamilyController::getFamilyCategories(
     qint64 familyId, bool forced) {
     const std::shared_ptr<ChatRoom> noRoom;
-    const std::optional<ChargeResponseCategoryList> tree =
-        co_await getFamilyCategories(familyId, noRoom, forced, kCategoriesFreshMinutes);
-    co_return tree ? tree->list() : std::nullopt;
+    const FamilyResult<std::optional<ChargeResponseCategoryList>> tree =
+        co_await _life.guard(getFamilyCategories(familyId, noRoom, forced, kCategoriesFreshMinutes));
+    if (!tree) {
+        announceFailure(tree.error());
+    }
+    const std::optional<ChargeResponseCategoryList> roots = tree ? *tree : cachedCategories(familyId);
+    co_return roots ? roots->list() : std::nullopt;
+}
+
+std::optional<ChargeResponseCategoryList> FamilyController::cachedCategories(qint64 familyId) const {
+    const std::shared_ptr<ChatRoom> room = findFamily(familyId);
+    return room ? room->categories() : std::nullopt;
 }
 
 // ---- ledger operations ----
-
-QCoro::Task<void> FamilyController::_refreshDetail(qint64 familyId) {
-    co_await updateFamilyDetailAsync(familyId);
-}
 
 QCoro::Task<ApiResponse<FamilyResponseCreate>> FamilyController::createFamily(QString currency, QString familyName,
                                                                                QString name, int timeZone,
@@ -315,7 +337,7 @@ QCoro::Task<ApiResponse<FamilyResponseCreate>> FamilyController::createFamily(QS
     auto response = co_await life.guard(_api().create(atId, std::move(categoryIds), std::move(currency),
                                                       std::move(familyName), std::move(name), timeZone));
     if (response.status()) {
-        co_await life.guard(loadRemoteFamilies(true));
+        co_await life.guard(_reloadFamiliesAfter());
     }
     co_return response;
 }
@@ -327,7 +349,7 @@ QCoro::Task<FamilyResult<>> FamilyController::_saveFamily(qint64 familyId, Famil
     if (!response.status()) {
         co_return familyRequestFailed(response);
     }
-    startGuarded(_refreshDetail(familyId), QStringLiteral("FamilyController.updateFamily"));
+    startGuarded(_reloadDetailAfter(familyId), QStringLiteral("FamilyController.updateFamily"));
     co_return Done{};
 }
 
@@ -445,7 +467,7 @@ QCoro::Task<FamilyResult<>> FamilyController::deleteFamily(qint64 familyId, QStr
     if (!response.status()) {
         co_return familyRequestFailed(response);
     }
-    co_await life.guard(loadRemoteFamilies(true));
+    co_await life.guard(_reloadFamiliesAfter());
     co_return Done{};
 }
 
@@ -457,7 +479,7 @@ QCoro::Task<FamilyResult<>> FamilyController::transferFamily(qint64 familyId, qi
     if (!response.status()) {
         co_return familyRequestFailed(response);
     }
-    co_await life.guard(loadRemoteFamilies(true));
+    co_await life.guard(_reloadFamiliesAfter());
     co_return Done{};
 }
 
@@ -465,7 +487,7 @@ QCoro::Task<RawApiResponse> FamilyController::familyMemberLeave(qint64 familyId)
     const LifeToken life = _life.token();
     auto response = co_await life.guard(_api().memberLeave(familyId));
     if (response.status()) {
-        co_await life.guard(loadRemoteFamilies(true));
+        co_await life.guard(_reloadFamiliesAfter());
         ChatRoomDataManager* manager = _manager();
         if (manager != nullptr && manager->activeFamilyId() == familyId) {
             manager->setActiveFamilyId(std::nullopt);
@@ -478,7 +500,7 @@ QCoro::Task<RawApiResponse> FamilyController::familyMemberDisbind(qint64 familyI
     const LifeToken life = _life.token();
     auto response = co_await life.guard(_api().memberDisbind(familyId, memId));
     if (response.status()) {
-        co_await life.guard(loadRemoteFamilies(true));
+        co_await life.guard(_reloadFamiliesAfter());
     }
     co_return response;
 }
@@ -492,7 +514,7 @@ QCoro::Task<ApiResponse<FamilyResponseMemberAdd>> FamilyController::memberAdd(qi
     auto response = co_await life.guard(
         _api().memberAdd(familyId, std::move(name), type, std::move(birthday), std::move(icon)));
     if (response.status()) {
-        co_await life.guard(updateFamilyDetailAsync(familyId));
+        co_await life.guard(_reloadDetailAfter(familyId));
     }
     co_return response;
 }
@@ -506,7 +528,7 @@ QCoro::Task<FamilyResult<>> FamilyController::memberUpdate(qint64 familyId, qint
     if (!response.status()) {
         co_return familyRequestFailed(response);
     }
-    co_await life.guard(updateFamilyDetailAsync(familyId));
+    co_await life.guard(_reloadDetailAfter(familyId));
     co_return Done{};
 }
 
@@ -514,7 +536,7 @@ QCoro::Task<RawApiResponse> FamilyController::memberDelete(qint64 familyId, qint
     const LifeToken life = _life.token();
     auto response = co_await life.guard(_api().memberDelete(memId, std::move(validateCode)));
     if (response.status()) {
-        co_await life.guard(updateFamilyDetailAsync(familyId));
+        co_await life.guard(_reloadDetailAfter(familyId));
     }
     co_return response;
 }
@@ -568,29 +590,31 @@ void FamilyController::gotoChatsBackgroundPage(qint64 familyId) {
                  QStringLiteral("FamilyController.gotoChatsBackgroundPage"));
 }
 
-QCoro::Task<FamilyResult<>> FamilyController::changeChatBackground(qint64 familyId) {
+QCoro::Task<ChatBackgroundResult> FamilyController::changeChatBackground(qint64 familyId) {
     const LifeToken life = _life.token();
     QString title = S::current()->familyChooseImage();
     const std::optional<SelectedFile> picked =
         co_await life.guard(FileDialogUtil::singleImagePickerDialog(std::move(title)));
     if (!picked) {
-        co_return familyRefused(FamilyError::notChosen);
+        co_return ChatBackgroundResult::failure(FamilyError::notChosen);
     }
     CommonController* common = CommonController::instance();
     if (common == nullptr) {
         Log::e(QStringLiteral("changeChatBackground: no common controller"));
-        co_return familyRefused(FamilyError::notFound);
+        co_return ChatBackgroundResult::failure(FamilyError::notFound);
     }
     auto upload = common->imageUpload(*picked);
-    const auto uploaded = co_await life.guard(std::move(upload));
-    if (!uploaded || !uploaded->url) {
-        // The upload told its own failure.
-        co_return familyRefused(FamilyError::requestFailed);
+    const UploadResult uploaded = co_await life.guard(std::move(upload));
+    if (!uploaded) {
+        co_return ChatBackgroundResult::failure(ChatBackgroundFailure(uploaded.error()));
+    }
+    if (!uploaded->url) {
+        co_return ChatBackgroundResult::failure(FamilyError::requestFailed);
     }
     // Without its room the address is kept nowhere: that is no success.
     const std::shared_ptr<ChatRoom> room = findFamily(familyId);
     if (!room) {
-        co_return familyRefused(FamilyError::notFound);
+        co_return ChatBackgroundResult::failure(FamilyError::notFound);
     }
     room->setChatBackground(*uploaded->url);
     _notifyAll();

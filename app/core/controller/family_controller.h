@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/core/controller/common_controller.h"
 #include "app/core/controller/family_categories_source.h"
+#include "app/core/controller/family_results.h"
 #include "app/core/controller/invitation_answers.h"
 #include "app/core/network_api/charge/charge_overview_response_statistics.h"
 #include "app/core/network_api/charge/charge_response_category_item.h"
@@ -31,36 +33,6 @@
 
 class ChatRoom;
 
-// Why an operation on a ledger changed nothing.
-enum class FamilyError {
-    requestFailed,          // the server said no (or was not reached); the call is in the failure
-    notFound,               // the ledger (or what the operation needs of it) is not known here
-    notPermitted,           // the user does not administer the ledger
-    invalidPhone,           // the phone number is not one
-    notChosen,              // nothing (or the current value) was chosen
-    noCandidates,           // there is nobody to choose from
-    currencyLocked,         // charges are booked in the ledger
-    statisticsUnavailable,  // the ledger's totals could not be read; the call is in the failure
-};
-QB_ENUM_NAMES(FamilyError, requestFailed, notFound, notPermitted, invalidPhone, notChosen, noCandidates,
-              currencyLocked, statisticsUnavailable)
-
-// What the family controller's operations answer; the screen that started one tells the user.
-template <typename T = Done>
-using FamilyResult = Expected<T, Failure<FamilyError>>;
-
-// A refusal made here, without a call.
-template <typename T = Done>
-FamilyResult<T> familyRefused(FamilyError reason) {
-    return FamilyResult<T>::failure(Failure<FamilyError>(reason));
-}
-
-// The failure of a call the server refused (or that did not reach it).
-template <typename T = Done>
-FamilyResult<T> familyRequestFailed(const ApiResponseBase& response) {
-    return FamilyResult<T>::failure(Failure<FamilyError>(FamilyError::requestFailed, response));
-}
-
 // How an invitation went: to a phone number in the application, or (when the server refuses the
 // number and asks for it) as a shared link; the screen tells the refusal and why no link went out.
 struct FamilyInvitation {
@@ -70,13 +42,28 @@ struct FamilyInvitation {
     // Whether an invitation or a link went out.
     bool sent() const { return invitedPhone.has_value() || (linkInstead.has_value() && !linkFailed.has_value()); }
 };
+
+// Why the chat background did not change: the ledger's reason and, for a picture that did not
+// upload (`requestFailed`), the upload's own failure, which has its own words.
+class ChatBackgroundFailure : public Failure<FamilyError> {
+public:
+    ChatBackgroundFailure(FamilyError reason) : Failure(reason) {}
+    explicit ChatBackgroundFailure(UploadFailure upload) : Failure(FamilyError::requestFailed), _upload(std::move(upload)) {}
+    const std::optional<UploadFailure>& upload() const { return _upload; }
+
+private:
+    std::optional<UploadFailure> _upload;
+};
+using ChatBackgroundResult = Expected<Done, ChatBackgroundFailure>;
+
 class ChatRoomDataManager;
 
 // The signed-in user's ledgers as application state: the ledger list, each ledger's detail and
 // category tree, each loaded within its own freshness window and kept as rooms in the room data
 // manager, and every ledger and member operation of the settings, sharing and joining screens with
-// its toast and the reload it needs. Server calls go through FamilyApi; a failed call shows only the
-// HTTP client's error toast and reloads nothing.
+// the reload it needs. Server calls go through FamilyApi; an operation answers its failure (with the
+// call) and shows nothing. A reload the controller starts after an operation, or on the chat's
+// behalf, that nobody awaits is announced with `backgroundFailed` for the home screen to tell.
 //
 // Views observe `familiesChanged` (every ledger) and `familyChanged` (one ledger's category tree).
 // Registered at start-up, also as the FamilyCategoriesSource the category controller reloads through.
@@ -130,23 +117,32 @@ public:
     QCoro::Task<void> init(qint64 userId);
     // Part of signing out: writes the rooms' caches and forgets that the list was loaded.
     void logout();
-    // The ledger list. A load while one runs returns at once; a load that is not forced runs only
-    // when none succeeded yet, or the last success is more than 360 whole minutes old.
-    QCoro::Task<void> loadRemoteFamilies(bool forced, std::optional<bool> showError = std::nullopt,
-                                         std::optional<bool> showLoading = std::nullopt);
+    // The ledger list: the number of ledgers. A load while one runs returns at once; a load that is
+    // not forced runs only when none succeeded yet, or the last success is more than 360 whole
+    // minutes old. A failed load (`requestFailed`, with the call) changes nothing; whether it is told
+    // is the caller's choice (start-up stays silent, the screens tell it).
+    QCoro::Task<FamilyResult<int>> loadRemoteFamilies(bool forced, std::optional<bool> showLoading = std::nullopt);
     // One ledger's detail, fetched when forced, when the ledger has no room or when the stored one is
-    // more than `timeOutMinutes` whole minutes old. A ledger the server no longer knows for the user
-    // reloads the list, closes its room, goes home and gives null.
-    QCoro::Task<std::shared_ptr<ChatRoom>> updateFamilyDetailAsync(qint64 familyId, bool forced = true,
-                                                                   int timeOutMinutes = kDetailFreshMinutes);
+    // more than `timeOutMinutes` whole minutes old: the ledger's room. A ledger the server no longer
+    // knows for the user reloads the list, closes its room, goes home and answers `notFound` with the
+    // call; any other failed fetch (`requestFailed`) leaves the room as it is.
+    QCoro::Task<FamilyResult<std::shared_ptr<ChatRoom>>> updateFamilyDetailAsync(
+        qint64 familyId, bool forced = true, int timeOutMinutes = kDetailFreshMinutes);
     // One ledger's category tree, fetched when forced, when never loaded or when the last request is
-    // more than `timeOutMinutes` whole minutes old; otherwise the cached tree.
-    QCoro::Task<std::optional<ChargeResponseCategoryList>> getFamilyCategories(
+    // more than `timeOutMinutes` whole minutes old; otherwise the cached tree (none when the ledger has
+    // no room or no tree). A failed fetch (`requestFailed`) keeps the cached tree in the room.
+    QCoro::Task<FamilyResult<std::optional<ChargeResponseCategoryList>>> getFamilyCategories(
         qint64 familyId, std::shared_ptr<ChatRoom> chatRoom = nullptr, bool forced = false,
         int timeOutMinutes = kCategoriesFreshMinutes);
-    // The same for the category controller: the tree's root items.
+    // The ledger's cached category tree; none when it has no room or no tree.
+    std::optional<ChargeResponseCategoryList> cachedCategories(qint64 familyId) const;
+    // The same for the category controller's reload after a change, which nobody awaits: the tree's
+    // root items (the cached ones after a failed fetch, which is announced).
     QCoro::Task<std::optional<ImmutableList<ChargeResponseCategoryItem>>> getFamilyCategories(qint64 familyId,
                                                                                              bool forced) override;
+    // Tells the home screen of a failure nobody awaits (a reload after an operation, or one the chat
+    // started on its own).
+    void announceFailure(const Failure<FamilyError>& failure) { Q_EMIT backgroundFailed(failure); }
 
     // ---- ledger operations ----
     QCoro::Task<ApiResponse<FamilyResponseCreate>> createFamily(QString currency, QString familyName, QString name,
@@ -207,13 +203,14 @@ public:
     // ---- chat background ----
     void gotoChatsBackgroundPage(qint64 familyId);
     // Picks a picture, uploads it and keeps its address as the ledger's local chat background.
-    QCoro::Task<FamilyResult<>> changeChatBackground(qint64 familyId);
+    QCoro::Task<ChatBackgroundResult> changeChatBackground(qint64 familyId);
     bool clearChatBackground(qint64 familyId);
 
     // ---- invitations, sharing and member pickers ----
-    // Asks the user about the invitations waiting for them and sends the answers; true when any
-    // were answered.
-    QCoro::Task<bool> processMyInvitingMessage();
+    // Asks the user about the invitations waiting for them and sends the answers, one after another
+    // (a refused answer does not stop the others), then reloads the list. `requestFailed` when the
+    // invitations could not be read.
+    QCoro::Task<FamilyResult<FamilyInvitationAnswers>> processMyInvitingMessage();
     // The answers the invitation dialog was confirmed with (true: agree), by invitation id; none
     // when the dialog was closed otherwise.
     static QCoro::Task<std::optional<InvitationAnswers>> showInvitationDialogNew(
@@ -241,6 +238,8 @@ Q_SIGNALS:
     void familiesChanged();
     // The observers of one ledger (its category tree changed).
     void familyChanged(qint64 familyId);
+    // A failure nobody awaits; the home screen tells the user.
+    void backgroundFailed(const Failure<FamilyError>& failure);
 
 private:
     ChatRoomDataManager* _manager() const;
@@ -255,11 +254,14 @@ private:
     QCoro::Task<FamilyResult<>> _shareInviteCode(qint64 familyId, qint64 masterMemId,
                                                  std::optional<FamilyResponseMember> member, bool socialMedia,
                                                  FamilyResponseDetail detail);
-    QCoro::Task<void> _refreshDetail(qint64 familyId);
     std::optional<FamilyResponseDetail> _cachedDetail(qint64 familyId) const;
     // Sends a ledger update; on success a detail refresh.
     QCoro::Task<FamilyResult<>> _saveFamily(qint64 familyId, FamilyUpdateFields fields, bool showLoading);
-    QCoro::Task<void> _loadFamilies(std::optional<bool> showError, std::optional<bool> showLoading);
+    QCoro::Task<FamilyResult<int>> _loadFamilies(std::optional<bool> showLoading);
+    // The list again after an operation changed it; a failure is announced.
+    QCoro::Task<void> _reloadFamiliesAfter();
+    // The ledger's detail again after an operation changed it; a failure is announced.
+    QCoro::Task<void> _reloadDetailAfter(qint64 familyId);
 
     std::shared_ptr<ChatRoomDataManager> _dataManager;
     qint64 _userId = 0;

@@ -8,7 +8,6 @@
 #include "app/core/controller/user_controller.h"
 #include "app/generated/l10n.h"
 #include "common/ui/dialog/show_dialog.h"
-#include "common/ui/toast/error_report.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/service_registry.h"
 
@@ -43,27 +42,34 @@ std::optional<FamilyResponseDetail> FamilyController::_detailOf(qint64 familyId,
     return given ? given : _cachedDetail(familyId);
 }
 
-QCoro::Task<bool> FamilyController::processMyInvitingMessage() {
+QCoro::Task<FamilyResult<FamilyInvitationAnswers>> FamilyController::processMyInvitingMessage() {
     Log::d(QStringLiteral("processMyInvitingMessage..."));
     const LifeToken life = _life.token();
     // The API class names the signed-in user itself.
-    const auto response = co_await life.guard(ErrorReport::reported(_api().memberInvitingMessage()));
+    const auto response = co_await life.guard(_api().memberInvitingMessage());
+    if (!response.status()) {
+        co_return familyRequestFailed<FamilyInvitationAnswers>(response);
+    }
+    FamilyInvitationAnswers answered;
     if (!response.data() || response.data()->isEmpty()) {
-        co_return false;
+        co_return answered;
     }
     QList<FamilyResponseMemberInvitingMessage> invitations(response.data()->begin(), response.data()->end());
     const std::optional<InvitationAnswers> answers = co_await life.guard(showInvitationDialogNew(std::move(invitations)));
     if (!answers || answers->isEmpty()) {
-        co_return false;
+        co_return answered;
     }
-    // One after another; a failed answer does not stop the others.
+    // One after another; a refused answer does not stop the others.
     for (const auto& [inviteId, agree] : *answers) {
-        co_await life.guard(
-            ErrorReport::reported(_api().memberHandleInvite(
-                inviteId, agree ? FamilyMemberStatus::added : FamilyMemberStatus::rejected)));
+        const auto handled = co_await life.guard(
+            _api().memberHandleInvite(inviteId, agree ? FamilyMemberStatus::added : FamilyMemberStatus::rejected));
+        ++answered.sent;
+        if (!handled.status()) {
+            answered.refused.append(Failure<FamilyError>(FamilyError::requestFailed, handled));
+        }
     }
-    co_await life.guard(loadRemoteFamilies(true));
-    co_return true;
+    co_await life.guard(_reloadFamiliesAfter());
+    co_return answered;
 }
 
 QCoro::Task<std::optional<InvitationAnswers>> FamilyController::showInvitationDialogNew(
@@ -164,7 +170,9 @@ QCoro::Task<FamilyResult<>> FamilyController::gotoInviteToPlatfrom(std::optional
     request.thumbnail = users != nullptr ? users->profile().icon.value() : QString();
     request.title = InvitationShare::inviteTitle();
     auto dialog = InvitationShare::current().showInviteRoleToPlatfromDialog(std::move(request));
-    if (!co_await _life.guard(std::move(dialog))) {
+    const InvitationShareResult shared = co_await _life.guard(std::move(dialog));
+    if (!shared) {
+        // Given up, or a copy that did not take (the copy told its own outcome).
         co_return familyRefused(FamilyError::notChosen);
     }
     co_return Done{};

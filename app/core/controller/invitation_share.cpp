@@ -73,18 +73,22 @@ QCoro::Task<std::optional<QString>> DefaultInvitationShare::showInviteRole(QStri
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> DefaultInvitationShare::showInviteRoleToPlatfromDialog(InvitationShareRequest request) {
+QCoro::Task<InvitationShareResult> DefaultInvitationShare::showInviteRoleToPlatfromDialog(
+    InvitationShareRequest request) {
     if (!PlatformUtil::isNativeMobile()) {
-        co_return SocialShareUtil::copyLink(request.url);
+        if (!SocialShareUtil::copyLink(request.url)) {
+            co_return InvitationShareResult::failure(InvitationShareError::notCopied);
+        }
+        co_return Done{};
     }
     const QList<ShareMethodEnum> methods{ShareMethodEnum::wechat, ShareMethodEnum::qq, ShareMethodEnum::copyLink};
     QList<ShareActionItem> rows = SocialShareUtil::makeActionList(methods);
     const auto chosen = co_await SocialShareUtil::showShareMomentDialog(std::move(rows));
     if (!chosen || !chosen->value) {
-        co_return false;
+        co_return InvitationShareResult::failure(InvitationShareError::notChosen);
     }
     co_await SocialShareUtil::shareWebpage(webpageOf(request), chosen->value->action);
-    co_return true;
+    co_return Done{};
 }
 
 QCoro::Task<void> DefaultInvitationShare::showSendInvitationDialog() {

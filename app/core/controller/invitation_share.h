@@ -1,6 +1,9 @@
 #pragma once
 
 #include "common/ui/social_share/social_share_types.h"
+#include "common/utils/convert/enum_lookup.h"
+#include "common/utils/http/failure.h"
+#include "common/utils/runtime/expected.h"
 
 #include <QString>
 
@@ -18,6 +21,15 @@ struct InvitationShareRequest {
     QString title;
 };
 
+// Why an invitation link was not handed on.
+enum class InvitationShareError {
+    notChosen,  // the user closed the sharing without choosing a way
+    notCopied,  // the copy of the link did not take (the copy tells its own outcome)
+};
+QB_ENUM_NAMES(InvitationShareError, notChosen, notCopied)
+
+using InvitationShareResult = Expected<Done, Failure<InvitationShareError>>;
+
 // What inviting someone into a ledger needs of the sharing screens: the phone-invitation sheet, the
 // sharing of an invitation link and the notice that an invitation went out. The sharing screens
 // register theirs in the ServiceRegistry under this type; until then `current()` answers with the
@@ -28,8 +40,8 @@ public:
 
     // The JSON text of {"phone": ..., "message": ...} when the sheet was submitted, else none.
     virtual QCoro::Task<std::optional<QString>> showInviteRole(QString familyName, QString memberName) = 0;
-    // True when the link was handed on, false when the user gave up (or the copy did not take).
-    virtual QCoro::Task<bool> showInviteRoleToPlatfromDialog(InvitationShareRequest request) = 0;
+    // Done when the link was handed on; why not otherwise.
+    virtual QCoro::Task<InvitationShareResult> showInviteRoleToPlatfromDialog(InvitationShareRequest request) = 0;
     virtual QCoro::Task<void> showSendInvitationDialog() = 0;
 
     // The registered one, else the default.
@@ -54,6 +66,6 @@ public:
 class DefaultInvitationShare : public InvitationShare {
 public:
     QCoro::Task<std::optional<QString>> showInviteRole(QString familyName, QString memberName) override;
-    QCoro::Task<bool> showInviteRoleToPlatfromDialog(InvitationShareRequest request) override;
+    QCoro::Task<InvitationShareResult> showInviteRoleToPlatfromDialog(InvitationShareRequest request) override;
     QCoro::Task<void> showSendInvitationDialog() override;
 };

@@ -244,7 +244,26 @@ QCoro::Task<void> processInvitationsOverHome() {
         co_await Clock::delay(homeCheckMs);
     }
     if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-        co_await family->processMyInvitingMessage();
+        // Nobody awaits this: the home screen tells what failed.
+        const FamilyResult<FamilyInvitationAnswers> answered = co_await family->processMyInvitingMessage();
+        if (!answered) {
+            family->announceFailure(answered.error());
+            co_return;
+        }
+        for (const Failure<FamilyError>& refused : answered->refused) {
+            family->announceFailure(refused);
+        }
+    }
+}
+
+// A failure of a ledger's background refresh the chat started (a status message merged, a room
+// opened): the home screen tells it.
+template <typename T>
+QCoro::Task<void> announcedFamilyRefresh(std::weak_ptr<FamilyController> family, QCoro::Task<FamilyResult<T>> refresh) {
+    const FamilyResult<T> refreshed = co_await std::move(refresh);
+    const std::shared_ptr<FamilyController> still = family.lock();
+    if (!refreshed && still) {
+        still->announceFailure(refreshed.error());
     }
 }
 
@@ -291,25 +310,28 @@ public:
     }
     QCoro::Task<void> loadRemoteFamilies(bool forced) override {
         if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-            const std::optional<bool> quiet = false;
-            auto load = family->loadRemoteFamilies(forced, quiet, quiet);
-            co_await std::move(load);
+            // Quiet, without the overlay: a failure leaves the stored ledgers.
+            const std::optional<bool> noOverlay = false;
+            auto load = family->loadRemoteFamilies(forced, noOverlay);
+            if (const FamilyResult<int> loaded = co_await std::move(load); !loaded) {
+                Log::w(QStringLiteral("loadRemoteFamilies: the ledger list could not be loaded"));
+            }
         } else {
             auto load = ChatLedgers::loadRemoteFamilies(forced);
             co_await std::move(load);
         }
     }
     void refreshFamilyDetail(qint64 familyId, int timeOutMinutes) override {
-        if (FamilyController* family = FamilyController::instance()) {
-            startGuarded(family->updateFamilyDetailAsync(familyId, false, timeOutMinutes),
+        if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
+            startGuarded(announcedFamilyRefresh(family, family->updateFamilyDetailAsync(familyId, false, timeOutMinutes)),
                          QStringLiteral("FamilyController.updateFamilyDetailAsync"));
         } else {
             ChatLedgers::refreshFamilyDetail(familyId, timeOutMinutes);
         }
     }
     void refreshFamilyCategories(qint64 familyId, int timeOutMinutes) override {
-        if (FamilyController* family = FamilyController::instance()) {
-            startGuarded(family->getFamilyCategories(familyId, nullptr, false, timeOutMinutes),
+        if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
+            startGuarded(announcedFamilyRefresh(family, family->getFamilyCategories(familyId, nullptr, false, timeOutMinutes)),
                          QStringLiteral("FamilyController.getFamilyCategories"));
         } else {
             ChatLedgers::refreshFamilyCategories(familyId, timeOutMinutes);
@@ -329,26 +351,42 @@ public:
             ChatLedgers::notifyFamilies();
         }
     }
+    // The reloads below follow pushed events: a failure is logged, not shown.
     QCoro::Task<std::shared_ptr<ChatRoom>> reloadFamilyDetail(qint64 familyId) override {
         if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
             auto reload = family->updateFamilyDetailAsync(familyId);
-            co_return co_await std::move(reload);
+            const FamilyResult<std::shared_ptr<ChatRoom>> room = co_await std::move(reload);
+            if (room) {
+                co_return *room;
+            }
+            Log::w(QStringLiteral("reloadFamilyDetail: the ledger's detail could not be loaded"));
+            // A ledger that is gone has no room; after any other failure the room stays as it was.
+            co_return room.error().reason() == FamilyError::notFound ? nullptr : family->findFamily(familyId);
         }
         auto reload = ChatLedgers::reloadFamilyDetail(familyId);
         co_return co_await std::move(reload);
     }
     void reloadFamilyCategories(qint64 familyId) override {
-        if (FamilyController* family = FamilyController::instance()) {
-            startGuarded(family->getFamilyCategories(familyId, nullptr, true),
+        if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
+            startGuarded(loggedCategoriesReload(family->getFamilyCategories(familyId, nullptr, true)),
                          QStringLiteral("FamilyController.getFamilyCategories"));
         }
     }
-    QCoro::Task<bool> handleInvitations() override {
+    QCoro::Task<FamilyResult<FamilyInvitationAnswers>> handleInvitations() override {
         if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
             auto process = family->processMyInvitingMessage();
             co_return co_await std::move(process);
         }
-        co_return false;
+        co_return FamilyInvitationAnswers{};
+    }
+
+private:
+    static QCoro::Task<void> loggedCategoriesReload(
+        QCoro::Task<FamilyResult<std::optional<ChargeResponseCategoryList>>> reload) {
+        const auto tree = co_await std::move(reload);
+        if (!tree) {
+            Log::w(QStringLiteral("reloadFamilyCategories: the ledger's categories could not be loaded"));
+        }
     }
 };
 
@@ -382,6 +420,8 @@ public:
             co_await common->autoLoadRemote(forced);
         }
     }
+    // The weather of a charge being sent: a failure leaves the charge without it and is logged (the
+    // send goes on and tells its own outcome).
     QCoro::Task<std::optional<CommonResponseWeather>> getWeather(double latitude, double longitude) override {
         CommonController* common = CommonController::instance();
         if (common == nullptr) {
@@ -390,7 +430,12 @@ public:
         const std::optional<double> lat = latitude;
         const std::optional<double> lon = longitude;
         auto request = common->getWeather(lat, lon);
-        co_return co_await std::move(request);
+        const CommonResult<std::optional<CommonResponseWeather>> weather = co_await std::move(request);
+        if (!weather) {
+            Log::w(QStringLiteral("getWeather: no weather for the charge"));
+            co_return std::nullopt;
+        }
+        co_return *weather;
     }
 };
 

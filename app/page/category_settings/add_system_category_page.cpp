@@ -103,12 +103,13 @@ QList<qint64> AddLedgerClassificationPage::offered() const {
 
 QCoro::Task<void> AddLedgerClassificationPage::load() {
     QPointer<AddLedgerClassificationPage> alive(this);
-    if (auto* families = ServiceRegistry::instance().find<FamilyController>()) {
-        const auto roots = co_await families->getFamilyCategories(_familyId, false);
+    if (ServiceRegistry::instance().find<FamilyController>() != nullptr) {
+        const std::optional<ChargeResponseCategoryList> tree =
+            co_await loadCategoryTree(_familyId, false, FamilyController::kCategoriesFreshMinutes);
         if (!alive) {
             co_return;
         }
-        _ledger.update(roots);
+        _ledger.update(tree ? tree->list() : std::nullopt);
     }
     auto* categories = ChargeCategoryController::instance();
     if (categories == nullptr) {

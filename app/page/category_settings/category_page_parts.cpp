@@ -1,13 +1,16 @@
 #include "app/page/category_settings/category_page_parts.h"
 
+#include "app/core/controller/family_controller.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/utils/widgets/asset_icon.h"
 #include "app/utils/widgets/charge_kind_colors.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/router/route_params.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/views/widget_disposal.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -90,4 +93,18 @@ QVBoxLayout* buildCategoryPageFrame(QWidget* page, const QString& title, const Q
     scroll->viewport()->setAutoFillBackground(false);
     column->addWidget(scroll, 1);
     return inner;
+}
+
+QCoro::Task<std::optional<ChargeResponseCategoryList>> loadCategoryTree(qint64 familyId, bool forced,
+                                                                        int timeOutMinutes) {
+    const std::shared_ptr<FamilyController> families = ServiceRegistry::instance().findShared<FamilyController>();
+    if (!families) {
+        co_return std::nullopt;
+    }
+    const FamilyResult<std::optional<ChargeResponseCategoryList>> loaded =
+        co_await families->getFamilyCategories(familyId, nullptr, forced, timeOutMinutes);
+    if (ErrorReport::show(loaded)) {
+        co_return families->cachedCategories(familyId);
+    }
+    co_return *loaded;
 }

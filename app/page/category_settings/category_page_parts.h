@@ -1,16 +1,25 @@
 #pragma once
 
+#include "app/core/network_api/charge/charge_response_category_list.h"
 #include "app/core/network_api/charge/chat_enums.h"
 #include "common/utils/theme/text_style.h"
 
 #include <QList>
 #include <QString>
 
+#include <qcoro/qcorotask.h>
+
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QVBoxLayout;
 class QWidget;
+
+// The ledger's category tree as a page shows it: fetched when `forced` or stale, a failed fetch told
+// and the cached tree given after it; none without the family controller or a tree.
+QCoro::Task<std::optional<ChargeResponseCategoryList>> loadCategoryTree(qint64 familyId, bool forced,
+                                                                        int timeOutMinutes);
 
 // A label in one of the theme's text styles (font and colour), as the category pages show text.
 QLabel* categoryLabel(const QString& text, const TextStyle& style, QWidget* parent);

@@ -48,16 +48,13 @@ QList<qint64> CategorySortPage::categoryIds() const {
 }
 
 QCoro::Task<void> CategorySortPage::load() {
-    auto* families = ServiceRegistry::instance().find<FamilyController>();
-    if (families == nullptr) {
-        co_return;
-    }
     QPointer<CategorySortPage> alive(this);
-    const std::optional<ImmutableList<ChargeResponseCategoryItem>> roots =
-        co_await families->getFamilyCategories(_args.familyId, false);
+    const std::optional<ChargeResponseCategoryList> tree =
+        co_await loadCategoryTree(_args.familyId, false, FamilyController::kCategoriesFreshMinutes);
     if (!alive) {
         co_return;
     }
+    const std::optional<ImmutableList<ChargeResponseCategoryItem>> roots = tree ? tree->list() : std::nullopt;
     ChargeCategoryInfo info;
     if (!info.update(roots)) {
         co_return;

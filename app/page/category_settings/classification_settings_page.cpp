@@ -122,13 +122,8 @@ QList<ChargeResponseCategoryItem> ClassificationSettingsPage::bigCategories() co
 }
 
 QCoro::Task<void> ClassificationSettingsPage::load(bool forced, int timeOutMinutes) {
-    auto* families = ServiceRegistry::instance().find<FamilyController>();
-    if (families == nullptr) {
-        co_return;
-    }
     QPointer<ClassificationSettingsPage> alive(this);
-    const std::optional<ChargeResponseCategoryList> tree =
-        co_await families->getFamilyCategories(_familyId, nullptr, forced, timeOutMinutes);
+    const std::optional<ChargeResponseCategoryList> tree = co_await loadCategoryTree(_familyId, forced, timeOutMinutes);
     if (alive && tree && tree->list()) {
         alive->rebuild();
     }

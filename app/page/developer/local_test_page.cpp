@@ -27,6 +27,7 @@
 #include "common/ui/medias/image_widgets/image_preview_view.h"
 #include "common/ui/picker_file/file_dialog_util.h"
 #include "common/ui/router/route_map_base.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/wheel_picker/icon_dialog_util.h"
 #include "common/ui/widget_style/widget_style.h"
@@ -35,6 +36,7 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/media/selected_file_controller.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
 #include "common/utils/speech/baidu_speech_asr.h"
 #include "common/utils/speech/speech_service_settings.h"
 
@@ -454,9 +456,7 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
     addRow(column, S::current()->devInvitationRow(),
            {{S::current()->devInvitationFetch(),
              [] {
-                 if (FamilyController* family = FamilyController::instance()) {
-                     startGuarded(family->processMyInvitingMessage(), QStringLiteral("invitations"));
-                 }
+                 startGuarded(answerInvitations(), QStringLiteral("invitations"));
              }}});
 
     addRow(column, S::current()->devBaiduMapRow(),
@@ -466,9 +466,7 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
     addRow(column, S::current()->devRatesRow(),
            {{QStringLiteral("Get"),
              [] {
-                 if (CommonController* common = CommonController::instance()) {
-                     startGuarded(common->loadExchangeRates(true), QStringLiteral("rates"));
-                 }
+                 startGuarded(fetchRates(), QStringLiteral("rates"));
              }},
             {QStringLiteral("Picker"),
              [] {
@@ -529,7 +527,25 @@ QCoro::Task<void> LocalTestPage::fetchWeatherHere() {
         co_return;
     }
     if (CommonController* common = CommonController::instance()) {
-        co_await common->getWeather(here->latitude(), here->longitude());
+        ErrorReport::show(co_await common->getWeather(here->latitude(), here->longitude()));
+    }
+}
+
+QCoro::Task<void> LocalTestPage::answerInvitations() {
+    if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
+        const FamilyResult<FamilyInvitationAnswers> answered = co_await family->processMyInvitingMessage();
+        if (ErrorReport::show(answered)) {
+            co_return;
+        }
+        for (const Failure<FamilyError>& refused : answered->refused) {
+            ErrorReport::show(refused);
+        }
+    }
+}
+
+QCoro::Task<void> LocalTestPage::fetchRates() {
+    if (CommonController* common = CommonController::instance()) {
+        ErrorReport::show(co_await common->loadExchangeRates(true));
     }
 }
 

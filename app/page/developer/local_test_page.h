@@ -65,6 +65,9 @@ private:
     QCoro::Task<void> pickDate(QCoro::Task<std::optional<QDateTime>> picker);
     // Starts location, waits for a position and asks the weather there (kept by the common controller).
     static QCoro::Task<void> fetchWeatherHere();
+    // The invitations waiting for the user and the exchange rates, fetched on request; a failure is told.
+    static QCoro::Task<void> answerInvitations();
+    static QCoro::Task<void> fetchRates();
     // The weather line of the last weather and its text form, following it.
     QWidget* weatherView();
 

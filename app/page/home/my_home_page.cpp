@@ -1,5 +1,6 @@
 #include "app/page/home/my_home_page.h"
 
+#include "app/core/controller/family_controller.h"
 #include "app/core/init/app_start.h"
 #include "app/core/init/assets_lib.h"
 #include "app/core/init/signed_out_guard.h"
@@ -20,6 +21,7 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/ui/start/scaffold_key.h"
+#include "common/ui/toast/error_report.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "common/utils/storage/storage_util.h"
 #include "common/utils/theme/app_theme.h"
@@ -125,6 +127,12 @@ MyHomePage::MyHomePage(QWidget* parent) : QWidget(parent) {
         startGuarded(PushUtil::enablePush(), QStringLiteral("enablePush"));
     }
     qApp->installEventFilter(this);
+    // What the ledgers' controller did on its own and failed (a reload after an operation, a refresh
+    // or the invitations the chat started), whatever screen is above this one.
+    if (auto* families = ServiceRegistry::instance().find<FamilyController>()) {
+        connect(families, &FamilyController::backgroundFailed, this,
+                [](const Failure<FamilyError>& failure) { ErrorReport::show(failure); });
+    }
     if (signedIn) {
         _buildTabs();
     } else {

@@ -8,6 +8,7 @@
 #include "common/ui/router/route_params.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/toast/error_report.h"
+#include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -95,7 +96,17 @@ QCoro::Task<void> ChatsBackgroundPage::choose() {
         co_return;
     }
     QPointer<ChatsBackgroundPage> alive(this);
-    const bool changed = (co_await ErrorReport::reported(families->changeChatBackground(_familyId))).has_value();
+    const ChatBackgroundResult changed = co_await families->changeChatBackground(_familyId);
+    if (!changed) {
+        // A picture that did not upload is told with its name; any other failure with the call's words.
+        if (const auto& upload = changed.error().upload()) {
+            if (const QString text = upload->text(); !text.isEmpty()) {
+                ToastUtils::error(text);
+            }
+        } else {
+            ErrorReport::show(changed.error());
+        }
+    }
     if (alive && changed) {
         _rebuild();
     }

@@ -213,7 +213,7 @@ QCoro::Task<void> SetCoverPage::save() {
         }
         co_return;
     }
-    co_await families->loadRemoteFamilies(true);
+    ErrorReport::show(co_await families->loadRemoteFamilies(true));
     if (!alive) {
         co_return;
     }

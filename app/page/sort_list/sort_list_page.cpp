@@ -174,7 +174,7 @@ QCoro::Task<void> LedgerSortPage::save() {
         co_return;
     }
     ToastUtils::toast(S::current()->ledgerSortDone());
-    co_await families->loadRemoteFamilies(true);
+    ErrorReport::show(co_await families->loadRemoteFamilies(true));
     if (alive) {
         if (RouteMapBase* routes = RouteMapBase::instance()) {
             co_await routes->back();

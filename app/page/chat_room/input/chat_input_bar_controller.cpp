@@ -12,6 +12,7 @@
 #include "app/page/chat_room/input/chat_charge_utils.h"
 #include "app/utils/currency/format_money.h"
 #include "app/utils/widgets/charge_kind_colors.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/medias/image_upload_bar/image_upload_controller.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/utils/haptics/vibration_util.h"
@@ -796,7 +797,8 @@ std::optional<ChargeResponseCategoryItem> ChatInputBarController::findCategory(c
 QCoro::Task<std::optional<ChargeResponseCategoryItem>> ChatInputBarController::getCategories(ChargeKind kind) {
     const LifeToken life = _life.token();
     if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-        co_await family->getFamilyCategories(_familyId, chatRoom(), false, 60);
+        // A failed fetch is told; the cached tree answers all the same.
+        ErrorReport::show(co_await family->getFamilyCategories(_familyId, chatRoom(), false, 60));
     }
     if (!life.alive()) {
         co_return std::nullopt;

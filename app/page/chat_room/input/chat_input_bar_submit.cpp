@@ -150,13 +150,18 @@ QCoro::Task<bool> ChatInputBarController::_submitCharge() {
             Log::e(logTag() + QStringLiteral(": doSubmitCharge: no upload service"));
             co_return false;
         }
-        const QList<UploadResultItem> uploaded = co_await common->multiUpload(files);
+        const MultiUploadResult uploaded = co_await common->multiUpload(files);
         life.check();
-        // Each picture must have reached the server; the upload showed its own failure.
-        if (uploaded.size() != files.size()) {
+        // Each picture that did not reach the server is told with its name.
+        for (const UploadFailure& failure : uploaded.failures) {
+            if (const QString text = failure.text(); !text.isEmpty()) {
+                ToastUtils::error(text);
+            }
+        }
+        if (uploaded.items.size() != files.size()) {
             co_return false;
         }
-        for (const UploadResultItem& result : uploaded) {
+        for (const UploadResultItem& result : uploaded.items) {
             if (!result.url || result.url->isEmpty()) {
                 co_return false;
             }

@@ -134,24 +134,24 @@ QCoro::Task<std::optional<ShareMethodEnum>> ShareUtil::showInviteRoleToPlatfrom(
     co_return chosen->value;
 }
 
-QCoro::Task<bool> ShareUtil::showInviteRoleToPlatfromDialog(InvitationShareRequest request) {
+QCoro::Task<InvitationShareResult> ShareUtil::showInviteRoleToPlatfromDialog(InvitationShareRequest request) {
     QList<ShareActionItem> rows = SocialShareUtil::makeActionList(inviteShareMethods());
     const std::optional<ShareMethodEnum> method =
         co_await showInviteRoleToPlatfrom(std::move(rows), request.memberName, request.socialMedia);
     if (!method) {
-        co_return false;
+        co_return InvitationShareResult::failure(InvitationShareError::notChosen);
     }
     // Handed on without waiting: copying the link toasts its own outcome.
     startGuarded(SocialShareUtil::shareWebpage(InvitationShare::webpageOf(request), *method),
                  QStringLiteral("shareWebpage"));
-    co_return true;
+    co_return Done{};
 }
 
 QCoro::Task<std::optional<QString>> PageInvitationShare::showInviteRole(QString familyName, QString memberName) {
     return ShareUtil::showInviteRole(std::move(familyName), std::move(memberName));
 }
 
-QCoro::Task<bool> PageInvitationShare::showInviteRoleToPlatfromDialog(InvitationShareRequest request) {
+QCoro::Task<InvitationShareResult> PageInvitationShare::showInviteRoleToPlatfromDialog(InvitationShareRequest request) {
     return ShareUtil::showInviteRoleToPlatfromDialog(std::move(request));
 }
 

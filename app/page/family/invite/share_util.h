@@ -31,14 +31,14 @@ public:
     // The link dialog; the tapped method, none when it was closed.
     static QCoro::Task<std::optional<ShareMethodEnum>> showInviteRoleToPlatfrom(QList<ShareActionItem> actions,
                                                                                 QString memberName, bool shared);
-    // Offers the methods and shares the invitation page with the chosen one; false when closed.
-    static QCoro::Task<bool> showInviteRoleToPlatfromDialog(InvitationShareRequest request);
+    // Offers the methods and shares the invitation page with the chosen one; `notChosen` when closed.
+    static QCoro::Task<InvitationShareResult> showInviteRoleToPlatfromDialog(InvitationShareRequest request);
 };
 
 // The invitation flow's screens as the family controller reaches them.
 class PageInvitationShare : public InvitationShare {
 public:
     QCoro::Task<std::optional<QString>> showInviteRole(QString familyName, QString memberName) override;
-    QCoro::Task<bool> showInviteRoleToPlatfromDialog(InvitationShareRequest request) override;
+    QCoro::Task<InvitationShareResult> showInviteRoleToPlatfromDialog(InvitationShareRequest request) override;
     QCoro::Task<void> showSendInvitationDialog() override;
 };

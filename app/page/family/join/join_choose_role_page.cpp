@@ -192,7 +192,7 @@ QCoro::Task<void> JoinChooseRolePage::submit() {
         co_return;
     }
     ToastUtils::success(S::current()->applyJoinFamilyPrompt());
-    co_await life.guard(families->loadRemoteFamilies(true));
+    ErrorReport::show(co_await life.guard(families->loadRemoteFamilies(true)));
     if (RouteMapBase* routes = RouteMapBase::instance()) {
         routes->backHome();
     }

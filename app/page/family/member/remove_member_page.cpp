@@ -152,7 +152,8 @@ QCoro::Task<void> RemoveMemberPage::doSubmit() {
         co_return;
     }
     ToastUtils::toast(S::current()->familyDisbindDone());
-    co_await life.guard(families->updateFamilyDetailAsync(_familyId));
+    ErrorReport::show(co_await families->updateFamilyDetailAsync(_familyId));
+    life.check();
     if (RouteMapBase* routes = RouteMapBase::instance()) {
         co_await life.guard(routes->back());
     }

@@ -226,6 +226,7 @@ QCoro::Task<void> AddLedgerPage::submit() {
         co_return;
     }
     const qint64 familyId = response.data()->familyId();
+    // createFamily reloaded the list already and told a failure: this one is only to be sure.
     co_await life.guard(families->loadRemoteFamilies(true));
     // The new ledger's room takes this page's place: beside the list, chosen in it, on a wide window.
     openLedgerRoom(familyId, this, true);

@@ -167,8 +167,11 @@ QCoro::Task<void> ChatroomSettingsPage::loadRemote() {
         co_return;
     }
     const LifeToken life = _life.token();
-    const auto room = co_await life.guard(families->updateFamilyDetailAsync(_familyId));
-    if (room && life.alive()) {
+    // Told even when the page went with a ledger that is gone.
+    const FamilyResult<std::shared_ptr<ChatRoom>> room = co_await families->updateFamilyDetailAsync(_familyId);
+    ErrorReport::show(room);
+    const bool gone = room ? *room == nullptr : room.error().reason() == FamilyError::notFound;
+    if (!gone && life.alive()) {
         _rebuild();
     }
 }
@@ -194,7 +197,7 @@ QCoro::Task<void> ChatroomSettingsPage::_editText(QString title, QString* shown,
         const bool saved = co_await send(*families, text);
         if (saved && life.alive()) {
             *shown = text;
-            co_await families->updateFamilyDetailAsync(familyId, true);
+            ErrorReport::show(co_await families->updateFamilyDetailAsync(familyId, true));
             if (life.alive()) {
                 _afterOwnChange();
             }

@@ -172,7 +172,9 @@ TEST_F(CommonControllerTest, RatesAndIconsAreFetchedOncePerRunAndKeptAcrossRuns)
     EXPECT_EQ(controller->exchangeRatessCacheCount(), 2);
     EXPECT_EQ(controller->exchangeRates()->rate(QStringLiteral("USD")), Decimal::fromDouble(7.1));
 
-    const auto first = runTask(controller->loadExchangeRates(false));
+    const auto loaded = runTask(controller->loadExchangeRates(false));
+    ASSERT_TRUE(loaded.has_value());
+    const std::optional<ExchangeRateTable> first = *loaded;
     ASSERT_TRUE(first.has_value());
     EXPECT_EQ(first->rates.size(), 14);
     EXPECT_TRUE(first->date.has_value());
@@ -199,19 +201,23 @@ TEST_F(CommonControllerTest, RatesAndIconsAreFetchedOncePerRunAndKeptAcrossRuns)
     EXPECT_EQ(controller->findById(firstIcon), icons->list()->at(0).iconDetailVOList().at(0).iconUrl());
     world.server.failWithEnvelope("/exchangeRates", 50000, "busy");
     world.server.failWithEnvelope("/allIcons", 50000, "busy");
-    EXPECT_EQ(runTask(controller->loadExchangeRates(false, false)), first);
+    const auto failed = runTask(controller->loadExchangeRates(false));
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error().reason(), CommonError::requestFailed);
+    EXPECT_EQ(failed.error().call()->errorMessage(), QStringLiteral("[50000]: busy"));
+    EXPECT_EQ(controller->exchangeRates(), first);
     EXPECT_EQ(controller->iconsCacheCount(), kinds);
     runTask(controller->loadRemoteIcons(false));
     EXPECT_EQ(controller->iconsCacheCount(), kinds);
     EXPECT_EQ(requestsTo("/exchangeRates"), 3U);
     EXPECT_EQ(requestsTo("/allIcons"), 2U);
-    // Neither the icon nor the quiet rate requests toast.
+    // Neither the icon nor the rate requests toast: the screen that asked tells a failure.
     EXPECT_TRUE(world.toasts->texts().empty());
 
     // A reply without one usable rate stores nothing.
     world.server.clearFailures();
     world.server.http().script("/api/exchangeRates", qbtest::Reply::ok(Json{{"USD", 0}, {"date", "2024-05-01"}}));
-    EXPECT_EQ(runTask(controller->loadExchangeRates(true)), first);
+    EXPECT_EQ(runTask(controller->loadExchangeRates(true)).value(), first);
 }
 
 TEST_F(CommonControllerTest, StartWaitsForRatesOnlyWhenTooFewAreStored) {
@@ -237,15 +243,15 @@ TEST_F(CommonControllerTest, StartWaitsForRatesOnlyWhenTooFewAreStored) {
 }
 
 TEST_F(CommonControllerTest, WeatherIsReusedOnlyForTheSamePositionWithinItsSecond) {
-    EXPECT_FALSE(runTask(controller->getWeather(std::nullopt, 121.0)).has_value());
+    EXPECT_FALSE(runTask(controller->getWeather(std::nullopt, 121.0)).value().has_value());
     EXPECT_EQ(CommonController::weatherKey(31.2304, 121.4737), QStringLiteral("31.23,121.47"));
 
-    const auto shanghai = runTask(controller->getWeather(31.2304, 121.4737));
+    const auto shanghai = runTask(controller->getWeather(31.2304, 121.4737)).value();
     ASSERT_TRUE(shanghai.has_value());
     EXPECT_EQ(controller->lastWeather().value(), shanghai);
     // Another point of the same key within the whole second after: no request.
     clock.advance(1999);
-    EXPECT_EQ(runTask(controller->getWeather(31.2349, 121.4712)), shanghai);
+    EXPECT_EQ(runTask(controller->getWeather(31.2349, 121.4712)).value(), shanghai);
     EXPECT_EQ(requestsTo("/weather"), 1U);
     clock.advance(1);
     runTask(controller->getWeather(31.2349, 121.4712));
@@ -253,17 +259,22 @@ TEST_F(CommonControllerTest, WeatherIsReusedOnlyForTheSamePositionWithinItsSecon
 
     // Another position always asks, and a failure gives none, never the last position's weather.
     world.server.failWithEnvelope("/weather", 50000, "busy");
-    EXPECT_FALSE(runTask(controller->getWeather(39.9042, 116.4074)).has_value());
+    const auto failed = runTask(controller->getWeather(39.9042, 116.4074));
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error().call()->errorMessage(), QStringLiteral("[50000]: busy"));
+    // The screen that asked tells it.
+    EXPECT_TRUE(world.toasts->texts().empty());
     EXPECT_EQ(requestsTo("/weather"), 3U);
     // The same position past its window that fails gives none too.
     clock.advance(2000);
     EXPECT_FALSE(runTask(controller->getWeather(31.2304, 121.4737)).has_value());
+    EXPECT_EQ(controller->lastWeather().value(), shanghai);
     // Within the window of the last success the cached answer stays (no request).
     world.server.clearFailures();
-    const auto beijing = runTask(controller->getWeather(39.9042, 116.4074));
+    const auto beijing = runTask(controller->getWeather(39.9042, 116.4074)).value();
     ASSERT_TRUE(beijing.has_value());
     world.server.failWithEnvelope("/weather", 50000, "busy");
-    EXPECT_EQ(runTask(controller->getWeather(39.9042, 116.4074)), beijing);
+    EXPECT_EQ(runTask(controller->getWeather(39.9042, 116.4074)).value(), beijing);
 }
 
 TEST_F(CommonControllerTest, MultiUploadGivesOneResultPerFile) {
@@ -274,7 +285,8 @@ TEST_F(CommonControllerTest, MultiUploadGivesOneResultPerFile) {
                                     pickedFile(QStringLiteral("c.png"), pngBytes(40, 20)),
                                     SelectedFile(QStringLiteral("d.png"),
                                                  SelectedFileInit{.fullPath = QStringLiteral("https://img.example/d.png")})};
-    const QList<UploadResultItem> results = runTask(controller->multiUpload(files));
+    const MultiUploadResult uploaded = runTask(controller->multiUpload(files));
+    const QList<UploadResultItem>& results = uploaded.items;
     ASSERT_EQ(results.size(), 4);
     const QString root = q(world.server.rootUrl()) + QStringLiteral("/files/");
     EXPECT_TRUE(results[0].url->startsWith(root));
@@ -284,24 +296,28 @@ TEST_F(CommonControllerTest, MultiUploadGivesOneResultPerFile) {
     EXPECT_NE(results[2].url, results[0].url);
     EXPECT_EQ(results[3], (UploadResultItem{QStringLiteral("https://img.example/d.png"), std::nullopt}));
     EXPECT_EQ(requestsTo("/image/upload"), 3U);
-    // One overlay around the whole list; the failed file's own toast names it.
+    // One overlay around the whole list; the failed file comes up with its words (the screen shows them).
     EXPECT_EQ(loading.shown, 1);
     EXPECT_EQ(loading.hidden, 1);
-    const auto toasts = world.toasts->texts();
-    ASSERT_FALSE(toasts.empty());
+    ASSERT_EQ(uploaded.failures.size(), 1);
+    EXPECT_EQ(uploaded.failures.front().file().name(), QStringLiteral("b.png"));
     // The fixture runs in English.
-    EXPECT_TRUE(toasts.back().startsWith(QStringLiteral("Failed to upload the image b.png [")))
-        << toasts.back().toStdString();
+    EXPECT_TRUE(uploaded.failures.front().text().startsWith(QStringLiteral("Failed to upload the image b.png [")))
+        << uploaded.failures.front().text().toStdString();
+    EXPECT_TRUE(world.toasts->texts().empty());
 
     // The last file failing still leaves its place.
-    const QList<UploadResultItem> lastFails = runTask(controller->multiUpload({files[0], files[1]}));
+    const QList<UploadResultItem> lastFails = runTask(controller->multiUpload({files[0], files[1]})).items;
     ASSERT_EQ(lastFails.size(), 2);
     EXPECT_FALSE(lastFails[0].isEmpty());
     EXPECT_TRUE(lastFails[1].isEmpty());
-    EXPECT_TRUE(runTask(controller->multiUpload({})).isEmpty());
+    EXPECT_TRUE(runTask(controller->multiUpload({})).items.isEmpty());
 
     // Files that are neither pictures nor videos give null; a video goes to its own call.
-    EXPECT_FALSE(runTask(controller->upload(pickedFile(QStringLiteral("notes.txt"), "hello"))).has_value());
+    const UploadResult text = runTask(controller->upload(pickedFile(QStringLiteral("notes.txt"), "hello")));
+    ASSERT_FALSE(text.has_value());
+    EXPECT_EQ(text.error().reason(), CommonError::unsupported);
+    EXPECT_TRUE(text.error().text().isEmpty());
     const auto video = runTask(controller->upload(pickedFile(QStringLiteral("clip.mp4"), "not really a film")));
     ASSERT_TRUE(video.has_value());
     EXPECT_TRUE(video->url->startsWith(root));
@@ -313,9 +329,10 @@ TEST_F(CommonControllerTest, ImageAddressesUploadOnlyFilesPickedInThisRun) {
     // A path that came with a record or from the server: never opened, nothing sent.
     EXPECT_FALSE(runTask(controller->makeImageUri(path, true)).has_value());
     EXPECT_FALSE(runTask(ImageUtil::makeImageUri(path)).has_value());
-    EXPECT_FALSE(runTask(controller->upload(SelectedFile(QStringLiteral("receipt.png"),
-                                                         SelectedFileInit{.fullPath = path})))
-                     .has_value());
+    const UploadResult unpicked =
+        runTask(controller->upload(SelectedFile(QStringLiteral("receipt.png"), SelectedFileInit{.fullPath = path})));
+    ASSERT_FALSE(unpicked.has_value());
+    EXPECT_EQ(unpicked.error().reason(), CommonError::notPicked);
     EXPECT_EQ(requestsTo("/image/upload"), 0U);
 
     // Web addresses are addresses; without mustRemote a local path is only named, not read.

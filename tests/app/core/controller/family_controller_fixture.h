@@ -52,9 +52,12 @@ struct RecordingShare : InvitationShare {
         sheets << (familyName + QStringLiteral("/") + memberName);
         co_return sheet;
     }
-    QCoro::Task<bool> showInviteRoleToPlatfromDialog(InvitationShareRequest request) override {
+    QCoro::Task<InvitationShareResult> showInviteRoleToPlatfromDialog(InvitationShareRequest request) override {
         links.push_back(request);
-        co_return shared;
+        if (!shared) {
+            co_return InvitationShareResult::failure(InvitationShareError::notChosen);
+        }
+        co_return Done{};
     }
     QCoro::Task<void> showSendInvitationDialog() override {
         ++sentNotices;

@@ -49,7 +49,7 @@ TEST_F(FamilyControllerTest, ASecondLoadWhileOneRunsReturnsAtOnceAndAFailureChan
     auto first = controller->loadRemoteFamilies(true);
     EXPECT_TRUE(controller->isLoading());
     runTask(controller->loadRemoteFamilies(true));
-    runTask(std::move(first));
+    EXPECT_EQ(runTask(std::move(first)).value(), 2);
     EXPECT_EQ(sent("/family/myfamily"), 1u);
     EXPECT_FALSE(controller->isLoading());
     EXPECT_EQ(controller->familyCount(), 2);
@@ -57,7 +57,13 @@ TEST_F(FamilyControllerTest, ASecondLoadWhileOneRunsReturnsAtOnceAndAFailureChan
     world.server.failWithEnvelope("/family/myfamily", 40001, "busy");
     clock.advance(3600 * 1000);
     const QDateTime before = controller->lastLoadTime();
-    runTask(controller->loadRemoteFamilies(true));
+    const FamilyResult<int> failed = runTask(controller->loadRemoteFamilies(true));
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error().reason(), FamilyError::requestFailed);
+    ASSERT_TRUE(failed.error().call().has_value());
+    EXPECT_EQ(failed.error().call()->errorMessage(), QStringLiteral("[40001]: busy"));
+    // Told by whoever asked, never here.
+    EXPECT_TRUE(ownToasts().empty());
     EXPECT_EQ(controller->familyCount(), 2);
     EXPECT_EQ(controller->lastLoadTime(), before);
     EXPECT_FALSE(controller->isLoading());
@@ -69,10 +75,10 @@ TEST_F(FamilyControllerTest, DetailFetchesWhenForcedOrOlderThanItsWindow) {
     loadList();
     // Stored with the list at 12:00; a window of one minute is stale only from two whole minutes on.
     clock.advance(119 * 1000);
-    EXPECT_NE(runTask(controller->updateFamilyDetailAsync(world.home, false, 1)), nullptr);
+    EXPECT_NE(runTask(controller->updateFamilyDetailAsync(world.home, false, 1)).value(), nullptr);
     EXPECT_EQ(sent("/family/detail"), 0u);
     clock.advance(1000);
-    EXPECT_NE(runTask(controller->updateFamilyDetailAsync(world.home, false, 1)), nullptr);
+    EXPECT_NE(runTask(controller->updateFamilyDetailAsync(world.home, false, 1)).value(), nullptr);
     EXPECT_EQ(sent("/family/detail"), 1u);
     // The defaults always fetch.
     runTask(controller->updateFamilyDetailAsync(world.home));
@@ -80,8 +86,9 @@ TEST_F(FamilyControllerTest, DetailFetchesWhenForcedOrOlderThanItsWindow) {
     // A ledger without a room is fetched and appended.
     const qint64 other = world.server.edit([&](qbtest::ServerState& s) { return s.addLedger("其他", "CNY", world.alice, "我"); });
     const auto added = runTask(controller->updateFamilyDetailAsync(other, false, 60));
-    ASSERT_NE(added, nullptr);
-    EXPECT_EQ(added->familyDetail()->familyName(), QStringLiteral("其他"));
+    ASSERT_TRUE(added.has_value());
+    ASSERT_NE(*added, nullptr);
+    EXPECT_EQ((*added)->familyDetail()->familyName(), QStringLiteral("其他"));
     EXPECT_EQ(controller->familyCount(), 3);
 }
 
@@ -89,15 +96,24 @@ TEST_F(FamilyControllerTest, AGoneLedgerReloadsTheListClosesItsRoomAndGivesNull)
     loadList();
     QSignalSpy notified(controller.get(), &FamilyController::familiesChanged);
     world.server.failWithEnvelope("/family/detail", 40004, "familyId不正确", 1);
-    EXPECT_EQ(runTask(controller->updateFamilyDetailAsync(world.club)), nullptr);
+    const auto gone = runTask(controller->updateFamilyDetailAsync(world.club));
+    ASSERT_FALSE(gone.has_value());
+    EXPECT_EQ(gone.error().reason(), FamilyError::notFound);
+    ASSERT_TRUE(gone.error().call().has_value());
+    EXPECT_EQ(gone.error().call()->errorMessage(), QStringLiteral("[40004]: familyId不正确"));
     EXPECT_EQ(sent("/family/myfamily"), 1u);
     EXPECT_EQ(closer->closed, QList<qint64>{world.club});
+    // The caller tells it.
+    EXPECT_TRUE(ownToasts().empty());
 
     // Any other failure keeps the room as it is, unannounced.
     world.server.failWithEnvelope("/family/detail", 40005, "稍后再试", 1);
     notified.clear();
+    const std::shared_ptr<ChatRoom> before = room(world.home);
     const auto kept = runTask(controller->updateFamilyDetailAsync(world.home));
-    EXPECT_EQ(kept, room(world.home));
+    ASSERT_FALSE(kept.has_value());
+    EXPECT_EQ(kept.error().reason(), FamilyError::requestFailed);
+    EXPECT_EQ(room(world.home), before);
     EXPECT_EQ(sent("/family/myfamily"), 1u);
     EXPECT_EQ(closer->closed.size(), 1);
     EXPECT_EQ(notified.size(), 0);
@@ -113,7 +129,9 @@ TEST_F(FamilyControllerTest, CategoriesFetchOnceThenOnlyAfter61WholeMinutes) {
         XEvent::addCategory, controller.get(), [&](const EventMessage<qint64>& m) { announced << m.data; });
 
     // Never loaded: fetched although no time has passed.
-    const auto tree = runTask(controller->getFamilyCategories(world.home));
+    const auto fetched = runTask(controller->getFamilyCategories(world.home));
+    ASSERT_TRUE(fetched.has_value());
+    const std::optional<ChargeResponseCategoryList> tree = *fetched;
     ASSERT_TRUE(tree.has_value());
     EXPECT_TRUE(room(world.home)->categoriesLoaded);
     EXPECT_EQ(sent("/accounting/category/list"), 1u);
@@ -124,12 +142,17 @@ TEST_F(FamilyControllerTest, CategoriesFetchOnceThenOnlyAfter61WholeMinutes) {
     EXPECT_EQ(announced, QList<qint64>{world.home});
 
     clock.advance(60 * 60 * 1000 + 59 * 1000);
-    EXPECT_EQ(runTask(controller->getFamilyCategories(world.home)), tree);
+    EXPECT_EQ(runTask(controller->getFamilyCategories(world.home)).value(), tree);
     EXPECT_EQ(sent("/accounting/category/list"), 1u);
     clock.advance(1000);
     world.server.failWithEnvelope("/accounting/category/list", 40006, "忙", 1);
-    // A failed fetch gives the cached tree and restarts the window all the same.
-    EXPECT_EQ(runTask(controller->getFamilyCategories(world.home)), tree);
+    // A failed fetch keeps the cached tree and restarts the window all the same.
+    const auto failed = runTask(controller->getFamilyCategories(world.home));
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error().reason(), FamilyError::requestFailed);
+    EXPECT_EQ(failed.error().call()->errorMessage(), QStringLiteral("[40006]: 忙"));
+    EXPECT_EQ(controller->cachedCategories(world.home), tree);
+    EXPECT_TRUE(ownToasts().empty());
     EXPECT_EQ(sent("/accounting/category/list"), 2u);
     clock.advance(60 * 60 * 1000);
     runTask(controller->getFamilyCategories(world.home));
@@ -138,18 +161,18 @@ TEST_F(FamilyControllerTest, CategoriesFetchOnceThenOnlyAfter61WholeMinutes) {
     EXPECT_EQ(sent("/accounting/category/list"), 3u);
 
     // A room that is not the ledger's gives none; an unknown ledger too.
-    EXPECT_FALSE(runTask(controller->getFamilyCategories(world.club, room(world.home), true)).has_value());
-    EXPECT_FALSE(runTask(controller->getFamilyCategories(424242)).has_value());
+    EXPECT_FALSE(runTask(controller->getFamilyCategories(world.club, room(world.home), true)).value().has_value());
+    EXPECT_FALSE(runTask(controller->getFamilyCategories(424242)).value().has_value());
 }
 
 TEST_F(FamilyControllerTest, AnEmptyCategoryListLeavesTheTreeUnloaded) {
     loadList();
     world.server.http().scriptOnce("/api/accounting/category/list", qbtest::Reply::ok(Json::array()));
-    EXPECT_FALSE(runTask(controller->getFamilyCategories(world.club)).has_value());
+    EXPECT_FALSE(runTask(controller->getFamilyCategories(world.club)).value().has_value());
     EXPECT_FALSE(room(world.club)->categoriesLoaded);
     EXPECT_TRUE(controller->getFamilyExpendList(world.club).isEmpty());
     // Never loaded, so the next call fetches again at once.
-    EXPECT_TRUE(runTask(controller->getFamilyCategories(world.club)).has_value());
+    EXPECT_TRUE(runTask(controller->getFamilyCategories(world.club)).value().has_value());
     EXPECT_EQ(sent("/accounting/category/list"), 2u);
 }
 
@@ -500,7 +523,12 @@ TEST_F(FamilyControllerTest, APickedPictureBecomesTheChatBackground) {
     const auto before = room(world.home)->chatBackground();
     world.server.failWithEnvelope("/image/upload", 40010, "满了", 1);
     dialogs.answerImage(pickedFile(QStringLiteral("bg2.png"), pngBytes(20, 10)));
-    EXPECT_FALSE(runTask(controller->changeChatBackground(world.home)));
+    const ChatBackgroundResult failed = runTask(controller->changeChatBackground(world.home));
+    ASSERT_FALSE(failed.has_value());
+    // The upload's failure comes up with its words for the screen.
+    ASSERT_TRUE(failed.error().upload().has_value());
+    EXPECT_EQ(failed.error().upload()->text(), QStringLiteral("图片bg2.png上传失败[满了]"));
+    EXPECT_TRUE(ownToasts().empty());
     EXPECT_EQ(room(world.home)->chatBackground(), before);
     EXPECT_EQ(notified.size(), 1);
 }
@@ -530,11 +558,43 @@ TEST_F(FamilyControllerTest, ClearingTheChatBackgroundTellsTheViews) {
 
 TEST_F(FamilyControllerTest, TheCategoryControllersReloadGivesTheTreesRoots) {
     loadList();
+    std::vector<Failure<FamilyError>> announced;
+    QObject::connect(controller.get(), &FamilyController::backgroundFailed,
+                     [&](const Failure<FamilyError>& failure) { announced.push_back(failure); });
     ScopedService<FamilyCategoriesSource> source(std::shared_ptr<FamilyCategoriesSource>(controller.get(), [](auto*) {}));
     const auto roots = runTask(ServiceRegistry::instance().find<FamilyCategoriesSource>()->getFamilyCategories(world.home, true));
     ASSERT_TRUE(roots.has_value());
     EXPECT_EQ(roots, room(world.home)->categories()->list());
     EXPECT_EQ(sent("/accounting/category/list"), 1u);
+    EXPECT_TRUE(announced.empty());
+
+    // Nobody awaits this reload: a failure gives the cached roots and is announced for the home screen.
+    world.server.failWithEnvelope("/accounting/category/list", 40006, "忙", 1);
+    EXPECT_EQ(runTask(ServiceRegistry::instance().find<FamilyCategoriesSource>()->getFamilyCategories(world.home, true)),
+              roots);
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced.front().call()->errorMessage(), QStringLiteral("[40006]: 忙"));
+    EXPECT_TRUE(ownToasts().empty());
+}
+
+// A reload the controller starts after an operation that succeeded is awaited by nobody: its
+// failure is announced (the home screen tells it), the operation still succeeds.
+TEST_F(FamilyControllerTest, AFailedReloadAfterAnOperationIsAnnounced) {
+    loadList();
+    std::vector<Failure<FamilyError>> announced;
+    QObject::connect(controller.get(), &FamilyController::backgroundFailed,
+                     [&](const Failure<FamilyError>& failure) { announced.push_back(failure); });
+    world.server.failWithEnvelope("/family/detail", 40005, "稍后再试", 1);
+    EXPECT_TRUE(runTask(controller->memberUpdate(world.home, world.babyMember, QStringLiteral("宝贝"),
+                                                 FamilyMemberType::family, QStringLiteral("2020-02-02"))));
+    ASSERT_EQ(announced.size(), 1u);
+    EXPECT_EQ(announced.front().call()->errorMessage(), QStringLiteral("[40005]: 稍后再试"));
+
+    world.server.failWithEnvelope("/family/myfamily", 40001, "busy", 1);
+    EXPECT_TRUE(runTask(controller->familyMemberDisbind(world.home, world.bobMember)).status());
+    ASSERT_EQ(announced.size(), 2u);
+    EXPECT_EQ(announced.back().call()->errorMessage(), QStringLiteral("[40001]: busy"));
+    EXPECT_TRUE(ownToasts().empty());
 }
 
 TEST_F(FamilyControllerTest, QueriesReadTheRooms) {

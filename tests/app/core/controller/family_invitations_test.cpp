@@ -53,7 +53,11 @@ TEST_F(FamilyInvitationsTest, AnsweredInvitationsGoOutInOrderThenTheListReloads)
         QWidget* confirm = content->findChild<QWidget*>(QStringLiteral("invitationConfirm"));
         QTest::mouseClick(confirm, Qt::LeftButton, {}, confirm->rect().center());
     };
-    EXPECT_TRUE(runTask(controller->processMyInvitingMessage()));
+    const FamilyResult<FamilyInvitationAnswers> answered = runTask(controller->processMyInvitingMessage());
+    ASSERT_TRUE(answered.has_value());
+    EXPECT_TRUE(answered->handled());
+    EXPECT_EQ(answered->sent, 2);
+    EXPECT_TRUE(answered->refused.isEmpty());
     const auto answers = requests("/family/member/handleInvite");
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[0].json()["inviteId"], world.inviteToTrip);
@@ -67,8 +71,36 @@ TEST_F(FamilyInvitationsTest, AnsweredInvitationsGoOutInOrderThenTheListReloads)
 
     // Nothing waits any more: no dialog.
     dialogs.contentNames.clear();
-    EXPECT_FALSE(runTask(controller->processMyInvitingMessage()));
+    EXPECT_FALSE(runTask(controller->processMyInvitingMessage()).value().handled());
     EXPECT_TRUE(dialogs.contentNames.isEmpty());
+}
+
+// The controller shows nothing: an invitation list it could not read, and an answer the server
+// refused, come up with their calls (a refused answer does not stop the others).
+TEST_F(FamilyInvitationsTest, FailedReadsAndRefusedAnswersComeUpWithTheirCalls) {
+    world.server.failWithEnvelope("/family/member/invitingMessage", 40020, "读不到", 1);
+    const FamilyResult<FamilyInvitationAnswers> unread = runTask(controller->processMyInvitingMessage());
+    ASSERT_FALSE(unread.has_value());
+    EXPECT_EQ(unread.error().reason(), FamilyError::requestFailed);
+    EXPECT_EQ(unread.error().call()->errorMessage(), QStringLiteral("[40020]: 读不到"));
+    EXPECT_TRUE(dialogs.contentNames.isEmpty());
+
+    world.server.edit([&](qbtest::ServerState& s) {
+        const qint64 ledger = s.addLedger("Party", "CNY", world.carol, "Carol");
+        s.addInvitation(ledger, s.memberIdOf(ledger, world.carol), kAlicePhone, "聚会", 0);
+    });
+    dialogs.hand = [](QWidget* content) {
+        QWidget* confirm = content->findChild<QWidget*>(QStringLiteral("invitationConfirm"));
+        QTest::mouseClick(confirm, Qt::LeftButton, {}, confirm->rect().center());
+    };
+    world.server.failWithEnvelope("/family/member/handleInvite", 40021, "不收", 1);
+    const FamilyResult<FamilyInvitationAnswers> answered = runTask(controller->processMyInvitingMessage());
+    ASSERT_TRUE(answered.has_value());
+    EXPECT_EQ(answered->sent, 2);
+    ASSERT_EQ(answered->refused.size(), 1);
+    EXPECT_EQ(answered->refused.front().call()->errorMessage(), QStringLiteral("[40021]: 不收"));
+    EXPECT_EQ(sent("/family/member/handleInvite"), 2u);
+    EXPECT_TRUE(ownToasts().empty());
 }
 
 TEST_F(FamilyInvitationsTest, SkippedInvitationsSendNoAnswer) {
@@ -77,7 +109,7 @@ TEST_F(FamilyInvitationsTest, SkippedInvitationsSendNoAnswer) {
         QWidget* close = content->findChild<QWidget*>(QStringLiteral("invitationClose"));
         QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
     };
-    EXPECT_FALSE(runTask(controller->processMyInvitingMessage()));
+    EXPECT_FALSE(runTask(controller->processMyInvitingMessage()).value().handled());
     EXPECT_EQ(dialogs.contentNames, QStringList{QStringLiteral("InvitationDialog")});
     EXPECT_EQ(sent("/family/member/handleInvite"), 0u);
     EXPECT_EQ(sent("/family/myfamily"), 0u);

@@ -51,14 +51,16 @@ TEST_F(InvitationShareTest, OnTheDesktopTheLinkIsCopiedAndOnlyAReadBackCopyCount
         ScopedRecordingToast toasts;
         auto clipboard = std::make_shared<FamilyTestClipboard>(true);
         ScopedService<SystemClipboard> registered(clipboard);
-        EXPECT_TRUE(runTask(share.showInviteRoleToPlatfromDialog(shareRequest())));
+        EXPECT_TRUE(runTask(share.showInviteRoleToPlatfromDialog(shareRequest())).has_value());
         EXPECT_EQ(clipboard->text(), shareRequest().url);
         EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("复制成功")});
     }
     {
         ScopedRecordingToast toasts;
         ScopedService<SystemClipboard> registered(std::make_shared<FamilyTestClipboard>(false));
-        EXPECT_FALSE(runTask(share.showInviteRoleToPlatfromDialog(shareRequest())));
+        const InvitationShareResult notCopied = runTask(share.showInviteRoleToPlatfromDialog(shareRequest()));
+        ASSERT_FALSE(notCopied.has_value());
+        EXPECT_EQ(notCopied.error().reason(), InvitationShareError::notCopied);
         EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("复制失败")});
     }
     // No share sheet on the desktop.
@@ -69,7 +71,9 @@ TEST_F(InvitationShareTest, OnPhonesTheShareSheetOffersWeChatQqAndTheCopy) {
     OsScope android(QStringLiteral("android"));
     DefaultInvitationShare share;
     // Closed without a choice: nothing was handed on.
-    EXPECT_FALSE(runTask(share.showInviteRoleToPlatfromDialog(shareRequest())));
+    const InvitationShareResult closed = runTask(share.showInviteRoleToPlatfromDialog(shareRequest()));
+    ASSERT_FALSE(closed.has_value());
+    EXPECT_EQ(closed.error().reason(), InvitationShareError::notChosen);
     EXPECT_EQ(_dialogs.contentNames, QStringList{QStringLiteral("ShareMomentDialog")});
 }
 

@@ -140,6 +140,22 @@ TEST_F(CategoryPagesTest, SwitchingKindsShowsTheRoomsTreeWithoutAskingTheServer)
     EXPECT_EQ(page.findChildren<QWidget*>(QStringLiteral("addSmallCategory")).size(), expense.size());
 }
 
+// The page fetches the tree as it opens; a refused fetch is told once and the ledger's cached tree
+// stays on the page.
+TEST_F(CategoryPagesTest, ARefusedFetchIsToldAndTheCachedTreeStays) {
+    const std::size_t cached = info().expenseList.size();
+    ASSERT_GT(cached, 0u);
+    world.server.failWithEnvelope("/accounting/category/list", 40006, "忙", 1);
+    toasts->shown.clear();
+    ClassificationSettingsPage page(world.home, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !toasts->texts().empty(); }, 10000));
+    settle();
+    const std::vector<QString> shown = toasts->texts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown.front().contains(QStringLiteral("忙"))) << shown.front().toStdString();
+    EXPECT_EQ(std::size_t(page.bigCategories().size()), cached);
+}
+
 // A kind tab's tap rebuilds the row of tabs while the tapped tab is still handling its click: the old
 // tabs go only once the event loop has them back.
 TEST_F(CategoryPagesTest, AKindTabOutlivesItsOwnTap) {

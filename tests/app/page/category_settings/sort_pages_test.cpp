@@ -135,4 +135,22 @@ TEST_F(SortPagesTest, LedgerSortSendsTheDraggedOrderAndReloads) {
     (void)third;
 }
 
+// The order is saved; the list reloaded after it is refused: both are told, the success first.
+TEST_F(SortPagesTest, ARefusedReloadAfterTheSortIsToldAfterItsSuccess) {
+    world.server.edit([&](qbtest::ServerState& s) { s.addLedger("旅行", "CNY", world.alice, "Alice"); });
+    runTask(families->loadRemoteFamilies(true));
+    LedgerSortPage page(nullptr);
+    page.list()->moveRow(1, 0);
+    world.server.failWithEnvelope("/family/myfamily", 40001, "busy", 1);
+    ScopedRecordingToast toasts;
+    page.saveButton()->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return toasts->texts().size() >= 2; }, 10000));
+    settle();
+    EXPECT_EQ(sent("/family/sort").size(), 1U);
+    const std::vector<QString> shown = toasts->texts();
+    ASSERT_EQ(shown.size(), 2U);
+    EXPECT_EQ(shown[0], QStringLiteral("账本排序成功"));
+    EXPECT_TRUE(shown[1].contains(QStringLiteral("busy"))) << shown[1].toStdString();
+}
+
 }  // namespace

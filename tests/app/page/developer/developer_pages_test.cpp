@@ -674,6 +674,26 @@ TEST_F(LocationDemoTest, TheWeatherRowAsksTheWeatherWhereTheDeviceIs) {
     EXPECT_FALSE(line->data().isEmpty());
 }
 
+// A refused weather is told by the row that asked, once; no weather is kept.
+TEST_F(LocationDemoTest, ARefusedWeatherIsToldByTheRow) {
+    qbtest::LoopbackServer server;
+    ASSERT_TRUE(server.start());
+    EnvScope env{QStringLiteral("develop"), QString::fromStdString(server.rootUrl())};
+    ScopedService<CommonController> common{std::make_shared<CommonController>()};
+    auto source = std::make_shared<FakeLocationSource>();
+    source->fix = fixIn(QStringLiteral("北京市"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    ScopedService<LocationSource> registered{source};
+    server.failWithEnvelope("/weather", 50000, "busy");
+    ScopedRecordingToast toasts;
+    backToToolbox();
+    toolbox()->button(QStringLiteral("天气"), QStringLiteral("get"))->click();
+    waitFor(5000, [&] { return !toasts->shown.empty(); });
+    ASSERT_EQ(server.http().requestsTo("/api/weather").size(), 1u);
+    ASSERT_EQ(toasts->shown.size(), 1u);
+    EXPECT_TRUE(toasts->shown.front().text.contains(QStringLiteral("busy"))) << toasts->shown.front().text.toStdString();
+    EXPECT_EQ(common->lastWeather().value(), std::nullopt);
+}
+
 TEST_F(LocationDemoTest, Looks) {
     LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("baidu_map_home"), [&](Look& look) {
         root->rebuild();

@@ -152,6 +152,26 @@ TEST_F(FamilyJoinTest, AShortCodeStopsNextAndTheRoleArgumentsRoundTrip) {
     EXPECT_EQ(topName(), QStringLiteral("/home"));
 }
 
+// The application went through; the ledger list reloaded after it is refused: both are told, and
+// the home page is on top again.
+TEST_F(FamilyJoinTest, ARefusedListReloadAfterJoiningIsToldAfterTheSuccess) {
+    JoinTheFamilyPage* page = joinPage();
+    ASSERT_NE(page, nullptr);
+    fill(page, q(kSmsCode).left(4));
+    runTask(page->next());
+    auto* role = window->shown<JoinChooseRolePage>();
+    ASSERT_NE(role, nullptr);
+    world.server.failWithEnvelope("/family/myfamily", 40001, "busy", 1);
+    forget();
+    runTask(role->submit());
+    ASSERT_EQ(sent("/family/member/apply"), 1u);
+    const auto all = toasts();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all.front(), QStringLiteral("申请加入账本成功，快去看看吧"));
+    EXPECT_TRUE(all.back().contains(QStringLiteral("busy"))) << all.back().toStdString();
+    EXPECT_EQ(topName(), QStringLiteral("/home"));
+}
+
 TEST_F(FamilyJoinTest, TypedNamesAreRequiredAndMayNotBeTakenOnes) {
     const FamilyResponseJoinMemberList allTaken([](FamilyResponseJoinMemberListBuilder& b) {
         b.usedNames() = ImmutableList<QString>{QStringLiteral("Bob"), QStringLiteral("Alice")};

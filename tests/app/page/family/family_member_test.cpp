@@ -329,4 +329,21 @@ TEST_F(FamilyPagesTest, BatchUnbindingListsTheLedgersUsersInTapOrderAndOnlyForTh
     EXPECT_EQ(sent("/family/member/deleteMany"), 0u);
 }
 
+// The members are unbound; the ledger's detail reloaded after it is refused: both are told.
+TEST_F(FamilyPagesTest, ARefusedDetailReloadAfterUnbindingIsTold) {
+    asAlice();
+    auto* page = open<RemoveMemberPage>(QStringLiteral("/chatroom/settings/remove_member?familyId=%1").arg(world.home));
+    ASSERT_NE(page, nullptr);
+    page->toggle(world.bobMember);
+    world.server.failWithEnvelope("/family/detail", 40005, "稍后再试", 1);
+    forget();
+    runTask(page->doSubmit());
+    ASSERT_EQ(sent("/family/member/deleteMany"), 1u);
+    EXPECT_EQ(sent("/family/detail"), 1u);
+    const auto all = toasts();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all.front(), QStringLiteral("解除成员绑定成功"));
+    EXPECT_TRUE(all.back().contains(QStringLiteral("稍后再试"))) << all.back().toStdString();
+}
+
 }  // namespace

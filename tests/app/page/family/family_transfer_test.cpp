@@ -278,7 +278,10 @@ TEST_F(FamilyPagesTest, AliceInvitesBobWhoJoinsTakesTheLedgerOverAndDeletesIt) {
         ASSERT_NE(invitation, nullptr);
         invitation->confirm();
     };
-    EXPECT_TRUE(runTask(controller->processMyInvitingMessage()));
+    const FamilyResult<FamilyInvitationAnswers> answered = runTask(controller->processMyInvitingMessage());
+    ASSERT_TRUE(answered.has_value());
+    EXPECT_TRUE(answered->handled());
+    EXPECT_TRUE(answered->refused.isEmpty());
     ASSERT_NE(controller->findFamily(ledger), nullptr);
     runTask(controller->updateFamilyDetailAsync(ledger));
     ASSERT_TRUE(member(slot).has_value());

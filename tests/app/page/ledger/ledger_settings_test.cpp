@@ -184,6 +184,21 @@ TEST_F(LedgerSettingsTest, AnUnknownLedgerGivesAnEmptyPageAndAToast) {
     EXPECT_TRUE(dialogs.calls().empty());
 }
 
+// The page refreshes the ledger's detail as it opens; a refused refresh is told, the page stays
+// with the ledger as it was.
+TEST_F(LedgerSettingsTest, ARefusedDetailRefreshIsToldAndThePageStays) {
+    signIn(world.alice, world.aliceToken);
+    world.server.failWithEnvelope("/family/detail", 40005, "稍后再试", 1);
+    forget();
+    ChatroomSettingsPage* page = openSettings(world.home);
+    settle([&] { return !toasts().empty(); });
+    ASSERT_EQ(requests("/family/detail").size(), 1u);
+    const std::vector<QString> shown = toasts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown.front().contains(QStringLiteral("稍后再试"))) << shown.front().toStdString();
+    EXPECT_TRUE(has(page, "settingsName"));
+}
+
 TEST_F(LedgerSettingsTest, ZoneBadgeAndHiddenTotalsFollowTheLedgerAndTheDevice) {
     signIn(world.alice, world.aliceToken);
     ASSERT_EQ(home()->timeZone(), 480);

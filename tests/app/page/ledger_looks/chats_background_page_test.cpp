@@ -85,6 +85,20 @@ TEST_F(ChatsBackgroundTest, AnUnknownLedgerShowsNothingAndKeepsNothing) {
     EXPECT_TRUE(page->previewUrl().isEmpty());
 }
 
+// The upload's failure is told once, with the picture's name and the server's words; the
+// background stays.
+TEST_F(ChatsBackgroundTest, AFailedUploadIsToldWithThePicturesNameAndKeepsTheBackground) {
+    auto* page = openPage(world.home);
+    world.server.failWithEnvelope("/image/upload", 40010, "满了", 1);
+    forget();
+    dialogs.answerImage(pickedFile(QStringLiteral("bg.png"), pngBytes(20, 10)));
+    tapOn(page->chooseButton());
+    settle([&] { return !toasts().empty(); });
+    EXPECT_EQ(toasts(), std::vector<QString>{QStringLiteral("图片bg.png上传失败[满了]")});
+    EXPECT_TRUE(page->previewUrl().isEmpty());
+    EXPECT_EQ(background(world.home), std::nullopt);
+}
+
 TEST_F(ChatsBackgroundTest, Pictures) {
     LookGrabs::setUp();
     dialogs.answerImage(pickedFile(QStringLiteral("bg.png"), pngBytes(200, 300)));

@@ -209,6 +209,23 @@ TEST_F(SetCoverTest, UnchangedValuesAreSentAgainAndAnEmptyCoverIsRefused) {
     EXPECT_EQ(body["animation"], "");
 }
 
+// The cover is saved; the ledger list reloaded after it is refused: both are told and the page
+// leaves all the same.
+TEST_F(SetCoverTest, ARefusedListReloadAfterTheSaveIsTold) {
+    signIn(world.alice, world.aliceToken);
+    auto* page = openCover(QStringLiteral("0xFFF6F7F9"), QString());
+    world.server.failWithEnvelope("/family/myfamily", 40001, "busy", 1);
+    forget();
+    tapOn(page->saveButton());
+    settle([&] { return toasts().size() >= 2 && shown<SetCoverPage>() == nullptr; });
+    EXPECT_EQ(requests("/family/update").size(), 1u);
+    const std::vector<QString> all = toasts();
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all.front(), QStringLiteral("保存账本信息成功"));
+    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const QString& t) { return t.contains(QStringLiteral("busy")); }), 1);
+    EXPECT_EQ(shown<SetCoverPage>(), nullptr);
+}
+
 TEST_F(SetCoverTest, AMemberWhoDoesNotManageTheLedgerIsTurnedBack) {
     signIn(world.bob, world.bobToken);
     window->stack()->popUntilFirst();

@@ -12,6 +12,7 @@
 #include "app/page/chat_room/input/options/option_bar_rules.h"
 #include "app/page/chat_room/input/options/option_rows.h"
 #include "app/utils/currency/currency_service.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/medias/image_upload_bar/image_upload_bar.h"
 #include "common/ui/medias/image_upload_bar/image_upload_controller.h"
@@ -336,7 +337,8 @@ void AboveCurrencyOptionRow::showRates() {
         const QString ledger = controller->defaultCurrecny().code().value_or(QStringLiteral("CNY"));
         const QString current = controller->chargeCurrency().code().value_or(ledger);
         if (CommonController* common = CommonController::instance()) {
-            co_await common->loadExchangeRates(false);
+            // A failed download is told; the rates stored earlier are offered all the same.
+            ErrorReport::show(co_await common->loadExchangeRates(false));
         }
         if (row.isNull()) {
             co_return;

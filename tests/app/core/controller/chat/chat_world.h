@@ -168,9 +168,9 @@ public:
     void reloadFamilyCategories(qint64 familyId) override {
         note(QStringLiteral("reloadFamilyCategories:%1").arg(familyId));
     }
-    QCoro::Task<bool> handleInvitations() override {
+    QCoro::Task<FamilyResult<FamilyInvitationAnswers>> handleInvitations() override {
         note(QStringLiteral("handleInvitations"));
-        co_return invitationsHandled;
+        co_return FamilyInvitationAnswers{invitationsHandled ? 1 : 0, {}};
     }
     void tick() override {
         ++ticks;

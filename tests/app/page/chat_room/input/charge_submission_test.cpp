@@ -7,6 +7,8 @@
 #include "app/page/chat_room/input/chat_charge_panel.h"
 #include "app/page/chat_room/input/chat_input_bar.h"
 #include "app/page/chat_room/input/chat_speech_input_button.h"
+#include "common/ui/medias/image_upload_bar/image_upload_controller.h"
+#include "tests/app/core/network_api/api_call_fixture.h"
 #include "tests/app/page/chat_room/input/input_fixture.h"
 #include "tests/support/fake_clock.h"
 
@@ -21,7 +23,8 @@ struct ChargeSubmissionTest : InputWorld {
     void SetUp() override {
         InputWorld::SetUp();
         // The loopback table: one unit's worth in yuan (USD 7.1).
-        ASSERT_TRUE(runTask(CommonController::instance()->loadExchangeRates(true)));
+        const auto rates = runTask(CommonController::instance()->loadExchangeRates(true));
+        ASSERT_TRUE(rates.has_value() && rates->has_value());
         // No animation overlay in these tests unless one asks for it.
         client->chat->rebuildChargeOption([](auto& b) { b.noChargeAnimation() = true; });
     }
@@ -93,6 +96,20 @@ TEST_F(ChargeSubmissionTest, RefusedEntriesSendNothingAndStayAsTheyWere) {
         }
         loadCategories();
     }
+}
+
+// A picture of the charge that does not reach the server is told with its name, once; nothing is
+// sent and the entry stays.
+TEST_F(ChargeSubmissionTest, APictureThatDoesNotUploadIsToldAndNothingIsSent) {
+    auto controller = entry([](auto& b) { b.chargeMoney() = Decimal::parse(std::string_view("5")); });
+    ASSERT_TRUE(runTask(controller->imageUploadController().add(
+        api_test::pickedFile(QStringLiteral("receipt.png"), api_test::pngBytes(20, 10)))));
+    world.server.failWithEnvelope("/image/upload", 40010, "满了", 1);
+    client->toasts->shown.clear();
+    EXPECT_FALSE(runTask(controller->doSubmitCharge()));
+    EXPECT_TRUE(host.charges.empty());
+    EXPECT_EQ(client->toasts->texts(), std::vector<QString>{QStringLiteral("图片receipt.png上传失败[满了]")});
+    EXPECT_EQ(controller->imageUploadController().images().size(), 1);
 }
 
 TEST_F(ChargeSubmissionTest, AForeignAmountIsConvertedToExactCentsAtTheRateOfItsDay) {

@@ -184,6 +184,25 @@ TEST_F(HomeServerTest, ListShowsTheServersLedgersAndABobsChargeArrives) {
     EXPECT_TRUE(state.hasNewMessage().value());
 }
 
+// What the ledgers' controller does on its own and fails (here the category reload that follows a
+// change of categories) is told over the home screen, once.
+TEST_F(HomeServerTest, AFailureNobodyAwaitsIsToldOverTheHome) {
+    loadHome();
+    MyHomePage page;
+    page.resize(1280, 720);
+    page.show();
+    QTest::qWait(20);
+    ASSERT_FALSE(rooms().families().isEmpty());
+    const qint64 familyId = rooms().families().front()->familyId();
+    toasts->shown.clear();
+    server.failWithEnvelope("/accounting/category/list", 40006, "忙", 1);
+    FamilyCategoriesSource& source = *families->get();
+    runTask(source.getFamilyCategories(familyId, true));
+    const std::vector<QString> shown = toasts->texts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown.front().contains(QStringLiteral("忙"))) << shown.front().toStdString();
+}
+
 TEST_F(HomeServerTest, Grabs) {
     loadHome();
     for (const QSize size : {QSize(1280, 720), QSize(390, 780)}) {

@@ -221,7 +221,8 @@ TEST_F(OptionRowsTest, HoldingTheSelectedProjectAndSavingItUnchangedClearsIt) {
 }
 
 TEST_F(OptionRowsTest, ACurrencyPickedFromTheRatesComesRightAfterTheLedgers) {
-    ASSERT_TRUE(runTask(CommonController::instance()->loadExchangeRates(true)));
+    const auto rates = runTask(CommonController::instance()->loadExchangeRates(true));
+    ASSERT_TRUE(rates.has_value() && rates->has_value());
     ScriptedDialogs dialogs;
     auto opened = open(O::currency);
     auto* row = dynamic_cast<AboveCurrencyOptionRow*>(opened.row);
@@ -248,6 +249,22 @@ TEST_F(OptionRowsTest, ACurrencyPickedFromTheRatesComesRightAfterTheLedgers) {
     EXPECT_TRUE(shown[1].endsWith(QStringLiteral("*")));
     // The rate list says what one unit is worth in the ledger's currency.
     EXPECT_EQ(AboveCurrencyOptionRow::rateText(QStringLiteral("USD"), QStringLiteral("CNY")).left(8), QStringLiteral("1 USD = "));
+}
+
+// The rates list downloads the table first; a refused download is told once and the list is
+// offered all the same.
+TEST_F(OptionRowsTest, ARefusedRatesDownloadIsToldAndTheListIsOfferedAllTheSame) {
+    ScriptedDialogs dialogs;
+    auto opened = open(O::currency);
+    auto* row = dynamic_cast<AboveCurrencyOptionRow*>(opened.row);
+    ASSERT_NE(row, nullptr);
+    world.server.failWithEnvelope("/exchangeRates", 50000, "busy", 1);
+    client->toasts->shown.clear();
+    row->showRates();
+    ASSERT_TRUE(waitUntil([&] { return !dialogs.callsOf(ScriptedDialogs::Kind::iconTextSelect).empty(); }));
+    const std::vector<QString> shown = client->toasts->texts();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown.front().contains(QStringLiteral("busy"))) << shown.front().toStdString();
 }
 
 TEST_F(OptionRowsTest, TheDesktopsLocationRowHasNoMyLocationButtonAndNoPermission) {
