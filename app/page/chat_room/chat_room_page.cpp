@@ -21,6 +21,7 @@
 #include "common/ui/medias/gallery/image_gallery.h"
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/route_params.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/utils/config/app_global_vars_base.h"
@@ -275,9 +276,11 @@ void ChatRoomPage::_build() {
         if (!_roomController) {
             return []() -> QCoro::Task<int> { co_return 0; }();
         }
-        // The rooms the older page updated; nothing when it failed or one was loading already.
+        // The rooms the older page updated; nothing when it failed (the user, who scrolled for it, is
+        // told why) or one was loading already.
         return [](QCoro::Task<ChatLoadResult> load) -> QCoro::Task<int> {
             const ChatLoadResult result = co_await std::move(load);
+            ErrorReport::show(result);
             co_return result ? *result : 0;
         }(_roomController->loadPrePage());
     };

@@ -1,5 +1,6 @@
 #include "app/page/home/my_home_page.h"
 
+#include "app/core/controller/chat_controller.h"
 #include "app/core/init/app_start.h"
 #include "app/core/init/assets_lib.h"
 #include "app/core/init/signed_out_guard.h"
@@ -8,6 +9,7 @@
 #include "app/generated/l10n.h"
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/home/bottom_navigation_bar_main.h"
+#include "app/page/home/home_chat_reports.h"
 #include "app/page/home/home_state.h"
 #include "app/page/home/tab_home_page.h"
 #include "app/page/mine/tab_mine_page.h"
@@ -125,6 +127,9 @@ MyHomePage::MyHomePage(QWidget* parent) : QWidget(parent) {
         startGuarded(PushUtil::enablePush(), QStringLiteral("enablePush"));
     }
     qApp->installEventFilter(this);
+    if (auto* chat = ServiceRegistry::instance().find<ChatController>()) {
+        followChatReports(*chat, this);
+    }
     if (signedIn) {
         _buildTabs();
     } else {

@@ -598,6 +598,39 @@ TEST_F(ChatRoomPageTest, MenuActionsActOnTheServer) {
                 world.server.messagesOf(world.home).front().value("status", 1) != 1);
 }
 
+// A delete or recall the server refuses keeps the message; the menu tells the server's words, and
+// for the delete also "Operator failed", each once.
+TEST_F(ChatRoomPageTest, RefusedDeleteAndRecallFromTheMenuAreToldOnce) {
+    RoomLanguage english(QStringLiteral("en"));
+    auto page = makePage(world.home);
+    ASSERT_TRUE(runTask(page->roomController()->doSendText(QStringLiteral("keep me"))));
+    ASSERT_TRUE(waitUntil([&] { return client->chat->sendQueue().sendingGuids().isEmpty(); }));
+    flushEvents();
+    ASSERT_EQ(page->listView()->rowCount(), 2);
+    client->toasts->shown.clear();
+
+    const auto choose = [&](OperationEnum action, const char* path) {
+        const std::size_t asked = world.server.http().requestsTo(path).size();
+        page->openMessageMenu(1);
+        ASSERT_NE(currentMessageMenuPanel(), nullptr);
+        currentMessageMenuPanel()->choose(action);
+        ASSERT_TRUE(waitUntil([&] { return world.server.http().requestsTo(path).size() > asked; }));
+        spinMs(100);
+        flushEvents();
+    };
+    world.server.failWithEnvelope("/chat/message/delete", 40000, "refused", 1);
+    choose(OperationEnum::delete_, "/api/chat/message/delete");
+    EXPECT_EQ(client->toasts->texts(),
+              (std::vector<QString>{QStringLiteral("[40000]: refused"), QStringLiteral("Operator failed")}));
+    EXPECT_EQ(page->listView()->rowCount(), 2);
+
+    client->toasts->shown.clear();
+    world.server.failWithEnvelope("/chat/message/recall", 40001, "too late", 1);
+    choose(OperationEnum::recall, "/api/chat/message/recall");
+    EXPECT_EQ(client->toasts->texts(), std::vector<QString>{QStringLiteral("[40001]: too late")});
+    EXPECT_EQ(page->listView()->rowCount(), 2);
+}
+
 TEST_F(ChatRoomPageTest, ATapWhileTheBarWorksOnlyIdlesAndTheNextOneViews) {
     world.server.edit([&](qbtest::ServerState& s) {
         s.addCharge(world.home, world.bobMember, qbtest::ChargeSeed::of(2, 1250, "expense_food"));
