@@ -16,6 +16,9 @@
 #include "app/page/chat_room/input/room_input_bars.h"
 #include "app/page/chat_room/view/message_menu_panel.h"
 #include "app/page/chat_room/view/message_routes.h"
+#include "app/page/home/my_home_page.h"
+#include "common/utils/storage/shared_preference_utils.h"
+#include "app/core/controller/sse_business_dispatch.h"
 #include "common/utils/clipboard/clipboard_util.h"
 #include "common/utils/config/package_info_util.h"
 #include "app/core/controller/common_controller.h"
@@ -629,6 +632,33 @@ TEST_F(ChatRoomPageTest, RefusedDeleteAndRecallFromTheMenuAreToldOnce) {
     choose(OperationEnum::recall, "/api/chat/message/recall");
     EXPECT_EQ(client->toasts->texts(), std::vector<QString>{QStringLiteral("[40001]: too late")});
     EXPECT_EQ(page->listView()->rowCount(), 2);
+}
+
+// A pushed message of a ledger the user does not have is refused by the chat; the home page, above
+// whatever screen is open, tells it once per event and only while it lives.
+TEST_F(ChatRoomPageTest, TheHomePageTellsARefusedPushedEventOncePerEvent) {
+    RoomLanguage english(QStringLiteral("en"));
+    const Json payload{{"familyId", 999}, {"senderId", world.bobMember}, {"msgId", 2},
+                       {"data", {{"msgId", 2}, {"familyId", 999}, {"guid", "x2"}}}};
+    const auto pushRefused = [&] {
+        const auto event = SSEBusinessDispatch::decode(
+            SSEModel{std::nullopt, QStringLiteral("FAMILY_MESSAGE_NEW"), QString::fromStdString(payload.dump())});
+        ASSERT_TRUE(event);
+        client->chat->eventHandler().handle(*event);
+        flushEvents();
+    };
+    QTemporaryDir preferences;
+    runTask(SharedPreferenceUtils::init(PreferenceOptions{preferences.path(), false}));
+    client->toasts->shown.clear();
+    auto home = std::make_unique<MyHomePage>();
+    pushRefused();
+    pushRefused();
+    EXPECT_EQ(client->toasts->texts(), (std::vector<QString>{QStringLiteral("Ledger or member not found"),
+                                                             QStringLiteral("Ledger or member not found")}));
+    home.reset();
+    pushRefused();
+    EXPECT_EQ(client->toasts->texts().size(), 2U);
+    SharedPreferenceUtils::close();
 }
 
 TEST_F(ChatRoomPageTest, ATapWhileTheBarWorksOnlyIdlesAndTheNextOneViews) {
