@@ -17,7 +17,6 @@
 #include "app/core/network_api/chat/chat_api.h"
 #include "app/generated/l10n.h"
 #include "common/ui/dialog/show_dialog.h"
-#include "common/ui/toast/error_report.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/convert/enum_lookup.h"
 #include "common/utils/locale/locale_util.h"
@@ -27,7 +26,6 @@
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/local_database.h"
 #include "common/utils/storage/storage_util.h"
-#include "common/ui/toast/toast_utils.h"
 
 #include <QMetaObject>
 
@@ -48,7 +46,8 @@ ChatController::ChatController()
     queuePorts.chargeOption = [this] { return chargeOption(); };
     queuePorts.onFailure = [this](const ChatSendFailure& failure) { _reportSendFailure(failure); };
     _sendQueue = std::make_unique<ChatSendQueue>(*_merge, std::move(queuePorts));
-    _eventHandler = std::make_unique<ChatEventHandler>(*_merge, [this] { Q_EMIT updated(); });
+    _eventHandler = std::make_unique<ChatEventHandler>(*_merge, [this] { Q_EMIT updated(); },
+                                                       [this](ChatEventError error) { Q_EMIT pushedEventRefused(error); });
     ChatSync::Ports syncPorts;
     syncPorts.onStreamEvent = [this](const SSEBusinessEvent& event) { _eventHandler->handle(event); };
     // Failed and cut-off sends go out when the server answers again.
@@ -230,7 +229,7 @@ void ChatController::rebuildChargeOption(const std::function<void(ChargeGlobalOp
     Q_EMIT chargeOptionChanged();
 }
 
-QCoro::Task<bool> ChatController::changeGlobalStatisticsRangeType() {
+QCoro::Task<ChargeOptionChange> ChatController::changeGlobalStatisticsRangeType() {
     const LifeToken life = _life.token();
     const QList<qint64> values = {-1, qint64(StatisticsRangeType::day), qint64(StatisticsRangeType::month)};
     const qint64 current = ChargeGlobalOptionExtension::getGlobalStatisticsRange(chargeOption());
@@ -244,12 +243,15 @@ QCoro::Task<bool> ChatController::changeGlobalStatisticsRangeType() {
     }
     auto dialog = ShowDialog::showIconTextSelectDialog(std::move(options));
     const std::optional<int> chosen = co_await life.guard(std::move(dialog));
-    if (!chosen || *chosen < 0 || *chosen >= int(values.size()) || *chosen == selected) {
-        co_return false;
+    if (!chosen || *chosen < 0 || *chosen >= int(values.size())) {
+        co_return ChargeOptionChange::failure(ChargeOptionError::notChosen);
+    }
+    if (*chosen == selected) {
+        co_return ChargeOptionChange::failure(ChargeOptionError::unchanged);
     }
     const qint64 value = values[*chosen];
     rebuildChargeOption([value](ChargeGlobalOptionBuilder& b) { b.globalStatisticsRange() = value; });
-    co_return true;
+    co_return value;
 }
 
 void ChatController::setFamilyListScroller(std::shared_ptr<FamilyListScroller> scroller) {
@@ -341,11 +343,10 @@ QCoro::Task<MessageChangeResult> ChatController::doDelete(std::vector<ChatMessag
         }
     }
     if (!ids.isEmpty()) {
-        auto request = ErrorReport::reported(_chatApi->messageDelete(std::move(ids), room->myMemberId()));
+        auto request = _chatApi->messageDelete(std::move(ids), room->myMemberId());
         const RawApiResponse response = co_await _session.guard(std::move(request));
         if (!response.status()) {
-            ToastUtils::error(S::current()->operationFailed());
-            co_return MessageChangeResult::failure(MessageChangeError::requestFailed);
+            co_return MessageChangeResult::failure({MessageChangeError::requestFailed, response});
         }
     }
     co_return _messages->deleteMessages(room->familyId(), messages);
@@ -355,10 +356,10 @@ QCoro::Task<MessageChangeResult> ChatController::doRecall(ChatMessageItem messag
     if (!ChatSendQueue::isStored(message)) {
         co_return MessageChangeResult::failure(MessageChangeError::notSent);
     }
-    auto request = ErrorReport::reported(_chatApi->messageRecall(*message.dbId(), room->myMemberId()));
+    auto request = _chatApi->messageRecall(*message.dbId(), room->myMemberId());
     const RawApiResponse response = co_await _session.guard(std::move(request));
     if (!response.status()) {
-        co_return MessageChangeResult::failure(MessageChangeError::requestFailed);
+        co_return MessageChangeResult::failure({MessageChangeError::requestFailed, response});
     }
     const ChatMessageItem notice = ChatMessageItemExtension::recall(message.text());
     room->updateLastMessage(notice);
@@ -372,7 +373,7 @@ bool ChatController::isInited() const {
     return _sync->isInited();
 }
 
-QCoro::Task<bool> ChatController::init() {
+QCoro::Task<ChatSyncResult<>> ChatController::init() {
     return _sync->init();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/core/controller/chat_event_handler.h"
 #include "app/core/controller/chat_results.h"
 #include "app/core/controller/chat_room_operations.h"
+#include "app/core/controller/chat_sync.h"
 #include "app/core/controller/family_list_scroller.h"
 #include "app/core/controller/message_scroller.h"
 #include "app/core/model/chat/charge_global_option.h"
@@ -26,14 +28,22 @@
 #include <vector>
 
 class ChatApi;
-class ChatEventHandler;
 class ChatMerge;
 class ChatMessageDataManager;
 class ChatRoom;
 class ChatRoomController;
 class ChatRoomDataManager;
 class ChatSendQueue;
-class ChatSync;
+
+// Why the user's charge options were left as they were.
+enum class ChargeOptionError {
+    notChosen,  // the choice was closed without one
+    unchanged,  // the one chosen is the one in the options
+};
+QB_ENUM_NAMES(ChargeOptionError, notChosen, unchanged)
+
+// The value now in the options, or why they were left as they were.
+using ChargeOptionChange = Expected<qint64, ChargeOptionError>;
 
 // The application's chat state: the signed-in user's rooms brought in from the caches and the
 // server, the one merge path for every batch of messages, the send queue, and one ChatRoomController
@@ -82,8 +92,9 @@ public:
 
     // ---- start-up, loading and lifecycle ----
     bool isInited() const;
-    // The caches at once, the server now or right after; false when loaded already or signed out.
-    QCoro::Task<bool> init();
+    // The caches at once, the server now or right after; `loadedAlready`, `notSignedIn` or
+    // `signedOut` (signed out while the caches were read) when nothing of it is loaded.
+    QCoro::Task<ChatSyncResult<>> init();
     // One load at a time; a call while one runs returns at once.
     QCoro::Task<void> loadRemote(bool forced = false);
     void _onConnectivityChangedEvent(const QList<ConnectivityKind>& results);
@@ -96,8 +107,9 @@ public:
     void setChargeOption(const ChargeGlobalOption& option);
     // Changes the stored options and announces them (chargeOptionChanged).
     void rebuildChargeOption(const std::function<void(ChargeGlobalOptionBuilder&)>& updates);
-    // Lets the user pick the range of the totals across ledgers; whether the choice changed.
-    QCoro::Task<bool> changeGlobalStatisticsRangeType();
+    // Lets the user pick the range of the totals across ledgers: the range stored (-1: no totals), or
+    // `notChosen` / `unchanged`.
+    QCoro::Task<ChargeOptionChange> changeGlobalStatisticsRangeType();
 
     void setFamilyListScroller(std::shared_ptr<FamilyListScroller> scroller);
     void scrollToNextUnreadFamily();
@@ -121,7 +133,7 @@ public:
     std::shared_ptr<ChatRoomController> openFamily(qint64 familyId, std::shared_ptr<MessageScroller> scroller);
     void closeFamily(qint64 familyId, bool doNotify = true);
     // Removes the messages (on the server those it holds): the number removed, or `requestFailed`
-    // (with the toast) when the server refused.
+    // (with the failed call) when the server refused; the screen that asked tells the user.
     QCoro::Task<MessageChangeResult> doDelete(std::vector<ChatMessageItem> messages, std::shared_ptr<ChatRoom> room);
     // Replaces a sent message by the recall notice: the number replaced, or `notSent` / `requestFailed`.
     QCoro::Task<MessageChangeResult> doRecall(ChatMessageItem message, std::shared_ptr<ChatRoom> room);
@@ -131,6 +143,10 @@ Q_SIGNALS:
     void updated();
     // The user's charge options changed.
     void chargeOptionChanged();
+    // A pushed message event named a ledger the user does not have or a sender the ledger does not
+    // list (also when only some messages of a batch did): nothing of those was taken. Once per event;
+    // the screen of the session (the home page) tells the user.
+    void pushedEventRefused(ChatEventError error);
 
 private:
     // ---- ChatRoomOperations ----

@@ -6,10 +6,8 @@
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/room/chat_room.h"
 #include "app/core/model/chat/chat_response_send_extension.h"
-#include "app/generated/l10n.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
-#include "common/ui/toast/toast_utils.h"
 
 namespace {
 
@@ -40,8 +38,9 @@ std::vector<ChatMessageItem> chatEventsOwnMessages(std::vector<ChatMessageItem> 
 
 }  // namespace
 
-ChatEventHandler::ChatEventHandler(ChatMerge& merge, std::function<void()> notify)
-    : _merge(merge), _notify(std::move(notify)) {}
+ChatEventHandler::ChatEventHandler(ChatMerge& merge, std::function<void()> notify,
+                                   std::function<void(ChatEventError)> refused)
+    : _merge(merge), _notify(std::move(notify)), _refused(std::move(refused)) {}
 
 void ChatEventHandler::handle(const SSEBusinessEvent& event) {
     const SseResponseMessageNew& payload = event.payload;
@@ -59,16 +58,22 @@ void ChatEventHandler::handle(const SSEBusinessEvent& event) {
     case SSEBusinessType::FAMILY_MESSAGE_BATCH: {
         const auto result = processFamilyMessageNew(payload);
         Log::d(enumText(event.type) + QStringLiteral(": ") +
-               (result ? QString::number(*result) : enumText(result.error())));
+               (result ? QStringLiteral("%1 merged, %2 left out").arg(result->merged).arg(result->leftOut)
+                       : enumText(result.error())));
+        const bool unknown = result ? result->leftOut > 0 : result.error() == ChatEventError::unknownLedgerOrMember;
+        if (unknown && _refused) {
+            _refused(ChatEventError::unknownLedgerOrMember);
+        }
         break;
     }
     }
 }
 
-Expected<int, ChatEventError> ChatEventHandler::processFamilyMessageNew(const SseResponseMessageNew& message) {
-    using Answer = Expected<int, ChatEventError>;
+Expected<ChatEventTaken, ChatEventError> ChatEventHandler::processFamilyMessageNew(
+    const SseResponseMessageNew& message) {
+    using Answer = Expected<ChatEventTaken, ChatEventError>;
     if (!message.data() && !message.batchData()) {
-        Log::e(QStringLiteral("SseResponseMessageNew: 数据负载区为null"));
+        Log::e(QStringLiteral("SseResponseMessageNew: the event carries neither a message nor a batch"));
         return Answer::failure(ChatEventError::noPayload);
     }
     if (!chatEventsPositive(message.familyId()) || !chatEventsPositive(message.senderId()) ||
@@ -79,8 +84,7 @@ Expected<int, ChatEventError> ChatEventHandler::processFamilyMessageNew(const Ss
     const auto room = _merge.findRoom(familyId);
     if (!room || !_merge.rooms().getChatMember(familyId, message.senderId())) {
         // A ledger the user has left, or a sender the ledger does not list: nothing of it is taken.
-        Log::d(QStringLiteral("未找到的帐本或成员: ledger %1, sender %2").arg(familyId).arg(*message.senderId()));
-        ToastUtils::error(S::current()->chatLedgerOrMemberNotFound());
+        Log::d(QStringLiteral("sse: ledger or member not found: ledger %1, sender %2").arg(familyId).arg(*message.senderId()));
         return Answer::failure(ChatEventError::unknownLedgerOrMember);
     }
     const qint64 user = _merge.userId();
@@ -94,15 +98,12 @@ Expected<int, ChatEventError> ChatEventHandler::processFamilyMessageNew(const Ss
     }
     const std::size_t received = messages.size();
     messages = chatEventsOwnMessages(std::move(messages), familyId, *room);
-    if (messages.size() < received) {
-        ToastUtils::error(S::current()->chatLedgerOrMemberNotFound());  // once for the event
+    const ChatEventTaken taken{int(messages.size()), int(received - messages.size())};
+    if (!messages.empty()) {
+        // The user's own messages come back this way too; the merge by guid keeps one copy.
+        _merge.updateMessage(familyId, messages, room);
     }
-    if (messages.empty()) {
-        return 0;
-    }
-    // The user's own messages come back this way too; the merge by guid keeps one copy.
-    _merge.updateMessage(familyId, messages, room);
-    return int(messages.size());
+    return taken;
 }
 
 Expected<bool, ChatEventError> ChatEventHandler::processFamilyMessageRead(const SseResponseMessageNew& message) {

@@ -26,20 +26,31 @@ enum class ChatEventError {
 };
 QB_ENUM_NAMES(ChatEventError, noPayload, missingIds, unknownLedgerOrMember)
 
+// What a pushed message event brought into its room: the messages merged and those left out (from
+// another ledger, or from a sender the ledger does not list).
+struct ChatEventTaken {
+    int merged = 0;
+    int leftOut = 0;
+    bool operator==(const ChatEventTaken&) const = default;
+};
+
 // The events the server pushes on the stream, read, turned into merges into the rooms: new
 // messages, read marks, status messages (edits, deletes, recalls, ledger and category changes) and
 // the ledger's totals. A payload the client cannot trust changes nothing. The rooms and their
 // message stores announce what changed; `notify` hears of new totals, which the chat state as a
-// whole shows.
+// whole shows; `refused` hears, once per event, of messages refused because their ledger or sender
+// is not known (the user is told of those), the handler itself shows nothing.
 class ChatEventHandler {
 public:
-    ChatEventHandler(ChatMerge& merge, std::function<void()> notify);
+    ChatEventHandler(ChatMerge& merge, std::function<void()> notify,
+                     std::function<void(ChatEventError)> refused = {});
 
     // A business event of the stream: handed to the handler of its kind.
     void handle(const SSEBusinessEvent& event);
 
-    // Merges the event's message (or else its batch): the number merged, or why nothing was taken.
-    Expected<int, ChatEventError> processFamilyMessageNew(const SseResponseMessageNew& message);
+    // Merges the event's message (or else its batch): what was merged and left out, or why nothing
+    // was taken.
+    Expected<ChatEventTaken, ChatEventError> processFamilyMessageNew(const SseResponseMessageNew& message);
     // Marks the ledger read up to the event's message locally: whether the user has the ledger's
     // room, or `missingIds`.
     Expected<bool, ChatEventError> processFamilyMessageRead(const SseResponseMessageNew& message);
@@ -61,5 +72,6 @@ private:
 
     ChatMerge& _merge;
     std::function<void()> _notify;
+    std::function<void(ChatEventError)> _refused;
     Lifetime _session;
 };

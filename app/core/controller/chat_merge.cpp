@@ -47,7 +47,7 @@ void ChatMerge::updateMessage(std::optional<qint64> familyId, const ChatMessages
 
 ChatLoadResult ChatMerge::processListMessages(const ApiResponse<ImmutableList<ChatResponseList>>& response) {
     if (!response.status()) {
-        return ChatLoadResult::failure(ChatLoadError::requestFailed);
+        return ChatLoadResult::failure({ChatLoadError::requestFailed, response});
     }
     if (!response.data()) {
         return 0;
@@ -76,14 +76,15 @@ ChatLoadResult ChatMerge::processListMessages(const ApiResponse<ImmutableList<Ch
     return count;
 }
 
-QCoro::Task<bool> ChatMerge::sendMessageReaded(std::shared_ptr<ChatRoom> room, qint64 familyId, bool forced) {
+QCoro::Task<ChatReadResult> ChatMerge::sendMessageReaded(std::shared_ptr<ChatRoom> room, qint64 familyId,
+                                                         bool forced) {
     if (!room) {
         room = findRoom(familyId);
     }
     if (!room) {
         // The active ledger can lack a room for a moment (a ledger list being rebuilt): nothing to mark.
         Log::d(QStringLiteral("sendMessageReaded: ledger %1 has no room").arg(familyId));
-        co_return false;
+        co_return ChatReadResult::failure(ChatReadError::noRoom);
     }
     const LifeToken session = _session.token();
     const qint64 maxMsgId = room->maxMsgId();
@@ -91,11 +92,12 @@ QCoro::Task<bool> ChatMerge::sendMessageReaded(std::shared_ptr<ChatRoom> room, q
         auto request = _api.messageReaded(familyId, room->myMemberId(), maxMsgId);
         const RawApiResponse response = co_await session.guard(std::move(request));
         if (!response.status()) {
-            co_return false;
+            Log::d(QStringLiteral("sendMessageReaded: ledger %1: the receipt failed").arg(familyId));
+            co_return ChatReadResult::failure({ChatReadError::requestFailed, response});
         }
     }
     doMessageReaded(*room, maxMsgId);
-    co_return true;
+    co_return maxMsgId;
 }
 
 void ChatMerge::doMessageReaded(ChatRoom& room, qint64 msgId) {

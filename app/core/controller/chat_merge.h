@@ -16,6 +16,16 @@ class ChatMessageDataManager;
 class ChatRoom;
 class ChatRoomDataManager;
 
+// Why a room was not marked read.
+enum class ChatReadError {
+    noRoom,         // the ledger has no room (logged)
+    requestFailed,  // the server refused the receipt, or was not reached; the call is in the failure
+};
+QB_ENUM_NAMES(ChatReadError, noRoom, requestFailed)
+
+// The message number up to which the room is marked read, or why it was not.
+using ChatReadResult = Expected<qint64, Failure<ChatReadError>>;
+
 // The one path every batch of messages takes into its room, whatever its source (a server page, an
 // event, the send queue, a local edit): the room's last message and unread counter, the merge into
 // the room's message store (which announces the rows it changed), the follow-up reloads of the
@@ -40,9 +50,9 @@ public:
     ChatLoadResult processListMessages(const ApiResponse<ImmutableList<ChatResponseList>>& response);
 
     // Sends the read receipt of the room (the given one, else the ledger's) when something is unread
-    // or `forced`, then marks the room read. False without a room (logged, no toast) or when the
-    // server refused.
-    QCoro::Task<bool> sendMessageReaded(std::shared_ptr<ChatRoom> room, qint64 familyId, bool forced = false);
+    // or `forced`, then marks the room read: the message number marked, or `noRoom` / `requestFailed`.
+    QCoro::Task<ChatReadResult> sendMessageReaded(std::shared_ptr<ChatRoom> room, qint64 familyId,
+                                                  bool forced = false);
     void doMessageReaded(ChatRoom& room, qint64 msgId);
 
     // Sign-out: the receipts in progress end.

@@ -15,18 +15,21 @@ enum class ChatLoadError {
 };
 QB_ENUM_NAMES(ChatLoadError, requestFailed, busy)
 
-// The rooms a load of messages updated (0 when none changed), or why it failed.
-using ChatLoadResult = Expected<int, ChatLoadError>;
+// The rooms a load of messages updated (0 when none changed), or why it failed (with the failed call
+// when the server was asked); the screen that started the load tells it, a load in the background
+// only logs it.
+using ChatLoadResult = Expected<int, Failure<ChatLoadError>>;
 
 // Why deleting or recalling messages changed nothing.
 enum class MessageChangeError {
     notSent,        // the message never reached the server, so there is nothing to recall
-    requestFailed,  // the server refused; its error was shown
+    requestFailed,  // the server refused, or was not reached; the call is in the failure
 };
 QB_ENUM_NAMES(MessageChangeError, notSent, requestFailed)
 
-// The messages removed from (or replaced in) the room's list, or why the server was not asked or said no.
-using MessageChangeResult = Expected<int, MessageChangeError>;
+// The messages removed from (or replaced in) the room's list, or why the server was not asked or said
+// no; the screen that asked tells the user.
+using MessageChangeResult = Expected<int, Failure<MessageChangeError>>;
 
 // Why a message (or the change of a charge) did not go out, or the server did not take it.
 enum class ChatSendError {

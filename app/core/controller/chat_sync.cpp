@@ -11,7 +11,6 @@
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/core/network_api/chat/chat_api.h"
 #include "app/core/room/chat_room.h"
-#include "common/ui/toast/error_report.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
@@ -36,16 +35,17 @@ void ChatSync::reset() {
     }
 }
 
-QCoro::Task<bool> ChatSync::updateConnectivity(std::optional<QList<ConnectivityKind>> results) {
+QCoro::Task<ChatSyncResult<ConnectivityKind>> ChatSync::updateConnectivity(
+    std::optional<QList<ConnectivityKind>> results) {
     if (!results) {
         results = co_await ChatDevice::instance().checkConnectivity();
     }
     for (ConnectivityKind kind : *results) {
         if (kind != ConnectivityKind::none) {
-            co_return true;
+            co_return kind;
         }
     }
-    co_return false;
+    co_return ChatSyncResult<ConnectivityKind>::failure(ChatSyncError::offline);
 }
 
 bool ChatSync::isInited() const {
@@ -56,9 +56,12 @@ bool ChatSync::isInited() const {
     return ChatLedgers::instance().isFamilyInited(user) && _merge.messages().userId() == user;
 }
 
-QCoro::Task<bool> ChatSync::init() {
-    if (isInited() || !ChatSignedInUser::instance().isLogined()) {
-        co_return false;
+QCoro::Task<ChatSyncResult<>> ChatSync::init() {
+    if (!ChatSignedInUser::instance().isLogined()) {
+        co_return ChatSyncResult<>::failure(ChatSyncError::notSignedIn);
+    }
+    if (isInited()) {
+        co_return ChatSyncResult<>::failure(ChatSyncError::loadedAlready);
     }
     const LifeToken life = _life.token();
     const LifeToken session = _session.token();
@@ -67,7 +70,7 @@ QCoro::Task<bool> ChatSync::init() {
     } catch (const LifetimeEnded&) {
         // Signed out meanwhile: nothing of this user is loaded any more.
         life.check();
-        co_return false;
+        co_return ChatSyncResult<>::failure(ChatSyncError::signedOut);
     }
     if (ChatSignedInUser::instance().isLocalDataExpired()) {
         co_await loadRemote();
@@ -77,7 +80,7 @@ QCoro::Task<bool> ChatSync::init() {
             &_owner, session.bind([this] { startGuarded(_session.guard(loadRemote()), QStringLiteral("loadRemote")); }),
             Qt::QueuedConnection);
     }
-    co_return true;
+    co_return Done{};
 }
 
 QCoro::Task<void> ChatSync::_loadCache() {
@@ -98,22 +101,24 @@ QCoro::Task<void> ChatSync::_loadCache() {
     _timer->start(kTimerIntervalMs);
 }
 
-QCoro::Task<bool> ChatSync::loadCachedRoomsMessages() {
+QCoro::Task<int> ChatSync::loadCachedRoomsMessages() {
     Log::d(QStringLiteral("loadCachedRoomsMessages..."));
     const LifeToken session = _session.token();
+    int read = 0;
     for (const auto& room : _merge.rooms().families()) {
         const qint64 id = room->familyId();
         co_await session.guard(_merge.messages().loadRoomCached(id));
+        ++read;
         if (_ports.onRoomCached) {
             _ports.onRoomCached(id);
         }
     }
-    co_return true;
+    co_return read;
 }
 
 QCoro::Task<void> ChatSync::loadRemote(bool forced) {
     const LifeToken session = _session.token();
-    const bool online = co_await _life.guard(updateConnectivity());
+    const ChatSyncResult<ConnectivityKind> online = co_await _life.guard(updateConnectivity());
     if (!online) {
         AppGlobalVarsBase::setNetworkStatus(NetworkStatus::failed);
         co_return;
@@ -229,9 +234,15 @@ QCoro::Task<ChatLoadResult> ChatSync::_loadRoomPage(std::shared_ptr<ChatRoom> ro
                                                     MessageDirection direction) {
     const LifeToken session = _session.token();
     QList<FamilyMessageRequest> requests{FamilyMessageRequest(room->familyId(), room->myMemberId(), msgId, direction)};
-    auto request = ErrorReport::reported(_merge.api().listMessages(std::move(requests)));
+    // The caller tells the failure: the screen that asked for the page, or the log of a load in the
+    // background.
+    auto request = _merge.api().listMessages(std::move(requests));
     const auto response = co_await session.guard(std::move(request));
-    co_return _merge.processListMessages(response);
+    const ChatLoadResult result = _merge.processListMessages(response);
+    if (!result) {
+        Log::d(QStringLiteral("loadRoomPage: ledger %1: the page did not load").arg(room->familyId()));
+    }
+    co_return result;
 }
 
 QCoro::Task<ChatLoadResult> ChatSync::loadRoomNextPage(std::shared_ptr<ChatRoom> room) {
@@ -241,7 +252,7 @@ QCoro::Task<ChatLoadResult> ChatSync::loadRoomNextPage(std::shared_ptr<ChatRoom>
 
 QCoro::Task<ChatLoadResult> ChatSync::loadRoomPrePage(std::shared_ptr<ChatRoom> room) {
     if (room->reachedFirstPage) {
-        Log::d(QStringLiteral("已经到第一页了"));
+        Log::d(QStringLiteral("loadRoomPrePage: the first page is loaded already"));
         co_return 0;
     }
     const std::optional<qint64> oldest = _merge.messages().getMinMsgId(room->familyId());

@@ -4,8 +4,10 @@
 #include "app/core/controller/sse_business_dispatch.h"
 #include "app/core/model/chat_server/chat_response_send.h"
 #include "app/core/network_api/chat/family_message_request.h"
+#include "common/utils/convert/enum_lookup.h"
 #include "common/utils/http/api_response.h"
 #include "common/utils/http/network_connectivity.h"
+#include "common/utils/runtime/expected.h"
 #include "common/utils/runtime/lifetime.h"
 
 #include <QList>
@@ -21,6 +23,18 @@ class ChatMerge;
 class ChatRoom;
 class ClockTimer;
 class QObject;
+
+// Why the chat's sync did nothing.
+enum class ChatSyncError {
+    loadedAlready,  // the signed-in user's data is loaded already
+    notSignedIn,    // nobody is signed in
+    signedOut,      // the user signed out while the caches were read
+    offline,        // no network is there
+};
+QB_ENUM_NAMES(ChatSyncError, loadedAlready, notSignedIn, signedOut, offline)
+
+template <typename T = Done>
+using ChatSyncResult = Expected<T, ChatSyncError>;
 
 // The chat's sync with the caches and the server: the signed-in user's rooms from the caches first,
 // then the server (profile, ledger list, every room's newest messages, the event stream), pages of a
@@ -48,11 +62,12 @@ public:
     ~ChatSync();
 
     bool isInited() const;
-    // Loads the signed-in user's data: the caches at once, the server now or right after. False when
-    // already loaded or nobody is signed in.
-    QCoro::Task<bool> init();
+    // Loads the signed-in user's data: the caches at once, the server now or right after; or why
+    // nothing of it was loaded (`loadedAlready`, `notSignedIn`, `signedOut`).
+    QCoro::Task<ChatSyncResult<>> init();
     QCoro::Task<void> _loadCache();
-    QCoro::Task<bool> loadCachedRoomsMessages();
+    // Reads every room's cached messages: the number of rooms read.
+    QCoro::Task<int> loadCachedRoomsMessages();
     // One load at a time: a call while one runs returns at once.
     QCoro::Task<void> loadRemote(bool forced = false);
     bool isLoadingRemote() const { return _busy; }
@@ -64,8 +79,9 @@ public:
     // One charge from the server, merged into its room when the user has the ledger; the reply as is.
     QCoro::Task<ApiResponse<ChatResponseSend>> getChargeDetail(QString id);
 
-    // Whether some network is there: the given connection kinds, else the device's now.
-    static QCoro::Task<bool> updateConnectivity(std::optional<QList<ConnectivityKind>> results = std::nullopt);
+    // The first connection there of the given kinds, else of the device's now; `offline` when none.
+    static QCoro::Task<ChatSyncResult<ConnectivityKind>> updateConnectivity(
+        std::optional<QList<ConnectivityKind>> results = std::nullopt);
 
     // Sign-out: loads in progress end, the stream's timer stops.
     void reset();

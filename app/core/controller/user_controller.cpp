@@ -360,7 +360,7 @@ QCoro::Task<ApiResponse<UserResponseInviteCode>> UserController::userInviteCode(
 
 // ---- signing out
 
-QCoro::Task<bool> UserController::logout() {
+QCoro::Task<void> UserController::logout() {
     _loginTime.reset();
     // Signing out is this device's own affair and never waits for the server, offline neither; the
     // request takes the token as it starts, before it is cleared below.
@@ -368,7 +368,6 @@ QCoro::Task<bool> UserController::logout() {
     _doAfterUserLogout();
     auto save = saveUserProfile();
     co_await _life.guard(std::move(save));
-    co_return true;
 }
 
 QCoro::Task<void> UserController::_tellServerLoggedOut() {

@@ -108,8 +108,9 @@ public:
     QCoro::Task<ApiResponse<UserResponseInviteCode>> userInviteCode(qint64 familyId, qint64 masterMemId,
                                                                      std::optional<qint64> targetMemId);
     // Empties and saves the local profile at once, and tells the server without waiting for it (the
-    // request goes with the token it starts with; its answer is only logged); true.
-    QCoro::Task<bool> logout();
+    // request goes with the token it starts with; its answer is only logged). Nothing in it can
+    // fail for the caller: it ends when the emptied profile is saved.
+    QCoro::Task<void> logout();
 
 private:
     template <typename Response>

@@ -36,6 +36,7 @@
 #include "app/utils/widgets/network_status_views.h"
 #include "common/ui/social_share/social_share_util.h"
 #include "common/utils/config/app_global_vars_base.h"
+#include "common/utils/convert/enum_lookup.h"
 #include "common/utils/http/serializer_util.h"
 #include "common/utils/http/x_http.h"
 #include "common/utils/locale/locale_model/locale_model.h"
@@ -439,6 +440,14 @@ public:
     }
 };
 
+// The splash's data load: the chat's caches and the server; nothing to load is only logged.
+QCoro::Task<void> loadChatUserData(std::shared_ptr<ChatController> chat) {
+    const ChatSyncResult<> loaded = co_await chat->init();
+    if (!loaded) {
+        Log::d(QStringLiteral("loadUserData: ") + enumText(loaded.error()));
+    }
+}
+
 QCoro::Task<void> makeChatController(AppStart& start) {
     ServiceRegistry::instance().put<ChatSignedInUser>(std::make_shared<AppChatSignedInUser>(), true);
     ServiceRegistry::instance().put<ChatLedgers>(std::make_shared<AppChatLedgers>(), true);
@@ -450,7 +459,7 @@ QCoro::Task<void> makeChatController(AppStart& start) {
     // A hook installed before start-up (a test's) stays.
     auto& hooks = start.controllers();
     if (!hooks.loadUserData) {
-        hooks.loadUserData = [chat] { return chat->init(); };
+        hooks.loadUserData = [chat] { return loadChatUserData(chat); };
     }
     if (!hooks.chatLogout) {
         hooks.chatLogout = [chat] { chat->doLogout(); };

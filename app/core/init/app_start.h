@@ -28,9 +28,9 @@ public:
     // the controller's entry of the registration table when it is made; an empty slot is a
     // controller that does not exist, and its step is left out.
     struct Controllers {
-        std::function<QCoro::Task<bool>()> loadUserData;         // ChatController::init
+        std::function<QCoro::Task<void>()> loadUserData;         // ChatController::init
         std::function<void()> stopChatSession;                   // ChatController::stopSession
-        std::function<QCoro::Task<bool>()> userLogout;           // UserController::logout
+        std::function<QCoro::Task<void>()> userLogout;           // UserController::logout
         std::function<void()> familyLogout;                      // FamilyController::logout
         std::function<void()> chatLogout;                        // ChatController::doLogout
         std::function<QCoro::Task<void>()> disconnectEventStream;  // SSEConnectionController::disconnect

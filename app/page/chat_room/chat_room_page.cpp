@@ -291,9 +291,11 @@ void ChatRoomPage::_build() {
         if (!_roomController) {
             return []() -> QCoro::Task<int> { co_return 0; }();
         }
-        // The rooms the older page updated; nothing when it failed or one was loading already.
+        // The rooms the older page updated; nothing when it failed (the user, who scrolled for it, is
+        // told why) or one was loading already.
         return [](QCoro::Task<ChatLoadResult> load) -> QCoro::Task<int> {
             const ChatLoadResult result = co_await std::move(load);
+            ErrorReport::show(result);
             co_return result ? *result : 0;
         }(_roomController->loadPrePage());
     };

@@ -1,5 +1,6 @@
 #include "app/page/home/my_home_page.h"
 
+#include "app/core/controller/chat_controller.h"
 #include "app/core/controller/family_controller.h"
 #include "app/core/init/app_start.h"
 #include "app/core/init/assets_lib.h"
@@ -9,6 +10,7 @@
 #include "app/generated/l10n.h"
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/home/bottom_navigation_bar_main.h"
+#include "app/page/home/home_chat_reports.h"
 #include "app/page/home/home_state.h"
 #include "app/page/home/tab_home_page.h"
 #include "app/page/mine/tab_mine_page.h"
@@ -132,6 +134,10 @@ MyHomePage::MyHomePage(QWidget* parent) : QWidget(parent) {
     if (auto* families = ServiceRegistry::instance().find<FamilyController>()) {
         connect(families, &FamilyController::backgroundFailed, this,
                 [](const Failure<FamilyError>& failure) { ErrorReport::show(failure); });
+    }
+    // Pushed events the chat could not take.
+    if (auto* chat = ServiceRegistry::instance().find<ChatController>()) {
+        followChatReports(*chat, this);
     }
     if (signedIn) {
         _buildTabs();

@@ -4,11 +4,29 @@
 #include "app/core/controller/chat_room_controller.h"
 #include "app/core/room/chat_room.h"
 #include "app/generated/l10n.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/utils/runtime/service_registry.h"
 
 QString chargeDeleteRefusedText() {
     return S::current()->chargeDeleteRefused();
+}
+
+void tellMessageChangeFailure(const MessageChangeResult& result, const QString& refusedText) {
+    if (result) {
+        return;
+    }
+    ErrorReport::show(result.error());
+    if (result.error().reason() == MessageChangeError::requestFailed && !refusedText.isEmpty()) {
+        ToastUtils::error(refusedText);
+    }
+}
+
+QCoro::Task<MessageChangeResult> deleteMessagesTold(std::shared_ptr<ChatRoomController> roomController,
+                                                    std::vector<ChatMessageItem> messages) {
+    const MessageChangeResult removed = co_await roomController->doDelete(std::move(messages));
+    tellMessageChangeFailure(removed, S::current()->operationFailed());
+    co_return removed;
 }
 
 QCoro::Task<bool> showChargeDeleteDialog(ChatMessageItem message, std::shared_ptr<ChatRoomController> roomController) {
@@ -27,6 +45,6 @@ QCoro::Task<bool> showChargeDeleteDialog(ChatMessageItem message, std::shared_pt
     }
     std::vector<ChatMessageItem> messages;
     messages.push_back(std::move(message));
-    const MessageChangeResult removed = co_await roomController->doDelete(std::move(messages));
+    const MessageChangeResult removed = co_await deleteMessagesTold(std::move(roomController), std::move(messages));
     co_return removed && *removed > 0;
 }

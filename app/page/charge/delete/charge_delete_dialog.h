@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/core/controller/chat_results.h"
 #include "app/core/model/chat/chat_message_item.h"
 
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <vector>
 
 class ChatRoomController;
 
@@ -17,3 +19,13 @@ QCoro::Task<bool> showChargeDeleteDialog(ChatMessageItem message,
 
 // The refusal's text in the current language.
 QString chargeDeleteRefusedText();
+
+// Tells the user why deleting or recalling messages changed nothing: the server's words of a failed
+// call, then `refusedText` (when not empty) for a refusal of the server. Nothing for a success or a
+// message that never reached the server.
+void tellMessageChangeFailure(const MessageChangeResult& result, const QString& refusedText = {});
+
+// Deletes the messages through the room's controller and tells a failure as above, with "操作失败";
+// the controller's answer.
+QCoro::Task<MessageChangeResult> deleteMessagesTold(std::shared_ptr<ChatRoomController> roomController,
+                                                    std::vector<ChatMessageItem> messages);

@@ -4,6 +4,7 @@
 #include "app/core/controller/chat_room_controller.h"
 #include "app/core/room/chat_room.h"
 #include "app/generated/l10n.h"
+#include "app/page/charge/delete/charge_delete_dialog.h"
 #include "app/page/chat_room/view/chat_input_port.h"
 #include "app/page/chat_room/view/message_routes.h"
 #include "common/ui/toast/toast_utils.h"
@@ -12,6 +13,16 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
+
+namespace {
+
+// The recall from the message's menu, started without awaiting: a failure the server gave is told.
+QCoro::Task<void> messageActionsRecall(std::shared_ptr<ChatRoomController> roomController, ChatMessageItem message) {
+    const MessageChangeResult recalled = co_await roomController->doRecall(std::move(message));
+    tellMessageChangeFailure(recalled);
+}
+
+}  // namespace
 
 const MessageRoutes* MessageRoutes::current() {
     return ServiceRegistry::instance().find<MessageRoutes>();
@@ -123,12 +134,12 @@ QCoro::Task<bool> onMessageItemActionEvent(ChatMessageItem message, OperationEnu
             }
             std::vector<ChatMessageItem> removing;
             removing.push_back(message);
-            const MessageChangeResult removed = co_await roomController->doDelete(std::move(removing));
+            const MessageChangeResult removed = co_await deleteMessagesTold(roomController, std::move(removing));
             co_return removed && *removed > 0;
         }
         case OperationEnum::recall:
             if (roomController) {
-                startGuarded(roomController->doRecall(message), QString::fromLatin1("recall"));
+                startGuarded(messageActionsRecall(roomController, message), QString::fromLatin1("recall"));
             }
             co_return true;
         case OperationEnum::editRecalled:

@@ -5,6 +5,7 @@
 #include "app/core/model/chat/chat_room_directory.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
+#include "app/page/charge/delete/charge_delete_dialog.h"
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
 #include "app/utils/widgets/charge_kind_colors.h"
 #include "common/ui/refresh_page/pull_to_refresh.h"
@@ -515,7 +516,7 @@ void ChatRoomStatisticsList::_perform(const ChatMessageItem& message, OperationE
     case OperationEnum::delete_:
         if (_controller->roomController) {
             // The controller takes the row out when the deletion is reported on the bus.
-            startGuarded(_controller->roomController->doDelete({message}), QStringLiteral("statistics delete"));
+            startGuarded(deleteMessagesTold(_controller->roomController, {message}), QStringLiteral("statistics delete"));
         } else {
             Log::w(QStringLiteral("statistics list: no room controller to delete with"));
         }

@@ -288,7 +288,7 @@ QCoro::Task<void> ChatroomSettingsPage::changeStatisticsRange() {
         co_return;
     }
     if (const auto controller = roomController()) {
-        co_await life.guard(controller->loadNewestPage());
+        ErrorReport::show(co_await life.guard(controller->loadNewestPage()));
     }
     if (life.alive()) {
         _afterOwnChange();
@@ -314,7 +314,7 @@ QCoro::Task<void> ChatroomSettingsPage::clickChangeTimeZone() {
         co_return;
     }
     if (const auto controller = roomController()) {
-        co_await life.guard(controller->loadNewestPage());
+        ErrorReport::show(co_await life.guard(controller->loadNewestPage()));
     }
     if (life.alive()) {
         _afterOwnChange();

@@ -37,9 +37,9 @@ public:
     QCoro::Task<bool> doUserLogout() override {
         ++signOuts;
         auto logout = _user.logout();
-        const bool done = co_await std::move(logout);
+        co_await std::move(logout);
         ++finished;
-        co_return done;
+        co_return true;
     }
 
     int signOuts = 0;

@@ -108,12 +108,11 @@ bool isInOrder(const QStringList& part, const QStringList& whole) {
     return true;
 }
 
-QCoro::Task<bool> finishAfter(int ms, QStringList* order, QString name) {
+QCoro::Task<void> finishAfter(int ms, QStringList* order, QString name) {
     co_await Clock::delay(ms);
     if (order != nullptr) {
         *order << name;
     }
-    co_return true;
 }
 
 QCoro::Task<void> countCall(int* calls) {
@@ -149,7 +148,7 @@ protected:
         PrivacyUtils::isAgreePrivacy().set(true);
         // Loading the user's data is the chat controller's (tested with it); here it ends at once
         // unless a test scripts it.
-        start->controllers().loadUserData = []() -> QCoro::Task<bool> { co_return true; };
+        start->controllers().loadUserData = []() -> QCoro::Task<void> { co_return; };
     }
 
     void TearDown() override {

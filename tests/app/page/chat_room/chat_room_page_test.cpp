@@ -16,6 +16,9 @@
 #include "app/page/chat_room/input/room_input_bars.h"
 #include "app/page/chat_room/view/message_menu_panel.h"
 #include "app/page/chat_room/view/message_routes.h"
+#include "app/page/home/my_home_page.h"
+#include "common/utils/storage/shared_preference_utils.h"
+#include "app/core/controller/sse_business_dispatch.h"
 #include "common/utils/clipboard/clipboard_util.h"
 #include "common/utils/config/package_info_util.h"
 #include "app/core/controller/common_controller.h"
@@ -636,6 +639,66 @@ TEST_F(ChatRoomPageTest, MenuActionsActOnTheServer) {
     ASSERT_TRUE(waitUntil([&] { return page->listView()->rowCount() == 1; }));
     EXPECT_TRUE(world.server.messagesOf(world.home).empty() ||
                 world.server.messagesOf(world.home).front().value("status", 1) != 1);
+}
+
+// A delete or recall the server refuses keeps the message; the menu tells the server's words, and
+// for the delete also "Operator failed", each once.
+TEST_F(ChatRoomPageTest, RefusedDeleteAndRecallFromTheMenuAreToldOnce) {
+    RoomLanguage english(QStringLiteral("en"));
+    auto page = makePage(world.home);
+    ASSERT_TRUE(runTask(page->roomController()->doSendText(QStringLiteral("keep me"))));
+    ASSERT_TRUE(waitUntil([&] { return client->chat->sendQueue().sendingGuids().isEmpty(); }));
+    flushEvents();
+    ASSERT_EQ(page->listView()->rowCount(), 2);
+    client->toasts->shown.clear();
+
+    const auto choose = [&](OperationEnum action, const char* path) {
+        const std::size_t asked = world.server.http().requestsTo(path).size();
+        page->openMessageMenu(1);
+        ASSERT_NE(currentMessageMenuPanel(), nullptr);
+        currentMessageMenuPanel()->choose(action);
+        ASSERT_TRUE(waitUntil([&] { return world.server.http().requestsTo(path).size() > asked; }));
+        spinMs(100);
+        flushEvents();
+    };
+    world.server.failWithEnvelope("/chat/message/delete", 40000, "refused", 1);
+    choose(OperationEnum::delete_, "/api/chat/message/delete");
+    EXPECT_EQ(client->toasts->texts(),
+              (std::vector<QString>{QStringLiteral("[40000]: refused"), QStringLiteral("Operator failed")}));
+    EXPECT_EQ(page->listView()->rowCount(), 2);
+
+    client->toasts->shown.clear();
+    world.server.failWithEnvelope("/chat/message/recall", 40001, "too late", 1);
+    choose(OperationEnum::recall, "/api/chat/message/recall");
+    EXPECT_EQ(client->toasts->texts(), std::vector<QString>{QStringLiteral("[40001]: too late")});
+    EXPECT_EQ(page->listView()->rowCount(), 2);
+}
+
+// A pushed message of a ledger the user does not have is refused by the chat; the home page, above
+// whatever screen is open, tells it once per event and only while it lives.
+TEST_F(ChatRoomPageTest, TheHomePageTellsARefusedPushedEventOncePerEvent) {
+    RoomLanguage english(QStringLiteral("en"));
+    const Json payload{{"familyId", 999}, {"senderId", world.bobMember}, {"msgId", 2},
+                       {"data", {{"msgId", 2}, {"familyId", 999}, {"guid", "x2"}}}};
+    const auto pushRefused = [&] {
+        const auto event = SSEBusinessDispatch::decode(
+            SSEModel{std::nullopt, QStringLiteral("FAMILY_MESSAGE_NEW"), QString::fromStdString(payload.dump())});
+        ASSERT_TRUE(event);
+        client->chat->eventHandler().handle(*event);
+        flushEvents();
+    };
+    QTemporaryDir preferences;
+    runTask(SharedPreferenceUtils::init(PreferenceOptions{preferences.path(), false}));
+    client->toasts->shown.clear();
+    auto home = std::make_unique<MyHomePage>();
+    pushRefused();
+    pushRefused();
+    EXPECT_EQ(client->toasts->texts(), (std::vector<QString>{QStringLiteral("Ledger or member not found"),
+                                                             QStringLiteral("Ledger or member not found")}));
+    home.reset();
+    pushRefused();
+    EXPECT_EQ(client->toasts->texts().size(), 2U);
+    SharedPreferenceUtils::close();
 }
 
 TEST_F(ChatRoomPageTest, ATapWhileTheBarWorksOnlyIdlesAndTheNextOneViews) {

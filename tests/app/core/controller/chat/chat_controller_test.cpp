@@ -26,19 +26,20 @@ TEST_F(ChatControllerTest, ChargeOptionsAreStoredPerUserAndTheRangeDialogStoresO
         std::optional<qint64> stored;
         std::optional<int> preselected;
         std::optional<int> pick;
-        bool changed;
+        std::string answer;  // the range stored, or why nothing changed
         qint64 after;
     };
     const Case cases[] = {
-        {std::nullopt, 2, 2, false, 2},  // unset reads as month; picking it again changes nothing
-        {3, std::nullopt, 0, true, -1},  // a range the dialog does not offer: nothing preselected
-        {-5, 0, 1, true, 1},
-        {1, 1, std::nullopt, false, 1},  // closed without a choice
+        {std::nullopt, 2, 2, "unchanged", 2},  // unset reads as month; picking it again changes nothing
+        {3, std::nullopt, 0, "-1", -1},        // a range the dialog does not offer: nothing preselected
+        {-5, 0, 1, "1", 1},
+        {1, 1, std::nullopt, "unchanged", 1},  // closed: the preselected range stays
+        {3, std::nullopt, std::nullopt, "notChosen", 3},  // closed with nothing preselected
     };
     for (const Case& c : cases) {
         client.chat->rebuildChargeOption([&](ChargeGlobalOptionBuilder& b) { b.globalStatisticsRange() = c.stored; });
         dialogs.answerIconTextSelect(c.pick);
-        EXPECT_EQ(runTask(client.chat->changeGlobalStatisticsRangeType()), c.changed);
+        EXPECT_EQ(answer(runTask(client.chat->changeGlobalStatisticsRangeType())), c.answer);
         ASSERT_FALSE(dialogs.calls().empty());
         EXPECT_EQ(dialogs.calls().back().selectedIndex, c.preselected);
         EXPECT_EQ(dialogs.calls().back().items.size(), 3);

@@ -1,12 +1,13 @@
 // The chat controller's handling of pushed events: each event name with a small payload, read as the
 // stream reads it, and what the room's list, its counter, its message store's announcements, the
-// toasts and the neighbours saw afterwards.
+// toasts the home page shows of the refused events and the neighbours saw afterwards.
 
 #include "tests/app/core/controller/chat/chat_world.h"
 
 #include "app/core/controller/chat_event_handler.h"
 #include "app/core/controller/sse_business_dispatch.h"
 #include "app/core/model/chat/chat_message_item.h"
+#include "app/page/home/home_chat_reports.h"
 
 #include <QTemporaryDir>
 
@@ -288,6 +289,9 @@ TEST(ChatEventsTest, EachEventNameChangesTheRoomAsItsHandlerSays) {
         client.neighbours->calls.clear();
         bool updated = false;
         QObject::connect(client.chat.get(), &ChatController::updated, [&updated] { updated = true; });
+        // The refused events reach the user through the home page, which follows the controller.
+        QObject homePage;
+        followChatReports(*client.chat, &homePage);
 
         for (const Event& event : row.events(w)) {
             deliver(client, event);
@@ -319,6 +323,45 @@ TEST(ChatEventsTest, EachEventNameChangesTheRoomAsItsHandlerSays) {
     }
 }
 
+// A refused pushed event is told once per event with the controller's signal; the controller itself
+// shows nothing, and the home page's follower shows the toast only while the page lives.
+TEST(ChatEventsTest, ARefusedEventIsAnnouncedOnceAndShownOnlyByTheHomePage) {
+    ChatServer server;
+    const EventWorld w{server.home, server.aliceMember, server.bobMember};
+    QTemporaryDir dir;
+    ChatClient client(server, dir.path());
+    client.loadRooms();
+    std::vector<ChatEventError> refused;
+    QObject::connect(client.chat.get(), &ChatController::pushedEventRefused,
+                     [&refused](ChatEventError error) { refused.push_back(error); });
+    const Json batch{{"familyId", w.home},
+                     {"senderId", w.bob},
+                     {"msgId", 4},
+                     {"batchData", Json::array({textMessage(w.home, 777, 2, "x2"), textMessage(w.home, 778, 3, "x3"),
+                                                textMessage(w.home, w.bob, 4, "b4")})}};
+    const Event unknownLedger = newMessage(kOtherLedger, w.bob, textMessage(kOtherLedger, w.bob, 2, "b2"));
+    const Event partlyUnknown{QStringLiteral("FAMILY_MESSAGE_BATCH"), dataText(batch)};
+
+    deliver(client, unknownLedger);
+    deliver(client, partlyUnknown);
+    flushEvents();
+    EXPECT_EQ(refused, (std::vector<ChatEventError>{ChatEventError::unknownLedgerOrMember,
+                                                    ChatEventError::unknownLedgerOrMember}));
+    EXPECT_TRUE(client.toasts->shown.empty()) << "the controller shows nothing";
+
+    {
+        QObject homePage;
+        followChatReports(*client.chat, &homePage);
+        deliver(client, unknownLedger);
+        flushEvents();
+        EXPECT_EQ(client.toasts->texts(), std::vector<QString>{kNotFound});
+    }
+    deliver(client, unknownLedger);
+    flushEvents();
+    EXPECT_EQ(refused.size(), 4U);
+    EXPECT_EQ(client.toasts->texts().size(), 1U) << "no toast once the home page is gone";
+}
+
 // The handler's answer for pushed messages and read marks: how much it took, or why it took nothing.
 TEST(ChatEventsTest, MessageAndReadEventsAnswerWhatTheyTookOrWhyNot) {
     ChatServer server;
@@ -346,7 +389,7 @@ TEST(ChatEventsTest, MessageAndReadEventsAnswerWhatTheyTookOrWhyNot) {
         {"one message", newMessage(w.home, w.bob, textMessage(w.home, w.bob, 1, "b1")), "1"},
         {"a batch of two", {QStringLiteral("FAMILY_MESSAGE_BATCH"), dataText(batch)}, "2"},
         {"a listed sender's message naming another ledger is left out",
-         newMessage(w.home, w.bob, textMessage(kOtherLedger, w.bob, 4, "b4")), "0"},
+         newMessage(w.home, w.bob, textMessage(kOtherLedger, w.bob, 4, "b4")), "0, 1 left out"},
         {"message number 0", newMessage(w.home, w.bob, textMessage(w.home, w.bob, 0, "b5")), "missingIds"},
         {"no payload",
          {QStringLiteral("FAMILY_MESSAGE_NEW"), dataText(Json{{"familyId", w.home}, {"senderId", w.bob}, {"msgId", 6}})},

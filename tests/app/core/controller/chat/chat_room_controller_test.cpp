@@ -167,16 +167,28 @@ TEST_F(RoomControllerTest, RefusedDeletesAndRecallsKeepTheMessageAndSayWhy) {
     const qsizetype rows = client->list(world.home).length();
 
     world.server.failWithEnvelope("/chat/message/delete", 40000, "refused", 1);
-    EXPECT_EQ(answer(runTask(room->doDelete({sent}))), "requestFailed");
-    world.server.failWithEnvelope("/chat/message/recall", 40000, "refused", 1);
-    EXPECT_EQ(answer(runTask(room->doRecall(sent))), "requestFailed");
+    const MessageChangeResult deleted = runTask(room->doDelete({sent}));
+    EXPECT_EQ(answer(deleted), "requestFailed");
+    world.server.failWithEnvelope("/chat/message/recall", 40001, "too late", 1);
+    const MessageChangeResult recalled = runTask(room->doRecall(sent));
+    EXPECT_EQ(answer(recalled), "requestFailed");
     flushEvents();
 
     EXPECT_TRUE(client->message(world.home, sent.guid())) << "still in the list";
     EXPECT_EQ(client->list(world.home).length(), rows);
-    const auto toasts = client->toasts->texts();
-    EXPECT_EQ(std::count(toasts.begin(), toasts.end(), QStringLiteral("Operator failed")), 1)
-        << "the refused delete says so once";
+    // The failed calls go up to the screen that asked, which tells the user (the message menu's test).
+    ASSERT_FALSE(deleted);
+    ASSERT_TRUE(deleted.error().call());
+    EXPECT_EQ(deleted.error().call()->code(), QStringLiteral("40000"));
+    ASSERT_FALSE(recalled);
+    ASSERT_TRUE(recalled.error().call());
+    EXPECT_EQ(recalled.error().call()->code(), QStringLiteral("40001"));
+    EXPECT_TRUE(client->toasts->shown.empty()) << "the controller shows nothing";
+    // A message that never reached the server is not recalled, and the server is not asked.
+    const ChatMessageItem unsent = sent.rebuild([](ChatMessageItemBuilder& b) { b.dbId() = std::nullopt; });
+    const MessageChangeResult notSent = runTask(room->doRecall(unsent));
+    EXPECT_EQ(answer(notSent), "notSent");
+    EXPECT_FALSE(notSent.error().call());
 }
 
 TEST_F(RoomControllerTest, TextToChargeAsksTheParserOnlyForAText) {

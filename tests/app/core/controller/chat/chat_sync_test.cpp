@@ -29,7 +29,7 @@ TEST_F(LoadingTest, ColdStartLoadsRoomsAndMessagesFromTheCacheBeforeTheServer) {
     seedTexts(5);
     {
         ChatClient first(world, dir.path());
-        EXPECT_TRUE(runTask(first.chat->init()));
+        EXPECT_EQ(answer(runTask(first.chat->init())), "done");
         EXPECT_TRUE(first.chat->isInited());
         EXPECT_EQ(first.list(world.home).length(), 5);
         runTask(first.chat->messageData().saveCache());
@@ -46,7 +46,7 @@ TEST_F(LoadingTest, ColdStartLoadsRoomsAndMessagesFromTheCacheBeforeTheServer) {
             requestsAtFirstStep = listRequests();
         }
     };
-    EXPECT_TRUE(runTask(second.chat->init()));
+    EXPECT_EQ(answer(runTask(second.chat->init())), "done");
     EXPECT_EQ(cachedAtFirstRequest, 5);
     EXPECT_EQ(requestsAtFirstStep, requestsBefore);
     EXPECT_EQ(second.list(world.home).length(), 7);
@@ -56,14 +56,36 @@ TEST_F(LoadingTest, ColdStartLoadsRoomsAndMessagesFromTheCacheBeforeTheServer) {
               QStringList({"autoLoadCommon", "loadUserProfile", "loadRemoteFamilies", "connectStream",
                            "processInvitations"}));
     // A second init loads nothing.
-    EXPECT_FALSE(runTask(second.chat->init()));
+    EXPECT_EQ(answer(runTask(second.chat->init())), "loadedAlready");
     EXPECT_EQ(listRequests(), requestsBefore + 1);
+}
+
+TEST(ChatSyncConnectivityTest, AnswersTheFirstConnectionThereOrOffline) {
+    struct Case {
+        QList<ConnectivityKind> kinds;
+        std::optional<ConnectivityKind> first;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt},
+        {{ConnectivityKind::none}, std::nullopt},
+        {{ConnectivityKind::none, ConnectivityKind::wifi, ConnectivityKind::mobile}, ConnectivityKind::wifi},
+        {{ConnectivityKind::ethernet}, ConnectivityKind::ethernet},
+    };
+    for (const Case& c : cases) {
+        const ChatSyncResult<ConnectivityKind> got = runTask(ChatSync::updateConnectivity(c.kinds));
+        ASSERT_EQ(got.has_value(), c.first.has_value()) << c.kinds.size();
+        if (c.first) {
+            EXPECT_EQ(*got, *c.first);
+        } else {
+            EXPECT_EQ(got.error(), ChatSyncError::offline);
+        }
+    }
 }
 
 TEST_F(LoadingTest, InitWhileSignedOutLoadsNothingAndStartsNoTimer) {
     ChatClient client(world, dir.path());
     client.signOut();
-    EXPECT_FALSE(runTask(client.chat->init()));
+    EXPECT_EQ(answer(runTask(client.chat->init())), "notSignedIn");
     EXPECT_FALSE(client.chat->isInited());
     EXPECT_EQ(listRequests(), 0);
 }
@@ -224,13 +246,22 @@ TEST_F(LoadingTest, ReadReceiptsGoOutOnlyWhenSomethingIsUnreadAndNeverThrowWitho
         b.maxMsgId() = 9;
         b.readMsgId() = 9;
     }));
-    EXPECT_TRUE(runTask(client.chat->merge().sendMessageReaded(room, world.home)));
+    EXPECT_EQ(answer(runTask(client.chat->merge().sendMessageReaded(room, world.home))), "9");
     EXPECT_TRUE(world.server.http().requestsTo("/api/chat/message/read").empty());
-    EXPECT_TRUE(runTask(client.chat->merge().sendMessageReaded(room, world.home, true)));
+    EXPECT_EQ(answer(runTask(client.chat->merge().sendMessageReaded(room, world.home, true))), "9");
     EXPECT_EQ(world.server.http().requestsTo("/api/chat/message/read").size(), 1U);
 
-    // The active ledger without a room: false, no toast.
-    EXPECT_FALSE(runTask(client.chat->merge().sendMessageReaded(nullptr, 424242)));
+    // A receipt the server refuses leaves the room unread and keeps the call.
+    room->setCounter(room->counter().rebuild([](ChatRoomCounterBuilder& b) { b.newMsgCount() = 2; }));
+    world.server.failWithEnvelope("/chat/message/read", 40000, "refused", 1);
+    const ChatReadResult refused = runTask(client.chat->merge().sendMessageReaded(room, world.home));
+    EXPECT_EQ(answer(refused), "requestFailed");
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(refused.error().call());
+    EXPECT_EQ(room->newMsgCount(), 2);
+
+    // The active ledger without a room: `noRoom`, no toast.
+    EXPECT_EQ(answer(runTask(client.chat->merge().sendMessageReaded(nullptr, 424242))), "noRoom");
     EXPECT_TRUE(client.toasts->shown.empty());
 }
 

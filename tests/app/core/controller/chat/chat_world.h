@@ -57,10 +57,32 @@ inline QString q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-// A controller's answer in a form the assertions print: the value, else the error's name.
+// A controller's answer in a form the assertions print: the value, else the error's name (a failure's
+// reason).
+template <typename E>
+std::string answerError(const E& error) {
+    return enumName(error).toStdString();
+}
+template <typename E>
+std::string answerError(const Failure<E>& error) {
+    return enumName(error.reason()).toStdString();
+}
+template <typename T>
+std::string answerValue(const T& value) {
+    if constexpr (std::is_same_v<T, Done>) {
+        return "done";
+    } else if constexpr (std::is_enum_v<T>) {
+        return enumName(value).toStdString();
+    } else {
+        return std::to_string(value);
+    }
+}
+inline std::string answerValue(const ChatEventTaken& taken) {
+    return std::to_string(taken.merged) + (taken.leftOut > 0 ? ", " + std::to_string(taken.leftOut) + " left out" : "");
+}
 template <typename T, typename E>
 std::string answer(const Expected<T, E>& result) {
-    return result ? std::to_string(*result) : enumName(result.error()).toStdString();
+    return result ? answerValue(*result) : answerError(result.error());
 }
 
 // Runs the event loop until `done` holds or `timeoutMs` passed; whether it holds.
