@@ -109,7 +109,7 @@ QCoro::Task<FamilyResult<FamilyInvitation>> FamilyController::memberInviteByLoca
     const std::optional<QString> inviteMsg = message;
     const RawApiResponse response = co_await life.guard(memberInvite(masterMemId, target, phone, inviteMsg));
     if (response.status()) {
-        co_return Answer(FamilyInvitation{phone, std::nullopt});
+        co_return Answer(FamilyInvitation{phone, std::nullopt, std::nullopt});
     }
     if (response.code() != kInviteByLinkCode) {
         co_return familyRequestFailed<FamilyInvitation>(response);
