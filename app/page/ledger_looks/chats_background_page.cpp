@@ -100,9 +100,7 @@ QCoro::Task<void> ChatsBackgroundPage::choose() {
     if (!changed) {
         // A picture that did not upload is told with its name; any other failure with the call's words.
         if (const auto& upload = changed.error().upload()) {
-            if (const QString text = upload->text(); !text.isEmpty()) {
-                ToastUtils::error(text);
-            }
+            ErrorReport::showInWords(*upload, upload->text());
         } else {
             ErrorReport::show(changed.error());
         }

@@ -14,14 +14,17 @@ bool ErrorReport::show(const ApiResponseBase& response) {
     if (response.status()) {
         return false;
     }
-    const QString text = textOf(response);
-    if (!text.isEmpty()) {
-        ToastUtils::error(text);
-    }
-    if (!response.isLocal()) {
-        eventBus().fireMessage<QString>(XEvent::httpErrorCode, response.code());
-    }
+    toastError(textOf(response));
+    postCode(response);
     return true;
+}
+
+void ErrorReport::showInWords(const ApiResponseBase& response, const QString& words) {
+    if (response.status()) {
+        return;
+    }
+    toastError(words);
+    postCode(response);
 }
 
 void ErrorReport::showWithCode(const ApiResponseBase& response) {
@@ -33,5 +36,17 @@ void ErrorReport::showWithCode(const ApiResponseBase& response) {
 void ErrorReport::toastSuccess(const QString& text) {
     if (!text.isEmpty()) {
         ToastUtils::toast(text);
+    }
+}
+
+void ErrorReport::toastError(const QString& text) {
+    if (!text.isEmpty()) {
+        ToastUtils::error(text);
+    }
+}
+
+void ErrorReport::postCode(const ApiResponseBase& response) {
+    if (!response.isLocal()) {
+        eventBus().fireMessage<QString>(XEvent::httpErrorCode, response.code());
     }
 }

@@ -42,6 +42,18 @@ public:
             showWithCode(*failure.call());
         }
     }
+    // For an operation that words its failure itself (an upload names its file): shows `words` instead
+    // of the call's own (nothing when empty) and, for a refusal in the server's envelope, still posts
+    // its code as show() does.
+    static void showInWords(const ApiResponseBase& response, const QString& words);
+    template <typename Reason>
+    static void showInWords(const Failure<Reason>& failure, const QString& words) {
+        if (failure.call()) {
+            showInWords(*failure.call(), words);
+        } else {
+            toastError(words);
+        }
+    }
     // Shows the failure of a result, if it has one; returns whether it failed.
     template <typename T, typename Reason>
     static bool show(const Expected<T, Failure<Reason>>& result) {
@@ -66,4 +78,8 @@ public:
     }
     // Shows `text` as a plain toast unless it is empty.
     static void toastSuccess(const QString& text);
+
+private:
+    static void toastError(const QString& text);
+    static void postCode(const ApiResponseBase& response);
 };

@@ -9,6 +9,7 @@
 #include "common/ui/medias/image_upload_bar/image_upload_controller.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/overlay_dialog/overlay_dialog.h"
+#include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
@@ -154,9 +155,7 @@ QCoro::Task<bool> ChatInputBarController::_submitCharge() {
         life.check();
         // Each picture that did not reach the server is told with its name.
         for (const UploadFailure& failure : uploaded.failures) {
-            if (const QString text = failure.text(); !text.isEmpty()) {
-                ToastUtils::error(text);
-            }
+            ErrorReport::showInWords(failure, failure.text());
         }
         if (uploaded.items.size() != files.size()) {
             co_return false;
