@@ -320,7 +320,13 @@ std::shared_ptr<ChatRoomController> ChatController::openFamily(qint64 familyId,
         };
         startGuarded(afterReceipt(this, room, familyId, session), QStringLiteral("openFamily"));
     }
-    startGuarded(_session.guard(_sync->loadRoomNextPage(room)), QStringLiteral("loadRoomNextPage"));
+    auto loadNewest = [](ChatController* self, std::shared_ptr<ChatRoom> room, LifeToken session) -> QCoro::Task<void> {
+        const ChatLoadResult loaded = co_await session.guard(self->_sync->loadRoomNextPage(room));
+        if (!loaded && loaded.error().reason() == ChatLoadError::requestFailed) {
+            Q_EMIT self->roomLoadFailed(room->familyId(), loaded.error());
+        }
+    };
+    startGuarded(loadNewest(this, room, _session.token()), QStringLiteral("loadRoomNextPage"));
     return controller;
 }
 

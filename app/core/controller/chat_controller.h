@@ -147,6 +147,8 @@ Q_SIGNALS:
     // list (also when only some messages of a batch did): nothing of those was taken. Once per event;
     // the screen of the session (the home page) tells the user.
     void pushedEventRefused(ChatEventError error);
+    // The newest messages of a room the user opened did not load; the room's screen tells the user.
+    void roomLoadFailed(qint64 familyId, const Failure<ChatLoadError>& failure);
 
 private:
     // ---- ChatRoomOperations ----

@@ -192,6 +192,13 @@ ChatRoomPage::ChatRoomPage(std::optional<qint64> familyId, std::optional<QString
     }
     if (ChatController* chat = roomChat()) {
         connect(chat, &ChatController::updated, this, [this]() { _followActiveLedger(); });
+        // The newest messages of the room shown here did not load.
+        connect(chat, &ChatController::roomLoadFailed, this,
+                [this](qint64 familyId, const Failure<ChatLoadError>& failure) {
+                    if (_roomController && _roomController->familyId() == familyId) {
+                        ErrorReport::show(failure);
+                    }
+                });
     }
     Rx<NetworkStatus>& network = AppGlobalVarsBase::networkStatus();
     connect(&network, &RxBase::changed, this, [this]() {

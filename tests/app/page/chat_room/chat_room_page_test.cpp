@@ -674,6 +674,26 @@ TEST_F(ChatRoomPageTest, RefusedDeleteAndRecallFromTheMenuAreToldOnce) {
     EXPECT_EQ(page->listView()->rowCount(), 2);
 }
 
+// Opening a room asks the server for its newest messages; a refusal is told by the room, once, and a
+// room opened meanwhile elsewhere hears nothing of another room's failure.
+TEST_F(ChatRoomPageTest, ARefusedNewestPageOfTheOpenedRoomIsToldOnce) {
+    RoomLanguage english(QStringLiteral("en"));
+    client->toasts->shown.clear();
+    const std::size_t asked = world.server.http().requestsTo("/api/chat/message/list").size();
+    world.server.failWithEnvelope("/chat/message/list", 40000, "no page", 1);
+    auto page = makePage(world.home);
+    ASSERT_NE(page->roomController(), nullptr);
+    ASSERT_TRUE(waitUntil([&] { return world.server.http().requestsTo("/api/chat/message/list").size() > asked; }));
+    ASSERT_TRUE(waitUntil([&] { return !client->toasts->shown.empty(); }));
+    spinMs(100);
+    flushEvents();
+    EXPECT_EQ(client->toasts->texts(), std::vector<QString>{QStringLiteral("[40000]: no page")});
+
+    client->toasts->shown.clear();
+    Q_EMIT client->chat->roomLoadFailed(world.home + 1000, Failure<ChatLoadError>(ChatLoadError::requestFailed));
+    EXPECT_TRUE(client->toasts->shown.empty());
+}
+
 // A pushed message of a ledger the user does not have is refused by the chat; the home page, above
 // whatever screen is open, tells it once per event and only while it lives.
 TEST_F(ChatRoomPageTest, TheHomePageTellsARefusedPushedEventOncePerEvent) {
