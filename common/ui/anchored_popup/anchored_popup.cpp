@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <QScreen>
 
+#include <utility>
+
 AnchoredPopup::AnchoredPopup(QList<Entry> entries, Look look, Qt::Orientation orientation, QWidget* parent)
     : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
       _entries(std::move(entries)),
@@ -198,7 +200,15 @@ void AnchoredPopup::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
 }
 
+void AnchoredPopup::mousePressEvent(QMouseEvent* event) {
+    _pressed = true;
+    QWidget::mousePressEvent(event);  // a press outside closes the popup
+}
+
 void AnchoredPopup::mouseReleaseEvent(QMouseEvent* event) {
+    if (!std::exchange(_pressed, false)) {
+        return;
+    }
     if (!rect().contains(event->position().toPoint())) {
         close();
         return;

@@ -66,6 +66,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void leaveEvent(QEvent* event) override;
@@ -87,4 +88,6 @@ private:
     bool _above = false;
     int _arrowX = 0;
     int _hovered = -1;
+    // Whether a press began on the popup: the release of the press that opened it picks nothing.
+    bool _pressed = false;
 };

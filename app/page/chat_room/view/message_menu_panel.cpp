@@ -16,6 +16,7 @@
 #include <qcoro/qcorotimer.h>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -96,7 +97,15 @@ void MessageMenuPanel::paintEvent(QPaintEvent*) {
     }
 }
 
+void MessageMenuPanel::mousePressEvent(QMouseEvent* event) {
+    _pressed = true;
+    QWidget::mousePressEvent(event);  // a press outside closes the popup
+}
+
 void MessageMenuPanel::mouseReleaseEvent(QMouseEvent* event) {
+    if (!std::exchange(_pressed, false)) {
+        return;
+    }
     for (int i = 0; i < _items.size(); ++i) {
         if (cellRect(i).contains(event->position().toPoint())) {
             choose(_items[i].operation);

@@ -41,12 +41,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     int _top() const;
+
+    // Whether a press began on the panel: the release of the press (or long press) that opened it
+    // chooses nothing.
+    bool _pressed = false;
 
     QList<PopupMenuItemModel> _items;
     ShowMenuPosition _position;

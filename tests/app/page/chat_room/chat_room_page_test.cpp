@@ -628,7 +628,13 @@ TEST_F(ChatRoomPageTest, MenuActionsActOnTheServer) {
     }
     EXPECT_EQ(titles, QStringList({QStringLiteral("Copy"), QStringLiteral("Delete"), QStringLiteral("Recall"),
                                    QStringLiteral("Charge")}));
-    panel->choose(OperationEnum::copy);
+    // The release of the press that opened the menu (a long press, or the right button) lands on the
+    // panel: it chooses nothing and the menu stays; a click on an item chooses it.
+    QTest::mouseRelease(panel, Qt::LeftButton, {}, panel->cellRect(0).center());
+    flushEvents();
+    ASSERT_EQ(currentMessageMenuPanel(), panel);
+    EXPECT_NE(ClipboardUtil::clipboard()->text(), QStringLiteral("lunch together"));
+    QTest::mouseClick(panel, Qt::LeftButton, {}, panel->cellRect(0).center());
     EXPECT_TRUE(waitUntil([&] { return ClipboardUtil::clipboard()->text() == QStringLiteral("lunch together"); }));
     ASSERT_TRUE(waitUntil([&] { return currentMessageMenuPanel() == nullptr; }));
 

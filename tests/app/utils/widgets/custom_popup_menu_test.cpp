@@ -58,6 +58,11 @@ TEST(CustomPopupMenu, ATapLeftOfATitleReportsItsEntryAndTheControllerHidesTheMen
     EXPECT_TRUE(controller.isShowing());
     EXPECT_FALSE(menu->opensAbove());
     const QRect second = menu->entryRect(1);
+    // A release without its press on the menu (the end of the press that opened it) picks nothing.
+    QTest::mouseRelease(menu, Qt::LeftButton, {}, QPoint(second.left() + 4, second.center().y()));
+    QApplication::processEvents();
+    EXPECT_TRUE(tapped.empty());
+    EXPECT_TRUE(controller.isShowing());
     QTest::mouseClick(menu, Qt::LeftButton, {}, QPoint(second.left() + 4, second.center().y()));
     QApplication::processEvents();
     EXPECT_EQ(tapped, std::vector<OperationEnum>{OperationEnum::delete_});
