@@ -65,7 +65,7 @@ public:
 inline FamilyResponseDetail sampleDetail(bool forbidEdit = false, const char* currency = "CNY") {
     Json json = Json::parse(R"({"familyId":12,"familyName":"Home","addTime":"2024/01/01 08:00:00",
         "updateTime":"2024/01/01 08:00:00","members":[
-        {"memId":7,"familyId":12,"userId":1001,"name":"Alice","iconUrl":"https://x/a.png","icon":"a","status":1},
+        {"memId":7,"familyId":12,"userId":1001,"name":"Alice","iconUrl":"https://127.0.0.1:9/a.png","icon":"a","status":1},
         {"memId":8,"familyId":12,"userId":1002,"name":"Bob","status":1},
         {"memId":9,"familyId":12,"userId":1003,"name":"Carl","status":1,"delete":true}]})");
     json["forbidMemberEdite"] = forbidEdit ? 1 : 0;

@@ -20,14 +20,12 @@
 #include "tests/support/started_task.h"
 #include "tests/support/task_runner.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/signal_latch.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QTest>
-#include <QTimer>
 #include <QUrlQuery>
-
-#include <qcoro/qcorosignal.h>
 
 #include <gtest/gtest.h>
 
@@ -147,11 +145,11 @@ protected:
 
     // Loads that wait until the test answers them, each on its own.
     struct HeldAnswer {
-        QTimer timer;
+        SignalLatch answered;
         std::optional<ApiResponse<ChatResponseSend>> value;
         void set(ApiResponse<ChatResponseSend> answer) {
             value = std::move(answer);
-            timer.start(0);
+            answered.settle();
         }
     };
     struct HeldLoads {
@@ -161,9 +159,8 @@ protected:
             return [this](QString id) -> QCoro::Task<ApiResponse<ChatResponseSend>> {
                 ids << id;
                 auto answer = std::make_shared<HeldAnswer>();
-                answer->timer.setSingleShot(true);
                 pending.push_back(answer);
-                co_await qCoro(&answer->timer, &QTimer::timeout);
+                co_await answer->answered.wait();
                 co_return *answer->value;
             };
         }

@@ -171,7 +171,7 @@ TEST_F(MessageItemTest, CreatorAsTheLedgerKnowsThemNow) {
     const auto creator = MessageExt::getCreator(fromMember(7));
     ASSERT_TRUE(creator);
     EXPECT_EQ(creator->name(), QStringLiteral("Alice"));
-    EXPECT_EQ(creator->icon(), QStringLiteral("https://x/a.png"));  // the picture address, not the icon key
+    EXPECT_EQ(creator->icon(), QStringLiteral("https://127.0.0.1:9/a.png"));  // the picture address, not the icon key
     EXPECT_EQ(MessageExt::getCreator(stranger), stranger.creator());
 }
 

@@ -276,7 +276,7 @@ TEST_F(MessageListTest, TheAnnouncedRowsAreTheListsRowsAndSendsAreToldByGuid) {
     // The own message fails, then reaches the server under a msgId; the same message merged again is
     // not a change.
     list.updateMulti(ChatMessages{pending(QStringLiteral("P"), ChatSendStatus::error)}, false);
-    list.updateMulti(ChatMessages{MessageExt::create(12, QStringLiteral("P"), {.msgId = 16, .isSender = true})}, false);
+    list.updateMulti(ChatMessages{MessageExt::create(12, QStringLiteral("P"), {.isSender = true, .msgId = 16})}, false);
     list.updateMulti(ChatMessages{server(12)}, false);
     EXPECT_EQ(told, QStringList({"failed P", "sent P"}));
     list.deleteMessages(servers({11, 15}));
