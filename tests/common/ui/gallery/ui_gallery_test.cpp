@@ -422,7 +422,7 @@ TEST_F(GalleryTest, ToastsAndOverlayDialogs) {
             auto* bubble = screen.window().findChild<ToastBubble*>();
             auto* fade = bubble != nullptr ? qobject_cast<QGraphicsOpacityEffect*>(bubble->graphicsEffect()) : nullptr;
             if (fade != nullptr) {
-                QTest::qWaitFor([&] { return fade->opacity() >= 1.0; }, 2000);
+                EXPECT_TRUE(QTest::qWaitFor([&] { return fade->opacity() >= 1.0; }, 2000));
             }
             screen.shot(look, {});
             // The bubble paints its text itself: its colours on the picture, its text the toast's.
