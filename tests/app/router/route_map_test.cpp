@@ -410,15 +410,15 @@ TEST_F(RouteMapTest, HelpersOpenTheirScreensWithTheParametersTheyRead) {
          "/chatroom/charge/detail?familyId=4&id=m9&guid=&canGoFilter=1"},
         {[] { RouteMap::gotoChargeDetailPage(QVariant(), QStringLiteral("m9"), QStringLiteral("d1"), 4); },
          "/chatroom/charge/detail?familyId=4&id=d1&guid=&canGoFilter=1"},
-        {[] { RouteMap::gotoAddCategory(ChargeKind::expense, 8, QStringLiteral("https://x.test/i.png"), 3,
+        {[] { RouteMap::gotoAddCategory(ChargeKind::expense, 8, QStringLiteral("https://127.0.0.1:9/i.png"), 3,
                                         QStringLiteral("餐饮")); },
          "/chatroom/settings/edit_category?familyId=8&parentId=3&parentName=%E9%A4%90%E9%A5%AE"
-         "&parentIconUrl=https%3A%2F%2Fx.test%2Fi.png&type=expense"},
+         "&parentIconUrl=https%3A%2F%2F127.0.0.1%3A9%2Fi.png&type=expense"},
         // The charge panel's add cell reaches the same route through the registered pages.
-        {[] { ChargeCategoryRoutes::instance().gotoAddCategory(ChargeKind::expense, 8, QStringLiteral("https://x.test/i.png"),
+        {[] { ChargeCategoryRoutes::instance().gotoAddCategory(ChargeKind::expense, 8, QStringLiteral("https://127.0.0.1:9/i.png"),
                                                               3, QStringLiteral("餐饮")); },
          "/chatroom/settings/edit_category?familyId=8&parentId=3&parentName=%E9%A4%90%E9%A5%AE"
-         "&parentIconUrl=https%3A%2F%2Fx.test%2Fi.png&type=expense"},
+         "&parentIconUrl=https%3A%2F%2F127.0.0.1%3A9%2Fi.png&type=expense"},
     };
     for (const Case& c : cases) {
         routes->offAllNamed(QStringLiteral("/login"));
@@ -439,7 +439,7 @@ TEST_F(RouteMapTest, HelpersOpenTheirScreensWithTheParametersTheyRead) {
     const ChargeResponseCategoryItem parent([](auto& b) {
         b.categoryId() = 30;
         b.categoryName() = QStringLiteral("餐饮");
-        b.iconUrl() = QStringLiteral("https://x.test/p.png");
+        b.iconUrl() = QStringLiteral("https://127.0.0.1:9/p.png");
         b.type() = 2;
     });
     const ChargeResponseCategoryItem category([](auto& b) {

@@ -254,7 +254,7 @@ TEST_F(ChatRoomDataManagerTest, CategoryIconsComeFromTheLedgerThenTheCatalogue) 
         {"an address given", 12, 5, QStringLiteral("expense_food"), QStringLiteral("https://given.png"),
          QStringLiteral("https://given.png")},
         {"the ledger's category", 12, 5, QStringLiteral("expense_food_breakfast"), QStringLiteral("assets/x.png"),
-         QStringLiteral("https://cdn/breakfast.png")},
+         QStringLiteral("https://127.0.0.1:9/breakfast.png")},
         {"no such category: the catalogue", 12, 5, QStringLiteral("expense_none"), QStringLiteral("assets/x.png"),
          QStringLiteral("https://icons/5.png")},
         {"no room: the catalogue", 99, 5, QStringLiteral("expense_food"), std::nullopt,
@@ -283,7 +283,7 @@ TEST_F(ChatRoomDataManagerTest, CategoryIconsComeFromTheLedgerThenTheCatalogue) 
                       b.categoryIconUrl() = QStringLiteral("assets/charge_icons/food.png");
                   }),
                   12),
-              QStringLiteral("https://cdn/food.png"));
+              QStringLiteral("https://127.0.0.1:9/food.png"));
 }
 
 TEST_F(ChatRoomDataManagerTest, AUserSwitchClosesThePreviousUsersBoxes) {

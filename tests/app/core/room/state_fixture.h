@@ -40,9 +40,9 @@ inline FamilyResponseDetail stateDetail(qint64 familyId = 12, const Json& extra 
 // Expense root > 餐饮 (expense_food) > 早餐 (expense_food_breakfast), with icon addresses.
 inline ChargeResponseCategoryList stateCategories() {
     return ChargeResponseCategoryList::fromMap(Json::parse(R"({"list":[{"type":2,"children":[
-        {"categoryKey":"expense_food","categoryName":"餐饮","type":2,"iconUrl":"https://cdn/food.png","children":[
+        {"categoryKey":"expense_food","categoryName":"餐饮","type":2,"iconUrl":"https://127.0.0.1:9/food.png","children":[
           {"categoryKey":"expense_food_breakfast","categoryName":"早餐","type":2,
-           "iconUrl":"https://cdn/breakfast.png"}]}]}]})"));
+           "iconUrl":"https://127.0.0.1:9/breakfast.png"}]}]}]})"));
 }
 
 // The user 1001 signed in, Chinese texts, a fake clock in January (Berlin winter: UTC+1), recorded

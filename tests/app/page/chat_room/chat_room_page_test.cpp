@@ -352,7 +352,7 @@ TEST_F(ChatRoomPageTest, AnotherLedgerGetsANewBarAndTheReplacedOneIsDisposedAndK
 
 TEST_F(ChatRoomPageTest, TheChatBackgroundIsAWebPictureOrAnAssetNeverALocalFile) {
     const auto room = client->chat->findRoom(world.home);
-    for (const auto& [stored, shown] : {std::pair{"https://pictures.test/bg.png", "https://pictures.test/bg.png"},
+    for (const auto& [stored, shown] : {std::pair{"https://127.0.0.1:9/bg.png", "https://127.0.0.1:9/bg.png"},
                                         {"assets/images/account_bg.png", "assets/images/account_bg.png"},
                                         {"/home/user/.ssh/id_rsa", ""},
                                         {"file:///etc/passwd", ""}}) {

@@ -87,7 +87,7 @@ TEST_F(GroupedChartsTest, PieSharesColoursAndPictures) {
     EXPECT_EQ(items[2].colour, QColor(0xFFFAF0));
     // Names: the ledger's tree, else the row's, else read from the key; pictures: the tree's, else the bag.
     EXPECT_EQ(namesOf(spec.expense), QStringList({"早餐", "other", ""}));
-    EXPECT_EQ(items[0].icon, QStringLiteral("https://cdn/breakfast.png"));
+    EXPECT_EQ(items[0].icon, QStringLiteral("https://127.0.0.1:9/breakfast.png"));
     EXPECT_EQ(items[1].icon, QStringLiteral("assets/charge_icons/money_bag.png"));
 
     // Without money in the range the shares are the counts over all counts.

@@ -207,9 +207,9 @@ TEST_F(GalleryTest, CounterAndSharedElementTagsOfTwelvePages) {
 
 TEST_F(GalleryTest, FullPictureIsOfferedOnceAndLoadsTheSourceFile) {
     auto reduced = pictureItem(Qt::gray);
-    reduced->path = QStringLiteral("https://pictures.example/small.jpg");
+    reduced->path = QStringLiteral("https://127.0.0.1:9/small.jpg");
     reduced->sourceFile = SelectedFile(QStringLiteral("big.png"),
-                                       {.fullPath = QStringLiteral("https://pictures.example/big.png"),
+                                       {.fullPath = QStringLiteral("https://127.0.0.1:9/big.png"),
                                         .bytes = pngBytes(solidImage(QSize(80, 80), Qt::magenta))});
     auto plain = pictureItem(Qt::cyan);
     ImageGallery* gallery = open(itemsOf({reduced, plain}), 0);
@@ -265,7 +265,7 @@ TEST_F(GalleryTest, OnePictureWithoutHeaderAndNothingForAnEmptyList) {
     EXPECT_EQ(gotoImageGallery(ImageItemList(), 0), nullptr);
     EXPECT_EQ(stack->routes().size(), routes);
 
-    runTask(ImageGalleryUtil::showGallery(QStringLiteral("https://pictures.example/member.png")));
+    runTask(ImageGalleryUtil::showGallery(QStringLiteral("https://127.0.0.1:9/member.png")));
     auto* gallery = qobject_cast<ImageGallery*>(stack->top()->widget());
     ASSERT_NE(gallery, nullptr);
     EXPECT_EQ(gallery->count(), 1);
@@ -397,9 +397,9 @@ TEST_F(GalleryTest, HeaderGrabs) {
             painter.setPen(Qt::NoPen);
             painter.drawEllipse(QPointF(680, 140), 60, 60);
             painter.end();
-            auto reduced = std::make_shared<ImageItem>(QStringLiteral("https://pictures.example/s.jpg"), pngBytes(photo),
+            auto reduced = std::make_shared<ImageItem>(QStringLiteral("https://127.0.0.1:9/s.jpg"), pngBytes(photo),
                                                        QStringLiteral("png"));
-            reduced->sourceFile = SelectedFile(QStringLiteral("o.jpg"), {.fullPath = QStringLiteral("https://pictures.example/o.jpg")});
+            reduced->sourceFile = SelectedFile(QStringLiteral("o.jpg"), {.fullPath = QStringLiteral("https://127.0.0.1:9/o.jpg")});
             ImageItemList items = itemsOf({pictureItem(Qt::red), pictureItem(Qt::blue), reduced});
             for (int i = 0; i < 6; ++i) {
                 items.add(pictureItem(Qt::gray));
