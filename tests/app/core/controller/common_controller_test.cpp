@@ -254,7 +254,10 @@ TEST_F(CommonControllerTest, WeatherIsReusedOnlyForTheSamePositionWithinItsSecon
     EXPECT_EQ(runTask(controller->getWeather(31.2349, 121.4712)).value(), shanghai);
     EXPECT_EQ(requestsTo("/weather"), 1U);
     clock.advance(1);
-    runTask(controller->getWeather(31.2349, 121.4712));
+    // The server's answer follows its own clock: the point's weather may differ from the first.
+    const auto again = runTask(controller->getWeather(31.2349, 121.4712)).value();
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(controller->lastWeather().value(), again);
     EXPECT_EQ(requestsTo("/weather"), 2U);
 
     // Another position always asks, and a failure gives none, never the last position's weather.
@@ -268,7 +271,7 @@ TEST_F(CommonControllerTest, WeatherIsReusedOnlyForTheSamePositionWithinItsSecon
     // The same position past its window that fails gives none too.
     clock.advance(2000);
     EXPECT_FALSE(runTask(controller->getWeather(31.2304, 121.4737)).has_value());
-    EXPECT_EQ(controller->lastWeather().value(), shanghai);
+    EXPECT_EQ(controller->lastWeather().value(), again);
     // Within the window of the last success the cached answer stays (no request).
     world.server.clearFailures();
     const auto beijing = runTask(controller->getWeather(39.9042, 116.4074)).value();
