@@ -257,8 +257,16 @@ QCoro::Task<void> processInvitationsOverHome() {
     }
 }
 
-// A failure of a ledger's background refresh the chat started (a status message merged, a room
-// opened): the home screen tells it.
+// A ledger reload that follows a pushed event or a message merged in the background: a failure is
+// logged, not shown.
+template <typename T>
+QCoro::Task<void> loggedFamilyReload(QCoro::Task<FamilyResult<T>> reload, const char* what) {
+    if (const FamilyResult<T> reloaded = co_await std::move(reload); !reloaded) {
+        Log::w(QString::fromLatin1(what) + QStringLiteral(": the ledger's data could not be loaded"));
+    }
+}
+
+// A failure of a ledger's refresh the user's opening of a room started: the home screen tells it.
 template <typename T>
 QCoro::Task<void> announcedFamilyRefresh(std::weak_ptr<FamilyController> family, QCoro::Task<FamilyResult<T>> refresh) {
     const FamilyResult<T> refreshed = co_await std::move(refresh);
@@ -323,8 +331,10 @@ public:
         }
     }
     void refreshFamilyDetail(qint64 familyId, int timeOutMinutes) override {
+        // Asked when a status message of the ledger is merged.
         if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-            startGuarded(announcedFamilyRefresh(family, family->updateFamilyDetailAsync(familyId, false, timeOutMinutes)),
+            startGuarded(loggedFamilyReload(family->updateFamilyDetailAsync(familyId, false, timeOutMinutes),
+                                            "refreshFamilyDetail"),
                          QStringLiteral("FamilyController.updateFamilyDetailAsync"));
         } else {
             ChatLedgers::refreshFamilyDetail(familyId, timeOutMinutes);
@@ -369,8 +379,9 @@ public:
     }
     void reloadFamilyCategories(qint64 familyId) override {
         if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-            startGuarded(loggedCategoriesReload(family->getFamilyCategories(familyId, nullptr, true)),
-                         QStringLiteral("FamilyController.getFamilyCategories"));
+            startGuarded(
+                loggedFamilyReload(family->getFamilyCategories(familyId, nullptr, true), "reloadFamilyCategories"),
+                QStringLiteral("FamilyController.getFamilyCategories"));
         }
     }
     QCoro::Task<FamilyResult<FamilyInvitationAnswers>> handleInvitations() override {
@@ -381,14 +392,6 @@ public:
         co_return FamilyInvitationAnswers{};
     }
 
-private:
-    static QCoro::Task<void> loggedCategoriesReload(
-        QCoro::Task<FamilyResult<std::optional<ChargeResponseCategoryList>>> reload) {
-        const auto tree = co_await std::move(reload);
-        if (!tree) {
-            Log::w(QStringLiteral("reloadFamilyCategories: the ledger's categories could not be loaded"));
-        }
-    }
 };
 
 class AppChatDevice : public ChatDevice {
