@@ -187,7 +187,8 @@ TEST_F(ChargeEditorSheetsTest, ARefusedUpdateKeepsTheSheetOpenWithTheUsersInputU
         const std::vector<QString> texts = client->toasts->texts();
         return std::count(texts.begin(), texts.end(), QStringLiteral("更新失败")) == 1;
     };
-    ASSERT_TRUE(waitUntil(updateFailed));
+    // Generous caps: a loaded machine (CI with other tests beside) can take seconds per round trip.
+    ASSERT_TRUE(waitUntil(updateFailed, 20000));
     spinMs(100);
     EXPECT_FALSE(sheet.done());
     ASSERT_EQ(window.shown<ChargeEditPage>(), page);
@@ -197,7 +198,7 @@ TEST_F(ChargeEditorSheetsTest, ARefusedUpdateKeepsTheSheetOpenWithTheUsersInputU
     // The second send, past the send button's guard, goes through.
     ChargeSendGuard::reset();
     page->panel()->onSendTap();
-    ASSERT_TRUE(waitUntil([&] { return sheet.done(); }));
+    ASSERT_TRUE(waitUntil([&] { return sheet.done(); }, 20000));
     ASSERT_TRUE(sheet.value().has_value());
     EXPECT_EQ(sheet.value()->operation, OperationEnum::submit);
     EXPECT_DOUBLE_EQ(storedByGuid(before.guid).money, 66);
