@@ -2,6 +2,7 @@
 # Configures and builds the project into build/ (or $BUILD_DIR) with Ninja. The run and test commands
 # share this folder and its settings: clang and lld (the project's own choice), the Release build type
 # unless BUILD_TYPE says otherwise. A folder configured with another compiler is configured afresh.
+# BUILD_TARGETS (space-separated) builds only those targets and what they need; empty builds all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR="${BUILD_DIR:-build}"
@@ -27,4 +28,8 @@ fi
 if [ ${#configure[@]} -gt 0 ]; then
   "${configure[@]}" -DCMAKE_BUILD_TYPE="${BUILD_TYPE:-Release}" "$@"
 fi
-cmake --build "$BUILD_DIR" --parallel "$(nproc)"
+targets=()
+for target in ${BUILD_TARGETS:-}; do
+  targets+=(--target "$target")
+done
+cmake --build "$BUILD_DIR" --parallel "$(nproc)" "${targets[@]}"

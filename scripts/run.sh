@@ -15,7 +15,9 @@ if [ "${1:-}" = "--smoke" ]; then
   shift
 fi
 bash scripts/setup.sh
-bash scripts/build.sh
+# Only what runs: the bundle (the host, the application library, its plugin and assets) and the
+# loopback server. The test command builds the rest into the same folder.
+BUILD_TARGETS="quillbook quillbook_test_server" bash scripts/build.sh
 BUILD_DIR="${BUILD_DIR:-build}"
 
 if [ "$smoke" -eq 1 ]; then

@@ -37,4 +37,34 @@ check picked-by-the-project "" /usr/bin/clang++ no
 check named "CMAKE_CXX_COMPILER:FILEPATH=/usr/bin/clang++" /usr/bin/clang++ no
 check named-with-version "CMAKE_CXX_COMPILER:STRING=clang++-14" /usr/bin/clang++-14 no
 check gcc "CMAKE_CXX_COMPILER:FILEPATH=/usr/bin/c++" /usr/bin/c++ yes
+
+# The run command builds only what it runs; the test command everything.
+targets_of() {
+  local dir="$work/targets"
+  mkdir -p "$dir/CMakeFiles/3.25.1"
+  touch "$dir/build.ninja"
+  printf '\n' >"$dir/CMakeCache.txt"
+  printf 'set(CMAKE_CXX_COMPILER "/usr/bin/clang++")\n' >"$dir/CMakeFiles/3.25.1/CMakeCXXCompiler.cmake"
+  PATH="$work/bin:$PATH" BUILD_DIR="$dir" BUILD_TARGETS="$1" bash "$source_dir/scripts/build.sh" |
+    sed -n 's/^cmake --build [^ ]* --parallel [0-9]*//p'
+}
+expect_targets() {
+  local name=$1 asked=$2 expected=$3 got
+  got=$(targets_of "$asked")
+  if [ "$got" = "$expected" ]; then
+    echo "ok: $name"
+  else
+    echo "FAILED: $name: built with '$got', expected '$expected'"
+    failures=$((failures + 1))
+  fi
+}
+expect_targets everything "" ""
+expect_targets two-targets "quillbook quillbook_test_server" " --target quillbook --target quillbook_test_server"
+run_targets=$(sed -n 's/^BUILD_TARGETS="\([^"]*\)" bash scripts\/build.sh$/\1/p' "$source_dir/scripts/run.sh")
+if [ "$run_targets" = "quillbook quillbook_test_server" ]; then
+  echo "ok: the run command builds the bundle and the loopback server only"
+else
+  echo "FAILED: the run command builds '${run_targets:-everything}'"
+  failures=$((failures + 1))
+fi
 [ "$failures" -eq 0 ]
