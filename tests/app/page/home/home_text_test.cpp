@@ -73,7 +73,7 @@ TEST_F(HomeTextTest, AReceivedChargeNamesItsCategoryInTheInterfaceLanguage) {
         values.creator = homeMember(2, QString());
         values.isSender = false;
         values.chargeItem = ChatMessageChargeItem([&](ChatMessageChargeItemBuilder& b) {
-            b.chargeUTCTime() = QDateTime(QDate(2024, 5, 1), QTime(8, 0), QTimeZone::UTC);
+            b.chargeUTCTime() = QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
             b.chargeKind() = ChargeKind::expense;
             b.chargeMoney() = money("3.3");
             b.categoryKey() = QString::fromUtf8(key);
@@ -87,9 +87,9 @@ TEST_F(HomeTextTest, AReceivedChargeNamesItsCategoryInTheInterfaceLanguage) {
         const char* name;
         const char* line;
     } cases[] = {
-        {"en", "expense_food_breakfast", "早餐", "Ann:Expense breakfast3.30"},
-        {"zh", "expense_food_breakfast", "早餐", "Ann:支出早餐3.30"},
-        {"en", "expense_food_c31", "宠物粮", "Ann:Expense 宠物粮3.30"},
+        {"en", "expense_food_breakfast", "早餐", "Ann:Expense breakfast ¥3.30"},
+        {"zh", "expense_food_breakfast", "早餐", "Ann:支出早餐¥3.30"},
+        {"en", "expense_food_c31", "宠物粮", "Ann:Expense 宠物粮¥3.30"},
     };
     for (const auto& c : cases) {
         useLanguage(c.language);

@@ -54,6 +54,13 @@ protected:
         runTask(page->chooseTimeZone());
         dialogs.hand = {};
     }
+    static QStringList labelTexts(const QWidget* page) {
+        QStringList texts;
+        for (const QLabel* label : page->findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+        return texts;
+    }
     QStringList ledgerNames() const {
         QStringList names;
         for (const auto& room : families->families()) {
@@ -287,12 +294,12 @@ TEST_F(AddLedgerTest, Pictures) {
         dialogs.hand = {};
         look.grab(&window->window());
         look.showsTexts({S::current()->addFamily(), S::current()->addLedgerConfirm(), QStringLiteral("Test ledger")});
-        // The templates name the system categories in the interface language.
-        look.showsText(look.chinese() ? QStringLiteral("早餐") : QStringLiteral("breakfast"));
-        if (!look.chinese()) {
-            look.lacksText(QStringLiteral("早餐"));
-        }
         look.nothingClipped();
+        // The templates (further down) name the system categories in the interface language.
+        const QStringList names = labelTexts(page);
+        EXPECT_TRUE(names.contains(look.chinese() ? QStringLiteral("早餐") : QStringLiteral("breakfast")))
+            << look.file().toStdString();
+        EXPECT_EQ(names.contains(QStringLiteral("早餐")), look.chinese()) << look.file().toStdString();
     });
     LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("select_ledger_categories"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
@@ -304,8 +311,9 @@ TEST_F(AddLedgerTest, Pictures) {
         page->toggle(ChargeKind::expense, page->expenses().at(2));
         look.grab(&window->window());
         look.showsTexts({S::current()->classificationTitle(), S::current()->classificationSave()});
-        look.showsText(look.chinese() ? QStringLiteral("餐饮") : QStringLiteral("food"));
         look.nothingClipped();
+        EXPECT_TRUE(labelTexts(page).contains(look.chinese() ? QStringLiteral("餐饮") : QStringLiteral("food")))
+            << look.file().toStdString();
     });
     LookGrabs::tearDown();
 }

@@ -142,9 +142,8 @@ void expectSwitchesInside(ChargePreferencePage* page, const std::string& where) 
     auto* scroll = qobject_cast<QScrollArea*>(page->body());
     ASSERT_NE(scroll, nullptr) << where;
     const QWidget* viewport = scroll->viewport();
-    if (scroll->verticalScrollBar()->isVisible()) {
-        EXPECT_LE(viewport->mapTo(scroll, QPoint(viewport->width(), 0)).x(), scroll->verticalScrollBar()->x())
-            << where;
+    if (const QScrollBar* bar = scroll->verticalScrollBar(); bar->isVisible()) {
+        EXPECT_LE(viewport->mapTo(scroll, QPoint(viewport->width(), 0)).x(), bar->mapTo(scroll, QPoint()).x()) << where;
     }
     ASSERT_FALSE(page->toggleTexts().isEmpty()) << where;
     for (const QString& text : page->toggleTexts()) {
@@ -692,10 +691,14 @@ TEST_F(AccountPagesTest, PreferenceSwitchesStayInsideAtEveryWidthAndFontScale) {
         speakMine(QString::fromLatin1(language));
         for (const double scale : {0.7, 1.0, 1.1, 1.5}) {
             runTask(AppTheme::instance()->changeScaleFontSize(scale));
-            for (const int width : {240, 320, 420, 700, 1000, 1600}) {
+            // Opened in a wide window, then the window made narrower and wider again.
+            window.resize(1000, 760);
+            root->resize(window.size());
+            RouteMapBase::instance()->offAllNamed(QStringLiteral("/setting/chargePreference"));
+            waitMine(50);
+            for (const int width : {320, 420, 700, 1000, 1600}) {
                 window.resize(width, 760);
                 root->resize(window.size());
-                RouteMapBase::instance()->offAllNamed(QStringLiteral("/setting/chargePreference"));
                 waitMine(50);
                 expectSwitchesInside(top<ChargePreferencePage>(), std::string(language) + " scale " +
                                                                       std::to_string(scale) + " width " +

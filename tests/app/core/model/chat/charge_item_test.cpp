@@ -273,7 +273,7 @@ TEST_F(ChargeItemTest, TextLinesForExpressionMemoMembersAndPlace) {
         b.chargeProject() = QStringLiteral("trip");
         b.chargeEquation() = QStringLiteral("10+5");
     });
-    EXPECT_EQ(ChargeExt::toText(english, std::nullopt, nullptr, false), QStringLiteral("at KFC for trip expense 早饭-15\r\n#Expression: 10+5 = 15.00"));
+    EXPECT_EQ(ChargeExt::toText(english, std::nullopt, nullptr, false), QStringLiteral("at KFC for trip expense breakfast -15\r\n#Expression: 10+5 = 15.00"));
 }
 
 TEST_F(ChargeItemTest, TimeValueTextDropsMidnight) {
