@@ -13,13 +13,6 @@
 
 #include <optional>
 
-// The system categories chosen for a ledger being created: ids and names in the same order.
-class CategoryChoice {
-public:
-    QList<qint64> ids;
-    QStringList names;
-};
-
 // Changes a ledger's categories through the server. Every change the server accepts starts a
 // forced reload of the ledger's tree (not awaited: the answer comes back at once and the new tree
 // reaches the ledger's views through the family controller); a refused change reloads nothing, the
@@ -50,8 +43,10 @@ public:
     // The ledger's tree, reloaded through the family controller; none when it is not there yet.
     QCoro::Task<std::optional<ImmutableList<ChargeResponseCategoryItem>>> loadFamilyCategories(qint64 familyId);
 
-    // The system categories chosen for the ledger being created (ids and names in the same order).
-    CategoryChoice& categoryChoice() { return _choice; }
+    // The system categories chosen for the ledger being created: ids and names in the same order,
+    // empty until a choice is saved, kept until the next one.
+    QList<qint64>& newLedgerCategoryIds() { return _newLedgerCategoryIds; }
+    QStringList& newLedgerCategoryNames() { return _newLedgerCategoryNames; }
 
 private:
     static ChargeCategoryApi& api();
@@ -67,6 +62,7 @@ private:
     // Starts a forced reload of the ledger's tree when the answer is a success.
     void _reloadAfter(const ApiResponseBase& response, qint64 familyId);
 
-    CategoryChoice _choice;
+    QList<qint64> _newLedgerCategoryIds;
+    QStringList _newLedgerCategoryNames;
     Lifetime _life;
 };

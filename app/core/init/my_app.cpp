@@ -8,6 +8,7 @@
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_model/locale_model.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/platform_import/platform_import_util.h"
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/page_stack_navigator_observer.h"
 #include "common/ui/router/route_map_base.h"
@@ -100,5 +101,9 @@ void MyApp::rebuild() {
         S::provide(this, S::current());
     }
     setWindowTitle(title());
+    // The main window's title, set once at start-up in the language of then, follows too.
+    if (const AppGlobalVarsBase* vars = AppGlobalVarsBase::instance()) {
+        PlatformImportUtil::setWindowTitle(vars->appTitle());
+    }
     Q_EMIT rebuilt();
 }

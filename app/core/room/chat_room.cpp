@@ -698,7 +698,8 @@ QString ChatRoom::getCategoryName(const std::optional<QString>& key, const QHash
     }
     std::optional<QString> name = chatRoomCategoryName(findCategory(key));
     if (!name) {
-        name = defaultName ? defaultName : parseCategoryKeyName(key);
+        name = defaultName ? ChargeResponseCategoryItemExtension::displayName(defaultName, key)
+                           : parseCategoryKeyName(key);
     }
     if (!withParent || !name || !key) {
         return name.value_or(QString());

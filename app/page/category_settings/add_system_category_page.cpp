@@ -2,6 +2,7 @@
 
 #include "app/core/controller/charge_category_controller.h"
 #include "app/core/controller/family_controller.h"
+#include "app/core/network_api/charge/charge_response_category_item.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/utils/widgets/app_bar_text_action.h"
@@ -193,7 +194,7 @@ void AddLedgerClassificationPage::_rebuild() {
     }
     for (const ChargeResponseCategoryItem* item : _offeredItems()) {
         const ChargeResponseCategoryItem& big = *item;
-        const QString name = big.categoryName().value_or(QString());
+        const QString name = ChargeResponseCategoryItemExtension::getCategoryName(big);
         const qint64 id = big.categoryId().value_or(0);
         auto* card = new QFrame;
         card->setObjectName(QStringLiteral("systemCategoryCard"));
@@ -231,7 +232,7 @@ void AddLedgerClassificationPage::_rebuild() {
         QStringList smallNames;
         if (const auto& children = big.children()) {
             for (const ChargeResponseCategoryItem& small : *children) {
-                smallNames.append(small.categoryName().value_or(QString()));
+                smallNames.append(ChargeResponseCategoryItemExtension::getCategoryName(small));
             }
         }
         auto* smalls = categoryLabel(smallNames.join(QStringLiteral(", ")), ext.f_13_gray99(), card);

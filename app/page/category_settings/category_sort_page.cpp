@@ -3,6 +3,7 @@
 #include "app/core/controller/charge_category_controller.h"
 #include "app/core/controller/charge_category_info.h"
 #include "app/core/controller/family_controller.h"
+#include "app/core/network_api/charge/charge_response_category_item.h"
 #include "app/generated/l10n.h"
 #include "app/page/category_settings/category_access.h"
 #include "app/page/category_settings/category_page_parts.h"
@@ -70,7 +71,8 @@ QCoro::Task<void> CategorySortPage::load() {
     }
     QList<Item> items;
     for (const ChargeResponseCategoryItem& category : level) {
-        items.append({QString::number(category.categoryId().value_or(0)), category.categoryName().value_or(QString()),
+        items.append({QString::number(category.categoryId().value_or(0)),
+                      ChargeResponseCategoryItemExtension::getCategoryName(category),
                       category.iconUrl().value_or(QString())});
     }
     setItems(items);

@@ -2,6 +2,7 @@
 
 #include "app/core/controller/charge_category_controller.h"
 #include "app/core/controller/family_controller.h"
+#include "app/core/network_api/charge/charge_response_category_item.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/page/category_settings/category_access.h"
@@ -173,7 +174,7 @@ QWidget* ClassificationSettingsPage::_buildBlock(const ChargeResponseCategoryIte
     auto* bigIcon = new UrlImage(icon, block);
     bigIcon->setFixedSize(kBigIcon, kBigIcon);
     header->addWidget(bigIcon);
-    QString title = textOf(big.categoryName()).toHtmlEscaped();
+    QString title = ChargeResponseCategoryItemExtension::getCategoryName(big).toHtmlEscaped();
     const QString shortName = textOf(big.categoryShortName());
     if (!shortName.isEmpty()) {
         title += QStringLiteral(" <span style=\"color:%1\">(%2)</span>").arg(ext.gray99.name(), shortName.toHtmlEscaped());
@@ -221,7 +222,8 @@ QWidget* ClassificationSettingsPage::_buildBlock(const ChargeResponseCategoryIte
         stack->addWidget(image, 0, Qt::AlignHCenter);
         auto* caption = categoryLabel(QString(), ext.f_12_black06(), tile);
         caption->setAlignment(Qt::AlignHCenter);
-        caption->setText(caption->fontMetrics().elidedText(textOf(small.categoryName()), Qt::ElideRight, kTileWidth - 4));
+        const QString smallName = ChargeResponseCategoryItemExtension::getCategoryName(small);
+        caption->setText(caption->fontMetrics().elidedText(smallName, Qt::ElideRight, kTileWidth - 4));
         stack->addWidget(caption);
         auto* tap = new TapArea(tile, {}, row);
         tap->setObjectName(QStringLiteral("smallCategory"));
@@ -299,7 +301,7 @@ void ClassificationSettingsPage::addSmallCategory(const ChargeResponseCategoryIt
     _open(QStringLiteral("/chatroom/settings/edit_category"),
           {{QStringLiteral("familyId"), QString::number(_familyId)},
            {QStringLiteral("parentId"), QString::number(big.categoryId().value_or(0))},
-           {QStringLiteral("parentName"), textOf(big.categoryName())},
+           {QStringLiteral("parentName"), ChargeResponseCategoryItemExtension::getCategoryName(big)},
            {QStringLiteral("parentIconUrl"), textOf(big.iconUrl())},
            {QStringLiteral("type"), chargeKindRouteName(_kind)}});
 }
@@ -347,7 +349,7 @@ void ClassificationSettingsPage::onSmallCategoryAction(const ChargeResponseCateg
                {QStringLiteral("categoryName"), textOf(small.categoryName())},
                {QStringLiteral("iconId"), small.iconId() ? QString::number(*small.iconId()) : QString()},
                {QStringLiteral("parentId"), QString::number(parent.categoryId().value_or(0))},
-               {QStringLiteral("parentName"), textOf(parent.categoryName())},
+               {QStringLiteral("parentName"), ChargeResponseCategoryItemExtension::getCategoryName(parent)},
                {QStringLiteral("parentIconUrl"), textOf(parent.iconUrl())},
                {QStringLiteral("type"), chargeKindRouteName(_kind)}});
         break;
@@ -357,7 +359,7 @@ void ClassificationSettingsPage::onSmallCategoryAction(const ChargeResponseCateg
     case OperationEnum::sort:
         _open(QStringLiteral("/chatroom/settings/category_sort"),
               {{QStringLiteral("familyId"), QString::number(_familyId)},
-               {QStringLiteral("parentName"), textOf(parent.categoryName())},
+               {QStringLiteral("parentName"), ChargeResponseCategoryItemExtension::getCategoryName(parent)},
                {QStringLiteral("parentIndex"), QString::number(parentIndex)},
                {QStringLiteral("type"), chargeKindRouteName(_kind)}});
         break;

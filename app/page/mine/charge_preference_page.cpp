@@ -15,10 +15,10 @@
 #include "common/utils/runtime/service_registry.h"
 
 #include <QAbstractButton>
-#include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -26,6 +26,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -134,8 +135,72 @@ protected:
     }
 };
 
+// The clear switches in columns: with W the width it is given (held to the screen's), floor(W / 180)
+// columns of W / columns each, every switch indented by 32 in its column; below 180 one column of
+// the full width. It lays out again at every width, so a switch never reaches past the page's edge.
+class PreferenceColumnsLayout : public QLayout {
+public:
+    explicit PreferenceColumnsLayout(QWidget* parent) : QLayout(parent) { setContentsMargins(0, 0, 0, 0); }
+    ~PreferenceColumnsLayout() override {
+        while (QLayoutItem* item = takeAt(0)) {
+            delete item;
+        }
+    }
+
+    void addItem(QLayoutItem* item) override { _items.append(item); }
+    int count() const override { return int(_items.size()); }
+    QLayoutItem* itemAt(int index) const override { return _items.value(index); }
+    QLayoutItem* takeAt(int index) override {
+        return index >= 0 && index < _items.size() ? _items.takeAt(index) : nullptr;
+    }
+    Qt::Orientations expandingDirections() const override { return Qt::Horizontal; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return _place(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override { return QSize(360, heightForWidth(360)); }
+    // Any width will do: the switches share what there is.
+    QSize minimumSize() const override { return QSize(0, 0); }
+    void setGeometry(const QRect& rect) override {
+        QLayout::setGeometry(rect);
+        _place(rect, true);
+    }
+
+private:
+    int _place(const QRect& rect, bool apply) const {
+        int width = rect.width();
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            width = std::min(width, screen->availableGeometry().width());
+        }
+        width = std::max(width, 1);
+        const ChargePreferencePage::Columns columns = ChargePreferencePage::clearColumns(width);
+        const int cell = width / columns.count;
+        const int indent = width >= 180 ? 32 : 0;
+        int y = rect.y();
+        for (int first = 0; first < _items.size(); first += columns.count) {
+            int rowHeight = 0;
+            for (int i = first; i < std::min<int>(first + columns.count, _items.size()); ++i) {
+                QLayoutItem* item = _items.at(i);
+                const int h = item->hasHeightForWidth() ? item->heightForWidth(columns.width)
+                                                        : item->sizeHint().height();
+                rowHeight = std::max({rowHeight, h, item->minimumSize().height()});
+            }
+            if (apply) {
+                for (int i = first; i < std::min<int>(first + columns.count, _items.size()); ++i) {
+                    const int column = i - first;
+                    _items.at(i)->setGeometry(
+                        QRect(rect.x() + column * cell + indent, y, columns.width, rowHeight));
+                }
+            }
+            y += rowHeight;
+        }
+        return y - rect.y();
+    }
+
+    QList<QLayoutItem*> _items;
+};
+
 QLabel* preferenceHeading(const QString& text) {
     auto* heading = new QLabel(text);
+    heading->setWordWrap(true);
     heading->setContentsMargins(16, 16, 16, 6);
     WidgetStyle::setTextStyle(heading, TextStyleName::f_b_15_black80);
     return heading;
@@ -189,6 +254,8 @@ void ChargePreferencePage::buildBody(QVBoxLayout* column) {
         }
         auto* text = new QLabel(entry.text);
         text->setWordWrap(true);
+        // A narrow page wraps the text further rather than push the switch past the edge.
+        text->setMinimumWidth(1);
         WidgetStyle::setTextStyle(text, TextStyleName::f_15_black80);
         line->addWidget(text, 1);
         auto* toggle = new PreferenceToggle;
@@ -202,7 +269,9 @@ void ChargePreferencePage::buildBody(QVBoxLayout* column) {
         });
         line->addWidget(toggle);
         _toggles.insert(entry.text, toggle);
-        into->addWidget(row);
+        if (into != nullptr) {
+            into->addWidget(row);
+        }
         return row;
     };
     auto group = [](QBoxLayout* into) {
@@ -256,14 +325,7 @@ void ChargePreferencePage::buildBody(QVBoxLayout* column) {
 
     body->addWidget(preferenceHeading(S::current()->preferenceClearHeading()));
     auto* clearPanel = new KitPanel(PaletteColor::c_bg_white, 8);
-    auto* grid = new QGridLayout(clearPanel);
-    grid->setContentsMargins(32, 0, 0, 0);
-    grid->setSpacing(0);
-    int screenWidth = width();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        screenWidth = std::min(screenWidth, screen->availableGeometry().width());
-    }
-    const Columns columns = clearColumns(std::max(1, screenWidth - 24));
+    auto* grid = new PreferenceColumnsLayout(clearPanel);
     const qreal ratio = devicePixelRatioF();
     const QColor iconColor = KitStyle::color(PaletteColor::c_black60);
     using Option = ChargePanelAboveOption;
@@ -287,12 +349,10 @@ void ChargePreferencePage::buildBody(QVBoxLayout* column) {
         {QB_PREFERENCE(clearCashierAfterSubmit, ChargePanelAboveOptionExtension::toName(Option::cashier), false),
          ChargePanelOptionView::toIcon(Option::cashier, iconColor, 18, ratio)},
     };
-    for (int i = 0; i < clears.size(); ++i) {
-        auto* cell = new QVBoxLayout;
-        QWidget* row = addSwitch(cell, clears[i].first, clears[i].second);
+    for (const auto& [entry, icon] : clears) {
+        QWidget* row = addSwitch(nullptr, entry, icon);
         row->layout()->setContentsMargins(0, 0, 8, 0);
-        row->setFixedWidth(columns.width);
-        grid->addLayout(cell, i / columns.count, i % columns.count, Qt::AlignLeft);
+        grid->addWidget(row);
     }
     body->addWidget(clearPanel);
 
@@ -302,6 +362,7 @@ void ChargePreferencePage::buildBody(QVBoxLayout* column) {
     sortLine->addWidget(preferenceHeading(S::current()->preferenceSortHeading()));
     sortLine->addStretch(1);
     auto* hint = new QLabel(S::current()->preferenceSortHint());
+    hint->setWordWrap(true);
     WidgetStyle::setTextStyle(hint, TextStyleName::f_12_black40);
     sortLine->addWidget(hint);
     body->addWidget(sortHeading);

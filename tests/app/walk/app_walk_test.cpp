@@ -413,7 +413,7 @@ void walkOptionBar(ChatRoomPage* room, qint64 familyId) {
         fail(QStringLiteral("ledger %1: the charge panel shows no option bar").arg(familyId));
         return;
     }
-    for (const ChargePanelAboveOption option : bar->options()) {
+    for (const ChargePanelAboveOption option : bar->aboveOptionsList()) {
         tap(bar->button(option));
         if (bar->rowCount() > 0 && bar->row(option) == nullptr) {
             fail(QStringLiteral("ledger %1: no row for %2").arg(familyId).arg(enumName(option)));

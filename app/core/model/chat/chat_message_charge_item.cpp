@@ -159,7 +159,8 @@ QString ChatMessageChargeItemExtension::categoryDisplayName(const ChatRoomInfo* 
             return ChargeResponseCategoryItemExtension::getCategoryName(*category);
         }
     }
-    return storedName.value_or(QString());
+    // Without the ledger's tree (a room not opened yet) the name the charge carries, by the same rule.
+    return storedName ? ChargeResponseCategoryItemExtension::displayName(storedName, key) : QString();
 }
 
 QString ChatMessageChargeItemExtension::shortText(ChargeKind kind, const QString& categoryName,

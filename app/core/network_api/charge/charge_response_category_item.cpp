@@ -44,17 +44,21 @@ int ChargeResponseCategoryItemExtension::indexOfKey(const ChargeResponseCategory
     return -1;
 }
 
-QString ChargeResponseCategoryItemExtension::getCategoryName(const ChargeResponseCategoryItem& item,
-                                                             std::optional<bool> isZh) {
+QString ChargeResponseCategoryItemExtension::displayName(const std::optional<QString>& name,
+                                                         const std::optional<QString>& key, std::optional<bool> isZh) {
     const bool zh = isZh.value_or(LocaleUtil::isZH());
-    const auto& name = item.categoryName();
     if (name && (zh || isEnText(*name))) {
         return *name;
     }
-    if (auto keyName = parseCategoryKeyName(item.categoryKey())) {
+    if (auto keyName = parseCategoryKeyName(key)) {
         return *keyName;
     }
-    return name.value_or(item.categoryKey().value_or(QString()));
+    return name.value_or(key.value_or(QString()));
+}
+
+QString ChargeResponseCategoryItemExtension::getCategoryName(const ChargeResponseCategoryItem& item,
+                                                             std::optional<bool> isZh) {
+    return displayName(item.categoryName(), item.categoryKey(), isZh);
 }
 
 QString ChargeResponseCategoryItemExtension::getCategoryShortName(const ChargeResponseCategoryItem& item,

@@ -37,8 +37,13 @@ public:
     // The position among the node's children of the first child that has `key` or holds a child
     // that has it; -1 otherwise and for an empty key.
     static int indexOfKey(const ChargeResponseCategoryItem& item, const std::optional<QString>& key);
-    // The display name. In English a name that is not English gives way to the English word of the
-    // key when the key carries one. `isZh` defaults to the current language.
+    // The name of a category on every screen, from the server's `name` and `key`: in Chinese the name;
+    // in English the name when it is English, else the English word of the key when the key carries
+    // one (a system category), else the name as it was typed, else the key. `isZh` defaults to the
+    // current language.
+    static QString displayName(const std::optional<QString>& name, const std::optional<QString>& key,
+                               std::optional<bool> isZh = std::nullopt);
+    // The node's display name (see displayName).
     static QString getCategoryName(const ChargeResponseCategoryItem& item, std::optional<bool> isZh = std::nullopt);
     // The user's short name when set; else an English name of more than 5 letters cut to 4 and
     // ".", any other English name whole, and otherwise the name's first character.

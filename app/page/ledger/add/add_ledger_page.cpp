@@ -3,6 +3,7 @@
 #include "app/core/controller/charge_category_controller.h"
 #include "app/core/controller/family_controller.h"
 #include "app/core/controller/user_controller.h"
+#include "app/core/network_api/charge/charge_response_category_item.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/page/home/home_rooms.h"
@@ -163,8 +164,8 @@ void AddLedgerPage::_takeCategoryChoice() {
     if (categories == nullptr) {
         return;
     }
-    _categoryIds = categories->categoryChoice().ids;
-    _categoryNames = categories->categoryChoice().names.join(QStringLiteral(", "));
+    _categoryIds = categories->newLedgerCategoryIds();
+    _categoryNames = categories->newLedgerCategoryNames().join(QStringLiteral(", "));
     _rebuild();
 }
 
@@ -199,11 +200,6 @@ QCoro::Task<void> AddLedgerPage::submit() {
     }
     if (_chosenTemplate == -1 && !_customized) {
         ToastUtils::toast(S::current()->addLedgerChooseKind());
-        co_return;
-    }
-    // A ledger made of no categories could book nothing: the user's own choice must be confirmed.
-    if (_customized && _categoryIds.isEmpty()) {
-        ToastUtils::toast(S::current()->addLedgerBothKinds());
         co_return;
     }
     FamilyController* families = FamilyController::instance();
@@ -298,7 +294,8 @@ QWidget* AddLedgerPage::_templateCard(const ChargeResponseCategoryTemplateList& 
         auto* picture = new UrlImage(icon, cell);
         picture->setFixedSize(36, 36);
         cellColumn->addWidget(picture, 0, Qt::AlignHCenter);
-        auto* name = new QLabel(category.categoryName(), cell);
+        auto* name = new QLabel(
+            ChargeResponseCategoryItemExtension::displayName(category.categoryName(), category.categoryKey()), cell);
         name->setAlignment(Qt::AlignHCenter);
         ext.f_11_grey99().applyTo(name);
         cellColumn->addWidget(name, 0, Qt::AlignHCenter);

@@ -1,6 +1,7 @@
 #include "app/page/ledger/add/select_ledger_classification_page.h"
 
 #include "app/core/controller/charge_category_controller.h"
+#include "app/core/network_api/charge/charge_response_category_item.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/page/ledger/add/ledger_choice_card.h"
@@ -26,7 +27,7 @@ QString classificationChildNames(const ChargeResponseCategoryItem& item) {
     QStringList names;
     if (item.children()) {
         for (const ChargeResponseCategoryItem& child : *item.children()) {
-            names << child.categoryName().value_or(QString());
+            names << ChargeResponseCategoryItemExtension::getCategoryName(child);
         }
     }
     return names.join(QStringLiteral(", "));
@@ -86,7 +87,7 @@ QCoro::Task<void> SelectLedgerClassificationPage::loadSystemCategories() {
 
 void SelectLedgerClassificationPage::toggle(ChargeKind kind, const ChargeResponseCategoryItem& item) {
     const qint64 id = item.categoryId().value_or(0);
-    const QString name = item.categoryName().value_or(QString());
+    const QString name = ChargeResponseCategoryItemExtension::getCategoryName(item);
     QList<qint64>& ofKind = kind == ChargeKind::income ? _incomeIds : _expenseIds;
     if (_ids.contains(id)) {
         _ids.removeAll(id);
@@ -111,7 +112,8 @@ void SelectLedgerClassificationPage::save() {
         return;
     }
     if (ChargeCategoryController* categories = ChargeCategoryController::instance()) {
-        categories->categoryChoice() = CategoryChoice{_ids, _names};
+        categories->newLedgerCategoryIds() = _ids;
+        categories->newLedgerCategoryNames() = _names;
     }
     eventBus().fireMessage(XEvent::addLedger, QString());
     if (RouteMapBase* routes = RouteMapBase::instance()) {
@@ -157,7 +159,7 @@ void SelectLedgerClassificationPage::_rebuild() {
         icon.fit = BoxFit::contain;
         auto* picture = new UrlImage(icon);
         picture->setFixedSize(28, 28);
-        auto* card = new LedgerChoiceCard(item.categoryName().value_or(QString()), chosen,
+        auto* card = new LedgerChoiceCard(ChargeResponseCategoryItemExtension::getCategoryName(item), chosen,
                                           [this, kind, item] { toggle(kind, item); }, picture);
         card->titleLabel()->setObjectName(QStringLiteral("classificationName"));
         auto* children = new QLabel(classificationChildNames(item));

@@ -127,8 +127,8 @@ TEST(ChargeCategoryControllerTest, ReadingCallsChangeNothingAndTheReloadNeedsIts
     EXPECT_EQ(world.server.http().requestsTo("/api/accounting/category/list").front().rawQuery, "");
 
     // The choice for a new ledger starts empty and is the screens' to fill.
-    EXPECT_TRUE(controller.categoryChoice().ids.isEmpty());
-    EXPECT_TRUE(controller.categoryChoice().names.isEmpty());
+    EXPECT_TRUE(controller.newLedgerCategoryIds().isEmpty());
+    EXPECT_TRUE(controller.newLedgerCategoryNames().isEmpty());
 }
 
 TEST(ChargeCategoryInfoTest, SplitsTheBigCategoriesByKind) {

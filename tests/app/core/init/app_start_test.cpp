@@ -477,6 +477,9 @@ TEST_F(AppStartTest, ALanguageSwitchRetextsOpenPagesAndKeepsTheStack) {
     };
     EXPECT_EQ(downloadTitle(), QStringLiteral("获取其它平台应用"));
     EXPECT_EQ(start->root()->title(), QStringLiteral("Wrenfold"));
+    // The main window's title too, the run's flavour after it.
+    EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Wrenfold"))) << window.windowTitle().toStdString();
+    const QString flavour = window.windowTitle().mid(QStringLiteral("Wrenfold").size());
     const int builds = start->root()->buildCount();
 
     start->setLocale(&window, model, QStringLiteral("en"));
@@ -488,6 +491,7 @@ TEST_F(AppStartTest, ALanguageSwitchRetextsOpenPagesAndKeepsTheStack) {
     EXPECT_EQ(downloadTitle(), QStringLiteral("Download apps"));
     EXPECT_EQ(S::of(sortPage)->sortFamily(), QStringLiteral("Sort Account"));
     EXPECT_EQ(start->root()->title(), QStringLiteral("Tallowmere"));
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Tallowmere") + flavour);
     EXPECT_EQ(start->root()->buildCount(), builds + 1);
     EXPECT_FALSE(LocaleMessages::isCurrentZh());
     EXPECT_EQ(SharedPreferenceUtils::getLocale(), QStringLiteral("en"));

@@ -361,6 +361,13 @@ protected:
         check();
     }
 
+    // The server's Chinese name in Chinese, the English word of the system category's key in English.
+    static QString shownName(const Look& look, const ChargeResponseCategoryItem& category) {
+        const auto word = parseCategoryKeyName(category.categoryKey());
+        EXPECT_TRUE(word.has_value()) << "not a system category";
+        return look.chinese() ? category.categoryName().value_or(QString()) : word.value_or(QString());
+    }
+
     ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
 };
 
@@ -373,7 +380,11 @@ TEST_F(CategoryPicturesTest, Pictures) {
             look, [&](QWidget* parent) { return new ClassificationSettingsPage(world.home, parent); },
             [&] {
                 look.showsTexts({s()->chargeCategories(), s()->categoryAddBig()});
-                look.showsText(text(big.categoryName()));
+                // A system category in the interface language, as the room names it.
+                look.showsText(shownName(look, big));
+                if (!look.chinese()) {
+                    look.lacksText(text(big.categoryName()));
+                }
                 look.nothingClipped();
             });
     });
@@ -424,7 +435,7 @@ TEST_F(CategoryPicturesTest, Pictures) {
                 return new CategorySortPage({world.home, ChargeKind::expense, {}, 0}, parent);
             },
             [&] {
-                look.showsTexts({s()->categorySortTitle(), text(big.categoryName())});
+                look.showsTexts({s()->categorySortTitle(), shownName(look, big)});
                 look.nothingClipped();
             });
     });

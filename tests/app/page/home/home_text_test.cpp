@@ -64,6 +64,42 @@ TEST_F(HomeTextTest, LastMessageLineTable) {
     }
 }
 
+// A charge another member sent, on a card whose ledger's categories this client has not loaded: a
+// system category in the interface language, one a member named as it was typed.
+TEST_F(HomeTextTest, AReceivedChargeNamesItsCategoryInTheInterfaceLanguage) {
+    const auto received = [](const char* key, const char* name) {
+        ChatMessageItemValues values;
+        values.messageType = ChatMessageType::charge;
+        values.creator = homeMember(2, QString());
+        values.isSender = false;
+        values.chargeItem = ChatMessageChargeItem([&](ChatMessageChargeItemBuilder& b) {
+            b.chargeUTCTime() = QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
+            b.chargeKind() = ChargeKind::expense;
+            b.chargeMoney() = money("3.3");
+            b.categoryKey() = QString::fromUtf8(key);
+            b.categoryName() = QString::fromUtf8(name);
+        });
+        return ChatMessageItemExtension::create(1, QStringLiteral("guid-charge"), values);
+    };
+    const struct {
+        const char* language;
+        const char* key;
+        const char* name;
+        const char* line;
+    } cases[] = {
+        {"en", "expense_food_breakfast", "早餐", "Ann:Expense breakfast ¥3.30"},
+        {"zh", "expense_food_breakfast", "早餐", "Ann:支出早餐¥3.30"},
+        {"en", "expense_food_c31", "宠物粮", "Ann:Expense 宠物粮¥3.30"},
+    };
+    for (const auto& c : cases) {
+        useLanguage(c.language);
+        auto ledger = homeLedger(1, QStringLiteral("Home"), {QStringLiteral("Me"), QStringLiteral("Ann")});
+        ledger->lastMessage = received(c.key, c.name);
+        EXPECT_EQ(HomeLedgerText::makeLastMessage(*ledger).text, QString::fromUtf8(c.line))
+            << c.language << " " << c.key;
+    }
+}
+
 TEST_F(HomeTextTest, StatusMessageCarriesNoUnreadPrefix) {
     useLanguage("en");
     auto ledger = homeLedger(1, QStringLiteral("Home"), {QStringLiteral("Me"), QStringLiteral("Ann")});

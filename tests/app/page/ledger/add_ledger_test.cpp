@@ -29,6 +29,16 @@ protected:
         EXPECT_NE(page, nullptr);
         return page;
     }
+    // The page named `name`, once its templates are there, with the user's own categories chosen: the
+    // selection page is open above it.
+    AddLedgerPage* openCustomized(const QString& name) {
+        AddLedgerPage* page = openAddLedger();
+        settle([&] { return page->chosenTemplate() != -1; });
+        page->nameField()->setText(name);
+        page->chooseCustomized();
+        flushEvents();
+        return page;
+    }
     // Picks the currency `code` and the zone `offset` through the pickers as the user would.
     void pick(AddLedgerPage* page, const QString& code, int offset) {
         dialogs.hand = [code](QWidget* content) {
@@ -43,6 +53,13 @@ protected:
         dialogs.hand = [offset](QWidget* content) { pickZone(content, TimeZoneUtil::toText(offset)); };
         runTask(page->chooseTimeZone());
         dialogs.hand = {};
+    }
+    static QStringList labelTexts(const QWidget* page) {
+        QStringList texts;
+        for (const QLabel* label : page->findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+        return texts;
     }
     QStringList ledgerNames() const {
         QStringList names;
@@ -116,27 +133,21 @@ TEST_F(AddLedgerTest, OnAWideWindowTheNewLedgerOpensBesideTheList) {
     EXPECT_EQ(HomeState::current().activeFamilyId(), (*ledger)->familyId());
 }
 
-TEST_F(AddLedgerTest, ConfirmIsRefusedWithoutANameAKindOrAConfirmedChoice) {
+TEST_F(AddLedgerTest, ConfirmIsRefusedWithoutANameOrAKind) {
     signInNewUser();
     // Made without an event loop: the templates never arrive.
     AddLedgerPage page;
     EXPECT_EQ(page.chosenTemplate(), -1);
     struct Row {
         const char* name;
-        bool customized;
         const char* toast;
     } rows[] = {
-        {"", false, "请输入账本名称"},
-        {"家", false, "请选择一个类型"},
-        // Customized with nothing confirmed on the selection page.
-        {"家", true, "支出和收入都需至少选一项"},
+        {"", "请输入账本名称"},
+        {"家", "请选择一个类型"},
     };
     for (const Row& row : rows) {
         forget();
         page.nameField()->setText(QString::fromUtf8(row.name));
-        if (row.customized) {
-            page.chooseCustomized();
-        }
         runTask(page.submit());
         EXPECT_EQ(toasts(), std::vector<QString>{QString::fromUtf8(row.toast)}) << row.toast;
         EXPECT_TRUE(requests("/family/create").empty()) << row.toast;
@@ -149,11 +160,7 @@ TEST_F(AddLedgerTest, ConfirmIsRefusedWithoutANameAKindOrAConfirmedChoice) {
 
 TEST_F(AddLedgerTest, CustomizedCategoriesComeBackFromTheSelectionPage) {
     signInNewUser();
-    AddLedgerPage* page = openAddLedger();
-    settle([&] { return page->chosenTemplate() != -1; });
-    page->nameField()->setText(QStringLiteral("Own"));
-    page->chooseCustomized();
-    flushEvents();
+    AddLedgerPage* page = openCustomized(QStringLiteral("Own"));
     auto* select = shown<SelectLedgerClassificationPage>();
     ASSERT_NE(select, nullptr);
     settle([&] { return !select->expenses().isEmpty(); });
@@ -169,7 +176,7 @@ TEST_F(AddLedgerTest, CustomizedCategoriesComeBackFromTheSelectionPage) {
     forget();
     select->save();
     EXPECT_EQ(toasts(), std::vector<QString>{QStringLiteral("支出和收入都需至少选一项")});
-    EXPECT_TRUE(categories->categoryChoice().ids.isEmpty());
+    EXPECT_TRUE(categories->newLedgerCategoryIds().isEmpty());
     // A tap on a chosen card unchooses it; choosing again appends.
     select->toggle(ChargeKind::expense, e1);
     EXPECT_EQ(select->chosenIds(), QList<qint64>{*e0.categoryId()});
@@ -189,7 +196,7 @@ TEST_F(AddLedgerTest, CustomizedCategoriesComeBackFromTheSelectionPage) {
     select->save();
     settle([&] { return shown<AddLedgerPage>() == page; });
 
-    EXPECT_EQ(categories->categoryChoice().ids, order);
+    EXPECT_EQ(categories->newLedgerCategoryIds(), order);
     EXPECT_EQ(page->categoryIds(), order);
     EXPECT_EQ(page->categoryNames(), QStringList({*e0.categoryName(), *e1.categoryName(), *i0.categoryName()})
                                          .join(QStringLiteral(", ")));
@@ -201,6 +208,39 @@ TEST_F(AddLedgerTest, CustomizedCategoriesComeBackFromTheSelectionPage) {
     const Json body = lastBody("/family/create");
     EXPECT_TRUE(body["atId"].is_null());
     EXPECT_EQ(body["categoryIds"], Json::array({order[0], order[1], order[2]}));
+}
+
+// Customized with nothing chosen on the selection page: the empty list is sent, and the ledger starts
+// with its two roots only, its categories to be added later.
+TEST_F(AddLedgerTest, CustomizedWithNothingChosenCreatesALedgerWithoutCategories) {
+    signInNewUser();
+    AddLedgerPage* page = openCustomized(QStringLiteral("Bare"));
+    ASSERT_NE(shown<SelectLedgerClassificationPage>(), nullptr);
+    // Back without saving: the choice stays empty.
+    startGuarded(routes->back(), QStringLiteral("back"));
+    settle([&] { return shown<AddLedgerPage>() == page; });
+    ASSERT_TRUE(page->isCustomized());
+    ASSERT_TRUE(page->categoryIds().isEmpty());
+    forget();
+    runTask(page->submit());
+
+    EXPECT_EQ(toasts(), std::vector<QString>{QStringLiteral("创建账本成功！")});
+    const Json body = lastBody("/family/create");
+    EXPECT_TRUE(body["atId"].is_null());
+    EXPECT_EQ(body["categoryIds"], Json::array());
+    const auto rooms = families->families();
+    const auto ledger = std::find_if(rooms.begin(), rooms.end(),
+                                     [](const auto& room) { return room->familyName() == QStringLiteral("Bare"); });
+    ASSERT_NE(ledger, rooms.end());
+    const qint64 familyId = (*ledger)->familyId();
+    const auto stored = world.server.edit([familyId](qbtest::ServerState& s) {
+        std::vector<qint64> parents;
+        for (const auto& category : s.ledgers.at(familyId).categories) {
+            parents.push_back(category.parentId);
+        }
+        return parents;
+    });
+    EXPECT_EQ(stored, (std::vector<qint64>{0, 0}));
 }
 
 TEST_F(AddLedgerTest, UnchoosingOneOfTwoEqualNamesDropsTheFirstName) {
@@ -255,6 +295,11 @@ TEST_F(AddLedgerTest, Pictures) {
         look.grab(&window->window());
         look.showsTexts({S::current()->addFamily(), S::current()->addLedgerConfirm(), QStringLiteral("Test ledger")});
         look.nothingClipped();
+        // The templates (further down) name the system categories in the interface language.
+        const QStringList names = labelTexts(page);
+        EXPECT_TRUE(names.contains(look.chinese() ? QStringLiteral("早餐") : QStringLiteral("breakfast")))
+            << look.file().toStdString();
+        EXPECT_EQ(names.contains(QStringLiteral("早餐")), look.chinese()) << look.file().toStdString();
     });
     LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("select_ledger_categories"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
@@ -267,6 +312,8 @@ TEST_F(AddLedgerTest, Pictures) {
         look.grab(&window->window());
         look.showsTexts({S::current()->classificationTitle(), S::current()->classificationSave()});
         look.nothingClipped();
+        EXPECT_TRUE(labelTexts(page).contains(look.chinese() ? QStringLiteral("餐饮") : QStringLiteral("food")))
+            << look.file().toStdString();
     });
     LookGrabs::tearDown();
 }

@@ -135,6 +135,26 @@ TEST(ChargePreferenceRules, ClearSwitchColumns) {
     }
 }
 
+// Every switch of the charge preferences lies whole across the page's visible width: inside the
+// scrolling view, left of its scroll bar.
+void expectSwitchesInside(ChargePreferencePage* page, const std::string& where) {
+    ASSERT_NE(page, nullptr) << where;
+    auto* scroll = qobject_cast<QScrollArea*>(page->body());
+    ASSERT_NE(scroll, nullptr) << where;
+    const QWidget* viewport = scroll->viewport();
+    if (const QScrollBar* bar = scroll->verticalScrollBar(); bar->isVisible()) {
+        EXPECT_LE(viewport->mapTo(scroll, QPoint(viewport->width(), 0)).x(), bar->mapTo(scroll, QPoint()).x()) << where;
+    }
+    ASSERT_FALSE(page->toggleTexts().isEmpty()) << where;
+    for (const QString& text : page->toggleTexts()) {
+        const QAbstractButton* toggle = page->toggle(text);
+        const QRect rect(toggle->mapTo(viewport, QPoint()), toggle->size());
+        EXPECT_TRUE(rect.left() >= 0 && rect.right() < viewport->width())
+            << where << ": the switch of \"" << text.toStdString() << "\" spans " << rect.left() << ".."
+            << rect.right() << " of a view " << viewport->width() << " wide";
+    }
+}
+
 // ---- the privacy lock
 
 class FakeLocalAuth : public LocalAuthService {
@@ -663,6 +683,36 @@ TEST_F(AccountPagesTest, TheDownloadButtonsLeaveForTheBrowser) {
 
 // ---- pictures
 
+// From a narrow phone to a wide desktop window, at the smallest and largest font scales and those
+// between: every switch ends inside the page, before its scroll bar.
+TEST_F(AccountPagesTest, PreferenceSwitchesStayInsideAtEveryWidthAndFontScale) {
+    LookGrabs::setUp();
+    for (const char* language : {"zh", "en"}) {
+        speakMine(QString::fromLatin1(language));
+        for (const double scale : {0.7, 1.0, 1.1, 1.5}) {
+            runTask(AppTheme::instance()->changeScaleFontSize(scale));
+            // Opened in a wide window, then the window made narrower and wider again.
+            window.resize(1000, 760);
+            root->resize(window.size());
+            RouteMapBase::instance()->offAllNamed(QStringLiteral("/setting/chargePreference"));
+            waitMine(50);
+            for (const int width : {320, 420, 700, 1000, 1600}) {
+                window.resize(width, 760);
+                root->resize(window.size());
+                waitMine(50);
+                expectSwitchesInside(top<ChargePreferencePage>(), std::string(language) + " scale " +
+                                                                      std::to_string(scale) + " width " +
+                                                                      std::to_string(width));
+            }
+        }
+    }
+    runTask(AppTheme::instance()->changeScaleFontSize(1.0));
+    window.resize(420, 860);
+    root->resize(window.size());
+    speakMine(QStringLiteral("zh"));
+    LookGrabs::tearDown();
+}
+
 TEST_F(AccountPagesTest, Looks) {
     user->profile().notDisturbStart.set(QStringLiteral("00:00"));
     user->profile().notDisturbEnd.set(QStringLiteral("06:00"));
@@ -727,6 +777,9 @@ TEST_F(AccountPagesTest, Looks) {
             look.grab(&window);
             look.showsTexts(page.texts());
             look.nothingClipped();
+            if (auto* preferences = top<ChargePreferencePage>()) {
+                expectSwitchesInside(preferences, look.file().toStdString());
+            }
         });
     }
     // The lower half of the preferences: the clear switches in columns and the option strip.
@@ -745,7 +798,21 @@ TEST_F(AccountPagesTest, Looks) {
         look.showsTexts({S::current()->preferenceClearHeading(), S::current()->preferenceClearMoney(),
                          S::current()->preferenceSortHeading(), S::current()->preferenceSortHint()});
         look.nothingClipped();
+        expectSwitchesInside(top<ChargePreferencePage>(), look.file().toStdString());
     });
+    // Larger text: the switches still end inside the page.
+    runTask(AppTheme::instance()->changeScaleFontSize(1.1));
+    LookGrabs::everyLook(QStringLiteral("mine"), QStringLiteral("charge_preference_scaled"), [&](Look& look) {
+        speakMine(LocaleMessages::currentCode());
+        root->rebuild();
+        RouteMapBase::instance()->offAllNamed(QStringLiteral("/setting/chargePreference"));
+        waitMine(300);
+        look.grab(&window);
+        look.showsTexts({S::current()->chargePreference(), S::current()->preferenceNoAutoEnterLast()});
+        look.nothingClipped();
+        expectSwitchesInside(top<ChargePreferencePage>(), look.file().toStdString());
+    });
+    runTask(AppTheme::instance()->changeScaleFontSize(1.0));
     LookGrabs::everyLook(QStringLiteral("mine"), QStringLiteral("tab_mine"), [&](Look& look) {
         speakMine(LocaleMessages::currentCode());
         TabMinePage tab;

@@ -55,43 +55,41 @@ std::optional<Decimal> ChargeCalculatorInput::value() const {
     return Decimal::parse(QStringView(_answer));
 }
 
-void ChargeCalculatorInput::press(CalcKey key) {
+void ChargeCalculatorInput::doButtonPressed(CalcKey key) {
     switch (key) {
     case CalcKey::clear:
-        clear();
+        doClear();
         return;
     case CalcKey::del:
-        _delete();
+        doDelete();
         return;
     case CalcKey::division:
     case CalcKey::add:
     case CalcKey::multiple:
     case CalcKey::sub:
     case CalcKey::dot:
-        _operator(key);
+        operatorButtonPressed(key);
         return;
     default:
         if (isCalcDigit(key)) {
-            _digit(key);
+            digitButtonPressed(key);
         }
         // Percent, sign change and equals do nothing.
         return;
     }
 }
 
-void ChargeCalculatorInput::clear() {
+void ChargeCalculatorInput::doClear() {
     _input.clear();
     _answer.clear();
     _error = false;
     _report();
 }
 
-void ChargeCalculatorInput::_digit(CalcKey key) {
-    _feedback();
+void ChargeCalculatorInput::digitButtonPressed(CalcKey key) {
+    doVibrate();
     if (_error) {
-        if (_hooks.error) {
-            _hooks.error();
-        }
+        showErrorSnackBar();
         return;
     }
     _input += calcKeyText(key);
@@ -99,8 +97,8 @@ void ChargeCalculatorInput::_digit(CalcKey key) {
     _report();
 }
 
-void ChargeCalculatorInput::_operator(CalcKey key) {
-    _feedback();
+void ChargeCalculatorInput::operatorButtonPressed(CalcKey key) {
+    doVibrate();
     _error = false;
     const QString item = calcKeyText(key);
     const bool dot = key == CalcKey::dot;
@@ -114,7 +112,7 @@ void ChargeCalculatorInput::_operator(CalcKey key) {
             return;
         }
     }
-    const QString number = _lastNumber();
+    const QString number = parseLastNumber();
     if (dot && (before.isEmpty() || isCalcOperator(last))) {
         if (!_input.isEmpty()) {
             _input.chop(1);
@@ -129,8 +127,8 @@ void ChargeCalculatorInput::_operator(CalcKey key) {
     _report();
 }
 
-void ChargeCalculatorInput::_delete() {
-    _feedback();
+void ChargeCalculatorInput::doDelete() {
+    doVibrate();
     if (_input.size() <= 1) {
         _input.clear();
         _answer.clear();
@@ -144,7 +142,7 @@ void ChargeCalculatorInput::_delete() {
     _report();
 }
 
-QString ChargeCalculatorInput::_lastNumber() const {
+QString ChargeCalculatorInput::parseLastNumber() const {
     if (_input.isEmpty()) {
         return {};
     }
@@ -175,9 +173,7 @@ bool ChargeCalculatorInput::_checkResultLength() {
         _input.chop(1);
         _error = true;
         _answer = _lastValidAnswer;
-        if (_hooks.error) {
-            _hooks.error();
-        }
+        showErrorSnackBar();
         return true;
     }
     _answer = answer;
@@ -192,8 +188,14 @@ void ChargeCalculatorInput::_report() {
     }
 }
 
-void ChargeCalculatorInput::_feedback() {
+void ChargeCalculatorInput::doVibrate() {
     if (_hooks.feedback) {
         _hooks.feedback();
+    }
+}
+
+void ChargeCalculatorInput::showErrorSnackBar() {
+    if (_hooks.error) {
+        _hooks.error();
     }
 }

@@ -55,9 +55,19 @@ public:
     void setEntry(const std::optional<QString>& expression, const QString& answer);
 
     // A key press (tap or keyboard); the clear key clears.
-    void press(CalcKey key);
+    void doButtonPressed(CalcKey key);
     // The long press on delete.
-    void clear();
+    void doClear();
+    void digitButtonPressed(CalcKey key);
+    // The five operator keys: "/", "+", "x", "-" and ".".
+    void operatorButtonPressed(CalcKey key);
+    void doDelete();
+    // The number the input ends with, without the key just appended.
+    QString parseLastNumber() const;
+    // The key's click and vibration (never for the clear action).
+    void doVibrate();
+    // Tells of an answer beyond the limit, or of a digit refused while in error.
+    void showErrorSnackBar();
 
     const QString& expression() const { return _input; }
     const QString& answer() const { return _answer; }
@@ -66,13 +76,8 @@ public:
     bool hasError() const { return _error; }
 
 private:
-    void _digit(CalcKey key);
-    void _operator(CalcKey key);
-    void _delete();
-    QString _lastNumber() const;
     bool _checkResultLength();
     void _report();
-    void _feedback();
 
     Hooks _hooks;
     QString _input;

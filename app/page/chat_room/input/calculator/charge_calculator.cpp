@@ -143,7 +143,7 @@ void ChargeCalculator::setEntry(const std::optional<QString>& expression, const 
 }
 
 void ChargeCalculator::pressKey(CalcKey key) {
-    _input.press(key);
+    _input.doButtonPressed(key);
 }
 
 bool ChargeCalculator::handleKey(QKeyEvent* event) {

@@ -131,7 +131,7 @@ ChatChargeAboveOptionsPanel::ChatChargeAboveOptionsPanel(ChatInputBarController&
     hooks.move = [this](int from, int to) { moveOption(from, to); };
     hooks.tap = [this](int index) {
         if (index >= 0 && index < _order.size()) {
-            clickOption(_order.at(index));
+            clickAboveOption(_order.at(index));
         }
     };
     _reorder = new HoldToReorder(std::move(hooks), this);
@@ -141,7 +141,7 @@ ChatChargeAboveOptionsPanel::ChatChargeAboveOptionsPanel(ChatInputBarController&
     refresh();
 }
 
-QList<ChargePanelAboveOption> ChatChargeAboveOptionsPanel::options() const {
+QList<ChargePanelAboveOption> ChatChargeAboveOptionsPanel::aboveOptionsList() const {
     return ChargeGlobalOptionExtension::getChargeAboveOptionsSort(_controller.chargeOption(),
                                                                    _controller.hasLocationOption());
 }
@@ -166,7 +166,7 @@ QList<ChargeOptionRow*> ChatChargeAboveOptionsPanel::shownRows() const {
     return out;
 }
 
-void ChatChargeAboveOptionsPanel::clickOption(ChargePanelAboveOption option) {
+void ChatChargeAboveOptionsPanel::clickAboveOption(ChargePanelAboveOption option) {
     const ChargeOptionRules::Toggle toggle = ChargeOptionRules::toggle(option, _controller.state(), _rowCount);
     _controller.rebuildData([&](ChatInputStateDataBuilder& b) {
         b.chargeLastActiveOption() = toggle.last;
@@ -183,7 +183,7 @@ void ChatChargeAboveOptionsPanel::clickOption(ChargePanelAboveOption option) {
 }
 
 void ChatChargeAboveOptionsPanel::moveOption(int from, int to) {
-    QList<ChargePanelAboveOption> order = options();
+    QList<ChargePanelAboveOption> order = aboveOptionsList();
     if (from < 0 || from >= order.size() || to < 0 || to > order.size()) {
         return;
     }
@@ -204,9 +204,9 @@ void ChatChargeAboveOptionsPanel::refresh() {
     _refreshing = true;
     _config.update(this);
     const auto room = _controller.chatRoom();
-    _order = options();
+    _order = aboveOptionsList();
     const ChargeGlobalOption settings = _controller.chargeOption();
-    _rowCount = ChargeOptionRules::maxShowOptions(settings.optionAlwaysSingleMode().value_or(false), _config.screenHeight,
+    _rowCount = ChargeOptionRules::calcMaxShowOptions(settings.optionAlwaysSingleMode().value_or(false), _config.screenHeight,
                                                   0, room && room->timeZoneDifferent());
     const ChatInputStateData& state = _controller.state();
     // The rows that show: open ones, and on a phone with its keyboard up only the memo.
@@ -226,7 +226,7 @@ void ChatChargeAboveOptionsPanel::refresh() {
             open.append(option);
         }
     }
-    _titleWidth = ChargeOptionRules::titleWidth(open, QApplication::font());
+    _titleWidth = ChargeOptionRules::calcTitleWidth(open, QApplication::font());
 
     // The strip, in order.
     while (_buttons->count() > 0) {
@@ -242,7 +242,7 @@ void ChatChargeAboveOptionsPanel::refresh() {
             widget->installEventFilter(this);
         }
         const int limit = std::max(_titleWidth + 12, option == ChargePanelAboveOption::time ? 90 : 70);
-        widget->set(ChargeOptionRules::itemText(_controller, option), ChargeOptionRules::hasValue(_controller, option),
+        widget->set(ChargeOptionRules::getItemText(_controller, option), ChargeOptionRules::hasValue(_controller, option),
                     open.contains(option), limit);
         _buttons->addWidget(widget);
     }

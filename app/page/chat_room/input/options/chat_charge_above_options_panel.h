@@ -59,11 +59,10 @@ public:
     explicit ChatChargeAboveOptionsPanel(ChatInputBarController& controller, QWidget* parent = nullptr);
 
     // The buttons' order: the user's saved order, the options it lacks appended.
-    QList<ChargePanelAboveOption> options() const;
+    QList<ChargePanelAboveOption> aboveOptionsList() const;
     int rowCount() const { return _rowCount; }
-    int titleWidth() const { return _titleWidth; }
     // A tap on an option's button: opens its row or closes it.
-    void clickOption(ChargePanelAboveOption option);
+    void clickAboveOption(ChargePanelAboveOption option);
     // A button dropped elsewhere: `to` counts positions before the moved one is taken out.
     void moveOption(int from, int to);
 

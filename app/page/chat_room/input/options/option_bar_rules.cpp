@@ -44,7 +44,7 @@ QString locationText(const ChatInputBarController& controller) {
 
 }  // namespace
 
-int ChargeOptionRules::maxShowOptions(bool singleMode, double height, double insets, bool timeZoneDifferent) {
+int ChargeOptionRules::calcMaxShowOptions(bool singleMode, double height, double insets, bool timeZoneDifferent) {
     if (singleMode) {
         return 1;
     }
@@ -110,7 +110,7 @@ bool ChargeOptionRules::hasValue(const ChatInputBarController& controller, Charg
     return false;
 }
 
-QString ChargeOptionRules::itemText(const ChatInputBarController& controller, ChargePanelAboveOption option) {
+QString ChargeOptionRules::getItemText(const ChatInputBarController& controller, ChargePanelAboveOption option) {
     const ChatInputStateData& state = controller.state();
     const auto plain = [option](const QVariant& ext = {}) { return ChargePanelOptionView::toText(option, std::nullopt, ext); };
     switch (option) {
@@ -149,7 +149,7 @@ QString ChargeOptionRules::itemText(const ChatInputBarController& controller, Ch
     return plain();
 }
 
-int ChargeOptionRules::titleWidth(const QList<ChargePanelAboveOption>& shown, const QFont& font) {
+int ChargeOptionRules::calcTitleWidth(const QList<ChargePanelAboveOption>& shown, const QFont& font) {
     QFont measured = font;
     measured.setPixelSize(kTitleFontSize);
     const QFontMetrics metrics(measured);

@@ -22,7 +22,7 @@ public:
     // The rows that may be open at once for a window `height` high (the smaller of the screen and
     // the panel's bounds): 1 in single mode, otherwise (height - reserves - 92) / 46, at most 9. A
     // window too low for one row gives 0: the option is marked, no row opens.
-    static int maxShowOptions(bool singleMode, double height, double insets, bool timeZoneDifferent);
+    static int calcMaxShowOptions(bool singleMode, double height, double insets, bool timeZoneDifferent);
 
     // Whether the row of `option` shows with `rowCount` rows allowed: among the first `rowCount` of
     // the open options, or with one row (or none) the option opened last.
@@ -40,11 +40,11 @@ public:
     // Whether the entry holds a value for the option (its button is then drawn as changed), and the
     // button's text.
     static bool hasValue(const ChatInputBarController& controller, ChargePanelAboveOption option);
-    static QString itemText(const ChatInputBarController& controller, ChargePanelAboveOption option);
+    static QString getItemText(const ChatInputBarController& controller, ChargePanelAboveOption option);
 
     // The width of the widest name of the options whose rows show, in the application font at 13
     // pixels, at least 10.
-    static int titleWidth(const QList<ChargePanelAboveOption>& shown, const QFont& font);
+    static int calcTitleWidth(const QList<ChargePanelAboveOption>& shown, const QFont& font);
 
     // The desktop has no location service: nothing locates and no permission is ever granted.
     static bool hasLocatingPermission();

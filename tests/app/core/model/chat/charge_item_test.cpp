@@ -179,6 +179,44 @@ TEST_F(ChargeItemTest, TextsUseTheLedgersCategoriesAndCurrency) {
     EXPECT_EQ(ChargeExt::getShortText(item, &room), QStringLiteral("Expense breakfast $15.00"));
 }
 
+// One rule names a category whether or not the ledger's tree is at hand (a room not opened yet
+// knows only the name the charge carries): a system category in the interface language, a name a
+// member typed as typed.
+TEST_F(ChargeItemTest, ACategoryHasOneNameWithOrWithoutTheLedgersTree) {
+    TestRoom room(12);
+    room.categories = sampleCategories();
+    const struct {
+        const char* language;
+        bool tree;
+        std::optional<QString> key;
+        std::optional<QString> name;
+        QString shown;
+    } cases[] = {
+        {"zh", false, QStringLiteral("expense_food_breakfast"), QStringLiteral("早饭"), QStringLiteral("早饭")},
+        {"zh", true, QStringLiteral("expense_food_breakfast"), QStringLiteral("早饭"), QStringLiteral("早餐")},
+        {"en", false, QStringLiteral("expense_food_breakfast"), QStringLiteral("早饭"), QStringLiteral("breakfast")},
+        {"en", true, QStringLiteral("expense_food_breakfast"), QStringLiteral("早饭"), QStringLiteral("breakfast")},
+        // Categories a member made carry no English word in their keys.
+        {"en", false, QStringLiteral("expense_food_c31"), QStringLiteral("宠物"), QStringLiteral("宠物")},
+        {"en", false, QStringLiteral("expense_food_c31"), QStringLiteral("Coffee"), QStringLiteral("Coffee")},
+        {"en", false, QStringLiteral("income_7"), QStringLiteral("奖金"), QStringLiteral("奖金")},
+        {"en", false, std::nullopt, QStringLiteral("早饭"), QStringLiteral("早饭")},
+        // Nothing stored and nothing found: no name.
+        {"en", false, QStringLiteral("expense_food_breakfast"), std::nullopt, QString()},
+    };
+    for (const auto& c : cases) {
+        useLanguage(c.language);
+        const auto item = breakfast([&](auto& b) {
+            b.categoryKey() = c.key;
+            b.categoryName() = c.name;
+        });
+        EXPECT_EQ(ChargeExt::getCategoryName(item, c.tree ? &room : nullptr), c.shown)
+            << c.language << " " << c.tree << " " << c.key.value_or(QStringLiteral("<null>")).toStdString();
+    }
+    useLanguage("en");
+    EXPECT_EQ(ChargeExt::getShortText(breakfast(), nullptr), QStringLiteral("Expense breakfast 15.00"));
+}
+
 TEST_F(ChargeItemTest, MemberTextWithAndWithoutTheMemberList) {
     const auto item = breakfast([](auto& b) { b.chargeMembers() = ImmutableList<qint64>{3, 7}; });
     EXPECT_EQ(ChargeExt::getChargeMemberText(item, std::nullopt), QStringLiteral("3, 7"));
@@ -235,7 +273,7 @@ TEST_F(ChargeItemTest, TextLinesForExpressionMemoMembersAndPlace) {
         b.chargeProject() = QStringLiteral("trip");
         b.chargeEquation() = QStringLiteral("10+5");
     });
-    EXPECT_EQ(ChargeExt::toText(english, std::nullopt, nullptr, false), QStringLiteral("at KFC for trip expense 早饭-15\r\n#Expression: 10+5 = 15.00"));
+    EXPECT_EQ(ChargeExt::toText(english, std::nullopt, nullptr, false), QStringLiteral("at KFC for trip expense breakfast -15\r\n#Expression: 10+5 = 15.00"));
 }
 
 TEST_F(ChargeItemTest, TimeValueTextDropsMidnight) {

@@ -41,7 +41,7 @@ struct Keypad {
 
     Keypad& type(const QString& keys) {
         for (const QChar c : keys) {
-            input.press(keyOf(c));
+            input.doButtonPressed(keyOf(c));
         }
         return *this;
     }
@@ -145,7 +145,7 @@ TEST(ChargeCalculatorInputTest, ReportsEveryAcceptedKey) {
     EXPECT_FALSE(cleared.input.value());
     const int clicks = cleared.clicks;
     cleared.type(QStringLiteral("5"));
-    cleared.input.clear();
+    cleared.input.doClear();
     EXPECT_EQ(cleared.reports.back(), Report("", ""));
     EXPECT_EQ(cleared.clicks, clicks + 1);
 }

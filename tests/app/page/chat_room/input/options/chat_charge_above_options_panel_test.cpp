@@ -51,7 +51,7 @@ TEST(ChargeOptionRules, RowsThatFitFollowTheWindowHeight) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ChargeOptionRules::maxShowOptions(c.single, c.height, 0, c.timeZone), c.rows);
+        EXPECT_EQ(ChargeOptionRules::calcMaxShowOptions(c.single, c.height, 0, c.timeZone), c.rows);
     }
 }
 
@@ -138,18 +138,18 @@ TEST_F(ChatChargeAboveOptionsPanelTest, ButtonTextsShowTheEntrysValues) {
         SCOPED_TRACE(c.name);
         useLanguage(QString::fromLatin1(c.language));
         auto controller = charging(c.update);
-        EXPECT_EQ(ChargeOptionRules::itemText(*controller, c.option), c.text);
+        EXPECT_EQ(ChargeOptionRules::getItemText(*controller, c.option), c.text);
         EXPECT_EQ(ChargeOptionRules::hasValue(*controller, c.option), c.changed);
     }
 }
 
 TEST_F(ChatChargeAboveOptionsPanelTest, ALocationShowsOnlyInTheEditorOfAChargeWithOne) {
     auto plain = charging();
-    EXPECT_FALSE(window(*plain)->findChild<ChatChargeAboveOptionsPanel*>()->options().contains(O::location));
+    EXPECT_FALSE(window(*plain)->findChild<ChatChargeAboveOptionsPanel*>()->aboveOptionsList().contains(O::location));
     // Even a saved order naming the location does not bring it back on the desktop.
     client->chat->rebuildChargeOption([](auto& b) { b.chargeAboveOptionsSort() = listOf({O::location, O::time}); });
     auto bar = window(*plain);
-    EXPECT_EQ(barOf(bar)->options().size(), 8);
+    EXPECT_EQ(barOf(bar)->aboveOptionsList().size(), 8);
     EXPECT_EQ(barOf(bar)->button(O::location), nullptr);
 
     LocationResult place([](LocationResultBuilder& b) {
@@ -164,7 +164,7 @@ TEST_F(ChatChargeAboveOptionsPanelTest, ALocationShowsOnlyInTheEditorOfAChargeWi
     }, ChatInputBarOptions{{}, false, true});
     auto editor = window(*edited);
     ASSERT_NE(barOf(editor)->button(O::location), nullptr);
-    EXPECT_EQ(barOf(editor)->options().first(), O::location);
+    EXPECT_EQ(barOf(editor)->aboveOptionsList().first(), O::location);
     EXPECT_EQ(barOf(editor)->button(O::location)->text(), QStringLiteral("南京东路"));
 }
 
@@ -225,7 +225,7 @@ TEST_F(ChatChargeAboveOptionsPanelTest, ADraggedButtonsOrderIsKeptForTheUserInEv
     QTest::qWait(TapArea::longPressMs + 100);
     QTest::mouseRelease(payer, Qt::LeftButton, {}, payer->mapFromGlobal(time->mapToGlobal(time->rect().center())));
     const QList<O> expected{O::cashier, O::time, O::member, O::desc, O::image, O::shop, O::project, O::currency};
-    EXPECT_EQ(bar->options(), expected);
+    EXPECT_EQ(bar->aboveOptionsList(), expected);
     ASSERT_TRUE(client->chat->chargeOption().chargeAboveOptionsSort());
     EXPECT_EQ(client->chat->chargeOption().chargeAboveOptionsSort()->items().front(), O::cashier);
     // A tap was not taken for the drag.
@@ -233,12 +233,12 @@ TEST_F(ChatChargeAboveOptionsPanelTest, ADraggedButtonsOrderIsKeptForTheUserInEv
 
     // First to a later place: it lands where it was dropped.
     bar->moveOption(0, 3);
-    EXPECT_EQ(bar->options().mid(0, 3), (QList<O>{O::time, O::member, O::cashier}));
+    EXPECT_EQ(bar->aboveOptionsList().mid(0, 3), (QList<O>{O::time, O::member, O::cashier}));
 
     // Another entry (another ledger's bar) shows the same order.
     auto other = charging();
     auto otherHolder = window(*other);
-    EXPECT_EQ(barOf(otherHolder)->options(), bar->options());
+    EXPECT_EQ(barOf(otherHolder)->aboveOptionsList(), bar->aboveOptionsList());
 }
 
 TEST_F(ChatChargeAboveOptionsPanelTest, ValuesChosenInRowsReachTheChargeOnTheServer) {
