@@ -398,9 +398,9 @@ TEST_F(ChatRoomPageTest, ABackgroundChosenForTheLedgerIsDrawnBehindTheMessagesOf
     EXPECT_TRUE(drawnWithin(plain));
 }
 
-// A room opened before its category tree arrived shows the charges' stored names; once the tree is
-// in, the cards show the categories' names in the language of the screen (English: the key's word).
-TEST_F(ChatRoomPageTest, TheCardsTakeTheCategoryNamesOnceTheTreeArrives) {
+// A room opened before its category tree arrived names a system category by the same rule as once
+// the tree is in: in the language of the screen (English: the key's word).
+TEST_F(ChatRoomPageTest, TheCardsNameCategoriesInTheLanguageBeforeAndAfterTheTreeArrives) {
     LanguageScope english(QStringLiteral("en"));
     ScopedService<FamilyController> families{std::make_shared<FamilyController>()};
     world.server.edit([&](qbtest::ServerState& s) {
@@ -410,7 +410,8 @@ TEST_F(ChatRoomPageTest, TheCardsTakeTheCategoryNamesOnceTheTreeArrives) {
     auto page = makePage(world.home);
     const int charge = firstChargeRow(*page);
     ASSERT_LT(charge, page->listView()->rowCount());
-    ASSERT_NE(page->listView()->rowLayout(charge).findText(QStringLiteral("零食")), nullptr);
+    ASSERT_NE(page->listView()->rowLayout(charge).findText(QStringLiteral("snacks")), nullptr);
+    EXPECT_EQ(page->listView()->rowLayout(charge).findText(QStringLiteral("零食")), nullptr);
 
     runTask(families->getFamilyCategories(world.home, nullptr, true, 0));
     flushEvents();

@@ -201,7 +201,10 @@ TEST_F(ChargeOverviewCsvTest, EveryPlaceNamesACategoryAsTheLedgerInTheLanguageSh
         });
     };
     const CategoryRow known = categoryRow("expense_food_breakfast", "服务器名");
-    const CategoryRow unknown = categoryRow("expense_home_rent", "房租");
+    // A system category outside the ledger's tree follows the language too; a name a member typed
+    // (a custom key carries no word) stays as typed.
+    const CategoryRow outside = categoryRow("expense_home_rent", "房租");
+    const CategoryRow unknown = categoryRow("expense_home_c31", "房租");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.language);
         useLanguage(c.language);
@@ -216,6 +219,10 @@ TEST_F(ChargeOverviewCsvTest, EveryPlaceNamesACategoryAsTheLedgerInTheLanguageSh
         EXPECT_EQ(chargeOverviewChartsCategoryFieldFormatter(ledger.get(), nullptr, true, row,
                                                              QStringLiteral("categoryName"), row["categoryName"]),
                   c.big + QStringLiteral(" - ") + c.small);
+        const ChartRowMap system = outside.toMap();
+        EXPECT_EQ(chargeOverviewChartsCategoryFieldFormatter(ledger.get(), nullptr, false, system,
+                                                             QStringLiteral("categoryName"), system["categoryName"]),
+                  c.language == std::string("en") ? QStringLiteral("rent") : QStringLiteral("房租"));
         const ChartRowMap other = unknown.toMap();
         EXPECT_EQ(chargeOverviewChartsCategoryFieldFormatter(ledger.get(), nullptr, false, other,
                                                              QStringLiteral("categoryName"), other["categoryName"]),
