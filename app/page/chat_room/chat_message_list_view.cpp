@@ -119,6 +119,7 @@ void ChatMessageListView::setModel(ChatTimelineModel* model) {
         _modelConnections[4] = connect(_model, &QObject::destroyed, this, [this] { setModel(nullptr); });
     }
     _heights.clear();
+    _stripOffsets.clear();
     _pixels = 0;
     _pull = 0;
     refresh();
@@ -382,6 +383,13 @@ int ChatMessageListView::indexAt(QPoint point) const {
     return int(it - _prefix.begin()) - 1;
 }
 
+int ChatMessageListView::oldestShownIndex() const {
+    _ensurePrefix();
+    // Row i spans [_prefix[i], _prefix[i + 1]) from the newest end; the view [pixels, pixels + height).
+    const auto after = std::lower_bound(_prefix.begin(), _prefix.end(), _pixels + viewport()->height());
+    return std::clamp(int(after - _prefix.begin()) - 1, 0, rowCount() - 1);
+}
+
 void ChatMessageListView::setPixels(double pixels) {
     _pixels = pixels;
     _layoutVisible();
@@ -450,7 +458,7 @@ void ChatMessageListView::paintEvent(QPaintEvent*) {
         const ChatRowLayout& row = rowLayout(index);
         painter.save();
         painter.translate(0, rect.top());
-        paintChatRow(painter, row, _images);
+        paintChatRow(painter, row, _images, stripOffset(index));
         painter.restore();
     }
 }
@@ -471,7 +479,54 @@ void ChatMessageListView::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
+double ChatMessageListView::stripOffset(int index) const {
+    const ChatMessageItem* message = messageAt(index);
+    return message != nullptr ? _stripOffsets.value(message->guid(), 0) : 0;
+}
+
+void ChatMessageListView::setStripOffset(int index, double offset) {
+    const ChatMessageItem* message = messageAt(index);
+    if (message == nullptr) {
+        return;
+    }
+    const ChatRowLayout& row = rowLayout(index);
+    const double clamped = row.strip ? row.strip->clampOffset(offset) : 0;
+    if (clamped <= 0) {
+        _stripOffsets.remove(message->guid());
+    } else {
+        _stripOffsets.insert(message->guid(), clamped);
+    }
+    viewport()->update();
+}
+
+int ChatMessageListView::_stripRowAt(QPointF point, QPointF* inRow) {
+    const int index = indexAt(point.toPoint());
+    if (index <= 0) {
+        return -1;
+    }
+    const QPointF local = point - rowRect(index).topLeft();
+    const ChatRowLayout& row = rowLayout(index);
+    if (!row.strip || row.strip->maxOffset() <= 0 || !row.strip->view.contains(local)) {
+        return -1;
+    }
+    if (inRow != nullptr) {
+        *inRow = local;
+    }
+    return index;
+}
+
 void ChatMessageListView::wheelEvent(QWheelEvent* event) {
+    // A sideways wheel (or Shift with the wheel) over a strip of thumbnails scrolls the strip.
+    const QPoint sideways = !event->pixelDelta().isNull() ? event->pixelDelta() : event->angleDelta() / 2;
+    const double across = sideways.x() != 0 ? sideways.x()
+                                            : ((event->modifiers() & Qt::ShiftModifier) ? sideways.y() : 0.0);
+    if (across != 0) {
+        if (const int index = _stripRowAt(event->position()); index > 0) {
+            setStripOffset(index, stripOffset(index) - across);
+            event->accept();
+            return;
+        }
+    }
     const double delta = !event->pixelDelta().isNull() ? event->pixelDelta().y() : event->angleDelta().y() / 2.0;
     _animation.stop();
     if (delta < 0 && _pixels <= 0) {
@@ -495,17 +550,40 @@ void ChatMessageListView::mousePressEvent(QMouseEvent* event) {
     _held = false;
     _pressPoint = event->position().toPoint();
     _pressGlobal = event->globalPosition().toPoint();
+    _stripDrag.reset();
+    QPointF inRow;
+    if (const int index = _stripRowAt(event->position(), &inRow); index > 0) {
+        // The bar is taken a few pixels above and below its thin line.
+        const QRectF thumb = rowLayout(index).strip->barThumb(stripOffset(index));
+        _stripDrag = StripDrag{index, stripOffset(index), thumb.adjusted(0, -6, 0, 2).contains(inRow)};
+    }
     _pressHold->start(QGuiApplication::styleHints()->mousePressAndHoldInterval());
 }
 
 void ChatMessageListView::mouseMoveEvent(QMouseEvent* event) {
-    if (_pressed && (event->position().toPoint() - _pressPoint).manhattanLength() > QGuiApplication::styleHints()->startDragDistance()) {
+    const QPoint moved = event->position().toPoint() - _pressPoint;
+    if (_pressed && moved.manhattanLength() > QGuiApplication::styleHints()->startDragDistance()) {
         _pressed = false;
         _pressHold->stop();
+        if (_stripDrag) {
+            _stripDrag->moving = true;
+        }
+    }
+    if (_stripDrag && _stripDrag->moving && (event->buttons() & Qt::LeftButton)) {
+        // The pictures follow the pointer; the bar's thumb follows it the other way round.
+        const ChatRowLayout& row = rowLayout(_stripDrag->index);
+        if (row.strip) {
+            setStripOffset(_stripDrag->index, _stripDrag->byBar
+                                                  ? row.strip->offsetForThumbShift(_stripDrag->startOffset, moved.x())
+                                                  : _stripDrag->startOffset - moved.x());
+        }
     }
 }
 
 void ChatMessageListView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) {
+        _stripDrag.reset();
+    }
     if (event->button() != Qt::LeftButton || !_pressed) {
         return;
     }
@@ -518,7 +596,8 @@ void ChatMessageListView::mouseReleaseEvent(QMouseEvent* event) {
     if (index > 0) {
         const QRectF rect = rowRect(index);
         const ChatRowLayout& row = rowLayout(index);
-        if (const RowHitArea* hit = row.hitAt(QPointF(_pressPoint) - rect.topLeft()); hit != nullptr) {
+        const QPointF inRow = QPointF(_pressPoint) - rect.topLeft();
+        if (const RowHitArea* hit = row.hitAt(inRow, stripOffset(index)); hit != nullptr) {
             if (onRowTap) {
                 onRowTap(index, *hit, _pressGlobal);
             }

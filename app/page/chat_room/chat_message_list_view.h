@@ -11,6 +11,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -69,9 +70,15 @@ public:
     qint64 layoutsMade() const { return _layoutsMade; }
     // The view index at a point of the viewport (-1 for none).
     int indexAt(QPoint viewportPoint) const;
+    // The oldest row (the highest view index) of which some part is in view.
+    int oldestShownIndex() const;
     // The viewport rectangle of a row.
     QRectF rowRect(int index) const;
     ChatRowImages& images() { return _images; }
+    // How far the sideways strip of a row (the thumbnails of a charge card) is scrolled; rows keep
+    // their place by message while they are shown.
+    double stripOffset(int index) const;
+    void setStripOffset(int index, double offset);
 
     void setPixels(double pixels);
     void animateToPixels(double pixels, int durationMs);
@@ -153,6 +160,18 @@ private:
     QPoint _pressGlobal;
     bool _pressed = false;
     bool _held = false;
+    // Strip offsets by message guid, and the strip being dragged (its row, the offset at the press,
+    // whether by its bar).
+    QHash<QString, double> _stripOffsets;
+    struct StripDrag {
+        int index = -1;
+        double startOffset = 0;
+        bool byBar = false;
+        bool moving = false;
+    };
+    std::optional<StripDrag> _stripDrag;
+    // The scrollable strip of the row under a viewport point: the row's index, else -1.
+    int _stripRowAt(QPointF viewportPoint, QPointF* inRow = nullptr);
     QVariantAnimation _animation;
     std::shared_ptr<MessageScroller> _scroller;
 };

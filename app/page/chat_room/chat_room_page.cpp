@@ -10,6 +10,7 @@
 #include "app/generated/l10n.h"
 #include "app/page/chat_room/chat_message_list_view.h"
 #include "app/page/chat_room/chat_room_scroll_tracker.h"
+#include "app/page/chat_room/chat_room_widgets.h"
 #include "app/page/chat_room/chat_statistics_bar.h"
 #include "app/page/chat_room/chat_timeline_model.h"
 #include "app/page/chat_room/view/chat_row_room.h"
@@ -34,9 +35,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 namespace {
@@ -54,109 +53,6 @@ std::optional<qint64> roomActiveLedger() {
     const ChatController* chat = roomChat();
     return chat != nullptr ? chat->activeFamilyId() : std::nullopt;
 }
-
-// A widget that reports a release of the left button.
-class RoomTapArea : public QWidget {
-public:
-    explicit RoomTapArea(std::function<void()> onTap, QWidget* parent = nullptr)
-        : QWidget(parent), _onTap(std::move(onTap)) {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap) {
-            _onTap();
-        }
-    }
-
-private:
-    std::function<void()> _onTap;
-};
-
-// The app bar's "more" action: three dots, 24 px, with 8 px on either side.
-class RoomMoreButton : public RoomTapArea {
-public:
-    using RoomTapArea::RoomTapArea;
-    QSize sizeHint() const override { return {40, 40}; }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(getAppThemeExt(this).black11);
-        const QPointF centre(width() / 2.0, height() / 2.0);
-        for (int i = -1; i <= 1; ++i) {
-            painter.drawEllipse(centre + QPointF(i * 7, 0), 2.2, 2.2);
-        }
-    }
-};
-
-// The time-zone strip: the warning in blue, a chevron, a thin line along the bottom.
-class RoomTimeZoneStrip : public RoomTapArea {
-public:
-    using RoomTapArea::RoomTapArea;
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const AppThemeExtension& ext = getAppThemeExt(this);
-        painter.setPen(QPen(ext.grayD8, 0.5));
-        painter.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
-        painter.setPen(QPen(ext.gray5A, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        const double x = width() - 18;
-        const double y = height() / 2.0;
-        painter.drawPolyline(QPolygonF({QPointF(x, y - 5), QPointF(x + 5, y), QPointF(x, y + 5)}));
-    }
-};
-
-// The pill that jumps to the first unread message: 30 high, white, rounded on the left.
-class RoomJumper : public RoomTapArea {
-public:
-    using RoomTapArea::RoomTapArea;
-    QString text;
-
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(getAppThemeExt(this).f_12_green().font());
-        return {metrics.horizontalAdvance(text) + 30, ChatRoomPage::kJumperHeight};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const AppThemeExtension& ext = getAppThemeExt(this);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, 0, -0.5);
-        QPainterPath pill;
-        pill.moveTo(box.right(), box.top());
-        pill.lineTo(box.left() + 15, box.top());
-        pill.arcTo(QRectF(box.left(), box.top(), 30, box.height()), 90, 180);
-        pill.lineTo(box.right(), box.bottom());
-        pill.closeSubpath();
-        painter.fillPath(pill, QColor(Qt::white));
-        painter.strokePath(pill, QPen(ext.grayD8, 0.5));
-        const AppTextStyle style = ext.f_12_green();
-        painter.setFont(style.font());
-        painter.setPen(style.color);
-        painter.drawText(rect().adjusted(15, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, text);
-    }
-};
-
-// The area of the messages: the list filling it and the jumper above it.
-class RoomMessageArea : public QWidget {
-public:
-    std::function<void()> onResize;
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        if (onResize) {
-            onResize();
-        }
-    }
-};
 
 // What the room tells of a send that failed: why the ledger does not take the user's messages, or the
 // words of the failed call (the server's "[code]: message", or what the connection failure was
@@ -274,16 +170,21 @@ void ChatRoomPage::_build() {
     _list = new ChatMessageListView(area);
     _list->setModel(_timeline);
     _list->setObjectName(QStringLiteral("chatMessageList"));
-    auto* jumper = new RoomJumper([this]() {
+    _jumper = new RoomJumper([this]() {
         _showFloatJumper = false;
         _jumper->hide();
         if (_roomController) {
             _roomController->scrollToUnread();
         }
     }, area);
-    _jumper = jumper;
     _jumper->hide();
-    area->onResize = [this]() { _placeJumper(); };
+    area->onResize = [this]() {
+        _placeJumper();
+        _hideJumperOnceSeen();
+    };
+    // The rows the list lays out first may show the new messages without any scrolling.
+    connect(_timeline, &QAbstractItemModel::rowsInserted, this, [this]() { _hideJumperOnceSeen(); });
+    connect(_timeline, &QAbstractItemModel::modelReset, this, [this]() { _hideJumperOnceSeen(); });
     layout->addWidget(area, 1);
 
     _inputSlot = new QWidget;
@@ -322,6 +223,7 @@ void ChatRoomPage::_build() {
     _tracker = std::make_unique<ChatRoomScrollTracker>(std::move(actions), this);
 
     _list->onScroll = [this](double pixels, double max) {
+        _hideJumperOnceSeen();
         startGuarded(_tracker->onScroll(pixels, max), QStringLiteral("chatroom scroll"));
     };
     _list->onBackgroundTap = [this]() { _setIdle(); };
@@ -490,11 +392,12 @@ bool ChatRoomPage::openFamily(std::optional<qint64> requested, bool fromInit) {
         _setInputBar({});
     }
 
-    static_cast<RoomJumper*>(_jumper)->text = jumperText();
+    _jumper->count = _newMessageCount;
     _jumper->setVisible(_showFloatJumper);
     _placeJumper();
     _refreshTitle();
     _roomController->scrollToBottom();
+    _hideJumperOnceSeen();
     return true;
 }
 
@@ -616,10 +519,15 @@ void ChatRoomPage::_setIdle() {
 }
 
 QString ChatRoomPage::jumperText() const {
-    if (!_showFloatJumper) {
-        return {};
+    return _showFloatJumper ? _jumper->text() : QString();
+}
+
+void ChatRoomPage::_hideJumperOnceSeen() {
+    if (_showFloatJumper && _roomController && _list->height() > 0 &&
+        chatRoomNewMessagesSeen(*_list, _roomController->unreadGuid(), _newMessageCount)) {
+        _showFloatJumper = false;
+        _jumper->hide();
     }
-    return QString(S::of(this)->chatNewMessages()).replace(QStringLiteral("%s"), QString::number(_newMessageCount));
 }
 
 QWidget* ChatRoomPage::jumper() const {
@@ -635,6 +543,10 @@ void ChatRoomPage::_placeJumper() {
         return;
     }
     _list->setGeometry(_messageArea->rect());
+    // Measured (its text read) only while it shows on a laid-out page.
+    if (!_showFloatJumper || _messageArea->width() <= 0) {
+        return;
+    }
     const QSize hint = _jumper->sizeHint();
     _jumper->setGeometry(_messageArea->width() - hint.width(), kJumperTop, hint.width(), hint.height());
     _jumper->raise();

@@ -25,6 +25,7 @@ class ChatRoomScrollTracker;
 class ChatRowRoom;
 class ChatStatisticsBar;
 class QLabel;
+class RoomJumper;
 class QVBoxLayout;
 
 // The screen of one ledger as a conversation: the app bar with the ledger's name and member count,
@@ -106,6 +107,8 @@ private:
     void _unfollowRoom();
     void _refreshTitle();
     void _placeJumper();
+    // Takes the jumper away once the new messages were on screen.
+    void _hideJumperOnceSeen();
     void _followActiveLedger();
     void _setInputBar(ChatRoomInputBar bar);
     void _onRowTap(int index, const struct RowHitArea& hit, QPoint globalPos);
@@ -136,7 +139,7 @@ private:
     QLabel* _timeZoneText = nullptr;
     QWidget* _messageArea = nullptr;
     ChatMessageListView* _list = nullptr;
-    QWidget* _jumper = nullptr;
+    RoomJumper* _jumper = nullptr;
     QWidget* _inputSlot = nullptr;
     QVBoxLayout* _inputLayout = nullptr;
     std::unique_ptr<ChatRoomScrollTracker> _tracker;

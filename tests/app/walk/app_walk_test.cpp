@@ -42,6 +42,7 @@
 #include "common/ui/views/click_utils.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/config/app_env.h"
+#include "common/utils/logger/log.h"
 #include "common/utils/config/package_info_util.h"
 #include "common/ui/router/page_route.h"
 #include "common/ui/router/page_stack.h"
@@ -698,6 +699,34 @@ void quitByClosingTheWindow(QWidget& window) {
     runUntilQuit(kStepCapMs);
 }
 
+// The application's log as its logging facade hands it on: a line telling that a widget read the
+// localization layer from outside it fails the walk, whatever logger (or filter) is behind.
+class WalkLogWatch : public AbstractLogger {
+public:
+    explicit WalkLogWatch(std::shared_ptr<AbstractLogger> inner) : _inner(std::move(inner)) {}
+    void d(const QString& text) override {
+        if (_inner) {
+            _inner->d(text);
+        }
+    }
+    void w(const QString& text) override {
+        if (_inner) {
+            _inner->w(text);
+        }
+    }
+    void e(const QString& text) override {
+        if (text.contains(QLatin1String("no localization layer above"))) {
+            std::fprintf(stderr, "%s%s\n", qPrintable(failureMarker()), qPrintable(text));
+        }
+        if (_inner) {
+            _inner->e(text);
+        }
+    }
+
+private:
+    std::shared_ptr<AbstractLogger> _inner;
+};
+
 }  // namespace
 
 // One walk, when the walk tests start this program as their child.
@@ -729,6 +758,7 @@ TEST(AppWalkChild, Run) {
     HostWindow window;
     const char* const arguments[] = {nullptr};
     ASSERT_EQ(quillbook_app_main(&window, 0, arguments), 0);
+    registry.put<AbstractLogger>(std::make_shared<WalkLogWatch>(Log::logger()), true);
     window.show();
 
     // Bob signs in and leaves at once; started again, he is signed in and his pending invitation

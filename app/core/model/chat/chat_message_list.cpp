@@ -236,7 +236,8 @@ OperationEnum ChatMessageList::updateMulti(ChatMessages batch, bool doSave) {
     OperationEnum result = OperationEnum::none;
     std::exception_ptr failure;
     try {
-        result = _merge(std::move(batch));
+        _dropRecallsNoticedHere(batch);
+        result = batch.empty() ? OperationEnum::none : _merge(std::move(batch));
     } catch (...) {
         failure = std::current_exception();
     }
@@ -567,10 +568,52 @@ int ChatMessageList::recallMessage(const ChatMessageItem& recalled, const ChatMe
             ++removed;
         }
     }
+    // The notice names the message it stands for: the server's notice of the same recall is not kept
+    // beside it (see _dropRecallsNoticedHere).
+    ChatMessageItem named = notice;
+    if (!named.deleteMessage()) {
+        named = notice.rebuild([&](ChatMessageItemBuilder& b) {
+            b.deleteMessage() = ChatResponseLoadStatusDelete([&](ChatResponseLoadStatusDeleteBuilder& d) {
+                d.msgId() = recalled.msgId();
+                d.guid() = recalled.guid();
+            });
+        });
+    }
+    if (removed == 0) {
+        // The server's notice came first and took the message away: this notice, which can give the
+        // text back, takes its place.
+        if (const qsizetype at = _indexOfRecallNotice(recalled.guid(), true); at >= 0) {
+            removeAt(at);
+            append(named);
+        }
+        return 0;
+    }
     for (int i = 0; i < removed; ++i) {
-        append(notice);
+        append(named);
     }
     return removed;
+}
+
+qsizetype ChatMessageList::_indexOfRecallNotice(const QString& recalledGuid, bool fromServer) const {
+    for (qsizetype i = length() - 1; i >= 0; --i) {
+        const ChatMessageItem& item = _items[std::size_t(i)];
+        if (item.messageType() == ChatMessageType::statusRecalled && item.msgId().has_value() == fromServer &&
+            item.deleteMessage() && item.deleteMessage()->guid() == recalledGuid) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void ChatMessageList::_dropRecallsNoticedHere(ChatMessages& batch) const {
+    const auto noticedHere = [this](const ChatMessageItem& message) {
+        if (message.messageType() != ChatMessageType::statusRecalled || !message.msgId() || !message.deleteMessage()) {
+            return false;
+        }
+        const QString recalledGuid = message.deleteMessage()->guid().value_or(QString());
+        return !recalledGuid.isEmpty() && _indexOfRecallNotice(recalledGuid, false) >= 0;
+    };
+    batch.erase(std::remove_if(batch.begin(), batch.end(), noticedHere), batch.end());
 }
 
 std::optional<ChatMessageItem> ChatMessageList::getFirstFailedMessage() const {

@@ -96,7 +96,10 @@ public:
     bool deleteMessageByMsgId(qint64 msgId);
     // How many messages with the guids of `messages` were removed.
     int deleteMessages(const ChatMessages& messages);
-    // Removes the recalled message and appends `notice` at the end for each one removed.
+    // Removes the recalled message and appends `notice` at the end for each one removed; the notice
+    // names the recalled message. A room shows one notice per recall, and the user's own one (which
+    // can give the text back) wins: the server's notice of that recall is not kept beside it, also
+    // when it came first (nothing removed: it is replaced by `notice`).
     int recallMessage(const ChatMessageItem& recalled, const ChatMessageItem& notice);
     // The first own message whose send failed on the way to the server (one the server refused for
     // what it holds waits for the user and is passed over).
@@ -132,6 +135,11 @@ Q_SIGNALS:
 
 private:
     OperationEnum _merge(ChatMessages batch);
+    // The last recall notice naming the recalled message `recalledGuid`: the server's (with a
+    // msgId) or a local one; -1 when none.
+    qsizetype _indexOfRecallNotice(const QString& recalledGuid, bool fromServer) const;
+    // Takes out of a batch the server's recall notices of recalls that a local notice stands for.
+    void _dropRecallsNoticedHere(ChatMessages& batch) const;
     qsizetype _find(const ChatMessageItem& message) const;
     std::optional<OperationEnum> _mergeInOnePass(const ChatMessages& sorted, double middle);
     OperationEnum _insertToListHeader(const ChatMessages& sorted);

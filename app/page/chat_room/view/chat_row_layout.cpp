@@ -40,9 +40,14 @@ struct RowBlock {
     double height = 0;
     std::vector<RowPiece> pieces;
     std::vector<RowHitArea> hits;
+    std::optional<RowStrip> strip;
 
     template <typename Target>
     void moveInto(Target& row, QPointF offset) {
+        if (strip) {
+            strip->view.translate(offset);
+            row.strip = strip;
+        }
         for (RowPiece& piece : pieces) {
             piece.rect.translate(offset);
             piece.path.translate(offset);
@@ -434,13 +439,22 @@ RowBlock chargeBlock(const ChatRowInputs& inputs, const ChatMessageItem& message
         const auto& thumbs = charge.chargeThumbImages();
         const double rowTop = padTop + rowHeight + 10;
         const double rowWidth = std::max(0.0, inner - 6);
+        const int count = int(images.size());
+        const QRectF view(left, rowTop, rowWidth, kThumb);
+        // The tiles scroll sideways when the screen is too narrow for them, and whenever they are
+        // wider than the card: none is ever cut off out of reach.
+        const double contentWidth = count * (kThumb + 4);
+        const bool scrolls = chargeImagesScroll(count, config.screenWidth) || contentWidth > rowWidth;
+        if (scrolls) {
+            block.strip = RowStrip{view, contentWidth};
+        }
         RowPiece clip;
         clip.kind = RowPiece::Kind::clip;
-        clip.rect = QRectF(left, rowTop, rowWidth, kThumb);
+        clip.rect = view;
         block.pieces.push_back(clip);
-        for (int i = 0; i < int(images.size()); ++i) {
+        for (int i = 0; i < count; ++i) {
             const double x = left + i * (kThumb + 4);
-            if (x >= left + rowWidth) {
+            if (!scrolls && x >= left + rowWidth) {
                 break;
             }
             const QString address = images[i];
@@ -451,11 +465,16 @@ RowBlock chargeBlock(const ChatRowInputs& inputs, const ChatMessageItem& message
             const QRectF tile(x, rowTop, kThumb, kThumb);
             RowPiece picture = rowImage(thumb && !thumb->isEmpty() ? *thumb : address, tile, 8);
             picture.background = config.ext().grayED;
+            picture.inStrip = scrolls;
             block.pieces.push_back(picture);
             if (isVideoAddress(address)) {
-                block.pieces.push_back(rowImage(QString::fromLatin1(kVideoIcon), QRectF(x + 15, rowTop + 15, 30, 30), 0));
+                RowPiece mark = rowImage(QString::fromLatin1(kVideoIcon), QRectF(x + 15, rowTop + 15, 30, 30), 0);
+                mark.inStrip = scrolls;
+                block.pieces.push_back(mark);
             }
-            block.hits.push_back({tile.intersected(clip.rect), RowHit::thumbnail, i});
+            RowHitArea hit{scrolls ? tile : tile.intersected(view), RowHit::thumbnail, i};
+            hit.inStrip = scrolls;
+            block.hits.push_back(hit);
         }
         RowPiece unclip;
         unclip.kind = RowPiece::Kind::unclip;
@@ -524,10 +543,42 @@ double dualRow(ChatRowLayout& row, double top, const ChatRowInputs& inputs, cons
 
 }  // namespace
 
-const RowHitArea* ChatRowLayout::hitAt(QPointF point) const {
+double RowStrip::maxOffset() const {
+    return std::max(0.0, contentWidth - view.width());
+}
+
+double RowStrip::clampOffset(double offset) const {
+    return std::clamp(offset, 0.0, maxOffset());
+}
+
+QRectF RowStrip::barThumb(double offset) const {
+    if (maxOffset() <= 0 || contentWidth <= 0) {
+        return {};
+    }
+    const double length = std::max(kBarMinLength, view.width() * view.width() / contentWidth);
+    const double travel = std::max(0.0, view.width() - length);
+    const double x = view.left() + travel * clampOffset(offset) / maxOffset();
+    return QRectF(x, view.bottom() - kBarHeight - 1, length, kBarHeight);
+}
+
+double RowStrip::offsetForThumbShift(double offset, double thumbShift) const {
+    const QRectF thumb = barThumb(offset);
+    const double travel = view.width() - thumb.width();
+    if (thumb.isEmpty() || travel <= 0) {
+        return clampOffset(offset);
+    }
+    return clampOffset(offset + thumbShift * maxOffset() / travel);
+}
+
+const RowHitArea* ChatRowLayout::hitAt(QPointF point, double stripOffset) const {
+    const double shift = strip ? strip->clampOffset(stripOffset) : 0;
     // Later areas lie on top of earlier ones (a thumbnail on its card).
     for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
-        if (it->rect.contains(point)) {
+        if (it->inStrip) {
+            if (strip && strip->view.contains(point) && it->rect.translated(-shift, 0).contains(point)) {
+                return &*it;
+            }
+        } else if (it->rect.contains(point)) {
             return &*it;
         }
     }
@@ -628,11 +679,17 @@ void paintRowMark(QPainter& painter, const RowPiece& piece) {
 
 }  // namespace
 
-void paintChatRow(QPainter& painter, const ChatRowLayout& row, ChatRowImages& images) {
+void paintChatRow(QPainter& painter, const ChatRowLayout& row, ChatRowImages& images, double stripOffset) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const double shift = row.strip ? row.strip->clampOffset(stripOffset) : 0;
     int clips = 0;
     for (const RowPiece& piece : row.pieces) {
+        const bool moved = piece.inStrip && shift != 0;
+        if (moved) {
+            painter.save();
+            painter.translate(-shift, 0);
+        }
         switch (piece.kind) {
             case RowPiece::Kind::shape:
                 painter.fillPath(piece.path, piece.fill);
@@ -676,8 +733,18 @@ void paintChatRow(QPainter& painter, const ChatRowLayout& row, ChatRowImages& im
                 }
                 break;
         }
+        if (moved) {
+            painter.restore();
+        }
     }
     while (clips-- > 0) {
         painter.restore();
+    }
+    if (row.strip) {
+        if (const QRectF thumb = row.strip->barThumb(shift); !thumb.isEmpty()) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(128, 128, 128, 170));
+            painter.drawRoundedRect(thumb, RowStrip::kBarHeight / 2, RowStrip::kBarHeight / 2);
+        }
     }
 }

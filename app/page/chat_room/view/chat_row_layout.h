@@ -24,6 +24,26 @@ struct RowHitArea {
     RowHit kind = RowHit::none;
     // The thumbnail's position for `thumbnail`.
     int index = 0;
+    // In the row's sideways strip: moves with the strip's offset and reacts only inside it.
+    bool inStrip = false;
+};
+
+// The part of a row that scrolls sideways (the thumbnails of a charge card): the pieces and hit
+// areas marked `inStrip` move left by the strip's offset, shown only within `view`. A thin bar
+// along the bottom of the view tells the position while the content is wider than the view.
+struct RowStrip {
+    static constexpr double kBarHeight = 3;
+    static constexpr double kBarMinLength = 16;
+
+    QRectF view;
+    double contentWidth = 0;
+
+    double maxOffset() const;
+    double clampOffset(double offset) const;
+    // The bar's thumb at `offset`; empty while nothing scrolls.
+    QRectF barThumb(double offset) const;
+    // The offset that puts the thumb's left edge `thumbShift` px further (dragging the bar).
+    double offsetForThumbShift(double offset, double thumbShift) const;
 };
 
 // One thing a row draws, in row coordinates.
@@ -36,6 +56,8 @@ struct RowPiece {
     QColor fill;
     QColor stroke;
     double strokeWidth = 0;
+    // Drawn in the row's sideways strip, moved by its offset.
+    bool inStrip = false;
     // text
     QString text;
     QFont font;
@@ -61,8 +83,11 @@ struct ChatRowLayout {
     // The message's own box (bubble or card) that the menu points at; empty for notices.
     QRectF content;
     bool hasDateRow = false;
+    // The sideways strip, when the row has one.
+    std::optional<RowStrip> strip;
 
-    const RowHitArea* hitAt(QPointF point) const;
+    // The reacting place at a point, with the strip moved by `stripOffset`.
+    const RowHitArea* hitAt(QPointF point, double stripOffset = 0) const;
     // The first text piece with exactly this text; null when none.
     const RowPiece* findText(const QString& text) const;
 };
@@ -80,4 +105,5 @@ ChatRowLayout layoutChatRow(const ChatRowInputs& inputs, const ChatMessageItem& 
 
 // Draws a laid-out row with its top-left at the painter's origin; pictures come from `images`
 // (missing ones are asked for and leave their background).
-void paintChatRow(QPainter& painter, const ChatRowLayout& row, ChatRowImages& images);
+// The strip, when there is one, is drawn moved by `stripOffset` (clamped to its range).
+void paintChatRow(QPainter& painter, const ChatRowLayout& row, ChatRowImages& images, double stripOffset = 0);

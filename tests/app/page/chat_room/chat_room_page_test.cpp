@@ -23,6 +23,7 @@
 #include "common/utils/config/package_info_util.h"
 #include "app/core/controller/common_controller.h"
 #include "app/core/controller/family_controller.h"
+#include "app/core/data_manager/chat_message_data_manager.h"
 #include "tests/app/core/controller/chat/chat_world.h"
 #include "tests/app/core/network_api/api_call_fixture.h"
 #include "tests/app/page/chat_room/chat_room_fixture.h"
@@ -130,11 +131,12 @@ struct ChatRoomPageTest : ::testing::Test {
         });
         runTask(client->chat->sync().loadAllRoomsMessages());
     }
-    std::unique_ptr<ChatRoomPage> makePage(qint64 familyId, std::optional<QString> from = std::nullopt) {
+    std::unique_ptr<ChatRoomPage> makePage(qint64 familyId, std::optional<QString> from = std::nullopt,
+                                           QSize size = QSize(480, 800)) {
         auto page = std::make_unique<ChatRoomPage>(familyId, from);
         page->setInputBarMaker(barMaker());
         page->openFamily(familyId, true);
-        page->resize(480, 800);
+        page->resize(size);
         page->show();
         flushEvents();
         return page;
@@ -230,6 +232,40 @@ TEST_F(ChatRoomPageTest, OpensTheLedgerWithItsRowsAndTheJumperAboveTenNewMessage
     page = makePage(world.home);
     EXPECT_FALSE(page->showFloatJumper());
     EXPECT_EQ(page->jumperText(), QString());
+}
+
+// The jumper goes once the new messages were on screen: scrolled up to the unread marker, or all
+// of them in view with the list at its newest end.
+TEST_F(ChatRoomPageTest, TheJumperGoesOnceTheNewMessagesWereOnScreen) {
+    seedTexts(40);
+    const auto list = ServiceRegistry::instance().find<ChatMessageDataManager>()->getMessageList(world.home);
+    ASSERT_GE(list->length(), 12);
+    const qint64 lastRead = *(*list)[list->length() - 12].msgId();
+    const qint64 newest = *list->last().msgId();
+    const auto room = client->chat->findRoom(world.home);
+    const auto unread = [&](int count) {
+        room->setCounter(room->counter().rebuild([&](ChatRoomCounterBuilder& b) {
+            b.newMsgCount() = count;
+            b.readMsgId() = lastRead;
+            b.maxMsgId() = newest;
+        }));
+    };
+    // A short list shows the newest few: the jumper stays until the marker comes into view.
+    unread(11);
+    auto page = makePage(world.home, std::nullopt, QSize(480, 420));
+    ASSERT_TRUE(page->showFloatJumper());
+    EXPECT_TRUE(page->jumper()->isVisible());
+    page->listView()->setPixels(page->listView()->maxPixels());
+    flushEvents();
+    EXPECT_FALSE(page->showFloatJumper());
+    EXPECT_FALSE(page->jumper()->isVisible());
+
+    // A list tall enough for the eleven new messages and the marker: nothing to jump to.
+    page.reset();
+    unread(11);
+    page = makePage(world.home, std::nullopt, QSize(480, 2400));
+    EXPECT_FALSE(page->showFloatJumper());
+    EXPECT_FALSE(page->jumper()->isVisible());
 }
 
 TEST_F(ChatRoomPageTest, ALedgerOutsideTheRoomListShowsOnlyTheSpacer) {

@@ -51,6 +51,17 @@ QList<ChatMessageItem> lookMessages() {
                                b.rate() = Decimal::fromUnits(72, 1);
                            })},
                           false, noon.addSecs(-3 * 3600 + 120), 9);
+    // More pictures than the card holds: a strip that scrolls, with its bar.
+    std::vector<QString> many;
+    std::vector<std::optional<QString>> manyThumbs;
+    for (int i = 0; i < 3; ++i) {
+        many.insert(many.end(), {QStringLiteral("https://p.test/a.jpg"), QStringLiteral("https://p.test/b.mp4"),
+                                 QStringLiteral("https://p.test/c.jpg")});
+        manyThumbs.insert(manyThumbs.end(), {QStringLiteral("https://p.test/a_t.jpg"), std::nullopt, std::nullopt});
+    }
+    list << fixtureCharge({.categoryName = QStringLiteral("旅行"), .chargeImages = many,
+                           .chargeMoney = Money::fromUnits(268000, 2), .chargeThumbImages = manyThumbs},
+                          true, noon.addSecs(-3 * 3600 + 150));
     list << fixtureText(QStringLiteral("发错了"), 7, true, noon.addSecs(-3 * 3600 + 180), ChatMessageType::statusRecalled);
     list << fixtureText({}, 8, false, noon.addSecs(-3 * 3600 + 200), ChatMessageType::statusMessageDelete);
     list << fixtureText({}, 9, false, noon.addSecs(-3 * 3600 + 240), ChatMessageType::statusUnread);
@@ -114,7 +125,7 @@ TEST(MessageRowsLook, PicturesInBothLanguagesAndThemes) {
             saveShot(picture, QStringLiteral("chat_rows_%1_%2.png").arg(QLatin1String(language), dark ? "dark" : "light"));
             if (QLatin1String(language) == QLatin1String("zh")) {
                 const QList<ChatMessageItem> all = lookMessages();
-                const QImage cards = paintRows(config, room, all.mid(2, 3), 480);
+                const QImage cards = paintRows(config, room, all.mid(2, 4), 480);
                 saveShot(cards, QStringLiteral("charge_cards_%1.png").arg(dark ? "dark" : "light"));
             }
         }

@@ -157,6 +157,60 @@ TEST_F(MessageRowsTest, ChargeCardTitleShowsShopMembersAmountAndKnownPayerOnly) 
     EXPECT_EQ(pictures.height - card.height, 70);
 }
 
+// Thumbnails that do not fit the card scroll sideways inside it: every one of them can be reached,
+// none is cut off for good; those that fit stand in a plain row.
+TEST_F(MessageRowsTest, ThumbnailsWiderThanTheCardScrollSideways) {
+    const auto withImages = [](int count) {
+        std::vector<QString> images;
+        for (int i = 0; i < count; ++i) {
+            images.push_back(QStringLiteral("https://p.test/%1.jpg").arg(i));
+        }
+        return fixtureCharge({.chargeImages = images});
+    };
+    struct Case {
+        double width;
+        int images;
+        bool scrolls;
+    };
+    // 1280: a card of 600 holds nine tiles; 420: a card of 305 holds four.
+    for (const Case& c : {Case{1280, 3, false}, Case{1280, 9, false}, Case{1280, 10, true}, Case{1280, 20, true},
+                          Case{420, 4, false}, Case{420, 5, true}, Case{420, 12, true}}) {
+        ChatRoomViewConfig screen;
+        screen.update(AppThemeExtension::light(), QSizeF(c.width, 800), std::nullopt, 1.0);
+        const ChatRowLayout row =
+            layoutChatRow(ChatRowInputs{&screen, room.get()}, withImages(c.images), nullptr, c.width);
+        const std::string name = std::to_string(c.images) + " at " + std::to_string(int(c.width));
+        std::vector<const RowHitArea*> tiles;
+        for (const RowHitArea& hit : row.hits) {
+            if (hit.kind == RowHit::thumbnail) {
+                tiles.push_back(&hit);
+            }
+        }
+        ASSERT_EQ(int(tiles.size()), c.images) << name;
+        ASSERT_EQ(row.strip.has_value(), c.scrolls) << name;
+        if (!c.scrolls) {
+            continue;
+        }
+        const RowStrip& strip = *row.strip;
+        EXPECT_NEAR(strip.contentWidth, c.images * 64, 0.01) << name;
+        EXPECT_LE(strip.view.right(), row.content.right()) << name;
+        const QPointF lastPlace(strip.view.right() - 20, strip.view.center().y());
+        const QPointF firstPlace(strip.view.left() + 20, strip.view.center().y());
+        // At the start the first tile is under the left edge; scrolled to the end, the last one is
+        // under the right edge, and a place right of the strip reacts to no tile.
+        EXPECT_EQ(row.hitAt(firstPlace)->index, 0) << name;
+        EXPECT_EQ(row.hitAt(lastPlace, 1e9)->index, c.images - 1) << name;
+        const RowHitArea* outside = row.hitAt(QPointF(strip.view.right() + 2, strip.view.center().y()));
+        EXPECT_TRUE(outside == nullptr || outside->kind != RowHit::thumbnail) << name;
+        // The bar runs along the bottom of the strip from its left end to its right end.
+        if (strip.maxOffset() > 0) {
+            EXPECT_NEAR(strip.barThumb(0).left(), strip.view.left(), 0.01) << name;
+            EXPECT_NEAR(strip.barThumb(strip.maxOffset()).right(), strip.view.right(), 0.01) << name;
+            EXPECT_NEAR(strip.offsetForThumbShift(0, strip.view.width()), strip.maxOffset(), 0.01) << name;
+        }
+    }
+}
+
 TEST_F(MessageRowsTest, ChargeCardsKeepWithinTheAbsoluteCardWidth) {
     ChatRoomViewConfig narrow;
     narrow.update(AppThemeExtension::light(), QSizeF(100, 400), std::nullopt, 1.0);  // card width -15

@@ -11,7 +11,9 @@
 #include "common/utils/runtime/service_registry.h"
 #include "tests/app/page/chat_room/chat_room_fixture.h"
 
+#include <QMouseEvent>
 #include <QSignalSpy>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -133,3 +135,64 @@ TEST_F(ChatTimelineTest, AChangeLaysOutOnlyTheRowsItReached) {
 }
 
 }  // namespace
+
+// The thumbnails of a card wider than the card scroll sideways: a sideways wheel (or Shift with the
+// wheel), a drag of the pictures or of the bar under them; a tap then opens the picture under it.
+TEST_F(ChatTimelineTest, AThumbnailStripScrollsByWheelDragAndBar) {
+    std::vector<QString> images;
+    for (int i = 0; i < 12; ++i) {
+        images.push_back(QStringLiteral("https://p.test/%1.jpg").arg(i));
+    }
+    store->updateMulti(ChatMessages{fixtureCharge({.chargeImages = images}).rebuild([](auto& b) { b.msgId() = 301; })},
+                       false);
+    view.viewport()->repaint();
+    ASSERT_EQ(view.messageAt(1)->messageType(), ChatMessageType::charge);
+    const std::optional<RowStrip> strip = view.rowLayout(1).strip;
+    ASSERT_TRUE(strip);
+    const QRectF place = strip->view.translated(view.rowRect(1).topLeft());
+    const QPoint middle = place.center().toPoint();
+    QWidget* port = view.viewport();
+    const auto wheel = [&](QPoint angle, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWheelEvent event(QPointF(middle), QPointF(port->mapToGlobal(middle)), QPoint(), angle, Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(port, &event);
+    };
+    const auto mouse = [&](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(at), QPointF(port->mapToGlobal(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(port, &event);
+    };
+    std::vector<int> opened;
+    view.onRowTap = [&](int, const RowHitArea& hit, QPoint) {
+        opened.push_back(hit.kind == RowHit::thumbnail ? hit.index : -1);
+    };
+
+    wheel(QPoint(-80, 0));
+    EXPECT_DOUBLE_EQ(view.stripOffset(1), 40);
+    wheel(QPoint(0, -40), Qt::ShiftModifier);
+    EXPECT_DOUBLE_EQ(view.stripOffset(1), 60);
+    wheel(QPoint(0, 240));  // an upward wheel moves the list, not the strip
+    EXPECT_DOUBLE_EQ(view.stripOffset(1), 60);
+    view.setPixels(0);
+
+    // Dragging the pictures 50 px to the left shows 50 px more of them, and opens nothing.
+    mouse(QEvent::MouseButtonPress, middle, Qt::LeftButton);
+    mouse(QEvent::MouseMove, middle - QPoint(50, 0), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, middle - QPoint(50, 0), Qt::NoButton);
+    EXPECT_DOUBLE_EQ(view.stripOffset(1), 110);
+    EXPECT_TRUE(opened.empty());
+
+    // The bar's thumb dragged to the right end shows the end of the strip.
+    const QRectF thumb = strip->barThumb(view.stripOffset(1)).translated(view.rowRect(1).topLeft());
+    const QPoint onBar = thumb.center().toPoint();
+    mouse(QEvent::MouseButtonPress, onBar, Qt::LeftButton);
+    mouse(QEvent::MouseMove, onBar + QPoint(int(place.width()), 0), Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, onBar + QPoint(int(place.width()), 0), Qt::NoButton);
+    EXPECT_DOUBLE_EQ(view.stripOffset(1), strip->maxOffset());
+
+    // A tap at the right end opens the last picture.
+    const QPoint lastTile(int(place.right()) - 20, int(place.top()) + 20);
+    mouse(QEvent::MouseButtonPress, lastTile, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, lastTile, Qt::NoButton);
+    EXPECT_EQ(opened, std::vector<int>{11});
+}

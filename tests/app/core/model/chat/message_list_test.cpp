@@ -284,6 +284,51 @@ TEST_F(MessageListTest, TheAnnouncedRowsAreTheListsRowsAndSendsAreToldByGuid) {
     EXPECT_EQ(mirror.rows, list.items());
 }
 
+// The user's recall makes a notice here, and the server pushes its own notice of that recall: the
+// room shows one of them, the local one (it gives the text back), whichever comes first.
+TEST_F(MessageListTest, ARecallLeavesOneNoticeWhicheverNoticeComesFirst) {
+    const auto serverNotice = [](qint64 msgId, qint64 recalledId) {
+        return MessageExt::create(
+            12, QStringLiteral("n-%1").arg(msgId),
+            {.deleteMessage = ChatResponseLoadStatusDelete([&](ChatResponseLoadStatusDeleteBuilder& d) {
+                 d.msgId() = recalledId;
+                 d.guid() = QStringLiteral("g-%1").arg(recalledId);
+             }),
+             .isSender = true,
+             .messageType = ChatMessageType::statusRecalled,
+             .msgId = msgId,
+             .serverUTCDate = kBase.addSecs(msgId),
+             .text = QString()});
+    };
+    const auto notices = [](const ChatMessageList& list) {
+        QStringList texts;
+        for (const ChatMessageItem& message : list) {
+            if (message.messageType() == ChatMessageType::statusRecalled) {
+                texts << message.text().value_or(QStringLiteral("-")) +
+                             QStringLiteral("@%1").arg(message.msgId().value_or(0));
+            }
+        }
+        return texts;
+    };
+    for (const bool pushFirst : {false, true}) {
+        ChatMessageList list(1001, 12);
+        list.updateMulti(servers(range(1, 5)), false);
+        if (pushFirst) {
+            // As the data manager merges a pushed recall: the notice, then the message goes.
+            list.updateMulti(ChatMessages{serverNotice(6, 3)}, false);
+            list.removeAt(list.indexOfGuid(QStringLiteral("g-3")));
+        }
+        EXPECT_EQ(list.recallMessage(server(3, QStringLiteral("msg 3")), MessageExt::recall(QStringLiteral("msg 3"))),
+                  pushFirst ? 0 : 1);
+        list.updateMulti(ChatMessages{serverNotice(6, 3)}, false);
+        EXPECT_EQ(notices(list), QStringList{QStringLiteral("msg 3@0")}) << pushFirst;
+        EXPECT_EQ(list.indexOfGuid(QStringLiteral("g-3")), -1);
+        // Another recall's notice stays.
+        list.updateMulti(ChatMessages{serverNotice(7, 4)}, false);
+        EXPECT_EQ(notices(list).size(), 2) << pushFirst;
+    }
+}
+
 TEST_F(MessageListTest, RandomMixedBatchesKeepTheListConsistent) {
     std::mt19937 random(20240501);
     const auto chance = [&](int percent) { return int(random() % 100) < percent; };

@@ -1,0 +1,95 @@
+#include "app/page/chat_room/chat_room_widgets.h"
+
+#include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
+#include "app/page/chat_room/chat_message_list_view.h"
+#include "app/page/chat_room/chat_room_page.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+RoomTapArea::RoomTapArea(std::function<void()> onTap, QWidget* parent) : QWidget(parent), _onTap(std::move(onTap)) {
+    setCursor(Qt::PointingHandCursor);
+}
+
+void RoomTapArea::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && _onTap) {
+        _onTap();
+    }
+}
+
+void RoomMoreButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(getAppThemeExt(this).black11);
+    const QPointF centre(width() / 2.0, height() / 2.0);
+    for (int i = -1; i <= 1; ++i) {
+        painter.drawEllipse(centre + QPointF(i * 7, 0), 2.2, 2.2);
+    }
+}
+
+void RoomTimeZoneStrip::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    painter.setPen(QPen(ext.grayD8, 0.5));
+    painter.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
+    painter.setPen(QPen(ext.gray5A, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const double x = width() - 18;
+    const double y = height() / 2.0;
+    painter.drawPolyline(QPolygonF({QPointF(x, y - 5), QPointF(x + 5, y), QPointF(x, y + 5)}));
+}
+
+void RoomMessageArea::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (onResize) {
+        onResize();
+    }
+}
+
+QString RoomJumper::text() const {
+    return QString(S::of(this)->chatNewMessages()).replace(QStringLiteral("%s"), QString::number(count));
+}
+
+QSize RoomJumper::sizeHint() const {
+    const QFontMetrics metrics(getAppThemeExt(this).f_12_green().font());
+    return {metrics.horizontalAdvance(text()) + 30, ChatRoomPage::kJumperHeight};
+}
+
+void RoomJumper::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, 0, -0.5);
+    QPainterPath pill;
+    pill.moveTo(box.right(), box.top());
+    pill.lineTo(box.left() + 15, box.top());
+    pill.arcTo(QRectF(box.left(), box.top(), 30, box.height()), 90, 180);
+    pill.lineTo(box.right(), box.bottom());
+    pill.closeSubpath();
+    painter.fillPath(pill, QColor(Qt::white));
+    painter.strokePath(pill, QPen(ext.grayD8, 0.5));
+    const AppTextStyle style = ext.f_12_green();
+    painter.setFont(style.font());
+    painter.setPen(style.color);
+    painter.drawText(rect().adjusted(15, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+bool chatRoomNewMessagesSeen(const ChatMessageListView& list, const std::optional<QString>& unreadGuid, int newCount) {
+    const int oldest = list.oldestShownIndex();
+    if (oldest >= list.rowCount() - 1) {
+        return true;
+    }
+    if (!unreadGuid) {
+        return oldest >= newCount;
+    }
+    for (int index = 1; index <= oldest; ++index) {
+        const ChatMessageItem* message = list.messageAt(index);
+        if (message != nullptr && message->guid() == *unreadGuid) {
+            return true;
+        }
+    }
+    return false;
+}

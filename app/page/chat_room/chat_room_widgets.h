@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class ChatMessageListView;
+
+// A widget that reports a release of the left button.
+class RoomTapArea : public QWidget {
+public:
+    explicit RoomTapArea(std::function<void()> onTap, QWidget* parent = nullptr);
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    std::function<void()> _onTap;
+};
+
+// The app bar's "more" action: three dots, 24 px, with 8 px on either side.
+class RoomMoreButton : public RoomTapArea {
+public:
+    using RoomTapArea::RoomTapArea;
+    QSize sizeHint() const override { return {40, 40}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The time-zone strip: the warning in blue, a chevron, a thin line along the bottom.
+class RoomTimeZoneStrip : public RoomTapArea {
+public:
+    using RoomTapArea::RoomTapArea;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// The area of the messages: the list filling it and the jumper above it.
+class RoomMessageArea : public QWidget {
+public:
+    std::function<void()> onResize;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+};
+
+// The pill that jumps to the first unread message: 30 high, white, rounded on the left, showing
+// "<n>条新消息" in the language of the page it is on (read when it is drawn or measured, once it is
+// on its page).
+class RoomJumper : public RoomTapArea {
+public:
+    using RoomTapArea::RoomTapArea;
+
+    int count = 0;
+    QString text() const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// Whether the new messages of a room were on screen: the list showed the unread marker (the message
+// `unreadGuid`) or anything older; without a marker, the `newCount` newest rows or all of them.
+bool chatRoomNewMessagesSeen(const ChatMessageListView& list, const std::optional<QString>& unreadGuid, int newCount);
