@@ -2,6 +2,7 @@
 
 #include "app/core/network_api/user/user_api.h"
 #include "app/generated/l10n.h"
+#include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/picker_file/file_dialog_util.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/http/device_token.h"
@@ -10,6 +11,7 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/ui/start/app_start_base.h"
+#include "common/ui/style/kit_panel.h"
 #include "common/utils/storage/shared_preference_utils.h"
 
 #include <cmath>
@@ -19,6 +21,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const QString kCoverAsset = QStringLiteral("assets/images/mine_bg.png");
+const QString kAvatarAsset = QStringLiteral("assets/images/adult_icon.png");
+constexpr int kAvatarSide = 36;
+constexpr double kAvatarRadius = 3.6;
 
 const UserApi& userApi() {
     static UserApi fallback;
@@ -151,6 +156,21 @@ UserResponseProfile UserController::getUserResponseProfile() const {
 IconSource UserController::getUserCoverImageProvider() const {
     const QString cover = _profile->coverImgUrl.value();
     return cover.isEmpty() ? IconSource(AssetImageSource{kCoverAsset}) : IconUtil::getImageSource(cover);
+}
+
+QWidget* UserController::getUserIconWidget(QWidget* parent) const {
+    auto* frame = new KitPanel(PaletteColor::c_grayF0, kAvatarRadius, parent);
+    frame->setFixedSize(kAvatarSide, kAvatarSide);
+    UrlImageOptions options;
+    options.url = _profile->icon.value();
+    options.defaultUrl = kAvatarAsset;
+    options.width = kAvatarSide;
+    options.height = kAvatarSide;
+    options.radius = kAvatarRadius;
+    options.fit = BoxFit::cover;
+    auto* picture = new UrlImage(options, frame);
+    picture->setFixedSize(kAvatarSide, kAvatarSide);
+    return frame;
 }
 
 // ---- the profile map

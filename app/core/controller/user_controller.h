@@ -23,6 +23,7 @@
 #include <memory>
 #include <optional>
 
+class QWidget;
 class UserApi;
 
 // Why an operation of the user controller changed nothing.
@@ -82,6 +83,9 @@ public:
     UserResponseProfile getUserResponseProfile() const;
     // The cover picture: the profile's cover address, else the default cover asset.
     IconSource getUserCoverImageProvider() const;
+    // The avatar as a view: the profile's avatar picture (the adult placeholder without one), 36 x 36,
+    // cover-fitted over the theme's light grey, with slightly rounded corners.
+    QWidget* getUserIconWidget(QWidget* parent = nullptr) const;
 
     QCoro::Task<UserResult<>> loginByPhone(QString phoneNumber, QString code);
     QCoro::Task<UserResult<>> loginByPassword(QString phoneNumber, QString password);

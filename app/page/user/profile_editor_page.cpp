@@ -146,7 +146,8 @@ QWidget* ProfileEditorPage::_buildFields(const UserProfile& profile) {
     column->addWidget(_cover);
     column->addSpacing(12);
 
-    QWidget* avatar = mineAvatar(profile.icon.value(), 36, 4);
+    UserController* user = editorUser();
+    QWidget* avatar = user != nullptr ? user->getUserIconWidget() : mineAvatar(profile.icon.value(), 36, 4);
     _avatarRow = new MineTile({.title = S::current()->profileEditorAvatar(),
                                .trailing = avatar,
                                .onTap = [] {

@@ -16,8 +16,8 @@ class ChatRoomInfo;
 // and the address of its map picture.
 class ChargeDetailRules {
 public:
-    // The message a route or a sheet carries: a map of the message's fields (or its JSON text);
-    // none when it does not read as a message.
+    // The message a route or a sheet carries: the message itself, a map of its fields or its JSON
+    // text; none when it does not read as a message.
     static std::optional<ChatMessageItem> messageFromArgument(const QVariant& value);
     // The message as such an argument.
     static QVariant messageArgument(const ChatMessageItem& message);

@@ -1,55 +1,41 @@
 #include "app/page/charge/detail/charge_details_page.h"
 
 #include "app/core/controller/chat_controller.h"
-#include "app/core/controller/user_controller.h"
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/core/model/chat/chat_room_directory.h"
 #include "app/core/model/chat/chat_room_info.h"
-#include "app/core/network_api/charge/charge_currency.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/page/charge/change_log/charge_change_log_view.h"
 #include "app/page/charge/delete/charge_delete_dialog.h"
 #include "app/page/charge/editor/charge_editor_sheets.h"
 #include "app/page/charge/detail/charge_detail_rules.h"
-#include "app/utils/location/map_links.h"
-#include "app/utils/time_zone/time_zone_util.h"
-#include "app/utils/widgets/charge_kind_colors.h"
-#include "app/utils/widgets/member_icon_view.h"
+#include "app/page/charge/detail/charge_detail_views.h"
 #include "app/utils/widgets/network_status_views.h"
-#include "app/utils/widgets/weather_widget.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/refresh_page/pull_to_refresh.h"
+#include "common/ui/router/page_route.h"
+#include "common/ui/router/page_stack.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/router/route_params.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/tablet/padding_widget.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
-#include "common/ui/views/tap_area.h"
-#include "common/utils/clipboard/clipboard_util.h"
-#include "common/utils/convert/string_extension.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/theme/app_theme.h"
 
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
-
-// `widget` in a tap area; the action runs once the tap's event is done, as it may rebuild the page.
-QWidget* detailTapArea(QWidget* widget, std::function<void()> onTap) {
-    return TapArea::around(widget, {.onTap = std::move(onTap), .feedback = false, .queued = true});
-}
 
 // One half of the Edit/Delete bar: a tinted 15 x 15 icon and a word (the whole half is tapped).
 class DetailBarHalf : public QWidget {
@@ -80,12 +66,6 @@ public:
     }
 };
 
-QLabel* detailLabel(const QString& text, const AppTextStyle& style, QWidget* parent = nullptr) {
-    auto* label = new QLabel(text, parent);
-    style.applyTo(label);
-    return label;
-}
-
 QString detailLabelText(const QWidget* value) {
     if (const auto* label = qobject_cast<const QLabel*>(value)) {
         return label->text();
@@ -96,6 +76,24 @@ QString detailLabelText(const QWidget* value) {
     }
     return texts.join(QLatin1Char(' '));
 }
+
+// Marks the page busy while one of its operations runs (its buttons take no second tap meanwhile);
+// the mark goes with the operation, while the page lives.
+class DetailBusyMark {
+public:
+    DetailBusyMark(bool& busy, LifeToken alive) : _busy(busy), _alive(std::move(alive)) { _busy = true; }
+    ~DetailBusyMark() {
+        if (_alive) {
+            _busy = false;
+        }
+    }
+    DetailBusyMark(const DetailBusyMark&) = delete;
+    DetailBusyMark& operator=(const DetailBusyMark&) = delete;
+
+private:
+    bool& _busy;
+    LifeToken _alive;
+};
 
 ChargeDetailsPage::Loader defaultDetailLoader() {
     return [](QString dbId) -> QCoro::Task<ApiResponse<ChatResponseSend>> {
@@ -124,17 +122,6 @@ void openStatisticsWithFilter(qint64 familyId, const QDateTime& currentDate, con
         co_await routes->toNamed(QStringLiteral("/chatroom/statistics"), std::move(options));
     };
     startGuarded(open(routes, std::move(options)), QStringLiteral("charge detail filter"));
-}
-
-// Opens the place in a map the user chooses; an application that did not open is told.
-QCoro::Task<void> chargeDetailsOpenMap(LocationResult location, QString name) {
-    const MapOpenResult opened = co_await MapLinks::gotoMap(std::move(location), std::move(name));
-    if (!opened) {
-        const QString text = MapLinks::errorText(opened.error());
-        if (!text.isEmpty()) {
-            ToastUtils::toast(text);
-        }
-    }
 }
 
 }  // namespace
@@ -329,9 +316,10 @@ void ChargeDetailsPage::gotoFilteredList(const StatisticsFilterData& filter) {
 }
 
 QCoro::Task<void> ChargeDetailsPage::gotoEdit() {
-    if (!isChargeItem()) {
+    if (_busy || !isChargeItem()) {
         co_return;
     }
+    const DetailBusyMark busy(_busy, _life.token());
     const ChatMessageItem message = *_message;
     if (!ChatMessageItemExtension::canEditOrDeleteCharge(message, _room.get())) {
         ToastUtils::error(chargeEditRefusedText());
@@ -349,14 +337,28 @@ QCoro::Task<void> ChargeDetailsPage::gotoEdit() {
 }
 
 QCoro::Task<void> ChargeDetailsPage::gotoDelete() {
-    if (!isChargeItem()) {
+    if (_busy || !isChargeItem()) {
         co_return;
     }
+    const DetailBusyMark busy(_busy, _life.token());
     const LifeToken alive = _life.token();
     const bool deleted = co_await showChargeDeleteDialog(*_message);
     if (alive && deleted) {
-        if (RouteMapBase* routes = RouteMapBase::instance()) {
-            co_await routes->back();
+        _closeRoute();
+    }
+}
+
+void ChargeDetailsPage::_closeRoute() {
+    PageStack* stack = PageStack::main();
+    if (stack == nullptr) {
+        return;
+    }
+    // The route that shows this page, as a page or a sheet, whatever came on top of it meanwhile.
+    for (PageRoute* route : stack->routes()) {
+        QWidget* shown = route->widget();
+        if (shown != nullptr && (shown == this || shown->isAncestorOf(this))) {
+            stack->remove(route);
+            return;
         }
     }
 }
@@ -400,363 +402,6 @@ void ChargeDetailsPage::_rebuild() {
     _changeLog->setEntries(_message && _message->changeLogs() ? ChargeChangeLog::entries(*_message->changeLogs())
                                                               : QList<ChangeLogEntry>(),
                            charge ? std::optional<ChargeKind>(charge->chargeKind()) : std::nullopt);
-}
-
-void ChargeDetailsPage::_addTextRow(QVBoxLayout* column, const QString& label, const QString& text,
-                                    const StatisticsFilterData& filter) {
-    _addRow(column, label, _valueText(text, filter), filter);
-}
-
-void ChargeDetailsPage::_addRow(QVBoxLayout* column, const QString& label, QWidget* value,
-                                std::optional<StatisticsFilterData> filter) {
-    const AppThemeExtension& ext = getAppThemeExt(this);
-    auto* line = new QWidget(_card);
-    auto* row = new QHBoxLayout(line);
-    row->setContentsMargins(0, 0, 0, 10);
-    row->setSpacing(0);
-    QLabel* name = detailLabel(label, ext.f_13_gray99(), line);
-    name->setFixedWidth(kLabelWidth);
-    name->setMinimumHeight(22);
-    name->setWordWrap(true);
-    name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    row->addWidget(name, 0, Qt::AlignTop);
-    value->setParent(line);
-    row->addWidget(value, 1);
-    column->addWidget(line);
-    _rows.append(Row{label, value, std::move(filter)});
-}
-
-QWidget* ChargeDetailsPage::_valueText(const QString& text, const std::optional<StatisticsFilterData>& filter) {
-    const AppThemeExtension& ext = getAppThemeExt(this);
-    if (_canGoFilter && filter) {
-        auto* link = new QLabel(text);
-        ext.fs_13_blue().applyTo(link);
-        link->setWordWrap(true);
-        return detailTapArea(link, [this, filter = *filter] { gotoFilteredList(filter); });
-    }
-    QLabel* label = detailLabel(text, ext.fs_13_black06());
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    return label;
-}
-
-QWidget* ChargeDetailsPage::_memberChip(qint64 memberId, int iconSize, int pointSize, const QColor& colour,
-                                        std::function<void()> onTap) {
-    const auto member = _room ? _room->getMember(memberId) : std::nullopt;
-    auto* chip = new QWidget;
-    auto* row = new QHBoxLayout(chip);
-    row->setContentsMargins(0, 0, 12, 0);
-    row->setSpacing(6);
-    if (member) {
-        row->addWidget(getIconWidget(*member, std::nullopt, iconSize, chip));
-    }
-    const QString name = member && member->name() ? *member->name() : QString::number(memberId);
-    auto* label = new QLabel(chip);
-    QFont font = label->font();
-    font.setPixelSize(pointSize);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, onTap ? getAppThemeExt(this).blue : colour);
-    label->setPalette(palette);
-    const int maxWidth = qMax(40, (screen() ? screen()->geometry().width() : 1200) / 3 - iconSize - 20);
-    label->setText(QFontMetrics(font).elidedText(name, Qt::ElideRight, maxWidth));
-    row->addWidget(onTap ? detailTapArea(label, std::move(onTap)) : label);
-    return chip;
-}
-
-QWidget* ChargeDetailsPage::_memberChips(const QList<qint64>& ids,
-                                         const std::function<StatisticsFilterData(qint64)>& filter) {
-    const AppThemeExtension& ext = getAppThemeExt(this);
-    auto* box = new QWidget;
-    auto* grid = new QGridLayout(box);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setHorizontalSpacing(0);
-    grid->setVerticalSpacing(4);
-    constexpr int perRow = 3;
-    for (int i = 0; i < ids.size(); ++i) {
-        std::function<void()> onTap;
-        if (_canGoFilter && filter) {
-            onTap = [this, f = filter(ids[i])] { gotoFilteredList(f); };
-        }
-        grid->addWidget(_memberChip(ids[i], 14, 13, ext.black06, std::move(onTap)), i / perRow, i % perRow,
-                        Qt::AlignLeft);
-    }
-    grid->setColumnStretch(perRow, 1);
-    return box;
-}
-
-QWidget* ChargeDetailsPage::_locationValue(const LocationResult& location, ChargeKind kind) {
-    const AppThemeExtension& ext = getAppThemeExt(this);
-    auto* box = new QWidget;
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
-    auto* parts = new QWidget(box);
-    auto* partsRow = new QHBoxLayout(parts);
-    partsRow->setContentsMargins(0, 0, 0, 0);
-    partsRow->setSpacing(6);
-    const LocationResultExtension::Entries entries = LocationResultExtension::getMapEntries(location);
-    for (int i = 0; i < entries.size(); ++i) {
-        // A part filters by the address up to it: the city lists the country's, province's and city's.
-        nlohmann::ordered_json map = nlohmann::ordered_json::object();
-        for (int j = 0; j <= i; ++j) {
-            map[entries[j].first.toStdString()] = entries[j].second.toStdString();
-        }
-        const auto upTo = LocationResult::fromCache(map);
-        std::optional<StatisticsFilterData> filter;
-        if (upTo) {
-            filter = StatisticsFilterData([&](StatisticsFilterDataBuilder& b) { b.chargeLocation() = *upTo; });
-        }
-        QWidget* part = _valueText(entries[i].second, filter);
-        // The label itself, or the label inside its tap area.
-        auto* text = qobject_cast<QLabel*>(part);
-        if (text != nullptr) {
-            // A plain part lets the press through: the whole place opens the map.
-            text->setTextInteractionFlags(Qt::NoTextInteraction);
-        }
-        (text != nullptr ? text : part->findChild<QLabel*>())->setWordWrap(false);
-        partsRow->addWidget(part);
-    }
-    if (location.altitude()) {
-        const QString altitude = QString::number(*location.altitude(), 'f', 0) + QStringLiteral("m");
-        partsRow->addWidget(detailLabel(QString(S::current()->detailAltitude()).replace(QStringLiteral("%s"), altitude),
-                                        ext.fs_13_black06(), parts));
-    }
-    partsRow->addStretch(1);
-    column->addWidget(parts);
-    if (const auto url = ChargeDetailRules::staticMapUrl(ChargeDetailRules::staticMapHost(), ext.isDark, kind,
-                                                         location)) {
-        UrlImageOptions options;
-        options.url = url->toString(QUrl::FullyEncoded);
-        options.radius = 4;
-        options.fit = BoxFit::cover;
-        options.width = kMapWidth;
-        options.height = kMapHeight;
-        _map = new UrlImage(options, box);
-        _map->setFixedSize(kMapWidth, kMapHeight);
-        column->addWidget(_map);
-    }
-    // The place (its picture, or the address where no filter takes the tap) opens a map; named by
-    // the charge's short text on one line.
-    const auto charge = _message ? _message->chargeItem() : std::nullopt;
-    QString name =
-        charge ? StringExtension::singleLineText(ChatMessageChargeItemExtension::getShortText(*charge, _room.get()))
-               : QString();
-    return detailTapArea(box, [location, name = std::move(name)] {
-        startGuarded(chargeDetailsOpenMap(location, name), QStringLiteral("charge detail map"));
-    });
-}
-
-void ChargeDetailsPage::_buildRows(QVBoxLayout* column) {
-    const AppThemeExtension& ext = getAppThemeExt(this);
-    const ChatRoomInfo* room = _room.get();
-    const auto charge = _message ? _message->chargeItem() : std::nullopt;
-    const auto detail = room ? room->familyDetail() : std::nullopt;
-    const int deviceOffset = _deviceOffsetMinutes();
-    using Filter = StatisticsFilterData;
-    using FilterBuilder = StatisticsFilterDataBuilder;
-
-    // 1: the category, centred under its icon colour.
-    {
-        auto* header = new QWidget;
-        header->setFixedHeight(24);
-        auto* row = new QHBoxLayout(header);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        row->addStretch(1);
-        std::optional<Filter> filter;
-        QString name = QStringLiteral("-");
-        if (charge) {
-            QString icon = ChatMessageChargeItemExtension::getChargeIconUrl(*charge, _familyId);
-            if (icon.isEmpty()) {
-                icon = ChatRoomDirectory::kDefaultCategoryIcon;
-            }
-            row->addWidget(buildChargeCategoryIcon(icon, {charge->chargeKind(), std::nullopt, 24}));
-            name = ChatMessageChargeItemExtension::getCategoryName(*charge, room);
-            filter = Filter([&](FilterBuilder& b) {
-                b.categoryKey() = charge->categoryKey();
-                if (room) {
-                    b.category() = room->findCategory(charge->categoryKey());
-                }
-            });
-        }
-        row->addWidget(_valueText(name, filter));
-        row->addStretch(1);
-        column->addWidget(header);
-        _rows.append(Row{QString(), header, filter});
-        column->addSpacing(20);
-    }
-
-    // 2 and 3: the amount, and a foreign amount's value in the ledger's currency.
-    {
-        const bool foreign = charge && charge->foreignCurrency();
-        const bool deleted = isServerDeleted();
-        const bool income = charge && charge->chargeKind() == ChargeKind::income;
-        QLabel* amount = detailLabel(
-            charge ? ChatMessageChargeItemExtension::getChargeMoneyFullText(*charge, room, foreign, !foreign)
-                   : QStringLiteral("-"),
-            deleted ? ext.f_b_28_black06_deleted() : income ? ext.f_b_28_orange() : ext.f_b_28_black06());
-        amount->setAlignment(Qt::AlignCenter);
-        amount->setMinimumHeight(44);
-        column->addWidget(amount);
-        _rows.append(Row{QString(), amount, std::nullopt});
-        if (foreign) {
-            MoneyTextOptions options;
-            if (room) {
-                options.currency = room->currency();
-            }
-            QLabel* converted = detailLabel(
-                QStringLiteral("= ") +
-                    ChargeKindExtension::formatMoneyFullText(charge->chargeKind(), charge->chargeMoney(), options),
-                deleted ? ext.f_b_15_black06_deleted() : income ? ext.f_b_15_orange() : ext.f_b_15_black06());
-            converted->setAlignment(Qt::AlignCenter);
-            column->addWidget(converted);
-            _rows.append(Row{QString(), converted, std::nullopt});
-        }
-        column->addSpacing(20);
-    }
-
-    _addRow(column, S::current()->detailLedger(),
-            _valueText(detail ? detail->familyName() : QString(), std::nullopt));
-    _addRow(column, S::current()->chargeTime(),
-            _valueText(_message ? ChargeDetailRules::chargeTimeText(*_message, deviceOffset) : QStringLiteral("-"),
-                       std::nullopt));
-    _addRow(column, S::current()->chargeKind(),
-            _valueText(charge ? ChargeKindExtension::toText(charge->chargeKind()) : QStringLiteral("-"), std::nullopt));
-
-    if (charge && charge->chargeMembers() && !charge->chargeMembers()->isEmpty()) {
-        // Only members the ledger knows, in the ledger's order.
-        QList<qint64> shown;
-        if (detail) {
-            for (const FamilyResponseMember& member : detail->members()) {
-                const qint64 id = member.memId();
-                if (charge->chargeMembers()->contains(id) && !shown.contains(id)) {
-                    shown << id;
-                }
-            }
-        }
-        _addRow(column, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::member),
-                _memberChips(shown, [](qint64 id) {
-                    return Filter([&](FilterBuilder& b) { b.members() = ImmutableList<qint64>({id}); });
-                }));
-    }
-
-    if (charge && charge->chargeDesc() && !charge->chargeDesc()->isEmpty()) {
-        const QString memo = *charge->chargeDesc();
-        const QString html = memo.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
-                             QStringLiteral("&nbsp;&nbsp;<span style=\"font-size:10pt; color:%1\">%2</span>")
-                                 .arg(ext.blue.name(), S::current()->detailCopy());
-        auto* value = new QLabel(html);
-        ext.fs_13_black06_lh22().applyTo(value);
-        value->setTextFormat(Qt::RichText);
-        value->setWordWrap(true);
-        // No links in it: the press and release go on to the tap area.
-        value->setTextInteractionFlags(Qt::NoTextInteraction);
-        _addRow(column, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::desc), detailTapArea(value, [memo] {
-                    if (ClipboardUtil::setText(memo)) {
-                        ToastUtils::toast(S::current()->copyToClipboard());
-                    }
-                }));
-    }
-
-    if (charge && charge->chargeImages() && !charge->chargeImages()->isEmpty()) {
-        auto* pictures = new QWidget;
-        auto* row = new QHBoxLayout(pictures);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        const auto& images = *charge->chargeImages();
-        for (qsizetype i = 0; i < images.size(); ++i) {
-            const auto& thumbs = charge->chargeThumbImages();
-            QString url = thumbs && i < thumbs->size() && (*thumbs)[i] ? *(*thumbs)[i] : images[i];
-            // Stored pictures are web addresses; anything else is never read from the disk here.
-            if (!url.startsWith(QLatin1String("https://")) && !url.startsWith(QLatin1String("http://"))) {
-                url = images[i];
-            }
-            if (!url.startsWith(QLatin1String("https://")) && !url.startsWith(QLatin1String("http://"))) {
-                continue;
-            }
-            UrlImageOptions options;
-            options.url = url;
-            options.width = 60;
-            options.height = 60;
-            options.radius = 8;
-            options.fit = BoxFit::cover;
-            auto* picture = new UrlImage(options, pictures);
-            picture->setFixedSize(60, 60);
-            row->addWidget(picture);
-        }
-        row->addStretch(1);
-        _addRow(column, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::image), pictures);
-    }
-
-    if (charge && charge->foreignCurrency()) {
-        const ChargeCurrency& currency = *charge->foreignCurrency();
-        _addTextRow(column, S::current()->foreignCurrency(), ChargeCurrencyExtension::codeToName(currency.code(), true),
-                    Filter([&](FilterBuilder& b) { b.currency() = currency.code(); }));
-        const ChargeCurrency ledgerCurrency = room ? room->currency() : ChargeCurrencyExtension::create(QStringLiteral("CNY"));
-        _addRow(column, S::current()->detailRate(),
-                _valueText(ChatCurrencyExtension::getExchangeRateDesc(currency, ledgerCurrency).value_or(QStringLiteral("-")),
-                           std::nullopt));
-    }
-
-    if (charge) {
-        const auto foreignEquation = charge->foreignCurrency() ? charge->foreignCurrency()->equation() : std::nullopt;
-        const QString equation = foreignEquation && !foreignEquation->isEmpty() ? *foreignEquation
-                                                                                : charge->chargeEquation().value_or(QString());
-        if (!equation.isEmpty()) {
-            _addRow(column, S::current()->chargeExpression(), _valueText(equation, std::nullopt));
-        }
-        if (charge->chargeShop() && !charge->chargeShop()->isEmpty()) {
-            const QString shop = *charge->chargeShop();
-            _addTextRow(column, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::shop), shop,
-                        Filter([&](FilterBuilder& b) { b.shop() = shop; }));
-        }
-        if (charge->chargeProject() && !charge->chargeProject()->isEmpty()) {
-            const QString project = *charge->chargeProject();
-            _addTextRow(column, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::project), project,
-                        Filter([&](FilterBuilder& b) { b.project() = project; }));
-        }
-        if (charge->chargeLocation() && LocationResultExtension::hasValue(*charge->chargeLocation())) {
-            _addRow(column, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::location),
-                    _locationValue(*charge->chargeLocation(), charge->chargeKind()));
-        }
-        if (const auto& weather = charge->chargeWeather();
-            weather && !CommonResponseWeatherExtension::isEmpty(*weather)) {
-            const UserController* user = ServiceRegistry::instance().find<UserController>();
-            _addRow(column, S::current()->chargeWeather(),
-                    new WeatherWidget(*weather, WeatherWidget::developerMode(user != nullptr && user->isSuperAdministrator())));
-        }
-    }
-
-    if (_message && ChargeDetailRules::showTimezone(*_message, room, deviceOffset)) {
-        _addRow(column, S::current()->timeZone(),
-                _valueText(TimeZoneUtil::format(int(*_message->clientTimezone()), {.withName = true}), std::nullopt));
-    }
-
-    if (charge && charge->chargeCashier()) {
-        const qint64 cashier = *charge->chargeCashier();
-        const bool known = room && room->getMember(cashier);
-        _addRow(column,
-                ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::cashier,
-                                                        charge->chargeKind() == ChargeKind::none
-                                                            ? std::nullopt
-                                                            : std::optional<ChargeKind>(charge->chargeKind())),
-                _memberChips(known ? QList<qint64>{cashier} : QList<qint64>{}, [](qint64 id) {
-                    return Filter([&](FilterBuilder& b) { b.cashierId() = id; });
-                }));
-    }
-
-    {
-        const auto creatorId = _message && _message->creator() ? _message->creator()->memberId() : std::nullopt;
-        const bool known = creatorId && room && room->getMember(*creatorId);
-        _addRow(column, S::current()->chargeCreator(),
-                _memberChips(known ? QList<qint64>{*creatorId} : QList<qint64>{}, [](qint64 id) {
-                    return Filter([&](FilterBuilder& b) { b.creatorId() = id; });
-                }));
-    }
-
-    _addRow(column, S::current()->chargeAddTime(),
-            _valueText(_message ? ChargeDetailRules::recordTimeText(*_message, deviceOffset) : QString(), std::nullopt));
 }
 
 QWidget* ChargeDetailsPage::_buildActionBar() {

@@ -71,6 +71,8 @@ public:
     QCoro::Task<bool> loadRemote();
     // In list mode, the ledger's charges that match `filter`; nothing in the sheet form.
     void gotoFilteredList(const StatisticsFilterData& filter);
+    // Edit and Delete. While either runs, both do nothing; a charge deleted here closes the page
+    // (its route, as a page or a sheet).
     QCoro::Task<void> gotoEdit();
     QCoro::Task<void> gotoDelete();
 
@@ -113,6 +115,7 @@ private:
     void _addRow(QVBoxLayout* column, const QString& label, QWidget* value,
                  std::optional<StatisticsFilterData> filter = std::nullopt);
     int _deviceOffsetMinutes() const;
+    void _closeRoute();
 
     std::optional<ChatMessageItem> _message;
     std::optional<ChatResponseSend> _record;
@@ -124,6 +127,8 @@ private:
     Rx<RefreshResult> _status{RefreshResult::unknown};
     // Counts loads; an answer whose count is no longer the latest is dropped.
     quint64 _loadGeneration = 0;
+    // An edit or a delete of the page runs.
+    bool _busy = false;
     Loader _loader;
     FilteredListOpener _openFilteredList;
 

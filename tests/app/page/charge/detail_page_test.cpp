@@ -21,6 +21,7 @@
 #include "tests/support/task_runner.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/signal_latch.h"
+#include "common/utils/storage/loose_value_json.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -495,6 +496,65 @@ TEST_F(DetailPageTest, TheSheetShowsPlainValuesButStillCopiesTheMemo) {
     settle();
     EXPECT_EQ(ClipboardUtil::clipboard()->text(), QStringLiteral("豆浆 & 油条"));
     EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("已复制到剪切板")});
+}
+
+TEST_F(DetailPageTest, EveryWayInShowsTheChargeAndLoadsIt) {
+    addRoom();
+    const ChatMessageItem message = detailMessage();
+    const QString amount = ChargeDetailsPage(message).amountText();
+    const QVariant itself = QVariant::fromValue(message);
+    struct Case {
+        const char* way;
+        RouteKind kind;
+        QString name;
+        QVariant arguments;
+        bool shown;  // false: no message, every row shows its empty value
+    };
+    const Case cases[] = {
+        {"chat room: the route helper", RouteKind::page,
+         QStringLiteral("/chatroom/charge/detail?familyId=12&id=d-31&guid=&canGoFilter=1"),
+         QVariantMap{{QStringLiteral("message"), itself}, {QStringLiteral("canGoFilter"), 1}}, true},
+        {"statistics list: view", RouteKind::page, QStringLiteral("/chatroom/charge/detail?familyId=12&guid=g-31"),
+         QVariantMap{{QStringLiteral("message"), itself}, {QStringLiteral("familyId"), 12},
+                     {QStringLiteral("guid"), QStringLiteral("g-31")}},
+         true},
+        {"the message's fields", RouteKind::page, QStringLiteral("/chatroom/charge/detail"),
+         QVariantMap{{QStringLiteral("message"), ChargeDetailRules::messageArgument(message)}}, true},
+        {"the message's JSON text", RouteKind::page, QStringLiteral("/chatroom/charge/detail"),
+         QVariantMap{{QStringLiteral("message"),
+                      QString::fromStdString(looseValueToJson(ChargeDetailRules::messageArgument(message)).dump())}},
+         true},
+        {"the server id alone", RouteKind::page, QStringLiteral("/chatroom/charge/detail?familyId=12&id=d-31"),
+         QVariant(), false},
+    };
+    for (const Case& c : cases) {
+        HeldLoads loads;
+        StackWindow window(QSize(1280, 900));
+        window.stack()->push(new PageRoute(c.kind, c.name, c.arguments, [&loads] {
+            auto* page = new ChargeDetailsPage;
+            page->setLoader(loads.loader());
+            return page;
+        }, true));
+        settle();
+        auto* page = window.shown<ChargeDetailsPage>();
+        ASSERT_NE(page, nullptr) << c.way;
+        EXPECT_EQ(page->amountText(), c.shown ? amount : QStringLiteral("-")) << c.way;
+        EXPECT_EQ(page->rowText(QStringLiteral("账本")), QStringLiteral("Home")) << c.way;
+        EXPECT_EQ(loads.ids, QStringList{QStringLiteral("d-31")}) << c.way;
+        ASSERT_EQ(loads.pending.size(), 1U) << c.way;
+        loads.pending[0]->set(detailAnswer("20", "loaded"));
+        settle();
+        EXPECT_EQ(page->amountText(), QStringLiteral("¥ -20.00")) << c.way;
+    }
+
+    // The chat room's sheet hands the message itself too.
+    StackWindow window(QSize(1280, 900));
+    auto sheet = StartedTask<QVariant>::start(RouteMap::showChargeDetailBottomDialog(itself));
+    settle();
+    auto* page = window.shown<ChargeDetailsPage>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->amountText(), amount);
+    EXPECT_FALSE(page->canGoFilter());
 }
 
 TEST_F(DetailPageTest, ADeletedChargeIsStruckThroughWithoutBarOrLoad) {

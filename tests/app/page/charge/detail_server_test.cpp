@@ -1,46 +1,83 @@
 // The detail page of a charge against the loopback server: opened by its route with the server id
-// its helper sends, it loads the charge and its history, and deletes it.
+// its helper sends, it loads the charge and its history, and deletes it; opened as the statistics
+// list opens it, two quick taps on Delete delete it once and close the page.
 
 #include "app/page/charge/change_log/charge_change_log_view.h"
 #include "app/page/charge/detail/charge_details_page.h"
 #include "common/ui/router/page_route.h"
 #include "common/ui/router/page_stack.h"
+#include "common/ui/router/route_map_base.h"
 #include "tests/app/core/controller/chat/chat_world.h"
+#include "tests/support/language_scope.h"
 #include "tests/support/stack_window.h"
 
+#include <QLabel>
 #include <QTemporaryDir>
 
 using namespace chat_test;
 
 namespace {
 
-TEST(ChargeDetailServerTest, ADemoChargeOpensByItsRouteShowsItsRowsAndHistoryAndIsDeleted) {
+// The detail page under its route name, over a blank home page.
+class DetailRoutes : public RouteMapBase {
+public:
+    DetailRoutes()
+        : RouteMapBase({{QStringLiteral("/home"), [](QWidget* parent) { return new QWidget(parent); }},
+                        {QStringLiteral("/chatroom/charge/detail"),
+                         [](QWidget* parent) { return new ChargeDetailsPage(std::nullopt, std::nullopt, parent); }}},
+                       RouteNames{QStringLiteral("/splash"), QStringLiteral("/home"), QStringLiteral("/login"),
+                                  QStringLiteral("/web"), QStringLiteral("/setting/local_test_page")}) {
+        registerInstance(this);
+    }
+};
+
+// Alice's ledger with one charge of hers sent to the server; the page finds the chat controller and
+// the rooms the way the application registers them.
+struct DetailWorld {
     ChatServer world;
     QTemporaryDir folder;
-    ChatClient alice(world, folder.path());
-    alice.loadRooms();
-    // The page and the delete find the chat controller the way the application registers it.
-    ScopedService<ChatController> chat{std::shared_ptr<ChatController>(alice.chat.get(), [](ChatController*) {})};
-    ScopedService<ChatRoomDirectory> rooms{
-        std::shared_ptr<ChatRoomDirectory>(&alice.chat->roomData(), [](ChatRoomDirectory*) {})};
+    ChatClient alice{world, folder.path()};
+    LanguageScope language{QStringLiteral("zh")};
+    std::optional<ScopedService<ChatController>> chat;
+    std::optional<ScopedService<ChatRoomDirectory>> rooms;
+    QString guid;
 
-    auto room = alice.chat->getChatRoomController(world.home);
-    ASSERT_NE(room, nullptr);
-    ASSERT_TRUE(runTask(room->doSendCharge(testCharge(1250), QStringLiteral("早餐"))));
-    const QString guid = alice.list(world.home)[alice.list(world.home).length() - 1].guid();
-    ASSERT_TRUE(waitUntil([&] { return alice.statusOf(world.home, guid) == ChatSendStatus::success; }));
+    DetailWorld() {
+        alice.loadRooms();
+        chat.emplace(std::shared_ptr<ChatController>(alice.chat.get(), [](ChatController*) {}));
+        rooms.emplace(std::shared_ptr<ChatRoomDirectory>(&alice.chat->roomData(), [](ChatRoomDirectory*) {}));
+        auto room = alice.chat->getChatRoomController(world.home);
+        EXPECT_NE(room, nullptr);
+        EXPECT_TRUE(runTask(room->doSendCharge(testCharge(1250), QStringLiteral("早餐"))));
+        guid = alice.list(world.home)[alice.list(world.home).length() - 1].guid();
+        EXPECT_TRUE(waitUntil([&] { return alice.statusOf(world.home, guid) == ChatSendStatus::success; }));
+    }
+
+    ChatMessageItem sent() { return *alice.message(world.home, guid); }
+    bool storedAlive() {
+        bool stored = false;
+        for (const Json& message : world.server.messagesOf(world.home)) {
+            stored = stored || (message.value("guid", std::string()) == guid.toStdString() &&
+                                message.value("status", 0) != 99);
+        }
+        return stored;
+    }
+};
+
+TEST(ChargeDetailServerTest, ADemoChargeOpensByItsRouteShowsItsRowsAndHistoryAndIsDeleted) {
+    DetailWorld w;
     // A change of the amount gives the charge a history.
-    const ChatMessageItem sent = *alice.message(world.home, guid);
+    const ChatMessageItem sent = w.sent();
     ASSERT_TRUE(sent.dbId().has_value());
     const ChatMessageItem changed = sent.rebuild([](ChatMessageItemBuilder& b) {
         b.chargeItem() = testCharge(1300);
     });
-    ASSERT_TRUE(runTask(alice.chat->updateChargeToServer(changed, false)));
+    ASSERT_TRUE(runTask(w.alice.chat->updateChargeToServer(changed, false)));
 
     // Opened as the chat room opens it: the server id under "id", the message in the arguments.
     StackWindow window(QSize(1280, 900));
     const QString name = QStringLiteral("/chatroom/charge/detail?familyId=%1&id=%2&guid=&canGoFilter=1")
-                             .arg(world.home)
+                             .arg(w.world.home)
                              .arg(*sent.dbId());
     window.stack()->push(new PageRoute(RouteKind::page, name, QVariant(), [] { return new ChargeDetailsPage; }, true));
     flushEvents();
@@ -56,14 +93,44 @@ TEST(ChargeDetailServerTest, ADemoChargeOpensByItsRouteShowsItsRowsAndHistoryAnd
 
     // Delete: the server no longer holds it, and the ledger's list drops it.
     runTask(page->gotoDelete());
-    EXPECT_TRUE(waitUntil([&] { return !alice.message(world.home, guid).has_value(); }));
-    bool stored = false;
-    for (const Json& message : world.server.messagesOf(world.home)) {
-        stored = stored || (message.value("guid", std::string()) == guid.toStdString() &&
-                            message.value("status", 0) != 99);
+    EXPECT_TRUE(waitUntil([&] { return !w.alice.message(w.world.home, w.guid).has_value(); }));
+    EXPECT_FALSE(w.storedAlive());
+    EXPECT_TRUE(w.alice.toasts->texts().empty());
+}
+
+TEST(ChargeDetailServerTest, TwoQuickTapsOnDeleteDeleteOnceAndCloseThePage) {
+    DetailWorld w;
+    DetailRoutes routes;
+    StackWindow window(QSize(1280, 900));
+    // As the statistics list opens it: the message itself in the arguments, the ledger and the guid.
+    const ChatMessageItem sent = w.sent();
+    ToNamedOptions options;
+    options.parameters = {{QStringLiteral("familyId"), w.world.home}, {QStringLiteral("guid"), w.guid}};
+    options.arguments = QVariantMap{{QStringLiteral("message"), QVariant::fromValue(sent)},
+                                    {QStringLiteral("familyId"), w.world.home},
+                                    {QStringLiteral("guid"), w.guid}};
+    startGuarded(routes.toNamed(QStringLiteral("/chatroom/charge/detail"), options), QStringLiteral("detail"));
+    flushEvents();
+    auto* page = window.shown<ChargeDetailsPage>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return page->status().value() == RefreshResult::success; }));
+    ASSERT_NE(page->actionBar(), nullptr);
+
+    QLabel* remove = nullptr;
+    for (QLabel* label : page->actionBar()->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("删除")) {
+            remove = label;
+        }
     }
-    EXPECT_FALSE(stored);
-    EXPECT_TRUE(alice.toasts->texts().empty());
+    ASSERT_NE(remove, nullptr);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QTest::mouseClick(remove, Qt::LeftButton);
+
+    ASSERT_TRUE(waitUntil([&] { return window.stack()->routes().size() == 1; }));
+    flushEvents();
+    EXPECT_EQ(w.world.server.http().requestsTo("/api/chat/message/delete").size(), 1U);
+    EXPECT_FALSE(w.storedAlive());
+    EXPECT_TRUE(w.alice.toasts->texts().empty());
 }
 
 }  // namespace

@@ -26,8 +26,10 @@
 #include "common/ui/form/user_form_submit_button.h"
 #include "common/ui/form/user_form_phone_code_text.h"
 #include "common/ui/form/user_phone_code_text.h"
+#include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/refresh_page/pull_to_refresh.h"
 #include "common/ui/refresh_page/refresh_indicator.h"
+#include "common/ui/style/kit_panel.h"
 #include "common/ui/views/empty_view.h"
 #include "common/ui/router/page_stack.h"
 #include "common/utils/config/package_info_util.h"
@@ -645,6 +647,22 @@ TEST_F(AccountPagesTest, TheProfileEditorLoadsAsARefreshablePage) {
     user->profile().summary.set(QStringLiteral("new words"));
     settleMine([&] { clock.advance(0); return synopsisText() == QStringLiteral("new words"); });
     EXPECT_EQ(synopsisText(), QStringLiteral("new words"));
+
+    // The avatar is the controller's avatar view: the profile's picture, 36 x 36 over the light grey,
+    // the adult picture standing in.
+    const QString icon = QStringLiteral("https://127.0.0.1:9/avatar.png");
+    user->profile().icon.set(icon);
+    const auto avatar = [page] {
+        return page->avatarRow() != nullptr ? page->avatarRow()->findChild<UrlImage*>() : nullptr;
+    };
+    settleMine([&] { clock.advance(0); return avatar() != nullptr && avatar()->options().url == icon; });
+    ASSERT_NE(avatar(), nullptr);
+    EXPECT_EQ(avatar()->options().url, icon);
+    EXPECT_EQ(avatar()->options().defaultUrl, QStringLiteral("assets/images/adult_icon.png"));
+    EXPECT_EQ(avatar()->size(), QSize(36, 36));
+    auto* frame = qobject_cast<KitPanel*>(avatar()->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->size(), QSize(36, 36));
 }
 
 TEST_F(AccountPagesTest, TheDownloadButtonsLeaveForTheBrowser) {

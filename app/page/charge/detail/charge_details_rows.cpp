@@ -1,0 +1,402 @@
+#include "app/page/charge/detail/charge_details_page.h"
+
+#include "app/core/controller/user_controller.h"
+#include "app/core/model/chat/chat_room_directory.h"
+#include "app/core/model/chat/chat_room_info.h"
+#include "app/core/network_api/charge/charge_currency.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
+#include "app/page/charge/detail/charge_detail_rules.h"
+#include "app/page/charge/detail/charge_detail_views.h"
+#include "app/utils/location/map_links.h"
+#include "app/utils/time_zone/time_zone_util.h"
+#include "app/utils/widgets/charge_kind_colors.h"
+#include "app/utils/widgets/member_icon_view.h"
+#include "app/utils/widgets/weather_widget.h"
+#include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/toast/toast_utils.h"
+#include "common/utils/clipboard/clipboard_util.h"
+#include "common/utils/convert/string_extension.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScreen>
+#include <QVBoxLayout>
+
+// The labelled rows of a charge's detail page.
+
+namespace {
+
+// Opens the place in a map the user chooses; an application that did not open is told.
+QCoro::Task<void> chargeDetailsOpenMap(LocationResult location, QString name) {
+    const MapOpenResult opened = co_await MapLinks::gotoMap(std::move(location), std::move(name));
+    if (!opened) {
+        const QString text = MapLinks::errorText(opened.error());
+        if (!text.isEmpty()) {
+            ToastUtils::toast(text);
+        }
+    }
+}
+
+}  // namespace
+
+void ChargeDetailsPage::_addTextRow(QVBoxLayout* column, const QString& label, const QString& text,
+                                    const StatisticsFilterData& filter) {
+    _addRow(column, label, _valueText(text, filter), filter);
+}
+
+void ChargeDetailsPage::_addRow(QVBoxLayout* column, const QString& label, QWidget* value,
+                                std::optional<StatisticsFilterData> filter) {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    auto* line = new QWidget(_card);
+    auto* row = new QHBoxLayout(line);
+    row->setContentsMargins(0, 0, 0, 10);
+    row->setSpacing(0);
+    QLabel* name = detailLabel(label, ext.f_13_gray99(), line);
+    name->setFixedWidth(kLabelWidth);
+    name->setMinimumHeight(22);
+    name->setWordWrap(true);
+    name->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    row->addWidget(name, 0, Qt::AlignTop);
+    value->setParent(line);
+    row->addWidget(value, 1);
+    column->addWidget(line);
+    _rows.append(Row{label, value, std::move(filter)});
+}
+
+QWidget* ChargeDetailsPage::_valueText(const QString& text, const std::optional<StatisticsFilterData>& filter) {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    if (_canGoFilter && filter) {
+        auto* link = new QLabel(text);
+        ext.fs_13_blue().applyTo(link);
+        link->setWordWrap(true);
+        return detailTapArea(link, [this, filter = *filter] { gotoFilteredList(filter); });
+    }
+    QLabel* label = detailLabel(text, ext.fs_13_black06());
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+QWidget* ChargeDetailsPage::_memberChip(qint64 memberId, int iconSize, int pointSize, const QColor& colour,
+                                        std::function<void()> onTap) {
+    const auto member = _room ? _room->getMember(memberId) : std::nullopt;
+    auto* chip = new QWidget;
+    auto* row = new QHBoxLayout(chip);
+    row->setContentsMargins(0, 0, 12, 0);
+    row->setSpacing(6);
+    if (member) {
+        row->addWidget(getIconWidget(*member, std::nullopt, iconSize, chip));
+    }
+    const QString name = member && member->name() ? *member->name() : QString::number(memberId);
+    auto* label = new QLabel(chip);
+    QFont font = label->font();
+    font.setPixelSize(pointSize);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, onTap ? getAppThemeExt(this).blue : colour);
+    label->setPalette(palette);
+    const int maxWidth = qMax(40, (screen() ? screen()->geometry().width() : 1200) / 3 - iconSize - 20);
+    label->setText(QFontMetrics(font).elidedText(name, Qt::ElideRight, maxWidth));
+    row->addWidget(onTap ? detailTapArea(label, std::move(onTap)) : label);
+    return chip;
+}
+
+QWidget* ChargeDetailsPage::_memberChips(const QList<qint64>& ids,
+                                         const std::function<StatisticsFilterData(qint64)>& filter) {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    auto* box = new QWidget;
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(0);
+    grid->setVerticalSpacing(4);
+    constexpr int perRow = 3;
+    for (int i = 0; i < ids.size(); ++i) {
+        std::function<void()> onTap;
+        if (_canGoFilter && filter) {
+            onTap = [this, f = filter(ids[i])] { gotoFilteredList(f); };
+        }
+        grid->addWidget(_memberChip(ids[i], 14, 13, ext.black06, std::move(onTap)), i / perRow, i % perRow,
+                        Qt::AlignLeft);
+    }
+    grid->setColumnStretch(perRow, 1);
+    return box;
+}
+
+QWidget* ChargeDetailsPage::_locationValue(const LocationResult& location, ChargeKind kind) {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto* parts = new QWidget(box);
+    auto* partsRow = new QHBoxLayout(parts);
+    partsRow->setContentsMargins(0, 0, 0, 0);
+    partsRow->setSpacing(6);
+    const LocationResultExtension::Entries entries = LocationResultExtension::getMapEntries(location);
+    for (int i = 0; i < entries.size(); ++i) {
+        // A part filters by the address up to it: the city lists the country's, province's and city's.
+        nlohmann::ordered_json map = nlohmann::ordered_json::object();
+        for (int j = 0; j <= i; ++j) {
+            map[entries[j].first.toStdString()] = entries[j].second.toStdString();
+        }
+        const auto upTo = LocationResult::fromCache(map);
+        std::optional<StatisticsFilterData> filter;
+        if (upTo) {
+            filter = StatisticsFilterData([&](StatisticsFilterDataBuilder& b) { b.chargeLocation() = *upTo; });
+        }
+        QWidget* part = _valueText(entries[i].second, filter);
+        // The label itself, or the label inside its tap area.
+        auto* text = qobject_cast<QLabel*>(part);
+        if (text != nullptr) {
+            // A plain part lets the press through: the whole place opens the map.
+            text->setTextInteractionFlags(Qt::NoTextInteraction);
+        }
+        (text != nullptr ? text : part->findChild<QLabel*>())->setWordWrap(false);
+        partsRow->addWidget(part);
+    }
+    if (location.altitude()) {
+        const QString altitude = QString::number(*location.altitude(), 'f', 0) + QStringLiteral("m");
+        partsRow->addWidget(detailLabel(QString(S::current()->detailAltitude()).replace(QStringLiteral("%s"), altitude),
+                                        ext.fs_13_black06(), parts));
+    }
+    partsRow->addStretch(1);
+    column->addWidget(parts);
+    if (const auto url = ChargeDetailRules::staticMapUrl(ChargeDetailRules::staticMapHost(), ext.isDark, kind,
+                                                         location)) {
+        UrlImageOptions options;
+        options.url = url->toString(QUrl::FullyEncoded);
+        options.radius = 4;
+        options.fit = BoxFit::cover;
+        options.width = kMapWidth;
+        options.height = kMapHeight;
+        _map = new UrlImage(options, box);
+        _map->setFixedSize(kMapWidth, kMapHeight);
+        column->addWidget(_map);
+    }
+    // The place (its picture, or the address where no filter takes the tap) opens a map; named by
+    // the charge's short text on one line.
+    const auto charge = _message ? _message->chargeItem() : std::nullopt;
+    QString name =
+        charge ? StringExtension::singleLineText(ChatMessageChargeItemExtension::getShortText(*charge, _room.get()))
+               : QString();
+    return detailTapArea(box, [location, name = std::move(name)] {
+        startGuarded(chargeDetailsOpenMap(location, name), QStringLiteral("charge detail map"));
+    });
+}
+
+void ChargeDetailsPage::_buildRows(QVBoxLayout* column) {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    const ChatRoomInfo* room = _room.get();
+    const auto charge = _message ? _message->chargeItem() : std::nullopt;
+    const auto detail = room ? room->familyDetail() : std::nullopt;
+    const int deviceOffset = _deviceOffsetMinutes();
+    using Filter = StatisticsFilterData;
+    using FilterBuilder = StatisticsFilterDataBuilder;
+
+    // 1: the category, centred under its icon colour.
+    {
+        auto* header = new QWidget;
+        header->setFixedHeight(24);
+        auto* row = new QHBoxLayout(header);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        row->addStretch(1);
+        std::optional<Filter> filter;
+        QString name = QStringLiteral("-");
+        if (charge) {
+            QString icon = ChatMessageChargeItemExtension::getChargeIconUrl(*charge, _familyId);
+            if (icon.isEmpty()) {
+                icon = ChatRoomDirectory::kDefaultCategoryIcon;
+            }
+            row->addWidget(buildChargeCategoryIcon(icon, {charge->chargeKind(), std::nullopt, 24}));
+            name = ChatMessageChargeItemExtension::getCategoryName(*charge, room);
+            filter = Filter([&](FilterBuilder& b) {
+                b.categoryKey() = charge->categoryKey();
+                if (room) {
+                    b.category() = room->findCategory(charge->categoryKey());
+                }
+            });
+        }
+        row->addWidget(_valueText(name, filter));
+        row->addStretch(1);
+        column->addWidget(header);
+        _rows.append(Row{QString(), header, filter});
+        column->addSpacing(20);
+    }
+
+    // 2 and 3: the amount, and a foreign amount's value in the ledger's currency.
+    {
+        const bool foreign = charge && charge->foreignCurrency();
+        const bool deleted = isServerDeleted();
+        const bool income = charge && charge->chargeKind() == ChargeKind::income;
+        QLabel* amount = detailLabel(
+            charge ? ChatMessageChargeItemExtension::getChargeMoneyFullText(*charge, room, foreign, !foreign)
+                   : QStringLiteral("-"),
+            deleted ? ext.f_b_28_black06_deleted() : income ? ext.f_b_28_orange() : ext.f_b_28_black06());
+        amount->setAlignment(Qt::AlignCenter);
+        amount->setMinimumHeight(44);
+        column->addWidget(amount);
+        _rows.append(Row{QString(), amount, std::nullopt});
+        if (foreign) {
+            MoneyTextOptions options;
+            if (room) {
+                options.currency = room->currency();
+            }
+            QLabel* converted = detailLabel(
+                QStringLiteral("= ") +
+                    ChargeKindExtension::formatMoneyFullText(charge->chargeKind(), charge->chargeMoney(), options),
+                deleted ? ext.f_b_15_black06_deleted() : income ? ext.f_b_15_orange() : ext.f_b_15_black06());
+            converted->setAlignment(Qt::AlignCenter);
+            column->addWidget(converted);
+            _rows.append(Row{QString(), converted, std::nullopt});
+        }
+        column->addSpacing(20);
+    }
+
+    _addRow(column, S::current()->detailLedger(),
+            _valueText(detail ? detail->familyName() : QString(), std::nullopt));
+    _addRow(column, S::current()->chargeTime(),
+            _valueText(_message ? ChargeDetailRules::chargeTimeText(*_message, deviceOffset) : QStringLiteral("-"),
+                       std::nullopt));
+    _addRow(column, S::current()->chargeKind(),
+            _valueText(charge ? ChargeKindExtension::toText(charge->chargeKind()) : QStringLiteral("-"), std::nullopt));
+
+    if (charge && charge->chargeMembers() && !charge->chargeMembers()->isEmpty()) {
+        // Only members the ledger knows, in the ledger's order.
+        QList<qint64> shown;
+        if (detail) {
+            for (const FamilyResponseMember& member : detail->members()) {
+                const qint64 id = member.memId();
+                if (charge->chargeMembers()->contains(id) && !shown.contains(id)) {
+                    shown << id;
+                }
+            }
+        }
+        _addRow(column, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::member),
+                _memberChips(shown, [](qint64 id) {
+                    return Filter([&](FilterBuilder& b) { b.members() = ImmutableList<qint64>({id}); });
+                }));
+    }
+
+    if (charge && charge->chargeDesc() && !charge->chargeDesc()->isEmpty()) {
+        const QString memo = *charge->chargeDesc();
+        const QString html = memo.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
+                             QStringLiteral("&nbsp;&nbsp;<span style=\"font-size:10pt; color:%1\">%2</span>")
+                                 .arg(ext.blue.name(), S::current()->detailCopy());
+        auto* value = new QLabel(html);
+        ext.fs_13_black06_lh22().applyTo(value);
+        value->setTextFormat(Qt::RichText);
+        value->setWordWrap(true);
+        // No links in it: the press and release go on to the tap area.
+        value->setTextInteractionFlags(Qt::NoTextInteraction);
+        _addRow(column, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::desc), detailTapArea(value, [memo] {
+                    if (ClipboardUtil::setText(memo)) {
+                        ToastUtils::toast(S::current()->copyToClipboard());
+                    }
+                }));
+    }
+
+    if (charge && charge->chargeImages() && !charge->chargeImages()->isEmpty()) {
+        auto* pictures = new QWidget;
+        auto* row = new QHBoxLayout(pictures);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(8);
+        const auto& images = *charge->chargeImages();
+        for (qsizetype i = 0; i < images.size(); ++i) {
+            const auto& thumbs = charge->chargeThumbImages();
+            QString url = thumbs && i < thumbs->size() && (*thumbs)[i] ? *(*thumbs)[i] : images[i];
+            // Stored pictures are web addresses; anything else is never read from the disk here.
+            if (!url.startsWith(QLatin1String("https://")) && !url.startsWith(QLatin1String("http://"))) {
+                url = images[i];
+            }
+            if (!url.startsWith(QLatin1String("https://")) && !url.startsWith(QLatin1String("http://"))) {
+                continue;
+            }
+            UrlImageOptions options;
+            options.url = url;
+            options.width = 60;
+            options.height = 60;
+            options.radius = 8;
+            options.fit = BoxFit::cover;
+            auto* picture = new UrlImage(options, pictures);
+            picture->setFixedSize(60, 60);
+            row->addWidget(picture);
+        }
+        row->addStretch(1);
+        _addRow(column, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::image), pictures);
+    }
+
+    if (charge && charge->foreignCurrency()) {
+        const ChargeCurrency& currency = *charge->foreignCurrency();
+        _addTextRow(column, S::current()->foreignCurrency(), ChargeCurrencyExtension::codeToName(currency.code(), true),
+                    Filter([&](FilterBuilder& b) { b.currency() = currency.code(); }));
+        const ChargeCurrency ledgerCurrency = room ? room->currency() : ChargeCurrencyExtension::create(QStringLiteral("CNY"));
+        _addRow(column, S::current()->detailRate(),
+                _valueText(ChatCurrencyExtension::getExchangeRateDesc(currency, ledgerCurrency).value_or(QStringLiteral("-")),
+                           std::nullopt));
+    }
+
+    if (charge) {
+        const auto foreignEquation = charge->foreignCurrency() ? charge->foreignCurrency()->equation() : std::nullopt;
+        const QString equation = foreignEquation && !foreignEquation->isEmpty() ? *foreignEquation
+                                                                                : charge->chargeEquation().value_or(QString());
+        if (!equation.isEmpty()) {
+            _addRow(column, S::current()->chargeExpression(), _valueText(equation, std::nullopt));
+        }
+        if (charge->chargeShop() && !charge->chargeShop()->isEmpty()) {
+            const QString shop = *charge->chargeShop();
+            _addTextRow(column, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::shop), shop,
+                        Filter([&](FilterBuilder& b) { b.shop() = shop; }));
+        }
+        if (charge->chargeProject() && !charge->chargeProject()->isEmpty()) {
+            const QString project = *charge->chargeProject();
+            _addTextRow(column, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::project), project,
+                        Filter([&](FilterBuilder& b) { b.project() = project; }));
+        }
+        if (charge->chargeLocation() && LocationResultExtension::hasValue(*charge->chargeLocation())) {
+            _addRow(column, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::location),
+                    _locationValue(*charge->chargeLocation(), charge->chargeKind()));
+        }
+        if (const auto& weather = charge->chargeWeather();
+            weather && !CommonResponseWeatherExtension::isEmpty(*weather)) {
+            const UserController* user = ServiceRegistry::instance().find<UserController>();
+            _addRow(column, S::current()->chargeWeather(),
+                    new WeatherWidget(*weather, WeatherWidget::developerMode(user != nullptr && user->isSuperAdministrator())));
+        }
+    }
+
+    if (_message && ChargeDetailRules::showTimezone(*_message, room, deviceOffset)) {
+        _addRow(column, S::current()->timeZone(),
+                _valueText(TimeZoneUtil::format(int(*_message->clientTimezone()), {.withName = true}), std::nullopt));
+    }
+
+    if (charge && charge->chargeCashier()) {
+        const qint64 cashier = *charge->chargeCashier();
+        const bool known = room && room->getMember(cashier);
+        _addRow(column,
+                ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::cashier,
+                                                        charge->chargeKind() == ChargeKind::none
+                                                            ? std::nullopt
+                                                            : std::optional<ChargeKind>(charge->chargeKind())),
+                _memberChips(known ? QList<qint64>{cashier} : QList<qint64>{}, [](qint64 id) {
+                    return Filter([&](FilterBuilder& b) { b.cashierId() = id; });
+                }));
+    }
+
+    {
+        const auto creatorId = _message && _message->creator() ? _message->creator()->memberId() : std::nullopt;
+        const bool known = creatorId && room && room->getMember(*creatorId);
+        _addRow(column, S::current()->chargeCreator(),
+                _memberChips(known ? QList<qint64>{*creatorId} : QList<qint64>{}, [](qint64 id) {
+                    return Filter([&](FilterBuilder& b) { b.creatorId() = id; });
+                }));
+    }
+
+    _addRow(column, S::current()->chargeAddTime(),
+            _valueText(_message ? ChargeDetailRules::recordTimeText(*_message, deviceOffset) : QString(), std::nullopt));
+}
+
