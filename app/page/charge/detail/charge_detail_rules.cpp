@@ -43,6 +43,10 @@ QString detailFourDecimals(double value) {
 }  // namespace
 
 std::optional<ChatMessageItem> ChargeDetailRules::messageFromArgument(const QVariant& value) {
+    // The message itself, as the message actions hand it on.
+    if (value.metaType() == QMetaType::fromType<ChatMessageItem>()) {
+        return value.value<ChatMessageItem>();
+    }
     if (value.typeId() == QMetaType::QString) {
         return ChatMessageItem::fromCache(value.toString());
     }
