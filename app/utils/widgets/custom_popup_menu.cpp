@@ -57,8 +57,8 @@ AnchoredPopup* makeCustomPopupMenu(const QList<PopupMenuItemModel>& items, QWidg
     return menu;
 }
 
-QWidget* buildCustomPopupMenu(CustomPopupMenuController& controller, QList<PopupMenuItemModel> items,
-                              std::function<void(OperationEnum)> onTap, QWidget* parent) {
+QToolButton* buildCustomPopupMenu(CustomPopupMenuController& controller, QList<PopupMenuItemModel> items,
+                                  std::function<void(OperationEnum)> onTap, QWidget* parent) {
     auto* button = new QToolButton(parent);
     button->setObjectName(QStringLiteral("customPopupMenuButton"));
     button->setAutoRaise(true);

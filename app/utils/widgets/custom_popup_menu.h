@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QToolButton;
+
 // The dark menus of the screens: 0xFF4C4C4C (0xFF404040 in the dark theme), 16-point titles in
 // 0xFFF6F7F9, thin 0xFF5B5B5B lines, corners of 5.
 AnchoredPopup::Look darkMenuLook(const QWidget* context);
@@ -29,8 +31,8 @@ private:
 // padding) with its menu: one row per entry (icon and title), opened under the button with the arrow
 // pointing at it; a line under every row except those whose action is the last entry's. A tap on a
 // row reports the entry's action.
-QWidget* buildCustomPopupMenu(CustomPopupMenuController& controller, QList<PopupMenuItemModel> items,
-                              std::function<void(OperationEnum)> onTap, QWidget* parent = nullptr);
+QToolButton* buildCustomPopupMenu(CustomPopupMenuController& controller, QList<PopupMenuItemModel> items,
+                                  std::function<void(OperationEnum)> onTap, QWidget* parent = nullptr);
 
 // The menu itself, as the button opens it (for screens that open it from elsewhere).
 AnchoredPopup* makeCustomPopupMenu(const QList<PopupMenuItemModel>& items, QWidget* parent);

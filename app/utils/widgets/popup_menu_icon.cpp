@@ -37,6 +37,18 @@ QWidget* getIconWidget(const PopupMenuItemModel& item, const QColor& color, int 
         return nullptr;
     }
     QWidget* view = nullptr;
+    if (const auto* control = std::get_if<PopupMenuWidget>(&*item.icon)) {
+        // Shown as it is made: neither sized nor coloured here.
+        view = control->make(parent);
+        if (view == nullptr) {
+            return nullptr;
+        }
+        if (view->objectName().isEmpty()) {
+            view->setObjectName(QStringLiteral("menuIcon"));
+        }
+        view->setAttribute(Qt::WA_TransparentForMouseEvents);
+        return view;
+    }
     if (const auto* glyph = std::get_if<PopupMenuGlyph>(&*item.icon)) {
         view = new MenuGlyphIcon(glyph->codePoint, color, size, parent);
     } else {

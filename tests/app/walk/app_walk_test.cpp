@@ -19,6 +19,8 @@
 #include "app/page/chat_room/input/options/option_row_frame.h"
 #include "app/page/chat_room/input/options/option_rows.h"
 #include "app/page/chat_room/view/message_menu_panel.h"
+#include "app/page/charge/detail/charge_details_page.h"
+#include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 #include "app/page/chat_statistics/screen/statistics_header.h"
 #include "app/page/developer/local_test_page.h"
@@ -574,7 +576,43 @@ void walkLocationDemo() {
 
 // ---- the statistics screen
 
-// The first ledger's statistics: every tab, then its menu's deleted charges, and back home.
+// A card of the statistics list opens its charge's detail page, which shows that charge; back to the
+// statistics.
+void walkChargeDetailFromList(ChatroomStatisticsPage* page) {
+    const QString statistics = routeName();
+    ChatRoomStatisticsList* list = page->list();
+    if (!waitFor([&] { return list->model()->rowCount() > 0; }, QStringLiteral("charges on the statistics list"))) {
+        return;
+    }
+    const ChatMessageItem message = *list->model()->messageAt(0);
+    const QRect row = list->view()->visualRect(list->model()->index(0));
+    tap(list->view()->viewport(), QPoint(row.left() + 60, row.bottom() - 20));  // on the charge, below its day
+    const QString detail = QStringLiteral("/chatroom/charge/detail");
+    if (!waitFor([&] { return routeName() == detail; }, QStringLiteral("the charge detail from the statistics list"))) {
+        return;
+    }
+    auto* shown = qobject_cast<ChargeDetailsPage*>(topWidget());
+    if (shown == nullptr) {
+        shown = visibleChild<ChargeDetailsPage>(topWidget());
+    }
+    if (shown == nullptr || !message.chargeItem()) {
+        fail(QStringLiteral("no charge detail page from the statistics list"));
+    } else {
+        const ChatMessageChargeItem& charge = *message.chargeItem();
+        const bool foreign = charge.foreignCurrency().has_value();
+        const QString amount = ChatMessageChargeItemExtension::getChargeMoneyFullText(
+            charge, page->controller()->chatRoom.get(), foreign, !foreign);
+        if (shown->amountText() != amount) {
+            fail(QStringLiteral("the charge detail from the statistics list shows \"%1\", not the charge's \"%2\"")
+                     .arg(shown->amountText(), amount));
+        }
+    }
+    goBack();
+    waitFor([&] { return routeName() == statistics; }, QStringLiteral("back to the statistics from the charge detail"));
+}
+
+// The first ledger's statistics: every tab, a charge's detail from the list, then its menu's deleted
+// charges, and back home.
 void walkStatistics() {
     const QString statistics = QStringLiteral("/chatroom/statistics");
     ToNamedOptions options;
@@ -616,6 +654,7 @@ void walkStatistics() {
             }
         }
     }
+    walkChargeDetailFromList(page);
     page->onPopMenuClick(OperationEnum::delete_);
     waitFor([&] { return routeName() == QStringLiteral("/chatroom/deleted"); }, QStringLiteral("/chatroom/deleted"));
     settle(100);

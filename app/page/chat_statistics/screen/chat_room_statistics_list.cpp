@@ -5,30 +5,32 @@
 #include "app/core/model/chat/chat_room_directory.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
-#include "app/page/charge/delete/charge_delete_dialog.h"
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
+#include "app/page/chat_room/view/chat_row_rules.h"
+#include "app/page/chat_room/view/message_actions.h"
+#include "app/page/chat_room/view/message_menu_panel.h"
 #include "app/utils/widgets/charge_kind_colors.h"
 #include "common/ui/refresh_page/pull_to_refresh.h"
-#include "common/ui/router/page_route.h"
-#include "common/ui/router/page_stack.h"
-#include "common/ui/router/route_map_base.h"
+#include "common/ui/refresh_page/refresh_indicator.h"
+#include "common/ui/views/tap_area.h"
 #include "common/ui/views/empty_view.h"
 #include "common/utils/datetime/date_time_helper.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/locale/locale_texts.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/asset_util.h"
+#include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QGuiApplication>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QStackedLayout>
 
 namespace {
@@ -296,8 +298,8 @@ void StatisticalListItemCard::paint(QPainter* painter, const QStyleOptionViewIte
 
 namespace {
 
-// The row view: a tap views, a secondary click or a long press opens the menu, a drag to the left
-// shows the swipe buttons.
+// The row view: a tap views, a long press or a secondary click opens the message menu, a drag to the
+// left shows the swipe buttons. With paging attached, the load-more footer follows the last row.
 class StatisticsRowsView : public QListView {
 public:
     StatisticsRowsView(ChatRoomStatisticsList* list, bool withMenu) : QListView(list), _list(list), _withMenu(withMenu) {
@@ -311,14 +313,73 @@ public:
         setUniformItemSizes(false);
     }
 
+    void setFooter(RefreshFooter* footer) {
+        _footer = footer;
+        _footer->setParent(viewport());
+        updateGeometries();
+    }
+    // The footer is a space below the rows: at the end of rows that scroll, where reaching it loads
+    // more, and below any rows while it has something to tell.
+    int footerSpace() const {
+        if (_footer == nullptr || model() == nullptr || model()->rowCount() == 0) {
+            return 0;
+        }
+        const bool telling = _footer->mode() != RefreshIndicatorMode::inactive;
+        return telling || contentsSize().height() > viewport()->height() ? _footer->sizeHint().height() : 0;
+    }
+    // The footer's text changed: it may take or give back its space.
+    void footerChanged() { updateGeometries(); }
+
+    // The message's box on the screen: the row without its day header.
+    QRect contentGlobal(int row) const {
+        const QRect rect = visualRect(model()->index(row, 0));
+        const QRect content = rect.adjusted(0, _list->card()->headerHeight(row), 0, 0);
+        return QRect(viewport()->mapToGlobal(content.topLeft()), content.size());
+    }
+
 protected:
+    void updateGeometries() override {
+        QListView::updateGeometries();
+        const int space = footerSpace();
+        if (space > 0) {
+            verticalScrollBar()->setRange(0, std::max(0, contentsSize().height() + space - viewport()->height()));
+        }
+        _placeFooter();
+    }
+    void scrollContentsBy(int dx, int dy) override {
+        QListView::scrollContentsBy(dx, dy);
+        _placeFooter();
+    }
+    void wheelEvent(QWheelEvent* event) override {
+        // Turned on past the end (a list that does not scroll too) asks for more.
+        const bool atEnd = verticalScrollBar()->value() == verticalScrollBar()->maximum();
+        QListView::wheelEvent(event);
+        if (atEnd && event->angleDelta().y() < 0) {
+            _list->loadMore();
+        }
+    }
     void mousePressEvent(QMouseEvent* event) override {
         _pressAt = event->position().toPoint();
         _pressRow = indexAt(_pressAt).row();
         _dragged = false;
+        _held = false;
+        const int generation = ++_pressGeneration;
+        if (event->button() == Qt::LeftButton && _withMenu && _pressRow >= 0) {
+            const QPoint global = event->globalPosition().toPoint();
+            Clock::singleShot(TapArea::longPressMs, this, [this, generation, global] {
+                if (generation == _pressGeneration && !_dragged) {
+                    // The menu opens as the press is held; its release taps nothing.
+                    _held = true;
+                    _list->openMenu(_pressRow, global);
+                }
+            });
+        }
         QListView::mousePressEvent(event);
     }
     void mouseMoveEvent(QMouseEvent* event) override {
+        if ((event->position().toPoint() - _pressAt).manhattanLength() > QGuiApplication::styleHints()->startDragDistance()) {
+            ++_pressGeneration;  // no long press once the pointer moved
+        }
         if (_withMenu && _pressRow >= 0 && (event->buttons() & Qt::LeftButton) &&
             _pressAt.x() - event->position().toPoint().x() > kListSwipeDistance) {
             _dragged = true;
@@ -329,8 +390,9 @@ protected:
         QListView::mouseMoveEvent(event);
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
+        ++_pressGeneration;
         QListView::mouseReleaseEvent(event);
-        if (event->button() != Qt::LeftButton || _dragged) {
+        if (event->button() != Qt::LeftButton || _dragged || std::exchange(_held, false)) {
             return;
         }
         const QModelIndex index = indexAt(event->position().toPoint());
@@ -354,30 +416,47 @@ protected:
             }
             return;
         }
-        _list->onItemAction(*message, OperationEnum::view);
+        if (_withMenu) {
+            _list->onItemAction(*message, OperationEnum::view);
+        } else {
+            // Rows without the menu open their detail as a sheet.
+            _list->onItemAction(*message, OperationEnum::viewBottom);
+        }
     }
     void contextMenuEvent(QContextMenuEvent* event) override {
-        const QModelIndex index = indexAt(event->pos());
-        const ChatMessageItem* message = _list->model()->messageAt(index.row());
-        if (!_withMenu || message == nullptr) {
-            return;
+        const int row = indexAt(event->pos()).row();
+        if (_withMenu && row >= 0) {
+            _list->openMenu(row, event->globalPos());
         }
-        const ChatMessageItem chosen = *message;
-        QMenu menu(this);
-        for (const OperationEnum operation : _list->menuItems(chosen)) {
-            menu.addAction(ChatRoomStatisticsList::actionText(operation),
-                           [this, chosen, operation] { _list->onItemAction(chosen, operation); });
-        }
-        menu.exec(event->globalPos());
+        event->accept();
     }
 
 private:
+    void _placeFooter() {
+        if (_footer == nullptr) {
+            return;
+        }
+        const int space = footerSpace();
+        _footer->setVisible(space > 0);
+        if (space > 0) {
+            _footer->setGeometry(0, contentsSize().height() - verticalOffset(), viewport()->width(), space);
+        }
+    }
+
     ChatRoomStatisticsList* _list;
     bool _withMenu;
+    QPointer<RefreshFooter> _footer;
     QPoint _pressAt;
     int _pressRow = -1;
     bool _dragged = false;
+    bool _held = false;
+    // Counts presses, releases and moves, so a long press that came too late does nothing.
+    int _pressGeneration = 0;
 };
+
+StatisticsRowsView* rowsView(QListView* view) {
+    return static_cast<StatisticsRowsView*>(view);
+}
 
 }  // namespace
 
@@ -404,8 +483,10 @@ void ChatRoomStatisticsList::reload() {
 
 void ChatRoomStatisticsList::attachPaging(PullToRefresh* refresher, std::function<bool()> mayLoadMore) {
     _mayLoadMore = std::move(mayLoadMore);
+    _footer = new RefreshFooter(this);
+    rowsView(_view)->setFooter(_footer);
     refresher->setOnRefresh([this] {
-        _noMore = false;
+        _endLoadMore(IndicatorResult::none);
         startGuarded(_controller->loadRemote(true), QStringLiteral("statistics refresh"));
     });
     connect(_controller, &ChargeOverviewController::refreshFinished, refresher, [refresher](IndicatorResult result) {
@@ -413,8 +494,13 @@ void ChatRoomStatisticsList::attachPaging(PullToRefresh* refresher, std::functio
             refresher->finishRefresh(result);
         }
     });
-    connect(_controller, &ChargeOverviewController::loadMoreFinished, this,
-            [this](IndicatorResult result) { _noMore = result == IndicatorResult::noMore; });
+    connect(_controller, &ChargeOverviewController::refreshFinished, this, [this] {
+        // A first page (of a pull, a range or a filter) starts the paging over.
+        if (_controller->currentPage <= 1 && !_loadingMore) {
+            _endLoadMore(IndicatorResult::none);
+        }
+    });
+    connect(_controller, &ChargeOverviewController::loadMoreFinished, this, &ChatRoomStatisticsList::_endLoadMore);
     connect(_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
         if (value > 0 && value == _view->verticalScrollBar()->maximum()) {
             loadMore();
@@ -423,10 +509,33 @@ void ChatRoomStatisticsList::attachPaging(PullToRefresh* refresher, std::functio
 }
 
 void ChatRoomStatisticsList::loadMore() {
-    if (_noMore || (_mayLoadMore && !_mayLoadMore())) {
+    if (_noMore || _loadingMore || (_mayLoadMore && !_mayLoadMore())) {
         return;
     }
+    _loadingMore = true;
+    if (_footer != nullptr) {
+        _footer->setMode(RefreshIndicatorMode::processing);
+        rowsView(_view)->footerChanged();
+    }
     startGuarded(_controller->loadMoreData(), QStringLiteral("statistics load more"));
+}
+
+void ChatRoomStatisticsList::_endLoadMore(IndicatorResult result) {
+    _loadingMore = false;
+    _noMore = result == IndicatorResult::noMore;
+    if (_footer == nullptr) {
+        return;
+    }
+    // A page that came is shown by its rows; the end of the list and a failure stay in sight (the
+    // next turn past the end tries again after a failure).
+    _footer->setMode(result == IndicatorResult::noMore ? RefreshIndicatorMode::noMore
+                     : result == IndicatorResult::fail ? RefreshIndicatorMode::failed
+                                                       : RefreshIndicatorMode::inactive);
+    rowsView(_view)->footerChanged();
+}
+
+RefreshIndicatorMode ChatRoomStatisticsList::footerMode() const {
+    return _footer != nullptr ? _footer->mode() : RefreshIndicatorMode::inactive;
 }
 
 int ChatRoomStatisticsList::shownPage() const {
@@ -446,12 +555,26 @@ QString ChatRoomStatisticsList::actionText(OperationEnum operation) {
     }
 }
 
-QList<OperationEnum> ChatRoomStatisticsList::menuItems(const ChatMessageItem& message) const {
-    QList<OperationEnum> items{OperationEnum::copy};
-    if (ChatMessageItemExtension::canEditOrDeleteCharge(message, _controller->chatRoom.get())) {
-        items << OperationEnum::edit << OperationEnum::delete_;
+QList<PopupMenuItemModel> ChatRoomStatisticsList::menuItems(const ChatMessageItem& message) const {
+    return getChargeMenuItems(ChatMessageItemExtension::canEditOrDeleteCharge(message, _controller->chatRoom.get()));
+}
+
+void ChatRoomStatisticsList::openMenu(int row, std::optional<QPoint> globalPos) {
+    const ChatMessageItem* message = _model->messageAt(row);
+    if (!_options.withMenu || message == nullptr) {
+        return;
     }
-    return items;
+    const QRect box = rowsView(_view)->contentGlobal(row);
+    const QPointer<ChatRoomStatisticsList> self(this);
+    const ChatMessageMenu menu(*message, menuItems(*message),
+                               [self](ChatMessageItem chosen, OperationEnum action) -> QCoro::Task<bool> {
+                                   if (self) {
+                                       self->onItemAction(chosen, action);
+                                   }
+                                   co_return self != nullptr;
+                               });
+    startGuarded(menu.showMessagePopupMenu(this, getAppThemeExt(this).gray4C, globalPos.value_or(box.center()), box),
+                 QStringLiteral("statistics menu"));
 }
 
 void ChatRoomStatisticsList::onItemAction(const ChatMessageItem& message, OperationEnum operation) {
@@ -465,71 +588,9 @@ void ChatRoomStatisticsList::onItemAction(const ChatMessageItem& message, Operat
     _perform(message, operation);
 }
 
-namespace {
-
-const QString kListDetailRoute = QStringLiteral("/chatroom/charge/detail");
-
-// The detail page of the route table as a sheet over the current page.
-QCoro::Task<void> listDetailSheet(QVariant arguments) {
-    RouteMapBase* routes = RouteMapBase::instance();
-    PageStack* stack = PageStack::main();
-    if (routes == nullptr || stack == nullptr) {
-        co_return;
-    }
-    for (const RoutePage& page : routes->pages()) {
-        if (page.name == kListDetailRoute) {
-            const int height = static_cast<int>(stack->height() * 0.85);
-            auto build = page.page;
-            stack->push(new PageRoute(RouteKind::bottomSheet, kListDetailRoute, arguments,
-                                      PageRoute::Builder([build, height](QWidget* parent) -> QWidget* {
-                                          QWidget* widget = build(parent);
-                                          widget->setMinimumHeight(height);
-                                          return widget;
-                                      }),
-                                      false));
-            co_return;
-        }
-    }
-}
-
-}  // namespace
-
 void ChatRoomStatisticsList::_perform(const ChatMessageItem& message, OperationEnum operation) {
-    const QVariantMap arguments{{QStringLiteral("message"), QVariant::fromValue(message)},
-                                {QStringLiteral("familyId"), _controller->familyId},
-                                {QStringLiteral("guid"), message.guid()}};
-    switch (operation) {
-    case OperationEnum::view:
-    case OperationEnum::edit:
-        // The detail page holds the editor of the charge.
-        if (RouteMapBase* routes = RouteMapBase::instance()) {
-            ToNamedOptions options;
-            options.arguments = arguments;
-            options.parameters = {{QStringLiteral("familyId"), _controller->familyId},
-                                  {QStringLiteral("guid"), message.guid()}};
-            startGuarded(routes->toNamed(kListDetailRoute, options), QStringLiteral("statistics view"));
-        }
-        break;
-    case OperationEnum::viewBottom:
-        startGuarded(listDetailSheet(arguments), QStringLiteral("statistics sheet"));
-        break;
-    case OperationEnum::delete_:
-        if (_controller->roomController) {
-            // The controller takes the row out when the deletion is reported on the bus.
-            startGuarded(deleteMessagesTold(_controller->roomController, {message}), QStringLiteral("statistics delete"));
-        } else {
-            Log::w(QStringLiteral("statistics list: no room controller to delete with"));
-        }
-        break;
-    case OperationEnum::copy:
-        if (message.chargeItem()) {
-            const ChatRoom* room = _controller->chatRoom.get();
-            QGuiApplication::clipboard()->setText(ChatMessageChargeItemExtension::toText(
-                *message.chargeItem(), room ? std::optional<QList<ChatMember>>(room->chatMembers()) : std::nullopt,
-                room));
-        }
-        break;
-    default:
-        break;
-    }
+    // The room's own message actions: the detail page or sheet, the editor, the deletion and the
+    // copy, as a message of the chat room has them.
+    startGuarded(onMessageItemActionEvent(message, operation, _controller->chatRoom, false, {}, _controller->roomController),
+                 QStringLiteral("statistics action"));
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "app/core/model/chat/chat_message_item.h"
+#include "app/core/model/popup_menu_item_model.h"
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
 #include "common/utils/operation/operation_enum.h"
+#include "common/utils/paged_loading/refresh_result.h"
 
 #include <QAbstractListModel>
 #include <QListView>
@@ -16,6 +18,8 @@
 
 class EmptyView;
 class PullToRefresh;
+class RefreshFooter;
+enum class RefreshIndicatorMode;
 class QStackedLayout;
 
 // The loaded charges of an overview controller as rows; the rows read the controller each time.
@@ -88,8 +92,11 @@ public:
 
     // The action of a row, after turning view into viewBottom in sheet mode.
     void onItemAction(const ChatMessageItem& message, OperationEnum operation);
-    // The menu entries of a row: copy always, delete with the right to it.
-    QList<OperationEnum> menuItems(const ChatMessageItem& message) const;
+    // The message menu's entries of a row: copy always, edit and delete with the right to them.
+    QList<PopupMenuItemModel> menuItems(const ChatMessageItem& message) const;
+    // Opens the message menu of a row (with the menu only) beside the row's charge, for a pointer at
+    // `globalPos` (the middle of the charge when none).
+    void openMenu(int row, std::optional<QPoint> globalPos = std::nullopt);
     static QString actionText(OperationEnum operation);
 
     QListView* view() const { return _view; }
@@ -100,12 +107,16 @@ public:
     void reload();
 
     // Drives the controller from `refresher` and from the end of the rows: a pull reloads, the end
-    // loads the next page while `mayLoadMore` allows it and until a page said there is no more.
+    // loads the next page while `mayLoadMore` allows it and until a page said there is no more. The
+    // load-more footer below the last row tells how the paging goes.
     void attachPaging(PullToRefresh* refresher, std::function<bool()> mayLoadMore = {});
     void loadMore();
+    RefreshFooter* footer() const { return _footer; }
+    RefreshIndicatorMode footerMode() const;
 
 private:
     void _perform(const ChatMessageItem& message, OperationEnum operation);
+    void _endLoadMore(IndicatorResult result);
 
     ChargeOverviewController* _controller;
     Options _options;
@@ -114,5 +125,7 @@ private:
     QListView* _view;
     QStackedLayout* _pages;
     std::function<bool()> _mayLoadMore;
+    RefreshFooter* _footer = nullptr;
     bool _noMore = false;
+    bool _loadingMore = false;
 };

@@ -44,6 +44,10 @@ ChatroomStatisticsPage::Args pageRouteArgs() {
     return args;
 }
 
+// The menu's icons: a forward arrow and a clock turning back, from the icon font.
+constexpr char32_t kForwardGlyph = 0xe5c8;
+constexpr char32_t kHistoryGlyph = 0xe889;
+
 QIcon pageGlyph(const char* name, const QColor& colour) {
     return QIcon(MaterialIcons::pixmap(QString::fromLatin1(name), 24, colour, 2));
 }
@@ -123,28 +127,9 @@ void ChatroomStatisticsPage::_build() {
         });
         bar.leading = close;
     } else {
-        _menuButton = new QToolButton(this);
+        _menuButton = buildCustomPopupMenu(_menu, menuItems(), [this](OperationEnum action) { onPopMenuClick(action); },
+                                           this);
         _menuButton->setObjectName(QStringLiteral("statisticsMenu"));
-        _menuButton->setIcon(pageGlyph("more_horiz", ext.black06));
-        _menuButton->setAutoRaise(true);
-        connect(_menuButton, &QToolButton::clicked, this, [this] {
-            QList<PopupMenuItemModel> items;
-            const auto& points = MaterialIcons::builtInCodePoints();
-            for (const OperationEnum operation : menuOperations()) {
-                const bool exporting = operation == OperationEnum::export_;
-                items.append(PopupMenuItemModel{
-                    exporting ? S::of(this)->exportCharges() : S::of(this)->deletedCharges(),
-                    PopupMenuGlyph{points.value(exporting ? QStringLiteral("arrow_forward_ios") : QStringLiteral("schedule"))},
-                    operation});
-            }
-            AnchoredPopup* menu = makeCustomPopupMenu(items, this);
-            connect(menu, &AnchoredPopup::picked, this, [this, items](int index) {
-                if (index >= 0 && index < items.size()) {
-                    onPopMenuClick(items.at(index).operation);
-                }
-            });
-            _menu.show(menu, _menuButton);
-        });
         bar.actions = {_menuButton};
     }
     column->addWidget(new AppBarNormal(QString(), bar, this));
@@ -301,16 +286,26 @@ void ChatroomStatisticsPage::loadMore() {
     }
 }
 
-QList<OperationEnum> ChatroomStatisticsPage::menuOperations() const {
-    QList<OperationEnum> operations{OperationEnum::export_};
+QList<PopupMenuItemModel> ChatroomStatisticsPage::menuItems() const {
+    const auto texts = S::of(this);
+    QList<PopupMenuItemModel> items{{texts->exportCharges(), PopupMenuGlyph{kForwardGlyph}, OperationEnum::export_}};
     if (!_args.isDialog) {
-        operations << OperationEnum::delete_;
+        items.append({texts->deletedCharges(), PopupMenuGlyph{kHistoryGlyph}, OperationEnum::delete_});
+    }
+    return items;
+}
+
+QList<OperationEnum> ChatroomStatisticsPage::menuOperations() const {
+    QList<OperationEnum> operations;
+    for (const PopupMenuItemModel& item : menuItems()) {
+        operations << item.operation;
     }
     return operations;
 }
 
 void ChatroomStatisticsPage::onPopMenuClick(OperationEnum action) {
     Log::d(QStringLiteral("onTap: ") + enumText(action));
+    _menu.hide();
     RouteMapBase* routes = RouteMapBase::instance();
     if (routes == nullptr || !_controller) {
         return;

@@ -61,6 +61,7 @@ public:
     PullToRefresh* refresher() const { return _refresher; }
 
     // The app-bar menu's entries: export, then (outside sheet mode) the deleted charges.
+    QList<PopupMenuItemModel> menuItems() const;
     QList<OperationEnum> menuOperations() const;
     void onPopMenuClick(OperationEnum action);
     // A tab chosen on the tab bar.

@@ -57,6 +57,15 @@ TEST_F(SmallModelsTest, MenuEntriesDescribeTheirIcons) {
     EXPECT_EQ(std::get<QString>(*asset.icon), QStringLiteral("assets/icons/edit.png"));
     EXPECT_FALSE(glyph == asset);
     EXPECT_EQ(PopupMenuItemModel::kIconSize, 20);
+
+    // A ready-made control travels as its maker: copies of an entry are equal, another maker is not.
+    const PopupMenuWidget maker([](QWidget*) { return nullptr; });
+    const PopupMenuItemModel control{QStringLiteral("导出"), maker, OperationEnum::export_};
+    const PopupMenuItemModel copy = control;
+    EXPECT_TRUE(copy == control);
+    EXPECT_FALSE(control == (PopupMenuItemModel{QStringLiteral("导出"), PopupMenuWidget([](QWidget*) { return nullptr; }),
+                                                OperationEnum::export_}));
+    EXPECT_EQ(PopupMenuWidget().make(nullptr), nullptr);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 

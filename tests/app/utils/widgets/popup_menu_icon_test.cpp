@@ -127,4 +127,54 @@ TEST_F(PopupMenuIconTest, TheMenuShowsTheIconInItsBoxAndATapOnItPicksTheEntry) {
     EXPECT_EQ(picked, std::vector<int>{0});
 }
 
+// A ready-made control is the icon as its maker makes it, a new one for every view that shows the
+// entry (each owns its own), neither resized nor recoloured; in the menu it stands in the icon's box
+// and taps pass through it to its row.
+TEST_F(PopupMenuIconTest, AReadyMadeControlIsMadeAnewForEachViewAndShownAsItIs) {
+    int made = 0;
+    const PopupMenuItemModel item{QStringLiteral("导出"), PopupMenuWidget([&made](QWidget* parent) {
+                                      ++made;
+                                      auto* control = new QWidget(parent);
+                                      control->setObjectName(QStringLiteral("exportMark"));
+                                      control->resize(12, 18);
+                                      return control;
+                                  }),
+                                  OperationEnum::export_};
+    QWidget holder;
+    QWidget* first = getIconWidget(item, Qt::white, 20, &holder);
+    QWidget* second = getIconWidget(item, Qt::red, 20, &holder);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(made, 2);
+    EXPECT_EQ(first->parentWidget(), &holder);
+    EXPECT_EQ(first->objectName(), QStringLiteral("exportMark"));
+    EXPECT_EQ(first->size(), QSize(12, 18));
+    EXPECT_TRUE(first->testAttribute(Qt::WA_TransparentForMouseEvents));
+    EXPECT_EQ(getIconWidget({QStringLiteral("none"), PopupMenuWidget(), OperationEnum::sort}, Qt::white), nullptr);
+
+    QWidget window;
+    window.resize(400, 500);
+    auto* anchor = new QWidget(&window);
+    anchor->setGeometry(300, 10, 40, 40);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    // The menu copies its entries; the copies make their own controls.
+    const QList<PopupMenuItemModel> items{item, {QStringLiteral("已删除"), std::nullopt, OperationEnum::delete_}};
+    AnchoredPopup* menu = makeCustomPopupMenu(items, &window);
+    std::vector<int> picked;
+    QObject::connect(menu, &AnchoredPopup::picked, [&picked](int index) { picked.push_back(index); });
+    menu->popup(anchor);
+    QWidget* icon = menu->entries().at(0).iconView;
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->objectName(), QStringLiteral("exportMark"));
+    EXPECT_EQ(icon->parentWidget(), menu);
+    EXPECT_EQ(made, 3);
+    const QRect row = menu->entryRect(0);
+    EXPECT_TRUE(row.contains(icon->geometry()));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, icon->geometry().center());
+    QApplication::processEvents();
+    EXPECT_EQ(picked, std::vector<int>{0});
+}
+
 }  // namespace

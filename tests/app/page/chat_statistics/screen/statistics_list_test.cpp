@@ -5,10 +5,15 @@
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
 
 #include "tests/app/page/chat_statistics/screen/screen_world.h"
+#include "app/page/chat_room/view/message_menu_panel.h"
+#include "common/ui/views/tap_area.h"
 #include "tests/support/language_scope.h"
 
 #include <QGuiApplication>
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QTest>
 #include <QListView>
 #include <QScrollBar>
 
@@ -103,6 +108,59 @@ TEST_F(ListTest, AnEmptyRangeShowsTheEmptyViewAndSheetModeViewsInASheet) {
     EXPECT_EQ(actions[0], std::make_pair(guid, OperationEnum::viewBottom));
 }
 
+// A card opens the room's message menu on a long press and on a right click, beside its charge, with
+// the charge entries and their icons; a tap views, and the release of a long press taps nothing.
+TEST_F(ListTest, ACardOpensTheMessageMenuOnALongPressAndARightClick) {
+    addCharge(2, 300, utcNoon(2024, 3, 3));
+    auto controller = make();
+    controller->initParams();
+    ChatRoomStatisticsList list(controller.get(), {false, true, recording()});
+    list.resize(420, 600);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    runTask(controller->loadRemote(true));
+    overviewSettle([] { return true; });
+    ASSERT_EQ(list.model()->rowCount(), 1);
+    QWidget* rows = list.view()->viewport();
+    const QRect row = list.view()->visualRect(list.model()->index(0));
+    const QPoint at(row.left() + 60, row.bottom() - 20);  // on the charge, below the day header
+
+    const auto expectPanel = [&](const char* how) {
+        MessageMenuPanel* panel = currentMessageMenuPanel();
+        ASSERT_NE(panel, nullptr) << how;
+        QStringList titles;
+        for (const PopupMenuItemModel& item : panel->items()) {
+            titles << item.text;
+            EXPECT_TRUE(item.icon.has_value()) << how;
+        }
+        EXPECT_EQ(titles, (QStringList{QStringLiteral("复制"), QStringLiteral("编辑"), QStringLiteral("删除")})) << how;
+        EXPECT_EQ(panel->findChildren<QWidget*>(QStringLiteral("menuIcon")).size(), 3) << how;
+        panel->choose(OperationEnum::copy);
+        overviewSettle([] { return currentMessageMenuPanel() == nullptr; });
+    };
+
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, at, rows->mapToGlobal(at));
+    QApplication::sendEvent(rows, &rightClick);
+    expectPanel("right click");
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions.back().second, OperationEnum::copy);
+
+    QTest::mousePress(rows, Qt::LeftButton, {}, at);
+    clock.advance(TapArea::longPressMs);
+    QApplication::processEvents();
+    expectPanel("long press");
+    QTest::mouseRelease(rows, Qt::LeftButton, {}, at);
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(actions.back().second, OperationEnum::copy);
+
+    QTest::mouseClick(rows, Qt::LeftButton, {}, at);
+    clock.advance(TapArea::longPressMs);
+    QApplication::processEvents();
+    EXPECT_EQ(currentMessageMenuPanel(), nullptr);
+    ASSERT_EQ(actions.size(), 3u);
+    EXPECT_EQ(actions.back().second, OperationEnum::view);
+}
+
 TEST_F(ListTest, MenuDeleteRemovesTheRowAndTheDeletedListShowsIt) {
     addCharge(2, 300, utcNoon(2024, 3, 3));
     const QString doomed = addCharge(2, 999, utcNoon(2024, 3, 9));
@@ -114,8 +172,11 @@ TEST_F(ListTest, MenuDeleteRemovesTheRowAndTheDeletedListShowsIt) {
     ASSERT_EQ(list.model()->rowCount(), 2);
     const ChatMessageItem message = *list.model()->messageAt(0);
     ASSERT_EQ(message.guid(), doomed);
-    EXPECT_EQ(list.menuItems(message),
-              (QList<OperationEnum>{OperationEnum::copy, OperationEnum::edit, OperationEnum::delete_}));
+    QList<OperationEnum> offered;
+    for (const PopupMenuItemModel& item : list.menuItems(message)) {
+        offered << item.operation;
+    }
+    EXPECT_EQ(offered, (QList<OperationEnum>{OperationEnum::copy, OperationEnum::edit, OperationEnum::delete_}));
 
     list.onItemAction(message, OperationEnum::copy);
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("9.99")));

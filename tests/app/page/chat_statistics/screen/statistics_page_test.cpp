@@ -12,7 +12,10 @@
 #include "app/page/chat_statistics/screen/statistics_header.h"
 #include "app/page/chat_statistics/screen/statistics_tab_bar.h"
 #include "app/utils/currency/format_money.h"
+#include "common/ui/anchored_popup/anchored_popup.h"
 #include "common/ui/refresh_page/pull_to_refresh.h"
+#include "common/ui/refresh_page/refresh_indicator.h"
+#include "tests/support/language_scope.h"
 #include "common/ui/form/user_form_submit_button.h"
 #include "common/ui/views/empty_view.h"
 #include "tests/app/page/chat_statistics/screen/screen_world.h"
@@ -68,6 +71,27 @@ TEST_F(PageTest, TheHeaderShowsTheTotalsOfTheListedCharges) {
     EXPECT_EQ(page.header()->expenseLabel(), QStringLiteral("支出 2"));
     EXPECT_EQ(page.titleText(), QStringLiteral("我们家(2)"));
     EXPECT_EQ(page.menuOperations(), (QList<OperationEnum>{OperationEnum::export_, OperationEnum::delete_}));
+
+    // The more button (24-point dots, 14 points of padding) opens the dark menu: export, then the
+    // deleted charges, each with its icon; a choice hides it.
+    QToolButton* more = page.menuButton();
+    ASSERT_NE(more, nullptr);
+    EXPECT_EQ(more->size(), QSize(24 + 2 * 14, 24 + 2 * 14));
+    EXPECT_EQ(more->iconSize(), QSize(24, 24));
+    page.resize(420, 700);
+    page.show();
+    more->click();
+    auto* menu = more->findChild<AnchoredPopup*>(QStringLiteral("customPopupMenu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->entries().size(), 2);
+    EXPECT_EQ(menu->entries().at(0).title, QStringLiteral("导出记账流水"));
+    EXPECT_EQ(menu->entries().at(1).title, QStringLiteral("删除的记账"));
+    for (const AnchoredPopup::Entry& entry : menu->entries()) {
+        EXPECT_NE(entry.iconView, nullptr) << entry.title.toStdString();
+    }
+    EXPECT_TRUE(menu->isVisible());
+    page.onPopMenuClick(OperationEnum::delete_);
+    EXPECT_FALSE(menu->isVisible());
 }
 
 TEST_F(PageTest, TheSavedTabDecidesTheFirstLoadAndLoadMoreStaysOnTheList) {
@@ -251,7 +275,7 @@ TEST_F(PageTest, EveryTabHasItsUnderlineAsWideAsItsLabel) {
     overviewSettle([] { return true; });
 }
 
-TEST_F(PageTest, TheDeletedPageRefreshesWhenShownAndPagesByFifty) {
+TEST_F(PageTest, TheDeletedPageRefreshesWhenShownAndPagesByFiftyWithItsFooter) {
     std::vector<QString> guids;
     for (int i = 0; i < 120; ++i) {
         guids.push_back(addCharge(2, 100 + i, utcNoon(2024, 1, 1).addSecs(i * 3600)));
@@ -270,16 +294,54 @@ TEST_F(PageTest, TheDeletedPageRefreshesWhenShownAndPagesByFifty) {
     page.show();
     overviewSettle([&] { return page.controller()->chargeList.has_value(); });
     ASSERT_EQ(page.list()->model()->rowCount(), 50);
+    // The footer follows the last row: in sight once the list is scrolled to its end.
+    RefreshFooter* footer = page.list()->footer();
+    ASSERT_NE(footer, nullptr);
+    QListView* view = page.list()->view();
+    const auto footerInSight = [&] {
+        return footer->isVisible() && view->viewport()->rect().contains(footer->geometry()) &&
+               footer->geometry().top() >= view->visualRect(page.list()->model()->index(49)).bottom();
+    };
+    EXPECT_FALSE(footerInSight());
+    EXPECT_EQ(page.list()->footerMode(), RefreshIndicatorMode::inactive);
+
+    // Scrolled to the end, the next page loads while the footer says so.
+    world.server.failWithEnvelope("/accounting/item/list", 50001, "busy");
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    EXPECT_TRUE(footerInSight());
+    EXPECT_EQ(page.list()->footerMode(), RefreshIndicatorMode::processing);
+    EXPECT_EQ(footer->stateText(), QStringLiteral("努力加载中..."));
+    overviewSettle([&] { return page.list()->footerMode() != RefreshIndicatorMode::processing; });
+    EXPECT_EQ(page.list()->footerMode(), RefreshIndicatorMode::failed);
+    EXPECT_EQ(footer->stateText(), QStringLiteral("加载失败"));
+    EXPECT_EQ(page.list()->model()->rowCount(), 50);
+
+    world.server.clearFailures();
     page.loadMore();
     overviewSettle([&] { return page.list()->model()->rowCount() > 50; });
     EXPECT_EQ(page.list()->model()->rowCount(), 100);
+    EXPECT_EQ(page.list()->footerMode(), RefreshIndicatorMode::inactive);
     page.loadMore();
     overviewSettle([&] { return page.controller()->refreshResult() == RefreshResult::noMore; });
     EXPECT_EQ(page.list()->model()->rowCount(), 120);
+    EXPECT_EQ(page.list()->footerMode(), RefreshIndicatorMode::noMore);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    EXPECT_TRUE(footerInSight());
+    {
+        LanguageScope english(QStringLiteral("en"));
+        EXPECT_EQ(footer->stateText(), QStringLiteral("No more"));
+    }
     world.server.http().clearRequests();
     page.loadMore();
     overviewSettle([] { return true; });
     EXPECT_EQ(sent("/accounting/item/list"), 0u);  // no more until the next refresh
+
+    // A pull (from the top) starts the paging over.
+    view->verticalScrollBar()->setValue(0);
+    page.refresher()->callRefresh();
+    EXPECT_EQ(page.list()->footerMode(), RefreshIndicatorMode::inactive);
+    overviewSettle([&] { return !page.refresher()->isRefreshing(); });
+    EXPECT_EQ(page.list()->model()->rowCount(), 50);
 }
 
 TEST_F(PageTest, ALedgerWithoutDeletedChargesShowsTheEmptyView) {
