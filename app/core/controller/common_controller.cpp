@@ -9,6 +9,7 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/media/image_util.h"
 #include "common/utils/media/local_file_access.h"
+#include "common/utils/money/money_range.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/loading_indicator.h"
@@ -18,6 +19,7 @@
 #include <fmt/printf.h>
 
 #include <cmath>
+#include <stdexcept>
 
 using Json = nlohmann::ordered_json;
 
@@ -196,10 +198,21 @@ std::optional<Decimal> CommonController::getExchangeRate(const QString& from, co
     if (!a) {
         return std::nullopt;
     }
-    const Decimal scaled = *a * multiple;
-    if (const auto b = table->rate(to)) {
-        const auto quotient = scaled.divided(*b, kRateQuotientPlaces);
-        if (!quotient) {
+    // Rates far apart (a stray 1e-28 against 1e17) have no quotient within the range of amounts:
+    // none, like an unknown rate, rather than an error out of the arithmetic.
+    std::optional<Decimal> scaled;
+    std::optional<Decimal> quotient;
+    const auto b = table->rate(to);
+    try {
+        scaled = *a * multiple;
+        if (b) {
+            quotient = scaled->divided(*b, kRateQuotientPlaces);
+        }
+    } catch (const std::overflow_error&) {
+        return std::nullopt;
+    }
+    if (b) {
+        if (!quotient || !inMoneyRange(*quotient)) {
             return std::nullopt;
         }
         return quotient->normalized();
@@ -209,7 +222,7 @@ std::optional<Decimal> CommonController::getExchangeRate(const QString& from, co
     if (to != kBaseCurrency) {
         return std::nullopt;
     }
-    return scaled.normalized();
+    return scaled->normalized();
 }
 
 // ---- weather ----

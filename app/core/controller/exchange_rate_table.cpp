@@ -1,6 +1,7 @@
 #include "app/core/controller/exchange_rate_table.h"
 
 #include "common/utils/logger/log.h"
+#include "common/utils/money/money_range.h"
 
 #include <cmath>
 
@@ -19,6 +20,10 @@ std::optional<Decimal> exchangeRateOf(const Json& value) {
         rate = Decimal::parse(QString::fromStdString(value.get<std::string>()).trimmed());
     }
     if (!rate || rate->signum() <= 0) {
+        return std::nullopt;
+    }
+    if (!inMoneyRange(*rate)) {
+        Log::e(QStringLiteral("parseToExchangeRates: a rate out of range dropped: ") + QString::fromStdString(value.dump()));
         return std::nullopt;
     }
     return rate;

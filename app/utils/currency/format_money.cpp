@@ -5,7 +5,8 @@
 #include <optional>
 
 QString formatMoney(const Money& value) {
-    QString digits = roundMoney(value.abs()).toString();
+    // toFixed pads a value with fewer decimals instead of scaling it, so no value is too large.
+    QString digits = value.abs().toFixed(kMoneyPlaces);
     const bool negative = value.isNegative() && digits != QStringLiteral("0.00");
     for (qsizetype at = digits.indexOf(QChar('.')) - 3; at > 0; at -= 3) {
         digits.insert(at, QChar(','));

@@ -2,6 +2,7 @@
 
 #include "common/utils/convert/json_depth.h"
 #include "common/utils/convert/json_fast_parser.h"
+#include "common/utils/money/money_range.h"
 
 #include <QStringEncoder>
 #include <QTimeZone>
@@ -199,19 +200,22 @@ Json Codec<Decimal>::write(const Decimal& value) {
 }
 
 Decimal Codec<Decimal>::read(const Json& json, const char* what) {
+    std::optional<Decimal> value;
     if (json.is_number_unsigned()) {
-        return Decimal(json.get<std::uint64_t>());
+        value = Decimal(json.get<std::uint64_t>());
+    } else if (json.is_number_integer()) {
+        value = Decimal(json.get<std::int64_t>());
+    } else if (json.is_number_float()) {
+        value = Decimal::fromDouble(json.get<double>());
+    } else {
+        throwKindMismatch(what, "a number", json);
     }
-    if (json.is_number_integer()) {
-        return Decimal(json.get<std::int64_t>());
+    // A value beyond the range of amounts (a stray 1e37) is refused like a value of the wrong kind:
+    // the record holding it does not read, and no arithmetic on it can throw later.
+    if (!value || !inMoneyRange(*value)) {
+        throwKindMismatch(what, "a decimal number below 10^18", json);
     }
-    if (json.is_number_float()) {
-        if (const auto value = Decimal::fromDouble(json.get<double>())) {
-            return *value;
-        }
-        throwKindMismatch(what, "a decimal number", json);
-    }
-    throwKindMismatch(what, "a number", json);
+    return *value;
 }
 
 std::optional<Decimal> Codec<Decimal>::readText(JsonTextReader& in, const char*) {
@@ -219,15 +223,22 @@ std::optional<Decimal> Codec<Decimal>::readText(JsonTextReader& in, const char*)
     if (in.peek() != JsonTextReader::Kind::number || !in.readNumber(number)) {
         return std::nullopt;
     }
+    std::optional<Decimal> value;
     switch (number.type) {
     case JsonTextReader::Number::Type::unsignedInteger:
-        return Decimal(number.unsignedValue);
+        value = Decimal(number.unsignedValue);
+        break;
     case JsonTextReader::Number::Type::signedInteger:
-        return Decimal(number.signedValue);
+        value = Decimal(number.signedValue);
+        break;
     case JsonTextReader::Number::Type::real:
-        return Decimal::fromDouble(number.realValue);
+        value = Decimal::fromDouble(number.realValue);
+        break;
     }
-    return std::nullopt;
+    if (!value || !inMoneyRange(*value)) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 void Codec<Decimal>::describe(const Decimal& value, QString& out, int) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <string>
 
 #include <fmt/printf.h>
 
@@ -26,7 +27,11 @@ bool isAsciiLetter(QChar c) {
 
 QString fixed(double value, int fractionDigits) {
     // printf rounding (ties to even on the exact binary value), whatever the process locale.
-    return QString::fromStdString(fmt::sprintf("%.*f", std::max(0, fractionDigits), value));
+    std::string text = fmt::sprintf("%.*f", std::max(0, fractionDigits), value);
+    if (text.starts_with('-') && text.find_first_not_of("-0.") == std::string::npos) {
+        text.erase(0, 1);  // zero has no sign, however small the value it was rounded from
+    }
+    return QString::fromStdString(text);
 }
 
 struct Unit {

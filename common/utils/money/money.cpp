@@ -1,4 +1,5 @@
 #include "common/utils/money/money.h"
+#include "common/utils/money/money_range.h"
 
 #include <QByteArray>
 
@@ -400,4 +401,10 @@ std::size_t Decimal::hash(std::size_t seed) const {
 
 Money roundMoney(const Money& value) {
     return value.rounded(kMoneyPlaces, Rounding::halfAwayFromZero);
+}
+
+bool inMoneyRange(const Decimal& value) {
+    static_assert(kMoneyWholeDigits == 18, "the limit below is 10^18");
+    constexpr qint64 limit = 1'000'000'000'000'000'000;
+    return value.abs() < Decimal(limit);
 }

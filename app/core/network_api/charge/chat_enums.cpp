@@ -57,8 +57,10 @@ QString ChargeKindExtension::formatMoneyAutoText(ChargeKind kind, const std::opt
     if (!amount) {
         return QStringLiteral("-");
     }
+    // Zero has no sign: neither an amount of 0 nor one that shows as 0.00 is "+" or "-".
+    const bool showsZero = amount->abs() < Money::fromUnits(5, 3);
     QString sign;
-    if (options.withSign && !amount->isNegative()) {
+    if (options.withSign && !amount->isNegative() && !showsZero) {
         sign = kind == ChargeKind::income ? QStringLiteral("+") : kind == ChargeKind::expense ? QStringLiteral("-") : QString();
     }
     QString symbol;

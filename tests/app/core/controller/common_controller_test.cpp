@@ -102,6 +102,11 @@ TEST(ExchangeRateTableTest, KeepsOnlyUsableRatesAndTheDateApart) {
         {"true", Json{{"X", true}}, std::nullopt},
         {"null", Json{{"X", nullptr}}, std::nullopt},
         {"list", Json{{"X", Json::array({1})}}, std::nullopt},
+        // Beyond the range of amounts: no product with a rate may leave the range of a decimal.
+        {"1e37", Json{{"X", 1e37}}, std::nullopt},
+        {"1e37 text", Json{{"X", "1e37"}}, std::nullopt},
+        {"10^18 text", Json{{"X", "1000000000000000000"}}, std::nullopt},
+        {"below 10^18 text", Json{{"X", "999999999999999999"}}, "999999999999999999"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -159,6 +164,11 @@ TEST_F(CommonControllerTest, RateArithmeticAnswersNoneForUnknownRates) {
                                                        Decimal(row.multiple))),
                   row.expected);
     }
+    // Rates far apart have no quotient within the range of amounts: none, never an error.
+    storeRates(Json{{"HUGE", 9e17}, {"TINY", 1e-28}, {"USD", 7.0}});
+    EXPECT_FALSE(controller->getExchangeRate(QStringLiteral("HUGE"), QStringLiteral("TINY"), Decimal(100)));
+    EXPECT_FALSE(controller->getExchangeRate(QStringLiteral("USD"), QStringLiteral("TINY")));
+    EXPECT_EQ(rateText(controller->getExchangeRate(QStringLiteral("TINY"), QStringLiteral("USD"))), "0");
     // The yuan needs no rate of its own.
     storeRates(Json{{"USD", 7.0}});
     EXPECT_EQ(rateText(controller->getExchangeRate(QStringLiteral("USD"), QStringLiteral("CNY"))), "700");

@@ -59,4 +59,28 @@ TEST(FormatMoneyTest, PatternAndDefaults) {
     EXPECT_EQ(formatMoney(*Money::parse(std::string_view("-0.004"))), QStringLiteral("0.00"));
 }
 
+// Every decimal has a text, however large: no amount that was read (a stray 1e37 from a server or the
+// cache) can end the program on its way to a screen.
+TEST(FormatMoneyTest, LargeAmountsNeverThrow) {
+    struct Case {
+        const char* value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"1e37", "10,000,000,000,000,000,000,000,000,000,000,000,000.00"},
+        {"-1.7e37", "-17,000,000,000,000,000,000,000,000,000,000,000,000.00"},
+        {"99999999999999999999999999999999999999", "99,999,999,999,999,999,999,999,999,999,999,999,999.00"},
+        {"99999999999999.99", "99,999,999,999,999.99"},
+        {"-99999999999999.99", "-99,999,999,999,999.99"},
+        {"999999999999999999.995", "1,000,000,000,000,000,000.00"},
+    };
+    for (const Case& c : cases) {
+        const Money value = *Money::parse(std::string_view(c.value));
+        QString text;
+        EXPECT_NO_THROW(text = formatMoney(value)) << c.value;
+        EXPECT_EQ(text, QString::fromLatin1(c.expected)) << c.value;
+    }
+    EXPECT_EQ(formatMoney(QVariant(1.7e37)), QStringLiteral("17,000,000,000,000,000,000,000,000,000,000,000,000.00"));
+}
+
 }  // namespace

@@ -185,7 +185,7 @@ TEST(Record, MoneyReadsTheNumbersShortestTextAndWritesItBack) {
     EXPECT_EQ(errorOf([] { FixtureAmount::fromJson(QStringLiteral(R"({"money":"12.3"})")); }),
               R"(Deserializing to 'FixtureAmount' failed due to: "money" expects a number, got "12.3")");
     EXPECT_EQ(errorOf([] { FixtureAmount::fromJson(QStringLiteral(R"({"money":1e39})")); }),
-              R"(Deserializing to 'FixtureAmount' failed due to: "money" expects a decimal number, got 1e+39)");
+              R"(Deserializing to 'FixtureAmount' failed due to: "money" expects a decimal number below 10^18, got 1e+39)");
 
     // The same amount written with more places is the same record.
     const FixtureAmount a([](auto& b) { b.money() = *Money::parse(std::string_view("12.3")); });
@@ -193,6 +193,53 @@ TEST(Record, MoneyReadsTheNumbersShortestTextAndWritesItBack) {
     EXPECT_EQ(a, b);
     EXPECT_EQ(a.hashCode(), b.hashCode());
     EXPECT_EQ(b.toString(), QStringLiteral("FixtureAmount {\n  money=12.30,\n}"));
+}
+
+// Amounts, rates and totals from outside stay below 10^18: a larger one (a stray 1e37 from a server
+// or a cache) is refused where it is read, by the parsed value's reader and the text reader alike, and
+// dropped with a log line from a cache, instead of failing the arithmetic of a screen later.
+TEST(Record, DecimalsBeyondTheAmountRangeAreRefusedWhereTheyAreRead) {
+    struct Case {
+        const char* number;
+        bool reads;
+    };
+    const Case cases[] = {
+        {"0", true},
+        {"99999999999999.99", true},
+        {"-99999999999999.99", true},
+        {"999999999999999999", true},
+        {"-999999999999999999", true},
+        {"999999999999999872.0", true},  // the largest double below 10^18
+        {"1000000000000000000", false},
+        {"-1000000000000000000", false},
+        {"1e18", false},
+        {"-1e18", false},
+        {"18446744073709551615", false},
+        {"1e37", false},
+        {"1.7e37", false},
+        {"-1e37", false},
+        {"1e300", false},
+    };
+    for (const Case& c : cases) {
+        for (const char* key : {"money", "rate"}) {
+            const std::string json = std::string(R"({")") + key + R"(":)" + c.number + "}";
+            SCOPED_TRACE(json);
+            const std::optional<FixtureAmount> direct = FixtureAmount::fromJsonText(json);
+            if (c.reads) {
+                const FixtureAmount amount = FixtureAmount::fromJson(QString::fromStdString(json));
+                ASSERT_TRUE(direct);
+                EXPECT_EQ(*direct, amount);
+            } else {
+                EXPECT_THROW(FixtureAmount::fromJson(QString::fromStdString(json)), DeserializationError);
+                EXPECT_FALSE(direct);
+                // From the cache: dropped, and the log says why.
+                LogCapture log;
+                EXPECT_FALSE(FixtureAmount::fromCache(Json::parse(json)));
+                ASSERT_EQ(log.logger->errors.size(), 1u);
+                EXPECT_TRUE(log.logger->errors[0].contains(QStringLiteral("below 10^18")));
+            }
+        }
+    }
 }
 
 TEST(Record, TenThousandTenthsReadFromJsonSumToExactlyAThousand) {

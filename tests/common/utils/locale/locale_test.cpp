@@ -182,6 +182,12 @@ TEST_F(LocaleTest, FormatNumberUsesTheUnitsOfTheLanguage) {
         {"en", 3.14159, 2, std::nullopt, "3.14"},
         {"en", 999.5, 1, std::nullopt, "999.5"},
         {"en", std::nullopt, 2, std::nullopt, "-"},
+        // Zero has no sign, whatever it was rounded from.
+        {"en", -0.0, 2, std::nullopt, "0"},
+        {"en", -0.00001, 2, std::nullopt, "0"},
+        {"en", -0.004, 2, std::nullopt, "0.00"},
+        {"zh", -0.4, 0, std::nullopt, "0"},
+        {"en", -0.005001, 2, std::nullopt, "-0.01"},
     };
     for (const auto& c : cases) {
         use(c.language);

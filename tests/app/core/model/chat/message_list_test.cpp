@@ -636,6 +636,12 @@ TEST_F(MessageCacheTest, AfterARestartTheCacheIsReadMessageByMessageWithTheRecor
     extraKey["note"] = "kept by an older version";
     nlohmann::ordered_json badMessage = stored;
     badMessage["list"][3].erase("guid");
+    // A charge whose amount is beyond the range (1e37) is refused like any message that does not read.
+    nlohmann::ordered_json charge = stored;
+    charge["list"][3]["chargeItem"] = defaultChatMessageChargeItem().toMap();
+    charge["list"][3]["chargeItem"]["chargeMoney"] = 12.5;
+    nlohmann::ordered_json hugeCharge = charge;
+    hugeCharge["list"][3]["chargeItem"]["chargeMoney"] = 1e37;
     const struct {
         const char* name;
         nlohmann::ordered_json value;
@@ -645,6 +651,8 @@ TEST_F(MessageCacheTest, AfterARestartTheCacheIsReadMessageByMessageWithTheRecor
         {"as the list writes it", stored, true, 30},
         {"with a key the record does not know", extraKey, true, 30},
         {"a message without its guid", badMessage, false, 0},
+        {"a charge of 12.5", charge, true, 30},
+        {"a charge of 1e37", hugeCharge, false, 0},
         {"an empty list", nlohmann::ordered_json::parse(R"({"list":[]})"), true, 0},
     };
     for (const auto& c : cases) {
@@ -660,6 +668,7 @@ TEST_F(MessageCacheTest, AfterARestartTheCacheIsReadMessageByMessageWithTheRecor
         runTask(list.closeDb());
     }
     EXPECT_FALSE(readChatMessageCacheList(badMessage.dump()).has_value());
+    EXPECT_FALSE(readChatMessageCacheList(hugeCharge.dump()).has_value());
 }
 
 TEST_F(MessageCacheTest, AnUnreadableCacheCountsAsNone) {

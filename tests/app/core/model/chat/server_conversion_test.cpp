@@ -233,6 +233,28 @@ TEST_F(ServerConversionTest, AccountingItemKindMoneyAndMedia) {
     EXPECT_EQ(noThumb.chargeThumbImages(), (ImmutableList<std::optional<QString>>{std::nullopt}));
 }
 
+// A charge whose amount is beyond the client's range (1e37 from a faulty server) does not read, so no
+// screen ever formats or totals it; the reply fails as any malformed one does. A large amount within
+// the range reads.
+TEST_F(ServerConversionTest, AmountsBeyondTheRangeAreRefusedWhereTheChargeIsRead) {
+    const std::string withFifteen = kListPage;
+    for (const char* amount : {"1e37", "-1e37", "1.7e37", "1e18"}) {
+        SCOPED_TRACE(amount);
+        std::string page = withFifteen;
+        page.replace(page.find("\"money\":15.0"), 12, std::string("\"money\":") + amount);
+        const Json json = Json::parse(page);
+        EXPECT_THROW(ChatResponseList::fromMap(json.front()), DeserializationError);
+        EXPECT_FALSE(ChatResponseList::fromJsonText(json.front().dump()));
+        const std::string foreign = std::string(R"({"type":1,"money":8,"foreignCurrency":{"code":"USD","money":)") +
+                                    amount + "}}";
+        EXPECT_THROW(item(foreign.c_str()), DeserializationError);
+        const std::string total = std::string(R"({"familyId":12,"inTotalMoney":)") + amount + "}";
+        EXPECT_THROW(ChargeOverviewResponseStatistics::fromMap(Json::parse(total)), DeserializationError);
+    }
+    const auto large = item(R"({"type":2,"money":9999999999999.99,"categoryKey":"expense_food_breakfast"})");
+    EXPECT_EQ(ItemExt::toChargeItem(large).chargeMoney(), money("9999999999999.99"));
+}
+
 TEST_F(ServerConversionTest, TheClientsChargeMapReadsBackAsTheSameCharge) {
     for (const QDateTime& now : {QDateTime(QDate(2024, 1, 10), QTime(9, 0)), QDateTime(QDate(2024, 7, 10), QTime(9, 0))}) {
         clock.setNow(now);

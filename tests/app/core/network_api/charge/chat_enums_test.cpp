@@ -70,7 +70,6 @@ TEST_F(ChatEnumsTest, MoneyTexts) {
         {ChargeKindExtension::formatMoneyAutoText(ChargeKind::income, money("12.5"), {.currency = usd(), .withSymbol = false}),
          "+12.50"},
         {ChargeKindExtension::formatMoneyAutoText(ChargeKind::expense, -3, withUsd), "$-3.00"},
-        {ChargeKindExtension::formatMoneyAutoText(ChargeKind::expense, 0, withUsd), "$ -0.00"},
         {ChargeKindExtension::formatMoneyAutoText(ChargeKind::income, std::nullopt, withUsd), "-"},
         {ChargeKindExtension::formatMoneyAutoText(ChargeKind::income, money("1234.5"), {.currency = usd(), .withCode = true}),
          "$ +1,234.50 USD"},
@@ -98,6 +97,43 @@ TEST_F(ChatEnumsTest, MoneyTexts) {
     EXPECT_EQ(ChargeKindExtension::formatMoneyAutoText(ChargeKind::expense, 100000, withUsd), QStringLiteral("$ -10万"));
     EXPECT_EQ(ChargeKindExtension::formatMoneyAutoText(ChargeKind::income, money("12.5"), {.currency = usd(), .withCode = true}),
               QStringLiteral("$ +12.50 美元"));
+}
+
+// Zero has no sign: a charge of 0 (Enter on an empty keypad) is neither "+0.00" nor "-0.00" on its
+// card, and not "-0" in the statistics list, whatever its kind and whatever form its number takes.
+TEST_F(ChatEnumsTest, ZeroHasNoSign) {
+    useLanguage("en");
+    const MoneyTextOptions withUsd{.currency = usd()};
+    const MoneyTextOptions plain{};
+    struct Case {
+        QString text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {ChargeKindExtension::formatMoneyFullText(ChargeKind::expense, 0, withUsd), "$0.00"},
+        {ChargeKindExtension::formatMoneyFullText(ChargeKind::income, 0, withUsd), "$0.00"},
+        {ChargeKindExtension::formatMoneyFullText(ChargeKind::expense, 0, plain), "0.00"},
+        {ChargeKindExtension::formatMoneyFullText(ChargeKind::expense, money("0.004"), withUsd), "$0.00"},
+        {ChargeKindExtension::formatMoneyFullText(ChargeKind::expense, money("-0.004"), withUsd), "$0.00"},
+        {ChargeKindExtension::formatMoneyFullText(ChargeKind::income, money("-0.00"), withUsd), "$0.00"},
+        {ChargeKindExtension::formatMoneyShortText(ChargeKind::expense, 0, usd()), "$0"},
+        {ChargeKindExtension::formatMoneyShortText(ChargeKind::income, 0, usd()), "$0"},
+        {ChargeKindExtension::formatMoneyShortText(ChargeKind::expense, money("-0.004"), usd()), "$0.00"},
+        {ChargeKindExtension::formatMoneyShortText(ChargeKind::expense, money("-0.00001"), usd()), "$0"},
+        {ChargeKindExtension::formatMoneyAutoText(ChargeKind::expense, 0, withUsd), "$0.00"},
+        // The smallest amounts that show a cent keep their sign.
+        {ChargeKindExtension::formatMoneyFullText(ChargeKind::expense, money("0.005"), withUsd), "$ -0.01"},
+        {ChargeKindExtension::formatMoneyFullText(ChargeKind::income, money("0.005"), withUsd), "$ +0.01"},
+        {ChargeKindExtension::formatMoneyFullText(ChargeKind::expense, money("-0.005"), withUsd), "$-0.01"},
+        {ChargeKindExtension::formatMoneyShortText(ChargeKind::expense, money("0.01"), usd()), "$ -0.01"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.text, QString::fromUtf8(c.expected));
+    }
+    useLanguage("zh");
+    EXPECT_EQ(ChargeKindExtension::formatMoneyShortText(ChargeKind::expense, 0, ChargeCurrencyExtension::create(
+                                                                                  QStringLiteral("CNY"))),
+              QStringLiteral("¥0"));
 }
 
 TEST_F(ChatEnumsTest, PanelRowNames) {
