@@ -7,6 +7,7 @@
 
 #include "app/entry/app_entry.h"
 #include "app/core/controller/chat_room_controller.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/model/chat/chat_message_list.h"
 #include "app/page/chat_room/chat_message_list_view.h"
 #include "app/page/chat_room/chat_room_page.h"

@@ -327,6 +327,8 @@ public:
         const bool telling = _footer->mode() != RefreshIndicatorMode::inactive;
         return telling || contentsSize().height() > viewport()->height() ? _footer->sizeHint().height() : 0;
     }
+    // True while the view puts its position back after a new layout: no scroll of the user's.
+    bool keepingPlace() const { return _keepingPlace; }
     // The footer's text changed: it may take or give back its space.
     void footerChanged() { updateGeometries(); }
 
@@ -339,11 +341,17 @@ public:
 
 protected:
     void updateGeometries() override {
+        // The list's own layout sets the range without the footer and clamps the position to it: a
+        // view scrolled down to the footer keeps its place.
+        const int position = verticalScrollBar()->value();
+        _keepingPlace = true;
         QListView::updateGeometries();
         const int space = footerSpace();
         if (space > 0) {
             verticalScrollBar()->setRange(0, std::max(0, contentsSize().height() + space - viewport()->height()));
+            verticalScrollBar()->setValue(position);
         }
+        _keepingPlace = false;
         _placeFooter();
     }
     void scrollContentsBy(int dx, int dy) override {
@@ -446,6 +454,7 @@ private:
     ChatRoomStatisticsList* _list;
     bool _withMenu;
     QPointer<RefreshFooter> _footer;
+    bool _keepingPlace = false;
     QPoint _pressAt;
     int _pressRow = -1;
     bool _dragged = false;
@@ -502,7 +511,7 @@ void ChatRoomStatisticsList::attachPaging(PullToRefresh* refresher, std::functio
     });
     connect(_controller, &ChargeOverviewController::loadMoreFinished, this, &ChatRoomStatisticsList::_endLoadMore);
     connect(_view->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
-        if (value > 0 && value == _view->verticalScrollBar()->maximum()) {
+        if (value > 0 && value == _view->verticalScrollBar()->maximum() && !rowsView(_view)->keepingPlace()) {
             loadMore();
         }
     });
