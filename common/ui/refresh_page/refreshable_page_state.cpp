@@ -133,11 +133,12 @@ void RefreshablePageState::startRefresh() {
 void RefreshablePageState::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F5 && PlatformUtil::isDesktop() && _setUp) {
         event->accept();
-        // A held key repeats; one reload at a time.
+        // A held key repeats; one reload at a time. The reload is over once none of its loads runs,
+        // whether the page heard its result or not (blocks made anew meanwhile report nothing).
         if (!event->isAutoRepeat() && !_f5Loading) {
             _f5Loading = true;
             Log::d(name() + QStringLiteral(": F5"));
-            loadingController().pageRemoteRefresh(RefreshActor::f5, true);
+            loadingController().pageRemoteRefresh(RefreshActor::f5, true, _life.bind([this] { _f5Loading = false; }));
         }
         return;
     }
@@ -146,7 +147,6 @@ void RefreshablePageState::keyPressEvent(QKeyEvent* event) {
 
 void RefreshablePageState::onPageLoadingRemoteComplete(PageLoadingController&, std::optional<RefreshResult> refreshState,
                                                   std::optional<RefreshResult>, std::optional<UpdateMethod> update) {
-    _f5Loading = false;
     // The page is the timer's context: once it is gone nothing runs.
     _afterNextFrame([this, refreshState, update] {
         if (refreshState && _refresh != nullptr) {

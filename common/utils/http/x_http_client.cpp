@@ -16,9 +16,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -29,31 +31,45 @@ namespace {
 // Also counts how often the request went out (Qt's HTTP layer may resend it on its own).
 //
 // Qt says nothing when a request with an empty body (a GET's) has gone out. For those, receiving is
-// counted from the start, and connecting (to an https server: plain http goes to this machine only)
-// ends with the secure handshake, right before the request goes.
+// counted from the start, and connecting ends with the secure handshake (https), right before the
+// request goes, or (plain http) when the connection that the client asked for ahead of the request
+// (`connection`, see XHttpClient::open) is up: the request goes out on that one.
 class ReplyDeadlines : public QObject {
 public:
     enum class Expired { none, connect, receive };
 
     ReplyDeadlines(QNetworkReply* reply, QNetworkAccessManager* manager, int receiveTimeoutMs, qint64 answerByMs,
-                   bool emptyBody)
+                   bool emptyBody, QNetworkReply* connection)
         : QObject(reply),
           _connect(Clock::instance().createTimer(this)),
           _receive(Clock::instance().createTimer(this)),
           _receiveTimeoutMs(receiveTimeoutMs),
-          _answerByMs(answerByMs) {
+          _answerByMs(answerByMs),
+          _connection(connection) {
         setObjectName(objectNameOfDeadlines());
         _connect->setSingleShot(true);
         _receive->setSingleShot(true);
-        const bool secure = reply->url().scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0;
-        connect(reply, &QNetworkReply::socketStartedConnecting, this, [this, emptyBody, secure] {
-            if (emptyBody && !secure) {
+        const auto startConnect = [this] {
+            if (_connect->isActive()) {
                 return;
             }
             const qint64 allowed = untilAnswerTime(XHttpClient::connectTimeoutMs);
             _connectCutShort = allowed < XHttpClient::connectTimeoutMs;
             _connect->start(int(allowed));
-        });
+        };
+        const bool secure = reply->url().scheme().compare(QStringLiteral("https"), Qt::CaseInsensitive) == 0;
+        if (emptyBody && !secure) {
+            if (connection != nullptr) {
+                connect(connection, &QNetworkReply::socketStartedConnecting, this, startConnect);
+                // Connected (or failed to connect, which the request then reports itself).
+                connect(connection, &QNetworkReply::finished, this, [this] {
+                    _connect->stop();
+                    _connection->deleteLater();
+                });
+            }
+        } else {
+            connect(reply, &QNetworkReply::socketStartedConnecting, this, startConnect);
+        }
         if (emptyBody) {
 #if QT_CONFIG(ssl)
             connect(reply, &QNetworkReply::encrypted, this, [this] { _connect->stop(); });
@@ -77,6 +93,7 @@ public:
         });
         connect(_connect, &ClockTimer::timeout, this, [this, reply, manager] {
             _expired = _connectCutShort ? Expired::receive : Expired::connect;
+            stopConnecting();
             reply->abort();
             // The half-open connection would otherwise be handed to the retry, which then never connects.
             if (manager != nullptr) {
@@ -88,6 +105,8 @@ public:
             reply->abort();
         });
     }
+
+    ~ReplyDeadlines() override { stopConnecting(); }
 
     static QString objectNameOfDeadlines() { return QStringLiteral("XHttpReplyDeadlines"); }
     // The deadlines of a reply made by the client (it carries them as a child).
@@ -104,6 +123,13 @@ public:
     }
 
 private:
+    void stopConnecting() {
+        if (_connection != nullptr && !_connection->isFinished()) {
+            _connection->disconnect(this);
+            _connection->abort();
+            _connection->deleteLater();
+        }
+    }
     void restartReceive() {
         if (_receiveTimeoutMs > 0) {
             _receive->start(int(untilAnswerTime(_receiveTimeoutMs)));
@@ -121,6 +147,7 @@ private:
     ClockTimer* _receive;
     int _receiveTimeoutMs;
     qint64 _answerByMs;
+    QPointer<QNetworkReply> _connection;
     bool _connectCutShort = false;
     int _sends = 0;
     Expired _expired = Expired::none;
@@ -170,10 +197,24 @@ class SendOnceAccessManager : public QNetworkAccessManager {
 public:
     using QNetworkAccessManager::QNetworkAccessManager;
 
+    // Asks for a connection to the plain-http server of `url` ahead of a request, which then goes out
+    // on it; the reply of that connection finishes once it is up (or has failed). Owned by the caller.
+    QNetworkReply* connectAhead(const QUrl& url) {
+        _connecting = nullptr;
+        _capturing = true;
+        connectToHost(url.host(), quint16(url.port(80)));
+        _capturing = false;
+        return std::exchange(_connecting, nullptr);
+    }
+
 protected:
     QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* outgoingData) override {
         if (outgoingData == nullptr && op != CustomOperation) {
-            return QNetworkAccessManager::createRequest(op, request, outgoingData);
+            QNetworkReply* reply = QNetworkAccessManager::createRequest(op, request, outgoingData);
+            if (_capturing) {
+                _connecting = reply;
+            }
+            return reply;
         }
         // The client's own requests all go by their method's name.
         QBuffer* none = nullptr;
@@ -190,6 +231,10 @@ protected:
         }
         return reply;
     }
+
+private:
+    bool _capturing = false;
+    QNetworkReply* _connecting = nullptr;
 };
 
 bool isNetworkLayerError(QNetworkReply::NetworkError error) {
@@ -302,6 +347,13 @@ QNetworkReply* XHttpClient::open(const XHttpRequest& request) {
         networkRequest.setRawHeader(name, value);
     }
     QNetworkAccessManager* manager = _manager;
+    const bool emptyBody = !request.form && request.body.isEmpty();
+    // Qt reports neither the connection nor the sending of a plain-http request without a body: the
+    // connection is asked for first, so that its end bounds the connect time.
+    QNetworkReply* connection = nullptr;
+    if (emptyBody && request.url.scheme().compare(QStringLiteral("http"), Qt::CaseInsensitive) == 0) {
+        connection = static_cast<SendOnceAccessManager*>(manager)->connectAhead(request.url);
+    }
     QNetworkReply* reply = nullptr;
     if (request.form) {
         QHttpMultiPart* multiPart = request.form->toMultiPart(nullptr);
@@ -312,8 +364,7 @@ QNetworkReply* XHttpClient::open(const XHttpRequest& request) {
     } else {
         reply = manager->sendCustomRequest(networkRequest, request.method, request.body);
     }
-    new ReplyDeadlines(reply, manager, request.receiveTimeoutMs, request.answerByMs,
-                       !request.form && request.body.isEmpty());
+    new ReplyDeadlines(reply, manager, request.receiveTimeoutMs, request.answerByMs, emptyBody, connection);
     return reply;
 }
 

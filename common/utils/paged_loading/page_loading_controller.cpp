@@ -7,11 +7,27 @@
 
 namespace {
 
-// What one remote refresh of a page has heard so far.
+// What one remote refresh of a page has heard so far. Every load of the refresh holds it; the last one
+// to end, however it ends, lets it go and so runs `ended`.
 struct RefreshTally {
+    RefreshTally() = default;
+    RefreshTally(const RefreshTally&) = delete;
+    RefreshTally& operator=(const RefreshTally&) = delete;
+    ~RefreshTally() {
+        if (!ended) {
+            return;
+        }
+        try {
+            ended();
+        } catch (...) {
+            GuardedZone::report(std::current_exception(), QStringLiteral("PageLoadingController: refresh ended"));
+        }
+    }
+
     RefreshResult combined = RefreshResult::unknown;
     int finished = 0;
     int slotCount = 0;
+    std::function<void()> ended;
 };
 
 QCoro::Task<void> loadAndTally(std::shared_ptr<BlockLoadingControllerBase> block, RefreshActor actor, bool showLoading,
@@ -115,8 +131,9 @@ RefreshResult PageLoadingController::pageLoadCached() {
     return combined;
 }
 
-void PageLoadingController::pageRemoteRefresh(RefreshActor actor, bool showLoading) {
+void PageLoadingController::pageRemoteRefresh(RefreshActor actor, bool showLoading, std::function<void()> ended) {
     auto tally = std::make_shared<RefreshTally>();
+    tally->ended = std::move(ended);
     const auto blocks = _blocks;
     tally->slotCount = static_cast<int>(blocks.size());
     // Reports once, when every slot has answered, and only while the page still exists.

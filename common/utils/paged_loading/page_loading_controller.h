@@ -79,8 +79,11 @@ public:
     RefreshResult pageLoadCached();
     // Starts the remote load of every block and returns at once. When the last one has answered, the
     // page hears the combined result once (a page without blocks never hears). Overlapping refreshes
-    // each count and report on their own.
-    void pageRemoteRefresh(RefreshActor actor, bool showLoading = false);
+    // each count and report on their own. `ended`, when given, runs once no load of this refresh runs
+    // any more, however they ended: after the report, also when the blocks were cleared meanwhile (no
+    // report) or a load stopped quietly, and at once without blocks. It may run after the controller
+    // has gone: the caller binds it to its own lifetime.
+    void pageRemoteRefresh(RefreshActor actor, bool showLoading = false, std::function<void()> ended = {});
     // Starts the page's pull-down refresh; throws std::logic_error when the page has no start-refresh
     // function.
     void pageOuterRefresh();

@@ -11,11 +11,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QThread>
 
+#include <nlohmann/json.hpp>
 #include <sqlite3.h>
 
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <utility>
 
@@ -84,6 +87,53 @@ std::optional<PreferenceEntry> readPreference(SqliteStatement& row) {
     default:
         return std::nullopt;
     }
+}
+
+// Whether `bytes` are well-formed UTF-8.
+bool isUtf8(std::string_view bytes) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    // The decoding runs when its result is made into a string.
+    const QString decoded = decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return !decoder.hasError();
+}
+
+// A row read back from a damaged file holds what a box stores: box and key as UTF-8 text, the value a
+// complete UTF-8 JSON text. A page of garbage in a long value's overflow chain can give the value cut
+// short or run into random bytes without any error from SQLite. The types are asked first: reading a
+// column as text converts it.
+bool isIntactEntry(SqliteStatement& row) {
+    for (int column = 0; column < 3; ++column) {
+        if (row.columnType(column) != SQLITE_TEXT) {
+            return false;
+        }
+    }
+    const std::string_view value = row.columnText(2);
+    return isUtf8(row.columnText(0)) && isUtf8(row.columnText(1)) &&
+           nlohmann::ordered_json::accept(value.begin(), value.end());
+}
+
+// A preference row read back from a damaged file: a UTF-8 key and a value of its kind's storage type.
+bool isIntactPreference(SqliteStatement& row) {
+    if (row.columnType(0) != SQLITE_TEXT || row.columnType(1) != SQLITE_INTEGER) {
+        return false;
+    }
+    const int type = row.columnType(2);
+    bool intact = false;
+    switch (row.columnInt64(1)) {
+    case static_cast<int>(PreferenceKind::integer):
+    case static_cast<int>(PreferenceKind::boolean):
+        intact = type == SQLITE_INTEGER;
+        break;
+    case static_cast<int>(PreferenceKind::real):
+        intact = type == SQLITE_FLOAT || type == SQLITE_INTEGER;
+        break;
+    case static_cast<int>(PreferenceKind::text):
+        intact = type == SQLITE_TEXT && isUtf8(row.columnText(2));
+        break;
+    default:
+        break;
+    }
+    return intact && isUtf8(row.columnText(0));
 }
 
 // Runs `step` again while another connection holds the file, until `deadline` has passed. SQLite's
@@ -308,18 +358,36 @@ void LocalDatabase::_salvage(const QString& path) {
         Log::e(QStringLiteral("storage: nothing can be read from %1: %2").arg(path, opened.describe()));
         return;
     }
-    // Keyed by box and key, so the two directions meet without doubles.
+    // Keyed by box and key, so the two directions meet without doubles. Rows whose content is damaged
+    // are left out, each logged once: a value cut short or run into random bytes would otherwise stand
+    // in the new file as if it had been written so.
     std::map<std::pair<std::string, std::string>, std::string> rows;
+    std::set<std::pair<std::string, std::string>> dropped;
     for (const char* sql : kSalvageEntries) {
-        readRows(damaged, sql, [&rows](SqliteStatement& row) {
-            rows.try_emplace({std::string(row.columnText(0)), std::string(row.columnText(1))},
-                             std::string(row.columnText(2)));
+        readRows(damaged, sql, [&rows, &dropped, &path](SqliteStatement& row) {
+            const bool intact = isIntactEntry(row);
+            std::pair<std::string, std::string> at{std::string(row.columnText(0)), std::string(row.columnText(1))};
+            if (intact) {
+                rows.try_emplace(std::move(at), std::string(row.columnText(2)));
+            } else if (dropped.insert(at).second) {
+                Log::e(QStringLiteral("storage: box %1 key %2 in %3 is damaged (%4 bytes); it is left out")
+                           .arg(fromUtf8(at.first), fromUtf8(at.second), path)
+                           .arg(row.columnText(2).size()));
+            }
         });
     }
     int preferences = 0;
+    std::set<std::string> droppedPreferences;
     for (const char* sql : kSalvagePreferences) {
-        readRows(damaged, sql, [this, &preferences](SqliteStatement& row) {
+        readRows(damaged, sql, [this, &preferences, &droppedPreferences, &path](SqliteStatement& row) {
+            const bool intact = isIntactPreference(row);
             const QString key = fromUtf8(row.columnText(0));
+            if (!intact) {
+                if (droppedPreferences.insert(std::string(row.columnText(0))).second) {
+                    Log::e(QStringLiteral("storage: preference %1 in %2 is damaged; it is left out").arg(key, path));
+                }
+                return;
+            }
             if (auto entry = readPreference(row); entry && !_preferences.contains(key)) {
                 _preferences.insert(key, std::move(*entry));
                 ++preferences;
@@ -335,10 +403,11 @@ void LocalDatabase::_salvage(const QString& path) {
         }
         box->_salvage(at.second, text);
     }
-    Log::w(QStringLiteral("storage: %1 rows and %2 preferences read back from %3")
+    Log::w(QStringLiteral("storage: %1 rows and %2 preferences read back from %3, %4 damaged ones left out")
                .arg(rows.size())
                .arg(preferences)
-               .arg(path));
+               .arg(path)
+               .arg(dropped.size() + droppedPreferences.size()));
 }
 
 void LocalDatabase::_keepInMemoryOnly(const SqliteStatus& failure) {

@@ -57,6 +57,11 @@ public:
     }
 
     BlockLoadingController<Charge>* block() { return loadingController().find<Charge>(SampleBlock::charges); }
+    // What a page does when what it shows changes underneath (a filter, another ledger): blocks anew.
+    void remakeBlocks() {
+        loadingController().init();
+        setState();
+    }
 
     static QWidget* chargeRows(BlockLoadingController<Charge>&, const QList<Charge>& items) {
         auto* column = new QWidget;
@@ -327,12 +332,24 @@ TEST_F(RefreshPageTest, F5ReloadsWithTheLoadingOverlayOnTheDesktop) {
     EXPECT_EQ(header(page)->mode(), RefreshIndicatorMode::inactive);
     QTest::keyPress(page, Qt::Key_F5);
     EXPECT_EQ(server.calls, 3);
+
+    // The blocks made anew while F5 loads: the old blocks' load reports nothing, yet once it has ended
+    // F5 reloads again.
+    page->remakeBlocks();
+    QTest::keyPress(page, Qt::Key_F5);
+    EXPECT_EQ(server.calls, 3);
     clock.advance(100);
+    EXPECT_EQ(indicator->hidden, 2);
+    QTest::keyPress(page, Qt::Key_F5);
+    EXPECT_EQ(server.calls, 4);
+    EXPECT_EQ(server.actors.back(), RefreshActor::f5);
+    clock.advance(100);
+    EXPECT_EQ(page->block()->loadState(), RefreshResult::success);
 
     OsScope android(QStringLiteral("android"));
     QTest::keyPress(page, Qt::Key_F5);
-    EXPECT_EQ(server.calls, 3);
-    EXPECT_EQ(indicator->shown, 2);
+    EXPECT_EQ(server.calls, 4);
+    EXPECT_EQ(indicator->shown, 3);
 }
 
 TEST_F(RefreshPageTest, PullingWithMouseOrWheel) {

@@ -744,8 +744,8 @@ TEST_F(XHttpTest, AnAnswerThatNeverComesTimesOutAfterSixtySeconds) {
     EXPECT_EQ(silent.requests.size(), 3);
     clock.advance(1000);
     const qint64 left = 29000;
-    // The second attempt is at the server and the client waits for its answer.
-    ASSERT_TRUE(spinUntil([&] { return silent.requests.size() >= 4 && clock.activeTimers() >= 1; }));
+    // The second attempt is at the server and the client waits for its answer (its connection is up).
+    ASSERT_TRUE(spinUntil([&] { return silent.requests.size() >= 4 && clock.activeTimers() == 1; }));
     EXPECT_EQ(silent.requests.size(), 4);
     clock.advance(left - 1);
     spinFor(30);
@@ -924,29 +924,41 @@ private:
     std::vector<int> _fillers;
 };
 
-// A POST too goes once more: it never went out.
+// A request that never got through goes once more, a POST too; a plain-http GET, whose sending Qt does
+// not report, has the same connect limit (its answer limit runs beside it from the start).
 TEST_F(XHttpTest, AConnectionThatDoesNotCompleteTimesOutAfterFiveSeconds) {
-    FakeClock clock;
-    StalledListener stalled;
-    spinFor(50);
-    const QString address = QStringLiteral("http://127.0.0.1:%1/api/x").arg(stalled.port);
-    Json body{{"ledger", "new"}};
-    Started<ApiResponse<Json>> call(XHttp::post<Json>(address, body));
+    struct Case {
+        const char* what;
+        bool post;
+        // The connect limit and, for a request without a body, the answer limit.
+        int timers;
+    };
+    const std::vector<Case> cases = {{"POST", true, 1}, {"GET", false, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        logger.lines.clear();
+        FakeClock clock;
+        StalledListener stalled;
+        spinFor(50);
+        const QString address = QStringLiteral("http://127.0.0.1:%1/api/x").arg(stalled.port);
+        Json body{{"ledger", "new"}};
+        Started<ApiResponse<Json>> call(c.post ? XHttp::post<Json>(address, body) : XHttp::get<Json>(address));
 
-    ASSERT_TRUE(spinUntil([&] { return clock.activeTimers() == 1; }));
-    clock.advance(4999);
-    spinFor(30);
-    EXPECT_EQ(logger.count(QStringLiteral("retry 1")), 0);
-    clock.advance(1);
-    ASSERT_TRUE(spinUntil([&] { return logger.count(QStringLiteral("retry 1 in 1000 ms")) == 1; }));
-    clock.advance(1000);
-    ASSERT_TRUE(spinUntil([&] { return clock.activeTimers() == 1; }));
-    clock.advance(5000);
+        ASSERT_TRUE(spinUntil([&] { return clock.activeTimers() == c.timers; }));
+        clock.advance(4999);
+        spinFor(30);
+        EXPECT_EQ(logger.count(QStringLiteral("retry 1")), 0);
+        clock.advance(1);
+        ASSERT_TRUE(spinUntil([&] { return logger.count(QStringLiteral("retry 1 in 1000 ms")) == 1; }));
+        clock.advance(1000);
+        ASSERT_TRUE(spinUntil([&] { return clock.activeTimers() == c.timers; }));
+        clock.advance(5000);
 
-    const auto response = call.take();
-    EXPECT_EQ(response.code(), QStringLiteral("-2000"));
-    EXPECT_TRUE(response.message().contains(QStringLiteral("connectionTimeout"))) << response.message().toStdString();
-    EXPECT_TRUE(response.message().contains(QStringLiteral("-1Connection timed out")));
-    EXPECT_TRUE(toasts->shown.empty());
+        const auto response = call.take();
+        EXPECT_EQ(response.code(), QStringLiteral("-2000"));
+        EXPECT_TRUE(response.message().contains(QStringLiteral("connectionTimeout"))) << response.message().toStdString();
+        EXPECT_TRUE(response.message().contains(QStringLiteral("-1Connection timed out")));
+        EXPECT_TRUE(toasts->shown.empty());
+    }
 }
 #endif

@@ -421,6 +421,38 @@ TEST_F(PageLoadingTest, ClearedPageEndsItsLoadsQuietly) {
     EXPECT_TRUE(logger->texts(LogLevel::error).isEmpty());
 }
 
+// Whoever started a refresh hears when none of its loads runs any more, whether the page heard the
+// result or not.
+TEST_F(PageLoadingTest, TheEndOfARefreshIsToldHoweverItsLoadsEnded) {
+    ScriptedLoad quick{100, QList<int>{1}};
+    ScriptedLoad slow{300, QList<int>{2}};
+    auto page = makePage([&](PageLoadingController& p) {
+        addBlock(p, TestBlock::first, &quick);
+        addBlock(p, TestBlock::second, &slow);
+    });
+    int ended = 0;
+    page->pageRemoteRefresh(RefreshActor::f5, false, [&] { ++ended; });
+    clock.advance(100);
+    EXPECT_EQ(ended, 0);
+    clock.advance(200);
+    EXPECT_EQ(reports.size(), 1U);
+    EXPECT_EQ(ended, 1);
+
+    // Blocks made anew while the refresh runs: no report, but the end once the old loads are over.
+    page->pageRemoteRefresh(RefreshActor::f5, false, [&] { ++ended; });
+    page->init();
+    clock.advance(100);
+    EXPECT_EQ(ended, 1);
+    clock.advance(200);
+    EXPECT_EQ(reports.size(), 1U);
+    EXPECT_EQ(ended, 2);
+
+    // A page without blocks ends at once.
+    auto bare = makePage([](PageLoadingController&) {});
+    bare->pageRemoteRefresh(RefreshActor::f5, false, [&] { ++ended; });
+    EXPECT_EQ(ended, 3);
+}
+
 TEST_F(PageLoadingTest, RetryRefreshesThePageOrElseTheBlock) {
     ScriptedLoad remote{100, QList<int>{1}, true};
     BlockLoadingController<int>* block = nullptr;

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <random>
 #include <thread>
 #include <unistd.h>
 
@@ -301,6 +302,84 @@ TEST_F(DatabaseFailureTest, AGarbagePageIsFoundBeforeTheFirstReadAndEveryReadabl
     EXPECT_EQ(database->box(kBox)->value(QStringLiteral("after")).as<int>(), 1);
     EXPECT_EQ(database->preference(kLocaleKey).value_or(PreferenceEntry{}).value.toString(), QStringLiteral("en"));
     EXPECT_EQ(RawConnection(folder()).rows("PRAGMA integrity_check"), QStringList{QStringLiteral("ok")});
+}
+
+// A page of garbage at the end of a long value's overflow chain: SQLite reads the value back without an
+// error, its tail random bytes. The new file gets every intact row and preference, and none of the
+// damaged ones.
+TEST_F(DatabaseFailureTest, SalvageLeavesOutValuesThatAPageOfGarbageDamaged) {
+    constexpr int kLongRows = 12;
+    const QString longPreference = QStringLiteral("app.key_draft");
+    auto longValue = [](int i) { return QStringLiteral("row %1 ").arg(i) + QString(12000, u'x') + u'|' + rowKey(i); };
+    const QString preferenceText = QStringLiteral("draft ") + QString(12000, u'y') + QStringLiteral("|draft end");
+    struct Case {
+        const char* what;
+        // Found only on the last page of the damaged value's chain.
+        QString tail;
+    };
+    const std::vector<Case> cases = {{"a box value", QLatin1Char('|') + rowKey(7) + QLatin1Char('"')},
+                                     {"a text preference", QStringLiteral("|draft end")}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = dir.filePath(QString::fromLatin1(c.what));
+        {
+            auto database = LocalDatabase::forFolder(folder);
+            auto box = database->box(kBox);
+            for (int i = 0; i < kLongRows; ++i) {
+                box->put(rowKey(i), longValue(i));
+            }
+            database->setPreference(kLocaleKey, {PreferenceKind::text, QStringLiteral("en")});
+            database->setPreference(longPreference, {PreferenceKind::text, preferenceText});
+            ASSERT_TRUE(database->flushNow());
+        }
+        {
+            QFile file(databasePath(folder));
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            const QByteArray bytes = file.readAll();
+            const qint64 page = 4096;
+            const qint64 at = bytes.indexOf(c.tail.toUtf8());
+            ASSERT_GE(at, 0);
+            ASSERT_EQ(at / page, (at + c.tail.size() - 1) / page);
+            QByteArray garbage(page, '\0');
+            std::mt19937 random(20240301);
+            for (char& byte : garbage) {
+                byte = static_cast<char>(random() & 0xff);
+            }
+            file.seek(at / page * page);
+            file.write(garbage);
+        }
+
+        ScopedRecordingLog log;
+        const bool boxDamaged = c.tail.startsWith(u'|' + rowKey(7));
+        {
+            auto database = LocalDatabase::forFolder(folder);
+            ASSERT_FALSE(database->setAsidePath().isEmpty());
+            auto box = database->box(kBox);
+            EXPECT_EQ(box->size(), boxDamaged ? kLongRows - 1 : kLongRows);
+            for (int i = 0; i < kLongRows; ++i) {
+                if (boxDamaged && i == 7) {
+                    EXPECT_FALSE(box->contains(rowKey(i)));
+                } else {
+                    EXPECT_EQ(box->value(rowKey(i)).as<QString>(), longValue(i)) << i;
+                }
+            }
+            EXPECT_EQ(database->preference(kLocaleKey).value_or(PreferenceEntry{}).value.toString(), QStringLiteral("en"));
+            EXPECT_EQ(database->preference(longPreference).has_value(), boxDamaged);
+            EXPECT_EQ(log->matching(QStringLiteral("left out")).size(), 2);
+        }
+        // What the new file holds.
+        const QMap<QString, QString> committed = committedRows(folder);
+        EXPECT_EQ(committed.size(), kLongRows + 2 - 1);
+        for (int i = 0; i < kLongRows; ++i) {
+            const QString key = kBox + u'/' + rowKey(i);
+            if (boxDamaged && i == 7) {
+                EXPECT_FALSE(committed.contains(key));
+            } else {
+                EXPECT_EQ(committed.value(key), u'"' + longValue(i) + u'"') << i;
+            }
+        }
+        EXPECT_EQ(committed.contains(QStringLiteral("preferences/") + longPreference), boxDamaged);
+    }
 }
 
 // Damage that a statement meets later (a page turned to garbage on the disk after the check, met by a
