@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/core/controller/invitation_answers.h"
-#include "app/core/network_api/family/family_member_enums.h"
 #include "app/core/network_api/family/family_response_member_inviting_message.h"
 
 #include <QList>
@@ -11,8 +10,8 @@
 #include <optional>
 
 // The application's own dialogs the controllers ask the user with. The screens register theirs in
-// the ServiceRegistry under this type at start-up; without one nothing is shown: no answers, the
-// current member type, no sheet.
+// the ServiceRegistry under this type at start-up; without one nothing is shown and there are no
+// answers.
 class AppDialogs {
 public:
     virtual ~AppDialogs() = default;
@@ -20,10 +19,6 @@ public:
     // The pending-invitations dialog: the answers it was confirmed with, none when closed otherwise.
     virtual QCoro::Task<std::optional<InvitationAnswers>> askInvitations(
         QList<FamilyResponseMemberInvitingMessage> invitations) = 0;
-    // The member-type sheet: the chosen type, or `current` when it was dismissed.
-    virtual QCoro::Task<FamilyMemberType> askMemberType(FamilyMemberType current) = 0;
-    // The font-scale sheet; every change is applied at once. Ends when the sheet closes.
-    virtual QCoro::Task<void> showFontScale() = 0;
 
     // The registered dialogs, or nullptr (logged) before the screens registered theirs.
     static AppDialogs* current();

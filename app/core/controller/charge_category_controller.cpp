@@ -18,61 +18,83 @@ CommonApi& ChargeCategoryController::commonApi() {
     return ServiceRegistry::instance().findOr<CommonApi>(fallback);
 }
 
-QCoro::Task<ApiResponse<ImmutableList<ChargeResponseCategoryItem>>> ChargeCategoryController::getSystemCategories() {
-    return api().getSystemCategories();
+namespace {
+
+// A list the server answered with (empty when it carries none), or the failed call.
+template <typename T>
+CategoryResult<ImmutableList<T>> categoryListOf(const ApiResponse<ImmutableList<T>>& response) {
+    if (!response.status()) {
+        return CategoryResult<ImmutableList<T>>::failure(
+            Failure<CategoryError>(CategoryError::requestFailed, response));
+    }
+    return response.data().value_or(ImmutableList<T>());
 }
 
-QCoro::Task<ApiResponse<ImmutableList<ChargeResponseCategoryTemplateList>>>
+}  // namespace
+
+QCoro::Task<CategoryResult<ImmutableList<ChargeResponseCategoryItem>>> ChargeCategoryController::getSystemCategories() {
+    co_return categoryListOf(co_await api().getSystemCategories());
+}
+
+QCoro::Task<CategoryResult<ImmutableList<ChargeResponseCategoryTemplateList>>>
 ChargeCategoryController::getAccountTemplateList() {
-    return api().getAccountTemplateList();
+    co_return categoryListOf(co_await api().getAccountTemplateList());
 }
 
-QCoro::Task<ApiResponse<ImmutableList<CommonResponseIconKind>>> ChargeCategoryController::getAllIcon() {
-    return commonApi().allIcons();
+QCoro::Task<CategoryResult<ImmutableList<CommonResponseIconKind>>> ChargeCategoryController::getAllIcon() {
+    co_return categoryListOf(co_await commonApi().allIcons());
 }
 
-QCoro::Task<ApiResponse<ChargeResponseCategoryAdd>> ChargeCategoryController::addCategory(
-    QString categoryName, qint64 familyId, qint64 iconId, ChargeKind type, std::optional<QString> categoryShortName,
-    std::optional<qint64> parentId) {
+QCoro::Task<CategoryResult<>> ChargeCategoryController::addCategory(QString categoryName, qint64 familyId,
+                                                                    qint64 iconId, ChargeKind type,
+                                                                    std::optional<QString> categoryShortName,
+                                                                    std::optional<qint64> parentId) {
     return _changeThenReload(
         api().addCategory(std::move(categoryName), std::move(categoryShortName), familyId, iconId, parentId, type),
         familyId);
 }
 
-QCoro::Task<RawApiResponse> ChargeCategoryController::addSystemCategory(QList<qint64> categoryIds, qint64 familyId) {
+QCoro::Task<CategoryResult<>> ChargeCategoryController::addSystemCategory(QList<qint64> categoryIds, qint64 familyId) {
     return _changeThenReload(api().addSystemCategory(std::move(categoryIds), familyId), familyId);
 }
 
-QCoro::Task<RawApiResponse> ChargeCategoryController::updateCategory(qint64 categoryId, QString categoryName,
-                                                                     qint64 familyId, qint64 iconId,
-                                                                     std::optional<QString> categoryShortName) {
+QCoro::Task<CategoryResult<>> ChargeCategoryController::updateCategory(qint64 categoryId, QString categoryName,
+                                                                       qint64 familyId, qint64 iconId,
+                                                                       std::optional<QString> categoryShortName) {
     return _changeThenReload(
         api().updateCategory(categoryId, std::move(categoryName), std::move(categoryShortName), familyId, iconId),
         familyId);
 }
 
-QCoro::Task<RawApiResponse> ChargeCategoryController::deleteCategory(qint64 categoryId, qint64 familyId) {
+QCoro::Task<CategoryResult<>> ChargeCategoryController::deleteCategory(qint64 categoryId, qint64 familyId) {
     return _changeThenReload(api().deleteCategory(categoryId, familyId), familyId);
 }
 
-QCoro::Task<RawApiResponse> ChargeCategoryController::sortCategory(QList<qint64> categoryIds, qint64 familyId) {
+QCoro::Task<CategoryResult<>> ChargeCategoryController::sortCategory(QList<qint64> categoryIds, qint64 familyId) {
     return _changeThenReload(api().sortCategory(std::move(categoryIds), familyId), familyId);
 }
 
-QCoro::Task<std::optional<ImmutableList<ChargeResponseCategoryItem>>> ChargeCategoryController::loadFamilyCategories(
+QCoro::Task<CategoryResult<ImmutableList<ChargeResponseCategoryItem>>> ChargeCategoryController::loadFamilyCategories(
     qint64 familyId) {
+    using Answer = CategoryResult<ImmutableList<ChargeResponseCategoryItem>>;
     // Looked up at each call: the family controller is made after this one.
     const std::shared_ptr<FamilyCategoriesSource> source = ServiceRegistry::instance().findShared<FamilyCategoriesSource>();
     if (!source) {
         Log::w(QStringLiteral("loadFamilyCategories: no ledger categories source is registered"));
-        co_return std::nullopt;
+        co_return Answer::failure(CategoryError::notLoaded);
     }
-    co_return co_await source->getFamilyCategories(familyId, true);
+    std::optional<ImmutableList<ChargeResponseCategoryItem>> tree =
+        co_await source->getFamilyCategories(familyId, true);
+    if (!tree) {
+        co_return Answer::failure(CategoryError::notLoaded);
+    }
+    co_return std::move(*tree);
 }
 
-void ChargeCategoryController::_reloadAfter(const ApiResponseBase& response, qint64 familyId) {
+CategoryResult<> ChargeCategoryController::_reloadAfter(const ApiResponseBase& response, qint64 familyId) {
     if (!response.status()) {
-        return;
+        return CategoryResult<>::failure(Failure<CategoryError>(CategoryError::requestFailed, response));
     }
     startGuarded(_life.guard(loadFamilyCategories(familyId)), QStringLiteral("ChargeCategoryController.reload"));
+    return Done{};
 }

@@ -13,10 +13,7 @@
 #include "app/core/room/chat_room.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/model/chat/chat_response_send_extension.h"
-#include "app/core/network_api/charge/statistics_range_type.h"
 #include "app/core/network_api/chat/chat_api.h"
-#include "app/generated/l10n.h"
-#include "common/ui/dialog/show_dialog.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/convert/enum_lookup.h"
 #include "common/utils/locale/locale_util.h"
@@ -229,29 +226,12 @@ void ChatController::rebuildChargeOption(const std::function<void(ChargeGlobalOp
     Q_EMIT chargeOptionChanged();
 }
 
-QCoro::Task<ChargeOptionChange> ChatController::changeGlobalStatisticsRangeType() {
-    const LifeToken life = _life.token();
-    const QList<qint64> values = {-1, qint64(StatisticsRangeType::day), qint64(StatisticsRangeType::month)};
-    const qint64 current = ChargeGlobalOptionExtension::getGlobalStatisticsRange(chargeOption());
-    const int selected = int(values.indexOf(current));
-    IconTextSelectOptions options;
-    options.texts = {S::current()->chatRangeClose(), StatisticsRangeTypeExtension::toFullText(StatisticsRangeType::day),
-                     StatisticsRangeTypeExtension::toFullText(StatisticsRangeType::month)};
-    options.title = S::current()->accountStatisticsRangeType();
-    if (selected >= 0) {
-        options.selectedIndex = selected;
+ChargeOptionChange ChatController::changeGlobalStatisticsRangeType(qint64 range) {
+    if (range == ChargeGlobalOptionExtension::getGlobalStatisticsRange(chargeOption())) {
+        return ChargeOptionChange::failure(ChargeOptionError::unchanged);
     }
-    auto dialog = ShowDialog::showIconTextSelectDialog(std::move(options));
-    const std::optional<int> chosen = co_await life.guard(std::move(dialog));
-    if (!chosen || *chosen < 0 || *chosen >= int(values.size())) {
-        co_return ChargeOptionChange::failure(ChargeOptionError::notChosen);
-    }
-    if (*chosen == selected) {
-        co_return ChargeOptionChange::failure(ChargeOptionError::unchanged);
-    }
-    const qint64 value = values[*chosen];
-    rebuildChargeOption([value](ChargeGlobalOptionBuilder& b) { b.globalStatisticsRange() = value; });
-    co_return value;
+    rebuildChargeOption([range](ChargeGlobalOptionBuilder& b) { b.globalStatisticsRange() = range; });
+    return range;
 }
 
 void ChatController::setFamilyListScroller(std::shared_ptr<FamilyListScroller> scroller) {

@@ -37,10 +37,9 @@ class ChatSendQueue;
 
 // Why the user's charge options were left as they were.
 enum class ChargeOptionError {
-    notChosen,  // the choice was closed without one
     unchanged,  // the one chosen is the one in the options
 };
-QB_ENUM_NAMES(ChargeOptionError, notChosen, unchanged)
+QB_ENUM_NAMES(ChargeOptionError, unchanged)
 
 // The value now in the options, or why they were left as they were.
 using ChargeOptionChange = Expected<qint64, ChargeOptionError>;
@@ -107,9 +106,9 @@ public:
     void setChargeOption(const ChargeGlobalOption& option);
     // Changes the stored options and announces them (chargeOptionChanged).
     void rebuildChargeOption(const std::function<void(ChargeGlobalOptionBuilder&)>& updates);
-    // Lets the user pick the range of the totals across ledgers: the range stored (-1: no totals), or
-    // `notChosen` / `unchanged`.
-    QCoro::Task<ChargeOptionChange> changeGlobalStatisticsRangeType();
+    // Stores the range of the totals across ledgers the user chose (-1: no totals): the range stored,
+    // or `unchanged` when it is the one in the options already.
+    ChargeOptionChange changeGlobalStatisticsRangeType(qint64 range);
 
     void setFamilyListScroller(std::shared_ptr<FamilyListScroller> scroller);
     void scrollToNextUnreadFamily();

@@ -214,9 +214,9 @@ void ChatRoomController::insertListValue(const QString& name, const QString& val
     _room->insertListValue(name, value);
 }
 
-QCoro::Task<std::optional<OperationValue<QString>>> ChatRoomController::editListValue(
-    ChargePanelAboveOption option, std::optional<QString> oldValue, bool updateList) {
-    return _room->doEditListValuesItem(option, std::move(oldValue), updateList);
+bool ChatRoomController::editListValue(ChargePanelAboveOption option, std::optional<QString> oldValue,
+                                       const QString& text, bool updateList) {
+    return _room->doEditListValuesItem(option, std::move(oldValue), text, updateList);
 }
 
 void ChatRoomController::reportSendFailure(const ChatSendFailure& failure) {

@@ -10,7 +10,6 @@
 #include "app/core/model/chat/chat_message_list.h"
 #include "app/core/network_api/family/family_response_member.h"
 #include "common/utils/operation/operation_enum.h"
-#include "common/utils/operation/operation_value.h"
 #include "common/utils/runtime/lifetime.h"
 #include "common/utils/runtime/rx.h"
 
@@ -104,9 +103,9 @@ public:
     // The recent values of a charge panel option (see ChatRoom).
     void setListValues(const QString& name, const QStringList& values);
     void insertListValue(const QString& name, const QString& value);
-    QCoro::Task<std::optional<OperationValue<QString>>> editListValue(ChargePanelAboveOption option,
-                                                                     std::optional<QString> oldValue = std::nullopt,
-                                                                     bool updateList = true);
+    // The user's text for one entry of an option's list (see ChatRoom::doEditListValuesItem).
+    bool editListValue(ChargePanelAboveOption option, std::optional<QString> oldValue, const QString& text,
+                       bool updateList = true);
 
     // Called by the chat controller: a send of this room did not reach the server.
     void reportSendFailure(const ChatSendFailure& failure);

@@ -1,8 +1,6 @@
 #include "app/core/controller/common_controller.h"
 
-#include "app/core/controller/app_dialogs.h"
 #include "app/generated/l10n.h"
-#include "common/ui/dialog/show_dialog.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/locale/localization_const.h"
@@ -373,13 +371,7 @@ QCoro::Task<std::optional<QUrl>> CommonController::makeImageUri(QVariant value, 
     co_return address;
 }
 
-// ---- dialogs ----
-
-QCoro::Task<void> CommonController::showFontScaleDialog() {
-    if (AppDialogs* dialogs = AppDialogs::current()) {
-        co_await dialogs->showFontScale();
-    }
-}
+// ---- language ----
 
 QStringList CommonController::languageKeys() {
     QStringList keys{QStringLiteral("auto")};
@@ -389,27 +381,13 @@ QStringList CommonController::languageKeys() {
     return keys;
 }
 
-QCoro::Task<void> CommonController::showLauguageDialog() {
-    const QStringList keys = languageKeys();
-    const QString current = LocaleUtil::localeConfig();
-    QStringList titles;
-    for (const QString& key : keys) {
-        titles << LocaleUtil::getLocaleTitle(current, key);
-    }
-    const qsizetype currentIndex = keys.indexOf(current);
-    IconTextSelectOptions options{.texts = titles,
-                                  .title = S::current()->languageSelect(),
-                                  .selectedIndex = currentIndex >= 0 ? std::optional<int>(int(currentIndex)) : std::nullopt};
-    const LifeToken life = _life.token();
-    QCoro::Task<std::optional<int>> chooser = ShowDialog::showIconTextSelectDialog(std::move(options));
-    const std::optional<int> chosen = co_await life.guard(std::move(chooser));
-    // Closing gives back the preselected row: nothing to change then.
-    if (!chosen || *chosen < 0 || *chosen >= keys.size() || keys.at(*chosen) == current) {
-        co_return;
+void CommonController::showLauguageDialog(const QString& key) {
+    if (!languageKeys().contains(key) || key == LocaleUtil::localeConfig()) {
+        return;
     }
     if (!_applyLocale) {
         Log::e(QStringLiteral("showLauguageDialog: no language switch is installed"));
-        co_return;
+        return;
     }
-    _applyLocale(keys.at(*chosen));
+    _applyLocale(key);
 }

@@ -153,11 +153,9 @@ public:
     // the user picked in this run (or the application wrote).
     static bool mayUpload(const SelectedFile& file);
 
-    // The settings' dialogs: the font scale as a bottom sheet (every change applied at once), the
-    // language as a single choice of "auto" and the supported languages (a pick is applied, closing
-    // changes nothing).
-    QCoro::Task<void> showFontScaleDialog();
-    QCoro::Task<void> showLauguageDialog();
+    // Applies the language the user chose in the language choice (one of `languageKeys()`); the
+    // language in use, or an unknown key, changes nothing.
+    void showLauguageDialog(const QString& key);
     // The keys of the language choice, in order: "auto", then the supported languages.
     static QStringList languageKeys();
 

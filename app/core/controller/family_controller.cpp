@@ -8,8 +8,6 @@
 #include "app/core/network_api/charge/charge_category_api.h"
 #include "app/core/network_api/overview/charge_overview_api.h"
 #include "app/generated/l10n.h"
-#include "common/ui/dialog/show_dialog.h"
-#include "common/ui/picker_file/file_dialog_util.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/event/event_bus.h"
 #include "common/utils/logger/log.h"
@@ -34,12 +32,6 @@ bool familyControllerHomeShowed() {
 // A total that counts as booked: present and above zero.
 bool familyControllerHasAmount(const std::optional<Money>& total) {
     return total && total->signum() > 0;
-}
-
-const QList<StatisticsRangeType>& familyControllerRanges() {
-    static const QList<StatisticsRangeType> ranges{StatisticsRangeType::day, StatisticsRangeType::month,
-                                                   StatisticsRangeType::year, StatisticsRangeType::all};
-    return ranges;
 }
 
 }  // namespace
@@ -329,17 +321,16 @@ std::optional<ChargeResponseCategoryList> FamilyController::cachedCategories(qin
 
 // ---- ledger operations ----
 
-QCoro::Task<ApiResponse<FamilyResponseCreate>> FamilyController::createFamily(QString currency, QString familyName,
-                                                                               QString name, int timeZone,
-                                                                               std::optional<qint64> atId,
-                                                                               std::optional<QList<qint64>> categoryIds) {
+QCoro::Task<FamilyResult<FamilyResponseCreate>> FamilyController::createFamily(
+    QString currency, QString familyName, QString name, int timeZone, std::optional<qint64> atId,
+    std::optional<QList<qint64>> categoryIds) {
     const LifeToken life = _life.token();
     auto response = co_await life.guard(_api().create(atId, std::move(categoryIds), std::move(currency),
                                                       std::move(familyName), std::move(name), timeZone));
     if (response.status()) {
         co_await life.guard(_reloadFamiliesAfter());
     }
-    co_return response;
+    co_return familyDataOf(response);
 }
 
 QCoro::Task<FamilyResult<>> FamilyController::_saveFamily(qint64 familyId, FamilyUpdateFields fields,
@@ -399,8 +390,13 @@ QCoro::Task<FamilyResult<>> FamilyController::updateFamilyOption(qint64 familyId
     co_return co_await _saveFamily(familyId, std::move(fields), options.showLoading);
 }
 
-QCoro::Task<FamilyResult<>> FamilyController::changeStatisticsRangeType(qint64 familyId) {
-    const LifeToken life = _life.token();
+const QList<StatisticsRangeType>& FamilyController::statisticsRanges() {
+    static const QList<StatisticsRangeType> ranges{StatisticsRangeType::day, StatisticsRangeType::month,
+                                                   StatisticsRangeType::year, StatisticsRangeType::all};
+    return ranges;
+}
+
+QCoro::Task<FamilyResult<>> FamilyController::changeStatisticsRangeType(qint64 familyId, StatisticsRangeType range) {
     const std::shared_ptr<ChatRoom> room = findFamily(familyId);
     if (!room) {
         co_return familyRefused(FamilyError::notFound);
@@ -408,21 +404,12 @@ QCoro::Task<FamilyResult<>> FamilyController::changeStatisticsRangeType(qint64 f
     const std::optional<FamilyResponseDetail> detail = room->familyDetail();
     const StatisticsRangeType current =
         detail ? FamilyResponseDetailExtension::rangeType(*detail) : StatisticsRangeType::month;
-    const QList<StatisticsRangeType>& ranges = familyControllerRanges();
-    const qsizetype position = ranges.indexOf(current);
-    IconTextSelectOptions options;
-    for (StatisticsRangeType range : ranges) {
-        options.texts << StatisticsRangeTypeExtension::toFullText(range);
-    }
-    options.title = S::current()->accountStatisticsRangeType();
-    options.selectedIndex = position >= 0 ? std::optional<int>(int(position)) : std::nullopt;
-    const std::optional<int> chosen = co_await life.guard(ShowDialog::showIconTextSelectDialog(std::move(options)));
-    if (!chosen || *chosen < 0 || *chosen >= ranges.size() || (position >= 0 && *chosen == position)) {
+    if (range == current) {
         co_return familyRefused(FamilyError::notChosen);
     }
     FamilyOptions change;
-    change.statisticsRangeType = ranges.at(*chosen);
-    co_return co_await life.guard(updateFamilyOption(familyId, std::move(change)));
+    change.statisticsRangeType = range;
+    co_return co_await _life.guard(updateFamilyOption(familyId, std::move(change)));
 }
 
 QCoro::Task<FamilyResult<>> FamilyController::canChangeCurrencyType(qint64 familyId) {
@@ -457,8 +444,8 @@ QCoro::Task<FamilyResult<>> FamilyController::canChangeCurrencyType(qint64 famil
     co_return Done{};
 }
 
-QCoro::Task<RawApiResponse> FamilyController::familySort(QList<qint64> familyIds) {
-    co_return co_await _life.guard(_api().familySort(std::move(familyIds)));
+QCoro::Task<FamilyResult<>> FamilyController::familySort(QList<qint64> familyIds) {
+    co_return familyAnswerOf(co_await _life.guard(_api().familySort(std::move(familyIds))));
 }
 
 QCoro::Task<FamilyResult<>> FamilyController::deleteFamily(qint64 familyId, QString phone, QString verifyCode) {
@@ -483,7 +470,7 @@ QCoro::Task<FamilyResult<>> FamilyController::transferFamily(qint64 familyId, qi
     co_return Done{};
 }
 
-QCoro::Task<RawApiResponse> FamilyController::familyMemberLeave(qint64 familyId) {
+QCoro::Task<FamilyResult<>> FamilyController::familyMemberLeave(qint64 familyId) {
     const LifeToken life = _life.token();
     auto response = co_await life.guard(_api().memberLeave(familyId));
     if (response.status()) {
@@ -493,30 +480,29 @@ QCoro::Task<RawApiResponse> FamilyController::familyMemberLeave(qint64 familyId)
             manager->setActiveFamilyId(std::nullopt);
         }
     }
-    co_return response;
+    co_return familyAnswerOf(response);
 }
 
-QCoro::Task<RawApiResponse> FamilyController::familyMemberDisbind(qint64 familyId, qint64 memId) {
+QCoro::Task<FamilyResult<>> FamilyController::familyMemberDisbind(qint64 familyId, qint64 memId) {
     const LifeToken life = _life.token();
     auto response = co_await life.guard(_api().memberDisbind(familyId, memId));
     if (response.status()) {
         co_await life.guard(_reloadFamiliesAfter());
     }
-    co_return response;
+    co_return familyAnswerOf(response);
 }
 
 // ---- member operations ----
 
-QCoro::Task<ApiResponse<FamilyResponseMemberAdd>> FamilyController::memberAdd(qint64 familyId, QString name,
-                                                                             FamilyMemberType type, QString birthday,
-                                                                             std::optional<SelectedFile> icon) {
+QCoro::Task<FamilyResult<>> FamilyController::memberAdd(qint64 familyId, QString name, FamilyMemberType type,
+                                                       QString birthday, std::optional<SelectedFile> icon) {
     const LifeToken life = _life.token();
     auto response = co_await life.guard(
         _api().memberAdd(familyId, std::move(name), type, std::move(birthday), std::move(icon)));
     if (response.status()) {
         co_await life.guard(_reloadDetailAfter(familyId));
     }
-    co_return response;
+    co_return familyAnswerOf(response);
 }
 
 QCoro::Task<FamilyResult<>> FamilyController::memberUpdate(qint64 familyId, qint64 memId, QString name,
@@ -532,78 +518,61 @@ QCoro::Task<FamilyResult<>> FamilyController::memberUpdate(qint64 familyId, qint
     co_return Done{};
 }
 
-QCoro::Task<RawApiResponse> FamilyController::memberDelete(qint64 familyId, qint64 memId, QString validateCode) {
+QCoro::Task<FamilyResult<>> FamilyController::memberDelete(qint64 familyId, qint64 memId, QString validateCode) {
     const LifeToken life = _life.token();
     auto response = co_await life.guard(_api().memberDelete(memId, std::move(validateCode)));
     if (response.status()) {
         co_await life.guard(_reloadDetailAfter(familyId));
     }
-    co_return response;
+    co_return familyAnswerOf(response);
 }
 
-QCoro::Task<RawApiResponse> FamilyController::memberDeleteMany(QList<qint64> memIds) {
-    co_return co_await _life.guard(_api().memberDeleteMany(std::move(memIds)));
+QCoro::Task<FamilyResult<>> FamilyController::memberDeleteMany(QList<qint64> memIds) {
+    co_return familyAnswerOf(co_await _life.guard(_api().memberDeleteMany(std::move(memIds))));
 }
 
-QCoro::Task<RawApiResponse> FamilyController::memberInvite(qint64 master, std::optional<qint64> target, QString phone,
+QCoro::Task<FamilyResult<>> FamilyController::memberInvite(qint64 master, std::optional<qint64> target, QString phone,
                                                            std::optional<QString> inviteMsg) {
     const LifeToken life = _life.token();
     auto response = co_await life.guard(_api().memberInvite(master, target, std::move(phone), std::move(inviteMsg)));
     if (response.status()) {
         co_await life.guard(InvitationShare::current().showSendInvitationDialog());
     }
-    co_return response;
+    co_return familyAnswerOf(response);
 }
 
-QCoro::Task<RawApiResponse> FamilyController::memberApply(QString familyCreatorPhone, QString validateCode,
+QCoro::Task<FamilyResult<>> FamilyController::memberApply(QString familyCreatorPhone, QString validateCode,
                                                           QString familyName, std::optional<QString> memberName) {
     // The server takes the signed-in user from the API class, never an id handed in here.
-    co_return co_await _life.guard(_api().memberApply(std::move(familyCreatorPhone), std::move(validateCode),
-                                                      std::move(familyName), std::move(memberName)));
+    co_return familyAnswerOf(co_await _life.guard(_api().memberApply(
+        std::move(familyCreatorPhone), std::move(validateCode), std::move(familyName), std::move(memberName))));
 }
 
-QCoro::Task<ApiResponse<FamilyResponseJoinMemberList>> FamilyController::getJoinFamilyMemList(
+QCoro::Task<FamilyResult<FamilyResponseJoinMemberList>> FamilyController::getJoinFamilyMemList(
     QString familyCreatorPhone, QString validateCode, QString familyName) {
-    co_return co_await _life.guard(
-        _api().getJoinFamilyMemList(std::move(familyCreatorPhone), std::move(validateCode), std::move(familyName)));
+    co_return familyDataOf(co_await _life.guard(
+        _api().getJoinFamilyMemList(std::move(familyCreatorPhone), std::move(validateCode), std::move(familyName))));
 }
 
-QCoro::Task<ApiResponse<ImmutableList<FamilyResponseMemberInvitedRecord>>> FamilyController::familyInvitedRecord(
+QCoro::Task<FamilyResult<ImmutableList<FamilyResponseMemberInvitedRecord>>> FamilyController::familyInvitedRecord(
     qint64 familyId) {
-    co_return co_await _life.guard(_api().familyInvitedRecord(familyId));
+    co_return familyDataOf(co_await _life.guard(_api().familyInvitedRecord(familyId)));
 }
 
-QCoro::Task<ApiResponse<FamilyResponseSettingResouces>> FamilyController::getFamilySettingResources() {
-    co_return co_await _life.guard(_api().getFamilySettingResources());
+QCoro::Task<FamilyResult<FamilyResponseSettingResouces>> FamilyController::getFamilySettingResources() {
+    co_return familyDataOf(co_await _life.guard(_api().getFamilySettingResources()));
 }
 
 // ---- chat background ----
 
-void FamilyController::gotoChatsBackgroundPage(qint64 familyId) {
-    RouteMapBase* routes = RouteMapBase::instance();
-    if (routes == nullptr) {
-        return;
-    }
-    ToNamedOptions options;
-    options.parameters = {{QStringLiteral("familyId"), familyId}};
-    startGuarded(routes->toNamed(QStringLiteral("/chatroom/settings/chats_background"), std::move(options)),
-                 QStringLiteral("FamilyController.gotoChatsBackgroundPage"));
-}
-
-QCoro::Task<ChatBackgroundResult> FamilyController::changeChatBackground(qint64 familyId) {
+QCoro::Task<ChatBackgroundResult> FamilyController::changeChatBackground(qint64 familyId, SelectedFile picked) {
     const LifeToken life = _life.token();
-    QString title = S::current()->familyChooseImage();
-    const std::optional<SelectedFile> picked =
-        co_await life.guard(FileDialogUtil::singleImagePickerDialog(std::move(title)));
-    if (!picked) {
-        co_return ChatBackgroundResult::failure(FamilyError::notChosen);
-    }
     CommonController* common = CommonController::instance();
     if (common == nullptr) {
         Log::e(QStringLiteral("changeChatBackground: no common controller"));
         co_return ChatBackgroundResult::failure(FamilyError::notFound);
     }
-    auto upload = common->imageUpload(*picked);
+    auto upload = common->imageUpload(picked);
     const UploadResult uploaded = co_await life.guard(std::move(upload));
     if (!uploaded) {
         co_return ChatBackgroundResult::failure(ChatBackgroundFailure(uploaded.error()));

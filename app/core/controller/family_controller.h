@@ -145,9 +145,10 @@ public:
     void announceFailure(const Failure<FamilyError>& failure) { Q_EMIT backgroundFailed(failure); }
 
     // ---- ledger operations ----
-    QCoro::Task<ApiResponse<FamilyResponseCreate>> createFamily(QString currency, QString familyName, QString name,
-                                                                int timeZone, std::optional<qint64> atId = std::nullopt,
-                                                                std::optional<QList<qint64>> categoryIds = std::nullopt);
+    // The new ledger (its id), or the failed call; the list is reloaded after a success.
+    QCoro::Task<FamilyResult<FamilyResponseCreate>> createFamily(
+        QString currency, QString familyName, QString name, int timeZone, std::optional<qint64> atId = std::nullopt,
+        std::optional<QList<qint64>> categoryIds = std::nullopt);
     QCoro::Task<FamilyResult<>> updateFamily(std::optional<QString> animation, std::optional<QString> coverImage,
                                              qint64 familyId, std::optional<QString> familyName);
     QCoro::Task<FamilyResult<>> updateFamilyCover(std::optional<QString> animation,
@@ -162,48 +163,49 @@ public:
         std::optional<int> timeZone;
     };
     QCoro::Task<FamilyResult<>> updateFamilyOption(qint64 familyId, FamilyOptions options);
-    // Offers the four statistics ranges; done when a different one was chosen and saved.
-    QCoro::Task<FamilyResult<>> changeStatisticsRangeType(qint64 familyId);
+    // The statistics ranges a ledger may have, in the order they are offered.
+    static const QList<StatisticsRangeType>& statisticsRanges();
+    // Saves the range the user chose; `notChosen` when it is the ledger's range already.
+    QCoro::Task<FamilyResult<>> changeStatisticsRangeType(qint64 familyId, StatisticsRangeType range);
     // A ledger's currency may change only while nothing is booked in it (`currencyLocked`); the
     // all-time totals are asked for when the cached ones show nothing (`statisticsUnavailable`).
     QCoro::Task<FamilyResult<>> canChangeCurrencyType(qint64 familyId);
-    QCoro::Task<RawApiResponse> familySort(QList<qint64> familyIds);
+    QCoro::Task<FamilyResult<>> familySort(QList<qint64> familyIds);
     QCoro::Task<FamilyResult<>> deleteFamily(qint64 familyId, QString phone, QString verifyCode);
     QCoro::Task<FamilyResult<>> transferFamily(qint64 familyId, qint64 newAdminMemberId, QString phone,
                                                QString verifyCode);
-    QCoro::Task<RawApiResponse> familyMemberLeave(qint64 familyId);
+    QCoro::Task<FamilyResult<>> familyMemberLeave(qint64 familyId);
     // Leaves the ledger; its room goes when the server agreed.
-    QCoro::Task<RawApiResponse> unfollowFamily(qint64 familyId);
+    QCoro::Task<FamilyResult<>> unfollowFamily(qint64 familyId);
     // Deleting or handing over a ledger the user administers: refused, sending nothing, without the
     // ledger's detail (`notFound`), for a user who does not administer it (`notPermitted`) or for an
-    // invalid phone number; on success its chat room is closed and the home screen shown.
+    // invalid phone number; on success its chat room is closed (the screen goes home).
     QCoro::Task<FamilyResult<>> deleteOwnFamily(qint64 familyId, QString phone, QString code);
     QCoro::Task<FamilyResult<>> transferOwnFamily(qint64 familyId, QString phone, QString code,
                                                   qint64 newAdminMemberId);
-    QCoro::Task<RawApiResponse> familyMemberDisbind(qint64 familyId, qint64 memId);
+    QCoro::Task<FamilyResult<>> familyMemberDisbind(qint64 familyId, qint64 memId);
 
     // ---- member operations ----
-    QCoro::Task<ApiResponse<FamilyResponseMemberAdd>> memberAdd(qint64 familyId, QString name, FamilyMemberType type,
-                                                                QString birthday,
-                                                                std::optional<SelectedFile> icon = std::nullopt);
+    QCoro::Task<FamilyResult<>> memberAdd(qint64 familyId, QString name, FamilyMemberType type, QString birthday,
+                                          std::optional<SelectedFile> icon = std::nullopt);
     QCoro::Task<FamilyResult<>> memberUpdate(qint64 familyId, qint64 memId, QString name, FamilyMemberType type,
                                              QString birthday, std::optional<SelectedFile> icon = std::nullopt);
-    QCoro::Task<RawApiResponse> memberDelete(qint64 familyId, qint64 memId, QString validateCode);
-    QCoro::Task<RawApiResponse> memberDeleteMany(QList<qint64> memIds);
-    QCoro::Task<RawApiResponse> memberInvite(qint64 master, std::optional<qint64> target, QString phone,
+    QCoro::Task<FamilyResult<>> memberDelete(qint64 familyId, qint64 memId, QString validateCode);
+    QCoro::Task<FamilyResult<>> memberDeleteMany(QList<qint64> memIds);
+    QCoro::Task<FamilyResult<>> memberInvite(qint64 master, std::optional<qint64> target, QString phone,
                                              std::optional<QString> inviteMsg);
-    QCoro::Task<RawApiResponse> memberApply(QString familyCreatorPhone, QString validateCode, QString familyName,
+    QCoro::Task<FamilyResult<>> memberApply(QString familyCreatorPhone, QString validateCode, QString familyName,
                                             std::optional<QString> memberName);
-    QCoro::Task<ApiResponse<FamilyResponseJoinMemberList>> getJoinFamilyMemList(QString familyCreatorPhone,
-                                                                                QString validateCode,
-                                                                                QString familyName);
-    QCoro::Task<ApiResponse<ImmutableList<FamilyResponseMemberInvitedRecord>>> familyInvitedRecord(qint64 familyId);
-    QCoro::Task<ApiResponse<FamilyResponseSettingResouces>> getFamilySettingResources();
+    // What the server answered with, or the failed call (an answer without its data is one too).
+    QCoro::Task<FamilyResult<FamilyResponseJoinMemberList>> getJoinFamilyMemList(QString familyCreatorPhone,
+                                                                                 QString validateCode,
+                                                                                 QString familyName);
+    QCoro::Task<FamilyResult<ImmutableList<FamilyResponseMemberInvitedRecord>>> familyInvitedRecord(qint64 familyId);
+    QCoro::Task<FamilyResult<FamilyResponseSettingResouces>> getFamilySettingResources();
 
     // ---- chat background ----
-    void gotoChatsBackgroundPage(qint64 familyId);
-    // Picks a picture, uploads it and keeps its address as the ledger's local chat background.
-    QCoro::Task<ChatBackgroundResult> changeChatBackground(qint64 familyId);
+    // Uploads the picture the user picked and keeps its address as the ledger's local chat background.
+    QCoro::Task<ChatBackgroundResult> changeChatBackground(qint64 familyId, SelectedFile picked);
     bool clearChatBackground(qint64 familyId);
 
     // ---- invitations, sharing and member pickers ----
@@ -226,8 +228,6 @@ public:
     // `notChosen` when the share dialog was closed without sharing.
     QCoro::Task<FamilyResult<>> gotoInviteToPlatfrom(std::optional<FamilyResponseMember> member, bool socialMedia,
                                                      QString inviteCode, FamilyResponseDetail familyDetail);
-    // The member type of a new member: the chosen one, or `current` when the sheet was dismissed.
-    static QCoro::Task<FamilyMemberType> showFamilyMemberTypeDialog(FamilyMemberType current);
     // The member who becomes the ledger's new administrator: `noCandidates` when nobody can,
     // `notChosen` when nobody was chosen.
     QCoro::Task<FamilyResult<FamilyResponseMember>> showSelectTransferFamilyDialog(qint64 familyId,

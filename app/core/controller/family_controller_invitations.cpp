@@ -7,7 +7,6 @@
 #include "app/core/controller/invitation_share.h"
 #include "app/core/controller/user_controller.h"
 #include "app/generated/l10n.h"
-#include "common/ui/dialog/show_dialog.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/service_registry.h"
 
@@ -107,12 +106,14 @@ QCoro::Task<FamilyResult<FamilyInvitation>> FamilyController::memberInviteByLoca
     const auto& [phone, message] = *phoneAndMessage;
     const std::optional<qint64> target = member ? std::optional<qint64>(member->memId()) : std::nullopt;
     const std::optional<QString> inviteMsg = message;
-    const RawApiResponse response = co_await life.guard(memberInvite(masterMemId, target, phone, inviteMsg));
-    if (response.status()) {
+    const FamilyResult<> invited = co_await life.guard(memberInvite(masterMemId, target, phone, inviteMsg));
+    if (invited) {
         co_return Answer(FamilyInvitation{phone, std::nullopt, std::nullopt});
     }
+    // A refused invitation always carries its call.
+    const ApiResponseBase response = invited.error().call().value();
     if (response.code() != kInviteByLinkCode) {
-        co_return familyRequestFailed<FamilyInvitation>(response);
+        co_return Answer::failure(invited.error());
     }
     // The server's refusal is told, and the link goes out instead.
     auto share = _shareInviteCode(familyId, masterMemId, member, false, *detail);
@@ -176,14 +177,6 @@ QCoro::Task<FamilyResult<>> FamilyController::gotoInviteToPlatfrom(std::optional
         co_return familyRefused(FamilyError::notChosen);
     }
     co_return Done{};
-}
-
-QCoro::Task<FamilyMemberType> FamilyController::showFamilyMemberTypeDialog(FamilyMemberType current) {
-    AppDialogs* dialogs = AppDialogs::current();
-    if (dialogs == nullptr) {
-        co_return current;
-    }
-    co_return co_await dialogs->askMemberType(current);
 }
 
 QCoro::Task<FamilyResult<FamilyResponseMember>> FamilyController::showSelectTransferFamilyDialog(

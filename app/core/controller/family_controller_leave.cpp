@@ -6,19 +6,18 @@
 #include "app/core/room/chat_room.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/network_api/family/family_response_detail.h"
-#include "common/ui/router/route_map_base.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/validation/input_validators.h"
 
-QCoro::Task<RawApiResponse> FamilyController::unfollowFamily(qint64 familyId) {
+QCoro::Task<FamilyResult<>> FamilyController::unfollowFamily(qint64 familyId) {
     const LifeToken life = _life.token();
-    const RawApiResponse response = co_await life.guard(familyMemberLeave(familyId));
-    if (response.status()) {
+    FamilyResult<> left = co_await life.guard(familyMemberLeave(familyId));
+    if (left) {
         if (ChatRoomDataManager* manager = _manager()) {
             manager->unfollowFamily(familyId);
         }
     }
-    co_return response;
+    co_return left;
 }
 
 FamilyResult<> FamilyController::_mayChangeFamily(qint64 familyId, const QString& phone) const {
@@ -39,9 +38,6 @@ FamilyResult<> FamilyController::_mayChangeFamily(qint64 familyId, const QString
 void FamilyController::_afterFamilyGone(qint64 familyId) {
     if (ChatRoomCloser* closer = ServiceRegistry::instance().find<ChatRoomCloser>()) {
         closer->closeFamily(familyId);
-    }
-    if (RouteMapBase* routes = RouteMapBase::instance()) {
-        routes->backHome();
     }
 }
 

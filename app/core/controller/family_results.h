@@ -38,6 +38,20 @@ FamilyResult<T> familyRequestFailed(const ApiResponseBase& response) {
     return FamilyResult<T>::failure(Failure<FamilyError>(FamilyError::requestFailed, response));
 }
 
+// A call's answer: done, or the failed call.
+inline FamilyResult<> familyAnswerOf(const ApiResponseBase& response) {
+    return response.status() ? FamilyResult<>(Done{}) : familyRequestFailed(response);
+}
+
+// The data of a call's answer; an answer without it is a failed call as well.
+template <typename T>
+FamilyResult<T> familyDataOf(const ApiResponse<T>& response) {
+    if (!response.status() || !response.data()) {
+        return familyRequestFailed<T>(response);
+    }
+    return *response.data();
+}
+
 // How the invitations waiting for the user were answered: the answers sent, and those the server
 // refused (each with its call); the others went through.
 struct FamilyInvitationAnswers {

@@ -3,7 +3,6 @@
 #include "app/core/network_api/user/user_api.h"
 #include "app/generated/l10n.h"
 #include "common/ui/medias/image_view/url_image.h"
-#include "common/ui/picker_file/file_dialog_util.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/http/device_token.h"
 #include "common/utils/logger/log.h"
@@ -338,14 +337,8 @@ QCoro::Task<UserResult<>> UserController::editNoAlertTimeRange(QString start, QS
     co_return edited;
 }
 
-QCoro::Task<UserResult<>> UserController::_changePicture(bool cover) {
-    const QString title = cover ? S::current()->chooseCoverImage() : S::current()->chooseIconImage();
-    auto pick = FileDialogUtil::singleImagePickerDialog(title);
-    const std::optional<SelectedFile> picked = co_await _life.guard(std::move(pick));
-    if (!picked) {
-        co_return UserResult<>::failure(UserFailed(UserError::notChosen));
-    }
-    auto upload = cover ? userApi().userProfileCoverImg(*picked) : userApi().userProfileIcon(*picked);
+QCoro::Task<UserResult<>> UserController::_changePicture(SelectedFile picked, bool cover) {
+    auto upload = cover ? userApi().userProfileCoverImg(picked) : userApi().userProfileIcon(picked);
     const ApiResponse<QString> response = co_await _life.guard(std::move(upload));
     if (!response.status() || !response.data()) {
         co_return userRequestFailed(response);
@@ -355,12 +348,12 @@ QCoro::Task<UserResult<>> UserController::_changePicture(bool cover) {
     co_return Done{};
 }
 
-QCoro::Task<UserResult<>> UserController::changeUserIcon() {
-    return _changePicture(false);
+QCoro::Task<UserResult<>> UserController::changeUserIcon(SelectedFile picked) {
+    return _changePicture(std::move(picked), false);
 }
 
-QCoro::Task<UserResult<>> UserController::changeUserCover() {
-    return _changePicture(true);
+QCoro::Task<UserResult<>> UserController::changeUserCover(SelectedFile picked) {
+    return _changePicture(std::move(picked), true);
 }
 
 QCoro::Task<UserResult<>> UserController::revokeAccount(QString code) {

@@ -9,6 +9,7 @@
 #include "common/utils/event/event_bus.h"
 #include "common/utils/http/failure.h"
 #include "common/utils/media/icon_util.h"
+#include "common/utils/media/selected_file.h"
 #include "common/utils/runtime/expected.h"
 #include "common/utils/runtime/lifetime.h"
 
@@ -30,10 +31,9 @@ class UserApi;
 enum class UserError {
     requestFailed,  // the server said no (or was not reached); the call is in the failure
     notSignedIn,    // the sign-in answer left no complete session
-    notChosen,      // no picture was chosen
     unchanged,      // the values are the ones the profile holds
 };
-QB_ENUM_NAMES(UserError, requestFailed, notSignedIn, notChosen, unchanged)
+QB_ENUM_NAMES(UserError, requestFailed, notSignedIn, unchanged)
 
 // What the user controller's operations answer; the screen that started one shows its failure.
 template <typename T = Done>
@@ -105,9 +105,9 @@ public:
     QCoro::Task<UserResult<>> changeSummary(QString text);
     // `unchanged` when the range is the profile's.
     QCoro::Task<UserResult<>> editNoAlertTimeRange(QString start, QString end);
-    // Picks a picture (`notChosen` without one) and uploads it.
-    QCoro::Task<UserResult<>> changeUserIcon();
-    QCoro::Task<UserResult<>> changeUserCover();
+    // Uploads the picture the user picked and keeps its address in the profile.
+    QCoro::Task<UserResult<>> changeUserIcon(SelectedFile picked);
+    QCoro::Task<UserResult<>> changeUserCover(SelectedFile picked);
     QCoro::Task<UserResult<>> revokeAccount(QString code);
     QCoro::Task<ApiResponse<UserResponseInviteCode>> userInviteCode(qint64 familyId, qint64 masterMemId,
                                                                      std::optional<qint64> targetMemId);
@@ -121,7 +121,7 @@ private:
     QCoro::Task<UserResult<>> _finishLogin(Response response);
     QCoro::Task<UserResult<>> _editProfile(std::optional<QString> nickName, std::optional<QString> summary,
                                            std::optional<QString> start, std::optional<QString> end);
-    QCoro::Task<UserResult<>> _changePicture(bool cover);
+    QCoro::Task<UserResult<>> _changePicture(SelectedFile picked, bool cover);
     void _doAfterUserLogout();
     QCoro::Task<void> _tellServerLoggedOut();
     // The application's full sign-out, started once for any number of expired-login answers.

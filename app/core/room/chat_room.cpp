@@ -2,7 +2,6 @@
 
 #include "app/generated/l10n.h"
 #include "app/utils/time_zone/time_zone_util.h"
-#include "common/ui/text_editor/text_editor_presenter.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/event/event_bus.h"
@@ -377,34 +376,24 @@ QStringList ChatRoom::getCurrencyList() const {
     return list.mid(0, kCurrencyListMaxCount);
 }
 
-QCoro::Task<std::optional<OperationValue<QString>>> ChatRoom::doEditListValuesItem(ChargePanelAboveOption option,
-                                                                                  std::optional<QString> oldValue,
-                                                                                  bool updateList) {
+bool ChatRoom::doEditListValuesItem(ChargePanelAboveOption option, std::optional<QString> oldValue,
+                                    const QString& text, bool updateList) {
+    if (text.isEmpty()) {
+        return false;
+    }
     const QString name = enumName(option);
-    // The editor may outlive the room (a new ledger list replaces the rooms): a late save is dropped.
-    const LifeToken life = _life.token();
-    std::function<QCoro::Task<bool>(QString)> onSave = [this, life, name, oldValue, updateList](QString text)
-        -> QCoro::Task<bool> {
-        if (text.isEmpty() || !life) {
-            co_return false;
-        }
-        QStringList list = getListValues(name);
-        if ((text != oldValue.value_or(QString()) || !list.contains(text)) && updateList) {
-            list.removeAll(text);
-        }
-        const qsizetype at = oldValue ? list.indexOf(*oldValue) : -1;
-        if (at >= 0) {
-            list[at] = text;
-        } else {
-            list.prepend(text);
-        }
-        setListValues(name, list);
-        co_return true;
-    };
-    const QString title = ChargePanelAboveOptionExtension::toSettingTitle(option);
-    const QString initial = oldValue.value_or(QString());
-    auto editor = SingleTextEditorUtil::showSingleTextEditorSheet(title, initial, std::move(onSave));
-    co_return co_await std::move(editor);
+    QStringList list = getListValues(name);
+    if ((text != oldValue.value_or(QString()) || !list.contains(text)) && updateList) {
+        list.removeAll(text);
+    }
+    const qsizetype at = oldValue ? list.indexOf(*oldValue) : -1;
+    if (at >= 0) {
+        list[at] = text;
+    } else {
+        list.prepend(text);
+    }
+    setListValues(name, list);
+    return true;
 }
 
 // ---- currency and time zone ----

@@ -13,9 +13,7 @@
 #include "app/core/network_api/family/family_response_detail.h"
 #include "app/core/network_api/family/family_response_member.h"
 #include "common/utils/operation/operation_enum.h"
-#include "common/utils/operation/operation_value.h"
 #include "common/utils/runtime/expected.h"
-#include "common/utils/runtime/lifetime.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -23,8 +21,6 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
-
-#include <qcoro/qcorotask.h>
 
 #include <memory>
 #include <optional>
@@ -137,10 +133,11 @@ public:
     QStringList projects() const;
     // The currency codes of the pickers: the ledger's currency first, then the stored list, at most 10.
     QStringList getCurrencyList() const;
-    // Edits one entry of an option's list (a new one when `oldValue` is none) in the text editor
-    // sheet; the editor's result.
-    QCoro::Task<std::optional<OperationValue<QString>>> doEditListValuesItem(
-        ChargePanelAboveOption option, std::optional<QString> oldValue = std::nullopt, bool updateList = true);
+    // Puts the user's `text` for one entry of an option's list in place of `oldValue` (first, as a
+    // new entry, when `oldValue` is none or no longer listed); false for an empty text, which changes
+    // nothing.
+    bool doEditListValuesItem(ChargePanelAboveOption option, std::optional<QString> oldValue, const QString& text,
+                              bool updateList = true);
 
     // ---- the ledger's currency and time zone ----
     QString currencyText() const;
@@ -229,5 +226,4 @@ private:
     std::shared_ptr<StorageBase> _familyBox;
     // Category lookups by key over the stored tree; emptied when a new tree is stored.
     mutable ChargeCategoryKeyMap _categoryKeyCache;
-    Lifetime _life;
 };

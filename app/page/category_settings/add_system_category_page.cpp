@@ -120,8 +120,8 @@ QCoro::Task<void> AddLedgerClassificationPage::load() {
     if (!alive) {
         co_return;
     }
-    if (system.isSuccess()) {
-        _system.update(system.data());
+    if (system) {
+        _system.update(*system);
     }
     _expenseAddable = hasAddable(_system.expenseNames, _ledger.expenseNames);
     _incomeAddable = hasAddable(_system.incomeNames, _ledger.incomeNames);
@@ -149,7 +149,7 @@ QCoro::Task<void> AddLedgerClassificationPage::save() {
     if (alive) {
         _saving = false;
     }
-    if (!answer.isSuccess()) {
+    if (!answer) {
         co_return;
     }
     ToastUtils::toast(texts->categoryAddBigDone());

@@ -375,11 +375,8 @@ QCoro::Task<void> CategoryEditorPage::loadIcons() {
     if (!alive) {
         co_return;
     }
-    QList<CommonResponseIconKind> kinds;
-    if (answer.isSuccess() && answer.data() && !answer.data()->isEmpty()) {
-        kinds = QList<CommonResponseIconKind>(answer.data()->begin(), answer.data()->end());
-    }
-    _icons->setKinds(kinds);
+    const ImmutableList<CommonResponseIconKind> icons = answer.value_or(ImmutableList<CommonResponseIconKind>());
+    _icons->setKinds(QList<CommonResponseIconKind>(icons.begin(), icons.end()));
 }
 
 QCoro::Task<void> CategoryEditorPage::confirm() {
@@ -419,7 +416,7 @@ QCoro::Task<void> CategoryEditorPage::confirm() {
             name, familyId, iconId, _args.type,
             _big ? std::optional<QString>(_shortName->text()) : std::nullopt,
             _big ? std::nullopt : std::optional<qint64>(_args.parentId)));
-        done = answer.isSuccess();
+        done = answer.has_value();
         if (done) {
             ToastUtils::toast(_big ? texts->categoryAddBigDone() : texts->categoryAddSmallDone());
         }
@@ -428,7 +425,7 @@ QCoro::Task<void> CategoryEditorPage::confirm() {
         const QString shortName = _big ? _shortName->text() : (stored ? stored->categoryShortName().value_or(QString()) : QString());
         const auto answer = co_await ErrorReport::reported(
             categories->updateCategory(_args.categoryId, name, familyId, iconId, shortName));
-        done = answer.isSuccess();
+        done = answer.has_value();
         if (done) {
             ToastUtils::toast(_big ? texts->categoryEditBigDone() : texts->categoryEditSmallDone());
         }

@@ -90,8 +90,8 @@ QCoro::Task<void> CategorySortPage::save() {
     }
     QPointer<CategorySortPage> alive(this);
     const qint64 familyId = _args.familyId;
-    const RawApiResponse response = co_await ErrorReport::reported(categories->sortCategory(ids, familyId));
-    if (!response.isSuccess()) {
+    const CategoryResult<> sorted = co_await ErrorReport::reported(categories->sortCategory(ids, familyId));
+    if (!sorted) {
         co_return;
     }
     ToastUtils::toast(S::current()->categorySortDone());

@@ -383,9 +383,9 @@ QCoro::Task<void> ClassificationSettingsPage::_confirmDelete(ChargeResponseCateg
         co_return;
     }
     const qint64 familyId = _familyId;
-    const RawApiResponse response = co_await ErrorReport::reported(
+    const CategoryResult<> deleted = co_await ErrorReport::reported(
         categories->deleteCategory(category.categoryId().value_or(0), familyId));
-    if (!response.isSuccess()) {
+    if (!deleted) {
         co_return;
     }
     ToastUtils::toast(big ? texts->categoryDeleteBigDone() : texts->categoryDeleteSmallDone());

@@ -5,6 +5,7 @@
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/picker_file/file_dialog_util.h"
 #include "common/ui/router/route_params.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/toast/error_report.h"
@@ -96,7 +97,13 @@ QCoro::Task<void> ChatsBackgroundPage::choose() {
         co_return;
     }
     QPointer<ChatsBackgroundPage> alive(this);
-    const ChatBackgroundResult changed = co_await families->changeChatBackground(_familyId);
+    const std::optional<SelectedFile> picked =
+        co_await FileDialogUtil::singleImagePickerDialog(S::current()->familyChooseImage());
+    families = ServiceRegistry::instance().find<FamilyController>();
+    if (!picked || families == nullptr) {
+        co_return;
+    }
+    const ChatBackgroundResult changed = co_await families->changeChatBackground(_familyId, *picked);
     if (!changed) {
         // A picture that did not upload is told with its name; any other failure with the call's words.
         if (const auto& upload = changed.error().upload()) {

@@ -170,11 +170,12 @@ QCoro::Task<void> SetCoverPage::load() {
         co_return;
     }
     QPointer<SetCoverPage> alive(this);
-    const ApiResponse<FamilyResponseSettingResouces> answer = co_await ErrorReport::reported(families->getFamilySettingResources());
-    if (!alive || !answer.isSuccess() || !answer.data()) {
+    const FamilyResult<FamilyResponseSettingResouces> answer =
+        co_await ErrorReport::reported(families->getFamilySettingResources());
+    if (!alive || !answer) {
         co_return;
     }
-    _offer = offerOf(*answer.data());
+    _offer = offerOf(*answer);
     _rebuild();
 }
 

@@ -6,6 +6,7 @@
 #include "app/core/controller/family_controller.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
+#include "app/page/ledger/pickers/dialog_util.h"
 #include "app/utils/widgets/asset_icon.h"
 #include "common/ui/dialog/dialog_route.h"
 #include "common/ui/dialog/show_dialog.h"
@@ -156,7 +157,7 @@ QCoro::Task<void> ChargeTextListEditorPage::add() {
         co_return;
     }
     QPointer<ChargeTextListEditorPage> alive(this);
-    const auto answer = co_await _roomController->editListValue(_args.field, std::nullopt);
+    const auto answer = co_await _editInSheet(std::nullopt);
     if (!alive) {
         co_return;
     }
@@ -171,10 +172,22 @@ QCoro::Task<void> ChargeTextListEditorPage::rename(QString value) {
         co_return;
     }
     QPointer<ChargeTextListEditorPage> alive(this);
-    co_await _roomController->editListValue(_args.field, value);
+    co_await _editInSheet(value);
     if (alive) {
         _redraw();
     }
+}
+
+QCoro::Task<std::optional<OperationValue<QString>>> ChargeTextListEditorPage::_editInSheet(
+    std::optional<QString> oldValue) {
+    const ChargePanelAboveOption field = _args.field;
+    std::weak_ptr<ChatRoomController> weakRoom = _roomController;
+    auto save = [weakRoom, field, oldValue](QString text) -> QCoro::Task<bool> {
+        const auto room = weakRoom.lock();
+        co_return room && room->editListValue(field, oldValue, text);
+    };
+    QString title = ChargePanelAboveOptionExtension::toSettingTitle(field);
+    co_return co_await DialogUtil::singleTextEditorDialog(std::move(save), std::move(title), oldValue);
 }
 
 QCoro::Task<void> ChargeTextListEditorPage::remove(int index) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/network_api/charge/chat_enums.h"
+#include "common/utils/operation/operation_value.h"
 #include "common/utils/runtime/lifetime.h"
 #include "common/utils/runtime/rx.h"
 
@@ -12,6 +13,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <optional>
 
 class ChatRoom;
 class ChatRoomController;
@@ -67,6 +69,8 @@ private:
     void _store(const QStringList& values);
     void _redraw();
     QWidget* _row(const QString& value, int index, bool last);
+    // The text editor sheet for a new entry (none) or `oldValue`; the room takes the saved text.
+    QCoro::Task<std::optional<OperationValue<QString>>> _editInSheet(std::optional<QString> oldValue);
 
     Args _args;
     std::shared_ptr<ChatRoom> _room;

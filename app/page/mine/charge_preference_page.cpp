@@ -3,9 +3,11 @@
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/family_controller.h"
 #include "app/core/model/chat/charge_global_option.h"
+#include "app/core/network_api/charge/statistics_range_type.h"
 #include "app/generated/l10n.h"
 #include "app/page/chat_room/input/chat_charge_utils.h"
 #include "app/page/mine/mine_tile.h"
+#include "common/ui/dialog/show_dialog.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
@@ -386,7 +388,22 @@ QCoro::Task<void> ChargePreferencePage::changeRange() {
     if (chat == nullptr) {
         co_return;
     }
-    co_await _life.guard(chat->changeGlobalStatisticsRangeType());
+    const QList<qint64> values = {-1, qint64(StatisticsRangeType::day), qint64(StatisticsRangeType::month)};
+    const qint64 current = ChargeGlobalOptionExtension::getGlobalStatisticsRange(chat->chargeOption());
+    const int selected = int(values.indexOf(current));
+    IconTextSelectOptions options;
+    options.texts = {S::current()->chatRangeClose(), StatisticsRangeTypeExtension::toFullText(StatisticsRangeType::day),
+                     StatisticsRangeTypeExtension::toFullText(StatisticsRangeType::month)};
+    options.title = S::current()->accountStatisticsRangeType();
+    if (selected >= 0) {
+        options.selectedIndex = selected;
+    }
+    const std::optional<int> chosen = co_await _life.guard(ShowDialog::showIconTextSelectDialog(std::move(options)));
+    chat = preferenceChat();
+    if (chat != nullptr && chosen && *chosen >= 0 && *chosen < int(values.size())) {
+        // Choosing the range in the options changes nothing.
+        chat->changeGlobalStatisticsRangeType(values[*chosen]);
+    }
     scheduleRebuild();
 }
 

@@ -8,6 +8,7 @@
 #include "app/core/init/my_app.h"
 #include "app/core/provider/app_main_tab_status.h"
 #include "app/generated/l10n.h"
+#include "app/page/dialogs/settings_dialogs.h"
 #include "app/page/mine/mine_page_frame.h"
 #include "app/page/mine/mine_tile.h"
 #include "app/page/mine/privacy_lock.h"
@@ -343,7 +344,8 @@ void TabMinePage::_build() {
                                 .assetIcon = QStringLiteral("assets/images/language.png"),
                                 .onTap = [] {
                                     if (auto* common = ServiceRegistry::instance().find<CommonController>()) {
-                                        startGuarded(common->showLauguageDialog(), QStringLiteral("language"));
+                                        startGuarded(SettingsDialogs::showLanguage(*common),
+                                                     QStringLiteral("language"));
                                     }
                                 }}));
     _first.append(new MineTile({.title = S::current()->mineFontSize(),
@@ -351,9 +353,7 @@ void TabMinePage::_build() {
                                 .assetIcon = QStringLiteral("assets/images/font.png"),
                                 .line = false,
                                 .onTap = [] {
-                                    if (auto* common = ServiceRegistry::instance().find<CommonController>()) {
-                                        startGuarded(common->showFontScaleDialog(), QStringLiteral("font scale"));
-                                    }
+                                    startGuarded(SettingsDialogs::showFontScale(), QStringLiteral("font scale"));
                                 }}));
 
     AppGlobalVarsBase* vars = AppGlobalVarsBase::instance();

@@ -168,8 +168,8 @@ QCoro::Task<void> LedgerSortPage::save() {
         co_return;
     }
     QPointer<LedgerSortPage> alive(this);
-    const RawApiResponse response = co_await ErrorReport::reported(families->familySort(familyIds()));
-    if (!response.isSuccess()) {
+    const FamilyResult<> sorted = co_await ErrorReport::reported(families->familySort(familyIds()));
+    if (!sorted) {
         // Told why; the page keeps the order for another try.
         co_return;
     }

@@ -5,6 +5,7 @@
 #include "app/generated/l10n.h"
 #include "app/page/mine/mine_tile.h"
 #include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/picker_file/file_dialog_util.h"
 #include "common/ui/refresh_page/block_view.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/tablet/padding_widget.h"
@@ -53,6 +54,21 @@ private:
     QWidget* _picture;
     QWidget* _button;
 };
+
+// The user picks a picture for the profile's cover or icon; the controller uploads it.
+QCoro::Task<void> editorChangePicture(bool cover) {
+    if (editorUser() == nullptr) {
+        co_return;
+    }
+    QString title = cover ? S::current()->chooseCoverImage() : S::current()->chooseIconImage();
+    const std::optional<SelectedFile> picked = co_await FileDialogUtil::singleImagePickerDialog(std::move(title));
+    UserController* owner = editorUser();
+    if (!picked || owner == nullptr) {
+        co_return;
+    }
+    auto change = cover ? owner->changeUserCover(*picked) : owner->changeUserIcon(*picked);
+    co_await ErrorReport::reported(std::move(change));
+}
 
 }  // namespace
 
@@ -134,9 +150,7 @@ QWidget* ProfileEditorPage::_buildFields(const UserProfile& profile) {
     buttonText->setFixedHeight(28);
     WidgetStyle::setLook(buttonText, {.text = QColor(Qt::white), .background = QColor(0, 0, 0, 128), .radius = 14});
     _coverButton = new TapArea(buttonText, {.onTap = [] {
-                                                if (UserController* owner = editorUser()) {
-                                                    startGuarded(ErrorReport::reported(owner->changeUserCover()), QStringLiteral("cover"));
-                                                }
+                                                startGuarded(editorChangePicture(true), QStringLiteral("cover"));
                                             },
                                             .radius = 14});
     _coverButton->setObjectName(QStringLiteral("profileCoverButton"));
@@ -151,9 +165,7 @@ QWidget* ProfileEditorPage::_buildFields(const UserProfile& profile) {
     _avatarRow = new MineTile({.title = S::current()->profileEditorAvatar(),
                                .trailing = avatar,
                                .onTap = [] {
-                                   if (UserController* owner = editorUser()) {
-                                       startGuarded(ErrorReport::reported(owner->changeUserIcon()), QStringLiteral("avatar"));
-                                   }
+                                   startGuarded(editorChangePicture(false), QStringLiteral("avatar"));
                                }});
     _nicknameRow = new MineTile({.title = S::current()->profileEditorNickname(),
                                  .description = profile.nickName.value(),

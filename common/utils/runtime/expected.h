@@ -23,6 +23,11 @@ public:
     const T* operator->() const { return &value(); }
     // The reason; only when there is no value.
     const E& error() const { return std::get<1>(_state); }
+    // The value, or `fallback` when there is none.
+    template <typename U>
+    T value_or(U&& fallback) const {
+        return has_value() ? value() : T(std::forward<U>(fallback));
+    }
 
 private:
     template <std::size_t I, typename V>

@@ -12,6 +12,7 @@
 #include "common/ui/form/user_form_submit_button.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/text_editor/sharp_close_button.h"
+#include "common/ui/text_editor/text_editor_presenter.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
@@ -125,7 +126,13 @@ StatisticsFilterPage::StatisticsFilterPage(std::shared_ptr<ChatRoom> room, std::
             if (!room) {
                 co_return std::nullopt;
             }
-            const auto answer = co_await room->doEditListValuesItem(option, std::nullopt, false);
+            auto save = [weakRoom, option](QString text) -> QCoro::Task<bool> {
+                const auto saving = weakRoom.lock();
+                co_return saving && saving->doEditListValuesItem(option, std::nullopt, text, false);
+            };
+            QString title = ChargePanelAboveOptionExtension::toSettingTitle(option);
+            const auto answer =
+                co_await SingleTextEditorUtil::showSingleTextEditorSheet(std::move(title), QString(), std::move(save));
             if (answer && answer->operation == OperationEnum::submit && answer->value && !answer->value->isEmpty()) {
                 co_return *answer->value;
             }

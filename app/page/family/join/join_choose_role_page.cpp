@@ -187,8 +187,9 @@ QCoro::Task<void> JoinChooseRolePage::submit() {
         co_return;
     }
     const LifeToken life = _life.token();
-    const auto response = co_await life.guard(ErrorReport::reported(families->memberApply(_phone, _code, _familyName, role)));
-    if (!response.status()) {
+    auto apply = families->memberApply(_phone, _code, _familyName, role);
+    const auto applied = co_await life.guard(ErrorReport::reported(std::move(apply)));
+    if (!applied) {
         co_return;
     }
     ToastUtils::success(S::current()->applyJoinFamilyPrompt());

@@ -82,7 +82,7 @@ QCoro::Task<void> JoinTheFamilyPage::next() {
     const QString code = _code.text();
     const QString name = _familyName.text();
     const auto response = co_await life.guard(ErrorReport::reported(families->getJoinFamilyMemList(phone, code, name)));
-    if (!response.status() || !response.data()) {
+    if (!response) {
         co_return;
     }
     RouteMapBase* routes = RouteMapBase::instance();
@@ -90,7 +90,7 @@ QCoro::Task<void> JoinTheFamilyPage::next() {
         co_return;
     }
     ToNamedOptions options;
-    options.arguments = roleArguments(phone, code, name, *response.data());
+    options.arguments = roleArguments(phone, code, name, *response);
     // The role page ends on the home page or comes back here: nothing to wait for.
     startGuarded(routes->toNamed(QStringLiteral("/family/chooseRole"), std::move(options)), QStringLiteral("chooseRole"));
 }

@@ -3,6 +3,7 @@
 #include "app/core/controller/family_controller.h"
 #include "app/core/room/chat_room.h"
 #include "app/generated/l10n.h"
+#include "app/page/dialogs/family_member_type_sheet.h"
 #include "app/page/family/kit/family_page_kit.h"
 #include "app/page/family/member/family_delete_member_dialog.h"
 #include "common/ui/date_range/date_time_dialog_util.h"
@@ -165,7 +166,7 @@ QCoro::Task<void> AddFamilyRolePage::submit() {
         const auto response = co_await life.guard(
             ErrorReport::reported(families->memberAdd(_familyId, _name.text(), _type.value(), _birthday.text(), _file),
                                   S::current()->addFamilyRolePrompt()));
-        saved = response.status();
+        saved = response.has_value();
     } else {
         saved = (co_await life.guard(ErrorReport::reported(
                      families->memberUpdate(_familyId, _memId, _name.text(), _type.value(), _birthday.text(), _file),
@@ -205,7 +206,7 @@ QCoro::Task<void> AddFamilyRolePage::deleteMember() {
 QCoro::Task<void> AddFamilyRolePage::chooseType() {
     _typeSheetOpen.set(true);
     const LifeToken life = _life.token();
-    const FamilyMemberType chosen = co_await life.guard(FamilyController::showFamilyMemberTypeDialog(_type.value()));
+    const FamilyMemberType chosen = co_await life.guard(FamilyMemberTypeSheet::show(_type.value()));
     _type.set(chosen);
     _typeText.setText(getFamilyMemberTypeName(chosen));
     _typeSheetOpen.set(false);

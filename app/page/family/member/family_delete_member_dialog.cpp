@@ -59,7 +59,7 @@ QCoro::Task<void> FamilyDeleteMemberDialog::confirm() {
     const LifeToken life = _life.token();
     const auto response = co_await life.guard(ErrorReport::reported(
         families->memberDelete(_familyId, _memId, _code.text()), S::current()->familyMemberDeletePrompt()));
-    if (response.status()) {
+    if (response) {
         _closer.close(QVariant(true));
     }
 }

@@ -148,7 +148,7 @@ QCoro::Task<void> RemoveMemberPage::doSubmit() {
     }
     const LifeToken life = _life.token();
     const auto response = co_await life.guard(ErrorReport::reported(families->memberDeleteMany(_selection)));
-    if (!response.status()) {
+    if (!response) {
         co_return;
     }
     ToastUtils::toast(S::current()->familyDisbindDone());

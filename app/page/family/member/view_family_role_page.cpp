@@ -101,10 +101,10 @@ QCoro::Task<void> ViewFamilyRolePage::loadRemote(bool forced) {
     }
     const LifeToken life = _life.token();
     const auto response = co_await life.guard(ErrorReport::reported(families->familyInvitedRecord(_familyId)));
-    if (!response.status() || !response.data()) {
+    if (!response) {
         co_return;
     }
-    _records = QList<FamilyResponseMemberInvitedRecord>(response.data()->begin(), response.data()->end());
+    _records = QList<FamilyResponseMemberInvitedRecord>(response->begin(), response->end());
     _rebuild();
 }
 
@@ -260,7 +260,7 @@ QCoro::Task<void> ViewFamilyRolePage::disBindMember() {
         co_return;
     }
     const auto response = co_await life.guard(ErrorReport::reported(families->familyMemberDisbind(_familyId, _memId)));
-    if (response.status()) {
+    if (response) {
         if (RouteMapBase* routes = RouteMapBase::instance()) {
             co_await life.guard(routes->back());
         }

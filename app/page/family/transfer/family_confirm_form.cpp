@@ -5,6 +5,7 @@
 #include "common/ui/form/user_form_submit_button.h"
 #include "common/ui/form/user_phone.h"
 #include "common/ui/form/user_phone_code_text.h"
+#include "common/ui/router/route_map_base.h"
 #include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 
@@ -45,6 +46,10 @@ FamilyConfirmForm::FamilyConfirmForm(VerifyCodeUsage usage, QList<QWidget*> bloc
 QCoro::Task<FamilyResult<>> FamilyConfirmForm::reported(QCoro::Task<FamilyResult<>> operation, QString done) {
     FamilyResult<> result = co_await std::move(operation);
     if (result) {
+        // The ledger is no longer the user's to open: back to the home screen.
+        if (RouteMapBase* routes = RouteMapBase::instance()) {
+            routes->backHome();
+        }
         ToastUtils::toast(done);
     } else if (result.error().reason() == FamilyError::notPermitted) {
         ToastUtils::error(S::current()->family_manage_privilege());

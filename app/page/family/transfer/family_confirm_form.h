@@ -27,9 +27,9 @@ public:
     TextController& code() { return _code; }
     UserPhoneCodeText* codeField() const { return _codeField; }
 
-    // Awaits the confirmed deletion or hand-over and tells how it went: `done` on success, the
-    // rights error for a user who does not administer the ledger, the server's failure. Told even
-    // when the page is gone by then (success leaves for the home screen).
+    // Awaits the confirmed deletion or hand-over and tells how it went: on success the home screen
+    // and `done`, the rights error for a user who does not administer the ledger, the server's
+    // failure. Told even when the page is gone by then.
     static QCoro::Task<FamilyResult<>> reported(QCoro::Task<FamilyResult<>> operation, QString done);
 
 private:

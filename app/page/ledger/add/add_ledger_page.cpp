@@ -128,13 +128,11 @@ QCoro::Task<void> AddLedgerPage::loadTemplates() {
     }
     const LifeToken life = _life.token();
     const auto response = co_await life.guard(ErrorReport::reported(categories->getAccountTemplateList()));
-    if (!life.alive() || !response.status()) {
+    if (!life.alive() || !response) {
         co_return;
     }
-    if (const auto list = response.data()) {
-        for (const ChargeResponseCategoryTemplateList& entry : *list) {
-            _templates << entry;
-        }
+    for (const ChargeResponseCategoryTemplateList& entry : *response) {
+        _templates << entry;
     }
     if (!_templates.isEmpty()) {
         _chosenTemplate = _templates.front().atId();
@@ -218,10 +216,10 @@ QCoro::Task<void> AddLedgerPage::submit() {
                     : co_await life.guard(ErrorReport::reported(
                           families->createFamily(_currency.code(), name, memberName, _timeZone, _chosenTemplate),
                           created));
-    if (!response.status() || !response.data()) {
+    if (!response) {
         co_return;
     }
-    const qint64 familyId = response.data()->familyId();
+    const qint64 familyId = response->familyId();
     // createFamily reloaded the list already and told a failure: this one is only to be sure.
     co_await life.guard(families->loadRemoteFamilies(true));
     // The new ledger's room takes this page's place: beside the list, chosen in it, on a wide window.

@@ -65,15 +65,15 @@ QCoro::Task<void> SelectLedgerClassificationPage::loadSystemCategories() {
     }
     const LifeToken life = _life.token();
     const auto response = co_await life.guard(ErrorReport::reported(categories->getSystemCategories()));
-    if (!life.alive() || !response.status()) {
+    if (!life.alive() || !response) {
         co_return;
     }
-    const auto roots = response.data();
-    if (roots && !roots->isEmpty()) {
+    const ImmutableList<ChargeResponseCategoryItem>& roots = *response;
+    if (!roots.isEmpty()) {
         const auto childrenOf = [&roots](qsizetype index) {
             QList<ChargeResponseCategoryItem> list;
-            if (index < roots->size() && roots->at(index).children()) {
-                for (const ChargeResponseCategoryItem& item : *roots->at(index).children()) {
+            if (index < roots.size() && roots.at(index).children()) {
+                for (const ChargeResponseCategoryItem& item : *roots.at(index).children()) {
                     list << item;
                 }
             }

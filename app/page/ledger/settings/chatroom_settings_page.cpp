@@ -281,9 +281,29 @@ QCoro::Task<void> ChatroomSettingsPage::changeStatisticsRange() {
     if (families == nullptr || !_managerNow()) {
         co_return;
     }
+    const std::shared_ptr<ChatRoom> room = families->findFamily(_familyId);
+    if (!room) {
+        co_return;
+    }
+    const std::optional<FamilyResponseDetail> detail = room->familyDetail();
+    const StatisticsRangeType current =
+        detail ? FamilyResponseDetailExtension::rangeType(*detail) : StatisticsRangeType::month;
+    const QList<StatisticsRangeType>& ranges = FamilyController::statisticsRanges();
+    const qsizetype position = ranges.indexOf(current);
+    IconTextSelectOptions options;
+    for (StatisticsRangeType range : ranges) {
+        options.texts << StatisticsRangeTypeExtension::toFullText(range);
+    }
+    options.title = S::current()->accountStatisticsRangeType();
+    options.selectedIndex = position >= 0 ? std::optional<int>(int(position)) : std::nullopt;
     const LifeToken life = _life.token();
-    if (!co_await life.guard(
-            ErrorReport::reported(families->changeStatisticsRangeType(_familyId), S::current()->familyInfoSaved())) ||
+    const std::optional<int> chosen = co_await life.guard(ShowDialog::showIconTextSelectDialog(std::move(options)));
+    families = FamilyController::instance();
+    if (!chosen || *chosen < 0 || *chosen >= ranges.size() || families == nullptr || !life.alive()) {
+        co_return;
+    }
+    auto change = families->changeStatisticsRangeType(_familyId, ranges.at(*chosen));
+    if (!co_await life.guard(ErrorReport::reported(std::move(change), S::current()->familyInfoSaved())) ||
         !life.alive()) {
         co_return;
     }
@@ -370,7 +390,7 @@ QCoro::Task<bool> ChatroomSettingsPage::confirmLeave(DialogCloser question) {
         co_return false;
     }
     const auto response = co_await ErrorReport::reported(families->unfollowFamily(_familyId));
-    if (!response.status()) {
+    if (!response) {
         // The request showed its error; the question stays for another try.
         co_return false;
     }
@@ -728,8 +748,12 @@ void ChatroomSettingsPage::_rebuild() {
         _sections->addWidget(_heading(S::current()->localChargeSetting()));
         _sections->addWidget(_row(QStringLiteral("settingsChatBackground"), S::current()->accountChatsBackgroud(),
                                   nullptr, true, [this] {
-                                      if (FamilyController* families = FamilyController::instance()) {
-                                          families->gotoChatsBackgroundPage(_familyId);
+                                      if (RouteMapBase* routes = RouteMapBase::instance()) {
+                                          ToNamedOptions options;
+                                          options.parameters = {{QStringLiteral("familyId"), _familyId}};
+                                          const QString page = QStringLiteral("/chatroom/settings/chats_background");
+                                          startGuarded(routes->toNamed(page, std::move(options)),
+                                                       QStringLiteral("chats background"));
                                       }
                                   }));
         for (const ChargePanelAboveOption option : {ChargePanelAboveOption::shop, ChargePanelAboveOption::project}) {

@@ -52,7 +52,7 @@ TEST(ChargeCategoryControllerTest, AcceptedChangesReloadTheLedgerAndRefusedOnesD
     struct Row {
         std::string name;
         std::string path;
-        std::function<ApiResponseBase(ChargeCategoryController&, ApiWorld&)> call;
+        std::function<CategoryResult<>(ChargeCategoryController&, ApiWorld&)> call;
     };
     const std::vector<Row> rows{
         {"add", "/accounting/category/add",
@@ -89,11 +89,14 @@ TEST(ChargeCategoryControllerTest, AcceptedChangesReloadTheLedgerAndRefusedOnesD
             if (refused) {
                 world.server.failWithEnvelope(row.path, 40099, "不行");
             }
-            const ApiResponseBase response = row.call(controller, world);
-            EXPECT_EQ(response.status(), !refused);
+            const CategoryResult<> response = row.call(controller, world);
+            EXPECT_EQ(response.has_value(), !refused);
             EXPECT_EQ(world.server.http().requestsTo("/api" + row.path).size(), 1U);
             if (refused) {
-                // The refusal comes back to the screen that asked; nothing is shown from here.
+                // The refusal comes back to the screen that asked, with its call; nothing is shown from here.
+                ASSERT_FALSE(response);
+                EXPECT_EQ(response.error().reason(), CategoryError::requestFailed);
+                EXPECT_EQ(response.error().call()->message(), QStringLiteral("不行"));
                 EXPECT_TRUE(world.toasts->shown.empty());
                 EXPECT_TRUE(source->calls.empty());
                 EXPECT_TRUE(world.server.http().requestsTo("/api/accounting/category/list").empty());
@@ -114,9 +117,9 @@ TEST(ChargeCategoryControllerTest, ReadingCallsChangeNothingAndTheReloadNeedsIts
     EXPECT_FALSE(runTask(controller.loadFamilyCategories(world.home)).has_value());
     {
         ScopedService<FamilyCategoriesSource> sourceScope(source);
-        EXPECT_TRUE(runTask(controller.getSystemCategories()).status());
-        EXPECT_TRUE(runTask(controller.getAccountTemplateList()).status());
-        EXPECT_TRUE(runTask(controller.getAllIcon()).status());
+        EXPECT_TRUE(runTask(controller.getSystemCategories()).has_value());
+        EXPECT_TRUE(runTask(controller.getAccountTemplateList()).has_value());
+        EXPECT_TRUE(runTask(controller.getAllIcon()).has_value());
         EXPECT_TRUE(source->calls.empty());
         const auto tree = runTask(controller.loadFamilyCategories(world.home));
         ASSERT_TRUE(tree.has_value());
@@ -125,6 +128,12 @@ TEST(ChargeCategoryControllerTest, ReadingCallsChangeNothingAndTheReloadNeedsIts
     }
     // The system tree names no ledger.
     EXPECT_EQ(world.server.http().requestsTo("/api/accounting/category/list").front().rawQuery, "");
+    // A refused read answers the failed call.
+    world.server.failWithEnvelope("/accounting/category/list", 40099, "不行");
+    const auto refused = runTask(controller.getSystemCategories());
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().reason(), CategoryError::requestFailed);
+    EXPECT_TRUE(refused.error().call().has_value());
 
     // The choice for a new ledger starts empty and is the screens' to fill.
     EXPECT_TRUE(controller.newLedgerCategoryIds().isEmpty());

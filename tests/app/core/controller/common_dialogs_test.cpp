@@ -1,16 +1,15 @@
-// The settings' dialogs of the common controller: the font-scale sheet on the kit's bottom dialog
-// (every slider step applied to the theme at once) and the language choice (a pick applied, closing
+// The settings' dialogs: the font-scale sheet on the kit's bottom dialog (every slider step applied
+// to the theme at once) and the language choice, whose pick the common controller applies (closing
 // or the current row changing nothing), with pictures of both in both languages and brightnesses.
 
 #include "app/core/controller/common_controller.h"
 #include "app/page/dialogs/font_scale_panel.h"
-#include "app/page/dialogs/page_dialogs.h"
+#include "app/page/dialogs/settings_dialogs.h"
 #include "app/generated/l10n.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
 #include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
-#include "common/utils/runtime/service_registry.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/stack_window.h"
@@ -39,15 +38,13 @@ protected:
     }
 
     LanguageScope language{QStringLiteral("zh")};
-    // The controller asks for the sheet through the screens' dialogs.
-    ScopedService<AppDialogs> appDialogs{std::make_shared<PageDialogs>()};
     QStringList applied;
     CommonController controller{[this](const QString& config) { applied << config; }};
 };
 
 TEST_F(CommonDialogsTest, FontScaleSheetChangesTheThemesFactor) {
     StackWindow screen(QSize(420, 800));
-    auto shown = StartedTask<void>::start(controller.showFontScaleDialog());
+    auto shown = StartedTask<void>::start(SettingsDialogs::showFontScale());
     flushEvents();
     auto* panel = screen.shown<FontScalePanel>();
     ASSERT_NE(panel, nullptr);
@@ -69,7 +66,7 @@ TEST_F(CommonDialogsTest, FontScaleSheetChangesTheThemesFactor) {
 TEST_F(CommonDialogsTest, LanguageChoiceAppliesOnlyANewPick) {
     ScriptedDialogs dialogs;
     dialogs.answerIconTextSelect(2);
-    runTask(controller.showLauguageDialog());
+    runTask(SettingsDialogs::showLanguage(controller));
     ASSERT_EQ(dialogs.calls().size(), 1U);
     const auto& call = dialogs.calls().front();
     EXPECT_EQ(call.title, QStringLiteral("语言设置"));
@@ -80,10 +77,10 @@ TEST_F(CommonDialogsTest, LanguageChoiceAppliesOnlyANewPick) {
     // Closed, or the current row again: nothing changes.
     applied.clear();
     dialogs.answerIconTextSelect(std::nullopt);
-    runTask(controller.showLauguageDialog());
+    runTask(SettingsDialogs::showLanguage(controller));
     dialogs.answerIconTextSelect(1);
-    runTask(controller.showLauguageDialog());
-    runTask(controller.showLauguageDialog());  // closing gives back the preselected row
+    runTask(SettingsDialogs::showLanguage(controller));
+    runTask(SettingsDialogs::showLanguage(controller));  // closing gives back the preselected row
     EXPECT_TRUE(applied.isEmpty());
 
     // From "auto" the first row is preselected and English is titled in it.
@@ -91,7 +88,7 @@ TEST_F(CommonDialogsTest, LanguageChoiceAppliesOnlyANewPick) {
     loadCatalogueOf(QStringLiteral("en"));
     LocaleUtil::storeLocaleConfig(QStringLiteral("auto"));
     dialogs.answerIconTextSelect(1);
-    runTask(controller.showLauguageDialog());
+    runTask(SettingsDialogs::showLanguage(controller));
     EXPECT_EQ(dialogs.calls().back().title, QStringLiteral("Language Select"));
     EXPECT_EQ(dialogs.calls().back().selectedIndex, 0);
     EXPECT_EQ(applied, QStringList{QStringLiteral("zh")});
@@ -114,7 +111,7 @@ TEST_F(CommonDialogsTest, PicturesOfBothDialogs) {
     LookGrabs::everyLook(QStringLiteral("common_controller"), QStringLiteral("font_scale_sheet"), [&](Look& look) {
         runTask(AppTheme::instance()->changeScaleFontSize(1.2));
         shoot(
-            look, [this] { return controller.showFontScaleDialog(); },
+            look, [] { return SettingsDialogs::showFontScale(); },
             [&] {
                 look.showsText(S::current()->fontScaling().trimmed());
                 look.showsText(look.chinese() ? S::current()->fontScaleSampleZh() : S::current()->fontScaleSampleEn());
@@ -126,7 +123,7 @@ TEST_F(CommonDialogsTest, PicturesOfBothDialogs) {
     });
     LookGrabs::everyLook(QStringLiteral("common_controller"), QStringLiteral("language_choice"), [&](Look& look) {
         shoot(
-            look, [this] { return controller.showLauguageDialog(); },
+            look, [this] { return SettingsDialogs::showLanguage(controller); },
             [&] {
                 look.showsTexts({S::current()->languageSelect(), KitText::close.text()});
                 look.nothingClipped();

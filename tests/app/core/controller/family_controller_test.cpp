@@ -246,7 +246,7 @@ const std::vector<OperationCase>& operationCases() {
              return runTask(ErrorReport::reported(
                                 c.createFamily(QStringLiteral("CNY"), QStringLiteral("旅行"), QStringLiteral("我"), 480),
                                 S::current()->familyCreateSuccess()))
-                 .status();
+                 .has_value();
          },
          QStringLiteral("创建账本成功！"), Reload::list},
         {"rename", "/family/update",
@@ -293,11 +293,11 @@ const std::vector<OperationCase>& operationCases() {
          },
          QStringLiteral("转让账本成功"), Reload::list},
         {"leave", "/family/member/leave",
-         [](auto&, ApiWorld& w, FamilyController& c) { return runTask(c.familyMemberLeave(w.club)).status(); },
+         [](auto&, ApiWorld& w, FamilyController& c) { return runTask(c.familyMemberLeave(w.club)).has_value(); },
          QString(), Reload::list},
         {"unbind", "/family/member/disbind",
          [](auto&, ApiWorld& w, FamilyController& c) {
-             return runTask(c.familyMemberDisbind(w.home, w.bobMember)).status();
+             return runTask(c.familyMemberDisbind(w.home, w.bobMember)).has_value();
          },
          QString(), Reload::list},
         {"add member", "/family/member/add",
@@ -305,7 +305,7 @@ const std::vector<OperationCase>& operationCases() {
              return runTask(ErrorReport::reported(c.memberAdd(w.home, QStringLiteral("奶奶"), FamilyMemberType::family,
                                                               QStringLiteral("1950-01-01")),
                                                   S::current()->addFamilyRolePrompt()))
-                 .status();
+                 .has_value();
          },
          QStringLiteral("添加记账成员成功。"), Reload::detail},
         {"change member", "/family/member/update",
@@ -320,26 +320,26 @@ const std::vector<OperationCase>& operationCases() {
          [](auto&, ApiWorld& w, FamilyController& c) {
              return runTask(ErrorReport::reported(c.memberDelete(w.home, w.babyMember, q(kSmsCode)),
                                                   S::current()->familyMemberDeletePrompt()))
-                 .status();
+                 .has_value();
          },
          QStringLiteral("删除账本角色成功。"), Reload::detail},
         {"remove members", "/family/member/deleteMany",
          [](auto&, ApiWorld& w, FamilyController& c) {
-             return runTask(c.memberDeleteMany({w.babyMember})).status();
+             return runTask(c.memberDeleteMany({w.babyMember})).has_value();
          },
          QString(), Reload::none},
         {"invite", "/family/member/invite",
          [](FamilyControllerTest& t, ApiWorld& w, FamilyController& c) {
              const int notices = t.sentNotices();
              const bool ok = runTask(c.memberInvite(w.aliceMember, std::nullopt, q(kCarolPhone), QStringLiteral("来")))
-                                 .status();
+                                 .has_value();
              // The sent notice shows exactly when the invitation went out.
              EXPECT_EQ(t.sentNotices(), notices + (ok ? 1 : 0));
              return ok;
          },
          QString(), Reload::none},
         {"sort", "/family/sort",
-         [](auto&, ApiWorld& w, FamilyController& c) { return runTask(c.familySort({w.club, w.home})).status(); },
+         [](auto&, ApiWorld& w, FamilyController& c) { return runTask(c.familySort({w.club, w.home})).has_value(); },
          QString(), Reload::none},
     };
     return cases;
@@ -366,7 +366,7 @@ TEST_F(FamilyControllerTest, ToastsFollowTheLanguage) {
     EXPECT_TRUE(runTask(ErrorReport::reported(
                             controller->createFamily(QStringLiteral("USD"), QStringLiteral("Trip"), QStringLiteral("me"), 0),
                             S::current()->familyCreateSuccess()))
-                    .status());
+                    .has_value());
     EXPECT_TRUE(refreshing([&] {
         return runTask(ErrorReport::reported(
             controller->updateFamily(std::nullopt, std::nullopt, world.home, QStringLiteral("Home")),
@@ -387,7 +387,7 @@ TEST_F(FamilyControllerTest, OperationsShowNothingThemselves) {
     loadList();
     forget();
     EXPECT_TRUE(runTask(controller->createFamily(QStringLiteral("CNY"), QStringLiteral("旅行"), QStringLiteral("我"), 480))
-                    .status());
+                    .has_value());
     world.server.failWithEnvelope("/family/member/update", 40099, "不行", 1);
     const FamilyResult<> refused = runTask(controller->memberUpdate(world.home, world.babyMember, QStringLiteral("宝贝"),
                                                                     FamilyMemberType::family, QStringLiteral("2020-02-02")));
@@ -419,7 +419,7 @@ TEST_F(FamilyControllerTest, LeavingTheActiveLedgerClearsIt) {
     ChatRoomDataManager* rooms = ChatRoomDataManager::find();
     rooms->setActiveFamilyId(world.club);
     EXPECT_EQ(controller->activeFamily(), room(world.club));
-    EXPECT_TRUE(runTask(controller->familyMemberLeave(world.club)).status());
+    EXPECT_TRUE(runTask(controller->familyMemberLeave(world.club)).has_value());
     EXPECT_FALSE(rooms->activeFamilyId().has_value());
     EXPECT_EQ(controller->activeFamily(), nullptr);
     EXPECT_EQ(controller->findFamily(world.club), nullptr);
@@ -427,34 +427,29 @@ TEST_F(FamilyControllerTest, LeavingTheActiveLedgerClearsIt) {
 
 // ---- statistics range and currency ----
 
-TEST_F(FamilyControllerTest, StatisticsRangeOffersFourRangesAndSavesOnlyANewOne) {
+TEST_F(FamilyControllerTest, StatisticsRangeSavesOnlyANewOne) {
     loadList();
-    // The ledger's month is preselected; choosing it again saves nothing.
-    dialogs.answerIconTextSelect(1);
-    EXPECT_FALSE(runTask(controller->changeStatisticsRangeType(world.home)));
-    auto asked = dialogs.callsOf(ScriptedDialogs::Kind::iconTextSelect);
-    ASSERT_EQ(asked.size(), 1u);
-    EXPECT_EQ(asked.back().title, QStringLiteral("默认记账统计周期"));
-    EXPECT_EQ(asked.back().items.size(), 4);
-    EXPECT_EQ(asked.back().selectedIndex, std::optional<int>(1));
-    EXPECT_EQ(sent("/family/update"), 0u);
-    // Dismissed: the preselected row comes back, nothing is saved.
-    EXPECT_FALSE(runTask(controller->changeStatisticsRangeType(world.home)));
+    EXPECT_EQ(FamilyController::statisticsRanges(),
+              (QList<StatisticsRangeType>{StatisticsRangeType::day, StatisticsRangeType::month,
+                                          StatisticsRangeType::year, StatisticsRangeType::all}));
+    // The ledger's month again: nothing is saved.
+    const auto same = runTask(controller->changeStatisticsRangeType(world.home, StatisticsRangeType::month));
+    ASSERT_FALSE(same);
+    EXPECT_EQ(same.error().reason(), FamilyError::notChosen);
     EXPECT_EQ(sent("/family/update"), 0u);
 
-    dialogs.answerIconTextSelect(2);
-    EXPECT_TRUE(refreshing([&] { return runTask(controller->changeStatisticsRangeType(world.home)); }));
+    EXPECT_TRUE(refreshing(
+        [&] { return runTask(controller->changeStatisticsRangeType(world.home, StatisticsRangeType::year)); }));
     ASSERT_EQ(sent("/family/update"), 1u);
     EXPECT_EQ(requests("/family/update").front().json()["statisticsRangeType"], int(StatisticsRangeType::year));
 
-    // A week range is not offered: no row is preselected and any choice is saved.
+    // From a week range, which is not offered.
     world.server.edit([&](qbtest::ServerState& s) { s.ledger(world.club)->statisticsRangeType = 5; });
     runTask(controller->updateFamilyDetailAsync(world.club));
-    dialogs.answerIconTextSelect(1);
-    EXPECT_TRUE(refreshing([&] { return runTask(controller->changeStatisticsRangeType(world.club)); }));
-    EXPECT_EQ(dialogs.callsOf(ScriptedDialogs::Kind::iconTextSelect).back().selectedIndex, std::nullopt);
+    EXPECT_TRUE(refreshing(
+        [&] { return runTask(controller->changeStatisticsRangeType(world.club, StatisticsRangeType::month)); }));
 
-    EXPECT_FALSE(runTask(controller->changeStatisticsRangeType(424242)));
+    EXPECT_FALSE(runTask(controller->changeStatisticsRangeType(424242, StatisticsRangeType::day)));
 }
 
 ChargeOverviewResponseStatistics totals(const char* in, const char* out) {
@@ -511,19 +506,18 @@ TEST_F(FamilyControllerTest, APickedPictureBecomesTheChatBackground) {
     runTask(StorageUtil::openListAsync({}));
     ScopedService<CommonController> common(std::make_shared<CommonController>());
     QSignalSpy notified(controller.get(), &FamilyController::familiesChanged);
-    dialogs.answerImage(pickedFile(QStringLiteral("bg.png"), pngBytes(20, 10)));
-    EXPECT_TRUE(runTask(controller->changeChatBackground(world.home)));
+    const SelectedFile picture = pickedFile(QStringLiteral("bg.png"), pngBytes(20, 10));
+    EXPECT_TRUE(runTask(controller->changeChatBackground(world.home, picture)));
     ASSERT_TRUE(room(world.home)->chatBackground().has_value());
     EXPECT_TRUE(room(world.home)->chatBackground()->startsWith(q(world.server.rootUrl()) + QStringLiteral("/files/")))
         << room(world.home)->chatBackground()->toStdString();
     EXPECT_EQ(notified.size(), 1);
-    EXPECT_EQ(dialogs.callsOf(ScriptedDialogs::Kind::imagePicker).front().title, QStringLiteral("选择图片"));
 
     // A failed upload keeps the background.
     const auto before = room(world.home)->chatBackground();
     world.server.failWithEnvelope("/image/upload", 40010, "满了", 1);
-    dialogs.answerImage(pickedFile(QStringLiteral("bg2.png"), pngBytes(20, 10)));
-    const ChatBackgroundResult failed = runTask(controller->changeChatBackground(world.home));
+    const ChatBackgroundResult failed =
+        runTask(controller->changeChatBackground(world.home, pickedFile(QStringLiteral("bg2.png"), pngBytes(20, 10))));
     ASSERT_FALSE(failed.has_value());
     // The upload's failure comes up with its words for the screen.
     ASSERT_TRUE(failed.error().upload().has_value());
@@ -537,9 +531,9 @@ TEST_F(FamilyControllerTest, AChatBackgroundForALedgerNotInTheListIsAFailure) {
     loadList();
     ScopedService<CommonController> common(std::make_shared<CommonController>());
     QSignalSpy notified(controller.get(), &FamilyController::familiesChanged);
-    dialogs.answerImage(pickedFile(QStringLiteral("bg.png"), pngBytes(20, 10)));
     // Uploaded, but there is no room to keep it in.
-    EXPECT_FALSE(runTask(controller->changeChatBackground(424242)));
+    const SelectedFile picture = pickedFile(QStringLiteral("bg.png"), pngBytes(20, 10));
+    EXPECT_FALSE(runTask(controller->changeChatBackground(424242, picture)));
     EXPECT_EQ(notified.size(), 0);
 }
 
@@ -550,10 +544,6 @@ TEST_F(FamilyControllerTest, ClearingTheChatBackgroundTellsTheViews) {
     EXPECT_TRUE(controller->clearChatBackground(world.home));
     EXPECT_FALSE(room(world.home)->chatBackground().has_value());
     EXPECT_EQ(notified.size(), 1);
-    // Nothing picked: nothing changes.
-    room(world.home)->setChatBackground(QStringLiteral("https://files/bg.png"));
-    EXPECT_FALSE(runTask(controller->changeChatBackground(world.home)));
-    EXPECT_EQ(room(world.home)->chatBackground(), QStringLiteral("https://files/bg.png"));
 }
 
 TEST_F(FamilyControllerTest, TheCategoryControllersReloadGivesTheTreesRoots) {
@@ -591,7 +581,7 @@ TEST_F(FamilyControllerTest, AFailedReloadAfterAnOperationIsAnnounced) {
     EXPECT_EQ(announced.front().call()->errorMessage(), QStringLiteral("[40005]: 稍后再试"));
 
     world.server.failWithEnvelope("/family/myfamily", 40001, "busy", 1);
-    EXPECT_TRUE(runTask(controller->familyMemberDisbind(world.home, world.bobMember)).status());
+    EXPECT_TRUE(runTask(controller->familyMemberDisbind(world.home, world.bobMember)).has_value());
     ASSERT_EQ(announced.size(), 2u);
     EXPECT_EQ(announced.back().call()->errorMessage(), QStringLiteral("[40001]: busy"));
     EXPECT_TRUE(ownToasts().empty());

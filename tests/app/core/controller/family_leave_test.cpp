@@ -1,6 +1,6 @@
 // Leaving a ledger for good against the loopback server: the rights and phone checks that keep
-// anything from being sent, the room closed and the home screen shown after a deletion or a
-// hand-over, and the room dropped after leaving.
+// anything from being sent, the room closed after a deletion or a hand-over, and the room dropped
+// after leaving.
 
 #include "tests/app/core/controller/family_controller_fixture.h"
 
@@ -44,9 +44,9 @@ TEST_F(FamilyControllerTest, DeletingOrHandingOverNeedsTheRightsAndAValidPhoneAn
 TEST_F(FamilyControllerTest, LeavingDropsTheRoomOnlyWhenTheServerAgreed) {
     loadList();
     // The last administrator of "home" may not leave it: the room stays.
-    EXPECT_FALSE(runTask(controller->unfollowFamily(world.home)).status());
+    EXPECT_FALSE(runTask(controller->unfollowFamily(world.home)).has_value());
     EXPECT_NE(ChatRoomDataManager::find()->findChatRoom(world.home), nullptr);
-    EXPECT_TRUE(runTask(controller->unfollowFamily(world.club)).status());
+    EXPECT_TRUE(runTask(controller->unfollowFamily(world.club)).has_value());
     EXPECT_EQ(ChatRoomDataManager::find()->findChatRoom(world.club), nullptr);
 }
 

@@ -2,7 +2,6 @@
 #include "app/generated/l10n.h"
 #include "tests/app/core/room/state_fixture.h"
 #include "tests/support/log_scope.h"
-#include "tests/support/scripted_dialogs.h"
 
 #include <vector>
 
@@ -335,24 +334,18 @@ TEST_F(ChatRoomTest, RecentValueListsKeepTheNewestFirst) {
 }
 
 TEST_F(ChatRoomTest, EditingAnEntryReplacesItInPlaceOrPutsANewOneFirst) {
-    ScriptedDialogs dialogs;
     auto r = room();
     const QString key = QStringLiteral("shop");
     r->setListValues(key, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
 
-    dialogs.answerEditor(ScriptedDialogs::Kind::editorSheet, QStringLiteral("B"));
-    auto edited = runTask(r->doEditListValuesItem(ChargePanelAboveOption::shop, QStringLiteral("b")));
-    ASSERT_TRUE(edited);
-    EXPECT_EQ(edited->value, QStringLiteral("B"));
+    EXPECT_TRUE(r->doEditListValuesItem(ChargePanelAboveOption::shop, QStringLiteral("b"), QStringLiteral("B")));
     EXPECT_EQ(r->shops(), (QStringList{QStringLiteral("a"), QStringLiteral("B"), QStringLiteral("c")}));
-    EXPECT_EQ(dialogs.calls().back().text, QStringLiteral("b"));
 
-    dialogs.answerEditor(ScriptedDialogs::Kind::editorSheet, QStringLiteral("c"));
-    runTask(r->doEditListValuesItem(ChargePanelAboveOption::shop));  // a new entry, already listed: moved first
+    // A new entry, already listed: moved first.
+    EXPECT_TRUE(r->doEditListValuesItem(ChargePanelAboveOption::shop, std::nullopt, QStringLiteral("c")));
     EXPECT_EQ(r->shops(), (QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("B")}));
 
-    dialogs.answerEditor(ScriptedDialogs::Kind::editorSheet, QString());
-    EXPECT_FALSE(runTask(r->doEditListValuesItem(ChargePanelAboveOption::shop)));  // refused
+    EXPECT_FALSE(r->doEditListValuesItem(ChargePanelAboveOption::shop, std::nullopt, QString()));  // refused
     EXPECT_EQ(r->shops().size(), 3);
 }
 

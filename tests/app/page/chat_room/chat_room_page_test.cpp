@@ -30,7 +30,6 @@
 #include "tests/server/server_catalogue.h"
 #include "tests/support/language_scope.h"
 #include "tests/support/look_grabs.h"
-#include "tests/support/scripted_dialogs.h"
 #include "tests/support/stack_window.h"
 
 #include <QAbstractButton>
@@ -399,7 +398,6 @@ TEST_F(ChatRoomPageTest, TheChatBackgroundIsAWebPictureOrAnAssetNeverALocalFile)
 }
 
 TEST_F(ChatRoomPageTest, ABackgroundChosenForTheLedgerIsDrawnBehindTheMessagesOfTheOpenRoom) {
-    ScriptedDialogs dialogs;
     ScopedService<CommonController> common{std::make_shared<CommonController>()};
     ScopedService<FamilyController> families{std::make_shared<FamilyController>()};
     auto page = makePage(world.home);
@@ -415,8 +413,8 @@ TEST_F(ChatRoomPageTest, ABackgroundChosenForTheLedgerIsDrawnBehindTheMessagesOf
         return corner() == wanted;
     };
 
-    dialogs.answerImage(api_test::pickedFile(QStringLiteral("bg.png"), api_test::pngBytes(60, 60)));
-    ASSERT_TRUE(runTask(families->changeChatBackground(world.home)));
+    const SelectedFile chosen = api_test::pickedFile(QStringLiteral("bg.png"), api_test::pngBytes(60, 60));
+    ASSERT_TRUE(runTask(families->changeChatBackground(world.home, chosen)));
     const auto stored = client->chat->findRoom(world.home)->chatBackground();
     ASSERT_TRUE(stored.has_value());
     EXPECT_TRUE(stored->startsWith(q(world.server.rootUrl()) + QStringLiteral("/files/")));
@@ -811,7 +809,6 @@ TEST_F(ChatRoomPageTest, LooksInBothLanguagesAndThemes) {
 
 TEST_F(ChatRoomPageTest, WithAChosenBackgroundLooksInBothLanguagesAndThemes) {
     LookGrabs::setUp();
-    ScriptedDialogs dialogs;
     ScopedService<CommonController> common{std::make_shared<CommonController>()};
     ScopedService<FamilyController> families{std::make_shared<FamilyController>()};
     const QDateTime now = QDateTime::currentDateTimeUtc();
@@ -823,8 +820,8 @@ TEST_F(ChatRoomPageTest, WithAChosenBackgroundLooksInBothLanguagesAndThemes) {
     runTask(client->chat->sync().loadAllRoomsMessages());
     QFile artwork(QStringLiteral(QB_BUNDLE_APP_ASSETS "/assets/images/account_bg.png"));
     ASSERT_TRUE(artwork.open(QIODevice::ReadOnly));
-    dialogs.answerImage(api_test::pickedFile(QStringLiteral("account_bg.png"), artwork.readAll()));
-    ASSERT_TRUE(runTask(families->changeChatBackground(world.home)));
+    const SelectedFile picture = api_test::pickedFile(QStringLiteral("account_bg.png"), artwork.readAll());
+    ASSERT_TRUE(runTask(families->changeChatBackground(world.home, picture)));
     everyRoomLook(QStringLiteral("chat_room_background"), [&] {
         auto page = makePage(world.home);
         page->resize(520, 760);

@@ -257,6 +257,16 @@ TEST_F(LedgerSettingsTest, EditsSendWhatChangedAndNothingWhenNothingDid) {
     EXPECT_FALSE(body.contains("forbidMemberSetting"));
     EXPECT_TRUE(toasts().empty());
 
+    // The four ranges, the ledger's month preselected; choosing it again sends nothing.
+    forget();
+    dialogs.answerIconTextSelect(1);
+    runTask(page->changeStatisticsRange());
+    ASSERT_FALSE(dialogs.calls().empty());
+    EXPECT_EQ(dialogs.calls().back().title, QStringLiteral("默认记账统计周期"));
+    EXPECT_EQ(dialogs.calls().back().items.size(), 4);
+    EXPECT_EQ(dialogs.calls().back().selectedIndex, std::optional<int>(1));
+    EXPECT_TRUE(requests("/family/update").empty());
+
     // The range "全部" (the fourth choice) sends 0.
     forget();
     dialogs.answerIconTextSelect(3);
@@ -383,8 +393,8 @@ TEST_F(LedgerSettingsTest, ANewLedgersChangesReachAMemberWhoJoinsLater) {
     signInNewUser();
     const qint64 created = runTask(families->createFamily(QStringLiteral("JPY"), QStringLiteral("Test ledger"),
                                                           QString(), 540, std::nullopt, QList<qint64>{}))
-                               .data()
-                               ->familyId();
+                               .value()
+                               .familyId();
     runTask(families->loadRemoteFamilies(true));
     ChatroomSettingsPage* page = openSettings(created);
     ASSERT_TRUE(page->roles().manager);

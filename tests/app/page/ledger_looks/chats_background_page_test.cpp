@@ -48,6 +48,7 @@ TEST_F(ChatsBackgroundTest, AChosenPictureReplacesTheOldOneAtOnceAndStaysWithIts
     tapOn(page->chooseButton());
     settle([&] { return !page->previewUrl().isEmpty(); });
     ASSERT_TRUE(background(world.home).has_value());
+    EXPECT_EQ(dialogs.callsOf(ScriptedDialogs::Kind::imagePicker).front().title, QStringLiteral("选择图片"));
     EXPECT_EQ(page->previewUrl(), *background(world.home));
     EXPECT_TRUE(page->previewUrl().startsWith(QString::fromStdString(world.server.rootUrl())));
     const QString first = page->previewUrl();
@@ -101,8 +102,7 @@ TEST_F(ChatsBackgroundTest, AFailedUploadIsToldWithThePicturesNameAndKeepsTheBac
 
 TEST_F(ChatsBackgroundTest, Pictures) {
     LookGrabs::setUp();
-    dialogs.answerImage(pickedFile(QStringLiteral("bg.png"), pngBytes(200, 300)));
-    runTask(families->changeChatBackground(world.home));
+    runTask(families->changeChatBackground(world.home, pickedFile(QStringLiteral("bg.png"), pngBytes(200, 300))));
     ASSERT_TRUE(background(world.home).has_value());
     LookGrabs::everyLook(QStringLiteral("ledger_looks"), QStringLiteral("chats_background"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});

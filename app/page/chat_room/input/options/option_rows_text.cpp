@@ -17,6 +17,7 @@
 #include "common/ui/medias/image_upload_bar/image_upload_bar.h"
 #include "common/ui/medias/image_upload_bar/image_upload_controller.h"
 #include "common/ui/router/route_map_base.h"
+#include "common/ui/text_editor/text_editor_presenter.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/logger/log.h"
@@ -434,7 +435,15 @@ void AboveTextOptionRow::onSpeakOver(const std::optional<QString>& text) {
 void AboveTextOptionRow::_edit(std::optional<QString> oldValue, bool choose) {
     auto edit = [](QPointer<AboveTextOptionRow> row, std::shared_ptr<ChatRoomController> room, ChargePanelAboveOption option,
                    std::optional<QString> old, bool choose) -> QCoro::Task<void> {
-        const auto answer = co_await room->editListValue(option, old);
+        std::weak_ptr<ChatRoomController> weakRoom = room;
+        auto save = [weakRoom, option, old](QString text) -> QCoro::Task<bool> {
+            const auto saving = weakRoom.lock();
+            co_return saving && saving->editListValue(option, old, text);
+        };
+        QString title = ChargePanelAboveOptionExtension::toSettingTitle(option);
+        auto sheet = SingleTextEditorUtil::showSingleTextEditorSheet(std::move(title), old.value_or(QString()),
+                                                                     std::move(save));
+        const auto answer = co_await std::move(sheet);
         if (row.isNull() || !answer || answer->operation != OperationEnum::submit) {
             co_return;
         }

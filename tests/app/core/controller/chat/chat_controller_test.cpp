@@ -2,8 +2,6 @@
 
 #include "tests/app/core/controller/chat/chat_world.h"
 
-#include "tests/support/scripted_dialogs.h"
-
 #include <QTemporaryDir>
 
 using namespace chat_test;
@@ -15,34 +13,27 @@ struct ChatControllerTest : ::testing::Test {
     ChatServer world;
 };
 
-TEST_F(ChatControllerTest, ChargeOptionsAreStoredPerUserAndTheRangeDialogStoresOnlyANewChoice) {
+TEST_F(ChatControllerTest, ChargeOptionsAreStoredPerUserAndTheRangeStoresOnlyANewChoice) {
     ChatClient client(world, dir.path());
     EXPECT_EQ(client.chat->chargeOption(), defaultChargeGlobalOption());
     const QString key = QString::number(world.alice) + QStringLiteral("_chargeOption");
     EXPECT_FALSE(StorageUtil::commonBox()->read(key).isNull());
 
-    ScriptedDialogs dialogs;
     struct Case {
         std::optional<qint64> stored;
-        std::optional<int> preselected;
-        std::optional<int> pick;
+        qint64 chosen;
         std::string answer;  // the range stored, or why nothing changed
         qint64 after;
     };
     const Case cases[] = {
-        {std::nullopt, 2, 2, "unchanged", 2},  // unset reads as month; picking it again changes nothing
-        {3, std::nullopt, 0, "-1", -1},        // a range the dialog does not offer: nothing preselected
-        {-5, 0, 1, "1", 1},
-        {1, 1, std::nullopt, "unchanged", 1},  // closed: the preselected range stays
-        {3, std::nullopt, std::nullopt, "notChosen", 3},  // closed with nothing preselected
+        {std::nullopt, 2, "unchanged", 2},  // unset reads as month; choosing it again changes nothing
+        {3, -1, "-1", -1},                  // from a range the choice does not offer
+        {-5, 1, "1", 1},
+        {1, 1, "unchanged", 1},
     };
     for (const Case& c : cases) {
         client.chat->rebuildChargeOption([&](ChargeGlobalOptionBuilder& b) { b.globalStatisticsRange() = c.stored; });
-        dialogs.answerIconTextSelect(c.pick);
-        EXPECT_EQ(answer(runTask(client.chat->changeGlobalStatisticsRangeType())), c.answer);
-        ASSERT_FALSE(dialogs.calls().empty());
-        EXPECT_EQ(dialogs.calls().back().selectedIndex, c.preselected);
-        EXPECT_EQ(dialogs.calls().back().items.size(), 3);
+        EXPECT_EQ(answer(client.chat->changeGlobalStatisticsRangeType(c.chosen)), c.answer);
         EXPECT_EQ(ChargeGlobalOptionExtension::getGlobalStatisticsRange(client.chat->chargeOption()), c.after);
     }
 }

@@ -1,0 +1,45 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when a file below a boundary includes an API that belongs above it. By default the API is the
+# toast: the foundation kit, the transport, API classes, records, data managers, controllers and the
+# application's utilities return what went wrong; the screen that started the operation shows it
+# (common/ui/toast/error_report.h). KIND=asking checks the application core for the kit's dialogs,
+# pickers, editors and routes instead: the screen that starts an operation asks the user and
+# navigates, the core takes the answer.
+# ALLOWED lists files (relative to ROOT) that still do, each a known exception.
+#   cmake -DROOT=<source root> "-DFOLDERS=<folder;...>" [-DKIND=toast|asking] ["-DALLOWED=<file;...>"]
+#         -P check_no_include_below_boundary.cmake
+if(NOT ROOT OR NOT FOLDERS)
+  message(FATAL_ERROR "Give ROOT and FOLDERS.")
+endif()
+if(NOT KIND OR KIND STREQUAL "toast")
+  set(_api "common/(utils|ui)/toast/")
+  set(_what "Below the reporting boundary, these files include the toast API")
+  set(_advice "Return the failure as a value and show it from the screen that started it.")
+elseif(KIND STREQUAL "asking")
+  set(_api "common/ui/(dialog|overlay_dialog|picker_file|wheel_picker|date_range|text_editor|router)/")
+  set(_what "In the application core, these files include a dialog, picker or router API")
+  set(_advice "Ask the user (or navigate) from the screen that starts the operation and hand the answer in.")
+else()
+  message(FATAL_ERROR "Unknown KIND ${KIND}: toast or asking.")
+endif()
+set(_offenders)
+foreach(_folder ${FOLDERS})
+  if(NOT IS_DIRECTORY "${ROOT}/${_folder}")
+    message(FATAL_ERROR "No folder ${_folder} under ${ROOT}.")
+  endif()
+  file(GLOB_RECURSE _files RELATIVE "${ROOT}" "${ROOT}/${_folder}/*.h" "${ROOT}/${_folder}/*.cpp")
+  foreach(_file ${_files})
+    if(_file IN_LIST ALLOWED)
+      continue()
+    endif()
+    file(STRINGS "${ROOT}/${_file}" _includes REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]${_api}")
+    foreach(_include ${_includes})
+      string(STRIP "${_include}" _include)
+      list(APPEND _offenders "${_file}: ${_include}")
+    endforeach()
+  endforeach()
+endforeach()
+if(_offenders)
+  list(JOIN _offenders "\n  " _text)
+  message(FATAL_ERROR "${_what}:\n  ${_text}\n${_advice}")
+endif()
