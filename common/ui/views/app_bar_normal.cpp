@@ -115,7 +115,8 @@ void AppBarNormal::_layout() {
     int right = width();
     for (auto it = _actions.crbegin(); it != _actions.crend(); ++it) {
         QWidget* action = *it;
-        const QSize hint = action->sizeHint();
+        // A view of fixed size (a menu button with its padding) takes that size, not its hint.
+        const QSize hint = action->sizeHint().expandedTo(action->minimumSize()).boundedTo(action->maximumSize());
         const int h = std::min(barHeight, hint.height());
         right -= hint.width();
         action->setGeometry(right, (barHeight - h) / 2, hint.width(), h);

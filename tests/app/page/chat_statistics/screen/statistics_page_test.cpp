@@ -80,6 +80,10 @@ TEST_F(PageTest, TheHeaderShowsTheTotalsOfTheListedCharges) {
     EXPECT_EQ(more->iconSize(), QSize(24, 24));
     page.resize(420, 700);
     page.show();
+    // The whole button stays on the bar, at its right end.
+    const QRect onPage(more->mapTo(&page, QPoint(0, 0)), more->size());
+    EXPECT_TRUE(page.rect().contains(onPage)) << onPage.x() << "," << onPage.width();
+    EXPECT_EQ(onPage.right(), page.width() - 1);
     more->click();
     auto* menu = more->findChild<AnchoredPopup*>(QStringLiteral("customPopupMenu"));
     ASSERT_NE(menu, nullptr);
