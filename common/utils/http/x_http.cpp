@@ -204,7 +204,8 @@ QCoro::Task<XHttpRequest> XHttp::_makeMd5SignAsync(XHttpMethod method, QString p
         }
     } else if (auto* map = std::get_if<nlohmann::ordered_json*>(&requestData)) {
         co_await appendRequestsAsync(**map);
-        textToSign = withoutCrLf(QString::fromStdString(dumpJson(**map, nlohmann::ordered_json::error_handler_t::strict)));
+        const std::string body = dumpJson(**map, nlohmann::ordered_json::error_handler_t::strict);
+        textToSign = withoutCrLf(QString::fromStdString(body));
         request.body = textToSign.toUtf8();
     } else if (auto* form = std::get_if<FormData*>(&requestData)) {
         co_await appendRequestsAsync(**form);
