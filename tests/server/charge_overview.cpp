@@ -1,5 +1,7 @@
 #include "tests/server/charge_overview.h"
 
+#include "common/utils/convert/json_exact_number.h"
+#include "common/utils/money/money_range.h"
 #include "tests/server/json_read.h"
 #include "tests/server/zone_time.h"
 
@@ -202,8 +204,17 @@ qint64 ChargeOverview::centsOf(double money) {
     return static_cast<qint64>(std::llround(money * 100.0));
 }
 
-double ChargeOverview::moneyOf(qint64 cents) {
-    return static_cast<double>(cents) / 100.0;
+qint64 ChargeOverview::centsOf(const Json& money) {
+    const std::optional<Decimal> value = jsonDecimal(money);
+    if (!value || !inMoneyRange(*value)) {
+        return 0;
+    }
+    return (roundMoney(*value) * Decimal(100)).toWholeNumber().value_or(0);
+}
+
+Json ChargeOverview::moneyOf(qint64 cents) {
+    // The double when it carries the cents, else the exact number: 100000000000000.01 stays itself.
+    return jsonRealNumber(Decimal::fromUnits(cents, 2).toStdString(), static_cast<double>(cents) / 100.0);
 }
 
 ChargeOverview::ChargeOverview(const LedgerRecord& ledger, const OverviewQuery& query)
@@ -216,7 +227,7 @@ ChargeOverview::ChargeOverview(const LedgerRecord& ledger, const OverviewQuery& 
         ChargeRow row;
         row.message = &m;
         row.kind = valueOr<int>(item, "type", 0);
-        row.cents = centsOf(valueOr<double>(item, "money", 0.0));
+        row.cents = centsOf(item.is_object() && item.contains("money") ? item["money"] : Json());
         row.itemDate = textOf(item, "itemDate");
         const auto itemTime = zone_time::fromZone8Text(row.itemDate);
         const auto serverTime = zone_time::fromZone8Text(textOf(m.send, "serverDate"));

@@ -76,7 +76,10 @@ class ChargeOverview {
 public:
     // Amount in cents of a wire amount: rounded to the nearest cent, halves away from zero.
     static qint64 centsOf(double money);
-    static double moneyOf(qint64 cents);
+    // The same of a JSON amount, exactly (0 for anything but a number in the range of amounts).
+    static qint64 centsOf(const Json& money);
+    // The wire amount of `cents`, exactly.
+    static Json moneyOf(qint64 cents);
 
     ChargeOverview(const LedgerRecord& ledger, const OverviewQuery& query);
 

@@ -1,5 +1,6 @@
 #include "tests/server/chat_endpoints.h"
 
+#include "common/utils/convert/json_exact_number.h"
 #include "tests/server/charge_overview.h"
 #include "tests/server/zone_time.h"
 
@@ -75,11 +76,10 @@ bool mayChange(const LedgerRecord& ledger, const MessageRecord& message, const M
     return message.memId() == member.memId || member.manageFlag == 1 || ledger.forbidMemberEdite <= 0;
 }
 
-constexpr double kMoneyLimit = 1e14;
-
 std::optional<Reply> checkAccountingItem(const Json& item) {
-    if (!item.is_object() || !item.contains("money") || !item["money"].is_number() ||
-        !std::isfinite(item["money"].get<double>())) {
+    const std::optional<Decimal> money =
+        item.is_object() && item.contains("money") ? jsonDecimal(item["money"]) : std::nullopt;
+    if (!money) {
         return Refusal::badRequest("金额不正确");
     }
     if (!item.contains("type") || !item["type"].is_number_integer() || item["type"].get<int>() < 0 ||
@@ -91,7 +91,7 @@ std::optional<Reply> checkAccountingItem(const Json& item) {
         return Refusal::badRequest("时间不正确");
     }
     // The client's keypad takes at most 14 digits before the point (99,999,999,999,999.99).
-    if (std::abs(item["money"].get<double>()) >= kMoneyLimit) {
+    if (money->abs() >= Decimal(100'000'000'000'000)) {
         return Refusal::badRequest("金额不正确");
     }
     return std::nullopt;

@@ -1,5 +1,7 @@
 #include "tests/server/event_hub.h"
 
+#include "common/utils/convert/json_exact_number.h"
+
 #include <algorithm>
 
 namespace qbtest {
@@ -121,7 +123,7 @@ std::size_t EventHub::push(qint64 userId, const std::string& name, const nlohman
         return 0;
     }
     // Compact JSON never holds a line break, so the data is one line.
-    const std::string text = data.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+    const std::string text = dumpJson(data);
     for (const auto& channel : channels) {
         channel->pushEvent(name, text);
     }

@@ -1,5 +1,7 @@
 #include "tests/server/request_params.h"
 
+#include "common/utils/convert/json_exact_number.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -46,7 +48,7 @@ RequestParams::RequestParams(const RecordedRequest& request) {
         }
         return;
     }
-    Json body = Json::parse(request.body, nullptr, false);
+    Json body = parseJsonExact(request.body);
     if (body.is_object()) {
         _values = std::move(body);
     } else {
@@ -79,8 +81,8 @@ std::optional<qint64> RequestParams::integer(const std::string& name) const {
 
 std::optional<double> RequestParams::number(const std::string& name) const {
     const Json v = value(name);
-    if (v.is_number()) {
-        return v.get<double>();
+    if (const std::optional<double> number = jsonDouble(v)) {
+        return number;
     }
     if (v.is_string()) {
         return numberOfText(v.get<std::string>());
@@ -90,6 +92,9 @@ std::optional<double> RequestParams::number(const std::string& name) const {
 
 std::optional<std::string> RequestParams::text(const std::string& name) const {
     const Json v = value(name);
+    if (const auto number = exactNumberText(v)) {
+        return std::string(*number);
+    }
     if (v.is_string()) {
         return v.get<std::string>();
     }

@@ -1,5 +1,6 @@
 #include "tests/server/server_context.h"
 
+#include "common/utils/convert/json_exact_number.h"
 #include "tests/server/charge_overview.h"
 
 #include <QDir>
@@ -120,7 +121,7 @@ bool ServerContext::useStateFile(const std::string& path) {
             return false;
         }
         const QByteArray bytes = file.readAll();
-        const Json json = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+        const Json json = parseJsonExact(std::string_view(bytes.constData(), std::size_t(bytes.size())));
         auto loaded = json.is_discarded() ? std::nullopt : ServerState::fromJson(json);
         if (!loaded) {
             return false;
@@ -160,7 +161,7 @@ void ServerContext::saveLocked() {
     if (_stateFile.empty()) {
         return;
     }
-    const std::string text = _state.toJson().dump(-1, ' ', false, Json::error_handler_t::replace);
+    const std::string text = dumpJson(_state.toJson());
     writeAtomically(QString::fromStdString(_stateFile), QByteArray::fromStdString(text));
 }
 

@@ -1,5 +1,6 @@
 #include "tests/server/test_server.h"
 
+#include "common/utils/convert/json_exact_number.h"
 #include "tests/server/server_signature.h"
 
 // The packaged library is built with these; the header must see the same switches so its types
@@ -175,7 +176,7 @@ std::string RecordedRequest::cookie(const std::string& name) const {
 }
 
 Json RecordedRequest::json() const {
-    Json parsed = Json::parse(body, nullptr, false);
+    Json parsed = parseJsonExact(body);
     return parsed.is_discarded() ? Json() : parsed;
 }
 
@@ -617,7 +618,7 @@ void TestServer::Impl::send(const Reply& reply, httplib::Response& res) {
     }
     if (reply.envelope) {
         // Text that came in as bytes (a form field) may not be UTF-8; it is replaced rather than refused.
-        res.set_content(reply.envelope->dump(-1, ' ', false, Json::error_handler_t::replace), reply.contentType);
+        res.set_content(dumpJson(*reply.envelope), reply.contentType);
     } else if (!reply.rawBody.empty()) {
         res.set_content(reply.rawBody, reply.contentType);
     }

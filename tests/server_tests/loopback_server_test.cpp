@@ -19,6 +19,7 @@
 #include "app/core/network_api/user/user_response_invite_code.h"
 #include "app/core/network_api/user/user_response_login_by_phone.h"
 #include "app/core/network_api/user/user_response_profile.h"
+#include "common/utils/convert/json_exact_number.h"
 #include "tests/server/demo_data.h"
 #include "tests/server/loopback_server.h"
 #include "tests/server/zone_time.h"
@@ -323,6 +324,48 @@ TEST_F(LoopbackServerTest, ChargesUpToFourteenIntegerDigitsAreTaken) {
             EXPECT_EQ(answer.message(), QStringLiteral("金额不正确"));
         }
     }
+}
+
+// An amount of sixteen significant digits travels as typed: the record writes it, the request body
+// carries its digits, the server keeps and answers them, the reply reads back as the same amount, and
+// the server's totals of such amounts are exact to the cent.
+TEST_F(LoopbackServerTest, AmountsTravelWithTheirOwnDigitsAndTotalExactly) {
+    const qint64 ledger = server.edit([&](ServerState& s) { return s.addLedger("Exact", "CNY", alice.userId, "A"); });
+    const qint64 mem = server.read([&](ServerState& s) { return s.memberIdOf(ledger, alice.userId); });
+    int n = 0;
+    for (const char* text : {"99999999999999.99", "99999999999999.01", "0.1", "12.5", "-99999999999999.99"}) {
+        SCOPED_TRACE(text);
+        const Money amount = *Money::parse(std::string_view(text));
+        Json item = accountingItem(2, 0, "expense_food_breakfast", "2024/05/02 00:30:00");
+        item["money"] = record_detail::Codec<Money>::write(amount);
+        const Json sent = dataOf(client->post(QStringLiteral("chat/message/send"),
+                                              sendBody("guid-exact-" + std::to_string(++n), ledger, mem, 5,
+                                                       chargeData(item))));
+        const std::string body = server.http().requestsTo("/api/chat/message/send").back().body;
+        EXPECT_NE(body.find(std::string(R"("money":)") + text + ","), std::string::npos) << body;
+        const Json kept = server.read([&](ServerState& s) {
+            return s.ledger(ledger)->messages.back().send["loadData"]["accountingItem"]["money"];
+        });
+        EXPECT_EQ(jsonDecimal(kept)->toStdString(), text);
+        const Json& answered = sent["loadData"]["accountingItem"]["money"];
+        EXPECT_EQ(record_detail::Codec<Money>::read(answered, "money").toStdString(), text);
+    }
+
+    const qint64 sums = server.edit([&](ServerState& s) { return s.addLedger("Sums", "CNY", alice.userId, "A"); });
+    const qint64 sumsMem = server.read([&](ServerState& s) { return s.memberIdOf(sums, alice.userId); });
+    for (const char* text : {"99999999999999", "0.01"}) {
+        Json item = accountingItem(2, 0, "expense_food_breakfast", "2024/05/02 00:30:00");
+        item["money"] = record_detail::Codec<Money>::write(*Money::parse(std::string_view(text)));
+        EXPECT_TRUE(client->post(QStringLiteral("chat/message/send"),
+                                 sendBody("guid-sum-" + std::string(text), sums, sumsMem, 5, chargeData(item)))
+                        .isSuccess());
+    }
+    const Json all{{"familyId", sums}, {"dateRangeType", 0}, {"dateRange", ""}};
+    const auto stats =
+        ChargeOverviewResponseStatistics::fromMap(dataOf(client->get(QStringLiteral("/accounting/item/stats"), all)));
+    ASSERT_TRUE(stats.outTotalMoney());
+    EXPECT_EQ(stats.outTotalMoney()->toFixed(2), QStringLiteral("99999999999999.01"));
+    EXPECT_EQ(stats.balanceTotalMoney()->toFixed(2), QStringLiteral("-99999999999999.01"));
 }
 
 TEST_F(LoopbackServerTest, EveryOpenStreamReceivesTheNewMessageThenTheStatistics) {

@@ -1,5 +1,6 @@
 #include "app/core/controller/sse_business_dispatch.h"
 
+#include "common/utils/convert/json_exact_number.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/logger/log.h"
 
@@ -16,7 +17,7 @@ std::optional<SseResponseMessageNew> SSEBusinessDispatch::payloadOf(const std::o
     if (!data || !isJson(*data)) {
         return std::nullopt;
     }
-    const nlohmann::ordered_json map = nlohmann::ordered_json::parse(data->toStdString(), nullptr, false);
+    const nlohmann::ordered_json map = parseJsonExact(data->toStdString());
     if (!map.is_object()) {
         return std::nullopt;
     }

@@ -9,12 +9,12 @@
 #include <string_view>
 
 // A quicker reader of the JSON text the application stores itself (cached rooms and messages) into
-// the same ordered JSON value nlohmann's parser gives: numbers, strings, key order and a repeated
-// key (last value, first place) come out alike. It handles well-formed UTF-8 JSON in one pass with
-// exactly sized objects and arrays; for anything else (a syntax error, invalid UTF-8, a lone
-// surrogate escape, a number out of range) it gives nothing, and the caller parses with nlohmann,
-// whose errors and results stand. Text nested deeper than `maxDepth` is left to the caller too,
-// which then refuses it before any recursive parse.
+// the same ordered JSON value parseJsonExact gives: numbers (one a double does not carry as an exact
+// number), strings, key order and a repeated key (last value, first place) come out alike. It
+// handles well-formed UTF-8 JSON in one pass with exactly sized objects and arrays; for anything
+// else (a syntax error, invalid UTF-8, a lone surrogate escape, a number out of range) it gives
+// nothing, and the caller parses with parseJsonExact, whose errors and results stand. Text nested
+// deeper than `maxDepth` is left to the caller too, which then refuses it before any recursive parse.
 class JsonFastParser {
 public:
     using Json = nlohmann::ordered_json;

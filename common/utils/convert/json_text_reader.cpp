@@ -1,5 +1,7 @@
 #include "common/utils/convert/json_text_reader.h"
 
+#include "common/utils/convert/json_exact_number.h"
+
 #include <array>
 #include <charconv>
 #include <cstring>
@@ -411,6 +413,7 @@ bool JsonTextReader::readNumber(Number& out) {
             ++_p;
         }
     }
+    out.text = std::string_view(start, std::size_t(_p - start));
     if (integral) {
         // As nlohmann: unsigned when not negative, signed when negative, a double when it fits neither.
         if (negative) {
@@ -553,7 +556,7 @@ bool JsonTextReader::readValue(Json& out) {
             out = Json(static_cast<Json::number_integer_t>(number.signedValue));
             break;
         case Number::Type::real:
-            out = Json(static_cast<Json::number_float_t>(number.realValue));
+            out = jsonRealNumber(number.text, number.realValue);
             break;
         }
         return true;

@@ -30,13 +30,15 @@ public:
     enum class Kind { end, object, array, string, number, boolean, null, invalid };
 
     // A number as nlohmann's parser keeps it: a non-negative whole number as unsigned, a negative
-    // one as signed, the rest (and whole numbers that fit neither) as a double.
+    // one as signed, the rest (and whole numbers that fit neither) as a double. `text` is the number
+    // as written (valid until the reader moves on), for the digits a double does not carry.
     struct Number {
         enum class Type { unsignedInteger, signedInteger, real };
         Type type = Type::unsignedInteger;
         std::uint64_t unsignedValue = 0;
         std::int64_t signedValue = 0;
         double realValue = 0;
+        std::string_view text;
     };
 
     explicit JsonTextReader(std::string_view text, int maxDepth = kMaxJsonDepth);
@@ -71,7 +73,8 @@ public:
     bool readNull();
     // Reads past the next value, checking it as thoroughly as reading it would.
     bool skipValue();
-    // The next value as the JSON value JsonFastParser gives for it.
+    // The next value as the JSON value JsonFastParser gives for it (a number a double does not carry
+    // as an exact number, see json_exact_number.h).
     bool readValue(Json& out);
     // True when only white space is left.
     bool finish();

@@ -1,6 +1,7 @@
 #include "common/utils/convert/value_convert.h"
 
 #include "common/utils/convert/json_depth.h"
+#include "common/utils/convert/json_exact_number.h"
 #include "common/utils/logger/log.h"
 
 #include <QDate>
@@ -468,6 +469,9 @@ QVariant looseValueAt(const nlohmann::ordered_json& json, int depth) {
     case Type::number_float:
         return json.get<double>();
     case Type::string:
+        if (const std::optional<double> number = jsonDouble(json)) {
+            return *number;  // an exact number, as loose values hold numbers
+        }
         return QString::fromStdString(json.get_ref<const std::string&>());
     case Type::array: {
         if (depth >= kMaxJsonDepth) {

@@ -1,6 +1,7 @@
 #include "common/utils/data_model/field_codec.h"
 
 #include "common/utils/convert/json_depth.h"
+#include "common/utils/convert/json_exact_number.h"
 #include "common/utils/convert/json_fast_parser.h"
 #include "common/utils/money/money_range.h"
 
@@ -37,7 +38,7 @@ std::string shortDump(const Json& json) {
     if (json.is_structured() && !isSmall(json, 64)) {
         return json.is_array() ? "[...]" : "{...}";
     }
-    std::string text = json.dump(-1, ' ', false, Json::error_handler_t::replace);
+    std::string text = dumpJson(json);
     constexpr std::size_t limit = 80;
     if (text.size() > limit) {
         text.resize(limit);
@@ -79,7 +80,7 @@ Json textToJson(const QString& text) {
 }
 
 QString jsonText(const Json& json) {
-    return QString::fromStdString(json.dump(-1, ' ', false, Json::error_handler_t::replace));
+    return QString::fromStdString(dumpJson(json));
 }
 
 namespace {
@@ -112,12 +113,12 @@ ReadDepth::~ReadDepth() {
 
 Json parseJson(std::string_view text) {
     // Well-formed text within the depth limit is read in one pass; the rest goes through the depth
-    // check and nlohmann, whose errors stand.
+    // check and the full parser, whose errors stand.
     if (std::optional<Json> fast = JsonFastParser::parse(text)) {
         return std::move(*fast);
     }
     checkDepth(text);
-    return Json::parse(text.begin(), text.end());
+    return parseJsonExact(text, true);
 }
 
 Json parseJson(const QString& text) {
@@ -140,8 +141,8 @@ Json Codec<double>::write(double value) {
 }
 
 double Codec<double>::read(const Json& json, const char* what) {
-    if (json.is_number()) {
-        return json.get<double>();
+    if (const std::optional<double> number = jsonDouble(json)) {
+        return *number;
     }
     if (json.is_string()) {
         const auto& s = json.get_ref<const std::string&>();
@@ -196,20 +197,20 @@ Json Codec<Decimal>::write(const Decimal& value) {
     if (const auto whole = value.toWholeNumber(); whole && (*whole > exactDoubleLimit || *whole < -exactDoubleLimit)) {
         return Json(*whole);
     }
-    return Json(value.toDouble());
+    // A double when it reads back as this very value (its text then is the value's), else the
+    // exact number: 99999999999999.99 has more digits than a double carries.
+    const double nearest = value.toDouble();
+    if (const std::optional<Decimal> back = Decimal::fromDouble(nearest); back && *back == value) {
+        return Json(nearest);
+    }
+    return exactJsonNumber(value.toStdString());
 }
 
 Decimal Codec<Decimal>::read(const Json& json, const char* what) {
-    std::optional<Decimal> value;
-    if (json.is_number_unsigned()) {
-        value = Decimal(json.get<std::uint64_t>());
-    } else if (json.is_number_integer()) {
-        value = Decimal(json.get<std::int64_t>());
-    } else if (json.is_number_float()) {
-        value = Decimal::fromDouble(json.get<double>());
-    } else {
+    if (!isJsonNumber(json)) {
         throwKindMismatch(what, "a number", json);
     }
+    const std::optional<Decimal> value = jsonDecimal(json);
     // A value beyond the range of amounts (a stray 1e37) is refused like a value of the wrong kind:
     // the record holding it does not read, and no arithmetic on it can throw later.
     if (!value || !inMoneyRange(*value)) {
@@ -232,7 +233,7 @@ std::optional<Decimal> Codec<Decimal>::readText(JsonTextReader& in, const char*)
         value = Decimal(number.signedValue);
         break;
     case JsonTextReader::Number::Type::real:
-        value = Decimal::fromDouble(number.realValue);
+        value = decimalOfRealNumber(number.text, number.realValue);
         break;
     }
     if (!value || !inMoneyRange(*value)) {

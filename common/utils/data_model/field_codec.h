@@ -139,12 +139,13 @@ struct Codec<double> {
     static void describe(double value, QString& out, int);
 };
 
-// Amounts, rates and ratios. The parsed JSON keeps a number as a double, so the reader takes the
-// shortest text that reads back as that double: it is the server's own text whenever the server
-// wrote at most 17 significant digits (every double-based writer does), and it works the same for
-// numbers that never were text (values built in memory, stored boxes). The writer gives the
-// nearest double, which the JSON text shows as those same digits again: 12.3 stays 12.3 (whole
-// numbers beyond 2^53 are written as JSON integers, exactly).
+// Amounts, rates and ratios, exact end to end. A number a double carries is a double in the JSON
+// value, and the reader takes the shortest text that reads back as that double: the server's own
+// text whenever a double carries it, and the same for numbers that never were text (values built in
+// memory, stored boxes). A number with more digits than a double carries (99999999999999.99) is an
+// exact number (json_exact_number.h), read as its own text. The writer gives the double when it reads
+// back as the value (12.3 stays 12.3), else the exact number; whole numbers beyond 2^53 are written as
+// JSON integers.
 template <>
 struct Codec<Decimal> {
     static Json write(const Decimal& value);

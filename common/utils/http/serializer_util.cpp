@@ -1,6 +1,7 @@
 #include "common/utils/http/serializer_util.h"
 
 #include "common/utils/convert/json_depth.h"
+#include "common/utils/convert/json_exact_number.h"
 #include "common/utils/runtime/service_registry.h"
 
 #include <QLocale>
@@ -42,7 +43,7 @@ nlohmann::ordered_json parseServerText(std::string_view text) {
     if (!jsonDepthWithin(text)) {
         throw std::invalid_argument("JSON text nests deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     }
-    return nlohmann::ordered_json::parse(text);
+    return parseJsonExact(text, true);
 }
 
 namespace {
@@ -63,6 +64,9 @@ QString scalarText(const Json& value) {
     case Json::value_t::number_float:
         return QString::number(value.get<double>(), 'g', QLocale::FloatingPointShortest);
     case Json::value_t::string:
+        if (const auto number = exactNumberText(value)) {
+            return QString::fromLatin1(number->data(), qsizetype(number->size()));
+        }
         return QString::fromStdString(value.get_ref<const std::string&>());
     default:
         return QString::fromLatin1(value.type_name());

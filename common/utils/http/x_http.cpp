@@ -3,6 +3,7 @@
 #include "common/utils/config/app_env.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/convert/json_depth.h"
+#include "common/utils/convert/json_exact_number.h"
 #include "common/utils/event/event_bus.h"
 #include "common/utils/http/device_token.h"
 #include "common/utils/http/persistent_cookie_jar.h"
@@ -52,7 +53,7 @@ QString withoutCrLf(QString text) {
 
 // A query value as text: texts as they are, other values by their text form.
 QString queryText(const nlohmann::ordered_json& value) {
-    if (value.is_string()) {
+    if (value.is_string() && !exactNumberText(value)) {
         return QString::fromStdString(value.get<std::string>());
     }
     return serializer_detail::textOf(value);
@@ -203,7 +204,8 @@ QCoro::Task<XHttpRequest> XHttp::_makeMd5SignAsync(XHttpMethod method, QString p
         }
     } else if (auto* map = std::get_if<nlohmann::ordered_json*>(&requestData)) {
         co_await appendRequestsAsync(**map);
-        textToSign = withoutCrLf(QString::fromStdString((*map)->dump()));
+        const std::string body = dumpJson(**map, nlohmann::ordered_json::error_handler_t::strict);
+        textToSign = withoutCrLf(QString::fromStdString(body));
         request.body = textToSign.toUtf8();
     } else if (auto* form = std::get_if<FormData*>(&requestData)) {
         co_await appendRequestsAsync(**form);
@@ -328,7 +330,7 @@ QCoro::Task<XHttp::Exchange> XHttp::_exchange(XHttpClient& client, XHttpCall& ca
                 co_return Exchange{std::nullopt, ApiErrorCode::otherError(),
                                    _logOtherError(path, ApiResponseBase::tooDeepMessage()), {}};
             }
-            auto envelope = nlohmann::ordered_json::parse(body, nullptr, false);
+            auto envelope = parseJsonExact(body);
             if (envelope.is_discarded()) {
                 call.end = XHttpCallEnd::otherError;
                 co_return Exchange{std::nullopt, ApiErrorCode::otherError(),

@@ -1,6 +1,7 @@
 #include "common/utils/storage/storage_value.h"
 
 #include "common/utils/convert/json_depth.h"
+#include "common/utils/convert/json_exact_number.h"
 #include "common/utils/convert/json_fast_parser.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/logger/log.h"
@@ -16,8 +17,9 @@ const Json& nullJson() {
     return null;
 }
 
+// Exact numbers are stored as the bare numbers they are.
 std::string dumpForStorage(const Json& json) {
-    return json.dump(-1, ' ', false, Json::error_handler_t::replace);
+    return dumpJson(json);
 }
 }  // namespace
 
@@ -87,7 +89,7 @@ const StorageValue::Json& StorageValue::json() const {
                        .arg(kMaxJsonDepth));
             state.json = Json();
         } else {
-            Json parsed = Json::parse(state.storedText, nullptr, false);
+            Json parsed = parseJsonExact(state.storedText);
             if (parsed.is_discarded()) {
                 Log::e(QStringLiteral("storage: a stored value of %1 bytes is not JSON; it reads as null")
                            .arg(state.storedText.size()));
@@ -119,11 +121,7 @@ std::optional<qint64> StorageValue::toInteger() const {
 }
 
 std::optional<double> StorageValue::toReal() const {
-    const Json& j = json();
-    if (!j.is_number()) {
-        return std::nullopt;
-    }
-    return j.get<double>();
+    return jsonDouble(json());
 }
 
 std::optional<bool> StorageValue::toBool() const {
@@ -143,7 +141,7 @@ StorageValue::Json StorageValue::parseRecordText(const QString& text) {
 }
 
 StorageValue::Json StorageValue::parseRecordText(const std::string& text) {
-    Json parsed = Json::parse(text, nullptr, false);
+    Json parsed = parseJsonExact(text);
     if (parsed.is_discarded()) {
         throw std::runtime_error("a record gave a JSON text that does not parse");
     }

@@ -6,6 +6,7 @@
 #include "app/core/network_api/common/location_result.h"
 #include "app/generated/l10n.h"
 #include "app/utils/currency/format_money.h"
+#include "common/utils/convert/json_exact_number.h"
 
 #include <fmt/printf.h>
 
@@ -14,6 +15,9 @@ namespace {
 using Json = ChartRowMap;
 
 std::optional<QString> textOf(const Json& value) {
+    if (const auto number = exactNumberText(value)) {
+        return QString::fromLatin1(number->data(), qsizetype(number->size()));
+    }
     if (value.is_string()) {
         return QString::fromStdString(value.get<std::string>());
     }
@@ -28,6 +32,9 @@ std::optional<QString> textOf(const Json& value) {
 
 // Any number, or a text that reads as one; the decimal its text shows, so 12.345 stays 12.345.
 std::optional<Money> moneyOf(const Json& value) {
+    if (const auto number = exactNumberText(value)) {
+        return Money::parse(*number);
+    }
     if (value.is_number()) {
         return Money::parse(std::string_view(value.dump()));
     }

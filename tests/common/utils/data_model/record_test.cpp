@@ -195,6 +195,29 @@ TEST(Record, MoneyReadsTheNumbersShortestTextAndWritesItBack) {
     EXPECT_EQ(b.toString(), QStringLiteral("FixtureAmount {\n  money=12.30,\n}"));
 }
 
+// The keypad takes fourteen whole digits and two decimals: sixteen significant digits, more than a
+// double carries. Such an amount is written with its own digits and read back as itself, by the text
+// reader and by the parsed value's reader alike; amounts a double carries are written as before.
+TEST(Record, MoneyADoubleCannotCarryIsWrittenAndReadWithItsOwnDigits) {
+    for (const char* text : {"99999999999999.99", "99999999999999.01", "0.1", "12.5", "-99999999999999.99"}) {
+        SCOPED_TRACE(text);
+        const Money value = *Money::parse(std::string_view(text));
+        const FixtureAmount amount([&](auto& b) {
+            b.money() = value;
+            b.parts() = {value, Money(1)};
+        });
+        const std::string written = std::string(R"({"money":)") + text + R"(,"parts":[)" + text + ",1.0]}";
+        EXPECT_EQ(amount.toJson().toStdString(), written);
+        const std::optional<FixtureAmount> quick = FixtureAmount::fromJsonText(written);
+        ASSERT_TRUE(quick);
+        EXPECT_EQ(quick->money()->toStdString(), text);
+        EXPECT_EQ(quick->parts()->first().toStdString(), text);
+        const FixtureAmount parsed = FixtureAmount::fromJson(QString::fromStdString(written));
+        EXPECT_EQ(parsed.money()->toStdString(), text);
+        EXPECT_EQ(parsed, amount);
+    }
+}
+
 // Amounts, rates and totals from outside stay below 10^18: a larger one (a stray 1e37 from a server
 // or a cache) is refused where it is read, by the parsed value's reader and the text reader alike, and
 // dropped with a log line from a cache, instead of failing the arithmetic of a screen later.

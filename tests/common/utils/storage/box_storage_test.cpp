@@ -16,6 +16,10 @@
 QB_RECORD(NoteRecord, NOTE_RECORD_FIELDS)
 QB_RECORD_IMPL(NoteRecord, NOTE_RECORD_FIELDS)
 
+#define AMOUNT_RECORD_FIELDS(F) F(Money, money, required)
+QB_RECORD(AmountRecord, AMOUNT_RECORD_FIELDS)
+QB_RECORD_IMPL(AmountRecord, AMOUNT_RECORD_FIELDS)
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -100,6 +104,37 @@ TEST_F(BoxStorageTest, RecordIsTheSameObjectInTheRunAndItsJsonAfterARestart) {
     ASSERT_TRUE(afterRestart.has_value());
     EXPECT_EQ(*afterRestart, written);
     EXPECT_FALSE(afterRestart->isSameInstance(written));
+}
+
+// An amount with more digits than a double carries is stored with its own digits and read back as
+// itself after a restart, by the quick reader of the stored text and from the parsed value alike.
+TEST_F(BoxStorageTest, AmountsAreStoredAndReadWithTheirOwnDigits) {
+    const char* const amounts[] = {"99999999999999.99", "99999999999999.01", "0.1", "12.5", "-99999999999999.99"};
+    auto box = open(QStringLiteral("room_family_4"));
+    for (const char* text : amounts) {
+        const AmountRecord record([&](AmountRecordBuilder& b) { b.money() = *Money::parse(std::string_view(text)); });
+        runTask(box->write(QString::fromLatin1(text), record));
+        runTask(box->write(QStringLiteral("json ") + QString::fromLatin1(text), Json(record.toMap())));
+    }
+    runTask(StorageUtil::flushAll());
+    restart();
+    box = open(QStringLiteral("room_family_4"));
+    for (const char* text : amounts) {
+        SCOPED_TRACE(text);
+        for (const QString& key : {QString::fromLatin1(text), QStringLiteral("json ") + QString::fromLatin1(text)}) {
+            const StorageValue stored = box->read(key);
+            ASSERT_TRUE(stored.unparsedText());
+            EXPECT_EQ(*stored.unparsedText(), std::string(R"({"money":)") + text + "}");
+            const std::optional<AmountRecord> quick = AmountRecord::fromJsonText(*stored.unparsedText());
+            ASSERT_TRUE(quick);
+            EXPECT_EQ(quick->money().toStdString(), text);
+            const auto parsed = box->read<AmountRecord>(key);
+            ASSERT_TRUE(parsed);
+            EXPECT_EQ(parsed->money().toStdString(), text);
+            // Written again from the parsed value, the text is the same.
+            EXPECT_EQ(StorageValue(stored.json()).storedText(), std::string(R"({"money":)") + text + "}");
+        }
+    }
 }
 
 TEST_F(BoxStorageTest, ReadsGiveTheKindAskedForOrNull) {
