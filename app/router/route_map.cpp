@@ -310,19 +310,6 @@ QList<RoutePage> RouteMap::getPages() {
     return pages;
 }
 
-const QStringList& RouteMap::developerRoutes() {
-    static const QStringList names = [] {
-        QStringList out;
-        for (const Row& row : rows()) {
-            if (row.developerOnly) {
-                out << row.name;
-            }
-        }
-        return out;
-    }();
-    return names;
-}
-
 // ---- navigation helpers
 
 void RouteMap::gotoEditCategory(const ChargeResponseCategoryItem& category, qint64 familyId,

@@ -31,8 +31,6 @@ public:
 
     // The routes of the table (for the current environment), in table order.
     static QList<RoutePage> getPages();
-    // The routes that exist only outside product builds.
-    static const QStringList& developerRoutes();
 
     // ---- navigation helpers
 

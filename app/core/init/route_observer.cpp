@@ -16,11 +16,6 @@ void RouteObserver::unsubscribe(RouteAware* aware) {
     }
 }
 
-int RouteObserver::subscriberCount(PageRoute* route) const {
-    const auto it = _subscribers.find(route);
-    return it == _subscribers.end() ? 0 : int(it->second.size());
-}
-
 template <typename F>
 void RouteObserver::_tell(PageRoute* route, F&& call) {
     const auto it = _subscribers.find(route);

@@ -29,7 +29,6 @@ class RouteObserver : public NavigatorObserver {
 public:
     void subscribe(RouteAware* aware, PageRoute* route);
     void unsubscribe(RouteAware* aware);
-    int subscriberCount(PageRoute* route) const;
 
     void didPush(PageRoute* route, PageRoute* previousRoute) override;
     void didPop(PageRoute* route, PageRoute* previousRoute) override;

@@ -3,12 +3,9 @@
 #include "app/core/provider/main_tab_item.h"
 #include "common/utils/runtime/rx.h"
 
-#include <QAbstractScrollArea>
 #include <QObject>
-#include <QPointer>
 
 #include <functional>
-#include <map>
 
 // How a double tap on the selected ledger tab reaches the chat controller: it scrolls the ledger
 // list to the next ledger with new messages. Registered in the ServiceRegistry by whoever owns that
@@ -23,11 +20,8 @@ struct NextUnreadScroller {
 class AppMainTabStatus : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kScrollTopMs = 500;
-
     explicit AppMainTabStatus(int initialIndex = 0, QObject* parent = nullptr);
 
-    Rx<int>& tabIndexRx() { return _tabIndex; }
     // Nothing in the application raises it yet; the bar shows its dot while it is true.
     Rx<bool>& profileRedDot() { return _profileRedDot; }
 
@@ -36,11 +30,9 @@ public:
 
     // A different index is taken and listeners are told; the same index changes nothing.
     void switchTab(int index);
-    // A double tap on the icon of `item` while a tab is selected.
+    // A double tap on the icon of `item` while a tab is selected: another tab is switched to; on the
+    // selected ledger tab the ledger list moves to the next ledger with new messages.
     void onDoubleTapped(const MainTabItem& item);
-    // The list of a tab that a double tap scrolls back to its top.
-    void setScrollController(MainTabKind kind, QAbstractScrollArea* list);
-    QAbstractScrollArea* scrollController(MainTabKind kind) const;
 
     // Tells listeners without a change of tab (a ledger was opened beside the list).
     void notifyListeners() { Q_EMIT changed(); }
@@ -51,5 +43,4 @@ Q_SIGNALS:
 private:
     Rx<int> _tabIndex{-1};
     Rx<bool> _profileRedDot{false};
-    std::map<MainTabKind, QPointer<QAbstractScrollArea>> _scrollControllers;
 };

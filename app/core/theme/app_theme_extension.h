@@ -159,9 +159,3 @@ const AppThemeExtension& getAppThemeExt(const QWidget* view = nullptr);
 // "Microsoft YaHei" on Windows, none (empty) elsewhere.
 QString defaultFontFamily();
 
-// The number of colours of the extension (isDark not counted).
-constexpr int appThemeColorCount() {
-#define QB_APP_THEME_COLOR_COUNT(name, lightValue, darkValue) +1
-    return 0 QB_APP_THEME_COLORS(QB_APP_THEME_COLOR_COUNT);
-#undef QB_APP_THEME_COLOR_COUNT
-}

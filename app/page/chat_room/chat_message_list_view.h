@@ -118,7 +118,6 @@ private:
     void _syncScrollBar();
     void _report();
     void _openMenuAt(QPoint viewportPoint, QPoint globalPos);
-    QString _heightKey(int index) const;
 
     const ChatRoomViewConfig* _config = nullptr;
     std::shared_ptr<const ChatRowRoom> _room;

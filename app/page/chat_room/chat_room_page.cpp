@@ -318,10 +318,6 @@ QString ChatRoomPage::titleText() const {
     return _title->toolTip() + _count->text();
 }
 
-bool ChatRoomPage::hasBackButton() const {
-    return _appBar->leadingView() != nullptr && _appBar->leadingView()->isVisibleTo(_appBar);
-}
-
 void ChatRoomPage::_followActiveLedger() {
     if (!DeviceInfoUtil::instance().isTabletUIMode(this)) {
         return;

@@ -87,7 +87,6 @@ public:
     QWidget* jumper() const;
     QWidget* timeZoneStrip() const;
     QString titleText() const;
-    bool hasBackButton() const;
     // Opens the message menu of a row as a long press at the middle of its content does.
     void openMessageMenu(int viewIndex);
 

@@ -14,10 +14,6 @@ ChatRoomScrollTracker::ChatRoomScrollTracker(Actions actions, QObject* owner)
     });
 }
 
-bool ChatRoomScrollTracker::hasPendingAction() const {
-    return _pending->isActive();
-}
-
 void ChatRoomScrollTracker::_schedule(std::function<void()> action) {
     _pendingAction = std::move(action);
     _pending->start(kActionDelayMs);

@@ -44,8 +44,6 @@ public:
     SwipeKind gestureStartDirection = SwipeKind::none;
     SwipeKind scrollDirection = SwipeKind::none;
     std::optional<qint64> lastScrollMs;
-    // Whether a delayed action waits.
-    bool hasPendingAction() const;
 
 private:
     void _schedule(std::function<void()> action);

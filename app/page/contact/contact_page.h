@@ -22,7 +22,6 @@ public:
 
     ContactLogo(QString title, QString version, int finalHeight, bool animate, QWidget* parent = nullptr);
     int finalHeight() const { return _finalHeight; }
-    double currentHeight() const { return _height; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -33,7 +33,6 @@ public:
     // The button labelled `text` on the row labelled `row` (rows without a label: "").
     QPushButton* button(const QString& row, const QString& text) const;
 
-    const QString& currencyCode() const { return _currency; }
     std::optional<int> timeZone() const { return _timeZone; }
     const std::optional<QDateTime>& date() const { return _date; }
     const QList<std::optional<QDateTime>>& dateRange() const { return _range; }

@@ -34,8 +34,6 @@ public:
     // What the buttons do, for the views above and for tests.
     void confirm();
     void askSkip();
-    // The answer of one invitation (by position) as the radio buttons show it.
-    Rx<bool>& answerAt(int index) { return *_answers.at(std::size_t(index)); }
 
     QSize sizeHint() const override;
 

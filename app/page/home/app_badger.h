@@ -24,7 +24,6 @@ public:
     // Sets or removes the badge through the registered service; a failure is logged and leaves the
     // last count, so the next call tries again.
     void updateAppBadgerCount(int count);
-    int lastCount() const { return _last; }
 
 private:
     int _last = kUnset;

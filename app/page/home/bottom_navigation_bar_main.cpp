@@ -6,7 +6,6 @@
 #include "common/ui/style/kit_style.h"
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/rx.h"
-#include "common/utils/runtime/service_registry.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -103,11 +102,5 @@ void BottomNavigationBarMain::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || entry < 0 || entry != _current) {
         return;
     }
-    const MainTabItem& tab = _tabs.at(entry);
-    if (tab.kind == MainTabKind::home) {
-        const auto* scroller = ServiceRegistry::instance().find<NextUnreadScroller>();
-        if (scroller != nullptr && scroller->scrollToNextUnreadFamily) {
-            scroller->scrollToNextUnreadFamily();
-        }
-    }
+    _status.onDoubleTapped(_tabs.at(entry));
 }

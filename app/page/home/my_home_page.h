@@ -51,7 +51,6 @@ public:
     bool isSignedOutView() const { return _signedOut != nullptr; }
     QLabel* signedOutLabel() const { return _signedOut; }
     TabHomePage* tabHome() const { return _tabHome; }
-    QWidget* tabMine() const { return _tabMine; }
     QWidget* scaffold() const { return _scaffold; }
     QStackedWidget* tabStack() const { return _stack; }
     BottomNavigationBarMain* bottomBar() const { return _bar; }

@@ -320,10 +320,6 @@ QString TabHomePage::titleText() const {
     return _titleLabel->fullText();
 }
 
-bool TabHomePage::showsConnecting() const {
-    return _title->currentIndex() == 1;
-}
-
 bool TabHomePage::showsEmptyView() const {
     return _body->currentIndex() == 1;
 }

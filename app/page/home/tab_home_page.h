@@ -42,11 +42,9 @@ public:
 
     qint64 activeFamilyId() const;
     QString titleText() const;
-    bool showsConnecting() const;
     const QList<HomeLedgerCard*>& cards() const { return _cards; }
     QScrollArea* list() const { return _list; }
     TabHomeStatisticsBar* statisticsBar() const { return _statisticsBar; }
-    NetworkStatusBar* networkBar() const { return _networkBar; }
     AppBarNormal* appBar() const { return _appBar; }
     QWidget* menuButton() const { return _menuButton; }
     bool showsEmptyView() const;

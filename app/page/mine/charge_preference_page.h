@@ -31,7 +31,6 @@ public:
     QStringList toggleTexts() const { return _toggles.keys(); }
     QWidget* rangeRow() const { return _rangeRow; }
     QString rangeText() const;
-    QWidget* optionStrip() const { return _strip; }
 
     QCoro::Task<void> changeRange();
     // A drag of the strip's tile at `from` to the gap `to` (counted before the move).

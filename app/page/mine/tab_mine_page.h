@@ -30,7 +30,6 @@ public:
 
     // The tiles of each group in order; empty while another tab is current.
     QList<MineTile*> firstGroup() const { return _first; }
-    QList<MineTile*> secondGroup() const { return _second; }
     QWidget* header() const { return _header; }
     MineTile* tile(const QString& title) const;
     // Builds again from what the services hold now.

@@ -36,7 +36,6 @@ public:
     TextController& phone() { return _phone; }
     TextController& code() { return _code; }
     TextController& password() { return _password; }
-    Rx<bool>& passwordVisible() { return _passwordVisible; }
 
     UserFormPhoneNumberText* phoneField() const { return _phoneField; }
     UserFormPhoneCodeText* codeField() const { return _codeField; }

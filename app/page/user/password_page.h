@@ -22,7 +22,6 @@ public:
     TextController& code() { return _code; }
     TextController& password() { return _password; }
     TextController& passwordAgain() { return _passwordAgain; }
-    Rx<bool>& passwordVisible() { return _visible; }
     UserFormPhoneNumberText* phoneField() const { return _phoneField; }
     UserFormPhoneCodeText* codeField() const { return _codeField; }
     UserFormPasswordText* passwordField() const { return _passwordField; }

@@ -30,7 +30,6 @@ public:
     QWidget* coverButton() const { return _coverButton; }
     MineTile* avatarRow() const { return _avatarRow; }
     MineTile* nicknameRow() const { return _nicknameRow; }
-    MineTile* synopsisRow() const { return _synopsisRow; }
     QString shownCover() const { return _coverUrl; }
 
     QCoro::Task<void> editNickname();

@@ -42,7 +42,6 @@ public:
     // The reply of the last attempt, or the failure that ended the send (a cancelled one once closed).
     QCoro::Task<RetryingResult> send(XHttpRequest request);
     void close();
-    bool isClosed() const { return _closed; }
 
 private:
     std::shared_ptr<XHttpClient> _http;

@@ -42,8 +42,6 @@ public:
     std::shared_ptr<SSEStream> subscribe(nlohmann::ordered_json body, SSEHeaders headers, QString url) override;
     void unsubscribe() override;
 
-    // The retrying client of the subscription held; null when there is none.
-    const std::shared_ptr<RetryingHttpClient>& currentClient() const { return _client; }
 
 private:
     std::shared_ptr<RetryingHttpClient> _client;

@@ -44,7 +44,6 @@ public:
     double radius() const { return _options.size / 2; }
     QColor backgroundColor() const { return _pair.background; }
     std::optional<QColor> iconColor() const { return _pair.icon; }
-    UrlImage* imageView() const { return _image; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

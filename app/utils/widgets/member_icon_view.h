@@ -30,7 +30,6 @@ public:
 
     const QString& source() const { return _source; }
     qreal cornerRadius() const { return memberIconRadius(_size); }
-    bool isLoading() const { return _loading; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

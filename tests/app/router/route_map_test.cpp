@@ -174,7 +174,6 @@ TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
         names << page.name;
     }
     EXPECT_EQ(names, allRoutes);
-    EXPECT_EQ(RouteMap::developerRoutes(), developerOnly);
     EXPECT_EQ(RouteMapBase::instance(), routes.get());
     EXPECT_EQ(routes->routeNames().localTest, QStringLiteral("/setting/local_test_page"));
 

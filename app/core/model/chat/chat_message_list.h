@@ -58,7 +58,6 @@ public:
 
     qint64 userId() const { return _userId; }
     qint64 familyId() const { return _familyId; }
-    bool cacheLoaded() const { return _cacheLoaded; }
 
     // ---- the sequence ----
     qsizetype length() const { return qsizetype(_items.size()); }

@@ -45,7 +45,6 @@ public:
     // What is built now, for the tests.
     int titleCount() const { return int(_titles.size()); }
     QList<QWidget*> blocks() const { return _blocks; }
-    QWidget* titleAt(int index) const { return _titles.value(index); }
     QWidget* header() const { return _header; }
 
 private:

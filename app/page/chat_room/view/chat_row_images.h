@@ -30,7 +30,6 @@ public:
     // Puts a decoded picture in place of a reference (tests, pictures held in memory).
     void put(const QString& ref, const QImage& image);
     int count() const { return int(_entries.size()); }
-    int loadingCount() const { return _loading; }
 
 private:
     struct Entry {

@@ -29,7 +29,6 @@ public:
     const QList<PopupMenuItemModel>& items() const { return _items; }
     ShowMenuPosition position() const { return _position; }
     QColor color() const { return _color; }
-    const MenuPanelSize& panelSize() const { return _size; }
     // The chosen action once the panel closed; the holder outlives the panel.
     const std::optional<OperationEnum>& chosen() const { return *_chosen; }
     std::shared_ptr<std::optional<OperationEnum>> result() const { return _chosen; }

@@ -179,7 +179,6 @@ public:
     QSize sizeHint() const override {
         return {int(QFontMetricsF(fontOf(this, 15)).horizontalAdvance(_text)) + 18 + 4 + 12, 34};
     }
-    bool isChosen() const { return _chosen; }
 
 protected:
     void paintEvent(QPaintEvent*) override {

@@ -62,7 +62,6 @@ public:
 
     const QList<DataChartPieItem>& items() const { return _items; }
     const QList<DataChartPieSection>& shownSections() const { return _sections; }
-    int touchedIndex() const { return _touched; }
     void touchSection(int index);
     // The item under a point of the pie, -1 for none.
     int itemAtPie(const QPointF& point) const;

@@ -28,8 +28,6 @@ struct FamilyMemberRules {
     // Editing the member: the manager, or the member's own user.
     bool showEdit() const { return known && (isAdminUser || isMe); }
     bool showRecords() const { return isAdminUser || isMe; }
-    // Removing the member (the manager's own member never).
-    bool mayDelete() const { return known && isAdminUser && !isAdminMember; }
 
     // Saving from the member editor: adding needs the right to add members, editing the manager or
     // the member's own user.

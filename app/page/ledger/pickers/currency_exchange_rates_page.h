@@ -66,7 +66,6 @@ public:
 
     CurrencyExchangeRatesPage(OnSelect onSelect, Options options, DialogCloser closer = {}, QWidget* parent = nullptr);
 
-    const QList<Currency>& mainList() const { return _main; }
     QLabel* footerLabel() const { return _footerLabel; }
 
     // Every currency but those whose code is among `leaveOut` (compared upper-cased).

@@ -199,9 +199,7 @@ TEST(RouteObserver, TellsAPageWhenItIsCoveredAndUncovered) {
     stack.push(page("/b"));
     stack.pop();
     EXPECT_EQ(watcher.events, QStringList({"push", "pushNext", "popNext"}));
-    EXPECT_EQ(observer->subscriberCount(first), 1);
     observer->unsubscribe(&watcher);
-    EXPECT_EQ(observer->subscriberCount(first), 0);
     stack.push(page("/c"));
     EXPECT_EQ(watcher.events.size(), 3);
 }

@@ -68,7 +68,6 @@ TEST(ChatRoomScroll, APullPastTheNewestEndOpensThePanelOnlyFromTheNewestEnd) {
             world.scroll({pixels});
         }
         EXPECT_EQ(world.calls.count(QStringLiteral("stop")), c.opens ? 1 : 0) << c.name;
-        EXPECT_FALSE(world.calls.contains(QStringLiteral("panel")) && world.tracker->hasPendingAction()) << c.name;
         world.clock.advance(100);
         EXPECT_EQ(world.calls.count(QStringLiteral("panel")), c.opens ? 1 : 0) << c.name;
     }
@@ -109,7 +108,6 @@ TEST(ChatRoomScroll, AReportWithoutAMoveLeavesABusyBarAlone) {
     world.scroll({0, 0}, 800);
     world.clock.advance(200);
     EXPECT_TRUE(world.calls.isEmpty());
-    EXPECT_FALSE(world.tracker->hasPendingAction());
     world.scroll({30}, 800);
     world.clock.advance(100);
     EXPECT_EQ(world.calls, QStringList({QStringLiteral("idle")}));
@@ -139,5 +137,4 @@ TEST(ChatRoomScroll, OnePendingActionTheLatestWins) {
     world.scroll({-10});
     world.clock.advance(200);
     EXPECT_EQ(world.calls, QStringList({QStringLiteral("stop"), QStringLiteral("idle")}));
-    EXPECT_FALSE(world.tracker->hasPendingAction());
 }

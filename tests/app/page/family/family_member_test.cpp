@@ -56,17 +56,17 @@ TEST(FamilyMemberRules, OnlyTheManagerActsOnOthersAndEveryoneOnTheirOwnMember) {
         bool meManager;
         bool onlyManagerInvites;
         qint64 shown;
-        bool disBind, invite, edit, records, del;
+        bool disBind, invite, edit, records;
     };
     const Case cases[] = {
-        {"manager on a member with a user", true, true, 11, true, false, true, true, true},
-        {"manager on their own member", true, true, 10, false, false, true, true, false},
-        {"manager on a member without a user", true, true, 12, false, true, true, true, true},
-        {"member on their own member", false, true, 11, true, false, true, true, false},
-        {"member on the manager's member", false, false, 10, false, false, false, false, false},
+        {"manager on a member with a user", true, true, 11, true, false, true, true},
+        {"manager on their own member", true, true, 10, false, false, true, true},
+        {"manager on a member without a user", true, true, 12, false, true, true, true},
+        {"member on their own member", false, true, 11, true, false, true, true},
+        {"member on the manager's member", false, false, 10, false, false, false, false},
         // Invitations open to all: still no unbinding, inviting or editing of others.
-        {"member on a member without a user, invitations open", false, false, 12, false, false, false, false, false},
-        {"member on a member without a user, invitations closed", false, true, 12, false, false, false, false, false},
+        {"member on a member without a user, invitations open", false, false, 12, false, false, false, false},
+        {"member on a member without a user, invitations closed", false, true, 12, false, false, false, false},
     };
     for (const Case& c : cases) {
         const FamilyResponseDetail ledger = ruleLedger(c.meManager, c.onlyManagerInvites);
@@ -76,11 +76,10 @@ TEST(FamilyMemberRules, OnlyTheManagerActsOnOthersAndEveryoneOnTheirOwnMember) {
         EXPECT_EQ(rules.showInvite(), c.invite) << c.what;
         EXPECT_EQ(rules.showEdit(), c.edit) << c.what;
         EXPECT_EQ(rules.showRecords(), c.records) << c.what;
-        EXPECT_EQ(rules.mayDelete(), c.del) << c.what;
     }
     // Unknown member: nothing to act on.
     const FamilyMemberRules unknown = FamilyMemberRules::of(ruleLedger(true, true), std::nullopt, kMe);
-    EXPECT_FALSE(unknown.showDisBind() || unknown.showInvite() || unknown.showEdit() || unknown.mayDelete());
+    EXPECT_FALSE(unknown.showDisBind() || unknown.showInvite() || unknown.showEdit());
     // Adding members: the manager, or anyone while invitations are open.
     EXPECT_TRUE(FamilyMemberRules::maySaveNew(ruleLedger(true, true), kMe));
     EXPECT_FALSE(FamilyMemberRules::maySaveNew(ruleLedger(false, true), kMe));

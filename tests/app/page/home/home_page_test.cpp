@@ -289,6 +289,15 @@ TEST_F(HomePageTest, BottomBarDotsFollowTheirFlags) {
     QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(300, 20));
     EXPECT_EQ(status.tabIndex(), 1);
     EXPECT_EQ(bar.currentIndex(), 1);
+
+    // A double tap moves the ledger list only from the selected ledger tab.
+    int scrolled = 0;
+    ScopedService<NextUnreadScroller> scroller{std::make_shared<NextUnreadScroller>(NextUnreadScroller{[&] { ++scrolled; }})};
+    QTest::mouseDClick(&bar, Qt::LeftButton, {}, QPoint(300, 20));
+    EXPECT_EQ(scrolled, 0);
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(50, 20));
+    QTest::mouseDClick(&bar, Qt::LeftButton, {}, QPoint(50, 20));
+    EXPECT_EQ(scrolled, 1);
 }
 
 // A tap on the home screen's own bar switches tabs with the same bar in place: the tap's handler
@@ -338,9 +347,12 @@ TEST(AppBadgerTest, AsksOnlyWhenTheCountChanges) {
     badger.updateAppBadgerCount(2);
     badger.updateAppBadgerCount(0);
     EXPECT_EQ(badge->calls, QList<int>({2, 0}));
+    // A refused badge leaves the last count, so the same count is asked for again.
     badge->fail = true;
     badger.updateAppBadgerCount(5);
-    EXPECT_EQ(badger.lastCount(), 0);
+    badge->fail = false;
+    badger.updateAppBadgerCount(5);
+    EXPECT_EQ(badge->calls, QList<int>({2, 0, 5}));
 }
 
 TEST_F(HomePageTest, Grabs) {

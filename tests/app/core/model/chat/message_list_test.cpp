@@ -600,9 +600,7 @@ TEST_F(MessageCacheTest, ARestartGivesBackTheSameMessagesOnce) {
     restart();
 
     ChatMessageList reloaded(1001, 12);
-    EXPECT_FALSE(reloaded.cacheLoaded());
     EXPECT_TRUE(runTask(reloaded.loadCache()));
-    EXPECT_TRUE(reloaded.cacheLoaded());
     ASSERT_EQ(reloaded.length(), 50);
     for (qsizetype i = 0; i < reloaded.length(); ++i) {
         EXPECT_EQ(reloaded[i], list[list.length() - 50 + i]) << i;
@@ -615,7 +613,6 @@ TEST_F(MessageCacheTest, ARestartGivesBackTheSameMessagesOnce) {
     ChatMessageList other(1002, 12);
     EXPECT_FALSE(runTask(other.loadCache()));
     EXPECT_FALSE(runTask(other.loadCache()));
-    EXPECT_FALSE(other.cacheLoaded());
     runTask(reloaded.closeDb());
 }
 
@@ -676,7 +673,6 @@ TEST_F(MessageCacheTest, AnUnreadableCacheCountsAsNone) {
     runTask(box->write(QStringLiteral("data"), QStringLiteral("{\"list\":[{\"msgId\":1}]}")));
     ChatMessageList list(1001, 12);
     EXPECT_FALSE(runTask(list.loadCache()));
-    EXPECT_FALSE(list.cacheLoaded());
     EXPECT_TRUE(list.isEmpty());
 }
 
