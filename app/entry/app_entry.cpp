@@ -3,7 +3,6 @@
 #include "app/core/init/after_first_frame.h"
 #include "app/core/init/app_start.h"
 #include "app/core/init/startup_trace.h"
-#include "app/page/dialogs/page_dialogs.h"
 #include "app/router/route_map.h"
 #include "common/ui/overlays/main_window_overlays.h"
 #include "common/ui/picker_file/desktop_file_dialogs.h"
@@ -29,8 +28,6 @@ int quillbook_app_main(QWidget* window, int argc, const char* const* argv) {
     // its main-window overlays are the overlay host.
     registry.put<WindowOverlays>(std::make_shared<MainWindowOverlays>());
     registry.put<FileDialogs>(std::make_shared<DesktopFileDialogs>());
-    // The controllers ask the user through the screens' dialogs.
-    registry.put<AppDialogs>(std::make_shared<PageDialogs>());
     // The route table lives above start-up; start-up makes it at its place in the wiring.
     registry.put(std::make_shared<AppStart::RouteTableMaker>(AppStart::RouteTableMaker{[] { RouteMap::instance(); }}),
                  true);

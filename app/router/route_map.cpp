@@ -22,7 +22,6 @@
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 #include "app/page/developer/local_test_page.h"
 #include "app/page/developer/test_pages.h"
-#include "app/page/family/invite/share_util.h"
 #include "app/page/family/join/join_choose_role_page.h"
 #include "app/page/family/join/join_the_family_page.h"
 #include "app/page/family/kit/family_routes.h"
@@ -30,7 +29,6 @@
 #include "app/page/family/member/remove_member_page.h"
 #include "app/page/family/member/view_family_role_page.h"
 #include "app/page/family/transfer/delete_the_family_page.h"
-#include "app/page/family/transfer/select_family_member_dialog.h"
 #include "app/page/family/transfer/transfer_the_family_page.h"
 #include "app/page/home/my_home_page.h"
 #include "app/page/ledger/add/add_ledger_page.h"
@@ -265,14 +263,6 @@ RouteMap::RouteMap()
     }
     if (ServiceRegistry::instance().find<StatisticsSheets>() == nullptr) {
         ServiceRegistry::instance().put<StatisticsSheets>(std::make_shared<AppStatisticsSheets>());
-    }
-    // The invitation flow's sheets and dialogs.
-    if (ServiceRegistry::instance().find<InvitationShare>() == nullptr) {
-        ServiceRegistry::instance().put<InvitationShare>(std::make_shared<PageInvitationShare>());
-    }
-    // The member picker of handing a ledger over.
-    if (ServiceRegistry::instance().find<FamilyMemberPicker>() == nullptr) {
-        ServiceRegistry::instance().put<FamilyMemberPicker>(std::make_shared<FamilyDialogUtil>());
     }
     // The privacy lock's cover.
     if (ServiceRegistry::instance().find<PrivacyGate::LockPage>() == nullptr) {

@@ -367,8 +367,13 @@ QCoro::Task<void> ChatController::loadRemote(bool forced) {
     return _sync->loadRemote(forced);
 }
 
-QCoro::Task<ApiResponse<ChatResponseSend>> ChatController::getChargeDetail(QString id) {
-    return _sync->getChargeDetail(std::move(id));
+QCoro::Task<Expected<ChatResponseSend, Failure<ChatLoadError>>> ChatController::getChargeDetail(QString id) {
+    using Answer = Expected<ChatResponseSend, Failure<ChatLoadError>>;
+    const ApiResponse<ChatResponseSend> response = co_await _sync->getChargeDetail(std::move(id));
+    if (!response.status() || !response.data()) {
+        co_return Answer::failure(Failure<ChatLoadError>(ChatLoadError::requestFailed, response));
+    }
+    co_return *response.data();
 }
 
 QCoro::Task<ChatSendResult> ChatController::queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text,

@@ -125,8 +125,9 @@ public:
                                                   ChatMessageItem message);
     // The charge editor's edit awaited; the failure is the caller's to tell.
     QCoro::Task<ChatSendResult> updateChargeToServer(ChatMessageItem message, bool showLoading = true);
-    // One charge from the server, merged into its room; the reply as is.
-    QCoro::Task<ApiResponse<ChatResponseSend>> getChargeDetail(QString id);
+    // One charge from the server, merged into its room; `requestFailed` (with the call) when the server
+    // refused or answered without the charge.
+    QCoro::Task<Expected<ChatResponseSend, Failure<ChatLoadError>>> getChargeDetail(QString id);
 
     // ---- room operations ----
     std::shared_ptr<ChatRoomController> openFamily(qint64 familyId, std::shared_ptr<MessageScroller> scroller);

@@ -54,7 +54,8 @@ QCoro::Task<std::optional<QUrl>> commonImageUriThroughHook(CommonController* con
     if (!life.alive()) {
         co_return std::nullopt;
     }
-    co_return co_await controller->makeImageUri(QVariant(text), mustRemote);
+    const CommonResult<QUrl> address = co_await controller->makeImageUri(QVariant(text), mustRemote);
+    co_return address ? std::optional<QUrl>(*address) : std::nullopt;
 }
 
 }  // namespace
@@ -99,13 +100,17 @@ QCoro::Task<void> CommonController::autoLoadRemote(bool forced) {
 
 // ---- icons ----
 
-QCoro::Task<std::optional<CommonResponseIconList>> CommonController::loadRemoteIcons(bool forced) {
+QCoro::Task<CommonResult<std::optional<CommonResponseIconList>>> CommonController::loadRemoteIcons(bool forced) {
     Log::d(QStringLiteral("loadRemoteIcons(forced: %1)...").arg(forced ? QStringLiteral("true") : QStringLiteral("false")));
     if (!_iconsLoaded || forced) {
         const LifeToken life = _life.token();
         // Quiet: the catalogue loads in the background.
         const auto response = co_await life.guard(api().allIcons());
-        if (response.status() && response.data() && !response.data()->isEmpty()) {
+        if (!response.status()) {
+            co_return CommonResult<std::optional<CommonResponseIconList>>::failure(
+                Failure<CommonError>(CommonError::requestFailed, response));
+        }
+        if (response.data() && !response.data()->isEmpty()) {
             co_await commonControllerBox()->write(kIconListKey,
                                                   StorageValue(CommonResponseIconListExtension::create(response.data())));
             _iconsLoaded = true;
@@ -343,30 +348,28 @@ QCoro::Task<MultiUploadResult> CommonController::multiUpload(QList<SelectedFile>
     co_return results;
 }
 
-QCoro::Task<std::optional<QUrl>> CommonController::makeImageUri(QVariant value, bool mustRemote) {
+QCoro::Task<CommonResult<QUrl>> CommonController::makeImageUri(QVariant value, bool mustRemote) {
+    using Answer = CommonResult<QUrl>;
     if (isNullVariant(value)) {
-        co_return std::nullopt;
+        co_return Answer::failure(CommonError::noImage);
     }
     const auto file = co_await SelectedFile::fromAny(value);
     if (!file) {
-        co_return std::nullopt;
+        co_return Answer::failure(CommonError::noImage);
     }
     if (!file->fullPath().isEmpty() && (!mustRemote || SelectedFileExtension::isWebFile(*file))) {
         const QUrl address = SelectedFileExtension::fullPathUri(*file);
-        co_return address.isValid() ? std::optional<QUrl>(address) : std::nullopt;
+        co_return address.isValid() ? Answer(address) : Answer::failure(CommonError::noImage);
     }
     const LifeToken life = _life.token();
     const UploadResult result = co_await life.guard(upload(*file));
     if (!result) {
         Log::w(QStringLiteral("makeImageUri: no upload: ") + result.error().text());
-        co_return std::nullopt;
+        co_return Answer::failure(result.error());
     }
-    if (!result->url) {
-        co_return std::nullopt;
-    }
-    const QUrl address(*result->url, QUrl::StrictMode);
-    if (!address.isValid()) {
-        co_return std::nullopt;
+    const QUrl address(result->url.value_or(QString()), QUrl::StrictMode);
+    if (!result->url || !address.isValid()) {
+        co_return Answer::failure(CommonError::noImage);
     }
     co_return address;
 }

@@ -40,8 +40,9 @@ enum class CommonError {
     requestFailed,  // the server said no (or was not reached); the call is in the failure
     notPicked,      // a local file the user did not pick in this run: never read, nothing sent
     unsupported,    // a file that is neither a picture nor a video
+    noImage,        // nothing to make an image address of, or no valid address came of it
 };
-QB_ENUM_NAMES(CommonError, requestFailed, notPicked, unsupported)
+QB_ENUM_NAMES(CommonError, requestFailed, notPicked, unsupported, noImage)
 
 template <typename T>
 using CommonResult = Expected<T, Failure<CommonError>>;
@@ -104,8 +105,10 @@ public:
     // refreshed in the background.
     QCoro::Task<void> autoLoadRemote(bool forced);
 
-    // The stored catalogue, fetched first once per run (again when forced).
-    QCoro::Task<std::optional<CommonResponseIconList>> loadRemoteIcons(bool forced);
+    // The stored catalogue (none before one was stored), fetched first once per run (again when
+    // forced). A failed fetch answers `requestFailed` with the call; what an earlier run stored stays
+    // (iconList()).
+    QCoro::Task<CommonResult<std::optional<CommonResponseIconList>>> loadRemoteIcons(bool forced);
     std::optional<CommonResponseIconList> iconList() const;
     // The address of the icon with that id in the stored catalogue.
     std::optional<QString> findById(std::optional<qint64> iconId) const override;
@@ -145,9 +148,10 @@ public:
     // failed leaves an empty result at its place and its failure in the list of failures.
     QCoro::Task<MultiUploadResult> multiUpload(QList<SelectedFile> files);
     // The address of an image reference: a web address as it is (any address when !mustRemote),
-    // otherwise the server address of the uploaded picture; null when there is none (a failed
-    // upload is logged: the social share asking for a thumbnail goes on without one).
-    QCoro::Task<std::optional<QUrl>> makeImageUri(QVariant value, bool mustRemote = false);
+    // otherwise the server address of the uploaded picture. `noImage` when there is no reference or
+    // no valid address came of it; an upload's failure is its own (and logged: the social share
+    // asking for a thumbnail through the application's hook goes on without one).
+    QCoro::Task<CommonResult<QUrl>> makeImageUri(QVariant value, bool mustRemote = false);
 
     // Whether `file` may be read and sent: bytes in memory, a picker's handle, or a local file
     // the user picked in this run (or the application wrote).

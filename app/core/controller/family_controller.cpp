@@ -2,7 +2,6 @@
 
 #include "app/core/controller/chat_room_closer.h"
 #include "app/core/controller/common_controller.h"
-#include "app/core/controller/invitation_share.h"
 #include "app/core/room/chat_room.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/network_api/charge/charge_category_api.h"
@@ -11,7 +10,6 @@
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/event/event_bus.h"
 #include "common/utils/logger/log.h"
-#include "common/ui/router/route_map_base.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
@@ -253,9 +251,7 @@ QCoro::Task<FamilyResult<std::shared_ptr<ChatRoom>>> FamilyController::updateFam
             if (ChatRoomCloser* closer = ServiceRegistry::instance().find<ChatRoomCloser>()) {
                 closer->closeFamily(familyId);
             }
-            if (RouteMapBase* routes = RouteMapBase::instance()) {
-                routes->backHome();
-            }
+            Q_EMIT familyGone(familyId);
             co_return Answer::failure(Failure<FamilyError>(FamilyError::notFound, response));
         }
         if (!response.status() || !response.data()) {
@@ -533,12 +529,8 @@ QCoro::Task<FamilyResult<>> FamilyController::memberDeleteMany(QList<qint64> mem
 
 QCoro::Task<FamilyResult<>> FamilyController::memberInvite(qint64 master, std::optional<qint64> target, QString phone,
                                                            std::optional<QString> inviteMsg) {
-    const LifeToken life = _life.token();
-    auto response = co_await life.guard(_api().memberInvite(master, target, std::move(phone), std::move(inviteMsg)));
-    if (response.status()) {
-        co_await life.guard(InvitationShare::current().showSendInvitationDialog());
-    }
-    co_return familyAnswerOf(response);
+    co_return familyAnswerOf(
+        co_await _life.guard(_api().memberInvite(master, target, std::move(phone), std::move(inviteMsg))));
 }
 
 QCoro::Task<FamilyResult<>> FamilyController::memberApply(QString familyCreatorPhone, QString validateCode,

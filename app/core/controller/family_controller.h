@@ -4,6 +4,7 @@
 #include "app/core/controller/family_categories_source.h"
 #include "app/core/controller/family_results.h"
 #include "app/core/controller/invitation_answers.h"
+#include "app/core/controller/invitation_share.h"
 #include "app/core/network_api/charge/charge_overview_response_statistics.h"
 #include "app/core/network_api/charge/charge_response_category_item.h"
 #include "app/core/network_api/charge/charge_response_category_list.h"
@@ -34,10 +35,12 @@
 class ChatRoom;
 
 // How an invitation went: to a phone number in the application, or (when the server refuses the
-// number and asks for it) as a shared link; the screen tells the refusal and why no link went out.
+// number and asks for it) as a link the screen shares; the screen tells the refusal and why no link
+// went out.
 struct FamilyInvitation {
     std::optional<QString> invitedPhone;               // invited in the application
-    std::optional<ApiResponseBase> linkInstead;        // the server's refusal, after which a link was offered
+    std::optional<ApiResponseBase> linkInstead;        // the server's refusal, after which a link is offered
+    std::optional<InvitationShareRequest> link;        // the link to share instead
     std::optional<Failure<FamilyError>> linkFailed;    // why the link did not go out
     // Whether an invitation or a link went out.
     bool sent() const { return invitedPhone.has_value() || (linkInstead.has_value() && !linkFailed.has_value()); }
@@ -124,8 +127,8 @@ public:
     QCoro::Task<FamilyResult<int>> loadRemoteFamilies(bool forced, std::optional<bool> showLoading = std::nullopt);
     // One ledger's detail, fetched when forced, when the ledger has no room or when the stored one is
     // more than `timeOutMinutes` whole minutes old: the ledger's room. A ledger the server no longer
-    // knows for the user reloads the list, closes its room, goes home and answers `notFound` with the
-    // call; any other failed fetch (`requestFailed`) leaves the room as it is.
+    // knows for the user reloads the list, closes its room, announces `familyGone` and answers
+    // `notFound` with the call; any other failed fetch (`requestFailed`) leaves the room as it is.
     QCoro::Task<FamilyResult<std::shared_ptr<ChatRoom>>> updateFamilyDetailAsync(
         qint64 familyId, bool forced = true, int timeOutMinutes = kDetailFreshMinutes);
     // One ledger's category tree, fetched when forced, when never loaded or when the last request is
@@ -208,30 +211,39 @@ public:
     QCoro::Task<ChatBackgroundResult> changeChatBackground(qint64 familyId, SelectedFile picked);
     bool clearChatBackground(qint64 familyId);
 
-    // ---- invitations, sharing and member pickers ----
-    // Asks the user about the invitations waiting for them and sends the answers, one after another
-    // (a refused answer does not stop the others), then reloads the list. `requestFailed` when the
-    // invitations could not be read.
-    QCoro::Task<FamilyResult<FamilyInvitationAnswers>> processMyInvitingMessage();
-    // The answers the invitation dialog was confirmed with (true: agree), by invitation id; none
-    // when the dialog was closed otherwise.
-    static QCoro::Task<std::optional<InvitationAnswers>> showInvitationDialogNew(
-        QList<FamilyResponseMemberInvitingMessage> invitations);
-    // Invites a phone number into a member slot (none: a new member); when the number cannot be
-    // invited in the application, shares an invitation link instead.
+    // ---- invitations, sharing and the new administrator ----
+    // The invitations waiting for the user (often none); `requestFailed` when they could not be read.
+    QCoro::Task<FamilyResult<QList<FamilyResponseMemberInvitingMessage>>> myInvitingMessages();
+    // Sends the answers the user gave to the invitations waiting (true: agree), one after another (a
+    // refused answer does not stop the others), then reloads the list; no answers send nothing.
+    QCoro::Task<FamilyInvitationAnswers> processMyInvitingMessage(InvitationAnswers answers);
+    // Tells the home screen of invitations nobody asked about yet (the chat or the start-up found
+    // them); it asks the user and hands the answers to `processMyInvitingMessage`.
+    void announceInvitations(const QList<FamilyResponseMemberInvitingMessage>& invitations) {
+        Q_EMIT invitationsWaiting(invitations);
+    }
+    // The ledger the user invites into: the given detail, else the cached one; `notFound` without
+    // the detail or without a member of the user in it.
+    FamilyResult<FamilyResponseDetail> invitingLedger(qint64 familyId,
+                                                      const std::optional<FamilyResponseDetail>& given) const;
+    // Invites the phone number of the invitation sheet's answer (the JSON text of {"phone": ...,
+    // "message": ...}) into a member slot (none: a new member); `invalidPhone` when the answer has no
+    // number. When the server refuses the number and asks for a link, the invitation link to share
+    // instead comes back (or why there is none).
     QCoro::Task<FamilyResult<FamilyInvitation>> memberInviteByLocalApp(
+        qint64 familyId, std::optional<FamilyResponseMember> member, QString sheet,
+        std::optional<FamilyResponseDetail> familyDetail = std::nullopt);
+    // The invitation link for sharing by social media: the server's invitation code for the slot.
+    QCoro::Task<FamilyResult<InvitationShareRequest>> memberInviteBySocialMedia(
         qint64 familyId, std::optional<FamilyResponseMember> member,
         std::optional<FamilyResponseDetail> familyDetail = std::nullopt);
-    QCoro::Task<FamilyResult<>> memberInviteBySocialMedia(
-        qint64 familyId, std::optional<FamilyResponseMember> member,
-        std::optional<FamilyResponseDetail> familyDetail = std::nullopt);
-    // `notChosen` when the share dialog was closed without sharing.
-    QCoro::Task<FamilyResult<>> gotoInviteToPlatfrom(std::optional<FamilyResponseMember> member, bool socialMedia,
-                                                     QString inviteCode, FamilyResponseDetail familyDetail);
-    // The member who becomes the ledger's new administrator: `noCandidates` when nobody can,
-    // `notChosen` when nobody was chosen.
-    QCoro::Task<FamilyResult<FamilyResponseMember>> showSelectTransferFamilyDialog(qint64 familyId,
-                                                                                  std::optional<qint64> memId);
+    // The link to the invitation code with the texts the receiving application shows.
+    InvitationShareRequest gotoInviteToPlatfrom(std::optional<FamilyResponseMember> member, bool socialMedia,
+                                                QString inviteCode, const FamilyResponseDetail& familyDetail) const;
+    // The members who may become the ledger's new administrator, as the ledger's detail with only
+    // them: members bound to a user who do not administer it. `notFound` without the ledger's detail,
+    // `noCandidates` when nobody can.
+    FamilyResult<FamilyResponseDetail> transferCandidates(qint64 familyId) const;
 
 Q_SIGNALS:
     // Every observer rebuilds.
@@ -240,6 +252,11 @@ Q_SIGNALS:
     void familyChanged(qint64 familyId);
     // A failure nobody awaits; the home screen tells the user.
     void backgroundFailed(const Failure<FamilyError>& failure);
+    // The server no longer knows the ledger for the user: its room is closed and the list reloaded;
+    // the window goes home.
+    void familyGone(qint64 familyId);
+    // Invitations wait for the user's answers; the home screen asks.
+    void invitationsWaiting(const QList<FamilyResponseMemberInvitingMessage>& invitations);
 
 private:
     ChatRoomDataManager* _manager() const;
@@ -248,12 +265,10 @@ private:
     void _afterFamilyGone(qint64 familyId);
     const FamilyApi& _api() const;
     void _notifyAll();
-    // The given detail, else the ledger's cached one.
-    std::optional<FamilyResponseDetail> _detailOf(qint64 familyId,
-                                                  const std::optional<FamilyResponseDetail>& given) const;
-    QCoro::Task<FamilyResult<>> _shareInviteCode(qint64 familyId, qint64 masterMemId,
-                                                 std::optional<FamilyResponseMember> member, bool socialMedia,
-                                                 FamilyResponseDetail detail);
+    // The link to a new invitation code from the user's own member of the ledger.
+    QCoro::Task<FamilyResult<InvitationShareRequest>> _inviteLink(qint64 familyId, qint64 masterMemId,
+                                                                  std::optional<FamilyResponseMember> member,
+                                                                  bool socialMedia, FamilyResponseDetail detail);
     std::optional<FamilyResponseDetail> _cachedDetail(qint64 familyId) const;
     // Sends a ledger update; on success a detail refresh.
     QCoro::Task<FamilyResult<>> _saveFamily(qint64 familyId, FamilyUpdateFields fields, bool showLoading);

@@ -365,10 +365,14 @@ QCoro::Task<UserResult<>> UserController::revokeAccount(QString code) {
     co_return Done{};
 }
 
-QCoro::Task<ApiResponse<UserResponseInviteCode>> UserController::userInviteCode(qint64 familyId, qint64 masterMemId,
-                                                                                 std::optional<qint64> targetMemId) {
+QCoro::Task<UserResult<QString>> UserController::userInviteCode(qint64 familyId, qint64 masterMemId,
+                                                                 std::optional<qint64> targetMemId) {
     auto request = userApi().userInviteCode(familyId, masterMemId, targetMemId);
-    co_return co_await _life.guard(std::move(request));
+    const auto response = co_await _life.guard(std::move(request));
+    if (!response.status() || !response.data() || response.data()->inviteCode().isEmpty()) {
+        co_return userRequestFailed<QString>(response);
+    }
+    co_return response.data()->inviteCode();
 }
 
 // ---- signing out

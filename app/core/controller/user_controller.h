@@ -109,8 +109,10 @@ public:
     QCoro::Task<UserResult<>> changeUserIcon(SelectedFile picked);
     QCoro::Task<UserResult<>> changeUserCover(SelectedFile picked);
     QCoro::Task<UserResult<>> revokeAccount(QString code);
-    QCoro::Task<ApiResponse<UserResponseInviteCode>> userInviteCode(qint64 familyId, qint64 masterMemId,
-                                                                     std::optional<qint64> targetMemId);
+    // A new invitation code into the ledger from the user's member (into a member slot, or none for a
+    // new member); an answer without a code is a failed call too.
+    QCoro::Task<UserResult<QString>> userInviteCode(qint64 familyId, qint64 masterMemId,
+                                                    std::optional<qint64> targetMemId);
     // Empties and saves the local profile at once, and tells the server without waiting for it (the
     // request goes with the token it starts with; its answer is only logged). Nothing in it can
     // fail for the caller: it ends when the emptied profile is saved.

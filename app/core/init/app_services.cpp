@@ -245,14 +245,13 @@ QCoro::Task<void> processInvitationsOverHome() {
         co_await Clock::delay(homeCheckMs);
     }
     if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-        // Nobody awaits this: the home screen tells what failed.
-        const FamilyResult<FamilyInvitationAnswers> answered = co_await family->processMyInvitingMessage();
-        if (!answered) {
-            family->announceFailure(answered.error());
-            co_return;
-        }
-        for (const Failure<FamilyError>& refused : answered->refused) {
-            family->announceFailure(refused);
+        // Nobody awaits this: the home screen asks about the invitations and tells what failed.
+        const FamilyResult<QList<FamilyResponseMemberInvitingMessage>> waiting =
+            co_await family->myInvitingMessages();
+        if (!waiting) {
+            family->announceFailure(waiting.error());
+        } else if (!waiting->isEmpty()) {
+            family->announceInvitations(*waiting);
         }
     }
 }
@@ -384,10 +383,18 @@ public:
                 QStringLiteral("FamilyController.getFamilyCategories"));
         }
     }
+    // The invitations are read here; the home screen asks about them and sends the answers, so
+    // none is answered yet when this ends.
     QCoro::Task<FamilyResult<FamilyInvitationAnswers>> handleInvitations() override {
         if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-            auto process = family->processMyInvitingMessage();
-            co_return co_await std::move(process);
+            const FamilyResult<QList<FamilyResponseMemberInvitingMessage>> waiting =
+                co_await family->myInvitingMessages();
+            if (!waiting) {
+                co_return FamilyResult<FamilyInvitationAnswers>::failure(waiting.error());
+            }
+            if (!waiting->isEmpty()) {
+                family->announceInvitations(*waiting);
+            }
         }
         co_return FamilyInvitationAnswers{};
     }

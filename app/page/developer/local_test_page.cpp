@@ -11,6 +11,7 @@
 #include "app/page/developer/privacy_screen_page.h"
 #include "app/page/developer/push_page.h"
 #include "app/page/developer/push_test_page.h"
+#include "app/page/dialogs/page_dialogs.h"
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
 #include "app/page/ledger/pickers/currency_list_view.h"
 #include "app/page/ledger/pickers/time_zone_select_page.h"
@@ -533,11 +534,16 @@ QCoro::Task<void> LocalTestPage::fetchWeatherHere() {
 
 QCoro::Task<void> LocalTestPage::answerInvitations() {
     if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-        const FamilyResult<FamilyInvitationAnswers> answered = co_await family->processMyInvitingMessage();
-        if (ErrorReport::show(answered)) {
+        const FamilyResult<QList<FamilyResponseMemberInvitingMessage>> waiting = co_await family->myInvitingMessages();
+        if (ErrorReport::show(waiting) || waiting->isEmpty()) {
             co_return;
         }
-        for (const Failure<FamilyError>& refused : answered->refused) {
+        const std::optional<InvitationAnswers> answers = co_await PageDialogs::askInvitations(*waiting);
+        if (!answers) {
+            co_return;
+        }
+        const FamilyInvitationAnswers answered = co_await family->processMyInvitingMessage(*answers);
+        for (const Failure<FamilyError>& refused : answered.refused) {
             ErrorReport::show(refused);
         }
     }

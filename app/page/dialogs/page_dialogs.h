@@ -1,11 +1,19 @@
 #pragma once
 
-#include "app/core/controller/app_dialogs.h"
+#include "app/core/controller/invitation_answers.h"
+#include "app/core/network_api/family/family_response_member_inviting_message.h"
 
-// The application's dialogs as the screens draw them: the invitation dialog. Registered as the
-// AppDialogs at start-up.
-class PageDialogs : public AppDialogs {
+#include <QList>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
+
+// The application's own dialogs the screens ask the user with.
+class PageDialogs {
 public:
-    QCoro::Task<std::optional<InvitationAnswers>> askInvitations(
-        QList<FamilyResponseMemberInvitingMessage> invitations) override;
+    // The pending-invitations dialog: the answers it was confirmed with (true: agree), by invitation
+    // id; none when closed otherwise.
+    static QCoro::Task<std::optional<InvitationAnswers>> askInvitations(
+        QList<FamilyResponseMemberInvitingMessage> invitations);
 };

@@ -11,6 +11,7 @@
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/home/bottom_navigation_bar_main.h"
 #include "app/page/home/home_chat_reports.h"
+#include "app/page/home/home_family_reports.h"
 #include "app/page/home/home_state.h"
 #include "app/page/home/tab_home_page.h"
 #include "app/page/mine/tab_mine_page.h"
@@ -23,7 +24,6 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/ui/start/scaffold_key.h"
-#include "common/ui/toast/error_report.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "common/utils/storage/storage_util.h"
 #include "common/utils/theme/app_theme.h"
@@ -129,11 +129,10 @@ MyHomePage::MyHomePage(QWidget* parent) : QWidget(parent) {
         startGuarded(PushUtil::enablePush(), QStringLiteral("enablePush"));
     }
     qApp->installEventFilter(this);
-    // What the ledgers' controller did on its own and failed (a reload after an operation, a refresh
-    // or the invitations the chat started), whatever screen is above this one.
+    // What the ledgers' controller did on its own (failures, a ledger gone, invitations waiting),
+    // whatever screen is above this one.
     if (auto* families = ServiceRegistry::instance().find<FamilyController>()) {
-        connect(families, &FamilyController::backgroundFailed, this,
-                [](const Failure<FamilyError>& failure) { ErrorReport::show(failure); });
+        followFamilyReports(*families, this);
     }
     // Pushed events the chat could not take.
     if (auto* chat = ServiceRegistry::instance().find<ChatController>()) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -27,6 +28,18 @@ public:
     template <typename U>
     T value_or(U&& fallback) const {
         return has_value() ? value() : T(std::forward<U>(fallback));
+    }
+    // The value made into another by `f`, or the same reason.
+    template <typename F>
+    auto transform(F&& f) const -> Expected<std::invoke_result_t<F, const T&>, E> {
+        using Made = Expected<std::invoke_result_t<F, const T&>, E>;
+        return has_value() ? Made(std::forward<F>(f)(value())) : Made::failure(error());
+    }
+    // The same value, or the reason made into another by `f` (another layer's reason).
+    template <typename F>
+    auto transform_error(F&& f) const -> Expected<T, std::invoke_result_t<F, const E&>> {
+        using Made = Expected<T, std::invoke_result_t<F, const E&>>;
+        return has_value() ? Made(value()) : Made::failure(std::forward<F>(f)(error()));
     }
 
 private:

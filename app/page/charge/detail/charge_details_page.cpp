@@ -96,10 +96,10 @@ private:
 };
 
 ChargeDetailsPage::Loader defaultDetailLoader() {
-    return [](QString dbId) -> QCoro::Task<ApiResponse<ChatResponseSend>> {
+    return [](QString dbId) -> QCoro::Task<ChargeDetailsPage::Loaded> {
         ChatController* chat = ServiceRegistry::instance().find<ChatController>();
         if (chat == nullptr) {
-            co_return ApiResponse<ChatResponseSend>::failed();
+            co_return ChargeDetailsPage::Loaded::failure(ChatLoadError::requestFailed);
         }
         co_return co_await chat->getChargeDetail(std::move(dbId));
     };
@@ -274,9 +274,9 @@ QCoro::Task<bool> ChargeDetailsPage::loadRemote() {
     const quint64 generation = ++_loadGeneration;
     const LifeToken alive = _life.token();
     _status.set(RefreshResult::loading);
-    std::optional<ApiResponse<ChatResponseSend>> response;
+    std::optional<Loaded> loaded;
     try {
-        response = co_await _loader(_dbId);
+        loaded = co_await _loader(_dbId);
     } catch (const LifetimeEnded&) {
         throw;
     } catch (const std::exception& error) {
@@ -289,17 +289,23 @@ QCoro::Task<bool> ChargeDetailsPage::loadRemote() {
         // A later load is under way or done: its answer is the one to show.
         co_return false;
     }
-    if (!response) {
+    if (!loaded) {
         _refresh->finishRefresh(IndicatorResult::fail);
         _status.set(RefreshResult::failed);
         co_return false;
     }
-    _refresh->finishRefresh(toIndicatorResult(*response));
-    _status.set(toRefreshResult(*response));
-    if (!response->status() || !response->data()) {
+    // A refused (or unanswered) load fails; an answer without the charge is empty.
+    RefreshResult result = RefreshResult::success;
+    if (!loaded->has_value()) {
+        const std::optional<ApiResponseBase>& call = loaded->error().call();
+        result = call && call->status() ? RefreshResult::empty : RefreshResult::failed;
+    }
+    _refresh->finishRefresh(toIndicatorResult(result));
+    _status.set(result);
+    if (!loaded->has_value()) {
         co_return false;
     }
-    _record = *response->data();
+    _record = loaded->value();
     _message = ChatResponseSendExtension::toChatMessageItem(*_record, _room.get());
     _rebuild();
     co_return true;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/core/controller/chat_results.h"
 #include "app/core/model/chat/chat_message_item.h"
+#include "app/core/model/chat_server/chat_response_send.h"
 #include "app/core/model/statistics_filter_data.h"
 #include "common/utils/http/api_response.h"
 #include "common/utils/paged_loading/refresh_result.h"
@@ -42,7 +44,9 @@ struct ChargeEditorLauncher {
 class ChargeDetailsPage : public QWidget {
     Q_OBJECT
 public:
-    using Loader = std::function<QCoro::Task<ApiResponse<ChatResponseSend>>(QString dbId)>;
+    // The charge from the server, or why it did not come (with the call when the server was asked).
+    using Loaded = Expected<ChatResponseSend, Failure<ChatLoadError>>;
+    using Loader = std::function<QCoro::Task<Loaded>(QString dbId)>;
     using FilteredListOpener = std::function<void(qint64 familyId, const QDateTime& currentDate,
                                                   const StatisticsFilterData& filter)>;
 

@@ -147,14 +147,34 @@ QCoro::Task<InvitationShareResult> ShareUtil::showInviteRoleToPlatfromDialog(Inv
     co_return Done{};
 }
 
-QCoro::Task<std::optional<QString>> PageInvitationShare::showInviteRole(QString familyName, QString memberName) {
-    return ShareUtil::showInviteRole(std::move(familyName), std::move(memberName));
-}
-
-QCoro::Task<InvitationShareResult> PageInvitationShare::showInviteRoleToPlatfromDialog(InvitationShareRequest request) {
-    return ShareUtil::showInviteRoleToPlatfromDialog(std::move(request));
-}
-
-QCoro::Task<void> PageInvitationShare::showSendInvitationDialog() {
-    return ShareUtil::showSendInvitationDialog();
+QCoro::Task<FamilyResult<FamilyInvitation>> ShareUtil::inviteByLocalApp(
+    FamilyController& families, qint64 familyId, std::optional<FamilyResponseMember> member,
+    std::optional<FamilyResponseDetail> familyDetail) {
+    using Answer = FamilyResult<FamilyInvitation>;
+    const FamilyResult<FamilyResponseDetail> ledger = families.invitingLedger(familyId, familyDetail);
+    if (!ledger) {
+        co_return Answer::failure(ledger.error());
+    }
+    const QString memberName = member ? member->name().value_or(QString()) : QString();
+    const std::optional<QString> sheet = co_await showInviteRole(ledger->familyName(), memberName);
+    if (!sheet) {
+        co_return familyRefused<FamilyInvitation>(FamilyError::notChosen);
+    }
+    FamilyResult<FamilyInvitation> invited =
+        co_await families.memberInviteByLocalApp(familyId, std::move(member), *sheet, *ledger);
+    if (!invited) {
+        co_return invited;
+    }
+    FamilyInvitation invitation = *invited;
+    if (invitation.invitedPhone) {
+        co_await showSendInvitationDialog();
+    }
+    if (invitation.link) {
+        const InvitationShareResult shared = co_await showInviteRoleToPlatfromDialog(*invitation.link);
+        if (!shared) {
+            // Given up without sharing.
+            invitation.linkFailed = Failure<FamilyError>(FamilyError::notChosen);
+        }
+    }
+    co_return Answer(std::move(invitation));
 }

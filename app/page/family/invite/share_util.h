@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/controller/family_controller.h"
 #include "app/core/controller/invitation_share.h"
 #include "common/ui/social_share/social_share_types.h"
 
@@ -33,12 +34,12 @@ public:
                                                                                 QString memberName, bool shared);
     // Offers the methods and shares the invitation page with the chosen one; `notChosen` when closed.
     static QCoro::Task<InvitationShareResult> showInviteRoleToPlatfromDialog(InvitationShareRequest request);
-};
 
-// The invitation flow's screens as the family controller reaches them.
-class PageInvitationShare : public InvitationShare {
-public:
-    QCoro::Task<std::optional<QString>> showInviteRole(QString familyName, QString memberName) override;
-    QCoro::Task<InvitationShareResult> showInviteRoleToPlatfromDialog(InvitationShareRequest request) override;
-    QCoro::Task<void> showSendInvitationDialog() override;
+    // Invites a phone number into a member slot of the ledger (none: a new member): the phone sheet,
+    // the invitation the controller sends with its answer, then the notice that it went out or (when
+    // the server asks for it) the dialog that shares the link instead. `notChosen` when the sheet was
+    // closed; InvitationReport tells the rest.
+    static QCoro::Task<FamilyResult<FamilyInvitation>> inviteByLocalApp(
+        FamilyController& families, qint64 familyId, std::optional<FamilyResponseMember> member,
+        std::optional<FamilyResponseDetail> familyDetail = std::nullopt);
 };

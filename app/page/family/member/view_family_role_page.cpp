@@ -277,8 +277,8 @@ QCoro::Task<void> ViewFamilyRolePage::callMemberInvite() {
     if (type != ShareTypeEnum::toLocalApp) {
         co_return;
     }
-    const bool invited =
-        InvitationReport::show(co_await life.guard(families->memberInviteByLocalApp(_familyId, member(), ledger())));
+    auto invite = ShareUtil::inviteByLocalApp(*families, _familyId, member(), ledger());
+    const bool invited = InvitationReport::show(co_await life.guard(std::move(invite)));
     if (invited) {
         co_await life.guard(loadRemote(true));
     }

@@ -147,8 +147,3 @@ QCoro::Task<std::optional<SelectedFamilyAndMember>> SelectFamilyMemberDialog::sh
     }
     co_return selected.first();
 }
-
-QCoro::Task<std::optional<SelectedFamilyAndMember>> FamilyDialogUtil::showSelectFamilyAndMemberDialog2(
-    QList<FamilyResponseDetail> families, QList<SelectedFamilyAndMember> selected) {
-    return SelectFamilyMemberDialog::showSelectFamilyAndMemberDialog2(std::move(families), std::move(selected));
-}

@@ -1,10 +1,15 @@
 #pragma once
 
-#include "app/core/controller/family_member_picker.h"
+#include "app/core/model/selected_family_and_member.h"
+#include "app/core/network_api/family/family_response_detail.h"
 #include "common/ui/dialog/dialog_route.h"
 
 #include <QList>
 #include <QWidget>
+
+#include <qcoro/qcorotask.h>
+
+#include <optional>
 
 class QScrollArea;
 
@@ -33,11 +38,4 @@ private:
     DialogCloser _closer;
     QScrollArea* _scroll = nullptr;
     QWidget* _selectedBlock = nullptr;
-};
-
-// The picker the family controller asks for the ledger's new manager.
-class FamilyDialogUtil : public FamilyMemberPicker {
-public:
-    QCoro::Task<std::optional<SelectedFamilyAndMember>> showSelectFamilyAndMemberDialog2(
-        QList<FamilyResponseDetail> families, QList<SelectedFamilyAndMember> selected) override;
 };

@@ -4,6 +4,7 @@
 #include "app/generated/l10n.h"
 #include "app/page/family/kit/family_page_kit.h"
 #include "app/page/family/transfer/family_confirm_form.h"
+#include "app/page/family/transfer/select_family_member_dialog.h"
 #include "common/ui/form/base_validator.h"
 #include "common/ui/form/user_text_base.h"
 #include "common/ui/router/route_params.h"
@@ -62,11 +63,13 @@ QCoro::Task<void> TransferTheFamilyPage::pickManager() {
     std::optional<FamilyResponseMember> picked;
     try {
         const std::optional<qint64> current = _chosen ? std::optional<qint64>(_chosen->memId()) : std::nullopt;
-        const FamilyResult<FamilyResponseMember> answer =
-            co_await life.guard(families->showSelectTransferFamilyDialog(_familyId, current));
-        if (answer) {
-            picked = answer.value();
-        } else if (answer.error().reason() == FamilyError::noCandidates) {
+        const FamilyResult<FamilyResponseDetail> candidates = families->transferCandidates(_familyId);
+        if (candidates) {
+            const std::optional<SelectedFamilyAndMember> chosen =
+                co_await life.guard(SelectFamilyMemberDialog::showSelectFamilyAndMemberDialog2(
+                    {*candidates}, {SelectedFamilyAndMember(_familyId, current)}));
+            picked = chosen ? families->findMember(chosen->memId()) : std::nullopt;
+        } else if (candidates.error().reason() == FamilyError::noCandidates) {
             ToastUtils::toast(S::current()->familyNoTransferMember());
         }
     } catch (const std::exception& error) {

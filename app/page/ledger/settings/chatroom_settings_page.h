@@ -82,6 +82,8 @@ private:
     QWidget* _heading(const QString& text);
     QWidget* _actionButton(const QString& name, const QString& text, std::function<void()> onTap);
     void _openWithFamily(const QString& route);
+    // Opens the route with the ledger for its manager; anyone else is told the privilege is needed.
+    void _openAsManager(const QString& route);
     void _startAction(QCoro::Task<void> task, const char* what);
 
     qint64 _familyId = 0;

@@ -196,7 +196,9 @@ TEST_F(CommonControllerTest, RatesAndIconsAreFetchedOncePerRunAndKeptAcrossRuns)
 
     EXPECT_EQ(controller->iconsCacheCount(), 0);
     EXPECT_FALSE(controller->findById(1).has_value());
-    const auto icons = runTask(controller->loadRemoteIcons(false));
+    const auto iconsLoaded = runTask(controller->loadRemoteIcons(false));
+    ASSERT_TRUE(iconsLoaded.has_value());
+    const std::optional<CommonResponseIconList> icons = *iconsLoaded;
     ASSERT_TRUE(icons.has_value());
     const int kinds = controller->iconsCacheCount();
     EXPECT_GT(kinds, 0);
@@ -217,7 +219,10 @@ TEST_F(CommonControllerTest, RatesAndIconsAreFetchedOncePerRunAndKeptAcrossRuns)
     EXPECT_EQ(failed.error().call()->errorMessage(), QStringLiteral("[50000]: busy"));
     EXPECT_EQ(controller->exchangeRates(), first);
     EXPECT_EQ(controller->iconsCacheCount(), kinds);
-    runTask(controller->loadRemoteIcons(false));
+    const auto unloaded = runTask(controller->loadRemoteIcons(false));
+    ASSERT_FALSE(unloaded.has_value());
+    EXPECT_EQ(unloaded.error().reason(), CommonError::requestFailed);
+    EXPECT_EQ(unloaded.error().call()->errorMessage(), QStringLiteral("[50000]: busy"));
     EXPECT_EQ(controller->iconsCacheCount(), kinds);
     EXPECT_EQ(requestsTo("/exchangeRates"), 3U);
     EXPECT_EQ(requestsTo("/allIcons"), 2U);
@@ -340,7 +345,9 @@ TEST_F(CommonControllerTest, MultiUploadGivesOneResultPerFile) {
 TEST_F(CommonControllerTest, ImageAddressesUploadOnlyFilesPickedInThisRun) {
     const QString path = writePng(QStringLiteral("receipt.png"));
     // A path that came with a record or from the server: never opened, nothing sent.
-    EXPECT_FALSE(runTask(controller->makeImageUri(path, true)).has_value());
+    const CommonResult<QUrl> unread = runTask(controller->makeImageUri(path, true));
+    ASSERT_FALSE(unread.has_value());
+    EXPECT_EQ(unread.error().reason(), CommonError::notPicked);
     EXPECT_FALSE(runTask(ImageUtil::makeImageUri(path)).has_value());
     const UploadResult unpicked =
         runTask(controller->upload(SelectedFile(QStringLiteral("receipt.png"), SelectedFileInit{.fullPath = path})));
@@ -349,10 +356,12 @@ TEST_F(CommonControllerTest, ImageAddressesUploadOnlyFilesPickedInThisRun) {
     EXPECT_EQ(requestsTo("/image/upload"), 0U);
 
     // Web addresses are addresses; without mustRemote a local path is only named, not read.
-    EXPECT_EQ(runTask(controller->makeImageUri(QStringLiteral("https://img.example/a.png"), true)),
+    EXPECT_EQ(runTask(controller->makeImageUri(QStringLiteral("https://img.example/a.png"), true)).value_or(QUrl()),
               QUrl(QStringLiteral("https://img.example/a.png")));
-    EXPECT_EQ(runTask(controller->makeImageUri(path, false)), QUrl::fromLocalFile(path));
-    EXPECT_FALSE(runTask(controller->makeImageUri(QVariant())).has_value());
+    EXPECT_EQ(runTask(controller->makeImageUri(path, false)).value_or(QUrl()), QUrl::fromLocalFile(path));
+    const CommonResult<QUrl> nothing = runTask(controller->makeImageUri(QVariant()));
+    ASSERT_FALSE(nothing.has_value());
+    EXPECT_EQ(nothing.error().reason(), CommonError::noImage);
     EXPECT_EQ(requestsTo("/image/upload"), 0U);
 
     // Once the user picked it, it uploads, also through the application's hook.

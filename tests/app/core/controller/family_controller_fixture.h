@@ -1,17 +1,15 @@
 #pragma once
 
 // The family controller against the loopback server with the fake clock: Alice signed in, her
-// rooms in a room data manager of their own, the storage on a fresh folder, and the chat rooms, the
-// sharing screens and the member picker played by the test.
+// rooms in a room data manager of their own, the storage on a fresh folder, and the closing of chat
+// rooms played by the test.
 
 #include "app/core/controller/chat_room_closer.h"
 #include "app/core/controller/family_controller.h"
-#include "app/core/controller/family_member_picker.h"
 #include "app/core/controller/invitation_share.h"
 #include "app/core/room/chat_room.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/generated/l10n.h"
-#include "app/page/dialogs/page_dialogs.h"
 #include "common/ui/toast/error_report.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/storage/storage_util.h"
@@ -43,44 +41,6 @@ inline void familySettle(const std::function<bool()>& done) {
 struct RecordingCloser : ChatRoomCloser {
     void closeFamily(qint64 familyId) override { closed << familyId; }
     QList<qint64> closed;
-};
-
-// The sharing screens as a test plays them: the phone sheet answers `sheet`, the link dialog records
-// what it was asked to share and answers `shared`.
-struct RecordingShare : InvitationShare {
-    QCoro::Task<std::optional<QString>> showInviteRole(QString familyName, QString memberName) override {
-        sheets << (familyName + QStringLiteral("/") + memberName);
-        co_return sheet;
-    }
-    QCoro::Task<InvitationShareResult> showInviteRoleToPlatfromDialog(InvitationShareRequest request) override {
-        links.push_back(request);
-        if (!shared) {
-            co_return InvitationShareResult::failure(InvitationShareError::notChosen);
-        }
-        co_return Done{};
-    }
-    QCoro::Task<void> showSendInvitationDialog() override {
-        ++sentNotices;
-        co_return;
-    }
-    std::optional<QString> sheet;
-    bool shared = true;
-    QStringList sheets;
-    std::vector<InvitationShareRequest> links;
-    int sentNotices = 0;
-};
-
-// The member picker as a test plays it: records the ledgers offered and answers `choice`.
-struct RecordingPicker : FamilyMemberPicker {
-    QCoro::Task<std::optional<SelectedFamilyAndMember>> showSelectFamilyAndMemberDialog2(
-        QList<FamilyResponseDetail> families, QList<SelectedFamilyAndMember> selected) override {
-        offered = families;
-        preselected = selected;
-        co_return choice;
-    }
-    std::optional<SelectedFamilyAndMember> choice;
-    QList<FamilyResponseDetail> offered;
-    QList<SelectedFamilyAndMember> preselected;
 };
 
 class FamilyControllerTest : public ::testing::Test {
@@ -120,7 +80,6 @@ public:
         std::erase(own, QStringLiteral("当前网络不可用，请检查您的网络"));
         return own;
     }
-    int sentNotices() const { return share->sentNotices; }
     bool toasted(const QString& text) const {
         const auto all = toasts();
         return std::find(all.begin(), all.end(), text) != all.end();
@@ -147,10 +106,7 @@ public:
     ScopedService<ChatRoomDataManager> manager{std::make_shared<ChatRoomDataManager>()};
     std::shared_ptr<RecordingCloser> closer = std::make_shared<RecordingCloser>();
     ScopedService<ChatRoomCloser> closerScope{closer};
-    std::shared_ptr<RecordingShare> share = std::make_shared<RecordingShare>();
-    ScopedService<InvitationShare> shareScope{share};
-    // The controller asks through the screens' dialogs, which show on the acting kit dialogs.
-    ScopedService<AppDialogs> appDialogs{std::make_shared<PageDialogs>()};
+    // The controller shows nothing; a dialog it opened would show here.
     ActingDialogs dialogs;
     std::unique_ptr<FamilyController> controller;
     std::unique_ptr<QSignalSpy> notices;

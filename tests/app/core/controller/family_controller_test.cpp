@@ -92,11 +92,15 @@ TEST_F(FamilyControllerTest, DetailFetchesWhenForcedOrOlderThanItsWindow) {
     EXPECT_EQ(controller->familyCount(), 3);
 }
 
-TEST_F(FamilyControllerTest, AGoneLedgerReloadsTheListClosesItsRoomAndGivesNull) {
+TEST_F(FamilyControllerTest, AGoneLedgerReloadsTheListClosesItsRoomAnnouncesItAndGivesNull) {
     loadList();
     QSignalSpy notified(controller.get(), &FamilyController::familiesChanged);
+    QSignalSpy announced(controller.get(), &FamilyController::familyGone);
     world.server.failWithEnvelope("/family/detail", 40004, "familyId不正确", 1);
     const auto gone = runTask(controller->updateFamilyDetailAsync(world.club));
+    // The home screen takes the window home.
+    ASSERT_EQ(announced.size(), 1);
+    EXPECT_EQ(announced.front().front().toLongLong(), world.club);
     ASSERT_FALSE(gone.has_value());
     EXPECT_EQ(gone.error().reason(), FamilyError::notFound);
     ASSERT_TRUE(gone.error().call().has_value());
@@ -112,6 +116,7 @@ TEST_F(FamilyControllerTest, AGoneLedgerReloadsTheListClosesItsRoomAndGivesNull)
     const std::shared_ptr<ChatRoom> before = room(world.home);
     const auto kept = runTask(controller->updateFamilyDetailAsync(world.home));
     ASSERT_FALSE(kept.has_value());
+    EXPECT_EQ(announced.size(), 1);
     EXPECT_EQ(kept.error().reason(), FamilyError::requestFailed);
     EXPECT_EQ(room(world.home), before);
     EXPECT_EQ(sent("/family/myfamily"), 1u);
@@ -329,13 +334,9 @@ const std::vector<OperationCase>& operationCases() {
          },
          QString(), Reload::none},
         {"invite", "/family/member/invite",
-         [](FamilyControllerTest& t, ApiWorld& w, FamilyController& c) {
-             const int notices = t.sentNotices();
-             const bool ok = runTask(c.memberInvite(w.aliceMember, std::nullopt, q(kCarolPhone), QStringLiteral("来")))
-                                 .has_value();
-             // The sent notice shows exactly when the invitation went out.
-             EXPECT_EQ(t.sentNotices(), notices + (ok ? 1 : 0));
-             return ok;
+         [](auto&, ApiWorld& w, FamilyController& c) {
+             return runTask(c.memberInvite(w.aliceMember, std::nullopt, q(kCarolPhone), QStringLiteral("来")))
+                 .has_value();
          },
          QString(), Reload::none},
         {"sort", "/family/sort",

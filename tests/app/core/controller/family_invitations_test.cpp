@@ -1,6 +1,6 @@
-// The family controller's invitations, sharing and member pickers against the loopback server:
-// answering pending invitations, inviting by phone with the link on "22222", sharing by social media
-// and the new-administrator picker.
+// The family controller's invitations against the loopback server: reading and answering pending
+// invitations, inviting by phone with the link on "22222", the social-media link and the candidates
+// for the new administrator.
 
 #include "app/core/controller/user_controller.h"
 #include "common/utils/http/device_token.h"
@@ -9,7 +9,6 @@
 #include "tests/app/core/controller/family_controller_fixture.h"
 #include "tests/common/utils/storage/storage_fixture.h"
 
-#include <QTest>
 
 using namespace api_test;
 
@@ -46,18 +45,14 @@ TEST_F(FamilyInvitationsTest, AnsweredInvitationsGoOutInOrderThenTheListReloads)
         const qint64 ledger = s.addLedger("Party", "CNY", world.carol, "Carol");
         return s.addInvitation(ledger, s.memberIdOf(ledger, world.carol), kAlicePhone, "聚会", 0);
     });
-    dialogs.hand = [](QWidget* content) {
-        QWidget* refuse = content->findChildren<QWidget*>(QStringLiteral("invitationRefuse")).value(1);
-        ASSERT_NE(refuse, nullptr);
-        QTest::mouseClick(refuse, Qt::LeftButton, {}, refuse->rect().center());
-        QWidget* confirm = content->findChild<QWidget*>(QStringLiteral("invitationConfirm"));
-        QTest::mouseClick(confirm, Qt::LeftButton, {}, confirm->rect().center());
-    };
-    const FamilyResult<FamilyInvitationAnswers> answered = runTask(controller->processMyInvitingMessage());
-    ASSERT_TRUE(answered.has_value());
-    EXPECT_TRUE(answered->handled());
-    EXPECT_EQ(answered->sent, 2);
-    EXPECT_TRUE(answered->refused.isEmpty());
+    const auto waiting = runTask(controller->myInvitingMessages());
+    ASSERT_TRUE(waiting.has_value());
+    ASSERT_EQ(waiting->size(), 2);
+    const FamilyInvitationAnswers answered =
+        runTask(controller->processMyInvitingMessage({{world.inviteToTrip, true}, {party, false}}));
+    EXPECT_TRUE(answered.handled());
+    EXPECT_EQ(answered.sent, 2);
+    EXPECT_TRUE(answered.refused.isEmpty());
     const auto answers = requests("/family/member/handleInvite");
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[0].json()["inviteId"], world.inviteToTrip);
@@ -68,79 +63,65 @@ TEST_F(FamilyInvitationsTest, AnsweredInvitationsGoOutInOrderThenTheListReloads)
     // Trip joined, the party refused.
     EXPECT_NE(controller->findFamily(world.trip), nullptr);
     EXPECT_EQ(controller->familyCount(), 3);
-
-    // Nothing waits any more: no dialog.
-    dialogs.contentNames.clear();
-    EXPECT_FALSE(runTask(controller->processMyInvitingMessage()).value().handled());
+    // The controller asks nothing itself.
     EXPECT_TRUE(dialogs.contentNames.isEmpty());
+
+    // Nothing waits any more; no answers send nothing and reload nothing.
+    forget();
+    EXPECT_TRUE(runTask(controller->myInvitingMessages()).value().isEmpty());
+    EXPECT_FALSE(runTask(controller->processMyInvitingMessage({})).handled());
+    EXPECT_EQ(sent("/family/member/handleInvite"), 0u);
+    EXPECT_EQ(sent("/family/myfamily"), 0u);
 }
 
 // The controller shows nothing: an invitation list it could not read, and an answer the server
 // refused, come up with their calls (a refused answer does not stop the others).
 TEST_F(FamilyInvitationsTest, FailedReadsAndRefusedAnswersComeUpWithTheirCalls) {
     world.server.failWithEnvelope("/family/member/invitingMessage", 40020, "读不到", 1);
-    const FamilyResult<FamilyInvitationAnswers> unread = runTask(controller->processMyInvitingMessage());
+    const auto unread = runTask(controller->myInvitingMessages());
     ASSERT_FALSE(unread.has_value());
     EXPECT_EQ(unread.error().reason(), FamilyError::requestFailed);
     EXPECT_EQ(unread.error().call()->errorMessage(), QStringLiteral("[40020]: 读不到"));
-    EXPECT_TRUE(dialogs.contentNames.isEmpty());
 
-    world.server.edit([&](qbtest::ServerState& s) {
+    const qint64 party = world.server.edit([&](qbtest::ServerState& s) {
         const qint64 ledger = s.addLedger("Party", "CNY", world.carol, "Carol");
-        s.addInvitation(ledger, s.memberIdOf(ledger, world.carol), kAlicePhone, "聚会", 0);
+        return s.addInvitation(ledger, s.memberIdOf(ledger, world.carol), kAlicePhone, "聚会", 0);
     });
-    dialogs.hand = [](QWidget* content) {
-        QWidget* confirm = content->findChild<QWidget*>(QStringLiteral("invitationConfirm"));
-        QTest::mouseClick(confirm, Qt::LeftButton, {}, confirm->rect().center());
-    };
     world.server.failWithEnvelope("/family/member/handleInvite", 40021, "不收", 1);
-    const FamilyResult<FamilyInvitationAnswers> answered = runTask(controller->processMyInvitingMessage());
-    ASSERT_TRUE(answered.has_value());
-    EXPECT_EQ(answered->sent, 2);
-    ASSERT_EQ(answered->refused.size(), 1);
-    EXPECT_EQ(answered->refused.front().call()->errorMessage(), QStringLiteral("[40021]: 不收"));
+    const FamilyInvitationAnswers answered =
+        runTask(controller->processMyInvitingMessage({{world.inviteToTrip, true}, {party, true}}));
+    EXPECT_EQ(answered.sent, 2);
+    ASSERT_EQ(answered.refused.size(), 1);
+    EXPECT_EQ(answered.refused.front().call()->errorMessage(), QStringLiteral("[40021]: 不收"));
     EXPECT_EQ(sent("/family/member/handleInvite"), 2u);
     EXPECT_TRUE(ownToasts().empty());
 }
 
-TEST_F(FamilyInvitationsTest, SkippedInvitationsSendNoAnswer) {
-    dialogs.confirmCustom = true;
-    dialogs.hand = [](QWidget* content) {
-        QWidget* close = content->findChild<QWidget*>(QStringLiteral("invitationClose"));
-        QTest::mouseClick(close, Qt::LeftButton, {}, close->rect().center());
-    };
-    EXPECT_FALSE(runTask(controller->processMyInvitingMessage()).value().handled());
-    EXPECT_EQ(dialogs.contentNames, QStringList{QStringLiteral("InvitationDialog")});
-    EXPECT_EQ(sent("/family/member/handleInvite"), 0u);
-    EXPECT_EQ(sent("/family/myfamily"), 0u);
-}
-
-TEST_F(FamilyInvitationsTest, InviteByPhoneToastsOrFallsBackToALinkOn22222) {
+TEST_F(FamilyInvitationsTest, InviteByPhoneSendsTheSheetsNumberOrGivesALinkOn22222) {
     loadList();
     // A registered number is invited in the application.
-    share->sheet = QStringLiteral(R"({"phone":"13800000003","message":"一起记账"})");
-    const FamilyResult<FamilyInvitation> invited = runTask(controller->memberInviteByLocalApp(world.home, std::nullopt));
+    const FamilyResult<FamilyInvitation> invited = runTask(controller->memberInviteByLocalApp(
+        world.home, std::nullopt, QStringLiteral(R"({"phone":"13800000003","message":"一起记账"})")));
     ASSERT_TRUE(invited.has_value());
     EXPECT_TRUE(invited->sent());
-    EXPECT_EQ(share->sheets, QStringList{QStringLiteral("我们家/")});
     ASSERT_EQ(sent("/family/member/invite"), 1u);
     const Json invite = requests("/family/member/invite").front().json();
     EXPECT_EQ(invite["master"], world.aliceMember);
     EXPECT_TRUE(invite["target"].is_null());
     EXPECT_EQ(invite["inviteMsg"], "一起记账");
-    EXPECT_EQ(share->sentNotices, 1);
-    // The number comes back for the screen's toast; nothing is shown here.
+    // The number comes back for the screen's notice and toast; nothing is shown here.
     EXPECT_EQ(invited->invitedPhone, std::optional<QString>(QStringLiteral("13800000003")));
     EXPECT_EQ(InvitationShare::invitedPhoneText(*invited->invitedPhone), QStringLiteral("您已邀请“13800000003”加入帐本"));
+    EXPECT_FALSE(invited->link.has_value());
     EXPECT_TRUE(ownToasts().empty());
-    EXPECT_TRUE(share->links.empty());
+    EXPECT_TRUE(dialogs.contentNames.isEmpty());
 
-    // A number without an account: the server answers 22222 and a link is shared instead.
+    // A number without an account: the server answers 22222 and a link comes back to share instead.
     forget();
-    share->sheet = QStringLiteral(R"({"phone":"13900000009","message":""})");
     const auto baby = controller->findFamilyMember(world.home, world.babyMember);
     ASSERT_TRUE(baby.has_value());
-    const FamilyResult<FamilyInvitation> linked = runTask(controller->memberInviteByLocalApp(world.home, baby));
+    const FamilyResult<FamilyInvitation> linked = runTask(controller->memberInviteByLocalApp(
+        world.home, baby, QStringLiteral(R"({"phone":"13900000009","message":""})")));
     ASSERT_TRUE(linked.has_value());
     EXPECT_TRUE(linked->sent());
     // The server's 22222 comes back too, for the screen to tell.
@@ -149,77 +130,81 @@ TEST_F(FamilyInvitationsTest, InviteByPhoneToastsOrFallsBackToALinkOn22222) {
     ASSERT_EQ(sent("/user/inviteCode"), 1u);
     const RecordedRequest code = requests("/user/inviteCode").front();
     EXPECT_EQ(code.json()["targetMemId"], world.babyMember);
-    ASSERT_EQ(share->links.size(), 1u);
-    const InvitationShareRequest& link = share->links.front();
+    ASSERT_TRUE(linked->link.has_value());
+    const InvitationShareRequest& link = *linked->link;
     EXPECT_FALSE(link.socialMedia);
     EXPECT_EQ(link.memberName, QStringLiteral("宝宝"));
     EXPECT_EQ(link.description, QStringLiteral("您的好友Alice邀请你加入帐本“我们家”"));
     EXPECT_EQ(link.title, InvitationShare::inviteTitle());
     EXPECT_TRUE(link.url.contains(QStringLiteral("/inviteAddFamily?inviteCode="))) << link.url.toStdString();
-    EXPECT_EQ(share->sentNotices, 1);
+    EXPECT_TRUE(dialogs.contentNames.isEmpty());
 
-    // The sheet closed, or an answer without a phone: nothing is sent.
+    // A refused code: the refusal, and why there is no link.
     forget();
-    share->sheet = std::nullopt;
-    EXPECT_FALSE(runTask(controller->memberInviteByLocalApp(world.home, std::nullopt)));
-    share->sheet = QStringLiteral("not json");
-    EXPECT_FALSE(runTask(controller->memberInviteByLocalApp(world.home, std::nullopt)));
+    world.server.failWithEnvelope("/user/inviteCode", 40008, "不行", 1);
+    const FamilyResult<FamilyInvitation> unlinked = runTask(controller->memberInviteByLocalApp(
+        world.home, baby, QStringLiteral(R"({"phone":"13900000009","message":""})")));
+    ASSERT_TRUE(unlinked.has_value());
+    EXPECT_FALSE(unlinked->sent());
+    ASSERT_TRUE(unlinked->linkFailed.has_value());
+    EXPECT_EQ(unlinked->linkFailed->call()->errorMessage(), QStringLiteral("[40008]: 不行"));
+
+    // An answer without a phone: nothing is sent.
+    forget();
+    const auto noPhone = runTask(controller->memberInviteByLocalApp(world.home, std::nullopt, QStringLiteral("x")));
+    ASSERT_FALSE(noPhone.has_value());
+    EXPECT_EQ(noPhone.error().reason(), FamilyError::invalidPhone);
     EXPECT_EQ(sent("/family/member/invite"), 0u);
 
     // Any other refusal ends the flow.
-    share->sheet = QStringLiteral(R"({"phone":"13800000002","message":""})");  // Bob is a member already
-    EXPECT_FALSE(runTask(controller->memberInviteByLocalApp(world.home, std::nullopt)));
+    EXPECT_FALSE(runTask(controller->memberInviteByLocalApp(  // Bob is a member already
+        world.home, std::nullopt, QStringLiteral(R"({"phone":"13800000002","message":""})"))));
     EXPECT_EQ(sent("/user/inviteCode"), 0u);
 }
 
-TEST_F(FamilyInvitationsTest, InviteBySocialMediaSharesTheCodesLink) {
+TEST_F(FamilyInvitationsTest, InviteBySocialMediaGivesTheCodesLink) {
     loadList();
-    share->shared = false;
-    EXPECT_FALSE(runTask(controller->memberInviteBySocialMedia(world.home, std::nullopt)));
-    ASSERT_EQ(share->links.size(), 1u);
-    EXPECT_TRUE(share->links.front().socialMedia);
-    EXPECT_EQ(share->links.front().memberName, QString());
-    // A refused code opens nothing.
+    const FamilyResult<InvitationShareRequest> link =
+        runTask(controller->memberInviteBySocialMedia(world.home, std::nullopt));
+    ASSERT_TRUE(link.has_value());
+    EXPECT_TRUE(link->socialMedia);
+    EXPECT_EQ(link->memberName, QString());
+    EXPECT_TRUE(link->url.contains(QStringLiteral("/inviteAddFamily?inviteCode="))) << link->url.toStdString();
+    EXPECT_EQ(sent("/user/inviteCode"), 1u);
+    // A refused code gives none.
     world.server.failWithEnvelope("/user/inviteCode", 40008, "不行", 1);
-    EXPECT_FALSE(runTask(controller->memberInviteBySocialMedia(world.home, std::nullopt)));
-    EXPECT_EQ(share->links.size(), 1u);
+    const auto refused = runTask(controller->memberInviteBySocialMedia(world.home, std::nullopt));
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_EQ(refused.error().reason(), FamilyError::requestFailed);
     // Without the ledger's detail there is no own member to invite from.
-    EXPECT_FALSE(runTask(controller->memberInviteBySocialMedia(424242, std::nullopt)));
-    EXPECT_EQ(share->links.size(), 1u);
+    const auto unknown = runTask(controller->memberInviteBySocialMedia(424242, std::nullopt));
+    ASSERT_FALSE(unknown.has_value());
+    EXPECT_EQ(unknown.error().reason(), FamilyError::notFound);
+    EXPECT_EQ(sent("/user/inviteCode"), 2u);
 }
 
-// ---- pickers ----
+// ---- the new administrator ----
 
-TEST_F(FamilyInvitationsTest, TransferPickerOffersBoundMembersWhoAreNotAdministrators) {
+TEST_F(FamilyInvitationsTest, TransferCandidatesAreBoundMembersWhoAreNotAdministrators) {
     loadList();
-    auto picker = std::make_shared<RecordingPicker>();
-    ScopedService<FamilyMemberPicker> pickerScope(picker);
-    picker->choice = SelectedFamilyAndMember(world.home, world.bobMember);
-    const auto chosen = runTask(controller->showSelectTransferFamilyDialog(world.home, world.bobMember));
-    ASSERT_TRUE(chosen.has_value());
-    EXPECT_EQ(chosen->memId(), world.bobMember);
-    ASSERT_EQ(picker->offered.size(), 1);
-    ASSERT_EQ(picker->offered.front().members().size(), 1u);  // not Alice (administrator), not the baby (no user)
-    EXPECT_EQ(picker->offered.front().members().at(0).memId(), world.bobMember);
-    EXPECT_EQ(picker->preselected, (QList<SelectedFamilyAndMember>{SelectedFamilyAndMember(world.home, world.bobMember)}));
-
-    picker->choice = std::nullopt;
-    EXPECT_FALSE(runTask(controller->showSelectTransferFamilyDialog(world.home, std::nullopt)).has_value());
+    const FamilyResult<FamilyResponseDetail> candidates = controller->transferCandidates(world.home);
+    ASSERT_TRUE(candidates.has_value());
+    ASSERT_EQ(candidates->members().size(), 1u);  // not Alice (administrator), not the baby (no user)
+    EXPECT_EQ(candidates->members().at(0).memId(), world.bobMember);
+    EXPECT_EQ(candidates->familyId(), world.home);
 
     // Only unbound members besides the administrator: nobody to hand the ledger to.
-    picker->offered.clear();
     const qint64 solo = world.server.edit([&](qbtest::ServerState& s) {
         const qint64 ledger = s.addLedger("Solo", "CNY", world.alice, "Alice");
         s.addMember(ledger, "Teddy", 0, 0, 3);
         return ledger;
     });
     runTask(controller->loadRemoteFamilies(true));
-    const auto nobody = runTask(controller->showSelectTransferFamilyDialog(solo, std::nullopt));
+    const auto nobody = controller->transferCandidates(solo);
     ASSERT_FALSE(nobody.has_value());
     // The hand-over page tells it.
     EXPECT_EQ(nobody.error().reason(), FamilyError::noCandidates);
-    EXPECT_FALSE(toasted(QStringLiteral("没有可供转让的成员")));
-    EXPECT_TRUE(picker->offered.isEmpty());
+    EXPECT_EQ(controller->transferCandidates(424242).error().reason(), FamilyError::notFound);
 }
 
 }  // namespace

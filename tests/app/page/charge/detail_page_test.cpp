@@ -157,12 +157,18 @@ protected:
         std::vector<std::shared_ptr<HeldAnswer>> pending;
         QStringList ids;
         ChargeDetailsPage::Loader loader() {
-            return [this](QString id) -> QCoro::Task<ApiResponse<ChatResponseSend>> {
+            return [this](QString id) -> QCoro::Task<ChargeDetailsPage::Loaded> {
                 ids << id;
                 auto answer = std::make_shared<HeldAnswer>();
                 pending.push_back(answer);
                 co_await answer->answered.wait();
-                co_return *answer->value;
+                // As the chat controller answers: the charge, or the failed call.
+                const ApiResponse<ChatResponseSend>& response = *answer->value;
+                if (!response.status() || !response.data()) {
+                    co_return ChargeDetailsPage::Loaded::failure(
+                        Failure<ChatLoadError>(ChatLoadError::requestFailed, response));
+                }
+                co_return *response.data();
             };
         }
     };
@@ -689,8 +695,8 @@ TEST_F(DetailPageTest, Pictures) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         StackWindow window(QSize(1280, 900), [&] {
             auto* page = new ChargeDetailsPage(withLog());
-            page->setLoader([](QString) -> QCoro::Task<ApiResponse<ChatResponseSend>> {
-                co_return ApiResponse<ChatResponseSend>::failed();
+            page->setLoader([](QString) -> QCoro::Task<ChargeDetailsPage::Loaded> {
+                co_return ChargeDetailsPage::Loaded::failure(ChatLoadError::requestFailed);
             });
             return page;
         });

@@ -80,7 +80,7 @@ TEST_F(FamilyPagesTest, InvitingIntoAMemberSendsItAndANumberWithoutAccountGetsTh
             button->click();
         }
     };
-    EXPECT_TRUE(runTask(controller->memberInviteByLocalApp(world.home, baby)));
+    EXPECT_TRUE(runTask(ShareUtil::inviteByLocalApp(*controller, world.home, baby)));
     EXPECT_EQ(dialogs.contentNames, (QStringList{QStringLiteral("InviteRole"), QStringLiteral("InvitationSent")}));
     ASSERT_EQ(sent("/family/member/invite"), 1u);
     const Json body = requests("/family/member/invite").front().json();
@@ -92,7 +92,7 @@ TEST_F(FamilyPagesTest, InvitingIntoAMemberSendsItAndANumberWithoutAccountGetsTh
     // A number without an account: the link, with only the copy on the desktop.
     dialogs.contentNames.clear();
     phone = QStringLiteral("13900000009");
-    EXPECT_TRUE(runTask(controller->memberInviteByLocalApp(world.home, baby)));
+    EXPECT_TRUE(runTask(ShareUtil::inviteByLocalApp(*controller, world.home, baby)));
     EXPECT_EQ(dialogs.contentNames,
               (QStringList{QStringLiteral("InviteRole"), QStringLiteral("InviteRoleToPlatfrom")}));
     ASSERT_EQ(offered.size(), 1);

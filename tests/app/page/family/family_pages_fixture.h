@@ -11,7 +11,6 @@
 #include "app/core/room/chat_room.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/generated/l10n.h"
-#include "app/page/dialogs/page_dialogs.h"
 #include "app/router/route_map.h"
 #include "common/ui/router/page_route.h"
 #include "common/ui/router/page_stack.h"
@@ -159,7 +158,6 @@ public:
     ScopedService<ChatRoomDataManager> manager{std::make_shared<ChatRoomDataManager>()};
     std::shared_ptr<RecordingCloser> closer = std::make_shared<RecordingCloser>();
     ScopedService<ChatRoomCloser> closerScope{closer};
-    ScopedService<AppDialogs> appDialogs{std::make_shared<PageDialogs>()};
     FamilyPreferences preferences;
     ScopedService<UserController> users{std::make_shared<UserController>()};
     ActingDialogs dialogs;

@@ -15,6 +15,8 @@
 #include "app/page/family/transfer/select_family_member_dialog.h"
 #include "app/page/family/transfer/transfer_the_family_page.h"
 #include "app/page/family/invite/invite_role_dialog.h"
+#include "app/page/family/invite/share_util.h"
+#include "app/page/home/home_family_reports.h"
 #include "tests/app/page/family/family_pages_fixture.h"
 
 #include <QAbstractButton>
@@ -151,6 +153,20 @@ TEST_F(FamilyTransferTest, ThePickerOffersUsersButTheManagerAndALongNamePassesNe
     EXPECT_FALSE(controller->findFamily(world.home)->isAdminUser());
 }
 
+// A ledger the server no longer knows: the controller announces it and the home screen's follower
+// takes the window home from whatever page is open.
+TEST_F(FamilyTransferTest, ALedgerTheServerNoLongerKnowsSendsTheWindowHome) {
+    asAlice();
+    QObject home;
+    followFamilyReports(*controller, &home);
+    ASSERT_NE(transferPage(world.club), nullptr);
+    ASSERT_NE(topName(), QStringLiteral("/home"));
+    world.server.failWithEnvelope("/family/detail", 40004, "familyId不正确", 1);
+    EXPECT_FALSE(runTask(controller->updateFamilyDetailAsync(world.club)).has_value());
+    settle([&] { return topName() == QStringLiteral("/home"); });
+    EXPECT_EQ(topName(), QStringLiteral("/home"));
+}
+
 TEST_F(FamilyTransferTest, AMemberWhoDoesNotManageIsRefusedAndTheManagerDeletes) {
     asAlice();
     // Alice is only a member of Bob's club.
@@ -265,7 +281,7 @@ TEST_F(FamilyPagesTest, AliceInvitesBobWhoJoinsTakesTheLedgerOverAndDeletesIt) {
             ok->click();
         }
     };
-    ASSERT_TRUE(runTask(controller->memberInviteByLocalApp(ledger, member(slot))));
+    ASSERT_TRUE(runTask(ShareUtil::inviteByLocalApp(*controller, ledger, member(slot))));
 
     // Bob's turn: the invitation is waiting for him; he agrees.
     asBob();
@@ -278,10 +294,15 @@ TEST_F(FamilyPagesTest, AliceInvitesBobWhoJoinsTakesTheLedgerOverAndDeletesIt) {
         ASSERT_NE(invitation, nullptr);
         invitation->confirm();
     };
-    const FamilyResult<FamilyInvitationAnswers> answered = runTask(controller->processMyInvitingMessage());
-    ASSERT_TRUE(answered.has_value());
-    EXPECT_TRUE(answered->handled());
-    EXPECT_TRUE(answered->refused.isEmpty());
+    // The invitations found are announced; the home screen asks and hands the answers in.
+    QObject home;
+    followFamilyReports(*controller, &home);
+    const auto waiting = runTask(controller->myInvitingMessages());
+    ASSERT_TRUE(waiting.has_value());
+    ASSERT_EQ(waiting->size(), 1);
+    controller->announceInvitations(*waiting);
+    settle([&] { return controller->findFamily(ledger) != nullptr; });
+    EXPECT_EQ(sent("/family/member/handleInvite"), 1u);
     ASSERT_NE(controller->findFamily(ledger), nullptr);
     runTask(controller->updateFamilyDetailAsync(ledger));
     ASSERT_TRUE(member(slot).has_value());

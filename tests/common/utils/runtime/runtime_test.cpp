@@ -1,3 +1,4 @@
+#include "common/utils/runtime/expected.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/pending_wait.h"
 #include "common/utils/runtime/rx.h"
@@ -400,4 +401,22 @@ TEST(PendingWait, AWakeBeforeTheWaitLetsItThroughAndOnlyTheFirstOutcomeCounts) {
     EXPECT_FALSE(stopped);
     QCoreApplication::processEvents();
     EXPECT_TRUE(stopped);
+}
+
+TEST(Expected, TransformMakesTheValueAndTransformErrorTheReasonLeavingTheOtherSideAsItIs) {
+    using Count = Expected<int, QString>;
+    const Count three(3);
+    const Count refused = Count::failure(QStringLiteral("no"));
+    int made = 0;
+    const auto text = [&](int value) {
+        ++made;
+        return QString::number(value * 2);
+    };
+    EXPECT_EQ(three.transform(text).value(), QStringLiteral("6"));
+    EXPECT_EQ(refused.transform(text).error(), QStringLiteral("no"));
+    EXPECT_EQ(made, 1);  // never called without a value
+
+    const auto length = [](const QString& reason) { return reason.size(); };
+    EXPECT_EQ(refused.transform_error(length).error(), 2);
+    EXPECT_EQ(three.transform_error(length).value(), 3);
 }

@@ -283,7 +283,7 @@ TEST_F(LoadingTest, OneChargeFetchedByItsIdMergesIntoItsRoom) {
     }
     ASSERT_FALSE(id.empty());
     const auto detail = runTask(alice.chat->getChargeDetail(q(id)));
-    EXPECT_TRUE(detail.status());
+    EXPECT_TRUE(detail.has_value());
     EXPECT_TRUE(alice.message(world.home, q(guid)).has_value());
 }
 

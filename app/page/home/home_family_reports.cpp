@@ -1,0 +1,42 @@
+#include "app/page/home/home_family_reports.h"
+
+#include "app/core/controller/family_controller.h"
+#include "app/page/dialogs/page_dialogs.h"
+#include "common/ui/router/route_map_base.h"
+#include "common/ui/toast/error_report.h"
+#include "common/utils/runtime/guarded_task.h"
+
+#include <QPointer>
+
+namespace {
+
+// Asks the user about the invitations and hands the answers in; what failed is told.
+QCoro::Task<void> homeAnswerInvitations(QPointer<FamilyController> families,
+                                        QList<FamilyResponseMemberInvitingMessage> invitations) {
+    const std::optional<InvitationAnswers> answers = co_await PageDialogs::askInvitations(std::move(invitations));
+    if (!answers || families.isNull()) {
+        co_return;
+    }
+    const FamilyInvitationAnswers answered = co_await families->processMyInvitingMessage(*answers);
+    for (const Failure<FamilyError>& refused : answered.refused) {
+        ErrorReport::show(refused);
+    }
+}
+
+}  // namespace
+
+void followFamilyReports(FamilyController& families, QObject* context) {
+    QObject::connect(&families, &FamilyController::backgroundFailed, context,
+                     [](const Failure<FamilyError>& failure) { ErrorReport::show(failure); });
+    QObject::connect(&families, &FamilyController::familyGone, context, [] {
+        if (RouteMapBase* routes = RouteMapBase::instance()) {
+            routes->backHome();
+        }
+    });
+    QObject::connect(&families, &FamilyController::invitationsWaiting, context,
+                     [controller = QPointer<FamilyController>(&families)](
+                         const QList<FamilyResponseMemberInvitingMessage>& invitations) {
+                         startGuarded(homeAnswerInvitations(controller, invitations),
+                                      QStringLiteral("FamilyController.processMyInvitingMessage"));
+                     });
+}

@@ -1,0 +1,343 @@
+// The ledger settings page's edits: the names, the currency, the statistics range, the time zone,
+// the permissions, leaving, the hidden totals and the member, hand-over and delete actions.
+
+#include "app/page/ledger/settings/chatroom_settings_page.h"
+
+#include "app/core/controller/chat_controller.h"
+#include "app/core/controller/chat_room_controller.h"
+#include "app/core/controller/family_controller.h"
+#include "app/core/room/chat_room.h"
+#include "app/core/network_api/charge/chat_enums.h"
+#include "app/core/network_api/charge/statistics_range_type.h"
+#include "app/generated/l10n.h"
+#include "app/page/family/invite/invitation_report.h"
+#include "app/page/family/invite/share_util.h"
+#include "app/page/ledger/pickers/currency_exchange_rates_page.h"
+#include "app/page/ledger/pickers/dialog_util.h"
+#include "app/page/ledger/pickers/time_zone_select_page.h"
+#include "app/utils/time_zone/time_zone_util.h"
+#include "common/ui/dialog/show_dialog.h"
+#include "common/ui/router/route_map_base.h"
+#include "common/ui/router/route_params.h"
+#include "common/ui/social_share/share_task_type_dialog.h"
+#include "common/ui/toast/error_report.h"
+#include "common/ui/toast/toast_utils.h"
+#include "common/utils/convert/enum_lookup.h"
+#include "common/utils/locale/locale_texts.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
+
+namespace {
+
+constexpr int kSettingsNameLength = 18;
+
+// May the ledger's currency change? A refusal is told here.
+QCoro::Task<FamilyResult<>> settingsCurrencyCheck(FamilyController& families, qint64 familyId) {
+    FamilyResult<> may = co_await families.canChangeCurrencyType(familyId);
+    if (may) {
+        co_return may;
+    }
+    ErrorReport::show(may.error());
+    switch (may.error().reason()) {
+        case FamilyError::statisticsUnavailable:
+            ToastUtils::error(S::current()->networkError());
+            ToastUtils::toast(S::current()->familyStatisticsLoadFailed());
+            break;
+        case FamilyError::currencyLocked:
+            ToastUtils::toast(S::current()->familyCurrencyLocked());
+            break;
+        default:
+            break;
+    }
+    co_return may;
+}
+
+}  // namespace
+
+// ---- the edits ----
+
+QCoro::Task<void> ChatroomSettingsPage::_editText(QString title, QString* shown, SendText send) {
+    const LifeToken life = _life.token();
+    const qint64 familyId = _familyId;
+    auto save = [this, life, familyId, shown, send = std::move(send)](QString text) -> QCoro::Task<bool> {
+        FamilyController* families = FamilyController::instance();
+        if (families == nullptr) {
+            co_return false;
+        }
+        const bool saved = co_await send(*families, text);
+        if (saved && life.alive()) {
+            *shown = text;
+            ErrorReport::show(co_await families->updateFamilyDetailAsync(familyId, true));
+            if (life.alive()) {
+                _afterOwnChange();
+            }
+        }
+        co_return saved;
+    };
+    co_await life.guard(
+        DialogUtil::singleTextEditorPage(kSettingsNameLength, std::move(save), std::move(title), *shown, {.minLength = 1}));
+}
+
+QCoro::Task<void> ChatroomSettingsPage::clickChangeAccountName() {
+    if (!_managerNow()) {
+        co_return;
+    }
+    const qint64 familyId = _familyId;
+    co_await _editText(S::current()->settingsRenameTitle(), &_ledgerName,
+                       [this, familyId](FamilyController& families, QString name) -> QCoro::Task<bool> {
+                           const auto detail = currentFamily();
+                           if (!detail) {
+                               co_return false;
+                           }
+                           co_return (co_await ErrorReport::reported(
+                                          families.updateFamily(detail->animation(), detail->coverImage(), familyId,
+                                                                std::move(name)),
+                                          S::current()->familyInfoSaved()))
+                               .has_value();
+                       });
+}
+
+QCoro::Task<void> ChatroomSettingsPage::changeNickname() {
+    if (!roles().nicknameUsable()) {
+        co_return;
+    }
+    const qint64 familyId = _familyId;
+    const qint64 memId = _memId;
+    if (memId == 0) {
+        // The user's member is not in the stored detail: there is nobody to rename.
+        co_return;
+    }
+    const FamilyMemberType type = enumParse<FamilyMemberType>(QVariant(_memberType)).value_or(FamilyMemberType::none);
+    const QString birthday = _birthday;
+    co_await _editText(S::current()->settingsNicknameTitle(), &_nickname,
+                       [familyId, memId, type, birthday](FamilyController& families, QString name) -> QCoro::Task<bool> {
+                           co_return (co_await ErrorReport::reported(
+                                          families.memberUpdate(familyId, memId, std::move(name), type, birthday),
+                                          S::current()->familyMemberUpdateSuccess()))
+                               .has_value();
+                       });
+}
+
+QCoro::Task<void> ChatroomSettingsPage::clickChangeCurrency() {
+    FamilyController* families = FamilyController::instance();
+    if (families == nullptr || !_managerNow()) {
+        co_return;
+    }
+    const LifeToken life = _life.token();
+    const FamilyResult<> may = co_await settingsCurrencyCheck(*families, _familyId);
+    if (!may || !life.alive()) {
+        co_return;
+    }
+    const auto detail = currentFamily();
+    const QString current = detail && detail->currency() ? detail->currency()->toUpper() : QStringLiteral("CNY");
+    const auto chosen = co_await life.guard(showCurrencyExchangeRatesDialog(current, current, false));
+    // The role is read again: the ledger may have changed while the picker was open.
+    if (!life.alive() || !chosen || chosen->operation != OperationEnum::submit || !_managerNow()) {
+        co_return;
+    }
+    const QString code = chosen->value && !chosen->value->isEmpty() ? *chosen->value : current;
+    if (code == current) {
+        co_return;
+    }
+    if (co_await life.guard(ErrorReport::reported(families->updateFamilyOption(_familyId, {.currency = code}),
+                                                  S::current()->familyInfoSaved())) &&
+        life.alive()) {
+        _afterOwnChange();
+    }
+}
+
+QCoro::Task<void> ChatroomSettingsPage::changeStatisticsRange() {
+    FamilyController* families = FamilyController::instance();
+    if (families == nullptr || !_managerNow()) {
+        co_return;
+    }
+    const std::shared_ptr<ChatRoom> room = families->findFamily(_familyId);
+    if (!room) {
+        co_return;
+    }
+    const std::optional<FamilyResponseDetail> detail = room->familyDetail();
+    const StatisticsRangeType current =
+        detail ? FamilyResponseDetailExtension::rangeType(*detail) : StatisticsRangeType::month;
+    const QList<StatisticsRangeType>& ranges = FamilyController::statisticsRanges();
+    const qsizetype position = ranges.indexOf(current);
+    IconTextSelectOptions options;
+    for (StatisticsRangeType range : ranges) {
+        options.texts << StatisticsRangeTypeExtension::toFullText(range);
+    }
+    options.title = S::current()->accountStatisticsRangeType();
+    options.selectedIndex = position >= 0 ? std::optional<int>(int(position)) : std::nullopt;
+    const LifeToken life = _life.token();
+    const std::optional<int> chosen = co_await life.guard(ShowDialog::showIconTextSelectDialog(std::move(options)));
+    families = FamilyController::instance();
+    if (!chosen || *chosen < 0 || *chosen >= ranges.size() || families == nullptr || !life.alive()) {
+        co_return;
+    }
+    auto change = families->changeStatisticsRangeType(_familyId, ranges.at(*chosen));
+    if (!co_await life.guard(ErrorReport::reported(std::move(change), S::current()->familyInfoSaved())) ||
+        !life.alive()) {
+        co_return;
+    }
+    if (const auto controller = roomController()) {
+        ErrorReport::show(co_await life.guard(controller->loadNewestPage()));
+    }
+    if (life.alive()) {
+        _afterOwnChange();
+    }
+}
+
+QCoro::Task<void> ChatroomSettingsPage::clickChangeTimeZone() {
+    FamilyController* families = FamilyController::instance();
+    if (families == nullptr || !_managerNow()) {
+        co_return;
+    }
+    const LifeToken life = _life.token();
+    const auto room = chatRoom();
+    const std::optional<int> current = room ? room->timeZone() : std::nullopt;
+    const auto chosen = co_await life.guard(showTimeZoneSelectDialog(current));
+    if (!life.alive() || !chosen || chosen->operation != OperationEnum::submit || !chosen->value ||
+        chosen->value == current || !_managerNow()) {
+        co_return;
+    }
+    if (!co_await life.guard(ErrorReport::reported(families->updateFamilyOption(_familyId, {.timeZone = *chosen->value}),
+                                                   S::current()->familyInfoSaved())) ||
+        !life.alive()) {
+        co_return;
+    }
+    if (const auto controller = roomController()) {
+        ErrorReport::show(co_await life.guard(controller->loadNewestPage()));
+    }
+    if (life.alive()) {
+        _afterOwnChange();
+    }
+}
+
+QCoro::Task<void> ChatroomSettingsPage::setPermission(Permission permission, bool on) {
+    FamilyController* families = FamilyController::instance();
+    // The section shows to managers only, but the page may be older than a change of manager.
+    if (families == nullptr || !_managerNow()) {
+        _rebuild();
+        co_return;
+    }
+    FamilyController::FamilyOptions options;
+    options.showLoading = false;
+    switch (permission) {
+        case Permission::onlyManagersInvite:
+            options.optionOnlyCreatorInvite = on;
+            break;
+        case Permission::forbidEditCategories:
+            options.optionForbidMemberEditSetting = on;
+            break;
+        case Permission::forbidEditOthersCharges:
+            options.optionForbidEditOthersChargeItem = on;
+            break;
+    }
+    const LifeToken life = _life.token();
+    // A switch tells only a failure.
+    co_await life.guard(ErrorReport::reported(families->updateFamilyOption(_familyId, options)));
+    if (life.alive()) {
+        _afterOwnChange();
+    }
+}
+
+QCoro::Task<void> ChatroomSettingsPage::leaveFamily() {
+    if (!roles().exitButton()) {
+        co_return;
+    }
+    const LifeToken life = _life.token();
+    CustomDialogOptions question;
+    question.mainText = S::current()->settingsExitQuestion();
+    question.onConfirm = [this, life](const DialogCloser& closer) {
+        if (life.alive()) {
+            startGuarded(_life.guard(confirmLeave(closer)), QStringLiteral("leave ledger"));
+        }
+    };
+    co_await life.guard(ShowDialog::showCustomDialog(std::move(question)));
+}
+
+QCoro::Task<bool> ChatroomSettingsPage::confirmLeave(DialogCloser question) {
+    FamilyController* families = FamilyController::instance();
+    if (families == nullptr || !roles().exitButton()) {
+        co_return false;
+    }
+    const auto response = co_await ErrorReport::reported(families->unfollowFamily(_familyId));
+    if (!response) {
+        // The request showed its error; the question stays for another try.
+        co_return false;
+    }
+    ToastUtils::toast(S::current()->settingsExitDone());
+    question.close();
+    if (RouteMapBase* routes = RouteMapBase::instance()) {
+        routes->backHome();
+    }
+    co_return true;
+}
+
+// The room announces the change; the totals that hide it follow.
+void ChatroomSettingsPage::toggleHideExpense() {
+    const auto room = chatRoom();
+    if (const auto controller = roomController(); room && controller) {
+        controller->setHideStatisticsExpense(!room->hideStatisticsExpense());
+    }
+}
+
+void ChatroomSettingsPage::toggleHideIncome() {
+    const auto room = chatRoom();
+    if (const auto controller = roomController(); room && controller) {
+        controller->setHideStatisticsIncome(!room->hideStatisticsIncome());
+    }
+}
+
+QCoro::Task<void> ChatroomSettingsPage::clickMemberAdd() {
+    if (!roles().addTile()) {
+        co_return;
+    }
+    const LifeToken life = _life.token();
+    const auto chosen = co_await life.guard(showShareTaskTypeDialog(
+        {ShareTypeItem{ShareTypeEnum::none, S::current()->addFamilyRole()},
+         ShareTypeItem{ShareTypeEnum::toLocalApp, S::current()->settingsInviteInApp()}}));
+    if (!life.alive() || !chosen) {
+        co_return;
+    }
+    if (*chosen == ShareTypeEnum::none) {
+        if (RouteMapBase* routes = RouteMapBase::instance()) {
+            ToNamedOptions options;
+            options.parameters = {{QStringLiteral("familyId"), _familyId},
+                                  {QStringLiteral("forChild"), 0},
+                                  {QStringLiteral("action"), QStringLiteral("add")}};
+            startGuarded(_life.guard(routes->toNamed(QStringLiteral("/chatroom/member_add"), std::move(options))),
+                         QStringLiteral("member add"));
+        }
+    } else if (*chosen == ShareTypeEnum::toLocalApp) {
+        if (FamilyController* families = FamilyController::instance(); families != nullptr && roles().addTile()) {
+            const auto invited = co_await ShareUtil::inviteByLocalApp(*families, _familyId, std::nullopt);
+            InvitationReport::show(invited);
+        }
+    }
+}
+
+void ChatroomSettingsPage::goTransferAccountBook() {
+    _openAsManager(QStringLiteral("/family/transfer"));
+}
+
+void ChatroomSettingsPage::goDeleteFamily() {
+    _openAsManager(QStringLiteral("/family/delete"));
+}
+
+void ChatroomSettingsPage::_openAsManager(const QString& route) {
+    if (!currentFamily()) {
+        return;
+    }
+    if (!_managerNow()) {
+        ToastUtils::error(S::current()->family_manage_privilege());
+        return;
+    }
+    _openWithFamily(route);
+}
+
+void ChatroomSettingsPage::_openWithFamily(const QString& route) {
+    if (RouteMapBase* routes = RouteMapBase::instance()) {
+        ToNamedOptions options;
+        options.parameters = {{QStringLiteral("familyId"), QString::number(_familyId)}};
+        startGuarded(_life.guard(routes->toNamed(route, std::move(options))), route);
+    }
+}
