@@ -223,7 +223,11 @@ void BM_SendChargeToItsCardInRoomOf10kMessages(benchmark::State& state) {
         }
         const int rows = list->rowCount();
         state.ResumeTiming();
-        if (!QCoro::waitFor(controller.doSubmitCharge())) {
+        // Waited for as a bool: the submission's result has no empty value to wait into.
+        const auto submit = [&controller]() -> QCoro::Task<bool> {
+            co_return (co_await controller.doSubmitCharge()).has_value();
+        };
+        if (!QCoro::waitFor(submit())) {
             state.SkipWithError("the charge was refused");
             break;
         }

@@ -371,13 +371,10 @@ bool ChatRoomPage::openFamily(std::optional<qint64> requested, bool fromInit) {
     const ChatRoomInputBars* maker = _maker ? &*_maker : ServiceRegistry::instance().find<ChatRoomInputBars>();
     if (maker != nullptr && maker->make) {
         ChatRoomInputHandlers handlers;
-        handlers.onSubmitCharge = [this](ChatMessageChargeItem charge, QString text) {
-            return onSubmitChargeInput(std::move(charge), std::move(text));
-        };
+        // The bar sends to the ledger's room controller itself; a refusal comes back here through
+        // ChatRoomController::sendFailed and is told once.
+        handlers.room = _roomController;
         handlers.onSubmitSpeech = [this](QString text) { return onSubmitSpeechInput(std::move(text)); };
-        handlers.onSubmitText = [this](QString text) { return onSubmitTextInput(std::move(text)); };
-        // Bound to this ledger: a late report of a replaced bar never lands on the next ledger.
-        handlers.onUpdateInputState = [this, id](const ChatInputStateData& state) { onUpdateInputStateData(id, state); };
         handlers.onSetState = [self = QPointer<ChatRoomPage>(this)]() {
             if (self) {
                 self->update();
@@ -460,28 +457,6 @@ void ChatRoomPage::clickGotoSetting() {
     const qint64 id = familyId();
     openRoomRoute(QStringLiteral("/chatroom/settings"), {{QStringLiteral("familyId"), QString::number(id)}},
                   QVariantMap{{QStringLiteral("familyId"), id}});
-}
-
-void ChatRoomPage::onUpdateInputStateData(qint64 ledger, const ChatInputStateData& state) {
-    ChatController* chat = roomChat();
-    if (const auto controller = chat != nullptr ? chat->getChatRoomController(ledger) : nullptr) {
-        controller->saveInputState(state);
-    }
-}
-
-QCoro::Task<bool> ChatRoomPage::onSubmitTextInput(QString text) {
-    if (!_roomController) {
-        co_return false;
-    }
-    // A refusal of the ledger is told through the controller's sendFailed.
-    co_return (co_await _roomController->doSendText(std::move(text))).has_value();
-}
-
-QCoro::Task<bool> ChatRoomPage::onSubmitChargeInput(ChatMessageChargeItem charge, QString text) {
-    if (!_roomController) {
-        co_return false;
-    }
-    co_return (co_await _roomController->doSendCharge(std::move(charge), std::move(text))).has_value();
 }
 
 QCoro::Task<bool> ChatRoomPage::onSubmitSpeechInput(QString text) {

@@ -59,11 +59,8 @@ public:
     bool closeInnermost(bool autoRepeat = false);
     void clickGotoSetting();
 
-    QCoro::Task<bool> onSubmitTextInput(QString text);
+    // A recognised sentence: a charge opens the panel, anything else is sent as a text.
     QCoro::Task<bool> onSubmitSpeechInput(QString text);
-    QCoro::Task<bool> onSubmitChargeInput(ChatMessageChargeItem charge, QString text);
-    // Stores the input state reported by the bar of ledger `familyId` as that ledger's.
-    void onUpdateInputStateData(qint64 familyId, const ChatInputStateData& state);
     // The row action callback of every row.
     QCoro::Task<bool> onItemAction(ChatMessageItem message, OperationEnum action);
 

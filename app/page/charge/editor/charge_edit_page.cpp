@@ -157,7 +157,6 @@ ChargeEditPage::ChargeEditPage(Args args, DialogCloser closer, QWidget* parent)
     };
     // The sheet has no text or speech input.
     callbacks.onSubmitSpeech = [](QString) {};
-    callbacks.onSubmitText = [](QString) -> QCoro::Task<bool> { co_return false; };
     // Kept here only: the room's saved input state stays as the room left it.
     callbacks.onUpdateInputStateData = [this](const ChatInputStateData& state) { _inputStateData = state; };
     ChatInputBarOptions options;
@@ -188,24 +187,23 @@ ChargeEditPage::~ChargeEditPage() {
     }
 }
 
-QCoro::Task<bool> ChargeEditPage::onSubmitCharge(ChatMessageChargeItem charge, QString text) {
+QCoro::Task<ChatSendResult> ChargeEditPage::onSubmitCharge(ChatMessageChargeItem charge, QString text) {
     auto* chat = ServiceRegistry::instance().find<ChatController>();
     if (chat == nullptr) {
         Log::w(QStringLiteral("ChargeEditPage: no chat controller"));
-        co_return false;
+        co_return ChatSendResult::failure({ChatSendError::noRoom, _args.familyId, _args.message.guid()});
     }
     const LifeToken life = _life.token();
-    bool taken = false;
+    ChatSendResult result = Done{};
     if (_args.fromChatRoom) {
-        taken = (co_await chat->queueUpdateCharge(std::move(charge), std::move(text), _args.message)).has_value();
+        result = co_await chat->queueUpdateCharge(std::move(charge), std::move(text), _args.message);
     } else {
         ChatMessageItem changed = _args.message.rebuild([&](ChatMessageItemBuilder& b) {
             b.chargeItem() = std::move(charge);
             b.text() = std::move(text);
         });
-        const ChatSendResult result = co_await chat->updateChargeToServer(std::move(changed));
-        taken = result.has_value();
-        if (!taken && life.alive()) {
+        result = co_await chat->updateChargeToServer(std::move(changed));
+        if (!result && life.alive()) {
             // The server's words (or the connection's), then what did not happen. A refusal of the
             // ledger is the room's to tell (ChatRoomController::sendFailed).
             const auto& call = result.error().call();
@@ -216,11 +214,11 @@ QCoro::Task<bool> ChargeEditPage::onSubmitCharge(ChatMessageChargeItem charge, Q
             ToastUtils::error(S::current()->chatUpdateFailed());
         }
     }
-    if (taken && life.alive()) {
+    if (result && life.alive()) {
         // After the controller has finished with this submission: closing deletes it.
         QTimer::singleShot(0, this, [this] { _submitBack(); });
     }
-    co_return taken;
+    co_return result;
 }
 
 void ChargeEditPage::_submitBack() {

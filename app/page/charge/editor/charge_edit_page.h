@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/controller/chat_results.h"
 #include "app/core/model/chat/chat_message_charge_item.h"
 #include "app/core/model/chat/chat_message_item.h"
 #include "app/core/model/input/chat_input_state_data.h"
@@ -55,7 +56,7 @@ public:
     const ChatInputStateData& inputStateData() const { return *_inputStateData; }
 
     // The controller's hand-over of a finished charge; true when the change was taken.
-    QCoro::Task<bool> onSubmitCharge(ChatMessageChargeItem charge, QString text);
+    QCoro::Task<ChatSendResult> onSubmitCharge(ChatMessageChargeItem charge, QString text);
     void cancelBack();
 
 protected:

@@ -219,7 +219,9 @@ ChatChargePanel::ChatChargePanel(ChatInputBarController& controller, QWidget* pa
     top->addWidget(_grid, 1);
     _calculator = new ChargeCalculator(_bottom);
     connect(_calculator, &ChargeCalculator::changed, this,
-            [this](const QString& answer, const QString& expression) { _onCalculatorChanged(answer, expression); });
+            [this](const std::optional<Decimal>& amount, const QString& expression) {
+                _onCalculatorChanged(amount, expression);
+            });
     top->addWidget(_calculator, 0, Qt::AlignTop);
     bottom->addLayout(top);
     _bar = new ChatChargeCategoryBar(_controller, _bottom);
@@ -274,10 +276,9 @@ void ChatChargePanel::_takeKeys(bool claim) {
     }
 }
 
-void ChatChargePanel::_onCalculatorChanged(const QString& answer, const QString& expression) {
-    Log::d(answer + QStringLiteral(", ") + expression);
-    // An answer that is not a number (the keypad cleared) leaves the entry without an amount.
-    const std::optional<Decimal> amount = Decimal::parse(answer);
+void ChatChargePanel::_onCalculatorChanged(const std::optional<Decimal>& amount, const QString& expression) {
+    Log::d((amount ? amount->toString() : QString()) + QStringLiteral(", ") + expression);
+    // No amount (the keypad cleared) leaves the entry without one.
     _controller.rebuildData([&](ChatInputStateDataBuilder& b) {
         b.chargeMoney() = amount;
         b.chargeMoneyExpression() = expression;

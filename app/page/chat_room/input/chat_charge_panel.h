@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/utils/money/money.h"
 #include "common/utils/runtime/lifetime.h"
 
 #include <QDateTime>
@@ -125,7 +126,7 @@ private:
     void _takeKeys(bool claim);
     void _layoutBottom();
     void _applyTheme();
-    void _onCalculatorChanged(const QString& answer, const QString& expression);
+    void _onCalculatorChanged(const std::optional<Decimal>& amount, const QString& expression);
     int _availableWidth() const;
 
     ChatInputBarController& _controller;

@@ -2,27 +2,18 @@
 
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/chat_room_controller.h"
-#include "app/core/controller/family_controller.h"
 #include "app/core/room/chat_room.h"
 #include "app/core/init/app_global_vars.h"
-#include "app/core/model/chat/chat_message_list.h"
-#include "app/generated/l10n.h"
 #include "app/core/network_api/charge/charge_response_category_list.h"
-#include "app/page/chat_room/input/charge_category_routes.h"
+#include "app/generated/l10n.h"
 #include "app/page/chat_room/input/chat_charge_utils.h"
-#include "app/utils/currency/format_money.h"
-#include "app/utils/widgets/charge_kind_colors.h"
-#include "common/ui/toast/error_report.h"
 #include "common/ui/medias/image_upload_bar/image_upload_controller.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/utils/haptics/vibration_util.h"
 #include "common/utils/logger/log.h"
-#include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
-
-#include <cmath>
 
 namespace {
 
@@ -79,12 +70,6 @@ std::shared_ptr<ChatRoom> inputBarRoom(qint64 familyId) {
 
 }  // namespace
 
-bool chargeAmountFits(const Money& amount) {
-    // The integer part of |amount| below 10^14.
-    static const Money limit = *Money::parse("100000000000000");
-    return amount.abs() < limit;
-}
-
 ChatInputBarController::ChatInputBarController(qint64 familyId, std::optional<ChatInputStateData> state,
                                                ChatInputBarCallbacks callbacks, ChatInputBarOptions options,
                                                QObject* parent)
@@ -126,43 +111,6 @@ ChatInputBarController::ChatInputBarController(qint64 familyId, std::optional<Ch
 
 ChatInputBarController::~ChatInputBarController() {
     dispose();
-}
-
-std::unique_ptr<ChatInputBarController> ChatInputBarController::forRoom(qint64 familyId,
-                                                                       std::function<void(QString)> onSubmitSpeech,
-                                                                       QObject* parent) {
-    std::optional<ChatInputStateData> saved;
-    if (const auto room = inputBarRoom(familyId)) {
-        saved = room->inputStateData();
-    }
-    ChatInputBarCallbacks callbacks;
-    callbacks.onSubmitSpeech = std::move(onSubmitSpeech);
-    callbacks.onSubmitCharge = [familyId](ChatMessageChargeItem charge, QString text) -> QCoro::Task<bool> {
-        ChatController* chat = chatControllerService();
-        const auto room = chat ? chat->getChatRoomController(familyId) : nullptr;
-        if (!room) {
-            co_return false;
-        }
-        // A refusal of the ledger is told to the room's screen (ChatRoomController::sendFailed).
-        co_return (co_await room->doSendCharge(std::move(charge), std::move(text))).has_value();
-    };
-    callbacks.onSubmitText = [familyId](QString text) -> QCoro::Task<bool> {
-        ChatController* chat = chatControllerService();
-        const auto room = chat ? chat->getChatRoomController(familyId) : nullptr;
-        if (!room) {
-            co_return false;
-        }
-        co_return (co_await room->doSendText(std::move(text))).has_value();
-    };
-    // A report is stored for this controller's own ledger, whatever ledger the screen shows by then.
-    callbacks.onUpdateInputStateData = [familyId](const ChatInputStateData& state) {
-        ChatController* chat = chatControllerService();
-        if (const auto controller = chat ? chat->getChatRoomController(familyId) : nullptr) {
-            controller->saveInputState(state);
-        }
-    };
-    return std::make_unique<ChatInputBarController>(familyId, saved, std::move(callbacks), ChatInputBarOptions{},
-                                                    parent);
 }
 
 QString ChatInputBarController::logTag() const {
@@ -313,7 +261,7 @@ void ChatInputBarController::_preparePanel(const std::optional<QString>& categor
 void ChatInputBarController::setCharge(const std::optional<ChatMessageChargeItem>& chargeItem) {
     // An amount beyond the keypad's digits is not taken into the panel.
     std::optional<ChatMessageChargeItem> item = chargeItem;
-    if (item && !chargeAmountFits(item->chargeMoney())) {
+    if (item && !ChargeDraftRules::fits(item->chargeMoney())) {
         ToastUtils::toast(S::current()->roomBadAmount());
         item.reset();
     }
@@ -409,8 +357,9 @@ QCoro::Task<void> ChatInputBarController::doSubmitText(std::optional<QString> te
         co_return;
     }
     const LifeToken life = _life.token();
-    const bool accepted = co_await _callbacks.onSubmitText(message);
-    if (life.alive() && accepted && _options.doClearAfterSubmit) {
+    const ChatSendResult sent = co_await _callbacks.onSubmitText(message);
+    // A refusal is told by the host (the room through ChatRoomController::sendFailed); the text stays.
+    if (life.alive() && sent && _options.doClearAfterSubmit) {
         _clearText();
     }
 }
@@ -505,426 +454,4 @@ bool ChatInputBarController::optionForbidMemberEditSetting() const {
 bool ChatInputBarController::categoriesRemoteLoaded() const {
     const auto room = chatRoom();
     return room && room->categoriesLoaded;
-}
-
-// ---- derived values ----
-
-QString ChatInputBarController::chargeMoneyText() const {
-    return formatMoney(chargeMoney().value_or(Money()));
-}
-
-QColor ChatInputBarController::chargeColor() const {
-    return getChargeColor(chargeKind()).value_or(QColor(0xFFF6F7F9));
-}
-
-std::optional<ChargeResponseCategoryItem> ChatInputBarController::chargeCategory() const {
-    const auto room = chatRoom();
-    if (!room) {
-        return std::nullopt;
-    }
-    return room->getDefaultCategory(chargeKind(), state().chargeCategoryKey());
-}
-
-std::optional<QString> ChatInputBarController::selectedCategoryKey() const {
-    if (const auto category = chargeCategory(); category && category->categoryKey()) {
-        return category->categoryKey();
-    }
-    return state().chargeCategoryKey();
-}
-
-QString ChatInputBarController::selectedCategoryName() const {
-    if (const auto category = chargeCategory()) {
-        return ChargeResponseCategoryItemExtension::getCategoryName(*category);
-    }
-    return state().chargeCategoryName().value_or(QString());
-}
-
-std::optional<QDateTime> ChatInputBarController::chargeTimeClientLocalCustom() const {
-    const auto& custom = state().chargeTimeClientUTCCustom();
-    if (!custom) {
-        return std::nullopt;
-    }
-    return custom->toLocalTime();
-}
-
-std::optional<QDateTime> ChatInputBarController::chargeLocalTime() const {
-    return ChargeTimeExtension::toValue(chargeTimeKind(), std::nullopt, chargeTimeClientLocalCustom());
-}
-
-QString ChatInputBarController::chargeTimeText() const {
-    return ChargeTimeExtension::toText(chargeTimeKind(), chargeTimeClientLocalCustom());
-}
-
-ChargeCurrency ChatInputBarController::defaultCurrecny() const {
-    if (const auto room = chatRoom()) {
-        return room->currency();
-    }
-    return chargeCurrencyCNY();
-}
-
-ChargeCurrency ChatInputBarController::chargeCurrency() const {
-    return foreignCurrency().value_or(defaultCurrecny());
-}
-
-std::optional<LocationResult> ChatInputBarController::chargeLocation() const {
-    if (!chargeLocationEnabled()) {
-        return std::nullopt;
-    }
-    return _options.isEditMode ? state().chargeLocation() : _deviceLocation;
-}
-
-bool ChatInputBarController::hasLocationOption() const {
-    if (PlatformUtil::isNativeMobile()) {
-        return true;
-    }
-    if (!_options.isEditMode) {
-        return false;
-    }
-    const auto& location = state().chargeLocation();
-    return location && location->latitude() && location->longitude() && (location->city() || location->street());
-}
-
-std::optional<FamilyResponseMember> ChatInputBarController::getChargeCashier() const {
-    const auto id = chargeCashierId();
-    const auto room = chatRoom();
-    if (!id || !room) {
-        return std::nullopt;
-    }
-    for (const FamilyResponseMember& member : room->members()) {
-        if (member.memId() == *id) {
-            return member;
-        }
-    }
-    return std::nullopt;
-}
-
-QList<FamilyResponseMember> ChatInputBarController::getChargeMembers() const {
-    QList<FamilyResponseMember> out;
-    const auto& ids = state().chargeMembers();
-    const auto room = chatRoom();
-    if (ids.isEmpty() || !room) {
-        return out;
-    }
-    for (const FamilyResponseMember& member : room->members()) {
-        if (ids.contains(member.memId())) {
-            out << member;
-        }
-    }
-    return out;
-}
-
-QList<ChatInputCategoryShortcutData> ChatInputBarController::recentCategories() const {
-    QList<ChatInputCategoryShortcutData> out;
-    for (const auto& shortcut : ChatInputStateDataExtension::getRecentCategories(state())) {
-        out << shortcut;
-    }
-    return out;
-}
-
-bool ChatInputBarController::recentCategoriesIsNotEmpty() const {
-    return ChatInputStateDataExtension::recentCategoriesCount(state()) > 0;
-}
-
-bool ChatInputBarController::hasEverCharged() const {
-    const auto room = chatRoom();
-    if (!room) {
-        return false;
-    }
-    if (const auto statistics = room->statistics()) {
-        const auto whole = [](const std::optional<Money>& value) {
-            return value ? value->rounded(0, Rounding::towardZero).abs() >= Money(1) : false;
-        };
-        if (statistics->inRowCount().value_or(0) >= 1 || statistics->outRowCount().value_or(0) >= 1 ||
-            whole(statistics->inTotalMoney()) || whole(statistics->outTotalMoney())) {
-            return true;
-        }
-    }
-    if (const auto controller = roomController(); controller && controller->messageList()) {
-        for (const ChatMessageItem& message : *controller->messageList()) {
-            if (message.messageType() == ChatMessageType::charge && message.chargeItem()) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-// ---- setters ----
-
-void ChatInputBarController::setChargeKind(ChargeKind kind) {
-    const auto category = getDefaultCategory(kind);
-    _resetCategoryNavigation();
-    rebuildData([&](ChatInputStateDataBuilder& b) {
-        b.chargeKind() = kind;
-        b.chargeCategoryKey() = category ? category->categoryKey() : std::nullopt;
-    });
-}
-
-void ChatInputBarController::setDescText(const std::optional<QString>& text) {
-    chargeDescController.setText(text.value_or(QString()));
-    rebuildData([&](ChatInputStateDataBuilder& b) { b.chargeDescText() = text.value_or(QString()); });
-}
-
-void ChatInputBarController::setDescUnFocus() {
-    if (chargeDescFocusNode.hasFocus()) {
-        chargeDescFocusNode.unfocus();
-    } else {
-        rebuildData([](ChatInputStateDataBuilder&) {});
-    }
-}
-
-void ChatInputBarController::setChargeCurrency(const std::optional<QString>& code, bool insertFirst) {
-    tryVibrate();
-    if (!code || code->compare(defaultCurrecny().code().value_or(QString()), Qt::CaseInsensitive) == 0) {
-        rebuildData([](ChatInputStateDataBuilder& b) { b.foreignCurrency() = std::nullopt; });
-        return;
-    }
-    const auto list = getListValues(ChargePanelAboveOption::currency);
-    if (insertFirst || !list || !list->contains(*code)) {
-        insertListValue(ChargePanelAboveOption::currency, *code);
-    }
-    rebuildData([&](ChatInputStateDataBuilder& b) { b.foreignCurrency() = ChargeCurrencyExtension::create(code); });
-}
-
-void ChatInputBarController::longPressOption(ChargePanelAboveOption option) {
-    tryVibrate();
-    const QString label = ChargePanelOptionView::toText(option, chargeKind());
-    const QString cleared = S::current()->roomOptionCleared() + label;
-    switch (option) {
-    case ChargePanelAboveOption::desc: {
-        const bool had = !state().chargeDescText().value_or(QString()).isEmpty();
-        chargeDescController.clear();
-        if (had) {
-            rebuildData([](ChatInputStateDataBuilder& b) { b.chargeDescText() = QString(); });
-            ToastUtils::toast(cleared);
-        }
-        break;
-    }
-    case ChargePanelAboveOption::image:
-        _images->clear();
-        break;
-    case ChargePanelAboveOption::member:
-        if (!state().chargeMembers().isEmpty()) {
-            rebuildData([](ChatInputStateDataBuilder& b) { b.chargeMembers() = ImmutableList<qint64>(); });
-            ToastUtils::toast(cleared);
-        } else {
-            const auto room = chatRoom();
-            const QList<qint64> ids = room ? room->memberIds() : QList<qint64>();
-            rebuildData([&](ChatInputStateDataBuilder& b) {
-                b.chargeMembers() = ImmutableList<qint64>(std::vector<qint64>(ids.begin(), ids.end()));
-            });
-            ToastUtils::toast(S::current()->roomOptionAllChosen() + label);
-        }
-        break;
-    case ChargePanelAboveOption::cashier:
-        if (chargeCashierHasValue()) {
-            rebuildData([](ChatInputStateDataBuilder& b) { b.chargeCashierId() = std::nullopt; });
-            ToastUtils::toast(cleared);
-        }
-        break;
-    case ChargePanelAboveOption::time:
-        if (chargeTimeKind() != ChargeTimeKind::now) {
-            rebuildData([](ChatInputStateDataBuilder& b) { b.chargeTimeKind() = ChargeTimeKind::now; });
-            ToastUtils::toast(S::current()->roomOptionReset() + label);
-        }
-        break;
-    case ChargePanelAboveOption::shop:
-        rebuildData([](ChatInputStateDataBuilder& b) { b.chargeShop() = std::nullopt; });
-        break;
-    case ChargePanelAboveOption::project:
-        rebuildData([](ChatInputStateDataBuilder& b) { b.chargeProject() = std::nullopt; });
-        break;
-    case ChargePanelAboveOption::currency:
-        rebuildData([](ChatInputStateDataBuilder& b) { b.foreignCurrency() = std::nullopt; });
-        break;
-    case ChargePanelAboveOption::location:
-        break;
-    }
-}
-
-void ChatInputBarController::removeNotExistsMembers(QList<qint64>& memberIds) const {
-    const auto room = chatRoom();
-    QList<qint64> active;
-    if (room) {
-        for (const FamilyResponseMember& member : room->members()) {
-            active << member.memId();
-        }
-    }
-    memberIds.removeIf([&](qint64 id) { return !active.contains(id); });
-}
-
-std::optional<QStringList> ChatInputBarController::getListValues(ChargePanelAboveOption option) const {
-    const auto room = chatRoom();
-    if (!room) {
-        return std::nullopt;
-    }
-    return room->getListValues(enumName(option));
-}
-
-void ChatInputBarController::setListValues(ChargePanelAboveOption option, const QStringList& values) {
-    if (const auto controller = roomController()) {
-        controller->setListValues(enumName(option), values);
-    }
-}
-
-void ChatInputBarController::insertListValue(ChargePanelAboveOption option, const QString& value) {
-    if (const auto controller = roomController()) {
-        controller->insertListValue(enumName(option), value);
-    }
-}
-
-// ---- category navigation ----
-
-std::optional<ChargeResponseCategoryItem> ChatInputBarController::getChargeKindCategories(ChargeKind kind) const {
-    const auto room = chatRoom();
-    const auto tree = room ? room->categories() : std::nullopt;
-    if (!tree) {
-        return std::nullopt;
-    }
-    return ChargeResponseCategoryListExtension::getChargeKindCategories(*tree, kind);
-}
-
-std::optional<ChargeResponseCategoryItem> ChatInputBarController::getDefaultCategory(ChargeKind kind) const {
-    const auto room = chatRoom();
-    return room ? room->getDefaultCategory(kind, std::nullopt) : std::nullopt;
-}
-
-std::optional<ChargeResponseCategoryItem> ChatInputBarController::findCategory(const std::optional<QString>& key) const {
-    const auto room = chatRoom();
-    return room ? room->findCategory(key) : std::nullopt;
-}
-
-QCoro::Task<std::optional<ChargeResponseCategoryItem>> ChatInputBarController::getCategories(ChargeKind kind) {
-    const LifeToken life = _life.token();
-    if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-        // A failed fetch is told; the cached tree answers all the same.
-        ErrorReport::show(co_await family->getFamilyCategories(_familyId, chatRoom(), false, 60));
-    }
-    if (!life.alive()) {
-        co_return std::nullopt;
-    }
-    co_return getChargeKindCategories(kind);
-}
-
-bool ChatInputBarController::checkNeedShowCategoryBar(int columns) const {
-    if (ChargeGlobalOptionExtension::isHideCategoryQuickBar(chargeOption()) || columns < 1) {
-        return false;
-    }
-    const int addCell = optionForbidMemberEditSetting() ? 0 : 1;
-    for (const ChargeKind kind : {ChargeKind::expense, ChargeKind::income}) {
-        const auto root = getChargeKindCategories(kind);
-        if (!root || !root->children()) {
-            continue;
-        }
-        int rows = 0;
-        for (const ChargeResponseCategoryItem& big : *root->children()) {
-            const int cells = int(big.children() ? big.children()->size() : 0) + addCell;
-            rows += (cells + columns - 1) / columns;
-            if (rows > kCategoryRowsForBar) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-void ChatInputBarController::setCategoryVisibility(int index, double fraction) {
-    categoryBigVisibility.update([&](std::vector<std::pair<int, double>>& entries) {
-        for (auto& entry : entries) {
-            if (entry.first == index) {
-                entry.second = fraction;
-                return;
-            }
-        }
-        entries.emplace_back(index, fraction);
-    });
-}
-
-std::optional<int> ChatInputBarController::calcFirstVisibleCategory() const {
-    const int selected = categoryBigIndex.value();
-    const auto& entries = categoryBigVisibility.value();
-    double selectedFraction = 0;
-    for (const auto& [index, fraction] : entries) {
-        if (index == selected) {
-            selectedFraction = fraction;
-        }
-    }
-    if (selectedFraction >= 1.0) {
-        return selected;
-    }
-    std::optional<std::pair<int, double>> candidate;
-    for (const auto& entry : entries) {
-        if (!candidate) {
-            if (entry.second > 0) {
-                candidate = entry;
-            }
-            continue;
-        }
-        if (!categoryScrollBackward || entry.second < candidate->second) {
-            continue;
-        }
-        if ((*categoryScrollBackward && entry.first > candidate->first) ||
-            (!*categoryScrollBackward && entry.first < candidate->first)) {
-            candidate = entry;
-        }
-    }
-    if (!candidate) {
-        return std::nullopt;
-    }
-    return candidate->first;
-}
-
-void ChatInputBarController::onCategoryScrolled() {
-    if (!_categoryScroll) {
-        return;
-    }
-    const double offset = _categoryScroll->offset();
-    if (!categoryScrollStartOffset) {
-        categoryScrollStartOffset = offset;
-        return;
-    }
-    categoryScrollBackward = offset < *categoryScrollStartOffset;
-}
-
-void ChatInputBarController::onCategoryBarTap(std::optional<int> index) {
-    if (!index) {
-        return;
-    }
-    Log::d(QStringLiteral("categories scrollToIndex: %1").arg(*index));
-    categoryBigIndex.set(*index);
-    categoryScrollBackward.reset();
-    if (_categoryScroll) {
-        _categoryScroll->scrollToGroup(*index);
-    }
-    // The jump's own scroll reports may have moved both; the tapped group wins.
-    Clock::singleShot(0, this, [this, group = *index] {
-        categoryBigIndex.set(group);
-        categoryScrollBackward.reset();
-    });
-}
-
-void ChatInputBarController::onGotoEditCategory(const std::optional<QString>& key) {
-    const auto category = findCategory(key);
-    const auto room = chatRoom();
-    const auto parent = room ? room->getCategoryParentBig(key) : std::nullopt;
-    if (!category || !parent || category->categoryKey() == parent->categoryKey()) {
-        return;
-    }
-    ChargeCategoryRoutes::instance().gotoEditCategory(*category, _familyId, *parent);
-}
-
-void ChatInputBarController::onGotoAddCategory(const std::optional<QString>& key) {
-    const auto category = findCategory(key);
-    if (!category) {
-        return;
-    }
-    if (!category->categoryId() || !category->categoryName() || !category->iconUrl()) {
-        Log::d(logTag() + QStringLiteral(": onGotoAddCategory: the big category lacks id, name or icon"));
-        return;
-    }
-    const ChargeKind kind = ChargeResponseCategoryItemExtension::chargeKind(*category) == ChargeKind::expense
-                                ? ChargeKind::expense
-                                : ChargeKind::income;
-    ChargeCategoryRoutes::instance().gotoAddCategory(kind, _familyId, *category->iconUrl(), *category->categoryId(),
-                                                     ChargeResponseCategoryItemExtension::getCategoryName(*category));
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/core/controller/chat_results.h"
 #include "app/core/model/chat/charge_global_option.h"
 #include "app/core/model/chat/chat_member.h"
 #include "app/core/model/chat/chat_message_charge_item.h"
+#include "app/core/model/input/charge_draft.h"
 #include "app/core/model/input/chat_input_state_data.h"
 #include "app/core/network_api/charge/charge_response_category_item.h"
 #include "app/core/network_api/family/family_response_member.h"
@@ -50,16 +52,33 @@ public:
 };
 
 // Where the input bar hands what the user finished. The chat room fills it with its room
-// controller; the charge editor with its own store.
+// controller's sends (see makeRoomInputBarController); the charge editor with its own store.
 struct ChatInputBarCallbacks {
-    // The charge and its message text; true when the host took it.
-    std::function<QCoro::Task<bool>(ChatMessageChargeItem, QString)> onSubmitCharge;
+    // The charge and its message text; the host's answer as it gave it.
+    std::function<QCoro::Task<ChatSendResult>(ChatMessageChargeItem, QString)> onSubmitCharge;
     std::function<void(QString)> onSubmitSpeech;
-    // True when the host took the text.
-    std::function<QCoro::Task<bool>(QString)> onSubmitText;
+    std::function<QCoro::Task<ChatSendResult>(QString)> onSubmitText;
     // Every new state.
     std::function<void(const ChatInputStateData&)> onUpdateInputStateData;
 };
+
+// Where a charge submission stopped.
+enum class ChargeSubmitStep {
+    busy,      // a submission was still running: the press is no new charge
+    entry,     // the entry is no charge (told with a toast)
+    pictures,  // a picture did not upload (told with its name)
+    send,      // the host did not take the charge (told by the host, the room through sendFailed)
+    error,     // an unexpected error, logged
+};
+
+// Why a charge submission handed nothing on: the step, with the entry's error or the host's answer.
+struct ChargeSubmitFailure {
+    ChargeSubmitStep step;
+    std::optional<ChargeDraftError> entry = std::nullopt;
+    std::optional<ChatSendFailure> send = std::nullopt;
+};
+
+using ChargeSubmitResult = Expected<Done, ChargeSubmitFailure>;
 
 struct ChatInputBarOptions {
     std::function<void(std::function<void()>)> onSetState = {};
@@ -71,12 +90,14 @@ struct ChatInputBarOptions {
 // working on a text message, or working on a charge. The entry (ChatInputStateData) is one reactive
 // value and every change goes through `rebuildData`, which reports the new state to the host. It
 // also owns the message field, the memo field, the picked pictures and the category grid's
-// navigation state, and turns the entry into a charge (`doSubmitCharge`).
+// navigation state, and turns the entry into a charge (`doSubmitCharge`, judged by ChargeDraftRules).
+//
+// By what it does, in four files: chat_input_bar_controller.cpp (state, the bar's operations, room
+// and services), chat_input_bar_entry.cpp (the entry's derived values and setters),
+// chat_input_bar_categories.cpp (the category grid's navigation) and chat_input_bar_submit.cpp.
 class ChatInputBarController : public QObject {
     Q_OBJECT
 public:
-    // Integer digits an amount may have, the keypad calculator's own limit.
-    static constexpr int kMaxIntegerDigits = 14;
     // The submitting flag outlives a submission by this much.
     static constexpr int kSubmittingTailMs = 100;
     // The memo field gets its focus back when it lost it this soon after gaining it.
@@ -87,13 +108,6 @@ public:
     ChatInputBarController(qint64 familyId, std::optional<ChatInputStateData> state, ChatInputBarCallbacks callbacks,
                            ChatInputBarOptions options = {}, QObject* parent = nullptr);
     ~ChatInputBarController() override;
-
-    // A controller for the chat room of `familyId`: texts and charges go through the ledger's room
-    // controller, and every state is stored for that ledger (never for another one). A recognised
-    // sentence goes to `onSubmitSpeech`, the room screen's to parse or send.
-    static std::unique_ptr<ChatInputBarController> forRoom(qint64 familyId,
-                                                           std::function<void(QString)> onSubmitSpeech = {},
-                                                           QObject* parent = nullptr);
 
     qint64 familyId() const { return _familyId; }
     bool isEditMode() const { return _options.isEditMode; }
@@ -128,8 +142,8 @@ public:
 
     // ---- submission ----
     // Validates the entry, uploads its pictures, converts a foreign amount and hands the charge to
-    // the host; true when the host took it. A send while one runs is ignored (false).
-    QCoro::Task<bool> doSubmitCharge();
+    // the host; done when the host took it. A send while one runs is ignored (`busy`).
+    QCoro::Task<ChargeSubmitResult> doSubmitCharge();
     bool isSubmitting() const { return _isSubmitting; }
     void showAnimation();
 
@@ -222,7 +236,7 @@ private:
     void _resetCategoryNavigation();
     void _clearText();
     void _endSubmitting();
-    QCoro::Task<bool> _submitCharge();
+    QCoro::Task<ChargeSubmitResult> _submitCharge();
 
     qint64 _familyId;
     ChatInputBarCallbacks _callbacks;
@@ -238,5 +252,3 @@ private:
     Lifetime _life;
 };
 
-// Whether an amount fits the keypad's limit of integer digits (the sign not counted).
-bool chargeAmountFits(const Money& amount);

@@ -1,5 +1,5 @@
-// The charge submission of the input bar controller: the entry's checks, the pictures' upload, the
-// conversion of a foreign amount, the record, and what a taken charge changes in the entry.
+// The charge submission of the input bar controller: the entry judged by ChargeDraftRules, the
+// pictures' upload, the record, and what a taken charge changes in the entry.
 
 #include "app/core/controller/chat_room_controller.h"
 #include "app/core/controller/common_controller.h"
@@ -23,12 +23,30 @@ namespace {
 constexpr int kAnimationMs = 300;
 constexpr int kAnimationShowMs = 1000;
 constexpr int kAnimationSize = 150;
-constexpr int kCents = 2;
 
 bool isWebAddress(const QString& address) {
     const QUrl url(address);
     return url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")) &&
            !url.host().isEmpty();
+}
+
+// The entry's error as the user reads it.
+QString draftErrorText(ChargeDraftError error) {
+    switch (error) {
+    case ChargeDraftError::badAmount:
+        return S::current()->roomBadAmount();
+    case ChargeDraftError::zeroForbidden:
+        return S::current()->roomZeroForbidden();
+    case ChargeDraftError::noCategory:
+        return S::current()->roomNoCategory();
+    case ChargeDraftError::noRate:
+        return S::current()->roomNoRate();
+    }
+    return {};
+}
+
+ChargeSubmitResult submitFailure(ChargeSubmitStep step) {
+    return ChargeSubmitResult::failure({step});
 }
 
 }  // namespace
@@ -62,80 +80,59 @@ static ChargeMemoPlacement placeChargeMemo(const QString& memo, const std::optio
     return out;
 }
 
-QCoro::Task<bool> ChatInputBarController::doSubmitCharge() {
+QCoro::Task<ChargeSubmitResult> ChatInputBarController::doSubmitCharge() {
     // One charge per intent: a press while the previous submission still runs is not a new charge.
     if (_isSubmitting) {
         Log::d(logTag() + QStringLiteral(": doSubmitCharge: a submission is running"));
-        co_return false;
+        co_return submitFailure(ChargeSubmitStep::busy);
     }
     _isSubmitting = true;
     Log::d(QStringLiteral("doSubmitCharge"));
     const LifeToken life = _life.token();
-    bool accepted = false;
+    ChargeSubmitResult result = submitFailure(ChargeSubmitStep::error);
     try {
-        accepted = co_await _submitCharge();
+        result = co_await _submitCharge();
     } catch (const LifetimeEnded&) {
-        co_return false;
+        co_return submitFailure(ChargeSubmitStep::error);
     } catch (const std::exception& error) {
         Log::e(logTag() + QStringLiteral(": doSubmitCharge: ") + QString::fromUtf8(error.what()));
-        accepted = false;
+        result = submitFailure(ChargeSubmitStep::error);
     }
     if (life.alive()) {
         _endSubmitting();
     }
-    co_return accepted;
+    co_return result;
 }
 
 void ChatInputBarController::_endSubmitting() {
     Clock::singleShot(kSubmittingTailMs, this, [this] { _isSubmitting = false; });
 }
 
-QCoro::Task<bool> ChatInputBarController::_submitCharge() {
+QCoro::Task<ChargeSubmitResult> ChatInputBarController::_submitCharge() {
     const LifeToken life = _life.token();
     const ChatInputStateData entry = state();
     const ChargeGlobalOption option = chargeOption();
 
     // Every check runs before anything is shown or uploaded.
-    const Money typed = entry.chargeMoney().value_or(Money());
-    const QString equation = entry.chargeMoneyExpression().value_or(QString());
-    if (typed.isNegative() || !chargeAmountFits(typed)) {
-        ToastUtils::toast(S::current()->roomBadAmount());
-        co_return false;
+    ChargeDraftInput input;
+    input.typed = entry.chargeMoney();
+    input.expression = entry.chargeMoneyExpression().value_or(QString());
+    input.chosenCode = chargeCurrency().code().value_or(QString());
+    input.ledgerCode = defaultCurrecny().code().value_or(QString());
+    if (_options.isEditMode && entry.foreignCurrency()) {
+        input.keptRate = entry.foreignCurrency()->rate();
     }
-    const ChargeCurrency chosen = chargeCurrency();
-    const ChargeCurrency ledger = defaultCurrecny();
-    const QString chosenCode = chosen.code().value_or(QString());
-    const QString ledgerCode = ledger.code().value_or(QString());
-    const bool converted = chosenCode.compare(ledgerCode, Qt::CaseInsensitive) != 0;
-    std::optional<Decimal> rate;
-    if (converted) {
-        if (_options.isEditMode && entry.foreignCurrency() && entry.foreignCurrency()->rate()) {
-            // An edited charge keeps the rate of the day it was entered.
-            rate = entry.foreignCurrency()->rate();
-        } else if (const CommonController* common = CommonController::instance()) {
-            // Ledger-currency units per unit of the chosen currency.
-            rate = common->getExchangeRate(chosenCode, ledgerCode, Decimal(1));
-        }
-    }
-    // What is sent: cents of the ledger's currency. The zero rule judges that amount, so a typed
-    // 0.004 (or a foreign amount worth less than half a cent) is no way around it.
-    const Money amount = (rate ? typed * *rate : typed).rounded(kCents);
-    if (amount.isZero() && option.noChargeZeroMoney().value_or(false)) {
-        ToastUtils::toast(S::current()->roomZeroForbidden());
-        co_return false;
-    }
+    input.forbidZero = option.noChargeZeroMoney().value_or(false);
     const auto category = chargeCategory();
-    if (!category) {
-        ToastUtils::toast(S::current()->roomNoCategory());
-        co_return false;
-    }
-    if (converted && !rate) {
-        ToastUtils::toast(S::current()->roomNoRate());
-        co_return false;
-    }
-    if (!chargeAmountFits(amount)) {
-        ToastUtils::toast(S::current()->roomBadAmount());
-        co_return false;
+    input.hasCategory = category.has_value();
+    const ChargeDraftResult draft =
+        ChargeDraftRules::amountOf(input, [](const QString& from, const QString& to) -> std::optional<Decimal> {
+            const CommonController* common = CommonController::instance();
+            return common ? common->getExchangeRate(from, to, Decimal(1)) : std::nullopt;
+        });
+    if (!draft) {
+        ToastUtils::toast(draftErrorText(draft.error()));
+        co_return ChargeSubmitResult::failure({ChargeSubmitStep::entry, draft.error()});
     }
 
     if (!option.noChargeAnimation().value_or(false)) {
@@ -149,7 +146,7 @@ QCoro::Task<bool> ChatInputBarController::_submitCharge() {
         CommonController* common = CommonController::instance();
         if (common == nullptr) {
             Log::e(logTag() + QStringLiteral(": doSubmitCharge: no upload service"));
-            co_return false;
+            co_return submitFailure(ChargeSubmitStep::pictures);
         }
         const MultiUploadResult uploaded = co_await common->multiUpload(files);
         life.check();
@@ -158,27 +155,15 @@ QCoro::Task<bool> ChatInputBarController::_submitCharge() {
             ErrorReport::showInWords(failure, failure.text());
         }
         if (uploaded.items.size() != files.size()) {
-            co_return false;
+            co_return submitFailure(ChargeSubmitStep::pictures);
         }
         for (const UploadResultItem& result : uploaded.items) {
             if (!result.url || result.url->isEmpty()) {
-                co_return false;
+                co_return submitFailure(ChargeSubmitStep::pictures);
             }
             images.push_back(*result.url);
             thumbs.push_back(result.thumbUrl);
         }
-    }
-
-    QString chargeEquation = equation;
-    std::optional<ChargeCurrency> foreign;
-    if (rate) {
-        foreign = ChargeCurrency([&](ChargeCurrencyBuilder& b) {
-            b.code() = chosenCode;
-            b.money() = typed;
-            b.equation() = equation;
-            b.rate() = *rate;
-        });
-        chargeEquation = amount.toFixed(kCents);
     }
 
     const ChargeMemoPlacement memo =
@@ -191,9 +176,9 @@ QCoro::Task<bool> ChatInputBarController::_submitCharge() {
     values.categoryKey = category->categoryKey();
     values.categoryName = category->categoryName();
     values.chargeKind = entry.chargeKind();
-    values.chargeMoney = amount;
-    values.chargeEquation = chargeEquation;
-    values.foreignCurrency = foreign;
+    values.chargeMoney = draft->amount;
+    values.chargeEquation = draft->equation;
+    values.foreignCurrency = draft->foreign;
     values.chargeDesc = memo.desc;
     values.chargeShop = memo.shop;
     values.chargeProject = memo.project;
@@ -211,12 +196,12 @@ QCoro::Task<bool> ChatInputBarController::_submitCharge() {
     const QString text = ChatMessageChargeItemExtension::toText(charge, chatMembers(), room.get());
 
     if (!_callbacks.onSubmitCharge) {
-        co_return false;
+        co_return submitFailure(ChargeSubmitStep::send);
     }
-    const bool taken = co_await _callbacks.onSubmitCharge(charge, text);
+    const ChatSendResult sent = co_await _callbacks.onSubmitCharge(charge, text);
     life.check();
-    if (!taken) {
-        co_return false;
+    if (!sent) {
+        co_return ChargeSubmitResult::failure({ChargeSubmitStep::send, std::nullopt, sent.error()});
     }
 
     if (!option.noAutoOrderTextField().value_or(false)) {
@@ -286,7 +271,7 @@ QCoro::Task<bool> ChatInputBarController::_submitCharge() {
     if (clearDesc) {
         chargeDescController.clear();
     }
-    co_return true;
+    co_return Done{};
 }
 
 void ChatInputBarController::showAnimation() {

@@ -1,8 +1,11 @@
 #include "app/page/chat_room/input/room_input_bars.h"
 
+#include "app/core/controller/chat_room_controller.h"
 #include "app/page/chat_room/input/chat_input_bar.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
 #include "common/utils/runtime/guarded_task.h"
+
+#include <functional>
 
 namespace {
 
@@ -37,30 +40,40 @@ private:
 
 }  // namespace
 
+std::unique_ptr<ChatInputBarController> makeRoomInputBarController(qint64 familyId,
+                                                                   std::optional<ChatInputStateData> saved,
+                                                                   ChatRoomInputHandlers handlers) {
+    const std::shared_ptr<ChatRoomController> room = std::move(handlers.room);
+    ChatInputBarCallbacks callbacks;
+    if (room) {
+        callbacks.onSubmitCharge = std::bind_front(&ChatRoomController::doSendCharge, room);
+        callbacks.onSubmitText = std::bind_front(&ChatRoomController::doSendText, room);
+        callbacks.onUpdateInputStateData = std::bind_front(&ChatRoomController::saveInputState, room);
+    }
+    callbacks.onSubmitSpeech = [speech = std::move(handlers.onSubmitSpeech)](QString text) {
+        if (speech) {
+            startGuarded(speech(std::move(text)), QStringLiteral("input bar speech"));
+        }
+    };
+    ChatInputBarOptions options;
+    options.onSetState = [setState = std::move(handlers.onSetState)](std::function<void()> change) {
+        if (change) {
+            change();
+        }
+        if (setState) {
+            setState();
+        }
+    };
+    return std::make_unique<ChatInputBarController>(familyId, std::move(saved), std::move(callbacks),
+                                                    std::move(options));
+}
+
 ChatRoomInputBars makeRoomInputBars() {
     ChatRoomInputBars bars;
     bars.make = [](qint64 familyId, std::optional<ChatInputStateData> saved, const ChatRoomViewConfig&,
                    ChatRoomInputHandlers handlers) {
-        ChatInputBarCallbacks callbacks;
-        callbacks.onSubmitCharge = handlers.onSubmitCharge;
-        callbacks.onSubmitText = handlers.onSubmitText;
-        callbacks.onUpdateInputStateData = handlers.onUpdateInputState;
-        callbacks.onSubmitSpeech = [speech = handlers.onSubmitSpeech](QString text) {
-            if (speech) {
-                startGuarded(speech(std::move(text)), QStringLiteral("input bar speech"));
-            }
-        };
-        ChatInputBarOptions options;
-        options.onSetState = [setState = handlers.onSetState](std::function<void()> change) {
-            if (change) {
-                change();
-            }
-            if (setState) {
-                setState();
-            }
-        };
         auto port = std::make_shared<RoomInputPort>(
-            std::make_unique<ChatInputBarController>(familyId, std::move(saved), std::move(callbacks), std::move(options)));
+            makeRoomInputBarController(familyId, std::move(saved), std::move(handlers)));
         auto* widget = new ChatInputBar(port->controller());
         new PortKeeper(port, widget);
         return ChatRoomInputBar{port, widget};

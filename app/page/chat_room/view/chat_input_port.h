@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+class ChatRoomController;
 class ChatRoomViewConfig;
 
 // What the chat room, its rows and the message actions need of one ledger's input bar controller.
@@ -39,13 +40,12 @@ public:
     virtual void dispose() = 0;
 };
 
-// What the room gives the input bar of one ledger: where finished input goes, where the bar reports
-// its state (bound to that ledger), and how it asks the room to rebuild.
+// What the room gives the input bar of one ledger: the ledger's room controller (where charges and
+// texts go and the bar's state is saved, so a late report of a replaced bar stays that ledger's),
+// where a recognised sentence goes, and how the bar asks the room to rebuild.
 struct ChatRoomInputHandlers {
-    std::function<QCoro::Task<bool>(ChatMessageChargeItem charge, QString text)> onSubmitCharge;
+    std::shared_ptr<ChatRoomController> room;
     std::function<QCoro::Task<bool>(QString text)> onSubmitSpeech;
-    std::function<QCoro::Task<bool>(QString text)> onSubmitText;
-    std::function<void(const ChatInputStateData& state)> onUpdateInputState;
     std::function<void()> onSetState;
 };
 

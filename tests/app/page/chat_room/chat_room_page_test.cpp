@@ -379,8 +379,11 @@ TEST_F(ChatRoomPageTest, AnotherLedgerGetsANewBarAndTheReplacedOneIsDisposedAndK
     EXPECT_EQ(bars[1]->familyId, trip);
     EXPECT_EQ(page->inputBarController(), bars[1]);
 
-    // A late report of the first bar is that ledger's, never the one open now.
-    bars[0]->handlers.onUpdateInputState(roomInputState(ChatInputBarKind::idle, QStringLiteral("for home")));
+    // Each bar has its own ledger's room controller: a late report of the first is that ledger's,
+    // never the one open now.
+    ASSERT_EQ(bars[0]->handlers.room->familyId(), world.home);
+    EXPECT_EQ(bars[1]->handlers.room->familyId(), trip);
+    bars[0]->handlers.room->saveInputState(roomInputState(ChatInputBarKind::idle, QStringLiteral("for home")));
     EXPECT_EQ(client->chat->findRoom(world.home)->inputStateData()->inputText(), QStringLiteral("for home"));
     EXPECT_FALSE(client->chat->findRoom(trip)->inputStateData().has_value());
 }
@@ -553,7 +556,8 @@ TEST_F(ChatRoomPageTest, AFailedSendIsToldOnceByTheRoomInTheWordsOfItsReason) {
         c.arrange();
         client->toasts->shown.clear();
         const size_t sends = world.server.http().requestsTo("/api/chat/message/send").size();
-        EXPECT_EQ(runTask(page->onSubmitTextInput(QStringLiteral("hi"))), c.queued);
+        // As the bar sends: straight to the room controller the page gave it.
+        EXPECT_EQ(runTask(bars.back()->handlers.room->doSendText(QStringLiteral("hi"))).has_value(), c.queued);
         if (c.queued) {
             ASSERT_TRUE(waitUntil([&] {
                 return world.server.http().requestsTo("/api/chat/message/send").size() > sends &&

@@ -44,15 +44,12 @@ QString calcKeyText(CalcKey key) {
 
 ChargeCalculatorInput::ChargeCalculatorInput(Hooks hooks) : _hooks(std::move(hooks)) {}
 
-void ChargeCalculatorInput::setEntry(const std::optional<QString>& expression, const QString& answer) {
+void ChargeCalculatorInput::setEntry(const std::optional<QString>& expression, const std::optional<Decimal>& amount) {
     if (expression) {
         _input = *expression;
     }
-    _answer = answer;
-}
-
-std::optional<Decimal> ChargeCalculatorInput::value() const {
-    return Decimal::parse(QStringView(_answer));
+    _value = amount;
+    _answer = amount ? amount->toString() : QString();
 }
 
 void ChargeCalculatorInput::doButtonPressed(CalcKey key) {
@@ -82,6 +79,7 @@ void ChargeCalculatorInput::doButtonPressed(CalcKey key) {
 void ChargeCalculatorInput::doClear() {
     _input.clear();
     _answer.clear();
+    _value.reset();
     _error = false;
     _report();
 }
@@ -132,6 +130,7 @@ void ChargeCalculatorInput::doDelete() {
     if (_input.size() <= 1) {
         _input.clear();
         _answer.clear();
+        _value.reset();
     } else {
         _input.chop(1);
         if (!_checkResultLength()) {
@@ -173,18 +172,21 @@ bool ChargeCalculatorInput::_checkResultLength() {
         _input.chop(1);
         _error = true;
         _answer = _lastValidAnswer;
+        _value = _lastValidValue;
         showErrorSnackBar();
         return true;
     }
     _answer = answer;
+    _value = result->rounded(kAnswerPlaces);
     _lastValidAnswer = answer;
+    _lastValidValue = _value;
     return false;
 }
 
 void ChargeCalculatorInput::_report() {
     logLedgerText(QStringLiteral("calculator: %1 = %2").arg(_input, _answer));
     if (_hooks.changed) {
-        _hooks.changed(_answer, _input);
+        _hooks.changed(_value, _input);
     }
 }
 

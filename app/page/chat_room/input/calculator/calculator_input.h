@@ -40,8 +40,9 @@ QString calcKeyText(CalcKey key);
 class ChargeCalculatorInput {
 public:
     struct Hooks {
-        // After every accepted key: (answer, expression).
-        std::function<void(const QString& answer, const QString& expression)> changed;
+        // After every accepted key: the amount (the answer as a number, none while it is empty) and the
+        // expression.
+        std::function<void(const std::optional<Decimal>& amount, const QString& expression)> changed;
         // An answer beyond the limit, or a digit refused while in error.
         std::function<void()> error;
         // A key press to click and vibrate for (never for the clear action).
@@ -50,9 +51,9 @@ public:
 
     explicit ChargeCalculatorInput(Hooks hooks = {});
 
-    // The entry's values: `expression` replaces the typed text unless null; `answer` always replaces
-    // the answer. The error state and the last valid answer stay.
-    void setEntry(const std::optional<QString>& expression, const QString& answer);
+    // The entry's values: `expression` replaces the typed text unless null; `amount` always replaces
+    // the answer (none: no answer). The error state and the last valid answer stay.
+    void setEntry(const std::optional<QString>& expression, const std::optional<Decimal>& amount);
 
     // A key press (tap or keyboard); the clear key clears.
     void doButtonPressed(CalcKey key);
@@ -72,7 +73,7 @@ public:
     const QString& expression() const { return _input; }
     const QString& answer() const { return _answer; }
     // The answer as a number; none while it is empty.
-    std::optional<Decimal> value() const;
+    const std::optional<Decimal>& value() const { return _value; }
     bool hasError() const { return _error; }
 
 private:
@@ -82,6 +83,8 @@ private:
     Hooks _hooks;
     QString _input;
     QString _answer;
+    std::optional<Decimal> _value;
     QString _lastValidAnswer;
+    std::optional<Decimal> _lastValidValue;
     bool _error = false;
 };

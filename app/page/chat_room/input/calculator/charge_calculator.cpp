@@ -70,9 +70,9 @@ ChargeCalculatorColors ChargeCalculatorColors::fromTheme(const QWidget* view) {
 ChargeCalculator::ChargeCalculator(QWidget* parent)
     : QWidget(parent),
       _input({
-          .changed = [this](const QString& answer, const QString& expression) {
+          .changed = [this](const std::optional<Decimal>& amount, const QString& expression) {
               _showExpression();
-              Q_EMIT changed(answer, expression);
+              Q_EMIT changed(amount, expression);
           },
           .error = [this] { ErrorSnackBar::showSnackBar(this); },
           .feedback = [this] {
@@ -138,7 +138,7 @@ void ChargeCalculator::setExpressionColor(const QColor& color) {
 }
 
 void ChargeCalculator::setEntry(const std::optional<QString>& expression, const std::optional<Decimal>& amount) {
-    _input.setEntry(expression, amount ? amount->toString() : QString());
+    _input.setEntry(expression, amount);
     _showExpression();
 }
 

@@ -35,8 +35,8 @@ struct ChargeCalculatorColors {
 //
 // For the charge panel: the entry holds the amount. Hand it in with `setEntry` whenever it changes
 // elsewhere (a parsed sentence, a shortcut, clearing after a send); every accepted key emits
-// `changed` with the answer (three decimals, or empty) and the expression, which the panel stores
-// back into the entry; `value()` is the answer as a Decimal. The key rows and the display fill the
+// `changed` with the amount (the answer, three decimals, or none) and the expression, which the panel
+// stores back into the entry; `value()` is that amount. The key rows and the display fill the
 // total height exactly: 230, or 224 with the category bar.
 class ChargeCalculator : public QWidget {
     Q_OBJECT
@@ -58,7 +58,7 @@ public:
 
     const QString& expression() const { return _input.expression(); }
     const QString& answer() const { return _input.answer(); }
-    std::optional<Decimal> value() const { return _input.value(); }
+    const std::optional<Decimal>& value() const { return _input.value(); }
     bool hasError() const { return _input.hasError(); }
 
     // A key of the keypad, as a tap on it.
@@ -72,7 +72,7 @@ public:
     QList<CalcButton*> keys() const { return _keys; }
 
 Q_SIGNALS:
-    void changed(const QString& answer, const QString& expression);
+    void changed(const std::optional<Decimal>& amount, const QString& expression);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -84,7 +84,7 @@ TEST_F(ChargeSubmissionTest, RefusedEntriesSendNothingAndStayAsTheyWere) {
             }
         });
         const ChatInputStateData before = controller->state();
-        const bool accepted = runTask(controller->doSubmitCharge());
+        const bool accepted = runTask(controller->doSubmitCharge()).has_value();
         if (c.toast) {
             EXPECT_FALSE(accepted);
             EXPECT_TRUE(host.charges.empty());
@@ -311,10 +311,10 @@ TEST_F(ChargeSubmissionTest, TwelveRecentCategoriesAtMostNewestFirstAndADeclined
 TEST_F(ChargeSubmissionTest, ASecondPressWhileTheHostIsSlowMakesNoSecondCharge) {
     int calls = 0;
     ChatInputBarCallbacks slow = host.callbacks();
-    slow.onSubmitCharge = [&](ChatMessageChargeItem, QString) -> QCoro::Task<bool> {
+    slow.onSubmitCharge = [&](ChatMessageChargeItem, QString) -> QCoro::Task<ChatSendResult> {
         ++calls;
         co_await Clock::delay(300);
-        co_return true;
+        co_return Done{};
     };
     auto controller = std::make_unique<ChatInputBarController>(
         world.home, inputState([](auto& b) { b.chargeMoney() = Money(1); }), slow);
@@ -337,7 +337,7 @@ TEST_F(ChargeSubmissionTest, EnteredInTheBarAloneByMouseOrByKeyboardTheChargeRea
     for (const bool keyboard : {false, true}) {
         SCOPED_TRACE(keyboard ? "keyboard" : "mouse");
         const size_t before = charges().size();
-        auto controller = ChatInputBarController::forRoom(world.home);
+        auto controller = roomBar();
         ChatInputBar bar(*controller);
         bar.resize(420, 420);
         bar.show();

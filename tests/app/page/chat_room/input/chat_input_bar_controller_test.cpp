@@ -198,8 +198,6 @@ TEST_F(ChatInputBarControllerTest, AnAmountBeyondFourteenDigitsDoesNotReachThePa
     EXPECT_EQ(controller->inputBarWorkingKind(), ChatInputBarWorkingKind::charge);
     EXPECT_EQ(controller->chargeMoney(), std::nullopt);
     EXPECT_EQ(client->toasts->texts(), std::vector<QString>{QStringLiteral("请输入合适的金额")});
-    EXPECT_TRUE(chargeAmountFits(*Money::parse("99999999999999.99")));
-    EXPECT_FALSE(chargeAmountFits(*Money::parse("-100000000000000")));
 }
 
 TEST_F(ChatInputBarControllerTest, LocationEventsReachTheEntryOnlyWithTheSwitchOnAndInEditModeOncePerRequest) {
@@ -313,7 +311,7 @@ TEST_F(ChatInputBarControllerTest, TheLocationOptionIsOfferedOnPhonesAndOnTheDes
 }
 
 TEST_F(ChatInputBarControllerTest, TheRoomsControllerStoresEveryStateForItsOwnLedger) {
-    auto controller = ChatInputBarController::forRoom(world.home);
+    auto controller = roomBar();
     controller->setCharge();
     controller->rebuildData([](auto& b) { b.chargeMoney() = *Money::parse("12.5"); });
     const auto saved = room()->inputStateData();
@@ -321,7 +319,7 @@ TEST_F(ChatInputBarControllerTest, TheRoomsControllerStoresEveryStateForItsOwnLe
     EXPECT_EQ(saved->inputBarWorkingKind(), ChatInputBarWorkingKind::charge);
     EXPECT_EQ(saved->chargeMoney(), *Money::parse("12.5"));
     // A new controller of the ledger opens where this one left it.
-    auto reopened = ChatInputBarController::forRoom(world.home);
+    auto reopened = roomBar();
     EXPECT_EQ(reopened->chargeMoney(), *Money::parse("12.5"));
     EXPECT_EQ(reopened->inputBarWorkingKind(), ChatInputBarWorkingKind::charge);
 }

@@ -178,14 +178,14 @@ TEST_F(ChatInputBarTest, AtItsLimitTheTextFieldDropsTheEndOfAnInsertionNeverHalf
 }
 
 TEST_F(ChatInputBarTest, ATextTypedInTheRoomsBarReachesTheServer) {
-    auto roomController = ChatInputBarController::forRoom(world.home);
-    ChatInputBar roomBar(*roomController);
-    roomBar.resize(400, 300);
-    roomBar.show();
-    QApplication::setActiveWindow(&roomBar);
-    roomBar.onSwitchTap();  // speech -> text, the field focused
-    roomBar.textField()->insertPlainText(QStringLiteral("你好"));
-    QTest::keyClick(roomBar.textField(), Qt::Key_Return, Qt::ControlModifier);
+    auto roomController = roomBar();
+    ChatInputBar inRoom(*roomController);
+    inRoom.resize(400, 300);
+    inRoom.show();
+    QApplication::setActiveWindow(&inRoom);
+    inRoom.onSwitchTap();  // speech -> text, the field focused
+    inRoom.textField()->insertPlainText(QStringLiteral("你好"));
+    QTest::keyClick(inRoom.textField(), Qt::Key_Return, Qt::ControlModifier);
     const auto texts = [&] {
         QStringList out;
         for (const Json& message : world.server.messagesOf(world.home)) {
@@ -199,7 +199,7 @@ TEST_F(ChatInputBarTest, ATextTypedInTheRoomsBarReachesTheServer) {
     ASSERT_TRUE(waitUntil([&] { return texts().contains(QStringLiteral("你好")); }));
     EXPECT_EQ(texts().count(QStringLiteral("你好")), 1);
     // The field is emptied for the next message and keeps the focus.
-    ASSERT_TRUE(waitUntil([&] { return roomBar.textField()->toPlainText().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return inRoom.textField()->toPlainText().isEmpty(); }));
     EXPECT_EQ(roomController->inputBarWorkingKind(), ChatInputBarWorkingKind::text);
 }
 

@@ -9,6 +9,7 @@
 #include "app/page/chat_room/input/calculator/calculator_button.h"
 #include "app/page/chat_room/input/calculator/charge_calculator.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
+#include "app/page/chat_room/input/room_input_bars.h"
 #include "common/utils/config/package_info_util.h"
 #include "tests/app/core/controller/chat/chat_world.h"
 #include "app/generated/l10n.h"
@@ -34,15 +35,23 @@ struct RecordingHost {
     std::vector<ChatInputStateData> states;
     bool accept = true;
 
+    // The host's answer: taken, or refused as a send that did not go out.
+    ChatSendResult answer() const {
+        if (accept) {
+            return Done{};
+        }
+        return ChatSendResult::failure({ChatSendError::notPosted, 0, QString()});
+    }
+
     ChatInputBarCallbacks callbacks() {
         ChatInputBarCallbacks c;
-        c.onSubmitCharge = [this](ChatMessageChargeItem charge, QString text) -> QCoro::Task<bool> {
+        c.onSubmitCharge = [this](ChatMessageChargeItem charge, QString text) -> QCoro::Task<ChatSendResult> {
             charges.emplace_back(charge, text);
-            co_return accept;
+            co_return answer();
         };
-        c.onSubmitText = [this](QString text) -> QCoro::Task<bool> {
+        c.onSubmitText = [this](QString text) -> QCoro::Task<ChatSendResult> {
             texts << text;
-            co_return accept;
+            co_return answer();
         };
         c.onSubmitSpeech = [this](QString text) { speeches << text; };
         c.onUpdateInputStateData = [this](const ChatInputStateData& state) { states.push_back(state); };
@@ -109,6 +118,13 @@ struct InputWorld : ::testing::Test {
         room()->setCategories(ChargeResponseCategoryList([&](ChargeResponseCategoryListBuilder& b) {
             b.list() = *answer.data();
         }));
+    }
+
+    // The ledger's bar controller as the chat room makes it, on the room's saved state.
+    std::unique_ptr<ChatInputBarController> roomBar() {
+        ChatRoomInputHandlers handlers;
+        handlers.room = client->chat->getChatRoomController(world.home);
+        return makeRoomInputBarController(world.home, room()->inputStateData(), std::move(handlers));
     }
 
     std::unique_ptr<ChatInputBarController> make(std::optional<ChatInputStateData> state = std::nullopt,

@@ -34,7 +34,9 @@ struct Keypad {
     int errors = 0;
     int clicks = 0;
     ChargeCalculatorInput input{{
-        .changed = [this](const QString& answer, const QString& expression) { reports.emplace_back(answer, expression); },
+        .changed = [this](const std::optional<Decimal>& amount, const QString& expression) {
+            reports.emplace_back(amount ? amount->toString() : QString(), expression);
+        },
         .error = [this] { ++errors; },
         .feedback = [this] { ++clicks; },
     }};
@@ -131,7 +133,7 @@ TEST(ChargeCalculatorInputTest, ReportsEveryAcceptedKey) {
 
     // An operator on an empty input is not reported; the point is, with the answer it found.
     Keypad empty;
-    empty.input.setEntry(std::nullopt, QStringLiteral("8"));
+    empty.input.setEntry(std::nullopt, Decimal(8));
     empty.type(QStringLiteral("+"));
     EXPECT_TRUE(empty.reports.empty());
     empty.type(QStringLiteral("."));
@@ -199,13 +201,13 @@ TEST(ChargeCalculatorInputTest, EntryValuesReplaceTheInput) {
     // A parsed sentence put 0.3 into the entry: the keypad goes on from there.
     Keypad pad;
     pad.type(QStringLiteral("12"));
-    pad.input.setEntry(QStringLiteral("0.3"), QStringLiteral("0.3"));
+    pad.input.setEntry(QStringLiteral("0.3"), Decimal::parse(std::string_view("0.3")));
     pad.type(QStringLiteral("+"));
     EXPECT_EQ(pad.reports.back(), Report("0.3", "0.3+"));
     pad.type(QStringLiteral("5"));
     EXPECT_EQ(pad.reports.back(), Report("5.300", "0.3+5"));
     // Without an expression the typed text stays and only the answer is taken.
-    pad.input.setEntry(std::nullopt, QString());
+    pad.input.setEntry(std::nullopt, std::nullopt);
     EXPECT_EQ(pad.input.expression(), QStringLiteral("0.3+5"));
     EXPECT_FALSE(pad.input.value());
 }

@@ -70,7 +70,9 @@ TEST_F(ChargeCalculatorTest, MouseAndKeyboardTypeTheSameAmount) {
     calculator.show();
     std::vector<std::pair<QString, QString>> reports;
     QObject::connect(&calculator, &ChargeCalculator::changed,
-                     [&](const QString& answer, const QString& expression) { reports.emplace_back(answer, expression); });
+                     [&](const std::optional<Decimal>& amount, const QString& expression) {
+                         reports.emplace_back(amount ? amount->toString() : QString(), expression);
+                     });
 
     for (const char* label : {"1", "2", ".", "5"}) {
         QTest::mouseClick(keyLabelled(calculator, QString::fromUtf8(label)), Qt::LeftButton);
@@ -114,7 +116,9 @@ TEST_F(ChargeCalculatorTest, LongPressOnDeleteClearsWithoutClick) {
     calculator.setEntry(QStringLiteral("12+3"), Decimal(15));
     std::vector<std::pair<QString, QString>> reports;
     QObject::connect(&calculator, &ChargeCalculator::changed,
-                     [&](const QString& answer, const QString& expression) { reports.emplace_back(answer, expression); });
+                     [&](const std::optional<Decimal>& amount, const QString& expression) {
+                         reports.emplace_back(amount ? amount->toString() : QString(), expression);
+                     });
 
     CalcButton* del = keyLabelled(calculator, QStringLiteral("⇐"));
     QTest::mousePress(del, Qt::LeftButton);

@@ -242,7 +242,7 @@ TEST_F(ChatChargeAboveOptionsPanelTest, ADraggedButtonsOrderIsKeptForTheUserInEv
 }
 
 TEST_F(ChatChargeAboveOptionsPanelTest, ValuesChosenInRowsReachTheChargeOnTheServer) {
-    auto controller = ChatInputBarController::forRoom(world.home);
+    auto controller = roomBar();
     ChatInputBar inputBar(*controller);
     inputBar.resize(420, 900);
     inputBar.show();
@@ -430,7 +430,7 @@ TEST_F(ChatChargeAboveOptionsPanelTest, PicturesOfTheBarAndItsRows) {
 TEST_F(ChatChargeAboveOptionsPanelTest, PicturesOfTheBarInThePanel) {
     LookGrabs::everyLook(QStringLiteral("charge_options"), QStringLiteral("panel"), [this](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
-        auto controller = ChatInputBarController::forRoom(world.home);
+        auto controller = roomBar();
         ChatInputBar inputBar(*controller);
         inputBar.resize(420, 900);
         inputBar.show();
