@@ -49,7 +49,7 @@ void BM_OpenRoomWith10kCachedMessages(benchmark::State& state) {
         state.PauseTiming();
         {
             auto roomData = std::make_shared<ChatRoomDataManager>();
-            auto messageData = std::make_shared<ChatMessageDataManager>();
+            auto messageData = std::make_shared<ChatMessageDataManager>(*roomData);
             ScopedService<ChatRoomDataManager> roomsScope(roomData);
             ScopedService<ChatMessageDataManager> messagesScope(messageData);
             state.ResumeTiming();
@@ -84,7 +84,7 @@ void BM_ReopenRoomWith10kMessagesInMemory(benchmark::State& state) {
     QCoro::waitFor(StorageUtil::initAsync(dir.path()));
     ScopedService<UserProfileBase> profile(std::make_shared<BusyLedgerUser>());
     auto roomData = std::make_shared<ChatRoomDataManager>();
-    auto messageData = std::make_shared<ChatMessageDataManager>();
+    auto messageData = std::make_shared<ChatMessageDataManager>(*roomData);
     ScopedService<ChatRoomDataManager> roomsScope(roomData);
     ScopedService<ChatMessageDataManager> messagesScope(messageData);
     {

@@ -46,7 +46,7 @@ struct RoomBenchWorld {
     ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
     ScopedService<UserProfileBase> profile{std::make_shared<BusyLedgerUser>()};
     std::shared_ptr<ChatRoomDataManager> roomData = std::make_shared<ChatRoomDataManager>();
-    std::shared_ptr<ChatMessageDataManager> messageData = std::make_shared<ChatMessageDataManager>();
+    std::shared_ptr<ChatMessageDataManager> messageData = std::make_shared<ChatMessageDataManager>(*roomData);
     std::optional<ScopedService<ChatRoomDataManager>> roomsScope;
     std::optional<ScopedService<ChatMessageDataManager>> messagesScope;
     std::shared_ptr<ChatController> chat;

@@ -1,5 +1,6 @@
 #include "app/core/controller/chat_controller.h"
 
+#include "app/core/controller/chat_common_data.h"
 #include "app/core/controller/chat_device.h"
 #include "app/core/controller/chat_event_handler.h"
 #include "app/core/controller/chat_ledgers.h"
@@ -31,31 +32,49 @@
 ChatController::ChatController()
     : _rooms(ServiceRegistry::instance().findShared<ChatRoomDataManager>()),
       _messages(ServiceRegistry::instance().findShared<ChatMessageDataManager>()),
-      _chatApi(ServiceRegistry::instance().findShared<ChatApi>()) {
+      _chatApi(ServiceRegistry::instance().findShared<ChatApi>()),
+      _user(ChatSignedInUser::instance()),
+      _ledgers(ChatLedgers::instance()),
+      _device(ChatDevice::instance()),
+      _stream(ChatStreamLink::instance()),
+      _common(ChatCommonData::instance()) {
     if (!_rooms || !_messages) {
         throw std::logic_error("ChatController: the room and message data managers must be registered first");
     }
     if (!_chatApi) {
         _chatApi = std::make_shared<ChatApi>();
     }
-    _merge = std::make_unique<ChatMerge>(*_rooms, *_messages, *_chatApi);
+    _merge = std::make_unique<ChatMerge>(*_rooms, *_messages, *_chatApi, _user, _ledgers);
     ChatSendQueue::Ports queuePorts;
     queuePorts.chargeOption = [this] { return chargeOption(); };
     queuePorts.onFailure = [this](const ChatSendFailure& failure) { _reportSendFailure(failure); };
-    _sendQueue = std::make_unique<ChatSendQueue>(*_merge, std::move(queuePorts));
-    _eventHandler = std::make_unique<ChatEventHandler>(*_merge, [this] { Q_EMIT updated(); },
-                                                       [this](ChatEventError error) { Q_EMIT pushedEventRefused(error); });
+    _sendQueue = std::make_unique<ChatSendQueue>(
+        ChatSendQueue::Uses{{*_merge, *_rooms, *_messages, *_chatApi}, _device, _common}, std::move(queuePorts));
+    _eventHandler = std::make_unique<ChatEventHandler>(
+        ChatEventHandler::Uses{*_merge, *_rooms, *_messages, _ledgers}, [this] { Q_EMIT updated(); },
+        [this](ChatEventError error) { Q_EMIT pushedEventRefused(error); });
     ChatSync::Ports syncPorts;
     syncPorts.onStreamEvent = [this](const SSEBusinessEvent& event) { _eventHandler->handle(event); };
     // Failed and cut-off sends go out when the server answers again.
     syncPorts.onStreamAlive = [this] { _sendQueue->resendFailedMessages(); };
     syncPorts.onRoomCached = [this](qint64 familyId) { _sendQueue->markCutOffSends(familyId); };
     syncPorts.onRemoteLoaded = [this] { _sendQueue->trySendFailedMessage(activeFamilyId()); };
-    syncPorts.notify = [this] { Q_EMIT updated(); };
-    _sync = std::make_unique<ChatSync>(*_merge, *this, std::move(syncPorts));
+    // Told once the splash is gone: the start's own load ends behind it.
+    syncPorts.notify = [this] {
+        const AppGlobalVarsBase* vars = AppGlobalVarsBase::instance();
+        if (vars != nullptr && vars->appLifeStage() > AppLifeStage::showSplash) {
+            Q_EMIT updated();
+        }
+    };
+    _sync = std::make_unique<ChatSync>(
+        ChatSync::Uses{{*_merge, *_rooms, *_messages, *_chatApi}, _user, _ledgers, _device, _stream, _common}, *this,
+        std::move(syncPorts));
 }
 
-ChatController::~ChatController() = default;
+ChatController::~ChatController() {
+    // The room controllers act through this controller: they go with it.
+    _rooms->dropControllers();
+}
 
 void ChatController::onReady() {
     _lifecycleSubscription = eventBus().onMessage<QString>(
@@ -63,7 +82,7 @@ void ChatController::onReady() {
         [this](const EventMessage<QString>& message) { _onAppLifecycleEvent(message.data); });
     _httpSuccessSubscription = eventBus().onMessage<QString>(
         XEvent::httpSuccess, this, [this](const EventMessage<QString>&) { _onHttpSuccessEvent(); });
-    ChatDevice::instance().watchConnectivity(
+    _device.watchConnectivity(
         _life.bind([this](const QList<ConnectivityKind>& results) { _onConnectivityChangedEvent(results); }));
     // The remote load's retry runs while the stream is still connecting, when it sends nothing:
     // failed and cut-off sends go out again once the stream delivers.
@@ -85,7 +104,7 @@ void ChatController::onClose() {
 // core state
 
 qint64 ChatController::userId() const {
-    return ChatSignedInUser::instance().userId();
+    return _user.userId();
 }
 
 std::optional<qint64> ChatController::activeFamilyId() const {
@@ -108,19 +127,20 @@ std::shared_ptr<ChatRoomController> ChatController::getChatRoomController(std::o
         room = findRoom(familyId);
     }
     const std::optional<qint64> id = familyId ? familyId : (room ? std::optional<qint64>(room->familyId()) : std::nullopt);
-    if (id) {
-        for (const auto& [key, controller] : _roomControllers) {
-            if (key == *id) {
-                return controller;
-            }
-        }
+    // The ledger's room of this sign-in holds its controller, also while the ledger is not listed.
+    const std::shared_ptr<ChatRoom> held = id ? _rooms->findLedger(*id) : nullptr;
+    if (held && held->controller()) {
+        return held->controller();
     }
     if (!canCreate || !room) {
         return {};
     }
-    auto controller = std::make_shared<ChatRoomController>(static_cast<ChatRoomOperations&>(*this), room,
-                                                           _messages->getMessageList(room->familyId()));
-    _roomControllers.emplace_back(room->familyId(), controller);
+    auto controller =
+        std::make_shared<ChatRoomController>(static_cast<ChatRoomOperations&>(*this), room, room->messages());
+    // A room of an earlier sign-in keeps none: nothing would let go of it.
+    if (room == _rooms->findLedger(room->familyId())) {
+        room->setController(controller);
+    }
     return controller;
 }
 
@@ -151,7 +171,7 @@ void ChatController::_onConnectivityChangedEvent(const QList<ConnectivityKind>& 
 }
 
 void ChatController::_onHttpSuccessEvent() {
-    if (ChatDevice::instance().isForeground() && AppGlobalVarsBase::isNetworkStatusFailed()) {
+    if (_device.isForeground() && AppGlobalVarsBase::isNetworkStatusFailed()) {
         startGuarded(_session.guard(loadRemote()), QStringLiteral("loadRemote"));
     }
 }
@@ -160,21 +180,21 @@ void ChatController::_onAppLifecycleEvent(const QString& state) {
     Log::d(QStringLiteral("_onAppLifecycleEvent: ") + state);
     const QString name = state.section(QLatin1Char('.'), -1).trimmed().toLower();
     if (name == QLatin1String("detached")) {
-        ChatStreamLink::instance().ping(true);
+        _stream.ping(true);
         startGuarded(_saveAndFlush(), QStringLiteral("detached"));
         return;
     }
     const bool foreground = name != QLatin1String("paused");
-    if (!ChatDevice::instance().setForeground(foreground)) {
+    if (!_device.setForeground(foreground)) {
         return;
     }
     if (foreground) {
-        ChatDevice::instance().clearLocationPermissionMark();
+        _device.clearLocationPermissionMark();
         Q_EMIT updated();
         startGuarded(_session.guard(loadRemote()), QStringLiteral("loadRemote"));
     } else {
-        ChatDevice::instance().stopLocation();
-        ChatStreamLink::instance().ping(false);
+        _device.stopLocation();
+        _stream.ping(false);
         startGuarded(_saveAndFlush(), QStringLiteral("background"));
     }
 }
@@ -263,14 +283,14 @@ void ChatController::stopSession() {
     _merge->reset();
     _sendQueue->reset();
     _eventHandler->reset();
-    ChatStreamLink::instance().disconnect();
+    _stream.disconnect();
 }
 
 void ChatController::doLogout() {
     stopSession();
     startGuarded(_messages->doLogout(), QStringLiteral("ChatMessageDataManager.doLogout"));
     startGuarded(_rooms->doLogout(), QStringLiteral("ChatRoomDataManager.doLogout"));
-    _roomControllers.clear();
+    _rooms->dropControllers();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -317,7 +337,7 @@ void ChatController::closeFamily(qint64 familyId, bool doNotify) {
         controller->leave();
     }
     if (doNotify) {
-        ChatLedgers::instance().notifyFamilies();
+        _ledgers.notifyFamilies();
     }
 }
 

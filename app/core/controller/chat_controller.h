@@ -28,12 +28,17 @@
 #include <vector>
 
 class ChatApi;
+class ChatCommonData;
+class ChatDevice;
+class ChatLedgers;
 class ChatMerge;
 class ChatMessageDataManager;
 class ChatRoom;
 class ChatRoomController;
 class ChatRoomDataManager;
 class ChatSendQueue;
+class ChatSignedInUser;
+class ChatStreamLink;
 
 // Why the user's charge options were left as they were.
 enum class ChargeOptionError {
@@ -59,7 +64,8 @@ class ChatController : public QObject, private ChatRoomOperations {
 public:
 
     // Looks up ChatRoomDataManager and ChatMessageDataManager in the service registry (both must be
-    // registered) and ChatApi (a default one when none is).
+    // registered), ChatApi (a default one when none is) and the services around the chat (the
+    // registered ones, else their defaults), and hands each part what it uses.
     ChatController();
     ~ChatController() override;
 
@@ -78,8 +84,8 @@ public:
     ChatRoomDataManager& roomData() const { return *_rooms; }
     ChatMessageDataManager& messageData() const { return *_messages; }
 
-    // The ledger's room controller; made for the room (the given one, else the ledger's) when
-    // missing and `canCreate`; none otherwise.
+    // The ledger's room controller, which its room keeps; made for the room (the given one, else the
+    // ledger's) when missing and `canCreate`; none otherwise.
     std::shared_ptr<ChatRoomController> getChatRoomController(std::optional<qint64> familyId, bool canCreate = true,
                                                               std::shared_ptr<ChatRoom> room = {});
 
@@ -168,7 +174,11 @@ private:
     std::shared_ptr<ChatRoomDataManager> _rooms;
     std::shared_ptr<ChatMessageDataManager> _messages;
     std::shared_ptr<ChatApi> _chatApi;
-    std::vector<std::pair<qint64, std::shared_ptr<ChatRoomController>>> _roomControllers;
+    ChatSignedInUser& _user;
+    ChatLedgers& _ledgers;
+    ChatDevice& _device;
+    ChatStreamLink& _stream;
+    ChatCommonData& _common;
 
     std::shared_ptr<FamilyListScroller> _familyListScroller;
     std::optional<int> _lastUnreadFamilyIndex;

@@ -38,9 +38,8 @@ std::vector<ChatMessageItem> chatEventsOwnMessages(std::vector<ChatMessageItem> 
 
 }  // namespace
 
-ChatEventHandler::ChatEventHandler(ChatMerge& merge, std::function<void()> notify,
-                                   std::function<void(ChatEventError)> refused)
-    : _merge(merge), _notify(std::move(notify)), _refused(std::move(refused)) {}
+ChatEventHandler::ChatEventHandler(Uses uses, std::function<void()> notify, std::function<void(ChatEventError)> refused)
+    : _uses(uses), _merge(uses.merge), _notify(std::move(notify)), _refused(std::move(refused)) {}
 
 void ChatEventHandler::handle(const SSEBusinessEvent& event) {
     const SseResponseMessageNew& payload = event.payload;
@@ -82,7 +81,7 @@ Expected<ChatEventTaken, ChatEventError> ChatEventHandler::processFamilyMessageN
     }
     const qint64 familyId = *message.familyId();
     const auto room = _merge.findRoom(familyId);
-    if (!room || !_merge.rooms().getChatMember(familyId, message.senderId())) {
+    if (!room || !_uses.rooms.getChatMember(familyId, message.senderId())) {
         // A ledger the user has left, or a sender the ledger does not list: nothing of it is taken.
         Log::d(QStringLiteral("sse: ledger or member not found: ledger %1, sender %2").arg(familyId).arg(*message.senderId()));
         return Answer::failure(ChatEventError::unknownLedgerOrMember);
@@ -194,7 +193,7 @@ bool ChatEventHandler::_removeByStatus(qint64 familyId, const std::optional<Chat
     if (!payload || !chatEventsPositive(payload->msgId())) {
         return false;
     }
-    return _merge.messages().deleteMessageByMsgId(familyId, *payload->msgId());
+    return _uses.messages.deleteMessageByMsgId(familyId, *payload->msgId());
 }
 
 bool ChatEventHandler::processStatusMessageDelete(qint64 familyId,
@@ -210,11 +209,11 @@ bool ChatEventHandler::processStatusMessageRecalled(qint64 familyId,
 QCoro::Task<std::shared_ptr<ChatRoom>> ChatEventHandler::processStatusFamilyChanged(
     qint64 familyId, std::optional<FamilyChangeTypeEnum> type) {
     if (type != FamilyChangeTypeEnum::invited) {
-        auto reload = ChatLedgers::instance().reloadFamilyDetail(familyId);
+        auto reload = _uses.ledgers.reloadFamilyDetail(familyId);
         co_return co_await std::move(reload);
     }
     // A pushed event: what failed is logged, not shown.
-    auto invitations = ChatLedgers::instance().handleInvitations();
+    auto invitations = _uses.ledgers.handleInvitations();
     const FamilyResult<FamilyInvitationAnswers> handled = co_await std::move(invitations);
     if (!handled) {
         const auto& call = handled.error().call();
@@ -229,7 +228,7 @@ QCoro::Task<std::shared_ptr<ChatRoom>> ChatEventHandler::processStatusFamilyChan
 }
 
 void ChatEventHandler::processStatusCategoryChanged(qint64 familyId) {
-    ChatLedgers::instance().reloadFamilyCategories(familyId);
+    _uses.ledgers.reloadFamilyCategories(familyId);
 }
 
 void ChatEventHandler::processFamilyStatistics(const SseResponseMessageNew& message) {
@@ -240,7 +239,7 @@ void ChatEventHandler::processFamilyStatistics(const SseResponseMessageNew& mess
     const qint64 familyId = *message.familyId();
     const ChatResponseSendLoadData& load = *message.data()->loadData();
     // The room announces its new totals.
-    _merge.rooms().updateStatistics(familyId, *load.familyStatistics(), load.familyStatisticsMap());
+    _uses.rooms.updateStatistics(familyId, *load.familyStatistics(), load.familyStatisticsMap());
     if (_notify) {
         _notify();
     }

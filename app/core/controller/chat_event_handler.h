@@ -15,8 +15,11 @@
 #include <memory>
 #include <optional>
 
+class ChatLedgers;
 class ChatMerge;
+class ChatMessageDataManager;
 class ChatRoom;
+class ChatRoomDataManager;
 
 // Why a pushed message event was not taken.
 enum class ChatEventError {
@@ -42,8 +45,16 @@ struct ChatEventTaken {
 // is not known (the user is told of those), the handler itself shows nothing.
 class ChatEventHandler {
 public:
-    ChatEventHandler(ChatMerge& merge, std::function<void()> notify,
-                     std::function<void(ChatEventError)> refused = {});
+    // What the handler works with: the merge path, the stores it changes beside it, and the ledgers
+    // it reloads.
+    struct Uses {
+        ChatMerge& merge;
+        ChatRoomDataManager& rooms;
+        ChatMessageDataManager& messages;
+        ChatLedgers& ledgers;
+    };
+
+    ChatEventHandler(Uses uses, std::function<void()> notify, std::function<void(ChatEventError)> refused = {});
 
     // A business event of the stream: handed to the handler of its kind.
     void handle(const SSEBusinessEvent& event);
@@ -70,6 +81,7 @@ public:
 private:
     bool _removeByStatus(qint64 familyId, const std::optional<ChatResponseLoadStatusDelete>& payload);
 
+    Uses _uses;
     ChatMerge& _merge;
     std::function<void()> _notify;
     std::function<void(ChatEventError)> _refused;

@@ -10,8 +10,9 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
 
-ChatMerge::ChatMerge(ChatRoomDataManager& rooms, ChatMessageDataManager& messages, const ChatApi& api)
-    : _rooms(rooms), _messages(messages), _api(api) {}
+ChatMerge::ChatMerge(ChatRoomDataManager& rooms, ChatMessageDataManager& messages, const ChatApi& api,
+                     const ChatSignedInUser& user, ChatLedgers& ledgers)
+    : _rooms(rooms), _messages(messages), _api(api), _user(user), _ledgers(ledgers) {}
 
 ChatMerge::~ChatMerge() = default;
 
@@ -20,7 +21,7 @@ std::shared_ptr<ChatRoom> ChatMerge::findRoom(std::optional<qint64> familyId) co
 }
 
 qint64 ChatMerge::userId() const {
-    return ChatSignedInUser::instance().userId();
+    return _user.userId();
 }
 
 void ChatMerge::updateMessage(std::optional<qint64> familyId, const ChatMessages& messages,
@@ -35,10 +36,10 @@ void ChatMerge::updateMessage(std::optional<qint64> familyId, const ChatMessages
     _rooms.updateLastMessageAndCounter(id, room.get(), messages);
     _messages.updateMessage(id, messages);
     if (containsMessageType(messages, ChatMessageType::statusFamilyChanged)) {
-        ChatLedgers::instance().refreshFamilyDetail(id, 1);
+        _ledgers.refreshFamilyDetail(id, 1);
     }
     if (containsMessageType(messages, ChatMessageType::statusCategoryChanged)) {
-        ChatLedgers::instance().refreshFamilyCategories(id, 1);
+        _ledgers.refreshFamilyCategories(id, 1);
     }
     if (_rooms.activeFamilyId() == id) {
         startGuarded(_session.guard(sendMessageReaded(room, id)), QStringLiteral("sendMessageReaded"));

@@ -12,9 +12,12 @@
 #include <optional>
 
 class ChatApi;
+class ChatMerge;
+class ChatLedgers;
 class ChatMessageDataManager;
 class ChatRoom;
 class ChatRoomDataManager;
+class ChatSignedInUser;
 
 // Why a room was not marked read.
 enum class ChatReadError {
@@ -26,6 +29,15 @@ QB_ENUM_NAMES(ChatReadError, noRoom, requestFailed)
 // The message number up to which the room is marked read, or why it was not.
 using ChatReadResult = Expected<qint64, Failure<ChatReadError>>;
 
+// What the parts that bring messages in (the sync, the send queue) work with: the merge path, the
+// stores they read beside it, and the server.
+struct ChatStoreAccess {
+    ChatMerge& merge;
+    const ChatRoomDataManager& rooms;
+    ChatMessageDataManager& messages;
+    const ChatApi& api;
+};
+
 // The one path every batch of messages takes into its room, whatever its source (a server page, an
 // event, the send queue, a local edit): the room's last message and unread counter, the merge into
 // the room's message store (which announces the rows it changed), the follow-up reloads of the
@@ -33,12 +45,10 @@ using ChatReadResult = Expected<qint64, Failure<ChatReadError>>;
 // the chat (sync, send queue, event handler) merge through it.
 class ChatMerge {
 public:
-    ChatMerge(ChatRoomDataManager& rooms, ChatMessageDataManager& messages, const ChatApi& api);
+    ChatMerge(ChatRoomDataManager& rooms, ChatMessageDataManager& messages, const ChatApi& api,
+              const ChatSignedInUser& user, ChatLedgers& ledgers);
     ~ChatMerge();
 
-    ChatRoomDataManager& rooms() const { return _rooms; }
-    ChatMessageDataManager& messages() const { return _messages; }
-    const ChatApi& api() const { return _api; }
     // The first room of the ledger; none for a missing or negative id.
     std::shared_ptr<ChatRoom> findRoom(std::optional<qint64> familyId) const;
     qint64 userId() const;
@@ -62,5 +72,7 @@ private:
     ChatRoomDataManager& _rooms;
     ChatMessageDataManager& _messages;
     const ChatApi& _api;
+    const ChatSignedInUser& _user;
+    ChatLedgers& _ledgers;
     Lifetime _session;
 };

@@ -30,7 +30,7 @@ class ChatRoomOperations;
 
 // The companion of one ledger's chat room while the user has it: the room's message store, the
 // list's scroller while the room is open, the position of the unread marker, scrolling, and the
-// room's actions. Made by ChatController::getChatRoomController and kept until sign-out.
+// room's actions. Made by ChatController::getChatRoomController and kept by its room until sign-out.
 //
 // The room (ChatRoom) and its message store (ChatMessageList) announce their own changes; the
 // controller adds a send of the room that failed (for the room's screen) and the messages whose

@@ -15,7 +15,7 @@
 #include "common/utils/storage/local_database.h"
 #include "common/utils/storage/storage_util.h"
 
-ChatSendQueue::ChatSendQueue(ChatMerge& merge, Ports ports) : _merge(merge), _ports(std::move(ports)) {}
+ChatSendQueue::ChatSendQueue(Uses uses, Ports ports) : _uses(uses), _merge(uses.merge), _ports(std::move(ports)) {}
 
 ChatSendQueue::~ChatSendQueue() = default;
 
@@ -42,7 +42,7 @@ void ChatSendQueue::markCutOffSends(qint64 familyId) {
     // A message the cache holds as sending was cut off by the end of an earlier run (nothing of that
     // run is in flight any more): it counts as failed for the network, so it goes out again.
     // Through the merge path, so the room's last message and the cache show it failed too.
-    const std::shared_ptr<ChatMessageList> messages = _merge.messages().getMessageList(familyId);
+    const std::shared_ptr<ChatMessageList> messages = _uses.messages.getMessageList(familyId);
     ChatMessages failed;
     for (const ChatMessageItem& message : *messages) {
         if (message.isSender().value_or(false) && message.sendStatus() == ChatSendStatus::sending &&
@@ -190,7 +190,7 @@ QCoro::Task<ChatSendResult> ChatSendQueue::_send(ChatMessageItem message, Origin
     try {
         // The message is on disk before the request goes out: a run cut off from here on finds it
         // in the room's cache at the next start and sends it again.
-        const std::shared_ptr<ChatMessageList> list = _merge.messages().getMessageList(familyId);
+        const std::shared_ptr<ChatMessageList> list = _uses.messages.getMessageList(familyId);
         co_await session.guard(list->saveCache());
         if (auto database = StorageUtil::database()) {
             database->flushNow();
@@ -214,7 +214,7 @@ QCoro::Task<ChatSendResult> ChatSendQueue::_send(ChatMessageItem message, Origin
         ChatMessageItem next = edit.value();
         _editsAfterSend.erase(edit);
         // After a successful first send the edit goes out as a change of the stored message.
-        const std::shared_ptr<ChatMessageList> list = _merge.messages().getMessageList(familyId);
+        const std::shared_ptr<ChatMessageList> list = _uses.messages.getMessageList(familyId);
         const qsizetype index = list->indexOfGuid(guid);
         if (index >= 0 && isStored((*list)[index]) && !isStored(next)) {
             const ChatMessageItem stored = (*list)[index];
@@ -252,7 +252,7 @@ QCoro::Task<ChatSendResult> ChatSendQueue::_sendToServer(ChatMessageItem message
     const LifeToken session = _session.token();
     ChatMessageItem located = co_await session.guard(fillChargeLocation(std::move(message)));
     const ChatMessageItem filled = co_await session.guard(fillChargeWeather(std::move(located)));
-    auto request = _merge.api().sendMessage(filled);
+    auto request = _uses.api.sendMessage(filled);
     const ApiResponse<ChatResponseSend> response = co_await session.guard(std::move(request));
     const qint64 familyId = filled.familyId().value_or(0);
     auto room = _merge.findRoom(familyId);
@@ -278,7 +278,7 @@ QCoro::Task<ChatSendResult> ChatSendQueue::updateChargeToServer(ChatMessageItem 
     if (!isStored(message)) {
         // Never stored on the server: it goes out now as a new message with its guid (after a send
         // of it in flight has answered).
-        if (_merge.messages().containsMessageGuid(*familyId, message.guid())) {
+        if (_uses.messages.containsMessageGuid(*familyId, message.guid())) {
             _queue(std::move(message), true, Origin::user);
             co_return Done{};
         }
@@ -300,7 +300,7 @@ QCoro::Task<ChatSendResult> ChatSendQueue::_updateOnServer(ChatMessageItem messa
     const LifeToken session = _session.token();
     const ChatMessageItem located = co_await session.guard(fillChargeLocation(message));
     const std::optional<bool> loading = showLoading;
-    auto request = _merge.api().messageUpdate(*located.chargeItem(), located.dbId(), *familyId, located.guid(),
+    auto request = _uses.api.messageUpdate(*located.chargeItem(), located.dbId(), *familyId, located.guid(),
                                               room->myMemberId(), located.msgId(), loading);
     const ApiResponse<ChatResponseSend> response = co_await session.guard(std::move(request));
     if (response.status() && response.data()) {
@@ -325,7 +325,7 @@ QCoro::Task<ChatMessageItem> ChatSendQueue::fillChargeLocation(ChatMessageItem m
     if (charge->chargeLocation() && LocationResultExtension::hasValue(*charge->chargeLocation())) {
         co_return message;
     }
-    const std::optional<LocationResult> location = co_await _session.guard(ChatDevice::instance().locate());
+    const std::optional<LocationResult> location = co_await _session.guard(_uses.device.locate());
     if (!location || !LocationResultExtension::hasValue(*location)) {
         co_return message;
     }
@@ -349,7 +349,7 @@ QCoro::Task<ChatMessageItem> ChatSendQueue::fillChargeWeather(ChatMessageItem me
         co_return message;
     }
     const std::optional<CommonResponseWeather> weather =
-        co_await _session.guard(ChatCommonData::instance().getWeather(*location.latitude(), *location.longitude()));
+        co_await _session.guard(_uses.common.getWeather(*location.latitude(), *location.longitude()));
     if (!weather || !CommonResponseWeatherExtension::isNotEmpty(*weather)) {
         co_return message;
     }
@@ -360,7 +360,7 @@ bool ChatSendQueue::trySendFailedMessage(std::optional<qint64> familyId) {
     if (!familyId || !AppGlobalVarsBase::isNetworkStatusReady()) {
         return false;
     }
-    if (!_merge.messages().getFirstFailedMessage(*familyId)) {
+    if (!_uses.messages.getFirstFailedMessage(*familyId)) {
         return false;
     }
     if (!_draining.contains(*familyId)) {
@@ -370,7 +370,7 @@ bool ChatSendQueue::trySendFailedMessage(std::optional<qint64> familyId) {
 }
 
 void ChatSendQueue::resendFailedMessages() {
-    for (const auto& room : _merge.rooms().families()) {
+    for (const auto& room : _uses.rooms.families()) {
         trySendFailedMessage(room->familyId());
     }
 }
@@ -382,7 +382,7 @@ QCoro::Task<void> ChatSendQueue::_drain(qint64 familyId) {
     QSet<QString> tried;
     try {
         while (!_closed && AppGlobalVarsBase::isNetworkStatusReady()) {
-            const auto failed = _merge.messages().getFirstFailedMessage(familyId);
+            const auto failed = _uses.messages.getFirstFailedMessage(familyId);
             if (!failed || tried.contains(failed->guid()) || _inFlight.contains(failed->guid())) {
                 break;
             }
@@ -401,5 +401,5 @@ QCoro::Task<void> ChatSendQueue::_drain(qint64 familyId) {
 }
 
 int ChatSendQueue::processTimeoutSendingMessages(qint64 familyId) {
-    return _merge.messages().processTimeoutSendingMessages(familyId);
+    return _uses.messages.processTimeoutSendingMessages(familyId);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/controller/chat_merge.h"
 #include "app/core/controller/chat_results.h"
 #include "app/core/model/chat/charge_global_option.h"
 #include "app/core/model/chat/chat_message_charge_item.h"
@@ -16,7 +17,8 @@
 #include <memory>
 #include <optional>
 
-class ChatMerge;
+class ChatCommonData;
+class ChatDevice;
 class ChatRoom;
 enum class SendRefusal;
 
@@ -33,13 +35,20 @@ enum class SendRefusal;
 // send the user started, and each refusal, is told once through `onFailure`.
 class ChatSendQueue {
 public:
+    // What the queue works with: the merge path, the stores it reads, the server, and the device and
+    // shared data that fill a charge's place and weather.
+    struct Uses : ChatStoreAccess {
+        ChatDevice& device;
+        ChatCommonData& common;
+    };
+
     struct Ports {
         std::function<ChargeGlobalOption()> chargeOption;
         // A send failed (see above); the screen of the room tells the user.
         std::function<void(const ChatSendFailure&)> onFailure;
     };
 
-    ChatSendQueue(ChatMerge& merge, Ports ports);
+    ChatSendQueue(Uses uses, Ports ports);
     ~ChatSendQueue();
 
     // A new charge or text from the user in the room, queued; or why the user may not send there
@@ -98,6 +107,7 @@ private:
     // The ledger does not take the user's messages: told, and the send's failure.
     ChatSendResult _refuseSend(const ChatRoom& room, SendRefusal refusal, const QString& guid);
 
+    Uses _uses;
     ChatMerge& _merge;
     Ports _ports;
     bool _closed = false;

@@ -19,8 +19,8 @@
 #include <QMetaObject>
 #include <QObject>
 
-ChatSync::ChatSync(ChatMerge& merge, QObject& owner, Ports ports)
-    : _merge(merge), _owner(owner), _ports(std::move(ports)) {}
+ChatSync::ChatSync(Uses uses, QObject& owner, Ports ports)
+    : _uses(uses), _merge(uses.merge), _owner(owner), _ports(std::move(ports)) {}
 
 ChatSync::~ChatSync() = default;
 
@@ -36,9 +36,9 @@ void ChatSync::reset() {
 }
 
 QCoro::Task<ChatSyncResult<ConnectivityKind>> ChatSync::updateConnectivity(
-    std::optional<QList<ConnectivityKind>> results) {
+    ChatDevice& device, std::optional<QList<ConnectivityKind>> results) {
     if (!results) {
-        results = co_await ChatDevice::instance().checkConnectivity();
+        results = co_await device.checkConnectivity();
     }
     for (ConnectivityKind kind : *results) {
         if (kind != ConnectivityKind::none) {
@@ -53,11 +53,11 @@ bool ChatSync::isInited() const {
         return false;
     }
     const qint64 user = _merge.userId();
-    return ChatLedgers::instance().isFamilyInited(user) && _merge.messages().userId() == user;
+    return _uses.ledgers.isFamilyInited(user) && _uses.messages.userId() == user;
 }
 
 QCoro::Task<ChatSyncResult<>> ChatSync::init() {
-    if (!ChatSignedInUser::instance().isLogined()) {
+    if (!_uses.user.isLogined()) {
         co_return ChatSyncResult<>::failure(ChatSyncError::notSignedIn);
     }
     if (isInited()) {
@@ -72,7 +72,7 @@ QCoro::Task<ChatSyncResult<>> ChatSync::init() {
         life.check();
         co_return ChatSyncResult<>::failure(ChatSyncError::signedOut);
     }
-    if (ChatSignedInUser::instance().isLocalDataExpired()) {
+    if (_uses.user.isLocalDataExpired()) {
         co_await loadRemote();
     } else {
         // The splash does not wait for the server.
@@ -84,20 +84,20 @@ QCoro::Task<ChatSyncResult<>> ChatSync::init() {
 }
 
 QCoro::Task<void> ChatSync::_loadCache() {
-    if (!ChatSignedInUser::instance().isLogined()) {
+    if (!_uses.user.isLogined()) {
         co_return;
     }
     const LifeToken session = _session.token();
-    const qint64 user = ChatSignedInUser::instance().userId();
-    co_await session.guard(ChatLedgers::instance().initFamilies(user));
-    co_await session.guard(_merge.messages().init(user));
+    const qint64 user = _uses.user.userId();
+    co_await session.guard(_uses.ledgers.initFamilies(user));
+    co_await session.guard(_uses.messages.init(user));
     co_await session.guard(loadCachedRoomsMessages());
     if (_timer != nullptr) {
         _timer->stop();
         _timer->deleteLater();
     }
     _timer = Clock::instance().createTimer(&_owner);
-    QObject::connect(_timer, &ClockTimer::timeout, &_owner, [] { ChatStreamLink::instance().tick(); });
+    QObject::connect(_timer, &ClockTimer::timeout, &_owner, [&stream = _uses.stream] { stream.tick(); });
     _timer->start(kTimerIntervalMs);
 }
 
@@ -105,9 +105,9 @@ QCoro::Task<int> ChatSync::loadCachedRoomsMessages() {
     Log::d(QStringLiteral("loadCachedRoomsMessages..."));
     const LifeToken session = _session.token();
     int read = 0;
-    for (const auto& room : _merge.rooms().families()) {
+    for (const auto& room : _uses.rooms.families()) {
         const qint64 id = room->familyId();
-        co_await session.guard(_merge.messages().loadRoomCached(id));
+        co_await session.guard(_uses.messages.loadRoomCached(id));
         ++read;
         if (_ports.onRoomCached) {
             _ports.onRoomCached(id);
@@ -118,12 +118,12 @@ QCoro::Task<int> ChatSync::loadCachedRoomsMessages() {
 
 QCoro::Task<void> ChatSync::loadRemote(bool forced) {
     const LifeToken session = _session.token();
-    const ChatSyncResult<ConnectivityKind> online = co_await _life.guard(updateConnectivity());
+    const ChatSyncResult<ConnectivityKind> online = co_await _life.guard(updateConnectivity(_uses.device));
     if (!online) {
         AppGlobalVarsBase::setNetworkStatus(NetworkStatus::failed);
         co_return;
     }
-    if (!ChatSignedInUser::instance().isLogined() || _busy) {
+    if (!_uses.user.isLogined() || _busy) {
         co_return;
     }
     AppGlobalVarsBase::setNetworkStatus(NetworkStatus::connecting);
@@ -137,29 +137,29 @@ QCoro::Task<void> ChatSync::loadRemote(bool forced) {
         co_return;
     } catch (...) {
         _busy = false;
-        _notifyIfPastSplash();
+        _notifyLoadEnded();
         throw;
     }
     _busy = false;
-    _notifyIfPastSplash();
+    _notifyLoadEnded();
 }
 
 QCoro::Task<void> ChatSync::_loadRemoteSteps(bool forced) {
     const LifeToken session = _session.token();
-    const auto signedIn = [&session] { return session.alive() && ChatSignedInUser::instance().isLogined(); };
+    const auto signedIn = [this, &session] { return session.alive() && _uses.user.isLogined(); };
 
     if (!signedIn()) {
         co_return;
     }
-    co_await session.guard(ChatCommonData::instance().autoLoadCommon(forced));
+    co_await session.guard(_uses.common.autoLoadCommon(forced));
     if (!signedIn()) {
         co_return;
     }
-    co_await session.guard(ChatSignedInUser::instance().loadUserProfile(forced));
+    co_await session.guard(_uses.user.loadUserProfile(forced));
     if (!signedIn()) {
         co_return;
     }
-    co_await session.guard(ChatLedgers::instance().loadRemoteFamilies(forced));
+    co_await session.guard(_uses.ledgers.loadRemoteFamilies(forced));
     if (!signedIn()) {
         co_return;
     }
@@ -182,20 +182,19 @@ QCoro::Task<void> ChatSync::_loadRemoteSteps(bool forced) {
     if (_ports.onStreamAlive) {
         onAlive = session.bind(_ports.onStreamAlive);
     }
-    auto connecting = ChatStreamLink::instance().connect(std::move(onEvent), std::move(ledgers), std::move(onAlive));
+    auto connecting = _uses.stream.connect(std::move(onEvent), std::move(ledgers), std::move(onAlive));
     co_await session.guard(std::move(connecting));
     if (!signedIn()) {
         co_return;
     }
-    ChatLedgers::instance().processInvitations();
+    _uses.ledgers.processInvitations();
     if (_ports.onRemoteLoaded) {
         _ports.onRemoteLoaded();
     }
 }
 
-void ChatSync::_notifyIfPastSplash() {
-    const AppGlobalVarsBase* vars = AppGlobalVarsBase::instance();
-    if (vars != nullptr && vars->appLifeStage() > AppLifeStage::showSplash && _ports.notify) {
+void ChatSync::_notifyLoadEnded() {
+    if (_ports.notify) {
         _ports.notify();
     }
 }
@@ -205,14 +204,14 @@ QCoro::Task<ChatLoadResult> ChatSync::loadAllRoomsMessages() {
     const LifeToken session = _session.token();
     QList<FamilyMessageRequest> requests = getFamilyMessageRequest();
     // Quiet: the background sync never shows its failure.
-    auto request = _merge.api().listMessages(std::move(requests));
+    auto request = _uses.api.listMessages(std::move(requests));
     const auto response = co_await session.guard(std::move(request));
     co_return _merge.processListMessages(response);
 }
 
 QList<FamilyMessageRequest> ChatSync::getFamilyMessageRequest() {
     QList<FamilyMessageRequest> requests;
-    for (const auto& room : _merge.rooms().families()) {
+    for (const auto& room : _uses.rooms.families()) {
         const qint64 id = room->familyId();
         const qint64 msgId = getMaxMsgIdForRequest(id);
         requests << FamilyMessageRequest(id, room->myMemberId(), msgId,
@@ -223,10 +222,10 @@ QList<FamilyMessageRequest> ChatSync::getFamilyMessageRequest() {
 
 qint64 ChatSync::getMaxMsgIdForRequest(qint64 familyId) {
     auto room = _merge.findRoom(familyId);
-    if (!room || _merge.messages().getMessageCount(familyId) == 0) {
+    if (!room || _uses.messages.getMessageCount(familyId) == 0) {
         return 0;
     }
-    room->setMaxMsgId(_merge.messages().getMaxMsgId(familyId).value_or(0));
+    room->setMaxMsgId(_uses.messages.getMaxMsgId(familyId).value_or(0));
     return room->maxMsgId();
 }
 
@@ -236,7 +235,7 @@ QCoro::Task<ChatLoadResult> ChatSync::_loadRoomPage(std::shared_ptr<ChatRoom> ro
     QList<FamilyMessageRequest> requests{FamilyMessageRequest(room->familyId(), room->myMemberId(), msgId, direction)};
     // The caller tells the failure: the screen that asked for the page, or the log of a load in the
     // background.
-    auto request = _merge.api().listMessages(std::move(requests));
+    auto request = _uses.api.listMessages(std::move(requests));
     const auto response = co_await session.guard(std::move(request));
     const ChatLoadResult result = _merge.processListMessages(response);
     if (!result) {
@@ -246,7 +245,7 @@ QCoro::Task<ChatLoadResult> ChatSync::_loadRoomPage(std::shared_ptr<ChatRoom> ro
 }
 
 QCoro::Task<ChatLoadResult> ChatSync::loadRoomNextPage(std::shared_ptr<ChatRoom> room) {
-    const qint64 msgId = _merge.messages().getMaxMsgId(room->familyId()).value_or(-1);
+    const qint64 msgId = _uses.messages.getMaxMsgId(room->familyId()).value_or(-1);
     co_return co_await _loadRoomPage(room, msgId, msgId > 0 ? MessageDirection::next : MessageDirection::recent);
 }
 
@@ -255,7 +254,7 @@ QCoro::Task<ChatLoadResult> ChatSync::loadRoomPrePage(std::shared_ptr<ChatRoom> 
         Log::d(QStringLiteral("loadRoomPrePage: the first page is loaded already"));
         co_return 0;
     }
-    const std::optional<qint64> oldest = _merge.messages().getMinMsgId(room->familyId());
+    const std::optional<qint64> oldest = _uses.messages.getMinMsgId(room->familyId());
     const qint64 msgId = oldest.value_or(0);
     const ChatLoadResult result =
         co_await _loadRoomPage(room, msgId, msgId > 0 ? MessageDirection::prev : MessageDirection::recent);
@@ -264,7 +263,7 @@ QCoro::Task<ChatLoadResult> ChatSync::loadRoomPrePage(std::shared_ptr<ChatRoom> 
     }
     // The reply names the room whenever it carries the ledger's totals, so what tells the first page
     // is that no older message came.
-    const std::optional<qint64> oldestNow = _merge.messages().getMinMsgId(room->familyId());
+    const std::optional<qint64> oldestNow = _uses.messages.getMinMsgId(room->familyId());
     if (!oldestNow || (oldest && *oldestNow >= *oldest)) {
         room->reachedFirstPage = true;
         co_return 0;
@@ -274,7 +273,7 @@ QCoro::Task<ChatLoadResult> ChatSync::loadRoomPrePage(std::shared_ptr<ChatRoom> 
 
 QCoro::Task<ApiResponse<ChatResponseSend>> ChatSync::getChargeDetail(QString id) {
     const LifeToken session = _session.token();
-    auto request = _merge.api().getChargeDetail(id);
+    auto request = _uses.api.getChargeDetail(id);
     const ApiResponse<ChatResponseSend> response = co_await session.guard(std::move(request));
     if (response.status() && response.data()) {
         const std::optional<qint64> familyId = response.data()->familyId();

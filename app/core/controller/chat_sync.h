@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/controller/chat_merge.h"
 #include "app/core/controller/chat_results.h"
 #include "app/core/controller/sse_business_dispatch.h"
 #include "app/core/model/chat_server/chat_response_send.h"
@@ -19,8 +20,12 @@
 #include <memory>
 #include <optional>
 
-class ChatMerge;
+class ChatCommonData;
+class ChatDevice;
+class ChatLedgers;
 class ChatRoom;
+class ChatSignedInUser;
+class ChatStreamLink;
 class ClockTimer;
 class QObject;
 
@@ -44,6 +49,16 @@ class ChatSync {
 public:
     static constexpr int kTimerIntervalMs = 500;
 
+    // What the sync works with: the merge path, the stores it reads, the server, and the services
+    // around the chat it asks at its steps.
+    struct Uses : ChatStoreAccess {
+        ChatSignedInUser& user;
+        ChatLedgers& ledgers;
+        ChatDevice& device;
+        ChatStreamLink& stream;
+        ChatCommonData& common;
+    };
+
     struct Ports {
         // The stream's business events.
         std::function<void(const SSEBusinessEvent&)> onStreamEvent;
@@ -53,12 +68,12 @@ public:
         std::function<void(qint64 familyId)> onRoomCached;
         // A remote load went through every step.
         std::function<void()> onRemoteLoaded;
-        // The chat state changed as a whole (a load ended).
+        // A load ended: the chat state changed as a whole.
         std::function<void()> notify;
     };
 
     // `owner` holds the stream's timer.
-    ChatSync(ChatMerge& merge, QObject& owner, Ports ports);
+    ChatSync(Uses uses, QObject& owner, Ports ports);
     ~ChatSync();
 
     bool isInited() const;
@@ -81,7 +96,7 @@ public:
 
     // The first connection there of the given kinds, else of the device's now; `offline` when none.
     static QCoro::Task<ChatSyncResult<ConnectivityKind>> updateConnectivity(
-        std::optional<QList<ConnectivityKind>> results = std::nullopt);
+        ChatDevice& device, std::optional<QList<ConnectivityKind>> results = std::nullopt);
 
     // Sign-out: loads in progress end, the stream's timer stops.
     void reset();
@@ -89,8 +104,9 @@ public:
 private:
     QCoro::Task<void> _loadRemoteSteps(bool forced);
     QCoro::Task<ChatLoadResult> _loadRoomPage(std::shared_ptr<ChatRoom> room, qint64 msgId, MessageDirection direction);
-    void _notifyIfPastSplash();
+    void _notifyLoadEnded();
 
+    Uses _uses;
     ChatMerge& _merge;
     QObject& _owner;
     Ports _ports;

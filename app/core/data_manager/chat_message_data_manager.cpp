@@ -1,12 +1,13 @@
 #include "app/core/data_manager/chat_message_data_manager.h"
 
+#include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/room/chat_room.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 
 
-ChatMessageDataManager::ChatMessageDataManager() = default;
+ChatMessageDataManager::ChatMessageDataManager(ChatRoomDataManager& rooms) : _rooms(rooms) {}
 ChatMessageDataManager::~ChatMessageDataManager() = default;
 
 ChatMessageDataManager* ChatMessageDataManager::find() {
@@ -15,11 +16,21 @@ ChatMessageDataManager* ChatMessageDataManager::find() {
 
 std::vector<qint64> ChatMessageDataManager::familyIds() const {
     std::vector<qint64> ids;
-    ids.reserve(_lists.size());
-    for (const auto& entry : _lists) {
-        ids.push_back(entry.first);
+    ids.reserve(_rooms.ledgers().size());
+    for (const auto& room : _rooms.ledgers()) {
+        ids.push_back(room->familyId());
     }
     return ids;
+}
+
+std::vector<std::shared_ptr<ChatMessageList>> ChatMessageDataManager::_userLists() const {
+    std::vector<std::shared_ptr<ChatMessageList>> lists;
+    for (const auto& room : _rooms.ledgers()) {
+        if (_userId && room->messages()->userId() == *_userId) {
+            lists.push_back(room->messages());
+        }
+    }
+    return lists;
 }
 
 QCoro::Task<void> ChatMessageDataManager::init(qint64 userId) {
@@ -32,31 +43,23 @@ QCoro::Task<void> ChatMessageDataManager::init(qint64 userId) {
 
 QCoro::Task<void> ChatMessageDataManager::doLogout() {
     const quint64 session = ++_session;
-    // Lists made while this runs are not walked, but they are dropped with the rest.
-    const auto lists = _lists;
-    for (const auto& entry : lists) {
-        const std::shared_ptr<ChatMessageList> list = entry.second;
+    // Lists made while this runs are not walked: their rooms close them at sign-out.
+    const auto lists = _userLists();
+    for (const std::shared_ptr<ChatMessageList>& list : lists) {
         co_await _life.guard(list->closeDb());
     }
     if (session != _session) {
         co_return;  // a sign-in started meanwhile and owns the lists
     }
-    _lists.clear();
     _userId.reset();
 }
 
 std::shared_ptr<ChatMessageList> ChatMessageDataManager::getMessageList(qint64 familyId) {
-    for (const auto& entry : _lists) {
-        if (entry.first == familyId) {
-            return entry.second;
-        }
+    if (const auto room = _rooms.ledger(familyId)) {
+        return room->messages();
     }
-    if (!_userId) {
-        Log::w(QStringLiteral("ChatMessageDataManager: list of ledger %1 made before sign-in").arg(familyId));
-    }
-    auto list = std::make_shared<ChatMessageList>(_userId.value_or(0), familyId);
-    _lists.emplace_back(familyId, list);
-    return list;
+    Log::w(QStringLiteral("ChatMessageDataManager: list of ledger %1 asked for before sign-in").arg(familyId));
+    return std::make_shared<ChatMessageList>(_userId.value_or(0), familyId);
 }
 
 int ChatMessageDataManager::getMessageCount(qint64 familyId) {
@@ -77,9 +80,9 @@ QCoro::Task<bool> ChatMessageDataManager::loadRoomCached(qint64 familyId) {
 }
 
 QCoro::Task<void> ChatMessageDataManager::saveCache() {
-    const auto lists = _lists;
-    for (const auto& entry : lists) {
-        const std::shared_ptr<ChatMessageList> list = entry.second;
+    const auto rooms = _rooms.ledgers();
+    for (const auto& room : rooms) {
+        const std::shared_ptr<ChatMessageList> list = room->messages();
         co_await _life.guard(list->saveCache());
     }
 }
@@ -89,7 +92,7 @@ void ChatMessageDataManager::leaveRoom(qint64 familyId) {
 }
 
 std::shared_ptr<ChatMessageList> ChatMessageDataManager::enterRoom(const ChatRoom& room) {
-    auto list = getMessageList(room.familyId());
+    std::shared_ptr<ChatMessageList> list = room.messages();
     _markUnreadMessage(room, *list);
     return list;
 }

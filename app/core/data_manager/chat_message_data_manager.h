@@ -15,14 +15,17 @@
 #include <vector>
 
 class ChatRoom;
+class ChatRoomDataManager;
 
-// The message lists of the signed-in user's ledger rooms, by ledger id, each bound to its own cache
-// box ("room-messages-<user>-<ledger>"). A list is made empty on first use of its ledger id and
-// lives until sign-out; the room's controller holds the same list. Every change of a room's
-// messages passes through here; the list itself (the room's message store) announces its rows.
+// The operations on the message lists of the signed-in user's ledger rooms, by ledger id. Each room
+// owns its list, bound to its own cache box ("room-messages-<user>-<ledger>"); a ledger id without a
+// room gets one (not listed) on first use, so the list lives with the room until sign-out. Every
+// change of a room's messages passes through here; the list itself (the room's message store)
+// announces its rows.
 class ChatMessageDataManager {
 public:
-    ChatMessageDataManager();
+    // `rooms` holds the rooms, and with them their lists; it outlives the manager.
+    explicit ChatMessageDataManager(ChatRoomDataManager& rooms);
     ~ChatMessageDataManager();
     ChatMessageDataManager(const ChatMessageDataManager&) = delete;
     ChatMessageDataManager& operator=(const ChatMessageDataManager&) = delete;
@@ -31,15 +34,16 @@ public:
     static ChatMessageDataManager* find();
 
     std::optional<qint64> userId() const { return _userId; }
-    // The ledger ids that have a list, in the order the lists were made.
+    // The ledger ids that have a list (a room), in the order the rooms were made.
     std::vector<qint64> familyIds() const;
 
-    // Binds the manager to the user; another user's lists are saved, closed and dropped first.
+    // Binds the manager to the user; another user's lists are saved and closed first.
     QCoro::Task<void> init(qint64 userId);
-    // Saves, closes and drops every list; no user afterwards.
+    // Saves and closes the user's lists; no user afterwards (the rooms drop the lists at sign-out).
     QCoro::Task<void> doLogout();
 
-    // The room's list, made empty when the ledger has none yet.
+    // The room's list; the room is made when the ledger has none yet. Without the user's rooms (no
+    // boxes open) a new empty list that nobody keeps.
     std::shared_ptr<ChatMessageList> getMessageList(qint64 familyId);
     int getMessageCount(qint64 familyId);
     std::optional<qint64> getMaxMsgId(qint64 familyId);
@@ -67,10 +71,12 @@ public:
 
 private:
     void _markUnreadMessage(const ChatRoom& room, ChatMessageList& list) const;
+    // The lists of the rooms held now that belong to the manager's user.
+    std::vector<std::shared_ptr<ChatMessageList>> _userLists() const;
 
+    ChatRoomDataManager& _rooms;
     std::optional<qint64> _userId;
     // Counts sign-ins and sign-outs: a sign-out overtaken by a sign-in leaves the new user's lists.
     quint64 _session = 0;
-    std::vector<std::pair<qint64, std::shared_ptr<ChatMessageList>>> _lists;
     Lifetime _life;
 };

@@ -25,7 +25,10 @@ QString roomManagerOptionalText(const std::optional<qint64>& value) {
 }  // namespace
 
 ChatRoomDataManager::ChatRoomDataManager() = default;
-ChatRoomDataManager::~ChatRoomDataManager() = default;
+
+ChatRoomDataManager::~ChatRoomDataManager() {
+    dropControllers();
+}
 
 ChatRoomDataManager* ChatRoomDataManager::find() {
     return ServiceRegistry::instance().find<ChatRoomDataManager>();
@@ -63,6 +66,7 @@ QCoro::Task<void> ChatRoomDataManager::doLogout() {
         co_return;  // a new sign-in started meanwhile and owns the state
     }
     _roomList.clear();
+    dropControllers();
     _rooms.clear();
     _userId.reset();
     _valuesBox.reset();
@@ -77,7 +81,12 @@ QCoro::Task<void> ChatRoomDataManager::_closeDb() {
     if (!userId) {
         co_return;
     }
-    // All four: a box left registered would keep the previous user's data open for the run.
+    // The rooms' message caches, then all four boxes: a box left registered would keep the previous
+    // user's data open for the run.
+    const auto rooms = _rooms;
+    for (const auto& room : rooms) {
+        co_await _life.guard(room->messages()->closeDb());
+    }
     const QString id = QString::number(*userId);
     const QString prefixes[] = {kRoomValuesPrefix, kRoomCategoryPrefix, kRoomFamilyPrefix, kRoomCachePrefix};
     for (const QString& prefix : prefixes) {
@@ -108,17 +117,40 @@ void ChatRoomDataManager::_startFlushCache() {
 
 // ---- the room list ----
 
-std::shared_ptr<ChatRoom> ChatRoomDataManager::_roomOf(qint64 familyId) {
-    if (!_valuesBox || !_categoryBox || !_familyBox) {
+std::shared_ptr<ChatRoom> ChatRoomDataManager::findLedger(qint64 familyId) const {
+    for (const auto& room : _rooms) {
+        if (room->familyId() == familyId) {
+            return room;
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<ChatRoom> ChatRoomDataManager::ledger(qint64 familyId) {
+    if (!_valuesBox || !_categoryBox || !_familyBox || !_userId) {
         Log::w(QStringLiteral("ChatRoomDataManager: no boxes for the room of ledger %1").arg(familyId));
         return nullptr;
     }
-    std::shared_ptr<ChatRoom>& room = _rooms[familyId];
-    if (!room || room->valuesBox() != _valuesBox || room->categoryBox() != _categoryBox ||
-        room->familyBox() != _familyBox) {
-        room = std::make_shared<ChatRoom>(familyId, _valuesBox, _categoryBox, _familyBox);
+    const auto made = std::find_if(_rooms.begin(), _rooms.end(), [familyId](const std::shared_ptr<ChatRoom>& room) {
+        return room->familyId() == familyId;
+    });
+    if (made != _rooms.end()) {
+        const ChatRoom& room = **made;
+        if (room.valuesBox() == _valuesBox && room.categoryBox() == _categoryBox && room.familyBox() == _familyBox) {
+            return *made;
+        }
+        (*made)->setController(nullptr);
+        _rooms.erase(made);
     }
+    auto room = std::make_shared<ChatRoom>(familyId, _valuesBox, _categoryBox, _familyBox, *_userId);
+    _rooms.push_back(room);
     return room;
+}
+
+void ChatRoomDataManager::dropControllers() {
+    for (const auto& room : _rooms) {
+        room->setController(nullptr);
+    }
 }
 
 void ChatRoomDataManager::readCache() {
@@ -130,7 +162,7 @@ void ChatRoomDataManager::readCache() {
             Log::w(QStringLiteral("ChatRoomDataManager.readCache: skipped ledger id \"%1\"").arg(text));
             continue;
         }
-        if (auto room = _roomOf(familyId); room && !_roomList.contains(room)) {
+        if (auto room = ledger(familyId); room && !_roomList.contains(room)) {
             _roomList.append(std::move(room));
         }
     }
@@ -184,7 +216,7 @@ void ChatRoomDataManager::setFamilies(const std::optional<ImmutableList<FamilyRe
     if (families && _valuesBox) {
         const QDateTime now = Clock::instance().now();
         for (const FamilyResponseDetail& detail : *families) {
-            auto room = _roomOf(detail.familyId());
+            auto room = ledger(detail.familyId());
             if (!room || _roomList.contains(room)) {
                 continue;
             }
@@ -205,7 +237,7 @@ void ChatRoomDataManager::updateFamilyDetail(const FamilyResponseDetail& detail)
     }
     auto room = findChatRoom(familyId);
     if (!room) {
-        room = _roomOf(familyId);
+        room = ledger(familyId);
         if (!room) {
             return;
         }

@@ -25,9 +25,12 @@ class StorageBase;
 
 // The signed-in user's ledgers as chat rooms, in the order of the server's ledger list: one room
 // object per ledger from its first mention until sign-out, updated in place by every load (a ledger
-// that leaves the list and comes back finds its room again). It opens the user's four boxes ("room_values_", "room_category_", "room_family_" and "room_cache_" + user id),
-// remembers the ledger list and the open ledger across restarts, applies ledger details, messages and
-// statistics to the rooms, and keeps the flag that some ledger has unread messages.
+// that leaves the list and comes back finds its room again). The room holds all of its ledger (its
+// message list and its controller), so finding the room finds the ledger; sign-out closes the
+// rooms' message caches and lets go of their controllers. It opens the user's four boxes
+// ("room_values_", "room_category_", "room_family_" and "room_cache_" + user id), remembers the
+// ledger list and the open ledger across restarts, applies ledger details, messages and statistics
+// to the rooms, and keeps the flag that some ledger has unread messages.
 //
 // Registered at start-up (also as the ChatRoomDirectory the records ask for rooms); the family
 // controller starts it for the signed-in user, the chat controller feeds it and signs it out. Box
@@ -68,8 +71,16 @@ public:
 
     // A copy of the room list.
     QList<std::shared_ptr<ChatRoom>> families() const;
-    // The first room of the ledger; none for a negative id.
+    // The first room of the ledger list; none for a negative id.
     std::shared_ptr<ChatRoom> findChatRoom(std::optional<qint64> familyId) const;
+    // The ledger's room of this sign-in, listed or not; none when the ledger has none.
+    std::shared_ptr<ChatRoom> findLedger(qint64 familyId) const;
+    // The same, made (not listed) when the ledger has none; none while no boxes are open.
+    std::shared_ptr<ChatRoom> ledger(qint64 familyId);
+    // Every room of this sign-in, listed or not, in the order they were made.
+    const std::vector<std::shared_ptr<ChatRoom>>& ledgers() const { return _rooms; }
+    // Lets go of every room's controller (sign-out).
+    void dropControllers();
     // The room list becomes one room per ledger of the list, in its order, each stored with its
     // detail; a ledger's room is the one it had before, when it had one. None empties the list.
     void setFamilies(const std::optional<ImmutableList<FamilyResponseDetail>>& families);
@@ -108,8 +119,6 @@ public:
                                const std::optional<QString>& iconUrl) const override;
 
 private:
-    // The ledger's room of this sign-in, made when it has none; none while no boxes are open.
-    std::shared_ptr<ChatRoom> _roomOf(qint64 familyId);
     void _updateNewMessageFlag();
     void _startFlushCache();
     QCoro::Task<void> _closeDb();
@@ -120,8 +129,8 @@ private:
     std::shared_ptr<StorageBase> _familyBox;
     std::optional<qint64> _userId;
     QList<std::shared_ptr<ChatRoom>> _roomList;
-    // Every room made since the user's boxes were opened, listed or not.
-    QHash<qint64, std::shared_ptr<ChatRoom>> _rooms;
+    // Every room made since the user's boxes were opened, listed or not, in the order made.
+    std::vector<std::shared_ptr<ChatRoom>> _rooms;
     // Moves on at every sign-in and sign-out: an `init` that a sign-out overtook stops.
     quint64 _session = 0;
     Lifetime _life;

@@ -51,6 +51,7 @@
 #include <QCoreApplication>
 
 #include <memory>
+#include <stdexcept>
 
 // How an entry is written:
 //
@@ -129,7 +130,12 @@ QCoro::Task<void> makeChatRoomDataManager(AppStart& start) {
 }
 
 QCoro::Task<void> makeChatMessageDataManager(AppStart&) {
-    ServiceRegistry::instance().put(std::make_shared<ChatMessageDataManager>(), true);
+    // The rooms own the message lists.
+    auto rooms = ServiceRegistry::instance().findShared<ChatRoomDataManager>();
+    if (!rooms) {
+        throw std::logic_error("ChatMessageDataManager: the room data manager must be made first");
+    }
+    ServiceRegistry::instance().put(std::make_shared<ChatMessageDataManager>(*rooms), true);
     co_return;
 }
 

@@ -1,10 +1,10 @@
 #include "app/core/room/chat_room.h"
 
+#include "app/core/room/chat_room_box.h"
 #include "app/generated/l10n.h"
 #include "app/utils/time_zone/time_zone_util.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/datetime/date_time_util.h"
-#include "common/utils/event/event_bus.h"
 #include "common/utils/http/serializer_util.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
@@ -17,23 +17,8 @@
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
 const QString kStatisticsTabIndexKey = QStringLiteral("statisticsTabIndex");
 const QString kStatisticsAAShareTabIndexKey = QStringLiteral("statisticsAAShareTabIndex");
-
-StorageValue chatRoomRead(const std::shared_ptr<StorageBase>& box, const QString& key) {
-    return box ? box->read(key) : StorageValue();
-}
-
-// Writes go to the box's memory at once; nobody waits for the disk.
-void chatRoomWrite(const std::shared_ptr<StorageBase>& box, const QString& key, StorageValue value) {
-    if (!box) {
-        Log::w(QStringLiteral("ChatRoom: no box for %1, not stored").arg(key));
-        return;
-    }
-    startGuarded(box->write(key, std::move(value)), QStringLiteral("ChatRoom.write(%1)").arg(key));
-}
 
 // A stored flag or number read leniently (true, 1, "1", "true"); a value of another kind is
 // ignored with a log line.
@@ -50,7 +35,7 @@ std::optional<QVariant> chatRoomLooseValue(const StorageValue& value, const QStr
 }
 
 bool chatRoomReadBool(const std::shared_ptr<StorageBase>& box, const QString& key) {
-    const auto loose = chatRoomLooseValue(chatRoomRead(box, key), key);
+    const auto loose = chatRoomLooseValue(chat_room_box::read(box, key), key);
     if (!loose) {
         return false;
     }
@@ -62,7 +47,7 @@ bool chatRoomReadBool(const std::shared_ptr<StorageBase>& box, const QString& ke
 }
 
 int chatRoomReadInt(const std::shared_ptr<StorageBase>& box, const QString& key) {
-    const auto loose = chatRoomLooseValue(chatRoomRead(box, key), key);
+    const auto loose = chatRoomLooseValue(chat_room_box::read(box, key), key);
     if (!loose) {
         return 0;
     }
@@ -72,64 +57,6 @@ int chatRoomReadInt(const std::shared_ptr<StorageBase>& box, const QString& key)
         return 0;
     }
     return int(*number);
-}
-
-QStringList chatRoomTexts(std::initializer_list<const char*> texts) {
-    QStringList list;
-    for (const char* text : texts) {
-        list << QString::fromUtf8(text);
-    }
-    return list;
-}
-
-// The values an option's list starts with; none for options without defaults.
-std::optional<QStringList> chatRoomDefaultListValues(const QString& name) {
-    // One value a line.
-    if (name == QLatin1String("shop")) {
-        return S::current()->roomDefaultShops().split(QLatin1Char('\n'));
-    }
-    if (name == QLatin1String("project")) {
-        return S::current()->roomDefaultProjects().split(QLatin1Char('\n'));
-    }
-    if (name == QLatin1String("currency")) {
-        return chatRoomTexts({"CNY", "USD", "EUR", "JPY", "GBP"});
-    }
-    return std::nullopt;
-}
-
-// The stored list of an option: a JSON array of texts, or such an array as text. Anything else
-// (absent, another kind, an array holding something but texts) gives the option's defaults.
-std::optional<QStringList> chatRoomStoredListValues(const std::shared_ptr<StorageBase>& box, const QString& key,
-                                                    const QString& name) {
-    const StorageValue value = chatRoomRead(box, key);
-    if (value.isNull()) {
-        return chatRoomDefaultListValues(name);
-    }
-    try {
-        const Json& json = value.json();
-        if (json.is_string()) {
-            QStringList list;
-            for (const QString& text : bvListFromJson<QString>(QString::fromStdString(json.get<std::string>()))) {
-                list << text;
-            }
-            return list;
-        }
-        if (!json.is_array()) {
-            Log::e(QStringLiteral("ChatRoom: %1 is no list").arg(key));
-            return chatRoomDefaultListValues(name);
-        }
-        QStringList list;
-        for (const Json& element : json) {
-            if (!element.is_string()) {
-                throw std::runtime_error("an entry is no text: " + element.dump());
-            }
-            list << QString::fromStdString(element.get<std::string>());
-        }
-        return list;
-    } catch (const std::exception& error) {
-        Log::e(QStringLiteral("ChatRoom: %1 unreadable: %2").arg(key, QString::fromUtf8(error.what())));
-        return chatRoomDefaultListValues(name);
-    }
 }
 
 // Fills each "%s" of a catalogue text in turn; the text never reaches a real format function.
@@ -157,12 +84,25 @@ std::optional<QString> chatRoomCategoryName(const std::optional<ChargeResponseCa
 
 }  // namespace
 
+StorageValue chat_room_box::read(const std::shared_ptr<StorageBase>& box, const QString& key) {
+    return box ? box->read(key) : StorageValue();
+}
+
+void chat_room_box::write(const std::shared_ptr<StorageBase>& box, const QString& key, StorageValue value) {
+    if (!box) {
+        Log::w(QStringLiteral("ChatRoom: no box for %1, not stored").arg(key));
+        return;
+    }
+    startGuarded(box->write(key, std::move(value)), QStringLiteral("ChatRoom.write(%1)").arg(key));
+}
+
 ChatRoom::ChatRoom(qint64 familyId, std::shared_ptr<StorageBase> valuesBox, std::shared_ptr<StorageBase> categoryBox,
-                   std::shared_ptr<StorageBase> familyBox)
+                   std::shared_ptr<StorageBase> familyBox, qint64 userId)
     : _familyId(familyId),
       _valuesBox(std::move(valuesBox)),
       _categoryBox(std::move(categoryBox)),
-      _familyBox(std::move(familyBox)) {}
+      _familyBox(std::move(familyBox)),
+      _messages(std::make_shared<ChatMessageList>(userId, familyId)) {}
 
 ChatRoom::~ChatRoom() = default;
 
@@ -177,7 +117,7 @@ QString ChatRoom::_key(const char* suffix) const {
 // ---- ChatRoomInfo ----
 
 std::optional<FamilyResponseDetail> ChatRoom::familyDetail() const {
-    return chatRoomRead(_familyBox, _key("_familyDetail")).as<FamilyResponseDetail>();
+    return chat_room_box::read(_familyBox, _key("_familyDetail")).as<FamilyResponseDetail>();
 }
 
 std::optional<ChargeResponseCategoryItem> ChatRoom::findCategory(const std::optional<QString>& key) const {
@@ -193,14 +133,14 @@ std::optional<ChargeResponseCategoryItem> ChatRoom::getCategoryParentBig(const s
 // ---- stored values ----
 
 ChatRoomCounter ChatRoom::counter() const {
-    return chatRoomRead(_valuesBox, _key("_counter")).as<ChatRoomCounter>().value_or(ChatRoomCounter());
+    return chat_room_box::read(_valuesBox, _key("_counter")).as<ChatRoomCounter>().value_or(ChatRoomCounter());
 }
 
 void ChatRoom::setCounter(const ChatRoomCounter& counter) {
     if (counter == this->counter()) {
         return;
     }
-    chatRoomWrite(_valuesBox, _key("_counter"), counter);
+    chat_room_box::write(_valuesBox, _key("_counter"), counter);
     Q_EMIT counterChanged();
 }
 
@@ -221,11 +161,11 @@ void ChatRoom::setMaxMsgId(qint64 maxMsgId) {
 }
 
 std::optional<ChatMessageItem> ChatRoom::lastMessage() const {
-    return chatRoomRead(_valuesBox, _key("_lastMessage")).as<ChatMessageItem>();
+    return chat_room_box::read(_valuesBox, _key("_lastMessage")).as<ChatMessageItem>();
 }
 
 void ChatRoom::setLastMessage(const ChatMessageItem& message) {
-    chatRoomWrite(_valuesBox, _key("_lastMessage"), message);
+    chat_room_box::write(_valuesBox, _key("_lastMessage"), message);
     Q_EMIT lastMessageChanged();
 }
 
@@ -233,26 +173,26 @@ void ChatRoom::setFamilyDetail(const FamilyResponseDetail& detail) {
     if (familyDetail() == detail) {
         return;
     }
-    chatRoomWrite(_familyBox, _key("_familyDetail"), detail);
+    chat_room_box::write(_familyBox, _key("_familyDetail"), detail);
     Q_EMIT detailChanged();
 }
 
 std::optional<ChargeResponseCategoryList> ChatRoom::categories() const {
-    return chatRoomRead(_categoryBox, _key("_categories")).as<ChargeResponseCategoryList>();
+    return chat_room_box::read(_categoryBox, _key("_categories")).as<ChargeResponseCategoryList>();
 }
 
 void ChatRoom::setCategories(const ChargeResponseCategoryList& categories) {
-    chatRoomWrite(_categoryBox, _key("_categories"), categories);
+    chat_room_box::write(_categoryBox, _key("_categories"), categories);
     _categoryKeyCache.clear();
     Q_EMIT categoriesChanged();
 }
 
 std::optional<ChargeOverviewResponseStatistics> ChatRoom::statistics() const {
-    return chatRoomRead(_valuesBox, _key("_statistics")).as<ChargeOverviewResponseStatistics>();
+    return chat_room_box::read(_valuesBox, _key("_statistics")).as<ChargeOverviewResponseStatistics>();
 }
 
 void ChatRoom::setStatistics(const ChargeOverviewResponseStatistics& statistics) {
-    chatRoomWrite(_valuesBox, _key("_statistics"), statistics);
+    chat_room_box::write(_valuesBox, _key("_statistics"), statistics);
     Q_EMIT statisticsChanged();
 }
 
@@ -261,13 +201,14 @@ void ChatRoom::setStatistics(const ChargeOverviewResponseStatistics& statistics,
     if (this->statistics() == statistics && this->statisticsMap() == statisticsMap) {
         return;  // the same figures again (every load brings them): nothing to announce
     }
-    chatRoomWrite(_valuesBox, _key("_statistics"), statistics);
+    chat_room_box::write(_valuesBox, _key("_statistics"), statistics);
     _writeStatisticsMap(statisticsMap);
     Q_EMIT statisticsChanged();
 }
 
 std::optional<ChargeOverviewStatisticsMap> ChatRoom::statisticsMap() const {
-    return ChargeOverviewResponseStatisticsExtension::fromCacheMap(chatRoomRead(_valuesBox, _key("_statisticsMap")));
+    return ChargeOverviewResponseStatisticsExtension::fromCacheMap(
+        chat_room_box::read(_valuesBox, _key("_statisticsMap")));
 }
 
 void ChatRoom::setStatisticsMap(const ChargeOverviewStatisticsMap& statisticsMap) {
@@ -276,18 +217,18 @@ void ChatRoom::setStatisticsMap(const ChargeOverviewStatisticsMap& statisticsMap
 }
 
 void ChatRoom::_writeStatisticsMap(const ChargeOverviewStatisticsMap& statisticsMap) {
-    chatRoomWrite(_valuesBox, _key("_statisticsMap"),
+    chat_room_box::write(_valuesBox, _key("_statisticsMap"),
                   StorageValue::ofObject<ChargeOverviewStatisticsMap>(statisticsMap, [](const auto& map) {
                       return record_detail::Codec<ChargeOverviewStatisticsMap>::write(map);
                   }));
 }
 
 std::optional<QString> ChatRoom::chatBackground() const {
-    return chatRoomRead(_valuesBox, _key("_chatBackground")).toText();
+    return chat_room_box::read(_valuesBox, _key("_chatBackground")).toText();
 }
 
 void ChatRoom::setChatBackground(const std::optional<QString>& address) {
-    chatRoomWrite(_valuesBox, _key("_chatBackground"), address ? StorageValue(*address) : StorageValue());
+    chat_room_box::write(_valuesBox, _key("_chatBackground"), address ? StorageValue(*address) : StorageValue());
     Q_EMIT viewSettingsChanged();
 }
 
@@ -296,7 +237,7 @@ bool ChatRoom::hideStatisticsIncome() const {
 }
 
 void ChatRoom::setHideStatisticsIncome(bool hide) {
-    chatRoomWrite(_valuesBox, _key("_hide_statistics_income"), hide);
+    chat_room_box::write(_valuesBox, _key("_hide_statistics_income"), hide);
     Q_EMIT viewSettingsChanged();
 }
 
@@ -305,7 +246,7 @@ bool ChatRoom::hideStatisticsExpense() const {
 }
 
 void ChatRoom::setHideStatisticsExpense(bool hide) {
-    chatRoomWrite(_valuesBox, _key("_hide_statistics_expense"), hide);
+    chat_room_box::write(_valuesBox, _key("_hide_statistics_expense"), hide);
     Q_EMIT viewSettingsChanged();
 }
 
@@ -314,7 +255,7 @@ int ChatRoom::statisticsTabIndex() const {
 }
 
 void ChatRoom::setStatisticsTabIndex(int index) {
-    chatRoomWrite(_valuesBox, kStatisticsTabIndexKey, index);
+    chat_room_box::write(_valuesBox, kStatisticsTabIndexKey, index);
 }
 
 int ChatRoom::statisticsAAShareTabIndex() const {
@@ -322,78 +263,7 @@ int ChatRoom::statisticsAAShareTabIndex() const {
 }
 
 void ChatRoom::setStatisticsAAShareTabIndex(int index) {
-    chatRoomWrite(_valuesBox, kStatisticsAAShareTabIndexKey, index);
-}
-
-// ---- recent values ----
-
-QStringList ChatRoom::getListValues(const QString& name, int maxCount) const {
-    const QString key = QString::number(_familyId) + QLatin1Char('_') + name;
-    QStringList list = chatRoomStoredListValues(_valuesBox, key, name).value_or(QStringList());
-    if (maxCount >= 1 && list.size() > maxCount) {
-        list = list.mid(0, maxCount);
-    }
-    return list;
-}
-
-void ChatRoom::insertListValue(const QString& name, const QString& value) {
-    if (value.isEmpty()) {
-        return;
-    }
-    QStringList list = getListValues(name);
-    if (const qsizetype at = list.indexOf(value); at >= 0) {
-        list.removeAt(at);
-    }
-    list.prepend(value);
-    if (list.size() > kListValuesMaxCount) {
-        list.removeLast();
-    }
-    setListValues(name, list);
-}
-
-void ChatRoom::setListValues(const QString& name, const QStringList& values) {
-    Json array = Json::array();
-    for (const QString& value : values) {
-        array.push_back(value.toStdString());
-    }
-    chatRoomWrite(_valuesBox, QString::number(_familyId) + QLatin1Char('_') + name, StorageValue(std::move(array)));
-    eventBus().fireMessage<QString>(XEvent::optionFieldUpdate, name);
-}
-
-QStringList ChatRoom::shops() const {
-    return getListValues(QStringLiteral("shop"));
-}
-
-QStringList ChatRoom::projects() const {
-    return getListValues(QStringLiteral("project"));
-}
-
-QStringList ChatRoom::getCurrencyList() const {
-    QStringList list = getListValues(QStringLiteral("currency"), kCurrencyListMaxCount);
-    const QString code = currency().code().value_or(QString());
-    list.removeAll(code);
-    list.prepend(code);
-    return list.mid(0, kCurrencyListMaxCount);
-}
-
-bool ChatRoom::doEditListValuesItem(ChargePanelAboveOption option, std::optional<QString> oldValue,
-                                    const QString& text, bool updateList) {
-    if (text.isEmpty()) {
-        return false;
-    }
-    const QString name = enumName(option);
-    QStringList list = getListValues(name);
-    if ((text != oldValue.value_or(QString()) || !list.contains(text)) && updateList) {
-        list.removeAll(text);
-    }
-    const qsizetype at = oldValue ? list.indexOf(*oldValue) : -1;
-    if (at >= 0) {
-        list[at] = text;
-    } else {
-        list.prepend(text);
-    }
-    setListValues(name, list);
-    return true;
+    chat_room_box::write(_valuesBox, kStatisticsAAShareTabIndexKey, index);
 }
 
 // ---- currency and time zone ----
@@ -610,11 +480,11 @@ QString ChatRoom::chatInputStateDataKey() const {
 }
 
 std::optional<ChatInputStateData> ChatRoom::inputStateData() const {
-    return chatRoomRead(_valuesBox, chatInputStateDataKey()).as<ChatInputStateData>();
+    return chat_room_box::read(_valuesBox, chatInputStateDataKey()).as<ChatInputStateData>();
 }
 
 void ChatRoom::setInputStateData(const ChatInputStateData& state) {
-    chatRoomWrite(_valuesBox, chatInputStateDataKey(), state);
+    chat_room_box::write(_valuesBox, chatInputStateDataKey(), state);
     Q_EMIT inputStateChanged();
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/core/model/chat/chat_member.h"
 #include "app/core/model/chat/chat_message_item.h"
+#include "app/core/model/chat/chat_message_list.h"
 #include "app/core/model/chat/chat_room_counter.h"
 #include "app/core/model/chat/chat_room_info.h"
 #include "app/core/model/input/chat_input_state_data.h"
@@ -24,8 +25,10 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
+class ChatRoomController;
 class StorageBase;
 
 // One ledger of the signed-in user seen as a chat room: one object per ledger for as long as the
@@ -35,6 +38,10 @@ class StorageBase;
 // with the ledger id ("12_counter"), so the values survive restarts. Writes reach the box's memory at
 // once; the box writes itself to disk. The room never opens, saves or closes a box: the room data
 // manager does.
+//
+// The room holds all of its ledger: its message list (the user's messages of the ledger, made with
+// the room) and, once a screen asked for it, its room controller. One lookup of the room finds them;
+// the room data manager lets go of the controller when it lets go of the room.
 //
 // The room announces its own changes, after they are stored, by what changed: the counter, the last
 // message, the ledger's detail, the category tree, the totals, the view settings (background and
@@ -52,9 +59,17 @@ public:
     static constexpr int kListValuesMaxCount = 30;
     static constexpr int kCurrencyListMaxCount = 10;
 
+    // `userId` is the user whose message cache the room's list reads and writes.
     ChatRoom(qint64 familyId, std::shared_ptr<StorageBase> valuesBox, std::shared_ptr<StorageBase> categoryBox,
-             std::shared_ptr<StorageBase> familyBox);
+             std::shared_ptr<StorageBase> familyBox, qint64 userId = 0);
     ~ChatRoom() override;
+
+    // ---- the ledger's parts ----
+    // The room's message list, for the room's life.
+    const std::shared_ptr<ChatMessageList>& messages() const { return _messages; }
+    // The room's controller; none until the chat controller made one (and again after sign-out).
+    const std::shared_ptr<ChatRoomController>& controller() const { return _controller; }
+    void setController(std::shared_ptr<ChatRoomController> controller) { _controller = std::move(controller); }
 
     // ---- ChatRoomInfo ----
     qint64 familyId() const override { return _familyId; }
@@ -224,6 +239,9 @@ private:
     std::shared_ptr<StorageBase> _valuesBox;
     std::shared_ptr<StorageBase> _categoryBox;
     std::shared_ptr<StorageBase> _familyBox;
+    std::shared_ptr<ChatMessageList> _messages;
+    // The controller holds the room too: whoever drops the room drops the controller first.
+    std::shared_ptr<ChatRoomController> _controller;
     // Category lookups by key over the stored tree; emptied when a new tree is stored.
     mutable ChargeCategoryKeyMap _categoryKeyCache;
 };

@@ -1,4 +1,5 @@
 #include "app/core/data_manager/chat_message_data_manager.h"
+#include "app/core/data_manager/chat_room_data_manager.h"
 #include "tests/app/core/room/state_fixture.h"
 
 #include <QStringList>
@@ -65,15 +66,23 @@ class ChatMessageDataManagerTest : public StateTest {
 protected:
     void SetUp() override {
         StateTest::SetUp();
-        runTask(manager.init(1001));
-        room = this->StateTest::room(12);
+        signInAs(1001);
+        room = rooms.ledger(12);
     }
     void TearDown() override {
         runTask(manager.doLogout());
+        runTask(rooms.doLogout());
         StateTest::TearDown();
     }
 
-    ChatMessageDataManager manager;
+    // The rooms (owners of the lists) and the manager of the user, as the chat's sync starts them.
+    void signInAs(qint64 userId) {
+        runTask(rooms.init(userId));
+        runTask(manager.init(userId));
+    }
+
+    ChatRoomDataManager rooms;
+    ChatMessageDataManager manager{rooms};
     std::shared_ptr<ChatRoom> room;
 };
 
@@ -92,14 +101,14 @@ TEST_F(ChatMessageDataManagerTest, UnreadMarkerSitsAfterTheLastReadMessage) {
         {"nothing read yet", numberedRange(1, 2), 0, 2, ids({"U", "1", "2"})},
     };
     for (const auto& c : cases) {
-        ChatMessageDataManager fresh;
-        runTask(fresh.init(1001));
-        fresh.getMessageList(12)->updateMulti(c.loaded, false);
-        room->setCounter(ChatRoomCounter([&](ChatRoomCounterBuilder& b) {
+        // A room of its own over the same boxes: a fresh list.
+        const auto fresh = StateTest::room(12);
+        fresh->messages()->updateMulti(c.loaded, false);
+        fresh->setCounter(ChatRoomCounter([&](ChatRoomCounterBuilder& b) {
             b.readMsgId() = c.readMsgId;
             b.maxMsgId() = c.maxMsgId;
         }));
-        const auto list = fresh.enterRoom(*room);
+        const auto list = manager.enterRoom(*fresh);
         EXPECT_EQ(shown(*list), c.expected) << c.name;
     }
 
@@ -114,7 +123,8 @@ TEST_F(ChatMessageDataManagerTest, UnreadMarkerSitsAfterTheLastReadMessage) {
     EXPECT_EQ(list->at(3).clientUTCDate(), list->at(2).clientUTCDate());
     list = manager.enterRoom(*room);
     EXPECT_EQ(shown(*list), ids({"3", "4", "5", "U", "6", "7", "8"}));
-    EXPECT_EQ(list, manager.getMessageList(12));  // the same list every time
+    EXPECT_EQ(list, manager.getMessageList(12));  // the room's list every time
+    EXPECT_EQ(list, room->messages());
     room->counterReadAll(8);
     EXPECT_EQ(shown(*manager.enterRoom(*room)), ids({"3", "4", "5", "6", "7", "8"}));
 }
@@ -192,20 +202,20 @@ TEST_F(ChatMessageDataManagerTest, DeletionsAnnounceTheRowsTheyRemovedWithTheirM
 TEST_F(ChatMessageDataManagerTest, ListsBelongToOneUser) {
     manager.updateMessage(12, numberedRange(1, 3));
     manager.getMessageList(15);
-    runTask(manager.init(1001));  // the same user: the lists stay
+    signInAs(1001);  // the same user: the lists stay
     EXPECT_EQ(manager.familyIds(), (std::vector<qint64>{12, 15}));
     EXPECT_EQ(manager.getMessageCount(12), 3);
     runTask(manager.saveCache());
     EXPECT_TRUE(StorageUtil::openNames().contains(QStringLiteral("room-messages-1001-12")));
 
-    runTask(manager.init(1002));  // another: saved, closed and dropped first
+    signInAs(1002);  // another: saved, closed and dropped first
     EXPECT_TRUE(manager.familyIds().empty());
     EXPECT_FALSE(StorageUtil::openNames().contains(QStringLiteral("room-messages-1001-12")));
     EXPECT_EQ(manager.userId(), 1002);
     EXPECT_EQ(manager.getMessageList(12)->userId(), 1002);
     EXPECT_EQ(manager.getMessageCount(12), 0);
 
-    runTask(manager.init(1001));
+    signInAs(1001);
     EXPECT_TRUE(runTask(manager.loadRoomCached(12)));  // the first user's cache was written
     EXPECT_EQ(manager.getMessageCount(12), 3);
     EXPECT_FALSE(runTask(manager.loadRoomCached(12)));  // once per list
@@ -229,9 +239,12 @@ TEST_F(ChatMessageDataManagerTest, NoticesOfAPageAreInTheCacheAfterARestart) {
     manager.updateMessage(12, {recallOf(QStringLiteral("g-1"), 4), deletion, chargeUpdateOf(QStringLiteral("g-3"), 6, 12.5)});
     deliverEvents();  // the save the merge started
     runTask(manager.doLogout());
+    runTask(rooms.doLogout());
     restart();
 
-    ChatMessageDataManager next;
+    ChatRoomDataManager nextRooms;
+    ChatMessageDataManager next(nextRooms);
+    runTask(nextRooms.init(1001));
     runTask(next.init(1001));
     ASSERT_TRUE(runTask(next.loadRoomCached(12)));
     EXPECT_EQ(shown(*next.getMessageList(12)), ids({"3", "4", "5", "6"}));
@@ -239,6 +252,7 @@ TEST_F(ChatMessageDataManagerTest, NoticesOfAPageAreInTheCacheAfterARestart) {
     EXPECT_EQ(list->at(list->indexOfGuid(QStringLiteral("g-3"))).chargeItem()->chargeMoney(),
               Money::parse(std::string_view("12.5")).value());
     runTask(next.doLogout());
+    runTask(nextRooms.doLogout());
 }
 
 }  // namespace

@@ -114,7 +114,7 @@ public:
         chatScope.reset();
         chat.reset();
         messagesScope.reset();
-        messagesScope.emplace(std::make_shared<ChatMessageDataManager>());
+        messagesScope.emplace(std::make_shared<ChatMessageDataManager>(*manager.get()));
         runTask(messagesScope->get()->init(userId));
         chat = std::make_shared<ChatController>();
         chatScope.emplace(chat);

@@ -1,4 +1,5 @@
-// The chat controller's own state: the charge options per user and the walk through unread ledgers.
+// The chat controller's own state: the charge options per user, the walk through unread ledgers and
+// what a ledger's room holds.
 
 #include "tests/app/core/controller/chat/chat_world.h"
 
@@ -57,6 +58,34 @@ TEST_F(ChatControllerTest, ScrollToNextUnreadLedgerGoesRoundTheListFromTheLastOn
     rooms[2]->setCounter(ChatRoomCounter());
     client.chat->scrollToNextUnreadFamily();
     EXPECT_EQ(scroller->indices, std::vector<int>({2, 2, 0}));
+}
+
+// A ledger is one object: its room holds its message list and its room controller, also once the
+// ledger is no longer listed; sign-out lets go of the controller, and nothing of the ledger stays.
+TEST_F(ChatControllerTest, TheRoomHoldsItsLedgersMessagesAndControllerUntilSignOut) {
+    ChatClient client(world, dir.path());
+    client.loadRooms();
+    std::shared_ptr<ChatRoom> room = client.chat->findRoom(world.home);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(client.chat->messageData().getMessageList(world.home), room->messages());
+    std::shared_ptr<ChatRoomController> controller = client.chat->getChatRoomController(world.home);
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(room->controller(), controller);
+    EXPECT_EQ(controller->messages(), room->messages());
+    EXPECT_EQ(client.chat->getChatRoomController(world.home), controller);
+
+    client.chat->roomData().unfollowFamily(world.home);
+    EXPECT_EQ(client.chat->findRoom(world.home), nullptr);
+    EXPECT_EQ(client.chat->getChatRoomController(world.home, false), controller);
+    EXPECT_EQ(client.chat->messageData().getMessageList(world.home), room->messages());
+
+    const std::weak_ptr<ChatRoom> roomLeft = room;
+    const std::weak_ptr<ChatRoomController> controllerLeft = controller;
+    room.reset();
+    controller.reset();
+    client.chat->doLogout();
+    EXPECT_EQ(client.chat->getChatRoomController(world.home, false), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return roomLeft.expired() && controllerLeft.expired(); }));
 }
 
 }  // namespace

@@ -72,7 +72,8 @@ TEST(ChatSyncConnectivityTest, AnswersTheFirstConnectionThereOrOffline) {
         {{ConnectivityKind::ethernet}, ConnectivityKind::ethernet},
     };
     for (const Case& c : cases) {
-        const ChatSyncResult<ConnectivityKind> got = runTask(ChatSync::updateConnectivity(c.kinds));
+        const ChatSyncResult<ConnectivityKind> got =
+            runTask(ChatSync::updateConnectivity(ChatDevice::instance(), c.kinds));
         ASSERT_EQ(got.has_value(), c.first.has_value()) << c.kinds.size();
         if (c.first) {
             EXPECT_EQ(*got, *c.first);

@@ -306,7 +306,7 @@ struct ChatClient {
         runTask(StorageUtil::initAsync(folder));
         runTask(StorageUtil::openListAsync({}));
         roomsScope.emplace(std::make_shared<ChatRoomDataManager>());
-        messagesScope.emplace(std::make_shared<ChatMessageDataManager>());
+        messagesScope.emplace(std::make_shared<ChatMessageDataManager>(*roomsScope->get()));
         signIn(userId, token);
         chat = std::make_unique<ChatController>();
         chat->onReady();

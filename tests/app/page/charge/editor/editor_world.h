@@ -140,7 +140,8 @@ struct EditorWorld : ::testing::Test {
 
     // The charge as the client reads it from the server (the detail page's own load).
     std::optional<ChatMessageItem> loadMessage(const std::string& dbId) {
-        const auto answer = runTask(client->chat->merge().api().getChargeDetail(q(dbId)));
+        ChatApi api;
+        const auto answer = runTask(api.getChargeDetail(q(dbId)));
         if (!answer.status() || !answer.data()) {
             return std::nullopt;
         }

@@ -482,7 +482,7 @@ TEST_F(OverviewWorld, AFailedReloadShowsNoOtherRangesTotals) {
 // leaves it (deleted, recalled) and the room's new totals reload what they show from the server;
 // texts and charges still on their way do not; after closing nothing does.
 TEST_F(OverviewWorld, TheLedgersChargesAndTotalsReloadTheStatistics) {
-    auto messages = std::make_shared<ChatMessageDataManager>();
+    auto messages = std::make_shared<ChatMessageDataManager>(*ChatRoomDataManager::find());
     ScopedService<ChatMessageDataManager> messagesScope(messages);
     runTask(messages->init(world.alice));
     auto chat = std::make_shared<ChatController>();
@@ -533,7 +533,7 @@ TEST_F(OverviewWorld, TheLedgersChargesAndTotalsReloadTheStatistics) {
     // A charge that leaves the room, and new totals of the room.
     before = reloads();
     told.clear();
-    chat->messageData().deleteMessages(world.home, {*chat->merge().messages().getMessageList(world.home)->begin()});
+    chat->messageData().deleteMessages(world.home, {*chat->messageData().getMessageList(world.home)->begin()});
     settle(before + 1);
     EXPECT_EQ(reloads(), before + 1);
     before = reloads();
