@@ -2,15 +2,15 @@
 
 #include "app/core/model/chat/chat_room_info.h"
 #include "app/core/model/chat_server/chat_response_load_status.h"
-#include "app/core/network_api/family/family_response_member.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/page/chat_room/view/chat_bubble_clipper.h"
+#include "app/page/chat_room/view/chat_charge_card_layout.h"
 #include "app/page/chat_room/view/chat_room_view_config.h"
 #include "app/page/chat_room/view/chat_row_images.h"
+#include "app/page/chat_room/view/chat_row_pieces.h"
 #include "app/page/chat_room/view/chat_row_room.h"
 #include "app/page/chat_room/view/chat_row_rules.h"
-#include "app/utils/widgets/charge_kind_colors.h"
 #include "app/utils/widgets/member_icon_view.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/locale/locale_texts.h"
@@ -29,84 +29,7 @@ constexpr double kIcon = ChatRoomViewConfig::kSenderIconSize;
 constexpr double kMark = 24;
 constexpr double kDateMargin = 9;
 constexpr double kStatusMargin = 7;
-constexpr double kCategoryIcon = 34;
-constexpr double kThumb = 60;
 constexpr const char* kAdultIcon = "assets/images/adult_icon.png";
-constexpr const char* kVideoIcon = "assets/images/video_icon.png";
-
-// Pieces and hit areas in the coordinates of one block, moved into the row when it is placed.
-struct RowBlock {
-    double width = 0;
-    double height = 0;
-    std::vector<RowPiece> pieces;
-    std::vector<RowHitArea> hits;
-    std::optional<RowStrip> strip;
-
-    template <typename Target>
-    void moveInto(Target& row, QPointF offset) {
-        if (strip) {
-            strip->view.translate(offset);
-            row.strip = strip;
-        }
-        for (RowPiece& piece : pieces) {
-            piece.rect.translate(offset);
-            piece.path.translate(offset);
-            row.pieces.push_back(std::move(piece));
-        }
-        for (RowHitArea& hit : hits) {
-            hit.rect.translate(offset);
-            row.hits.push_back(hit);
-        }
-    }
-};
-
-double rowLineHeight(const QFont& font) {
-    return QFontMetricsF(font).height();
-}
-
-double rowTextWidth(const QFont& font, const QString& text) {
-    return QFontMetricsF(font).horizontalAdvance(text);
-}
-
-RowPiece rowText(const QString& text, const AppTextStyle& style, QRectF rect, int flags = Qt::AlignLeft | Qt::AlignVCenter) {
-    RowPiece piece;
-    piece.kind = RowPiece::Kind::text;
-    piece.text = text;
-    piece.font = style.font();
-    piece.color = style.color;
-    piece.rect = rect;
-    piece.flags = flags;
-    return piece;
-}
-
-RowPiece rowImage(const QString& image, QRectF rect, double radius, const QString& fallback = {}) {
-    RowPiece piece;
-    piece.kind = RowPiece::Kind::image;
-    piece.image = image;
-    piece.fallback = fallback;
-    piece.rect = rect;
-    piece.radius = radius;
-    return piece;
-}
-
-RowPiece rowShape(const QPainterPath& path, const QColor& fill, const QColor& stroke = {}, double strokeWidth = 0) {
-    RowPiece piece;
-    piece.kind = RowPiece::Kind::shape;
-    piece.path = path;
-    piece.rect = path.boundingRect();
-    piece.fill = fill;
-    piece.stroke = stroke;
-    piece.strokeWidth = strokeWidth;
-    return piece;
-}
-
-AppTextStyle rowStyle(double size, const QColor& colour) {
-    AppTextStyle style;
-    style.fontSize = size;
-    style.color = colour;
-    style.fontFamily = AppThemeOtherExtenion::fontFamily();
-    return style;
-}
 
 // ---- notices ----
 
@@ -166,7 +89,8 @@ double statusRows(ChatRowLayout& row, double top, const ChatRowInputs& inputs, c
             QPainterPath box;
             box.addRect(QRectF(0, top, width, height));
             row.pieces.push_back(rowShape(box, ext.grayED));
-            row.pieces.push_back(rowText(text, plain, QRectF(kRowPadH, top, width - 2 * kRowPadH, height), Qt::AlignCenter));
+            row.pieces.push_back(
+                rowText(text, plain, QRectF(kRowPadH, top, width - 2 * kRowPadH, height), Qt::AlignCenter));
             return height;
         }
         case ChatMessageType::statusUnread:
@@ -179,7 +103,8 @@ double statusRows(ChatRowLayout& row, double top, const ChatRowInputs& inputs, c
             return noticeRow(row, top, width, kStatusMargin,
                              memberActionLine(message, room, familyChangeStatus(message, room)), ext.f_12_gray5A());
         case ChatMessageType::statusRecalled: {
-            const bool localOwnNotice = message.isSender().value_or(false) && !message.text().value_or(QString()).isEmpty() &&
+            const bool localOwnNotice = message.isSender().value_or(false) &&
+                                        !message.text().value_or(QString()).isEmpty() &&
                                         !message.msgId().has_value();
             return noticeRow(row, top, width, kStatusMargin, memberActionLine(message, room), ext.f_12_gray5A(),
                              localOwnNotice ? S::current()->chatEditAgain() : QString(), ext.f_12_blue(),
@@ -189,7 +114,8 @@ double statusRows(ChatRowLayout& row, double top, const ChatRowInputs& inputs, c
             const auto charge = ChatMessageItemExtension::updateChargeItem(message);
             const QString shortText = charge ? ChatMessageChargeItemExtension::getShortText(*charge, room) : QString();
             return noticeRow(row, top, width, kStatusMargin, memberActionLine(message, room), ext.f_12_gray5A(),
-                             shortText.isEmpty() ? QString() : QLatin1Char(' ') + quotedText(shortText), ext.f_12_blue(),
+                             shortText.isEmpty() ? QString() : QLatin1Char(' ') + quotedText(shortText),
+                             ext.f_12_blue(),
                              RowHit::updateNotice, true);
         }
         default:
@@ -228,262 +154,6 @@ RowBlock bubbleBlock(const ChatRowInputs& inputs, const ChatMessageItem& message
     return block;
 }
 
-// ---- the charge card ----
-
-RowPiece memberIcon(const FamilyResponseMember& member, QRectF rect, const QColor& colour) {
-    RowPiece piece = rowImage(FamilyResponseMemberExtenstion::iconAddress(member), rect, memberIconRadius(rect.width()));
-    piece.background = colour;
-    return piece;
-}
-
-// The title row in a box of `width`: category (and shop), member icons, amount and payer.
-double chargeTitle(RowBlock& block, const ChatRowInputs& inputs, const ChatMessageChargeItem& charge, QPointF at,
-                   double width) {
-    const ChatRoomViewConfig& config = *inputs.config;
-    const AppThemeExtension& ext = config.ext();
-    const ChatRowRoom* room = inputs.room;
-    const double s = config.fontScale;
-    const double iconSize = 14 * s;
-
-    QList<FamilyResponseMember> shown;
-    int memberCount = 0;
-    if (charge.chargeMembers() && !charge.chargeMembers()->isEmpty()) {
-        memberCount = int(charge.chargeMembers()->size());
-        if (room != nullptr) {
-            for (const FamilyResponseMember& member : room->totalMembers()) {
-                if (charge.chargeMembers()->contains(member.memId())) {
-                    shown << member;
-                }
-            }
-        }
-    }
-    const std::optional<FamilyResponseMember> payer = room != nullptr ? room->memberOf(charge.chargeCashier()) : std::nullopt;
-
-    const AppTextStyle& amountStyle =
-        charge.chargeKind() == ChargeKind::income ? config.fs_chatChargeIncomeMoney : config.fs_chatChargeMoney;
-    const QString amount = ChatMessageChargeItemExtension::getChargeMoneyText(charge, room);
-    const QFont amountFont = amountStyle.font();
-    const double amountWidth = rowTextWidth(amountFont, amount);
-
-    const QString category = ChatMessageChargeItemExtension::getCategoryName(charge, room);
-    const QString shop = charge.chargeShop().value_or(QString());
-    const QString separator = S::current()->chatNameSeparator();
-    const QFont categoryFont = config.fs_chatChargeCategory.font();
-    const double categoryWidth = rowTextWidth(categoryFont, category) +
-                                 (shop.isEmpty() ? 0 : rowTextWidth(categoryFont, separator + shop));
-
-    const double height = std::max({std::ceil(config.fs_chatChargeCategory.fontSize * 1.1) + 4,
-                                    std::ceil(amountStyle.fontSize) + 4, iconSize});
-    const double rightWidth = amountWidth + (payer ? 2 + iconSize : 0);
-    const double leftWidth = std::max(0.0, width - rightWidth - 6);
-    const double membersWidth = shown.size() * (iconSize + 2);
-    const bool crowded = chargeMembersCrowded(memberCount, payer.has_value(), s, config.screenWidth, categoryWidth,
-                                              amountWidth);
-    // The category shrinks to leave the members their room, unless they scroll in a clipped line.
-    const double membersRoom = shown.isEmpty() ? 0 : 6 + membersWidth;
-    const double categoryShown = crowded ? std::min(categoryWidth, leftWidth) : std::min(categoryWidth, std::max(0.0, leftWidth - membersRoom));
-
-    double x = at.x();
-    const double y = at.y();
-    if (shop.isEmpty()) {
-        block.pieces.push_back(rowText(category, config.fs_chatChargeCategory, QRectF(x, y, categoryShown, height)));
-    } else {
-        const double categoryOnly = std::min(categoryShown, rowTextWidth(categoryFont, category));
-        block.pieces.push_back(rowText(category, config.fs_chatChargeCategory, QRectF(x, y, categoryOnly, height)));
-        const double separatorWidth = std::min(rowTextWidth(categoryFont, separator), categoryShown - categoryOnly);
-        block.pieces.push_back(rowText(separator, rowStyle(config.fs_chatChargeCategory.fontSize, ext.gray99),
-                                       QRectF(x + categoryOnly, y, separatorWidth, height)));
-        block.pieces.push_back(rowText(shop, config.fs_chatChargeCategory,
-                                       QRectF(x + categoryOnly + separatorWidth, y,
-                                              std::max(0.0, categoryShown - categoryOnly - separatorWidth), height)));
-    }
-    x += categoryShown;
-    if (!shown.isEmpty()) {
-        x += 6;
-        const double limit = at.x() + leftWidth;
-        RowPiece clip;
-        clip.kind = RowPiece::Kind::clip;
-        clip.rect = QRectF(x, y, std::max(0.0, limit - x), height);
-        block.pieces.push_back(clip);
-        for (const FamilyResponseMember& member : shown) {
-            block.pieces.push_back(memberIcon(member, QRectF(x, y + (height - iconSize) / 2, iconSize, iconSize), ext.gray5A));
-            x += iconSize + 2;
-        }
-        RowPiece unclip;
-        unclip.kind = RowPiece::Kind::unclip;
-        block.pieces.push_back(unclip);
-    }
-    double right = at.x() + width;
-    if (payer) {
-        right -= iconSize;
-        block.pieces.push_back(memberIcon(*payer, QRectF(right, y + (height - iconSize) / 2, iconSize, iconSize),
-                                          config.iconColor()));
-        right -= 2;
-    }
-    block.pieces.push_back(rowText(amount, amountStyle, QRectF(right - amountWidth, y, amountWidth, height),
-                                   Qt::AlignRight | Qt::AlignVCenter));
-    return height;
-}
-
-double chargeDesc(RowBlock& block, const ChatRowInputs& inputs, const ChatMessageItem& message,
-                  const ChargeCardFlags& flags, QPointF at, double width) {
-    const ChatRoomViewConfig& config = *inputs.config;
-    const AppThemeExtension& ext = config.ext();
-    const QList<ChargeDescItem> items = chargeDescItems(message, inputs.room, flags.otherDay, flags.timeFarOff);
-    const AppTextStyle& style = config.fs_chatChargeDesc;
-    const QFont font = style.font();
-    const double height = std::max(14.0, rowLineHeight(font));
-    constexpr double separatorWidth = 0.5 + 8;
-
-    double fixed = 0;
-    int fills = 0;
-    std::vector<double> widths;
-    for (const ChargeDescItem& item : items) {
-        fixed += item.separated ? separatorWidth : 0;
-        const double natural = rowTextWidth(font, item.text);
-        widths.push_back(natural);
-        if (item.fills) {
-            ++fills;
-        } else {
-            fixed += natural;
-        }
-    }
-    double gap = 0;
-    if (fills > 0) {
-        const double share = std::max(0.0, (width - fixed) / fills);
-        for (int i = 0; i < items.size(); ++i) {
-            if (items[i].fills) {
-                widths[std::size_t(i)] = share;
-            }
-        }
-    } else if (fixed > width && fixed > 0) {
-        const double ratio = width / fixed;
-        for (double& w : widths) {
-            w *= ratio;
-        }
-    } else if (items.size() > 1) {
-        gap = (width - fixed) / (items.size() - 1);
-    }
-    double x = at.x();
-    for (int i = 0; i < items.size(); ++i) {
-        const ChargeDescItem& item = items[i];
-        if (i > 0) {
-            x += gap;
-        }
-        if (item.separated) {
-            QPainterPath line;
-            line.addRect(QRectF(x + 4, at.y() + (height - 14) / 2, 0.5, 14));
-            block.pieces.push_back(rowShape(line, ext.gray99));
-            x += separatorWidth;
-        }
-        const double w = widths[std::size_t(i)];
-        block.pieces.push_back(rowText(item.text, style, QRectF(x, at.y(), w, height)));
-        x += w;
-    }
-    return height;
-}
-
-RowBlock chargeBlock(const ChatRowInputs& inputs, const ChatMessageItem& message, double available) {
-    const ChatRoomViewConfig& config = *inputs.config;
-    const ChatMessageChargeItem& charge = *message.chargeItem();
-    const bool own = message.isSender().value_or(false);
-    const double cardWidth = std::max(0.0, std::min(std::abs(config.chargeCardMaxWidth), available - 5));
-    const double padLeft = own ? 10 : 15;
-    const double padRight = own ? 5 : 0;
-    constexpr double padTop = 10;
-    constexpr double padBottom = 10;
-    const double cardX = own ? 0 : 5;
-    const double inner = std::max(0.0, cardWidth - padLeft - padRight);
-    const double columnWidth = std::max(0.0, inner - kCategoryIcon - 8 - 8);
-
-    const ChargeCardFlags flags = chargeCardFlags(message);
-    RowBlock content;
-    const double titleHeight = chargeTitle(content, inputs, charge, QPointF(0, 0), columnWidth);
-    double columnHeight = titleHeight;
-    if (flags.hasDescription) {
-        columnHeight += 4 + chargeDesc(content, inputs, message, flags, QPointF(0, titleHeight + 4), columnWidth);
-    }
-    const bool topAligned = !charge.chargeDesc().value_or(QString()).isEmpty();
-    const double rowHeight = std::max(kCategoryIcon, columnHeight);
-
-    RowBlock block;
-    block.width = cardWidth + 5;
-    const bool hasImages = charge.chargeImages() && !charge.chargeImages()->isEmpty();
-    block.height = padTop + rowHeight + (hasImages ? 10 + kThumb : 0) + padBottom;
-
-    const ChargeDecoration& decoration =
-        own ? (charge.chargeKind() == ChargeKind::expense ? config.senderExpenseDecoration : config.senderIncomeDecoration)
-            : (charge.chargeKind() == ChargeKind::expense ? config.otherExpenseDecoration : config.otherIncomeDecoration);
-    const QRectF card(cardX, 0, cardWidth, block.height);
-    block.pieces.push_back(rowShape(chargeDecorationPath(card.adjusted(0.5, 0.5, -0.5, -0.5), own),
-                                    decoration.fillColor, decoration.borderColor, decoration.borderWidth));
-
-    const double left = cardX + padLeft;
-    const double iconTop = padTop + (topAligned ? 0 : (rowHeight - kCategoryIcon) / 2);
-    RowPiece icon = rowImage(ChatMessageChargeItemExtension::getChargeIconUrl(charge, message.familyId()),
-                             QRectF(left, iconTop, kCategoryIcon, kCategoryIcon), kCategoryIcon / 2);
-    const auto& colours = chargeKindColors();
-    const auto pair = colours.find(charge.chargeKind());
-    if (pair != colours.end()) {
-        icon.background = pair->second.background;
-        icon.tint = pair->second.icon;
-    }
-    icon.cacheDays = 180;
-    block.pieces.push_back(icon);
-
-    const double columnTop = padTop + (topAligned ? 0 : (rowHeight - columnHeight) / 2);
-    content.moveInto(block, QPointF(left + kCategoryIcon + 8, columnTop));
-
-    if (hasImages) {
-        const auto& images = *charge.chargeImages();
-        const auto& thumbs = charge.chargeThumbImages();
-        const double rowTop = padTop + rowHeight + 10;
-        const double rowWidth = std::max(0.0, inner - 6);
-        const int count = int(images.size());
-        const QRectF view(left, rowTop, rowWidth, kThumb);
-        // The tiles scroll sideways when the screen is too narrow for them, and whenever they are
-        // wider than the card: none is ever cut off out of reach.
-        const double contentWidth = count * (kThumb + 4);
-        const bool scrolls = chargeImagesScroll(count, config.screenWidth) || contentWidth > rowWidth;
-        if (scrolls) {
-            block.strip = RowStrip{view, contentWidth};
-        }
-        RowPiece clip;
-        clip.kind = RowPiece::Kind::clip;
-        clip.rect = view;
-        block.pieces.push_back(clip);
-        for (int i = 0; i < count; ++i) {
-            const double x = left + i * (kThumb + 4);
-            if (!scrolls && x >= left + rowWidth) {
-                break;
-            }
-            const QString address = images[i];
-            std::optional<QString> thumb;
-            if (thumbs && i < int(thumbs->size())) {
-                thumb = (*thumbs)[i];
-            }
-            const QRectF tile(x, rowTop, kThumb, kThumb);
-            RowPiece picture = rowImage(thumb && !thumb->isEmpty() ? *thumb : address, tile, 8);
-            picture.background = config.ext().grayED;
-            picture.inStrip = scrolls;
-            block.pieces.push_back(picture);
-            if (isVideoAddress(address)) {
-                RowPiece mark = rowImage(QString::fromLatin1(kVideoIcon), QRectF(x + 15, rowTop + 15, 30, 30), 0);
-                mark.inStrip = scrolls;
-                block.pieces.push_back(mark);
-            }
-            RowHitArea hit{scrolls ? tile : tile.intersected(view), RowHit::thumbnail, i};
-            hit.inStrip = scrolls;
-            block.hits.push_back(hit);
-        }
-        RowPiece unclip;
-        unclip.kind = RowPiece::Kind::unclip;
-        block.pieces.push_back(unclip);
-    }
-    block.hits.insert(block.hits.begin(), {card, RowHit::content, 0});
-    return block;
-}
-
 // ---- the two-sided row ----
 
 double dualRow(ChatRowLayout& row, double top, const ChatRowInputs& inputs, const ChatMessageItem& message,
@@ -494,8 +164,9 @@ double dualRow(ChatRowLayout& row, double top, const ChatRowInputs& inputs, cons
     const std::optional<ChatSendStatus> status = message.sendStatus();
     const bool marked = own && (status == ChatSendStatus::error || status == ChatSendStatus::sending);
     const double available = std::max(0.0, width - 2 * kRowPadH - kIcon - (marked ? kMark + 8 : 0));
-    RowBlock content = message.messageType() == ChatMessageType::charge ? chargeBlock(inputs, message, available)
-                                                                          : bubbleBlock(inputs, message, available);
+    RowBlock content = message.messageType() == ChatMessageType::charge
+                           ? chargeCardBlock(inputs, message, available)
+                           : bubbleBlock(inputs, message, available);
 
     const std::optional<ChatMember> sender = ChatMessageItemExtension::getCreator(message, inputs.room);
     const QString iconUrl = sender ? sender->icon().value_or(QString()) : QString();
@@ -529,8 +200,8 @@ double dualRow(ChatRowLayout& row, double top, const ChatRowInputs& inputs, cons
     } else {
         const AppTextStyle& nameStyle = config.fs_otherNameStyle;
         const double nameHeight = std::ceil(nameStyle.fontSize);
-        RowPiece name = rowText(sender ? sender->name().value_or(QString()) : QString(), nameStyle,
-                                QRectF(kRowPadH + kIcon + 10, top + kRowPadV, std::max(0.0, available - 10), nameHeight));
+        const QRectF nameRect(kRowPadH + kIcon + 10, top + kRowPadV, std::max(0.0, available - 10), nameHeight);
+        RowPiece name = rowText(sender ? sender->name().value_or(QString()) : QString(), nameStyle, nameRect);
         name.shadow = config.otherNameShadowColor;
         row.pieces.push_back(name);
         contentAt = QPointF(kRowPadH + kIcon, top + kRowPadV + nameHeight + 5);

@@ -7,6 +7,7 @@
 #include "app/page/chat_room/chat_message_list_view.h"
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/chat_room/chat_room_scroll_tracker.h"
+#include "app/page/chat_room/chat_room_widgets.h"
 #include "app/page/chat_room/input/calculator/charge_calculator.h"
 #include "app/page/chat_room/input/chat_charge_category.h"
 #include "app/page/chat_room/input/chat_charge_panel.h"
@@ -27,6 +28,7 @@
 #include "tests/app/core/controller/chat/chat_world.h"
 #include "tests/app/core/network_api/api_call_fixture.h"
 #include "tests/app/page/chat_room/chat_room_fixture.h"
+#include "tests/app/page/chat_room/row_looks.h"
 #include "tests/server/server_catalogue.h"
 #include "tests/support/language_scope.h"
 #include "tests/support/look_grabs.h"
@@ -34,6 +36,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QWheelEvent>
 #include <QTemporaryDir>
 #include <QPointer>
@@ -42,6 +45,12 @@
 using namespace chat_test;
 
 namespace {
+
+// The room's colours, light and dark.
+const QColor kRoomGround[] = {QColor(0xEDEDED), QColor(0x111111)};
+const QColor kRoomBlack06[] = {QColor(0x061C00), QColor(0xD5D5D5)};
+const QColor kRoomGray5A[] = {QColor(0x5A5A5A), QColor(0x888888)};
+const QColor kRoomGray99[] = {QColor(0x999999), QColor(0x666666)};
 
 // An input bar controller that records what the room asked of it.
 class RecordingInputBar : public ChatInputPort {
@@ -165,20 +174,65 @@ struct ChatRoomPageTest : ::testing::Test {
         client->chat->findRoom(world.home)->setCategories(
             ChargeResponseCategoryList([&](ChargeResponseCategoryListBuilder& b) { b.list() = *categories.data(); }));
     }
-    // The room in both languages and brightnesses: `shoot` makes a picture, saved in the shots
-    // folder as <name>_<language>_<light|dark>.png.
-    static void everyRoomLook(const QString& name, const std::function<QImage()>& shoot) {
-        QDir().mkpath(QStringLiteral(QB_SHOTS_DIR));
-        for (const char* language : {"zh", "en"}) {
-            RoomLanguage scope(QString::fromLatin1(language));
-            for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
-                AppTheme::instance()->changeThemeMode(mode);
-                const QImage picture = shoot();
-                const QString file = QStringLiteral("%1_%2_%3.png")
-                                         .arg(name, QLatin1String(language), mode == ThemeMode::dark ? "dark" : "light");
-                EXPECT_TRUE(picture.save(QDir(QStringLiteral(QB_SHOTS_DIR)).filePath(file))) << file.toStdString();
-                EXPECT_TRUE(LookGrabs::isVaried(picture)) << file.toStdString();
+    // The rows the list shows whole, placed where the page's picture holds them.
+    static RowLook shownRows(Look& look, ChatRoomPage& page) {
+        RowLook rows(look, 1);
+        ChatMessageListView* list = page.listView();
+        const QPoint viewport = list->viewport()->mapTo(&page, QPoint());
+        for (int i = 0; i < list->rowCount(); ++i) {
+            const QRectF rect = list->rowRect(i);
+            if (rect.top() >= 0 && rect.bottom() <= list->viewport()->height()) {
+                rows.add(list->rowLayout(i), rect.topLeft() + viewport);
             }
+        }
+        return rows;
+    }
+    // What every picture of the room shows: the ledger's name and member count over its totals, the
+    // "more" dots, the list on the room's ground and the input bar at the bottom.
+    void showsTheRoomsFrame(Look& look, ChatRoomPage& page) {
+        const int theme = look.dark() ? 1 : 0;
+        const QColor black11[] = {QColor(0x111111), QColor(0xCECECE)};
+        if (const QWidget* title = look.showsText(QStringLiteral("我们家"))) {
+            look.hasColourAt(inkIn(look.picture(), QRect(title->mapTo(&page, QPoint()), title->size())),
+                             black11[theme], 40);
+        }
+        look.showsText(QStringLiteral("(2)"));
+        const RoomMoreButton* more = nullptr;
+        for (const QWidget* widget : page.findChildren<QWidget*>()) {
+            more = more != nullptr ? more : dynamic_cast<const RoomMoreButton*>(widget);
+        }
+        if (more != nullptr && more->isVisible()) {
+            const QRect box(more->mapTo(&page, QPoint()), more->size());
+            EXPECT_GE(box.right(), page.width() - 20) << look.file().toStdString();
+            look.hasColourAt(box.center(), black11[theme], 40);
+        } else {
+            ADD_FAILURE() << look.file().toStdString() << ": no \"more\" button";
+        }
+        // The totals under the app bar: expense in green on the left, income in amber on the right.
+        if (QWidget* bar = look.showsWidget(QStringLiteral("chatStatisticsBar"))) {
+            const QRect box(bar->mapTo(&page, QPoint()), bar->size());
+            EXPECT_GE(box.top(), page.findChild<QLabel*>(QStringLiteral("chatRoomTitle"))->mapTo(&page, QPoint()).y())
+                << look.file().toStdString();
+            look.hasColourIn(QRect(box.left(), box.top(), box.width() / 2, box.height()), QColor(0x1BD689), 30);
+            look.hasColourIn(QRect(box.center().x(), box.top(), box.width() / 2, box.height()), QColor(0xFFC352),
+                             30);
+        }
+        // A ledger in another zone than the device's: the warning in blue on a 24 px strip under the
+        // totals.
+        const QWidget* strip = page.timeZoneStrip();
+        ChatMessageListView* list = page.listView();
+        const bool zoneDiffers = client->chat->findRoom(world.home)->timeZoneDifferent();
+        EXPECT_EQ(strip->isVisible(), zoneDiffers) << look.file().toStdString();
+        if (zoneDiffers) {
+            EXPECT_EQ(strip->height(), 24) << look.file().toStdString();
+            const QRect warning(strip->mapTo(&page, QPoint()), QSize(strip->width() - 30, strip->height()));
+            look.hasColourAt(inkIn(look.picture(), warning), look.dark() ? QColor(0x8194A2) : QColor(0x6A7595), 40);
+            EXPECT_GE(list->mapTo(&page, QPoint()).y(), warning.bottom()) << look.file().toStdString();
+        }
+        look.hasColourAt(list->viewport(), QPoint(3, list->viewport()->height() / 2), kRoomGround[theme]);
+        if (QWidget* slot = look.showsWidget(QStringLiteral("chatInputBarSlot"))) {
+            EXPECT_EQ(slot->mapTo(&page, QPoint(0, slot->height())).y(), page.height()) << look.file().toStdString();
+            EXPECT_GT(slot->height(), 0) << look.file().toStdString();
         }
     }
     // The room pushed as a page of its own over home, with `bars`.
@@ -802,11 +856,73 @@ TEST_F(ChatRoomPageTest, LooksInBothLanguagesAndThemes) {
         s.addCharge(world.home, world.bobMember, qbtest::ChargeSeed::of(2, 3550, "expense_food", now.addSecs(-600)));
     });
     runTask(client->chat->sync().loadAllRoomsMessages());
-    everyRoomLook(QStringLiteral("chat_room"), [&] {
-        auto page = makePage(world.home);
-        page->resize(520, 760);
+    LookGrabs::everyLook(QStringLiteral("chat_room"), QStringLiteral("chat_room"), [&](Look& look) {
+        const int theme = look.dark() ? 1 : 0;
+        auto page = makePageWithOwnBar(QSize(520, 900));
         flushEvents();
-        return page->grab().toImage();
+        look.grab(page.get());
+        showsTheRoomsFrame(look, *page);
+        RowLook rows = shownRows(look, *page);
+        // Bob's text on the left under his name, in a white bubble; Alice's own in green.
+        rows.showsText(QStringLiteral("Bob"), kRoomGray5A[theme]);
+        const int bob = rows.showsText(QStringLiteral("周末去超市买点菜？"), kRoomBlack06[theme]);
+        if (bob >= 0) {
+            const QRectF bubble = rows.row(bob).content;
+            EXPECT_LT(bubble.left(), 520 / 2) << look.file().toStdString();
+            rows.hasColourAt(bob, QPointF(bubble.left() + 14, bubble.center().y()), QColor(0xFFFFFF), QColor(0x292929));
+        }
+        const QString own = QStringLiteral("收到，晚上一起吃饭 Dinner at seven");
+        const int alice = rows.showsText(own, QColor(0x061C00));
+        if (alice >= 0) {
+            const QRectF bubble = rows.row(alice).content;
+            EXPECT_NEAR(bubble.right(), 520 - 12 - 38, 0.5) << look.file().toStdString();
+            rows.hasColourAt(alice, QPointF(bubble.right() - 14, bubble.center().y()), QColor(0x95EC6A),
+                             QColor(0x3EB575));
+        }
+        // Alice's expense with its shop in a green outline on the right; Bob's salary in amber on the
+        // left with its memo and its amount in orange.
+        const int expense = rows.showsText(QStringLiteral("便利店"), kRoomBlack06[theme]);
+        if (expense >= 0) {
+            const QRectF card = rows.row(expense).content;
+            EXPECT_GT(card.center().x(), 520 / 2) << look.file().toStdString();
+            look.hasColourIn(rows.toPicture(expense, QRectF(card.left(), card.center().y(), 2, 1)), QColor(0x1BD689),
+                             20);
+            rows.showsText(QStringLiteral("-128.50"), kRoomBlack06[theme]);
+        }
+        const int income = rows.showsText(QStringLiteral("三月工资"), kRoomGray99[theme]);
+        if (income >= 0) {
+            const QRectF card = rows.row(income).content;
+            EXPECT_LT(card.center().x(), 520 / 2) << look.file().toStdString();
+            look.hasColourIn(rows.toPicture(income, QRectF(card.right() - 2, card.center().y(), 2, 1)),
+                             QColor(0xFFC352), 20);
+            rows.showsText(QStringLiteral("+12,000.00"), theme == 0 ? QColor(0xF6AC20) : QColor(0xFDBD3E));
+        }
+        page->closeFamily();
+    });
+    LookGrabs::tearDown();
+}
+
+// More than ten new messages: the pill at the right edge, 20 px below the top of the messages.
+TEST_F(ChatRoomPageTest, TheJumperLooksInBothLanguagesAndThemes) {
+    LookGrabs::setUp();
+    seedTexts(14);
+    const auto room = client->chat->findRoom(world.home);
+    LookGrabs::everyLook(QStringLiteral("chat_room"), QStringLiteral("chat_room_jumper"), [&](Look& look) {
+        room->setCounter(room->counter().rebuild([](ChatRoomCounterBuilder& b) { b.newMsgCount() = 11; }));
+        auto page = makePageWithOwnBar(QSize(480, 560));
+        look.grab(page.get());
+        showsTheRoomsFrame(look, *page);
+        ASSERT_TRUE(page->jumper()->isVisible()) << look.file().toStdString();
+        const QRect pill(page->jumper()->mapTo(page.get(), QPoint()), page->jumper()->size());
+        const QRect list(page->listView()->mapTo(page.get(), QPoint()), page->listView()->size());
+        EXPECT_EQ(pill.top(), list.top() + ChatRoomPage::kJumperTop) << look.file().toStdString();
+        EXPECT_EQ(pill.right(), list.right()) << look.file().toStdString();
+        EXPECT_EQ(pill.height(), ChatRoomPage::kJumperHeight) << look.file().toStdString();
+        look.hasColourAt(QPoint(pill.right() - 3, pill.center().y()), Qt::white);
+        look.hasColourAt(inkIn(look.picture(), pill.adjusted(12, 4, -4, -4)),
+                         look.dark() ? QColor(0x21C56F) : QColor(0x09B06F), 40);
+        EXPECT_TRUE(page->jumperText().startsWith(QStringLiteral("11"))) << look.file().toStdString();
+        page->closeFamily();
     });
     LookGrabs::tearDown();
 }
@@ -824,14 +940,28 @@ TEST_F(ChatRoomPageTest, WithAChosenBackgroundLooksInBothLanguagesAndThemes) {
     runTask(client->chat->sync().loadAllRoomsMessages());
     QFile artwork(QStringLiteral(QB_BUNDLE_APP_ASSETS "/assets/images/account_bg.png"));
     ASSERT_TRUE(artwork.open(QIODevice::ReadOnly));
-    const SelectedFile picture = api_test::pickedFile(QStringLiteral("account_bg.png"), artwork.readAll());
+    const QByteArray bytes = artwork.readAll();
+    const SelectedFile picture = api_test::pickedFile(QStringLiteral("account_bg.png"), bytes);
     ASSERT_TRUE(runTask(families->changeChatBackground(world.home, picture)));
-    everyRoomLook(QStringLiteral("chat_room_background"), [&] {
+    LookGrabs::everyLook(QStringLiteral("chat_room"), QStringLiteral("chat_room_background"), [&](Look& look) {
+        const int theme = look.dark() ? 1 : 0;
         auto page = makePage(world.home);
         page->resize(520, 760);
         spinMs(300);  // the picture arrives from the server
         flushEvents();
-        return page->grab().toImage();
+        look.grab(page.get());
+        // The picture covers the list, centred, behind the rows.
+        QWidget* viewport = page->listView()->viewport();
+        const QImage covered = QImage::fromData(bytes).scaled(viewport->size(), Qt::KeepAspectRatioByExpanding,
+                                                              Qt::SmoothTransformation);
+        const QPoint offset((covered.width() - viewport->width()) / 2, (covered.height() - viewport->height()) / 2);
+        for (const QPoint at : {QPoint(3, viewport->height() / 4), QPoint(3, viewport->height() / 2)}) {
+            look.hasColourAt(viewport, at, covered.pixelColor(at + offset), 30);
+        }
+        RowLook rows = shownRows(look, *page);
+        rows.showsText(QStringLiteral("换了个聊天背景"), kRoomBlack06[theme]);
+        rows.showsText(QStringLiteral("Nice background!"), QColor(0x061C00));
+        page->closeFamily();
     });
     LookGrabs::tearDown();
 }
@@ -845,29 +975,30 @@ TEST_F(ChatRoomPageTest, WithThePanelOpenLooksInBothLanguagesAndThemes) {
     });
     runTask(client->chat->sync().loadAllRoomsMessages());
     loadCategories();
-    for (const char* language : {"zh", "en"}) {
-        RoomLanguage scope(QString::fromLatin1(language));
-        for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
-            AppTheme::instance()->changeThemeMode(mode);
-            auto page = makePageWithOwnBar(QSize(640, 900));
-            auto* bar = ownBar(*page);
-            ASSERT_NE(bar, nullptr);
-            QTest::mouseClick(bar->chargeButton(), Qt::LeftButton);
-            QTest::keyClick(bar->panel()->calculator(), Qt::Key_Delete);  // the ledger keeps its entry
-            QTest::keyClicks(bar->panel()->calculator(), QStringLiteral("12.5+3"));
-            EXPECT_EQ(bar->controller().chargeMoney(), Money::fromUnits(1550, 2));
-            spinMs(300);  // the category pictures arrive from the server
-            flushEvents();
-            ASSERT_TRUE(bar->panel()->isVisible());
-            const QImage picture = page->grab().toImage();
-            QDir().mkpath(QStringLiteral(QB_SHOTS_DIR));
-            const QString name = QStringLiteral("chat_room_panel_%1_%2.png")
-                                     .arg(QLatin1String(language), mode == ThemeMode::dark ? "dark" : "light");
-            ASSERT_TRUE(picture.save(QDir(QStringLiteral(QB_SHOTS_DIR)).filePath(name)));
-            EXPECT_TRUE(LookGrabs::isVaried(picture));
-            bar->controller().setIdle();
-            page->closeFamily();
-        }
-    }
+    LookGrabs::everyLook(QStringLiteral("chat_room"), QStringLiteral("chat_room_panel"), [&](Look& look) {
+        const int theme = look.dark() ? 1 : 0;
+        auto page = makePageWithOwnBar(QSize(640, 900));
+        auto* bar = ownBar(*page);
+        ASSERT_NE(bar, nullptr);
+        QTest::mouseClick(bar->chargeButton(), Qt::LeftButton);
+        QTest::keyClick(bar->panel()->calculator(), Qt::Key_Delete);  // the ledger keeps its entry
+        QTest::keyClicks(bar->panel()->calculator(), QStringLiteral("12.5+3"));
+        EXPECT_EQ(bar->controller().chargeMoney(), Money::fromUnits(1550, 2));
+        spinMs(300);  // the category pictures arrive from the server
+        flushEvents();
+        look.grab(page.get());
+        showsTheRoomsFrame(look, *page);
+        // The panel stands whole under the list, which keeps the newest messages in view above it.
+        ASSERT_TRUE(bar->panel()->isVisible()) << look.file().toStdString();
+        const QRect panel(bar->panel()->mapTo(page.get(), QPoint()), bar->panel()->size());
+        const QRect list(page->listView()->mapTo(page.get(), QPoint()), page->listView()->size());
+        EXPECT_TRUE(page->rect().contains(panel)) << look.file().toStdString();
+        EXPECT_LE(list.bottom(), panel.top()) << look.file().toStdString();
+        RowLook rows = shownRows(look, *page);
+        rows.showsText(QStringLiteral("早饭吃什么？"), kRoomBlack06[theme]);
+        rows.showsText(QStringLiteral("-12.50"), kRoomBlack06[theme]);
+        bar->controller().setIdle();
+        page->closeFamily();
+    });
     LookGrabs::tearDown();
 }
