@@ -76,7 +76,6 @@ public:
     ChatMessageListView* listView() const { return _list; }
     ChatStatisticsBar* statisticsBar() const { return _statisticsBar; }
     const ChatRoomViewConfig& viewConfig() const { return _viewConfig; }
-    ChatRoomScrollTracker& scrollTracker() const { return *_tracker; }
     bool showFloatJumper() const { return _showFloatJumper; }
     int newMessageCount() const { return _newMessageCount; }
     // "<n>条新消息" while shown, else empty.

@@ -35,7 +35,7 @@ QCoro::Task<void> ChatRoomScrollTracker::onScroll(double pixels, double max) {
     bool openingPanel = false;
     if (pixels >= max - kOlderZone && max - kOlderZone > lastScrollPixels) {
         if (_actions.loadPrePage) {
-            co_await _actions.loadPrePage();
+            co_await _life.guard(_actions.loadPrePage());
         }
     } else if (gestureStartDirection == scrollDirection && gestureStartPixels.value_or(0) <= kPullThreshold &&
                pixels <= -kPullThreshold && lastScrollPixels > -kPullThreshold) {

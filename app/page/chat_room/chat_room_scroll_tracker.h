@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/utils/gesture/swipe_kind.h"
+#include "common/utils/runtime/lifetime.h"
 
 #include <QObject>
 
@@ -51,4 +52,6 @@ private:
     Actions _actions;
     ClockTimer* _pending;
     std::function<void()> _pendingAction;
+    // The older page may still be loading when the room closes.
+    Lifetime _life;
 };

@@ -1,5 +1,7 @@
 #include "app/page/home/tab_home_page.h"
 
+#include "app/core/controller/chat_controller.h"
+#include "app/core/controller/family_list_scroller.h"
 #include "app/core/init/app_start.h"
 #include "app/core/init/privacy_gate.h"
 #include "app/core/provider/app_main_tab_status.h"
@@ -32,6 +34,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -108,6 +111,25 @@ private:
 
     QString _full;
 };
+
+namespace {
+
+// The chat controller's hold on the home list: it picks the next ledger with unread messages, the
+// page scrolls to its card while it lives.
+class HomeListScroller : public FamilyListScroller {
+public:
+    explicit HomeListScroller(TabHomePage* page) : _page(page) {}
+    void scrollToIndex(int index) override {
+        if (_page != nullptr) {
+            _page->scrollToLedgerAt(index);
+        }
+    }
+
+private:
+    QPointer<TabHomePage> _page;
+};
+
+}  // namespace
 
 TabHomePage::TabHomePage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("tabHomePage"));
@@ -187,6 +209,9 @@ TabHomePage::TabHomePage(QWidget* parent) : QWidget(parent) {
 
     HomeState& state = HomeState::current();
     state.setHomeList(_list);
+    if (auto* chat = ServiceRegistry::instance().find<ChatController>(); chat != nullptr) {
+        chat->setFamilyListScroller(std::make_shared<HomeListScroller>(this));
+    }
     connect(&state, &HomeState::changed, this, [this] { refresh(); });
     connect(&state, &HomeState::ledgerChanged, this, [this](qint64 familyId) { refreshLedger(familyId); });
     connect(&state, &HomeState::activeLedgerChanged, this, [this](qint64) { refresh(); });
@@ -203,6 +228,13 @@ TabHomePage::TabHomePage(QWidget* parent) : QWidget(parent) {
 
 TabHomePage::~TabHomePage() {
     HomeState::current().setHomeList(nullptr);
+}
+
+void TabHomePage::scrollToLedgerAt(int index) {
+    if (index < 0 || index >= _cards.size()) {
+        return;
+    }
+    _list->verticalScrollBar()->setValue(_cards.at(index)->y());
 }
 
 void TabHomePage::_applyPrivacyLock() {

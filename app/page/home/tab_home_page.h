@@ -37,6 +37,9 @@ public:
     // Opening a ledger: its own screen on a phone, beside the list otherwise.
     void onChatRoomTapped(qint64 familyId);
     void onPopMenuClick(OperationEnum operation);
+    // Scrolls the list so that the card of the ledger at `index` begins the visible area: a second
+    // tap on the home tab goes to the next ledger with unread messages.
+    void scrollToLedgerAt(int index);
     // Opens the app bar's menu.
     void openMenu();
 

@@ -70,7 +70,6 @@ public:
     // The parts, for the room screen and the tests.
     ChatInputBarShortcut* shortcuts() const { return _shortcuts; }
     QWidget* idleRow() const { return _idleRow; }
-    QToolButton* switchButton() const { return _switchButton; }
     InputTextEdit* textField() const { return _textField; }
     ChatSpeechInputButton* holdButton() const { return _holdButton; }
     ChatSpeechInputButton* chargeButton() const { return _chargeButton; }

@@ -44,7 +44,6 @@ public:
     // The bound field reports its focus.
     void setHasFocus(bool focus);
     void bind(bool bound) { _bound = bound; }
-    bool isBound() const { return _bound; }
 
 Q_SIGNALS:
     void focusChanged(bool hasFocus);

@@ -27,7 +27,6 @@ public:
     InputTextEdit(InputTextController& text, InputFocusNode& focus, Options options, QWidget* parent = nullptr);
     ~InputTextEdit() override;
 
-    bool isComposing() const { return _composing; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

@@ -22,6 +22,7 @@
 
 #include "common/ui/views/screen_once.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
@@ -252,6 +253,24 @@ TEST_F(HomePageTest, PrivacyLockCoversTheListBeforeItsFirstPaint) {
     EXPECT_TRUE(gate.isLocked());
     EXPECT_FALSE(tab.isVisible());
     gate.unlock();
+}
+
+// The next ledger with unread messages (a second tap on the home tab) begins the visible list.
+TEST_F(HomePageTest, ScrollsToTheCardOfALedger) {
+    TabHomePage tab;
+    tab.resize(375, 300);
+    tab.show();
+    QApplication::processEvents();
+    ASSERT_EQ(tab.cards().size(), 3);
+    QScrollBar* bar = tab.list()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    tab.scrollToLedgerAt(2);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_EQ(bar->value(), std::min(tab.cards()[2]->y(), bar->maximum()));
+    tab.scrollToLedgerAt(3);
+    EXPECT_EQ(bar->value(), std::min(tab.cards()[2]->y(), bar->maximum()));
+    tab.scrollToLedgerAt(0);
+    EXPECT_EQ(bar->value(), 0);
 }
 
 TEST_F(HomePageTest, TabStatusNotifiesOnlyOnChange) {

@@ -29,7 +29,6 @@ public:
     ChargePanelAboveOption option() const { return _option; }
     QString text() const { return _text; }
     bool isOpen() const { return _open; }
-    bool isChanged() const { return _changed; }
     void set(const QString& text, bool changed, bool open, int maxLabelWidth);
 
     QSize sizeHint() const override;
