@@ -18,3 +18,18 @@ function(qb_source_line out item)
   string(REPLACE "<qb:backslash>" "\\" item "${item}")
   set(${out} "${item}" PARENT_SCOPE)
 endfunction()
+
+# The sources (.h and .cpp) below the folders, relative to the root, each folder's sorted; a folder
+# that is not there stops the check.
+function(qb_source_files out root)
+  set(_all)
+  foreach(_folder ${ARGN})
+    if(NOT IS_DIRECTORY "${root}/${_folder}")
+      message(FATAL_ERROR "No folder ${_folder} under ${root}.")
+    endif()
+    file(GLOB_RECURSE _files RELATIVE "${root}" "${root}/${_folder}/*.h" "${root}/${_folder}/*.cpp")
+    list(SORT _files)
+    list(APPEND _all ${_files})
+  endforeach()
+  set(${out} "${_all}" PARENT_SCOPE)
+endfunction()

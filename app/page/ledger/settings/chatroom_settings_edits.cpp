@@ -172,17 +172,7 @@ QCoro::Task<void> ChatroomSettingsPage::changeStatisticsRange() {
     if (!chosen || *chosen < 0 || *chosen >= ranges.size() || families == nullptr || !life.alive()) {
         co_return;
     }
-    auto change = families->changeStatisticsRangeType(_familyId, ranges.at(*chosen));
-    if (!co_await life.guard(ErrorReport::reported(std::move(change), S::current()->familyInfoSaved())) ||
-        !life.alive()) {
-        co_return;
-    }
-    if (const auto controller = roomController()) {
-        ErrorReport::show(co_await life.guard(controller->loadNewestPage()));
-    }
-    if (life.alive()) {
-        _afterOwnChange();
-    }
+    co_await life.guard(_saveThenReload(families->changeStatisticsRangeType(_familyId, ranges.at(*chosen))));
 }
 
 QCoro::Task<void> ChatroomSettingsPage::clickChangeTimeZone() {
@@ -198,11 +188,16 @@ QCoro::Task<void> ChatroomSettingsPage::clickChangeTimeZone() {
         chosen->value == current || !_managerNow()) {
         co_return;
     }
-    if (!co_await life.guard(ErrorReport::reported(families->updateFamilyOption(_familyId, {.timeZone = *chosen->value}),
-                                                   S::current()->familyInfoSaved())) ||
+    co_await life.guard(_saveThenReload(families->updateFamilyOption(_familyId, {.timeZone = *chosen->value})));
+}
+
+QCoro::Task<void> ChatroomSettingsPage::_saveThenReload(QCoro::Task<FamilyResult<>> change) {
+    const LifeToken life = _life.token();
+    if (!co_await life.guard(ErrorReport::reported(std::move(change), S::current()->familyInfoSaved())) ||
         !life.alive()) {
         co_return;
     }
+    // The change is a message of the room: its newest page shows it.
     if (const auto controller = roomController()) {
         ErrorReport::show(co_await life.guard(controller->loadNewestPage()));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/controller/family_results.h"
 #include "app/core/network_api/family/family_response_detail.h"
 #include "app/page/ledger/settings/ledger_settings_roles.h"
 #include "common/ui/dialog/dialog_route.h"
@@ -73,6 +74,9 @@ private:
     void _readMember();
     bool _managerNow() const;
     void _afterOwnChange();
+    // Saves a ledger option (the saved notice or the failure told), then reloads the room's newest
+    // page and this page.
+    QCoro::Task<void> _saveThenReload(QCoro::Task<FamilyResult<>> change);
     QWidget* _memberGrid(const FamilyResponseDetail& detail, const LedgerSettingsRoles& roles);
     // The side of a member's picture for the page's width: five tiles to a row.
     int _tileSize() const;
