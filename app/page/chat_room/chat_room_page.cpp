@@ -159,8 +159,6 @@ void ChatRoomPage::_build() {
 
     _timeZoneStrip = new RoomTimeZoneStrip([this]() { clickGotoSetting(); });
     _timeZoneStrip->setFixedHeight(int(ChatRoomViewConfig::kTimeZoneStripHeight));
-    _timeZoneText = new QLabel(_timeZoneStrip);
-    _timeZoneText->setAttribute(Qt::WA_TransparentForMouseEvents);
     _timeZoneStrip->hide();
     layout->addWidget(_timeZoneStrip);
 
@@ -237,7 +235,7 @@ void ChatRoomPage::_rebuild() {
     const AppThemeExtension& ext = getAppThemeExt(this);
     ext.f_17_black11().applyTo(_title);
     ext.f_17_black11().applyTo(_count);
-    ext.f_12_blue().applyTo(_timeZoneText);
+    ext.f_12_blue().applyTo(_timeZoneStrip->label());
     _showLedger();
     _showViewSettings();
     _followActiveLedger();
@@ -251,8 +249,7 @@ void ChatRoomPage::_showLedger() {
     _list->setInputs(&_viewConfig, _rowRoom);
     const bool tzDifferent = room && room->timeZoneDifferent();
     _timeZoneStrip->setVisible(tzDifferent);
-    _timeZoneText->setText(room ? room->timeZoneWaring() : QString());
-    _timeZoneText->setGeometry(12, 0, std::max(0, _timeZoneStrip->width() - 40), _timeZoneStrip->height());
+    _timeZoneStrip->setWarning(room ? room->timeZoneWaring() : QString());
     _refreshTitle();
 }
 
@@ -505,7 +502,7 @@ QWidget* ChatRoomPage::jumper() const {
     return _jumper;
 }
 
-QWidget* ChatRoomPage::timeZoneStrip() const {
+RoomTimeZoneStrip* ChatRoomPage::timeZoneStrip() const {
     return _timeZoneStrip;
 }
 
@@ -623,7 +620,6 @@ QCoro::Task<void> ChatRoomPage::_showMenu(ChatMessageItem message, QRect content
 void ChatRoomPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     _viewConfig.update(this, QSizeF(size()));
-    _timeZoneText->setGeometry(12, 0, std::max(0, _timeZoneStrip->width() - 40), _timeZoneStrip->height());
     _refreshTitle();
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+class RoomTimeZoneStrip;
 class AppBarNormal;
 class ChatMessageListView;
 class ChatRoom;
@@ -81,7 +82,7 @@ public:
     // "<n>条新消息" while shown, else empty.
     QString jumperText() const;
     QWidget* jumper() const;
-    QWidget* timeZoneStrip() const;
+    RoomTimeZoneStrip* timeZoneStrip() const;
     QString titleText() const;
     // Opens the message menu of a row as a long press at the middle of its content does.
     void openMessageMenu(int viewIndex);
@@ -130,8 +131,7 @@ private:
     QLabel* _title = nullptr;
     QLabel* _count = nullptr;
     ChatStatisticsBar* _statisticsBar = nullptr;
-    QWidget* _timeZoneStrip = nullptr;
-    QLabel* _timeZoneText = nullptr;
+    RoomTimeZoneStrip* _timeZoneStrip = nullptr;
     QWidget* _messageArea = nullptr;
     ChatMessageListView* _list = nullptr;
     RoomJumper* _jumper = nullptr;

@@ -6,6 +6,7 @@
 #include "app/page/chat_room/chat_room_page.h"
 
 #include <QMouseEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -28,6 +29,28 @@ void RoomMoreButton::paintEvent(QPaintEvent*) {
     for (int i = -1; i <= 1; ++i) {
         painter.drawEllipse(centre + QPointF(i * 7, 0), 2.2, 2.2);
     }
+}
+
+RoomTimeZoneStrip::RoomTimeZoneStrip(std::function<void()> onTap, QWidget* parent)
+    : RoomTapArea(std::move(onTap), parent), _label(new QLabel(this)) {
+    _label->setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void RoomTimeZoneStrip::setWarning(const QString& warning) {
+    _warning = warning;
+    _fit();
+}
+
+void RoomTimeZoneStrip::resizeEvent(QResizeEvent* event) {
+    RoomTapArea::resizeEvent(event);
+    _fit();
+}
+
+void RoomTimeZoneStrip::_fit() {
+    // 12 px before the text, the chevron's 28 px after it.
+    const int width = std::max(0, this->width() - 40);
+    _label->setGeometry(12, 0, width, height());
+    _label->setText(_label->fontMetrics().elidedText(_warning, Qt::ElideRight, width));
 }
 
 void RoomTimeZoneStrip::paintEvent(QPaintEvent*) {

@@ -7,6 +7,7 @@
 #include <optional>
 
 class ChatMessageListView;
+class QLabel;
 
 // A widget that reports a release of the left button.
 class RoomTapArea : public QWidget {
@@ -33,10 +34,22 @@ protected:
 // The time-zone strip: the warning in blue, a chevron, a thin line along the bottom.
 class RoomTimeZoneStrip : public RoomTapArea {
 public:
-    using RoomTapArea::RoomTapArea;
+    explicit RoomTimeZoneStrip(std::function<void()> onTap, QWidget* parent = nullptr);
+
+    // The warning, on one line, cut with an ellipsis where the strip is too narrow for it.
+    void setWarning(const QString& warning);
+    const QString& warning() const { return _warning; }
+    QLabel* label() const { return _label; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void _fit();
+
+    QLabel* _label;
+    QString _warning;
 };
 
 // The area of the messages: the list filling it and the jumper above it.

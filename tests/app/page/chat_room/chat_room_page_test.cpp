@@ -219,7 +219,7 @@ struct ChatRoomPageTest : ::testing::Test {
         }
         // A ledger in another zone than the device's: the warning in blue on a 24 px strip under the
         // totals.
-        const QWidget* strip = page.timeZoneStrip();
+        const RoomTimeZoneStrip* strip = page.timeZoneStrip();
         ChatMessageListView* list = page.listView();
         const bool zoneDiffers = client->chat->findRoom(world.home)->timeZoneDifferent();
         EXPECT_EQ(strip->isVisible(), zoneDiffers) << look.file().toStdString();
@@ -228,6 +228,15 @@ struct ChatRoomPageTest : ::testing::Test {
             const QRect warning(strip->mapTo(&page, QPoint()), QSize(strip->width() - 30, strip->height()));
             look.hasColourAt(inkIn(look.picture(), warning), look.dark() ? QColor(0x8194A2) : QColor(0x6A7595), 40);
             EXPECT_GE(list->mapTo(&page, QPoint()).y(), warning.bottom()) << look.file().toStdString();
+            // On one line, whole where it fits, else cut with an ellipsis before the chevron.
+            const QLabel* text = strip->label();
+            const QString shown = text->text();
+            EXPECT_FALSE(strip->warning().isEmpty());
+            EXPECT_LE(text->fontMetrics().horizontalAdvance(shown), text->width()) << look.file().toStdString();
+            EXPECT_LE(text->geometry().right(), strip->width() - 28) << look.file().toStdString();
+            EXPECT_TRUE(shown == strip->warning() || (shown.endsWith(QChar(0x2026)) &&
+                                                      strip->warning().startsWith(shown.chopped(1))))
+                << shown.toStdString();
         }
         look.hasColourAt(list->viewport(), QPoint(3, list->viewport()->height() / 2), kRoomGround[theme]);
         if (QWidget* slot = look.showsWidget(QStringLiteral("chatInputBarSlot"))) {
