@@ -59,6 +59,7 @@
 #include "tests/support/window_walk.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
@@ -587,7 +588,15 @@ void walkChargeDetailFromList(ChatroomStatisticsPage* page) {
     }
     const ChatMessageItem message = *list->model()->messageAt(0);
     const QRect row = list->view()->visualRect(list->model()->index(0));
-    tap(list->view()->viewport(), QPoint(row.left() + 60, row.bottom() - 20));  // on the charge, below its day
+    // The secondary button on the card opens the room's message menu; Escape closes it.
+    const QPoint onCharge(row.left() + 60, row.bottom() - 20);  // on the charge, below its day
+    QContextMenuEvent secondary(QContextMenuEvent::Mouse, onCharge, list->view()->viewport()->mapToGlobal(onCharge));
+    QApplication::sendEvent(list->view()->viewport(), &secondary);
+    if (waitFor([] { return currentMessageMenuPanel() != nullptr; }, QStringLiteral("the message menu of a statistics card"))) {
+        pressEscape(currentMessageMenuPanel());
+        waitFor([] { return currentMessageMenuPanel() == nullptr; }, QStringLiteral("the statistics card's menu closed"));
+    }
+    tap(list->view()->viewport(), onCharge);
     const QString detail = QStringLiteral("/chatroom/charge/detail");
     if (!waitFor([&] { return routeName() == detail; }, QStringLiteral("the charge detail from the statistics list"))) {
         return;
