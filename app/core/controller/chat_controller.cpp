@@ -112,12 +112,12 @@ std::optional<qint64> ChatController::activeFamilyId() const {
 }
 
 std::vector<std::shared_ptr<ChatRoom>> ChatController::rooms() const {
-    const auto families = _rooms->families();
+    const auto& families = _rooms->listed();
     return std::vector<std::shared_ptr<ChatRoom>>(families.begin(), families.end());
 }
 
 std::shared_ptr<ChatRoom> ChatController::findRoom(std::optional<qint64> familyId) const {
-    return _rooms->findChatRoom(familyId);
+    return _rooms->find(familyId);
 }
 
 std::shared_ptr<ChatRoomController> ChatController::getChatRoomController(std::optional<qint64> familyId,
@@ -126,19 +126,21 @@ std::shared_ptr<ChatRoomController> ChatController::getChatRoomController(std::o
     if (!room) {
         room = findRoom(familyId);
     }
-    const std::optional<qint64> id = familyId ? familyId : (room ? std::optional<qint64>(room->familyId()) : std::nullopt);
-    // The ledger's room of this sign-in holds its controller, also while the ledger is not listed.
-    const std::shared_ptr<ChatRoom> held = id ? _rooms->findLedger(*id) : nullptr;
-    if (held && held->controller()) {
-        return held->controller();
+    if (!room) {
+        return {};
     }
-    if (!canCreate || !room) {
+    // The ledger's room of this sign-in holds its controller, also while the ledger is not listed; a
+    // room of an earlier sign-in keeps none: nothing would let go of it.
+    const bool ours = _rooms->holds(*room);
+    if (ours && room->controller()) {
+        return room->controller();
+    }
+    if (!canCreate) {
         return {};
     }
     auto controller =
         std::make_shared<ChatRoomController>(static_cast<ChatRoomOperations&>(*this), room, room->messages());
-    // A room of an earlier sign-in keeps none: nothing would let go of it.
-    if (room == _rooms->findLedger(room->familyId())) {
+    if (ours) {
         room->setController(controller);
     }
     return controller;

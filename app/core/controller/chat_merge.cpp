@@ -17,7 +17,7 @@ ChatMerge::ChatMerge(ChatRoomDataManager& rooms, ChatMessageDataManager& message
 ChatMerge::~ChatMerge() = default;
 
 std::shared_ptr<ChatRoom> ChatMerge::findRoom(std::optional<qint64> familyId) const {
-    return _rooms.findChatRoom(familyId);
+    return _rooms.find(familyId);
 }
 
 qint64 ChatMerge::userId() const {

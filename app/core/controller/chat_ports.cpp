@@ -84,7 +84,7 @@ void ChatLedgers::notifyFamilies() {}
 
 QCoro::Task<std::shared_ptr<ChatRoom>> ChatLedgers::reloadFamilyDetail(qint64 familyId) {
     const auto* rooms = ServiceRegistry::instance().find<ChatRoomDataManager>();
-    co_return rooms != nullptr ? rooms->findChatRoom(familyId) : nullptr;
+    co_return rooms != nullptr ? rooms->find(familyId) : nullptr;
 }
 
 void ChatLedgers::reloadFamilyCategories(qint64) {}

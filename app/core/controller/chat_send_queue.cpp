@@ -370,7 +370,7 @@ bool ChatSendQueue::trySendFailedMessage(std::optional<qint64> familyId) {
 }
 
 void ChatSendQueue::resendFailedMessages() {
-    for (const auto& room : _uses.rooms.families()) {
+    for (const auto& room : _uses.rooms.listed()) {
         trySendFailedMessage(room->familyId());
     }
 }

@@ -105,7 +105,7 @@ QCoro::Task<int> ChatSync::loadCachedRoomsMessages() {
     Log::d(QStringLiteral("loadCachedRoomsMessages..."));
     const LifeToken session = _session.token();
     int read = 0;
-    for (const auto& room : _uses.rooms.families()) {
+    for (const auto& room : _uses.rooms.listed()) {
         const qint64 id = room->familyId();
         co_await session.guard(_uses.messages.loadRoomCached(id));
         ++read;
@@ -211,7 +211,7 @@ QCoro::Task<ChatLoadResult> ChatSync::loadAllRoomsMessages() {
 
 QList<FamilyMessageRequest> ChatSync::getFamilyMessageRequest() {
     QList<FamilyMessageRequest> requests;
-    for (const auto& room : _uses.rooms.families()) {
+    for (const auto& room : _uses.rooms.listed()) {
         const qint64 id = room->familyId();
         const qint64 msgId = getMaxMsgIdForRequest(id);
         requests << FamilyMessageRequest(id, room->myMemberId(), msgId,

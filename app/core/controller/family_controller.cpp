@@ -62,7 +62,7 @@ void FamilyController::_notifyAll() {
 
 QList<std::shared_ptr<ChatRoom>> FamilyController::families() const {
     ChatRoomDataManager* manager = _manager();
-    return manager != nullptr ? manager->families() : QList<std::shared_ptr<ChatRoom>>();
+    return manager != nullptr ? manager->listed() : QList<std::shared_ptr<ChatRoom>>();
 }
 
 int FamilyController::familyCount() const {
@@ -96,13 +96,13 @@ std::shared_ptr<ChatRoom> FamilyController::activeFamily() const {
         return nullptr;
     }
     const int index = manager->activeFamilyIndex();
-    const QList<std::shared_ptr<ChatRoom>> rooms = manager->families();
+    const QList<std::shared_ptr<ChatRoom>> rooms = manager->listed();
     return index >= 0 && index < rooms.size() ? rooms.at(index) : nullptr;
 }
 
 std::shared_ptr<ChatRoom> FamilyController::findFamily(std::optional<qint64> familyId) const {
     const ChatRoomDataManager* manager = _manager();
-    return manager != nullptr && familyId ? manager->findChatRoom(familyId) : nullptr;
+    return manager != nullptr && familyId ? manager->find(familyId) : nullptr;
 }
 
 std::optional<FamilyResponseMember> FamilyController::findFamilyMember(qint64 familyId,

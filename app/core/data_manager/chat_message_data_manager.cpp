@@ -16,8 +16,8 @@ ChatMessageDataManager* ChatMessageDataManager::find() {
 
 std::vector<qint64> ChatMessageDataManager::familyIds() const {
     std::vector<qint64> ids;
-    ids.reserve(_rooms.ledgers().size());
-    for (const auto& room : _rooms.ledgers()) {
+    ids.reserve(_rooms.rooms().size());
+    for (const auto& room : _rooms.rooms()) {
         ids.push_back(room->familyId());
     }
     return ids;
@@ -25,7 +25,7 @@ std::vector<qint64> ChatMessageDataManager::familyIds() const {
 
 std::vector<std::shared_ptr<ChatMessageList>> ChatMessageDataManager::_userLists() const {
     std::vector<std::shared_ptr<ChatMessageList>> lists;
-    for (const auto& room : _rooms.ledgers()) {
+    for (const auto& room : _rooms.rooms()) {
         if (_userId && room->messages()->userId() == *_userId) {
             lists.push_back(room->messages());
         }
@@ -55,7 +55,7 @@ QCoro::Task<void> ChatMessageDataManager::doLogout() {
 }
 
 std::shared_ptr<ChatMessageList> ChatMessageDataManager::getMessageList(qint64 familyId) {
-    if (const auto room = _rooms.ledger(familyId)) {
+    if (const auto room = _rooms.find(familyId)) {
         return room->messages();
     }
     Log::w(QStringLiteral("ChatMessageDataManager: list of ledger %1 asked for before sign-in").arg(familyId));
@@ -80,7 +80,7 @@ QCoro::Task<bool> ChatMessageDataManager::loadRoomCached(qint64 familyId) {
 }
 
 QCoro::Task<void> ChatMessageDataManager::saveCache() {
-    const auto rooms = _rooms.ledgers();
+    const auto rooms = _rooms.rooms();
     for (const auto& room : rooms) {
         const std::shared_ptr<ChatMessageList> list = room->messages();
         co_await _life.guard(list->saveCache());

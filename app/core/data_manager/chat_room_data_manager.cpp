@@ -65,7 +65,7 @@ QCoro::Task<void> ChatRoomDataManager::doLogout() {
     if (session != _session) {
         co_return;  // a new sign-in started meanwhile and owns the state
     }
-    _roomList.clear();
+    _setListed({});
     dropControllers();
     _rooms.clear();
     _userId.reset();
@@ -83,7 +83,7 @@ QCoro::Task<void> ChatRoomDataManager::_closeDb() {
     }
     // The rooms' message caches, then all four boxes: a box left registered would keep the previous
     // user's data open for the run.
-    const auto rooms = _rooms;
+    const auto rooms = this->rooms();
     for (const auto& room : rooms) {
         co_await _life.guard(room->messages()->closeDb());
     }
@@ -117,44 +117,50 @@ void ChatRoomDataManager::_startFlushCache() {
 
 // ---- the room list ----
 
-std::shared_ptr<ChatRoom> ChatRoomDataManager::findLedger(qint64 familyId) const {
-    for (const auto& room : _rooms) {
-        if (room->familyId() == familyId) {
-            return room;
-        }
-    }
-    return nullptr;
-}
-
-std::shared_ptr<ChatRoom> ChatRoomDataManager::ledger(qint64 familyId) {
+std::shared_ptr<ChatRoom> ChatRoomDataManager::_room(qint64 familyId) {
     if (!_valuesBox || !_categoryBox || !_familyBox || !_userId) {
         Log::w(QStringLiteral("ChatRoomDataManager: no boxes for the room of ledger %1").arg(familyId));
         return nullptr;
     }
-    const auto made = std::find_if(_rooms.begin(), _rooms.end(), [familyId](const std::shared_ptr<ChatRoom>& room) {
-        return room->familyId() == familyId;
-    });
-    if (made != _rooms.end()) {
-        const ChatRoom& room = **made;
-        if (room.valuesBox() == _valuesBox && room.categoryBox() == _categoryBox && room.familyBox() == _familyBox) {
-            return *made;
-        }
-        (*made)->setController(nullptr);
-        _rooms.erase(made);
+    std::shared_ptr<ChatRoom>& slot = _rooms[familyId];
+    if (slot && (slot->valuesBox() != _valuesBox || slot->categoryBox() != _categoryBox ||
+                 slot->familyBox() != _familyBox)) {
+        slot->setController(nullptr);
+        slot.reset();
     }
-    auto room = std::make_shared<ChatRoom>(familyId, _valuesBox, _categoryBox, _familyBox, *_userId);
-    _rooms.push_back(room);
-    return room;
+    if (!slot) {
+        slot = std::make_shared<ChatRoom>(familyId, _valuesBox, _categoryBox, _familyBox, *_userId);
+    }
+    return slot;
+}
+
+void ChatRoomDataManager::_setListed(QList<std::shared_ptr<ChatRoom>> listed) {
+    _listed = std::move(listed);
+    _listedIds.clear();
+    for (const auto& room : std::as_const(_listed)) {
+        _listedIds.insert(room->familyId());
+    }
+}
+
+std::shared_ptr<ChatRoom> ChatRoomDataManager::find(std::optional<qint64> familyId) const {
+    if (!familyId || !_listedIds.contains(*familyId)) {
+        return nullptr;
+    }
+    return _rooms.value(*familyId);
+}
+
+std::vector<std::shared_ptr<ChatRoom>> ChatRoomDataManager::rooms() const {
+    return std::vector<std::shared_ptr<ChatRoom>>(_rooms.cbegin(), _rooms.cend());
 }
 
 void ChatRoomDataManager::dropControllers() {
-    for (const auto& room : _rooms) {
+    for (const auto& room : std::as_const(_rooms)) {
         room->setController(nullptr);
     }
 }
 
 void ChatRoomDataManager::readCache() {
-    _roomList.clear();
+    QList<std::shared_ptr<ChatRoom>> listed;
     for (const QString& text : familyIdList()) {
         bool ok = false;
         const qint64 familyId = text.trimmed().toLongLong(&ok);
@@ -162,10 +168,11 @@ void ChatRoomDataManager::readCache() {
             Log::w(QStringLiteral("ChatRoomDataManager.readCache: skipped ledger id \"%1\"").arg(text));
             continue;
         }
-        if (auto room = ledger(familyId); room && !_roomList.contains(room)) {
-            _roomList.append(std::move(room));
+        if (auto room = _room(familyId); room && !listed.contains(room)) {
+            listed.append(std::move(room));
         }
     }
+    _setListed(std::move(listed));
 }
 
 QStringList ChatRoomDataManager::familyIdList() const {
@@ -195,36 +202,21 @@ void ChatRoomDataManager::setFamilyIdList(const QStringList& ids) {
                  QStringLiteral("ChatRoomDataManager.setFamilyIdList"));
 }
 
-QList<std::shared_ptr<ChatRoom>> ChatRoomDataManager::families() const {
-    return _roomList;
-}
-
-std::shared_ptr<ChatRoom> ChatRoomDataManager::findChatRoom(std::optional<qint64> familyId) const {
-    if (!familyId || *familyId < 0) {
-        return nullptr;
-    }
-    for (const auto& room : _roomList) {
-        if (room->familyId() == *familyId) {
-            return room;
-        }
-    }
-    return nullptr;
-}
-
 void ChatRoomDataManager::setFamilies(const std::optional<ImmutableList<FamilyResponseDetail>>& families) {
-    _roomList.clear();
+    QList<std::shared_ptr<ChatRoom>> listed;
     if (families && _valuesBox) {
         const QDateTime now = Clock::instance().now();
         for (const FamilyResponseDetail& detail : *families) {
-            auto room = ledger(detail.familyId());
-            if (!room || _roomList.contains(room)) {
+            auto room = _room(detail.familyId());
+            if (!room || listed.contains(room)) {
                 continue;
             }
             room->setFamilyDetail(detail);
             room->familyDetailTime = now;
-            _roomList.append(std::move(room));
+            listed.append(std::move(room));
         }
     }
+    _setListed(std::move(listed));
     updateFamilyDataUpdateTime();
     _startFlushCache();
 }
@@ -235,13 +227,15 @@ void ChatRoomDataManager::updateFamilyDetail(const FamilyResponseDetail& detail)
         Log::w(QStringLiteral("ChatRoomDataManager.updateFamilyDetail: no ledger %1").arg(familyId));
         return;
     }
-    auto room = findChatRoom(familyId);
+    auto room = find(familyId);
     if (!room) {
-        room = ledger(familyId);
+        room = _room(familyId);
         if (!room) {
             return;
         }
-        _roomList.append(room);
+        auto listed = _listed;
+        listed.append(room);
+        _setListed(std::move(listed));
     }
     room->setFamilyDetail(detail);
     room->familyDetailTime = Clock::instance().now();
@@ -249,14 +243,16 @@ void ChatRoomDataManager::updateFamilyDetail(const FamilyResponseDetail& detail)
 }
 
 void ChatRoomDataManager::unfollowFamily(qint64 familyId) {
-    _roomList.removeIf([familyId](const std::shared_ptr<ChatRoom>& room) { return room->familyId() == familyId; });
+    auto listed = _listed;
+    listed.removeIf([familyId](const std::shared_ptr<ChatRoom>& room) { return room->familyId() == familyId; });
+    _setListed(std::move(listed));
     updateFamilyDataUpdateTime();
     _startFlushCache();
 }
 
 void ChatRoomDataManager::updateFamilyDataUpdateTime() {
     QStringList ids;
-    for (const auto& room : _roomList) {
+    for (const auto& room : _listed) {
         ids << QString::number(room->familyId());
     }
     setFamilyIdList(ids);
@@ -297,8 +293,8 @@ int ChatRoomDataManager::activeFamilyIndex() const {
     if (!familyId || *familyId <= 0) {
         return -1;
     }
-    for (int i = 0; i < _roomList.size(); ++i) {
-        if (_roomList[i]->familyId() == *familyId) {
+    for (int i = 0; i < _listed.size(); ++i) {
+        if (_listed[i]->familyId() == *familyId) {
             return i;
         }
     }
@@ -312,7 +308,7 @@ void ChatRoomDataManager::leaveRoom() {
 // ---- messages, counters and statistics ----
 
 bool ChatRoomDataManager::hasNewMessage() const {
-    return std::any_of(_roomList.begin(), _roomList.end(),
+    return std::any_of(_listed.begin(), _listed.end(),
                        [](const std::shared_ptr<ChatRoom>& room) { return room->hasNewMessage(); });
 }
 
@@ -333,7 +329,7 @@ void ChatRoomDataManager::updateLastMessageAndCounter(qint64 familyId, ChatRoom*
     }
     std::shared_ptr<ChatRoom> found;
     if (!room) {
-        found = findChatRoom(familyId);
+        found = find(familyId);
         room = found.get();
     }
     if (!room) {
@@ -350,7 +346,7 @@ bool ChatRoomDataManager::updateStatistics(qint64 familyId, const ChargeOverview
                                            ChatRoom* room) {
     std::shared_ptr<ChatRoom> found;
     if (!room) {
-        found = findChatRoom(familyId);
+        found = find(familyId);
         room = found.get();
     }
     if (!room) {
@@ -363,7 +359,7 @@ bool ChatRoomDataManager::updateStatistics(qint64 familyId, const ChargeOverview
 // ---- members and icons ----
 
 std::optional<ChatMember> ChatRoomDataManager::getChatMember(qint64 familyId, std::optional<qint64> memId) const {
-    const auto room = findChatRoom(familyId);
+    const auto room = find(familyId);
     return room ? room->getChatMember(memId) : std::nullopt;
 }
 
@@ -371,7 +367,7 @@ std::optional<FamilyResponseMember> ChatRoomDataManager::findMember(std::optiona
     if (!memId) {
         return std::nullopt;
     }
-    for (const auto& room : _roomList) {
+    for (const auto& room : _listed) {
         const auto detail = room->familyDetail();
         if (!detail) {
             continue;
@@ -385,7 +381,7 @@ std::optional<FamilyResponseMember> ChatRoomDataManager::findMember(std::optiona
 }
 
 std::shared_ptr<const ChatRoomInfo> ChatRoomDataManager::findRoom(qint64 familyId) const {
-    return findChatRoom(familyId);
+    return find(familyId);
 }
 
 QString ChatRoomDataManager::getCategoryIconUrl(std::optional<qint64> familyId, std::optional<qint64> iconId,
@@ -394,7 +390,7 @@ QString ChatRoomDataManager::getCategoryIconUrl(std::optional<qint64> familyId, 
     const auto isAddress = [](const std::optional<QString>& text) { return text && isUrl(*text); };
     std::optional<QString> result = iconUrl;
     if (familyId && !isAddress(result)) {
-        if (const auto room = findChatRoom(*familyId)) {
+        if (const auto room = find(*familyId)) {
             if (const auto category = room->findCategory(categoryKey)) {
                 result = category->iconUrl();
             }

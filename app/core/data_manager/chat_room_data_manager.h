@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -69,16 +70,15 @@ public:
     QStringList familyIdList() const;
     void setFamilyIdList(const QStringList& ids);
 
-    // A copy of the room list.
-    QList<std::shared_ptr<ChatRoom>> families() const;
-    // The first room of the ledger list; none for a negative id.
-    std::shared_ptr<ChatRoom> findChatRoom(std::optional<qint64> familyId) const;
-    // The ledger's room of this sign-in, listed or not; none when the ledger has none.
-    std::shared_ptr<ChatRoom> findLedger(qint64 familyId) const;
-    // The same, made (not listed) when the ledger has none; none while no boxes are open.
-    std::shared_ptr<ChatRoom> ledger(qint64 familyId);
-    // Every room of this sign-in, listed or not, in the order they were made.
-    const std::vector<std::shared_ptr<ChatRoom>>& ledgers() const { return _rooms; }
+    // The rooms of the ledger list, in its order.
+    const QList<std::shared_ptr<ChatRoom>>& listed() const { return _listed; }
+    // The room of a ledger the user has (one of the list); none for any other id.
+    std::shared_ptr<ChatRoom> find(std::optional<qint64> familyId) const;
+    // Every room of this sign-in, listed or not (a ledger that left the list keeps its room, so it
+    // finds the same object when it comes back).
+    std::vector<std::shared_ptr<ChatRoom>> rooms() const;
+    // Whether the room is this sign-in's room of its ledger.
+    bool holds(const ChatRoom& room) const { return _rooms.value(room.familyId()).get() == &room; }
     // Lets go of every room's controller (sign-out).
     void dropControllers();
     // The room list becomes one room per ledger of the list, in its order, each stored with its
@@ -119,6 +119,10 @@ public:
                                const std::optional<QString>& iconUrl) const override;
 
 private:
+    // The ledger's room of this sign-in, made when it has none; none while no boxes are open. Only
+    // a ledger list or a ledger's detail makes rooms.
+    std::shared_ptr<ChatRoom> _room(qint64 familyId);
+    void _setListed(QList<std::shared_ptr<ChatRoom>> listed);
     void _updateNewMessageFlag();
     void _startFlushCache();
     QCoro::Task<void> _closeDb();
@@ -128,9 +132,11 @@ private:
     std::shared_ptr<StorageBase> _categoryBox;
     std::shared_ptr<StorageBase> _familyBox;
     std::optional<qint64> _userId;
-    QList<std::shared_ptr<ChatRoom>> _roomList;
-    // Every room made since the user's boxes were opened, listed or not, in the order made.
-    std::vector<std::shared_ptr<ChatRoom>> _rooms;
+    // Every room made since the user's boxes were opened, listed or not, by ledger id.
+    QHash<qint64, std::shared_ptr<ChatRoom>> _rooms;
+    // The rooms of the ledger list, in its order, and their ids.
+    QList<std::shared_ptr<ChatRoom>> _listed;
+    QSet<qint64> _listedIds;
     // Moves on at every sign-in and sign-out: an `init` that a sign-out overtook stops.
     quint64 _session = 0;
     Lifetime _life;

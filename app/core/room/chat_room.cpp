@@ -34,8 +34,8 @@ std::optional<QVariant> chatRoomLooseValue(const StorageValue& value, const QStr
     }
 }
 
-bool chatRoomReadBool(const std::shared_ptr<StorageBase>& box, const QString& key) {
-    const auto loose = chatRoomLooseValue(chat_room_box::read(box, key), key);
+bool chatRoomReadBool(const StorageValue& value, const QString& key) {
+    const auto loose = chatRoomLooseValue(value, key);
     if (!loose) {
         return false;
     }
@@ -114,10 +114,35 @@ QString ChatRoom::_key(const char* suffix) const {
     return QString::number(_familyId) + QLatin1String(suffix);
 }
 
+template <typename T, typename Read>
+const std::optional<T>& ChatRoom::_load(Slot<T>& slot, const std::shared_ptr<StorageBase>& box, const QString& key,
+                                        Read read) const {
+    if (!slot.loaded) {
+        slot.value = read(chat_room_box::read(box, key));
+        // Without a box nothing was read: ask again once there may be one.
+        slot.loaded = box != nullptr;
+    }
+    return slot.value;
+}
+
+template <typename T>
+const std::optional<T>& ChatRoom::_load(Slot<T>& slot, const std::shared_ptr<StorageBase>& box,
+                                        const QString& key) const {
+    return _load(slot, box, key, [](const StorageValue& value) { return value.as<T>(); });
+}
+
+template <typename T>
+void ChatRoom::_store(Slot<T>& slot, const std::shared_ptr<StorageBase>& box, const QString& key, const T& value,
+                      StorageValue stored) {
+    slot.value = value;
+    slot.loaded = true;
+    chat_room_box::write(box, key, std::move(stored));
+}
+
 // ---- ChatRoomInfo ----
 
 std::optional<FamilyResponseDetail> ChatRoom::familyDetail() const {
-    return chat_room_box::read(_familyBox, _key("_familyDetail")).as<FamilyResponseDetail>();
+    return _load(_detail, _familyBox, _key("_familyDetail"));
 }
 
 std::optional<ChargeResponseCategoryItem> ChatRoom::findCategory(const std::optional<QString>& key) const {
@@ -133,14 +158,14 @@ std::optional<ChargeResponseCategoryItem> ChatRoom::getCategoryParentBig(const s
 // ---- stored values ----
 
 ChatRoomCounter ChatRoom::counter() const {
-    return chat_room_box::read(_valuesBox, _key("_counter")).as<ChatRoomCounter>().value_or(ChatRoomCounter());
+    return _load(_counter, _valuesBox, _key("_counter")).value_or(ChatRoomCounter());
 }
 
 void ChatRoom::setCounter(const ChatRoomCounter& counter) {
     if (counter == this->counter()) {
         return;
     }
-    chat_room_box::write(_valuesBox, _key("_counter"), counter);
+    _store(_counter, _valuesBox, _key("_counter"), counter, counter);
     Q_EMIT counterChanged();
 }
 
@@ -161,11 +186,11 @@ void ChatRoom::setMaxMsgId(qint64 maxMsgId) {
 }
 
 std::optional<ChatMessageItem> ChatRoom::lastMessage() const {
-    return chat_room_box::read(_valuesBox, _key("_lastMessage")).as<ChatMessageItem>();
+    return _load(_lastMessage, _valuesBox, _key("_lastMessage"));
 }
 
 void ChatRoom::setLastMessage(const ChatMessageItem& message) {
-    chat_room_box::write(_valuesBox, _key("_lastMessage"), message);
+    _store(_lastMessage, _valuesBox, _key("_lastMessage"), message, message);
     Q_EMIT lastMessageChanged();
 }
 
@@ -173,26 +198,26 @@ void ChatRoom::setFamilyDetail(const FamilyResponseDetail& detail) {
     if (familyDetail() == detail) {
         return;
     }
-    chat_room_box::write(_familyBox, _key("_familyDetail"), detail);
+    _store(_detail, _familyBox, _key("_familyDetail"), detail, detail);
     Q_EMIT detailChanged();
 }
 
 std::optional<ChargeResponseCategoryList> ChatRoom::categories() const {
-    return chat_room_box::read(_categoryBox, _key("_categories")).as<ChargeResponseCategoryList>();
+    return _load(_categories, _categoryBox, _key("_categories"));
 }
 
 void ChatRoom::setCategories(const ChargeResponseCategoryList& categories) {
-    chat_room_box::write(_categoryBox, _key("_categories"), categories);
+    _store(_categories, _categoryBox, _key("_categories"), categories, categories);
     _categoryKeyCache.clear();
     Q_EMIT categoriesChanged();
 }
 
 std::optional<ChargeOverviewResponseStatistics> ChatRoom::statistics() const {
-    return chat_room_box::read(_valuesBox, _key("_statistics")).as<ChargeOverviewResponseStatistics>();
+    return _load(_statistics, _valuesBox, _key("_statistics"));
 }
 
 void ChatRoom::setStatistics(const ChargeOverviewResponseStatistics& statistics) {
-    chat_room_box::write(_valuesBox, _key("_statistics"), statistics);
+    _store(_statistics, _valuesBox, _key("_statistics"), statistics, statistics);
     Q_EMIT statisticsChanged();
 }
 
@@ -201,14 +226,15 @@ void ChatRoom::setStatistics(const ChargeOverviewResponseStatistics& statistics,
     if (this->statistics() == statistics && this->statisticsMap() == statisticsMap) {
         return;  // the same figures again (every load brings them): nothing to announce
     }
-    chat_room_box::write(_valuesBox, _key("_statistics"), statistics);
+    _store(_statistics, _valuesBox, _key("_statistics"), statistics, statistics);
     _writeStatisticsMap(statisticsMap);
     Q_EMIT statisticsChanged();
 }
 
 std::optional<ChargeOverviewStatisticsMap> ChatRoom::statisticsMap() const {
-    return ChargeOverviewResponseStatisticsExtension::fromCacheMap(
-        chat_room_box::read(_valuesBox, _key("_statisticsMap")));
+    return _load(_statisticsMap, _valuesBox, _key("_statisticsMap"), [](const StorageValue& value) {
+        return ChargeOverviewResponseStatisticsExtension::fromCacheMap(value);
+    });
 }
 
 void ChatRoom::setStatisticsMap(const ChargeOverviewStatisticsMap& statisticsMap) {
@@ -217,36 +243,45 @@ void ChatRoom::setStatisticsMap(const ChargeOverviewStatisticsMap& statisticsMap
 }
 
 void ChatRoom::_writeStatisticsMap(const ChargeOverviewStatisticsMap& statisticsMap) {
-    chat_room_box::write(_valuesBox, _key("_statisticsMap"),
-                  StorageValue::ofObject<ChargeOverviewStatisticsMap>(statisticsMap, [](const auto& map) {
-                      return record_detail::Codec<ChargeOverviewStatisticsMap>::write(map);
-                  }));
+    _store(_statisticsMap, _valuesBox, _key("_statisticsMap"), statisticsMap,
+           StorageValue::ofObject<ChargeOverviewStatisticsMap>(statisticsMap, [](const auto& map) {
+               return record_detail::Codec<ChargeOverviewStatisticsMap>::write(map);
+           }));
 }
 
 std::optional<QString> ChatRoom::chatBackground() const {
-    return chat_room_box::read(_valuesBox, _key("_chatBackground")).toText();
+    return _load(_chatBackground, _valuesBox, _key("_chatBackground"),
+                 [](const StorageValue& value) { return value.toText(); });
 }
 
 void ChatRoom::setChatBackground(const std::optional<QString>& address) {
+    _chatBackground.value = address;
+    _chatBackground.loaded = true;
     chat_room_box::write(_valuesBox, _key("_chatBackground"), address ? StorageValue(*address) : StorageValue());
     Q_EMIT viewSettingsChanged();
 }
 
 bool ChatRoom::hideStatisticsIncome() const {
-    return chatRoomReadBool(_valuesBox, _key("_hide_statistics_income"));
+    const QString key = _key("_hide_statistics_income");
+    return _load(_hideIncome, _valuesBox, key, [&](const StorageValue& value) {
+               return std::optional<bool>(chatRoomReadBool(value, key));
+           }).value_or(false);
 }
 
 void ChatRoom::setHideStatisticsIncome(bool hide) {
-    chat_room_box::write(_valuesBox, _key("_hide_statistics_income"), hide);
+    _store(_hideIncome, _valuesBox, _key("_hide_statistics_income"), hide, hide);
     Q_EMIT viewSettingsChanged();
 }
 
 bool ChatRoom::hideStatisticsExpense() const {
-    return chatRoomReadBool(_valuesBox, _key("_hide_statistics_expense"));
+    const QString key = _key("_hide_statistics_expense");
+    return _load(_hideExpense, _valuesBox, key, [&](const StorageValue& value) {
+               return std::optional<bool>(chatRoomReadBool(value, key));
+           }).value_or(false);
 }
 
 void ChatRoom::setHideStatisticsExpense(bool hide) {
-    chat_room_box::write(_valuesBox, _key("_hide_statistics_expense"), hide);
+    _store(_hideExpense, _valuesBox, _key("_hide_statistics_expense"), hide, hide);
     Q_EMIT viewSettingsChanged();
 }
 
@@ -480,11 +515,11 @@ QString ChatRoom::chatInputStateDataKey() const {
 }
 
 std::optional<ChatInputStateData> ChatRoom::inputStateData() const {
-    return chat_room_box::read(_valuesBox, chatInputStateDataKey()).as<ChatInputStateData>();
+    return _load(_inputState, _valuesBox, chatInputStateDataKey());
 }
 
 void ChatRoom::setInputStateData(const ChatInputStateData& state) {
-    chat_room_box::write(_valuesBox, chatInputStateDataKey(), state);
+    _store(_inputState, _valuesBox, chatInputStateDataKey(), state, state);
     Q_EMIT inputStateChanged();
 }
 

@@ -30,14 +30,15 @@
 
 class ChatRoomController;
 class StorageBase;
+class StorageValue;
 
 // One ledger of the signed-in user seen as a chat room: one object per ledger for as long as the
 // user stays signed in (the room data manager makes it once and updates it in place), so whoever
-// holds it sees the same state, the in-memory flags below included. Almost everything it answers is
-// read from (and written to) the user's three key-value boxes at each call, under keys that start
-// with the ledger id ("12_counter"), so the values survive restarts. Writes reach the box's memory at
-// once; the box writes itself to disk. The room never opens, saves or closes a box: the room data
-// manager does.
+// holds it sees the same state, the in-memory flags below included. Its values live in the user's
+// three key-value boxes under keys that start with the ledger id ("12_counter"), so they survive
+// restarts. The room reads each of its ledger's values from its box once, keeps it typed, and writes
+// every change through to the box (the box's memory at once; the box writes itself to disk), so a
+// getter costs no decoding. The room never opens, saves or closes a box: the room data manager does.
 //
 // The room holds all of its ledger: its message list (the user's messages of the ledger, made with
 // the room) and, once a screen asked for it, its room controller. One lookup of the room finds them;
@@ -232,6 +233,22 @@ Q_SIGNALS:
     void inputStateChanged();
 
 private:
+    // A value of the ledger, read from its box at the first ask and kept typed from then on.
+    template <typename T>
+    struct Slot {
+        bool loaded = false;
+        std::optional<T> value;
+    };
+    template <typename T, typename Read>
+    const std::optional<T>& _load(Slot<T>& slot, const std::shared_ptr<StorageBase>& box, const QString& key,
+                                  Read read) const;
+    template <typename T>
+    const std::optional<T>& _load(Slot<T>& slot, const std::shared_ptr<StorageBase>& box, const QString& key) const;
+    // Keeps the value and writes it through to the box.
+    template <typename T>
+    void _store(Slot<T>& slot, const std::shared_ptr<StorageBase>& box, const QString& key, const T& value,
+                StorageValue stored);
+
     QString _key(const char* suffix) const;
     void _writeStatisticsMap(const ChargeOverviewStatisticsMap& statisticsMap);
 
@@ -244,4 +261,15 @@ private:
     std::shared_ptr<ChatRoomController> _controller;
     // Category lookups by key over the stored tree; emptied when a new tree is stored.
     mutable ChargeCategoryKeyMap _categoryKeyCache;
+    // The ledger's values as last read or written.
+    mutable Slot<ChatRoomCounter> _counter;
+    mutable Slot<ChatMessageItem> _lastMessage;
+    mutable Slot<FamilyResponseDetail> _detail;
+    mutable Slot<ChargeResponseCategoryList> _categories;
+    mutable Slot<ChargeOverviewResponseStatistics> _statistics;
+    mutable Slot<ChargeOverviewStatisticsMap> _statisticsMap;
+    mutable Slot<QString> _chatBackground;
+    mutable Slot<bool> _hideIncome;
+    mutable Slot<bool> _hideExpense;
+    mutable Slot<ChatInputStateData> _inputState;
 };

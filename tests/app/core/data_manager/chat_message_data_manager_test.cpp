@@ -67,7 +67,8 @@ protected:
     void SetUp() override {
         StateTest::SetUp();
         signInAs(1001);
-        room = rooms.ledger(12);
+        rooms.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(12)});
+        room = rooms.find(12);
     }
     void TearDown() override {
         runTask(manager.doLogout());
@@ -201,9 +202,9 @@ TEST_F(ChatMessageDataManagerTest, DeletionsAnnounceTheRowsTheyRemovedWithTheirM
 
 TEST_F(ChatMessageDataManagerTest, ListsBelongToOneUser) {
     manager.updateMessage(12, numberedRange(1, 3));
-    manager.getMessageList(15);
+    manager.getMessageList(15);  // a ledger the user does not have: reading it makes no room
     signInAs(1001);  // the same user: the lists stay
-    EXPECT_EQ(manager.familyIds(), (std::vector<qint64>{12, 15}));
+    EXPECT_EQ(manager.familyIds(), (std::vector<qint64>{12}));
     EXPECT_EQ(manager.getMessageCount(12), 3);
     runTask(manager.saveCache());
     EXPECT_TRUE(StorageUtil::openNames().contains(QStringLiteral("room-messages-1001-12")));

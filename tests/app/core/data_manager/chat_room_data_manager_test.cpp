@@ -8,7 +8,7 @@ namespace {
 
 QStringList roomIds(const ChatRoomDataManager& manager) {
     QStringList ids;
-    for (const auto& room : manager.families()) {
+    for (const auto& room : manager.listed()) {
         ids << QString::number(room->familyId());
     }
     return ids;
@@ -55,11 +55,11 @@ TEST_F(ChatRoomDataManagerTest, StoredLedgerListRebuildsTheRooms) {
     // Every room works on the user's boxes.
     stored(QStringLiteral("room_cache_1001"), ChatRoomDataManager::kFamilyIdListKey, QStringLiteral("12"));
     init();
-    ASSERT_EQ(manager.families().size(), 1);
-    EXPECT_EQ(manager.families()[0]->valuesBox(), manager.valuesBox());
-    EXPECT_EQ(manager.families()[0]->familyBox(), manager.familyBox());
-    EXPECT_EQ(manager.findRoom(12), manager.families()[0]);
-    EXPECT_EQ(manager.findChatRoom(-12), nullptr);
+    ASSERT_EQ(manager.listed().size(), 1);
+    EXPECT_EQ(manager.listed()[0]->valuesBox(), manager.valuesBox());
+    EXPECT_EQ(manager.listed()[0]->familyBox(), manager.familyBox());
+    EXPECT_EQ(manager.findRoom(12), manager.listed()[0]);
+    EXPECT_EQ(manager.find(-12), nullptr);
 }
 
 TEST_F(ChatRoomDataManagerTest, LedgerListAndDetailsAreStored) {
@@ -68,24 +68,24 @@ TEST_F(ChatRoomDataManagerTest, LedgerListAndDetailsAreStored) {
     EXPECT_EQ(manager.cacheBox()->read(ChatRoomDataManager::kFamilyIdListKey).toText(), QStringLiteral("5,9"));
     EXPECT_EQ(manager.cacheBox()->read(ChatRoomDataManager::kFamiliesTimeKey).toInteger(),
               clock.now().toMSecsSinceEpoch());
-    auto rooms = manager.families();
+    auto rooms = manager.listed();
     ASSERT_EQ(rooms.size(), 2);
     EXPECT_EQ(rooms[1]->familyDetail()->familyId(), 9);
     EXPECT_EQ(rooms[1]->familyDetailTime, clock.now());
     rooms.append(rooms[0]);
-    EXPECT_EQ(manager.families().size(), 2);
+    EXPECT_EQ(manager.listed().size(), 2);
 
     // A detail of an unknown ledger adds a room, but not to the stored list.
     clock.advance(60000);
     manager.updateFamilyDetail(stateDetail(11, {{"familyName", "Trip"}}));
     EXPECT_EQ(roomIds(manager), (QStringList{"5", "9", "11"}));
     EXPECT_EQ(manager.familyIdList(), (QStringList{"5", "9"}));
-    EXPECT_EQ(manager.families()[2]->familyName(), QStringLiteral("Trip"));
+    EXPECT_EQ(manager.listed()[2]->familyName(), QStringLiteral("Trip"));
     manager.updateFamilyDetail(stateDetail(5, {{"familyName", "Renamed"}}));
-    EXPECT_EQ(manager.families()[0]->familyName(), QStringLiteral("Renamed"));
-    EXPECT_EQ(manager.families()[0]->familyDetailTime, clock.now());
+    EXPECT_EQ(manager.listed()[0]->familyName(), QStringLiteral("Renamed"));
+    EXPECT_EQ(manager.listed()[0]->familyDetailTime, clock.now());
     manager.updateFamilyDetail(stateDetail(0));
-    EXPECT_EQ(manager.families().size(), 3);
+    EXPECT_EQ(manager.listed().size(), 3);
 
     manager.unfollowFamily(9);
     EXPECT_EQ(roomIds(manager), (QStringList{"5", "11"}));
@@ -96,14 +96,14 @@ TEST_F(ChatRoomDataManagerTest, LedgerListAndDetailsAreStored) {
     restart();
     init();
     EXPECT_EQ(roomIds(manager), (QStringList{"5", "11"}));
-    EXPECT_EQ(manager.families()[0]->familyName(), QStringLiteral("Renamed"));
-    EXPECT_EQ(manager.families()[0]->familyDetailTime, ChatRoom::initialTime());
+    EXPECT_EQ(manager.listed()[0]->familyName(), QStringLiteral("Renamed"));
+    EXPECT_EQ(manager.listed()[0]->familyDetailTime, ChatRoom::initialTime());
 
     manager.setFamilies(std::nullopt);
-    EXPECT_TRUE(manager.families().isEmpty());
+    EXPECT_TRUE(manager.listed().isEmpty());
     EXPECT_EQ(manager.cacheBox()->read(ChatRoomDataManager::kFamilyIdListKey).toText(), QString());
     manager.readCache();
-    EXPECT_TRUE(manager.families().isEmpty());
+    EXPECT_TRUE(manager.listed().isEmpty());
 }
 
 // One room per ledger for as long as the user is signed in: every load updates it in place, so
@@ -111,8 +111,8 @@ TEST_F(ChatRoomDataManagerTest, LedgerListAndDetailsAreStored) {
 TEST_F(ChatRoomDataManagerTest, EachLedgerKeepsOneRoomAcrossLoadsWhichAnnouncesWhatChanged) {
     init();
     manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(5), stateDetail(9)});
-    const std::shared_ptr<ChatRoom> five = manager.findChatRoom(5);
-    const std::shared_ptr<ChatRoom> nine = manager.findChatRoom(9);
+    const std::shared_ptr<ChatRoom> five = manager.find(5);
+    const std::shared_ptr<ChatRoom> nine = manager.find(9);
     five->reachedFirstPage = true;
     five->categoriesLoaded = true;
     int details = 0;
@@ -122,7 +122,7 @@ TEST_F(ChatRoomDataManagerTest, EachLedgerKeepsOneRoomAcrossLoadsWhichAnnouncesW
 
     manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(9), stateDetail(5, {{"familyName", "Renamed"}})});
     EXPECT_EQ(roomIds(manager), (QStringList{"9", "5"}));
-    EXPECT_EQ(manager.findChatRoom(5), five);
+    EXPECT_EQ(manager.find(5), five);
     EXPECT_TRUE(five->reachedFirstPage);
     EXPECT_TRUE(five->categoriesLoaded);
     EXPECT_EQ(five->familyName(), QStringLiteral("Renamed"));
@@ -132,11 +132,11 @@ TEST_F(ChatRoomDataManagerTest, EachLedgerKeepsOneRoomAcrossLoadsWhichAnnouncesW
     EXPECT_EQ(details, 1);
     // A ledger that left the list and comes back finds its room again; so does every rebuild.
     manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(5), stateDetail(9)});
-    EXPECT_EQ(manager.findChatRoom(9), nine);
+    EXPECT_EQ(manager.find(9), nine);
     manager.updateFamilyDetail(stateDetail(5, {{"familyName", "Again"}}));
     manager.readCache();
-    EXPECT_EQ(manager.findChatRoom(5), five);
-    EXPECT_EQ(manager.findChatRoom(9), nine);
+    EXPECT_EQ(manager.find(5), five);
+    EXPECT_EQ(manager.find(9), nine);
 
     EXPECT_TRUE(manager.updateStatistics(5, ChargeOverviewResponseStatistics([](auto& b) { b.outTotalMoney() = Money::fromUnits(1250, 2); }),
                                          std::nullopt));
@@ -145,8 +145,8 @@ TEST_F(ChatRoomDataManagerTest, EachLedgerKeepsOneRoomAcrossLoadsWhichAnnouncesW
     // Signing out lets the rooms go; the next sign-in makes them anew.
     runTask(manager.doLogout());
     init();
-    EXPECT_NE(manager.findChatRoom(5), five);
-    EXPECT_FALSE(manager.findChatRoom(5)->reachedFirstPage);
+    EXPECT_NE(manager.find(5), five);
+    EXPECT_FALSE(manager.find(5)->reachedFirstPage);
 }
 
 TEST_F(ChatRoomDataManagerTest, ActiveLedgerIsFoundOnlyWhenItHasARoom) {
@@ -189,14 +189,14 @@ TEST_F(ChatRoomDataManagerTest, NewMessagesRaiseTheFlagAndReadingLowersIt) {
 
     manager.updateLastMessageAndCounter(9, nullptr, {roomManagerIncoming(9, 3), roomManagerIncoming(9, 4)});
     EXPECT_TRUE(manager.newMessageFlag());
-    auto room = manager.findChatRoom(9);
+    auto room = manager.find(9);
     EXPECT_EQ(room->newMsgCount(), 2);
     EXPECT_EQ(room->lastMessage()->msgId(), 4);
 
-    manager.updateLastMessageAndCounter(5, manager.findChatRoom(5).get(), {roomManagerIncoming(5, 8)});
+    manager.updateLastMessageAndCounter(5, manager.find(5).get(), {roomManagerIncoming(5, 8)});
     manager.roomCounterReadAll(4, *room);
     EXPECT_TRUE(manager.newMessageFlag());  // ledger 5 still has one
-    manager.roomCounterReadAll(8, *manager.findChatRoom(5));
+    manager.roomCounterReadAll(8, *manager.find(5));
     EXPECT_FALSE(manager.newMessageFlag());
     EXPECT_EQ(changes, 2);
 }
@@ -207,11 +207,11 @@ TEST_F(ChatRoomDataManagerTest, StatisticsAndMembersOfTheRooms) {
     EXPECT_FALSE(manager.updateStatistics(9, statistics, std::nullopt));
     manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(5), stateDetail(9)});
     EXPECT_TRUE(manager.updateStatistics(9, statistics, std::nullopt));
-    EXPECT_EQ(manager.findChatRoom(9)->statistics(), statistics);
-    EXPECT_EQ(manager.findChatRoom(9)->statisticsMap(), ChargeOverviewStatisticsMap());
+    EXPECT_EQ(manager.find(9)->statistics(), statistics);
+    EXPECT_EQ(manager.find(9)->statisticsMap(), ChargeOverviewStatisticsMap());
     EXPECT_TRUE(manager.updateStatistics(
-        0, statistics, ChargeOverviewStatisticsMap({{QStringLiteral("1"), statistics}}), manager.findChatRoom(5).get()));
-    EXPECT_EQ(manager.findChatRoom(5)->statisticsMap()->size(), 1);
+        0, statistics, ChargeOverviewStatisticsMap({{QStringLiteral("1"), statistics}}), manager.find(5).get()));
+    EXPECT_EQ(manager.find(5)->statisticsMap()->size(), 1);
 
     // Both ledgers list member 8; the first one in list order answers.
     manager.updateFamilyDetail(stateDetail(5, Json::parse(R"({"members":[
@@ -238,7 +238,7 @@ public:
 TEST_F(ChatRoomDataManagerTest, CategoryIconsComeFromTheLedgerThenTheCatalogue) {
     init();
     manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(12)});
-    manager.findChatRoom(12)->setCategories(stateCategories());
+    manager.find(12)->setCategories(stateCategories());
     EXPECT_FALSE(ChargeIconCatalogue::find(5));  // no catalogue registered
     ScopedService<ChargeIconCatalogue> catalogue(std::make_shared<FixedIconCatalogue>());
 
@@ -307,7 +307,7 @@ TEST_F(ChatRoomDataManagerTest, AUserSwitchClosesThePreviousUsersBoxes) {
     init(1001);
     EXPECT_EQ(openOf(1001), userBoxes(1001));
     manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(5)});
-    manager.findChatRoom(5)->setStatisticsTabIndex(4);
+    manager.find(5)->setStatisticsTabIndex(4);
 
     stored(QStringLiteral("room_cache_1002"), ChatRoomDataManager::kFamilyIdListKey, QStringLiteral("8"));
     runTask(StorageUtil::closeDb(QStringLiteral("room_cache_1002")));
@@ -316,7 +316,7 @@ TEST_F(ChatRoomDataManagerTest, AUserSwitchClosesThePreviousUsersBoxes) {
     EXPECT_EQ(openOf(1002), userBoxes(1002));
     EXPECT_EQ(manager.userId(), 1002);
     EXPECT_EQ(roomIds(manager), QStringList{QStringLiteral("8")});
-    EXPECT_EQ(manager.findChatRoom(8)->statisticsTabIndex(), 0);  // another user's values
+    EXPECT_EQ(manager.find(8)->statisticsTabIndex(), 0);  // another user's values
 
     // The first user's values were saved when their boxes closed.
     restart();
@@ -325,7 +325,7 @@ TEST_F(ChatRoomDataManagerTest, AUserSwitchClosesThePreviousUsersBoxes) {
     runTask(manager.doLogout());
     EXPECT_TRUE(openOf(1001).isEmpty());
     EXPECT_FALSE(manager.userId());
-    EXPECT_TRUE(manager.families().isEmpty());
+    EXPECT_TRUE(manager.listed().isEmpty());
     EXPECT_FALSE(manager.valuesBox());
 }
 

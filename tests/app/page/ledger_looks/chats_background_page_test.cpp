@@ -28,7 +28,7 @@ public:
         return page;
     }
     std::optional<QString> background(qint64 familyId) const {
-        const auto room = ChatRoomDataManager::find()->findChatRoom(familyId);
+        const auto room = ChatRoomDataManager::find()->find(familyId);
         EXPECT_NE(room, nullptr) << familyId;
         return room ? room->chatBackground() : std::nullopt;
     }

@@ -57,7 +57,7 @@ public:
         signIn(world.alice, world.aliceToken);
         openWindow();
     }
-    std::shared_ptr<ChatRoom> room() const { return ChatRoomDataManager::find()->findChatRoom(world.home); }
+    std::shared_ptr<ChatRoom> room() const { return ChatRoomDataManager::find()->find(world.home); }
     void store(const QString& field, const QStringList& values) { room()->setListValues(field, values); }
     QStringList stored(const QString& field = QStringLiteral("shop")) const { return room()->getListValues(field); }
 

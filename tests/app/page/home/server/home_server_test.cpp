@@ -87,7 +87,7 @@ protected:
         const auto families = runTask(FamilyApi().myFamily());
         ASSERT_TRUE(families.status());
         rooms().setFamilies(families.data());
-        for (const auto& room : rooms().families()) {
+        for (const auto& room : rooms().listed()) {
             pull(*room, 0, MessageDirection::recent);
             rooms().roomCounterReadAll(room->maxMsgId(), *room);
         }
@@ -173,7 +173,7 @@ TEST_F(HomeServerTest, ListShowsTheServersLedgersAndABobsChargeArrives) {
         const qint64 bobMember = s.memberIdOf(familyId, bob);
         return s.addCharge(familyId, bobMember, qbtest::ChargeSeed::of(2, 4250, "expense_housing_rent"));
     });
-    const auto room = rooms().findChatRoom(familyId);
+    const auto room = rooms().find(familyId);
     ASSERT_NE(room, nullptr);
     pull(*room, room->maxMsgId(), MessageDirection::next);
 
@@ -192,8 +192,8 @@ TEST_F(HomeServerTest, AFailureNobodyAwaitsIsToldOverTheHome) {
     page.resize(1280, 720);
     page.show();
     QTest::qWait(20);
-    ASSERT_FALSE(rooms().families().isEmpty());
-    const qint64 familyId = rooms().families().front()->familyId();
+    ASSERT_FALSE(rooms().listed().isEmpty());
+    const qint64 familyId = rooms().listed().front()->familyId();
     toasts->shown.clear();
     server.failWithEnvelope("/accounting/category/list", 40006, "忙", 1);
     FamilyCategoriesSource& source = *families->get();
