@@ -44,7 +44,7 @@ ChatController::ChatController()
     if (!_chatApi) {
         _chatApi = std::make_shared<ChatApi>();
     }
-    _merge = std::make_unique<ChatMerge>(*_rooms, *_messages, *_chatApi, _user, _ledgers);
+    _merge = std::make_unique<ChatMerge>(*_rooms, *_chatApi, _user, _ledgers);
     ChatSendQueue::Ports queuePorts;
     queuePorts.chargeOption = [this] { return chargeOption(); };
     queuePorts.onFailure = [this](const ChatSendFailure& failure) { _reportSendFailure(failure); };
@@ -117,14 +117,14 @@ std::vector<std::shared_ptr<ChatRoom>> ChatController::rooms() const {
 }
 
 std::shared_ptr<ChatRoom> ChatController::findRoom(std::optional<qint64> familyId) const {
-    return _rooms->find(familyId);
+    return _rooms->lists(familyId) ? _rooms->find(familyId) : nullptr;
 }
 
 std::shared_ptr<ChatRoomController> ChatController::getChatRoomController(std::optional<qint64> familyId,
                                                                           bool canCreate,
                                                                           std::shared_ptr<ChatRoom> room) {
     if (!room) {
-        room = findRoom(familyId);
+        room = _rooms->find(familyId);
     }
     if (!room) {
         return {};
@@ -357,7 +357,7 @@ QCoro::Task<MessageChangeResult> ChatController::doDelete(std::vector<ChatMessag
             co_return MessageChangeResult::failure({MessageChangeError::requestFailed, response});
         }
     }
-    co_return _messages->deleteMessages(room->familyId(), messages);
+    co_return room->messages()->deleteMessages(messages);
 }
 
 QCoro::Task<MessageChangeResult> ChatController::doRecall(ChatMessageItem message, std::shared_ptr<ChatRoom> room) {
@@ -371,7 +371,7 @@ QCoro::Task<MessageChangeResult> ChatController::doRecall(ChatMessageItem messag
     }
     const ChatMessageItem notice = ChatMessageItemExtension::recall(message.text());
     room->updateLastMessage(notice);
-    co_return _messages->recallMessage(room->familyId(), message, notice);
+    co_return room->messages()->recallMessage(message, notice);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -80,8 +80,8 @@ Expected<ChatEventTaken, ChatEventError> ChatEventHandler::processFamilyMessageN
         return Answer::failure(ChatEventError::missingIds);
     }
     const qint64 familyId = *message.familyId();
-    const auto room = _merge.findRoom(familyId);
-    if (!room || !_uses.rooms.getChatMember(familyId, message.senderId())) {
+    const auto room = _uses.rooms.lists(familyId) ? _uses.rooms.find(familyId) : nullptr;
+    if (!room || !room->getChatMember(message.senderId())) {
         // A ledger the user has left, or a sender the ledger does not list: nothing of it is taken.
         Log::d(QStringLiteral("sse: ledger or member not found: ledger %1, sender %2").arg(familyId).arg(*message.senderId()));
         return Answer::failure(ChatEventError::unknownLedgerOrMember);
@@ -110,7 +110,7 @@ Expected<bool, ChatEventError> ChatEventHandler::processFamilyMessageRead(const 
         return Expected<bool, ChatEventError>::failure(ChatEventError::missingIds);
     }
     const qint64 familyId = *message.familyId();
-    const auto room = _merge.findRoom(familyId);
+    const auto room = _uses.rooms.find(familyId);
     if (!room) {
         return false;
     }
@@ -132,14 +132,14 @@ void ChatEventHandler::processFamilyStatusText(const SseResponseMessageNew& mess
     const bool invitation = kind == ChatMessageType::statusFamilyChanged && familyChange &&
                             ChatResponseLoadStatusFamilyChangedExtension::familyChangeEnum(*familyChange) ==
                                 FamilyChangeTypeEnum::invited;
-    if (!invitation && !_merge.findRoom(familyId)) {
+    if (!invitation && !_uses.rooms.lists(familyId)) {
         Log::d(QStringLiteral("sse: a status of ledger %1, which the user does not have; dropped").arg(familyId));
         return;
     }
     switch (kind) {
     case ChatMessageType::statusMessageUpdate:
         if (load.updateMessage()) {
-            if (auto room = _merge.findRoom(familyId)) {
+            if (auto room = _uses.rooms.find(familyId)) {
                 processStatusMessageUpdate(familyId, std::move(room), load.updateMessage()->get());
             }
         }
@@ -151,7 +151,7 @@ void ChatEventHandler::processFamilyStatusText(const SseResponseMessageNew& mess
         const qint64 id = familyChange && familyChange->familyId() ? *familyChange->familyId() : familyId;
         const std::optional<FamilyChangeTypeEnum> type =
             familyChange ? ChatResponseLoadStatusFamilyChangedExtension::familyChangeEnum(*familyChange) : std::nullopt;
-        if (invitation || _merge.findRoom(id)) {
+        if (invitation || _uses.rooms.lists(id)) {
             startGuarded(_session.guard(processStatusFamilyChanged(id, type)),
                          QStringLiteral("processStatusFamilyChanged"));
         }
@@ -160,7 +160,7 @@ void ChatEventHandler::processFamilyStatusText(const SseResponseMessageNew& mess
     case ChatMessageType::statusCategoryChanged: {
         const auto& change = load.familyCategoryChange();
         const qint64 id = change && change->familyId() ? *change->familyId() : familyId;
-        if (_merge.findRoom(id)) {
+        if (_uses.rooms.lists(id)) {
             processStatusCategoryChanged(id);
         }
         break;
@@ -172,7 +172,7 @@ void ChatEventHandler::processFamilyStatusText(const SseResponseMessageNew& mess
         break;
     }
     // The status message itself joins the room's list; the merge applies its change by guid again.
-    if (auto room = _merge.findRoom(familyId)) {
+    if (auto room = _uses.rooms.find(familyId)) {
         if (auto converted = ChatResponseSendExtension::toChatMessageItem(send, room.get(), _merge.userId())) {
             _merge.updateMessage(familyId, {std::move(*converted)}, room);
         }
@@ -193,7 +193,8 @@ bool ChatEventHandler::_removeByStatus(qint64 familyId, const std::optional<Chat
     if (!payload || !chatEventsPositive(payload->msgId())) {
         return false;
     }
-    return _uses.messages.deleteMessageByMsgId(familyId, *payload->msgId());
+    const auto room = _uses.rooms.find(familyId);
+    return room && room->messages()->deleteMessageByMsgId(*payload->msgId());
 }
 
 bool ChatEventHandler::processStatusMessageDelete(qint64 familyId,
@@ -224,7 +225,7 @@ QCoro::Task<std::shared_ptr<ChatRoom>> ChatEventHandler::processStatusFamilyChan
     if (!handled->refused.isEmpty()) {
         Log::w(QStringLiteral("processStatusFamilyChanged: %1 answer(s) refused").arg(handled->refused.size()));
     }
-    co_return handled->handled() ? _merge.findRoom(familyId) : nullptr;
+    co_return handled->handled() ? _uses.rooms.find(familyId) : nullptr;
 }
 
 void ChatEventHandler::processStatusCategoryChanged(qint64 familyId) {

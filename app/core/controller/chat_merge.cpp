@@ -2,7 +2,6 @@
 
 #include "app/core/controller/chat_ledgers.h"
 #include "app/core/controller/chat_signed_in_user.h"
-#include "app/core/data_manager/chat_message_data_manager.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/core/network_api/chat/chat_api.h"
@@ -10,15 +9,11 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
 
-ChatMerge::ChatMerge(ChatRoomDataManager& rooms, ChatMessageDataManager& messages, const ChatApi& api,
+ChatMerge::ChatMerge(ChatRoomDataManager& rooms, const ChatApi& api,
                      const ChatSignedInUser& user, ChatLedgers& ledgers)
-    : _rooms(rooms), _messages(messages), _api(api), _user(user), _ledgers(ledgers) {}
+    : _rooms(rooms), _api(api), _user(user), _ledgers(ledgers) {}
 
 ChatMerge::~ChatMerge() = default;
-
-std::shared_ptr<ChatRoom> ChatMerge::findRoom(std::optional<qint64> familyId) const {
-    return _rooms.find(familyId);
-}
 
 qint64 ChatMerge::userId() const {
     return _user.userId();
@@ -31,10 +26,16 @@ void ChatMerge::updateMessage(std::optional<qint64> familyId, const ChatMessages
     }
     const qint64 id = *familyId;
     if (!room) {
-        room = findRoom(id);
+        room = _rooms.find(id);
+    }
+    if (!room) {
+        Log::d(QStringLiteral("ChatMerge: %1 messages of ledger %2, which the user does not have; dropped")
+                   .arg(messages.size())
+                   .arg(id));
+        return;
     }
     _rooms.updateLastMessageAndCounter(id, room.get(), messages);
-    _messages.updateMessage(id, messages);
+    room->messages()->merge(messages);
     if (containsMessageType(messages, ChatMessageType::statusFamilyChanged)) {
         _ledgers.refreshFamilyDetail(id, 1);
     }
@@ -57,7 +58,7 @@ ChatLoadResult ChatMerge::processListMessages(const ApiResponse<ImmutableList<Ch
     int count = 0;
     for (const ChatResponseList& entry : *response.data()) {
         const qint64 id = entry.familyId();
-        auto room = findRoom(id);
+        auto room = _rooms.find(id);
         if (!room) {
             continue;
         }
@@ -80,7 +81,7 @@ ChatLoadResult ChatMerge::processListMessages(const ApiResponse<ImmutableList<Ch
 QCoro::Task<ChatReadResult> ChatMerge::sendMessageReaded(std::shared_ptr<ChatRoom> room, qint64 familyId,
                                                          bool forced) {
     if (!room) {
-        room = findRoom(familyId);
+        room = _rooms.find(familyId);
     }
     if (!room) {
         // The active ledger can lack a room for a moment (a ledger list being rebuilt): nothing to mark.

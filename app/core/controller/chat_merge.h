@@ -45,15 +45,14 @@ struct ChatStoreAccess {
 // the chat (sync, send queue, event handler) merge through it.
 class ChatMerge {
 public:
-    ChatMerge(ChatRoomDataManager& rooms, ChatMessageDataManager& messages, const ChatApi& api,
+    ChatMerge(ChatRoomDataManager& rooms, const ChatApi& api,
               const ChatSignedInUser& user, ChatLedgers& ledgers);
     ~ChatMerge();
 
-    // The first room of the ledger; none for a missing or negative id.
-    std::shared_ptr<ChatRoom> findRoom(std::optional<qint64> familyId) const;
     qint64 userId() const;
 
-    // Nothing for ledger id 0 or below or an empty batch. The room defaults to the ledger's.
+    // Nothing for ledger id 0 or below, an empty batch or a ledger the user does not have. The room
+    // defaults to the ledger's.
     void updateMessage(std::optional<qint64> familyId, const ChatMessages& messages,
                        std::shared_ptr<ChatRoom> room = {});
     // Merges a message-list reply: the rooms counted, 0 without data; a failed reply is an error.
@@ -70,7 +69,6 @@ public:
 
 private:
     ChatRoomDataManager& _rooms;
-    ChatMessageDataManager& _messages;
     const ChatApi& _api;
     const ChatSignedInUser& _user;
     ChatLedgers& _ledgers;

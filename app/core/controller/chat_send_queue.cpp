@@ -255,7 +255,7 @@ QCoro::Task<ChatSendResult> ChatSendQueue::_sendToServer(ChatMessageItem message
     auto request = _uses.api.sendMessage(filled);
     const ApiResponse<ChatResponseSend> response = co_await session.guard(std::move(request));
     const qint64 familyId = filled.familyId().value_or(0);
-    auto room = _merge.findRoom(familyId);
+    auto room = _uses.rooms.find(familyId);
     if (response.status() && response.data() && room) {
         const auto converted = ChatResponseSendExtension::toChatMessageItem(*response.data(), room.get(), _merge.userId());
         // Taken, but the answer does not read: failed here, sent again later (the server keeps one
@@ -271,14 +271,14 @@ QCoro::Task<ChatSendResult> ChatSendQueue::updateChargeToServer(ChatMessageItem 
     if (message.messageType() != ChatMessageType::charge || !message.chargeItem()) {
         co_return ChatSendResult::failure({ChatSendError::notACharge, familyId.value_or(0), message.guid()});
     }
-    auto room = _merge.findRoom(familyId);
+    auto room = _uses.rooms.find(familyId);
     if (!familyId || !room) {
         co_return ChatSendResult::failure({ChatSendError::noRoom, familyId.value_or(0), message.guid()});
     }
     if (!isStored(message)) {
         // Never stored on the server: it goes out now as a new message with its guid (after a send
         // of it in flight has answered).
-        if (_uses.messages.containsMessageGuid(*familyId, message.guid())) {
+        if (!message.guid().isEmpty() && room->messages()->indexOfGuid(message.guid()) >= 0) {
             _queue(std::move(message), true, Origin::user);
             co_return Done{};
         }
@@ -290,7 +290,7 @@ QCoro::Task<ChatSendResult> ChatSendQueue::updateChargeToServer(ChatMessageItem 
 
 QCoro::Task<ChatSendResult> ChatSendQueue::_updateOnServer(ChatMessageItem message, bool showLoading, Origin origin) {
     const std::optional<qint64> familyId = message.familyId();
-    auto room = _merge.findRoom(familyId);
+    auto room = _uses.rooms.find(familyId);
     if (!room || !familyId) {
         co_return ChatSendResult::failure({ChatSendError::noRoom, familyId.value_or(0), message.guid()});
     }
@@ -360,7 +360,8 @@ bool ChatSendQueue::trySendFailedMessage(std::optional<qint64> familyId) {
     if (!familyId || !AppGlobalVarsBase::isNetworkStatusReady()) {
         return false;
     }
-    if (!_uses.messages.getFirstFailedMessage(*familyId)) {
+    const auto room = _uses.rooms.find(familyId);
+    if (!room || !room->messages()->getFirstFailedMessage()) {
         return false;
     }
     if (!_draining.contains(*familyId)) {
@@ -382,7 +383,8 @@ QCoro::Task<void> ChatSendQueue::_drain(qint64 familyId) {
     QSet<QString> tried;
     try {
         while (!_closed && AppGlobalVarsBase::isNetworkStatusReady()) {
-            const auto failed = _uses.messages.getFirstFailedMessage(familyId);
+            const auto room = _uses.rooms.find(familyId);
+            const auto failed = room ? room->messages()->getFirstFailedMessage() : std::nullopt;
             if (!failed || tried.contains(failed->guid()) || _inFlight.contains(failed->guid())) {
                 break;
             }
@@ -401,5 +403,6 @@ QCoro::Task<void> ChatSendQueue::_drain(qint64 familyId) {
 }
 
 int ChatSendQueue::processTimeoutSendingMessages(qint64 familyId) {
-    return _uses.messages.processTimeoutSendingMessages(familyId);
+    const auto room = _uses.rooms.find(familyId);
+    return room ? room->messages()->processTimeoutSendingMessages() : 0;
 }

@@ -221,7 +221,7 @@ QList<FamilyMessageRequest> ChatSync::getFamilyMessageRequest() {
 }
 
 qint64 ChatSync::getMaxMsgIdForRequest(qint64 familyId) {
-    auto room = _merge.findRoom(familyId);
+    auto room = _uses.rooms.find(familyId);
     if (!room || _uses.messages.getMessageCount(familyId) == 0) {
         return 0;
     }
@@ -277,7 +277,7 @@ QCoro::Task<ApiResponse<ChatResponseSend>> ChatSync::getChargeDetail(QString id)
     const ApiResponse<ChatResponseSend> response = co_await session.guard(std::move(request));
     if (response.status() && response.data()) {
         const std::optional<qint64> familyId = response.data()->familyId();
-        if (auto room = _merge.findRoom(familyId)) {
+        if (auto room = _uses.rooms.find(familyId)) {
             if (auto converted = ChatResponseSendExtension::toChatMessageItem(*response.data(), room.get(), _merge.userId())) {
                 _merge.updateMessage(familyId, {std::move(*converted)}, room);
             }

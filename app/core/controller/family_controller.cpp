@@ -102,7 +102,7 @@ std::shared_ptr<ChatRoom> FamilyController::activeFamily() const {
 
 std::shared_ptr<ChatRoom> FamilyController::findFamily(std::optional<qint64> familyId) const {
     const ChatRoomDataManager* manager = _manager();
-    return manager != nullptr && familyId ? manager->find(familyId) : nullptr;
+    return manager != nullptr && manager->lists(familyId) ? manager->find(familyId) : nullptr;
 }
 
 std::optional<FamilyResponseMember> FamilyController::findFamilyMember(qint64 familyId,

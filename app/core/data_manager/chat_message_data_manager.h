@@ -42,8 +42,8 @@ public:
     // Saves and closes the user's lists; no user afterwards (the rooms drop the lists at sign-out).
     QCoro::Task<void> doLogout();
 
-    // The room's list; the room is made when the ledger has none yet. Without the user's rooms (no
-    // boxes open) a new empty list that nobody keeps.
+    // The room's list; for a ledger the user does not have (or before sign-in) a new empty list that
+    // nobody keeps: reading makes no room.
     std::shared_ptr<ChatMessageList> getMessageList(qint64 familyId);
     int getMessageCount(qint64 familyId);
     std::optional<qint64> getMaxMsgId(qint64 familyId);
@@ -56,18 +56,6 @@ public:
     void leaveRoom(qint64 familyId);
     // The room's list with the unread marker placed after the last read message.
     std::shared_ptr<ChatMessageList> enterRoom(const ChatRoom& room);
-
-    // Merges the batch, then applies its deletions, recalls and charge updates by guid. The merge's
-    // result.
-    OperationEnum updateMessage(qint64 familyId, const std::vector<ChatMessageItem>& messages);
-    // Removes the messages with the guids of `messages`; how many were removed.
-    int deleteMessages(qint64 familyId, const std::vector<ChatMessageItem>& messages);
-    bool deleteMessageByMsgId(qint64 familyId, qint64 msgId);
-    int recallMessage(qint64 familyId, const ChatMessageItem& recalled, const ChatMessageItem& notice);
-    // False for a missing or empty guid.
-    bool containsMessageGuid(qint64 familyId, const std::optional<QString>& guid);
-    int processTimeoutSendingMessages(qint64 familyId);
-    std::optional<ChatMessageItem> getFirstFailedMessage(qint64 familyId);
 
 private:
     void _markUnreadMessage(const ChatRoom& room, ChatMessageList& list) const;

@@ -143,10 +143,7 @@ void ChatRoomDataManager::_setListed(QList<std::shared_ptr<ChatRoom>> listed) {
 }
 
 std::shared_ptr<ChatRoom> ChatRoomDataManager::find(std::optional<qint64> familyId) const {
-    if (!familyId || !_listedIds.contains(*familyId)) {
-        return nullptr;
-    }
-    return _rooms.value(*familyId);
+    return familyId ? _rooms.value(*familyId) : nullptr;
 }
 
 std::vector<std::shared_ptr<ChatRoom>> ChatRoomDataManager::rooms() const {
@@ -227,12 +224,11 @@ void ChatRoomDataManager::updateFamilyDetail(const FamilyResponseDetail& detail)
         Log::w(QStringLiteral("ChatRoomDataManager.updateFamilyDetail: no ledger %1").arg(familyId));
         return;
     }
-    auto room = find(familyId);
+    auto room = _room(familyId);
     if (!room) {
-        room = _room(familyId);
-        if (!room) {
-            return;
-        }
+        return;
+    }
+    if (!lists(familyId)) {
         auto listed = _listed;
         listed.append(room);
         _setListed(std::move(listed));
@@ -358,11 +354,6 @@ bool ChatRoomDataManager::updateStatistics(qint64 familyId, const ChargeOverview
 
 // ---- members and icons ----
 
-std::optional<ChatMember> ChatRoomDataManager::getChatMember(qint64 familyId, std::optional<qint64> memId) const {
-    const auto room = find(familyId);
-    return room ? room->getChatMember(memId) : std::nullopt;
-}
-
 std::optional<FamilyResponseMember> ChatRoomDataManager::findMember(std::optional<qint64> memId) const {
     if (!memId) {
         return std::nullopt;
@@ -381,7 +372,7 @@ std::optional<FamilyResponseMember> ChatRoomDataManager::findMember(std::optiona
 }
 
 std::shared_ptr<const ChatRoomInfo> ChatRoomDataManager::findRoom(qint64 familyId) const {
-    return find(familyId);
+    return lists(familyId) ? find(familyId) : nullptr;
 }
 
 QString ChatRoomDataManager::getCategoryIconUrl(std::optional<qint64> familyId, std::optional<qint64> iconId,

@@ -72,10 +72,13 @@ public:
 
     // The rooms of the ledger list, in its order.
     const QList<std::shared_ptr<ChatRoom>>& listed() const { return _listed; }
-    // The room of a ledger the user has (one of the list); none for any other id.
+    // The ledger's room of this sign-in, listed or not: a ledger that left the list keeps its room
+    // (with its messages and controller), and finds the same object when it comes back. None for a
+    // ledger that never had one.
     std::shared_ptr<ChatRoom> find(std::optional<qint64> familyId) const;
-    // Every room of this sign-in, listed or not (a ledger that left the list keeps its room, so it
-    // finds the same object when it comes back).
+    // Whether the ledger is one of the user's now (in the list).
+    bool lists(std::optional<qint64> familyId) const { return familyId && _listedIds.contains(*familyId); }
+    // Every room of this sign-in, listed or not.
     std::vector<std::shared_ptr<ChatRoom>> rooms() const;
     // Whether the room is this sign-in's room of its ledger.
     bool holds(const ChatRoom& room) const { return _rooms.value(room.familyId()).get() == &room; }
@@ -106,7 +109,6 @@ public:
     bool updateStatistics(qint64 familyId, const ChargeOverviewResponseStatistics& statistics,
                           const std::optional<ChargeOverviewStatisticsMap>& statisticsMap, ChatRoom* room = nullptr);
 
-    std::optional<ChatMember> getChatMember(qint64 familyId, std::optional<qint64> memId) const;
     // The member with that id in the first ledger (in list order) whose detail lists it.
     std::optional<FamilyResponseMember> findMember(std::optional<qint64> memId) const;
 

@@ -84,6 +84,10 @@ public:
     OperationEnum updateMulti(const Range& batch, bool doSave = true) {
         return updateMulti(ChatMessages(std::begin(batch), std::end(batch)), doSave);
     }
+    // Merges a batch that came from the server or the send path and applies the notices in it (a
+    // deletion or recall removes the message it names, a charge update replaces the charge it names),
+    // then writes the cache (not awaited). What the merge itself changed, as `updateMulti`.
+    OperationEnum merge(const ChatMessages& batch);
     // Found from the end nearer to `msgId`; -1 when none.
     qsizetype indexOfMsgId(qint64 msgId) const;
     // The last message with that guid; -1 when none.

@@ -158,21 +158,21 @@ TEST_F(ChatMessageDataManagerTest, UpdatesAreMergedAndAppliedAndTheStoreAnnounce
             c.chargeMoney() = Money(5);
         });
     });
-    EXPECT_EQ(manager.updateMessage(12, {numbered(1), numbered(2), charge}), OperationEnum::insert);
-    EXPECT_EQ(manager.updateMessage(12, {numbered(2)}), OperationEnum::edit);  // the same message: nothing to announce
+    EXPECT_EQ(room->messages()->merge({numbered(1), numbered(2), charge}), OperationEnum::insert);
+    EXPECT_EQ(room->messages()->merge({numbered(2)}), OperationEnum::edit);  // the same message: nothing to announce
     EXPECT_EQ(log.rows, QStringList({"+0-2"}));
 
     // A recall brings its notice and removes the recalled message; an absent guid changes nothing.
-    EXPECT_EQ(manager.updateMessage(12, {recallOf(QStringLiteral("g-1"), 4), recallOf(QStringLiteral("gone"), 5)}),
+    EXPECT_EQ(room->messages()->merge({recallOf(QStringLiteral("g-1"), 4), recallOf(QStringLiteral("gone"), 5)}),
               OperationEnum::add);
     EXPECT_EQ(shown(*manager.getMessageList(12)), ids({"2", "3", "4", "5"}));
-    EXPECT_FALSE(manager.containsMessageGuid(12, QStringLiteral("g-1")));
+    EXPECT_LT(room->messages()->indexOfGuid(QStringLiteral("g-1")), 0);
 
     // A charge update replaces the charge of the message it names; one without an item leaves it.
-    manager.updateMessage(12, {chargeUpdateOf(QStringLiteral("g-3"), 6, std::nullopt)});
+    room->messages()->merge({chargeUpdateOf(QStringLiteral("g-3"), 6, std::nullopt)});
     const auto list = manager.getMessageList(12);
     EXPECT_EQ(list->at(list->indexOfGuid(QStringLiteral("g-3"))).chargeItem()->chargeMoney(), Money(5));
-    manager.updateMessage(12, {chargeUpdateOf(QStringLiteral("g-3"), 7, 12.5)});
+    room->messages()->merge({chargeUpdateOf(QStringLiteral("g-3"), 7, 12.5)});
     EXPECT_EQ(list->at(list->indexOfGuid(QStringLiteral("g-3"))).chargeItem()->chargeMoney(),
               Money::parse(std::string_view("12.5")).value());
 
@@ -181,27 +181,22 @@ TEST_F(ChatMessageDataManagerTest, UpdatesAreMergedAndAppliedAndTheStoreAnnounce
 }
 
 TEST_F(ChatMessageDataManagerTest, DeletionsAnnounceTheRowsTheyRemovedWithTheirMessages) {
-    manager.updateMessage(12, numberedRange(1, 5));
+    room->messages()->merge(numberedRange(1, 5));
     StoreLog log(*manager.getMessageList(12));
-    EXPECT_EQ(manager.deleteMessages(12, {numbered(4), numbered(9), numbered(2)}), 2);
+    EXPECT_EQ(room->messages()->deleteMessages({numbered(4), numbered(9), numbered(2)}), 2);
     EXPECT_EQ(shown(*manager.getMessageList(12)), ids({"1", "3", "5"}));
-    EXPECT_TRUE(manager.deleteMessageByMsgId(12, 5));
-    EXPECT_FALSE(manager.deleteMessageByMsgId(12, 5));
+    EXPECT_TRUE(room->messages()->deleteMessageByMsgId(5));
+    EXPECT_FALSE(room->messages()->deleteMessageByMsgId(5));
     EXPECT_EQ(log.rows, QStringList({"-3-3 g-4", "-1-1 g-2", "-2-2 g-5"}));
 
-    // An empty guid is never "contained", even when a message has one.
-    manager.getMessageList(12)->append(MessageExt::create(12, QString()));
-    EXPECT_FALSE(manager.containsMessageGuid(12, QString()));
-    EXPECT_FALSE(manager.containsMessageGuid(12, std::nullopt));
-    EXPECT_TRUE(manager.containsMessageGuid(12, QStringLiteral("g-3")));
-    EXPECT_EQ(manager.getMessageCount(12), 3);
+    EXPECT_EQ(manager.getMessageCount(12), 2);
     EXPECT_EQ(manager.getMaxMsgId(12), 3);
     EXPECT_EQ(manager.getMinMsgId(12), 1);
     EXPECT_FALSE(manager.getMaxMsgId(40));  // made empty on first use
 }
 
 TEST_F(ChatMessageDataManagerTest, ListsBelongToOneUser) {
-    manager.updateMessage(12, numberedRange(1, 3));
+    room->messages()->merge(numberedRange(1, 3));
     manager.getMessageList(15);  // a ledger the user does not have: reading it makes no room
     signInAs(1001);  // the same user: the lists stay
     EXPECT_EQ(manager.familyIds(), (std::vector<qint64>{12}));
@@ -230,14 +225,14 @@ TEST_F(ChatMessageDataManagerTest, NoticesOfAPageAreInTheCacheAfterARestart) {
             c.chargeMoney() = Money(5);
         });
     });
-    manager.updateMessage(12, {numbered(1), numbered(2), charge});
+    room->messages()->merge({numbered(1), numbered(2), charge});
     // One page carrying a recall, a deletion and a charge update: the cache written for it must
     // hold the list as the notices left it.
     auto deletion = numbered(5, ChatMessageType::statusMessageDelete).rebuild([](ChatMessageItemBuilder& b) {
         b.deleteMessage() =
             ChatResponseLoadStatusDelete([](ChatResponseLoadStatusDeleteBuilder& d) { d.guid() = QStringLiteral("g-2"); });
     });
-    manager.updateMessage(12, {recallOf(QStringLiteral("g-1"), 4), deletion, chargeUpdateOf(QStringLiteral("g-3"), 6, 12.5)});
+    room->messages()->merge({recallOf(QStringLiteral("g-1"), 4), deletion, chargeUpdateOf(QStringLiteral("g-3"), 6, 12.5)});
     deliverEvents();  // the save the merge started
     runTask(manager.doLogout());
     runTask(rooms.doLogout());

@@ -220,9 +220,9 @@ TEST_F(ChatRoomDataManagerTest, StatisticsAndMembersOfTheRooms) {
     EXPECT_EQ(manager.findMember(9)->name(), QStringLiteral("Carl"));
     EXPECT_FALSE(manager.findMember(0));
     EXPECT_FALSE(manager.findMember(std::nullopt));
-    EXPECT_EQ(manager.getChatMember(9, 8)->name(), QStringLiteral("Bob"));
-    EXPECT_FALSE(manager.getChatMember(9, 9));  // removed
-    EXPECT_FALSE(manager.getChatMember(-9, 8));
+    EXPECT_EQ(manager.find(9)->getChatMember(8)->name(), QStringLiteral("Bob"));
+    EXPECT_FALSE(manager.find(9)->getChatMember(9));  // removed
+    EXPECT_FALSE(manager.find(-9));
 }
 
 class FixedIconCatalogue : public ChargeIconCatalogue {

@@ -533,7 +533,8 @@ TEST_F(OverviewWorld, TheLedgersChargesAndTotalsReloadTheStatistics) {
     // A charge that leaves the room, and new totals of the room.
     before = reloads();
     told.clear();
-    chat->messageData().deleteMessages(world.home, {*chat->messageData().getMessageList(world.home)->begin()});
+    const auto list = chat->messageData().getMessageList(world.home);
+    list->deleteMessages({*list->begin()});
     settle(before + 1);
     EXPECT_EQ(reloads(), before + 1);
     before = reloads();
