@@ -187,11 +187,13 @@ TEST_F(MessageRowsTest, ThumbnailsWiderThanTheCardScrollSideways) {
             }
         }
         ASSERT_EQ(int(tiles.size()), c.images) << name;
-        ASSERT_EQ(row.strip.has_value(), c.scrolls) << name;
+        ASSERT_EQ(row.strips.size(), c.scrolls ? 1u : 0u) << name;
         if (!c.scrolls) {
             continue;
         }
-        const RowStrip& strip = *row.strip;
+        const RowStrip& strip = row.strips.front();
+        RowStripOffsets atTheEnd;
+        atTheEnd.set(0, 1e9);
         EXPECT_NEAR(strip.contentWidth, c.images * 64, 0.01) << name;
         EXPECT_LE(strip.view.right(), row.content.right()) << name;
         const QPointF lastPlace(strip.view.right() - 20, strip.view.center().y());
@@ -199,7 +201,7 @@ TEST_F(MessageRowsTest, ThumbnailsWiderThanTheCardScrollSideways) {
         // At the start the first tile is under the left edge; scrolled to the end, the last one is
         // under the right edge, and a place right of the strip reacts to no tile.
         EXPECT_EQ(row.hitAt(firstPlace)->index, 0) << name;
-        EXPECT_EQ(row.hitAt(lastPlace, 1e9)->index, c.images - 1) << name;
+        EXPECT_EQ(row.hitAt(lastPlace, atTheEnd)->index, c.images - 1) << name;
         const RowHitArea* outside = row.hitAt(QPointF(strip.view.right() + 2, strip.view.center().y()));
         EXPECT_TRUE(outside == nullptr || outside->kind != RowHit::thumbnail) << name;
         // The bar runs along the bottom of the strip from its left end to its right end.
