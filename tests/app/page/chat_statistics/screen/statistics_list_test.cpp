@@ -5,7 +5,9 @@
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
 
 #include "tests/app/page/chat_statistics/screen/screen_world.h"
+#include "app/core/model/chat/chat_room_directory.h"
 #include "app/page/chat_room/view/message_menu_panel.h"
+#include "common/utils/media/image_item.h"
 #include "common/ui/views/tap_area.h"
 #include "tests/support/language_scope.h"
 
@@ -24,6 +26,44 @@ struct ListTest : ScreenWorld {
     std::vector<std::pair<QString, OperationEnum>> actions;
     ChatRoomStatisticsList::Action recording() {
         return [this](const ChatMessageItem& m, OperationEnum op) { actions.emplace_back(m.guid(), op); };
+    }
+    // A charge of the home ledger with its members, payer and shop.
+    void addSharedCharge(const QDateTime& utc, const char* shop) {
+        world.server.edit([&](qbtest::ServerState& s) {
+            qbtest::ChargeSeed seed = qbtest::ChargeSeed::of(2, 4200, "expense_food", utc,
+                                                             {world.aliceMember, world.bobMember}, world.bobMember);
+            seed.store = shop;
+            s.addCharge(world.home, world.aliceMember, seed);
+            return 0;
+        });
+    }
+    // The first row's charge given pictures, the list shown again.
+    static void givePictures(ChargeOverviewController& controller, ChatRoomStatisticsList& list, int count) {
+        std::vector<QString> images;
+        for (int i = 0; i < count; ++i) {
+            images.push_back(QStringLiteral("https://p.test/%1.jpg").arg(i));
+        }
+        auto charges = *controller.chargeList;
+        const ChatMessageChargeItem charge = charges[0].chargeItem()->rebuild(
+            [&](ChatMessageChargeItemBuilder& c) { c.chargeImages() = ImmutableList<QString>(images); });
+        charges[0] = charges[0].rebuild([&](ChatMessageItemBuilder& b) { b.chargeItem() = charge; });
+        controller.chargeList = charges;
+        list.reload();
+        QApplication::processEvents();
+    }
+    // A mouse event on the rows, with the left button held from press to release.
+    static void mouse(QWidget* rows, QEvent::Type type, QPoint at) {
+        QMouseEvent event(type, QPointF(at), QPointF(rows->mapToGlobal(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(rows, &event);
+    }
+    static void drag(QWidget* rows, QPoint from, QPoint to) {
+        mouse(rows, QEvent::MouseButtonPress, from);
+        for (int step = 1; step <= 5; ++step) {
+            mouse(rows, QEvent::MouseMove, from + (to - from) * step / 5);
+        }
+        mouse(rows, QEvent::MouseButtonRelease, to);
     }
 };
 
@@ -159,6 +199,134 @@ TEST_F(ListTest, ACardOpensTheMessageMenuOnALongPressAndARightClick) {
     EXPECT_EQ(currentMessageMenuPanel(), nullptr);
     ASSERT_EQ(actions.size(), 3u);
     EXPECT_EQ(actions.back().second, OperationEnum::view);
+}
+
+// A row is the room's charge card in the list's frame: the category's web icon from the picture
+// cache, tinted on its circle; the title with the shop, the members and the payer; the description
+// with the creator; the day header in its two sizes; pictures indented below, the row growing for them.
+TEST_F(ListTest, ARowIsTheChargeCardWithTheWebCategoryIconAndItsPictures) {
+    addSharedCharge(utcNoon(2024, 3, 5), "便利店");
+    // The records find the rooms as in the application, and the room has its categories, as it has
+    // once opened.
+    ScopedService<ChatRoomDirectory> rooms(
+        std::shared_ptr<ChatRoomDirectory>(&client->chat->roomData(), [](ChatRoomDirectory*) {}));
+    runTask(families->getFamilyCategories(world.home, nullptr, true, 0));
+    auto controller = make();
+    controller->initParams();
+    ChatRoomStatisticsList list(controller.get(), {false, true, recording()});
+    list.resize(420, 600);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    runTask(controller->loadRemote(true));
+    overviewSettle([] { return true; });
+    ASSERT_EQ(list.model()->rowCount(), 1);
+    const ChatMessageChargeItem charge = *list.model()->messageAt(0)->chargeItem();
+
+    const ChatRowLayout row = list.card()->rowLayout(0);
+    const RowPiece* icon = nullptr;
+    int pictures = 0;
+    for (const RowPiece& piece : row.pieces) {
+        if (piece.kind == RowPiece::Kind::image) {
+            ++pictures;
+            if (piece.fallback == ChatRoomDirectory::kDefaultCategoryIcon) {
+                icon = &piece;
+            }
+        }
+    }
+    ASSERT_NE(icon, nullptr);
+    const QString iconUrl = ChatMessageChargeItemExtension::getChargeIconUrl(charge, controller->familyId);
+    EXPECT_TRUE(iconUrl.startsWith(QStringLiteral("http"))) << iconUrl.toStdString();
+    EXPECT_EQ(icon->image, iconUrl);
+    EXPECT_TRUE(icon->tint.has_value());
+    EXPECT_EQ(icon->rect.size(), QSizeF(24, 24));
+    // Category icon, two members, the payer and the creator.
+    EXPECT_EQ(pictures, 5);
+    EXPECT_NE(row.findText(QStringLiteral("便利店")), nullptr);
+    const RowPiece* day = row.findText(StatisticalListItemCard::dayTitle(QDateTime(QDate(2024, 3, 5), QTime(11, 0))));
+    const RowPiece* sums = row.findText(StatisticalListItemCard::daySumsText(list.model()->daySums(0)));
+    ASSERT_NE(day, nullptr);
+    ASSERT_NE(sums, nullptr);
+    EXPECT_LT(sums->font.pointSizeF() + sums->font.pixelSize(), day->font.pointSizeF() + day->font.pixelSize());
+
+    // The web icon, once in the cache, is what the circle shows: a square picture fills the circle
+    // where the money bag leaves it bare.
+    QImage square(64, 64, QImage::Format_ARGB32);
+    square.fill(Qt::red);
+    list.card()->images().put(iconUrl, square);
+    list.view()->viewport()->repaint();
+    const QImage shown = list.view()->viewport()->grab().toImage();
+    const QRect rect = list.view()->visualRect(list.model()->index(0));
+    const QPoint edge = (icon->rect.center() + QPointF(-10, 3)).toPoint() + rect.topLeft();
+    const QColor inked = shown.pixelColor(edge * shown.devicePixelRatio());
+    EXPECT_GT(inked.lightness(), 230) << inked.name().toStdString();
+
+    const int plainHeight = rect.height();
+    givePictures(*controller, list, 12);
+    const ChatRowLayout withPictures = list.card()->rowLayout(0);
+    ASSERT_EQ(withPictures.strips.size(), 1u);
+    EXPECT_NEAR(withPictures.strips[0].view.left(), 16 + 42, 0.01);
+    EXPECT_GE(withPictures.height, plainHeight + 60 + 9);
+    EXPECT_EQ(list.view()->visualRect(list.model()->index(0)).height(), int(std::ceil(withPictures.height)));
+}
+
+// A press that moves is a drag: it scrolls the rows (or the pictures of a row) and opens nothing,
+// wherever it is released; only a tap opens, a tap on a picture the gallery at that picture.
+TEST_F(ListTest, ADragScrollsAndOnlyATapOpens) {
+    for (int day = 1; day <= 12; ++day) {
+        addCharge(2, 100 + day, utcNoon(2024, 3, day));
+        addCharge(2, 200 + day, utcNoon(2024, 3, day));
+    }
+    auto controller = make();
+    controller->initParams();
+    ChatRoomStatisticsList list(controller.get(), {false, true, recording()});
+    std::vector<int> opened;
+    list.setGalleryOpener([&](const ImageItemList& gallery, int index) {
+        EXPECT_EQ(gallery.length(), 12);
+        opened.push_back(index);
+    });
+    list.resize(420, 600);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    runTask(controller->loadRemote(true));
+    overviewSettle([] { return true; });
+    ASSERT_EQ(list.model()->rowCount(), 24);
+    QWidget* rows = list.view()->viewport();
+    QScrollBar* bar = list.view()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 200);
+
+    // Up over several rows and released on another one: the rows moved with the pointer.
+    drag(rows, QPoint(200, 450), QPoint(200, 250));
+    EXPECT_TRUE(actions.empty());
+    EXPECT_EQ(bar->value(), 200);
+    drag(rows, QPoint(200, 250), QPoint(200, 350));
+    EXPECT_TRUE(actions.empty());
+    EXPECT_EQ(bar->value(), 100);
+    // A tap opens its own row.
+    const QModelIndex tapped = list.view()->indexAt(QPoint(200, 300));
+    mouse(rows, QEvent::MouseButtonPress, QPoint(200, 300));
+    mouse(rows, QEvent::MouseButtonRelease, QPoint(200, 300));
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].first, list.model()->messageAt(tapped.row())->guid());
+    EXPECT_EQ(actions[0].second, OperationEnum::view);
+
+    // The pictures of a row: a drag along them scrolls them, a tap opens the one under it.
+    bar->setValue(0);
+    givePictures(*controller, list, 12);
+    const ChatRowLayout row = list.card()->rowLayout(0);
+    ASSERT_EQ(row.strips.size(), 1u);
+    const RowStrip strip = row.strips[0];
+    ASSERT_GT(strip.maxOffset(), 0);
+    const QPoint origin = list.view()->visualRect(list.model()->index(0)).topLeft();
+    const QPoint middle = strip.view.center().toPoint() + origin;
+    drag(rows, middle, middle - QPoint(120, 0));
+    EXPECT_EQ(actions.size(), 1u);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_DOUBLE_EQ(list.card()->strips().offsets(list.model()->messageAt(0)->guid()).at(0), 120);
+    const QPoint firstShown = QPoint(int(strip.view.left()) + 10, int(strip.view.center().y())) + origin;
+    mouse(rows, QEvent::MouseButtonPress, firstShown);
+    mouse(rows, QEvent::MouseButtonRelease, firstShown);
+    EXPECT_EQ(opened, std::vector<int>{2});  // 130 px along the 64-px tiles: the third
+    EXPECT_EQ(actions.size(), 1u);
 }
 
 TEST_F(ListTest, MenuDeleteRemovesTheRowAndTheDeletedListShowsIt) {
