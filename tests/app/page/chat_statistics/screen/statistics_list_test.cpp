@@ -7,9 +7,12 @@
 #include "tests/app/page/chat_statistics/screen/screen_world.h"
 #include "app/core/model/chat/chat_room_directory.h"
 #include "app/page/chat_room/view/message_menu_panel.h"
+#include "app/utils/widgets/charge_kind_colors.h"
 #include "common/utils/media/image_item.h"
 #include "common/ui/views/tap_area.h"
+#include "common/utils/locale/locale_messages.h"
 #include "tests/support/language_scope.h"
+#include "tests/support/look_grabs.h"
 
 #include <QGuiApplication>
 #include <QApplication>
@@ -363,6 +366,99 @@ TEST_F(ListTest, MenuDeleteRemovesTheRowAndTheDeletedListShowsIt) {
     overviewSettle([] { return true; });
     ASSERT_EQ(deletedList.model()->rowCount(), 1);
     EXPECT_EQ(deletedList.model()->messageAt(0)->guid(), doomed);
+}
+
+// The list's cards in every language and theme: a crowded title whose members scroll with their
+// bar below them, the shop, the payer and the creator; an income with its memo and project; a row of
+// pictures indented under its charge, scrolling with its bar below the pictures.
+struct ListLookTest : ListTest {
+    static void SetUpTestSuite() { LookGrabs::setUp(); }
+    static void TearDownTestSuite() { LookGrabs::tearDown(); }
+    ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
+    ScopedService<ChatRoomDirectory> rooms{
+        std::shared_ptr<ChatRoomDirectory>(&client->chat->roomData(), [](ChatRoomDirectory*) {})};
+
+    static QImage artwork(const char* name) {
+        return QImage(QStringLiteral(QB_BUNDLE_APP_ASSETS) + QStringLiteral("/assets/images/") + QLatin1String(name));
+    }
+};
+
+TEST_F(ListLookTest, CardsWithMembersPicturesAndDayHeaders) {
+    world.server.edit([&](qbtest::ServerState& s) {
+        std::vector<qint64> everyone{world.aliceMember, world.bobMember};
+        for (int i = 0; i < 12; ++i) {
+            everyone.push_back(s.addMember(world.home, "M" + std::to_string(i)));
+        }
+        qbtest::ChargeSeed crowded = qbtest::ChargeSeed::of(2, 128850, "expense_food", utcNoon(2024, 3, 5), everyone,
+                                                            world.bobMember);
+        crowded.store = "便利店";
+        s.addCharge(world.home, world.aliceMember, crowded);
+        qbtest::ChargeSeed salary = qbtest::ChargeSeed::of(1, 1200000, "income_salary", utcNoon(2024, 3, 4));
+        salary.desc = "三月工资";
+        salary.project = "装修";
+        s.addCharge(world.home, world.bobMember, salary);
+        s.addCharge(world.home, world.aliceMember, qbtest::ChargeSeed::of(2, 7200, "expense_food", utcNoon(2024, 3, 4)));
+        return 0;
+    });
+    runTask(families->loadRemoteFamilies(true));
+    runTask(families->getFamilyCategories(world.home, nullptr, true, 0));
+    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("list_cards"), [&](Look& look) {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        auto controller = make();
+        controller->initParams();
+        ChatRoomStatisticsList list(controller.get(), {false, true, recording()});
+        list.resize(420, 560);
+        list.show();
+        runTask(controller->loadRemote(true));
+        overviewSettle([] { return true; });
+        ASSERT_EQ(list.model()->rowCount(), 3);
+        // The pictures of the oldest charge, drawn from the application's artwork.
+        std::vector<QString> images;
+        for (int i = 0; i < 9; ++i) {
+            images.push_back(QStringLiteral("https://p.test/%1.%2").arg(i).arg(i % 3 == 1 ? "mp4" : "jpg"));
+        }
+        auto charges = *controller->chargeList;
+        const ChatMessageChargeItem pictured = charges[2].chargeItem()->rebuild(
+            [&](ChatMessageChargeItemBuilder& c) { c.chargeImages() = ImmutableList<QString>(images); });
+        charges[2] = charges[2].rebuild([&](ChatMessageItemBuilder& b) { b.chargeItem() = pictured; });
+        controller->chargeList = charges;
+        const char* art[] = {"mine_bg.png", "logo.png", "adult_icon.png"};
+        for (int i = 0; i < 9; ++i) {
+            list.card()->images().put(images[std::size_t(i)], artwork(art[i % 3]));
+        }
+        list.reload();
+        // The category icons come from the loopback server.
+        for (int wait = 0; wait < 20; ++wait) {
+            QTest::qWait(25);
+        }
+        look.grab(&list);
+        const ChatRowLayout crowdedRow = list.card()->rowLayout(0);
+        EXPECT_EQ(crowdedRow.strips.size(), 1u) << look.file().toStdString();
+        const ChatRowLayout picturesRow = list.card()->rowLayout(2);
+        ASSERT_EQ(picturesRow.strips.size(), 1u) << look.file().toStdString();
+        // The pictures' bar lies below them.
+        EXPECT_GE(picturesRow.strips[0].barThumb(0).top(), picturesRow.strips[0].view.bottom());
+        EXPECT_NE(crowdedRow.findText(QStringLiteral("便利店")), nullptr);
+        int memos = 0;
+        // Each category icon stands on the circle of its kind.
+        for (int row = 0; row < 3; ++row) {
+            const ChatRowLayout& layout = list.card()->rowLayout(row);
+            memos += layout.findText(QStringLiteral("三月工资")) != nullptr ? 1 : 0;
+            const QPoint origin =
+                list.view()->viewport()->mapTo(&list, list.view()->visualRect(list.model()->index(row)).topLeft());
+            QRectF circle;
+            for (const RowPiece& piece : layout.pieces) {
+                if (piece.kind == RowPiece::Kind::shape && piece.rect.size() == QSizeF(34, 34)) {
+                    circle = piece.rect;
+                    break;
+                }
+            }
+            const ChargeKind kind = list.model()->messageAt(row)->chargeItem()->chargeKind();
+            look.hasColourAt(origin + (circle.topLeft() + QPointF(circle.width() / 2, 2)).toPoint(),
+                             chargeKindColors().at(kind).background, 40);
+        }
+        EXPECT_EQ(memos, 1) << look.file().toStdString();
+    });
 }
 
 }  // namespace
