@@ -146,7 +146,7 @@ RowBlock buildChargeMessageTitle(const ChatRowInputs& inputs, const ChatMessageC
         if (strip.maxOffset() > 0) {
             block.height += RowStrip::kBarSpace;
         }
-        block.strips.push_back(strip);
+        left.strips.push_back(strip);
         intoStrip(left, 0);
     }
     block.pieces.push_back(rowClip(view));
