@@ -19,6 +19,7 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/theme/app_theme.h"
 
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -470,6 +471,11 @@ ChatRoomStatisticsList::ChatRoomStatisticsList(ChargeOverviewController* control
     _pages->addWidget(EmptyView::empty());
     _pages->addWidget(_view);
     connect(_controller, &ChargeOverviewController::operationStream, this, &ChatRoomStatisticsList::reload);
+    // A new theme or font scale: the rows take their colours and sizes anew.
+    AppTheme::listen(this, [this] {
+        _card->refresh(this);
+        _view->doItemsLayout();
+    });
     reload();
 }
 
@@ -483,14 +489,6 @@ void ChatRoomStatisticsList::reload() {
 void ChatRoomStatisticsList::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     _card->refresh(this);
-}
-
-void ChatRoomStatisticsList::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange) {
-        _card->refresh(this);
-        _view->viewport()->update();
-    }
 }
 
 void ChatRoomStatisticsList::openPicture(const ChatMessageItem& message, int index) {

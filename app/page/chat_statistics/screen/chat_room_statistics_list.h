@@ -153,9 +153,8 @@ public:
     RefreshIndicatorMode footerMode() const;
 
 protected:
-    // A new size or theme lays the rows out anew.
+    // A new size takes the screen's metrics anew.
     void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     void _perform(const ChatMessageItem& message, OperationEnum operation);
