@@ -119,7 +119,7 @@ void ChatMessageListView::setModel(ChatTimelineModel* model) {
         _modelConnections[4] = connect(_model, &QObject::destroyed, this, [this] { setModel(nullptr); });
     }
     _heights.clear();
-    _stripOffsets.clear();
+    _strips.clear();
     _pixels = 0;
     _pull = 0;
     refresh();
@@ -458,7 +458,8 @@ void ChatMessageListView::paintEvent(QPaintEvent*) {
         const ChatRowLayout& row = rowLayout(index);
         painter.save();
         painter.translate(0, rect.top());
-        paintChatRow(painter, row, _images, stripOffset(index));
+        const ChatMessageItem* message = messageAt(index);
+        paintChatRow(painter, row, _images, message != nullptr ? _strips.offsets(message->guid()) : RowStripOffsets());
         painter.restore();
     }
 }
@@ -479,50 +480,26 @@ void ChatMessageListView::scrollContentsBy(int, int) {
     viewport()->update();
 }
 
-double ChatMessageListView::stripOffset(int index) const {
+double ChatMessageListView::stripOffset(int index, int strip) const {
     const ChatMessageItem* message = messageAt(index);
-    return message != nullptr ? _stripOffsets.value(message->guid(), 0) : 0;
+    return message != nullptr ? _strips.offsets(message->guid()).at(strip) : 0;
 }
 
-void ChatMessageListView::setStripOffset(int index, double offset) {
-    const ChatMessageItem* message = messageAt(index);
-    if (message == nullptr) {
-        return;
+void ChatMessageListView::setStripOffset(int index, int strip, double offset) {
+    if (const ChatMessageItem* message = messageAt(index); message != nullptr) {
+        _strips.setOffset(message->guid(), rowLayout(index), strip, offset);
+        viewport()->update();
     }
-    const ChatRowLayout& row = rowLayout(index);
-    const double clamped = row.strip ? row.strip->clampOffset(offset) : 0;
-    if (clamped <= 0) {
-        _stripOffsets.remove(message->guid());
-    } else {
-        _stripOffsets.insert(message->guid(), clamped);
-    }
-    viewport()->update();
-}
-
-int ChatMessageListView::_stripRowAt(QPointF point, QPointF* inRow) {
-    const int index = indexAt(point.toPoint());
-    if (index <= 0) {
-        return -1;
-    }
-    const QPointF local = point - rowRect(index).topLeft();
-    const ChatRowLayout& row = rowLayout(index);
-    if (!row.strip || row.strip->maxOffset() <= 0 || !row.strip->view.contains(local)) {
-        return -1;
-    }
-    if (inRow != nullptr) {
-        *inRow = local;
-    }
-    return index;
 }
 
 void ChatMessageListView::wheelEvent(QWheelEvent* event) {
-    // A sideways wheel (or Shift with the wheel) over a strip of thumbnails scrolls the strip.
-    const QPoint sideways = !event->pixelDelta().isNull() ? event->pixelDelta() : event->angleDelta() / 2;
-    const double across = sideways.x() != 0 ? sideways.x()
-                                            : ((event->modifiers() & Qt::ShiftModifier) ? sideways.y() : 0.0);
-    if (across != 0) {
-        if (const int index = _stripRowAt(event->position()); index > 0) {
-            setStripOffset(index, stripOffset(index) - across);
+    // A sideways wheel (or Shift with the wheel) over a strip of thumbnails or members scrolls it.
+    if (const double across = RowStripScroller::sideways(*event); across != 0) {
+        const int index = indexAt(event->position().toPoint());
+        const ChatMessageItem* message = index > 0 ? messageAt(index) : nullptr;
+        if (message != nullptr && _strips.wheel(message->guid(), rowLayout(index),
+                                                event->position() - rowRect(index).topLeft(), across)) {
+            viewport()->update();
             event->accept();
             return;
         }
@@ -550,12 +527,11 @@ void ChatMessageListView::mousePressEvent(QMouseEvent* event) {
     _held = false;
     _pressPoint = event->position().toPoint();
     _pressGlobal = event->globalPosition().toPoint();
-    _stripDrag.reset();
-    QPointF inRow;
-    if (const int index = _stripRowAt(event->position(), &inRow); index > 0) {
-        // The bar is taken a few pixels above and below its thin line.
-        const QRectF thumb = rowLayout(index).strip->barThumb(stripOffset(index));
-        _stripDrag = StripDrag{index, stripOffset(index), thumb.adjusted(0, -6, 0, 2).contains(inRow)};
+    _stripRow = -1;
+    const int index = indexAt(_pressPoint);
+    if (const ChatMessageItem* message = index > 0 ? messageAt(index) : nullptr;
+        message != nullptr && _strips.press(message->guid(), rowLayout(index), event->position() - rowRect(index).topLeft())) {
+        _stripRow = index;
     }
     _pressHold->start(QGuiApplication::styleHints()->mousePressAndHoldInterval());
 }
@@ -565,24 +541,17 @@ void ChatMessageListView::mouseMoveEvent(QMouseEvent* event) {
     if (_pressed && moved.manhattanLength() > QGuiApplication::styleHints()->startDragDistance()) {
         _pressed = false;
         _pressHold->stop();
-        if (_stripDrag) {
-            _stripDrag->moving = true;
-        }
     }
-    if (_stripDrag && _stripDrag->moving && (event->buttons() & Qt::LeftButton)) {
-        // The pictures follow the pointer; the bar's thumb follows it the other way round.
-        const ChatRowLayout& row = rowLayout(_stripDrag->index);
-        if (row.strip) {
-            setStripOffset(_stripDrag->index, _stripDrag->byBar
-                                                  ? row.strip->offsetForThumbShift(_stripDrag->startOffset, moved.x())
-                                                  : _stripDrag->startOffset - moved.x());
-        }
+    if (_stripRow > 0 && !_pressed && (event->buttons() & Qt::LeftButton)) {
+        _strips.drag(rowLayout(_stripRow), moved);
+        viewport()->update();
     }
 }
 
 void ChatMessageListView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
-        _stripDrag.reset();
+        _strips.release();
+        _stripRow = -1;
     }
     if (event->button() != Qt::LeftButton || !_pressed) {
         return;
@@ -597,7 +566,8 @@ void ChatMessageListView::mouseReleaseEvent(QMouseEvent* event) {
         const QRectF rect = rowRect(index);
         const ChatRowLayout& row = rowLayout(index);
         const QPointF inRow = QPointF(_pressPoint) - rect.topLeft();
-        if (const RowHitArea* hit = row.hitAt(inRow, stripOffset(index)); hit != nullptr) {
+        const RowStripOffsets offsets = _strips.offsets(messageAt(index)->guid());
+        if (const RowHitArea* hit = row.hitAt(inRow, offsets); hit != nullptr) {
             if (onRowTap) {
                 onRowTap(index, *hit, _pressGlobal);
             }

@@ -3,6 +3,7 @@
 #include "app/core/controller/message_scroller.h"
 #include "app/page/chat_room/view/chat_row_images.h"
 #include "app/page/chat_room/view/chat_row_layout.h"
+#include "app/page/chat_room/view/chat_row_strips.h"
 
 #include <QAbstractScrollArea>
 #include <QHash>
@@ -75,10 +76,10 @@ public:
     // The viewport rectangle of a row.
     QRectF rowRect(int index) const;
     ChatRowImages& images() { return _images; }
-    // How far the sideways strip of a row (the thumbnails of a charge card) is scrolled; rows keep
-    // their place by message while they are shown.
-    double stripOffset(int index) const;
-    void setStripOffset(int index, double offset);
+    // How far a sideways strip of a row (the thumbnails or the crowded members of a charge card) is
+    // scrolled; rows keep their place by message while they are shown.
+    double stripOffset(int index, int strip = 0) const;
+    void setStripOffset(int index, int strip, double offset);
 
     void setPixels(double pixels);
     void animateToPixels(double pixels, int durationMs);
@@ -159,18 +160,10 @@ private:
     QPoint _pressGlobal;
     bool _pressed = false;
     bool _held = false;
-    // Strip offsets by message guid, and the strip being dragged (its row, the offset at the press,
-    // whether by its bar).
-    QHash<QString, double> _stripOffsets;
-    struct StripDrag {
-        int index = -1;
-        double startOffset = 0;
-        bool byBar = false;
-        bool moving = false;
-    };
-    std::optional<StripDrag> _stripDrag;
-    // The scrollable strip of the row under a viewport point: the row's index, else -1.
-    int _stripRowAt(QPointF viewportPoint, QPointF* inRow = nullptr);
+    // The rows' strips as they were scrolled, by message guid.
+    RowStripScroller _strips;
+    // The row of the strip being dragged, -1 for none.
+    int _stripRow = -1;
     QVariantAnimation _animation;
     std::shared_ptr<MessageScroller> _scroller;
 };

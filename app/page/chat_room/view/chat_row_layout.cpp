@@ -229,7 +229,11 @@ QRectF RowStrip::barThumb(double offset) const {
     const double length = std::max(kBarMinLength, view.width() * view.width() / contentWidth);
     const double travel = std::max(0.0, view.width() - length);
     const double x = view.left() + travel * clampOffset(offset) / maxOffset();
-    return QRectF(x, view.bottom() - kBarHeight - 1, length, kBarHeight);
+    return QRectF(x, view.bottom() + kBarGap, length, kBarHeight);
+}
+
+QRectF RowStrip::area() const {
+    return view.adjusted(0, 0, 0, maxOffset() > 0 ? kBarSpace : 0);
 }
 
 double RowStrip::offsetForThumbShift(double offset, double thumbShift) const {
@@ -241,12 +245,13 @@ double RowStrip::offsetForThumbShift(double offset, double thumbShift) const {
     return clampOffset(offset + thumbShift * maxOffset() / travel);
 }
 
-const RowHitArea* ChatRowLayout::hitAt(QPointF point, double stripOffset) const {
-    const double shift = strip ? strip->clampOffset(stripOffset) : 0;
+const RowHitArea* ChatRowLayout::hitAt(QPointF point, const RowStripOffsets& offsets) const {
     // Later areas lie on top of earlier ones (a thumbnail on its card).
     for (auto it = hits.rbegin(); it != hits.rend(); ++it) {
-        if (it->inStrip) {
-            if (strip && strip->view.contains(point) && it->rect.translated(-shift, 0).contains(point)) {
+        if (it->strip >= 0 && it->strip < int(strips.size())) {
+            const RowStrip& strip = strips[std::size_t(it->strip)];
+            const double shift = strip.clampOffset(offsets.at(it->strip));
+            if (strip.view.contains(point) && it->rect.translated(-shift, 0).contains(point)) {
                 return &*it;
             }
         } else if (it->rect.contains(point)) {
@@ -254,6 +259,16 @@ const RowHitArea* ChatRowLayout::hitAt(QPointF point, double stripOffset) const 
         }
     }
     return nullptr;
+}
+
+int ChatRowLayout::scrollingStripAt(QPointF point) const {
+    for (int i = 0; i < int(strips.size()); ++i) {
+        const RowStrip& strip = strips[std::size_t(i)];
+        if (strip.maxOffset() > 0 && strip.area().contains(point)) {
+            return i;
+        }
+    }
+    return -1;
 }
 
 const RowPiece* ChatRowLayout::findText(const QString& text) const {
@@ -350,13 +365,18 @@ void paintRowMark(QPainter& painter, const RowPiece& piece) {
 
 }  // namespace
 
-void paintChatRow(QPainter& painter, const ChatRowLayout& row, ChatRowImages& images, double stripOffset) {
+void paintChatRow(QPainter& painter, const ChatRowLayout& row, ChatRowImages& images,
+                  const RowStripOffsets& offsets) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double shift = row.strip ? row.strip->clampOffset(stripOffset) : 0;
+    const auto shiftOf = [&](int strip) {
+        return strip >= 0 && strip < int(row.strips.size()) ? row.strips[std::size_t(strip)].clampOffset(offsets.at(strip))
+                                                             : 0.0;
+    };
     int clips = 0;
     for (const RowPiece& piece : row.pieces) {
-        const bool moved = piece.inStrip && shift != 0;
+        const double shift = shiftOf(piece.strip);
+        const bool moved = shift != 0;
         if (moved) {
             painter.save();
             painter.translate(-shift, 0);
@@ -411,8 +431,8 @@ void paintChatRow(QPainter& painter, const ChatRowLayout& row, ChatRowImages& im
     while (clips-- > 0) {
         painter.restore();
     }
-    if (row.strip) {
-        if (const QRectF thumb = row.strip->barThumb(shift); !thumb.isEmpty()) {
+    for (int i = 0; i < int(row.strips.size()); ++i) {
+        if (const QRectF thumb = row.strips[std::size_t(i)].barThumb(shiftOf(i)); !thumb.isEmpty()) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor(128, 128, 128, 170));
             painter.drawRoundedRect(thumb, RowStrip::kBarHeight / 2, RowStrip::kBarHeight / 2);

@@ -8,6 +8,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <algorithm>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -24,26 +26,48 @@ struct RowHitArea {
     RowHit kind = RowHit::none;
     // The thumbnail's position for `thumbnail`.
     int index = 0;
-    // In the row's sideways strip: moves with the strip's offset and reacts only inside it.
-    bool inStrip = false;
+    // The row's sideways strip it lies in (-1: none): it moves with that strip's offset and reacts
+    // only inside it.
+    int strip = -1;
 };
 
-// The part of a row that scrolls sideways (the thumbnails of a charge card): the pieces and hit
-// areas marked `inStrip` move left by the strip's offset, shown only within `view`. A thin bar
-// along the bottom of the view tells the position while the content is wider than the view.
+// A part of a row that scrolls sideways (the thumbnails of a charge card, the member icons of a
+// crowded title): the pieces and hit areas of the strip move left by its offset, shown only within
+// `view`. While the content is wider than the view, a thin bar below the view tells the position.
 struct RowStrip {
+    static constexpr double kBarGap = 2;
     static constexpr double kBarHeight = 3;
     static constexpr double kBarMinLength = 16;
+    // The room a strip's bar needs below its view.
+    static constexpr double kBarSpace = kBarGap + kBarHeight;
 
     QRectF view;
     double contentWidth = 0;
 
     double maxOffset() const;
     double clampOffset(double offset) const;
-    // The bar's thumb at `offset`; empty while nothing scrolls.
+    // The bar's thumb at `offset`, below the view; empty while nothing scrolls.
     QRectF barThumb(double offset) const;
+    // The view and the lane of its bar: where the strip takes a drag or a wheel.
+    QRectF area() const;
     // The offset that puts the thumb's left edge `thumbShift` px further (dragging the bar).
     double offsetForThumbShift(double offset, double thumbShift) const;
+};
+
+// How far each sideways strip of a row is scrolled, by the strip's place in the row.
+class RowStripOffsets {
+public:
+    static constexpr int kMaxStrips = 2;
+    double at(int strip) const { return strip >= 0 && strip < kMaxStrips ? _values[std::size_t(strip)] : 0; }
+    void set(int strip, double offset) {
+        if (strip >= 0 && strip < kMaxStrips) {
+            _values[std::size_t(strip)] = offset;
+        }
+    }
+    bool isZero() const { return std::all_of(_values.begin(), _values.end(), [](double v) { return v == 0; }); }
+
+private:
+    std::array<double, kMaxStrips> _values{};
 };
 
 // One thing a row draws, in row coordinates.
@@ -56,8 +80,8 @@ struct RowPiece {
     QColor fill;
     QColor stroke;
     double strokeWidth = 0;
-    // Drawn in the row's sideways strip, moved by its offset.
-    bool inStrip = false;
+    // The row's sideways strip it is drawn in (-1: none), moved by that strip's offset.
+    int strip = -1;
     // text
     QString text;
     QFont font;
@@ -83,11 +107,13 @@ struct ChatRowLayout {
     // The message's own box (bubble or card) that the menu points at; empty for notices.
     QRectF content;
     bool hasDateRow = false;
-    // The sideways strip, when the row has one.
-    std::optional<RowStrip> strip;
+    // The sideways strips, in the order the pieces name them.
+    std::vector<RowStrip> strips;
 
-    // The reacting place at a point, with the strip moved by `stripOffset`.
-    const RowHitArea* hitAt(QPointF point, double stripOffset = 0) const;
+    // The reacting place at a point, with the strips moved by their offsets.
+    const RowHitArea* hitAt(QPointF point, const RowStripOffsets& offsets = {}) const;
+    // The strip that scrolls (its content wider than its view) whose area holds the point; -1 for none.
+    int scrollingStripAt(QPointF point) const;
     // The first text piece with exactly this text; null when none.
     const RowPiece* findText(const QString& text) const;
 };
@@ -105,5 +131,6 @@ ChatRowLayout layoutChatRow(const ChatRowInputs& inputs, const ChatMessageItem& 
 
 // Draws a laid-out row with its top-left at the painter's origin; pictures come from `images`
 // (missing ones are asked for and leave their background).
-// The strip, when there is one, is drawn moved by `stripOffset` (clamped to its range).
-void paintChatRow(QPainter& painter, const ChatRowLayout& row, ChatRowImages& images, double stripOffset = 0);
+// The strips are drawn moved by their offsets (clamped to their ranges).
+void paintChatRow(QPainter& painter, const ChatRowLayout& row, ChatRowImages& images,
+                  const RowStripOffsets& offsets = {});

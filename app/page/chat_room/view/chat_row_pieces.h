@@ -22,23 +22,30 @@ struct RowBlock {
     double height = 0;
     std::vector<RowPiece> pieces;
     std::vector<RowHitArea> hits;
-    std::optional<RowStrip> strip;
+    std::vector<RowStrip> strips;
 
+    // Moves everything by `offset` into `row`, the strips after those the row has already.
     template <typename Target>
     void moveInto(Target& row, QPointF offset) {
-        if (strip) {
-            strip->view.translate(offset);
-            row.strip = strip;
+        const int base = int(row.strips.size());
+        for (RowStrip& strip : strips) {
+            strip.view.translate(offset);
+            row.strips.push_back(strip);
         }
         for (RowPiece& piece : pieces) {
             piece.rect.translate(offset);
             piece.path.translate(offset);
+            piece.strip = piece.strip >= 0 ? piece.strip + base : -1;
             row.pieces.push_back(std::move(piece));
         }
         for (RowHitArea& hit : hits) {
             hit.rect.translate(offset);
+            hit.strip = hit.strip >= 0 ? hit.strip + base : -1;
             row.hits.push_back(hit);
         }
+        strips.clear();
+        pieces.clear();
+        hits.clear();
     }
 };
 

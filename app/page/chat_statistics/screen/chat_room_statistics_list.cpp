@@ -2,32 +2,29 @@
 
 #include "app/core/controller/chat_room_controller.h"
 #include "app/core/room/chat_room.h"
-#include "app/core/model/chat/chat_room_directory.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
+#include "app/page/chat_room/view/chat_charge_card_layout.h"
+#include "app/page/chat_room/view/chat_row_room.h"
 #include "app/page/chat_room/view/chat_row_rules.h"
 #include "app/page/chat_room/view/message_actions.h"
 #include "app/page/chat_room/view/message_menu_panel.h"
-#include "app/utils/widgets/charge_kind_colors.h"
+#include "common/ui/medias/gallery/image_gallery.h"
 #include "common/ui/refresh_page/pull_to_refresh.h"
 #include "common/ui/refresh_page/refresh_indicator.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/views/empty_view.h"
 #include "common/utils/datetime/date_time_helper.h"
-#include "common/utils/datetime/date_time_util.h"
-#include "common/utils/locale/locale_texts.h"
 #include "common/utils/logger/log.h"
-#include "common/utils/media/asset_util.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/theme/app_theme.h"
 
 #include <QContextMenuEvent>
-#include <QFile>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -35,9 +32,6 @@
 
 namespace {
 
-constexpr int kListRowHeight = 9 + 22 + 22 + 9;
-constexpr int kListHeaderHeight = 14 + 20 + 5;
-constexpr int kListLeft = 16;
 // How far a row is dragged to the left before its buttons show.
 constexpr int kListSwipeDistance = 40;
 
@@ -49,29 +43,14 @@ int listDay(const ChatMessageItem& message) {
     return message.chargeItem() ? DateTimeHelper::intDate(listLocalTime(message)) : 0;
 }
 
-QString listMoneyNumber(const Money& money) {
-    return formatNumber(money.toDouble());
+// The width rows are laid out at: the view's viewport, whatever the row's own rectangle.
+double listRowsWidth(const QStyleOptionViewItem& option) {
+    const auto* view = qobject_cast<const QAbstractScrollArea*>(option.widget);
+    return view != nullptr ? view->viewport()->width() : option.rect.width();
 }
 
-// The category picture on its circle; web pictures are not fetched here, their rows show the bag.
-QPixmap listCategoryPicture(const ChatMessageChargeItem& charge, std::optional<qint64> familyId, int size,
-                            qreal ratio) {
-    QString path = ChatMessageChargeItemExtension::getChargeIconUrl(charge, familyId);
-    if (assetFilePath(path).isEmpty() || !QFile::exists(assetFilePath(path))) {
-        path = ChatRoomDirectory::kDefaultCategoryIcon;
-    }
-    const QString key = QStringLiteral("statistics-icon:%1:%2:%3").arg(path).arg(size).arg(ratio);
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = QPixmap(assetFilePath(path));
-        if (!pixmap.isNull()) {
-            pixmap = pixmap.scaled(QSize(size, size) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-            pixmap.setDevicePixelRatio(ratio);
-            QPixmapCache::insert(key, pixmap);
-        }
-    }
-    return pixmap;
-}
+// The rows keep this many layouts of those last shown; heights are kept for every row.
+constexpr int kKeptLayouts = 120;
 
 }  // namespace
 
@@ -154,36 +133,61 @@ std::map<ChargeKind, Money> StatisticsListModel::daySums(int row) const {
 StatisticalListItemCard::StatisticalListItemCard(const StatisticsListModel* model, QObject* parent)
     : QStyledItemDelegate(parent), _model(model) {}
 
-int StatisticalListItemCard::headerHeight(int row) const {
-    return _model->isFirstOfDay(row) ? kListHeaderHeight : 0;
+void StatisticalListItemCard::refresh(const QWidget* view) {
+    _config.update(view);
+    const ChatRoom* room = _model->controller()->chatRoom.get();
+    _room = room != nullptr ? ChatRowRoom::of(*room) : nullptr;
+    _heights.clear();
+    _layouts.clear();
 }
 
-QSize StatisticalListItemCard::sizeHint(const QStyleOptionViewItem&, const QModelIndex& index) const {
+void StatisticalListItemCard::_setWidth(double width) const {
+    if (width != _width) {
+        _width = width;
+        _heights.clear();
+        _layouts.clear();
+    }
+}
+
+const ChatRowLayout& StatisticalListItemCard::rowLayout(int row) const {
+    if (const auto found = _layouts.constFind(row); found != _layouts.cend()) {
+        return *found;
+    }
+    if (_layouts.size() >= kKeptLayouts) {
+        _layouts.clear();
+    }
+    ChatRowLayout layout;
+    if (const ChatMessageItem* message = _model->messageAt(row); message != nullptr) {
+        std::optional<std::map<ChargeKind, Money>> sums;
+        if (_model->isFirstOfDay(row)) {
+            sums = _model->daySums(row);
+        }
+        layout = buildItemLayout(ChatRowInputs{&_config, _room.get()}, _model->controller()->familyId, *message, sums,
+                                 _width);
+    }
+    return *_layouts.insert(row, std::move(layout));
+}
+
+int StatisticalListItemCard::headerHeight(int row) const {
+    return int(rowLayout(row).content.top());
+}
+
+QSize StatisticalListItemCard::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
     // No width of its own: the view lays rows out as wide as its viewport, so a row measured before
     // the scroll bar came never reaches under it.
-    return {0, headerHeight(index.row()) + kListRowHeight};
-}
-
-QString StatisticalListItemCard::dayTitle(const QDateTime& localTime) {
-    QString text = DateTimeUtil::localeFormatDate(
-        localTime, {QStringLiteral("yyyy"), QStringLiteral("-"), QStringLiteral("mm"), QStringLiteral("-"),
-                    QStringLiteral("dd"), QStringLiteral(" "), QStringLiteral("DD")});
-    if (localTime.date().dayOfWeek() == Qt::Monday) {
-        text += DateTimeUtil::weekNameOfYear(localTime);
+    _setWidth(listRowsWidth(option));
+    const int row = index.row();
+    if (row < 0) {
+        return {};
     }
-    return text;
-}
-
-QString StatisticalListItemCard::daySumsText(const std::map<ChargeKind, Money>& sums) {
-    const auto texts = S::current();
-    QStringList parts;
-    if (const auto income = sums.find(ChargeKind::income); income != sums.end()) {
-        parts << texts->income() + QStringLiteral(": ") + listMoneyNumber(income->second);
+    if (_heights.size() != std::size_t(_model->rowCount())) {
+        _heights.assign(std::size_t(_model->rowCount()), -1);
     }
-    const auto expense = sums.find(ChargeKind::expense);
-    parts << texts->expense() + QStringLiteral(": ") +
-                 listMoneyNumber(expense != sums.end() ? expense->second : Money());
-    return parts.join(QStringLiteral("  "));
+    int& height = _heights[std::size_t(row)];
+    if (height < 0) {
+        height = int(std::ceil(rowLayout(row).height));
+    }
+    return {0, height};
 }
 
 std::pair<QRect, QRect> StatisticalListItemCard::swipeButtons(const QRect& row, int headerHeight) {
@@ -200,89 +204,18 @@ void StatisticalListItemCard::paint(QPainter* painter, const QStyleOptionViewIte
     if (message == nullptr || !message->chargeItem()) {
         return;
     }
-    const ChatMessageChargeItem& charge = *message->chargeItem();
-    const ChargeOverviewController* controller = _model->controller();
-    const AppThemeExtension& ext = getAppThemeExt(qobject_cast<const QWidget*>(option.widget));
-    const ChatRoom* room = controller->chatRoom.get();
-    painter->save();
-    painter->setRenderHint(QPainter::Antialiasing);
     const QRect rect = option.rect;
-    painter->fillRect(rect, ext.white);
-    QFont base = option.font;
-
-    int top = rect.top();
-    const int header = headerHeight(index.row());
-    if (header > 0) {
-        const QRect line(rect.left() + kListLeft, top + 14, rect.width() - kListLeft - 12, 20);
-        QFont dayFont = base;
-        dayFont.setPixelSize(14);
-        painter->setFont(dayFont);
-        painter->setPen(ext.black06);
-        painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, dayTitle(listLocalTime(*message)));
-        QFont sumFont = base;
-        sumFont.setPixelSize(12);
-        painter->setFont(sumFont);
-        painter->setPen(ext.gray99);
-        painter->drawText(line, Qt::AlignRight | Qt::AlignVCenter, daySumsText(_model->daySums(index.row())));
-        top += header;
-    }
-
-    const QRect body(rect.left() + kListLeft, top + 9, rect.width() - kListLeft - 16, kListRowHeight - 18);
-    // The category icon: the picture on a circle of the kind's colour.
-    const QRect circle(body.left(), body.top() + (body.height() - 34) / 2, 34, 34);
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(getChargeColor(charge.chargeKind()).value_or(ext.grayC7));
-    painter->drawEllipse(circle);
-    const QPixmap picture = listCategoryPicture(charge, controller->familyId, 24, painter->device()->devicePixelRatioF());
-    if (!picture.isNull()) {
-        const QRect box(circle.center().x() - 11, circle.center().y() - 11, 24, 24);
-        painter->drawPixmap(box, picture);
-    }
-
-    const QRect text(circle.right() + 9, body.top(), body.right() - circle.right() - 9, body.height());
-    const QRect title(text.left(), text.top(), text.width(), 22);
-    const QRect desc(text.left(), text.top() + 22, text.width(), 22);
-    QFont titleFont = base;
-    titleFont.setPointSizeF(11.5);
-    QFont moneyFont = titleFont;
-    moneyFont.setBold(true);
-    const bool deleted = message->serverStatus() == 99;
-    moneyFont.setStrikeOut(deleted);
-    const QString money = ChatMessageChargeItemExtension::getChargeMoneyShortText(charge, room, true);
-    painter->setFont(moneyFont);
-    painter->setPen(charge.chargeKind() == ChargeKind::income ? ext.orange : ext.green09);
-    const int moneyWidth = QFontMetrics(moneyFont).horizontalAdvance(money) + 4;
-    painter->drawText(title, Qt::AlignRight | Qt::AlignVCenter, money);
-    painter->setFont(titleFont);
-    painter->setPen(ext.black06);
-    QString titleText = ChatMessageChargeItemExtension::getCategoryName(charge, room);
-    const auto members = ChatMessageChargeItemExtension::getChargeMemberText(
-        charge, room ? std::optional<QList<ChatMember>>(room->chatMembers()) : std::nullopt);
-    if (members && !members->isEmpty()) {
-        titleText += QStringLiteral("  ") + *members;
-    }
-    painter->drawText(title.adjusted(0, 0, -moneyWidth, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(titleFont).elidedText(titleText, Qt::ElideRight, title.width() - moneyWidth));
-    QFont descFont = base;
-    descFont.setPointSizeF(9.5);
-    painter->setFont(descFont);
-    painter->setPen(ext.gray99);
-    QString descText = DateTimeUtil::formatTimeString(listLocalTime(*message), false);
-    for (const auto& part : {charge.chargeDesc(), charge.chargeShop(), charge.chargeProject()}) {
-        if (part && !part->isEmpty()) {
-            descText += QStringLiteral("  ") + *part;
-        }
-    }
-    painter->drawText(desc, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(descFont).elidedText(descText, Qt::ElideRight, desc.width()));
-
-    // The bottom border.
-    painter->setPen(QPen(ext.grayED, 0.5));
-    painter->drawLine(QPointF(rect.left() + kListLeft, rect.bottom() + 0.5), QPointF(rect.right(), rect.bottom() + 0.5));
+    _setWidth(listRowsWidth(option));
+    const ChatRowLayout& layout = rowLayout(index.row());
+    painter->save();
+    painter->translate(rect.topLeft());
+    paintChatRow(*painter, layout, _images, _strips.offsets(message->guid()));
+    painter->restore();
 
     if (index.row() == _swipedRow) {
-        const auto [edit, remove] = swipeButtons(rect, header);
-        QFont buttonFont = base;
+        painter->save();
+        const auto [edit, remove] = swipeButtons(rect, int(layout.content.top()));
+        QFont buttonFont = option.font;
         buttonFont.setPointSizeF(11);
         painter->setFont(buttonFont);
         painter->fillRect(edit, QColor(0xFF5A5A5A));
@@ -290,8 +223,8 @@ void StatisticalListItemCard::paint(QPainter* painter, const QStyleOptionViewIte
         painter->setPen(Qt::white);
         painter->drawText(edit, Qt::AlignCenter, ChatRoomStatisticsList::actionText(OperationEnum::edit));
         painter->drawText(remove, Qt::AlignCenter, ChatRoomStatisticsList::actionText(OperationEnum::delete_));
+        painter->restore();
     }
-    painter->restore();
 }
 
 // ---- list ----
@@ -311,6 +244,8 @@ public:
         setLayoutMode(QListView::Batched);
         setBatchSize(100);
         setUniformItemSizes(false);
+        // Rows are measured again for a new width: pictures and members may scroll at one width only.
+        setResizeMode(QListView::Adjust);
     }
 
     void setFooter(RefreshFooter* footer) {
@@ -359,6 +294,19 @@ protected:
         _placeFooter();
     }
     void wheelEvent(QWheelEvent* event) override {
+        // A sideways wheel over a strip of pictures or members scrolls the strip.
+        if (const double across = RowStripScroller::sideways(*event); across != 0) {
+            const QPoint at = event->position().toPoint();
+            const QModelIndex index = indexAt(at);
+            const ChatMessageItem* message = _list->model()->messageAt(index.row());
+            if (message != nullptr &&
+                _list->card()->strips().wheel(message->guid(), _list->card()->rowLayout(index.row()),
+                                              at - visualRect(index).topLeft(), across)) {
+                viewport()->update();
+                event->accept();
+                return;
+            }
+        }
         // Turned on past the end (a list that does not scroll too) asks for more.
         const bool atEnd = verticalScrollBar()->value() == verticalScrollBar()->maximum();
         QListView::wheelEvent(event);
@@ -369,59 +317,92 @@ protected:
     void mousePressEvent(QMouseEvent* event) override {
         _pressAt = event->position().toPoint();
         _pressRow = indexAt(_pressAt).row();
-        _dragged = false;
+        _pressScroll = verticalScrollBar()->value();
+        _moved = false;
+        _swiping = false;
+        _stripDrag = false;
         _held = false;
         const int generation = ++_pressGeneration;
-        if (event->button() == Qt::LeftButton && _withMenu && _pressRow >= 0) {
-            const QPoint global = event->globalPosition().toPoint();
-            Clock::singleShot(TapArea::longPressMs, this, [this, generation, global] {
-                if (generation == _pressGeneration && !_dragged) {
-                    // The menu opens as the press is held; its release taps nothing.
-                    _held = true;
-                    _list->openMenu(_pressRow, global);
-                }
-            });
+        if (event->button() == Qt::LeftButton && _pressRow >= 0) {
+            if (const ChatMessageItem* message = _list->model()->messageAt(_pressRow); message != nullptr) {
+                const QRect rect = visualRect(model()->index(_pressRow, 0));
+                _stripDrag = _list->card()->strips().press(message->guid(), _list->card()->rowLayout(_pressRow),
+                                                           _pressAt - rect.topLeft());
+            }
+            if (_withMenu) {
+                const QPoint global = event->globalPosition().toPoint();
+                Clock::singleShot(TapArea::longPressMs, this, [this, generation, global] {
+                    if (generation == _pressGeneration && !_moved) {
+                        // The menu opens as the press is held; its release taps nothing.
+                        _held = true;
+                        _list->openMenu(_pressRow, global);
+                    }
+                });
+            }
         }
         QListView::mousePressEvent(event);
     }
     void mouseMoveEvent(QMouseEvent* event) override {
-        if ((event->position().toPoint() - _pressAt).manhattanLength() > QGuiApplication::styleHints()->startDragDistance()) {
-            ++_pressGeneration;  // no long press once the pointer moved
+        if (!(event->buttons() & Qt::LeftButton) || _pressRow < 0) {
+            QListView::mouseMoveEvent(event);
+            return;
         }
-        if (_withMenu && _pressRow >= 0 && (event->buttons() & Qt::LeftButton) &&
-            _pressAt.x() - event->position().toPoint().x() > kListSwipeDistance) {
-            _dragged = true;
+        const QPoint moved = event->position().toPoint() - _pressAt;
+        if (!_moved && moved.manhattanLength() > QGuiApplication::styleHints()->startDragDistance()) {
+            // A press that moved is a drag: no long press, and its release taps nothing.
+            _moved = true;
+            ++_pressGeneration;
+        }
+        if (!_moved) {
+            return;
+        }
+        if (_stripDrag) {
+            _list->card()->strips().drag(_list->card()->rowLayout(_pressRow), moved);
+            viewport()->update();
+            return;
+        }
+        if (_withMenu && (_swiping || (-moved.x() > kListSwipeDistance && std::abs(moved.x()) > std::abs(moved.y())))) {
+            _swiping = true;
             _list->card()->setSwipedRow(_pressRow);
             viewport()->update();
             return;
         }
-        QListView::mouseMoveEvent(event);
+        // The rows follow the pointer up and down.
+        verticalScrollBar()->setValue(_pressScroll - moved.y());
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
         ++_pressGeneration;
+        _list->card()->strips().release();
         QListView::mouseReleaseEvent(event);
-        if (event->button() != Qt::LeftButton || _dragged || std::exchange(_held, false)) {
+        if (event->button() != Qt::LeftButton || _moved || std::exchange(_held, false)) {
             return;
         }
-        const QModelIndex index = indexAt(event->position().toPoint());
+        const QPoint at = event->position().toPoint();
+        const QModelIndex index = indexAt(at);
         const ChatMessageItem* message = _list->model()->messageAt(index.row());
         StatisticalListItemCard* card = _list->card();
-        if (message == nullptr) {
+        if (message == nullptr || index.row() != _pressRow) {
             return;
         }
+        const QRect rect = visualRect(index);
         if (card->swipedRow() >= 0) {
             const int swiped = card->swipedRow();
             card->setSwipedRow(-1);  // a button first closes the panel
             viewport()->update();
             if (swiped == index.row()) {
-                const auto [edit, remove] =
-                    StatisticalListItemCard::swipeButtons(visualRect(index), card->headerHeight(index.row()));
-                if (edit.contains(event->position().toPoint())) {
+                const auto [edit, remove] = StatisticalListItemCard::swipeButtons(rect, card->headerHeight(index.row()));
+                if (edit.contains(at)) {
                     _list->onItemAction(*message, OperationEnum::edit);
-                } else if (remove.contains(event->position().toPoint())) {
+                } else if (remove.contains(at)) {
                     _list->onItemAction(*message, OperationEnum::delete_);
                 }
             }
+            return;
+        }
+        const ChatRowLayout& layout = card->rowLayout(index.row());
+        if (const RowHitArea* hit = layout.hitAt(at - rect.topLeft(), card->strips().offsets(message->guid()));
+            hit != nullptr && hit->kind == RowHit::thumbnail) {
+            _list->openPicture(*message, hit->index);
             return;
         }
         if (_withMenu) {
@@ -457,7 +438,11 @@ private:
     bool _keepingPlace = false;
     QPoint _pressAt;
     int _pressRow = -1;
-    bool _dragged = false;
+    int _pressScroll = 0;
+    // The press moved past the drag distance; it drags a strip, swipes the row or scrolls the rows.
+    bool _moved = false;
+    bool _swiping = false;
+    bool _stripDrag = false;
     bool _held = false;
     // Counts presses, releases and moves, so a long press that came too late does nothing.
     int _pressGeneration = 0;
@@ -476,18 +461,46 @@ ChatRoomStatisticsList::ChatRoomStatisticsList(ChargeOverviewController* control
     _view = new StatisticsRowsView(this, _options.withMenu);
     _view->setModel(_model);
     _view->setItemDelegate(_card);
+    _card->images().onLoaded = [view = QPointer<QWidget>(_view->viewport())] {
+        if (view) {
+            view->update();
+        }
+    };
     _pages = new QStackedLayout(this);
     _pages->addWidget(EmptyView::loading());
     _pages->addWidget(EmptyView::empty());
     _pages->addWidget(_view);
     connect(_controller, &ChargeOverviewController::operationStream, this, &ChatRoomStatisticsList::reload);
+    // A new theme or font scale: the rows take their colours and sizes anew.
+    AppTheme::listen(this, [this] {
+        _card->refresh(this);
+        _view->doItemsLayout();
+    });
     reload();
 }
 
 void ChatRoomStatisticsList::reload() {
     _card->setSwipedRow(-1);
+    _card->refresh(this);
     _model->reload();
     _pages->setCurrentIndex(!_controller->chargeList ? 0 : _controller->chargeList->empty() ? 1 : 2);
+}
+
+void ChatRoomStatisticsList::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _card->refresh(this);
+}
+
+void ChatRoomStatisticsList::openPicture(const ChatMessageItem& message, int index) {
+    if (!message.chargeItem()) {
+        return;
+    }
+    const ImageItemList gallery = chargeImagesGallery(*message.chargeItem());
+    if (_galleryOpener) {
+        _galleryOpener(gallery, index);
+    } else {
+        gotoImageGallery(gallery, index);
+    }
 }
 
 void ChatRoomStatisticsList::attachPaging(PullToRefresh* refresher, std::function<bool()> mayLoadMore) {

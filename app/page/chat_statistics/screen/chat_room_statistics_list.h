@@ -2,6 +2,10 @@
 
 #include "app/core/model/chat/chat_message_item.h"
 #include "app/core/model/popup_menu_item_model.h"
+#include "app/page/chat_room/view/chat_room_view_config.h"
+#include "app/page/chat_room/view/chat_row_images.h"
+#include "app/page/chat_room/view/chat_row_layout.h"
+#include "app/page/chat_room/view/chat_row_strips.h"
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
 #include "common/utils/operation/operation_enum.h"
 #include "common/utils/paged_loading/refresh_result.h"
@@ -11,12 +15,17 @@
 #include <QStyledItemDelegate>
 #include <QWidget>
 
+#include <QHash>
+
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
+class ChatRowRoom;
 class EmptyView;
+class ImageItemList;
 class PullToRefresh;
 class RefreshFooter;
 enum class RefreshIndicatorMode;
@@ -49,9 +58,11 @@ private:
     std::vector<int> _startsGroup;
 };
 
-// One row: the day header above the first charge of a day, then the category icon, the title
-// (category, members, amount struck through when deleted) and the description line; when the row
-// is swiped, the edit and delete buttons at its end.
+// One row: the day header above the first charge of a day, then the charge as the room's card shows
+// it (category icon, title with members, amount struck through when deleted, and payer, the
+// description row with the creator) and its pictures; when the row is swiped, the edit and delete
+// buttons at its end. Rows are laid out for the view's width, their heights kept until the list or
+// the width changes.
 class StatisticalListItemCard : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -62,15 +73,38 @@ public:
     // "2024-03-04 星期一 第10周" and the sums line of a first row.
     static QString dayTitle(const QDateTime& localTime);
     static QString daySumsText(const std::map<ChargeKind, Money>& sums);
+    // A row `width` px wide: the day header when `daySums` is given, the charge's category icon,
+    // title and description, its pictures indented below, a thin line along the bottom.
+    static ChatRowLayout buildItemLayout(const ChatRowInputs& inputs, std::optional<qint64> familyId,
+                                         const ChatMessageItem& message,
+                                         const std::optional<std::map<ChargeKind, Money>>& daySums, double width);
     // The swipe buttons of a row's rectangle: edit, then delete, over at most half the width.
     static std::pair<QRect, QRect> swipeButtons(const QRect& row, int headerHeight);
+
+    // Takes the screen's metrics, theme and the controller's room anew, and forgets the rows laid out.
+    void refresh(const QWidget* view);
+    // The layout of a row at the width of the rows (the one the rows were last measured at).
+    const ChatRowLayout& rowLayout(int row) const;
+    double rowWidth() const { return _width; }
     int headerHeight(int row) const;
     void setSwipedRow(int row) { _swipedRow = row; }
     int swipedRow() const { return _swipedRow; }
+    ChatRowImages& images() { return _images; }
+    RowStripScroller& strips() { return _strips; }
 
 private:
+    void _setWidth(double width) const;
+
     const StatisticsListModel* _model;
     int _swipedRow = -1;
+    ChatRoomViewConfig _config;
+    std::shared_ptr<const ChatRowRoom> _room;
+    mutable ChatRowImages _images;
+    RowStripScroller _strips;
+    // Rows laid out at `_width`: every row's height, and the layouts of the rows last shown.
+    mutable double _width = 0;
+    mutable std::vector<int> _heights;
+    mutable QHash<int, ChatRowLayout> _layouts;
 };
 
 // The charge list of an overview controller, day by day, rows built as they scroll into view.
@@ -105,6 +139,10 @@ public:
     // 0 loading, 1 empty, 2 the rows.
     int shownPage() const;
     void reload();
+    // A tap on a row's picture: the gallery of the charge's pictures opens there (by `opener` when
+    // one is set).
+    void openPicture(const ChatMessageItem& message, int index);
+    void setGalleryOpener(std::function<void(const ImageItemList&, int)> opener) { _galleryOpener = std::move(opener); }
 
     // Drives the controller from `refresher` and from the end of the rows: a pull reloads, the end
     // loads the next page while `mayLoadMore` allows it and until a page said there is no more. The
@@ -113,6 +151,10 @@ public:
     void loadMore();
     RefreshFooter* footer() const { return _footer; }
     RefreshIndicatorMode footerMode() const;
+
+protected:
+    // A new size takes the screen's metrics anew.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void _perform(const ChatMessageItem& message, OperationEnum operation);
@@ -128,4 +170,5 @@ private:
     RefreshFooter* _footer = nullptr;
     bool _noMore = false;
     bool _loadingMore = false;
+    std::function<void(const ImageItemList&, int)> _galleryOpener;
 };

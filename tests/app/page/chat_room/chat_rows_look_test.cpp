@@ -253,7 +253,7 @@ TEST_F(MessageRowsLook, EveryKindOfRowInBothLanguagesAndThemes) {
             }
         }
         ASSERT_EQ(tiles.size(), 3u) << look.file().toStdString();
-        EXPECT_FALSE(rows.row(4).strip.has_value()) << look.file().toStdString();
+        EXPECT_TRUE(rows.row(4).strips.empty()) << look.file().toStdString();
         const QPointF side(5, 30);
         const QColor thumb = coveredAt(QStringLiteral("mine_bg.png"), 60, side);
         rows.hasColourAt(4, tiles[0].topLeft() + side, thumb, thumb, 30);
@@ -267,8 +267,8 @@ TEST_F(MessageRowsLook, EveryKindOfRowInBothLanguagesAndThemes) {
 
         // Nine pictures scroll in a strip inside the card: those beyond it are cut at its edge, and a
         // bar along its bottom tells the place.
-        ASSERT_TRUE(rows.row(5).strip.has_value()) << look.file().toStdString();
-        const RowStrip& strip = *rows.row(5).strip;
+        ASSERT_EQ(rows.row(5).strips.size(), 1u) << look.file().toStdString();
+        const RowStrip& strip = rows.row(5).strips.front();
         const QRectF many = rows.row(5).content;
         EXPECT_LT(strip.view.right(), many.right() - 5) << look.file().toStdString();
         rows.hasColourAt(5, QPointF(strip.view.right() + 2, strip.view.center().y()), kCardFill[0], kCardFill[1]);
@@ -315,7 +315,7 @@ TEST_F(MessageRowsLook, CardsOnAWideScreenInBothLanguagesAndThemes) {
         for (int i = 0; i < rows.rowCount(); ++i) {
             // 600 px of card and the 5 px margin on the sender's side.
             EXPECT_NEAR(rows.row(i).content.width(), 605, 0.5) << look.file().toStdString() << " row " << i;
-            EXPECT_FALSE(rows.row(i).strip.has_value()) << look.file().toStdString() << " row " << i;
+            EXPECT_TRUE(rows.row(i).strips.empty()) << look.file().toStdString() << " row " << i;
         }
         rows.showsText(QStringLiteral("便利店"), kBlack06[theme]);
         rows.showsText(QStringLiteral("三月工资"), kGray99[theme]);

@@ -187,11 +187,13 @@ TEST_F(MessageRowsTest, ThumbnailsWiderThanTheCardScrollSideways) {
             }
         }
         ASSERT_EQ(int(tiles.size()), c.images) << name;
-        ASSERT_EQ(row.strip.has_value(), c.scrolls) << name;
+        ASSERT_EQ(row.strips.size(), c.scrolls ? 1u : 0u) << name;
         if (!c.scrolls) {
             continue;
         }
-        const RowStrip& strip = *row.strip;
+        const RowStrip& strip = row.strips.front();
+        RowStripOffsets atTheEnd;
+        atTheEnd.set(0, 1e9);
         EXPECT_NEAR(strip.contentWidth, c.images * 64, 0.01) << name;
         EXPECT_LE(strip.view.right(), row.content.right()) << name;
         const QPointF lastPlace(strip.view.right() - 20, strip.view.center().y());
@@ -199,16 +201,75 @@ TEST_F(MessageRowsTest, ThumbnailsWiderThanTheCardScrollSideways) {
         // At the start the first tile is under the left edge; scrolled to the end, the last one is
         // under the right edge, and a place right of the strip reacts to no tile.
         EXPECT_EQ(row.hitAt(firstPlace)->index, 0) << name;
-        EXPECT_EQ(row.hitAt(lastPlace, 1e9)->index, c.images - 1) << name;
+        EXPECT_EQ(row.hitAt(lastPlace, atTheEnd)->index, c.images - 1) << name;
         const RowHitArea* outside = row.hitAt(QPointF(strip.view.right() + 2, strip.view.center().y()));
         EXPECT_TRUE(outside == nullptr || outside->kind != RowHit::thumbnail) << name;
-        // The bar runs along the bottom of the strip from its left end to its right end.
+        // The bar runs below the pictures, inside the card, from the strip's left end to its right end.
         if (strip.maxOffset() > 0) {
+            EXPECT_GE(strip.barThumb(0).top(), strip.view.bottom() + 1) << name;
+            EXPECT_LE(strip.barThumb(0).bottom(), row.content.bottom() - 5) << name;
             EXPECT_NEAR(strip.barThumb(0).left(), strip.view.left(), 0.01) << name;
             EXPECT_NEAR(strip.barThumb(strip.maxOffset()).right(), strip.view.right(), 0.01) << name;
             EXPECT_NEAR(strip.offsetForThumbShift(0, strip.view.width()), strip.maxOffset(), 0.01) << name;
         }
     }
+}
+
+// Member icons too many for the title scroll sideways together with the category, as the
+// thumbnails do, with their bar below them: scrolled to the end, the last member is in view; the
+// amount and the payer stay in place. Few members stand in a plain line.
+TEST_F(MessageRowsTest, CrowdedMembersOfATitleScrollSideways) {
+    RoomJson members = RoomJson::array();
+    std::vector<qint64> everyone;
+    for (int i = 0; i < 24; ++i) {
+        members.push_back({{"memId", 7 + i}, {"familyId", 12}, {"userId", 7 + i * 100},
+                           {"name", "M" + std::to_string(i)}, {"status", 1}, {"iconUrl", "https://p.test/m" + std::to_string(i) + ".png"}});
+        everyone.push_back(7 + i);
+    }
+    const ChatRowRoom crowdedRoom(12, FixtureRoom(true, {{"members", members}}).familyDetail(), std::nullopt);
+    const ChatRowInputs crowdedInputs{&config, &crowdedRoom};
+    const auto memberIcons = [](const ChatRowLayout& row, int strip) {
+        std::vector<QRectF> icons;
+        for (const RowPiece& piece : row.pieces) {
+            if (piece.kind == RowPiece::Kind::image && piece.image.startsWith(QStringLiteral("https://p.test/m")) &&
+                piece.rect.width() == 14 && piece.strip == strip) {
+                icons.push_back(piece.rect);
+            }
+        }
+        return icons;
+    };
+
+    const ChatRowLayout few = layoutChatRow(
+        crowdedInputs, fixtureCharge({.chargeMembers = std::vector<qint64>{7, 8}}), nullptr, 420);
+    EXPECT_TRUE(few.strips.empty());
+    EXPECT_EQ(memberIcons(few, -1).size(), 2u);
+
+    const ChatRowLayout crowded =
+        layoutChatRow(crowdedInputs, fixtureCharge({.chargeCashier = 8, .chargeMembers = everyone}), nullptr, 420);
+    ASSERT_EQ(crowded.strips.size(), 1u);
+    const RowStrip& strip = crowded.strips.front();
+    const std::vector<QRectF> icons = memberIcons(crowded, 0);
+    ASSERT_EQ(icons.size(), 24u);
+    EXPECT_GT(icons.back().right(), strip.view.right());  // beyond the view until scrolled
+    EXPECT_NEAR(strip.contentWidth - strip.maxOffset(), strip.view.width(), 0.01);
+    EXPECT_NEAR(icons.back().right() - strip.maxOffset(), strip.view.right(), 2.01);
+    EXPECT_GE(strip.barThumb(0).top(), icons.front().bottom());
+    // The amount and the payer (the only member icon outside the strip) stand right of the strip.
+    const RowPiece* amount = crowded.findText(QStringLiteral("-35.50"));
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->strip, -1);
+    EXPECT_GE(amount->rect.left(), strip.view.right());
+    const std::vector<QRectF> payer = memberIcons(crowded, -1);
+    ASSERT_EQ(payer.size(), 1u);
+    EXPECT_GE(payer[0].left(), amount->rect.right());
+    // The bar lies inside the card, which grows for it only when the title is its tallest part.
+    EXPECT_LE(strip.barThumb(0).bottom(), crowded.content.bottom() - 5);
+    const ChatRowLayout described = layoutChatRow(
+        crowdedInputs, fixtureCharge({.chargeDesc = QStringLiteral("午饭"), .chargeMembers = everyone}), nullptr, 420);
+    const ChatRowLayout describedFew = layoutChatRow(
+        crowdedInputs, fixtureCharge({.chargeDesc = QStringLiteral("午饭"), .chargeMembers = std::vector<qint64>{7}}),
+        nullptr, 420);
+    EXPECT_NEAR(described.height - describedFew.height, RowStrip::kBarSpace, 0.01);
 }
 
 TEST_F(MessageRowsTest, ChargeCardsKeepWithinTheAbsoluteCardWidth) {

@@ -147,8 +147,8 @@ TEST_F(ChatTimelineTest, AThumbnailStripScrollsByWheelDragAndBar) {
                        false);
     view.viewport()->repaint();
     ASSERT_EQ(view.messageAt(1)->messageType(), ChatMessageType::charge);
-    const std::optional<RowStrip> strip = view.rowLayout(1).strip;
-    ASSERT_TRUE(strip);
+    ASSERT_EQ(view.rowLayout(1).strips.size(), 1u);
+    const std::optional<RowStrip> strip = view.rowLayout(1).strips.front();
     const QRectF place = strip->view.translated(view.rowRect(1).topLeft());
     const QPoint middle = place.center().toPoint();
     QWidget* port = view.viewport();

@@ -5,9 +5,14 @@
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
 
 #include "tests/app/page/chat_statistics/screen/screen_world.h"
+#include "app/core/model/chat/chat_room_directory.h"
 #include "app/page/chat_room/view/message_menu_panel.h"
+#include "app/utils/widgets/charge_kind_colors.h"
+#include "common/utils/media/image_item.h"
 #include "common/ui/views/tap_area.h"
+#include "common/utils/locale/locale_messages.h"
 #include "tests/support/language_scope.h"
+#include "tests/support/look_grabs.h"
 
 #include <QGuiApplication>
 #include <QApplication>
@@ -24,6 +29,44 @@ struct ListTest : ScreenWorld {
     std::vector<std::pair<QString, OperationEnum>> actions;
     ChatRoomStatisticsList::Action recording() {
         return [this](const ChatMessageItem& m, OperationEnum op) { actions.emplace_back(m.guid(), op); };
+    }
+    // A charge of the home ledger with its members, payer and shop.
+    void addSharedCharge(const QDateTime& utc, const char* shop) {
+        world.server.edit([&](qbtest::ServerState& s) {
+            qbtest::ChargeSeed seed = qbtest::ChargeSeed::of(2, 4200, "expense_food", utc,
+                                                             {world.aliceMember, world.bobMember}, world.bobMember);
+            seed.store = shop;
+            s.addCharge(world.home, world.aliceMember, seed);
+            return 0;
+        });
+    }
+    // The first row's charge given pictures, the list shown again.
+    static void givePictures(ChargeOverviewController& controller, ChatRoomStatisticsList& list, int count) {
+        std::vector<QString> images;
+        for (int i = 0; i < count; ++i) {
+            images.push_back(QStringLiteral("https://p.test/%1.jpg").arg(i));
+        }
+        auto charges = *controller.chargeList;
+        const ChatMessageChargeItem charge = charges[0].chargeItem()->rebuild(
+            [&](ChatMessageChargeItemBuilder& c) { c.chargeImages() = ImmutableList<QString>(images); });
+        charges[0] = charges[0].rebuild([&](ChatMessageItemBuilder& b) { b.chargeItem() = charge; });
+        controller.chargeList = charges;
+        list.reload();
+        QApplication::processEvents();
+    }
+    // A mouse event on the rows, with the left button held from press to release.
+    static void mouse(QWidget* rows, QEvent::Type type, QPoint at) {
+        QMouseEvent event(type, QPointF(at), QPointF(rows->mapToGlobal(at)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(rows, &event);
+    }
+    static void drag(QWidget* rows, QPoint from, QPoint to) {
+        mouse(rows, QEvent::MouseButtonPress, from);
+        for (int step = 1; step <= 5; ++step) {
+            mouse(rows, QEvent::MouseMove, from + (to - from) * step / 5);
+        }
+        mouse(rows, QEvent::MouseButtonRelease, to);
     }
 };
 
@@ -161,6 +204,134 @@ TEST_F(ListTest, ACardOpensTheMessageMenuOnALongPressAndARightClick) {
     EXPECT_EQ(actions.back().second, OperationEnum::view);
 }
 
+// A row is the room's charge card in the list's frame: the category's web icon from the picture
+// cache, tinted on its circle; the title with the shop, the members and the payer; the description
+// with the creator; the day header in its two sizes; pictures indented below, the row growing for them.
+TEST_F(ListTest, ARowIsTheChargeCardWithTheWebCategoryIconAndItsPictures) {
+    addSharedCharge(utcNoon(2024, 3, 5), "便利店");
+    // The records find the rooms as in the application, and the room has its categories, as it has
+    // once opened.
+    ScopedService<ChatRoomDirectory> rooms(
+        std::shared_ptr<ChatRoomDirectory>(&client->chat->roomData(), [](ChatRoomDirectory*) {}));
+    runTask(families->getFamilyCategories(world.home, nullptr, true, 0));
+    auto controller = make();
+    controller->initParams();
+    ChatRoomStatisticsList list(controller.get(), {false, true, recording()});
+    list.resize(420, 600);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    runTask(controller->loadRemote(true));
+    overviewSettle([] { return true; });
+    ASSERT_EQ(list.model()->rowCount(), 1);
+    const ChatMessageChargeItem charge = *list.model()->messageAt(0)->chargeItem();
+
+    const ChatRowLayout row = list.card()->rowLayout(0);
+    const RowPiece* icon = nullptr;
+    int pictures = 0;
+    for (const RowPiece& piece : row.pieces) {
+        if (piece.kind == RowPiece::Kind::image) {
+            ++pictures;
+            if (piece.fallback == ChatRoomDirectory::kDefaultCategoryIcon) {
+                icon = &piece;
+            }
+        }
+    }
+    ASSERT_NE(icon, nullptr);
+    const QString iconUrl = ChatMessageChargeItemExtension::getChargeIconUrl(charge, controller->familyId);
+    EXPECT_TRUE(iconUrl.startsWith(QStringLiteral("http"))) << iconUrl.toStdString();
+    EXPECT_EQ(icon->image, iconUrl);
+    EXPECT_TRUE(icon->tint.has_value());
+    EXPECT_EQ(icon->rect.size(), QSizeF(24, 24));
+    // Category icon, two members, the payer and the creator.
+    EXPECT_EQ(pictures, 5);
+    EXPECT_NE(row.findText(QStringLiteral("便利店")), nullptr);
+    const RowPiece* day = row.findText(StatisticalListItemCard::dayTitle(QDateTime(QDate(2024, 3, 5), QTime(11, 0))));
+    const RowPiece* sums = row.findText(StatisticalListItemCard::daySumsText(list.model()->daySums(0)));
+    ASSERT_NE(day, nullptr);
+    ASSERT_NE(sums, nullptr);
+    EXPECT_LT(sums->font.pointSizeF() + sums->font.pixelSize(), day->font.pointSizeF() + day->font.pixelSize());
+
+    // The web icon, once in the cache, is what the circle shows: a square picture fills the circle
+    // where the money bag leaves it bare.
+    QImage square(64, 64, QImage::Format_ARGB32);
+    square.fill(Qt::red);
+    list.card()->images().put(iconUrl, square);
+    list.view()->viewport()->repaint();
+    const QImage shown = list.view()->viewport()->grab().toImage();
+    const QRect rect = list.view()->visualRect(list.model()->index(0));
+    const QPoint edge = (icon->rect.center() + QPointF(-10, 3)).toPoint() + rect.topLeft();
+    const QColor inked = shown.pixelColor(edge * shown.devicePixelRatio());
+    EXPECT_GT(inked.lightness(), 230) << inked.name().toStdString();
+
+    const int plainHeight = rect.height();
+    givePictures(*controller, list, 12);
+    const ChatRowLayout withPictures = list.card()->rowLayout(0);
+    ASSERT_EQ(withPictures.strips.size(), 1u);
+    EXPECT_NEAR(withPictures.strips[0].view.left(), 16 + 42, 0.01);
+    EXPECT_GE(withPictures.height, plainHeight + 60 + 9);
+    EXPECT_EQ(list.view()->visualRect(list.model()->index(0)).height(), int(std::ceil(withPictures.height)));
+}
+
+// A press that moves is a drag: it scrolls the rows (or the pictures of a row) and opens nothing,
+// wherever it is released; only a tap opens, a tap on a picture the gallery at that picture.
+TEST_F(ListTest, ADragScrollsAndOnlyATapOpens) {
+    for (int day = 1; day <= 12; ++day) {
+        addCharge(2, 100 + day, utcNoon(2024, 3, day));
+        addCharge(2, 200 + day, utcNoon(2024, 3, day));
+    }
+    auto controller = make();
+    controller->initParams();
+    ChatRoomStatisticsList list(controller.get(), {false, true, recording()});
+    std::vector<int> opened;
+    list.setGalleryOpener([&](const ImageItemList& gallery, int index) {
+        EXPECT_EQ(gallery.length(), 12);
+        opened.push_back(index);
+    });
+    list.resize(420, 600);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    runTask(controller->loadRemote(true));
+    overviewSettle([] { return true; });
+    ASSERT_EQ(list.model()->rowCount(), 24);
+    QWidget* rows = list.view()->viewport();
+    QScrollBar* bar = list.view()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 200);
+
+    // Up over several rows and released on another one: the rows moved with the pointer.
+    drag(rows, QPoint(200, 450), QPoint(200, 250));
+    EXPECT_TRUE(actions.empty());
+    EXPECT_EQ(bar->value(), 200);
+    drag(rows, QPoint(200, 250), QPoint(200, 350));
+    EXPECT_TRUE(actions.empty());
+    EXPECT_EQ(bar->value(), 100);
+    // A tap opens its own row.
+    const QModelIndex tapped = list.view()->indexAt(QPoint(200, 300));
+    mouse(rows, QEvent::MouseButtonPress, QPoint(200, 300));
+    mouse(rows, QEvent::MouseButtonRelease, QPoint(200, 300));
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].first, list.model()->messageAt(tapped.row())->guid());
+    EXPECT_EQ(actions[0].second, OperationEnum::view);
+
+    // The pictures of a row: a drag along them scrolls them, a tap opens the one under it.
+    bar->setValue(0);
+    givePictures(*controller, list, 12);
+    const ChatRowLayout row = list.card()->rowLayout(0);
+    ASSERT_EQ(row.strips.size(), 1u);
+    const RowStrip strip = row.strips[0];
+    ASSERT_GT(strip.maxOffset(), 0);
+    const QPoint origin = list.view()->visualRect(list.model()->index(0)).topLeft();
+    const QPoint middle = strip.view.center().toPoint() + origin;
+    drag(rows, middle, middle - QPoint(120, 0));
+    EXPECT_EQ(actions.size(), 1u);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_DOUBLE_EQ(list.card()->strips().offsets(list.model()->messageAt(0)->guid()).at(0), 120);
+    const QPoint firstShown = QPoint(int(strip.view.left()) + 10, int(strip.view.center().y())) + origin;
+    mouse(rows, QEvent::MouseButtonPress, firstShown);
+    mouse(rows, QEvent::MouseButtonRelease, firstShown);
+    EXPECT_EQ(opened, std::vector<int>{2});  // 130 px along the 64-px tiles: the third
+    EXPECT_EQ(actions.size(), 1u);
+}
+
 TEST_F(ListTest, MenuDeleteRemovesTheRowAndTheDeletedListShowsIt) {
     addCharge(2, 300, utcNoon(2024, 3, 3));
     const QString doomed = addCharge(2, 999, utcNoon(2024, 3, 9));
@@ -195,6 +366,99 @@ TEST_F(ListTest, MenuDeleteRemovesTheRowAndTheDeletedListShowsIt) {
     overviewSettle([] { return true; });
     ASSERT_EQ(deletedList.model()->rowCount(), 1);
     EXPECT_EQ(deletedList.model()->messageAt(0)->guid(), doomed);
+}
+
+// The list's cards in every language and theme: a crowded title whose members scroll with their
+// bar below them, the shop, the payer and the creator; an income with its memo and project; a row of
+// pictures indented under its charge, scrolling with its bar below the pictures.
+struct ListLookTest : ListTest {
+    static void SetUpTestSuite() { LookGrabs::setUp(); }
+    static void TearDownTestSuite() { LookGrabs::tearDown(); }
+    ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
+    ScopedService<ChatRoomDirectory> rooms{
+        std::shared_ptr<ChatRoomDirectory>(&client->chat->roomData(), [](ChatRoomDirectory*) {})};
+
+    static QImage artwork(const char* name) {
+        return QImage(QStringLiteral(QB_BUNDLE_APP_ASSETS) + QStringLiteral("/assets/images/") + QLatin1String(name));
+    }
+};
+
+TEST_F(ListLookTest, CardsWithMembersPicturesAndDayHeaders) {
+    world.server.edit([&](qbtest::ServerState& s) {
+        std::vector<qint64> everyone{world.aliceMember, world.bobMember};
+        for (int i = 0; i < 12; ++i) {
+            everyone.push_back(s.addMember(world.home, "M" + std::to_string(i)));
+        }
+        qbtest::ChargeSeed crowded = qbtest::ChargeSeed::of(2, 128850, "expense_food", utcNoon(2024, 3, 5), everyone,
+                                                            world.bobMember);
+        crowded.store = "便利店";
+        s.addCharge(world.home, world.aliceMember, crowded);
+        qbtest::ChargeSeed salary = qbtest::ChargeSeed::of(1, 1200000, "income_salary", utcNoon(2024, 3, 4));
+        salary.desc = "三月工资";
+        salary.project = "装修";
+        s.addCharge(world.home, world.bobMember, salary);
+        s.addCharge(world.home, world.aliceMember, qbtest::ChargeSeed::of(2, 7200, "expense_food", utcNoon(2024, 3, 4)));
+        return 0;
+    });
+    runTask(families->loadRemoteFamilies(true));
+    runTask(families->getFamilyCategories(world.home, nullptr, true, 0));
+    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("list_cards"), [&](Look& look) {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        auto controller = make();
+        controller->initParams();
+        ChatRoomStatisticsList list(controller.get(), {false, true, recording()});
+        list.resize(420, 560);
+        list.show();
+        runTask(controller->loadRemote(true));
+        overviewSettle([] { return true; });
+        ASSERT_EQ(list.model()->rowCount(), 3);
+        // The pictures of the oldest charge, drawn from the application's artwork.
+        std::vector<QString> images;
+        for (int i = 0; i < 9; ++i) {
+            images.push_back(QStringLiteral("https://p.test/%1.%2").arg(i).arg(i % 3 == 1 ? "mp4" : "jpg"));
+        }
+        auto charges = *controller->chargeList;
+        const ChatMessageChargeItem pictured = charges[2].chargeItem()->rebuild(
+            [&](ChatMessageChargeItemBuilder& c) { c.chargeImages() = ImmutableList<QString>(images); });
+        charges[2] = charges[2].rebuild([&](ChatMessageItemBuilder& b) { b.chargeItem() = pictured; });
+        controller->chargeList = charges;
+        const char* art[] = {"mine_bg.png", "logo.png", "adult_icon.png"};
+        for (int i = 0; i < 9; ++i) {
+            list.card()->images().put(images[std::size_t(i)], artwork(art[i % 3]));
+        }
+        list.reload();
+        // The category icons come from the loopback server.
+        for (int wait = 0; wait < 20; ++wait) {
+            QTest::qWait(25);
+        }
+        look.grab(&list);
+        const ChatRowLayout crowdedRow = list.card()->rowLayout(0);
+        EXPECT_EQ(crowdedRow.strips.size(), 1u) << look.file().toStdString();
+        const ChatRowLayout picturesRow = list.card()->rowLayout(2);
+        ASSERT_EQ(picturesRow.strips.size(), 1u) << look.file().toStdString();
+        // The pictures' bar lies below them.
+        EXPECT_GE(picturesRow.strips[0].barThumb(0).top(), picturesRow.strips[0].view.bottom());
+        EXPECT_NE(crowdedRow.findText(QStringLiteral("便利店")), nullptr);
+        int memos = 0;
+        // Each category icon stands on the circle of its kind.
+        for (int row = 0; row < 3; ++row) {
+            const ChatRowLayout& layout = list.card()->rowLayout(row);
+            memos += layout.findText(QStringLiteral("三月工资")) != nullptr ? 1 : 0;
+            const QPoint origin =
+                list.view()->viewport()->mapTo(&list, list.view()->visualRect(list.model()->index(row)).topLeft());
+            QRectF circle;
+            for (const RowPiece& piece : layout.pieces) {
+                if (piece.kind == RowPiece::Kind::shape && piece.rect.size() == QSizeF(34, 34)) {
+                    circle = piece.rect;
+                    break;
+                }
+            }
+            const ChargeKind kind = list.model()->messageAt(row)->chargeItem()->chargeKind();
+            look.hasColourAt(origin + (circle.topLeft() + QPointF(circle.width() / 2, 2)).toPoint(),
+                             chargeKindColors().at(kind).background, 40);
+        }
+        EXPECT_EQ(memos, 1) << look.file().toStdString();
+    });
 }
 
 }  // namespace
