@@ -54,7 +54,6 @@ ChatController::ChatController()
         ChatEventHandler::Uses{*_merge, *_rooms, *_messages, _ledgers}, [this] { Q_EMIT updated(); },
         [this](ChatEventError error) { Q_EMIT pushedEventRefused(error); });
     ChatSync::Ports syncPorts;
-    syncPorts.onStreamEvent = [this](const SSEBusinessEvent& event) { _eventHandler->handle(event); };
     // Failed and cut-off sends go out when the server answers again.
     syncPorts.onStreamAlive = [this] { _sendQueue->resendFailedMessages(); };
     syncPorts.onRoomCached = [this](qint64 familyId) { _sendQueue->markCutOffSends(familyId); };
@@ -67,7 +66,9 @@ ChatController::ChatController()
         }
     };
     _sync = std::make_unique<ChatSync>(
-        ChatSync::Uses{{*_merge, *_rooms, *_messages, *_chatApi}, _user, _ledgers, _device, _stream, _common}, *this,
+        ChatSync::Uses{{*_merge, *_rooms, *_messages, *_chatApi}, _eventHandler.get(), _user, _ledgers, _device, _stream,
+                       _common},
+        *this,
         std::move(syncPorts));
 }
 
@@ -139,7 +140,7 @@ std::shared_ptr<ChatRoomController> ChatController::getChatRoomController(std::o
         return {};
     }
     auto controller =
-        std::make_shared<ChatRoomController>(static_cast<ChatRoomOperations&>(*this), room, room->messages());
+        std::make_shared<ChatRoomController>(ChatRoomOperations{*_sendQueue, *_sync, *this}, room, room->messages());
     if (ours) {
         room->setController(controller);
     }
@@ -411,37 +412,4 @@ void ChatController::_reportSendFailure(const ChatSendFailure& failure) {
     if (auto controller = getChatRoomController(failure.familyId(), false)) {
         controller->reportSendFailure(failure);
     }
-}
-
-// ---------------------------------------------------------------------------------------------
-// what the rooms' controllers ask for
-
-QCoro::Task<ChatSendResult> ChatController::sendCharge(std::shared_ptr<ChatRoom> room, std::optional<QString> guid,
-                                                       ChatMessageChargeItem chargeItem, QString text) {
-    return _sendQueue->queueSendCharge(std::move(room), std::move(guid), std::move(chargeItem), std::move(text));
-}
-
-QCoro::Task<ChatSendResult> ChatController::sendText(std::shared_ptr<ChatRoom> room, QString text) {
-    return _sendQueue->queueSendText(std::move(room), std::move(text));
-}
-
-void ChatController::resend(ChatMessageItem message) {
-    _sendQueue->addSendQueue(std::move(message));
-}
-
-QCoro::Task<ChatLoadResult> ChatController::loadPrePage(std::shared_ptr<ChatRoom> room) {
-    return _sync->loadRoomPrePage(std::move(room));
-}
-
-QCoro::Task<ChatLoadResult> ChatController::loadNextPage(std::shared_ptr<ChatRoom> room) {
-    return _sync->loadRoomNextPage(std::move(room));
-}
-
-QCoro::Task<MessageChangeResult> ChatController::deleteMessages(std::vector<ChatMessageItem> messages,
-                                                                std::shared_ptr<ChatRoom> room) {
-    return doDelete(std::move(messages), std::move(room));
-}
-
-QCoro::Task<MessageChangeResult> ChatController::recall(ChatMessageItem message, std::shared_ptr<ChatRoom> room) {
-    return doRecall(std::move(message), std::move(room));
 }

@@ -59,7 +59,7 @@ using ChargeOptionChange = Expected<qint64, ChargeOptionError>;
 // that are its own: start-up, the lifecycle, the user's charge options, opening and closing rooms,
 // deleting and recalling messages. The rooms and their message stores announce their own changes;
 // `updated` tells of the chat state as a whole (a load ended, the app came back).
-class ChatController : public QObject, private ChatRoomOperations {
+class ChatController : public QObject, public ChatRoomWithdrawing {
     Q_OBJECT
 public:
 
@@ -140,9 +140,10 @@ public:
     void closeFamily(qint64 familyId, bool doNotify = true);
     // Removes the messages (on the server those it holds): the number removed, or `requestFailed`
     // (with the failed call) when the server refused; the screen that asked tells the user.
-    QCoro::Task<MessageChangeResult> doDelete(std::vector<ChatMessageItem> messages, std::shared_ptr<ChatRoom> room);
+    QCoro::Task<MessageChangeResult> doDelete(std::vector<ChatMessageItem> messages,
+                                              std::shared_ptr<ChatRoom> room) override;
     // Replaces a sent message by the recall notice: the number replaced, or `notSent` / `requestFailed`.
-    QCoro::Task<MessageChangeResult> doRecall(ChatMessageItem message, std::shared_ptr<ChatRoom> room);
+    QCoro::Task<MessageChangeResult> doRecall(ChatMessageItem message, std::shared_ptr<ChatRoom> room) override;
 
 Q_SIGNALS:
     // The chat state as a whole changed (a load ended, the app came back to the foreground).
@@ -157,17 +158,6 @@ Q_SIGNALS:
     void roomLoadFailed(qint64 familyId, const Failure<ChatLoadError>& failure);
 
 private:
-    // ---- ChatRoomOperations ----
-    QCoro::Task<ChatSendResult> sendCharge(std::shared_ptr<ChatRoom> room, std::optional<QString> guid,
-                                           ChatMessageChargeItem chargeItem, QString text) override;
-    QCoro::Task<ChatSendResult> sendText(std::shared_ptr<ChatRoom> room, QString text) override;
-    void resend(ChatMessageItem message) override;
-    QCoro::Task<ChatLoadResult> loadPrePage(std::shared_ptr<ChatRoom> room) override;
-    QCoro::Task<ChatLoadResult> loadNextPage(std::shared_ptr<ChatRoom> room) override;
-    QCoro::Task<MessageChangeResult> deleteMessages(std::vector<ChatMessageItem> messages,
-                                                    std::shared_ptr<ChatRoom> room) override;
-    QCoro::Task<MessageChangeResult> recall(ChatMessageItem message, std::shared_ptr<ChatRoom> room) override;
-
     QCoro::Task<void> _saveAndFlush();
     void _reportSendFailure(const ChatSendFailure& failure);
 

@@ -10,7 +10,7 @@
 
 #include <QMetaObject>
 
-ChatRoomController::ChatRoomController(ChatRoomOperations& operations, std::shared_ptr<ChatRoom> room,
+ChatRoomController::ChatRoomController(ChatRoomOperations operations, std::shared_ptr<ChatRoom> room,
                                        std::shared_ptr<ChatMessageList> messages)
     : _operations(operations), _room(std::move(room)), _familyId(_room->familyId()), _messages(std::move(messages)) {}
 
@@ -71,7 +71,7 @@ QCoro::Task<ChatLoadResult> ChatRoomController::loadPrePage() {
     const qsizetype length = _list != nullptr ? _list->length() : 0;
     std::optional<ChatLoadResult> result;
     try {
-        result.emplace(co_await _operations.loadPrePage(_room));
+        result.emplace(co_await _operations.paging.loadRoomPrePage(_room));
     } catch (...) {
         if (life) {
             loading.set(false);
@@ -89,7 +89,7 @@ QCoro::Task<ChatLoadResult> ChatRoomController::loadPrePage() {
 }
 
 QCoro::Task<ChatLoadResult> ChatRoomController::loadNewestPage() {
-    return _operations.loadNextPage(_room);
+    return _operations.paging.loadRoomNextPage(_room);
 }
 
 void ChatRoomController::scrollToIndex(int index) {
@@ -137,15 +137,15 @@ void ChatRoomController::scrollToUnread() {
 }
 
 void ChatRoomController::doSend(const ChatMessageItem& message) {
-    _operations.resend(message);
+    _operations.sending.addSendQueue(message);
 }
 
 QCoro::Task<ChatSendResult> ChatRoomController::doSendCharge(ChatMessageChargeItem chargeItem, QString text) {
-    return _operations.sendCharge(_room, std::nullopt, std::move(chargeItem), std::move(text));
+    return _operations.sending.queueSendCharge(_room, std::nullopt, std::move(chargeItem), std::move(text));
 }
 
 QCoro::Task<ChatSendResult> ChatRoomController::doSendText(QString text) {
-    return _operations.sendText(_room, std::move(text));
+    return _operations.sending.queueSendText(_room, std::move(text));
 }
 
 std::optional<ChatMessageChargeItem> ChatRoomController::textToCharge(const std::optional<QString>& text,
@@ -164,7 +164,7 @@ std::optional<ChatMessageChargeItem> ChatRoomController::textToCharge(const std:
 
 QCoro::Task<MessageChangeResult> ChatRoomController::doDelete(std::vector<ChatMessageItem> messages) {
     const LifeToken life = _life.token();
-    const MessageChangeResult result = co_await _operations.deleteMessages(messages, _room);
+    const MessageChangeResult result = co_await _operations.withdrawing.doDelete(messages, _room);
     if (life && result) {
         Q_EMIT messagesWithdrawn(messages);
     }
@@ -173,7 +173,7 @@ QCoro::Task<MessageChangeResult> ChatRoomController::doDelete(std::vector<ChatMe
 
 QCoro::Task<MessageChangeResult> ChatRoomController::doRecall(ChatMessageItem message) {
     const LifeToken life = _life.token();
-    const MessageChangeResult result = co_await _operations.recall(message, _room);
+    const MessageChangeResult result = co_await _operations.withdrawing.doRecall(message, _room);
     if (life && result) {
         Q_EMIT messagesWithdrawn({message});
     }

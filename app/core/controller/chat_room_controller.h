@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/controller/chat_results.h"
+#include "app/core/controller/chat_room_operations.h"
 #include "app/core/model/input/chat_input_state_data.h"
 #include "app/core/network_api/charge/chat_enums.h"
 #include "app/core/controller/message_scroller.h"
@@ -26,7 +27,6 @@
 
 class ChatMessageList;
 class ChatRoom;
-class ChatRoomOperations;
 
 // The companion of one ledger's chat room while the user has it: the room's message store, the
 // list's scroller while the room is open, the position of the unread marker, scrolling, and the
@@ -43,7 +43,7 @@ public:
     // More unread messages than this offer the jump to the first unread one.
     static constexpr int kShowScrollToUnreadAbove = 10;
 
-    ChatRoomController(ChatRoomOperations& operations, std::shared_ptr<ChatRoom> room,
+    ChatRoomController(ChatRoomOperations operations, std::shared_ptr<ChatRoom> room,
                        std::shared_ptr<ChatMessageList> messages);
     ~ChatRoomController() override;
 
@@ -118,7 +118,7 @@ Q_SIGNALS:
     void messagesWithdrawn(const ChatMessages& messages);
 
 private:
-    ChatRoomOperations& _operations;
+    ChatRoomOperations _operations;
     std::shared_ptr<ChatRoom> _room;
     qint64 _familyId;
     bool _memberTaken = false;

@@ -14,21 +14,40 @@
 
 class ChatRoom;
 
-// What a room's controller asks of the chat for the room's actions: sending, paging, deleting and
-// recalling. The chat controller answers them through its parts.
-class ChatRoomOperations {
-public:
-    virtual ~ChatRoomOperations() = default;
+// What a room's controller asks of the chat for the room's actions, each from the part that does
+// it: the send queue sends, the sync pages, the chat controller deletes and recalls.
 
+// Sending in a room; the chat's send queue.
+class ChatRoomSending {
+public:
+    virtual ~ChatRoomSending() = default;
     // Queued, or why the user may not send in the room (told to the room's screen as well).
-    virtual QCoro::Task<ChatSendResult> sendCharge(std::shared_ptr<ChatRoom> room, std::optional<QString> guid,
-                                                   ChatMessageChargeItem chargeItem, QString text) = 0;
-    virtual QCoro::Task<ChatSendResult> sendText(std::shared_ptr<ChatRoom> room, QString text) = 0;
+    virtual QCoro::Task<ChatSendResult> queueSendCharge(std::shared_ptr<ChatRoom> room, std::optional<QString> guid,
+                                                        ChatMessageChargeItem chargeItem, QString text) = 0;
+    virtual QCoro::Task<ChatSendResult> queueSendText(std::shared_ptr<ChatRoom> room, QString text) = 0;
     // An existing message again (the message menu's resend).
-    virtual void resend(ChatMessageItem message) = 0;
-    virtual QCoro::Task<ChatLoadResult> loadPrePage(std::shared_ptr<ChatRoom> room) = 0;
-    virtual QCoro::Task<ChatLoadResult> loadNextPage(std::shared_ptr<ChatRoom> room) = 0;
-    virtual QCoro::Task<MessageChangeResult> deleteMessages(std::vector<ChatMessageItem> messages,
-                                                            std::shared_ptr<ChatRoom> room) = 0;
-    virtual QCoro::Task<MessageChangeResult> recall(ChatMessageItem message, std::shared_ptr<ChatRoom> room) = 0;
+    virtual void addSendQueue(ChatMessageItem message) = 0;
+};
+
+// Pages of a room's messages; the chat's sync.
+class ChatRoomPaging {
+public:
+    virtual ~ChatRoomPaging() = default;
+    virtual QCoro::Task<ChatLoadResult> loadRoomPrePage(std::shared_ptr<ChatRoom> room) = 0;
+    virtual QCoro::Task<ChatLoadResult> loadRoomNextPage(std::shared_ptr<ChatRoom> room) = 0;
+};
+
+// Taking messages back; the chat controller.
+class ChatRoomWithdrawing {
+public:
+    virtual ~ChatRoomWithdrawing() = default;
+    virtual QCoro::Task<MessageChangeResult> doDelete(std::vector<ChatMessageItem> messages,
+                                                      std::shared_ptr<ChatRoom> room) = 0;
+    virtual QCoro::Task<MessageChangeResult> doRecall(ChatMessageItem message, std::shared_ptr<ChatRoom> room) = 0;
+};
+
+struct ChatRoomOperations {
+    ChatRoomSending& sending;
+    ChatRoomPaging& paging;
+    ChatRoomWithdrawing& withdrawing;
 };

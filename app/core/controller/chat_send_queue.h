@@ -2,6 +2,7 @@
 
 #include "app/core/controller/chat_merge.h"
 #include "app/core/controller/chat_results.h"
+#include "app/core/controller/chat_room_operations.h"
 #include "app/core/model/chat/charge_global_option.h"
 #include "app/core/model/chat/chat_message_charge_item.h"
 #include "app/core/model/chat/chat_message_item.h"
@@ -33,7 +34,7 @@ enum class SendRefusal;
 // is marked failed and goes out again by itself once the server answers again, the failed messages
 // of a room one after the other, oldest first, each once per return of the server. Each failure of a
 // send the user started, and each refusal, is told once through `onFailure`.
-class ChatSendQueue {
+class ChatSendQueue : public ChatRoomSending {
 public:
     // What the queue works with: the merge path, the stores it reads, the server, and the device and
     // shared data that fill a charge's place and weather.
@@ -49,19 +50,19 @@ public:
     };
 
     ChatSendQueue(Uses uses, Ports ports);
-    ~ChatSendQueue();
+    ~ChatSendQueue() override;
 
     // A new charge or text from the user in the room, queued; or why the user may not send there
     // (`detailNotLoaded`, `notMember`), which is also told through `onFailure`.
     QCoro::Task<ChatSendResult> queueSendCharge(std::shared_ptr<ChatRoom> room, std::optional<QString> guid,
-                                                ChatMessageChargeItem chargeItem, QString text);
-    QCoro::Task<ChatSendResult> queueSendText(std::shared_ptr<ChatRoom> room, QString text);
+                                                ChatMessageChargeItem chargeItem, QString text) override;
+    QCoro::Task<ChatSendResult> queueSendText(std::shared_ptr<ChatRoom> room, QString text) override;
     // The user's edit of a charge in the room: sent now (also a charge that never reached the server);
     // `noRoom` for a message of no ledger.
     QCoro::Task<ChatSendResult> queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text,
                                                   ChatMessageItem message);
     // The user sends an existing message again (the message menu's resend).
-    void addSendQueue(ChatMessageItem message);
+    void addSendQueue(ChatMessageItem message) override;
     // Posts the charge of a message that the server stores as an edit and awaits the answer (with
     // the loading overlay when `showLoading`); a message it never stored goes out as a new one. The
     // failure, when the server did not take it, is the caller's to tell.

@@ -2,6 +2,7 @@
 
 #include "app/core/controller/chat_common_data.h"
 #include "app/core/controller/chat_device.h"
+#include "app/core/controller/chat_event_handler.h"
 #include "app/core/controller/chat_ledgers.h"
 #include "app/core/controller/chat_merge.h"
 #include "app/core/controller/chat_signed_in_user.h"
@@ -172,8 +173,8 @@ QCoro::Task<void> ChatSync::_loadRemoteSteps(bool forced) {
         co_return;
     }
     ChatStreamLink::EventHandler onEvent;
-    if (_ports.onStreamEvent) {
-        onEvent = session.bind(_ports.onStreamEvent);
+    if (ChatEventHandler* events = _uses.events) {
+        onEvent = session.bind([events](const SSEBusinessEvent& event) { events->handle(event); });
     }
     std::function<QList<FamilyMessageRequest>()> ledgers = [this, session] {
         return session.alive() ? getFamilyMessageRequest() : QList<FamilyMessageRequest>();

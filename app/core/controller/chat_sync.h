@@ -2,6 +2,7 @@
 
 #include "app/core/controller/chat_merge.h"
 #include "app/core/controller/chat_results.h"
+#include "app/core/controller/chat_room_operations.h"
 #include "app/core/controller/sse_business_dispatch.h"
 #include "app/core/model/chat_server/chat_response_send.h"
 #include "app/core/network_api/chat/family_message_request.h"
@@ -22,6 +23,7 @@
 
 class ChatCommonData;
 class ChatDevice;
+class ChatEventHandler;
 class ChatLedgers;
 class ChatRoom;
 class ChatSignedInUser;
@@ -45,13 +47,15 @@ using ChatSyncResult = Expected<T, ChatSyncError>;
 // then the server (profile, ledger list, every room's newest messages, the event stream), pages of a
 // room and one charge. Everything it brings in enters the rooms through the merge path; what else
 // happens at its steps is told through its ports.
-class ChatSync {
+class ChatSync : public ChatRoomPaging {
 public:
     static constexpr int kTimerIntervalMs = 500;
 
     // What the sync works with: the merge path, the stores it reads, the server, and the services
     // around the chat it asks at its steps.
     struct Uses : ChatStoreAccess {
+        // Takes the stream's business events; none in a sync that does not follow the stream.
+        ChatEventHandler* events;
         ChatSignedInUser& user;
         ChatLedgers& ledgers;
         ChatDevice& device;
@@ -60,8 +64,6 @@ public:
     };
 
     struct Ports {
-        // The stream's business events.
-        std::function<void(const SSEBusinessEvent&)> onStreamEvent;
         // The server answers again: the stream connected, or a ping's answer came.
         std::function<void()> onStreamAlive;
         // A room's cached messages were read.
@@ -74,7 +76,7 @@ public:
 
     // `owner` holds the stream's timer.
     ChatSync(Uses uses, QObject& owner, Ports ports);
-    ~ChatSync();
+    ~ChatSync() override;
 
     bool isInited() const;
     // Loads the signed-in user's data: the caches at once, the server now or right after; or why
@@ -89,8 +91,8 @@ public:
     QCoro::Task<ChatLoadResult> loadAllRoomsMessages();
     QList<FamilyMessageRequest> getFamilyMessageRequest();
     qint64 getMaxMsgIdForRequest(qint64 familyId);
-    QCoro::Task<ChatLoadResult> loadRoomNextPage(std::shared_ptr<ChatRoom> room);
-    QCoro::Task<ChatLoadResult> loadRoomPrePage(std::shared_ptr<ChatRoom> room);
+    QCoro::Task<ChatLoadResult> loadRoomNextPage(std::shared_ptr<ChatRoom> room) override;
+    QCoro::Task<ChatLoadResult> loadRoomPrePage(std::shared_ptr<ChatRoom> room) override;
     // One charge from the server, merged into its room when the user has the ledger; the reply as is.
     QCoro::Task<ApiResponse<ChatResponseSend>> getChargeDetail(QString id);
 

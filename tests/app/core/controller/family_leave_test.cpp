@@ -45,9 +45,10 @@ TEST_F(FamilyControllerTest, LeavingDropsTheRoomOnlyWhenTheServerAgreed) {
     loadList();
     // The last administrator of "home" may not leave it: the room stays.
     EXPECT_FALSE(runTask(controller->unfollowFamily(world.home)).has_value());
-    EXPECT_NE(ChatRoomDataManager::find()->find(world.home), nullptr);
+    EXPECT_TRUE(ChatRoomDataManager::find()->lists(world.home));
     EXPECT_TRUE(runTask(controller->unfollowFamily(world.club)).has_value());
-    EXPECT_EQ(ChatRoomDataManager::find()->find(world.club), nullptr);
+    EXPECT_FALSE(ChatRoomDataManager::find()->lists(world.club));
+    EXPECT_EQ(controller->findFamily(world.club), nullptr);
 }
 
 }  // namespace
