@@ -293,7 +293,10 @@ TEST_F(OptionRowsTest, TheChosenChipIsScrolledIntoView) {
     for (const Case& c : cases) {
         auto opened = open(c.option, c.choose);
         ASSERT_NE(opened.row, nullptr);
-        spinMs(50);
+        const auto* scroll = opened.row->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        // Once drawn, the row scrolls.
+        waitUntil([&] { return scroll->horizontalScrollBar()->value() > 0; }, 3000);
         const TapArea* chosen = nullptr;
         for (const TapArea* chip : opened.row->findChildren<TapArea*>()) {
             if (chip->isVisible() && chip->property("selected").toBool()) {
@@ -304,8 +307,6 @@ TEST_F(OptionRowsTest, TheChosenChipIsScrolledIntoView) {
         if (!c.chip.isEmpty()) {
             EXPECT_EQ(chosen->objectName(), QStringLiteral("chip:") + c.chip);
         }
-        const auto* scroll = opened.row->findChild<QScrollArea*>();
-        ASSERT_NE(scroll, nullptr);
         ASSERT_GT(scroll->horizontalScrollBar()->maximum(), 0) << "the line is wider than the row";
         const QRect inView(chosen->mapTo(scroll->viewport(), QPoint()), chosen->size());
         EXPECT_TRUE(scroll->viewport()->rect().contains(inView))
