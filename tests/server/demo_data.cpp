@@ -209,6 +209,15 @@ void DemoData::seed(ServerState& state, const QDateTime& nowUtc) {
                      day == 0 ? "Trip starts today!" : "Fuel is cheaper in the next town");
             }
         }
+        // Back home from the second trip, Bob sends its photos one by one; Alice has not read them:
+        // her room opens with more than ten new messages.
+        const QDateTime back = firstDay.addDays(tripStart + 12).addSecs(13 * 3600);
+        if (tripStart == 400 && back <= nowUtc) {
+            for (int photo = 1; photo <= 12; ++photo) {
+                text(trip, tripBob, at(back, 8 * 60 + photo),
+                     "Photo " + std::to_string(photo) + " of 12 from New England");
+            }
+        }
     }
 
     // A trip through Europe, with a day in Switzerland paid in francs.
@@ -244,7 +253,8 @@ void DemoData::seed(ServerState& state, const QDateTime& nowUtc) {
         e.add(state, e.timeUtc);
     }
 
-    // Alice has read her household up to last week; Bob is behind on everything.
+    // Alice has read her household up to last week (and nothing of the road trips); Bob is behind on
+    // everything.
     if (LedgerRecord* l = state.ledger(home)) {
         qint64 mark = 0;
         for (const auto& m : l->messages) {

@@ -148,13 +148,24 @@ void ChatMessageListView::relayoutAll() {
 
 // Model row r is view index r + 1.
 
+// The model's rows changed after the last layout: the reading place it left is kept, its row found
+// where the change moved it.
+std::optional<ChatMessageListView::Anchor> ChatMessageListView::_shiftedAnchor(int from, int shift) const {
+    std::optional<Anchor> anchor = _anchor;
+    if (anchor && anchor->index >= from) {
+        anchor->index += shift;
+    }
+    return anchor;
+}
+
 void ChatMessageListView::_rowsInserted(int first, int last) {
     const int from = first + 1;
+    const std::optional<Anchor> anchor = _shiftedAnchor(from, last - first + 1);
     if (std::size_t(from) <= _rowHeights.size()) {
         _rowHeights.insert(_rowHeights.begin() + from, std::size_t(last - first + 1), -1.0);
     }
     _prefixDirtyFrom(from);
-    _layoutVisible();
+    _layoutKeeping(anchor);
     viewport()->update();
 }
 
@@ -165,20 +176,22 @@ void ChatMessageListView::_rowsChanged(int first, int last) {
         _forgetRow(index);
     }
     _prefixDirtyFrom(first);
-    _layoutVisible();
+    _layoutKeeping(_anchor);
     viewport()->update();
 }
 
 void ChatMessageListView::_rowsRemoved(int first, int last) {
     // The row below the removed ones finds another message above it when it is laid out again.
     const int from = first + 1;
+    // A removed anchor is looked for by its message and not found: the position stays.
+    const std::optional<Anchor> anchor = _shiftedAnchor(last + 2, -(last - first + 1));
     if (std::size_t(last + 2) <= _rowHeights.size()) {
         _rowHeights.erase(_rowHeights.begin() + from, _rowHeights.begin() + last + 2);
     } else {
         _rowHeights.clear();
     }
     _prefixDirtyFrom(from);
-    _layoutVisible();
+    _layoutKeeping(anchor);
     viewport()->update();
 }
 
@@ -318,7 +331,43 @@ const ChatRowLayout& ChatMessageListView::rowLayout(int index) {
     return _layouts.at(key).layout;
 }
 
+std::optional<ChatMessageListView::Anchor> ChatMessageListView::_anchorNow() const {
+    if (_model == nullptr || _pixels < kFollowNewest) {
+        return std::nullopt;
+    }
+    const int index = oldestShownIndex();
+    const ChatMessageItem* message = messageAt(index);
+    if (message == nullptr) {
+        return std::nullopt;
+    }
+    return Anchor{message->guid(), index, viewport()->height() - rowRect(index).top()};
+}
+
+void ChatMessageListView::_keepAnchor(Anchor& anchor) {
+    const ChatMessageItem* message = messageAt(anchor.index);
+    if (message == nullptr || message->guid() != anchor.guid) {
+        // Rows moved in a way the change did not say (a merge): the message is looked for.
+        anchor.index = -1;
+        const int count = rowCount();
+        for (int index = 1; index < count; ++index) {
+            if (const ChatMessageItem* row = messageAt(index); row != nullptr && row->guid() == anchor.guid) {
+                anchor.index = index;
+                break;
+            }
+        }
+        if (anchor.index < 0) {
+            return;
+        }
+    }
+    const double top = rowRect(anchor.index).top();
+    _pixels += viewport()->height() - anchor.fromBottom - top;
+}
+
 void ChatMessageListView::_layoutVisible() {
+    _layoutKeeping(_anchorNow());
+}
+
+void ChatMessageListView::_layoutKeeping(std::optional<Anchor> anchor) {
     if (_width != viewport()->width()) {
         _width = viewport()->width();
         _heights.clear();
@@ -331,6 +380,9 @@ void ChatMessageListView::_layoutVisible() {
     for (int round = 0; round < 4; ++round) {
         _ensurePrefix();
         _heightsMoved = false;
+        if (anchor) {
+            _keepAnchor(*anchor);
+        }
         _pixels = std::clamp(_pixels, 0.0, maxPixels());
         const double from = _pixels - view;
         const double to = _pixels + 2 * view;
@@ -344,6 +396,11 @@ void ChatMessageListView::_layoutVisible() {
             break;
         }
     }
+    if (anchor && _heightsMoved) {
+        _keepAnchor(*anchor);
+        _pixels = std::clamp(_pixels, 0.0, maxPixels());
+    }
+    _anchor = _anchorNow();
     _syncScrollBar();
 }
 

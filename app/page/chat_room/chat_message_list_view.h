@@ -29,6 +29,11 @@ class ClockTimer;
 // count an estimate until they are seen. The position is measured from the newest end (`pixels`, 0
 // at the bottom), so rows laid out above the view never move what is shown.
 //
+// Away from the newest end the view keeps the reading place: the row at the top of the view (the
+// anchor) stays at its distance from the view's bottom while rows arrive, go or change size below
+// it (messages pushed by others, rows laid out for the first time, a new width). At the newest end
+// the list follows what arrives there.
+//
 // The view follows the model's rows: rows inserted, changed or removed are the only ones it lays out
 // again; every other row keeps its layout and height.
 class ChatMessageListView : public QAbstractScrollArea {
@@ -38,6 +43,8 @@ public:
     static constexpr int kLayoutCacheRows = 160;
     // Wheel movement past the newest end counts as a pull until the wheel rests this long.
     static constexpr int kPullRestMs = 200;
+    // Closer than this to the newest end, the list follows new rows there instead of keeping its place.
+    static constexpr double kFollowNewest = 1;
 
     explicit ChatMessageListView(QWidget* parent = nullptr);
     ~ChatMessageListView() override;
@@ -114,8 +121,23 @@ private:
     void _forgetRow(int index);
     void _prefixDirtyFrom(int index) const;
     void _ensurePrefix() const;
-    // Lays out the rows in view and one screen around it, until their heights settle.
+    // The reading place: a row's message and where it was, its top's distance from the view's bottom.
+    struct Anchor {
+        QString guid;
+        int index = 0;
+        double fromBottom = 0;
+    };
+    // The row at the top of the view now; none at the newest end.
+    std::optional<Anchor> _anchorNow() const;
+    // Moves the position so that the anchor's row is where it was (nothing when it went).
+    void _keepAnchor(Anchor& anchor);
+    // Lays out the rows in view and one screen around it, until their heights settle, keeping the
+    // row at the top of the view (as the position stands) in place.
     void _layoutVisible();
+    // The same keeping `anchor` in place (none: the position from the newest end stays).
+    void _layoutKeeping(std::optional<Anchor> anchor);
+    // The anchor of the last layout, for a change of rows: its index moved by `shift` from `from` on.
+    std::optional<Anchor> _shiftedAnchor(int from, int shift) const;
     void _syncScrollBar();
     void _report();
     void _openMenuAt(QPoint viewportPoint, QPoint globalPos);
@@ -152,6 +174,8 @@ private:
     double _width = 0;
 
     double _pixels = 0;
+    // The reading place as the last layout left it.
+    std::optional<Anchor> _anchor;
     double _pull = 0;
     bool _syncing = false;
     ClockTimer* _pullRest = nullptr;

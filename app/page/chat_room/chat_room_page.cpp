@@ -175,6 +175,9 @@ void ChatRoomPage::_build() {
             _roomController->scrollToUnread();
         }
     }, area);
+    // Placed (and measured, its text read) by the page once it is shown in its window, never sized
+    // on its own before.
+    _jumper->resize(0, kJumperHeight);
     _jumper->hide();
     area->onResize = [this]() {
         _placeJumper();
@@ -511,8 +514,9 @@ void ChatRoomPage::_placeJumper() {
         return;
     }
     _list->setGeometry(_messageArea->rect());
-    // Measured (its text read) only while it shows on a laid-out page.
-    if (!_showFloatJumper || _messageArea->width() <= 0) {
+    // Measured (its text read) only while it shows on a page shown in its window: before, the page
+    // may not sit where its language is yet.
+    if (!_showFloatJumper || !isVisible() || _messageArea->width() <= 0) {
         return;
     }
     const QSize hint = _jumper->sizeHint();
@@ -619,8 +623,21 @@ QCoro::Task<void> ChatRoomPage::_showMenu(ChatMessageItem message, QRect content
 
 void ChatRoomPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // The list laid out its rows at the new size before this page hears of it (its layout resized
+    // the list first), with the configuration of the old size: what they read of it changed, they
+    // are laid out again, so every card has the width of this size.
+    const ChatRoomViewConfig before = _viewConfig;
     _viewConfig.update(this, QSizeF(size()));
+    if (before.screenWidth != _viewConfig.screenWidth || before.screenHeight != _viewConfig.screenHeight ||
+        before.chargeCardMaxWidth != _viewConfig.chargeCardMaxWidth || before.fontScale != _viewConfig.fontScale) {
+        _list->refresh();
+    }
     _refreshTitle();
+}
+
+void ChatRoomPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    _placeJumper();
 }
 
 void ChatRoomPage::paintEvent(QPaintEvent*) {

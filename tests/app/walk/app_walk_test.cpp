@@ -527,6 +527,36 @@ QCoro::Task<void> openRouteForWalk(QString name, ToNamedOptions options) {
     co_await RouteMapBase::instance()->toNamed(std::move(name), std::move(options));
 }
 
+// The ledger with more than ten new messages (the demo's road trip, whose photos Alice has not
+// seen) opened as a page of its own: the room shows its pill, its texts read where the page sits.
+void walkRoomWithPill() {
+    qint64 familyId = 0;
+    for (const auto& ledger : HomeState::current().ledgers()) {
+        if (ledger != nullptr && ledger->newMsgCount.value_or(0) > 10) {
+            familyId = ledger->id;
+        }
+    }
+    if (familyId == 0) {
+        fail(QStringLiteral("no ledger with more than ten new messages"));
+        return;
+    }
+    const QString room = QStringLiteral("/chatroom");
+    ToNamedOptions options;
+    options.parameters = {{QStringLiteral("familyId"), familyId}};
+    startGuarded(openRouteForWalk(room, options), QStringLiteral("walk the room with its pill"));
+    if (!waitFor([&] { return routeName() == room; }, QStringLiteral("the room of ledger %1").arg(familyId))) {
+        backHome(room);
+        return;
+    }
+    auto* page = dynamic_cast<ChatRoomPage*>(topWidget());
+    page = page != nullptr ? page : visibleChild<ChatRoomPage>(topWidget());
+    if (page == nullptr || !waitFor([&] { return page->jumper()->isVisible(); }, QStringLiteral("the new-messages pill"))) {
+        fail(QStringLiteral("ledger %1 opened without its new-messages pill").arg(familyId));
+    }
+    settle(100);
+    backHome(routeName());
+}
+
 void walkRoutes() {
     // The sign-in and splash pages are walked by signing in; home is where every route starts.
     const QStringList walkedOtherwise = {QStringLiteral("/splash"), QStringLiteral("/home"), QStringLiteral("/login")};
@@ -828,6 +858,7 @@ TEST(AppWalkChild, Run) {
     if (how == QStringLiteral("walk")) {
         walkTabs();
         walkMenu();
+        walkRoomWithPill();
         walkLedgers();
         walkRoutes();
         walkLocationDemo();

@@ -9,6 +9,7 @@
 #include "app/page/chat_room/input/chat_charge_utils.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
 #include "app/page/chat_room/input/chat_speech_input_button.h"
+#include "app/page/chat_room/view/chat_room_view_config.h"
 #include "app/utils/widgets/charge_kind_colors.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
@@ -113,6 +114,21 @@ void ChargeKindButton::mouseReleaseEvent(QMouseEvent* event) {
 ChargeAmountField::ChargeAmountField(ChatInputBarController& controller, QWidget* parent)
     : QWidget(parent), _controller(controller) {
     setMinimumHeight(ChatChargePanel::kSendHeight);
+    ChatRoomViewConfig config;
+    config.update(parent);
+    _hint = makeMicrophoneButton(config);
+    _hint->setParent(this);
+    // The hold belongs to the field around it.
+    _hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    for (QWidget* part : _hint->findChildren<QWidget*>()) {
+        part->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    _hint->adjustSize();
+}
+
+void ChargeAmountField::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _hint->move(width() - kRightInset - _hint->width(), (height() - _hint->height()) / 2);
 }
 
 QFont ChargeAmountField::_font() const {
@@ -145,7 +161,8 @@ void ChargeAmountField::paintEvent(QPaintEvent*) {
     painter.drawRoundedRect(QRectF(rect()), 4, 4);
     const int screen = panelScreenWidth(this);
     const int available = std::min(width(), screen);
-    const QRect inner = rect().adjusted(kLeftInset, 0, -kRightInset, 0);
+    // The text ends 6 px before the hold hint.
+    const QRect inner = rect().adjusted(kLeftInset, 0, -(kRightInset + _hint->width() + 6), 0);
     painter.setFont(_font());
     const QFontMetrics metrics(_font());
     const QString amount = amountText(available);

@@ -52,7 +52,8 @@ private:
     ChatInputBarController& _controller;
 };
 
-// The amount display of the input row: the category's name, then the amount and the currency.
+// The amount display of the input row: the category's name, then the amount and the currency, and
+// at the right end the hold-to-talk hint (the field is held to speak a charge).
 class ChargeAmountField : public QWidget {
 public:
     static constexpr int kLeftInset = 80;
@@ -64,14 +65,17 @@ public:
     // name and the category no longer fit `available` - 16 pixels.
     QString amountText(int available) const;
     QString categoryText() const;
+    QWidget* holdHint() const { return _hint; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QFont _font() const;
 
     ChatInputBarController& _controller;
+    QWidget* _hint;
 };
 
 // The charge-entry keyboard that replaces the soft keyboard while the bar works on a charge: the

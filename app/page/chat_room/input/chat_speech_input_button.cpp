@@ -1,6 +1,10 @@
 #include "app/page/chat_room/input/chat_speech_input_button.h"
 
+#include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
+#include "app/page/chat_room/view/chat_room_view_config.h"
+#include "common/ui/icons/material_icons.h"
+#include "common/ui/widget_style/widget_style.h"
 #include "common/ui/ai_service/voice_input_dialog_util.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/utils/logger/log.h"
@@ -11,10 +15,31 @@
 #include "common/utils/theme/material_swatch.h"
 
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QStyleHints>
 #include <QTimer>
 #include <QVBoxLayout>
+
+QWidget* makeMicrophoneButton(const ChatRoomViewConfig& config, std::optional<QColor> color) {
+    const QColor ink = color.value_or(config.ext().gray5A);
+    auto* box = new QWidget();
+    box->setObjectName(QStringLiteral("microphoneHint"));
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* glyph = new QLabel();
+    glyph->setPixmap(MaterialIcons::pixmap(QStringLiteral("mic"), 16, ink));
+    glyph->setFixedSize(16, 16);
+    column->addWidget(glyph, 0, Qt::AlignHCenter);
+    auto* hint = new QLabel(S::current()->optionHold());
+    QFont font = hint->font();
+    font.setPixelSize(8);
+    hint->setFont(font);
+    WidgetStyle::setLook(hint, {.text = ink});
+    column->addWidget(hint, 0, Qt::AlignHCenter);
+    return box;
+}
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include "common/utils/runtime/rx.h"
 #include "common/utils/theme/text_util.h"
 
+#include <QColor>
+
 #include <QWidget>
 
 #include <functional>
@@ -11,7 +13,12 @@
 #include <optional>
 
 class BaiduSpeechAsr;
+class ChatRoomViewConfig;
 class QTimer;
+
+// The hold-to-talk hint: a 16 px microphone above "长按"/"Hold" at 8 px, in `color` (the theme's grey
+// when none), centred in a column.
+QWidget* makeMicrophoneButton(const ChatRoomViewConfig& config, std::optional<QColor> color = std::nullopt);
 
 // The example sentences the input bar's two speech buttons show in the listening dialog: three
 // lines, each ending with a line break, the words coloured by their part ("记账 " red, a day blue,

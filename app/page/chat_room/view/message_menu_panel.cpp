@@ -153,10 +153,9 @@ QCoro::Task<std::optional<OperationEnum>> showRightMenu(QWidget* context, QColor
     if (placement.position != ShowMenuPosition::middle) {
         color = QColor(0xFF4C4C4C);
     }
-    QPointF topLeft = placement.topLeft;
-    if (placement.position == ShowMenuPosition::bottom) {
-        topLeft.ry() -= kMenuNipSize;  // the nip stands above the box, pointing up at the message
-    }
+    // Below the message the nip takes the panel's first 7 px: its tip is the panel's top edge, just
+    // under the message; above it, the last 7 px, the tip just over the message.
+    const QPointF topLeft = placement.topLeft;
     if (MessageMenuPanel* old = shownMenuPanel()) {
         old->choose(std::nullopt);
     }

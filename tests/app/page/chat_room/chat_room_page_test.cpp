@@ -42,6 +42,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <set>
+
 using namespace chat_test;
 
 namespace {
@@ -280,9 +282,12 @@ TEST_F(ChatRoomPageTest, OpensTheLedgerWithItsRowsAndTheJumperAboveTenNewMessage
     // The spacer, twelve texts and the unread marker.
     EXPECT_EQ(page->listView()->rowCount(), 14);
     EXPECT_TRUE(page->showFloatJumper());
-    // "11条新消息" in Chinese, "11 new messages" in English.
-    EXPECT_EQ(page->jumperText(), QString(S::current()->chatNewMessages()).replace(QStringLiteral("%s"), QStringLiteral("11")));
-    EXPECT_TRUE(page->jumperText().startsWith(QStringLiteral("11")));
+    // "11条新消息", the same in both languages.
+    EXPECT_EQ(page->jumperText(), QStringLiteral("11条新消息"));
+    {
+        RoomLanguage english(QStringLiteral("en"));
+        EXPECT_EQ(page->jumperText(), QStringLiteral("11条新消息"));
+    }
     EXPECT_TRUE(page->jumper()->isVisible());
     EXPECT_EQ(page->titleText(), QStringLiteral("我们家(2)"));
     // Only the rows in view and a screen around them are laid out.
@@ -930,7 +935,7 @@ TEST_F(ChatRoomPageTest, TheJumperLooksInBothLanguagesAndThemes) {
         look.hasColourAt(QPoint(pill.right() - 3, pill.center().y()), Qt::white);
         look.hasColourAt(inkIn(look.picture(), pill.adjusted(12, 4, -4, -4)),
                          look.dark() ? QColor(0x21C56F) : QColor(0x09B06F), 40);
-        EXPECT_TRUE(page->jumperText().startsWith(QStringLiteral("11"))) << look.file().toStdString();
+        EXPECT_EQ(page->jumperText(), QStringLiteral("11条新消息")) << look.file().toStdString();
         page->closeFamily();
     });
     LookGrabs::tearDown();
@@ -1010,4 +1015,73 @@ TEST_F(ChatRoomPageTest, WithThePanelOpenLooksInBothLanguagesAndThemes) {
         page->closeFamily();
     });
     LookGrabs::tearDown();
+}
+
+// Made narrower and wide again, the room lays out every card at the width of its size: one width,
+// the one it had before.
+TEST_F(ChatRoomPageTest, EveryCardHasTheWidthOfTheRoomsSizeAfterANarrowerOne) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    world.server.edit([&](qbtest::ServerState& s) {
+        for (int i = 0; i < 30; ++i) {
+            s.addCharge(world.home, i % 2 == 0 ? world.aliceMember : world.bobMember,
+                        qbtest::ChargeSeed::of(2, 1250 + i, "expense_food", now.addSecs(i * 60 - 3600)));
+        }
+    });
+    runTask(client->chat->sync().loadAllRoomsMessages());
+    auto page = makePage(world.home, std::nullopt, QSize(1000, 800));
+    ChatMessageListView* list = page->listView();
+    // The widths of the cards, every row laid out where it is not yet.
+    const auto cardWidths = [&] {
+        std::set<double> widths;
+        for (int index = 1; index < list->rowCount(); ++index) {
+            if (list->messageAt(index)->messageType() == ChatMessageType::charge) {
+                widths.insert(list->rowLayout(index).content.width());
+            }
+        }
+        return widths;
+    };
+    const std::set<double> wide = cardWidths();
+    ASSERT_EQ(wide.size(), 1u);
+    page->resize(560, 800);
+    flushEvents();
+    const std::set<double> narrow = cardWidths();
+    ASSERT_EQ(narrow.size(), 1u);
+    EXPECT_LT(*narrow.begin(), *wide.begin());
+    page->resize(1000, 800);
+    flushEvents();
+    EXPECT_EQ(cardWidths(), wide);
+}
+
+// The message menu opens below a message in the top 30 % of the room, its nip's tip 7/3 px under
+// the message, and above one lower down, the tip 7/3 px over it.
+TEST_F(ChatRoomPageTest, TheMenuPanelsNipPointsAtTheMessageFromJustBelowOrAbove) {
+    seedTexts(1);
+    auto page = makePage(world.home, std::nullopt, QSize(480, 800));
+    const auto openedOn = [&](int index) {
+        ChatMessageListView* list = page->listView();
+        const QRectF row = list->rowRect(index);
+        const QRectF content = list->rowLayout(index).content.translated(row.topLeft());
+        page->openMessageMenu(index);
+        return QRect(list->viewport()->mapToGlobal(content.topLeft().toPoint()), content.size().toSize());
+    };
+    // One message: at the top of the list.
+    QRect message = openedOn(1);
+    MessageMenuPanel* panel = currentMessageMenuPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->position(), ShowMenuPosition::bottom);
+    EXPECT_EQ(panel->y(), message.top() + message.height() + 2);
+    panel->choose(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return currentMessageMenuPanel() == nullptr; }));
+
+    // Enough messages to fill the room: the newest one at the bottom.
+    page.reset();
+    seedTexts(30);
+    page = makePage(world.home, std::nullopt, QSize(480, 800));
+    message = openedOn(1);
+    panel = currentMessageMenuPanel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->position(), ShowMenuPosition::top);
+    EXPECT_EQ(panel->y() + panel->height(), message.top() - 2);
+    panel->choose(std::nullopt);
+    ASSERT_TRUE(waitUntil([&] { return currentMessageMenuPanel() == nullptr; }));
 }

@@ -7,6 +7,7 @@
 
 #include "app/core/controller/family_controller.h"
 #include "app/core/room/chat_room.h"
+#include "app/page/chat_room/chat_message_list_view.h"
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/chat_room/chat_statistics_bar.h"
 #include "app/page/chat_statistics/aa_share/chat_room_statistics_aa_share.h"
@@ -265,17 +266,25 @@ TEST(RoomFollowPeer, Alice) {
     flushEvents();
 }
 
+namespace {
+
+// Alice's client in a second process of this program, on the same server.
+Peer startAlice(ChatServer& world) {
+    return Peer(kFollowPeer,
+                Json{{"root", world.server.rootUrl()},
+                     {"user", world.alice},
+                     {"token", world.aliceToken},
+                     {"family", world.home}},
+                QStringLiteral("RoomFollowPeer.Alice"));
+}
+
+}  // namespace
+
 TEST(RoomFollowTest, EveryTotalBobSeesFollowsEveryChargeOfAliceCentForCent) {
     RoomLanguage chinese(QStringLiteral("zh"));
     ChatServer world;
     FollowBob bob(world);
-    QTemporaryDir aliceDir;
-    Peer alice(kFollowPeer,
-               Json{{"root", world.server.rootUrl()},
-                    {"user", world.alice},
-                    {"token", world.aliceToken},
-                    {"family", world.home}},
-               QStringLiteral("RoomFollowPeer.Alice"));
+    Peer alice = startAlice(world);
     const auto ready = alice.next();
     ASSERT_TRUE(ready && ready->value("ready", false)) << alice.errors().toStdString();
     const auto step = [&](const std::string& command) {
@@ -309,5 +318,67 @@ TEST(RoomFollowTest, EveryTotalBobSeesFollowsEveryChargeOfAliceCentForCent) {
     EXPECT_EQ(bob.settle(), QStringList()) << "after a delete";
     step("recall " + third.toStdString());
     EXPECT_EQ(bob.settle(), QStringList()) << "after a recall";
+    alice.quit();
+}
+
+// Bob reads older messages while Alice posts: the card he reads stays where it is, whatever arrives
+// below it; back at the newest end, his list follows what arrives there.
+TEST(RoomFollowTest, TheCardBobReadsStaysWhereItIsWhileAlicePosts) {
+    RoomLanguage chinese(QStringLiteral("zh"));
+    ChatServer world;
+    world.server.edit([&](qbtest::ServerState& s) {
+        for (int i = 0; i < 40; ++i) {
+            s.addText(world.home, world.aliceMember, "older " + std::to_string(i),
+                      QDateTime::currentDateTimeUtc().addSecs(i - 600));
+        }
+    });
+    FollowBob bob(world);
+    Peer alice = startAlice(world);
+    const auto ready = alice.next();
+    ASSERT_TRUE(ready && ready->value("ready", false)) << alice.errors().toStdString();
+
+    ChatMessageListView* list = bob.room->listView();
+    ASSERT_TRUE(waitUntil([&] { return list->rowCount() > 15; }, kPeerCapMs)) << list->rowCount();
+    // The opening's scroll to the newest end is over.
+    spinMs(500);
+    ASSERT_GT(list->maxPixels(), 600);
+    list->setPixels(500);
+    flushEvents();
+    // The card in the middle of the view, and where it is.
+    const int read = list->indexAt(QPoint(20, list->viewport()->height() / 2));
+    ASSERT_GT(read, 0);
+    const QString guid = list->messageAt(read)->guid();
+    const double y = list->rowRect(read).top();
+    const auto placeOfRead = [&]() -> std::optional<double> {
+        for (int index = 1; index < list->rowCount(); ++index) {
+            if (list->messageAt(index)->guid() == guid) {
+                return list->rowRect(index).top();
+            }
+        }
+        return std::nullopt;
+    };
+    for (const int posts : {5, 3}) {
+        const int before = list->rowCount();
+        for (int i = 0; i < posts; ++i) {
+            const auto answer = alice.ask("send " + std::to_string(1000 + i));
+            ASSERT_TRUE(answer && answer->value("ok", false));
+        }
+        ASSERT_TRUE(waitUntil([&] { return list->rowCount() >= before + posts; }, kPeerCapMs));
+        flushEvents();
+        bob.room->grab();
+        EXPECT_EQ(placeOfRead(), y) << "after " << posts << " posts";
+    }
+
+    // At the newest end, the newest card shows at the bottom as it arrives.
+    list->setPixels(0);
+    flushEvents();
+    const int before = list->rowCount();
+    const auto answer = alice.ask("send 4242");
+    ASSERT_TRUE(answer && answer->value("ok", false));
+    ASSERT_TRUE(waitUntil([&] { return list->rowCount() > before; }, kPeerCapMs));
+    flushEvents();
+    EXPECT_EQ(list->pixels(), 0);
+    EXPECT_EQ(list->messageAt(1)->guid(), QString::fromStdString(answer->value("guid", std::string())));
+    EXPECT_NEAR(list->rowRect(1).bottom() + ChatMessageListView::kSpacer, list->viewport()->height(), 1);
     alice.quit();
 }

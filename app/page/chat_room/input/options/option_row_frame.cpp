@@ -4,6 +4,7 @@
 #include "app/generated/l10n.h"
 #include "app/page/chat_room/input/chat_charge_utils.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
+#include "app/page/chat_room/input/chat_speech_input_button.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/widget_style/widget_style.h"
 
@@ -167,22 +168,6 @@ QLabel* makeGlyph(const QString& name, int size, const QColor& color) {
     label->setPixmap(MaterialIcons::pixmap(name, size, color));
     label->setFixedSize(size, size);
     return label;
-}
-
-QWidget* makeMicrophoneButton(const ChatRoomViewConfig& config, std::optional<QColor> color) {
-    const QColor ink = color.value_or(config.ext().gray5A);
-    auto* box = new QWidget();
-    auto* column = new QVBoxLayout(box);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    column->addWidget(makeGlyph(QStringLiteral("mic"), 16, ink), 0, Qt::AlignHCenter);
-    auto* hint = new QLabel(S::current()->optionHold());
-    QFont font = hint->font();
-    font.setPixelSize(8);
-    hint->setFont(font);
-    WidgetStyle::setLook(hint, {.text = ink});
-    column->addWidget(hint, 0, Qt::AlignHCenter);
-    return box;
 }
 
 QString optionNoneText() {

@@ -92,8 +92,6 @@ public:
 
 // The small square button beside a row's content, on the option area's background.
 QWidget* makeChargeOptionButton(const ChatRoomViewConfig& config, QWidget* child);
-// The hold-to-talk hint: a microphone above "长按"/"Hold".
-QWidget* makeMicrophoneButton(const ChatRoomViewConfig& config, std::optional<QColor> color = std::nullopt);
 // A glyph of the icon font as a widget.
 QLabel* makeGlyph(const QString& name, int size, const QColor& color);
 // "无"/"none" and "全"/"all" of the rows.

@@ -18,13 +18,21 @@ public:
     ChipOptionRow(ChatInputBarController& controller, const ChatRoomViewConfig& config, ChargePanelAboveOption option,
                   const QList<QWidget*>& post = {});
 
+    // Scrolls the line so that the selected chip stands in the middle of the row (as far as the
+    // line goes).
+    void centreSelectedChip();
+
 protected:
     void refreshContent() override;
     virtual void fillChips() = 0;
     void addChip(TapArea* chip);
+    // Once, after the row's first frame, the selected chip is scrolled into view.
+    void centreSelectedOnFirstFrame() { _centreAfterFrame = true; }
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     QHBoxLayout* _chips;
+    bool _centreAfterFrame = false;
 };
 
 // Now, yesterday, the day before, or a date and time of one's own.
@@ -116,24 +124,29 @@ public:
     LocationOptionRow(ChatInputBarController& controller, const ChatRoomViewConfig& config);
     void setLocationEnabled(bool on);
     QLabel* status() const { return _status; }
+    // Shown while the device is locating.
+    QWidget* spinner() const { return _spinner; }
     QWidget* toggle() const { return _switch; }
 
 protected:
     void refreshContent() override;
 
 private:
+    static constexpr int kSpinnerGap = 8;
+    static constexpr int kSpinnerSize = 20;
+
     QWidget* _switch;
     QLabel* _status;
+    QWidget* _spinner;
 };
 
-// The ledger's currency and its recent ones, and the exchange-rate list for any other.
+// The ledger's currency and its recent ones, and the currency picker with the rates for any other.
 class AboveCurrencyOptionRow : public ChipOptionRow {
 public:
     AboveCurrencyOptionRow(ChatInputBarController& controller, const ChatRoomViewConfig& config);
-    // The rate list; a pick becomes the currency, first among the recent ones.
+    // The currency picker with the exchange rates, against the ledger's currency; a pick becomes the
+    // charge's currency, first among the recent ones.
     void showRates();
-    // "1 USD = 7.20 CNY" for a currency against the ledger's, or the code alone without a rate.
-    static QString rateText(const QString& code, const QString& ledgerCode);
 
 protected:
     void fillChips() override;

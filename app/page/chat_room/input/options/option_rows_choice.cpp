@@ -15,6 +15,12 @@
 
 #include <QHBoxLayout>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -63,6 +69,29 @@ void ChipOptionRow::refreshContent() {
 
 void ChipOptionRow::addChip(TapArea* chip) {
     _chips->addWidget(chip, 0, Qt::AlignVCenter);
+}
+
+void ChipOptionRow::paintEvent(QPaintEvent* event) {
+    ChargeOptionRow::paintEvent(event);
+    // Drawn once: laid out, so the chips have their places.
+    if (std::exchange(_centreAfterFrame, false)) {
+        QTimer::singleShot(0, this, [this] { centreSelectedChip(); });
+    }
+}
+
+void ChipOptionRow::centreSelectedChip() {
+    QScrollArea* scroll = scrollArea();
+    if (scroll == nullptr || scroll->widget() == nullptr) {
+        return;
+    }
+    for (const TapArea* chip : scroll->widget()->findChildren<TapArea*>()) {
+        if (chip->isVisible() && chip->property("selected").toBool()) {
+            const int centre = chip->mapTo(scroll->widget(), chip->rect().center()).x();
+            QScrollBar* bar = scroll->horizontalScrollBar();
+            bar->setValue(std::clamp(centre - scroll->viewport()->width() / 2, bar->minimum(), bar->maximum()));
+            return;
+        }
+    }
 }
 
 // ---- time ----

@@ -1,5 +1,4 @@
 #include "app/core/controller/chat_room_controller.h"
-#include "app/core/controller/common_controller.h"
 #include "app/core/room/chat_room.h"
 #include "app/core/init/app_global_vars.h"
 #include "app/core/network_api/common/location_result.h"
@@ -11,9 +10,10 @@
 #include "app/page/chat_room/input/input_text_edit.h"
 #include "app/page/chat_room/input/options/option_bar_rules.h"
 #include "app/page/chat_room/input/options/option_rows.h"
-#include "app/utils/currency/currency_service.h"
-#include "common/ui/toast/error_report.h"
-#include "common/ui/dialog/show_dialog.h"
+#include "app/page/ledger/pickers/currency_exchange_rates_page.h"
+#include "app/utils/location/device_location.h"
+#include "app/utils/widgets/network_status_views.h"
+#include "common/utils/config/app_global_vars_base.h"
 #include "common/ui/medias/image_upload_bar/image_upload_bar.h"
 #include "common/ui/medias/image_upload_bar/image_upload_controller.h"
 #include "common/ui/router/route_map_base.h"
@@ -37,7 +37,6 @@ namespace {
 constexpr int kAddSize = 24;
 constexpr int kMoreSize = 20;
 constexpr int kLinkFontSize = 13;
-constexpr int kRateDecimals = 4;
 
 QString clearText() {
     return S::current()->optionTextClear();
@@ -251,8 +250,17 @@ LocationOptionRow::LocationOptionRow(ChatInputBarController& controller, const C
     _status = new QLabel();
     _status->setObjectName(QStringLiteral("locationStatus"));
     _status->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // The place (or why there is none), and the spinner while locating.
+    auto* statusLine = new QWidget();
+    auto* statusRow = new QHBoxLayout(statusLine);
+    statusRow->setContentsMargins(0, 0, 0, 0);
+    statusRow->setSpacing(kSpinnerGap);
+    statusRow->addWidget(_status);
+    _spinner = new FadingCircleSpinner(config.ext().gray99, kSpinnerSize);
+    _spinner->hide();
+    statusRow->addWidget(_spinner);
     // Without a permission the status is a link to the application's system settings.
-    auto* statusArea = new TapArea(_status, TapArea::Options{[this] {
+    auto* statusArea = new TapArea(statusLine, TapArea::Options{[this] {
                                        if (_status->property("link").toBool()) {
                                            startGuarded(PermissionUtil::gotoSetting(), QStringLiteral("location settings"));
                                        }
@@ -266,6 +274,9 @@ LocationOptionRow::LocationOptionRow(ChatInputBarController& controller, const C
     line->setContentsMargins(8, 0, 8, 0);
     line->addWidget(_switch);
     setContent(statusArea, Frame{kHeight, true, false}, {trailing});
+    // The status follows the locating and the network as well as the entry.
+    connect(&DeviceLocation::status(), &RxBase::changed, this, [this] { refreshContent(); });
+    connect(&AppGlobalVarsBase::networkStatus(), &RxBase::changed, this, [this] { refreshContent(); });
 }
 
 void LocationOptionRow::setLocationEnabled(bool on) {
@@ -284,11 +295,20 @@ void LocationOptionRow::refreshContent() {
     QString text;
     QColor color = ext.gray99;
     bool link = false;
+    bool locating = false;
     if (!on) {
         text = optionNoneText();
-    } else if (ChargeOptionRules::hasLocatingPermission() || (_controller.isEditMode() && placed)) {
-        text = placed ? LocationResultExtension::getAddressShort(*place) : optionNoneText();
+    } else if (ChargeOptionRules::hasLocatingPermission()) {
+        // No place yet is no failure: "none" only once the network failed, the spinner while locating.
+        text = place ? LocationResultExtension::getAddressShort(*place) : QString();
+        if (!placed && AppGlobalVarsBase::networkStatus().value() == NetworkStatus::failed) {
+            text = optionNoneText();
+        }
         color = placed ? ext.black06 : ext.gray99;
+        locating = DeviceLocation::status().value() == LocationStatus::locating;
+    } else if (_controller.isEditMode() && placed) {
+        text = LocationResultExtension::getAddressShort(*place);
+        color = ext.black06;
     } else {
         text = S::current()->noLocatingPermission();
         color = ext.blue;
@@ -300,6 +320,7 @@ void LocationOptionRow::refreshContent() {
     _status->setFont(font);
     WidgetStyle::setLook(_status, {.text = color, .padding = QMargins(0, 0, 4, 0)});
     _status->setProperty("link", link);
+    _spinner->setVisible(locating);
 }
 
 // ---- currency ----
@@ -308,7 +329,9 @@ AboveCurrencyOptionRow::AboveCurrencyOptionRow(ChatInputBarController& controlle
     : ChipOptionRow(controller, config, ChargePanelAboveOption::currency,
                     {makeChargeOptionButton(config, new TapArea(makeGlyph(QStringLiteral("more_horiz"), kMoreSize,
                                                                           config.iconColor()),
-                                                                TapArea::Options{[this] { showRates(); }}))}) {}
+                                                                TapArea::Options{[this] { showRates(); }}))}) {
+    centreSelectedOnFirstFrame();
+}
 
 void AboveCurrencyOptionRow::fillChips() {
     const auto room = _controller.chatRoom();
@@ -324,43 +347,15 @@ void AboveCurrencyOptionRow::fillChips() {
     }
 }
 
-QString AboveCurrencyOptionRow::rateText(const QString& code, const QString& ledgerCode) {
-    const CommonController* common = CommonController::instance();
-    const auto rate = common ? common->getExchangeRate(code, ledgerCode, 1) : std::nullopt;
-    if (!rate) {
-        return code;
-    }
-    return QStringLiteral("1 %1 = %2 %3").arg(code, rate->toFixed(kRateDecimals), ledgerCode);
-}
-
 void AboveCurrencyOptionRow::showRates() {
     auto pick = [](QPointer<AboveCurrencyOptionRow> row, ChatInputBarController* controller) -> QCoro::Task<void> {
         const QString ledger = controller->defaultCurrecny().code().value_or(QStringLiteral("CNY"));
-        const QString current = controller->chargeCurrency().code().value_or(ledger);
-        if (CommonController* common = CommonController::instance()) {
-            // A failed download is told; the rates stored earlier are offered all the same.
-            ErrorReport::show(co_await common->loadExchangeRates(false));
-        }
-        if (row.isNull()) {
+        const std::optional<QString> current = controller->chargeCurrency().code();
+        const auto answer = co_await showCurrencyExchangeRatesDialog(ledger, current, true);
+        if (row.isNull() || !answer || answer->operation != OperationEnum::submit || !answer->value) {
             co_return;
         }
-        const QList<Currency> all = CurrencyService::instance().getAll();
-        IconTextSelectOptions options;
-        options.title = S::current()->optionRatesTitle();
-        for (int i = 0; i < all.size(); ++i) {
-            const Currency& currency = all[i];
-            const ChargeCurrency charge = ChargeCurrencyExtension::create(currency.code());
-            options.texts << ChatCurrencyExtension::toSymbolText(charge, LocaleUtil::isZH()) + QStringLiteral("    ") +
-                                 rateText(currency.code(), ledger);
-            if (currency.code() == current) {
-                options.selectedIndex = i;
-            }
-        }
-        const std::optional<int> chosen = co_await ShowDialog::showIconTextSelectDialog(options);
-        if (row.isNull() || !chosen || *chosen < 0 || *chosen >= all.size() || chosen == options.selectedIndex) {
-            co_return;
-        }
-        controller->setChargeCurrency(all[*chosen].code(), true);
+        controller->setChargeCurrency(*answer->value, true);
     };
     startGuarded(pick(QPointer<AboveCurrencyOptionRow>(this), &_controller), QStringLiteral("AboveCurrencyOptionRow.rates"));
 }
@@ -381,6 +376,7 @@ AboveTextOptionRow::AboveTextOptionRow(ChatInputBarController& controller, const
                                                                                   onSpeakOver(text);
                                                                               },
                                                                               [this] { _more(); }))}) {
+    centreSelectedOnFirstFrame();
     _listEvent = eventBus().onMessage<QString>(XEvent::optionFieldUpdate, this, [this](const EventMessage<QString>& message) {
         if (message.data == enumName(this->option())) {
             refresh();
@@ -489,6 +485,8 @@ void AboveTextOptionRow::fillChips() {
                               TapArea::Options{[this] { onItemTapped(std::nullopt); }}));
     std::optional<QStringList> values = _controller.getListValues(option());
     if (!values) {
+        // The ledger has no such list yet: it starts empty.
+        _controller.setListValues(option(), {});
         return;
     }
     for (const QString& item : *values) {

@@ -428,6 +428,27 @@ TEST_F(ChatInputBarTest, TheAmountSwitchesToTheCurrencySymbolWhenNameAndCategory
     EXPECT_FALSE(controller->chargeMoney().has_value());
 }
 
+// The amount field carries the hold-to-talk hint at its right end, in the bar's language; the hold
+// on it is the field's.
+TEST_F(ChatInputBarTest, TheAmountFieldCarriesTheHoldHintAtItsRightEnd) {
+    for (const auto& [language, word] : {std::pair{"zh", "长按"}, std::pair{"en", "Hold"}}) {
+        useLanguage(QString::fromLatin1(language));
+        open(working(ChatInputBarWorkingKind::charge));
+        ChargeAmountField* field = bar->panel()->amountField();
+        QWidget* hint = field->holdHint();
+        ASSERT_NE(hint, nullptr);
+        EXPECT_TRUE(hint->isVisible()) << language;
+        QStringList texts;
+        for (const QLabel* label : hint->findChildren<QLabel*>()) {
+            texts << label->text();
+        }
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(word))) << texts.join(u',').toStdString();
+        EXPECT_EQ(hint->geometry().right() + 1, field->width() - ChargeAmountField::kRightInset) << language;
+        EXPECT_NEAR(hint->geometry().center().y(), field->height() / 2, 1) << language;
+        EXPECT_EQ(field->childAt(hint->geometry().center()), nullptr) << language;
+    }
+}
+
 TEST_F(ChatInputBarTest, TimeAndOptionTextsFollowTheLanguageAndTheCalendar) {
     FakeClock clock(QDateTime(QDate(2026, 3, 29), QTime(0, 30)));
     EXPECT_EQ(ChargeTimeExtension::toValue(ChargeTimeKind::yestoday), QDate(2026, 3, 28).startOfDay());

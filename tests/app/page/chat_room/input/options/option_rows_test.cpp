@@ -10,9 +10,16 @@
 #include "tests/app/page/chat_room/input/options/option_fixture.h"
 #include "app/utils/currency/currency_service.h"
 #include "tests/support/scripted_dialogs.h"
+#include "tests/app/core/controller/acting_dialogs.h"
+#include "app/page/ledger/pickers/currency_exchange_rates_page.h"
+#include "app/utils/location/device_location.h"
+#include "common/utils/config/app_global_vars_base.h"
+#include "common/utils/platform_import/platform_util.h"
 
 #include <QLabel>
 #include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 
 using namespace options_test;
 
@@ -220,51 +227,118 @@ TEST_F(OptionRowsTest, HoldingTheSelectedProjectAndSavingItUnchangedClearsIt) {
     EXPECT_EQ(opened.controller->state().chargeProject(), std::nullopt);
 }
 
+// The "more" button opens the currency picker; a currency picked there becomes the charge's, right
+// after the ledger's own.
 TEST_F(OptionRowsTest, ACurrencyPickedFromTheRatesComesRightAfterTheLedgers) {
-    const auto rates = runTask(CommonController::instance()->loadExchangeRates(true));
-    ASSERT_TRUE(rates.has_value() && rates->has_value());
-    ScriptedDialogs dialogs;
+    ActingDialogs dialogs;
     auto opened = open(O::currency);
     auto* row = dynamic_cast<AboveCurrencyOptionRow*>(opened.row);
     ASSERT_NE(row, nullptr);
     ASSERT_FALSE(chips(row).isEmpty());
     EXPECT_EQ(chips(row).front(), QStringLiteral("¥ 元*"));
-    const QList<Currency> all = CurrencyService::instance().getAll();
-    int euro = -1;
-    for (int i = 0; i < all.size(); ++i) {
-        if (all[i].code() == QStringLiteral("EUR")) {
-            euro = i;
-        }
-    }
-    ASSERT_GE(euro, 0);
     // EUR is no recent currency of this ledger yet.
     room()->setListValues(QStringLiteral("currency"), {QStringLiteral("USD")});
-    dialogs.answerIconTextSelect(euro);
+    opened.controller->setChargeCurrency(QStringLiteral("USD"));
+    dialogs.hand = [&](QWidget* content) {
+        auto* picker = qobject_cast<CurrencyExchangeRatesPage*>(content);
+        ASSERT_NE(picker, nullptr);
+        for (CurrencyExchangeRow* currency : picker->findChildren<CurrencyExchangeRow*>()) {
+            if (currency->currency().code() == QStringLiteral("EUR")) {
+                QApplication::processEvents();
+                QWidget* area = currency->findChild<TapArea*>();
+                area = area != nullptr ? area : currency;
+                QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
+                return;
+            }
+        }
+        ADD_FAILURE() << "no EUR row in the picker";
+    };
     row->showRates();
     ASSERT_TRUE(waitUntil([&] { return opened.controller->chargeCurrency().code() == QStringLiteral("EUR"); }));
+    EXPECT_EQ(dialogs.contentNames, QStringList{QStringLiteral("CurrencyExchangeRatesDialog")});
     const QStringList shown = chips(row);
     ASSERT_GE(shown.size(), 3);
     EXPECT_EQ(shown[0], QStringLiteral("¥ 元"));
     EXPECT_TRUE(shown[1].startsWith(QStringLiteral("€"))) << shown.join(',').toStdString();
     EXPECT_TRUE(shown[1].endsWith(QStringLiteral("*")));
-    // The rate list says what one unit is worth in the ledger's currency.
-    EXPECT_EQ(AboveCurrencyOptionRow::rateText(QStringLiteral("USD"), QStringLiteral("CNY")).left(8), QStringLiteral("1 USD = "));
+
+    // Closed without a pick: nothing changes.
+    dialogs.hand = [](QWidget*) {};
+    row->showRates();
+    spinMs(50);
+    EXPECT_EQ(opened.controller->chargeCurrency().code(), QStringLiteral("EUR"));
 }
 
-// The rates list downloads the table first; a refused download is told once and the list is
-// offered all the same.
-TEST_F(OptionRowsTest, ARefusedRatesDownloadIsToldAndTheListIsOfferedAllTheSame) {
-    ScriptedDialogs dialogs;
-    auto opened = open(O::currency);
-    auto* row = dynamic_cast<AboveCurrencyOptionRow*>(opened.row);
+// A chosen shop, project or currency far along its line stands in the middle of the row once the
+// row shows.
+TEST_F(OptionRowsTest, TheChosenChipIsScrolledIntoView) {
+    QStringList shops;
+    for (int i = 0; i < 16; ++i) {
+        shops << QStringLiteral("商店%1").arg(i);
+    }
+    room()->setListValues(QStringLiteral("shop"), shops);
+    room()->setListValues(QStringLiteral("currency"), {QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("JPY"),
+                                                       QStringLiteral("GBP"), QStringLiteral("HKD"), QStringLiteral("AUD"),
+                                                       QStringLiteral("CAD"), QStringLiteral("SGD"), QStringLiteral("CHF")});
+    struct Case {
+        O option;
+        std::function<void(ChatInputStateDataBuilder&)> choose;
+        QString chip;
+    };
+    const Case cases[] = {
+        {O::shop, [](auto& b) { b.chargeShop() = QStringLiteral("商店10"); }, QStringLiteral("商店10")},
+        {O::currency, [](auto& b) { b.foreignCurrency() = ChargeCurrencyExtension::create(QStringLiteral("CAD")); },
+         QString()},
+    };
+    for (const Case& c : cases) {
+        auto opened = open(c.option, c.choose);
+        ASSERT_NE(opened.row, nullptr);
+        const auto* scroll = opened.row->findChild<QScrollArea*>();
+        ASSERT_NE(scroll, nullptr);
+        // Once drawn, the row scrolls.
+        waitUntil([&] { return scroll->horizontalScrollBar()->value() > 0; }, 3000);
+        const TapArea* chosen = nullptr;
+        for (const TapArea* chip : opened.row->findChildren<TapArea*>()) {
+            if (chip->isVisible() && chip->property("selected").toBool()) {
+                chosen = chip;
+            }
+        }
+        ASSERT_NE(chosen, nullptr) << enumName(c.option).toStdString();
+        if (!c.chip.isEmpty()) {
+            EXPECT_EQ(chosen->objectName(), QStringLiteral("chip:") + c.chip);
+        }
+        ASSERT_GT(scroll->horizontalScrollBar()->maximum(), 0) << "the line is wider than the row";
+        const QRect inView(chosen->mapTo(scroll->viewport(), QPoint()), chosen->size());
+        EXPECT_TRUE(scroll->viewport()->rect().contains(inView))
+            << enumName(c.option).toStdString() << " at " << inView.x() << " of " << scroll->viewport()->width()
+            << ", scrolled " << scroll->horizontalScrollBar()->value() << " of " << scroll->horizontalScrollBar()->maximum();
+        EXPECT_NEAR(inView.center().x(), scroll->viewport()->width() / 2, 1) << enumName(c.option).toStdString();
+    }
+}
+
+// On a phone with the permission, an unknown place is no failure: the status is empty with the
+// spinner while locating, and says "无" only once the network failed.
+TEST_F(OptionRowsTest, TheLocationStatusSaysNoneOnlyAfterANetworkFailureAndSpinsWhileLocating) {
+    ScopedService<PlatformUtil::SystemOverride> android(
+        std::make_shared<PlatformUtil::SystemOverride>(PlatformUtil::SystemOverride{QStringLiteral("android")}));
+    auto opened = open(O::location, [](auto& b) { b.chargeLocationEnabled() = true; });
+    auto* row = dynamic_cast<LocationOptionRow*>(opened.row);
     ASSERT_NE(row, nullptr);
-    world.server.failWithEnvelope("/exchangeRates", 50000, "busy", 1);
-    client->toasts->shown.clear();
-    row->showRates();
-    ASSERT_TRUE(waitUntil([&] { return !dialogs.callsOf(ScriptedDialogs::Kind::iconTextSelect).empty(); }));
-    const std::vector<QString> shown = client->toasts->texts();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_TRUE(shown.front().contains(QStringLiteral("busy"))) << shown.front().toStdString();
+    DeviceLocation::status().set(LocationStatus::locating);
+    flushEvents();
+    EXPECT_EQ(row->status()->text(), QString());
+    EXPECT_TRUE(row->spinner()->isVisible());
+    DeviceLocation::status().set(LocationStatus::none);
+    AppGlobalVarsBase::setNetworkStatus(NetworkStatus::failed);
+    flushEvents();
+    EXPECT_EQ(row->status()->text(), QStringLiteral("无"));
+    EXPECT_FALSE(row->spinner()->isVisible());
+    AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
+    flushEvents();
+    EXPECT_EQ(row->status()->text(), QString());
+    // Switched off: "无".
+    row->setLocationEnabled(false);
+    EXPECT_EQ(row->status()->text(), QStringLiteral("无"));
 }
 
 TEST_F(OptionRowsTest, TheDesktopsLocationRowHasNoMyLocationButtonAndNoPermission) {
