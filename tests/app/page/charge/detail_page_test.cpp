@@ -4,13 +4,18 @@
 #include "app/page/charge/detail/charge_details_page.h"
 #include "app/router/route_map.h"
 #include "app/utils/widgets/weather_widget.h"
+#include "common/ui/medias/gallery/hero_widget.h"
+#include "common/ui/medias/gallery/image_gallery.h"
 #include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/views/tap_area.h"
 #include "common/ui/refresh_page/pull_to_refresh.h"
 #include "common/ui/router/page_route.h"
 #include "common/ui/router/page_stack.h"
 #include "common/utils/clipboard/clipboard_util.h"
 #include "common/utils/config/package_info_util.h"
 #include "tests/app/core/model/model_fixture.h"
+#include "tests/server/loopback_server.h"
+#include "tests/support/env_scope.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/os_scope.h"
 #include "tests/support/recording_launcher.h"
@@ -24,6 +29,7 @@
 #include "common/utils/storage/loose_value_json.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QLabel>
 #include <QTest>
 #include <QUrlQuery>
@@ -53,6 +59,8 @@ struct DetailValues {
     std::optional<qint64> zone = 480;
     std::optional<qint64> serverStatus;
     QString dbId = QStringLiteral("d-31");
+    QStringList images;
+    QList<std::optional<QString>> thumbs;
 };
 
 // A charge of ledger 12 with every optional part the values ask for.
@@ -92,6 +100,11 @@ ChatMessageItem detailMessage(const DetailValues& v = {}) {
         }
         if (v.weather) {
             b.chargeWeather() = *v.weather;
+        }
+        if (!v.images.isEmpty()) {
+            b.chargeImages() = ImmutableList<QString>(std::vector<QString>(v.images.begin(), v.images.end()));
+            b.chargeThumbImages() = ImmutableList<std::optional<QString>>(
+                std::vector<std::optional<QString>>(v.thumbs.begin(), v.thumbs.end()));
         }
     });
     ChatMessageItemValues values;
@@ -144,6 +157,7 @@ protected:
         }
     }
 
+
     // Loads that wait until the test answers them, each on its own.
     struct HeldAnswer {
         SignalLatch answered;
@@ -179,52 +193,61 @@ protected:
 
 // ---- the rules
 
-TEST_F(DetailPageTest, StaticMapAddressOnlyFromAnHttpsHost) {
+TEST_F(DetailPageTest, StaticMapAddressOnlyFromAnHttpsOrLoopbackRoot) {
     const LocationResult place([](LocationResultBuilder& l) {
         l.latitude() = 39.90421;
         l.longitude() = 116.40739;
         l.city() = QStringLiteral("北京市");
     });
     struct Case {
-        const char* host;
+        const char* root;
         bool dark;
         ChargeKind kind;
         const char* url;  // null: no picture, no request
     };
     const Case cases[] = {
-        {"maps.example.com", false, ChargeKind::expense,
+        {"https://maps.example.com", false, ChargeKind::expense,
          "https://maps.example.com/staticimage?center=116.4074,39.9042&width=400&height=200&zoom=16&copyright=1"
          "&markers=116.4074,39.9042&markerStyles=l,,0xff1bd689"},
-        {"maps.example.com", true, ChargeKind::income,
+        {"http://127.0.0.1:18765/", false, ChargeKind::expense,
+         "http://127.0.0.1:18765/staticimage?center=116.4074,39.9042&width=400&height=200&zoom=16&copyright=1"
+         "&markers=116.4074,39.9042&markerStyles=l,,0xff1bd689"},
+        {"https://maps.example.com", true, ChargeKind::income,
          "https://maps.example.com/staticimage?center=116.4074,39.9042&width=400&height=200&zoom=16&copyright=1"
          "&markers=116.4074,39.9042&markerStyles=l,,0xffffc352"},
-        {"maps.example.com", true, ChargeKind::none,
+        {"https://maps.example.com", true, ChargeKind::none,
          "https://maps.example.com/staticimage?center=116.4074,39.9042&width=400&height=200&zoom=16&copyright=1"
          "&markers=116.4074,39.9042&markerStyles=l,,0xffd5d5d5"},
-        {"maps.example.com", false, ChargeKind::none,
+        {"https://maps.example.com", false, ChargeKind::none,
          "https://maps.example.com/staticimage?center=116.4074,39.9042&width=400&height=200&zoom=16&copyright=1"
          "&markers=116.4074,39.9042&markerStyles=l,,0xff061c00"},
         {"", false, ChargeKind::expense, nullptr},
+        {"maps.example.com", false, ChargeKind::expense, nullptr},
         {"http://maps.example.com", false, ChargeKind::expense, nullptr},
-        {"maps.example.com/x?q=1", false, ChargeKind::expense, nullptr},
-        {"maps.example.com:8080", false, ChargeKind::expense, nullptr},
+        {"https://maps.example.com/x", false, ChargeKind::expense, nullptr},
+        {"https://maps.example.com/?q=1", false, ChargeKind::expense, nullptr},
+        {"https://user@maps.example.com", false, ChargeKind::expense, nullptr},
     };
     for (const Case& c : cases) {
-        const auto url = ChargeDetailRules::staticMapUrl(QString::fromLatin1(c.host), c.dark, c.kind, place);
+        const auto url = ChargeDetailRules::staticMapUrl(QString::fromLatin1(c.root), c.dark, c.kind, place);
         if (c.url == nullptr) {
-            EXPECT_FALSE(url.has_value()) << c.host;
+            EXPECT_FALSE(url.has_value()) << c.root;
         } else {
-            ASSERT_TRUE(url.has_value()) << c.host;
+            ASSERT_TRUE(url.has_value()) << c.root;
             EXPECT_EQ(url->toString(QUrl::FullyEncoded), QString::fromLatin1(c.url));
         }
     }
     // No coordinates, no picture.
-    EXPECT_FALSE(ChargeDetailRules::staticMapUrl(QStringLiteral("maps.example.com"), false, ChargeKind::expense,
+    EXPECT_FALSE(ChargeDetailRules::staticMapUrl(QStringLiteral("https://maps.example.com"), false, ChargeKind::expense,
                                                  LocationResult([](LocationResultBuilder& l) {
                                                      l.city() = QStringLiteral("北京市");
                                                  })));
-    // The build leaves the host empty: the page asks no outside service.
-    EXPECT_TRUE(ChargeDetailRules::staticMapHost().isEmpty());
+    // The build points at the loopback server; its port follows the environment's own loopback server.
+    {
+        EnvScope env{QStringLiteral("develop"), QStringLiteral("http://127.0.0.1:4321")};
+        EXPECT_EQ(QUrl(ChargeDetailRules::staticMapRoot()).port(), 4321);
+        EXPECT_EQ(QUrl(ChargeDetailRules::staticMapRoot()).host(), QStringLiteral("127.0.0.1"));
+    }
 }
 
 TEST_F(DetailPageTest, TimesInTheCreatorsZoneUseThatZonesOffsetAtThatInstant) {
@@ -293,7 +316,9 @@ TEST_F(DetailPageTest, AForeignChargeWithAPlaceShowsEveryRowAndItsValuesFilter) 
     EXPECT_EQ(page.rowText(QStringLiteral("成员")), QStringLiteral("Alice Bob"));
     EXPECT_EQ(page.rowText(QStringLiteral("算式")), QStringLiteral("1+1"));
     EXPECT_TRUE(page.rowText(QStringLiteral("位置"))->contains(QStringLiteral("海拔44m")));
-    EXPECT_EQ(page.mapPicture(), nullptr);
+    // The place's map from the map service the build names (the loopback server by default).
+    ASSERT_NE(page.mapPicture(), nullptr);
+    EXPECT_EQ(QUrl(page.mapPicture()->options().url).path(), QStringLiteral("/staticimage"));
     ASSERT_NE(page.actionBar(), nullptr);
 
     // A tap on the city lists the charges of its country, province and city.
@@ -502,6 +527,57 @@ TEST_F(DetailPageTest, TheSheetShowsPlainValuesButStillCopiesTheMemo) {
     settle();
     EXPECT_EQ(ClipboardUtil::clipboard()->text(), QStringLiteral("豆浆 & 油条"));
     EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("已复制到剪切板")});
+
+    // A long press copies it too, once: the release after it is no tap.
+    ClipboardUtil::setText(QString());
+    toasts->shown.clear();
+    QTest::mousePress(memo, Qt::LeftButton);
+    clock.advance(TapArea::longPressMs + 50);
+    settle();
+    EXPECT_EQ(ClipboardUtil::clipboard()->text(), QStringLiteral("豆浆 & 油条"));
+    QTest::mouseRelease(memo, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("已复制到剪切板")});
+}
+
+TEST_F(DetailPageTest, PicturesOpenTheGalleryAndVideosCarryTheMark) {
+    addRoom();
+    DetailValues values;
+    values.images = {QStringLiteral("https://127.0.0.1:9/a.jpg"), QStringLiteral("https://127.0.0.1:9/b.mp4"),
+                     QStringLiteral("https://127.0.0.1:9/c.png?sign=1")};
+    values.thumbs = {QStringLiteral("https://127.0.0.1:9/a_240.jpg"), QStringLiteral("https://127.0.0.1:9/b.jpg"),
+                     std::nullopt};
+    StackWindow window(QSize(1280, 900), [&] { return new ChargeDetailsPage(detailMessage(values)); });
+    settle();
+    auto* page = window.shown<ChargeDetailsPage>();
+    ASSERT_NE(page, nullptr);
+    const QList<HeroWidget*> tiles = page->findChildren<HeroWidget*>();
+    ASSERT_EQ(tiles.size(), 3);
+    QStringList shown;
+    QList<bool> marked;
+    for (HeroWidget* tile : tiles) {
+        shown << tile->findChild<UrlImage*>()->options().url;
+        marked << (tile->findChild<UrlImage*>(QStringLiteral("videoMark")) != nullptr);
+    }
+    // The thumbnails where there are any; only the video carries the mark.
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("https://127.0.0.1:9/a_240.jpg"), QStringLiteral("https://127.0.0.1:9/b.jpg"),
+                                  QStringLiteral("https://127.0.0.1:9/c.png?sign=1")}));
+    EXPECT_EQ(marked, (QList<bool>{false, true, false}));
+    EXPECT_EQ(tiles[1]->tag(), QStringLiteral("image:1"));
+
+    // A tap on the second opens the gallery on the full pictures, at the video.
+    QTest::mouseClick(tiles[1], Qt::LeftButton);
+    settle();
+    auto* gallery = window.shown<ImageGallery>();
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_EQ(gallery->currentIndex().value(), 1);
+    ASSERT_EQ(gallery->count(), 3);
+    EXPECT_EQ(gallery->items()[0]->path, QStringLiteral("https://127.0.0.1:9/a.jpg"));
+    EXPECT_EQ(gallery->items()[1]->path, QStringLiteral("https://127.0.0.1:9/b.mp4"));
+    // The picture flies from its thumbnail.
+    ASSERT_NE(gallery->flight(), nullptr);
+    EXPECT_EQ(gallery->flight()->from().size(), QSizeF(ChargeDetailsPage::kThumbSize, ChargeDetailsPage::kThumbSize));
+    EXPECT_EQ(gallery->flight()->from().topLeft(), QPointF(tiles[1]->mapTo(page, QPoint(0, 0))));
 }
 
 TEST_F(DetailPageTest, EveryWayInShowsTheChargeAndLoadsIt) {
@@ -685,6 +761,14 @@ TEST_F(DetailPageTest, Pictures) {
         w.humidity() = QStringLiteral("72");
         w.pressure() = QStringLiteral("1008");
     });
+    // The pictures and the map come from the loopback server, as in the application's default build.
+    qbtest::LoopbackServer server;
+    ASSERT_TRUE(server.start());
+    const QString root = QString::fromStdString(server.rootUrl());
+    EnvScope env{QStringLiteral("develop"), root};
+    values.images = {root + QStringLiteral("/static/covers/2.svg"), root + QStringLiteral("/files/trip.mp4"),
+                     root + QStringLiteral("/static/covers/1.svg")};
+    values.thumbs = {std::nullopt, root + QStringLiteral("/static/covers/3.svg"), std::nullopt};
     const ChatMessageItem message = detailMessage(values);
     auto withLog = [&] {
         return message.rebuild([](ChatMessageItemBuilder& b) {
@@ -693,7 +777,7 @@ TEST_F(DetailPageTest, Pictures) {
     };
     LookGrabs::everyLook(QStringLiteral("charge_detail"), QStringLiteral("page"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
-        StackWindow window(QSize(1280, 900), [&] {
+        StackWindow window(QSize(1280, 1280), [&] {
             auto* page = new ChargeDetailsPage(withLog());
             page->setLoader([](QString) -> QCoro::Task<ChargeDetailsPage::Loaded> {
                 co_return ChargeDetailsPage::Loaded::failure(ChatLoadError::requestFailed);
@@ -701,6 +785,21 @@ TEST_F(DetailPageTest, Pictures) {
             return page;
         });
         settle();
+        auto* page = window.shown<ChargeDetailsPage>();
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->mapPicture(), nullptr);
+        const auto loaded = [&] {
+            bool all = page->mapPicture()->state() == UrlImage::State::image;
+            for (HeroWidget* tile : page->findChildren<HeroWidget*>()) {
+                all = all && tile->findChild<UrlImage*>()->state() == UrlImage::State::image;
+            }
+            return all;
+        };
+        for (int i = 0; i < 400 && !loaded(); ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+        EXPECT_TRUE(loaded());
         look.grab(&window.window());
         look.showsTexts({S::current()->detailTitle(), S::current()->chargeTime(), S::current()->chargeWeather(),
                          QStringLiteral("永和"), S::current()->detailDelete()});
