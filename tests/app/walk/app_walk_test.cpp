@@ -21,6 +21,7 @@
 #include "app/page/chat_room/input/options/option_rows.h"
 #include "app/page/chat_room/view/message_menu_panel.h"
 #include "app/core/controller/chat_controller.h"
+#include "app/core/data_manager/chat_message_data_manager.h"
 #include "app/page/charge/detail/charge_details_page.h"
 #include "app/page/chat_room/view/message_routes.h"
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"

@@ -64,6 +64,7 @@ public:
     HeroFlight(Ends ends, QWidget* page);
 
     void start();
+    const Ends& ends() const { return _ends; }
     const QRectF& from() const { return _ends.from; }
     const QRectF& to() const { return _ends.to; }
     bool isClosing() const { return _ends.closing; }

@@ -372,6 +372,10 @@ TEST_F(GalleryTest, APictureFliesFromItsThumbnailToItsPageAndBackToTheThumbnailI
         for (int i = 0; i < 2; ++i) {
             auto* tile = new QWidget;
             tile->setFixedSize(60, 60);
+            tile->setAutoFillBackground(true);
+            QPalette palette = tile->palette();
+            palette.setColor(QPalette::Window, i == 0 ? Qt::green : Qt::magenta);
+            tile->setPalette(palette);
             auto* hero = new HeroWidget(tile, HeroWidget::imageTag(i), page);
             hero->move(40 + 70 * i, 500);
             thumbs << hero;
@@ -386,6 +390,7 @@ TEST_F(GalleryTest, APictureFliesFromItsThumbnailToItsPageAndBackToTheThumbnailI
     ASSERT_NE(opening, nullptr);
     EXPECT_FALSE(opening->isClosing());
     EXPECT_EQ(opening->from(), QRectF(110, 500, 60, 60));
+    EXPECT_EQ(opening->ends().other.child.toImage().pixelColor(30, 30), QColor(Qt::magenta));
     // To the picture's place on its page: a 400-wide page fits the square picture at its full width.
     EXPECT_EQ(opening->to().width(), 400);
     EXPECT_TRUE(QRectF(gallery->rect()).contains(opening->to()));
@@ -398,6 +403,9 @@ TEST_F(GalleryTest, APictureFliesFromItsThumbnailToItsPageAndBackToTheThumbnailI
     ASSERT_NE(closing, nullptr);
     EXPECT_TRUE(closing->isClosing());
     EXPECT_EQ(closing->to(), QRectF(40, 500, 60, 60));
+    // The thumbnail and its page as they look, though the page waits hidden under the gallery.
+    EXPECT_EQ(closing->ends().other.child.toImage().pixelColor(30, 30), QColor(Qt::green));
+    EXPECT_EQ(closing->ends().other.backdrop.toImage().pixelColor(70, 530), QColor(Qt::green));
     EXPECT_EQ(stack->top()->widget(), gallery);
     ASSERT_TRUE(waitUntil([&] { return stack->top()->name() == QStringLiteral("/charge"); }, 3000));
 
