@@ -13,9 +13,9 @@ set(QB_PUSH_APP_KEY_IOS "" CACHE STRING "Push application key (unused on the des
 # Hosts of the product's object store. Empty (the default) leaves the rules that name them inert.
 set(QB_OBJECT_STORE_HOST "" CACHE STRING "Object-store host whose expired signed links (403) raise no error toast")
 set(QB_IMAGE_CACHE_HOST "" CACHE STRING "Picture host whose signed query is left out of the picture-cache key")
-# Host of the static map picture of a charge's place (https only). Empty (the default): no picture, and the
-# place is never sent to an outside service.
-set(QB_STATIC_MAP_HOST "" CACHE STRING "Host of the static map picture on the charge detail page (https); empty shows none")
+# Root of the map service whose static pictures show a charge's place: https, or plain http to this machine
+# (the loopback test server draws them). Empty: no picture, and the place is never sent to a map service.
+set(QB_STATIC_MAP_ROOT "http://127.0.0.1:${QB_TEST_SERVER_PORT}" CACHE STRING "Root of the static map pictures on the charge detail page (https, or http to a loopback host); empty shows none")
 set(QB_HIDE_DEBUG_CONFIG "" CACHE STRING "Hides the develop marks (flavour ribbon, title suffix) when it reads as true")
 
 # Product site and store addresses shown or opened by the application (not server constants).

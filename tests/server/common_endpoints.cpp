@@ -1,6 +1,7 @@
 #include "tests/server/common_endpoints.h"
 
 #include "tests/server/server_catalogue.h"
+#include "tests/server/static_map.h"
 #include "tests/server/upload_store.h"
 
 namespace qbtest {
@@ -57,6 +58,15 @@ void installCommonEndpoints(ServerContext& context) {
     context.http().routePrefix("GET", "/static/", [](const RecordedRequest& request) {
         const std::string picture = ServerCatalogue::staticPicture(request.path);
         return picture.empty() ? Reply::raw(404, "no such picture") : Reply::raw(200, picture, "image/svg+xml");
+    });
+
+    // The map service's static picture of a place (the charge detail's map).
+    context.http().exemptFromSignature("/staticimage");
+    context.http().route("GET", "/staticimage", [](const RecordedRequest& request) {
+        const auto picture = staticMapSvg({request.queryValue("center"), request.queryValue("width"),
+                                           request.queryValue("height"), request.queryValue("zoom"),
+                                           request.queryValue("markers"), request.queryValue("markerStyles")});
+        return picture ? Reply::raw(200, *picture, "image/svg+xml") : Reply::raw(400, "bad map query");
     });
 }
 

@@ -100,7 +100,7 @@ std::vector<Json> LoopbackServer::messagesOf(qint64 familyId) const {
 }
 
 std::string LoopbackServer::requestPath(const std::string& path) {
-    for (const char* root : {"/api/", "/sse/", "/files/", "/static/"}) {
+    for (const char* root : {"/api/", "/sse/", "/files/", "/static/", "/staticimage"}) {
         if (path.rfind(root, 0) == 0) {
             return path;
         }

@@ -1,6 +1,7 @@
 #include "common/ui/social_share/social_share_util.h"
 
 #include "common/ui/dialog/show_dialog.h"
+#include "common/ui/medias/gallery/gallery_share.h"
 #include "common/ui/social_share/share_moment_dialog.h"
 #include "common/ui/social_share/social_share_qq.h"
 #include "common/ui/social_share/social_share_wechat.h"
@@ -24,7 +25,24 @@ SocialShareUtil::Apps& SocialShareUtil::apps() {
     return *registry.put<Apps>(std::make_shared<Apps>());
 }
 
+namespace {
+
+// The gallery's share button: the picture's share sheet.
+class GallerySocialShare : public GalleryShareService {
+public:
+    void showShareImageDialog(const SelectedFile& picture) override {
+        startGuarded(SocialShareUtil::showShareImageDialog(QVariant::fromValue(picture)),
+                     QStringLiteral("SocialShareUtil.showShareImageDialog"));
+    }
+};
+
+}  // namespace
+
 void SocialShareUtil::init() {
+    ServiceRegistry& registry = ServiceRegistry::instance();
+    if (registry.find<GalleryShareService>() == nullptr) {
+        registry.put<GalleryShareService>(std::make_shared<GallerySocialShare>());
+    }
     if (PlatformUtil::isNativeMobile()) {
         startGuarded(wechat()->init(), QStringLiteral("SocialShareUtil.init"));
     }
@@ -169,9 +187,19 @@ QCoro::Task<std::optional<bool>> SocialShareUtil::showShareImageDialog(QVariant 
     if (!file) {
         co_return std::nullopt;
     }
-    const auto chosen = co_await showShareMomentDialog(makeActionList(getShareActions(ShareMediaEnum::image)));
+    QList<ShareMethodEnum> methods = getShareActions(ShareMediaEnum::image);
+    // A picture on the web also has a link to pass on.
+    const bool web = SelectedFileExtension::isWebFile(*file);
+    if (web) {
+        methods << ShareMethodEnum::copyLink;
+    }
+    const auto chosen = co_await showShareMomentDialog(makeActionList(methods));
     if (!chosen || !chosen->value) {
         co_return false;
+    }
+    if (web && chosen->value->action == ShareMethodEnum::copyLink) {
+        copyLink(file->fullPath());
+        co_return true;
     }
     SocialShareImage image;
     image.data = QVariant::fromValue(*file);

@@ -26,7 +26,8 @@ public:
         std::map<SocialShareApp, std::shared_ptr<SocialShareBase>> adapters;
     };
 
-    // Start-up: on Android and iOS starts the WeChat adapter's registration; nothing elsewhere.
+    // Start-up: registers the image gallery's sharing (this sheet), and on Android and iOS starts the
+    // WeChat adapter's registration.
     static void init();
 
     // The adapter of an application, made on first request with its init() started (not awaited).
@@ -54,8 +55,9 @@ public:
     // The share sheet with these targets over the current page (route "ShareMomentDialog"): the
     // chosen target as submit, or none when the sheet was closed without a choice.
     static QCoro::Task<std::optional<OperationValue<ShareUrlAction>>> showShareMomentDialog(QList<ShareActionItem> items);
-    // The share sheet for a picture: none when the picture cannot be read; otherwise true when a
-    // target was chosen (the share then runs on without being awaited), false when not.
+    // The share sheet for a picture (saving it, and copying its link when it is on the web): none
+    // when the picture cannot be read; otherwise true when a target was chosen (the share then runs
+    // on without being awaited), false when not.
     static QCoro::Task<std::optional<bool>> showShareImageDialog(QVariant picture);
 
 private:

@@ -20,7 +20,10 @@
 #include "app/page/chat_room/input/options/option_row_frame.h"
 #include "app/page/chat_room/input/options/option_rows.h"
 #include "app/page/chat_room/view/message_menu_panel.h"
+#include "app/core/controller/chat_controller.h"
+#include "app/core/data_manager/chat_message_data_manager.h"
 #include "app/page/charge/detail/charge_details_page.h"
+#include "app/page/chat_room/view/message_routes.h"
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 #include "app/page/chat_statistics/screen/statistics_header.h"
@@ -39,6 +42,11 @@
 #include "app/core/init/my_app.h"
 #include "app/core/network_api/family/family_response_detail.h"
 #include "common/ui/device_preview/device_preview_util.h"
+#include "common/ui/medias/gallery/hero_widget.h"
+#include "common/ui/medias/gallery/image_gallery.h"
+#include "common/ui/medias/gallery/swiper_header.h"
+#include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/social_share/share_moment_dialog.h"
 #include "common/ui/form/user_form_password_text.h"
 #include "common/ui/form/user_form_phone_number_text.h"
 #include "common/ui/form/user_form_submit_button.h"
@@ -701,6 +709,69 @@ void walkStatistics() {
     backHome(routeName());
 }
 
+// ---- a charge's pictures and place
+
+// The charge the walk's server holds with a picture and a place: its detail (opened as the room's
+// "view" opens it) shows the place's map from the loopback server; its picture opens the gallery,
+// whose share button opens the share sheet, which closes again; Escape closes the gallery.
+void walkChargePictures() {
+    ChatController* chat = ServiceRegistry::instance().find<ChatController>();
+    std::optional<ChatMessageItem> found;
+    for (const auto& ledger : HomeState::current().ledgers()) {
+        if (chat == nullptr || ledger == nullptr || found) {
+            continue;
+        }
+        const std::shared_ptr<ChatMessageList> list = chat->messageData().getMessageList(ledger->id);
+        for (qsizetype i = 0; list && i < list->length() && !found; ++i) {
+            const auto charge = (*list)[i].chargeItem();
+            if (charge && charge->chargeImages() && !charge->chargeImages()->isEmpty() && charge->chargeLocation()) {
+                found = (*list)[i];
+            }
+        }
+    }
+    const MessageRoutes* routes = MessageRoutes::current();
+    if (!found || routes == nullptr || !routes->chargeDetail) {
+        fail(QStringLiteral("no charge with a picture and a place to open"));
+        return;
+    }
+    const QString detail = QStringLiteral("/chatroom/charge/detail");
+    routes->chargeDetail(*found);
+    if (!waitFor([&] { return routeName() == detail; }, QStringLiteral("the detail of the charge with a picture"))) {
+        backHome(routeName());
+        return;
+    }
+    auto* page = qobject_cast<ChargeDetailsPage*>(topWidget());
+    if (page == nullptr) {
+        page = visibleChild<ChargeDetailsPage>(topWidget());
+    }
+    if (page == nullptr) {
+        fail(QStringLiteral("no charge detail page for the charge with a picture"));
+        backHome(routeName());
+        return;
+    }
+    waitFor([&] { return page->mapPicture() != nullptr && page->mapPicture()->state() == UrlImage::State::image; },
+            QStringLiteral("the map of the charge's place"));
+    auto* thumbnail = visibleChild<HeroWidget>(page);
+    tap(thumbnail);
+    ImageGallery* gallery = nullptr;
+    if (waitFor([&] { return (gallery = qobject_cast<ImageGallery*>(topWidget())) != nullptr; },
+                QStringLiteral("the gallery from the charge's picture"))) {
+        waitFor([&] { return gallery->flight() == nullptr; }, QStringLiteral("the picture's flight into the gallery"));
+        tap(gallery->header() != nullptr ? gallery->header()->shareButton() : nullptr);
+        ShareMomentDialog* sheet = nullptr;
+        if (waitFor([&] { return (sheet = visibleChild<ShareMomentDialog>(topWidget())) != nullptr; },
+                    QStringLiteral("the gallery's share sheet"))) {
+            settle(100);
+            tap(sheet->cancelRow());
+            waitFor([&] { return qobject_cast<ImageGallery*>(topWidget()) == gallery; },
+                    QStringLiteral("the share sheet closed"));
+        }
+        pressEscape(gallery);
+        waitFor([&] { return routeName() == detail; }, QStringLiteral("back to the detail from the gallery"));
+    }
+    backHome(routeName());
+}
+
 // ---- random walk
 
 // Taps anywhere in the window (or in an open popup) and presses Escape, at random; Escape on home
@@ -863,6 +934,7 @@ TEST(AppWalkChild, Run) {
         walkRoutes();
         walkLocationDemo();
         walkStatistics();
+        walkChargePictures();
         quitByDoubleBack();
     } else if (how == QStringLiteral("random")) {
         for (quint32 seed : {1u, 2u, 3u}) {
@@ -897,10 +969,51 @@ WalkRun runWalkOn(qbtest::LoopbackServer& server, const QString& how, const QStr
     return run;
 }
 
+// A lunch of Alice's in her household with a photo and the place it was had, as the newest charge.
+void addChargeWithPicture(qbtest::LoopbackServer& server) {
+    const std::string root = server.rootUrl();
+    server.edit([&](qbtest::ServerState& s) {
+        const qbtest::UserRecord* alice = s.userByPhone("13800000001");
+        qbtest::LedgerRecord* home = nullptr;
+        for (auto& [id, ledger] : s.ledgers) {
+            if (ledger.name == "我们家") {
+                home = &ledger;
+            }
+        }
+        if (alice == nullptr || home == nullptr) {
+            ADD_FAILURE() << "no household of Alice's in the demo";
+            return;
+        }
+        qbtest::UploadRecord photo;
+        photo.key = "walk-lunch.svg";
+        photo.contentType = "image/svg+xml";
+        photo.bytes =
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"640\" height=\"480\">"
+            "<rect width=\"640\" height=\"480\" fill=\"#f4e3c1\"/>"
+            "<circle cx=\"320\" cy=\"250\" r=\"170\" fill=\"#ffffff\" stroke=\"#d9c9a8\" stroke-width=\"8\"/>"
+            "<circle cx=\"280\" cy=\"220\" r=\"60\" fill=\"#e8a33d\"/>"
+            "<rect x=\"330\" y=\"230\" width=\"110\" height=\"70\" rx=\"20\" fill=\"#7cb342\"/></svg>";
+        s.uploads[photo.key] = photo;
+        qbtest::ChargeSeed seed = qbtest::ChargeSeed::of(2, 4280, "expense_food_lunch",
+                                                         QDateTime::currentDateTimeUtc().addSecs(-60));
+        seed.desc = "午饭";
+        seed.country = "中国";
+        seed.province = "上海市";
+        seed.city = "上海市";
+        seed.latitude = 31.2304;
+        seed.longitude = 121.4737;
+        s.addCharge(home->familyId, s.memberIdOf(home->familyId, alice->userId), seed);
+        qbtest::Json& item = home->messages.back().send["loadData"]["accountingItem"];
+        item["imageKeyList"] = qbtest::Json::array({root + "/files/" + photo.key});
+        item = qbtest::ServerState::normalizeAccountingItem(item, s.uploads);
+    });
+}
+
 WalkRun runWalk(const QString& how) {
     qbtest::LoopbackServer server;
     EXPECT_TRUE(server.start());
     server.seedDemo();
+    addChargeWithPicture(server);
     return runWalkOn(server, how);
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/chat_room_controller.h"
+#include "app/core/controller/chat_send_queue.h"
 #include "app/core/room/chat_room.h"
 #include "app/generated/l10n.h"
 #include "common/ui/toast/error_report.h"
@@ -43,8 +44,12 @@ QCoro::Task<bool> showChargeDeleteDialog(ChatMessageItem message, std::shared_pt
     if (!roomController) {
         co_return false;
     }
+    // A charge the server stores is deleted once the server accepted it, whether or not a copy of it
+    // was still in the ledger's list here: the stream's notice may have taken it out first, and a
+    // copy read back from the server may not be the list's row.
+    const bool stored = ChatSendQueue::isStored(message);
     std::vector<ChatMessageItem> messages;
     messages.push_back(std::move(message));
     const MessageChangeResult removed = co_await deleteMessagesTold(std::move(roomController), std::move(messages));
-    co_return removed && *removed > 0;
+    co_return removed && (stored || *removed > 0);
 }

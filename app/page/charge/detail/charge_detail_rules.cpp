@@ -3,6 +3,7 @@
 #include "app/core/model/chat/chat_room_info.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
+#include "common/utils/config/app_env.h"
 #include "common/utils/datetime/date_time_helper.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/locale/locale_texts.h"
@@ -12,8 +13,8 @@
 
 #include <QUrlQuery>
 
-#ifndef QB_STATIC_MAP_HOST
-#define QB_STATIC_MAP_HOST ""
+#ifndef QB_STATIC_MAP_ROOT
+#define QB_STATIC_MAP_ROOT ""
 #endif
 
 namespace {
@@ -95,17 +96,17 @@ QString ChargeDetailRules::recordTimeText(const ChatMessageItem& message, int de
     return text;
 }
 
-std::optional<QUrl> ChargeDetailRules::staticMapUrl(const QString& host, bool dark, ChargeKind kind,
+std::optional<QUrl> ChargeDetailRules::staticMapUrl(const QString& root, bool dark, ChargeKind kind,
                                                     const LocationResult& location) {
-    if (host.isEmpty() || !location.longitude() || !location.latitude()) {
+    if (root.isEmpty() || !location.longitude() || !location.latitude()) {
         return std::nullopt;
     }
-    QUrl url;
-    url.setScheme(QStringLiteral("https"));
-    url.setHost(host, QUrl::StrictMode);
-    // A host setting with a scheme, a path or a port is refused rather than guessed at.
-    if (!url.isValid() || url.host().isEmpty() || url.host() != host.toLower()) {
-        Log::w(QStringLiteral("static map host setting is not a plain host name; no map picture"));
+    QUrl url(root, QUrl::StrictMode);
+    // A root with more than a scheme, a host and a port is refused rather than guessed at.
+    const bool bare = url.path().isEmpty() || url.path() == QStringLiteral("/");
+    if (!AppEnv::isAllowedServerRoot(root) || !bare || url.hasQuery() || url.hasFragment() ||
+        !url.userInfo().isEmpty()) {
+        Log::w(QStringLiteral("static map root setting is not a plain https (or loopback) root; no map picture"));
         return std::nullopt;
     }
     url.setPath(QStringLiteral("/staticimage"));
@@ -129,6 +130,17 @@ std::optional<QUrl> ChargeDetailRules::staticMapUrl(const QString& host, bool da
     return url;
 }
 
-QString ChargeDetailRules::staticMapHost() {
-    return QStringLiteral(QB_STATIC_MAP_HOST).trimmed();
+QString ChargeDetailRules::staticMapRoot() {
+    const QString built = QStringLiteral(QB_STATIC_MAP_ROOT).trimmed();
+    QUrl map(built, QUrl::StrictMode);
+    if (map.scheme() != QStringLiteral("http") || !AppEnv::isAllowedServerRoot(built)) {
+        return built;
+    }
+    const QString server = AppEnv::instance().sseBaseUrl();
+    const QUrl own(server, QUrl::StrictMode);
+    if (own.scheme() != QStringLiteral("http") || !AppEnv::isAllowedServerRoot(server) || own.port() < 0) {
+        return built;
+    }
+    map.setPort(own.port());
+    return map.toString();
 }

@@ -33,11 +33,14 @@ public:
     // The record time likewise; its second line holds the mark alone without a server time.
     static QString recordTimeText(const ChatMessageItem& message, int deviceOffsetMinutes);
 
-    // The static map picture of the place: https on the configured host only; none without a host
-    // (nothing is requested then), for a host that is not a plain https host, or without
-    // coordinates. The marker takes the charge kind's colour in the given brightness.
-    static std::optional<QUrl> staticMapUrl(const QString& host, bool dark, ChargeKind kind,
+    // The static map picture of the place on the map service at `root`: https, or plain http to a
+    // loopback host; a root with a path, a query or user information is refused. None without a
+    // root (nothing is requested then), for a refused one, or without coordinates. The marker takes
+    // the charge kind's colour in the given brightness.
+    static std::optional<QUrl> staticMapUrl(const QString& root, bool dark, ChargeKind kind,
                                             const LocationResult& location);
-    // The configured host (the build setting; empty unless set).
-    static QString staticMapHost();
+    // The configured root (the build setting). A loopback root takes the port of the environment's
+    // own loopback server, as the server roots do, so a run against a test server on another port
+    // finds its pictures there.
+    static QString staticMapRoot();
 };

@@ -81,17 +81,20 @@ QString detailLabelText(const QWidget* value) {
 // the mark goes with the operation, while the page lives.
 class DetailBusyMark {
 public:
-    DetailBusyMark(bool& busy, LifeToken alive) : _busy(busy), _alive(std::move(alive)) { _busy = true; }
+    DetailBusyMark(std::function<void(bool)> setBusy, LifeToken alive)
+        : _setBusy(std::move(setBusy)), _alive(std::move(alive)) {
+        _setBusy(true);
+    }
     ~DetailBusyMark() {
         if (_alive) {
-            _busy = false;
+            _setBusy(false);
         }
     }
     DetailBusyMark(const DetailBusyMark&) = delete;
     DetailBusyMark& operator=(const DetailBusyMark&) = delete;
 
 private:
-    bool& _busy;
+    std::function<void(bool)> _setBusy;
     LifeToken _alive;
 };
 
@@ -325,7 +328,7 @@ QCoro::Task<void> ChargeDetailsPage::gotoEdit() {
     if (_busy || !isChargeItem()) {
         co_return;
     }
-    const DetailBusyMark busy(_busy, _life.token());
+    const DetailBusyMark busy([this](bool on) { _setBusy(on); }, _life.token());
     const ChatMessageItem message = *_message;
     if (!ChatMessageItemExtension::canEditOrDeleteCharge(message, _room.get())) {
         ToastUtils::error(chargeEditRefusedText());
@@ -346,11 +349,19 @@ QCoro::Task<void> ChargeDetailsPage::gotoDelete() {
     if (_busy || !isChargeItem()) {
         co_return;
     }
-    const DetailBusyMark busy(_busy, _life.token());
+    const DetailBusyMark busy([this](bool on) { _setBusy(on); }, _life.token());
     const LifeToken alive = _life.token();
     const bool deleted = co_await showChargeDeleteDialog(*_message);
     if (alive && deleted) {
         _closeRoute();
+    }
+}
+
+void ChargeDetailsPage::_setBusy(bool busy) {
+    _busy = busy;
+    // The bar shows that it takes no tap now; a rebuild meanwhile makes it so again.
+    if (_actionBar != nullptr) {
+        _actionBar->setEnabled(!busy);
     }
 }
 
@@ -414,6 +425,7 @@ QWidget* ChargeDetailsPage::_buildActionBar() {
     const AppThemeExtension& ext = getAppThemeExt(this);
     auto* bar = new QWidget(_card);
     bar->setFixedHeight(kBarHeight);
+    bar->setEnabled(!_busy);
     auto* column = new QVBoxLayout(bar);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -54,6 +54,8 @@ public:
     static constexpr int kBarHeight = 59;
     static constexpr int kMapWidth = 400;
     static constexpr int kMapHeight = 200;
+    static constexpr int kThumbSize = 60;
+    static constexpr int kVideoMarkSize = 30;
 
     explicit ChargeDetailsPage(std::optional<ChatMessageItem> message = std::nullopt,
                                std::optional<bool> canGoFilter = std::nullopt, QWidget* parent = nullptr);
@@ -113,12 +115,14 @@ private:
     QWidget* _memberChips(const QList<qint64>& ids, const std::function<StatisticsFilterData(qint64)>& filter);
     QWidget* _memberChip(qint64 memberId, int iconSize, int pointSize, const QColor& colour,
                          std::function<void()> onTap);
+    QWidget* _picturesRow(const ChatMessageChargeItem& charge);
     QWidget* _locationValue(const LocationResult& location, ChargeKind kind);
     void _addTextRow(QVBoxLayout* column, const QString& label, const QString& text,
                      const StatisticsFilterData& filter);
     void _addRow(QVBoxLayout* column, const QString& label, QWidget* value,
                  std::optional<StatisticsFilterData> filter = std::nullopt);
     int _deviceOffsetMinutes() const;
+    void _setBusy(bool busy);
     void _closeRoute();
 
     std::optional<ChatMessageItem> _message;

@@ -13,10 +13,15 @@
 #include "app/utils/widgets/charge_kind_colors.h"
 #include "app/utils/widgets/member_icon_view.h"
 #include "app/utils/widgets/weather_widget.h"
+#include "common/ui/medias/gallery/hero_widget.h"
+#include "common/ui/medias/gallery/image_gallery.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/toast/toast_utils.h"
+#include "common/ui/views/tap_area.h"
 #include "common/utils/clipboard/clipboard_util.h"
 #include "common/utils/convert/string_extension.h"
+#include "common/utils/media/asset_util.h"
+#include "common/utils/media/file_extensions.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 
@@ -165,7 +170,7 @@ QWidget* ChargeDetailsPage::_locationValue(const LocationResult& location, Charg
     }
     partsRow->addStretch(1);
     column->addWidget(parts);
-    if (const auto url = ChargeDetailRules::staticMapUrl(ChargeDetailRules::staticMapHost(), ext.isDark, kind,
+    if (const auto url = ChargeDetailRules::staticMapUrl(ChargeDetailRules::staticMapRoot(), ext.isDark, kind,
                                                          location)) {
         UrlImageOptions options;
         options.url = url->toString(QUrl::FullyEncoded);
@@ -186,6 +191,57 @@ QWidget* ChargeDetailsPage::_locationValue(const LocationResult& location, Charg
     return detailTapArea(box, [location, name = std::move(name)] {
         startGuarded(chargeDetailsOpenMap(location, name), QStringLiteral("charge detail map"));
     });
+}
+
+QWidget* ChargeDetailsPage::_picturesRow(const ChatMessageChargeItem& charge) {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    auto* pictures = new QWidget;
+    auto* row = new QHBoxLayout(pictures);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    // The gallery gets the full pictures (and the videos themselves); the row shows their thumbnails.
+    ImageItemList gallery;
+    QStringList shown;
+    const auto& images = *charge.chargeImages();
+    const auto& thumbs = charge.chargeThumbImages();
+    for (qsizetype i = 0; i < images.size(); ++i) {
+        QString url = thumbs && i < thumbs->size() && (*thumbs)[i] ? *(*thumbs)[i] : images[i];
+        // Stored pictures are web addresses; anything else is never read from the disk here.
+        if (!isHttpUri(url)) {
+            url = images[i];
+        }
+        if (!isHttpUri(url)) {
+            continue;
+        }
+        gallery.add(std::make_shared<ImageItem>(images[i], std::nullopt, QString()));
+        shown << url;
+    }
+    for (int i = 0; i < gallery.length(); ++i) {
+        auto* tile = new QWidget;
+        tile->setFixedSize(kThumbSize, kThumbSize);
+        UrlImageOptions options;
+        options.url = shown[i];
+        options.width = kThumbSize;
+        options.height = kThumbSize;
+        options.radius = 8;
+        options.fit = BoxFit::cover;
+        auto* picture = new UrlImage(options, tile);
+        picture->setGeometry(0, 0, kThumbSize, kThumbSize);
+        if (isVideoExt(gallery[i]->trueExtName())) {
+            UrlImageOptions markOptions;
+            markOptions.url = QStringLiteral("assets/images/video_icon.png");
+            markOptions.width = kVideoMarkSize;
+            markOptions.height = kVideoMarkSize;
+            auto* mark = new UrlImage(markOptions, tile);
+            mark->setObjectName(QStringLiteral("videoMark"));
+            mark->setGeometry((kThumbSize - kVideoMarkSize) / 2, (kThumbSize - kVideoMarkSize) / 2, kVideoMarkSize,
+                              kVideoMarkSize);
+        }
+        auto* hero = new HeroWidget(tile, HeroWidget::imageTag(i));
+        row->addWidget(detailTapArea(hero, [gallery, i] { gotoImageGallery(gallery, i); }));
+    }
+    row->addStretch(1);
+    return pictures;
 }
 
 void ChargeDetailsPage::_buildRows(QVBoxLayout* column) {
@@ -293,41 +349,18 @@ void ChargeDetailsPage::_buildRows(QVBoxLayout* column) {
         value->setWordWrap(true);
         // No links in it: the press and release go on to the tap area.
         value->setTextInteractionFlags(Qt::NoTextInteraction);
-        _addRow(column, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::desc), detailTapArea(value, [memo] {
-                    if (ClipboardUtil::setText(memo)) {
-                        ToastUtils::toast(S::current()->copyToClipboard());
-                    }
-                }));
+        // A tap or a long press copies it, in both forms of the page.
+        auto copy = [memo] {
+            if (ClipboardUtil::setText(memo)) {
+                ToastUtils::toast(S::current()->copyToClipboard());
+            }
+        };
+        _addRow(column, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::desc),
+                TapArea::around(value, {.onTap = copy, .onLongPress = copy, .feedback = false, .queued = true}));
     }
 
     if (charge && charge->chargeImages() && !charge->chargeImages()->isEmpty()) {
-        auto* pictures = new QWidget;
-        auto* row = new QHBoxLayout(pictures);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        const auto& images = *charge->chargeImages();
-        for (qsizetype i = 0; i < images.size(); ++i) {
-            const auto& thumbs = charge->chargeThumbImages();
-            QString url = thumbs && i < thumbs->size() && (*thumbs)[i] ? *(*thumbs)[i] : images[i];
-            // Stored pictures are web addresses; anything else is never read from the disk here.
-            if (!url.startsWith(QLatin1String("https://")) && !url.startsWith(QLatin1String("http://"))) {
-                url = images[i];
-            }
-            if (!url.startsWith(QLatin1String("https://")) && !url.startsWith(QLatin1String("http://"))) {
-                continue;
-            }
-            UrlImageOptions options;
-            options.url = url;
-            options.width = 60;
-            options.height = 60;
-            options.radius = 8;
-            options.fit = BoxFit::cover;
-            auto* picture = new UrlImage(options, pictures);
-            picture->setFixedSize(60, 60);
-            row->addWidget(picture);
-        }
-        row->addStretch(1);
-        _addRow(column, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::image), pictures);
+        _addRow(column, ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::image), _picturesRow(*charge));
     }
 
     if (charge && charge->foreignCurrency()) {

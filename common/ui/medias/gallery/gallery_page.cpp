@@ -1,5 +1,6 @@
 #include "common/ui/medias/gallery/gallery_page.h"
 
+#include "common/ui/medias/gallery/hero_widget.h"
 #include "common/ui/medias/gallery/zoomable_image_view.h"
 #include "common/ui/medias/image_view/image_loading.h"
 #include "common/ui/medias/image_view/url_image_cache.h"
@@ -36,7 +37,7 @@ GalleryPage::GalleryPage(std::shared_ptr<ImageItem> item, int index, int count, 
 GalleryPage::~GalleryPage() = default;
 
 QString GalleryPage::heroTagFor(int index, int count) {
-    return index < std::min(count, taggedPages) ? QStringLiteral("image:%1").arg(index) : QString();
+    return index < std::min(count, taggedPages) ? HeroWidget::imageTag(index) : QString();
 }
 
 QString GalleryPage::heroTag() const {

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 ImageGallery::ImageGallery(ImageItemList items, bool showProgress, int initIndex, QWidget* parent)
     : QWidget(parent),
@@ -195,7 +196,10 @@ void ImageGallery::showEvent(QShowEvent*) {
         return;
     }
     _fadedIn = true;
-    // A short fade in place of the picture's flight from the page that opened the gallery.
+    if (_flyIn()) {
+        return;
+    }
+    // Opened from no thumbnail: a short fade.
     auto* effect = new QGraphicsOpacityEffect(this);
     effect->setOpacity(0.0);
     setGraphicsEffect(effect);
@@ -230,6 +234,70 @@ void ImageGallery::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), QColor(0, 0, 0, static_cast<int>(std::lround(255 * (1.0 - 0.8 * _fade)))));
 }
 
+QRectF ImageGallery::_pictureRect(int index, const QSizeF& fallback) const {
+    const GalleryPage* shown = page(index);
+    if (shown != nullptr && shown->pictureView() != nullptr &&
+        shown->pictureView()->state() == ZoomableImageView::State::image) {
+        const ZoomableImageView* view = shown->pictureView();
+        return view->imageRect().translated(QPointF(view->mapTo(this, QPoint(0, 0))));
+    }
+    // Not loaded yet: the thumbnail's shape, as large as the page allows.
+    const QSizeF size = (fallback.isEmpty() ? QSizeF(1, 1) : fallback).scaled(QSizeF(this->size()), Qt::KeepAspectRatio);
+    return QRectF(QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+}
+
+bool ImageGallery::_flyIn() {
+    const int index = _currentIndex.value();
+    std::optional<HeroWidget::Side> side = std::exchange(_openingSide, std::nullopt);
+    const GalleryPage* shown = page(index);
+    if (!side || shown == nullptr || shown->heroTag().isEmpty() || size().isEmpty()) {
+        return false;
+    }
+    HeroFlight::Ends ends;
+    ends.from = side->rect;
+    ends.to = _pictureRect(index, side->rect.size());
+    if (shown->pictureView() != nullptr) {
+        ends.gallery = shown->pictureView()->image();
+    }
+    ends.other = std::move(*side);
+    _flight = new HeroFlight(std::move(ends), this);
+    connect(_flight, &HeroFlight::finished, this, [this] {
+        if (_flight != nullptr) {
+            _flight->deleteLater();
+            _flight = nullptr;
+        }
+    });
+    _flight->start();
+    return true;
+}
+
+bool ImageGallery::_flyOut() {
+    const int index = _currentIndex.value();
+    const GalleryPage* shown = page(index);
+    if (shown == nullptr || shown->heroTag().isEmpty() || !isVisible()) {
+        return false;
+    }
+    std::optional<HeroWidget::Side> side = HeroWidget::sideBelow(this, shown->heroTag());
+    if (!side) {
+        return false;
+    }
+    if (_flight != nullptr) {
+        _flight->deleteLater();
+    }
+    HeroFlight::Ends ends;
+    ends.closing = true;
+    ends.from = _pictureRect(index, side->rect.size());
+    ends.to = side->rect;
+    if (shown->pictureView() != nullptr) {
+        ends.gallery = shown->pictureView()->image();
+    }
+    ends.other = std::move(*side);
+    _flight = new HeroFlight(std::move(ends), this);
+    connect(_flight, &HeroFlight::finished, this, &ImageGallery::_finishClose);
+    _flight->start();
+    return true;
+}
+
 void ImageGallery::closeGallery() {
     if (_closing) {
         return;
@@ -237,6 +305,13 @@ void ImageGallery::closeGallery() {
     _closing = true;
     _currentIndex.set(_currentIndex.value());
     Q_EMIT closed();
+    if (_flyOut()) {
+        return;
+    }
+    _finishClose();
+}
+
+void ImageGallery::_finishClose() {
     PageStack* stack = PageStack::main();
     if (stack != nullptr && stack->top() != nullptr && stack->top()->widget() == this) {
         stack->pop();
@@ -255,9 +330,15 @@ ImageGallery* gotoImageGallery(const ImageItemList& items, int index, bool showP
         Log::w(QStringLiteral("gallery: no page stack to open it on"));
         return nullptr;
     }
+    // The thumbnail tagged as the first picture, taken while its page is still in view.
+    std::optional<HeroWidget::Side> side =
+        GalleryPage::heroTagFor(index, items.length()).isEmpty()
+            ? std::nullopt
+            : HeroWidget::sideBelow(nullptr, GalleryPage::heroTagFor(index, items.length()));
     ImageGallery* gallery = nullptr;
-    auto* route = new PageRoute(RouteKind::page, QString(), QVariant(), [&gallery, items, showProgress, index] {
+    auto* route = new PageRoute(RouteKind::page, QString(), QVariant(), [&gallery, &side, items, showProgress, index] {
         gallery = new ImageGallery(items, showProgress, index);
+        gallery->setOpeningSide(std::move(side));
         return gallery;
     }, false);
     stack->push(route);

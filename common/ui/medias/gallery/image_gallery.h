@@ -1,10 +1,12 @@
 #pragma once
 
+#include "common/ui/medias/gallery/hero_widget.h"
 #include "common/ui/medias/gallery/image_scale.h"
 #include "common/utils/media/image_item.h"
 #include "common/utils/runtime/rx.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -16,7 +18,9 @@ class MySwiperHeader;
 
 // The full-screen viewer of pictures and videos: a black pager with 50 pixels between pages, the
 // header bar while the overlay is visible, a tap or the back arrow to close, a slide up or down to
-// close a picture. A short fade opens it.
+// close a picture. Opened from a thumbnail tagged as its picture (HeroWidget), the picture flies
+// from the thumbnail to its page, and back to the thumbnail of the page in view when it closes;
+// without one a short fade opens it and it closes at once.
 class ImageGallery : public QWidget {
     Q_OBJECT
 public:
@@ -44,8 +48,14 @@ public:
 
     // Turns to page `index` (clamped), animated or at once.
     void goToPage(int index, bool animated = true);
-    // Closes the gallery: pops its page from the page stack, else closes the view.
+    // Closes the gallery: pops its page from the page stack, else closes the view (after the
+    // picture's flight back, when it has a thumbnail to fly to).
     void closeGallery();
+
+    // The thumbnail the gallery is opened from (before it is shown).
+    void setOpeningSide(std::optional<HeroWidget::Side> side) { _openingSide = std::move(side); }
+    // The flight under way, if any.
+    HeroFlight* flight() const { return _flight; }
 
 Q_SIGNALS:
     void closed();
@@ -63,6 +73,10 @@ private:
     void _onPageDragEnd(qreal dx);
     void _setOverlayVisible(bool visible);
     void _syncScale();
+    bool _flyIn();
+    bool _flyOut();
+    QRectF _pictureRect(int index, const QSizeF& fallback) const;
+    void _finishClose();
 
     ImageItemList _items;
     bool _showProgress;
@@ -79,6 +93,8 @@ private:
     QVariantAnimation _turn;
     bool _fadedIn = false;
     bool _closing = false;
+    std::optional<HeroWidget::Side> _openingSide;
+    QPointer<HeroFlight> _flight;
 };
 
 // Opens the gallery on `items` at `index` as a new page of the main page stack (nothing for an

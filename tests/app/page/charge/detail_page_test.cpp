@@ -1,230 +1,66 @@
-#include "app/core/controller/user_controller.h"
-#include "app/page/charge/change_log/charge_change_log_view.h"
-#include "app/page/charge/detail/charge_detail_rules.h"
-#include "app/page/charge/detail/charge_details_page.h"
-#include "app/router/route_map.h"
-#include "app/utils/widgets/weather_widget.h"
-#include "common/ui/medias/image_view/url_image.h"
-#include "common/ui/refresh_page/pull_to_refresh.h"
-#include "common/ui/router/page_route.h"
-#include "common/ui/router/page_stack.h"
-#include "common/utils/clipboard/clipboard_util.h"
-#include "common/utils/config/package_info_util.h"
-#include "tests/app/core/model/model_fixture.h"
-#include "tests/support/look_grabs.h"
-#include "tests/support/os_scope.h"
-#include "tests/support/recording_launcher.h"
-#include "tests/support/recording_toast.h"
-#include "tests/support/scripted_dialogs.h"
-#include "tests/support/stack_window.h"
-#include "tests/support/started_task.h"
-#include "tests/support/task_runner.h"
-#include "common/utils/runtime/guarded_task.h"
-#include "common/utils/runtime/signal_latch.h"
-#include "common/utils/storage/loose_value_json.h"
-
-#include <QCoreApplication>
-#include <QLabel>
-#include <QTest>
-#include <QUrlQuery>
-
-#include <gtest/gtest.h>
+#include "tests/app/page/charge/detail_page_fixture.h"
 
 namespace {
 
-using DetailJson = nlohmann::ordered_json;
-
-// The clipboard of the test: remembers what was put there.
-class DetailClipboard : public SystemClipboard {
-public:
-    void setText(const QString& text) override { held = text; }
-    QString text() const override { return held; }
-    QString held;
-};
-
-struct DetailValues {
-    ChargeKind kind = ChargeKind::expense;
-    const char* money = "12.50";
-    bool foreign = false;
-    bool place = false;
-    std::optional<CommonResponseWeather> weather;
-    bool isSender = true;
-    qint64 creator = 7;
-    std::optional<qint64> zone = 480;
-    std::optional<qint64> serverStatus;
-    QString dbId = QStringLiteral("d-31");
-};
-
-// A charge of ledger 12 with every optional part the values ask for.
-ChatMessageItem detailMessage(const DetailValues& v = {}) {
-    const ChatMessageChargeItem charge([&](ChatMessageChargeItemBuilder& b) {
-        b.chargeUTCTime() = QDateTime(QDate(2024, 7, 1), QTime(4, 0), Qt::UTC);
-        b.chargeKind() = v.kind;
-        b.chargeMoney() = money(v.money);
-        b.categoryKey() = QStringLiteral("expense_food_breakfast");
-        b.categoryName() = QStringLiteral("早餐");
-        b.chargeDesc() = QStringLiteral("豆浆 & 油条");
-        b.chargeShop() = QStringLiteral("永和");
-        b.chargeMembers() = ImmutableList<qint64>({8, 7, 42});
-        b.chargeCashier() = 8;
-        if (v.foreign) {
-            b.foreignCurrency() = ChargeCurrency([](ChargeCurrencyBuilder& c) {
-                c.code() = QStringLiteral("USD");
-                c.money() = money("2");
-                c.equation() = QStringLiteral("1+1");
-                c.rate() = Decimal::parse(QStringView(u"6.25")).value();
-            });
-        }
-        if (v.place) {
-            b.chargeLocation() = LocationResult([](LocationResultBuilder& l) {
-                l.latitude() = 39.90421;
-                l.longitude() = 116.40739;
-                l.altitude() = 43.6;
-                l.country() = QStringLiteral("中国");
-                l.province() = QStringLiteral("北京市");
-                l.city() = QStringLiteral("北京市");
-                l.district() = QStringLiteral("东城区");
-            });
-            b.chargeWeather() = CommonResponseWeather([](CommonResponseWeatherBuilder& w) {
-                w.text() = QStringLiteral("晴");
-                w.temperature() = QStringLiteral("28");
-            });
-        }
-        if (v.weather) {
-            b.chargeWeather() = *v.weather;
-        }
-    });
-    ChatMessageItemValues values;
-    values.messageType = ChatMessageType::charge;
-    values.chargeItem = charge;
-    values.isSender = v.isSender;
-    values.creator = ChatMember([&](ChatMemberBuilder& b) { b.memberId() = v.creator; });
-    values.clientTimezone = v.zone;
-    values.clientUTCDate = QDateTime(QDate(2024, 7, 1), QTime(4, 1), Qt::UTC);
-    values.serverUTCDate = QDateTime(QDate(2024, 7, 1), QTime(4, 2), Qt::UTC);
-    values.serverStatus = v.serverStatus;
-    if (!v.dbId.isEmpty()) {
-        values.dbId = v.dbId;
-    }
-    values.msgId = 31;
-    return ChatMessageItemExtension::create(12, QStringLiteral("g-31"), values);
-}
-
-// The server's answer for a charge: the message as the server keeps it.
-ApiResponse<ChatResponseSend> detailAnswer(const char* money, const char* memo) {
-    const DetailJson record = DetailJson::parse(R"({"id":"d-31","guid":"g-31","msgId":31,"familyId":12,"memId":7,
-        "clientTimezone":480,"serverDate":"2024/07/01 12:02:00","clientDate":"2024/07/01 12:01:00","loadDataType":5,
-        "loadData":{"accountingItem":{"type":2,"categoryKey":"expense_food_breakfast","categoryName":"早餐",
-        "itemDate":"2024/07/01 12:00:00","imageKeyList":[]}},
-        "updates":[{"msgId":32,"memId":8,"serverDate":"2024/07/02 08:00:00","loadData":{"updateMessage":{"loadData":
-          {"accountingItem":{"type":2,"money":13,"imageKeyList":[]}}}}},
-         {"msgId":31,"memId":7,"serverDate":"2024/07/01 12:02:00","loadData":{"updateMessage":{"loadData":
-          {"accountingItem":{"type":2,"money":12.5,"imageKeyList":[]}}}}}]})");
-    DetailJson json = record;
-    json["loadData"]["accountingItem"]["money"] = DetailJson::parse(money);
-    json["loadData"]["accountingItem"]["desc"] = memo;
-    return ApiResponse<ChatResponseSend>(true, QStringLiteral("0"), QString(), ChatResponseSend::fromMap(json));
-}
-
-class DetailPageTest : public ModelTest {
-protected:
-    void SetUp() override {
-        ModelTest::SetUp();
-        LookGrabs::setUp();
-    }
-    void TearDown() override {
-        LookGrabs::tearDown();
-        ModelTest::TearDown();
-    }
-
-    // Lets the page's first-frame load and queued taps run.
-    static void settle() {
-        for (int i = 0; i < 5; ++i) {
-            QCoreApplication::processEvents();
-        }
-    }
-
-    // Loads that wait until the test answers them, each on its own.
-    struct HeldAnswer {
-        SignalLatch answered;
-        std::optional<ApiResponse<ChatResponseSend>> value;
-        void set(ApiResponse<ChatResponseSend> answer) {
-            value = std::move(answer);
-            answered.settle();
-        }
-    };
-    struct HeldLoads {
-        std::vector<std::shared_ptr<HeldAnswer>> pending;
-        QStringList ids;
-        ChargeDetailsPage::Loader loader() {
-            return [this](QString id) -> QCoro::Task<ChargeDetailsPage::Loaded> {
-                ids << id;
-                auto answer = std::make_shared<HeldAnswer>();
-                pending.push_back(answer);
-                co_await answer->answered.wait();
-                // As the chat controller answers: the charge, or the failed call.
-                const ApiResponse<ChatResponseSend>& response = *answer->value;
-                if (!response.status() || !response.data()) {
-                    co_return ChargeDetailsPage::Loaded::failure(
-                        Failure<ChatLoadError>(ChatLoadError::requestFailed, response));
-                }
-                co_return *response.data();
-            };
-        }
-    };
-
-    ScopedRecordingToast toasts;
-    ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
-};
+using namespace detail_page_test;
 
 // ---- the rules
 
-TEST_F(DetailPageTest, StaticMapAddressOnlyFromAnHttpsHost) {
+TEST_F(DetailPageTest, StaticMapAddressOnlyFromAnHttpsOrLoopbackRoot) {
     const LocationResult place([](LocationResultBuilder& l) {
         l.latitude() = 39.90421;
         l.longitude() = 116.40739;
         l.city() = QStringLiteral("北京市");
     });
     struct Case {
-        const char* host;
+        const char* root;
         bool dark;
         ChargeKind kind;
         const char* url;  // null: no picture, no request
     };
     const Case cases[] = {
-        {"maps.example.com", false, ChargeKind::expense,
+        {"https://maps.example.com", false, ChargeKind::expense,
          "https://maps.example.com/staticimage?center=116.4074,39.9042&width=400&height=200&zoom=16&copyright=1"
          "&markers=116.4074,39.9042&markerStyles=l,,0xff1bd689"},
-        {"maps.example.com", true, ChargeKind::income,
+        {"http://127.0.0.1:18765/", false, ChargeKind::expense,
+         "http://127.0.0.1:18765/staticimage?center=116.4074,39.9042&width=400&height=200&zoom=16&copyright=1"
+         "&markers=116.4074,39.9042&markerStyles=l,,0xff1bd689"},
+        {"https://maps.example.com", true, ChargeKind::income,
          "https://maps.example.com/staticimage?center=116.4074,39.9042&width=400&height=200&zoom=16&copyright=1"
          "&markers=116.4074,39.9042&markerStyles=l,,0xffffc352"},
-        {"maps.example.com", true, ChargeKind::none,
+        {"https://maps.example.com", true, ChargeKind::none,
          "https://maps.example.com/staticimage?center=116.4074,39.9042&width=400&height=200&zoom=16&copyright=1"
          "&markers=116.4074,39.9042&markerStyles=l,,0xffd5d5d5"},
-        {"maps.example.com", false, ChargeKind::none,
+        {"https://maps.example.com", false, ChargeKind::none,
          "https://maps.example.com/staticimage?center=116.4074,39.9042&width=400&height=200&zoom=16&copyright=1"
          "&markers=116.4074,39.9042&markerStyles=l,,0xff061c00"},
         {"", false, ChargeKind::expense, nullptr},
+        {"maps.example.com", false, ChargeKind::expense, nullptr},
         {"http://maps.example.com", false, ChargeKind::expense, nullptr},
-        {"maps.example.com/x?q=1", false, ChargeKind::expense, nullptr},
-        {"maps.example.com:8080", false, ChargeKind::expense, nullptr},
+        {"https://maps.example.com/x", false, ChargeKind::expense, nullptr},
+        {"https://maps.example.com/?q=1", false, ChargeKind::expense, nullptr},
+        {"https://user@maps.example.com", false, ChargeKind::expense, nullptr},
     };
     for (const Case& c : cases) {
-        const auto url = ChargeDetailRules::staticMapUrl(QString::fromLatin1(c.host), c.dark, c.kind, place);
+        const auto url = ChargeDetailRules::staticMapUrl(QString::fromLatin1(c.root), c.dark, c.kind, place);
         if (c.url == nullptr) {
-            EXPECT_FALSE(url.has_value()) << c.host;
+            EXPECT_FALSE(url.has_value()) << c.root;
         } else {
-            ASSERT_TRUE(url.has_value()) << c.host;
+            ASSERT_TRUE(url.has_value()) << c.root;
             EXPECT_EQ(url->toString(QUrl::FullyEncoded), QString::fromLatin1(c.url));
         }
     }
     // No coordinates, no picture.
-    EXPECT_FALSE(ChargeDetailRules::staticMapUrl(QStringLiteral("maps.example.com"), false, ChargeKind::expense,
+    EXPECT_FALSE(ChargeDetailRules::staticMapUrl(QStringLiteral("https://maps.example.com"), false, ChargeKind::expense,
                                                  LocationResult([](LocationResultBuilder& l) {
                                                      l.city() = QStringLiteral("北京市");
                                                  })));
-    // The build leaves the host empty: the page asks no outside service.
-    EXPECT_TRUE(ChargeDetailRules::staticMapHost().isEmpty());
+    // The build points at the loopback server; its port follows the environment's own loopback server.
+    {
+        EnvScope env{QStringLiteral("develop"), QStringLiteral("http://127.0.0.1:4321")};
+        EXPECT_EQ(QUrl(ChargeDetailRules::staticMapRoot()).port(), 4321);
+        EXPECT_EQ(QUrl(ChargeDetailRules::staticMapRoot()).host(), QStringLiteral("127.0.0.1"));
+    }
 }
 
 TEST_F(DetailPageTest, TimesInTheCreatorsZoneUseThatZonesOffsetAtThatInstant) {
@@ -293,7 +129,9 @@ TEST_F(DetailPageTest, AForeignChargeWithAPlaceShowsEveryRowAndItsValuesFilter) 
     EXPECT_EQ(page.rowText(QStringLiteral("成员")), QStringLiteral("Alice Bob"));
     EXPECT_EQ(page.rowText(QStringLiteral("算式")), QStringLiteral("1+1"));
     EXPECT_TRUE(page.rowText(QStringLiteral("位置"))->contains(QStringLiteral("海拔44m")));
-    EXPECT_EQ(page.mapPicture(), nullptr);
+    // The place's map from the map service the build names (the loopback server by default).
+    ASSERT_NE(page.mapPicture(), nullptr);
+    EXPECT_EQ(QUrl(page.mapPicture()->options().url).path(), QStringLiteral("/staticimage"));
     ASSERT_NE(page.actionBar(), nullptr);
 
     // A tap on the city lists the charges of its country, province and city.
@@ -502,6 +340,17 @@ TEST_F(DetailPageTest, TheSheetShowsPlainValuesButStillCopiesTheMemo) {
     settle();
     EXPECT_EQ(ClipboardUtil::clipboard()->text(), QStringLiteral("豆浆 & 油条"));
     EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("已复制到剪切板")});
+
+    // A long press copies it too, once: the release after it is no tap.
+    ClipboardUtil::setText(QString());
+    toasts->shown.clear();
+    QTest::mousePress(memo, Qt::LeftButton);
+    clock.advance(TapArea::longPressMs + 50);
+    settle();
+    EXPECT_EQ(ClipboardUtil::clipboard()->text(), QStringLiteral("豆浆 & 油条"));
+    QTest::mouseRelease(memo, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("已复制到剪切板")});
 }
 
 TEST_F(DetailPageTest, EveryWayInShowsTheChargeAndLoadsIt) {
@@ -666,59 +515,6 @@ TEST_F(DetailPageTest, RightsByRoleOwnershipAndKnownDetail) {
         EXPECT_EQ(toasts->texts(), c.allowed ? std::vector<QString>{} : refused) << c.name;
         EXPECT_EQ(editorOpened, c.allowed ? 1 : 0) << c.name;
     }
-}
-
-TEST_F(DetailPageTest, Pictures) {
-    auto room = addRoom();
-    room->detail = room->detail->rebuild([](FamilyResponseDetailBuilder& b) { b.timeZone() = 480; });
-    DetailValues values;
-    values.foreign = true;
-    values.place = true;
-    values.zone = -240;
-    values.weather = CommonResponseWeather([](CommonResponseWeatherBuilder& w) {
-        w.icon() = QStringLiteral("101");
-        w.text() = QStringLiteral("多云");
-        w.temperature() = QStringLiteral("24.6");
-        w.windDirection() = QStringLiteral("东南风");
-        w.windScale() = QStringLiteral("3");
-        w.windSpeed() = QStringLiteral("14");
-        w.humidity() = QStringLiteral("72");
-        w.pressure() = QStringLiteral("1008");
-    });
-    const ChatMessageItem message = detailMessage(values);
-    auto withLog = [&] {
-        return message.rebuild([](ChatMessageItemBuilder& b) {
-            b.changeLogs() = detailAnswer("13", "x").data()->updates();
-        });
-    };
-    LookGrabs::everyLook(QStringLiteral("charge_detail"), QStringLiteral("page"), [&](Look& look) {
-        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
-        StackWindow window(QSize(1280, 900), [&] {
-            auto* page = new ChargeDetailsPage(withLog());
-            page->setLoader([](QString) -> QCoro::Task<ChargeDetailsPage::Loaded> {
-                co_return ChargeDetailsPage::Loaded::failure(ChatLoadError::requestFailed);
-            });
-            return page;
-        });
-        settle();
-        look.grab(&window.window());
-        look.showsTexts({S::current()->detailTitle(), S::current()->chargeTime(), S::current()->chargeWeather(),
-                         QStringLiteral("永和"), S::current()->detailDelete()});
-        look.nothingClipped();
-    });
-    LookGrabs::everyLook(QStringLiteral("charge_detail"), QStringLiteral("sheet"), [&](Look& look) {
-        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
-        StackWindow window(QSize(1280, 900));
-        DetailValues plain;
-        plain.dbId.clear();
-        auto sheet = StartedTask<QVariant>::start(
-            RouteMap::showChargeDetailBottomDialog(ChargeDetailRules::messageArgument(detailMessage(plain))));
-        settle();
-        EXPECT_NE(window.shown<ChargeDetailsPage>(), nullptr);
-        look.grab(&window.window());
-        look.showsTexts({S::current()->chargeTime(), S::current()->chargeKind()});
-        look.nothingClipped();
-    });
 }
 
 }  // namespace

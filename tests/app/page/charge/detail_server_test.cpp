@@ -1,17 +1,21 @@
 // The detail page of a charge against the loopback server: opened by its route with the server id
-// its helper sends, it loads the charge and its history, and deletes it; opened as the statistics
-// list opens it, two quick taps on Delete delete it once and close the page.
+// its helper sends, it loads the charge and its history, and deletes it; opened as the chat room and
+// the statistics list open it, with the event stream running, two quick taps on Delete delete it
+// once and close the page.
 
 #include "app/page/charge/change_log/charge_change_log_view.h"
 #include "app/page/charge/detail/charge_details_page.h"
+#include "app/router/route_map.h"
 #include "common/ui/router/page_route.h"
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/route_map_base.h"
+#include "tests/app/core/controller/chat/chat_peer.h"
 #include "tests/app/core/controller/chat/chat_world.h"
 #include "tests/support/language_scope.h"
 #include "tests/support/stack_window.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QTemporaryDir>
 
 using namespace chat_test;
@@ -33,17 +37,25 @@ public:
 
 // Alice's ledger with one charge of hers sent to the server; the page finds the chat controller and
 // the rooms the way the application registers them.
+// With `stream`, Alice's client runs on its own event stream, as the application does: the server's
+// notices of her own changes reach her list too.
 struct DetailWorld {
     ChatServer world;
     QTemporaryDir folder;
     ChatClient alice{world, folder.path()};
     LanguageScope language{QStringLiteral("zh")};
+    std::optional<StreamWiring> stream;
     std::optional<ScopedService<ChatController>> chat;
     std::optional<ScopedService<ChatRoomDirectory>> rooms;
     QString guid;
 
-    DetailWorld() {
-        alice.loadRooms();
+    explicit DetailWorld(bool withStream = false) {
+        if (withStream) {
+            stream.emplace(alice);
+            EXPECT_TRUE(stream->start(alice));
+        } else {
+            alice.loadRooms();
+        }
         chat.emplace(std::shared_ptr<ChatController>(alice.chat.get(), [](ChatController*) {}));
         rooms.emplace(std::shared_ptr<ChatRoomDirectory>(&alice.chat->roomData(), [](ChatRoomDirectory*) {}));
         auto room = alice.chat->getChatRoomController(world.home);
@@ -98,38 +110,92 @@ TEST(ChargeDetailServerTest, ADemoChargeOpensByItsRouteShowsItsRowsAndHistoryAnd
     EXPECT_TRUE(w.alice.toasts->texts().empty());
 }
 
+// The word of the page's Delete half.
+QLabel* deleteHalf(ChargeDetailsPage* page) {
+    for (QLabel* label : page->actionBar()->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("删除")) {
+            return label;
+        }
+    }
+    return nullptr;
+}
+
 TEST(ChargeDetailServerTest, TwoQuickTapsOnDeleteDeleteOnceAndCloseThePage) {
+    // The chat room's "view" opens the page by its route; the statistics list opens the sheet. Each
+    // holds the copy the server sent back by the time Delete is tapped.
+    struct Opening {
+        const char* name;
+        std::function<void(const ChatMessageItem&)> open;
+    };
+    const std::vector<Opening> openings{
+        {"from the chat room",
+         [](const ChatMessageItem& message) {
+             RouteMap::gotoChargeDetailPage(QVariant::fromValue(message), message.dbId(), std::nullopt,
+                                            message.familyId());
+         }},
+        {"from the statistics list",
+         [](const ChatMessageItem& message) {
+             startGuarded(RouteMap::showChargeDetailBottomDialog(QVariant::fromValue(message)),
+                          QStringLiteral("detail sheet"));
+         }},
+    };
+    for (const Opening& opening : openings) {
+        SCOPED_TRACE(opening.name);
+        DetailWorld w(true);
+        DetailRoutes routes;
+        StackWindow window(QSize(1280, 900));
+        opening.open(w.sent());
+        flushEvents();
+        auto* page = window.shown<ChargeDetailsPage>();
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return page->status().value() == RefreshResult::success; }));
+        ASSERT_NE(page->actionBar(), nullptr);
+        QLabel* remove = deleteHalf(page);
+        ASSERT_NE(remove, nullptr);
+
+        QTest::mouseClick(remove, Qt::LeftButton);
+        QTest::mouseClick(remove, Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return window.stack()->routes().size() == 1; }));
+        // Whatever the stream still brings changes nothing.
+        spinMs(300);
+        EXPECT_EQ(w.world.server.http().requestsTo("/api/chat/message/delete").size(), 1U);
+        EXPECT_FALSE(w.storedAlive());
+        EXPECT_FALSE(w.alice.message(w.world.home, w.guid).has_value());
+        const std::vector<QString> toasts = w.alice.toasts->texts();
+        EXPECT_TRUE(toasts.empty()) << QStringList(toasts.begin(), toasts.end()).join(QLatin1Char('|')).toStdString();
+    }
+}
+
+TEST(ChargeDetailServerTest, WhileADeleteRunsDeleteAndEditTakeNoTap) {
     DetailWorld w;
     DetailRoutes routes;
     StackWindow window(QSize(1280, 900));
-    // As the statistics list opens it: the message itself in the arguments, the ledger and the guid.
-    const ChatMessageItem sent = w.sent();
-    ToNamedOptions options;
-    options.parameters = {{QStringLiteral("familyId"), w.world.home}, {QStringLiteral("guid"), w.guid}};
-    options.arguments = QVariantMap{{QStringLiteral("message"), QVariant::fromValue(sent)},
-                                    {QStringLiteral("familyId"), w.world.home},
-                                    {QStringLiteral("guid"), w.guid}};
-    startGuarded(routes.toNamed(QStringLiteral("/chatroom/charge/detail"), options), QStringLiteral("detail"));
+    ChargeEditorLauncher launcher;
+    int edits = 0;
+    launcher.open = [&edits](ChatMessageItem) -> QCoro::Task<bool> {
+        ++edits;
+        co_return false;
+    };
+    ScopedService<ChargeEditorLauncher> editor{std::make_shared<ChargeEditorLauncher>(launcher)};
+    RouteMap::gotoChargeDetailPage(QVariant::fromValue(w.sent()), w.sent().dbId(), std::nullopt, w.world.home);
     flushEvents();
     auto* page = window.shown<ChargeDetailsPage>();
     ASSERT_NE(page, nullptr);
     ASSERT_TRUE(waitUntil([&] { return page->status().value() == RefreshResult::success; }));
-    ASSERT_NE(page->actionBar(), nullptr);
+    QPointer<QWidget> bar = page->actionBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->isEnabled());
 
-    QLabel* remove = nullptr;
-    for (QLabel* label : page->actionBar()->findChildren<QLabel*>()) {
-        if (label->text() == QStringLiteral("删除")) {
-            remove = label;
-        }
-    }
-    ASSERT_NE(remove, nullptr);
-    QTest::mouseClick(remove, Qt::LeftButton);
-    QTest::mouseClick(remove, Qt::LeftButton);
-
-    ASSERT_TRUE(waitUntil([&] { return window.stack()->routes().size() == 1; }));
+    // The server holds the answer while the user taps again.
+    w.world.server.delayAnswers("/api/chat/message/delete", std::chrono::milliseconds(400));
+    startGuarded(page->gotoDelete(), QStringLiteral("delete"));
     flushEvents();
+    EXPECT_FALSE(bar->isEnabled());
+    runTask(page->gotoEdit());
+    runTask(page->gotoDelete());
+    EXPECT_EQ(edits, 0);
+    ASSERT_TRUE(waitUntil([&] { return window.stack()->routes().size() == 1; }));
     EXPECT_EQ(w.world.server.http().requestsTo("/api/chat/message/delete").size(), 1U);
-    EXPECT_FALSE(w.storedAlive());
     EXPECT_TRUE(w.alice.toasts->texts().empty());
 }
 

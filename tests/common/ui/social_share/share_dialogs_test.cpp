@@ -1,13 +1,20 @@
+#include "common/ui/medias/gallery/gallery_page.h"
+#include "common/ui/medias/gallery/gallery_share.h"
+#include "common/ui/medias/gallery/image_gallery.h"
+#include "common/ui/medias/gallery/swiper_header.h"
+#include "common/ui/medias/gallery/zoomable_image_view.h"
 #include "common/ui/social_share/share_action_page.h"
 #include "common/ui/social_share/share_moment_dialog.h"
 #include "common/ui/social_share/share_task_type_dialog.h"
 #include "common/ui/social_share/social_share_util.h"
 #include "common/ui/style/kit_style.h"
+#include "common/utils/clipboard/clipboard_util.h"
 #include "common/utils/config/package_info_util.h"
 #include "common/utils/media/local_file_access.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "tests/common/utils/media/fake_file_dialogs.h"
+#include "tests/server/loopback_server.h"
 #include "common/utils/locale/kit_texts.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/os_scope.h"
@@ -15,6 +22,7 @@
 #include "tests/support/stack_window.h"
 #include "tests/support/started_task.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -22,6 +30,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -142,6 +151,69 @@ TEST_F(ShareDialogsTest, PictureShareSavesThroughTheSaveDialog) {
     ASSERT_TRUE(unreadable.done());
     EXPECT_EQ(unreadable.value(), std::nullopt);
     EXPECT_EQ(screen.stack()->routes().size(), 1);
+}
+
+TEST_F(ShareDialogsTest, TheGallerysShareButtonOffersSavingThePictureAndCopyingItsLink) {
+    // As the application starts: the gallery's share button gets its sheet.
+    ServiceRegistry::instance().remove<GalleryShareService>(true);
+    SocialShareUtil::init();
+    ASSERT_NE(ServiceRegistry::instance().find<GalleryShareService>(), nullptr);
+    qbtest::LoopbackServer server;
+    ASSERT_TRUE(server.start());
+    const QString address = QString::fromStdString(server.rootUrl()) + QStringLiteral("/static/covers/3.svg");
+    ImageItemList items;
+    items.add(std::make_shared<ImageItem>(address, std::nullopt, QString()));
+
+    const auto openSheet = [&](StackWindow& screen) -> ShareMomentDialog* {
+        ImageGallery* gallery = gotoImageGallery(items, 0);
+        EXPECT_NE(gallery, nullptr);
+        if (gallery == nullptr) {
+            return nullptr;
+        }
+        // Once the gallery has faded in with its picture.
+        const auto shown = [&] {
+            const GalleryPage* page = gallery->page(0);
+            return gallery->graphicsEffect() == nullptr && page != nullptr && page->pictureView() != nullptr &&
+                   page->pictureView()->state() == ZoomableImageView::State::image;
+        };
+        QElapsedTimer waited;
+        waited.start();
+        while (!shown() && waited.elapsed() < 5000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+        EXPECT_TRUE(shown());
+        tap(gallery->header()->shareButton());
+        while (screen.shown<ShareMomentDialog>() == nullptr && waited.elapsed() < 8000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+        return screen.shown<ShareMomentDialog>();
+    };
+    {
+        StackWindow screen(QSize(420, 800));
+        ShareMomentDialog* sheet = openSheet(screen);
+        ASSERT_NE(sheet, nullptr);
+        // What works on the desktop: saving the picture, and its link, as it is on the web.
+        EXPECT_EQ(sheet->actionPage()->items(),
+                  SocialShareUtil::makeActionList({ShareMethodEnum::savePicture, ShareMethodEnum::copyLink}));
+        tap(sheet->actionPage()->cells()[1]);
+        EXPECT_EQ(ClipboardUtil::clipboard()->text(), address);
+        EXPECT_EQ(toasts->texts(), std::vector<QString>{KitText::shareCopySuccess.text()});
+        // The sheet is gone, the gallery stays.
+        EXPECT_EQ(screen.shown<ShareMomentDialog>(), nullptr);
+        EXPECT_NE(screen.shown<ImageGallery>(), nullptr);
+    }
+    LookGrabs::everyLook(QStringLiteral("social_share"), QStringLiteral("gallery_share_sheet"), [&](Look& look) {
+        StackWindow screen(QSize(420, 800));
+        ShareMomentDialog* sheet = openSheet(screen);
+        ASSERT_NE(sheet, nullptr);
+        look.grab(&screen.window());
+        look.showsTexts({KitText::shareSavePicture.text(), KitText::shareCopyLink.text(), KitText::cancelLower.text()});
+        look.nothingClipped();
+        tap(sheet->cancelRow());
+    });
+    ServiceRegistry::instance().remove<GalleryShareService>(true);
 }
 
 TEST_F(ShareDialogsTest, ShareTypeSheet) {

@@ -1,5 +1,6 @@
 #include "common/ui/medias/gallery/gallery_page.h"
 #include "common/ui/medias/gallery/gallery_share.h"
+#include "common/ui/medias/gallery/hero_widget.h"
 #include "common/ui/medias/gallery/image_gallery.h"
 #include "common/ui/medias/gallery/image_gallery_util.h"
 #include "common/ui/medias/gallery/image_scale.h"
@@ -19,6 +20,7 @@
 #include "tests/server/loopback_server.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/language_scope.h"
+#include "tests/support/started_task.h"
 #include "tests/support/task_runner.h"
 
 #include <QAbstractButton>
@@ -360,6 +362,61 @@ TEST_F(GalleryTest, ATapOrTheBackArrowClosesTheGallery) {
     ASSERT_NE(second, nullptr);
     QTest::mouseClick(second->header()->backButton(), Qt::LeftButton);
     EXPECT_NE(stack->top()->widget(), second);
+}
+
+TEST_F(GalleryTest, APictureFliesFromItsThumbnailToItsPageAndBackToTheThumbnailInView) {
+    // A page with the thumbnails of two pictures, tagged as the gallery's first two.
+    QList<HeroWidget*> thumbs;
+    stack->push(new PageRoute(RouteKind::page, QStringLiteral("/charge"), {}, [&thumbs] {
+        auto* page = new QWidget;
+        for (int i = 0; i < 2; ++i) {
+            auto* tile = new QWidget;
+            tile->setFixedSize(60, 60);
+            tile->setAutoFillBackground(true);
+            QPalette palette = tile->palette();
+            palette.setColor(QPalette::Window, i == 0 ? Qt::green : Qt::magenta);
+            tile->setPalette(palette);
+            auto* hero = new HeroWidget(tile, HeroWidget::imageTag(i), page);
+            hero->move(40 + 70 * i, 500);
+            thumbs << hero;
+        }
+        return page;
+    }, false));
+    flushEvents();
+    const auto items = itemsOf({pictureItem(Qt::red), pictureItem(Qt::blue)});
+    ImageGallery* gallery = gotoImageGallery(items, 1);
+    ASSERT_NE(gallery, nullptr);
+    HeroFlight* opening = gallery->flight();
+    ASSERT_NE(opening, nullptr);
+    EXPECT_FALSE(opening->isClosing());
+    EXPECT_EQ(opening->from(), QRectF(110, 500, 60, 60));
+    EXPECT_EQ(opening->ends().other.child.toImage().pixelColor(30, 30), QColor(Qt::magenta));
+    // To the picture's place on its page: a 400-wide page fits the square picture at its full width.
+    EXPECT_EQ(opening->to().width(), 400);
+    EXPECT_TRUE(QRectF(gallery->rect()).contains(opening->to()));
+    ASSERT_TRUE(waitUntil([&] { return gallery->flight() == nullptr; }, 3000));
+
+    // Back to the thumbnail of the page in view when it closes; the gallery leaves once it landed.
+    gallery->goToPage(0, false);
+    gallery->closeGallery();
+    HeroFlight* closing = gallery->flight();
+    ASSERT_NE(closing, nullptr);
+    EXPECT_TRUE(closing->isClosing());
+    EXPECT_EQ(closing->to(), QRectF(40, 500, 60, 60));
+    // The thumbnail and its page as they look, though the page waits hidden under the gallery.
+    EXPECT_EQ(closing->ends().other.child.toImage().pixelColor(30, 30), QColor(Qt::green));
+    EXPECT_EQ(closing->ends().other.backdrop.toImage().pixelColor(70, 530), QColor(Qt::green));
+    EXPECT_EQ(stack->top()->widget(), gallery);
+    ASSERT_TRUE(waitUntil([&] { return stack->top()->name() == QStringLiteral("/charge"); }, 3000));
+
+    // Opened from a page without thumbnails it fades in, and closes at once.
+    stack->push(new PageRoute(RouteKind::page, QStringLiteral("/other"), {}, [] { return new QWidget; }, false));
+    flushEvents();
+    ImageGallery* untagged = gotoImageGallery(items, 0);
+    ASSERT_NE(untagged, nullptr);
+    EXPECT_EQ(untagged->flight(), nullptr);
+    untagged->closeGallery();
+    EXPECT_EQ(stack->top()->name(), QStringLiteral("/other"));
 }
 
 TEST_F(GalleryTest, ShareHandsThePictureToTheSharingService) {
