@@ -185,7 +185,8 @@ void ChatEventHandler::processStatusMessageUpdate(qint64 familyId, std::shared_p
         return;
     }
     if (auto converted = ChatResponseSendExtension::toChatMessageItem(send, room.get(), _merge.userId())) {
-        _merge.updateMessage(familyId, {std::move(*converted)}, room);
+        _merge.updateMessage(familyId, {*converted}, room);
+        room->announcePushedChange(*converted);
     }
 }
 
@@ -193,7 +194,11 @@ bool ChatEventHandler::_removeByStatus(qint64 familyId, const std::optional<Chat
     if (!payload || !chatEventsPositive(payload->msgId())) {
         return false;
     }
-    return _uses.messages.deleteMessageByMsgId(familyId, *payload->msgId());
+    const bool removed = _uses.messages.deleteMessageByMsgId(familyId, *payload->msgId());
+    if (const auto room = _merge.findRoom(familyId)) {
+        room->announcePushedRemoval(*payload->msgId());
+    }
+    return removed;
 }
 
 bool ChatEventHandler::processStatusMessageDelete(qint64 familyId,

@@ -187,6 +187,14 @@ void ChatRoom::setCategories(const ChargeResponseCategoryList& categories) {
     Q_EMIT categoriesChanged();
 }
 
+void ChatRoom::announcePushedChange(const ChatMessageItem& message) {
+    Q_EMIT pushedChange(message);
+}
+
+void ChatRoom::announcePushedRemoval(qint64 msgId) {
+    Q_EMIT pushedRemoval(msgId);
+}
+
 std::optional<ChargeOverviewResponseStatistics> ChatRoom::statistics() const {
     return chat_room_box::read(_valuesBox, _key("_statistics")).as<ChargeOverviewResponseStatistics>();
 }
