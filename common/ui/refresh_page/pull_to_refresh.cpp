@@ -3,10 +3,16 @@
 #include "common/ui/refresh_page/refresh_indicator.h"
 #include "common/utils/runtime/clock.h"
 
+#include <QAbstractScrollArea>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
+
+namespace {
+// The property naming the pull view that watches a scroll area.
+constexpr const char* kPullWatchedBy = "qbPullWatchedBy";
+}  // namespace
 
 PullToRefresh::PullToRefresh(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pullToRefresh"));
@@ -41,6 +47,24 @@ QWidget* PullToRefresh::content() const {
 bool PullToRefresh::_atTop() const {
     const QScrollBar* bar = _scroll->verticalScrollBar();
     return bar->value() <= bar->minimum();
+}
+
+void PullToRefresh::watch(QAbstractScrollArea* area) {
+    if (area == nullptr || area == _scroll || area->property(kPullWatchedBy).value<QObject*>() == this) {
+        return;
+    }
+    area->setProperty(kPullWatchedBy, QVariant::fromValue<QObject*>(this));
+    area->viewport()->installEventFilter(this);
+}
+
+QAbstractScrollArea* PullToRefresh::_areaOf(QObject* watched) const {
+    if (watched == _scroll->viewport()) {
+        return _scroll;
+    }
+    auto* area = qobject_cast<QAbstractScrollArea*>(watched->parent());
+    return area != nullptr && area->viewport() == watched && area->property(kPullWatchedBy).value<QObject*>() == this
+               ? area
+               : nullptr;
 }
 
 void PullToRefresh::callRefresh() {
@@ -134,13 +158,17 @@ void PullToRefresh::_layout() {
 }
 
 bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != _scroll->viewport() || !_pullEnabled) {
+    QAbstractScrollArea* area = _areaOf(watched);
+    if (area == nullptr || !_pullEnabled) {
         return QWidget::eventFilter(watched, event);
     }
+    // The own view or a watched one inside it, each at the top of its own scrolling.
+    const QScrollBar* bar = area->verticalScrollBar();
+    const bool atTop = _atTop() && bar->value() <= bar->minimum();
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* press = static_cast<QMouseEvent*>(event);
-        if (press->button() == Qt::LeftButton && !_refreshing && _atTop()) {
+        if (press->button() == Qt::LeftButton && !_refreshing && atTop) {
             _dragging = true;
             _dragStartY = qRound(press->position().y());
         }
@@ -171,7 +199,7 @@ bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Wheel: {
         auto* wheel = static_cast<QWheelEvent*>(event);
         const int delta = wheel->angleDelta().y();
-        if (_refreshing || delta == 0 || (_pull == 0 && (delta < 0 || !_atTop()))) {
+        if (_refreshing || delta == 0 || (_pull == 0 && (delta < 0 || !atTop))) {
             break;
         }
         // Turning up at the top pulls; turning down while pulled gives back.
