@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <cstdlib>
+
 namespace {
 // The property naming the pull view that watches a scroll area.
 constexpr const char* kPullWatchedBy = "qbPullWatchedBy";
@@ -170,6 +172,7 @@ bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
         auto* press = static_cast<QMouseEvent*>(event);
         if (press->button() == Qt::LeftButton && !_refreshing && atTop) {
             _dragging = true;
+            _dragStartX = qRound(press->position().x());
             _dragStartY = qRound(press->position().y());
         }
         break;
@@ -177,8 +180,10 @@ bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove: {
         auto* move = static_cast<QMouseEvent*>(event);
         if (_dragging && (move->buttons() & Qt::LeftButton)) {
+            const int dx = qRound(move->position().x()) - _dragStartX;
             const int dy = qRound(move->position().y()) - _dragStartY;
-            if (dy > 0 || _pull > 0) {
+            // A sideways drag (a row swiped open) is the view's, not a pull.
+            if (_pull > 0 || (dy > 0 && dy > std::abs(dx))) {
                 _setPull(static_cast<int>(dy * kDragResistance));
                 return true;
             }

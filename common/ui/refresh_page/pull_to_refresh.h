@@ -73,6 +73,7 @@ private:
     bool _pullEnabled = true;
     bool _refreshing = false;
     bool _dragging = false;
+    int _dragStartX = 0;
     int _dragStartY = 0;
     int _pull = 0;
     // Counts wheel turns and endings, so a late timer of an earlier one does nothing.
