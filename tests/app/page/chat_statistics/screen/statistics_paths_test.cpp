@@ -149,11 +149,10 @@ TEST_F(PathTest, AnotherMembersEditAndDeleteOfListedChargesReachTheOpenList) {
     });
     // Alice's event stream, connected after the rooms' load as the application does it.
     StreamWiring stream(*client);
+    // The clock stands still meanwhile: the chat's timer connects nothing before the load does.
     auto loading = StartedTask<void>::start(client->chat->loadRemote(true));
-    ASSERT_TRUE(waitUntil([&] {
-        clock.advance(1000);
-        return loading.done() && streamConnected(*stream.sse);
-    }, kPeerCapMs));
+    ASSERT_TRUE(waitUntil([&] { return loading.done(); }, kPeerCapMs));
+    ASSERT_TRUE(waitUntil([&] { return streamConnected(*stream.sse); }, kPeerCapMs));
     ChatroomStatisticsPage::Args args;
     args.familyId = world.home;
     args.currentDate = QDateTime(QDate(2024, 2, 10), QTime(12, 0));
