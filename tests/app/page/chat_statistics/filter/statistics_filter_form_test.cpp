@@ -18,6 +18,8 @@
 #include "tests/support/started_task.h"
 
 #include <QApplication>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QToolButton>
@@ -389,6 +391,18 @@ TEST_F(FilterSheetTest, TheCurrencyButtonOpensThePickerAndTheLedgersOwnCurrencyI
         EXPECT_TRUE(qobject_cast<CurrencyExchangeRow*>(row)->currency().name().contains(QStringLiteral("Dollar")));
     }
     picker->setSearchShown(false);
+    // Every row's symbol is drawn: one that no font has (the dram here) shows the code instead of a box.
+    for (QWidget* row : picker->listRows()) {
+        const auto* symbol = row->findChild<QLabel*>(QStringLiteral("currencySymbol"));
+        ASSERT_NE(symbol, nullptr);
+        QTextLayout layout(symbol->text(), symbol->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            EXPECT_FALSE(run.glyphIndexes().contains(0u)) << symbol->text().toStdString();
+        }
+    }
 
     tapRow(top);
     EXPECT_EQ(window.shown<CurrencyExchangeRatesPage>(), nullptr) << "the picker closed";
@@ -472,33 +486,43 @@ TEST_F(FilterLookTest, TheFormWithChoices) {
     });
 }
 
-// The currency picker as the form's currency button opens it, in a narrow window (a bottom sheet).
+// The currency picker as the form's currency button opens it, in a narrow window (a bottom sheet):
+// as it opens, and searching.
 TEST_F(FilterLookTest, TheCurrencyPickerFromTheForm) {
-    LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("filter_currency_picker"), [&](Look& look) {
-        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
-        StackWindow window(QSize(420, 900));
-        auto sheet = StartedTask<std::optional<OperationValue<StatisticsFilterData>>>::start(
-            showStatisticsFilterDialog(room(), std::nullopt));
-        settle();
-        auto* page = window.shown<StatisticsFilterPage>();
-        ASSERT_NE(page, nullptr);
-        ASSERT_NE(page->addButton(QStringLiteral("currency")), nullptr);
-        QTest::mouseClick(page->addButton(QStringLiteral("currency")), Qt::LeftButton);
-        settle();
-        auto* picker = window.shown<CurrencyExchangeRatesPage>();
-        ASSERT_NE(picker, nullptr);
-        overviewSettle([] { return false; }, 300);  // the flags
-        look.grab(&window.window());
-        look.showsTexts({ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::currency),
-                         CurrencyExchangeRow::titleText(*CurrencyService::instance().findByCode(QStringLiteral("CNY")),
-                                                        look.chinese()),
-                         QStringLiteral("China Yuan Renminbi 人民币")});
-        look.nothingClipped();
-        picker->closeButton()->click();
-        settle();
-        page->cancel();
-        settle();
-    });
+    for (const bool searching : {false, true}) {
+        const QString name = searching ? QStringLiteral("filter_currency_search") : QStringLiteral("filter_currency_picker");
+        LookGrabs::everyLook(QStringLiteral("statistics"), name, [&](Look& look) {
+            S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+            StackWindow window(QSize(420, 900));
+            auto sheet = StartedTask<std::optional<OperationValue<StatisticsFilterData>>>::start(
+                showStatisticsFilterDialog(room(), std::nullopt));
+            settle();
+            auto* page = window.shown<StatisticsFilterPage>();
+            ASSERT_NE(page, nullptr);
+            ASSERT_NE(page->addButton(QStringLiteral("currency")), nullptr);
+            QTest::mouseClick(page->addButton(QStringLiteral("currency")), Qt::LeftButton);
+            settle();
+            auto* picker = window.shown<CurrencyExchangeRatesPage>();
+            ASSERT_NE(picker, nullptr);
+            if (searching) {
+                picker->setSearchShown(true);
+                picker->searchField()->setText(look.chinese() ? QStringLiteral("美") : QStringLiteral("dollar"));
+            }
+            overviewSettle([] { return false; }, 300);  // the flags
+            look.grab(&window.window());
+            const Currency usd = *CurrencyService::instance().findByCode(QStringLiteral("USD"));
+            const Currency cny = *CurrencyService::instance().findByCode(QStringLiteral("CNY"));
+            look.showsTexts({ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::currency),
+                             CurrencyExchangeRow::titleText(cny, look.chinese()),
+                             CurrencyExchangeRow::titleText(usd, look.chinese()),
+                             CurrencyExchangeRow::subtitleText(usd)});
+            look.nothingClipped();
+            picker->closeButton()->click();
+            settle();
+            page->cancel();
+            settle();
+        });
+    }
 }
 
 }  // namespace
