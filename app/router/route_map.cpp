@@ -190,24 +190,8 @@ public:
     }
 
     QCoro::Task<void> showChargeListDialog(StatisticsListSheetRequest request) override {
-        ChatroomStatisticsPage::Args args;
-        args.familyId = request.familyId;
-        args.roomController = std::move(request.roomController);
-        args.filter = std::move(request.filter);
-        args.dateRangeType = request.rangeType;
-        args.dateRangeValue = std::move(request.dateRange);
-        args.currentDate = std::move(request.currentDate);
-        args.isDialog = true;
-        BottomDialogOptions options;
-        options.initialRateSize = statisticsListSheetRate;
-        options.name = QStringLiteral("/chatroom/statistics");
-        co_await showBottomDialog([args = std::move(args)](const DialogContext& context) -> QWidget* {
-            return new ChatroomStatisticsPage(args, context.parent);
-        }, std::move(options));
+        return ChatroomStatisticsPage::showChargeListDialog(std::move(request));
     }
-
-private:
-    static constexpr double statisticsListSheetRate = 0.85;
 };
 
 }  // namespace

@@ -185,7 +185,8 @@ void ChatEventHandler::processStatusMessageUpdate(qint64 familyId, std::shared_p
         return;
     }
     if (auto converted = ChatResponseSendExtension::toChatMessageItem(send, room.get(), _merge.userId())) {
-        _merge.updateMessage(familyId, {std::move(*converted)}, room);
+        _merge.updateMessage(familyId, {*converted}, room);
+        room->announcePushedChange(*converted);
     }
 }
 
@@ -194,7 +195,12 @@ bool ChatEventHandler::_removeByStatus(qint64 familyId, const std::optional<Chat
         return false;
     }
     const auto room = _uses.rooms.find(familyId);
-    return room && room->messages()->deleteMessageByMsgId(*payload->msgId());
+    if (!room) {
+        return false;
+    }
+    const bool removed = room->messages()->deleteMessageByMsgId(*payload->msgId());
+    room->announcePushedRemoval(*payload->msgId());
+    return removed;
 }
 
 bool ChatEventHandler::processStatusMessageDelete(qint64 familyId,

@@ -212,6 +212,14 @@ void ChatRoom::setCategories(const ChargeResponseCategoryList& categories) {
     Q_EMIT categoriesChanged();
 }
 
+void ChatRoom::announcePushedChange(const ChatMessageItem& message) {
+    Q_EMIT pushedChange(message);
+}
+
+void ChatRoom::announcePushedRemoval(qint64 msgId) {
+    Q_EMIT pushedRemoval(msgId);
+}
+
 std::optional<ChargeOverviewResponseStatistics> ChatRoom::statistics() const {
     return _load(_statistics, _valuesBox, _key("_statistics"));
 }

@@ -219,6 +219,12 @@ public:
     QString getCategoryName(const std::optional<QString>& key, const QHash<QString, QString>* nameMap = nullptr,
                             bool withParent = false, const std::optional<QString>& defaultName = std::nullopt) const;
 
+    // ---- changes pushed by the server ----
+    // A message of this ledger changed or withdrawn elsewhere, as the server's event told it, whether
+    // or not the room's message store holds it (lists of other ranges follow these).
+    void announcePushedChange(const ChatMessageItem& message);
+    void announcePushedRemoval(qint64 msgId);
+
 Q_SIGNALS:
     void counterChanged();
     void lastMessageChanged();
@@ -231,6 +237,9 @@ Q_SIGNALS:
     void viewSettingsChanged();
     // The saved input bar (its draft).
     void inputStateChanged();
+    // See announcePushedChange and announcePushedRemoval.
+    void pushedChange(const ChatMessageItem& message);
+    void pushedRemoval(qint64 msgId);
 
 private:
     // A value of the ledger, read from its box at the first ask and kept typed from then on.

@@ -3,10 +3,18 @@
 #include "common/ui/refresh_page/refresh_indicator.h"
 #include "common/utils/runtime/clock.h"
 
+#include <QAbstractScrollArea>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QWheelEvent>
+
+#include <cstdlib>
+
+namespace {
+// The property naming the pull view that watches a scroll area.
+constexpr const char* kPullWatchedBy = "qbPullWatchedBy";
+}  // namespace
 
 PullToRefresh::PullToRefresh(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pullToRefresh"));
@@ -41,6 +49,24 @@ QWidget* PullToRefresh::content() const {
 bool PullToRefresh::_atTop() const {
     const QScrollBar* bar = _scroll->verticalScrollBar();
     return bar->value() <= bar->minimum();
+}
+
+void PullToRefresh::watch(QAbstractScrollArea* area) {
+    if (area == nullptr || area == _scroll || area->property(kPullWatchedBy).value<QObject*>() == this) {
+        return;
+    }
+    area->setProperty(kPullWatchedBy, QVariant::fromValue<QObject*>(this));
+    area->viewport()->installEventFilter(this);
+}
+
+QAbstractScrollArea* PullToRefresh::_areaOf(QObject* watched) const {
+    if (watched == _scroll->viewport()) {
+        return _scroll;
+    }
+    auto* area = qobject_cast<QAbstractScrollArea*>(watched->parent());
+    return area != nullptr && area->viewport() == watched && area->property(kPullWatchedBy).value<QObject*>() == this
+               ? area
+               : nullptr;
 }
 
 void PullToRefresh::callRefresh() {
@@ -134,14 +160,19 @@ void PullToRefresh::_layout() {
 }
 
 bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != _scroll->viewport() || !_pullEnabled) {
+    QAbstractScrollArea* area = _areaOf(watched);
+    if (area == nullptr || !_pullEnabled) {
         return QWidget::eventFilter(watched, event);
     }
+    // The own view or a watched one inside it, each at the top of its own scrolling.
+    const QScrollBar* bar = area->verticalScrollBar();
+    const bool atTop = _atTop() && bar->value() <= bar->minimum();
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* press = static_cast<QMouseEvent*>(event);
-        if (press->button() == Qt::LeftButton && !_refreshing && _atTop()) {
+        if (press->button() == Qt::LeftButton && !_refreshing && atTop) {
             _dragging = true;
+            _dragStartX = qRound(press->position().x());
             _dragStartY = qRound(press->position().y());
         }
         break;
@@ -149,8 +180,10 @@ bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::MouseMove: {
         auto* move = static_cast<QMouseEvent*>(event);
         if (_dragging && (move->buttons() & Qt::LeftButton)) {
+            const int dx = qRound(move->position().x()) - _dragStartX;
             const int dy = qRound(move->position().y()) - _dragStartY;
-            if (dy > 0 || _pull > 0) {
+            // A sideways drag (a row swiped open) is the view's, not a pull.
+            if (_pull > 0 || (dy > 0 && dy > std::abs(dx))) {
                 _setPull(static_cast<int>(dy * kDragResistance));
                 return true;
             }
@@ -171,7 +204,7 @@ bool PullToRefresh::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Wheel: {
         auto* wheel = static_cast<QWheelEvent*>(event);
         const int delta = wheel->angleDelta().y();
-        if (_refreshing || delta == 0 || (_pull == 0 && (delta < 0 || !_atTop()))) {
+        if (_refreshing || delta == 0 || (_pull == 0 && (delta < 0 || !atTop))) {
             break;
         }
         // Turning up at the top pulls; turning down while pulled gives back.

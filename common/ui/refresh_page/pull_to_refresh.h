@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QAbstractScrollArea;
 class QScrollArea;
 class RefreshHeader;
 
@@ -26,6 +27,10 @@ public:
     QWidget* content() const;
     QScrollArea* scrollArea() const { return _scroll; }
     RefreshHeader* header() const { return _header; }
+
+    // A scroll view inside the content that scrolls by itself (a list, a chart column): a drag or a
+    // wheel turn at its top pulls as at the view's own top. Watching one again changes nothing.
+    void watch(QAbstractScrollArea* area);
 
     // What a refresh does; without it, pulls still show but load nothing.
     void setOnRefresh(std::function<void()> onRefresh) { _onRefresh = std::move(onRefresh); }
@@ -55,6 +60,8 @@ protected:
 
 private:
     bool _atTop() const;
+    // The scroll area whose viewport `watched` is, when it is the view's own or a watched one.
+    QAbstractScrollArea* _areaOf(QObject* watched) const;
     void _setPull(int distance);
     void _release();
     void _collapse();
@@ -66,6 +73,7 @@ private:
     bool _pullEnabled = true;
     bool _refreshing = false;
     bool _dragging = false;
+    int _dragStartX = 0;
     int _dragStartY = 0;
     int _pull = 0;
     // Counts wheel turns and endings, so a late timer of an earlier one does nothing.

@@ -32,7 +32,7 @@ private:
 }  // namespace
 
 CheckedCircleLabel::CheckedCircleLabel(QColor color, bool selected, std::function<void()> onTap, TextStyleName style,
-                                       QString text, QWidget* parent)
+                                       QString text, QWidget* parent, std::optional<QColor> textColor)
     : QWidget(parent), _selected(selected), _text(std::move(text)) {
     auto* row = new QWidget;
     auto* rowLayout = new QHBoxLayout(row);
@@ -41,6 +41,9 @@ CheckedCircleLabel::CheckedCircleLabel(QColor color, bool selected, std::functio
     rowLayout->addWidget(new CircleMark(color, selected, row));
     auto* label = new QLabel(_text, row);
     WidgetStyle::setTextStyle(label, style);
+    if (textColor) {
+        WidgetStyle::setLook(label, {.text = *textColor});
+    }
     rowLayout->addWidget(label);
     _tap = new TapArea(row, {.onTap = std::move(onTap), .feedback = true, .radius = 8.5}, this);
     auto* layout = new QHBoxLayout(this);

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class TapArea;
 
@@ -16,8 +17,9 @@ class TapArea;
 class CheckedCircleLabel : public QWidget {
     Q_OBJECT
 public:
+    // `textColor`, when given, colours the text in place of its style's colour.
     CheckedCircleLabel(QColor color, bool selected, std::function<void()> onTap, TextStyleName style, QString text,
-                       QWidget* parent = nullptr);
+                       QWidget* parent = nullptr, std::optional<QColor> textColor = std::nullopt);
 
     bool isSelected() const { return _selected; }
     const QString& text() const { return _text; }

@@ -27,6 +27,7 @@
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 #include "app/page/chat_statistics/screen/statistics_header.h"
+#include "common/ui/refresh_page/pull_to_refresh.h"
 #include "app/page/developer/local_test_page.h"
 #include "app/page/developer/series_location_page.h"
 #include "app/page/home/bottom_navigation_bar_main.h"
@@ -72,6 +73,7 @@
 #include <QRegularExpression>
 #include <QFile>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcessEnvironment>
 #include <QPushButton>
@@ -616,6 +618,42 @@ void walkLocationDemo() {
 
 // ---- the statistics screen
 
+// The detail's category lists the charges of that category, and only those, in the list sheet;
+// Escape closes the sheet.
+void walkCategorySheetFromDetail(ChargeDetailsPage* detail, const ChatMessageItem& message) {
+    const std::optional<QString> key = message.chargeItem() ? message.chargeItem()->categoryKey() : std::nullopt;
+    QLabel* category = nullptr;
+    for (QLabel* label : detail->rows().value(0).value != nullptr
+                             ? detail->rows().value(0).value->findChildren<QLabel*>()
+                             : QList<QLabel*>{}) {
+        category = label->text().isEmpty() ? category : label;
+    }
+    if (!key || category == nullptr) {
+        return;
+    }
+    const qsizetype depth = navigator()->routes().size();
+    tap(category);
+    ChatroomStatisticsPage* sheet = nullptr;
+    if (!waitFor([&] {
+            sheet = navigator()->routes().size() > depth ? visibleChild<ChatroomStatisticsPage>(topWidget()) : nullptr;
+            return sheet != nullptr && sheet->controller()->chargeList.has_value() &&
+                   sheet->controller()->refreshResult() == RefreshResult::success;
+        }, QStringLiteral("the list sheet of the detail's category"))) {
+        return;
+    }
+    for (const ChatMessageItem& listed : *sheet->controller()->chargeList) {
+        if (!listed.chargeItem() || listed.chargeItem()->categoryKey() != key) {
+            fail(QStringLiteral("the sheet of category %1 lists a charge of %2")
+                     .arg(*key, listed.chargeItem() ? listed.chargeItem()->categoryKey().value_or(QString()) : QString()));
+        }
+    }
+    if (sheet->controller()->chargeList->empty()) {
+        fail(QStringLiteral("the sheet of category %1 lists nothing, not even the charge").arg(*key));
+    }
+    pressEscape(sheet);
+    waitFor([&] { return navigator()->routes().size() == depth; }, QStringLiteral("the list sheet closed"));
+}
+
 // A card of the statistics list opens its charge's detail page, which shows that charge; back to the
 // statistics.
 void walkChargeDetailFromList(ChatroomStatisticsPage* page) {
@@ -654,6 +692,7 @@ void walkChargeDetailFromList(ChatroomStatisticsPage* page) {
             fail(QStringLiteral("the charge detail from the statistics list shows \"%1\", not the charge's \"%2\"")
                      .arg(shown->amountText(), amount));
         }
+        walkCategorySheetFromDetail(shown, message);
     }
     goBack();
     waitFor([&] { return routeName() == statistics; }, QStringLiteral("back to the statistics from the charge detail"));
@@ -703,6 +742,11 @@ void walkStatistics() {
         }
     }
     walkChargeDetailFromList(page);
+    // F5 typed at the statistics reloads them as a pull does.
+    pressKey(Qt::Key_F5);
+    if (!page->refresher()->isRefreshing() && page->refresher()->pullDistance() == 0) {
+        fail(QStringLiteral("F5 did not reload the statistics"));
+    }
     page->onPopMenuClick(OperationEnum::delete_);
     waitFor([&] { return routeName() == QStringLiteral("/chatroom/deleted"); }, QStringLiteral("/chatroom/deleted"));
     settle(100);

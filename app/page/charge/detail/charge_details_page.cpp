@@ -11,6 +11,7 @@
 #include "app/page/charge/editor/charge_editor_sheets.h"
 #include "app/page/charge/detail/charge_detail_rules.h"
 #include "app/page/charge/detail/charge_detail_views.h"
+#include "app/page/chat_statistics/controller/statistics_sheets.h"
 #include "app/utils/widgets/network_status_views.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/medias/image_view/url_image.h"
@@ -108,23 +109,17 @@ ChargeDetailsPage::Loader defaultDetailLoader() {
     };
 }
 
-// The ledger's charge list filtered: the statistics screen of the ledger with the filter.
+// The ledger's charge list filtered: the statistics list sheet with exactly the charges of the filter.
 void openStatisticsWithFilter(qint64 familyId, const QDateTime& currentDate, const StatisticsFilterData& filter) {
-    RouteMapBase* routes = RouteMapBase::instance();
-    if (routes == nullptr) {
+    StatisticsSheets* sheets = StatisticsSheets::current();
+    if (sheets == nullptr) {
         return;
     }
-    ToNamedOptions options;
-    options.parameters = {{QStringLiteral("familyId"), familyId}};
-    options.arguments = QVariantMap{
-        {QStringLiteral("familyId"), familyId},
-        {QStringLiteral("currentDate"), currentDate},
-        {QStringLiteral("filter"), looseValueFromJson(filter.toMap())},
-    };
-    auto open = [](RouteMapBase* routes, ToNamedOptions options) -> QCoro::Task<void> {
-        co_await routes->toNamed(QStringLiteral("/chatroom/statistics"), std::move(options));
-    };
-    startGuarded(open(routes, std::move(options)), QStringLiteral("charge detail filter"));
+    StatisticsListSheetRequest request;
+    request.familyId = familyId;
+    request.currentDate = currentDate;
+    request.filter = filter;
+    startGuarded(sheets->showChargeListDialog(std::move(request)), QStringLiteral("charge detail filter"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/style/kit_icons.h"
 #include "common/ui/views/empty_view.h"
+#include "common/ui/views/checked_circle_label.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/runtime/rx.h"
 
@@ -169,35 +170,6 @@ private:
     QLabel* _label;
 };
 
-// A mode: the check circle (filled while chosen) and its name, green while chosen.
-class ModeChoice : public QWidget {
-public:
-    ModeChoice(QString text, bool chosen) : _text(std::move(text)), _chosen(chosen) {
-        setAccessibleName(_text);
-        setFixedHeight(34);
-    }
-    QSize sizeHint() const override {
-        return {int(QFontMetricsF(fontOf(this, 15)).horizontalAdvance(_text)) + 18 + 4 + 12, 34};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const AppThemeExtension& ext = getAppThemeExt(this);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QColor colour = _chosen ? ext.green : ext.black06;
-        KitIcons::paint(painter, _chosen ? KitGlyph::check_circle : KitGlyph::radio_button_unchecked,
-                        QRectF(4, (height() - 18) / 2.0, 18, 18), 18, _chosen ? ext.green : ext.gray99);
-        painter.setPen(colour);
-        painter.setFont(fontOf(this, 15));
-        painter.drawText(QRectF(26, 0, width() - 26, height()), Qt::AlignLeft | Qt::AlignVCenter, _text);
-    }
-
-private:
-    QString _text;
-    bool _chosen;
-};
-
 // The transfer's button: "to transfer" above the amount, in a blue rounded outline.
 class TransferButton : public QWidget {
 public:
@@ -281,11 +253,18 @@ QWidget* ChatRoomStatisticsAAShare::_modeSelector() {
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 8, 0, 8);
     const auto texts = S::of(this);
+    const AppThemeExtension& ext = getAppThemeExt(this);
     const std::pair<AAShareMode, QString> modes[] = {{AAShareMode::inOutBalance, texts->aaShareModeBalance()},
                                                      {AAShareMode::payFirst, texts->aaShareModeCashier()}};
     layout->addStretch();
     for (const auto& [mode, label] : modes) {
-        layout->addWidget(tappable(new ModeChoice(label, mode == _mode), [this, m = mode] { setMode(m); }));
+        // The chosen mode ticked and written in green, the other in the ordinary text colour.
+        const bool chosen = mode == _mode;
+        auto* choice = new CheckedCircleLabel(ext.green, chosen, [this, m = mode] { setMode(m); },
+                                              TextStyleName::f_15_black80, label, nullptr,
+                                              chosen ? ext.green : ext.black06);
+        choice->setAccessibleName(label);
+        layout->addWidget(choice);
         layout->addStretch();
     }
     return row;

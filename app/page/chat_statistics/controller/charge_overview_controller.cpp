@@ -11,6 +11,7 @@
 #include "app/page/chat_statistics/tables/charge_overview_csv.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/utils/convert/value_convert.h"
+#include "common/utils/datetime/date_time_helper.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
@@ -46,14 +47,6 @@ QDateTime overviewShiftDays(const QDateTime& value, qint64 days) {
     return out;
 }
 
-std::optional<QDateTime> overviewReadDate(const std::optional<QString>& text) {
-    if (!text) {
-        return std::nullopt;
-    }
-    const QDateTime value = toDateTime(*text);
-    return value.isValid() ? std::optional<QDateTime>(value) : std::nullopt;
-}
-
 QString overviewDayText(const std::optional<QDateTime>& value) {
     return value ? DateTimeUtil::formatYearMonthDay(*value) : QString();
 }
@@ -63,6 +56,14 @@ bool overviewCountedCharge(const ChatMessageItem& message) {
     return message.chargeItem().has_value() && message.msgId().has_value();
 }
 }  // namespace
+
+std::optional<QDateTime> ChargeOverviewController::readServerDate(const std::optional<QString>& text) {
+    if (!text) {
+        return std::nullopt;
+    }
+    const QDateTime value = toDateTime(*text);
+    return value.isValid() ? std::optional<QDateTime>(value) : std::nullopt;
+}
 
 StatisticsSheets* StatisticsSheets::current() {
     auto* sheets = ServiceRegistry::instance().find<StatisticsSheets>();
@@ -103,6 +104,12 @@ void ChargeOverviewController::_followRoom() {
     // counts the totals, so they follow it.
     if (chatRoom != nullptr) {
         _subscriptions << connect(chatRoom.get(), &ChatRoom::statisticsChanged, this, [this] { _reloadSoon(); });
+        // Changed or withdrawn by another client: the list follows at once, also where the room's
+        // store does not hold the charge and the totals stay as they are.
+        _subscriptions << connect(chatRoom.get(), &ChatRoom::pushedChange, this,
+                                  [this](const ChatMessageItem& message) { _takePushedChange(message); });
+        _subscriptions << connect(chatRoom.get(), &ChatRoom::pushedRemoval, this,
+                                  [this](qint64 msgId) { _takePushedRemoval(msgId); });
     }
     if (roomController != nullptr) {
         // Deleted or recalled through the room, also when the room's store does not hold them.
@@ -142,6 +149,55 @@ void ChargeOverviewController::_followRoom() {
                                       _reloadSoon();
                                   }
                               });
+}
+
+std::optional<std::size_t> ChargeOverviewController::_listedAt(std::optional<qint64> msgId, const QString& guid) const {
+    if (!chargeList) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < chargeList->size(); ++i) {
+        const ChatMessageItem& listed = (*chargeList)[i];
+        if ((msgId && listed.msgId() == msgId) || (!guid.isEmpty() && listed.guid() == guid)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+bool ChargeOverviewController::_inShownRange(const ChatMessageItem& message) const {
+    if (!message.chargeItem()) {
+        return false;
+    }
+    if (rangeType() == StatisticsRangeType::all) {
+        return true;
+    }
+    const int day = DateTimeHelper::intDate(ChatMessageChargeItemExtension::chargeLocalTime(*message.chargeItem()));
+    const auto& start = dateRangeStart();
+    const auto& end = dateRangeEnd();
+    return (!start || DateTimeHelper::intDate(*start) <= day) && (!end || day <= DateTimeHelper::intDate(*end));
+}
+
+void ChargeOverviewController::_takePushedChange(const ChatMessageItem& message) {
+    const std::optional<std::size_t> at = _listedAt(message.msgId(), message.guid());
+    if (!at) {
+        return;
+    }
+    if (_inShownRange(message)) {
+        (*chargeList)[*at] = message;
+        _sort();
+    } else {
+        chargeList->erase(chargeList->begin() + std::ptrdiff_t(*at));
+    }
+    Q_EMIT operationStream(OperationEnum::edit);
+}
+
+void ChargeOverviewController::_takePushedRemoval(qint64 msgId) {
+    const std::optional<std::size_t> at = _listedAt(msgId, QString());
+    if (!at) {
+        return;
+    }
+    chargeList->erase(chargeList->begin() + std::ptrdiff_t(*at));
+    Q_EMIT operationStream(OperationEnum::delete_);
 }
 
 void ChargeOverviewController::_reloadSoon() {
@@ -260,8 +316,8 @@ QString ChargeOverviewController::displayDate(StatisticsPageOperateType operatio
     const auto& totals = statistics();
     const std::optional<QString> first = totals ? totals->itemDateRangeStart() : std::nullopt;
     const std::optional<QString> last = totals ? totals->itemDateRangeEnd() : std::nullopt;
-    dateRangeStart = overviewReadDate(first);
-    dateRangeEnd = overviewReadDate(last);
+    dateRangeStart = readServerDate(first);
+    dateRangeEnd = readServerDate(last);
     dateRange = first.value_or(QString()) + QLatin1Char('-') + last.value_or(QString());
     return first.value_or(QString()) + QStringLiteral(" - ") + last.value_or(QString());
 }
@@ -277,14 +333,13 @@ QString ChargeOverviewController::_showRange(const QDateTime& date, const QDateT
 
 bool ChargeOverviewController::applyCustomRange(const std::optional<QDateTime>& start,
                                                 const std::optional<QDateTime>& end) {
-    if (!end) {
-        // Half a range would show an open end over the totals and list of the old range.
-        ToastUtils::waring(S::current()->statisticsNoEndDate());
-        return false;
-    }
     rangeType = StatisticsRangeType::custom;
     dateRangeStart = start;
     dateRangeEnd = end;
+    if (!end) {
+        // Kept for the next pick; the screen says no end was chosen and nothing reloads.
+        return false;
+    }
     if (start) {
         currentDate = *start;
     }
@@ -294,15 +349,41 @@ bool ChargeOverviewController::applyCustomRange(const std::optional<QDateTime>& 
 
 // ---- loading ----
 
-QCoro::Task<ApiResponse<ChargeOverviewResponseStatistics>> ChargeOverviewController::getStatistics(
-    qint64 familyId, StatisticsRangeType rangeType) {
-    return _api.getStatistics(familyId, rangeType, dateRangeStart(), dateRangeEnd(), filter());
+namespace {
+
+// A call's figures, or why there are none.
+template <typename T>
+OverviewResult<T> overviewResultOf(const ApiResponse<T>& response) {
+    if (!response.status()) {
+        return OverviewResult<T>::failure(Failure<OverviewError>(OverviewError::requestFailed, response));
+    }
+    if (!response.data()) {
+        return OverviewResult<T>::failure(Failure<OverviewError>(OverviewError::noData, response));
+    }
+    return *response.data();
 }
 
-QCoro::Task<ApiResponse<ChargeOverviewResponseCharts>> ChargeOverviewController::getCharts(
+}  // namespace
+
+QCoro::Task<OverviewResult<ChargeOverviewResponseStatistics>> ChargeOverviewController::getStatistics(
     qint64 familyId, StatisticsRangeType rangeType) {
-    return _api.getCharts(dateRangeStart(), dateRangeEnd(), familyId, filter(), rangeType,
-                          timeZoneHours(Clock::instance().now()));
+    // The request is made of the range and filter now; nothing of the controller is read after it.
+    auto request = _api.getStatistics(familyId, rangeType, dateRangeStart(), dateRangeEnd(), filter());
+    co_return overviewResultOf(co_await std::move(request));
+}
+
+QCoro::Task<OverviewResult<ChargeOverviewResponseCharts>> ChargeOverviewController::getCharts(
+    qint64 familyId, StatisticsRangeType rangeType) {
+    auto request = _api.getCharts(dateRangeStart(), dateRangeEnd(), familyId, filter(), rangeType,
+                                  timeZoneHours(Clock::instance().now()));
+    co_return overviewResultOf(co_await std::move(request));
+}
+
+RefreshResult ChargeOverviewController::chartsRefreshResult(const OverviewResult<ChargeOverviewResponseCharts>& answer) {
+    if (answer) {
+        return RefreshResult::success;
+    }
+    return answer.error().reason() == OverviewError::noData ? RefreshResult::empty : RefreshResult::failed;
 }
 
 QCoro::Task<ApiResponse<ImmutableList<ChatResponseSend>>> ChargeOverviewController::_listPage(
@@ -326,8 +407,8 @@ QCoro::Task<void> ChargeOverviewController::loadRemote(bool forced) {
         const quint64 asked = ++_statisticsGeneration;
         const auto answer = co_await life.guard(getStatistics(familyId, rangeType()));
         if (asked == _statisticsGeneration) {
-            if (answer.status()) {
-                statistics = answer.data();
+            if (answer) {
+                statistics = *answer;
             } else {
                 // A forced load follows a change of range or filter: the totals at hand are another
                 // range's, and shown under the new range they would read as its own.
@@ -353,7 +434,7 @@ QCoro::Task<void> ChargeOverviewController::loadRemote(bool forced) {
         if (generation != _remoteGeneration) {
             co_return;
         }
-        _refreshEnded(answer ? toRefreshResult(*answer) : RefreshResult::empty);
+        _refreshEnded(answer ? chartsRefreshResult(*answer) : RefreshResult::empty);
     }
     if (totalsFailed) {
         refreshResult = RefreshResult::failed;
@@ -368,7 +449,7 @@ void ChargeOverviewController::_refreshEnded(RefreshResult result) {
     Q_EMIT refreshFinished(toIndicatorResult(result));
 }
 
-QCoro::Task<std::optional<ApiResponse<ChargeOverviewResponseCharts>>> ChargeOverviewController::loadChartsData(
+QCoro::Task<std::optional<OverviewResult<ChargeOverviewResponseCharts>>> ChargeOverviewController::loadChartsData(
     bool forced) {
     if (charts() && !forced) {
         co_return std::nullopt;
@@ -376,8 +457,8 @@ QCoro::Task<std::optional<ApiResponse<ChargeOverviewResponseCharts>>> ChargeOver
     const LifeToken life = _life.token();
     const quint64 asked = ++_chartsGeneration;
     auto answer = co_await life.guard(getCharts(familyId, rangeType()));
-    if (asked == _chartsGeneration && answer.status()) {
-        charts = answer.data();
+    if (asked == _chartsGeneration && answer) {
+        charts = *answer;
     }
     co_return answer;
 }

@@ -11,7 +11,9 @@
 #include "common/utils/convert/enum_lookup.h"
 #include "common/utils/event/event_bus.h"
 #include "common/utils/operation/operation_value.h"
+#include "common/utils/http/failure.h"
 #include "common/utils/paged_loading/refresh_result.h"
+#include "common/utils/runtime/expected.h"
 #include "common/utils/runtime/lifetime.h"
 #include "common/utils/runtime/rx.h"
 
@@ -33,6 +35,18 @@ class ChatRoom;
 class ChatRoomController;
 class FamilyController;
 
+// Why a request of the statistics gave nothing to show.
+enum class OverviewError {
+    requestFailed,  // the server said no, or was not reached; the call is in the failure
+    noData,         // the server answered without the figures; the call is in the failure
+};
+QB_ENUM_NAMES(OverviewError, requestFailed, noData)
+
+// The figures a request of the statistics brought, or why there are none; the screen that started
+// the load shows it.
+template <typename T>
+using OverviewResult = Expected<T, Failure<OverviewError>>;
+
 // The step displayDate applies to the range.
 enum class StatisticsPageOperateType { next, previous, none };
 QB_ENUM_NAMES(StatisticsPageOperateType, next, previous, none)
@@ -41,7 +55,8 @@ QB_ENUM_NAMES(StatisticsPageOperateType, next, previous, none)
 // shown range and filter, the totals and charts of that range and its paged charge list, loaded
 // through ChargeOverviewApi and kept in step with the ledger: every charge the room's message store
 // announces (sent, resent, edited, deleted, recalled, pushed) and every new total of the room
-// reloads them.
+// reloads them; a listed charge that another client edits or deletes changes in the list at once,
+// also when the room's store does not hold it.
 //
 // Loads may overlap (a refresh, a load-more, a reload after an event). Each kind of request carries
 // a generation: an answer that a newer request of its kind has overtaken is dropped, so the list
@@ -120,11 +135,13 @@ public:
     // the load ends `failed`.
     QCoro::Task<void> loadRemote(bool forced = false);
 
-    QCoro::Task<ApiResponse<ChargeOverviewResponseStatistics>> getStatistics(qint64 familyId,
-                                                                             StatisticsRangeType rangeType);
-    QCoro::Task<ApiResponse<ChargeOverviewResponseCharts>> getCharts(qint64 familyId, StatisticsRangeType rangeType);
+    QCoro::Task<OverviewResult<ChargeOverviewResponseStatistics>> getStatistics(qint64 familyId,
+                                                                                StatisticsRangeType rangeType);
+    QCoro::Task<OverviewResult<ChargeOverviewResponseCharts>> getCharts(qint64 familyId, StatisticsRangeType rangeType);
     // The charts unless present and not forced (nothing is asked then, and the answer is none).
-    QCoro::Task<std::optional<ApiResponse<ChargeOverviewResponseCharts>>> loadChartsData(bool forced);
+    QCoro::Task<std::optional<OverviewResult<ChargeOverviewResponseCharts>>> loadChartsData(bool forced);
+    // The load result a charts answer stands for: success, empty without figures, failed.
+    static RefreshResult chartsRefreshResult(const OverviewResult<ChargeOverviewResponseCharts>& answer);
 
     // The first page anew (the list is emptied before the request) and the next page. An answer
     // overtaken by a newer first page changes nothing and gives `unknown`.
@@ -172,11 +189,16 @@ public:
     // another day than the charge before it (rows without a charge are passed over).
     std::vector<DayGroup> dayGroups() const;
 
+    // A date of the server's totals ("yyyy/MM/dd HH:mm:ss", as `itemDateRangeStart`); none when
+    // absent or unreadable.
+    static std::optional<QDateTime> readServerDate(const std::optional<QString>& text);
+
     // Moves the range by `operation`, sets the start, end and range text; answers the display text.
     QString displayDate(StatisticsPageOperateType operation);
 
-    // A picked custom range. Without an end nothing changes and the warning says so (false);
-    // otherwise the range is set and shown (true); the caller then reloads.
+    // A picked custom range: the type becomes custom and the start and end are kept. Without an
+    // end that is all (false: the screen says so and nothing reloads); otherwise the range is
+    // shown (true) and the caller reloads.
     bool applyCustomRange(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
 
     // Opens the add sheet with `charge`; a submitted charge reloads the statistics once it is sent.
@@ -216,6 +238,14 @@ private:
     ChargeOverviewApi _api;
     void _followRoom();
     void _reloadSoon();
+    // The row of the listed charge with this message number or guid.
+    std::optional<std::size_t> _listedAt(std::optional<qint64> msgId, const QString& guid) const;
+    // Whether the charge's local day lies in the shown range (any day for `all`).
+    bool _inShownRange(const ChatMessageItem& message) const;
+    // A listed charge another client changed (kept in place, or dropped once it left the range) or
+    // withdrew (dropped); the screens are told. Charges the list does not show change nothing.
+    void _takePushedChange(const ChatMessageItem& message);
+    void _takePushedRemoval(qint64 msgId);
 
     QList<QMetaObject::Connection> _subscriptions;
     bool _reloadPending = false;

@@ -5,7 +5,7 @@
 #include "app/generated/l10n.h"
 #include "app/page/chat_room/view/chat_room_view_config.h"
 #include "app/page/chat_statistics/filter/filter_chip_flow.h"
-#include "app/utils/currency/currency_service.h"
+#include "app/page/ledger/pickers/currency_exchange_rates_page.h"
 #include "app/utils/widgets/charge_kind_colors.h"
 #include "app/utils/widgets/member_icon_view.h"
 #include "common/ui/dialog/show_dialog.h"
@@ -14,6 +14,7 @@
 #include "common/ui/text_editor/sharp_close_button.h"
 #include "common/ui/text_editor/text_editor_presenter.h"
 #include "common/ui/toast/toast_utils.h"
+#include "common/ui/views/input_util.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/convert/enum_lookup.h"
@@ -140,22 +141,14 @@ StatisticsFilterPage::StatisticsFilterPage(std::shared_ptr<ChatRoom> room, std::
         };
     }
     if (!_pickers.pickCurrency) {
+        // The currency picker without rates, the ledger's currency on top; any currency may be
+        // chosen, the ledger's own too.
         _pickers.pickCurrency = [](QString roomCurrency) -> QCoro::Task<std::optional<QString>> {
-            const QList<Currency> all = CurrencyService::instance().getAll();
-            IconTextSelectOptions options;
-            options.title = S::current()->filterChooseCurrency();
-            for (qsizetype i = 0; i < all.size(); ++i) {
-                options.texts << all[i].code() + QLatin1Char(' ') +
-                                     ChargeCurrencyExtension::codeToName(all[i].code());
-                if (all[i].code() == roomCurrency) {
-                    options.selectedIndex = int(i);
-                }
+            const auto answer = co_await showCurrencyExchangeRatesDialog(std::move(roomCurrency), std::nullopt, false);
+            if (answer && answer->operation == OperationEnum::submit && answer->value && !answer->value->isEmpty()) {
+                co_return *answer->value;
             }
-            const std::optional<int> picked = co_await ShowDialog::showIconTextSelectDialog(std::move(options));
-            if (!picked || *picked < 0 || *picked >= all.size() || all[*picked].code() == roomCurrency) {
-                co_return std::nullopt;
-            }
-            co_return all[*picked].code();
+            co_return std::nullopt;
         };
     }
     _build();
@@ -318,10 +311,16 @@ QWidget* StatisticsFilterPage::chip(const QString& section, const QString& text)
     return _chips != nullptr ? _chips->findChild<QWidget*>(section + QLatin1Char(':') + text) : nullptr;
 }
 
-QWidget* StatisticsFilterPage::_addButton(std::function<void()> onTap) {
+QWidget* StatisticsFilterPage::addButton(const QString& section) const {
+    return _chips != nullptr ? _chips->findChild<QWidget*>(QStringLiteral("add:") + section) : nullptr;
+}
+
+QWidget* StatisticsFilterPage::_addButton(const QString& section, std::function<void()> onTap) {
     auto* icon = new QLabel;
     icon->setPixmap(MaterialIcons::pixmap(QStringLiteral("add"), 22, getAppThemeExt(this).black06, devicePixelRatioF()));
-    return TapArea::around(icon, {.onTap = std::move(onTap), .radius = 11});
+    QWidget* button = TapArea::around(icon, {.onTap = std::move(onTap), .radius = 11});
+    button->setObjectName(QStringLiteral("add:") + section);
+    return button;
 }
 
 QWidget* StatisticsFilterPage::_textChips(const QString& section, const QStringList& texts,
@@ -487,16 +486,16 @@ void StatisticsFilterPage::rebuild() {
         [this](qint64 id) { _form.tapMember(id); }));
 
     column->addWidget(_sectionLabel(label(ChargePanelAboveOption::shop),
-                                    _addButton([this] { addText(ChargePanelAboveOption::shop); })));
+                                    _addButton(QStringLiteral("shop"), [this] { addText(ChargePanelAboveOption::shop); })));
     column->addWidget(_textChips(QStringLiteral("shop"), _form.shopChips(), _form.shop(),
                                  [this](const QString& text) { _form.tapShop(text); }));
 
     column->addWidget(_sectionLabel(label(ChargePanelAboveOption::project),
-                                    _addButton([this] { addText(ChargePanelAboveOption::project); })));
+                                    _addButton(QStringLiteral("project"), [this] { addText(ChargePanelAboveOption::project); })));
     column->addWidget(_textChips(QStringLiteral("project"), _form.projectChips(), _form.project(),
                                  [this](const QString& text) { _form.tapProject(text); }));
 
-    column->addWidget(_sectionLabel(label(ChargePanelAboveOption::currency), _addButton([this] { addCurrency(); })));
+    column->addWidget(_sectionLabel(label(ChargePanelAboveOption::currency), _addButton(QStringLiteral("currency"), [this] { addCurrency(); })));
     column->addWidget(_currencyChips());
 
     if (_form.address()) {
@@ -607,7 +606,7 @@ void StatisticsFilterPage::_finish(OperationValue<StatisticsFilterData> value) {
 
 void StatisticsFilterPage::mousePressEvent(QMouseEvent* event) {
     // A tap that no control takes hides the keyboard.
-    _focusSink->setFocus();
+    InputUtil::closeKeyboard(this, _focusSink);
     QWidget::mousePressEvent(event);
 }
 

@@ -47,6 +47,8 @@ public:
     // The chip of `section` ("member", "shop", "project", "currency", "location", "cashier", "creator",
     // "kind", "categoryBig", "category") whose label or key is `text`, or nullptr.
     QWidget* chip(const QString& section, const QString& text) const;
+    // The add button of "shop", "project" or "currency".
+    QWidget* addButton(const QString& section) const;
 
     // The three ways out; `result` holds the last one.
     void submit();
@@ -77,7 +79,8 @@ private:
     QWidget* _currencyChips();
     QWidget* _locationChips();
     QWidget* _categories();
-    QWidget* _addButton(std::function<void()> onTap);
+    // The plus button of a section, named "add:<section>".
+    QWidget* _addButton(const QString& section, std::function<void()> onTap);
     QWidget* _tappable(const QString& section, const QString& key, QWidget* chip, std::function<void()> tap);
 
     std::shared_ptr<ChatRoom> _room;

@@ -15,6 +15,7 @@
 #include "app/page/chat_statistics/screen/statistics_tab_bar.h"
 #include "app/utils/widgets/custom_popup_menu.h"
 #include "app/utils/widgets/network_status_views.h"
+#include "common/ui/dialog/show_dialog.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/refresh_page/pull_to_refresh.h"
 #include "common/ui/router/route_map_base.h"
@@ -23,12 +24,14 @@
 #include "common/ui/views/empty_view.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 
 #include <QTimer>
 #include <QAbstractScrollArea>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -57,6 +60,7 @@ QIcon pageGlyph(const char* name, const QColor& colour) {
 ChatroomStatisticsPage::ChatroomStatisticsPage(QWidget* parent) : ChatroomStatisticsPage(pageRouteArgs(), parent) {}
 
 ChatroomStatisticsPage::ChatroomStatisticsPage(Args args, QWidget* parent) : QWidget(parent), _args(std::move(args)) {
+    setFocusPolicy(Qt::StrongFocus);
     _tabs = _args.isDialog ? QList<StatisticsTabBars>{StatisticsTabBars::items, StatisticsTabBars::charts}
                            : QList<StatisticsTabBars>{StatisticsTabBars::items, StatisticsTabBars::charts,
                                                       StatisticsTabBars::aaShare};
@@ -87,6 +91,23 @@ ChatroomStatisticsPage::ChatroomStatisticsPage(Args args, QWidget* parent) : QWi
     _controller->initParams(_args.currentDate, _args.dateRangeValue, _args.dateRangeType, _args.filter);
     _build();
     startGuarded(_controller->loadRemote(), QStringLiteral("statistics open"));
+}
+
+QCoro::Task<void> ChatroomStatisticsPage::showChargeListDialog(StatisticsListSheetRequest request) {
+    Args args;
+    args.familyId = request.familyId;
+    args.roomController = std::move(request.roomController);
+    args.filter = std::move(request.filter);
+    args.dateRangeType = request.rangeType;
+    args.dateRangeValue = std::move(request.dateRange);
+    args.currentDate = std::move(request.currentDate);
+    args.isDialog = true;
+    BottomDialogOptions options;
+    options.initialRateSize = 0.85;
+    options.name = QStringLiteral("/chatroom/statistics");
+    co_await showBottomDialog([args = std::move(args)](const DialogContext& context) -> QWidget* {
+        return new ChatroomStatisticsPage(args, context.parent);
+    }, std::move(options));
 }
 
 ChatroomStatisticsPage::~ChatroomStatisticsPage() {
@@ -194,8 +215,11 @@ void ChatroomStatisticsPage::_build() {
     // The header scrolls away before the pages scroll and comes back once they are at their top. The
     // charts tab makes its scroll area anew with each set of charts, so the watch follows them (a
     // filter installed again is not doubled).
+    // At the top of a tab a drag or a wheel turn pulls the page down to reload, once the header is
+    // back (the header's watch comes second, so it sees the wheel first).
     const auto watchPages = [this] {
         for (QAbstractScrollArea* area : _pages->findChildren<QAbstractScrollArea*>()) {
+            _refresher->watch(area);
             _headerBox->watch(area);
         }
     };
@@ -219,6 +243,26 @@ void ChatroomStatisticsPage::_build() {
         connect(value, &RxBase::changed, this, &ChatroomStatisticsPage::_updateTitle);
     }
     _updateTitle();
+}
+
+void ChatroomStatisticsPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // F5 reaches the page while nothing inside it holds the keyboard.
+    if (focusWidget() == nullptr) {
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void ChatroomStatisticsPage::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F5 && _refresher != nullptr && PlatformUtil::isDesktop()) {
+        event->accept();
+        // As a pull does: the header shows the reload; a held key starts no second one.
+        if (!event->isAutoRepeat()) {
+            _refresher->callRefresh();
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 int ChatroomStatisticsPage::currentTab() const {

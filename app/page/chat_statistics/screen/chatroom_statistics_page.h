@@ -2,6 +2,7 @@
 
 #include "app/core/model/statistics_filter_data.h"
 #include "app/core/network_api/charge/statistics_range_type.h"
+#include "app/page/chat_statistics/controller/statistics_sheets.h"
 #include "app/utils/widgets/custom_popup_menu.h"
 #include "common/utils/operation/operation_enum.h"
 
@@ -48,6 +49,10 @@ public:
     explicit ChatroomStatisticsPage(Args args, QWidget* parent = nullptr);
     ~ChatroomStatisticsPage() override;
 
+    // The list sheet: this screen in its sheet mode, 0.85 of the window high, for the request's
+    // ledger, range and filter; ends when the sheet closes.
+    static QCoro::Task<void> showChargeListDialog(StatisticsListSheetRequest request);
+
     const QList<StatisticsTabBars>& statisticsTabBars() const { return _tabs; }
     int currentTab() const;
     QString titleText() const;
@@ -72,6 +77,11 @@ public:
     // failed and the tab has nothing of the range to show.
     bool showsFailure() const;
     QWidget* failureView() const { return _failure; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // F5 on the desktop reloads as a pull-down does.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void _build();

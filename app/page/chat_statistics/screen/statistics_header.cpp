@@ -8,6 +8,7 @@
 #include "app/utils/currency/format_money.h"
 #include "common/ui/date_range/date_time_dialog_util.h"
 #include "common/ui/icons/material_icons.h"
+#include "common/ui/toast/toast_utils.h"
 #include "common/ui/style/kit_icons.h"
 #include "common/ui/views/common_widget.h"
 #include "common/ui/widget_style/widget_style.h"
@@ -156,7 +157,11 @@ StatisticsHeader::StatisticsHeader(ChargeOverviewController* controller, Options
     rangeRow->addWidget(_next);
     rangeRow->addWidget(_today);
     rangeRow->addStretch(1);
-    rangeRow->addWidget(_filter);
+    _filterSlot = new QHBoxLayout;
+    _filterSlot->setContentsMargins(0, 0, 0, 0);
+    _filterSlot->addWidget(_filter);
+    _filterBox = _filter;
+    rangeRow->addLayout(_filterSlot);
     column->addLayout(rangeRow);
 
     _types = new QButtonGroup(this);
@@ -310,9 +315,8 @@ void StatisticsHeader::refresh() {
 
     const int badge = filterBadge();
     _filter->setIcon(headerFilterIcon(badge > 0, ext.black06));
-    _filter->setText(badge > 0 ? QString::number(badge) : QString());
-    _filter->setToolButtonStyle(badge > 0 ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
-    WidgetStyle::setLook(_filter, {.text = badge > 0 ? ext.red : QColor(Qt::white), .borderless = true, .fontPixelSize = 10});
+    WidgetStyle::setLook(_filter, {.borderless = true});
+    _wrapFilter(badge > 0 ? QString::number(badge) : QString());
 
     const auto& types = _controller->statisticsRangeTypes;
     for (int i = 0; i < types.size(); ++i) {
@@ -341,6 +345,21 @@ void StatisticsHeader::refresh() {
     _refreshing = false;
 }
 
+void StatisticsHeader::_wrapFilter(const QString& badge) {
+    auto* holder = qobject_cast<BadgeHolder*>(_filterBox);
+    if ((holder != nullptr ? holder->text() : QString()) == badge) {
+        return;
+    }
+    _filterSlot->removeWidget(_filterBox);
+    if (holder != nullptr) {
+        _filter->setParent(this);
+        holder->deleteLater();
+    }
+    _filterBox = wrapBadge(_filter, !badge.isEmpty(), badge);
+    _filterSlot->addWidget(_filterBox);
+    _filter->show();
+}
+
 void StatisticsHeader::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::LanguageChange || event->type() == QEvent::StyleChange) {
@@ -362,10 +381,10 @@ DateRangePickerOptions headerPickerOptions(const ChargeOverviewController& contr
     options.rangeMode = false;
     if (const auto& statistics = controller.statistics()) {
         // The span of the totals bounds the choice.
-        const QDateTime start = QDateTime::fromString(statistics->itemDateRangeStart().value_or(QString()), Qt::ISODate);
-        const QDateTime end = QDateTime::fromString(statistics->itemDateRangeEnd().value_or(QString()), Qt::ISODate);
-        if (start.isValid() || end.isValid()) {
-            options.maxMinRange = DateTimeSelectRange(start, end);
+        const std::optional<QDateTime> start = ChargeOverviewController::readServerDate(statistics->itemDateRangeStart());
+        const std::optional<QDateTime> end = ChargeOverviewController::readServerDate(statistics->itemDateRangeEnd());
+        if (start || end) {
+            options.maxMinRange = DateTimeSelectRange(start.value_or(QDateTime()), end.value_or(QDateTime()));
         }
     }
     switch (type) {
@@ -443,6 +462,9 @@ void StatisticsHeader::_chooseType(int index) {
         }
         if (controller->applyCustomRange(answer.value->start(), answer.value->end())) {
             self->_reload();
+        } else {
+            ToastUtils::success(S::of(self)->statisticsNoEndDate());
+            self->refresh();
         }
     };
     startGuarded(pick(self), QStringLiteral("statistics custom range"));

@@ -47,6 +47,8 @@ public:
     QToolButton* nextButton() const { return _next; }
     QToolButton* todayButton() const { return _today; }
     QToolButton* filterButton() const { return _filter; }
+    // The filter button as shown: inside its badge while the filter sets something.
+    QWidget* filterBox() const { return _filterBox; }
     QButtonGroup* rangeTypes() const { return _types; }
 
     // Reads the controller again.
@@ -59,6 +61,8 @@ private:
     void _pickRange();
     void _chooseType(int index);
     void _reload();
+    // Puts the filter button into a badge showing `badge`, or alone when it is empty.
+    void _wrapFilter(const QString& badge);
 
     ChargeOverviewController* _controller;
     Options _options;
@@ -67,6 +71,8 @@ private:
     QToolButton* _next = nullptr;
     QToolButton* _today = nullptr;
     QToolButton* _filter = nullptr;
+    QWidget* _filterBox = nullptr;
+    QHBoxLayout* _filterSlot = nullptr;
     QButtonGroup* _types = nullptr;
     QHBoxLayout* _typeRow = nullptr;
     SummaryBox* _expense = nullptr;

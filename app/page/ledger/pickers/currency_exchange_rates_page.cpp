@@ -14,8 +14,10 @@
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/runtime/service_registry.h"
 
+#include <QGlyphRun>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -24,6 +26,23 @@ namespace {
 
 CommonController* currencyPickerCommon(CommonController* given) {
     return given != nullptr ? given : ServiceRegistry::instance().find<CommonController>();
+}
+
+// Whether every character of `text` has a glyph in `font` or in a font Qt falls back to (a missing
+// one is glyph 0, drawn as an empty box).
+bool currencyPickerDrawable(const QString& text, const QFont& font) {
+    QTextLayout layout(text, font);
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    for (const QGlyphRun& run : layout.glyphRuns()) {
+        for (const quint32 glyph : run.glyphIndexes()) {
+            if (glyph == 0) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -75,10 +94,12 @@ CurrencyExchangeRow::CurrencyExchangeRow(Currency currency, std::function<void()
     line->addLayout(texts, 1);
     auto* right = new QVBoxLayout;
     right->setSpacing(2);
-    auto* symbol = new QLabel(_currency.symbol(), panel);
+    auto* symbol = new QLabel(panel);
     symbol->setObjectName(QStringLiteral("currencySymbol"));
     symbol->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     ext.f_15_black06().applyTo(symbol);
+    // A symbol no installed font can draw would show as an empty box: the code stands in for it.
+    symbol->setText(currencyPickerDrawable(_currency.symbol(), symbol->font()) ? _currency.symbol() : _currency.code());
     right->addWidget(symbol);
     if (_options.showExchangeRate) {
         auto* rate = new QLabel(formatExchangeRate(_currency.code()), panel);

@@ -6,6 +6,8 @@
 #include "app/core/theme/app_theme_extension.h"
 
 #include "app/generated/l10n.h"
+#include "common/ui/views/checked_circle_label.h"
+#include "common/ui/views/tap_area.h"
 #include "common/utils/config/package_info_util.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/runtime/service_registry.h"
@@ -13,6 +15,7 @@
 #include "tests/support/look_grabs.h"
 
 #include <QApplication>
+#include <QTest>
 
 namespace {
 
@@ -156,6 +159,31 @@ TEST_F(AAShareTabTest, TheTabKeepsItsModePerUserAndShowsLoadingFirst) {
     EXPECT_EQ(room(15)->statisticsAAShareTabIndex(), 1);  // shared by every ledger of the user
     ChatRoomStatisticsAAShare again(ledger, {});
     EXPECT_EQ(again.mode(), AAShareMode::payFirst);
+}
+
+// The mode selector is the kit's two check-circle labels, balance first; the chosen one is ticked,
+// and a tap on the other switches the mode.
+TEST_F(AAShareTabTest, TheModeSelectorIsTwoCheckCircleLabels) {
+    ledger->setStatisticsAAShareTabIndex(0);
+    ChatRoomStatisticsAAShare tab(ledger, {[](const StatisticsFilterData&) {}, [](const ChatMessageChargeItem&) {},
+                                           nullptr});
+    S::provide(&tab, S::current());
+    tab.setCharts(dinner());
+    tab.resize(420, 900);
+    tab.show();
+    QApplication::processEvents();
+    const auto choices = [&] { return tab.findChildren<CheckedCircleLabel*>(); };
+    ASSERT_EQ(choices().size(), 2);
+    EXPECT_EQ(choices()[0]->text(), S::current()->aaShareModeBalance());
+    EXPECT_EQ(choices()[1]->text(), S::current()->aaShareModeCashier());
+    EXPECT_TRUE(choices()[0]->isSelected());
+    EXPECT_FALSE(choices()[1]->isSelected());
+    QTest::mouseClick(choices()[1]->tapArea(), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(tab.mode(), AAShareMode::payFirst);
+    ASSERT_EQ(choices().size(), 2);
+    EXPECT_TRUE(choices()[1]->isSelected());
+    EXPECT_FALSE(choices()[0]->isSelected());
 }
 
 class AAShareLookTest : public AAShareTabTest {

@@ -130,16 +130,14 @@ TEST(ChargeOverviewRange, OpenedRangesAndPickedCustomRanges) {
     EXPECT_EQ(at(month->dateRangeStart()), "2024-04-01 00:00");
     EXPECT_EQ(month->dateRange(), "2024/04");
 
-    // A picked range without an end changes nothing and says so as a warning.
+    // A picked range without an end keeps its start and no end, and reloads nothing (the screen
+    // says so; the controller shows nothing).
     month->rangeType = StatisticsRangeType::month;
     EXPECT_FALSE(month->applyCustomRange(local(2024, 4, 3), std::nullopt));
-    EXPECT_EQ(month->rangeType(), StatisticsRangeType::month);
-    EXPECT_EQ(at(month->dateRangeStart()), "2024-04-01 00:00");
-    EXPECT_EQ(at(month->dateRangeEnd()), "2024-04-30 00:00");
-    EXPECT_EQ(month->dateRange(), "2024/04");
-    ASSERT_EQ(toasts->shown.size(), 1u);
-    EXPECT_EQ(toasts->shown[0].text, QStringLiteral("未选择结束日期"));
-    EXPECT_EQ(toasts->shown[0].kind, ToastKind::warning);
+    EXPECT_EQ(month->rangeType(), StatisticsRangeType::custom);
+    EXPECT_EQ(at(month->dateRangeStart()), "2024-04-03 00:00");
+    EXPECT_FALSE(month->dateRangeEnd().has_value());
+    EXPECT_TRUE(toasts->shown.empty());
 
     EXPECT_TRUE(month->applyCustomRange(local(2024, 4, 3), local(2024, 4, 20)));
     EXPECT_EQ(month->rangeType(), StatisticsRangeType::custom);
@@ -463,6 +461,22 @@ TEST_F(OverviewWorld, AFailedReloadShowsNoOtherRangesTotals) {
         EXPECT_EQ(controller->charts().has_value(), c.listLoaded);  // a forced load drops them before asking
         EXPECT_EQ(ends.back(), c.refreshEnd);
     }
+
+    // What the requests answer: the figures, or the failure with the server's call.
+    world.server.clearFailures();
+    const auto totals = runTask(controller->getStatistics(world.home, controller->rangeType()));
+    ASSERT_TRUE(totals);
+    EXPECT_TRUE(totals->outTotalMoney().has_value());
+    world.server.failWithEnvelope("/accounting/item/chart", 50001, "busy");
+    const auto refused = runTask(controller->getCharts(world.home, controller->rangeType()));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().reason(), OverviewError::requestFailed);
+    ASSERT_TRUE(refused.error().call());
+    EXPECT_EQ(refused.error().call()->code(), QStringLiteral("50001"));
+    EXPECT_EQ(ChargeOverviewController::chartsRefreshResult(refused), RefreshResult::failed);
+    EXPECT_EQ(ChargeOverviewController::chartsRefreshResult(
+                  OverviewResult<ChargeOverviewResponseCharts>::failure(Failure<OverviewError>(OverviewError::noData))),
+              RefreshResult::empty);
 
     // Retried once the server answers again: the range's totals.
     world.server.clearFailures();

@@ -7,13 +7,22 @@
 
 #include "app/core/room/chat_room.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/page/ledger/pickers/currency_exchange_rates_page.h"
+#include "app/utils/currency/currency_service.h"
+#include "common/ui/views/tap_area.h"
 #include "common/utils/locale/locale_messages.h"
 #include "tests/app/page/chat_statistics/screen/screen_world.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/recording_toast.h"
+#include "tests/support/stack_window.h"
+#include "tests/support/started_task.h"
 
 #include <QApplication>
+#include <QGlyphRun>
+#include <QTextLayout>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QToolButton>
 #include <QTest>
 
 #include <functional>
@@ -335,6 +344,110 @@ TEST_F(FilterPageTest, APickedShopAndCurrencyJoinTheFormOnly) {
     EXPECT_EQ(serverMap(page.result()->value), R"({"store":"夜市","currency":"JPY"})");
 }
 
+// The form opened as the header opens it. Its currency button opens the currency picker without
+// rates, the ledger's currency on top; picking the ledger's own currency chooses it by its code.
+struct FilterSheetTest : FilterPageTest {
+    StackWindow window{QSize(1280, 900)};
+    StartedTask<std::optional<OperationValue<StatisticsFilterData>>> sheet =
+        StartedTask<std::optional<OperationValue<StatisticsFilterData>>>::start(
+            showStatisticsFilterDialog(room(), std::nullopt));
+
+    StatisticsFilterPage* page() { return window.shown<StatisticsFilterPage>(); }
+    CurrencyExchangeRatesPage* openPicker() {
+        settle();
+        if (page() == nullptr || page()->addButton(QStringLiteral("currency")) == nullptr) {
+            return nullptr;
+        }
+        QTest::mouseClick(page()->addButton(QStringLiteral("currency")), Qt::LeftButton);
+        settle();
+        return window.shown<CurrencyExchangeRatesPage>();
+    }
+    static void tapRow(QWidget* row) {
+        ASSERT_NE(row, nullptr);
+        auto* tap = row->findChild<TapArea*>();
+        ASSERT_NE(tap, nullptr);
+        QTest::mouseClick(tap, Qt::LeftButton);
+        settle();
+    }
+};
+
+TEST_F(FilterSheetTest, TheCurrencyButtonOpensThePickerAndTheLedgersOwnCurrencyIsTaken) {
+    const QString own = room()->currency().code().value_or(QString());
+    ASSERT_EQ(own, QStringLiteral("CNY"));
+    CurrencyExchangeRatesPage* picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->favouriteRows().size(), 1);
+    auto* top = qobject_cast<CurrencyExchangeRow*>(picker->favouriteRows().first());
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->currency().code(), own);
+    EXPECT_EQ(picker->listRows().size(), 114) << "every other currency, the ledger's left out";
+    EXPECT_EQ(picker->findChild<QWidget*>(QStringLiteral("currencyRate")), nullptr) << "no rates from the filter";
+    EXPECT_FALSE(picker->footerLabel()->isVisibleTo(picker));
+    // Search: "dollar" keeps the dollars.
+    picker->setSearchShown(true);
+    picker->searchField()->setText(QStringLiteral("dollar"));
+    ASSERT_FALSE(picker->listRows().isEmpty());
+    for (QWidget* row : picker->listRows()) {
+        EXPECT_TRUE(qobject_cast<CurrencyExchangeRow*>(row)->currency().name().contains(QStringLiteral("Dollar")));
+    }
+    picker->setSearchShown(false);
+    // Every row's symbol is drawn: one that no font has (the dram here) shows the code instead of a box.
+    for (QWidget* row : picker->listRows()) {
+        const auto* symbol = row->findChild<QLabel*>(QStringLiteral("currencySymbol"));
+        ASSERT_NE(symbol, nullptr);
+        QTextLayout layout(symbol->text(), symbol->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            EXPECT_FALSE(run.glyphIndexes().contains(0u)) << symbol->text().toStdString();
+        }
+    }
+
+    tapRow(top);
+    EXPECT_EQ(window.shown<CurrencyExchangeRatesPage>(), nullptr) << "the picker closed";
+    ASSERT_NE(page(), nullptr);
+    EXPECT_EQ(page()->form().currency(), own);
+    EXPECT_TRUE(page()->form().currencySelected(own));
+
+    // Another currency joins the chips, chosen.
+    picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    QWidget* yen = nullptr;
+    for (QWidget* row : picker->listRows()) {
+        if (qobject_cast<CurrencyExchangeRow*>(row)->currency().code() == QStringLiteral("JPY")) {
+            yen = row;
+        }
+    }
+    tapRow(yen);
+    EXPECT_NE(page()->chip(QStringLiteral("currency"), QStringLiteral("JPY")), nullptr);
+    EXPECT_EQ(page()->form().currency(), QStringLiteral("JPY"));
+
+    // Picked again, the ledger's currency: the filter sends its code.
+    picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    tapRow(picker->favouriteRows().first());
+    page()->submit();
+    settle();
+    ASSERT_TRUE(sheet.done());
+    ASSERT_TRUE(sheet.value() && sheet.value()->value);
+    EXPECT_EQ(serverMap(sheet.value()->value), R"({"currency":"CNY"})");
+}
+
+// A tap on the form away from every control takes the focus from the field being typed in.
+TEST_F(FilterSheetTest, ATapOnTheFormAwayFromTheControlsClosesTheKeyboard) {
+    settle();
+    ASSERT_NE(page(), nullptr);
+    QLineEdit* memo = page()->descInput();
+    memo->setFocus();
+    settle();
+    ASSERT_TRUE(memo->hasFocus());
+    QWidget* body = page()->body()->widget();
+    QTest::mouseClick(body, Qt::LeftButton, {}, QPoint(body->width() - 4, 4));
+    settle();
+    EXPECT_FALSE(memo->hasFocus());
+}
+
 struct FilterLookTest : FilterPageTest {
     static void SetUpTestSuite() { LookGrabs::setUp(); }
     static void TearDownTestSuite() { LookGrabs::tearDown(); }
@@ -371,6 +484,45 @@ TEST_F(FilterLookTest, TheFormWithChoices) {
                          S::current()->filterReset(), S::current()->filterSubmit(), QStringLiteral("coffee")});
         look.nothingClipped();
     });
+}
+
+// The currency picker as the form's currency button opens it, in a narrow window (a bottom sheet):
+// as it opens, and searching.
+TEST_F(FilterLookTest, TheCurrencyPickerFromTheForm) {
+    for (const bool searching : {false, true}) {
+        const QString name = searching ? QStringLiteral("filter_currency_search") : QStringLiteral("filter_currency_picker");
+        LookGrabs::everyLook(QStringLiteral("statistics"), name, [&](Look& look) {
+            S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+            StackWindow window(QSize(420, 900));
+            auto sheet = StartedTask<std::optional<OperationValue<StatisticsFilterData>>>::start(
+                showStatisticsFilterDialog(room(), std::nullopt));
+            settle();
+            auto* page = window.shown<StatisticsFilterPage>();
+            ASSERT_NE(page, nullptr);
+            ASSERT_NE(page->addButton(QStringLiteral("currency")), nullptr);
+            QTest::mouseClick(page->addButton(QStringLiteral("currency")), Qt::LeftButton);
+            settle();
+            auto* picker = window.shown<CurrencyExchangeRatesPage>();
+            ASSERT_NE(picker, nullptr);
+            if (searching) {
+                picker->setSearchShown(true);
+                picker->searchField()->setText(look.chinese() ? QStringLiteral("美") : QStringLiteral("dollar"));
+            }
+            overviewSettle([] { return false; }, 300);  // the flags
+            look.grab(&window.window());
+            const Currency usd = *CurrencyService::instance().findByCode(QStringLiteral("USD"));
+            const Currency cny = *CurrencyService::instance().findByCode(QStringLiteral("CNY"));
+            look.showsTexts({ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::currency),
+                             CurrencyExchangeRow::titleText(cny, look.chinese()),
+                             CurrencyExchangeRow::titleText(usd, look.chinese()),
+                             CurrencyExchangeRow::subtitleText(usd)});
+            look.nothingClipped();
+            picker->closeButton()->click();
+            settle();
+            page->cancel();
+            settle();
+        });
+    }
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 
 #include "app/core/room/chat_room.h"
 #include "app/utils/currency/format_money.h"
+#include "common/ui/date_range/date_time_range_dialog.h"
+#include "common/ui/views/common_widget.h"
 #include "tests/app/page/chat_statistics/controller/overview_world.h"
+#include "tests/support/recording_toast.h"
+#include "tests/support/stack_window.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -115,10 +119,63 @@ TEST_F(StatisticsHeaderTest, ChoosingARangeTypeReloadsAndAFilterShowsItsBadge) {
         b.shop() = QStringLiteral("超市");
     });
     EXPECT_EQ(header.filterBadge(), 2);
-    EXPECT_EQ(header.filterButton()->text(), QStringLiteral("2"));
+    // The button sits in the kit's badge, which shows the count; the button itself shows no text.
+    auto* badge = qobject_cast<BadgeHolder*>(header.filterBox());
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->text(), QStringLiteral("2"));
+    EXPECT_EQ(badge->child(), header.filterButton());
+    EXPECT_TRUE(header.filterButton()->text().isEmpty());
     controller->filter = std::nullopt;
     EXPECT_EQ(header.filterBadge(), 0);
-    EXPECT_TRUE(header.filterButton()->text().isEmpty());
+    EXPECT_EQ(header.filterBox(), header.filterButton()) << "no badge without a filter";
+    EXPECT_EQ(header.filterButton()->parentWidget(), &header);
+}
+
+// The picker's bounds are the span of the listed charges, read from the dates as the server
+// writes them ("yyyy/MM/dd HH:mm:ss"); choosing custom and submitting no end keeps what was picked,
+// says that no end was chosen, and reloads nothing.
+TEST_F(StatisticsHeaderTest, ThePickerIsBoundedByTheTotalsSpanAndACustomRangeWithoutEndIsKept) {
+    addCharge(2, 1250, headerUtc(2024, 3, 5));
+    addCharge(2, 730, headerUtc(2024, 3, 9));
+    auto controller = loaded();
+    ASSERT_TRUE(controller->statistics());
+    const QString first = controller->statistics()->itemDateRangeStart().value_or(QString());
+    ASSERT_EQ(first.left(11), QStringLiteral("2024/03/05 ")) << first.toStdString();
+
+    StackWindow window(QSize(1280, 720));
+    ScopedRecordingToast toasts;
+    StatisticsHeader header(controller.get(), {});
+    S::provide(&header, S::current());
+    header.refresh();
+    header.rangeButton()->click();
+    flushEvents();
+    auto* dialog = window.shown<DateTimeRangeDialog>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->options().maxMinRange.has_value());
+    EXPECT_EQ(dialog->options().maxMinRange->begin.date(), QDate(2024, 3, 5));
+    EXPECT_EQ(dialog->options().maxMinRange->end.date(), QDate(2024, 3, 9));
+    QTest::mouseClick(dialog->button(QStringLiteral("close")), Qt::LeftButton);
+    flushEvents();
+
+    // Custom, and the picker cleared: it answers no end (nor a start). What it answered is kept, the
+    // toast says that no end was chosen, and nothing reloads.
+    header.rangeTypes()->button(4)->click();
+    flushEvents();
+    dialog = window.shown<DateTimeRangeDialog>();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->options().maxMinRange.has_value());
+    EXPECT_EQ(dialog->options().maxMinRange->end.date(), QDate(2024, 3, 9));
+    const std::size_t before = sent("/accounting/item/stats");
+    QTest::mouseClick(dialog->button(QStringLiteral("clear")), Qt::LeftButton);
+    flushEvents();
+    EXPECT_EQ(controller->rangeType(), StatisticsRangeType::custom);
+    EXPECT_FALSE(controller->dateRangeStart().has_value());
+    EXPECT_FALSE(controller->dateRangeEnd().has_value());
+    ASSERT_EQ(toasts->shown.size(), 1u);
+    EXPECT_EQ(toasts->shown[0].text, QStringLiteral("未选择结束日期"));
+    EXPECT_EQ(toasts->shown[0].kind, ToastKind::success);
+    EXPECT_TRUE(header.rangeButton()->text().trimmed().endsWith(QLatin1Char('-'))) << header.rangeButton()->text().toStdString();
+    EXPECT_EQ(sent("/accounting/item/stats"), before);
 }
 
 }  // namespace

@@ -428,10 +428,17 @@ TEST_F(PageLookTest, EveryTabAndTheDeletedPage) {
         overviewSettle([&] { return page.controller()->statistics().has_value(); });
         page.controller()->rangeType = StatisticsRangeType::day;
         page.controller()->currentDate = QDateTime(QDate(2024, 3, 4), QTime(12, 0));
+        // A filter of two conditions: the filter button in its badge "2".
+        page.controller()->filter = StatisticsFilterData([&](StatisticsFilterDataBuilder& b) {
+            b.members() = ImmutableList<qint64>{world.aliceMember};
+            b.shop() = QStringLiteral("超市");
+        });
         page.header()->refresh();
+        clock.advance(300);  // the badge slides in
         QApplication::processEvents();
         look.grab(page.header());
         look.showsTexts({S::current()->expense(), S::current()->income(), QStringLiteral("2024/03/04")});
+        look.hasColourIn(page.header()->filterBox(), QColor(0xF4, 0x43, 0x36));
         look.nothingClipped();
     });
     world.server.edit([&](qbtest::ServerState& s) {

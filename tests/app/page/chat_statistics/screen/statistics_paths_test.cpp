@@ -1,0 +1,235 @@
+// The statistics screen on the paths a user takes to it and in it, against the loopback server: a
+// value tapped on a charge's detail lists exactly its charges in the list sheet; an open list follows
+// what another member changes or deletes, as the server pushes it on Alice's own event stream; a
+// pull with the mouse (drag or wheel at the top) and F5 reload it.
+
+#include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
+
+#include "app/core/model/chat/chat_room_directory.h"
+#include "app/core/network_api/chat/chat_api.h"
+#include "app/page/charge/detail/charge_details_page.h"
+#include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
+#include "app/page/chat_statistics/screen/statistics_collapsing_box.h"
+#include "common/ui/refresh_page/pull_to_refresh.h"
+#include "common/ui/router/page_route.h"
+#include "common/ui/router/page_stack.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "tests/app/core/controller/chat/chat_peer.h"
+#include "tests/app/page/chat_statistics/screen/screen_world.h"
+#include "tests/support/stack_window.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListView>
+#include <QTest>
+#include <QWheelEvent>
+
+namespace screen_test {
+namespace {
+
+// The list sheet as the application registers it: the statistics screen in its sheet mode.
+struct ScreenSheets : StatisticsSheets {
+    QCoro::Task<std::optional<OperationValue<bool>>> showChargeAddDialog(std::optional<ChatMessageChargeItem>, qint64,
+                                                                         QString) override {
+        co_return std::nullopt;
+    }
+    QCoro::Task<void> showChargeListDialog(StatisticsListSheetRequest request) override {
+        return ChatroomStatisticsPage::showChargeListDialog(std::move(request));
+    }
+};
+
+struct PathTest : ScreenWorld {
+    ScopedService<ChatRoomDirectory> rooms{unowned(&client->chat->roomData())};
+
+    std::size_t sent(const std::string& path) { return world.server.http().requestsTo("/api" + path).size(); }
+
+    struct Stored {
+        QString guid;
+        QString dbId;
+    };
+    // A charge of the home ledger by `member`, as the server stores it.
+    Stored charge(qint64 member, qint64 cents, const QDateTime& utc, const char* category) {
+        return world.server.edit([&](qbtest::ServerState& s) {
+            const qint64 msgId = s.addCharge(world.home, member, qbtest::ChargeSeed::of(2, cents, category, utc));
+            const auto* message = s.ledger(world.home)->message(msgId);
+            return Stored{QString::fromStdString(message->guid()), QString::fromStdString(message->dbId())};
+        });
+    }
+
+    static void settle(ChatroomStatisticsPage& page) {
+        overviewSettle([&] {
+            return page.controller()->chargeList.has_value() &&
+                   page.controller()->refreshResult() != RefreshResult::loading;
+        });
+    }
+    static QStringList listedGuids(const ChatroomStatisticsPage& page) {
+        QStringList guids;
+        for (const ChatMessageItem& message : page.controller()->chargeList.value_or(std::vector<ChatMessageItem>{})) {
+            guids << message.guid();
+        }
+        return guids;
+    }
+    static std::optional<ChatMessageItem> listed(const ChatroomStatisticsPage& page, const QString& guid) {
+        for (const ChatMessageItem& message : page.controller()->chargeList.value_or(std::vector<ChatMessageItem>{})) {
+            if (message.guid() == guid) {
+                return message;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Runs `call` signed in as Bob: the server takes it as his.
+    template <typename Call>
+    auto asBob(Call call) {
+        client->signIn(world.bob, world.bobToken);
+        auto answer = call();
+        client->signIn(world.alice, world.aliceToken);
+        return answer;
+    }
+};
+
+// The detail is opened as the chat room opens it (its route with the server id); a tap on its
+// category opens the list sheet, which lists the charges of that category and no other.
+TEST_F(PathTest, ACategoryTappedOnAChargesDetailListsExactlyItsChargesInTheListSheet) {
+    const Stored breakfast = charge(world.aliceMember, 1250, utcNoon(2024, 3, 4), "expense_food_breakfast");
+    const Stored second = charge(world.aliceMember, 800, utcNoon(2024, 3, 6), "expense_food_breakfast");
+    charge(world.aliceMember, 3000, utcNoon(2024, 3, 8), "expense_fun_movie");
+    charge(world.aliceMember, 990, utcNoon(2024, 3, 9), "expense_food_lunch");
+    ScopedService<StatisticsSheets> screenSheets{std::make_shared<ScreenSheets>()};
+    StackWindow window(QSize(1280, 900));
+
+    const QString name = QStringLiteral("/chatroom/charge/detail?familyId=%1&id=%2&guid=&canGoFilter=1")
+                             .arg(world.home)
+                             .arg(breakfast.dbId);
+    window.stack()->push(new PageRoute(RouteKind::page, name, QVariant(), [] { return new ChargeDetailsPage; }, true));
+    flushEvents();
+    auto* detail = window.shown<ChargeDetailsPage>();
+    ASSERT_NE(detail, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return detail->status().value() == RefreshResult::success; }));
+    ASSERT_FALSE(detail->rows().isEmpty());
+    QLabel* category = nullptr;
+    for (QLabel* label : detail->rows().first().value->findChildren<QLabel*>()) {
+        if (!label->text().isEmpty()) {
+            category = label;
+        }
+    }
+    ASSERT_NE(category, nullptr);
+    QTest::mouseClick(category, Qt::LeftButton);
+    flushEvents();
+
+    ChatroomStatisticsPage* sheet = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        sheet = window.shown<ChatroomStatisticsPage>();
+        return sheet != nullptr && sheet->controller()->chargeList.has_value() &&
+               sheet->controller()->refreshResult() == RefreshResult::success;
+    }));
+    EXPECT_NE(window.stack()->top()->kind(), RouteKind::page) << "a sheet over the detail";
+    EXPECT_EQ(sheet->statisticsTabBars().size(), 2) << "the sheet mode";
+    ASSERT_TRUE(sheet->controller()->filter());
+    EXPECT_EQ(sheet->controller()->filter()->categoryKey(), QStringLiteral("expense_food_breakfast"));
+    QStringList expected{breakfast.guid, second.guid};
+    QStringList shown = listedGuids(*sheet);
+    expected.sort();
+    shown.sort();
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(sheet->list()->model()->rowCount(), 2);
+}
+
+// Bob's charges of February are listed; Alice's room has not loaded them. Bob changes one's memo
+// (the totals stay) and deletes the other: Alice's list shows both at once.
+TEST_F(PathTest, AnotherMembersEditAndDeleteOfListedChargesReachTheOpenList) {
+    const Stored edited = charge(world.bobMember, 1250, utcNoon(2024, 2, 5), "expense_food_breakfast");
+    const Stored deleted = charge(world.bobMember, 700, utcNoon(2024, 2, 6), "expense_food_lunch");
+    // A page of newer messages: the room loads those, not Bob's charges.
+    world.server.edit([&](qbtest::ServerState& s) {
+        for (int i = 0; i < 25; ++i) {
+            s.addText(world.home, world.aliceMember, "hello", utcNoon(2024, 3, 1).addSecs(60 * i));
+        }
+        return 0;
+    });
+    // Alice's event stream, connected after the rooms' load as the application does it.
+    StreamWiring stream(*client);
+    // The clock stands still meanwhile: the chat's timer connects nothing before the load does.
+    auto loading = StartedTask<void>::start(client->chat->loadRemote(true));
+    ASSERT_TRUE(waitUntil([&] { return loading.done(); }, kPeerCapMs));
+    ASSERT_TRUE(waitUntil([&] { return streamConnected(*stream.sse); }, kPeerCapMs));
+    ChatroomStatisticsPage::Args args;
+    args.familyId = world.home;
+    args.currentDate = QDateTime(QDate(2024, 2, 10), QTime(12, 0));
+    args.dateRangeType = StatisticsRangeType::month;
+    ChatroomStatisticsPage page(args);
+    S::provide(&page, S::current());
+    settle(page);
+    ASSERT_EQ(page.list()->model()->rowCount(), 2);
+    ASSERT_FALSE(client->message(world.home, edited.guid)) << "the room has not loaded it";
+
+    const std::optional<ChatMessageItem> before = listed(page, edited.guid);
+    ASSERT_TRUE(before && before->chargeItem());
+    const ChatMessageChargeItem changed = before->chargeItem()->rebuild(
+        [](ChatMessageChargeItemBuilder& b) { b.chargeDesc() = QStringLiteral("路边摊"); });
+    const auto updated = asBob([&] {
+        return runTask(ChatApi().messageUpdate(changed, edited.dbId, world.home, edited.guid, world.bobMember,
+                                               before->msgId()));
+    });
+    ASSERT_TRUE(updated.status()) << updated.errorMessage().toStdString();
+    EXPECT_TRUE(waitUntil([&] {
+        const auto now = listed(page, edited.guid);
+        return now && now->chargeItem() && now->chargeItem()->chargeDesc() == QStringLiteral("路边摊");
+    })) << client->neighbours->streamEvents.join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(page.list()->model()->rowCount(), 2);
+
+    const auto removed = asBob([&] { return runTask(ChatApi().messageDelete({deleted.dbId}, world.bobMember)); });
+    ASSERT_TRUE(removed.status()) << removed.errorMessage().toStdString();
+    EXPECT_TRUE(waitUntil([&] { return page.list()->model()->rowCount() == 1; }));
+    EXPECT_EQ(listedGuids(page), QStringList{edited.guid});
+}
+
+// At the top of the list a wheel turn up or a drag down pulls the page and reloads it with the
+// header; so does F5.
+TEST_F(PathTest, AWheelTurnOrADragAtTheTopOfTheListAndF5Reload) {
+    for (int i = 0; i < 3; ++i) {
+        charge(world.aliceMember, 100 + i, utcNoon(2024, 3, 2 + i), "expense_food_breakfast");
+    }
+    ChatroomStatisticsPage::Args args;
+    args.familyId = world.home;
+    ChatroomStatisticsPage page(args);
+    S::provide(&page, S::current());
+    page.resize(420, 800);
+    page.show();
+    settle(page);
+    QListView* list = page.list()->view();
+    ASSERT_NE(list, nullptr);
+    const auto reloaded = [&](std::size_t before) {
+        overviewSettle([&] { return sent("/accounting/item/stats") > before; }, 3000);
+        page.refresher()->finishRefresh(IndicatorResult::none);  // as the load's end would
+        return sent("/accounting/item/stats") > before;
+    };
+
+    std::size_t before = sent("/accounting/item/stats");
+    const QPoint at(100, 40);
+    for (int notch = 0; notch < 4; ++notch) {
+        QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list->viewport(), &wheel);
+    }
+    EXPECT_GT(page.refresher()->pullDistance(), 0) << "the wheel pulls the page";
+    clock.advance(PullToRefresh::kWheelSettleMs + 10);
+    EXPECT_TRUE(reloaded(before)) << "a wheel pull reloads";
+    overviewSettle([&] { return page.refresher()->pullDistance() == 0; }, 500);
+
+    before = sent("/accounting/item/stats");
+    QTest::mousePress(list->viewport(), Qt::LeftButton, {}, at);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(0, 200)), list->viewport()->mapToGlobal(QPointF(at + QPoint(0, 200))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &move);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at + QPoint(0, 200));
+    EXPECT_TRUE(reloaded(before)) << "a drag down at the top reloads";
+
+    before = sent("/accounting/item/stats");
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F5);
+    EXPECT_TRUE(reloaded(before)) << "F5 reloads";
+}
+
+}  // namespace
+}  // namespace screen_test
