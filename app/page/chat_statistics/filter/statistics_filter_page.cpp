@@ -585,6 +585,7 @@ void StatisticsFilterPage::submit() {
     Log::d(QStringLiteral("FilterStateData:\r\n") + parameters);
     if (filter) {
         if (const auto problem = StatisticsFilterDataExtension::rangeProblem(*filter)) {
+            ToastUtils::waring(*problem);
             ToastUtils::toast(*problem);
             return;
         }
