@@ -1,4 +1,4 @@
-// Video playback and the microphone on Qt Multimedia, behind the plain interfaces of
+// Video playback, the microphone and the key click on Qt Multimedia, behind the plain interfaces of
 // common/utils/media_backend. Errors go back as values and events: the application logs them.
 
 #include "common/utils/media_backend/media_backend.h"
@@ -11,6 +11,8 @@
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QObject>
+#include <QSoundEffect>
+#include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
 
@@ -246,6 +248,44 @@ private:
     QIODevice* _device = nullptr;
 };
 
+// The click of click.wav (12 ms, built into this library) on the default output at the time it is
+// made. A machine without an audio output (a server, an offscreen test) gets silence.
+class QtClick final : public media_backend::Click {
+public:
+    QtClick() : _effect(std::make_unique<QSoundEffect>(QMediaDevices::defaultAudioOutput())) {
+        // The first click comes while the sound still loads: it sounds once the sound is there.
+        QObject::connect(_effect.get(), &QSoundEffect::statusChanged, &_context, [this] {
+            if (_waiting && isLoaded()) {
+                _waiting = false;
+                _effect->play();
+            }
+        });
+        _effect->setSource(QUrl(QStringLiteral("qrc:/media_plugin/click.wav")));
+        _effect->setVolume(0.6F);
+    }
+
+    bool play() override {
+        if (_effect->audioDevice().isNull() || _effect->status() == QSoundEffect::Error) {
+            return false;
+        }
+        if (!isLoaded()) {
+            _waiting = true;
+            return true;
+        }
+        // A click while the last one still sounds starts it again rather than queueing it.
+        _effect->stop();
+        _effect->play();
+        return true;
+    }
+
+    bool isLoaded() const override { return _effect->status() == QSoundEffect::Ready; }
+
+private:
+    QObject _context;
+    std::unique_ptr<QSoundEffect> _effect;
+    bool _waiting = false;
+};
+
 std::unique_ptr<media_backend::Video> makeVideo(media_backend::VideoEvents events) {
     return std::make_unique<QtVideo>(std::move(events));
 }
@@ -254,9 +294,13 @@ std::unique_ptr<media_backend::Microphone> makeMicrophone(media_backend::ChunkHa
     return std::make_unique<QtMicrophone>(std::move(chunk));
 }
 
+std::unique_ptr<media_backend::Click> makeClick() {
+    return std::make_unique<QtClick>();
+}
+
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) const media_backend::Api* qb_media_backend_api() {
-    static const media_backend::Api table{media_backend::kApiVersion, &makeVideo, &makeMicrophone};
+    static const media_backend::Api table{media_backend::kApiVersion, &makeVideo, &makeMicrophone, &makeClick};
     return &table;
 }

@@ -3,6 +3,7 @@
 #include "app/core/model/chat/chat_message_charge_item.h"
 #include "app/core/model/chat/chat_room_info.h"
 #include "app/generated/l10n.h"
+#include "common/utils/validation/input_validators.h"
 
 QB_RECORD_IMPL(StatisticsFilterData, STATISTICS_FILTER_DATA_FIELDS)
 
@@ -92,18 +93,13 @@ bool StatisticsFilterDataExtension::hasValue(const StatisticsFilterData& filter)
 }
 
 std::optional<QString> StatisticsFilterDataExtension::rangeProblem(const StatisticsFilterData& filter) {
-    // The range check of the input validators, done on the exact amounts (the validators' area holds
-    // widget code a record does not include).
-    const auto atLeast = [](const Money& bound) {
-        return S::current()->filterAtLeastMinimum() + decimalNumberText(bound);
-    };
-    if (filter.minMoney() && *filter.minMoney() < Money(0)) {
-        return atLeast(Money(0));
+    if (!filter.minMoney()) {
+        return std::nullopt;
     }
-    if (filter.minMoney() && filter.maxMoney() && *filter.maxMoney() < *filter.minMoney()) {
-        return atLeast(*filter.minMoney());
+    if (auto problem = rangeValidator(filter.minMoney(), Money(0))) {
+        return problem;
     }
-    return std::nullopt;
+    return filter.maxMoney() ? rangeValidator(filter.maxMoney(), filter.minMoney()) : std::nullopt;
 }
 
 StatisticsFilterData StatisticsFilterDataExtension::copyParent(const StatisticsFilterData& filter,

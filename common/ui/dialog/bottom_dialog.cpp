@@ -1,5 +1,6 @@
 #include "common/ui/dialog/bottom_dialog.h"
 
+#include "common/ui/device_preview/device_preview_util.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/style/rounded_clip_effect.h"
 #include "common/ui/tablet/padding_widget.h"
@@ -9,14 +10,14 @@
 
 namespace {
 
-// Holds the content; rounded and clipped when centred.
+// Holds the content; rounded and clipped when centred; `bottomOffset` kept free below it.
 // Built below `parent`, where the content was built: moving the content into a frame outside the
 // localization layer would make it restyle (and read its texts) without a catalogue.
-QWidget* frameFor(QWidget* content, bool centred, QWidget* parent) {
+QWidget* frameFor(QWidget* content, bool centred, QWidget* parent, int bottomOffset = 0) {
     auto* frame = new QWidget(parent);
     frame->setObjectName(centred ? QStringLiteral("centerDialog") : QStringLiteral("bottomSheet"));
     auto* layout = new QVBoxLayout(frame);
-    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setContentsMargins(0, 0, 0, bottomOffset);
     if (content != nullptr) {
         layout->addWidget(content);
     }
@@ -55,7 +56,8 @@ QRect centredBox(const QSize& area, QWidget* frame, const CenterDialogOptions& o
 
 QCoro::Task<QVariant> DialogSurfaces::openBottomDialog(DialogContentBuilder builder, BottomDialogOptions options) {
     const QSize area = stackSize();
-    const BottomSheetSize size = SheetSizing::bottomSheet(area.height(), tabletUi(), bottomPanelOffset(), options);
+    const double offset = DevicePreviewUtil::bottomPanelOffset(PageStack::main());
+    const BottomSheetSize size = SheetSizing::bottomSheet(area.height(), tabletUi(), offset, options);
     if (size.centred) {
         // Named first: GCC 12 destroys temporaries of a co_await expression twice.
         CenterDialogOptions centre{.maxHeight = size.centreMaxHeight, .name = options.name, .fitContent = options.fitContent};
@@ -75,9 +77,14 @@ QCoro::Task<QVariant> DialogSurfaces::openBottomDialog(DialogContentBuilder buil
         }
         return QRect(0, stack.height() - height, stack.width(), height);
     };
-    std::function<QWidget*(const DialogCloser&, QWidget*)> build = [builder = std::move(builder), contentHeight, frame](
-                                                                       const DialogCloser& closer, QWidget* parent) {
-        QWidget* made = frameFor(builder({KitStyle::theme(), contentHeight, false, closer, parent}), false, parent);
+    // The bottom offset stays free below content of the given height; content that sizes the sheet
+    // itself keeps it in its own bottom margin (the select sheet).
+    const int bottomOffset = fitContent ? 0 : int(offset);
+    std::function<QWidget*(const DialogCloser&, QWidget*)> build = [builder = std::move(builder), contentHeight, frame,
+                                                                    bottomOffset](const DialogCloser& closer,
+                                                                                  QWidget* parent) {
+        QWidget* made =
+            frameFor(builder({KitStyle::theme(), contentHeight, false, closer, parent}), false, parent, bottomOffset);
         *frame = made;
         return made;
     };

@@ -12,17 +12,14 @@
 class DialogSurfaces {
 public:
     // A bottom sheet of the main page stack: full width, `rate` of the window high, its content
-    // drawing its own background under rounded top corners; in the tablet layout a centred dialog
-    // instead. Completes with the
-    // value the content closes it with, or null when closed by a tap outside.
+    // drawing its own background under rounded top corners and the bottom offset kept free below it
+    // (DevicePreviewUtil::bottomPanelOffset); in the tablet layout a centred dialog instead.
+    // Completes with the value the content closes it with, or null when closed by a tap outside.
     static QCoro::Task<QVariant> openBottomDialog(DialogContentBuilder builder, BottomDialogOptions options);
     // A centred dialog: side margins of dialogWidthPaddingSize, at most `maxHeight` high, corners
     // rounded to 10, closed by a tap outside.
     static QCoro::Task<QVariant> openCenterDialog(DialogContentBuilder builder, CenterDialogOptions options);
 
-    // The bottom offset a sheet keeps free: what the system hides at the bottom of the screen. A
-    // desktop window hides nothing there.
-    static double bottomPanelOffset() { return 0; }
     static constexpr double kCornerRadius = 10;
     static constexpr double kSheetCornerRadius = 12;
 };

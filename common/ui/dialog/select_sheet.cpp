@@ -1,6 +1,6 @@
 #include "common/ui/dialog/select_sheet.h"
 
-#include "common/ui/dialog/bottom_dialog.h"
+#include "common/ui/device_preview/device_preview_util.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_pictures.h"
 #include "common/ui/style/kit_style.h"
@@ -21,7 +21,7 @@ SelectSheet::SelectSheet(const DialogContext& context, QString title, int count,
     : QWidget(parent), _title(std::move(title)) {
     setObjectName(QStringLiteral("selectSheet"));
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    _bottomMargin = int(DialogSurfaces::bottomPanelOffset()) + 20;
+    _bottomMargin = int(DevicePreviewUtil::bottomPanelOffset(context.parent)) + 20;
     auto* panel = new KitPanel(PaletteColor::c_white, 0, this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

@@ -5,14 +5,11 @@
 #include "common/ui/router/page_route.h"
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/page_stack_navigator_observer.h"
+#include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
-
-#include <QUrl>
-
-#include <algorithm>
 
 namespace {
 
@@ -134,15 +131,10 @@ void RouteMapBase::backHome() {
 
 QCoro::Task<void> RouteMapBase::gotoWebPage(QString url, std::optional<LaunchMode> mode, QString title) {
     const QString address = withMinuteStamp(url);
-    // An in-app link to a web page opens the web page route (the desktop has no web view: that page
-    // shows the title and hands the address to the system's browser). Another mode, and a mail or
-    // phone address, go to the system's handler at once.
+    // Only the mobile systems have an in-app web view: there an in-app link opens the web page
+    // route. The desktop hands every address to the system's browser; the web page never shows.
     const bool inApp = !mode || *mode == LaunchMode::inAppWebView;
-    const QString scheme = QUrl(address).scheme().toLower();
-    const bool webAddress = scheme == QStringLiteral("http") || scheme == QStringLiteral("https");
-    const bool hasWebPage = std::any_of(_pages.cbegin(), _pages.cend(),
-                                        [this](const RoutePage& page) { return page.name == _names.web; });
-    if (inApp && webAddress && hasWebPage) {
+    if (PlatformUtil::isNativeMobile() && inApp) {
         ToNamedOptions options;
         options.arguments = QVariantMap{{QStringLiteral("url"), address}, {QStringLiteral("title"), title}};
         // A link followed from the web page takes its place (the same route would not be pushed

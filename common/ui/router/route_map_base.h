@@ -68,9 +68,10 @@ public:
     // there is at most one page.
     void backHome();
     // Opens an address: http and https addresses get a minute stamp so that caches do not serve a
-    // stale page. Without a mode (or in the in-app web view mode) a web address opens the route
-    // table's web page with the arguments "url" and "title" (not awaiting it); any other mode or
-    // address goes to the system's handler (UrlUtil::launch).
+    // stale page. On Android and iOS, without a mode (or in the in-app web view mode), it opens the
+    // route table's web page with the arguments "url" and "title" (not awaiting it). Everything else,
+    // and every address on the desktop, goes to the system's handler (UrlUtil::launch, in the in-app
+    // mode when none is given).
     QCoro::Task<void> gotoWebPage(QString url, std::optional<LaunchMode> mode = std::nullopt, QString title = {});
 
     // The shared loading overlay (the registered LoadingIndicator: "努力加载中..." / "loading..."

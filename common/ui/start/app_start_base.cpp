@@ -126,11 +126,7 @@ ErrorDetails AppStartBase::makeDetails(std::exception_ptr error, const QString& 
 // ---- the guarded zone
 
 QString AppStartBase::userErrorText(const QString& raw) {
-    const QString known = tryMatchErrorTranslator(raw);
-    if (known != raw) {
-        return known;
-    }
-    return KitText::internalError.text();
+    return KitText::internalError.text().arg(raw);
 }
 
 void AppStartBase::_installHandlers() {

@@ -22,8 +22,8 @@ class ScaffoldKey;
 // hooks; the entry point registers the widget kit's WindowOverlays and calls `appStart`.
 //
 // Start-up runs guarded: an error that nobody catches, in any task started without awaiting or in
-// any event handler, is logged, offered to `handleExceptions`, and unless handled shown as a short
-// toast (`userErrorText`); its raw text stays in the log. The application keeps running.
+// any event handler, is logged, offered to `handleExceptions`, and unless handled shown in an error
+// toast (`userErrorText`). The application keeps running.
 class AppStartBase {
 public:
     AppStartBase();
@@ -85,9 +85,9 @@ public:
     // goes to the error handlers afterwards.
     virtual void onAppInitFailed(std::exception_ptr error) { (void)error; }
 
-    // What an error toast shows for an unhandled error whose text is `raw`: the short message of a
-    // known error (empty: no toast), else a short "internal error" in the current language. The raw
-    // text goes to the log only: it may name addresses, files or server internals.
+    // The error toast's text for an unhandled error whose text is `raw`: "内部错误：" and the text.
+    // The error toast passes it through the error translator, which gives known errors their short
+    // message (or none).
     static QString userErrorText(const QString& raw);
 
 private:

@@ -124,8 +124,17 @@ QCoro::Task<void> SingleTextEditorPage::submit() {
     }
     _saving = true;
     const LifeToken life = _life.token();
-    QCoro::Task<bool> saving = _options.onSave(text);
-    const bool saved = co_await std::move(saving);
+    bool saved = false;
+    try {
+        QCoro::Task<bool> saving = _options.onSave(text);
+        saved = co_await std::move(saving);
+    } catch (...) {
+        // The failure goes on to whoever started the submit; the editor takes the next one.
+        if (life.alive()) {
+            _saving = false;
+        }
+        throw;
+    }
     life.check();
     _saving = false;
     if (!saved) {

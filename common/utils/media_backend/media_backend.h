@@ -8,8 +8,8 @@
 #include <functional>
 #include <memory>
 
-// Video playback and the microphone come from a plugin library of their own (libqb_media.so beside
-// the application library), loaded the first time a video opens or a recording starts: Qt Multimedia
+// Video playback, the microphone and the key click come from a plugin library of their own (libqb_media.so beside
+// the application library), loaded the first time a video opens, a recording starts or a key clicks: Qt Multimedia
 // and the sound server's client under it are some twenty libraries that no start-up needs.
 //
 // The plugin and the application library meet only through the plain interfaces below (no QObject
@@ -51,14 +51,26 @@ public:
 
 using ChunkHandler = std::function<void(const QByteArray& chunk)>;
 
+// A short click on the system's default audio output, as keys make. Made on the UI thread, which
+// must run an event loop (the sound loads and plays on it).
+class Click {
+public:
+    virtual ~Click() = default;
+    // Starts the click; false when it cannot sound (no audio output, or the sound did not load).
+    virtual bool play() = 0;
+    // Whether the sound has loaded and can be played.
+    virtual bool isLoaded() const = 0;
+};
+
 // What the plugin answers from its one entry point.
 struct Api {
     int version = 0;
     std::unique_ptr<Video> (*makeVideo)(VideoEvents events) = nullptr;
     std::unique_ptr<Microphone> (*makeMicrophone)(ChunkHandler chunk) = nullptr;
+    std::unique_ptr<Click> (*makeClick)() = nullptr;
 };
 
-inline constexpr int kApiVersion = 1;
+inline constexpr int kApiVersion = 2;
 // The plugin's exported C function: `const media_backend::Api* qb_media_backend_api()`.
 inline constexpr char kEntryPoint[] = "qb_media_backend_api";
 inline constexpr char kLibraryName[] = "qb_media";

@@ -14,6 +14,10 @@ struct Done {
 template <typename T, typename E>
 class Expected {
 public:
+    // A default value, as std::expected has one (QCoro's waitFor needs it).
+    Expected()
+        requires std::is_default_constructible_v<T>
+        : _state(std::in_place_index<0>) {}
     Expected(T value) : _state(std::in_place_index<0>, std::move(value)) {}
     static Expected failure(E error) { return Expected(std::in_place_index<1>, std::move(error)); }
 

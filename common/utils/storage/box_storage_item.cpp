@@ -2,6 +2,8 @@
 
 #include "common/utils/storage/stored_box.h"
 
+#include <stdexcept>
+
 BoxStorageItem::BoxStorageItem(std::shared_ptr<StoredBox> box) : _box(std::move(box)) {}
 
 StorageValue BoxStorageItem::read(const QString& key) const {
@@ -14,6 +16,8 @@ QCoro::Task<void> BoxStorageItem::write(const QString& key, StorageValue value) 
 }
 
 QCoro::Task<void> BoxStorageItem::save() {
-    _box->requestFlush();
+    if (!_box->requestFlush()) {
+        throw std::runtime_error("box " + _box->name().toStdString() + " has changes and no database to write them to");
+    }
     co_return;
 }

@@ -184,15 +184,27 @@ std::shared_ptr<LocalDatabase> LocalDatabase::forFolder(const QString& folder, D
     }
     std::shared_ptr<LocalDatabase> database(new LocalDatabase(key, options));
     databases.insert(key, database);
+    // Opened only once it is owned: a recovery while opening makes boxes, and each holds a link back.
+    database->_start();
     return database;
 }
 
 LocalDatabase::LocalDatabase(QString folder, DatabaseOptions options)
-    : _folder(std::move(folder)), _options(options) {
+    : _folder(std::move(folder)), _options(options) {}
+
+void LocalDatabase::_start() {
     _open();
     if (auto* app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, this, [this] { flushNow(); });
     }
+}
+
+std::shared_ptr<StoredBox> LocalDatabase::_makeBox(const QString& name) {
+    std::weak_ptr<LocalDatabase> self = weak_from_this();
+    if (self.expired()) {
+        throw std::logic_error("a box of the local database made before the database is owned");
+    }
+    return std::make_shared<StoredBox>(name, std::move(self));
 }
 
 LocalDatabase::~LocalDatabase() {
@@ -399,7 +411,7 @@ void LocalDatabase::_salvage(const QString& path) {
         const QString name = QString::fromStdString(at.first);
         std::shared_ptr<StoredBox>& box = _boxes[name];
         if (!box) {
-            box = std::make_shared<StoredBox>(name, weak_from_this());
+            box = _makeBox(name);
         }
         box->_salvage(at.second, text);
     }
@@ -455,7 +467,7 @@ std::shared_ptr<StoredBox> LocalDatabase::box(const QString& name) {
     if (auto existing = _boxes.value(name)) {
         return existing;
     }
-    auto loaded = std::make_shared<StoredBox>(name, weak_from_this());
+    auto loaded = _makeBox(name);
     _boxes.insert(name, loaded);
     if (_closed || !_connection.isOpen()) {
         return loaded;
@@ -535,17 +547,9 @@ bool LocalDatabase::flushNow() {
         return true;
     }
     if (_closed || !_connection.isOpen()) {
-        // Nothing reaches a file this run; the memory is all there is.
-        for (const auto& box : _queuedBoxes) {
-            for (auto* node : box->_dirty) {
-                node->second.dirty = false;
-            }
-            box->_dirty.clear();
-            box->_queued = false;
-        }
-        _queuedBoxes.clear();
-        _dirtyPreferences.clear();
-        return true;
+        // Nothing reaches a file this run: the changes stay pending in memory, and every flush that
+        // has them says so (why the file is not in use was logged when it stopped being used).
+        return false;
     }
     const SqliteStatus status = _commit();
     if (status.ok()) {

@@ -85,8 +85,9 @@ public:
     void markDirty(StoredBox* box);
     // Starts the commit timer unless it runs already.
     void requestCommit();
-    // Commits every pending change now, in one transaction. False when the database refused it; the
-    // changes then stay pending and the first error of a run of failures goes to the guarded zone.
+    // Commits every pending change now, in one transaction. False when changes are pending that did
+    // not reach the file: the database refused them (the first error of a run of failures goes to the
+    // guarded zone), or this run keeps its data in memory only. They stay pending either way.
     bool flushNow();
     bool hasPendingChanges() const;
     // Commits what is pending and closes the connection; later changes stay in memory only.
@@ -95,6 +96,11 @@ public:
 private:
     LocalDatabase(QString folder, DatabaseOptions options);
 
+    // Opens the file and wires the database to the application; `forFolder` calls it once the new
+    // database is owned.
+    void _start();
+    // A new box linked to this database, which must be owned already.
+    std::shared_ptr<StoredBox> _makeBox(const QString& name);
     void _open();
     SqliteStatus _openFile();
     // Reads every page: damage in a part no statement reads at first would otherwise go unnoticed

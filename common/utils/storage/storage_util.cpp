@@ -99,14 +99,28 @@ QCoro::Task<void> StorageUtil::flushDb(QString name) {
     }
 }
 
-QCoro::Task<void> StorageUtil::flushAll() {
+QCoro::Task<Expected<Done, QString>> StorageUtil::flushAll() {
     const QStringList names = registry().order;
+    QStringList problems;
     for (const QString& name : names) {
-        co_await flushDb(name);
+        if (auto box = registry().boxes.value(name)) {
+            if (!co_await askToSave(box, QStringLiteral("flushDb(%1)").arg(name))) {
+                problems << QStringLiteral("box %1 cannot be written").arg(name);
+            }
+        }
     }
-    if (auto database = registry().database) {
-        database->flushNow();
+    if (auto database = registry().database; database && !database->flushNow()) {
+        problems << (database->isPersistent()
+                         ? QStringLiteral("the commit to %1 failed: %2").arg(database->filePath(), database->lastError())
+                         : QStringLiteral("%1 is not in use in this run: %2").arg(database->filePath(),
+                                                                                   database->lastError()));
     }
+    if (!problems.isEmpty()) {
+        const QString reason = problems.join(QStringLiteral("; "));
+        Log::e(QStringLiteral("flushAll: changes stay in memory only: ") + reason);
+        co_return Expected<Done, QString>::failure(reason);
+    }
+    co_return Done{};
 }
 
 QCoro::Task<void> StorageUtil::closeDb(QString name) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/utils/runtime/expected.h"
 #include "common/utils/storage/storage_base.h"
 
 #include <QString>
@@ -29,8 +30,9 @@ public:
     static std::shared_ptr<StorageBase> commonBox();
     // Asks the registered box `name` to be written; nothing when the name is not registered.
     static QCoro::Task<void> flushDb(QString name);
-    // Asks every registered box to be written and commits everything pending at once.
-    static QCoro::Task<void> flushAll();
+    // Asks every registered box to be written and commits everything pending at once. A failure when
+    // anything pending did not reach the file (it stays in memory), with the reason.
+    static QCoro::Task<Expected<Done, QString>> flushAll();
     // Saves the registered box `name` and forgets it; its content stays loaded for a later open.
     static QCoro::Task<void> closeDb(QString name);
 

@@ -104,15 +104,16 @@ void StoredBox::_markDirty(WrittenNode& node) {
     }
 }
 
-void StoredBox::requestFlush() {
+bool StoredBox::requestFlush() {
     if (_dirty.empty()) {
-        return;
+        return true;
     }
     if (auto database = _database.lock()) {
         database->markDirty(this);
-    } else {
-        Log::w(QStringLiteral("box %1 outlived its database; its changes stay in memory").arg(_name));
+        return true;
     }
+    Log::e(QStringLiteral("box %1 outlived its database; its changes stay in memory").arg(_name));
+    return false;
 }
 
 void StoredBox::_appendLoaded(std::string_view key, std::string_view text) {

@@ -33,8 +33,9 @@ public:
 
     // Stores `value` in memory and asks for a commit.
     void put(const QString& key, StorageValue value);
-    // Asks for a commit of whatever is pending.
-    void requestFlush();
+    // Asks for a commit of whatever is pending. False when the box has changes and no database to
+    // commit them to any more.
+    bool requestFlush();
 
 private:
     friend class LocalDatabase;

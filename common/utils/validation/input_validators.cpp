@@ -95,6 +95,24 @@ std::optional<QString> rangeValidator(std::optional<double> value, std::optional
     return std::nullopt;
 }
 
+std::optional<QString> rangeValidator(const std::optional<Decimal>& value, const std::optional<Decimal>& minValue) {
+    if (!minValue) {
+        return std::nullopt;
+    }
+    if (!value) {
+        return KitText::notEmpty.text();
+    }
+    if (*value < *minValue) {
+        // As the double form writes it: whole numbers with ".0".
+        QString bound = minValue->normalized().toString();
+        if (!bound.contains(QLatin1Char('.'))) {
+            bound += QStringLiteral(".0");
+        }
+        return KitText::atLeastMinimum.text() + bound;
+    }
+    return std::nullopt;
+}
+
 std::optional<QString> maxCountValidator(int count) {
     if (count < kMaxListCount) {
         return std::nullopt;

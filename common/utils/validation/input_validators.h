@@ -5,6 +5,8 @@
 // checked shows the message (as a warning toast, or a plain one for maxCountValidator). Messages
 // follow the current language unless given only in Chinese. Lengths count UTF-16 code units.
 
+#include "common/utils/money/money.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -28,5 +30,7 @@ std::optional<QString> cantExistValidator(const QVariantList& list, const QVaria
 std::optional<QString> cantExistValidator(const QStringList& list, const QString& value);
 // Without a minimum anything passes; otherwise a value not below it (NaN passes).
 std::optional<QString> rangeValidator(std::optional<double> value, std::optional<double> minValue);
+// The same on exact amounts (money): compared and written without a detour through binary doubles.
+std::optional<QString> rangeValidator(const std::optional<Decimal>& value, const std::optional<Decimal>& minValue);
 // Editable lists hold at most 30 entries: passes while `count` is below that.
 std::optional<QString> maxCountValidator(int count);

@@ -11,6 +11,7 @@
 #include "app/page/chat_room/input/chat_speech_input_button.h"
 #include "app/page/chat_room/view/chat_room_view_config.h"
 #include "app/utils/widgets/charge_kind_colors.h"
+#include "common/ui/device_preview/device_preview_util.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/locale/locale_util.h"
@@ -244,6 +245,7 @@ ChatChargePanel::ChatChargePanel(ChatInputBarController& controller, QWidget* pa
     _bar = new ChatChargeCategoryBar(_controller, _bottom);
     bottom->addWidget(_bar);
     column->addWidget(_bottom);
+    column->addSpacing(int(DevicePreviewUtil::bottomPanelOffset(this) / 2));
 
     connect(&_controller.inputStateData, &RxBase::changed, this, [this] { _sync(); });
     connect(&AppGlobalVars::keyboardVisible(), &RxBase::changed, this, [this] { _sync(); });

@@ -10,6 +10,7 @@
 #include "app/page/chat_room/input/chat_speech_input_button.h"
 #include "app/page/chat_room/input/input_text_edit.h"
 #include "app/utils/widgets/animated_decorations.h"
+#include "common/ui/device_preview/device_preview_util.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
@@ -163,7 +164,7 @@ void ChatInputBar::_build() {
     _idleRow->setObjectName(QStringLiteral("idleRow"));
     _idleRow->setMinimumHeight(kRowMinHeight);
     auto* row = new QHBoxLayout(_idleRow);
-    row->setContentsMargins(8, 8, 8, 8);
+    row->setContentsMargins(8, 8, 8, 8 + int(DevicePreviewUtil::bottomPanelOffset(this)));
     row->setSpacing(8);
 
     _switchButton = new QToolButton(_idleRow);

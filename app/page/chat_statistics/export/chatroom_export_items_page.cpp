@@ -13,6 +13,7 @@
 #include "app/page/chat_statistics/screen/statistics_page_frame.h"
 #include "app/page/chat_statistics/tables/charge_overview_csv.h"
 #include "app/utils/widgets/member_icon_view.h"
+#include "common/ui/device_preview/device_preview_util.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/router/route_params.h"
 #include "common/ui/toast/toast_utils.h"
@@ -246,7 +247,7 @@ void ChatroomExportItemsPage::_build() {
 
     auto* bottom = new QWidget(this);
     auto* bottomRow = new QHBoxLayout(bottom);
-    bottomRow->setContentsMargins(12, 12, 12, 6);
+    bottomRow->setContentsMargins(12, 12, 12, 6 + int(DevicePreviewUtil::bottomPanelOffset(this)));
     auto* switchRow = new QWidget;
     auto* switchLine = new QHBoxLayout(switchRow);
     switchLine->setContentsMargins(0, 0, 0, 0);

@@ -8,6 +8,7 @@
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
 #include "app/utils/widgets/charge_kind_colors.h"
 #include "app/utils/widgets/member_icon_view.h"
+#include "common/ui/device_preview/device_preview_util.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/form/user_form_submit_button.h"
 #include "common/ui/icons/material_icons.h"
@@ -256,7 +257,7 @@ void StatisticsFilterPage::_build() {
 
     auto* bottom = new QWidget(sheet);
     auto* bottomRow = new QHBoxLayout(bottom);
-    bottomRow->setContentsMargins(0, 16, 0, 16);
+    bottomRow->setContentsMargins(0, 16, 0, 16 + int(DevicePreviewUtil::bottomPanelOffset(this)));
     auto* resetButton = new QPushButton(S::current()->filterReset(), bottom);
     resetButton->setObjectName(QStringLiteral("filterReset"));
     resetButton->setFixedSize(120, 35);
@@ -584,6 +585,7 @@ void StatisticsFilterPage::submit() {
     Log::d(QStringLiteral("FilterStateData:\r\n") + parameters);
     if (filter) {
         if (const auto problem = StatisticsFilterDataExtension::rangeProblem(*filter)) {
+            ToastUtils::waring(*problem);
             ToastUtils::toast(*problem);
             return;
         }

@@ -10,6 +10,7 @@
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
+#include "common/utils/validation/input_validators.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -171,15 +172,14 @@ QCoro::Task<void> JoinChooseRolePage::submit() {
         co_return;
     }
     const QString role = roleName();
-    QString refusal;
-    if (role.isEmpty()) {
-        refusal = S::current()->inputFamilyRole();
-    } else if (_usedNames.contains(role)) {
-        refusal = role + S::current()->familyAlreadyInList();
+    std::optional<QString> refusal = notEmptyValidator(role, S::current()->inputFamilyRole());
+    if (!refusal) {
+        refusal = cantExistValidator(_usedNames, role);
     }
-    if (!refusal.isEmpty()) {
-        ToastUtils::waring(refusal);
+    if (refusal) {
+        ToastUtils::waring(*refusal);
         _nameField->editor()->setFocus();
+        ToastUtils::toast(*refusal);
         co_return;
     }
     FamilyController* families = FamilyController::instance();

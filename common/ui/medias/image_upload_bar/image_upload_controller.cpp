@@ -89,11 +89,7 @@ QCoro::Task<bool> ImageUploadController::add(SelectedFile file) {
     QCoro::Task<qint64> sizing = file.getSize();
     const qint64 size = co_await std::move(sizing);
     const bool picture = SelectedFileExtension::isImage(file);
-    if (!picture && size < 0) {
-        // Not measured, so the size limit could not be applied: not taken.
-        Log::w(QStringLiteral("upload: the size of a file that is no picture cannot be found, not added"));
-        co_return false;
-    }
+    // A size that cannot be found (-1) is no reason to refuse the file: it is taken.
     if (!picture && size >= maxNonPictureBytes) {
         ToastUtils::toast(KitText::uploadTooLarge.text());
         co_return false;

@@ -187,7 +187,13 @@ TEST_F(FamilyJoinTest, TypedNamesAreRequiredAndMayNotBeTakenOnes) {
     role->name().setText(QStringLiteral("Bob"));
     runTask(role->submit());
     EXPECT_EQ(sent("/family/member/apply"), 0u);
-    EXPECT_EQ(toasts(), (std::vector<QString>{QStringLiteral("请输入您在账本的称呼"), QStringLiteral("Bob已存在于列表中")}));
+    // Each refusal as a warning, then as a plain toast, with the name field focused.
+    EXPECT_EQ(toasts(), (std::vector<QString>{QStringLiteral("请输入您在账本的称呼"), QStringLiteral("请输入您在账本的称呼"),
+                                              QStringLiteral("Bob已存在于列表中"), QStringLiteral("Bob已存在于列表中")}));
+    ASSERT_EQ(world.toasts->shown.size(), 4u);
+    for (std::size_t i = 0; i < world.toasts->shown.size(); ++i) {
+        EXPECT_EQ(world.toasts->shown[i].kind, i % 2 == 0 ? ToastKind::warning : ToastKind::plain) << i;
+    }
     // A leading blank is kept and makes another name.
     role->name().setText(QStringLiteral(" Bob"));
     runTask(role->submit());
@@ -212,7 +218,7 @@ TEST_F(FamilyJoinTest, WithoutArgumentsTheRolePageGoesBackAndOtherNeedsAName) {
     EXPECT_TRUE(role->nameFieldShown());
     runTask(role->submit());
     EXPECT_EQ(sent("/family/member/apply"), 0u);
-    EXPECT_EQ(toasts(), std::vector<QString>{QStringLiteral("请输入您在账本的称呼")});
+    EXPECT_EQ(toasts(), (std::vector<QString>{QStringLiteral("请输入您在账本的称呼"), QStringLiteral("请输入您在账本的称呼")}));
 }
 
 }  // namespace

@@ -201,23 +201,17 @@ TEST_F(PrivacyUtilsTest, TextsInBothLanguagesAndTheLinksOpenTheAgreementInTheBro
     EXPECT_EQ(dialog()->titleLabel()->text(), QStringLiteral("Reminder"));
     emit dialog()->bodyLabel()->linkActivated(QStringLiteral("agreement"));
     flushEvents();
-    // The agreement opens on the web page, titled, which hands the address to the browser.
-    auto* page = qobject_cast<WebViewMain*>(PageStack::main()->top()->widget());
-    ASSERT_NE(page, nullptr);
-    EXPECT_EQ(page->title(), QStringLiteral("《TallowmereUser Agreement And Privacy Policy》"));
+    // The agreement goes straight to the browser, titled; the desktop shows no web page.
+    EXPECT_EQ(qobject_cast<WebViewMain*>(PageStack::main()->top()->widget()), nullptr);
     ASSERT_EQ(launcher->launched.size(), 1u);
     const QUrl opened = launcher->launched[0].first;
     EXPECT_EQ(opened.adjusted(QUrl::RemoveQuery), QUrl(AppGlobalVarsBase::instance()->agreementUrl));
     EXPECT_EQ(launcher->launched[0].second, QStringLiteral("《TallowmereUser Agreement And Privacy Policy》"));
-    // Back from it, the dialog is still open.
-    runTask(routes.back());
-    flushEvents();
+    // The link leaves the dialog open.
     EXPECT_NE(dialog(), nullptr);
     runTask(PrivacyUtils::gotoPrivacyPage(QStringLiteral("Contact")));
     flushEvents();
     EXPECT_EQ(launcher->launched.back().second, QStringLiteral("《ContactUser Agreement And Privacy Policy》"));
-    runTask(routes.back());
-    flushEvents();
 }
 
 TEST(PrivacyLooks, DialogAndRow) {

@@ -1,3 +1,4 @@
+#include "common/ui/device_preview/device_preview_util.h"
 #include "common/ui/dialog/bottom_dialog.h"
 #include "common/ui/dialog/comfirm_util.h"
 #include "common/ui/dialog/custom_dialog.h"
@@ -254,6 +255,58 @@ TEST_F(DialogTest, BottomDialogIsASheetInATallWindowAndACentredDialogInAWideOne)
         EXPECT_EQ(value->operation, OperationEnum::submit);
         EXPECT_EQ(value->value, QStringLiteral("x"));
     }
+}
+
+// While the developer preview's tool bar lies over the bottom of a small window (the host shown, its
+// preview switched off), a bottom sheet keeps that room free below its content, and the select sheet
+// adds it to its bottom margin.
+TEST_F(DialogTest, SheetsKeepTheBottomPanelOffsetFree) {
+    ScopedService<DevicePreviewUtil::BuildDefine> define(
+        std::make_shared<DevicePreviewUtil::BuildDefine>(DevicePreviewUtil::BuildDefine{true}));
+    // The host keeps its screenshot folder in the preferences.
+    QTemporaryDir preferences;
+    runTask(SharedPreferenceUtils::init({.folder = preferences.path(), .develop = false}));
+    std::unique_ptr<QWidget> host(DevicePreviewUtil::wrapDevicePreview(new QWidget));
+    ASSERT_NE(DevicePreviewUtil::host(), nullptr);
+    struct Case {
+        int hostWidth;
+        int offset;
+    };
+    for (const Case c : {Case{600, 52}, Case{1200, 0}}) {
+        SCOPED_TRACE(c.hostWidth);
+        host->resize(c.hostWidth, 900);
+        ASSERT_EQ(DevicePreviewUtil::bottomPanelOffset(), c.offset);
+        showWindow(QSize(600, 700));
+        DialogContext given;
+        QPointer<QLabel> content;
+        auto result = StartedTask<QVariant>::start(showBottomDialog(
+            [&](const DialogContext& context) {
+                given = context;
+                content = new QLabel(QStringLiteral("content"));
+                content->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+                return content.data();
+            },
+            {.initialRateSize = 0.5}));
+        EXPECT_DOUBLE_EQ(given.height, 350 - c.offset);
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(screen.stack()->top()->widget()->height(), 350);
+        EXPECT_EQ(content->geometry(), QRect(0, 0, 600, 350 - c.offset));
+        given.closer.close();
+        flushEvents();
+        ASSERT_TRUE(result.done());
+
+        auto chosen = StartedTask<std::optional<int>>::start(chooseFruit(std::nullopt));
+        SelectSheet* sheet = shown<SelectSheet>();
+        ASSERT_NE(sheet, nullptr);
+        // As high as header, rows and bottom margin: 50 + 150 + 20 and the offset.
+        EXPECT_EQ(screen.stack()->top()->widget()->height(), 220 + c.offset);
+        EXPECT_EQ(sheet->row(2)->geometry().bottom() + 1 + 20 + c.offset + 50, 220 + c.offset);
+        tapOutside();
+        flushEvents();
+        EXPECT_TRUE(chosen.done());
+    }
+    host.reset();
+    SharedPreferenceUtils::close();
 }
 
 // The content is built below the page stack (the application's catalogue lies above it) and never

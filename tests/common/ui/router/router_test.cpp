@@ -11,6 +11,7 @@
 #include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/pending_wait.h"
 #include "common/utils/runtime/service_registry.h"
+#include "tests/support/os_scope.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/recording_toast.h"
 #include "tests/support/task_runner.h"
@@ -555,10 +556,14 @@ TEST_F(RouterTest, ParametersComeFromTheQueryBeforeTheArguments) {
     EXPECT_FALSE(getArguments(QStringLiteral("title")).isValid());
 }
 
-TEST_F(RouterTest, GotoWebPageOpensInAppLinksOnTheWebPageAndTheRestWithTheSystem) {
+// Web addresses get the minute stamp. The desktop hands every address to the system's browser and
+// never shows the web page; on Android and iOS an in-app link (no mode, or the in-app mode) opens the
+// web page with the address and the title, and the rest goes to the system.
+TEST_F(RouterTest, GotoWebPageHandsAddressesToTheBrowserOnTheDesktopAndToTheWebPageOnPhones) {
     FakeClock clock(QDateTime(QDate(2024, 3, 1), QTime(9, 5, 59)));
     open(QStringLiteral("/home"));
     struct Case {
+        const char* system;
         const char* url;
         std::optional<LaunchMode> mode;
         // The address the web page is opened with; empty when the system gets it.
@@ -566,33 +571,36 @@ TEST_F(RouterTest, GotoWebPageOpensInAppLinksOnTheWebPageAndTheRestWithTheSystem
         // The address the system gets; empty when the web page opens.
         const char* launched;
     };
-    // Web addresses get the minute stamp; an in-app link (no mode, or the in-app mode) opens the
-    // web page with the address and the title; another mode, or a mail address, goes to the system.
     const Case cases[] = {
-        {"https://example.com/a", std::nullopt, "https://example.com/a?t=202403010905", ""},
-        {"http://example.com/a?x=1", LaunchMode::inAppWebView, "http://example.com/a?x=1&t=202403010905", ""},
-        {"http://example.com/a?x=1", LaunchMode::externalApplication, "", "http://example.com/a?x=1&t=202403010905"},
-        {"https://example.com/b", LaunchMode::platformDefault, "", "https://example.com/b?t=202403010905"},
-        {"mailto:team@example.com", std::nullopt, "", "mailto:team@example.com"},
+        {"linux", "https://example.com/a", std::nullopt, "", "https://example.com/a?t=202403010905"},
+        {"windows", "http://example.com/a?x=1", LaunchMode::inAppWebView, "", "http://example.com/a?x=1&t=202403010905"},
+        {"macos", "https://example.com/b", LaunchMode::platformDefault, "", "https://example.com/b?t=202403010905"},
+        {"linux", "mailto:team@example.com", std::nullopt, "", "mailto:team@example.com"},
+        {"android", "https://example.com/a", std::nullopt, "https://example.com/a?t=202403010905", ""},
+        {"ios", "http://example.com/a?x=1", LaunchMode::inAppWebView, "http://example.com/a?x=1&t=202403010905", ""},
+        {"android", "http://example.com/a?x=1", LaunchMode::externalApplication, "",
+         "http://example.com/a?x=1&t=202403010905"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.system) + " " + c.url);
+        OsScope system(QString::fromLatin1(c.system));
         launcher->opened.clear();
         launcher->modes.clear();
         auto going = routes.gotoWebPage(QString::fromUtf8(c.url), c.mode, QStringLiteral("Title"));
         flush();
-        EXPECT_TRUE(going.isReady()) << c.url;
+        EXPECT_TRUE(going.isReady());
         if (*c.page != 0) {
-            EXPECT_EQ(stackNames().last(), QStringLiteral("/web")) << c.url;
-            EXPECT_EQ(getArguments(QStringLiteral("url")).toString(), QString::fromUtf8(c.page)) << c.url;
-            EXPECT_EQ(getArguments(QStringLiteral("title")).toString(), QStringLiteral("Title")) << c.url;
-            EXPECT_TRUE(launcher->opened.isEmpty()) << c.url;
+            EXPECT_EQ(stackNames().last(), QStringLiteral("/web"));
+            EXPECT_EQ(getArguments(QStringLiteral("url")).toString(), QString::fromUtf8(c.page));
+            EXPECT_EQ(getArguments(QStringLiteral("title")).toString(), QStringLiteral("Title"));
+            EXPECT_TRUE(launcher->opened.isEmpty());
             runTask(routes.back());
             flush();
         } else {
-            EXPECT_EQ(stackNames(), QStringList({"/home"})) << c.url;
-            ASSERT_EQ(launcher->opened.size(), 1) << c.url;
-            EXPECT_EQ(launcher->opened[0], QString::fromUtf8(c.launched)) << c.url;
-            EXPECT_EQ(launcher->modes[0], c.mode.value_or(LaunchMode::inAppWebView)) << c.url;
+            EXPECT_EQ(stackNames(), QStringList({"/home"}));
+            ASSERT_EQ(launcher->opened.size(), 1);
+            EXPECT_EQ(launcher->opened[0], QString::fromUtf8(c.launched));
+            EXPECT_EQ(launcher->modes[0], c.mode.value_or(LaunchMode::inAppWebView));
         }
     }
 }

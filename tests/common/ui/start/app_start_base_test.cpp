@@ -253,9 +253,7 @@ TEST_F(StartTest, OnAppRunNeverRunsWhenOnAppInitThrows) {
     EXPECT_FALSE(shell->calls.contains(QStringLiteral("onAppRun:initialized")));
     EXPECT_TRUE(shell->calls.contains(QStringLiteral("onAppInitFailed:init failed")));
     EXPECT_EQ(shell->vars->appLifeStage(), AppLifeStage::initializing);
-    // The toast says something short; the raw text is only in the log.
-    EXPECT_EQ(toasts->texts(), std::vector<QString>{AppStartBase::userErrorText(QStringLiteral("init failed"))});
-    EXPECT_FALSE(toasts->texts().front().contains(QStringLiteral("init failed")));
+    EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("内部错误：init failed")});
     EXPECT_TRUE(logger->lines.contains(QStringLiteral("e: init failed")));
 }
 
@@ -282,8 +280,8 @@ TEST_F(StartTest, ErrorsFromTasksAndEventHandlersAreLoggedAndToastedUnlessHandle
             EXPECT_TRUE(toasts->shown.empty());
         } else {
             ASSERT_EQ(toasts->shown.size(), 2u);
-            EXPECT_EQ(toasts->shown[0].text, QStringLiteral("内部错误，详情已写入日志"));
-            EXPECT_EQ(toasts->shown[1].text, QStringLiteral("内部错误，详情已写入日志"));
+            EXPECT_EQ(toasts->shown[0].text, QStringLiteral("内部错误：task broke"));
+            EXPECT_EQ(toasts->shown[1].text, QStringLiteral("内部错误：view broke"));
             EXPECT_EQ(toasts->shown[1].kind, ToastKind::error);
         }
         // The task's error: the error, where it surfaced, and (an exception proper) the details.
@@ -301,15 +299,18 @@ TEST_F(StartTest, ErrorsFromTasksAndEventHandlersAreLoggedAndToastedUnlessHandle
     EXPECT_TRUE(delivered);
 }
 
-TEST(StartErrorText, KnownErrorsGetTheirShortMessageOthersAGenericOne) {
-    LocaleMessages::setup(QStringLiteral("en"));
-    EXPECT_EQ(AppStartBase::userErrorText(QStringLiteral("GET http://10.0.0.7/api/x?uid=5: disk /srv/db full")),
-              QStringLiteral("Internal error. The details are in the log."));
-    const QString refused = QStringLiteral("Connection refused while connecting to http://10.0.0.7/api");
-    EXPECT_EQ(AppStartBase::userErrorText(refused), tryMatchErrorTranslator(refused));
-    EXPECT_FALSE(AppStartBase::userErrorText(refused).contains(QStringLiteral("10.0.0.7")));
+// The error toast shows "内部错误：" and the error's text in either language; a known error still gets
+// its short message from the error toast's translation.
+TEST(StartErrorText, AnUnhandledErrorIsShownAfterTheInternalErrorPrefix) {
+    for (const char* language : {"en", "zh"}) {
+        SCOPED_TRACE(language);
+        LocaleMessages::setup(QString::fromLatin1(language));
+        EXPECT_EQ(AppStartBase::userErrorText(QStringLiteral("boom %1")), QStringLiteral("内部错误：boom %1"));
+        const QString refused = QStringLiteral("Connection refused while connecting to http://10.0.0.7/api");
+        EXPECT_EQ(tryMatchErrorTranslator(AppStartBase::userErrorText(refused)), tryMatchErrorTranslator(refused));
+        EXPECT_NE(tryMatchErrorTranslator(refused), refused);
+    }
     LocaleMessages::setup(QStringLiteral("zh"));
-    EXPECT_EQ(AppStartBase::userErrorText(QStringLiteral("boom")), QStringLiteral("内部错误，详情已写入日志"));
 }
 
 TEST_F(StartTest, AProgrammingErrorInATaskLogsNoDetailsRecord) {
@@ -321,7 +322,7 @@ TEST_F(StartTest, AProgrammingErrorInATaskLogsNoDetailsRecord) {
     clock.advance(1);
     EXPECT_TRUE(logger->lines.contains(QStringLiteral("e: index 3")));
     EXPECT_EQ(logger->count(QStringLiteral("e: quillbook:")), 0);
-    EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("内部错误，详情已写入日志")});
+    EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("内部错误：index 3")});
 }
 
 TEST_F(StartTest, ConsoleLinesCarryTheTimeStamp) {
@@ -377,7 +378,7 @@ TEST_F(StartTest, SplashChecksEvery600MsAndGivesUpAtTenSeconds) {
         EXPECT_EQ(shell->firstPageAt[0] - start, 10100);
         EXPECT_EQ(shell->vars->appLifeStage(), AppLifeStage::dataLoading);
         if (throws) {
-            EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("内部错误，详情已写入日志")});
+            EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("内部错误：load failed")});
         }
         shell.reset();
     }

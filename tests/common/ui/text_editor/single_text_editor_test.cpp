@@ -10,6 +10,8 @@
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/stack_window.h"
 #include "tests/support/started_task.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -29,6 +33,11 @@ struct Store {
 QCoro::Task<bool> saveInto(std::shared_ptr<Store> store, QString text) {
     store->saved << text;
     co_return store->answer;
+}
+
+QCoro::Task<bool> failingSave() {
+    throw std::runtime_error("store unavailable");
+    co_return false;
 }
 
 std::function<QCoro::Task<bool>(QString)> savingTo(const std::shared_ptr<Store>& store) {
@@ -93,6 +102,49 @@ TEST_F(EditorTest, SheetSubmitChecksTheLengthThenSavesAndClosesOnlyWhenStored) {
             ASSERT_TRUE(result.done());
             EXPECT_FALSE(result.value().has_value());
         }
+    }
+}
+
+// A save callback that fails, when called or while it runs, leaves the editor open and ready: the
+// failure reaches the guarded zone, and the next tap saves again.
+TEST_F(EditorTest, ASaveCallbackThatThrewDoesNotBlockTheNextSubmit) {
+    std::vector<QString> reported;
+    ScopedService<GuardedZone::Handler> zone(std::make_shared<GuardedZone::Handler>(GuardedZone::Handler{
+        [&](std::exception_ptr error, const QString&) { reported.push_back(GuardedZone::describe(error)); }}));
+    struct Case {
+        const char* name;
+        bool whenCalled;
+    };
+    for (const Case c : {Case{"throws when called", true}, Case{"throws while it runs", false}}) {
+        SCOPED_TRACE(c.name);
+        reported.clear();
+        store->saved.clear();
+        int calls = 0;
+        auto onSave = [&, whenCalled = c.whenCalled](QString text) -> QCoro::Task<bool> {
+            if (++calls == 1) {
+                if (whenCalled) {
+                    throw std::runtime_error("store unavailable");
+                }
+                return failingSave();
+            }
+            return saveInto(store, std::move(text));
+        };
+        auto result = StartedTask<std::optional<OperationValue<QString>>>::start(
+            SingleTextEditorUtil::showSingleTextEditorSheet(QStringLiteral("账本名称"), QString(), onSave));
+        type(QStringLiteral("我们家"));
+        QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+        flushEvents();
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_NE(reported.front().indexOf(QStringLiteral("store unavailable")), -1) << reported.front().toStdString();
+        EXPECT_FALSE(result.done());
+
+        QTest::mouseClick(editor()->saveButton(), Qt::LeftButton);
+        flushEvents();
+        EXPECT_EQ(calls, 2);
+        EXPECT_EQ(store->saved, QStringList{QStringLiteral("我们家")});
+        ASSERT_TRUE(result.done());
+        ASSERT_TRUE(result.value().has_value());
+        EXPECT_EQ(result.value()->value, QStringLiteral("我们家"));
     }
 }
 

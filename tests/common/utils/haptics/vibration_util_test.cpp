@@ -1,6 +1,10 @@
 #include "common/utils/haptics/vibration_util.h"
+#include "common/utils/media_backend/media_backend.h"
 #include "common/utils/runtime/service_registry.h"
 #include "tests/support/os_scope.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +38,26 @@ TEST(VibrationUtil, HapticsOnlyOnPhones) {
     OsScope os("ios");
     VibrationUtil::light();  // no service installed: nothing happens, nothing fails
     VibrationUtil::clickSound();
+}
+
+// Without a platform player the desktop clicks through the media plugin: the click sound loads, and
+// playing it never fails, with or without an audio output (a machine without one stays silent).
+TEST(VibrationUtil, TheDesktopClicksWithTheMediaPluginsSound) {
+    OsScope os("linux");
+    VibrationUtil::clickSound();
+    media_backend::Click* click = VibrationUtil::keyClick();
+    ASSERT_NE(click, nullptr) << "the media plugin gives no key click";
+    EXPECT_EQ(VibrationUtil::keyClick(), click);
+    QElapsedTimer waited;
+    waited.start();
+    while (!click->isLoaded() && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_TRUE(click->isLoaded());
+    for (int i = 0; i < 3; ++i) {
+        VibrationUtil::clickSound();
+        QCoreApplication::processEvents();
+    }
 }
 
 }  // namespace

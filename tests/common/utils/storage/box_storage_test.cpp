@@ -247,4 +247,34 @@ TEST_F(BoxStorageTest, KeysWrittenOverLoadedRowsHideThemAndEveryKeyIsCountedOnce
     EXPECT_EQ(rows.value(QStringLiteral("room_values_2/") + QString::fromUtf8("日记")), QString::fromUtf8("\"日记\""));
 }
 
+// flushAll says whether what is pending reached the file: committed, kept in memory because the file
+// is not in use this run, or written to a box whose database is gone.
+TEST_F(BoxStorageTest, FlushAllReportsChangesThatCannotReachTheFile) {
+    auto box = open(QStringLiteral("room_values_3"));
+    runTask(box->write(QStringLiteral("k"), 1));
+    EXPECT_TRUE(runTask(StorageUtil::flushAll()));
+
+    // A new folder whose file cannot grow (a full disk): the run keeps its data in memory only.
+    StorageUtil::shutdown();
+    QTemporaryDir full;
+    auto database = LocalDatabase::forFolder(full.path(), {50, 1});
+    ASSERT_FALSE(database->isPersistent());
+    runTask(StorageUtil::initAsync(full.path()));
+    box = open(QStringLiteral("room_values_3"));
+    runTask(box->write(QStringLiteral("k"), 2));
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const auto flushed = runTask(StorageUtil::flushAll());
+        ASSERT_FALSE(flushed);
+        EXPECT_NE(flushed.error().indexOf(QStringLiteral("database or disk is full")), -1)
+            << flushed.error().toStdString();
+    }
+    EXPECT_EQ(box->read<int>(QStringLiteral("k")), 2);
+
+    // The storage layer let go while a screen still holds a box.
+    StorageUtil::shutdown();
+    database.reset();
+    runTask(box->write(QStringLiteral("k"), 3));
+    EXPECT_THROW(runTask(box->save()), std::runtime_error);
+}
+
 }  // namespace

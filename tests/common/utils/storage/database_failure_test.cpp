@@ -186,12 +186,12 @@ TEST_F(DatabaseFailureTest, OtherFailuresKeepTheFileLogSqlitesErrorAndRunInMemor
             EXPECT_TRUE(logged.first().startsWith(QStringLiteral("e: ")));
             EXPECT_THAT(logged.first().toStdString(), HasSubstr(c.error));
 
-            // The run goes on: values live in memory and flushing has nothing to fail on.
+            // The run goes on: values live in memory, and a flush says they did not reach the file.
             auto box = database->box(kBox);
             box->put(QStringLiteral("new"), 1);
             EXPECT_EQ(box->value(QStringLiteral("new")).as<int>(), 1);
-            EXPECT_TRUE(database->flushNow());
-            EXPECT_FALSE(database->hasPendingChanges());
+            EXPECT_FALSE(database->flushNow());
+            EXPECT_TRUE(database->hasPendingChanges());
         }
         EXPECT_EQ(fileBytes(databasePath(folder)), before);
         const QStringList files = QDir(folder).entryList(QDir::Files);
@@ -302,6 +302,26 @@ TEST_F(DatabaseFailureTest, AGarbagePageIsFoundBeforeTheFirstReadAndEveryReadabl
     EXPECT_EQ(database->box(kBox)->value(QStringLiteral("after")).as<int>(), 1);
     EXPECT_EQ(database->preference(kLocaleKey).value_or(PreferenceEntry{}).value.toString(), QStringLiteral("en"));
     EXPECT_EQ(RawConnection(folder()).rows("PRAGMA integrity_check"), QStringList{QStringLiteral("ok")});
+}
+
+// The boxes a recovery makes while the database opens are linked to it like any other: writes after the
+// first commit reach the new file too.
+TEST_F(DatabaseFailureTest, ABoxReadBackFromADamagedFileKeepsCommittingItsWrites) {
+    writeBigBoxWithAGarbagePage();
+    {
+        auto database = LocalDatabase::forFolder(folder());
+        ASSERT_FALSE(database->setAsidePath().isEmpty());
+        auto box = database->box(kBox);
+        box->put(QStringLiteral("a"), 1);
+        ASSERT_TRUE(database->flushNow());
+        clock.advance(1000);
+        box->put(QStringLiteral("b"), 2);
+        EXPECT_TRUE(database->hasPendingChanges());
+        ASSERT_TRUE(database->flushNow());
+    }
+    auto database = LocalDatabase::forFolder(folder());
+    EXPECT_EQ(database->box(kBox)->value(QStringLiteral("a")).as<int>(), 1);
+    EXPECT_EQ(database->box(kBox)->value(QStringLiteral("b")).as<int>(), 2);
 }
 
 // A page of garbage at the end of a long value's overflow chain: SQLite reads the value back without an

@@ -120,6 +120,30 @@ TEST_F(ValidatorsTest, RangeWritesTheMinimumAsADouble) {
     EXPECT_TRUE(toasts->shown.empty());
 }
 
+// Amounts compare exactly: one cent below a bound of fourteen digits is below it, which doubles
+// cannot tell.
+TEST_F(ValidatorsTest, RangeOnExactAmounts) {
+    const auto money = [](const char* text) { return Decimal::parse(std::string_view(text)); };
+    const struct {
+        std::optional<Decimal> value;
+        std::optional<Decimal> min;
+        std::optional<QString> message;
+    } cases[] = {
+        {money("5"), money("0"), std::nullopt},
+        {money("0.00"), money("0"), std::nullopt},
+        {money("-0.01"), money("0"), QStringLiteral("必须大于等于最小值0.0")},
+        {money("12.00"), money("12.50"), QStringLiteral("必须大于等于最小值12.5")},
+        {money("99999999999999.98"), money("99999999999999.99"), QStringLiteral("必须大于等于最小值99999999999999.99")},
+        {money("99999999999999.99"), money("99999999999999.99"), std::nullopt},
+        {std::nullopt, money("0"), QStringLiteral("不允许为空")},
+        {money("-3"), std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(rangeValidator(c.value, c.min), c.message);
+    }
+    EXPECT_TRUE(toasts->shown.empty());
+}
+
 TEST_F(ValidatorsTest, MaxCountIsThirty) {
     EXPECT_EQ(maxCountValidator(0), std::nullopt);
     EXPECT_EQ(maxCountValidator(29), std::nullopt);

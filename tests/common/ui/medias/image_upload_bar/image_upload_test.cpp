@@ -160,7 +160,7 @@ TEST_F(UploadTest, OnlyPicturesMayBeThirtyMebibytesOrMore) {
     EXPECT_EQ(changes, 0);
 }
 
-TEST_F(UploadTest, AFileOfUnknownSizeIsMeasuredAndRefusedWhenStillUnknown) {
+TEST_F(UploadTest, AFileOfUnknownSizeIsMeasuredAndTakenWhenStillUnknown) {
     ImageUploadController* c = controllerOf({});
     QTemporaryDir dir;
     const QString small = QDir(dir.path()).filePath(QStringLiteral("small.mp4"));
@@ -168,10 +168,13 @@ TEST_F(UploadTest, AFileOfUnknownSizeIsMeasuredAndRefusedWhenStillUnknown) {
     LocalFileAccess::grantRead(small);
     EXPECT_TRUE(runTask(c->add(named(small))));
     EXPECT_EQ(runTask(c->images().last().getSize()), 100);
-    // Never measurable: refused unless it is a picture.
-    EXPECT_FALSE(runTask(c->add(named(QStringLiteral("/nowhere/clip.mp4")))));
+    // Never measurable: taken all the same, without a toast, picture or not.
+    toasts->shown.clear();
+    EXPECT_TRUE(runTask(c->add(named(QStringLiteral("/nowhere/clip.mp4")))));
+    EXPECT_EQ(runTask(c->images().last().getSize()), -1);
     EXPECT_TRUE(runTask(c->add(named(QStringLiteral("/nowhere/photo.jpg")))));
-    EXPECT_EQ(c->images().size(), 2);
+    EXPECT_EQ(c->images().size(), 3);
+    EXPECT_TRUE(toasts->shown.empty());
 }
 
 TEST_F(UploadTest, ReorderLandsTheEntryWhereItWasDropped) {
