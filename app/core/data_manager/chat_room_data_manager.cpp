@@ -163,6 +163,7 @@ void ChatRoomDataManager::readCache() {
             continue;
         }
         if (auto room = ledger(familyId); room && !_roomList.contains(room)) {
+            room->restartRunState();
             _roomList.append(std::move(room));
         }
     }
@@ -220,6 +221,8 @@ void ChatRoomDataManager::setFamilies(const std::optional<ImmutableList<FamilyRe
             if (!room || _roomList.contains(room)) {
                 continue;
             }
+            // The object stays (whoever holds it keeps it); its state of this run starts anew.
+            room->restartRunState();
             room->setFamilyDetail(detail);
             room->familyDetailTime = now;
             _roomList.append(std::move(room));
