@@ -3,6 +3,7 @@
 #include "app/generated/l10n.h"
 #include "common/utils/logger/log.h"
 #include "common/ui/router/url_util.h"
+#include "common/ui/toast/toast_utils.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 
@@ -81,15 +82,7 @@ bool MailUtil::mailComplexSupported() {
 #endif
 }
 
-QString MailUtil::errorText(MailError error) {
-    switch (error) {
-    case MailError::composerFailed:
-        return S::current()->mailComposerFailed();
-    }
-    return QString();
-}
-
-QCoro::Task<MailResult> MailUtil::sendMail(MailRequest request) {
+QCoro::Task<MailResponse> MailUtil::sendMail(MailRequest request) {
     const QString recipients = request.recipients.join(QStringLiteral(", "));
     MailResponse response = MailResponse::cancelled;
     bool failed = false;
@@ -100,7 +93,8 @@ QCoro::Task<MailResult> MailUtil::sendMail(MailRequest request) {
         failed = true;
     }
     if (failed) {
-        co_return MailResult::failure(MailError::composerFailed);
+        ToastUtils::toast(S::current()->mailComposerFailed());
+        co_return MailResponse::cancelled;
     }
     Log::d(recipients + QStringLiteral(" -> ") + enumName(response));
     co_return response;
