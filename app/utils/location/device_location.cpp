@@ -1,7 +1,6 @@
 #include "app/utils/location/device_location.h"
 
 #include "app/generated/l10n.h"
-#include "common/ui/toast/toast_utils.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/event/event_bus.h"
 #include "common/utils/event/x_event.h"
@@ -77,7 +76,11 @@ bool DeviceLocation::isSupportedPlatform() {
     return source()->isSupportedPlatform();
 }
 
-QCoro::Task<Expected<Done, LocationStartError>> DeviceLocation::startLocation(bool manual) {
+QString DeviceLocation::errorText(LocationStartError error) {
+    return error == LocationStartError::offline ? S::current()->networkFailed() : QString();
+}
+
+QCoro::Task<Expected<Done, LocationStartError>> DeviceLocation::startLocation() {
     using Answer = Expected<Done, LocationStartError>;
     const std::shared_ptr<LocationSource> src = source();
     if (!src->isSupportedPlatform()) {
@@ -94,9 +97,6 @@ QCoro::Task<Expected<Done, LocationStartError>> DeviceLocation::startLocation(bo
     setUp(*src);
     state().status.set(LocationStatus::locating);
     if (!co_await isOnline()) {
-        if (manual) {
-            ToastUtils::toast(S::current()->networkFailed());
-        }
         co_return Answer::failure(LocationStartError::offline);
     }
     const bool started = co_await src->start();

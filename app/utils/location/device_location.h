@@ -36,9 +36,11 @@ public:
 
     static bool isSupportedPlatform();
     // Starts continuous location: done only when the service reports a started client. Without the
-    // user's privacy consent nothing starts. A `manual` start (the user asked for the position)
-    // that finds no network tells the user so.
-    static QCoro::Task<Expected<Done, LocationStartError>> startLocation(bool manual = false);
+    // user's privacy consent nothing starts. A screen that started it on the user's request tells an
+    // `offline` start with errorText().
+    static QCoro::Task<Expected<Done, LocationStartError>> startLocation();
+    // What a person is told about a start that failed; empty where there is nothing to tell.
+    static QString errorText(LocationStartError error);
     // Stops it; the service's answer, false when nothing ran. The last fix is kept.
     static QCoro::Task<bool> stopLocation();
     // Waits up to 50 x 100 ms for a fix of the last minute (only while location runs with

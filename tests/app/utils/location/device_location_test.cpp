@@ -180,18 +180,18 @@ TEST_F(DeviceLocationTest, OfflineStartsKeepTheClientAndAnswerOffline) {
     const auto offline = runTask(DeviceLocation::startLocation());
     ASSERT_FALSE(offline.has_value());
     EXPECT_EQ(offline.error(), LocationStartError::offline);
-    // A start of the application's own says nothing.
+    // The words a screen that started it tells; nothing is shown from here.
+    EXPECT_EQ(DeviceLocation::errorText(offline.error()), QStringLiteral("当前无法连接网络，请检查网络设置是否正常。"));
+    EXPECT_TRUE(DeviceLocation::errorText(LocationStartError::running).isEmpty());
     EXPECT_TRUE(toasts->shown.empty());
     EXPECT_EQ(source->starts, 0);
     EXPECT_EQ(DeviceLocation::status().value(), LocationStatus::locating);
 
-    // One the user asked for is told, once.
     runTask(DeviceLocation::stopLocation());
-    EXPECT_EQ(runTask(DeviceLocation::startLocation(true)).error(), LocationStartError::offline);
-    EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("当前无法连接网络，请检查网络设置是否正常。")});
-    // The client stays until stopped: the next manual start finds it running and says nothing.
-    EXPECT_EQ(runTask(DeviceLocation::startLocation(true)).error(), LocationStartError::running);
-    EXPECT_EQ(toasts->shown.size(), 1U);
+    EXPECT_EQ(runTask(DeviceLocation::startLocation()).error(), LocationStartError::offline);
+    // The client stays until stopped.
+    EXPECT_EQ(runTask(DeviceLocation::startLocation()).error(), LocationStartError::running);
+    EXPECT_TRUE(toasts->shown.empty());
     EXPECT_EQ(source->setUps, 2);
 }
 
