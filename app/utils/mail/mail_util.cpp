@@ -3,7 +3,6 @@
 #include "app/generated/l10n.h"
 #include "common/utils/logger/log.h"
 #include "common/ui/router/url_util.h"
-#include "common/ui/toast/toast_utils.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 
@@ -82,7 +81,15 @@ bool MailUtil::mailComplexSupported() {
 #endif
 }
 
-QCoro::Task<MailResponse> MailUtil::sendMail(MailRequest request) {
+QString MailUtil::errorText(MailError error) {
+    switch (error) {
+    case MailError::composerFailed:
+        return S::current()->mailComposerFailed();
+    }
+    return QString();
+}
+
+QCoro::Task<MailResult> MailUtil::sendMail(MailRequest request) {
     const QString recipients = request.recipients.join(QStringLiteral(", "));
     MailResponse response = MailResponse::cancelled;
     bool failed = false;
@@ -93,8 +100,7 @@ QCoro::Task<MailResponse> MailUtil::sendMail(MailRequest request) {
         failed = true;
     }
     if (failed) {
-        ToastUtils::toast(S::current()->mailComposerFailed());
-        co_return MailResponse::cancelled;
+        co_return MailResult::failure(MailError::composerFailed);
     }
     Log::d(recipients + QStringLiteral(" -> ") + enumName(response));
     co_return response;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/utils/convert/enum_lookup.h"
+#include "common/utils/runtime/expected.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,6 +29,12 @@ struct MailRequest {
 enum class MailResponse { sent, saved, cancelled, unknown };
 QB_ENUM_NAMES(MailResponse, sent, saved, cancelled, unknown)
 
+// Why no composer took the mail.
+enum class MailError { composerFailed };
+QB_ENUM_NAMES(MailError, composerFailed)
+
+using MailResult = Expected<MailResponse, MailError>;
+
 // The system's mail composer: the one registered in the ServiceRegistry, else the desktop's, which
 // hands the mail to the mail program as a mailto: address through the URL launcher. A mailto:
 // address carries no attachments, so the desktop's refuses a request with any.
@@ -42,9 +49,11 @@ class MailUtil {
 public:
     // Whether mail with attachments can be composed here: only on Android and iOS.
     static bool mailComplexSupported();
-    // Composes the mail and answers how it ended. When no composer takes it the user is told
-    // ("调用系统邮件程序错误。"), the failure is logged, and the answer is `cancelled`.
-    static QCoro::Task<MailResponse> sendMail(MailRequest request);
+    // Composes the mail and answers how it ended, or `composerFailed` when no composer took it
+    // (logged; the screen that asked tells the user with errorText()).
+    static QCoro::Task<MailResult> sendMail(MailRequest request);
+    // What a person is told about the failure.
+    static QString errorText(MailError error);
     // Makes `text` open a mail to `address` when tapped (through the URL launcher); `text` itself
     // comes back, unchanged for an empty address.
     static QWidget* wrapMailto(QWidget* text, const QString& address);

@@ -138,8 +138,13 @@ QCoro::Task<bool> chargeCsvByMail(ChargeOverviewCsv::Source source, bool withCha
     MailRequest mail;
     mail.subject = ChargeOverviewCsv::subjectList(source).join(QLatin1Char(' '));
     mail.attachments = {path};
-    const MailResponse answer = co_await MailUtil::sendMail(std::move(mail));
-    const bool delivered = answer == MailResponse::saved || answer == MailResponse::sent;
+    const MailResult answer = co_await MailUtil::sendMail(std::move(mail));
+    if (!answer) {
+        // No composer took it: told here, and the mail counts as not sent.
+        ToastUtils::toast(MailUtil::errorText(answer.error()));
+        co_return false;
+    }
+    const bool delivered = *answer == MailResponse::saved || *answer == MailResponse::sent;
     if (delivered) {
         ToastUtils::success(S::current()->exportSuccess());
     }

@@ -34,7 +34,7 @@ TEST_F(MailUtilTest, DesktopHandsTheMailToTheMailProgram) {
                               .recipients = {QStringLiteral("a@example.com"), QStringLiteral("b@example.org")},
                               .ccRecipients = {QStringLiteral("c@example.com")},
                               .body = QStringLiteral("line 1\nline 2 = 100%")};
-    EXPECT_EQ(runTask(MailUtil::sendMail(request)), MailResponse::unknown);
+    EXPECT_EQ(runTask(MailUtil::sendMail(request)).value(), MailResponse::unknown);
 
     ASSERT_EQ(launcher->launched.size(), 1U);
     const QUrl url = launcher->launched.front();
@@ -58,7 +58,7 @@ TEST_F(MailUtilTest, AnAddressCannotAddFieldsOfItsOwn) {
     EXPECT_EQ(url.path(QUrl::FullyDecoded), QStringLiteral("a@example.com?bcc=spy@example.net&x="));
 }
 
-TEST_F(MailUtilTest, AComposerThatFailsIsToldOnceAndAnswersCancelled) {
+TEST_F(MailUtilTest, FailuresEndAsComposerFailedWithTheirText) {
     struct Case {
         const char* name;
         MailRequest request;
@@ -73,10 +73,12 @@ TEST_F(MailUtilTest, AComposerThatFailsIsToldOnceAndAnswersCancelled) {
         launcher->accepts = c.launcherAccepts;
         launcher->launched.clear();
         toasts->shown.clear();
-        EXPECT_EQ(runTask(MailUtil::sendMail(c.request)), MailResponse::cancelled) << c.name;
+        const MailResult result = runTask(MailUtil::sendMail(c.request));
+        ASSERT_FALSE(result.has_value()) << c.name;
+        EXPECT_EQ(result.error(), MailError::composerFailed) << c.name;
+        EXPECT_EQ(MailUtil::errorText(result.error()), QStringLiteral("调用系统邮件程序错误。")) << c.name;
         EXPECT_TRUE(launcher->launched.empty()) << c.name;
-        ASSERT_EQ(toasts->shown.size(), 1U) << c.name;
-        EXPECT_EQ(toasts->shown.front().text, QStringLiteral("调用系统邮件程序错误。")) << c.name;
+        EXPECT_TRUE(toasts->shown.empty()) << c.name;
     }
     EXPECT_EQ(logger->texts(LogLevel::error).size(), 2);
 }
@@ -99,15 +101,15 @@ TEST_F(MailUtilTest, RegisteredComposerAnswers) {
     auto composer = std::make_shared<FakeComposer>();
     ScopedService<MailComposer> scope(composer);
     const MailRequest request{.subject = QStringLiteral("CSV"), .attachments = {QStringLiteral("/tmp/x.csv")}};
-    EXPECT_EQ(runTask(MailUtil::sendMail(request)), MailResponse::sent);
+    EXPECT_EQ(runTask(MailUtil::sendMail(request)).value(), MailResponse::sent);
     ASSERT_EQ(composer->requests.size(), 1U);
     EXPECT_EQ(composer->requests.front().attachments, request.attachments);
-    EXPECT_TRUE(toasts->shown.empty());
 
     composer->fails = true;
-    EXPECT_EQ(runTask(MailUtil::sendMail(request)), MailResponse::cancelled);
-    ASSERT_EQ(toasts->shown.size(), 1U);
-    EXPECT_EQ(toasts->shown.front().text, QStringLiteral("调用系统邮件程序错误。"));
+    const MailResult failed = runTask(MailUtil::sendMail(request));
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error(), MailError::composerFailed);
+    EXPECT_TRUE(toasts->shown.empty());
     EXPECT_TRUE(launcher->launched.empty());
 }
 
