@@ -37,3 +37,8 @@ bool ChargeCategoryInfo::update(const std::optional<ImmutableList<ChargeResponse
     appendChargeCategoryChildren(incomeRoot, incomeList, incomeNames);
     return true;
 }
+
+QList<ChargeItem> ChargeItem::categoryTabs() {
+    return {ChargeItem{ChargeKindExtension::toText(ChargeKind::expense), ChargeKind::expense},
+            ChargeItem{ChargeKindExtension::toText(ChargeKind::income), ChargeKind::income}};
+}

@@ -30,4 +30,7 @@ struct ChargeItem {
     ChargeKind chargeKind = ChargeKind::none;
 
     bool operator==(const ChargeItem&) const = default;
+
+    // The two tabs the category screens show, expense first, each titled with its kind's text.
+    static QList<ChargeItem> categoryTabs();
 };

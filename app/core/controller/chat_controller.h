@@ -151,8 +151,8 @@ Q_SIGNALS:
     // The user's charge options changed.
     void chargeOptionChanged();
     // A pushed message event named a ledger the user does not have or a sender the ledger does not
-    // list (also when only some messages of a batch did): nothing of those was taken. Once per event;
-    // the screen of the session (the home page) tells the user.
+    // list (also when only some messages of a batch did), or came without any message: nothing of
+    // those was taken. Once per event; the screen of the session (the home page) tells the user.
     void pushedEventRefused(ChatEventError error);
     // The newest messages of a room the user opened did not load; the room's screen tells the user.
     void roomLoadFailed(qint64 familyId, const Failure<ChatLoadError>& failure);

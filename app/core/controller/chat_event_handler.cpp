@@ -59,9 +59,14 @@ void ChatEventHandler::handle(const SSEBusinessEvent& event) {
         Log::d(enumText(event.type) + QStringLiteral(": ") +
                (result ? QStringLiteral("%1 merged, %2 left out").arg(result->merged).arg(result->leftOut)
                        : enumText(result.error())));
-        const bool unknown = result ? result->leftOut > 0 : result.error() == ChatEventError::unknownLedgerOrMember;
-        if (unknown && _refused) {
-            _refused(ChatEventError::unknownLedgerOrMember);
+        // What the user should hear of: messages of a ledger or member this client does not know,
+        // and an event that came without any message.
+        if (_refused) {
+            if (result ? result->leftOut > 0 : result.error() == ChatEventError::unknownLedgerOrMember) {
+                _refused(ChatEventError::unknownLedgerOrMember);
+            } else if (!result && result.error() == ChatEventError::noPayload) {
+                _refused(ChatEventError::noPayload);
+            }
         }
         break;
     }

@@ -67,8 +67,11 @@ QCoro::Task<void> ChatStreamLink::connect(EventHandler onEvent, std::function<QL
     if (!sse) {
         co_return;
     }
-    // Each connect (also the supervisor's own reconnects) asks for the ledgers as they are then.
-    sse->inputs().familyMessageRequests = std::move(ledgers);
+    // Each connect (also the supervisor's own reconnects) asks for the ledgers as they are then;
+    // without a source of its own the caller keeps the one the supervisor has.
+    if (ledgers) {
+        sse->inputs().familyMessageRequests = std::move(ledgers);
+    }
     if (onAlive) {
         _watch = std::make_shared<ChatStreamAliveWatch>(sse, std::move(onAlive));
     }

@@ -29,8 +29,9 @@ public:
     // The 500 ms tick of the supervisor.
     virtual void tick();
     // Connects the stream (or pings it when connected) for the ledgers `ledgers` gives at each
-    // connect; its business events reach `onEvent` read. `onAlive` hears that the server answers
-    // again: the stream connected (also by the supervisor's own reconnects) or a ping's "@pong" came.
+    // connect; its business events reach `onEvent` read (either one missing keeps the supervisor's).
+    // `onAlive` hears that the server answers again: the stream connected (also by the supervisor's
+    // own reconnects) or a ping's "@pong" came.
     virtual QCoro::Task<void> connect(EventHandler onEvent, std::function<QList<FamilyMessageRequest>()> ledgers,
                                       std::function<void()> onAlive);
     virtual void disconnect();

@@ -337,13 +337,17 @@ QCoro::Task<MultiUploadResult> CommonController::multiUpload(QList<SelectedFile>
             continue;
         }
         const UploadResult result = co_await life.guard(upload(file, false));
-        // Exactly one result per file: a failed one stays empty at its place.
+        // A failed file stays empty at its place while a later one succeeds.
         if (result) {
             results.items.append(*result);
         } else {
             results.items.append(UploadResultItem{});
             results.failures.append(result.error());
         }
+    }
+    // The list ends after the last file that reached the server.
+    while (!results.items.isEmpty() && results.items.constLast().isEmpty()) {
+        results.items.removeLast();
     }
     co_return results;
 }

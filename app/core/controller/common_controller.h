@@ -66,8 +66,9 @@ private:
 
 using UploadResult = Expected<UploadResultItem, UploadFailure>;
 
-// Several files uploaded: one result per file, in order (a file that failed leaves an empty one at
-// its place), and the failures of those files.
+// Several files uploaded: one result per file, in order, up to the last file that reached the
+// server (a file that failed before it leaves an empty one at its place), and the failures of those
+// files.
 struct MultiUploadResult {
     QList<UploadResultItem> items;
     QList<UploadFailure> failures;
@@ -145,7 +146,8 @@ public:
     // else answers `unsupported`.
     QCoro::Task<UploadResult> upload(SelectedFile file, bool showLoading = true);
     // One result per file, in order, one after another under the loading overlay; a file that
-    // failed leaves an empty result at its place and its failure in the list of failures.
+    // failed leaves an empty result at its place (the list ends after the last successful file)
+    // and its failure in the list of failures.
     QCoro::Task<MultiUploadResult> multiUpload(QList<SelectedFile> files);
     // The address of an image reference: a web address as it is (any address when !mustRemote),
     // otherwise the server address of the uploaded picture. `noImage` when there is no reference or

@@ -134,15 +134,30 @@ QCoro::Task<void> SSEConnectionController::connect(bool forced, EventHandler onE
         _eventStream = stream;
         const std::weak_ptr<SSEStream> weak = stream;
         stream->listen(_life.bind([this, weak](const SSEModel& event) {
-            // Only the stream held now speaks for the connection.
-            if (!weak.expired() && weak.lock() == _eventStream) {
-                _doSSEListening(event);
-            }
-        }));
+                           // Only the stream held now speaks for the connection.
+                           if (!weak.expired() && weak.lock() == _eventStream) {
+                               _doSSEListening(event);
+                           }
+                       }),
+                       _life.bind([this, weak](const QString& error) {
+                           if (!weak.expired() && weak.lock() == _eventStream) {
+                               _onStreamError(error);
+                           }
+                       }));
         _onEvent = std::move(handler);
     } catch (const std::exception& error) {
         Log::e(QStringLiteral("sse connect failed: ") + QString::fromUtf8(error.what()));
         _setStatus(SSEConnectionStatus::disconnected);
+    }
+}
+
+void SSEConnectionController::_onStreamError(const QString& error) {
+    // A stream the server or the network dropped goes to the start-up handler of uncaught errors,
+    // which closes it; the "_error_" event that follows and the timer rules do the rest. Any other
+    // failure is theirs alone: it was logged where it happened and is never shown.
+    if (error.contains(QStringLiteral("connection closed"), Qt::CaseInsensitive) ||
+        error.contains(QStringLiteral("connection attempt cancelled"), Qt::CaseInsensitive)) {
+        GuardedZone::report(std::make_exception_ptr(SSEStreamError(error)), QStringLiteral("SSEConnectionController"));
     }
 }
 

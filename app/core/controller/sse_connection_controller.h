@@ -56,6 +56,8 @@ struct SSEConnectionInputs {
 //     last ping, a ping.
 // Business events go, read, to the `onEvent` of the last connect; other events only count as
 // received. A failure of the stream is logged and left to these rules: nothing is shown to the user.
+// A stream that was dropped is also handed to the handler of uncaught errors, which start-up turns
+// into a disconnect.
 // The token never reaches a log.
 class SSEConnectionController {
 public:
@@ -115,6 +117,7 @@ public:
 
 private:
     void _doSSEListening(const SSEModel& event);
+    void _onStreamError(const QString& error);
     void _setStatus(SSEConnectionStatus status);
     void _closeStream();
     void _notify() { _changes.refresh(); }

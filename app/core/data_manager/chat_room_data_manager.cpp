@@ -166,6 +166,7 @@ void ChatRoomDataManager::readCache() {
             continue;
         }
         if (auto room = _room(familyId); room && !listed.contains(room)) {
+            room->restartRunState();
             listed.append(std::move(room));
         }
     }
@@ -208,6 +209,8 @@ void ChatRoomDataManager::setFamilies(const std::optional<ImmutableList<FamilyRe
             if (!room || listed.contains(room)) {
                 continue;
             }
+            // The object stays (whoever holds it keeps it); its state of this run starts anew.
+            room->restartRunState();
             room->setFamilyDetail(detail);
             room->familyDetailTime = now;
             listed.append(std::move(room));

@@ -83,7 +83,7 @@ public:
     const std::shared_ptr<StorageBase>& familyBox() const { return _familyBox; }
 
     // ---- state of this run only ----
-    // No older messages left on the server (set by the chat controller, never cleared).
+    // No older messages left on the server (set by the chat controller; cleared only by a rebuild).
     bool reachedFirstPage = false;
     // Message-list answers that brought messages or statistics for this room.
     qint64 remoteLoadCount = 0;
@@ -91,6 +91,14 @@ public:
     QDateTime familyDetailTime = initialTime();
     bool categoriesLoaded = false;
     QDateTime categoriesTime = initialTime();
+    // Back to the state of a new room (the data manager's rebuild of its list): the categories
+    // count as not loaded, older pages may be asked for again, no answer is counted.
+    void restartRunState() {
+        reachedFirstPage = false;
+        remoteLoadCount = 0;
+        categoriesLoaded = false;
+        categoriesTime = initialTime();
+    }
 
     // 1 January 2000, 00:00 local time: "long ago" for the freshness times above.
     static QDateTime initialTime();

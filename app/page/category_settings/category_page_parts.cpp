@@ -1,5 +1,6 @@
 #include "app/page/category_settings/category_page_parts.h"
 
+#include "app/core/controller/charge_category_info.h"
 #include "app/core/controller/family_controller.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/utils/widgets/asset_icon.h"
@@ -47,7 +48,8 @@ void fillKindTabsRow(QWidget* host, ChargeKind current, const std::function<void
     auto* tabs = new QHBoxLayout(host);
     tabs->setContentsMargins(0, 0, 0, 0);
     tabs->setSpacing(0);
-    for (const ChargeKind kind : {ChargeKind::expense, ChargeKind::income}) {
+    for (const ChargeItem& tab : ChargeItem::categoryTabs()) {
+        const ChargeKind kind = tab.chargeKind;
         QWidget* chip = buildChargeKindItem(kind, kind == current, [onKind, kind] { onKind(kind); },
                                             kind == ChargeKind::expense ? 12 : 0);
         chip->setParent(host);

@@ -2,7 +2,7 @@
 
 #include "app/core/controller/common_controller.h"
 #include "app/core/controller/family_controller.h"
-#include "app/core/controller/chat_stream_link.h"
+#include "app/core/controller/sse_connection_controller.h"
 #include "app/generated/l10n.h"
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/developer/baidu_map_home.h"
@@ -433,15 +433,27 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
     animationColumn->addWidget(new HelloShimmer(QStringLiteral("Hello World")), 0, Qt::AlignLeft);
     addRow(column, QStringLiteral("chargeIcons"), {}, animations);
 
+    // The supervisor itself: a forced connect keeps the ledgers and the event handler the chat gave
+    // it, so the stream stays the application's own after these buttons.
+    const auto supervisor = [] { return ServiceRegistry::instance().findShared<SSEConnectionController>(); };
     addRow(column, QStringLiteral("sse"),
            {{QStringLiteral(" connect "),
-             [] {
-                 startGuarded(ChatStreamLink::instance().connect([](const SSEBusinessEvent&) {},
-                                                                 [] { return QList<FamilyMessageRequest>(); }, nullptr),
-                              QStringLiteral("sse"));
+             [supervisor] {
+                 if (const auto sse = supervisor()) {
+                     startGuarded(sse->connect(true), QStringLiteral("SSEConnectionController.connect"));
+                 }
              }},
-            {QStringLiteral(" disconnect "), [] { ChatStreamLink::instance().disconnect(); }},
-            {QStringLiteral(" ping "), [] { ChatStreamLink::instance().ping(false); }}});
+            {QStringLiteral(" disconnect "),
+             [supervisor] {
+                 if (const auto sse = supervisor()) {
+                     sse->disconnect();
+                 }
+             }},
+            {QStringLiteral(" ping "), [supervisor] {
+                 if (const auto sse = supervisor()) {
+                     startGuarded(sse->ping(false), QStringLiteral("SSEConnectionController.ping"));
+                 }
+             }}});
 
     auto* green = new QLabel(S::current()->devAnimation());
     green->setAlignment(Qt::AlignCenter);

@@ -8,6 +8,8 @@ void followChatReports(ChatController& chat, QObject* context) {
     QObject::connect(&chat, &ChatController::pushedEventRefused, context, [](ChatEventError error) {
         if (error == ChatEventError::unknownLedgerOrMember) {
             ToastUtils::error(S::current()->chatLedgerOrMemberNotFound());
+        } else if (error == ChatEventError::noPayload) {
+            ToastUtils::error(S::current()->chatEventPayloadMissing());
         }
     });
 }

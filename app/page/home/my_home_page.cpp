@@ -18,7 +18,6 @@
 #include "common/ui/style/kit_style.h"
 #include "common/ui/views/click_utils.h"
 #include "common/utils/config/app_global_vars_base.h"
-#include "common/utils/event/event_bus.h"
 #include "common/utils/platform_import/device_info_util.h"
 #include "common/utils/push/push_util.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -29,30 +28,11 @@
 #include "common/utils/theme/app_theme.h"
 #include "common/ui/widget_style/widget_style.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-QString myHomeLifecycleName(Qt::ApplicationState state) {
-    switch (state) {
-        case Qt::ApplicationActive:
-            return QStringLiteral("resumed");
-        case Qt::ApplicationInactive:
-            return QStringLiteral("inactive");
-        case Qt::ApplicationHidden:
-            return QStringLiteral("hidden");
-        case Qt::ApplicationSuspended:
-            return QStringLiteral("paused");
-    }
-    return QStringLiteral("detached");
-}
-
-}  // namespace
 
 HomeRightPane::HomeRightPane(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("homeRightPane"));
@@ -128,7 +108,6 @@ MyHomePage::MyHomePage(QWidget* parent) : QWidget(parent) {
     if (signedIn && SharedPreferenceUtils::isAgreePrivacy()) {
         startGuarded(PushUtil::enablePush(), QStringLiteral("enablePush"));
     }
-    qApp->installEventFilter(this);
     // What the ledgers' controller did on its own (failures, a ledger gone, invitations waiting),
     // whatever screen is above this one.
     if (auto* families = ServiceRegistry::instance().find<FamilyController>()) {
@@ -145,9 +124,10 @@ MyHomePage::MyHomePage(QWidget* parent) : QWidget(parent) {
     }
 }
 
-MyHomePage::~MyHomePage() {
-    qApp->removeEventFilter(this);
-}
+// The application's life cycle is told by the main window's watcher that start-up makes, the one
+// source of those states: a second one here would undo a minimised window's "paused" with the focus
+// change that comes with it.
+MyHomePage::~MyHomePage() = default;
 
 void MyHomePage::_buildSignedOut() {
     _signedOut = new QLabel(SignedOutGuard::notice(), this);
@@ -285,9 +265,3 @@ void MyHomePage::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-bool MyHomePage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == qApp && event->type() == QEvent::ApplicationStateChange) {
-        eventBus().fireMessage(XEvent::appLifecycleState, myHomeLifecycleName(qApp->applicationState()));
-    }
-    return QWidget::eventFilter(watched, event);
-}

@@ -17,10 +17,17 @@
 
 namespace {
 
+// A failure reaches the listener twice: as an error of the stream, then as the "_error_" event.
 void reportSseFailure(SSEStream& stream, const QString& text) {
     Log::d(QStringLiteral("---ERROR---"));
     Log::e(QStringLiteral("SSE: ") + text);
+    stream.addError(text);
     stream.add(SSEModel{std::nullopt, SSEModel::errorEvent, text});
+}
+
+// The error's text names the request, as the network layer names a failed address.
+QString sseFailureText(const HttpFailure& failure, const QUrl& url) {
+    return failure.toString() + QStringLiteral(", uri=") + url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
 }
 
 void reportSseDone(SSEStream& stream) {
@@ -79,7 +86,7 @@ private:
         if (error != QNetworkReply::NoError && error != QNetworkReply::OperationCanceledError) {
             const HttpFailure failure =
                 HttpFailure::fromNetworkError(error, _reply->errorString(), _reply->url().host());
-            _reportError(failure.toString());
+            _reportError(sseFailureText(failure, _reply->url()));
         }
     }
 
@@ -118,6 +125,7 @@ XHttpRequest sseRequest(const nlohmann::ordered_json& body, const SSEHeaders& he
 
 QCoro::Task<void> runSseSubscription(std::shared_ptr<RetryingHttpClient> client, std::weak_ptr<SSEStream> weak,
                                      XHttpRequest request) {
+    const QUrl url = request.url;
     RetryingResult result = co_await client->send(std::move(request));
     const std::shared_ptr<SSEStream> stream = weak.lock();
     if (stream == nullptr || stream->isCancelled()) {
@@ -125,7 +133,7 @@ QCoro::Task<void> runSseSubscription(std::shared_ptr<RetryingHttpClient> client,
         co_return;
     }
     if (auto* failure = std::get_if<HttpFailure>(&result)) {
-        reportSseFailure(*stream, failure->toString());
+        reportSseFailure(*stream, sseFailureText(*failure, url));
         reportSseDone(*stream);
         co_return;
     }
@@ -138,7 +146,7 @@ QCoro::Task<void> runSseSubscription(std::shared_ptr<RetryingHttpClient> client,
         if (!reply->isFinished()) {
             reply->abort();
         }
-        reportSseFailure(*stream, failure.toString());
+        reportSseFailure(*stream, sseFailureText(failure, url));
         reportSseDone(*stream);
         co_return;
     }

@@ -30,9 +30,10 @@ public:
 // headers name a content type) through a retrying client, its reply read as it arrives.
 //
 // The stream first gets "_done_" when the reply's head has arrived and its body will follow, then
-// the events of the body. Any failure gives "_error_" with the error's text: a failed send (followed
-// by "_done_"), a status outside 2xx after the retries (its body is not read as events; followed by
-// "_done_") or a dropped connection. The end of the body is not reported. Failures are logged, never
+// the events of the body. Any failure gives an error of the stream and then "_error_", both with the
+// error's text (which names the address): a failed send (followed by "_done_"), a status outside
+// 2xx after the retries (its body is not read as events; followed by "_done_") or a dropped
+// connection. The end of the body is not reported. Failures are logged, never
 // shown: whoever listens decides what to do. Headers are never logged (one carries the sign-in token).
 class HttpSSETransport : public SSETransport {
 public:

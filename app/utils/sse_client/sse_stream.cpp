@@ -1,5 +1,7 @@
 #include "app/utils/sse_client/sse_stream.h"
 
+#include "common/utils/runtime/guarded_task.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -9,8 +11,9 @@ SSEStream::~SSEStream() {
     }
 }
 
-void SSEStream::listen(Listener listener) {
+void SSEStream::listen(Listener listener, ErrorListener onError) {
     _listener = std::move(listener);
+    _onError = std::move(onError);
     _scheduleDelivery();
 }
 
@@ -18,6 +21,7 @@ void SSEStream::cancel() {
     _cancelled = true;
     _pending.clear();
     _listener = nullptr;
+    _onError = nullptr;
     if (QObject* source = std::exchange(_source, nullptr)) {
         source->deleteLater();
     }
@@ -27,7 +31,15 @@ void SSEStream::add(SSEModel event) {
     if (_cancelled) {
         return;
     }
-    _pending.push_back(std::move(event));
+    _pending.push_back(Entry{std::move(event), std::nullopt});
+    _scheduleDelivery();
+}
+
+void SSEStream::addError(QString error) {
+    if (_cancelled) {
+        return;
+    }
+    _pending.push_back(Entry{SSEModel{}, std::move(error)});
     _scheduleDelivery();
 }
 
@@ -63,10 +75,19 @@ void SSEStream::_deliver() {
     // Held for the loop: the listener may drop the last other reference.
     const std::shared_ptr<SSEStream> self = shared_from_this();
     while (!_cancelled && _listener && !_pending.empty()) {
-        SSEModel event = std::move(_pending.front());
+        Entry entry = std::move(_pending.front());
         _pending.pop_front();
-        // A copy: the listener may replace itself.
+        if (entry.error) {
+            // Copies: the listener may replace itself.
+            if (const ErrorListener onError = _onError) {
+                onError(*entry.error);
+            } else {
+                GuardedZone::report(std::make_exception_ptr(SSEStreamError(*entry.error)),
+                                    QStringLiteral("SSEClient.subscribeToSSE"));
+            }
+            continue;
+        }
         const Listener listener = _listener;
-        listener(event);
+        listener(entry.event);
     }
 }

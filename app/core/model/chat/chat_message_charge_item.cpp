@@ -159,8 +159,8 @@ QString ChatMessageChargeItemExtension::categoryDisplayName(const ChatRoomInfo* 
             return ChargeResponseCategoryItemExtension::getCategoryName(*category);
         }
     }
-    // Without the ledger's tree (a room not opened yet) the name the charge carries, by the same rule.
-    return storedName ? ChargeResponseCategoryItemExtension::displayName(storedName, key) : QString();
+    // Without the category in the ledger's tree, the name the charge carries, as it was stored.
+    return storedName.value_or(QString());
 }
 
 QString ChatMessageChargeItemExtension::shortText(ChargeKind kind, const QString& categoryName,
@@ -279,14 +279,19 @@ QString ChatMessageChargeItemExtension::toText(const ChatMessageChargeItem& char
 
 QStringList ChatMessageChargeItemExtension::toCsvRow(const ChatMessageChargeItem& charge, const ChatRoomInfo& room,
                                                      const std::optional<QList<ChatMember>>& members) {
-    // The ledger's names in the export's language, as every screen names its categories.
+    // The category cells hold the names the ledger stores; a category the tree does not name is
+    // named as the screens name it.
     const auto parent = room.getCategoryParentBig(charge.categoryKey());
+    const auto category = room.findCategory(charge.categoryKey());
+    const QString categoryName = category && category->categoryName() && !category->categoryName()->isEmpty()
+                                     ? *category->categoryName()
+                                     : getCategoryName(charge, &room);
     const auto& foreign = charge.foreignCurrency();
     return {
         chargeKindText(charge),
         DateTimeHelper::toZone8Text(charge.chargeUTCTime()),
-        parent ? ChargeResponseCategoryItemExtension::getCategoryName(*parent) : QString(),
-        getCategoryName(charge, &room),
+        parent ? parent->categoryName().value_or(QString()) : QString(),
+        categoryName,
         charge.chargeMoney().toFixed(2),
         ChatCurrencyExtension::toText(room.currency()),
         charge.chargeEquation().value_or(QString()),

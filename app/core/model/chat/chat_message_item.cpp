@@ -152,6 +152,14 @@ std::optional<ChatMessageChargeItem> ChatMessageItemExtension::updateChargeItem(
     return ChatResponseSendAccoutingItemExtension::toChargeItem(*update->loadData()->accountingItem());
 }
 
+QString ChatMessageItemExtension::updateChargeShortText(const ChatMessageItem& message, const ChatRoomInfo* room) {
+    const auto& update = message.updateMessage();
+    if (!update || !update->loadData() || !update->loadData()->accountingItem()) {
+        return {};
+    }
+    return ChatResponseSendAccoutingItemExtension::getShortText(*update->loadData()->accountingItem(), room);
+}
+
 bool ChatMessageItemExtension::needShowDateTime(const ChatMessageItem& message, const ChatMessageItem* previous) {
     const auto date = localDate(message);
     if (!date) {

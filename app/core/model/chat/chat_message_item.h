@@ -100,6 +100,9 @@ public:
     static bool isUserMessage(const ChatMessageItem& message);
     // The changed charge a charge-changed notice carries.
     static std::optional<ChatMessageChargeItem> updateChargeItem(const ChatMessageItem& message);
+    // The one-line summary of the changed charge a change notice carries, read from the server's
+    // accounting item (an amount it does not give shows "-"); empty without one.
+    static QString updateChargeShortText(const ChatMessageItem& message, const ChatRoomInfo* room);
     // Whether a date row stands above this message, given the message shown just before it.
     static bool needShowDateTime(const ChatMessageItem& message, const ChatMessageItem* previous);
     // The user's own charges, and other members' charges in a ledger that allows editing them. While

@@ -111,8 +111,7 @@ double statusRows(ChatRowLayout& row, double top, const ChatRowInputs& inputs, c
                              RowHit::recallLink);
         }
         case ChatMessageType::statusMessageUpdate: {
-            const auto charge = ChatMessageItemExtension::updateChargeItem(message);
-            const QString shortText = charge ? ChatMessageChargeItemExtension::getShortText(*charge, room) : QString();
+            const QString shortText = ChatMessageItemExtension::updateChargeShortText(message, room);
             return noticeRow(row, top, width, kStatusMargin, memberActionLine(message, room), ext.f_12_gray5A(),
                              shortText.isEmpty() ? QString() : QLatin1Char(' ') + quotedText(shortText),
                              ext.f_12_blue(),

@@ -3,6 +3,7 @@
 #include "app/core/room/chat_room.h"
 #include "app/core/model/chat/chat_message_charge_item.h"
 #include "app/generated/l10n.h"
+#include "app/utils/mail/mail_util.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/utils/files/csv_writer.h"
@@ -10,6 +11,7 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/media/file_dialogs.h"
 
+#include <QDir>
 #include <QSaveFile>
 
 namespace {
@@ -121,8 +123,41 @@ bool ChargeOverviewCsv::write(const Source& source, bool withCharts, QIODevice* 
     return writer.ok();
 }
 
+namespace {
+
+// Where mail carries attachments (phones): the file goes into the temporary folder and out as the
+// one attachment of a mail; true when the mail was saved or sent.
+QCoro::Task<bool> chargeCsvByMail(ChargeOverviewCsv::Source source, bool withCharts, QString fileName) {
+    const QString path = QDir(QDir::tempPath()).filePath(fileName);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !ChargeOverviewCsv::write(source, withCharts, &file) || !file.commit()) {
+        Log::e(QStringLiteral("exportCsv: writing failed: ") + file.errorString());
+        ToastUtils::error(S::current()->exportFailed());
+        co_return false;
+    }
+    MailRequest mail;
+    mail.subject = ChargeOverviewCsv::subjectList(source).join(QLatin1Char(' '));
+    mail.attachments = {path};
+    const MailResult answer = co_await MailUtil::sendMail(std::move(mail));
+    if (!answer) {
+        // No composer took it: told here, and the mail counts as not sent.
+        ToastUtils::toast(MailUtil::errorText(answer.error()));
+        co_return false;
+    }
+    const bool delivered = *answer == MailResponse::saved || *answer == MailResponse::sent;
+    if (delivered) {
+        ToastUtils::success(S::current()->exportSuccess());
+    }
+    co_return delivered;
+}
+
+}  // namespace
+
 QCoro::Task<bool> ChargeOverviewCsv::exportCsv(Source source, bool withCharts) {
     const QString fileName = QStringLiteral("export_") + subjectFileName(source) + QStringLiteral(".csv");
+    if (MailUtil::mailComplexSupported()) {
+        co_return co_await chargeCsvByMail(std::move(source), withCharts, fileName);
+    }
     const QString path = co_await FileDialogs::chooseSavePath(fileName, QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty()) {
         co_return false;

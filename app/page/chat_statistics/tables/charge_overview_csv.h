@@ -38,6 +38,7 @@ public:
 
     // Asks where to save "export_<stem>.csv" and writes it there row by row. True when written,
     // false when the dialog was cancelled or the write failed (the failure is logged and shown in
-    // short).
+    // short). Where mail carries attachments the file goes out by mail instead: true when the mail
+    // was saved or sent.
     static QCoro::Task<bool> exportCsv(Source source, bool withCharts);
 };

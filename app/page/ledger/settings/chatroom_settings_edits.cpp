@@ -40,7 +40,7 @@ QCoro::Task<FamilyResult<>> settingsCurrencyCheck(FamilyController& families, qi
     ErrorReport::show(may.error());
     switch (may.error().reason()) {
         case FamilyError::statisticsUnavailable:
-            ToastUtils::error(S::current()->networkError());
+            // The request's own failure was told above; this only says what it means here.
             ToastUtils::toast(S::current()->familyStatisticsLoadFailed());
             break;
         case FamilyError::currencyLocked:

@@ -295,7 +295,7 @@ TEST_F(CommonControllerTest, WeatherIsReusedOnlyForTheSamePositionWithinItsSecon
     EXPECT_EQ(runTask(controller->getWeather(39.9042, 116.4074)).value(), beijing);
 }
 
-TEST_F(CommonControllerTest, MultiUploadGivesOneResultPerFile) {
+TEST_F(CommonControllerTest, MultiUploadGivesOneResultPerFileUpToTheLastThatReachedTheServer) {
     CountingLoading loading;
     ScopedService<LoadingIndicator> loadingScope(&loading);
     const QList<SelectedFile> files{pickedFile(QStringLiteral("a.png"), pngBytes(30, 20)),
@@ -324,11 +324,14 @@ TEST_F(CommonControllerTest, MultiUploadGivesOneResultPerFile) {
         << uploaded.failures.front().text().toStdString();
     EXPECT_TRUE(world.toasts->texts().empty());
 
-    // The last file failing still leaves its place.
-    const QList<UploadResultItem> lastFails = runTask(controller->multiUpload({files[0], files[1]})).items;
-    ASSERT_EQ(lastFails.size(), 2);
-    EXPECT_FALSE(lastFails[0].isEmpty());
-    EXPECT_TRUE(lastFails[1].isEmpty());
+    // The list ends after the last file that reached the server; the failures are all told.
+    const MultiUploadResult lastFail = runTask(controller->multiUpload({files[0], files[1]}));
+    ASSERT_EQ(lastFail.items.size(), 1);
+    EXPECT_FALSE(lastFail.items[0].isEmpty());
+    EXPECT_EQ(lastFail.failures.size(), 1);
+    const MultiUploadResult noneReached = runTask(controller->multiUpload({files[1], files[1]}));
+    EXPECT_TRUE(noneReached.items.isEmpty());
+    EXPECT_EQ(noneReached.failures.size(), 2);
     EXPECT_TRUE(runTask(controller->multiUpload({})).items.isEmpty());
 
     // Files that are neither pictures nor videos give null; a video goes to its own call.

@@ -528,13 +528,23 @@ void SSELoopbackTest::runFailureModes(std::chrono::milliseconds serverDelay) {
         for (const QString& text : world.toasts->texts()) {
             EXPECT_FALSE(text.contains(QStringLiteral("内部错误"))) << text.toStdString();
         }
-        EXPECT_TRUE(uncaught.texts.isEmpty()) << uncaught.texts.join('\n').toStdString();
+        // Only a dropped stream reaches the handler of uncaught errors (start-up closes it there),
+        // named by its address; every other failure stays with the rules.
+        for (const QString& text : uncaught.texts) {
+            EXPECT_TRUE(text.contains(QStringLiteral("/sse/client/connect")) &&
+                        text.contains(QStringLiteral("connection closed"), Qt::CaseInsensitive))
+                << text.toStdString();
+        }
+        if (std::string(mode.name) == "connection dropped after the head") {
+            EXPECT_FALSE(uncaught.texts.isEmpty()) << "the start-up handler hears of the dropped stream";
+        }
+        uncaught.texts.clear();
         sse.reset();
     }
     EXPECT_FALSE(sse_test::mentions(*log, q(world.aliceToken)));
 }
 
-TEST_F(SSELoopbackTest, FailureModesAreLeftToTheTimerRulesWithoutToastsOrUncaughtErrors) {
+TEST_F(SSELoopbackTest, FailureModesAreLeftToTheTimerRulesWithoutToasts) {
     runFailureModes(std::chrono::milliseconds(0));
 }
 

@@ -107,7 +107,8 @@ TEST_F(ChatRoomDataManagerTest, LedgerListAndDetailsAreStored) {
 }
 
 // One room per ledger for as long as the user is signed in: every load updates it in place, so
-// whoever holds it sees the same state, the flags of this run included.
+// whoever holds it sees the same state; a new ledger list starts the flags of this run anew, as a
+// new room would have them.
 TEST_F(ChatRoomDataManagerTest, EachLedgerKeepsOneRoomAcrossLoadsWhichAnnouncesWhatChanged) {
     init();
     manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(5), stateDetail(9)});
@@ -115,6 +116,9 @@ TEST_F(ChatRoomDataManagerTest, EachLedgerKeepsOneRoomAcrossLoadsWhichAnnouncesW
     const std::shared_ptr<ChatRoom> nine = manager.find(9);
     five->reachedFirstPage = true;
     five->categoriesLoaded = true;
+    five->categoriesTime = QDateTime::currentDateTime();
+    five->remoteLoadCount = 3;
+    nine->reachedFirstPage = true;
     int details = 0;
     int totals = 0;
     QObject::connect(five.get(), &ChatRoom::detailChanged, [&] { ++details; });
@@ -123,8 +127,11 @@ TEST_F(ChatRoomDataManagerTest, EachLedgerKeepsOneRoomAcrossLoadsWhichAnnouncesW
     manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(9), stateDetail(5, {{"familyName", "Renamed"}})});
     EXPECT_EQ(roomIds(manager), (QStringList{"9", "5"}));
     EXPECT_EQ(manager.find(5), five);
-    EXPECT_TRUE(five->reachedFirstPage);
-    EXPECT_TRUE(five->categoriesLoaded);
+    EXPECT_FALSE(five->reachedFirstPage);
+    EXPECT_FALSE(five->categoriesLoaded);
+    EXPECT_EQ(five->categoriesTime, ChatRoom::initialTime());
+    EXPECT_EQ(five->remoteLoadCount, 0);
+    EXPECT_FALSE(nine->reachedFirstPage);
     EXPECT_EQ(five->familyName(), QStringLiteral("Renamed"));
     EXPECT_EQ(details, 1);
     // The same detail again changes nothing and says nothing.
@@ -134,9 +141,11 @@ TEST_F(ChatRoomDataManagerTest, EachLedgerKeepsOneRoomAcrossLoadsWhichAnnouncesW
     manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(5), stateDetail(9)});
     EXPECT_EQ(manager.find(9), nine);
     manager.updateFamilyDetail(stateDetail(5, {{"familyName", "Again"}}));
+    five->categoriesLoaded = true;
     manager.readCache();
     EXPECT_EQ(manager.find(5), five);
     EXPECT_EQ(manager.find(9), nine);
+    EXPECT_FALSE(five->categoriesLoaded);
 
     EXPECT_TRUE(manager.updateStatistics(5, ChargeOverviewResponseStatistics([](auto& b) { b.outTotalMoney() = Money::fromUnits(1250, 2); }),
                                          std::nullopt));

@@ -503,9 +503,9 @@ TEST_F(ChatRoomPageTest, ABackgroundChosenForTheLedgerIsDrawnBehindTheMessagesOf
     EXPECT_TRUE(drawnWithin(plain));
 }
 
-// A room opened before its category tree arrived names a system category by the same rule as once
-// the tree is in: in the language of the screen (English: the key's word).
-TEST_F(ChatRoomPageTest, TheCardsNameCategoriesInTheLanguageBeforeAndAfterTheTreeArrives) {
+// A room opened before its category tree arrived names a category as the charge stores it; once the
+// tree is in, in the language of the screen (English: the key's word).
+TEST_F(ChatRoomPageTest, TheCardsNameCategoriesAsStoredBeforeTheTreeArrivesAndInTheLanguageAfter) {
     LanguageScope english(QStringLiteral("en"));
     ScopedService<FamilyController> families{std::make_shared<FamilyController>()};
     world.server.edit([&](qbtest::ServerState& s) {
@@ -515,12 +515,13 @@ TEST_F(ChatRoomPageTest, TheCardsNameCategoriesInTheLanguageBeforeAndAfterTheTre
     auto page = makePage(world.home);
     const int charge = firstChargeRow(*page);
     ASSERT_LT(charge, page->listView()->rowCount());
-    ASSERT_NE(page->listView()->rowLayout(charge).findText(QStringLiteral("snacks")), nullptr);
-    EXPECT_EQ(page->listView()->rowLayout(charge).findText(QStringLiteral("零食")), nullptr);
+    ASSERT_NE(page->listView()->rowLayout(charge).findText(QStringLiteral("零食")), nullptr);
+    EXPECT_EQ(page->listView()->rowLayout(charge).findText(QStringLiteral("snacks")), nullptr);
 
     runTask(families->getFamilyCategories(world.home, nullptr, true, 0));
     flushEvents();
     EXPECT_NE(page->listView()->rowLayout(charge).findText(QStringLiteral("snacks")), nullptr);
+    EXPECT_EQ(page->listView()->rowLayout(charge).findText(QStringLiteral("零食")), nullptr);
 }
 
 // A category renamed while the room is open (the ledger's tree comes again, as after a rename or

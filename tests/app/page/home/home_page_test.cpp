@@ -1,5 +1,7 @@
 #include "app/core/init/privacy_gate.h"
 #include "app/core/init/app_global_vars.h"
+#include "app/core/init/app_lifecycle_watcher.h"
+#include "common/utils/event/event_bus.h"
 #include "app/core/provider/app_main_tab_status.h"
 #include "app/page/home/app_badger.h"
 #include "app/page/home/bottom_navigation_bar_main.h"
@@ -295,6 +297,43 @@ TEST_F(HomePageTest, TabStatusNotifiesOnlyOnChange) {
     EXPECT_EQ(first, MainTabUtil::getAppMainTabs());
     EXPECT_EQ(first[0].label, QStringLiteral("Account"));
     EXPECT_EQ(first[1].label, QStringLiteral("Profile"));
+}
+
+TEST_F(HomePageTest, AMinimisedWindowIsToldPausedWhateverTheFocusDoes) {
+    QStringList told;
+    auto subscription = eventBus().onMessage<QString>(
+        XEvent::appLifecycleState, nullptr, [&](const EventMessage<QString>& m) { told << m.data; });
+    const auto deliver = [] {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::processEvents();
+        }
+    };
+    // The main window as the application makes it: the home page in it, the window watched.
+    QWidget window;
+    window.resize(1280, 720);
+    AppLifecycleWatcher watcher;
+    watcher.watch(&window);
+    auto* page = new MyHomePage(&window);
+    page->resize(window.size());
+    window.show();
+    deliver();
+    told.clear();
+
+    // Minimising takes the focus away too: the application turns inactive after the window went.
+    window.showMinimized();
+    QApplicationStateChangeEvent focusLost(Qt::ApplicationInactive);
+    QCoreApplication::sendEvent(qApp, &focusLost);
+    deliver();
+    // The chat counts every state but "paused" as the foreground: nothing may follow it.
+    EXPECT_EQ(told, QStringList{QStringLiteral("paused")});
+
+    told.clear();
+    window.showNormal();
+    QApplicationStateChangeEvent focusBack(Qt::ApplicationActive);
+    QCoreApplication::sendEvent(qApp, &focusBack);
+    deliver();
+    EXPECT_EQ(told, QStringList{QStringLiteral("resumed")});
+    subscription.cancel();
 }
 
 TEST_F(HomePageTest, BottomBarDotsFollowTheirFlags) {

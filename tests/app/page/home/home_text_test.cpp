@@ -64,9 +64,9 @@ TEST_F(HomeTextTest, LastMessageLineTable) {
     }
 }
 
-// A charge another member sent, on a card whose ledger's categories this client has not loaded: a
-// system category in the interface language, one a member named as it was typed.
-TEST_F(HomeTextTest, AReceivedChargeNamesItsCategoryInTheInterfaceLanguage) {
+// A charge another member sent, on a card whose ledger's categories this client has not loaded: the
+// category by the name the charge carries, as it was stored.
+TEST_F(HomeTextTest, AReceivedChargeNamesItsCategoryAsTheChargeStoresIt) {
     const auto received = [](const char* key, const char* name) {
         ChatMessageItemValues values;
         values.messageType = ChatMessageType::charge;
@@ -87,7 +87,9 @@ TEST_F(HomeTextTest, AReceivedChargeNamesItsCategoryInTheInterfaceLanguage) {
         const char* name;
         const char* line;
     } cases[] = {
-        {"en", "expense_food_breakfast", "早餐", "Ann:Expense breakfast ¥3.30"},
+        {"en", "expense_food_breakfast", "早餐", "Ann:Expense 早餐¥3.30"},
+        // The line is in sentence case.
+        {"en", "expense_food_breakfast", "Breakfast", "Ann:Expense breakfast ¥3.30"},
         {"zh", "expense_food_breakfast", "早餐", "Ann:支出早餐¥3.30"},
         {"en", "expense_food_c31", "宠物粮", "Ann:Expense 宠物粮¥3.30"},
     };

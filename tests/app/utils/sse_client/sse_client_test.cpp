@@ -5,6 +5,8 @@
 #include "app/utils/sse_client/sse_client.h"
 #include "app/utils/sse_client/sse_event_parser.h"
 #include "common/utils/http/x_http_client.h"
+#include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
 #include "tests/app/utils/sse_client/sse_test_support.h"
 #include "tests/server/loopback_server.h"
 #include "tests/support/fake_clock.h"
@@ -155,6 +157,33 @@ struct StreamWorld {
 
 }  // namespace
 
+TEST(SSEStreamTest, ErrorsKeepTheirPlaceAndWithoutAHandlerReachTheUncaughtErrors) {
+    QStringList uncaught;
+    ScopedService<GuardedZone::Handler> zone{std::make_shared<GuardedZone::Handler>(GuardedZone::Handler{
+        [&uncaught](std::exception_ptr error, const QString&) { uncaught << GuardedZone::describe(error); }})};
+    const auto add = [](SSEStream& stream) {
+        stream.add(SSEModel{std::nullopt, QStringLiteral("a"), QString()});
+        stream.addError(QStringLiteral("dropped"));
+        stream.add(SSEModel{std::nullopt, SSEModel::errorEvent, QStringLiteral("dropped")});
+    };
+    auto handled = std::make_shared<SSEStream>();
+    EventLog log;
+    log.attach(handled);
+    add(*handled);
+    ASSERT_TRUE(waitFor([&] { return log.sequence.size() == 3; }));
+    EXPECT_EQ(log.sequence, (QStringList{QStringLiteral("a"), QStringLiteral("error"), QStringLiteral("_error_")}));
+    EXPECT_EQ(log.errors, QStringList{QStringLiteral("dropped")});
+    EXPECT_TRUE(uncaught.isEmpty());
+
+    auto bare = std::make_shared<SSEStream>();
+    std::vector<SSEModel> seen;
+    bare->listen([&seen](const SSEModel& e) { seen.push_back(e); });
+    add(*bare);
+    ASSERT_TRUE(waitFor([&] { return seen.size() == 2; }));
+    ASSERT_EQ(uncaught.size(), 1);
+    EXPECT_TRUE(uncaught.front().contains(QStringLiteral("dropped"))) << uncaught.front().toStdString();
+}
+
 TEST(SSEClientTest, DoneAsSoonAsTheHeadArrivesThenTheEventsOfTheBody) {
     StreamWorld world;
     auto body = std::make_shared<ScriptedBody>(std::vector<std::string>{});
@@ -245,6 +274,13 @@ TEST(SSEClientTest, FailuresComeAsErrorEventsAndAnErrorPageIsNotReadAsAStream) {
                 EXPECT_TRUE(e.data->contains(c.errorPart)) << e.data->toStdString();
             }
         }
+        // The failure comes first as an error of the stream, naming the request, then as "_error_".
+        ASSERT_EQ(events.errors.size(), 1) << events.sequence.join(',').toStdString();
+        EXPECT_TRUE(events.errors.front().contains(c.errorPart)) << events.errors.front().toStdString();
+        EXPECT_TRUE(events.errors.front().contains(QStringLiteral("/sse/client/connect")))
+            << events.errors.front().toStdString();
+        const qsizetype error = events.sequence.indexOf(QStringLiteral("error"));
+        EXPECT_EQ(events.sequence.value(error + 1), QStringLiteral("_error_")) << events.sequence.join(',').toStdString();
         EXPECT_FALSE(mentions(*world.log, QStringLiteral("secret-token-77")));
         world.transport.unsubscribe();
     }

@@ -28,9 +28,20 @@ namespace sse_test {
 // Every event a stream delivers, in order.
 struct EventLog {
     std::vector<SSEModel> events;
+    // The errors of the stream, and everything in the order it came ("error" for an error).
+    QStringList errors;
+    QStringList sequence;
 
     void attach(const std::shared_ptr<SSEStream>& stream) {
-        stream->listen([this](const SSEModel& e) { events.push_back(e); });
+        stream->listen(
+            [this](const SSEModel& e) {
+                events.push_back(e);
+                sequence << e.event.value_or(QStringLiteral("<null>"));
+            },
+            [this](const QString& error) {
+                errors << error;
+                sequence << QStringLiteral("error");
+            });
     }
     QStringList names() const {
         QStringList out;

@@ -9,6 +9,7 @@
 #include "app/utils/widgets/member_icon_view.h"
 #include "common/ui/date_range/date_time_dialog_util.h"
 #include "common/ui/medias/image_view/url_image.h"
+#include "common/ui/toast/toast_utils.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -214,6 +215,10 @@ void CashierOptionRow::fillChips() {
     const auto detail = room->familyDetail();
     const std::optional<FamilyResponseMember> own =
         detail ? FamilyResponseDetailExtenstion::myMember(*detail) : std::nullopt;
+    if (detail && !own) {
+        // The ledger does not list the user: its data is not what the server keeps.
+        ToastUtils::error(S::current()->chatNoMemberForMe());
+    }
     QList<FamilyResponseMember> members;
     if (own) {
         members.append(*own);

@@ -133,12 +133,12 @@ const std::vector<Case>& cases() {
              return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_BATCH"), dataText(payload)}};
          },
          {"b1", "b4"}, 2, {"+1-1"}, {kNotFound}, {}},
-        {"no payload: logged, no toast",
+        {"no payload: nothing taken, the home page says so",
          [](const EventWorld& w) {
              return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_NEW"),
                                         dataText(Json{{"familyId", w.home}, {"senderId", w.bob}, {"msgId", 2}})}};
          },
-         {"b1"}, 1, {}, {}, {}},
+         {"b1"}, 1, {}, {QStringLiteral("SseResponseMessageNew: 数据负载区为null")}, {}},
         {"a batch with its own message merges only that message",
          [](const EventWorld& w) {
              const Json payload{{"familyId", w.home},
@@ -341,25 +341,31 @@ TEST(ChatEventsTest, ARefusedEventIsAnnouncedOnceAndShownOnlyByTheHomePage) {
                                                 textMessage(w.home, w.bob, 4, "b4")})}};
     const Event unknownLedger = newMessage(kOtherLedger, w.bob, textMessage(kOtherLedger, w.bob, 2, "b2"));
     const Event partlyUnknown{QStringLiteral("FAMILY_MESSAGE_BATCH"), dataText(batch)};
+    // Neither a message nor a batch came with it.
+    const Event empty{QStringLiteral("FAMILY_MESSAGE_NEW"),
+                      dataText(Json{{"familyId", w.home}, {"senderId", w.bob}, {"msgId", 5}})};
 
     deliver(client, unknownLedger);
     deliver(client, partlyUnknown);
+    deliver(client, empty);
     flushEvents();
     EXPECT_EQ(refused, (std::vector<ChatEventError>{ChatEventError::unknownLedgerOrMember,
-                                                    ChatEventError::unknownLedgerOrMember}));
+                                                    ChatEventError::unknownLedgerOrMember, ChatEventError::noPayload}));
     EXPECT_TRUE(client.toasts->shown.empty()) << "the controller shows nothing";
 
     {
         QObject homePage;
         followChatReports(*client.chat, &homePage);
         deliver(client, unknownLedger);
+        deliver(client, empty);
         flushEvents();
-        EXPECT_EQ(client.toasts->texts(), std::vector<QString>{kNotFound});
+        EXPECT_EQ(client.toasts->texts(),
+                  (std::vector<QString>{kNotFound, QStringLiteral("SseResponseMessageNew: 数据负载区为null")}));
     }
     deliver(client, unknownLedger);
     flushEvents();
-    EXPECT_EQ(refused.size(), 4U);
-    EXPECT_EQ(client.toasts->texts().size(), 1U) << "no toast once the home page is gone";
+    EXPECT_EQ(refused.size(), 6U);
+    EXPECT_EQ(client.toasts->texts().size(), 2U) << "no toast once the home page is gone";
 }
 
 // The handler's answer for pushed messages and read marks: how much it took, or why it took nothing.

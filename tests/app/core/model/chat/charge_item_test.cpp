@@ -194,7 +194,9 @@ TEST_F(ChargeItemTest, ACategoryHasOneNameWithOrWithoutTheLedgersTree) {
     } cases[] = {
         {"zh", false, QStringLiteral("expense_food_breakfast"), QStringLiteral("早饭"), QStringLiteral("早饭")},
         {"zh", true, QStringLiteral("expense_food_breakfast"), QStringLiteral("早饭"), QStringLiteral("早餐")},
-        {"en", false, QStringLiteral("expense_food_breakfast"), QStringLiteral("早饭"), QStringLiteral("breakfast")},
+        // Without the ledger's tree the stored name, as it was stored.
+        {"en", false, QStringLiteral("expense_food_breakfast"), QStringLiteral("早饭"), QStringLiteral("早饭")},
+        {"en", false, QStringLiteral("expense_food_breakfast"), QStringLiteral("Breakfast"), QStringLiteral("Breakfast")},
         {"en", true, QStringLiteral("expense_food_breakfast"), QStringLiteral("早饭"), QStringLiteral("breakfast")},
         // Categories a member made carry no English word in their keys.
         {"en", false, QStringLiteral("expense_food_c31"), QStringLiteral("宠物"), QStringLiteral("宠物")},
@@ -214,7 +216,7 @@ TEST_F(ChargeItemTest, ACategoryHasOneNameWithOrWithoutTheLedgersTree) {
             << c.language << " " << c.tree << " " << c.key.value_or(QStringLiteral("<null>")).toStdString();
     }
     useLanguage("en");
-    EXPECT_EQ(ChargeExt::getShortText(breakfast(), nullptr), QStringLiteral("Expense breakfast 15.00"));
+    EXPECT_EQ(ChargeExt::getShortText(breakfast(), &room), QStringLiteral("Expense breakfast ¥15.00"));
 }
 
 TEST_F(ChargeItemTest, MemberTextWithAndWithoutTheMemberList) {
@@ -273,7 +275,8 @@ TEST_F(ChargeItemTest, TextLinesForExpressionMemoMembersAndPlace) {
         b.chargeProject() = QStringLiteral("trip");
         b.chargeEquation() = QStringLiteral("10+5");
     });
-    EXPECT_EQ(ChargeExt::toText(english, std::nullopt, nullptr, false), QStringLiteral("at KFC for trip expense breakfast -15\r\n#Expression: 10+5 = 15.00"));
+    // Without the ledger's tree the category keeps the name the charge stores.
+    EXPECT_EQ(ChargeExt::toText(english, std::nullopt, nullptr, false), QStringLiteral("at KFC for trip expense 早饭-15\r\n#Expression: 10+5 = 15.00"));
 }
 
 TEST_F(ChargeItemTest, TimeValueTextDropsMidnight) {
@@ -325,9 +328,13 @@ TEST_F(ChargeItemTest, CsvHeaderAndRowCellsStandInTheSameOrder) {
               (QStringList{"Charge Kind", "Charge Time", "1stCategory", "Category", "Money", "Currency", "Expression",
                            "Member", "Shop", "Project", "Memo", "Location", "Currency", "Currency Money",
                            "Currency Exchange rate", "Currency Expression"}));
-    // The categories by the names the English screens give them.
+    // The category cells hold the names the ledger stores, in either language.
     const QStringList english = ChargeExt::toCsvRow(item, room, members);
-    EXPECT_EQ(english.mid(0, 4), (QStringList{"Expense", "2024/05/02 00:30:00", "food", "breakfast"}));
+    EXPECT_EQ(english.mid(0, 4), (QStringList{"Expense", "2024/05/02 00:30:00", "餐饮", "早餐"}));
+    // A category the tree does not hold: the name the charge carries, and no parent.
+    const QStringList unknown =
+        ChargeExt::toCsvRow(item.rebuild([](auto& b) { b.categoryKey() = QStringLiteral("expense_gone_x"); }), room, members);
+    EXPECT_EQ(unknown.mid(2, 2), (QStringList{"", "早饭"}));
 }
 
 TEST_F(ChargeItemTest, DecimalNumberTextKeepsOneDecimal) {

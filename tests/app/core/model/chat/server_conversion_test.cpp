@@ -218,6 +218,15 @@ TEST_F(ServerConversionTest, AccountingItemKindMoneyAndMedia) {
     const auto noMoney = item(R"({"type":2,"categoryName":"午饭"})");
     EXPECT_EQ(ItemExt::toChargeItem(noMoney).chargeMoney(), Money(0));
     EXPECT_EQ(ItemExt::getShortText(noMoney, nullptr), QStringLiteral("支出午饭-"));
+    // The change notice summarises the server's item itself: its missing amount stays "-", not 0.00.
+    ChatMessageItemValues changed;
+    changed.messageType = ChatMessageType::statusMessageUpdate;
+    changed.updateMessage = send(R"({"loadDataType":5,"loadData":{"accountingItem":{"type":2,"categoryName":"午饭"}}})");
+    EXPECT_EQ(ChatMessageItemExtension::updateChargeShortText(ChatMessageItemExtension::create(12, QStringLiteral("n"), changed),
+                                                              nullptr),
+              QStringLiteral("支出午饭-"));
+    EXPECT_EQ(ChatMessageItemExtension::updateChargeShortText(ChatMessageItemExtension::create(12, QStringLiteral("t")), nullptr),
+              QString());
     room = addRoom();
     EXPECT_EQ(ItemExt::getShortText(item(R"({"type":2,"money":8,"categoryKey":"expense_food_breakfast"})"), room.get()),
               QStringLiteral("支出早餐¥8.00"));

@@ -227,9 +227,10 @@ TEST_F(ChargeOverviewCsvTest, EveryPlaceNamesACategoryAsTheLedgerInTheLanguageSh
         EXPECT_EQ(chargeOverviewChartsCategoryFieldFormatter(ledger.get(), nullptr, false, other,
                                                              QStringLiteral("categoryName"), other["categoryName"]),
                   QStringLiteral("房租"));
-        // The CSV's charge table and its grouped tables.
+        // The CSV's charge table holds the names the ledger stores, in either language; its grouped
+        // tables name them as the screens do.
         const QStringList cells = ChatMessageChargeItemExtension::toCsvRow(*message.chargeItem(), *ledger, std::nullopt);
-        EXPECT_EQ(cells.mid(2, 2), (QStringList{c.big, c.small}));
+        EXPECT_EQ(cells.mid(2, 2), (QStringList{QStringLiteral("餐饮"), QStringLiteral("早餐")}));
         const CsvRows table = chargeOverviewChartsCategoryCsvTable({}, ChargeKind::expense,
                                                                    ImmutableList<CategoryRow>({known}), ledger.get());
         ASSERT_GE(table.size(), 2);

@@ -130,6 +130,20 @@ TEST_F(OptionRowsTest, PayerChipsStartWithNobodyAndOnesOwnMember) {
     EXPECT_EQ(opened.controller->chargeCashierId(), std::nullopt);
 }
 
+TEST_F(OptionRowsTest, PayerChipsOfALedgerThatDoesNotListTheUserSaySo) {
+    // Signed in as somebody the ledger's members do not name.
+    client->signIn(world.alice + 1000, world.aliceToken);
+    client->toasts->shown.clear();
+    auto opened = open(O::cashier);
+    ASSERT_NE(opened.row, nullptr);
+    EXPECT_EQ(chips(opened.row), (QStringList{"无*", "Alice", "Bob"}));
+    const std::vector<QString> shown = client->toasts->texts();
+    EXPECT_FALSE(shown.empty());
+    for (const QString& text : shown) {
+        EXPECT_EQ(text, QStringLiteral("no member for me ?!"));
+    }
+}
+
 TEST(DescOptionRow, SuggestionsCounterPaddingAndSpeech) {
     const QStringList recent{"早饭", "午饭"};
     const QStringList shops{"便利店", "超市"};
