@@ -150,6 +150,7 @@ QWidget* hostOf(PageRoute* route) {
 
 PageStack::PageStack(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pageStack"));
+    setMinimumSize(kMinimumSize);
     ServiceRegistry::instance().put<PageStack>(unowned(this));
 }
 

@@ -23,6 +23,9 @@ class PageStack : public QWidget {
 public:
     // The object name of a page's back button; Escape clicks it (see `requestBack`).
     static constexpr const char* kBackButtonName = "backButton";
+    // The smallest the stack (and so the window around it) may be made: a narrow phone's width and a
+    // short laptop screen's height. Every page and sheet is whole at this size, scrolling where it must.
+    static constexpr QSize kMinimumSize{360, 560};
 
     explicit PageStack(QWidget* parent = nullptr);
     ~PageStack() override;
