@@ -2,8 +2,10 @@
 
 #include "common/ui/router/navigator_observer.h"
 #include "common/ui/router/page_route.h"
+#include "common/ui/router/page_slide.h"
 
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -68,6 +70,17 @@ public:
     // page stays.
     void requestBack();
 
+    // Page changes slide: a page pushed comes in from the right, a page going back leaves to the
+    // right. The routes, widgets and focus change at once; only the picture above them moves, and
+    // every press reaches the pages in place. Overlays (dialogs, sheets, menus) show at once.
+    static constexpr int kTransitionMs = 300;
+    // How long a slide takes from now on; 0 swaps pages at once.
+    static void setTransitionDuration(int ms);
+    static int transitionDuration();
+    // Whether a slide is being drawn, and its end at once (for a picture taken now).
+    bool isTransitioning() const { return _slide != nullptr; }
+    void finishTransition();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -75,6 +88,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the stack showed before a change that may bring another page up.
+    struct Change {
+        bool armed = false;
+        PageRoute* page = nullptr;
+        QList<PageRoute*> routes;
+        QPixmap picture;
+    };
+    Change _beginChange(bool mayChangePage);
+    void _endChange(Change before);
+
+    // Puts `route` on top and tells the observers.
+    RouteResult _pushOnTop(PageRoute* route);
     void _insert(PageRoute* route);
     void _takeOut(PageRoute* route, const QVariant& result);
     void _layoutRoutes();
@@ -85,4 +110,5 @@ private:
     std::vector<std::shared_ptr<NavigatorObserver>> _observers;
     // The window whose own key presses (nothing in it focused) the stack watches.
     QPointer<QWidget> _watchedWindow;
+    QPointer<PageSlide> _slide;
 };

@@ -504,6 +504,7 @@ TEST_F(RouteMapTest, Screenshots) {
 
         routes->offAllNamed(QStringLiteral("/splash"), QVariantMap{{QStringLiteral("isDebug"), 1}});
         QCoreApplication::processEvents();
+        stack()->finishTransition();
         const QImage splash = window.grab().toImage();
         splash.save(out + QStringLiteral("/splash_%1.png").arg(suffix));
         // The gradient's top and bottom colours, within a step of the blend.
@@ -520,6 +521,8 @@ TEST_F(RouteMapTest, Screenshots) {
             open(QStringLiteral("/web"), {}, QVariantMap{{QStringLiteral("title"), QStringLiteral("我们家")}});
             root->rebuild();
             QCoreApplication::processEvents();
+            // The picture of the page in place, not of its slide in.
+            stack()->finishTransition();
             const QImage page = window.grab().toImage();
             page.save(out + QStringLiteral("/web_page_%1_%2.png").arg(QString::fromLatin1(language), suffix));
             // The grey page under the app bar.
