@@ -7,6 +7,8 @@
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
 #include "app/page/ledger/pickers/time_zone_select_page.h"
 #include "app/utils/time_zone/time_zone_util.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "common/ui/style/kit_style.h"
 #include "tests/app/page/ledger/ledger_world.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/own_click.h"
@@ -300,6 +302,33 @@ TEST_F(AddLedgerTest, Pictures) {
         EXPECT_TRUE(names.contains(look.chinese() ? QStringLiteral("早餐") : QStringLiteral("breakfast")))
             << look.file().toStdString();
         EXPECT_EQ(names.contains(QStringLiteral("早餐")), look.chinese()) << look.file().toStdString();
+        // Each template category: its icon in white on a circle of the kind's colour (the server's
+        // icons arrive as web pictures).
+        const QList<QWidget*> icons = page->findChildren<QWidget*>(QStringLiteral("templateCategoryIcon"));
+        ASSERT_FALSE(icons.isEmpty());
+        const auto drawsWhite = [&] {
+            const QImage icon = icons.front()->grab().toImage();
+            for (int y = 0; y < icon.height(); ++y) {
+                for (int x = 0; x < icon.width(); ++x) {
+                    if (icon.pixelColor(x, y) == QColor(Qt::white)) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        settle(drawsWhite);
+        EXPECT_TRUE(drawsWhite()) << look.file().toStdString();
+        int income = 0;
+        for (QWidget* icon : icons) {
+            // Just inside the circle's left edge, beside the picture's glyph.
+            const QColor edge = icon->grab().toImage().pixelColor(3, icon->height() / 2);
+            const QColor primary = KitStyle::color(PaletteColor::c_primary);
+            const QColor amber = getAppThemeExt(icon).incomeYellow;
+            EXPECT_TRUE(edge == primary || edge == amber) << edge.name().toStdString();
+            income += edge == amber ? 1 : 0;
+        }
+        EXPECT_GT(income, 0) << "the templates hold income categories";
     });
     LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("select_ledger_categories"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
