@@ -1,19 +1,18 @@
 #include "common/ui/router/page_slide.h"
 
+#include <QCoreApplication>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QTimer>
 
 #include <cmath>
 
-PageSlide::PageSlide(QWidget* stack, QPixmap before, QPixmap after, Direction direction, int durationMs)
-    : QWidget(stack), _direction(direction) {
+PageSlide::PageSlide(QWidget* stack, QPixmap before, Direction direction, int durationMs)
+    : QWidget(stack), _before(std::move(before)), _direction(direction) {
     setObjectName(QStringLiteral("pageSlide"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::NoFocus);
-    // In: the new page comes over the old one. Out: the old page leaves the one below.
-    _under = direction == Direction::in ? std::move(before) : std::move(after);
-    _over = direction == Direction::in ? std::move(after) : std::move(before);
     _animation.setDuration(durationMs);
     _animation.setStartValue(0.0);
     _animation.setEndValue(1.0);
@@ -27,9 +26,28 @@ PageSlide::PageSlide(QWidget* stack, QPixmap before, QPixmap after, Direction di
 }
 
 void PageSlide::start() {
+    // Until the picture after is there, the one before stands (both slides start from it).
     show();
     raise();
-    _animation.start();
+    QTimer::singleShot(0, this, [this] {
+        if (_progress < 0) {
+            return;
+        }
+        _takeAfter();
+        _animation.start();
+    });
+}
+
+void PageSlide::_takeAfter() {
+    QWidget* stack = parentWidget();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    hide();
+    QPixmap after = stack->grab();
+    show();
+    raise();
+    // In: the new page comes over the old one. Out: the old page leaves the one below.
+    _under = _direction == Direction::in ? _before : after;
+    _over = _direction == Direction::in ? after : _before;
 }
 
 void PageSlide::finish() {
@@ -47,6 +65,10 @@ void PageSlide::paintEvent(QPaintEvent*) {
         return;
     }
     QPainter painter(this);
+    if (_over.isNull()) {
+        painter.drawPixmap(QPointF(0, 0), _before);
+        return;
+    }
     const double w = width();
     // How far the top picture is from its place at the left edge.
     const double offset = _direction == Direction::in ? (1 - _progress) * w : _progress * w;

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QStandardPaths>
 
 #include <utility>
 
@@ -404,7 +405,9 @@ void PageStack::resizeEvent(QResizeEvent* event) {
 }
 
 namespace {
-int pageTransitionMs = PageStack::kTransitionMs;
+// Unset until a duration is asked for: tests (Qt's test mode) swap pages at once unless they ask for
+// slides, so their pictures show the pages in place.
+int pageTransitionMs = -1;
 }  // namespace
 
 void PageStack::setTransitionDuration(int ms) {
@@ -412,6 +415,9 @@ void PageStack::setTransitionDuration(int ms) {
 }
 
 int PageStack::transitionDuration() {
+    if (pageTransitionMs < 0) {
+        return QStandardPaths::isTestModeEnabled() ? 0 : kTransitionMs;
+    }
     return pageTransitionMs;
 }
 
@@ -424,7 +430,7 @@ void PageStack::finishTransition() {
 
 PageStack::Change PageStack::_beginChange(bool mayChangePage) {
     Change change;
-    if (!mayChangePage || pageTransitionMs <= 0 || !isVisible() || size().isEmpty()) {
+    if (!mayChangePage || transitionDuration() <= 0 || !isVisible() || size().isEmpty()) {
         return change;
     }
     change.page = currentPage();
@@ -449,7 +455,7 @@ void PageStack::_endChange(Change before) {
         before.routes.contains(page) ? PageSlide::Direction::out : PageSlide::Direction::in;
     // One slide at a time: an observer may have changed the stack again while being told.
     finishTransition();
-    _slide = new PageSlide(this, std::move(before.picture), grab(), direction, pageTransitionMs);
+    _slide = new PageSlide(this, std::move(before.picture), direction, transitionDuration());
     _slide->start();
 }
 

@@ -74,7 +74,8 @@ public:
     // right. The routes, widgets and focus change at once; only the picture above them moves, and
     // every press reaches the pages in place. Overlays (dialogs, sheets, menus) show at once.
     static constexpr int kTransitionMs = 300;
-    // How long a slide takes from now on; 0 swaps pages at once.
+    // How long a slide takes from now on; 0 swaps pages at once. Until set: kTransitionMs, and 0
+    // under Qt's test mode (a test that looks at slides asks for them).
     static void setTransitionDuration(int ms);
     static int transitionDuration();
     // Whether a slide is being drawn, and its end at once (for a picture taken now).

@@ -819,6 +819,8 @@ TEST(AppWalkChild, Run) {
     registry.put(std::make_shared<DevicePreviewUtil::BuildDefine>(DevicePreviewUtil::BuildDefine{false}), true);
     // No browser opens from the walk: the web page and the links hand their addresses to nobody.
     registry.put<UrlLauncher>(std::make_shared<RecordingLauncher>(), true);
+    // Pages slide as they do for users (tests swap them at once unless they ask).
+    PageStack::setTransitionDuration(PageStack::kTransitionMs);
 
     // As the host does it: the window, the entry point, then the window shown.
     HostWindow window;

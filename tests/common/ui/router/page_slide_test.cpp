@@ -27,6 +27,9 @@ PageRoute* pageRoute(const QString& name, const QColor& colour, RouteKind kind =
 class PageSlideTest : public ::testing::Test {
 protected:
     PageSlideTest() {
+        // Tests swap pages at once unless they ask for slides.
+        EXPECT_EQ(PageStack::transitionDuration(), 0);
+        PageStack::setTransitionDuration(PageStack::kTransitionMs);
         window.resize(400, 600);
         stack = new PageStack(&window);
         stack->resize(400, 600);
@@ -34,7 +37,7 @@ protected:
         window.show();
         flushEvents();
     }
-    ~PageSlideTest() override { PageStack::setTransitionDuration(PageStack::kTransitionMs); }
+    ~PageSlideTest() override { PageStack::setTransitionDuration(0); }
 
     QColor at(int x, int y) {
         return window.grab().toImage().pixelColor(x, y);
