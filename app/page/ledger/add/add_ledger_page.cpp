@@ -319,7 +319,7 @@ QWidget* AddLedgerPage::_templateCard(const ChargeResponseCategoryTemplateList& 
         cellColumn->setContentsMargins(0, 0, 0, 0);
         cellColumn->setSpacing(2);
         auto* picture = new TemplateCategoryIcon(
-            category.iconUrl(), category.type() == 1 ? ext.incomeYellow : KitStyle::color(PaletteColor::c_primary), cell);
+            category.iconUrl(), category.type() == 1 ? ext.incomeYellow : ext.green, cell);
         cellColumn->addWidget(picture, 0, Qt::AlignHCenter);
         auto* name = new QLabel(
             ChargeResponseCategoryItemExtension::displayName(category.categoryName(), category.categoryKey()), cell);

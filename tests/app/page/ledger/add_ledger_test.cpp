@@ -8,7 +8,6 @@
 #include "app/page/ledger/pickers/time_zone_select_page.h"
 #include "app/utils/time_zone/time_zone_util.h"
 #include "app/core/theme/app_theme_extension.h"
-#include "common/ui/style/kit_style.h"
 #include "tests/app/page/ledger/ledger_world.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/own_click.h"
@@ -294,6 +293,8 @@ TEST_F(AddLedgerTest, Pictures) {
         dialogs.hand = [](QWidget* content) { pickZone(content, QStringLiteral("+08:00")); };
         runTask(page->chooseTimeZone());
         dialogs.hand = {};
+        // The sections the chosen zone rebuilt show from the next turn of the event loop.
+        flushEvents();
         look.grab(&window->window());
         look.showsTexts({S::current()->addFamily(), S::current()->addLedgerConfirm(), QStringLiteral("Test ledger")});
         look.nothingClipped();
@@ -323,7 +324,8 @@ TEST_F(AddLedgerTest, Pictures) {
         for (QWidget* icon : icons) {
             // Just inside the circle's left edge, beside the picture's glyph.
             const QColor edge = icon->grab().toImage().pixelColor(3, icon->height() / 2);
-            const QColor primary = KitStyle::color(PaletteColor::c_primary);
+            // The theme's primary colour, as the template's check mark has it.
+            const QColor primary = getAppThemeExt(icon).green;
             const QColor amber = getAppThemeExt(icon).incomeYellow;
             EXPECT_TRUE(edge == primary || edge == amber) << edge.name().toStdString();
             income += edge == amber ? 1 : 0;
