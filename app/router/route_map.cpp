@@ -67,10 +67,7 @@ using PageMaker = std::function<QWidget*(const QString& route, QWidget* parent)>
 struct Row {
     QString name;
     PageMaker page;
-    bool developerOnly = false;
 };
-
-constexpr bool developer = true;
 
 template <typename Screen>
 PageMaker screen() {
@@ -99,8 +96,8 @@ const QList<Row>& rows() {
         {QStringLiteral("/user/authentication"), screen<RevokeAccount2Page>()},  // 9
         {QStringLiteral("/setting/contact"), screen<ContactPage>()},  // 10
         {QStringLiteral("/setting/chargePreference"), screen<ChargePreferencePage>()},  // 11
-        {QStringLiteral("/setting/frag_test_page"), screen<FragTestPage>(), developer},  // 12
-        {QStringLiteral("/setting/pellam_test_page"), screen<PellamTestPage>(), developer},  // 13
+        {QStringLiteral("/setting/frag_test_page"), screen<FragTestPage>()},  // 12
+        {QStringLiteral("/setting/pellam_test_page"), screen<PellamTestPage>()},  // 13
         {QStringLiteral("/setting/download"), screen<DownloadAppPage>()},  // 14
         {QStringLiteral("/chatroom"), screen<ChatRoomPage>()},  // 15
         {QStringLiteral("/chatroom/settings"), screen<ChatroomSettingsPage>()},  // 16
@@ -116,8 +113,8 @@ const QList<Row>& rows() {
         {QStringLiteral("/chatroom/statistics"), screen<ChatroomStatisticsPage>()},  // 26
         {QStringLiteral("/chatroom/deleted"), screen<ChatroomDeletedItemsPage>()},  // 27
         {QStringLiteral("/chatroom/export"), screen<ChatroomExportItemsPage>()},  // 28
-        {QStringLiteral("/setting/local_test_page"), screen<LocalTestPage>(), developer},  // 29
-        {QStringLiteral("/setting/test_scroll_page"), screen<TestScrollPage>(), developer},  // 30
+        {QStringLiteral("/setting/local_test_page"), screen<LocalTestPage>()},  // 29
+        {QStringLiteral("/setting/test_scroll_page"), screen<TestScrollPage>()},  // 30
         {QStringLiteral("/chatroom/charge/detail"), screen<ChargeDetailsPage>()},  // 31
         {QStringLiteral("/ledger/add_ledger"), screen<AddLedgerPage>()},  // 32
         {QStringLiteral("/ledger/select_ledger_classification"), screen<SelectLedgerClassificationPage>()},  // 33
@@ -131,10 +128,6 @@ const QList<Row>& rows() {
         {QStringLiteral("/family/text_list_editor"), screen<ChargeTextListEditorPage>()},  // 41
     };
     return table;
-}
-
-bool isProductBuild() {
-    return AppEnv::instance().appEnvKind() == AppEnvKind::product;
 }
 
 QVariant orEmpty(const std::optional<QString>& text) {
@@ -272,12 +265,10 @@ RouteMap& RouteMap::instance() {
 }
 
 QList<RoutePage> RouteMap::getPages() {
-    const bool product = isProductBuild();
+    // The developer pages are routes in every build; their entries (the "Test Page" tile) hide
+    // themselves where the run hides debug configuration.
     QList<RoutePage> pages;
     for (const Row& row : rows()) {
-        if (row.developerOnly && product) {
-            continue;
-        }
         pages.append(
             RoutePage{row.name, [name = row.name, make = row.page](QWidget* parent) { return make(name, parent); }});
     }

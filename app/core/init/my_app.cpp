@@ -8,7 +8,6 @@
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_model/locale_model.h"
 #include "common/utils/logger/log.h"
-#include "common/utils/platform_import/platform_import_util.h"
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/page_stack_navigator_observer.h"
 #include "common/ui/router/route_map_base.h"
@@ -100,10 +99,8 @@ void MyApp::rebuild() {
     if (S::maybeOf(this) != S::current()) {
         S::provide(this, S::current());
     }
+    // The application's title follows the language; the window's caption keeps the one it was given
+    // at start-up.
     setWindowTitle(title());
-    // The main window's title, set once at start-up in the language of then, follows too.
-    if (const AppGlobalVarsBase* vars = AppGlobalVarsBase::instance()) {
-        PlatformImportUtil::setWindowTitle(vars->appTitle());
-    }
     Q_EMIT rebuilt();
 }

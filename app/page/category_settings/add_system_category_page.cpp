@@ -106,7 +106,7 @@ QCoro::Task<void> AddLedgerClassificationPage::load() {
     QPointer<AddLedgerClassificationPage> alive(this);
     if (ServiceRegistry::instance().find<FamilyController>() != nullptr) {
         const std::optional<ChargeResponseCategoryList> tree =
-            co_await loadCategoryTree(_familyId, false, FamilyController::kCategoriesFreshMinutes);
+            co_await getLergerTypeList(_familyId, false, FamilyController::kCategoriesFreshMinutes);
         if (!alive) {
             co_return;
         }

@@ -97,7 +97,7 @@ QVBoxLayout* buildCategoryPageFrame(QWidget* page, const QString& title, const Q
     return inner;
 }
 
-QCoro::Task<std::optional<ChargeResponseCategoryList>> loadCategoryTree(qint64 familyId, bool forced,
+QCoro::Task<std::optional<ChargeResponseCategoryList>> getLergerTypeList(qint64 familyId, bool forced,
                                                                         int timeOutMinutes) {
     const std::shared_ptr<FamilyController> families = ServiceRegistry::instance().findShared<FamilyController>();
     if (!families) {

@@ -51,7 +51,7 @@ QList<qint64> CategorySortPage::categoryIds() const {
 QCoro::Task<void> CategorySortPage::load() {
     QPointer<CategorySortPage> alive(this);
     const std::optional<ChargeResponseCategoryList> tree =
-        co_await loadCategoryTree(_args.familyId, false, FamilyController::kCategoriesFreshMinutes);
+        co_await getLergerTypeList(_args.familyId, false, FamilyController::kCategoriesFreshMinutes);
     if (!alive) {
         co_return;
     }

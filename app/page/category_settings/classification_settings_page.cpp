@@ -124,7 +124,7 @@ QList<ChargeResponseCategoryItem> ClassificationSettingsPage::bigCategories() co
 
 QCoro::Task<void> ClassificationSettingsPage::load(bool forced, int timeOutMinutes) {
     QPointer<ClassificationSettingsPage> alive(this);
-    const std::optional<ChargeResponseCategoryList> tree = co_await loadCategoryTree(_familyId, forced, timeOutMinutes);
+    const std::optional<ChargeResponseCategoryList> tree = co_await getLergerTypeList(_familyId, forced, timeOutMinutes);
     if (alive && tree && tree->list()) {
         alive->rebuild();
     }

@@ -3,7 +3,7 @@
 #include "app/core/controller/user_controller.h"
 #include "app/core/network_api/overview/charge_overview_api.h"
 #include "app/generated/l10n.h"
-#include "app/page/contact/user_counts_chart.h"
+#include "app/page/contact/user_counts_widget.h"
 #include "app/utils/mail/mail_util.h"
 #include "app/utils/privacy/privacy_utils.h"
 #include "common/ui/medias/image_view/image_loading.h"
@@ -23,7 +23,6 @@
 #include "common/utils/runtime/service_registry.h"
 
 #include <QEasingCurve>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -70,7 +69,7 @@ QString jsonText(const nlohmann::ordered_json& value) {
 
 }  // namespace
 
-ContactLogo::ContactLogo(QString title, QString version, int finalHeight, bool animate, QWidget* parent)
+LogoWidget::LogoWidget(QString title, QString version, int finalHeight, bool animate, QWidget* parent)
     : QWidget(parent),
       _title(std::move(title)),
       _version(std::move(version)),
@@ -96,7 +95,7 @@ ContactLogo::ContactLogo(QString title, QString version, int finalHeight, bool a
     grow->start();
 }
 
-void ContactLogo::paintEvent(QPaintEvent*) {
+void LogoWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double h = _height;
@@ -195,16 +194,16 @@ void ContactPage::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), KitStyle::color(PaletteColor::c_bg_white));
 }
 
-QWidget* ContactPage::_buildAdminBlock() {
+QWidget* ContactPage::buildAmdinStats() {
     auto* block = new QWidget;
     block->setObjectName(QStringLiteral("contactAdminBlock"));
     auto* column = new QVBoxLayout(block);
     column->setContentsMargins(24, 12, 24, 12);
     column->setSpacing(4);
-    const auto points = UserCounts::fromStats(*_adminStats);
+    const auto points = UserCounts::getUserNewCounts(*_adminStats);
     if (points && !points->isEmpty()) {
         column->addWidget(styledLabel(S::current()->contactDailyNewUsers(), TextStyleName::f_14_black80));
-        column->addWidget(new UserCountsChart(*points));
+        column->addWidget(new UserCountsWidget(*points));
     }
     // Half the width the page has on the screen (the window on a desktop).
     const int maxValueWidth = std::max(80, window()->width() / 2);
@@ -219,24 +218,10 @@ QWidget* ContactPage::_buildAdminBlock() {
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 2, 0, 2);
-        line->addWidget(styledLabel(QString::fromStdString(entry.key()), TextStyleName::f_12_black40), 0, Qt::AlignTop);
+        line->addWidget(styledLabel(QString::fromStdString(entry.key()), TextStyleName::f_12_black40));
         line->addStretch(1);
-        if (entry.key() == "userNewCounts" && points) {
-            // The days one under another, each with its count, instead of the list's raw text.
-            auto* days = new QWidget;
-            days->setObjectName(QStringLiteral("contactUserNewCounts"));
-            auto* grid = new QGridLayout(days);
-            grid->setContentsMargins(0, 0, 0, 0);
-            grid->setHorizontalSpacing(12);
-            grid->setVerticalSpacing(2);
-            for (int i = 0; i < points->size(); ++i) {
-                grid->addWidget(styledLabel(points->at(i).key, TextStyleName::f_12_black40), i, 0, Qt::AlignRight);
-                grid->addWidget(valueLabel(UserCounts::countText(points->at(i).count)), i, 1, Qt::AlignRight);
-            }
-            line->addWidget(days);
-        } else {
-            line->addWidget(valueLabel(jsonText(entry.value())));
-        }
+        // Every entry's value as its text, the daily list too: one line, cut with an ellipsis.
+        line->addWidget(valueLabel(jsonText(entry.value())));
         column->addWidget(row);
     }
     return block;
@@ -244,7 +229,7 @@ QWidget* ContactPage::_buildAdminBlock() {
 
 void ContactPage::buildBody(QVBoxLayout* column) {
     const auto s = S::current();
-    _logo = new ContactLogo(_appName.value_or(_title), _version, _superAdministrator ? 120 : 200, !_logoGrown);
+    _logo = new LogoWidget(_appName.value_or(_title), _version, _superAdministrator ? 120 : 200, !_logoGrown);
     _logoGrown = true;
     column->addWidget(_logo);
     column->addSpacing(_superAdministrator ? 0 : 60);
@@ -272,7 +257,7 @@ void ContactPage::buildBody(QVBoxLayout* column) {
 
     _adminBlock = nullptr;
     if (_superAdministrator && _adminStats) {
-        _adminBlock = _buildAdminBlock();
+        _adminBlock = buildAmdinStats();
         column->addWidget(_adminBlock);
     }
     column->addStretch(1);

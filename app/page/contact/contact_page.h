@@ -14,13 +14,13 @@
 class QVariantAnimation;
 
 // The logo with the application's name and version, growing from 60 to its final height in 800 ms.
-class ContactLogo : public QWidget {
+class LogoWidget : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kStartHeight = 60;
     static constexpr int kGrowMs = 800;
 
-    ContactLogo(QString title, QString version, int finalHeight, bool animate, QWidget* parent = nullptr);
+    LogoWidget(QString title, QString version, int finalHeight, bool animate, QWidget* parent = nullptr);
     int finalHeight() const { return _finalHeight; }
 
 protected:
@@ -50,7 +50,7 @@ public:
     int adminRequests() const { return _adminRequests; }
     QWidget* footer() const { return _footer; }
     QWidget* adminBlock() const { return _adminBlock; }
-    ContactLogo* logo() const { return _logo; }
+    LogoWidget* logo() const { return _logo; }
     static QString versionText(const QString& version, const QString& buildNumber);
 
 protected:
@@ -61,7 +61,7 @@ protected:
 private:
     QCoro::Task<void> _loadPackage();
     QCoro::Task<void> _loadAdminStats();
-    QWidget* _buildAdminBlock();
+    QWidget* buildAmdinStats();
     static bool _isSuperAdministrator();
 
     Lifetime _life;
@@ -75,5 +75,5 @@ private:
     std::optional<nlohmann::ordered_json> _adminStats;
     QWidget* _footer = nullptr;
     QWidget* _adminBlock = nullptr;
-    ContactLogo* _logo = nullptr;
+    LogoWidget* _logo = nullptr;
 };

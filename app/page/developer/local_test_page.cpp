@@ -3,6 +3,7 @@
 #include "app/core/controller/common_controller.h"
 #include "app/core/controller/family_controller.h"
 #include "app/core/controller/sse_connection_controller.h"
+#include "app/core/room/chat_room.h"
 #include "app/generated/l10n.h"
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/developer/baidu_map_home.h"
@@ -10,7 +11,7 @@
 #include "app/page/developer/make_screen_shots.h"
 #include "app/page/developer/privacy_screen_page.h"
 #include "app/page/developer/push_page.h"
-#include "app/page/developer/push_test_page.h"
+#include "app/page/developer/umeng_push.h"
 #include "app/page/dialogs/page_dialogs.h"
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
 #include "app/page/ledger/pickers/currency_list_view.h"
@@ -77,6 +78,19 @@ void openNamed(const QString& route, const QVariant& arguments = {}) {
         options.arguments = arguments;
         startGuarded(routes->toNamed(route, std::move(options)), route);
     }
+}
+
+// The ledger the toolbox's category sort opens: the open one, else the first of the list; 0 without any.
+qint64 sortLedgerId() {
+    FamilyController* families = FamilyController::instance();
+    if (families == nullptr) {
+        return 0;
+    }
+    if (const std::optional<qint64> active = families->activeFamilyId(); active && *active > 0) {
+        return *active;
+    }
+    const auto rooms = families->families();
+    return rooms.isEmpty() ? 0 : rooms.front()->familyId();
 }
 
 constexpr double kImageSheetRate = 0.9;
@@ -392,7 +406,13 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
         {S::current()->devCategorySort(), QStringLiteral("/chatroom/settings/category_sort")},
         {S::current()->devLedgerSort(), QStringLiteral("/ledger/ledger_sort")}};
     for (const auto& page : pages) {
-        addRow(column, page.first, {{S::current()->devGoToPage(), [route = page.second] { openNamed(route); }}});
+        const bool categories = page.second == QStringLiteral("/chatroom/settings/category_sort");
+        addRow(column, page.first, {{S::current()->devGoToPage(), [route = page.second, categories] {
+                                         // The category sort sorts one ledger's tree: the open one, else the first.
+                                         openNamed(route, categories ? QVariant(QVariantMap{{QStringLiteral("familyId"),
+                                                                                             sortLedgerId()}})
+                                                                     : QVariant());
+                                     }}});
     }
 
     addRow(column, QString(),
@@ -465,7 +485,7 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
 
     addRow(column, S::current()->devPushRow(),
            {{S::current()->devOpen(),
-             [] { pushDeveloperPage(QStringLiteral("umengPush"), [] { return new PushTestPage; }); }}});
+             [] { pushDeveloperPage(QStringLiteral("umengPush"), [] { return new UmengPush; }); }}});
     addRow(column, S::current()->devInvitationRow(),
            {{S::current()->devInvitationFetch(),
              [] {

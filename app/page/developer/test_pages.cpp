@@ -183,8 +183,16 @@ void TestScrollPage::tapBadge() {
     QScrollBar* bar = _scroll->verticalScrollBar();
     _column->layout()->activate();
     if (QWidget* target = row(found)) {
-        _scroll->ensureWidgetVisible(target, 0, 0);
-        bar->setValue(qMin(target->y(), bar->maximum()));
+        // Scrolled to with animation, as a person sees the list move to the row.
+        if (_scrollTo == nullptr) {
+            _scrollTo = new QPropertyAnimation(bar, "value", this);
+            _scrollTo->setDuration(kBadgeScrollMs);
+            _scrollTo->setEasingCurve(QEasingCurve::OutCubic);
+        }
+        _scrollTo->stop();
+        _scrollTo->setStartValue(bar->value());
+        _scrollTo->setEndValue(qMin(target->y(), bar->maximum()));
+        _scrollTo->start();
     }
 }
 

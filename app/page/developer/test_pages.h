@@ -2,6 +2,7 @@
 
 #include "app/page/mine/mine_page_frame.h"
 
+#include <QPropertyAnimation>
 #include <QStringList>
 #include <QWidget>
 
@@ -40,6 +41,7 @@ class TestScrollPage : public QWidget {
 public:
     static constexpr int kLoadDelayMs = 1000;
     static constexpr int kLoadCount = 10;
+    static constexpr int kBadgeScrollMs = 300;
 
     explicit TestScrollPage(QWidget* parent = nullptr);
 
@@ -70,6 +72,8 @@ private:
 
     QStringList _items;
     QScrollArea* _scroll = nullptr;
+    // The badge's scroll to its row, drawn over a short while.
+    QPropertyAnimation* _scrollTo = nullptr;
     QWidget* _column = nullptr;
     QLabel* _badge = nullptr;
     QPushButton* _submit = nullptr;

@@ -4,11 +4,11 @@
 #include "app/utils/widgets/member_icon_view.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/form/user_form_submit_button.h"
-#include "common/ui/style/kit_icons.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/views/common_widget.h"
 #include "common/ui/views/image_close.h"
+#include "common/ui/views/button_radio.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/ui/widget_style/widget_style.h"
@@ -21,41 +21,6 @@
 namespace {
 
 const QString invitationDialogAvatar = QStringLiteral("assets/images/adult_icon.png");
-
-// One radio button of an invitation: ticked while the answer equals `value`; a tap sets it.
-class InvitationChoice : public QWidget {
-public:
-    InvitationChoice(Rx<bool>& answer, bool value, QString label, QWidget* parent)
-        : QWidget(parent), _answer(answer), _value(value), _label(std::move(label)) {
-        setCursor(Qt::PointingHandCursor);
-        setAccessibleName(_label);
-        observeReactive(this, {&_answer}, [this] { update(); });
-    }
-
-    QSize sizeHint() const override {
-        const QFontMetrics metrics(KitStyle::text(TextStyleName::f_14_black80).font());
-        return {20 + 4 + metrics.horizontalAdvance(_label) + 2, 28};
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent*) override { _answer.set(_value); }
-
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const bool on = _answer.value() == _value;
-        KitIcons::paint(painter, on ? KitGlyph::check_circle : KitGlyph::radio_button_unchecked,
-                        QRectF(0, (height() - 20) / 2.0, 20, 20), 20,
-                        KitStyle::color(on ? PaletteColor::c_blue1 : PaletteColor::c_black40));
-        KitStyle::drawText(painter, QRectF(24, 0, width() - 24, height()), Qt::AlignVCenter | Qt::AlignLeft, _label,
-                           TextStyleName::f_14_black80);
-    }
-
-private:
-    Rx<bool>& _answer;
-    bool _value;
-    QString _label;
-};
 
 // The inviter's name on one line, cut with an ellipsis when it does not fit.
 class InvitationNameLabel : public QLabel {
@@ -149,10 +114,13 @@ QWidget* InvitationDialog::_block(const FamilyResponseMemberInvitingMessage& inv
     const QString icon = invitation.masterIconUrl().value_or(QString());
     row->addWidget(new MemberIconView(icon.isEmpty() ? invitationDialogAvatar : icon, std::nullopt, 28, block));
     row->addWidget(new InvitationNameLabel(invitation.masterName().value_or(QString()), block), 1);
-    auto* agreeChoice = new InvitationChoice(agree, true, texts->familyInvitationAgree(), block);
+    // Two chips on the answer: agree is active while it holds, refuse (inverted) while it does not.
+    auto* agreeChoice = new ButtonRadio(agree, texts->familyInvitationAgree(), [&agree] { agree.set(true); }, false, block);
     agreeChoice->setObjectName(QStringLiteral("invitationAgree"));
-    auto* refuseChoice = new InvitationChoice(agree, false, texts->familyInvitationRefuse(), block);
+    agreeChoice->setAccessibleName(agreeChoice->label());
+    auto* refuseChoice = new ButtonRadio(agree, texts->familyInvitationRefuse(), [&agree] { agree.set(false); }, true, block);
     refuseChoice->setObjectName(QStringLiteral("invitationRefuse"));
+    refuseChoice->setAccessibleName(refuseChoice->label());
     row->addWidget(agreeChoice);
     row->addWidget(refuseChoice);
     column->addLayout(row);

@@ -18,7 +18,9 @@ QCoro::Task<void> SettingsDialogs::showFontScale() {
             }
         });
     };
-    BottomDialogOptions options{.initialSize = FontScalePanel::kSheetHeight, .name = QStringLiteral("fontScale")};
+    // At a large factor on a narrow window the samples wrap: the sheet grows to show them.
+    BottomDialogOptions options{
+        .initialSize = FontScalePanel::kSheetHeight, .name = QStringLiteral("fontScale"), .fitContent = true};
     co_await showBottomDialog(std::move(builder), std::move(options));
 }
 

@@ -1,12 +1,16 @@
 #include "app/page/home/home_family_reports.h"
 
+#include "app/core/controller/chat_controller.h"
 #include "app/core/controller/family_controller.h"
 #include "app/page/dialogs/page_dialogs.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/toast/error_report.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <QPointer>
+
+#include <algorithm>
 
 namespace {
 
@@ -17,9 +21,17 @@ QCoro::Task<void> homeAnswerInvitations(QPointer<FamilyController> families,
     if (!answers || families.isNull()) {
         co_return;
     }
+    const qsizetype agreed = std::count_if(answers->begin(), answers->end(), [](const auto& answer) { return answer.second; });
     const FamilyInvitationAnswers answered = co_await families->processMyInvitingMessage(*answers);
     for (const Failure<FamilyError>& refused : answered.refused) {
         ErrorReport::show(refused);
+    }
+    // A ledger joined: its last messages and totals load now, not when its room first opens, and the
+    // live stream asks for it from now on.
+    if (agreed > answered.refused.size()) {
+        if (ChatController* chat = ServiceRegistry::instance().find<ChatController>()) {
+            co_await chat->loadRemote(true);
+        }
     }
 }
 

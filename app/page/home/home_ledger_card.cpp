@@ -10,6 +10,7 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/theme/scalable_font_size.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QImageReader>
 #include <QMouseEvent>
@@ -22,8 +23,7 @@ namespace {
 
 const QString homeCardPlaceholder = QStringLiteral("assets/images/account_bg.png");
 
-QFont homeCardFont(const QWidget* widget, double pixels, bool bold) {
-    QFont font = widget->font();
+QFont homeCardFont(QFont font, double pixels, bool bold) {
     font.setPixelSize(std::max(1, int(std::lround(pixels))));
     font.setBold(bold);
     return font;
@@ -125,7 +125,13 @@ void HomeLedgerCard::setTabletLayout(bool tablet) {
 }
 
 int HomeLedgerCard::heightForListWidth(int width) {
-    return int(std::ceil((width - 2 * kMarginH) / kAspect + 2 * kMarginV));
+    const double s = width / 375.0;
+    const double t = s * std::sqrt(ScalableFontSize::scalingFactorValue());
+    // As paintEvent places them: padding, avatar, gap, the totals' title and value, padding.
+    const QFont base = QApplication::font();
+    const double content = 12 * s + 46 * t + 8 * s + QFontMetricsF(homeCardFont(base, 12 * t, false)).height() + 2 * s +
+                           QFontMetricsF(homeCardFont(base, 18 * t, true)).height() + 12 * s;
+    return int(std::ceil(std::max((width - 2 * kMarginH) / kAspect, content) + 2 * kMarginV));
 }
 
 QRectF HomeLedgerCard::cardRect() const {
@@ -178,8 +184,8 @@ void HomeLedgerCard::_placePendant() {
 void HomeLedgerCard::_paintTotal(QPainter& painter, ChargeKind kind, const QPointF& at, double minWidth) const {
     const AppThemeExtension& ext = getAppThemeExt(this);
     const double t = _textScale();
-    const QFont titleFont = homeCardFont(this, 12 * t, false);
-    const QFont valueFont = homeCardFont(this, 18 * t, true);
+    const QFont titleFont = homeCardFont(font(), 12 * t, false);
+    const QFont valueFont = homeCardFont(font(), 18 * t, true);
     const QFontMetricsF titleMetrics(titleFont);
     const QFontMetricsF valueMetrics(valueFont);
     painter.setFont(titleFont);
@@ -245,11 +251,11 @@ void HomeLedgerCard::paintEvent(QPaintEvent*) {
     }
     const double textLeft = avatar.right() + 10 * s;
     const double textRight = card.right() - 12 * s;
-    const QFont timeFont = homeCardFont(this, 12 * t, false);
+    const QFont timeFont = homeCardFont(font(), 12 * t, false);
     const QFontMetricsF timeMetrics(timeFont);
     const QString time = _ledger->lastMessageTimeText();
     const double timeWidth = time.isEmpty() ? 0 : timeMetrics.horizontalAdvance(time) + 8 * s;
-    const QFont nameFont = homeCardFont(this, 16 * t, true);
+    const QFont nameFont = homeCardFont(font(), 16 * t, true);
     const QFontMetricsF nameMetrics(nameFont);
     const QRectF nameBox(textLeft, avatar.top(), std::max(0.0, textRight - textLeft - timeWidth), nameMetrics.height());
     painter.setFont(nameFont);
@@ -262,7 +268,7 @@ void HomeLedgerCard::paintEvent(QPaintEvent*) {
         painter.drawText(QRectF(textRight - timeWidth, avatar.top(), timeWidth, nameMetrics.height()),
                          Qt::AlignRight | Qt::AlignVCenter, time);
     }
-    const QFont lineFont = homeCardFont(this, _line.draft ? 12 * s : 13 * t, false);
+    const QFont lineFont = homeCardFont(font(), _line.draft ? 12 * s : 13 * t, false);
     const QFontMetricsF lineMetrics(lineFont);
     const QRectF lineBox(textLeft, avatar.bottom() - lineMetrics.height(), std::max(0.0, textRight - textLeft),
                          lineMetrics.height());
@@ -274,11 +280,11 @@ void HomeLedgerCard::paintEvent(QPaintEvent*) {
     // Row 2: expense, a gap of 20, income.
     const double totalsTop = avatar.bottom() + 8 * s;
     const double minWidth = 130 * s;
-    const QFontMetricsF valueMetrics(homeCardFont(this, 18 * t, true));
+    const QFontMetricsF valueMetrics(homeCardFont(font(), 18 * t, true));
     const QString expenseText = HomeLedgerText::totalValueText(*_ledger, ChargeKind::expense);
     const double expenseWidth =
         std::max({minWidth, valueMetrics.horizontalAdvance(QStringLiteral("¥ ") + expenseText),
-                  QFontMetricsF(homeCardFont(this, 12 * t, false))
+                  QFontMetricsF(homeCardFont(font(), 12 * t, false))
                       .horizontalAdvance(HomeLedgerText::getChargeKindTitle(_ledger->statistics, ChargeKind::expense))});
     _paintTotal(painter, ChargeKind::expense, QPointF(card.left() + 12 * s, totalsTop), minWidth);
     _paintTotal(painter, ChargeKind::income, QPointF(card.left() + 12 * s + expenseWidth + 20 * s, totalsTop), minWidth);

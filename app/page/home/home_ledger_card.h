@@ -15,7 +15,8 @@
 
 // One ledger of the home list: the cover, the optional pendant animation and the content (group
 // avatar with its red dot, name and time, last-message line, expense and income totals). It keeps
-// the 343 : 122 shape of its width; sizes scale with s = width / 375, text with t = s × √font factor.
+// the 343 : 122 shape of its width, or grows taller where larger text needs it; sizes scale with
+// s = width / 375, text with t = s × √font factor.
 class HomeLedgerCard : public QWidget {
     Q_OBJECT
 public:
@@ -34,7 +35,8 @@ public:
     void setTabletLayout(bool tablet);
     bool isActive() const { return _active; }
 
-    // The height of a card in a list of `width`.
+    // The height of a card in a list of `width` at the current font factor: the card's shape, or
+    // taller where its content (avatar row and totals in the fonts of the application) needs it.
     static int heightForListWidth(int width);
     // The drawn card inside the widget (the widget adds the margins).
     QRectF cardRect() const;

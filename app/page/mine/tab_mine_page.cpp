@@ -163,8 +163,8 @@ TabMinePage::~TabMinePage() {
     _profileChanged.cancel();
 }
 
-bool TabMinePage::showsTestPage(bool showTestPage, qint64 userType, bool hideDebugConfig, bool productBuild) {
-    return (showTestPage || userType == UserProfile::kSuperAdministratorType) && !hideDebugConfig && !productBuild;
+bool TabMinePage::showsTestPage(bool showTestPage, qint64 userType, bool hideDebugConfig) {
+    return (showTestPage || userType == UserProfile::kSuperAdministratorType) && !hideDebugConfig;
 }
 
 QString TabMinePage::summaryText(int ledgers, const QString& days) {
@@ -359,7 +359,7 @@ void TabMinePage::_build() {
     AppGlobalVarsBase* vars = AppGlobalVarsBase::instance();
     const AppEnv& env = AppEnv::instance();
     if (showsTestPage(vars != nullptr && vars->showTestPage(), profile != nullptr ? profile->type.value() : 0,
-                      env.hideDebugConfig(), env.appEnvKind() == AppEnvKind::product)) {
+                      env.hideDebugConfig())) {
         _second.append(new MineTile({.title = QStringLiteral("Test Page"),
                                      .assetIcon = QStringLiteral("assets/images/contact.png"),
                                      .onTap = [] { openMineRoute(QStringLiteral("/setting/local_test_page")); }}));

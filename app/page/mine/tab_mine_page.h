@@ -40,9 +40,9 @@ public:
     // The pull-down refresh: the ledger list from the server.
     QCoro::Task<void> refresh();
 
-    // The developer tile: for the switch or a super administrator, never where the build hides
-    // debug entries or in a product build.
-    static bool showsTestPage(bool showTestPage, qint64 userType, bool hideDebugConfig, bool productBuild);
+    // The developer tile: for the switch or a super administrator, never where the run environment
+    // hides debug entries.
+    static bool showsTestPage(bool showTestPage, qint64 userType, bool hideDebugConfig);
     // "账本3 已记账120天" / "Account book 3, day 120".
     static QString summaryText(int ledgers, const QString& days);
     // "阅读字体1.0倍" / "Font Scaling 1.0 times".

@@ -3,14 +3,44 @@
 #include "common/ui/device_preview/device_preview_util.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/style/rounded_clip_effect.h"
+#include "common/ui/views/thin_scroll_bar.h"
 #include "common/ui/tablet/padding_widget.h"
 #include "common/ui/router/page_stack.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
 
-// Holds the content; rounded and clipped when centred; `bottomOffset` kept free below it.
+// A content whose layout changes (rows that arrive after it opened) asks for its box again: the
+// overlay places its frame afresh, as after a resize of the window.
+class SheetContentWatch : public QObject {
+public:
+    SheetContentWatch(QWidget* content, QWidget* frame) : QObject(content), _frame(frame) {
+        content->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::LayoutRequest && _frame != nullptr) {
+            if (QWidget* overlay = _frame->parentWidget()) {
+                QResizeEvent resize(overlay->size(), overlay->size());
+                QCoreApplication::sendEvent(overlay, &resize);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QPointer<QWidget> _frame;
+};
+
+// Holds the content; rounded and clipped when centred; `bottomOffset` kept free below it. A content taller than the box the window
+// leaves it scrolls inside the frame instead of losing its bottom rows: it keeps the height its
+// layout needs (its minimum) and is never made narrower than the frame.
 // Built below `parent`, where the content was built: moving the content into a frame outside the
 // localization layer would make it restyle (and read its texts) without a catalogue.
 QWidget* frameFor(QWidget* content, bool centred, QWidget* parent, int bottomOffset = 0) {
@@ -19,11 +49,37 @@ QWidget* frameFor(QWidget* content, bool centred, QWidget* parent, int bottomOff
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(0, 0, 0, bottomOffset);
     if (content != nullptr) {
-        layout->addWidget(content);
+        auto* scroll = new QScrollArea(frame);
+        scroll->setObjectName(QStringLiteral("sheetScroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        ThinScrollBar::apply(scroll->verticalScrollBar(), KitStyle::color(PaletteColor::c_grayCC));
+        scroll->setSizePolicy(content->sizePolicy());
+        // setWidget fills the content's background and the viewport's; the content keeps its own
+        // way, and the corners outside it stay see-through.
+        const bool fills = content->autoFillBackground();
+        scroll->setWidget(content);
+        content->setAutoFillBackground(fills);
+        scroll->viewport()->setAutoFillBackground(false);
+        layout->addWidget(scroll);
+        new SheetContentWatch(content, frame);
     }
     frame->setGraphicsEffect(centred ? new RoundedClipEffect(DialogSurfaces::kCornerRadius, frame)
                                      : RoundedClipEffect::topCorners(DialogSurfaces::kSheetCornerRadius, frame));
     return frame;
+}
+
+// The content a frame holds.
+QWidget* contentOf(QWidget* frame) {
+    auto* scroll = frame->findChild<QScrollArea*>(QStringLiteral("sheetScroll"), Qt::FindDirectChildrenOnly);
+    return scroll != nullptr ? scroll->widget() : nullptr;
+}
+
+// The height the content asks for at `width`, never less than its layout needs.
+int naturalHeight(QWidget* content, int width) {
+    const int wanted = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+    return std::max(wanted, content->minimumSizeHint().height());
 }
 
 QSize stackSize() {
@@ -41,9 +97,9 @@ QRect centredBox(const QSize& area, QWidget* frame, const CenterDialogOptions& o
     const CenterDialogBox box = SheetSizing::centerDialog(QSizeF(area), TabletLayout::isTabletUIMode(frame), options.maxHeight);
     const int width = std::max(0, int(area.width() - 2 * box.horizontalInset));
     int height = int(box.maxHeight);
-    QWidget* content = frame->layout() != nullptr && frame->layout()->count() > 0 ? frame->layout()->itemAt(0)->widget() : nullptr;
+    QWidget* content = contentOf(frame);
     if (content != nullptr && !(content->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag)) {
-        const int natural = content->hasHeightForWidth() ? content->heightForWidth(width) : content->sizeHint().height();
+        const int natural = naturalHeight(content, width);
         if (natural > 0) {
             height = options.fitContent ? std::min(natural, area.height() - 2 * TabletLayout::kDialogMinPadding)
                                         : std::min(natural, height);
@@ -71,9 +127,9 @@ QCoro::Task<QVariant> DialogSurfaces::openBottomDialog(DialogContentBuilder buil
     layout.dismissOnBarrierTap = true;
     layout.place = [rate, fitContent, frame](const QSize& stack) {
         int height = int(stack.height() * rate);
-        if (fitContent && *frame != nullptr) {
+        if (QWidget* content = fitContent && *frame != nullptr ? contentOf(*frame) : nullptr) {
             // Where a phone user would drag the list taller, the sheet shows all its rows at once.
-            height = std::clamp((*frame)->sizeHint().height(), height, stack.height());
+            height = std::clamp(naturalHeight(content, stack.width()), height, stack.height());
         }
         return QRect(0, stack.height() - height, stack.width(), height);
     };

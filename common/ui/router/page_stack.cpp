@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QStandardPaths>
 
 #include <utility>
 
@@ -150,6 +151,7 @@ QWidget* hostOf(PageRoute* route) {
 
 PageStack::PageStack(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pageStack"));
+    setMinimumSize(kMinimumSize);
     ServiceRegistry::instance().put<PageStack>(unowned(this));
 }
 
@@ -231,11 +233,19 @@ void PageStack::_takeOut(PageRoute* route, const QVariant& result) {
     _layoutRoutes();
 }
 
-RouteResult PageStack::push(PageRoute* route) {
+RouteResult PageStack::_pushOnTop(PageRoute* route) {
     PageRoute* previous = top();
+    RouteResult result = route->result();
     _insert(route);
     _notify([&](NavigatorObserver& o) { o.didPush(route, previous); });
-    return route->result();
+    return result;
+}
+
+RouteResult PageStack::push(PageRoute* route) {
+    Change change = _beginChange(!route->isOverlay());
+    RouteResult result = _pushOnTop(route);
+    _endChange(std::move(change));
+    return result;
 }
 
 RouteResult PageStack::pushReplacement(PageRoute* route) {
@@ -243,33 +253,37 @@ RouteResult PageStack::pushReplacement(PageRoute* route) {
     if (old == nullptr) {
         return push(route);
     }
+    Change change = _beginChange(!route->isOverlay() || !old->isOverlay());
     RouteResult result = route->result();
     _insert(route);
     _takeOut(old, QVariant());
     _notify([&](NavigatorObserver& o) { o.didReplace(route, old); });
+    _endChange(std::move(change));
     return result;
 }
 
 RouteResult PageStack::pushAndRemoveAll(PageRoute* route) {
-    PageRoute* previous = top();
-    RouteResult result = route->result();
-    _insert(route);
-    _notify([&](NavigatorObserver& o) { o.didPush(route, previous); });
+    Change change = _beginChange(true);
+    RouteResult result = _pushOnTop(route);
     while (_routes.size() > 1) {
         PageRoute* old = _routes.at(_routes.size() - 2);
         _takeOut(old, QVariant());
         PageRoute* below = _routes.size() > 1 ? _routes.at(_routes.size() - 2) : nullptr;
         _notify([&](NavigatorObserver& o) { o.didRemove(old, below); });
     }
+    _endChange(std::move(change));
     return result;
 }
 
 RouteResult PageStack::popAndPush(PageRoute* route) {
+    Change change = _beginChange(true);
     if (PageRoute* old = top()) {
         _takeOut(old, QVariant());
         _notify([&](NavigatorObserver& o) { o.didPop(old, top()); });
     }
-    return push(route);
+    RouteResult result = _pushOnTop(route);
+    _endChange(std::move(change));
+    return result;
 }
 
 bool PageStack::pop(const QVariant& result) {
@@ -278,8 +292,10 @@ bool PageStack::pop(const QVariant& result) {
         return false;
     }
     PageRoute* route = top();
+    Change change = _beginChange(!route->isOverlay());
     _takeOut(route, result);
     _notify([&](NavigatorObserver& o) { o.didPop(route, top()); });
+    _endChange(std::move(change));
     return true;
 }
 
@@ -292,15 +308,21 @@ bool PageStack::remove(PageRoute* route, const QVariant& result) {
         return false;
     }
     PageRoute* below = index > 0 ? _routes.at(index - 1) : nullptr;
+    Change change = _beginChange(route == currentPage());
     _takeOut(route, result);
     _notify([&](NavigatorObserver& o) { o.didRemove(route, below); });
+    _endChange(std::move(change));
     return true;
 }
 
 void PageStack::popUntilFirst() {
+    Change change = _beginChange(_routes.size() > 1);
     while (_routes.size() > 1) {
-        pop();
+        PageRoute* route = top();
+        _takeOut(route, QVariant());
+        _notify([&](NavigatorObserver& o) { o.didPop(route, top()); });
     }
+    _endChange(std::move(change));
 }
 
 void PageStack::notifyUserGestureStopped() {
@@ -377,7 +399,64 @@ bool PageStack::eventFilter(QObject* watched, QEvent* event) {
 
 void PageStack::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // The pictures of a slide are of the old size.
+    finishTransition();
     _layoutRoutes();
+}
+
+namespace {
+// Unset until a duration is asked for: tests (Qt's test mode) swap pages at once unless they ask for
+// slides, so their pictures show the pages in place.
+int pageTransitionMs = -1;
+}  // namespace
+
+void PageStack::setTransitionDuration(int ms) {
+    pageTransitionMs = std::max(0, ms);
+}
+
+int PageStack::transitionDuration() {
+    if (pageTransitionMs < 0) {
+        return QStandardPaths::isTestModeEnabled() ? 0 : kTransitionMs;
+    }
+    return pageTransitionMs;
+}
+
+void PageStack::finishTransition() {
+    if (_slide != nullptr) {
+        _slide->finish();
+        _slide = nullptr;
+    }
+}
+
+PageStack::Change PageStack::_beginChange(bool mayChangePage) {
+    Change change;
+    if (!mayChangePage || transitionDuration() <= 0 || !isVisible() || size().isEmpty()) {
+        return change;
+    }
+    change.page = currentPage();
+    if (change.page == nullptr) {
+        return change;
+    }
+    // A slide still running ends here: its picture is of the change before.
+    finishTransition();
+    change.armed = true;
+    change.routes = _routes;
+    change.picture = grab();
+    return change;
+}
+
+void PageStack::_endChange(Change before) {
+    PageRoute* page = currentPage();
+    if (!before.armed || page == nullptr || page == before.page || !isVisible()) {
+        return;
+    }
+    // A page that was not on the stack came in; otherwise the one on top went back to it.
+    const PageSlide::Direction direction =
+        before.routes.contains(page) ? PageSlide::Direction::out : PageSlide::Direction::in;
+    // One slide at a time: an observer may have changed the stack again while being told.
+    finishTransition();
+    _slide = new PageSlide(this, std::move(before.picture), direction, transitionDuration());
+    _slide->start();
 }
 
 void PageStack::_layoutRoutes() {

@@ -2,8 +2,10 @@
 
 #include "common/ui/router/navigator_observer.h"
 #include "common/ui/router/page_route.h"
+#include "common/ui/router/page_slide.h"
 
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QWidget>
 
@@ -23,6 +25,9 @@ class PageStack : public QWidget {
 public:
     // The object name of a page's back button; Escape clicks it (see `requestBack`).
     static constexpr const char* kBackButtonName = "backButton";
+    // The smallest the stack (and so the window around it) may be made: a narrow phone's width and a
+    // short laptop screen's height. Every page and sheet is whole at this size, scrolling where it must.
+    static constexpr QSize kMinimumSize{360, 560};
 
     explicit PageStack(QWidget* parent = nullptr);
     ~PageStack() override;
@@ -65,6 +70,18 @@ public:
     // page stays.
     void requestBack();
 
+    // Page changes slide: a page pushed comes in from the right, a page going back leaves to the
+    // right. The routes, widgets and focus change at once; only the picture above them moves, and
+    // every press reaches the pages in place. Overlays (dialogs, sheets, menus) show at once.
+    static constexpr int kTransitionMs = 300;
+    // How long a slide takes from now on; 0 swaps pages at once. Until set: kTransitionMs, and 0
+    // under Qt's test mode (a test that looks at slides asks for them).
+    static void setTransitionDuration(int ms);
+    static int transitionDuration();
+    // Whether a slide is being drawn, and its end at once (for a picture taken now).
+    bool isTransitioning() const { return _slide != nullptr; }
+    void finishTransition();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -72,6 +89,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the stack showed before a change that may bring another page up.
+    struct Change {
+        bool armed = false;
+        PageRoute* page = nullptr;
+        QList<PageRoute*> routes;
+        QPixmap picture;
+    };
+    Change _beginChange(bool mayChangePage);
+    void _endChange(Change before);
+
+    // Puts `route` on top and tells the observers.
+    RouteResult _pushOnTop(PageRoute* route);
     void _insert(PageRoute* route);
     void _takeOut(PageRoute* route, const QVariant& result);
     void _layoutRoutes();
@@ -82,4 +111,5 @@ private:
     std::vector<std::shared_ptr<NavigatorObserver>> _observers;
     // The window whose own key presses (nothing in it focused) the stack watches.
     QPointer<QWidget> _watchedWindow;
+    QPointer<PageSlide> _slide;
 };

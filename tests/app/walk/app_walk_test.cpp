@@ -216,8 +216,25 @@ void answerTheInvitation(QWidget& window) {
         return;
     }
     tap(dialog->findChild<QWidget*>(QStringLiteral("invitationConfirm")));
-    waitFor([&] { return visibleChild<InvitationDialog>(&window) == nullptr && onHomeAlone(); },
-            QStringLiteral("the dialog closed"));
+    if (!waitFor([&] { return visibleChild<InvitationDialog>(&window) == nullptr && onHomeAlone(); },
+                 QStringLiteral("the dialog closed"))) {
+        return;
+    }
+    // The joined ledger's card shows its totals and its last message at once, before its room opens.
+    waitFor(
+        [] {
+            TabHomePage* home = homePage() != nullptr ? homePage()->tabHome() : nullptr;
+            if (home == nullptr || home->cards().size() < 3) {
+                return false;
+            }
+            for (HomeLedgerCard* card : home->cards()) {
+                if (card->ledger() == nullptr || !card->ledger()->statistics || !card->ledger()->lastMessage) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        QStringLiteral("the joined ledger's card with its totals and last message"), 10000);
 }
 
 // ---- the keyboard, as a person types: keys go where Qt sends them (the open popup, else the
@@ -947,6 +964,8 @@ TEST(AppWalkChild, Run) {
     registry.put(std::make_shared<DevicePreviewUtil::BuildDefine>(DevicePreviewUtil::BuildDefine{false}), true);
     // No browser opens from the walk: the web page and the links hand their addresses to nobody.
     registry.put<UrlLauncher>(std::make_shared<RecordingLauncher>(), true);
+    // Pages slide as they do for users (tests swap them at once unless they ask).
+    PageStack::setTransitionDuration(PageStack::kTransitionMs);
 
     // As the host does it: the window, the entry point, then the window shown.
     HostWindow window;

@@ -17,10 +17,6 @@ FamilyMemberRules FamilyMemberRules::of(const std::optional<FamilyResponseDetail
     return rules;
 }
 
-bool FamilyMemberRules::maySaveNew(const std::optional<FamilyResponseDetail>& ledger, qint64 userId) {
-    return ledger && FamilyResponseDetailExtenstion::canInvite(*ledger, userId);
-}
-
 QList<FamilyResponseMember> FamilyMemberLists::unbindCandidates(const FamilyResponseDetail& ledger) {
     QList<FamilyResponseMember> out;
     for (const FamilyResponseMember& member : FamilyResponseDetailExtenstion::activeMembers(ledger)) {

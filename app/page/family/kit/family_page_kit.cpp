@@ -1,11 +1,9 @@
 #include "app/page/family/kit/family_page_kit.h"
 
 #include "common/ui/medias/image_view/url_image.h"
-#include "common/ui/style/kit_icons.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/views/tap_area.h"
-#include "common/utils/runtime/rx.h"
 #include "common/ui/widget_style/widget_style.h"
 
 #include <QHBoxLayout>
@@ -66,7 +64,7 @@ QWidget* FamilyPageKit::block(const QString& title, QWidget* field) {
     return out;
 }
 
-QWidget* FamilyPageKit::rowData(const QString& text, const std::optional<QString>& value) {
+QWidget* FamilyPageKit::buildRowData(const QString& text, const std::optional<QString>& value) {
     auto* out = new QWidget;
     out->setObjectName(QStringLiteral("familyRow_") + text);
     auto* row = new QHBoxLayout(out);
@@ -95,17 +93,6 @@ QWidget* FamilyPageKit::barAction(const QString& asset, const QString& objectNam
     auto* action = new TapArea(cell, {.onTap = std::move(onTap)});
     action->setObjectName(objectName);
     return action;
-}
-
-QLabel* FamilyPageKit::sheetArrow(Rx<bool>& open) {
-    auto* arrow = new QLabel;
-    auto draw = [arrow, &open] {
-        arrow->setPixmap(KitIcons::pixmap(open.value() ? KitGlyph::expand_less : KitGlyph::expand_more, 22,
-                                          KitStyle::color(PaletteColor::c_black60), arrow->devicePixelRatioF()));
-    };
-    draw();
-    QObject::connect(&open, &RxBase::changed, arrow, draw);
-    return arrow;
 }
 
 QString FamilyPageKit::defaultAvatar() {

@@ -13,8 +13,6 @@ class QLabel;
 class QVBoxLayout;
 class QWidget;
 class UrlImage;
-template <typename T>
-class Rx;
 
 // The pieces the member, joining and ledger-handover screens share: the page body under the app
 // bar, labelled form blocks, the label-and-value row and the member's avatar.
@@ -31,13 +29,11 @@ public:
     // A label over a field.
     static QWidget* block(const QString& title, QWidget* field);
     // The label on the left and the value on the right; "-" for no value.
-    static QWidget* rowData(const QString& label, const std::optional<QString>& value);
+    static QWidget* buildRowData(const QString& label, const std::optional<QString>& value);
     // The member's picture (its address, else the default member picture), square, rounded.
     static UrlImage* memberAvatar(const std::optional<FamilyResponseMember>& member, int size, QWidget* parent = nullptr);
     // An icon action of the app bar (an asset drawn in the text colour), centred in its 44-pixel cell.
     static QWidget* barAction(const QString& asset, const QString& objectName, std::function<void()> onTap);
-    // The arrow at the end of a field that opens a sheet: up while `open` holds, down otherwise.
-    static QLabel* sheetArrow(Rx<bool>& open);
     // The default member picture.
     static QString defaultAvatar();
 };

@@ -10,6 +10,7 @@
 #include "common/ui/form/base_validator.h"
 #include "common/ui/form/user_form_submit_button.h"
 #include "common/ui/form/user_text.h"
+#include "common/ui/form/user_text_with_suffix_icon.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/picker_file/file_dialog_util.h"
 #include "common/ui/router/route_map_base.h"
@@ -110,12 +111,8 @@ AddFamilyRolePage::AddFamilyRolePage(QWidget* parent) : QWidget(parent) {
     birthdayField->setObjectName(QStringLiteral("memberBirthday"));
     column->addWidget(FamilyPageKit::block(S::current()->familyBirthday(), birthdayField));
 
-    UserTextBase::Options typeOptions;
-    typeOptions.hintText = S::current()->familyMemberTypeHint();
-    typeOptions.readOnly = true;
-    typeOptions.onTap = [this] { startGuarded(chooseType(), QStringLiteral("memberType")); };
-    typeOptions.suffixIcon = FamilyPageKit::sheetArrow(_typeSheetOpen);
-    auto* typeField = new UserTextBase(&_typeText, typeOptions);
+    auto* typeField = new UserTextWithSuffixIcon(&_typeText, S::current()->familyMemberTypeHint(), _typeSheetOpen,
+                                                 [this] { startGuarded(chooseType(), QStringLiteral("memberType")); });
     typeField->setObjectName(QStringLiteral("memberTypeField"));
     column->addWidget(FamilyPageKit::block(s->memberType(), typeField));
     column->addSpacing(16);
@@ -140,13 +137,6 @@ FamilyMemberRules AddFamilyRolePage::rules() const {
     return FamilyMemberRules::of(_ledger(), member, UserProfileBase::currentUserId());
 }
 
-bool AddFamilyRolePage::_maySave() const {
-    if (_action == OperationEnum::add) {
-        return FamilyMemberRules::maySaveNew(_ledger(), UserProfileBase::currentUserId());
-    }
-    return rules().showEdit();
-}
-
 QCoro::Task<void> AddFamilyRolePage::submit() {
     FamilyController* families = editorFamilies();
     if (families == nullptr || (_action != OperationEnum::add && _action != OperationEnum::edit)) {
@@ -155,11 +145,8 @@ QCoro::Task<void> AddFamilyRolePage::submit() {
     if (!checkViewsValidator<UserText>(this)) {
         co_return;
     }
-    // Checked when it runs: a route may name any member.
-    if (!_maySave()) {
-        ToastUtils::error(S::current()->family_manage_privilege());
-        co_return;
-    }
+    // The server decides who may add or change a member; a member the cache does not hold yet is
+    // still sent by its id.
     const LifeToken life = _life.token();
     bool saved = false;
     if (_action == OperationEnum::add) {

@@ -51,7 +51,6 @@ public:
 
 private:
     std::optional<FamilyResponseDetail> _ledger() const;
-    bool _maySave() const;
 
     OperationEnum _action = OperationEnum::add;
     qint64 _memId = 0;

@@ -88,25 +88,6 @@ RemoveMemberPage::RemoveMemberPage(QWidget* parent) : QWidget(parent) {
     _refresh();
 }
 
-bool RemoveMemberPage::_isAdmin() const {
-    FamilyController* families = FamilyController::instance();
-    const auto room = families != nullptr ? families->findFamily(_familyId) : nullptr;
-    return room && room->isAdminUser();
-}
-
-void RemoveMemberPage::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    if (_leaving || _isAdmin()) {
-        return;
-    }
-    // Reached by its route by someone who does not manage the ledger.
-    _leaving = true;
-    ToastUtils::error(S::current()->family_manage_privilege());
-    if (RouteMapBase* routes = RouteMapBase::instance()) {
-        startGuarded(routes->back(), QStringLiteral("removeMemberBack"));
-    }
-}
-
 QString RemoveMemberPage::actionText() const {
     const QString word = S::current()->familyDisbind();
     return _selection.isEmpty() ? word : word + QStringLiteral("(%1)").arg(_selection.size());
@@ -141,9 +122,9 @@ QCoro::Task<void> RemoveMemberPage::doSubmit() {
         ToastUtils::toast(S::current()->familyChooseOneMember());
         co_return;
     }
+    // The server decides who may unbind whom.
     FamilyController* families = FamilyController::instance();
-    if (families == nullptr || !_isAdmin()) {
-        ToastUtils::error(S::current()->family_manage_privilege());
+    if (families == nullptr) {
         co_return;
     }
     const LifeToken life = _life.token();

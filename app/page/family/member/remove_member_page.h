@@ -30,11 +30,7 @@ public:
     // The action; awaitable for tests.
     QCoro::Task<void> doSubmit();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    bool _isAdmin() const;
     void _refresh();
 
     qint64 _familyId = 0;
@@ -42,6 +38,5 @@ private:
     QList<qint64> _selection;
     QLabel* _action = nullptr;
     QMap<qint64, UrlImage*> _checks;
-    bool _leaving = false;
     Lifetime _life;
 };

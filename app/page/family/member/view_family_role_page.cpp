@@ -210,8 +210,8 @@ void ViewFamilyRolePage::_rebuild() {
     column->addLayout(header);
 
     const QString birthday = shown ? shown->birthday().value_or(_birthdayParam) : _birthdayParam;
-    column->addWidget(FamilyPageKit::rowData(S::current()->familyBirthday(), birthday));
-    column->addWidget(FamilyPageKit::rowData(
+    column->addWidget(FamilyPageKit::buildRowData(S::current()->familyBirthday(), birthday));
+    column->addWidget(FamilyPageKit::buildRowData(
         S::current()->familyStatus(),
         shown ? std::optional<QString>(FamilyResponseMemberExtenstion::statusText(*shown)) : std::nullopt));
     if (_records) {

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr double kSelectMemberSheetRate = 0.4;
 constexpr int kSelectMemberAvatar = 28;
 
 }  // namespace
@@ -129,21 +128,3 @@ void SelectFamilyMemberDialog::closeWithoutChoice() {
     _closer.close(QVariant::fromValue(OperationValue<SelectedFamilyAndMember>{OperationEnum::back, std::nullopt}));
 }
 
-QCoro::Task<std::optional<SelectedFamilyAndMember>> SelectFamilyMemberDialog::showSelectFamilyAndMemberDialog2(
-    QList<FamilyResponseDetail> families, QList<SelectedFamilyAndMember> selected) {
-    BottomDialogOptions options;
-    options.initialRateSize = kSelectMemberSheetRate;
-    options.name = QStringLiteral("familyAndMemberDialog");
-    DialogContentBuilder builder = [families, selected](const DialogContext& context) -> QWidget* {
-        return new SelectFamilyMemberDialog(families, selected, context.closer);
-    };
-    const QVariant result = co_await showBottomDialog(std::move(builder), std::move(options));
-    const auto chosen = operationValueOf<SelectedFamilyAndMember>(result);
-    if (chosen && chosen->operation == OperationEnum::submit && chosen->value) {
-        co_return chosen->value;
-    }
-    if (selected.isEmpty()) {
-        co_return std::nullopt;
-    }
-    co_return selected.first();
-}

@@ -23,10 +23,6 @@ public:
     SelectFamilyMemberDialog(QList<FamilyResponseDetail> families, QList<SelectedFamilyAndMember> selected,
                              DialogCloser closer, QWidget* parent = nullptr);
 
-    // The tapped row's pair; else (closed) the first current choice, or none without one.
-    static QCoro::Task<std::optional<SelectedFamilyAndMember>> showSelectFamilyAndMemberDialog2(
-        QList<FamilyResponseDetail> families, QList<SelectedFamilyAndMember> selected);
-
     static bool isSelected(const QList<SelectedFamilyAndMember>& selected, const SelectedFamilyAndMember& pair);
     void choose(const SelectedFamilyAndMember& pair);
     void closeWithoutChoice();

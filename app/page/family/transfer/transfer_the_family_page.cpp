@@ -4,9 +4,9 @@
 #include "app/generated/l10n.h"
 #include "app/page/family/kit/family_page_kit.h"
 #include "app/page/family/transfer/family_confirm_form.h"
-#include "app/page/family/transfer/select_family_member_dialog.h"
+#include "app/page/family/transfer/family_dialog_util.h"
 #include "common/ui/form/base_validator.h"
-#include "common/ui/form/user_text_base.h"
+#include "common/ui/form/user_text_with_suffix_icon.h"
 #include "common/ui/router/route_params.h"
 #include "common/ui/style/kit_icons.h"
 #include "common/ui/style/kit_style.h"
@@ -36,12 +36,8 @@ TransferTheFamilyPage::TransferTheFamilyPage(QWidget* parent) : QWidget(parent) 
         TextStyleName::f_14_black60);
     label->setTextFormat(Qt::RichText);
     blockColumn->addWidget(label);
-    UserTextBase::Options options;
-    options.hintText = S::current()->familyChooseNewManager();
-    options.readOnly = true;
-    options.onTap = [this] { startGuarded(pickManager(), QStringLiteral("pickManager")); };
-    options.suffixIcon = FamilyPageKit::sheetArrow(_pickerOpen);
-    auto* field = new UserTextBase(&_managerName, options);
+    auto* field = new UserTextWithSuffixIcon(&_managerName, S::current()->familyChooseNewManager(), _pickerOpen,
+                                             [this] { startGuarded(pickManager(), QStringLiteral("pickManager")); });
     field->setObjectName(QStringLiteral("newManagerField"));
     blockColumn->addWidget(field);
 
@@ -66,7 +62,7 @@ QCoro::Task<void> TransferTheFamilyPage::pickManager() {
         const FamilyResult<FamilyResponseDetail> candidates = families->transferCandidates(_familyId);
         if (candidates) {
             const std::optional<SelectedFamilyAndMember> chosen =
-                co_await life.guard(SelectFamilyMemberDialog::showSelectFamilyAndMemberDialog2(
+                co_await life.guard(FamilyDialogUtil::showSelectFamilyAndMemberDialog2(
                     {*candidates}, {SelectedFamilyAndMember(_familyId, current)}));
             picked = chosen ? families->findMember(chosen->memId()) : std::nullopt;
         } else if (candidates.error().reason() == FamilyError::noCandidates) {

@@ -30,12 +30,50 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
+
+// A template's category: its icon in white on a circle of the kind's colour.
+class TemplateCategoryIcon : public QWidget {
+public:
+    static constexpr int kSide = 36;
+
+    TemplateCategoryIcon(const QString& url, const QColor& circle, QWidget* parent) : QWidget(parent), _circle(circle) {
+        setObjectName(QStringLiteral("templateCategoryIcon"));
+        setFixedSize(kSide, kSide);
+        UrlImageOptions icon;
+        icon.url = url;
+        icon.color = QColor(Qt::white);
+        icon.width = kSide;
+        icon.height = kSide;
+        icon.radius = kSide / 2.0;
+        icon.showProgress = false;
+        icon.fit = BoxFit::contain;
+        icon.darkenMode = false;
+        _picture = new UrlImage(icon, this);
+        _picture->setGeometry(rect());
+    }
+
+    QColor circle() const { return _circle; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(_circle);
+        painter.drawEllipse(QRectF(rect()));
+    }
+
+private:
+    QColor _circle;
+    UrlImage* _picture = nullptr;
+};
 
 QWidget* addLedgerPanel(QWidget* content, const AppThemeExtension& ext) {
     auto* panel = new KitPanel(std::nullopt, 8);
@@ -280,17 +318,8 @@ QWidget* AddLedgerPage::_templateCard(const ChargeResponseCategoryTemplateList& 
         auto* cellColumn = new QVBoxLayout(cell);
         cellColumn->setContentsMargins(0, 0, 0, 0);
         cellColumn->setSpacing(2);
-        // The server's icons are drawn on their kind's colour already.
-        UrlImageOptions icon;
-        icon.url = category.iconUrl();
-        icon.defaultColor = category.type() == 1 ? ext.incomeYellow : ext.green;
-        icon.width = 36;
-        icon.height = 36;
-        icon.radius = 18;
-        icon.showProgress = false;
-        icon.fit = BoxFit::contain;
-        auto* picture = new UrlImage(icon, cell);
-        picture->setFixedSize(36, 36);
+        auto* picture = new TemplateCategoryIcon(
+            category.iconUrl(), category.type() == 1 ? ext.incomeYellow : ext.green, cell);
         cellColumn->addWidget(picture, 0, Qt::AlignHCenter);
         auto* name = new QLabel(
             ChargeResponseCategoryItemExtension::displayName(category.categoryName(), category.categoryKey()), cell);

@@ -14,8 +14,8 @@ struct LedgerSettingsRoles {
     bool hasMember = false;          // the user has a member in the ledger
 
     bool addTile() const { return known && (manager || canInvite); }
-    // Removing members unbinds other users: managers only.
-    bool removeTile() const { return known && manager; }
+    // The add and remove tiles go together; the server decides what a removal may do.
+    bool removeTile() const { return known && (manager || canInvite); }
     bool coverRow() const { return manager; }
     bool categoriesRow() const { return known && canEditCategories; }
     // Name, currency, statistics range and time zone.

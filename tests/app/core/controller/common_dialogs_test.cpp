@@ -15,6 +15,9 @@
 #include "tests/support/stack_window.h"
 #include "tests/support/started_task.h"
 
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 
 #include <gtest/gtest.h>
@@ -61,6 +64,39 @@ TEST_F(CommonDialogsTest, FontScaleSheetChangesTheThemesFactor) {
     flushEvents();
     EXPECT_TRUE(shown.done());
     EXPECT_DOUBLE_EQ(ScalableFontSize::scalingFactorValue(), 0.9);
+}
+
+TEST_F(CommonDialogsTest, FontScaleSheetShowsItsWholeContentAtEveryFactorInTheStartAndTheSmallestWindow) {
+    for (const QSize size : {QSize(1280, 720), PageStack::kMinimumSize}) {
+        for (int tenths = 7; tenths <= 15; ++tenths) {
+            const double factor = tenths / 10.0;
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + " at " +
+                         std::to_string(factor));
+            runTask(AppTheme::instance()->changeScaleFontSize(factor));
+            StackWindow screen(size);
+            auto shown = StartedTask<void>::start(SettingsDialogs::showFontScale());
+            flushEvents();
+            ASSERT_NE(screen.shown<FontScalePanel>(), nullptr);
+            const QString file = QDir(LookGrabs::folder(QStringLiteral("common_controller")))
+                                     .filePath(QStringLiteral("font_scale_%1x%2_at_%3.png")
+                                                   .arg(size.width())
+                                                   .arg(size.height())
+                                                   .arg(tenths));
+            Look look(QStringLiteral("zh"), false, file);
+            look.grab(&screen.window());
+            look.picture().save(file);
+            look.shows<QLabel>(QStringLiteral("fontScaleTitle"));
+            look.shows<QLabel>(QStringLiteral("fontScaleSubtitle"));
+            look.showsText(S::current()->fontScaleSampleEn());
+            look.nothingClipped();
+            // The sheet grows to its content: nothing to scroll.
+            auto* scroll = screen.stack()->findChild<QScrollArea*>(QStringLiteral("sheetScroll"));
+            ASSERT_NE(scroll, nullptr);
+            EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0);
+            screen.stack()->pop();
+            flushEvents();
+        }
+    }
 }
 
 TEST_F(CommonDialogsTest, LanguageChoiceAppliesOnlyANewPick) {

@@ -461,6 +461,10 @@ TEST_F(AppStartTest, AFailedWiringShowsTheErrorWindowWithTheLogFile) {
 TEST_F(AppStartTest, ALanguageSwitchRetextsOpenPagesAndKeepsTheStack) {
     startApp();
     clock.advance(500);
+    // The main window's caption as start-up set it (the title, the run's flavour after it): no
+    // language switch changes it.
+    const QString caption = window.windowTitle();
+    EXPECT_FALSE(caption.isEmpty());
     LocaleModel& model = *LocaleModel::instance();
     start->setLocale(&window, model, QStringLiteral("zh"));
     settle();
@@ -477,9 +481,7 @@ TEST_F(AppStartTest, ALanguageSwitchRetextsOpenPagesAndKeepsTheStack) {
     };
     EXPECT_EQ(downloadTitle(), QStringLiteral("获取其它平台应用"));
     EXPECT_EQ(start->root()->title(), QStringLiteral("Wrenfold"));
-    // The main window's title too, the run's flavour after it.
-    EXPECT_TRUE(window.windowTitle().startsWith(QStringLiteral("Wrenfold"))) << window.windowTitle().toStdString();
-    const QString flavour = window.windowTitle().mid(QStringLiteral("Wrenfold").size());
+    EXPECT_EQ(window.windowTitle(), caption);
     const int builds = start->root()->buildCount();
 
     start->setLocale(&window, model, QStringLiteral("en"));
@@ -491,7 +493,8 @@ TEST_F(AppStartTest, ALanguageSwitchRetextsOpenPagesAndKeepsTheStack) {
     EXPECT_EQ(downloadTitle(), QStringLiteral("Download apps"));
     EXPECT_EQ(S::of(sortPage)->sortFamily(), QStringLiteral("Sort Account"));
     EXPECT_EQ(start->root()->title(), QStringLiteral("Tallowmere"));
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Tallowmere") + flavour);
+    // The caption set at start-up stays.
+    EXPECT_EQ(window.windowTitle(), caption);
     EXPECT_EQ(start->root()->buildCount(), builds + 1);
     EXPECT_FALSE(LocaleMessages::isCurrentZh());
     EXPECT_EQ(SharedPreferenceUtils::getLocale(), QStringLiteral("en"));

@@ -6,7 +6,7 @@
 #include "app/core/network_api/overview/charge_overview_api.h"
 #include "app/generated/l10n.h"
 #include "app/page/contact/contact_page.h"
-#include "app/page/contact/user_counts_chart.h"
+#include "app/page/contact/user_counts_widget.h"
 #include "common/ui/views/click_utils.h"
 #include "common/utils/config/package_info_util.h"
 #include "tests/app/core/network_api/api_call_fixture.h"
@@ -15,7 +15,6 @@
 #include "tests/support/started_task.h"
 
 #include <QElapsedTimer>
-#include <QGridLayout>
 #include <QLabel>
 #include <QTest>
 
@@ -52,13 +51,13 @@ TEST(UserCountsTest, PointsFromTheStatistics) {
     const auto stats = nlohmann::ordered_json::parse(R"({"userCount": 4, "userNewCounts": [
         {"intValue": 2}, 7, {"strDate": "2024-05-16", "intValue": "x"}, {"strDate": "2024-05-17", "intValue": "5"},
         {"strDate": "2024-05-18"}, {"intValue": 1.5}]})");
-    const auto points = UserCounts::fromStats(stats);
+    const auto points = UserCounts::getUserNewCounts(stats);
     ASSERT_TRUE(points.has_value());
     EXPECT_EQ(*points, (QList<UserCountPoint>{{"-1", 2}, {"2024-05-16", 0}, {"2024-05-17", 5}, {"2024-05-18", 0}, {"3", 1.5}}));
 
-    EXPECT_FALSE(UserCounts::fromStats(nlohmann::ordered_json::parse(R"({"userCount": 4})")).has_value());
-    EXPECT_FALSE(UserCounts::fromStats(nlohmann::ordered_json::parse(R"({"userNewCounts": "none"})")).has_value());
-    EXPECT_FALSE(UserCounts::fromStats(nlohmann::ordered_json::parse("[1, 2]")).has_value());
+    EXPECT_FALSE(UserCounts::getUserNewCounts(nlohmann::ordered_json::parse(R"({"userCount": 4})")).has_value());
+    EXPECT_FALSE(UserCounts::getUserNewCounts(nlohmann::ordered_json::parse(R"({"userNewCounts": "none"})")).has_value());
+    EXPECT_FALSE(UserCounts::getUserNewCounts(nlohmann::ordered_json::parse("[1, 2]")).has_value());
 }
 
 TEST(UserCountsTest, AxisAndLabelsForAnyNumberOfDays) {
@@ -111,8 +110,8 @@ TEST(UserCountsTest, TheChartDrawsZeroOneAndTwoDays) {
         return count;
     };
     for (int n : {0, 1, 2}) {
-        UserCountsChart chart(days(n));
-        chart.resize(300, UserCountsChart::kHeight);
+        UserCountsWidget chart(days(n));
+        chart.resize(300, UserCountsWidget::kHeight);
         const QImage image = chart.grab().toImage();
         ASSERT_FALSE(image.isNull()) << n;
         if (n == 0) {
@@ -190,7 +189,6 @@ TEST_F(ContactPageTest, AnAdministratorsStatisticsAreAskedOncePerOpening) {
         s.addUser("13700000301", "", "U", 0, joined);
         s.addUser("13700000302", "", "U", 0, joined);
     });
-    const QString joinedDay = joined.toOffsetFromUtc(8 * 3600).date().toString(Qt::ISODate);
     auto page = openPage();
     settle([&] { return page->adminBlock() != nullptr; });
     ASSERT_NE(page->adminBlock(), nullptr);
@@ -202,19 +200,20 @@ TEST_F(ContactPageTest, AnAdministratorsStatisticsAreAskedOncePerOpening) {
     EXPECT_TRUE(texts.contains(QStringLiteral("日新增用户")));
     EXPECT_TRUE(texts.contains(QStringLiteral("userCount")));
     EXPECT_TRUE(texts.contains(QStringLiteral("userNewCounts")));
-    EXPECT_NE(page->adminBlock()->findChild<UserCountsChart*>(), nullptr);
-    // The daily list reads as days and counts, not as its raw text.
-    EXPECT_FALSE(texts.join(QLatin1Char(' ')).contains(QStringLiteral("strDate")));
-    const auto* days = page->adminBlock()->findChild<QWidget*>(QStringLiteral("contactUserNewCounts"));
-    ASSERT_NE(days, nullptr);
-    const auto* grid = qobject_cast<const QGridLayout*>(days->layout());
-    ASSERT_NE(grid, nullptr);
-    ASSERT_EQ(grid->rowCount(), 7);
-    const auto cell = [grid](int row, int column) {
-        return qobject_cast<const QLabel*>(grid->itemAtPosition(row, column)->widget())->text();
-    };
-    EXPECT_EQ(cell(3, 0), joinedDay);
-    EXPECT_EQ(cell(3, 1), QStringLiteral("2"));
+    EXPECT_NE(page->adminBlock()->findChild<UserCountsWidget*>(), nullptr);
+    // The daily list's row shows its raw text on one line, cut where it is wider than half the window.
+    const QLabel* raw = nullptr;
+    for (const QLabel* label : page->adminBlock()->findChildren<QLabel*>()) {
+        if (label->text().startsWith(QStringLiteral("[{"))) {
+            raw = label;
+        }
+    }
+    ASSERT_NE(raw, nullptr) << texts.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(raw->text().contains(QStringLiteral("strDate")));
+    EXPECT_TRUE(raw->text().endsWith(QChar(0x2026))) << raw->text().toStdString();
+    EXPECT_FALSE(raw->wordWrap());
+    EXPECT_LE(raw->maximumWidth(), std::max(80, page->window()->width() / 2));
+    EXPECT_EQ(page->adminBlock()->findChild<QWidget*>(QStringLiteral("contactUserNewCounts")), nullptr);
 
     // Rebuilds (language, theme) reuse the answer.
     page->rebuild();

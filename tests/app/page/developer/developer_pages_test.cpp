@@ -12,7 +12,7 @@
 #include "app/page/developer/local_test_page.h"
 #include "app/page/developer/make_screen_shots.h"
 #include "app/page/developer/privacy_screen_page.h"
-#include "app/page/developer/push_test_page.h"
+#include "app/page/developer/umeng_push.h"
 #include "app/page/developer/series_location_page.h"
 #include "app/page/user/login_page.h"
 #include "app/page/developer/test_pages.h"
@@ -139,6 +139,10 @@ TEST_F(DeveloperPagesTest, TheToolboxRowsOpenTheirPages) {
         go->click();
         waitFor(2000, [&] { return route() == QString::fromLatin1(row.route); });
         EXPECT_EQ(route(), QString::fromLatin1(row.route)) << row.row;
+        // The category sort sorts one ledger's tree: it is given the ledger (none open here).
+        EXPECT_EQ(stack()->currentPage()->arguments().toMap().contains(QStringLiteral("familyId")),
+                  QString::fromLatin1(row.route) == QStringLiteral("/chatroom/settings/category_sort"))
+            << row.row;
     }
     // The splash opens as a preview: it shows itself and starts nothing.
     backToToolbox();
@@ -279,15 +283,21 @@ TEST_F(DeveloperPagesTest, AfterEightLoadsTheBadgeInsertsAfterTheRowAndShowsIt) 
     const int found = int(page->items().indexOf(QStringLiteral("列表项测试数据77")));
     ASSERT_GE(found, 0);
     EXPECT_TRUE(page->badge()->isVisible());
+    QScrollBar* bar = page->list()->verticalScrollBar();
+    const int from = bar->value();
     page->badge()->findChild<QPushButton*>()->click();
-    waitFor(50);
     EXPECT_EQ(page->items().at(found + 1), QStringLiteral("新消息"));
     EXPECT_FALSE(page->badge()->isVisible());
+    // The list moves to the row over a short while, not in one jump.
+    const int target = std::min(page->row(found)->y(), bar->maximum());
+    ASSERT_NE(target, from);
+    EXPECT_EQ(bar->value(), from);
+    waitFor(3000, [&] { return bar->value() == target; });
     // The found row is on screen.
     const QRect shown = page->list()->viewport()->rect();
     const QPoint at = page->row(found)->mapTo(page->list()->viewport(), QPoint());
     EXPECT_TRUE(shown.contains(at)) << at.y();
-    EXPECT_GT(page->list()->verticalScrollBar()->value(), 0);
+    EXPECT_GT(bar->value(), 0);
 }
 
 namespace {
@@ -374,7 +384,7 @@ TEST_F(DeveloperPagesTest, TheScreenshotMakerFramesTheSignInPageAndWritesNothing
 TEST_F(DeveloperPagesTest, ThePushPageShowsEachEventAndListensOnlyWhileOpen) {
     toolbox()->button(QStringLiteral("友盟推送"), QStringLiteral("弹出"))->click();
     waitFor(100);
-    QPointer<PushTestPage> page = qobject_cast<PushTestPage*>(stack()->currentPage()->widget());
+    QPointer<UmengPush> page = qobject_cast<UmengPush*>(stack()->currentPage()->widget());
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->listens());
     page->button(QStringLiteral("addTags"))->click();
@@ -386,7 +396,7 @@ TEST_F(DeveloperPagesTest, ThePushPageShowsEachEventAndListensOnlyWhileOpen) {
     EXPECT_EQ(page->result(), QStringLiteral("hello from push"));
     eventBus().fireMessage<QString>(XEvent::pushMessage, QString(150, QLatin1Char('x')));
     waitFor(20);
-    EXPECT_EQ(page->result().size(), PushTestPage::kResultMaxLength);
+    EXPECT_EQ(page->result().size(), UmengPush::kResultMaxLength);
     page->button(QStringLiteral("getDeviceToken"))->click();
     waitFor(200, [&] { return page->result().startsWith(QStringLiteral("token:")); });
     EXPECT_TRUE(page->result().startsWith(QStringLiteral("token:")));

@@ -9,6 +9,7 @@
 #include "tests/app/core/controller/acting_dialogs.h"
 #include "tests/support/language_scope.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/views/button_radio.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/task_runner.h"
 
@@ -81,10 +82,19 @@ TEST_F(FamilyDialogsTest, InvitationDialogShowsTitleSeparatorsAndChoices) {
         EXPECT_EQ(content->findChildren<QWidget*>(QStringLiteral("invitationSeparator")).size(), 1);
         EXPECT_GE(dialogsChild(content, "invitationMessage")->minimumHeight(), 70);
         EXPECT_EQ(dialogsChild(content, "invitationAgree")->accessibleName(), QStringLiteral("同意"));
+        // The kit's two-way chips on one answer: agree active, refuse not.
+        auto* agree = qobject_cast<ButtonRadio*>(dialogsChild(content, "invitationAgree", 0));
+        auto* refuse = qobject_cast<ButtonRadio*>(dialogsChild(content, "invitationRefuse", 0));
+        ASSERT_NE(agree, nullptr);
+        ASSERT_NE(refuse, nullptr);
+        EXPECT_TRUE(agree->isActive());
+        EXPECT_FALSE(refuse->isActive());
         EXPECT_EQ(dialogsChild(content, "invitationRefuse")->accessibleName(), QStringLiteral("拒绝"));
         // A refusal can be taken back before confirming.
-        dialogsClick(dialogsChild(content, "invitationRefuse", 0));
-        dialogsClick(dialogsChild(content, "invitationAgree", 0));
+        dialogsClick(refuse);
+        EXPECT_TRUE(refuse->isActive());
+        EXPECT_FALSE(agree->isActive());
+        dialogsClick(agree);
         dialogsClick(dialogsChild(content, "invitationConfirm"));
     };
     const auto answers = runTask(InvitationDialog::show(twoInvitations()));

@@ -46,11 +46,12 @@ FamilyResponseDetail ruleLedger(bool meManager, bool onlyManagerInvites) {
             ruleMember(10, meManager ? kMe : kOther, 1),
             ruleMember(11, meManager ? kOther : kMe, 0),
             ruleMember(12, std::nullopt, 0),
+            ruleMember(15, kOther + 1, 0),
         };
     });
 }
 
-TEST(FamilyMemberRules, OnlyTheManagerActsOnOthersAndEveryoneOnTheirOwnMember) {
+TEST(FamilyMemberRules, WhoeverMayEditMembersActsOnOthersAndEveryoneOnTheirOwnMember) {
     struct Case {
         const char* what;
         bool meManager;
@@ -64,9 +65,13 @@ TEST(FamilyMemberRules, OnlyTheManagerActsOnOthersAndEveryoneOnTheirOwnMember) {
         {"manager on a member without a user", true, true, 12, false, true, true, true},
         {"member on their own member", false, true, 11, true, false, true, true},
         {"member on the manager's member", false, false, 10, false, false, false, false},
-        // Invitations open to all: still no unbinding, inviting or editing of others.
-        {"member on a member without a user, invitations open", false, false, 12, false, false, false, false},
+        // Invitations open to all: a member unbinds and invites as the manager would, but edits
+        // only their own member; the manager's member is never unbound.
+        {"member on a member without a user, invitations open", false, false, 12, false, true, false, false},
         {"member on a member without a user, invitations closed", false, true, 12, false, false, false, false},
+        {"member on the manager's member, invitations open", false, false, 10, false, false, false, false},
+        {"member on another user's member, invitations open", false, false, 15, true, false, false, false},
+        {"member on another user's member, invitations closed", false, true, 15, false, false, false, false},
     };
     for (const Case& c : cases) {
         const FamilyResponseDetail ledger = ruleLedger(c.meManager, c.onlyManagerInvites);
@@ -80,11 +85,6 @@ TEST(FamilyMemberRules, OnlyTheManagerActsOnOthersAndEveryoneOnTheirOwnMember) {
     // Unknown member: nothing to act on.
     const FamilyMemberRules unknown = FamilyMemberRules::of(ruleLedger(true, true), std::nullopt, kMe);
     EXPECT_FALSE(unknown.showDisBind() || unknown.showInvite() || unknown.showEdit());
-    // Adding members: the manager, or anyone while invitations are open.
-    EXPECT_TRUE(FamilyMemberRules::maySaveNew(ruleLedger(true, true), kMe));
-    EXPECT_FALSE(FamilyMemberRules::maySaveNew(ruleLedger(false, true), kMe));
-    EXPECT_TRUE(FamilyMemberRules::maySaveNew(ruleLedger(false, false), kMe));
-    EXPECT_FALSE(FamilyMemberRules::maySaveNew(std::nullopt, kMe));
 }
 
 TEST(FamilyMemberLists, CandidatesAreActiveUserMembersButTheManagersAndRecordsFollowTheName) {
@@ -98,7 +98,7 @@ TEST(FamilyMemberLists, CandidatesAreActiveUserMembersButTheManagersAndRecordsFo
     for (const FamilyResponseMember& member : FamilyMemberLists::unbindCandidates(ledger)) {
         ids << member.memId();
     }
-    EXPECT_EQ(ids, (QList<qint64>{11, 14}));
+    EXPECT_EQ(ids, (QList<qint64>{11, 15, 14}));
 
     auto record = [](const char* name) {
         return FamilyResponseMemberInvitedRecord(
@@ -169,7 +169,7 @@ TEST_F(FamilyPagesTest, AnInvitationFromTheViewReloadsItsRecords) {
     EXPECT_NE(table, nullptr);
 }
 
-TEST_F(FamilyPagesTest, AMemberSeesOnlyTheirOwnExitAndNothingOnOthersEvenWithInvitationsOpen) {
+TEST_F(FamilyPagesTest, AMemberWithInvitationsOpenMayInviteIntoAFreeMemberButNeverUnbindsTheManager) {
     world.server.edit([this](qbtest::ServerState& s) { s.ledger(world.home)->creatorInvite = 0; });
     asBob();
     auto* own = open<ViewFamilyRolePage>(memberViewRoute(world.bobMember));
@@ -183,22 +183,28 @@ TEST_F(FamilyPagesTest, AMemberSeesOnlyTheirOwnExitAndNothingOnOthersEvenWithInv
     runTask(RouteMapBase::instance()->back());
     forget();
 
-    for (const qint64 other : {world.aliceMember, world.babyMember}) {
-        auto* page = open<ViewFamilyRolePage>(memberViewRoute(other));
-        ASSERT_NE(page, nullptr);
-        EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("memberDisBind")), nullptr) << other;
-        EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("memberInvite")), nullptr) << other;
-        EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("memberEditAction")), nullptr) << other;
-        // Run anyway (a stale page): refused before any request.
-        runTask(page->disBindMember());
-        runTask(page->callMemberInvite());
-        runTask(RouteMapBase::instance()->back());
-    }
+    // The baby's member has no user: he may invite into it, and edits only his own member.
+    auto* baby = open<ViewFamilyRolePage>(memberViewRoute(world.babyMember));
+    ASSERT_NE(baby, nullptr);
+    EXPECT_NE(baby->findChild<QWidget*>(QStringLiteral("memberInvite")), nullptr);
+    EXPECT_EQ(baby->findChild<QWidget*>(QStringLiteral("memberDisBind")), nullptr);
+    EXPECT_EQ(baby->findChild<QWidget*>(QStringLiteral("memberEditAction")), nullptr);
+    runTask(RouteMapBase::instance()->back());
+
+    // The manager's member: nothing; an unbind run anyway (a stale page) is refused before any request.
+    auto* manager = open<ViewFamilyRolePage>(memberViewRoute(world.aliceMember));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->findChild<QWidget*>(QStringLiteral("memberDisBind")), nullptr);
+    EXPECT_EQ(manager->findChild<QWidget*>(QStringLiteral("memberInvite")), nullptr);
+    EXPECT_EQ(manager->findChild<QWidget*>(QStringLiteral("memberEditAction")), nullptr);
+    runTask(manager->disBindMember());
+    runTask(manager->callMemberInvite());
+    runTask(RouteMapBase::instance()->back());
     EXPECT_EQ(sent("/family/member/disbind") + sent("/family/invitedRecord"), 0u);
     EXPECT_TRUE(toasted(QStringLiteral("需要账本管理员才能进行操作。")));
 }
 
-TEST_F(FamilyPagesTest, TheEditorAddsWithoutAPictureAndSavesOnlyWhatTheUserMayEdit) {
+TEST_F(FamilyPagesTest, TheEditorAddsWithoutAPictureAndLeavesTheRightsToTheServer) {
     EXPECT_EQ(AddFamilyRolePage::typeOfParameter(QStringLiteral("0")), FamilyMemberType::none);
     EXPECT_EQ(AddFamilyRolePage::typeOfParameter(3), FamilyMemberType::virtual_);
     EXPECT_EQ(AddFamilyRolePage::typeOfParameter(QStringLiteral("friend")), FamilyMemberType::friend_);
@@ -225,7 +231,10 @@ TEST_F(FamilyPagesTest, TheEditorAddsWithoutAPictureAndSavesOnlyWhatTheUserMayEd
     EXPECT_FALSE(fields.contains(QStringLiteral("iconImgFile")));
     EXPECT_TRUE(fields.contains(QStringLiteral("birthday")));
 
-    // Bob, not the manager, reaches the editor of another member by its route: nothing is saved.
+    // Bob, not the manager, reaches the editor of another member by its route: the editor checks no
+    // rights and sends the change; the server (invitations closed to members here) refuses it and
+    // the refusal is told. Deleting stays the manager's.
+    world.server.edit([this](qbtest::ServerState& s) { s.ledger(world.home)->creatorInvite = 1; });
     asBob();
     forget();
     auto* other = open<AddFamilyRolePage>(QStringLiteral("/chatroom/member_add?memId=%1&action=edit").arg(world.babyMember));
@@ -234,9 +243,27 @@ TEST_F(FamilyPagesTest, TheEditorAddsWithoutAPictureAndSavesOnlyWhatTheUserMayEd
     other->name().setText(QStringLiteral("改名"));
     runTask(other->submit());
     runTask(other->deleteMember());
-    EXPECT_EQ(sent("/family/member/update") + sent("/family/member/delete"), 0u);
-    EXPECT_TRUE(toasted(QStringLiteral("需要账本管理员才能进行操作。")));
+    EXPECT_EQ(sent("/family/member/update"), 1u);
+    EXPECT_EQ(sent("/family/member/delete"), 0u);
+    const auto told = toasts();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told.front().contains(QStringLiteral("需要账本管理员才能进行操作。"))) << told.front().toStdString();
     runTask(RouteMapBase::instance()->back());
+    // A member the cache does not hold is still sent by its id.
+    forget();
+    auto* unknown = open<AddFamilyRolePage>(QStringLiteral("/chatroom/member_add?memId=987654&action=edit"));
+    ASSERT_NE(unknown, nullptr);
+    unknown->name().setText(QStringLiteral("某人"));
+    runTask(unknown->submit());
+    ASSERT_EQ(sent("/family/member/update"), 1u);
+    bool sentId = false;
+    const auto updates = requests("/family/member/update");
+    for (const auto& part : updates.front().parts) {
+        sentId = sentId || (part.name == "memId" && part.content == "987654");
+    }
+    EXPECT_TRUE(sentId);
+    runTask(RouteMapBase::instance()->back());
+    forget();
     // His own member he edits.
     auto* own = open<AddFamilyRolePage>(QStringLiteral("/chatroom/member_add?memId=%1&action=edit").arg(world.bobMember));
     ASSERT_NE(own, nullptr);
@@ -285,11 +312,23 @@ TEST_F(FamilyPagesTest, TheManagersMemberCannotBeRemoved) {
     EXPECT_EQ(toasts(), std::vector<QString>{QStringLiteral("不可以删除账本的管理员。")});
 }
 
-TEST_F(FamilyPagesTest, BatchUnbindingListsTheLedgersUsersInTapOrderAndOnlyForTheManager) {
+TEST_F(FamilyPagesTest, BatchUnbindingListsTheLedgersUsersInTapOrderForWhoeverMayInvite) {
     const qint64 dan = world.server.edit([this](qbtest::ServerState& s) {
         const qint64 user = s.addUser("13800000044", "", "Dan");
+        s.ledger(world.home)->creatorInvite = 0;
         return s.addMember(world.home, "Dan", user, 0, 2);
     });
+    // A member while invitations are open to all: the page opens for him too; the server decides
+    // what a removal may do.
+    asBob();
+    auto* asMember = open<RemoveMemberPage>(QStringLiteral("/chatroom/settings/remove_member?familyId=%1").arg(world.home));
+    ASSERT_NE(asMember, nullptr);
+    settle([] { return false; }, 200);
+    EXPECT_EQ(window->shown<RemoveMemberPage>(), asMember);
+    EXPECT_FALSE(toasted(QStringLiteral("需要账本管理员才能进行操作。")));
+    runTask(RouteMapBase::instance()->back());
+    forget();
+
     asAlice();
     auto* page = open<RemoveMemberPage>(QStringLiteral("/chatroom/settings/remove_member?familyId=%1").arg(world.home));
     ASSERT_NE(page, nullptr);
@@ -312,20 +351,13 @@ TEST_F(FamilyPagesTest, BatchUnbindingListsTheLedgersUsersInTapOrderAndOnlyForTh
     EXPECT_EQ(requests("/family/member/deleteMany").front().json()["memIds"], Json::array({dan, world.bobMember}));
 
     // Opened for another ledger than the open one: that ledger's members (Bob's club, Alice a member
-    // there, is refused).
+    // there).
     forget();
     asBob();
     auto* club = open<RemoveMemberPage>(QStringLiteral("/chatroom/settings/remove_member?familyId=%1").arg(world.club));
     ASSERT_NE(club, nullptr);
     ASSERT_EQ(club->candidates().size(), 1);
     EXPECT_EQ(club->candidates().front().name(), QStringLiteral("Alice"));
-    runTask(RouteMapBase::instance()->back());
-    // Bob is no manager of "home": told so and sent back; a stale page sends nothing.
-    open<RemoveMemberPage>(QStringLiteral("/chatroom/settings/remove_member?familyId=%1").arg(world.home));
-    settle([&] { return topName() == QStringLiteral("/home"); });
-    EXPECT_EQ(topName(), QStringLiteral("/home"));
-    EXPECT_TRUE(toasted(QStringLiteral("需要账本管理员才能进行操作。")));
-    EXPECT_EQ(sent("/family/member/deleteMany"), 0u);
 }
 
 // The members are unbound; the ledger's detail reloaded after it is refused: both are told.

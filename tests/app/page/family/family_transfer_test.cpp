@@ -12,6 +12,7 @@
 #include "app/page/family/member/view_family_role_page.h"
 #include "app/page/family/transfer/delete_the_family_page.h"
 #include "app/page/family/transfer/family_confirm_form.h"
+#include "app/page/family/transfer/family_dialog_util.h"
 #include "app/page/family/transfer/select_family_member_dialog.h"
 #include "app/page/family/transfer/transfer_the_family_page.h"
 #include "app/page/family/invite/invite_role_dialog.h"
@@ -74,7 +75,7 @@ TEST_F(FamilyPagesTest, ThePickerAnswersTheTappedPairOrKeepsTheChoiceWhenClosed)
         }
         dialog->choose(SelectedFamilyAndMember(3, 31));
     };
-    auto picked = runTask(SelectFamilyMemberDialog::showSelectFamilyAndMemberDialog2(families, {current}));
+    auto picked = runTask(FamilyDialogUtil::showSelectFamilyAndMemberDialog2(families, {current}));
     ASSERT_TRUE(picked.has_value());
     EXPECT_EQ(*picked, SelectedFamilyAndMember(3, 31));
     EXPECT_EQ(highlighted, 1);
@@ -82,10 +83,10 @@ TEST_F(FamilyPagesTest, ThePickerAnswersTheTappedPairOrKeepsTheChoiceWhenClosed)
     EXPECT_EQ(emptyRows, 0);
     // Closed: the current choice unchanged; without one, none and nothing highlighted.
     act = [](SelectFamilyMemberDialog* dialog) { dialog->closeWithoutChoice(); };
-    picked = runTask(SelectFamilyMemberDialog::showSelectFamilyAndMemberDialog2(families, {current}));
+    picked = runTask(FamilyDialogUtil::showSelectFamilyAndMemberDialog2(families, {current}));
     ASSERT_TRUE(picked.has_value());
     EXPECT_EQ(*picked, current);
-    picked = runTask(SelectFamilyMemberDialog::showSelectFamilyAndMemberDialog2(families, {}));
+    picked = runTask(FamilyDialogUtil::showSelectFamilyAndMemberDialog2(families, {}));
     EXPECT_FALSE(picked.has_value());
     EXPECT_EQ(highlighted, 0);
     EXPECT_TRUE(SelectFamilyMemberDialog::isSelected({SelectedFamilyAndMember(4)}, SelectedFamilyAndMember(4, 0)));
@@ -308,10 +309,10 @@ TEST_F(FamilyPagesTest, AliceInvitesBobWhoJoinsTakesTheLedgerOverAndDeletesIt) {
     ASSERT_TRUE(member(slot).has_value());
     EXPECT_EQ(member(slot)->userId(), world.bob);
 
-    // Not the manager: the batch page sends him back, Alice's member has no unbind, nothing is sent.
-    open<RemoveMemberPage>(QStringLiteral("/chatroom/settings/remove_member?familyId=%1").arg(ledger));
-    settle([&] { return topName() == QStringLiteral("/home"); });
-    EXPECT_EQ(topName(), QStringLiteral("/home"));
+    // Not the manager: the batch page opens all the same (the server decides what it may remove),
+    // Alice's member (the manager's) has no unbind, nothing is sent.
+    ASSERT_NE(open<RemoveMemberPage>(QStringLiteral("/chatroom/settings/remove_member?familyId=%1").arg(ledger)), nullptr);
+    runTask(RouteMapBase::instance()->back());
     auto* view = open<ViewFamilyRolePage>(QStringLiteral("/chatroom/member_view?memId=%1").arg(aliceOwn));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("memberDisBind")), nullptr);

@@ -189,6 +189,38 @@ TEST_F(HomePageTest, ListTitleTotalsAndEmptyPrompt) {
 
 // A title wider than its place is cut at its end, never at both: the app title in the narrow
 // column of the two-pane layout, with the ledger count.
+// At every font factor the panel offers, each card holds its content: nothing is drawn in the margin
+// below the card, in the narrow pane of the wide layout and in a phone-wide list.
+TEST_F(HomePageTest, CardsHoldTheirTotalsAtEveryFontFactor) {
+    useLanguage("en");
+    for (int tenths = 7; tenths <= 15; ++tenths) {
+        runTask(AppTheme::instance()->changeScaleFontSize(tenths / 10.0));
+        for (const int width : {300, 375}) {
+            SCOPED_TRACE(std::to_string(tenths) + " tenths, " + std::to_string(width) + " wide");
+            TabHomePage tab;
+            tab.resize(width, 900);
+            tab.show();
+            QTest::qWait(10);
+            ASSERT_FALSE(tab.cards().empty());
+            for (HomeLedgerCard* card : tab.cards()) {
+                ASSERT_EQ(card->height(), HomeLedgerCard::heightForListWidth(card->width()));
+                const QImage picture = card->grab().toImage();
+                const int below = int(std::ceil(card->cardRect().bottom())) + 1;
+                ASSERT_LT(below, picture.height());
+                const QColor margin = picture.pixelColor(0, picture.height() - 1);
+                int drawn = 0;
+                for (int y = below; y < picture.height(); ++y) {
+                    for (int x = 0; x < picture.width(); ++x) {
+                        drawn += picture.pixelColor(x, y) != margin ? 1 : 0;
+                    }
+                }
+                EXPECT_EQ(drawn, 0) << card->ledger()->familyName().toStdString();
+            }
+        }
+    }
+    runTask(AppTheme::instance()->changeScaleFontSize(1.0));
+}
+
 TEST_F(HomePageTest, LongTitleIsElidedAtItsEnd) {
     useLanguage("en");
     AppGlobalVarsBase::networkStatus().set(NetworkStatus::ready);

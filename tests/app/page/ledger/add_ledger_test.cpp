@@ -7,6 +7,7 @@
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
 #include "app/page/ledger/pickers/time_zone_select_page.h"
 #include "app/utils/time_zone/time_zone_util.h"
+#include "app/core/theme/app_theme_extension.h"
 #include "tests/app/page/ledger/ledger_world.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/own_click.h"
@@ -292,6 +293,8 @@ TEST_F(AddLedgerTest, Pictures) {
         dialogs.hand = [](QWidget* content) { pickZone(content, QStringLiteral("+08:00")); };
         runTask(page->chooseTimeZone());
         dialogs.hand = {};
+        // The sections the chosen zone rebuilt show from the next turn of the event loop.
+        flushEvents();
         look.grab(&window->window());
         look.showsTexts({S::current()->addFamily(), S::current()->addLedgerConfirm(), QStringLiteral("Test ledger")});
         look.nothingClipped();
@@ -300,6 +303,34 @@ TEST_F(AddLedgerTest, Pictures) {
         EXPECT_TRUE(names.contains(look.chinese() ? QStringLiteral("早餐") : QStringLiteral("breakfast")))
             << look.file().toStdString();
         EXPECT_EQ(names.contains(QStringLiteral("早餐")), look.chinese()) << look.file().toStdString();
+        // Each template category: its icon in white on a circle of the kind's colour (the server's
+        // icons arrive as web pictures).
+        const QList<QWidget*> icons = page->findChildren<QWidget*>(QStringLiteral("templateCategoryIcon"));
+        ASSERT_FALSE(icons.isEmpty());
+        const auto drawsWhite = [&] {
+            const QImage icon = icons.front()->grab().toImage();
+            for (int y = 0; y < icon.height(); ++y) {
+                for (int x = 0; x < icon.width(); ++x) {
+                    if (icon.pixelColor(x, y) == QColor(Qt::white)) {
+                        return true;
+                    }
+                }
+            }
+            return false;
+        };
+        settle(drawsWhite);
+        EXPECT_TRUE(drawsWhite()) << look.file().toStdString();
+        int income = 0;
+        for (QWidget* icon : icons) {
+            // Just inside the circle's left edge, beside the picture's glyph.
+            const QColor edge = icon->grab().toImage().pixelColor(3, icon->height() / 2);
+            // The theme's primary colour, as the template's check mark has it.
+            const QColor primary = getAppThemeExt(icon).green;
+            const QColor amber = getAppThemeExt(icon).incomeYellow;
+            EXPECT_TRUE(edge == primary || edge == amber) << edge.name().toStdString();
+            income += edge == amber ? 1 : 0;
+        }
+        EXPECT_GT(income, 0) << "the templates hold income categories";
     });
     LookGrabs::everyLook(QStringLiteral("ledger"), QStringLiteral("select_ledger_categories"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});

@@ -72,10 +72,10 @@ TEST_F(LedgerSettingsTest, RowsFollowTheRoleOfTheUser) {
     } rows[] = {
         {"manager", base, world.alice, "1111111101"},
         {"manager, everything restricted", with(1, 1), world.alice, "1111111101"},
-        {"member, invitations open", base, world.bob, "1001000011"},
+        {"member, invitations open", base, world.bob, "1101000011"},
         {"member, only managers invite", with(1, 0), world.bob, "0001000011"},
-        {"member, categories forbidden", with(0, 1), world.bob, "1000000011"},
-        {"user without a member", base, world.carol, "1001000010"},
+        {"member, categories forbidden", with(0, 1), world.bob, "1100000011"},
+        {"user without a member", base, world.carol, "1101000010"},
         {"unknown ledger", std::nullopt, world.alice, "0000000000"},
     };
     for (const Row& row : rows) {
@@ -109,11 +109,12 @@ TEST_F(LedgerSettingsTest, TheManagerSeesEveryRowAndAMemberOnlyWhatTheyMayUse) {
 
     signIn(world.bob, world.bobToken);
     page = openSettings(world.home);
-    for (const char* name : {"settingsCover", "settingsRemoveMember", "settingsOnlyManagersInviteSwitch",
-                             "settingsTransfer", "settingsDelete"}) {
+    for (const char* name : {"settingsCover", "settingsOnlyManagersInviteSwitch", "settingsTransfer", "settingsDelete"}) {
         EXPECT_FALSE(has(page, name)) << name;
     }
+    // He may invite: the add and the remove tile.
     EXPECT_TRUE(has(page, "settingsAddMember"));
+    EXPECT_TRUE(has(page, "settingsRemoveMember"));
     EXPECT_TRUE(has(page, "settingsExit"));
     EXPECT_EQ(page->findChild<QPushButton*>(QStringLiteral("settingsExit"))->text(), QStringLiteral("退出账本"));
     EXPECT_FALSE(usable(page, "settingsName"));

@@ -89,23 +89,22 @@ void waitMine(int ms) {
 
 // ---- rules
 
-TEST(MineTabRules, TheDeveloperTileFollowsTheSwitchTheTypeAndTheBuild) {
+TEST(MineTabRules, TheDeveloperTileFollowsTheSwitchAndTheTypeAndOnlyHideDebugConfigHidesIt) {
     const struct {
         bool showTestPage;
         qint64 type;
         bool hidden;
-        bool product;
         bool shows;
     } rows[] = {
-        {true, 0, false, false, true},    // the switch
-        {false, 99, false, false, true},  // a super administrator without it
-        {false, 0, false, false, false},
-        {true, 99, true, false, false},   // the build hides debug entries
-        {true, 99, false, true, false},   // never in a product build
+        {true, 0, false, true},    // the switch
+        {false, 99, false, true},  // a super administrator without it
+        {false, 0, false, false},
+        {true, 99, true, false},   // the run environment hides debug entries
+        {true, 0, true, false},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(TabMinePage::showsTestPage(row.showTestPage, row.type, row.hidden, row.product), row.shows)
-            << row.showTestPage << " " << row.type << " " << row.hidden << " " << row.product;
+        EXPECT_EQ(TabMinePage::showsTestPage(row.showTestPage, row.type, row.hidden), row.shows)
+            << row.showTestPage << " " << row.type << " " << row.hidden;
     }
 }
 

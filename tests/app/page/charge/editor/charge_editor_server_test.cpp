@@ -6,6 +6,7 @@
 #include "app/page/charge/detail/charge_details_page.h"
 #include "app/page/charge/editor/charge_editor_sheets.h"
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
+#include "app/page/chat_statistics/aa_share/aa_share_content.h"
 #include "app/page/chat_statistics/controller/statistics_sheets.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 #include "app/core/network_api/family/family_api.h"
@@ -13,6 +14,7 @@
 #include "tests/app/page/charge/editor/editor_world.h"
 
 #include <QApplication>
+#include <QScrollArea>
 
 using namespace editor_test;
 
@@ -377,12 +379,68 @@ TEST_F(ChargeEditorSheetsTest, TheRegisteredListSheetShowsTheStatisticsInSheetMo
     EXPECT_TRUE(waitUntil([&] { return sheet.done(); }));
 }
 
+// Whether `widget` shows whole in its window once every scrolling view around it has scrolled to it.
+bool reachableWhole(QWidget* widget) {
+    for (QWidget* p = widget->parentWidget(); p != nullptr; p = p->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(p); area != nullptr && area->widget() != nullptr &&
+                                                         area->widget()->isAncestorOf(widget)) {
+            area->ensureWidgetVisible(widget, 0, 0);
+        }
+    }
+    flushEvents();
+    return widget->isVisible() && widget->visibleRegion() == QRegion(widget->rect());
+}
+
+// The edit sheet from the detail page and the add sheet of a settlement's "To Pay" show every key of
+// the keypad and the send button, in the window the application starts with and in the smallest one
+// it allows.
+TEST_F(ChargeEditorSheetsTest, EverySheetShowsItsWholeKeypadInTheStartWindowAndTheSmallestOne) {
+    const StoredCharge before = demoCharge();
+    const std::optional<ChatMessageItem> message = loadMessage(before.dbId);
+    ASSERT_TRUE(message.has_value());
+    StatisticsSheets* sheets = StatisticsSheets::current();
+    ASSERT_NE(sheets, nullptr);
+    const ChatMessageChargeItem toPay =
+        AAShareContentBuilder::settleBalance(aliceMember, *Money::parse(QStringLiteral("120.5")), QDateTime::currentDateTimeUtc());
+    const std::function<QCoro::Task<SheetAnswer>()> opens[] = {
+        [&] { return showChargeEditorDialog(*message); },
+        [&] { return sheets->showChargeAddDialog(toPay, home, newMessageGuid()); },
+    };
+    const QSize smallest = PageStack::kMinimumSize;
+    for (const QSize size : {QSize(1280, 720), QSize(900, smallest.height()), smallest}) {
+        for (int which = 0; which < 2; ++which) {
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) +
+                         (which == 0 ? " edit" : " to pay"));
+            StackWindow window(size);
+            auto sheet = StartedTask<SheetAnswer>::start(opens[which]());
+            flushEvents();
+            auto* page = window.shown<ChargeEditPage>();
+            ASSERT_NE(page, nullptr);
+            spinMs(100);
+            auto* keypad = page->findChild<ChargeCalculator*>();
+            ASSERT_NE(keypad, nullptr);
+            ASSERT_EQ(keypad->keys().size(), 16);
+            for (CalcButton* key : keypad->keys()) {
+                EXPECT_TRUE(reachableWhole(key)) << key->geometry().y();
+            }
+            EXPECT_TRUE(reachableWhole(page->panel()->sendButton()));
+            window.stack()->remove(window.stack()->top());
+            ASSERT_TRUE(waitUntil([&] { return sheet.done(); }));
+        }
+    }
+}
+
 TEST_F(ChargeEditorSheetsTest, Pictures) {
     const StoredCharge before = demoCharge();
     const std::optional<ChatMessageItem> message = loadMessage(before.dbId);
     ASSERT_TRUE(message.has_value());
-    for (const QSize size : {QSize(1280, 900), QSize(420, 900)}) {
-        const QString name = size.width() > size.height() ? QStringLiteral("edit_sheet") : QStringLiteral("edit_sheet_tall");
+    const std::pair<QSize, QString> shots[] = {{QSize(1280, 900), QStringLiteral("edit_sheet")},
+                                               {QSize(420, 900), QStringLiteral("edit_sheet_tall")},
+                                               {QSize(1280, 720), QStringLiteral("edit_sheet_start_window")},
+                                               {PageStack::kMinimumSize, QStringLiteral("edit_sheet_smallest_window")}};
+    for (const auto& shot : shots) {
+        const QSize size = shot.first;
+        const QString& name = shot.second;
         LookGrabs::everyLook(QStringLiteral("charge_editor"), name, [&](Look& look) {
             S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
             StackWindow window(size);

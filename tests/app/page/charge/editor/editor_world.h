@@ -12,6 +12,7 @@
 #include "app/generated/l10n.h"
 #include "app/page/charge/editor/charge_edit_page.h"
 #include "app/page/chat_room/input/chat_charge_category.h"
+#include "app/page/chat_room/input/calculator/calculator_button.h"
 #include "app/page/chat_room/input/calculator/charge_calculator.h"
 #include "app/page/chat_room/input/chat_charge_panel.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"

@@ -13,14 +13,14 @@ class QPushButton;
 // The push test page ("PushSample"): one button per push operation, their answers and every token
 // or message event written into the result field, and the push parameters below. Alias and tag
 // calls belong to the phone push services; where the service has none, the field says so.
-class PushTestPage : public MinePageFrame {
+class UmengPush : public MinePageFrame {
     Q_OBJECT
 public:
     static constexpr int kResultMaxLength = 100;
     static constexpr int kResultLines = 3;
 
-    explicit PushTestPage(QWidget* parent = nullptr);
-    ~PushTestPage() override;
+    explicit UmengPush(QWidget* parent = nullptr);
+    ~UmengPush() override;
 
     QString result() const { return _result; }
     const QString& params() const { return _params; }

@@ -1,4 +1,4 @@
-#include "app/page/developer/push_test_page.h"
+#include "app/page/developer/umeng_push.h"
 
 #include "app/page/developer/button_lookup.h"
 #include "common/utils/permission/permission_util.h"
@@ -21,7 +21,7 @@ const QString kNoAliases = QStringLiteral("no alias or tag support in this push 
 
 }  // namespace
 
-PushTestPage::PushTestPage(QWidget* parent) : MinePageFrame(QStringLiteral("pushTestPage"), parent) {
+UmengPush::UmengPush(QWidget* parent) : MinePageFrame(QStringLiteral("pushTestPage"), parent) {
     // Held from the page's start to its end.
     _token = eventBus().onMessage<QString>(XEvent::pushDeviceTokenReplay, this,
                                            [this](const EventMessage<QString>& message) { show(message.data); });
@@ -29,27 +29,27 @@ PushTestPage::PushTestPage(QWidget* parent) : MinePageFrame(QStringLiteral("push
                                              [this](const EventMessage<QString>& message) { show(message.data); });
 }
 
-PushTestPage::~PushTestPage() {
+UmengPush::~UmengPush() {
     _token.cancel();
     _message.cancel();
 }
 
-QString PushTestPage::title() const {
+QString UmengPush::title() const {
     return QStringLiteral("PushSample");
 }
 
-QPushButton* PushTestPage::button(const QString& text) const {
+QPushButton* UmengPush::button(const QString& text) const {
     return buttonLabelled(_buttons, text);
 }
 
-void PushTestPage::show(const QString& text) {
+void UmengPush::show(const QString& text) {
     _result = text.left(kResultMaxLength);
     if (_field != nullptr) {
         _field->setPlainText(_result);
     }
 }
 
-void PushTestPage::buildBody(QVBoxLayout* column) {
+void UmengPush::buildBody(QVBoxLayout* column) {
     _buttons.clear();
     column->setContentsMargins(column->contentsMargins() + QMargins(16, 16, 16, 16));
     column->setSpacing(8);
@@ -64,12 +64,12 @@ void PushTestPage::buildBody(QVBoxLayout* column) {
     });
     column->addWidget(_field);
 
-    QPointer<PushTestPage> self(this);
+    QPointer<UmengPush> self(this);
     using Action = std::function<QCoro::Task<void>()>;
     const auto add = [&](const QString& text, Action action) {
         auto* button = new QPushButton(text);
         connect(button, &QPushButton::clicked, this,
-                [text, action] { startGuarded(action(), QStringLiteral("PushTestPage ") + text); });
+                [text, action] { startGuarded(action(), QStringLiteral("UmengPush ") + text); });
         _buttons.append(button);
         column->addWidget(button);
     };

@@ -21,7 +21,7 @@ public:
     // The points of the administration statistics' "userNewCounts" list; none when there is no list.
     // A day without "strDate" is keyed by the number of days before it minus one; a count that is
     // not a number counts 0; elements that are not maps are skipped.
-    static std::optional<QList<UserCountPoint>> fromStats(const nlohmann::ordered_json& stats);
+    static std::optional<QList<UserCountPoint>> getUserNewCounts(const nlohmann::ordered_json& stats);
     // The top of the vertical axis: the ceiling of the largest count but the last (today's, still
     // growing); 0 for fewer than two points.
     static double axisTop(const QList<UserCountPoint>& points);
@@ -35,12 +35,12 @@ public:
 };
 
 // The daily new users as one orange line, 100 high, with the left and bottom axes.
-class UserCountsChart : public QWidget {
+class UserCountsWidget : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHeight = 100;
 
-    explicit UserCountsChart(QList<UserCountPoint> points, QWidget* parent = nullptr);
+    explicit UserCountsWidget(QList<UserCountPoint> points, QWidget* parent = nullptr);
     const QList<UserCountPoint>& points() const { return _points; }
 
 protected:

@@ -1,4 +1,4 @@
-#include "app/page/contact/user_counts_chart.h"
+#include "app/page/contact/user_counts_widget.h"
 
 #include "app/core/theme/app_theme_extension.h"
 #include "common/ui/style/kit_style.h"
@@ -29,7 +29,7 @@ double countOf(const nlohmann::ordered_json& value) {
 
 }  // namespace
 
-std::optional<QList<UserCountPoint>> UserCounts::fromStats(const nlohmann::ordered_json& stats) {
+std::optional<QList<UserCountPoint>> UserCounts::getUserNewCounts(const nlohmann::ordered_json& stats) {
     if (!stats.is_object()) {
         return std::nullopt;
     }
@@ -93,13 +93,13 @@ QString UserCounts::bottomLabel(const QList<UserCountPoint>& points, int index) 
     return shown ? points.at(index).key.right(4) : QString();
 }
 
-UserCountsChart::UserCountsChart(QList<UserCountPoint> points, QWidget* parent)
+UserCountsWidget::UserCountsWidget(QList<UserCountPoint> points, QWidget* parent)
     : QWidget(parent), _points(std::move(points)) {
     setFixedHeight(kHeight);
     setMinimumWidth(120);
 }
 
-void UserCountsChart::paintEvent(QPaintEvent*) {
+void UserCountsWidget::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const AppThemeExtension& ext = getAppThemeExt(this);
