@@ -130,7 +130,7 @@ public:
     QCoro::Task<ChatSendResult> queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text,
                                                   ChatMessageItem message);
     // The charge editor's edit awaited; the failure is the caller's to tell.
-    QCoro::Task<ChatSendResult> updateChargeToServer(ChatMessageItem message, bool showLoading = true);
+    QCoro::Task<ChatSendResult> updateChargeToServer(ChatMessageItem message, bool showLoading = false);
     // One charge from the server, merged into its room; `requestFailed` (with the call) when the server
     // refused or answered without the charge.
     QCoro::Task<Expected<ChatResponseSend, Failure<ChatLoadError>>> getChargeDetail(QString id);

@@ -10,7 +10,6 @@
 #include "common/utils/money/money_range.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
-#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/storage_util.h"
 
@@ -20,28 +19,6 @@
 #include <stdexcept>
 
 using Json = nlohmann::ordered_json;
-
-namespace common_controller_detail {
-
-// The loading overlay for the length of a scope, also when an upload throws. Outside the anonymous
-// namespace: a coroutine frame holds it.
-class UploadOverlay {
-public:
-    UploadOverlay() {
-        if (LoadingIndicator* indicator = LoadingIndicator::current()) {
-            indicator->showLoading();
-        }
-    }
-    ~UploadOverlay() {
-        if (LoadingIndicator* indicator = LoadingIndicator::current()) {
-            indicator->hideLoading();
-        }
-    }
-    UploadOverlay(const UploadOverlay&) = delete;
-    UploadOverlay& operator=(const UploadOverlay&) = delete;
-};
-
-}  // namespace common_controller_detail
 
 namespace {
 
@@ -329,7 +306,6 @@ QCoro::Task<MultiUploadResult> CommonController::multiUpload(QList<SelectedFile>
         co_return results;
     }
     const LifeToken life = _life.token();
-    const common_controller_detail::UploadOverlay overlay;
     results.items.reserve(files.size());
     for (const SelectedFile& file : files) {
         if (isUrl(file.fullPath())) {

@@ -139,12 +139,12 @@ public:
     // Uploads. Only files the user picked in this run (or bytes and files of the application's
     // own) are read and sent; a local path that came from elsewhere answers `notPicked` without a
     // request. A refused upload answers `requestFailed` with the call and the file.
-    QCoro::Task<UploadResult> imageUpload(SelectedFile file, bool showLoading = true);
-    QCoro::Task<UploadResult> videoUpload(SelectedFile file, bool showLoading = true);
+    QCoro::Task<UploadResult> imageUpload(SelectedFile file, bool showLoading = false);
+    QCoro::Task<UploadResult> videoUpload(SelectedFile file, bool showLoading = false);
     // A file already on the server gives its address; pictures and videos are uploaded; anything
     // else answers `unsupported`.
-    QCoro::Task<UploadResult> upload(SelectedFile file, bool showLoading = true);
-    // One result per file, in order, one after another under the loading overlay; a file that
+    QCoro::Task<UploadResult> upload(SelectedFile file, bool showLoading = false);
+    // One result per file, in order, one after another; a file that
     // failed leaves an empty result at its place and its failure in the list of failures.
     QCoro::Task<MultiUploadResult> multiUpload(QList<SelectedFile> files);
     // The address of an image reference: a web address as it is (any address when !mustRemote),

@@ -354,7 +354,7 @@ QCoro::Task<FamilyResult<>> FamilyController::updateFamily(std::optional<QString
     fields.iconUrl = detail ? detail->iconUrl() : std::nullopt;
     fields.coverImage = std::move(coverImage);
     fields.animation = std::move(animation);
-    co_return co_await _saveFamily(familyId, std::move(fields), true);
+    co_return co_await _saveFamily(familyId, std::move(fields), false);
 }
 
 QCoro::Task<FamilyResult<>> FamilyController::updateFamilyCover(std::optional<QString> animation,
@@ -365,7 +365,7 @@ QCoro::Task<FamilyResult<>> FamilyController::updateFamilyCover(std::optional<QS
     fields.iconUrl = detail ? detail->iconUrl() : std::nullopt;
     fields.coverImage = std::move(coverImage);
     fields.animation = std::move(animation);
-    co_return co_await _saveFamily(familyId, std::move(fields), true);
+    co_return co_await _saveFamily(familyId, std::move(fields), false);
 }
 
 QCoro::Task<FamilyResult<>> FamilyController::updateFamilyOption(qint64 familyId, FamilyOptions options) {

@@ -161,7 +161,7 @@ public:
         std::optional<bool> optionForbidEditOthersChargeItem;
         std::optional<bool> optionForbidMemberEditSetting;
         std::optional<bool> optionOnlyCreatorInvite;
-        bool showLoading = true;
+        bool showLoading = false;
         std::optional<StatisticsRangeType> statisticsRangeType;
         std::optional<int> timeZone;
     };

@@ -9,7 +9,6 @@
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
-#include "common/ui/start/app_start_base.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/utils/storage/shared_preference_utils.h"
 
@@ -49,18 +48,10 @@ void UserController::onInit() {
     _tokenSubscription.cancel();
     _tokenSubscription = eventBus().onMessage<QString>(
         XEvent::pushDeviceTokenReplay, this, [this](const EventMessage<QString>& message) { _onDeviceToken(message.data); });
-    _errorSubscription.cancel();
-    _errorSubscription =
-        eventBus().onMessage<QString>(XEvent::httpErrorCode, this, [this](const EventMessage<QString>& message) {
-            if (message.data == kExpiredLoginCode) {
-                _signOutExpired();
-            }
-        });
 }
 
 void UserController::onClose() {
     _tokenSubscription.cancel();
-    _errorSubscription.cancel();
 }
 
 void UserController::_onDeviceToken(const QString& token) {
@@ -73,25 +64,33 @@ void UserController::_onDeviceToken(const QString& token) {
     startGuarded(getUserProfileAsync(true), QStringLiteral("getUserProfileAsync"));
 }
 
+void UserController::sessionExpired(const QString& token) {
+    // A call of an earlier sign-in (answered after the user signed out, or signed in again) ends
+    // nothing of the present one.
+    if (!isLogined() || token != _profile->token.value()) {
+        return;
+    }
+    _signOutExpired();
+}
+
+void UserController::requireSignIn() {
+    emit signedOut(SignOutReason::signInRequired);
+}
+
 void UserController::_signOutExpired() {
     // Several calls may fail with the expired code at once, and signing out itself may answer it too:
-    // one sign-out serves them all, and a user who is signed out already has nothing to leave.
-    if (_expiredSignOutRunning || !isLogined()) {
+    // one sign-out serves them all.
+    if (_expiredSignOutRunning) {
         return;
     }
     _expiredSignOutRunning = true;
-    startGuarded(_runExpiredSignOut(), QStringLiteral("doUserLogout"));
+    startGuarded(_runExpiredSignOut(), QStringLiteral("UserController.sessionExpired"));
 }
 
 QCoro::Task<void> UserController::_runExpiredSignOut() {
-    if (auto start = ServiceRegistry::instance().findShared<AppStartBase>()) {
-        auto signOut = start->doUserLogout();
-        co_await _life.guard(std::move(signOut));
-    } else {
-        Log::w(QStringLiteral("UserController: no start-up to sign out through; signing out the user only"));
-        auto signOut = logout();
-        co_await _life.guard(std::move(signOut));
-    }
+    Log::w(QStringLiteral("UserController: the server ended the sign-in; signing out"));
+    auto signOut = logout(SignOutReason::sessionExpired);
+    co_await _life.guard(std::move(signOut));
     _expiredSignOutRunning = false;
 }
 
@@ -246,15 +245,12 @@ QCoro::Task<UserResult<std::shared_ptr<UserProfile>>> UserController::getUserPro
     if ((forced || !_profileLoaded) && isLogined()) {
         auto request = userApi().userProfileGet();
         const auto response = co_await _life.guard(std::move(request));
-        if (response.status() && response.data()) {
-            updateUserProfileFromMap(response.data()->toMap());
-            _profileLoaded = true;
-        } else {
-            if (response.testErrorCode(kExpiredLoginCode)) {
-                _signOutExpired();
-            }
+        // An expired sign-in has signed out through the HTTP client by now.
+        if (!response.status() || !response.data()) {
             co_return userRequestFailed<std::shared_ptr<UserProfile>>(response);
         }
+        updateUserProfileFromMap(response.data()->toMap());
+        _profileLoaded = true;
     }
     co_return profile;
 }
@@ -377,12 +373,17 @@ QCoro::Task<UserResult<QString>> UserController::userInviteCode(qint64 familyId,
 
 // ---- signing out
 
-QCoro::Task<void> UserController::logout() {
+QCoro::Task<void> UserController::logout(SignOutReason why) {
+    const bool wasSignedIn = isLogined();
     _loginTime.reset();
     // Signing out is this device's own affair and never waits for the server, offline neither; the
     // request takes the token as it starts, before it is cleared below.
     startGuarded(_tellServerLoggedOut(), QStringLiteral("logout"));
     _doAfterUserLogout();
+    // Told before the save is awaited: whoever follows stops what still calls the server at once.
+    if (wasSignedIn) {
+        emit signedOut(why);
+    }
     auto save = saveUserProfile();
     co_await _life.guard(std::move(save));
 }

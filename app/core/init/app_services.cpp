@@ -106,6 +106,12 @@ QCoro::Task<void> openCommonBox(AppStart&) {
 QCoro::Task<void> makeUserController(AppStart& start) {
     // Restores the stored profile, which registers itself as the profile the HTTP client signs with.
     auto user = ServiceRegistry::instance().put(std::make_shared<UserController>(), true);
+    // Every call refused for an expired sign-in reaches the controller through the HTTP client.
+    ServiceRegistry::instance().put<SessionExpiry>(user, true);
+    // The shell, owner of the page stack, follows the sign-outs the controller announces.
+    AppStart* app = &start;
+    QObject::connect(user.get(), &UserController::signedOut, user.get(),
+                     [app](SignOutReason why) { app->followSignOut(why); });
     start.controllers().userLogout = [user] { return user->logout(); };
     start.controllers().isUserSignedIn = [user] { return user->isLogined(); };
     co_return;
@@ -154,13 +160,8 @@ QCoro::Task<void> makeSseConnectionController(AppStart& start) {
     };
     inputs.isForeground = [] { return AppGlobalVars::isForeGround(); };
     inputs.lastForegroundChange = [] { return AppGlobalVars::lastSetForeGroundTime(); };
-    // A ping refused for its token after the user signed out (the offline report) has nobody to sign out.
-    inputs.signOut = [app] {
-        const auto& isUserSignedIn = app->controllers().isUserSignedIn;
-        if (!isUserSignedIn || isUserSignedIn()) {
-            startGuarded(app->doUserLogout(), QStringLiteral("AppStart.doUserLogout"));
-        }
-    };
+    // A ping refused for an expired sign-in has signed out through the HTTP client, as every call does.
+    inputs.signOut = [] { Log::d(QStringLiteral("sse ping: the sign-in has expired; the user controller signs out")); };
     // The chat controller gives the ledger entries (`inputs().familyMessageRequests`) and its event
     // handler when it connects.
     auto sse = ServiceRegistry::instance().put(std::make_shared<SSEConnectionController>(std::move(inputs)), true);

@@ -37,6 +37,7 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/media/selected_file_controller.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/speech/baidu_speech_asr.h"
 #include "common/utils/speech/speech_service_settings.h"
@@ -542,7 +543,7 @@ QCoro::Task<void> LocalTestPage::answerInvitations() {
         if (!answers) {
             co_return;
         }
-        const FamilyInvitationAnswers answered = co_await family->processMyInvitingMessage(*answers);
+        const FamilyInvitationAnswers answered = co_await LoadingIndicator::during(family->processMyInvitingMessage(*answers));
         for (const Failure<FamilyError>& refused : answered.refused) {
             ErrorReport::show(refused);
         }

@@ -5,6 +5,7 @@
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/toast/error_report.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 
 #include <QPointer>
 
@@ -17,7 +18,7 @@ QCoro::Task<void> homeAnswerInvitations(QPointer<FamilyController> families,
     if (!answers || families.isNull()) {
         co_return;
     }
-    const FamilyInvitationAnswers answered = co_await families->processMyInvitingMessage(*answers);
+    const FamilyInvitationAnswers answered = co_await LoadingIndicator::during(families->processMyInvitingMessage(*answers));
     for (const Failure<FamilyError>& refused : answered.refused) {
         ErrorReport::show(refused);
     }

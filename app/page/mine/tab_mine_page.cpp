@@ -25,6 +25,7 @@
 #include "common/utils/locale/locale_model/locale_model.h"
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/theme/app_theme.h"
 #include "common/utils/theme/scalable_font_size.h"
@@ -409,7 +410,7 @@ QCoro::Task<void> TabMinePage::editNoAlertTime() {
     if (!isNoAlertChoice(answer)) {
         co_return;
     }
-    co_await _life.guard(ErrorReport::reported(user->editNoAlertTimeRange(answer.at(0), answer.at(1))));
+    co_await _life.guard(ErrorReport::reported(LoadingIndicator::during(user->editNoAlertTimeRange(answer.at(0), answer.at(1)))));
     _scheduleRebuild();
 }
 

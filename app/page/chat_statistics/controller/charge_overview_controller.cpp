@@ -307,7 +307,8 @@ QCoro::Task<ApiResponse<ChargeOverviewResponseCharts>> ChargeOverviewController:
 
 QCoro::Task<ApiResponse<ImmutableList<ChatResponseSend>>> ChargeOverviewController::_listPage(
     qint64 familyId, StatisticsRangeType rangeType, qint64 page) {
-    return _api.list(dateRangeStart(), dateRangeEnd(), familyId, filter(), page, rangeType, pageSize, status);
+    // The list's pages load under the loading overlay.
+    return _api.list(dateRangeStart(), dateRangeEnd(), familyId, filter(), page, rangeType, pageSize, status, true);
 }
 
 QCoro::Task<void> ChargeOverviewController::loadRemote(bool forced) {

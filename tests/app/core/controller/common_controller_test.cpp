@@ -314,9 +314,10 @@ TEST_F(CommonControllerTest, MultiUploadGivesOneResultPerFile) {
     EXPECT_NE(results[2].url, results[0].url);
     EXPECT_EQ(results[3], (UploadResultItem{QStringLiteral("https://img.example/d.png"), std::nullopt}));
     EXPECT_EQ(requestsTo("/image/upload"), 3U);
-    // One overlay around the whole list; the failed file comes up with its words (the screen shows them).
-    EXPECT_EQ(loading.shown, 1);
-    EXPECT_EQ(loading.hidden, 1);
+    // No overlay: the screen that uploads asks for one; the failed file comes up with its words (the
+    // screen shows them).
+    EXPECT_EQ(loading.shown, 0);
+    EXPECT_EQ(loading.hidden, 0);
     ASSERT_EQ(uploaded.failures.size(), 1);
     EXPECT_EQ(uploaded.failures.front().file().name(), QStringLiteral("b.png"));
     // The fixture runs in English.
