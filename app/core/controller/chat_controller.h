@@ -101,7 +101,7 @@ public:
     // `signedOut` (signed out while the caches were read) when nothing of it is loaded.
     QCoro::Task<ChatSyncResult<>> init();
     // One load at a time; a call while one runs returns at once.
-    QCoro::Task<void> loadRemote(bool forced = false);
+    QCoro::Task<ChatSyncResult<>> loadRemote(bool forced = false);
     void _onConnectivityChangedEvent(const QList<ConnectivityKind>& results);
     void _onHttpSuccessEvent();
     // `state` is the platform's lifecycle state ("resumed", "inactive", "paused", "detached", ...; a
@@ -169,6 +169,7 @@ private:
     QCoro::Task<MessageChangeResult> recall(ChatMessageItem message, std::shared_ptr<ChatRoom> room) override;
 
     QCoro::Task<void> _saveAndFlush();
+    void _startLoadRemote();
     void _reportSendFailure(const ChatSendFailure& failure);
 
     std::shared_ptr<ChatRoomDataManager> _rooms;

@@ -5,6 +5,7 @@
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/locale/localization_const.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/logger/logged_failure.h"
 #include "common/utils/media/image_util.h"
 #include "common/utils/media/local_file_access.h"
 #include "common/utils/money/money_range.h"
@@ -60,19 +61,32 @@ CommonApi& CommonController::api() {
 
 // ---- start-up ----
 
-QCoro::Task<void> CommonController::autoLoadRemote(bool forced) {
+QCoro::Task<CommonResult<>> CommonController::autoLoadRemote(bool forced) {
     const LifeToken life = _life.token();
+    std::optional<Failure<CommonError>> failed;
     if (iconsCacheCount() < 1 || forced) {
-        co_await life.guard(loadRemoteIcons(forced));
+        const auto icons = co_await life.guard(loadRemoteIcons(forced));
+        if (!icons) {
+            failed = icons.error();
+        }
     } else {
-        startGuarded(loadRemoteIcons(forced), QStringLiteral("CommonController.loadRemoteIcons"));
+        startGuarded(loggedFailure(loadRemoteIcons(forced), QStringLiteral("refreshing the icons")),
+                     QStringLiteral("CommonController.loadRemoteIcons"));
     }
-    // Quiet: a failure keeps what an earlier run stored.
+    // A failure keeps what an earlier run stored.
     if (exchangeRatessCacheCount() < kMinStoredRates || forced) {
-        co_await life.guard(loadExchangeRates(forced));
+        const auto rates = co_await life.guard(loadExchangeRates(forced));
+        if (!rates && !failed) {
+            failed = rates.error();
+        }
     } else {
-        startGuarded(loadExchangeRates(forced), QStringLiteral("CommonController.loadExchangeRates"));
+        startGuarded(loggedFailure(loadExchangeRates(forced), QStringLiteral("refreshing the exchange rates")),
+                     QStringLiteral("CommonController.loadExchangeRates"));
     }
+    if (failed) {
+        co_return CommonResult<>::failure(*failed);
+    }
+    co_return Done{};
 }
 
 // ---- icons ----

@@ -44,7 +44,7 @@ enum class CommonError {
 };
 QB_ENUM_NAMES(CommonError, requestFailed, notPicked, unsupported, noImage)
 
-template <typename T>
+template <typename T = Done>
 using CommonResult = Expected<T, Failure<CommonError>>;
 
 // Why a file did not upload: the reason, the failed call, and the file (its kind and name make the
@@ -102,8 +102,9 @@ public:
     static CommonController* instance();
 
     // Icons, then rates: awaited when nothing (or too little) is stored or when forced, otherwise
-    // refreshed in the background.
-    QCoro::Task<void> autoLoadRemote(bool forced);
+    // refreshed in the background (a failure there is logged). Answers the first awaited load that
+    // failed; the other is loaded all the same.
+    QCoro::Task<CommonResult<>> autoLoadRemote(bool forced);
 
     // The stored catalogue (none before one was stored), fetched first once per run (again when
     // forced). A failed fetch answers `requestFailed` with the call; what an earlier run stored stays

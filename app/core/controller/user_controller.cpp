@@ -10,6 +10,7 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/ui/style/kit_panel.h"
+#include "common/utils/logger/logged_failure.h"
 #include "common/utils/storage/shared_preference_utils.h"
 
 #include <cmath>
@@ -61,7 +62,8 @@ void UserController::_onDeviceToken(const QString& token) {
         ServiceRegistry::instance().put(std::make_shared<DeviceToken>(token), true);
     }
     // Tells the server the new token.
-    startGuarded(getUserProfileAsync(true), QStringLiteral("getUserProfileAsync"));
+    startGuarded(loggedFailure(getUserProfileAsync(true), QStringLiteral("telling the server the device token")),
+                 QStringLiteral("getUserProfileAsync"));
 }
 
 void UserController::sessionExpired(const QString& token) {
@@ -177,7 +179,8 @@ void UserController::updateUserProfileFromMap(const QVariantMap& map, bool doSav
     _maxAccountSize = toInt(map.value(QStringLiteral("maxAccountSize")));
     _profile->applyMap(map);
     if (doSave) {
-        startGuarded(saveUserProfile(), QStringLiteral("saveUserProfile"));
+        startGuarded(loggedFailure(saveUserProfile(), QStringLiteral("storing the profile")),
+                     QStringLiteral("saveUserProfile"));
     }
 }
 
@@ -190,10 +193,13 @@ void UserController::updateUserProfileFromMap(const Json& map, bool doSave) {
     updateUserProfileFromMap(loose.toMap(), doSave);
 }
 
-QCoro::Task<void> UserController::saveUserProfile() {
+QCoro::Task<UserResult<>> UserController::saveUserProfile() {
     nlohmann::ordered_json map = _profile->toMap();
     auto save = SharedPreferenceUtils::saveOrderedUserProfileJson(std::move(map));
-    co_await std::move(save);
+    if (!co_await std::move(save)) {
+        co_return UserResult<>::failure(Failure<UserError>(UserError::notStored));
+    }
+    co_return Done{};
 }
 
 // ---- signing in
@@ -214,7 +220,8 @@ QCoro::Task<UserResult<>> UserController::_finishLogin(Response response) {
         _loginTime = Clock::instance().now();
         updateUserProfileFromMap(response.data()->toMap(), false);
         auto save = saveUserProfile();
-        co_await _life.guard(std::move(save));
+        // Signed in all the same: a token the credential store did not keep serves this run.
+        logFailure(co_await _life.guard(std::move(save)), QStringLiteral("storing the profile"));
         if (_profile->isLogined.value()) {
             co_return Done{};
         }
@@ -263,7 +270,8 @@ QCoro::Task<UserResult<>> UserController::passwordReset(QString phoneNumber, QSt
     if (response.status() && !response.rawData().is_null()) {
         updateUserProfileFromMap(response.rawData(), false);
         auto save = saveUserProfile();
-        co_await _life.guard(std::move(save));
+        // Signed in all the same: a token the credential store did not keep serves this run.
+        logFailure(co_await _life.guard(std::move(save)), QStringLiteral("storing the profile"));
         co_return Done{};
     }
     co_return userRequestFailed(response);
@@ -299,24 +307,22 @@ QCoro::Task<UserResult<>> UserController::_editProfile(std::optional<QString> ni
 
 QCoro::Task<UserResult<>> UserController::changeNickName(QString text) {
     auto edit = _editProfile(text, std::nullopt, std::nullopt, std::nullopt);
-    UserResult<> edited = co_await _life.guard(std::move(edit));
-    if (!edited) {
-        co_return edited;
-    }
-    _profile->nickName.set(text);
-    eventBus().fireMessage<qint64>(XEvent::userProfileChanged, _profile->userId.value());
-    co_return edited;
+    const UserResult<> edited = co_await _life.guard(std::move(edit));
+    co_return edited.transform([&](const Done& done) {
+        _profile->nickName.set(text);
+        eventBus().fireMessage<qint64>(XEvent::userProfileChanged, _profile->userId.value());
+        return done;
+    });
 }
 
 QCoro::Task<UserResult<>> UserController::changeSummary(QString text) {
     auto edit = _editProfile(std::nullopt, text, std::nullopt, std::nullopt);
-    UserResult<> edited = co_await _life.guard(std::move(edit));
-    if (!edited) {
-        co_return edited;
-    }
-    _profile->summary.set(text);
-    eventBus().fireMessage<qint64>(XEvent::userProfileChanged, _profile->userId.value());
-    co_return edited;
+    const UserResult<> edited = co_await _life.guard(std::move(edit));
+    co_return edited.transform([&](const Done& done) {
+        _profile->summary.set(text);
+        eventBus().fireMessage<qint64>(XEvent::userProfileChanged, _profile->userId.value());
+        return done;
+    });
 }
 
 QCoro::Task<UserResult<>> UserController::editNoAlertTimeRange(QString start, QString end) {
@@ -324,13 +330,12 @@ QCoro::Task<UserResult<>> UserController::editNoAlertTimeRange(QString start, QS
         co_return UserResult<>::failure(UserFailed(UserError::unchanged));
     }
     auto edit = _editProfile(std::nullopt, std::nullopt, start, end);
-    UserResult<> edited = co_await _life.guard(std::move(edit));
-    if (!edited) {
-        co_return edited;
-    }
-    _profile->notDisturbStart.set(start);
-    _profile->notDisturbEnd.set(end);
-    co_return edited;
+    const UserResult<> edited = co_await _life.guard(std::move(edit));
+    co_return edited.transform([&](const Done& done) {
+        _profile->notDisturbStart.set(start);
+        _profile->notDisturbEnd.set(end);
+        return done;
+    });
 }
 
 QCoro::Task<UserResult<>> UserController::_changePicture(SelectedFile picked, bool cover) {
@@ -385,7 +390,7 @@ QCoro::Task<void> UserController::logout(SignOutReason why) {
         emit signedOut(why);
     }
     auto save = saveUserProfile();
-    co_await _life.guard(std::move(save));
+    logFailure(co_await _life.guard(std::move(save)), QStringLiteral("storing the signed-out profile"));
 }
 
 QCoro::Task<void> UserController::_tellServerLoggedOut() {

@@ -33,8 +33,9 @@ enum class UserError {
     requestFailed,  // the server said no (or was not reached); the call is in the failure
     notSignedIn,    // the sign-in answer left no complete session
     unchanged,      // the values are the ones the profile holds
+    notStored,      // the credential store did not keep the token (it serves this run only) or kept an old one
 };
-QB_ENUM_NAMES(UserError, requestFailed, notSignedIn, unchanged)
+QB_ENUM_NAMES(UserError, requestFailed, notSignedIn, unchanged, notStored)
 
 // What the user controller's operations answer; the screen that started one shows its failure.
 template <typename T = Done>
@@ -98,8 +99,9 @@ public:
     // Applies `map` to the profile (maxAccountSize first), then saves when `doSave` (not awaited).
     void updateUserProfileFromMap(const QVariantMap& map, bool doSave = true);
     void updateUserProfileFromMap(const nlohmann::ordered_json& map, bool doSave = true);
-    // Stores the profile's map under "key_userProfileJson" (the token into the credential store).
-    QCoro::Task<void> saveUserProfile();
+    // Stores the profile's map under "key_userProfileJson" (the token into the credential store);
+    // `notStored` when the credential store did not do its part.
+    QCoro::Task<UserResult<>> saveUserProfile();
 
     QCoro::Task<UserResult<>> passwordReset(QString phoneNumber, QString code, QString password);
     QCoro::Task<UserResult<>> passwordRetrieve(QString phoneNumber, QString code, QString password);

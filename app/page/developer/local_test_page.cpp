@@ -35,6 +35,7 @@
 #include "common/utils/config/network_status.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/logger/logged_failure.h"
 #include "common/utils/media/selected_file_controller.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/loading_indicator.h"
@@ -522,7 +523,7 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
 }
 
 QCoro::Task<void> LocalTestPage::fetchWeatherHere() {
-    co_await DeviceLocation::startLocation();
+    logFailure(co_await DeviceLocation::startLocation(), QStringLiteral("starting the location"));
     // Without a position (the desktop has none) the weather is not asked for.
     const std::optional<LocationResult> here = co_await DeviceLocation::waitResult();
     if (!here || !here->latitude() || !here->longitude()) {

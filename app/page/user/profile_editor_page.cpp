@@ -68,7 +68,7 @@ QCoro::Task<void> editorChangePicture(bool cover) {
         co_return;
     }
     auto change = cover ? owner->changeUserCover(*picked) : owner->changeUserIcon(*picked);
-    co_await ErrorReport::reported(LoadingIndicator::during(std::move(change)));
+    co_await ErrorReport::shown(LoadingIndicator::during(std::move(change)));
 }
 
 }  // namespace

@@ -67,6 +67,12 @@ public:
         show(response);
         co_return response;
     }
+    // Awaits the call and shows its failure as show() does, for a caller that does nothing more with
+    // the answer.
+    template <typename Response>
+    static QCoro::Task<void> shown(QCoro::Task<Response> call) {
+        show(co_await std::move(call));
+    }
     // The same, and on success `success` as a toast (nothing when empty).
     template <typename Response>
     static QCoro::Task<Response> reported(QCoro::Task<Response> call, QString success) {

@@ -493,7 +493,7 @@ QCoro::Task<bool> ChargeOverviewController::exportCsv(bool withCharts) {
         chargeList.value_or(ChatMessages{}),
         chatRoom.get(),
     };
-    co_return co_await ChargeOverviewCsv::exportCsv(std::move(source), withCharts);
+    co_return (co_await ChargeOverviewCsv::exportCsv(std::move(source), withCharts)).has_value();
 }
 
 void ChargeOverviewController::_takeIn(const ImmutableList<ChatResponseSend>& records) {

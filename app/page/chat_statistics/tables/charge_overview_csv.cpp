@@ -121,11 +121,12 @@ bool ChargeOverviewCsv::write(const Source& source, bool withCharts, QIODevice* 
     return writer.ok();
 }
 
-QCoro::Task<bool> ChargeOverviewCsv::exportCsv(Source source, bool withCharts) {
+QCoro::Task<Expected<Done, CsvExportError>> ChargeOverviewCsv::exportCsv(Source source, bool withCharts) {
+    using Answer = Expected<Done, CsvExportError>;
     const QString fileName = QStringLiteral("export_") + subjectFileName(source) + QStringLiteral(".csv");
     const QString path = co_await FileDialogs::chooseSavePath(fileName, QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty()) {
-        co_return false;
+        co_return Answer::failure(CsvExportError::cancelled);
     }
     co_await RouteMapBase::showLoading();
     bool written = false;
@@ -139,10 +140,10 @@ QCoro::Task<bool> ChargeOverviewCsv::exportCsv(Source source, bool withCharts) {
         Log::e(QStringLiteral("exportCsv: ") + QString::fromUtf8(e.what()));
     }
     co_await RouteMapBase::hideLoading();
-    if (written) {
-        ToastUtils::success(S::current()->exportSuccess());
-    } else {
+    if (!written) {
         ToastUtils::error(S::current()->exportFailed());
+        co_return Answer::failure(CsvExportError::notWritten);
     }
-    co_return written;
+    ToastUtils::success(S::current()->exportSuccess());
+    co_return Done{};
 }

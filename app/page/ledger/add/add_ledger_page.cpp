@@ -24,6 +24,7 @@
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/logger/logged_failure.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
@@ -223,7 +224,8 @@ QCoro::Task<void> AddLedgerPage::submit() {
     }
     const qint64 familyId = response->familyId();
     // createFamily reloaded the list already and told a failure: this one is only to be sure.
-    co_await life.guard(LoadingIndicator::during(families->loadRemoteFamilies(true)));
+    logFailure(co_await life.guard(LoadingIndicator::during(families->loadRemoteFamilies(true))),
+               QStringLiteral("reloading the ledgers after creating one"));
     // The new ledger's room takes this page's place: beside the list, chosen in it, on a wide window.
     openLedgerRoom(familyId, this, true);
 }

@@ -229,7 +229,7 @@ QCoro::Task<void> ChatroomSettingsPage::setPermission(Permission permission, boo
     }
     const LifeToken life = _life.token();
     // A switch tells only a failure.
-    co_await life.guard(ErrorReport::reported(families->updateFamilyOption(_familyId, options)));
+    co_await life.guard(ErrorReport::shown(families->updateFamilyOption(_familyId, options)));
     if (life.alive()) {
         _afterOwnChange();
     }

@@ -246,7 +246,7 @@ TEST_F(CommonControllerTest, StartWaitsForRatesOnlyWhenTooFewAreStored) {
         storeRates(table);
         restart();
         world.server.http().clearRequests();
-        auto started = StartedTask<void>::start(controller->autoLoadRemote(false));
+        auto started = StartedTask<CommonResult<>>::start(controller->autoLoadRemote(false));
         // Icons are stored, so only the rates may hold the start.
         EXPECT_EQ(started.done(), stored >= CommonController::kMinStoredRates);
         // Either way the table is fetched once, waited for or in the background.
