@@ -12,6 +12,6 @@ public:
     // session). The sign-in may have changed since the call went out.
     virtual void sessionExpired(const QString& token) = 0;
 
-    // Tells the registered owner, if any.
+    // Tells the registered owner, if any, from the event loop (after the refused call has finished).
     static void announce(const QString& token);
 };

@@ -484,6 +484,7 @@ TEST_F(XHttpTest, AnExpiredSignInIsToldWhicheverCallMetIt) {
         server.script("/api/quiet", c.reply);
         Json body = Json::object();
         runTask(XHttp::post<Json>(QStringLiteral("/quiet"), body));
+        flushEvents();
         EXPECT_EQ(owner.tokens, c.told);
     }
     EXPECT_TRUE(toasts->shown.empty());
