@@ -189,9 +189,9 @@ TEST_F(CommonControllerTest, RatesAndIconsAreFetchedOncePerRunAndKeptAcrossRuns)
     EXPECT_EQ(first->rates.size(), 14);
     EXPECT_TRUE(first->date.has_value());
     EXPECT_FALSE(first->rates.contains(QStringLiteral("date")));
-    runTask(controller->loadExchangeRates(false));
+    EXPECT_TRUE(runTask(controller->loadExchangeRates(false)).has_value());
     EXPECT_EQ(requestsTo("/exchangeRates"), 1U);
-    runTask(controller->loadExchangeRates(true));
+    EXPECT_TRUE(runTask(controller->loadExchangeRates(true)).has_value());
     EXPECT_EQ(requestsTo("/exchangeRates"), 2U);
 
     EXPECT_EQ(controller->iconsCacheCount(), 0);
@@ -204,7 +204,7 @@ TEST_F(CommonControllerTest, RatesAndIconsAreFetchedOncePerRunAndKeptAcrossRuns)
     EXPECT_GT(kinds, 0);
     const qint64 firstIcon = *icons->list()->at(0).iconDetailVOList().at(0).iconId();
     EXPECT_TRUE(controller->findById(firstIcon).has_value());
-    runTask(controller->loadRemoteIcons(false));
+    EXPECT_TRUE(runTask(controller->loadRemoteIcons(false)).has_value());
     EXPECT_EQ(requestsTo("/allIcons"), 1U);
 
     // The next run fetches again once; a failed fetch keeps what the earlier run stored.
@@ -236,7 +236,7 @@ TEST_F(CommonControllerTest, RatesAndIconsAreFetchedOncePerRunAndKeptAcrossRuns)
 }
 
 TEST_F(CommonControllerTest, StartWaitsForRatesOnlyWhenTooFewAreStored) {
-    runTask(controller->loadRemoteIcons(false));
+    ASSERT_TRUE(runTask(controller->loadRemoteIcons(false)).has_value());
     for (const int stored : {5, 6}) {
         SCOPED_TRACE(stored);
         Json table = Json::object();

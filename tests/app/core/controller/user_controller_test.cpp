@@ -277,15 +277,15 @@ TEST_F(UserControllerTest, SignInByPasswordSendsTheDigestAndRefusalsShowTheServe
 
 TEST_F(UserControllerTest, ProfileFetchOnceUnlessForcedAndEditsSendAllFourValues) {
     UserController& user = make();
-    // Signed out: nothing is asked.
-    runTask(user.getUserProfileAsync(true));
+    // Signed out: nothing is asked; the stored profile is the answer.
+    EXPECT_TRUE(runTask(user.getUserProfileAsync(true)).has_value());
     EXPECT_TRUE(requestsTo("/user/profile/get").empty());
 
     ASSERT_TRUE(signInByPhone());
-    runTask(user.getUserProfileAsync(false));
-    runTask(user.getUserProfileAsync(false));
+    EXPECT_TRUE(runTask(user.getUserProfileAsync(false)).has_value());
+    EXPECT_TRUE(runTask(user.getUserProfileAsync(false)).has_value());
     EXPECT_EQ(requestsTo("/user/profile/get").size(), 1u);
-    runTask(user.getUserProfileAsync(true));
+    EXPECT_TRUE(runTask(user.getUserProfileAsync(true)).has_value());
     EXPECT_EQ(requestsTo("/user/profile/get").size(), 2u);
     EXPECT_TRUE(user.profileLoaded());
 
