@@ -1,6 +1,7 @@
 #include "app/core/controller/charge_category_controller.h"
 
 #include "common/utils/logger/log.h"
+#include "common/utils/logger/logged_failure.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 
@@ -95,6 +96,7 @@ CategoryResult<> ChargeCategoryController::_reloadAfter(const ApiResponseBase& r
     if (!response.status()) {
         return CategoryResult<>::failure(Failure<CategoryError>(CategoryError::requestFailed, response));
     }
-    startGuarded(_life.guard(loadFamilyCategories(familyId)), QStringLiteral("ChargeCategoryController.reload"));
+    startGuarded(loggedFailure(_life.guard(loadFamilyCategories(familyId)), QStringLiteral("reloading the categories")),
+                 QStringLiteral("ChargeCategoryController.reload"));
     return Done{};
 }

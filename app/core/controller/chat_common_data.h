@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/controller/chat_results.h"
 #include "app/core/network_api/common/common_response_weather.h"
 
 #include <qcoro/qcorotask.h>
@@ -12,7 +13,8 @@ class ChatCommonData {
 public:
     virtual ~ChatCommonData();
 
-    virtual QCoro::Task<void> autoLoadCommon(bool forced);
+    // Icons and exchange rates; `commonDataFailed` when either did not load.
+    virtual QCoro::Task<ChatSyncResult<>> autoLoadCommon(bool forced);
     virtual QCoro::Task<std::optional<CommonResponseWeather>> getWeather(double latitude, double longitude);
 
     // The registered implementation, else the default.

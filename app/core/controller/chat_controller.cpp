@@ -19,6 +19,7 @@
 #include "common/utils/convert/enum_lookup.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/logger/logged_failure.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
@@ -169,13 +170,13 @@ void ChatController::_onConnectivityChangedEvent(const QList<ConnectivityKind>& 
     const AppGlobalVarsBase* vars = AppGlobalVarsBase::instance();
     if (vars != nullptr && vars->appLifeStage() == AppLifeStage::homeShowed) {
         Q_EMIT updated();
-        startGuarded(_session.guard(loadRemote()), QStringLiteral("loadRemote"));
+        _startLoadRemote();
     }
 }
 
 void ChatController::_onHttpSuccessEvent() {
     if (_device.isForeground() && AppGlobalVarsBase::isNetworkStatusFailed()) {
-        startGuarded(_session.guard(loadRemote()), QStringLiteral("loadRemote"));
+        _startLoadRemote();
     }
 }
 
@@ -194,7 +195,7 @@ void ChatController::_onAppLifecycleEvent(const QString& state) {
     if (foreground) {
         _device.clearLocationPermissionMark();
         Q_EMIT updated();
-        startGuarded(_session.guard(loadRemote()), QStringLiteral("loadRemote"));
+        _startLoadRemote();
     } else {
         _device.stopLocation();
         _stream.ping(false);
@@ -315,7 +316,7 @@ std::shared_ptr<ChatRoomController> ChatController::openFamily(qint64 familyId,
         const LifeToken session = _session.token();
         auto afterReceipt = [](ChatController* self, std::shared_ptr<ChatRoom> room, qint64 familyId,
                                LifeToken session) -> QCoro::Task<void> {
-            co_await session.guard(self->_merge->sendMessageReaded(room, familyId, true));
+            logFailure(co_await session.guard(self->_merge->sendMessageReaded(room, familyId, true)), QStringLiteral("the read receipt"));
             if (self->chargeOption().sendFailedMessageWhenEnterFamily().value_or(true)) {
                 self->_sendQueue->trySendFailedMessage(familyId);
             }
@@ -386,8 +387,14 @@ QCoro::Task<ChatSyncResult<>> ChatController::init() {
     return _sync->init();
 }
 
-QCoro::Task<void> ChatController::loadRemote(bool forced) {
+QCoro::Task<ChatSyncResult<>> ChatController::loadRemote(bool forced) {
     return _sync->loadRemote(forced);
+}
+
+void ChatController::_startLoadRemote() {
+    // In the background: the network bar shows a load that failed; the log keeps which step.
+    startGuarded(loggedFailure(_session.guard(loadRemote()), QStringLiteral("loading from the server")),
+                 QStringLiteral("loadRemote"));
 }
 
 QCoro::Task<Expected<ChatResponseSend, Failure<ChatLoadError>>> ChatController::getChargeDetail(QString id) {

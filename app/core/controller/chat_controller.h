@@ -101,7 +101,7 @@ public:
     // `signedOut` (signed out while the caches were read) when nothing of it is loaded.
     QCoro::Task<ChatSyncResult<>> init();
     // One load at a time; a call while one runs returns at once.
-    QCoro::Task<void> loadRemote(bool forced = false);
+    QCoro::Task<ChatSyncResult<>> loadRemote(bool forced = false);
     void _onConnectivityChangedEvent(const QList<ConnectivityKind>& results);
     void _onHttpSuccessEvent();
     // `state` is the platform's lifecycle state ("resumed", "inactive", "paused", "detached", ...; a
@@ -130,7 +130,7 @@ public:
     QCoro::Task<ChatSendResult> queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text,
                                                   ChatMessageItem message);
     // The charge editor's edit awaited; the failure is the caller's to tell.
-    QCoro::Task<ChatSendResult> updateChargeToServer(ChatMessageItem message, bool showLoading = true);
+    QCoro::Task<ChatSendResult> updateChargeToServer(ChatMessageItem message, bool showLoading = false);
     // One charge from the server, merged into its room; `requestFailed` (with the call) when the server
     // refused or answered without the charge.
     QCoro::Task<Expected<ChatResponseSend, Failure<ChatLoadError>>> getChargeDetail(QString id);
@@ -159,6 +159,7 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> _saveAndFlush();
+    void _startLoadRemote();
     void _reportSendFailure(const ChatSendFailure& failure);
 
     std::shared_ptr<ChatRoomDataManager> _rooms;

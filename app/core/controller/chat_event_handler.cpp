@@ -7,6 +7,7 @@
 #include "app/core/room/chat_room.h"
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/logger/logged_failure.h"
 #include "common/utils/runtime/guarded_task.h"
 
 namespace {
@@ -45,7 +46,7 @@ void ChatEventHandler::handle(const SSEBusinessEvent& event) {
     const SseResponseMessageNew& payload = event.payload;
     switch (event.type) {
     case SSEBusinessType::FAMILY_MESSAGE_READ:
-        processFamilyMessageRead(payload);
+        logFailure(processFamilyMessageRead(payload), enumText(event.type));
         break;
     case SSEBusinessType::FAMILY_MESSAGE_STATUS_TEXT:
         processFamilyStatusText(payload);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/controller/chat_results.h"
 #include "app/core/controller/family_results.h"
 
 #include <qcoro/qcorotask.h>
@@ -17,10 +18,11 @@ public:
 
     // Whether the ledger list of `userId` is loaded (its rooms are open).
     virtual bool isFamilyInited(qint64 userId) const;
-    // Opens the user's room boxes and reads the cached ledger list.
-    virtual QCoro::Task<void> initFamilies(qint64 userId);
-    // The ledger list from the server (no error toast, no overlay).
-    virtual QCoro::Task<void> loadRemoteFamilies(bool forced);
+    // Opens the user's room boxes and reads the cached ledger list; `ledgersUnread` when they could
+    // not be read.
+    virtual QCoro::Task<ChatSyncResult<>> initFamilies(qint64 userId);
+    // The ledger list from the server (no error toast, no overlay); `ledgersFailed` when it did not load.
+    virtual QCoro::Task<ChatSyncResult<>> loadRemoteFamilies(bool forced);
     // Started without waiting: the ledger's detail or category tree when older than the minutes.
     virtual void refreshFamilyDetail(qint64 familyId, int timeOutMinutes);
     virtual void refreshFamilyCategories(qint64 familyId, int timeOutMinutes);

@@ -7,6 +7,7 @@
 #include "app/core/network_api/chat/chat_api.h"
 #include "app/core/room/chat_room.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/logger/logged_failure.h"
 #include "common/utils/runtime/guarded_task.h"
 
 ChatMerge::ChatMerge(ChatRoomDataManager& rooms, const ChatApi& api,
@@ -43,7 +44,8 @@ void ChatMerge::updateMessage(std::optional<qint64> familyId, const ChatMessages
         _ledgers.refreshFamilyCategories(id, 1);
     }
     if (_rooms.activeFamilyId() == id) {
-        startGuarded(_session.guard(sendMessageReaded(room, id)), QStringLiteral("sendMessageReaded"));
+        startGuarded(loggedFailure(_session.guard(sendMessageReaded(room, id)), QStringLiteral("the read receipt")),
+                     QStringLiteral("sendMessageReaded"));
     }
 }
 

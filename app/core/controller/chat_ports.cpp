@@ -47,8 +47,8 @@ bool ChatSignedInUser::isLocalDataExpired() const {
     return true;
 }
 
-QCoro::Task<void> ChatSignedInUser::loadUserProfile(bool) {
-    co_return;
+QCoro::Task<ChatSyncResult<>> ChatSignedInUser::loadUserProfile(bool) {
+    co_return Done{};
 }
 
 // ---- the ledgers ----
@@ -64,14 +64,15 @@ bool ChatLedgers::isFamilyInited(qint64 userId) const {
     return rooms != nullptr && rooms->userId() == userId;
 }
 
-QCoro::Task<void> ChatLedgers::initFamilies(qint64 userId) {
+QCoro::Task<ChatSyncResult<>> ChatLedgers::initFamilies(qint64 userId) {
     if (auto rooms = ServiceRegistry::instance().findShared<ChatRoomDataManager>()) {
         co_await rooms->init(userId);
     }
+    co_return Done{};
 }
 
-QCoro::Task<void> ChatLedgers::loadRemoteFamilies(bool) {
-    co_return;
+QCoro::Task<ChatSyncResult<>> ChatLedgers::loadRemoteFamilies(bool) {
+    co_return Done{};
 }
 
 void ChatLedgers::refreshFamilyDetail(qint64, int) {}
@@ -144,8 +145,8 @@ ChatCommonData& ChatCommonData::instance() {
     return registeredOrDefault<ChatCommonData>();
 }
 
-QCoro::Task<void> ChatCommonData::autoLoadCommon(bool) {
-    co_return;
+QCoro::Task<ChatSyncResult<>> ChatCommonData::autoLoadCommon(bool) {
+    co_return Done{};
 }
 
 QCoro::Task<std::optional<CommonResponseWeather>> ChatCommonData::getWeather(double, double) {

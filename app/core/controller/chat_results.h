@@ -20,6 +20,24 @@ QB_ENUM_NAMES(ChatLoadError, requestFailed, busy)
 // only logs it.
 using ChatLoadResult = Expected<int, Failure<ChatLoadError>>;
 
+// Why the chat's sync did nothing, or which of its steps failed (the others ran all the same).
+enum class ChatSyncError {
+    loadedAlready,     // the signed-in user's data is loaded already
+    notSignedIn,       // nobody is signed in
+    signedOut,         // the user signed out while the caches were read
+    offline,           // no network is there
+    ledgersUnread,     // the ledgers stored on this device could not be read
+    commonDataFailed,  // the icons or the exchange rates did not load
+    profileFailed,     // the user's profile did not load
+    ledgersFailed,     // the ledger list did not load
+    messagesFailed,    // the rooms' newest messages did not load
+};
+QB_ENUM_NAMES(ChatSyncError, loadedAlready, notSignedIn, signedOut, offline, ledgersUnread, commonDataFailed,
+              profileFailed, ledgersFailed, messagesFailed)
+
+template <typename T = Done>
+using ChatSyncResult = Expected<T, ChatSyncError>;
+
 // Why deleting or recalling messages changed nothing.
 enum class MessageChangeError {
     notSent,        // the message never reached the server, so there is nothing to recall

@@ -10,6 +10,7 @@
 #include "app/core/room/chat_room.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/logger/logged_failure.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/storage/local_database.h"
@@ -143,7 +144,9 @@ void ChatSendQueue::addSendQueue(ChatMessageItem message) {
 }
 
 void ChatSendQueue::_queue(ChatMessageItem message, bool edit, Origin origin) {
-    startGuarded(_session.guard(_post(std::move(message), edit, origin)), QStringLiteral("send queue"));
+    // The room tells the user of a message that did not go; the log keeps why.
+    startGuarded(loggedFailure(_session.guard(_post(std::move(message), edit, origin)), QStringLiteral("sending a message")),
+                 QStringLiteral("send queue"));
 }
 
 QCoro::Task<ChatSendResult> ChatSendQueue::_post(ChatMessageItem message, bool edit, Origin origin) {

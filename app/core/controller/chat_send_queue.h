@@ -66,7 +66,7 @@ public:
     // Posts the charge of a message that the server stores as an edit and awaits the answer (with
     // the loading overlay when `showLoading`); a message it never stored goes out as a new one. The
     // failure, when the server did not take it, is the caller's to tell.
-    QCoro::Task<ChatSendResult> updateChargeToServer(ChatMessageItem message, bool showLoading = true);
+    QCoro::Task<ChatSendResult> updateChargeToServer(ChatMessageItem message, bool showLoading = false);
     QCoro::Task<ChatMessageItem> fillChargeLocation(ChatMessageItem message);
     QCoro::Task<ChatMessageItem> fillChargeWeather(ChatMessageItem message);
 

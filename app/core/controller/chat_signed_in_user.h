@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/controller/chat_results.h"
+
 #include <QtGlobal>
 
 #include <qcoro/qcorotask.h>
@@ -15,8 +17,8 @@ public:
     // True when the user did not sign in during this run, or signed in seven days ago or more: the
     // start then waits for the server.
     virtual bool isLocalDataExpired() const;
-    // Refreshes the user's profile without an error toast.
-    virtual QCoro::Task<void> loadUserProfile(bool forced);
+    // Refreshes the user's profile without an error toast; `profileFailed` when it did not load.
+    virtual QCoro::Task<ChatSyncResult<>> loadUserProfile(bool forced);
 
     // The registered implementation, else the default.
     static ChatSignedInUser& instance();

@@ -14,6 +14,7 @@
 #include "app/core/room/chat_room.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/logger/logged_failure.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 
@@ -67,30 +68,33 @@ QCoro::Task<ChatSyncResult<>> ChatSync::init() {
     const LifeToken life = _life.token();
     const LifeToken session = _session.token();
     try {
-        co_await session.guard(_loadCache());
+        // What the caches could not give, the server gives below.
+        logFailure(co_await session.guard(_loadCache()), QStringLiteral("reading the caches"));
     } catch (const LifetimeEnded&) {
         // Signed out meanwhile: nothing of this user is loaded any more.
         life.check();
         co_return ChatSyncResult<>::failure(ChatSyncError::signedOut);
     }
     if (_uses.user.isLocalDataExpired()) {
-        co_await loadRemote();
+        // The start goes on with what the caches had; the network bar offers the reload.
+        logFailure(co_await loadRemote(), QStringLiteral("loading from the server"));
     } else {
         // The splash does not wait for the server.
-        QMetaObject::invokeMethod(
-            &_owner, session.bind([this] { startGuarded(_session.guard(loadRemote()), QStringLiteral("loadRemote")); }),
-            Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&_owner, session.bind([this] {
+            startGuarded(loggedFailure(_session.guard(loadRemote()), QStringLiteral("loading from the server")),
+                         QStringLiteral("loadRemote"));
+        }), Qt::QueuedConnection);
     }
     co_return Done{};
 }
 
-QCoro::Task<void> ChatSync::_loadCache() {
+QCoro::Task<ChatSyncResult<>> ChatSync::_loadCache() {
     if (!_uses.user.isLogined()) {
-        co_return;
+        co_return ChatSyncResult<>::failure(ChatSyncError::notSignedIn);
     }
     const LifeToken session = _session.token();
     const qint64 user = _uses.user.userId();
-    co_await session.guard(_uses.ledgers.initFamilies(user));
+    const ChatSyncResult<> ledgers = co_await session.guard(_uses.ledgers.initFamilies(user));
     co_await session.guard(_uses.messages.init(user));
     co_await session.guard(loadCachedRoomsMessages());
     if (_timer != nullptr) {
@@ -100,6 +104,7 @@ QCoro::Task<void> ChatSync::_loadCache() {
     _timer = Clock::instance().createTimer(&_owner);
     QObject::connect(_timer, &ClockTimer::timeout, &_owner, [&stream = _uses.stream] { stream.tick(); });
     _timer->start(kTimerIntervalMs);
+    co_return ledgers;
 }
 
 QCoro::Task<int> ChatSync::loadCachedRoomsMessages() {
@@ -117,25 +122,29 @@ QCoro::Task<int> ChatSync::loadCachedRoomsMessages() {
     co_return read;
 }
 
-QCoro::Task<void> ChatSync::loadRemote(bool forced) {
+QCoro::Task<ChatSyncResult<>> ChatSync::loadRemote(bool forced) {
     const LifeToken session = _session.token();
     const ChatSyncResult<ConnectivityKind> online = co_await _life.guard(updateConnectivity(_uses.device));
     if (!online) {
         AppGlobalVarsBase::setNetworkStatus(NetworkStatus::failed);
-        co_return;
+        co_return ChatSyncResult<>::failure(online.error());
     }
-    if (!_uses.user.isLogined() || _busy) {
-        co_return;
+    if (!_uses.user.isLogined()) {
+        co_return ChatSyncResult<>::failure(ChatSyncError::notSignedIn);
+    }
+    if (_busy) {
+        co_return Done{};
     }
     AppGlobalVarsBase::setNetworkStatus(NetworkStatus::connecting);
     _busy = true;
     const LifeToken life = _life.token();
+    ChatSyncResult<> loaded = Done{};
     try {
-        co_await session.guard(_loadRemoteSteps(forced));
+        loaded = co_await session.guard(_loadRemoteSteps(forced));
     } catch (const LifetimeEnded&) {
         // Signed out meanwhile: the sign-out has reset the state; the caller goes on.
         life.check();
-        co_return;
+        co_return ChatSyncResult<>::failure(ChatSyncError::signedOut);
     } catch (...) {
         _busy = false;
         _notifyLoadEnded();
@@ -143,34 +152,43 @@ QCoro::Task<void> ChatSync::loadRemote(bool forced) {
     }
     _busy = false;
     _notifyLoadEnded();
+    co_return loaded;
 }
 
-QCoro::Task<void> ChatSync::_loadRemoteSteps(bool forced) {
+QCoro::Task<ChatSyncResult<>> ChatSync::_loadRemoteSteps(bool forced) {
     const LifeToken session = _session.token();
     const auto signedIn = [this, &session] { return session.alive() && _uses.user.isLogined(); };
+    const ChatSyncResult<> signedOut = ChatSyncResult<>::failure(ChatSyncError::signedOut);
+    // The first step that failed; the steps after it run all the same on what is stored.
+    std::optional<ChatSyncError> failed;
+    const auto note = [&failed](const ChatSyncResult<>& step) {
+        if (!step && !failed) {
+            failed = step.error();
+        }
+    };
 
     if (!signedIn()) {
-        co_return;
+        co_return signedOut;
     }
-    co_await session.guard(_uses.common.autoLoadCommon(forced));
+    note(co_await session.guard(_uses.common.autoLoadCommon(forced)));
     if (!signedIn()) {
-        co_return;
+        co_return signedOut;
     }
-    co_await session.guard(_uses.user.loadUserProfile(forced));
+    note(co_await session.guard(_uses.user.loadUserProfile(forced)));
     if (!signedIn()) {
-        co_return;
+        co_return signedOut;
     }
-    co_await session.guard(_uses.ledgers.loadRemoteFamilies(forced));
+    note(co_await session.guard(_uses.ledgers.loadRemoteFamilies(forced)));
     if (!signedIn()) {
-        co_return;
+        co_return signedOut;
     }
     const ChatLoadResult updatedRooms = co_await session.guard(loadAllRoomsMessages());
     if (!updatedRooms) {
         AppGlobalVarsBase::setNetworkStatus(NetworkStatus::failed);
-        co_return;
+        co_return ChatSyncResult<>::failure(failed.value_or(ChatSyncError::messagesFailed));
     }
     if (!signedIn()) {
-        co_return;
+        co_return signedOut;
     }
     ChatStreamLink::EventHandler onEvent;
     if (ChatEventHandler* events = _uses.events) {
@@ -186,12 +204,16 @@ QCoro::Task<void> ChatSync::_loadRemoteSteps(bool forced) {
     auto connecting = _uses.stream.connect(std::move(onEvent), std::move(ledgers), std::move(onAlive));
     co_await session.guard(std::move(connecting));
     if (!signedIn()) {
-        co_return;
+        co_return signedOut;
     }
     _uses.ledgers.processInvitations();
     if (_ports.onRemoteLoaded) {
         _ports.onRemoteLoaded();
     }
+    if (failed) {
+        co_return ChatSyncResult<>::failure(*failed);
+    }
+    co_return Done{};
 }
 
 void ChatSync::_notifyLoadEnded() {

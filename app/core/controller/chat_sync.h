@@ -31,18 +31,6 @@ class ChatStreamLink;
 class ClockTimer;
 class QObject;
 
-// Why the chat's sync did nothing.
-enum class ChatSyncError {
-    loadedAlready,  // the signed-in user's data is loaded already
-    notSignedIn,    // nobody is signed in
-    signedOut,      // the user signed out while the caches were read
-    offline,        // no network is there
-};
-QB_ENUM_NAMES(ChatSyncError, loadedAlready, notSignedIn, signedOut, offline)
-
-template <typename T = Done>
-using ChatSyncResult = Expected<T, ChatSyncError>;
-
 // The chat's sync with the caches and the server: the signed-in user's rooms from the caches first,
 // then the server (profile, ledger list, every room's newest messages, the event stream), pages of a
 // room and one charge. Everything it brings in enters the rooms through the merge path; what else
@@ -82,11 +70,13 @@ public:
     // Loads the signed-in user's data: the caches at once, the server now or right after; or why
     // nothing of it was loaded (`loadedAlready`, `notSignedIn`, `signedOut`).
     QCoro::Task<ChatSyncResult<>> init();
-    QCoro::Task<void> _loadCache();
+    QCoro::Task<ChatSyncResult<>> _loadCache();
     // Reads every room's cached messages: the number of rooms read.
     QCoro::Task<int> loadCachedRoomsMessages();
-    // One load at a time: a call while one runs returns at once.
-    QCoro::Task<void> loadRemote(bool forced = false);
+    // One load at a time: a call while one runs returns at once. Answers `offline`, or the first step
+    // that failed (the steps after it ran all the same, but the stream connects only after the
+    // messages loaded).
+    QCoro::Task<ChatSyncResult<>> loadRemote(bool forced = false);
     bool isLoadingRemote() const { return _busy; }
     QCoro::Task<ChatLoadResult> loadAllRoomsMessages();
     QList<FamilyMessageRequest> getFamilyMessageRequest();
@@ -104,7 +94,7 @@ public:
     void reset();
 
 private:
-    QCoro::Task<void> _loadRemoteSteps(bool forced);
+    QCoro::Task<ChatSyncResult<>> _loadRemoteSteps(bool forced);
     QCoro::Task<ChatLoadResult> _loadRoomPage(std::shared_ptr<ChatRoom> room, qint64 msgId, MessageDirection direction);
     void _notifyLoadEnded();
 

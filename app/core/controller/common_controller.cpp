@@ -5,12 +5,12 @@
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/locale/localization_const.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/logger/logged_failure.h"
 #include "common/utils/media/image_util.h"
 #include "common/utils/media/local_file_access.h"
 #include "common/utils/money/money_range.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
-#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/storage_util.h"
 
@@ -20,28 +20,6 @@
 #include <stdexcept>
 
 using Json = nlohmann::ordered_json;
-
-namespace common_controller_detail {
-
-// The loading overlay for the length of a scope, also when an upload throws. Outside the anonymous
-// namespace: a coroutine frame holds it.
-class UploadOverlay {
-public:
-    UploadOverlay() {
-        if (LoadingIndicator* indicator = LoadingIndicator::current()) {
-            indicator->showLoading();
-        }
-    }
-    ~UploadOverlay() {
-        if (LoadingIndicator* indicator = LoadingIndicator::current()) {
-            indicator->hideLoading();
-        }
-    }
-    UploadOverlay(const UploadOverlay&) = delete;
-    UploadOverlay& operator=(const UploadOverlay&) = delete;
-};
-
-}  // namespace common_controller_detail
 
 namespace {
 
@@ -83,19 +61,32 @@ CommonApi& CommonController::api() {
 
 // ---- start-up ----
 
-QCoro::Task<void> CommonController::autoLoadRemote(bool forced) {
+QCoro::Task<CommonResult<>> CommonController::autoLoadRemote(bool forced) {
     const LifeToken life = _life.token();
+    std::optional<Failure<CommonError>> failed;
     if (iconsCacheCount() < 1 || forced) {
-        co_await life.guard(loadRemoteIcons(forced));
+        const auto icons = co_await life.guard(loadRemoteIcons(forced));
+        if (!icons) {
+            failed = icons.error();
+        }
     } else {
-        startGuarded(loadRemoteIcons(forced), QStringLiteral("CommonController.loadRemoteIcons"));
+        startGuarded(loggedFailure(loadRemoteIcons(forced), QStringLiteral("refreshing the icons")),
+                     QStringLiteral("CommonController.loadRemoteIcons"));
     }
-    // Quiet: a failure keeps what an earlier run stored.
+    // A failure keeps what an earlier run stored.
     if (exchangeRatessCacheCount() < kMinStoredRates || forced) {
-        co_await life.guard(loadExchangeRates(forced));
+        const auto rates = co_await life.guard(loadExchangeRates(forced));
+        if (!rates && !failed) {
+            failed = rates.error();
+        }
     } else {
-        startGuarded(loadExchangeRates(forced), QStringLiteral("CommonController.loadExchangeRates"));
+        startGuarded(loggedFailure(loadExchangeRates(forced), QStringLiteral("refreshing the exchange rates")),
+                     QStringLiteral("CommonController.loadExchangeRates"));
     }
+    if (failed) {
+        co_return CommonResult<>::failure(*failed);
+    }
+    co_return Done{};
 }
 
 // ---- icons ----
@@ -329,7 +320,6 @@ QCoro::Task<MultiUploadResult> CommonController::multiUpload(QList<SelectedFile>
         co_return results;
     }
     const LifeToken life = _life.token();
-    const common_controller_detail::UploadOverlay overlay;
     results.items.reserve(files.size());
     for (const SelectedFile& file : files) {
         if (isUrl(file.fullPath())) {

@@ -44,7 +44,7 @@ enum class CommonError {
 };
 QB_ENUM_NAMES(CommonError, requestFailed, notPicked, unsupported, noImage)
 
-template <typename T>
+template <typename T = Done>
 using CommonResult = Expected<T, Failure<CommonError>>;
 
 // Why a file did not upload: the reason, the failed call, and the file (its kind and name make the
@@ -103,8 +103,9 @@ public:
     static CommonController* instance();
 
     // Icons, then rates: awaited when nothing (or too little) is stored or when forced, otherwise
-    // refreshed in the background.
-    QCoro::Task<void> autoLoadRemote(bool forced);
+    // refreshed in the background (a failure there is logged). Answers the first awaited load that
+    // failed; the other is loaded all the same.
+    QCoro::Task<CommonResult<>> autoLoadRemote(bool forced);
 
     // The stored catalogue (none before one was stored), fetched first once per run (again when
     // forced). A failed fetch answers `requestFailed` with the call; what an earlier run stored stays
@@ -140,12 +141,12 @@ public:
     // Uploads. Only files the user picked in this run (or bytes and files of the application's
     // own) are read and sent; a local path that came from elsewhere answers `notPicked` without a
     // request. A refused upload answers `requestFailed` with the call and the file.
-    QCoro::Task<UploadResult> imageUpload(SelectedFile file, bool showLoading = true);
-    QCoro::Task<UploadResult> videoUpload(SelectedFile file, bool showLoading = true);
+    QCoro::Task<UploadResult> imageUpload(SelectedFile file, bool showLoading = false);
+    QCoro::Task<UploadResult> videoUpload(SelectedFile file, bool showLoading = false);
     // A file already on the server gives its address; pictures and videos are uploaded; anything
     // else answers `unsupported`.
-    QCoro::Task<UploadResult> upload(SelectedFile file, bool showLoading = true);
-    // One result per file, in order, one after another under the loading overlay; a file that
+    QCoro::Task<UploadResult> upload(SelectedFile file, bool showLoading = false);
+    // One result per file, in order, one after another; a file that
     // failed leaves an empty result at its place (the list ends after the last successful file)
     // and its failure in the list of failures.
     QCoro::Task<MultiUploadResult> multiUpload(QList<SelectedFile> files);

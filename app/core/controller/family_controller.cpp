@@ -156,13 +156,13 @@ bool FamilyController::isInited(qint64 userId) const {
 
 // ---- lifecycle and loading ----
 
-QCoro::Task<void> FamilyController::init(qint64 userId) {
+QCoro::Task<FamilyResult<>> FamilyController::init(qint64 userId) {
     _userId = userId;
     const std::shared_ptr<ChatRoomDataManager> manager =
         _dataManager ? _dataManager : ServiceRegistry::instance().findShared<ChatRoomDataManager>();
     if (!manager) {
         Log::e(QStringLiteral("FamilyController.init: no room data manager"));
-        co_return;
+        co_return familyRefused(FamilyError::notFound);
     }
     try {
         co_await _life.guard(manager->init(userId));
@@ -170,7 +170,9 @@ QCoro::Task<void> FamilyController::init(qint64 userId) {
         throw;
     } catch (...) {
         Log::e(QStringLiteral("FamilyController.init: ") + GuardedZone::describe(std::current_exception()));
+        co_return familyRefused(FamilyError::storeUnreadable);
     }
+    co_return Done{};
 }
 
 void FamilyController::logout() {
@@ -354,7 +356,7 @@ QCoro::Task<FamilyResult<>> FamilyController::updateFamily(std::optional<QString
     fields.iconUrl = detail ? detail->iconUrl() : std::nullopt;
     fields.coverImage = std::move(coverImage);
     fields.animation = std::move(animation);
-    co_return co_await _saveFamily(familyId, std::move(fields), true);
+    co_return co_await _saveFamily(familyId, std::move(fields), false);
 }
 
 QCoro::Task<FamilyResult<>> FamilyController::updateFamilyCover(std::optional<QString> animation,
@@ -365,7 +367,7 @@ QCoro::Task<FamilyResult<>> FamilyController::updateFamilyCover(std::optional<QS
     fields.iconUrl = detail ? detail->iconUrl() : std::nullopt;
     fields.coverImage = std::move(coverImage);
     fields.animation = std::move(animation);
-    co_return co_await _saveFamily(familyId, std::move(fields), true);
+    co_return co_await _saveFamily(familyId, std::move(fields), false);
 }
 
 QCoro::Task<FamilyResult<>> FamilyController::updateFamilyOption(qint64 familyId, FamilyOptions options) {

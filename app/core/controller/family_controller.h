@@ -116,8 +116,9 @@ public:
     const QDateTime& lastLoadTime() const { return _lastLoadTime; }
 
     // ---- lifecycle and loading ----
-    // Binds the controller to the user and opens the user's rooms; an error is logged, not thrown.
-    QCoro::Task<void> init(qint64 userId);
+    // Binds the controller to the user and opens the user's rooms; `storeUnreadable` when the stored
+    // ledgers could not be read (logged too, never thrown).
+    QCoro::Task<FamilyResult<>> init(qint64 userId);
     // Part of signing out: writes the rooms' caches and forgets that the list was loaded.
     void logout();
     // The ledger list: the number of ledgers. A load while one runs returns at once; a load that is
@@ -161,7 +162,7 @@ public:
         std::optional<bool> optionForbidEditOthersChargeItem;
         std::optional<bool> optionForbidMemberEditSetting;
         std::optional<bool> optionOnlyCreatorInvite;
-        bool showLoading = true;
+        bool showLoading = false;
         std::optional<StatisticsRangeType> statisticsRangeType;
         std::optional<int> timeZone;
     };

@@ -18,9 +18,10 @@ enum class FamilyError {
     noCandidates,           // there is nobody to choose from
     currencyLocked,         // charges are booked in the ledger
     statisticsUnavailable,  // the ledger's totals could not be read; the call is in the failure
+    storeUnreadable,        // the ledgers stored on this device could not be read
 };
 QB_ENUM_NAMES(FamilyError, requestFailed, notFound, notPermitted, invalidPhone, notChosen, noCandidates,
-              currencyLocked, statisticsUnavailable)
+              currencyLocked, statisticsUnavailable, storeUnreadable)
 
 // What the family controller's operations answer; the screen that started one tells the user.
 template <typename T = Done>

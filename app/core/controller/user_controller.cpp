@@ -9,8 +9,8 @@
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
-#include "common/ui/start/app_start_base.h"
 #include "common/ui/style/kit_panel.h"
+#include "common/utils/logger/logged_failure.h"
 #include "common/utils/storage/shared_preference_utils.h"
 
 #include <cmath>
@@ -49,18 +49,10 @@ void UserController::onInit() {
     _tokenSubscription.cancel();
     _tokenSubscription = eventBus().onMessage<QString>(
         XEvent::pushDeviceTokenReplay, this, [this](const EventMessage<QString>& message) { _onDeviceToken(message.data); });
-    _errorSubscription.cancel();
-    _errorSubscription =
-        eventBus().onMessage<QString>(XEvent::httpErrorCode, this, [this](const EventMessage<QString>& message) {
-            if (message.data == kExpiredLoginCode) {
-                _signOutExpired();
-            }
-        });
 }
 
 void UserController::onClose() {
     _tokenSubscription.cancel();
-    _errorSubscription.cancel();
 }
 
 void UserController::_onDeviceToken(const QString& token) {
@@ -70,28 +62,37 @@ void UserController::_onDeviceToken(const QString& token) {
         ServiceRegistry::instance().put(std::make_shared<DeviceToken>(token), true);
     }
     // Tells the server the new token.
-    startGuarded(getUserProfileAsync(true), QStringLiteral("getUserProfileAsync"));
+    startGuarded(loggedFailure(getUserProfileAsync(true), QStringLiteral("telling the server the device token")),
+                 QStringLiteral("getUserProfileAsync"));
+}
+
+void UserController::sessionExpired(const QString& token) {
+    // A call of an earlier sign-in (answered after the user signed out, or signed in again) ends
+    // nothing of the present one.
+    if (!isLogined() || token != _profile->token.value()) {
+        return;
+    }
+    _signOutExpired();
+}
+
+void UserController::requireSignIn() {
+    emit signedOut(SignOutReason::signInRequired);
 }
 
 void UserController::_signOutExpired() {
     // Several calls may fail with the expired code at once, and signing out itself may answer it too:
-    // one sign-out serves them all, and a user who is signed out already has nothing to leave.
-    if (_expiredSignOutRunning || !isLogined()) {
+    // one sign-out serves them all.
+    if (_expiredSignOutRunning) {
         return;
     }
     _expiredSignOutRunning = true;
-    startGuarded(_runExpiredSignOut(), QStringLiteral("doUserLogout"));
+    startGuarded(_runExpiredSignOut(), QStringLiteral("UserController.sessionExpired"));
 }
 
 QCoro::Task<void> UserController::_runExpiredSignOut() {
-    if (auto start = ServiceRegistry::instance().findShared<AppStartBase>()) {
-        auto signOut = start->doUserLogout();
-        co_await _life.guard(std::move(signOut));
-    } else {
-        Log::w(QStringLiteral("UserController: no start-up to sign out through; signing out the user only"));
-        auto signOut = logout();
-        co_await _life.guard(std::move(signOut));
-    }
+    Log::w(QStringLiteral("UserController: the server ended the sign-in; signing out"));
+    auto signOut = logout(SignOutReason::sessionExpired);
+    co_await _life.guard(std::move(signOut));
     _expiredSignOutRunning = false;
 }
 
@@ -178,7 +179,8 @@ void UserController::updateUserProfileFromMap(const QVariantMap& map, bool doSav
     _maxAccountSize = toInt(map.value(QStringLiteral("maxAccountSize")));
     _profile->applyMap(map);
     if (doSave) {
-        startGuarded(saveUserProfile(), QStringLiteral("saveUserProfile"));
+        startGuarded(loggedFailure(saveUserProfile(), QStringLiteral("storing the profile")),
+                     QStringLiteral("saveUserProfile"));
     }
 }
 
@@ -191,10 +193,13 @@ void UserController::updateUserProfileFromMap(const Json& map, bool doSave) {
     updateUserProfileFromMap(loose.toMap(), doSave);
 }
 
-QCoro::Task<void> UserController::saveUserProfile() {
+QCoro::Task<UserResult<>> UserController::saveUserProfile() {
     nlohmann::ordered_json map = _profile->toMap();
     auto save = SharedPreferenceUtils::saveOrderedUserProfileJson(std::move(map));
-    co_await std::move(save);
+    if (!co_await std::move(save)) {
+        co_return UserResult<>::failure(Failure<UserError>(UserError::notStored));
+    }
+    co_return Done{};
 }
 
 // ---- signing in
@@ -215,7 +220,8 @@ QCoro::Task<UserResult<>> UserController::_finishLogin(Response response) {
         _loginTime = Clock::instance().now();
         updateUserProfileFromMap(response.data()->toMap(), false);
         auto save = saveUserProfile();
-        co_await _life.guard(std::move(save));
+        // Signed in all the same: a token the credential store did not keep serves this run.
+        logFailure(co_await _life.guard(std::move(save)), QStringLiteral("storing the profile"));
         if (_profile->isLogined.value()) {
             co_return Done{};
         }
@@ -246,15 +252,12 @@ QCoro::Task<UserResult<std::shared_ptr<UserProfile>>> UserController::getUserPro
     if ((forced || !_profileLoaded) && isLogined()) {
         auto request = userApi().userProfileGet();
         const auto response = co_await _life.guard(std::move(request));
-        if (response.status() && response.data()) {
-            updateUserProfileFromMap(response.data()->toMap());
-            _profileLoaded = true;
-        } else {
-            if (response.testErrorCode(kExpiredLoginCode)) {
-                _signOutExpired();
-            }
+        // An expired sign-in has signed out through the HTTP client by now.
+        if (!response.status() || !response.data()) {
             co_return userRequestFailed<std::shared_ptr<UserProfile>>(response);
         }
+        updateUserProfileFromMap(response.data()->toMap());
+        _profileLoaded = true;
     }
     co_return profile;
 }
@@ -267,7 +270,8 @@ QCoro::Task<UserResult<>> UserController::passwordReset(QString phoneNumber, QSt
     if (response.status() && !response.rawData().is_null()) {
         updateUserProfileFromMap(response.rawData(), false);
         auto save = saveUserProfile();
-        co_await _life.guard(std::move(save));
+        // Signed in all the same: a token the credential store did not keep serves this run.
+        logFailure(co_await _life.guard(std::move(save)), QStringLiteral("storing the profile"));
         co_return Done{};
     }
     co_return userRequestFailed(response);
@@ -303,24 +307,22 @@ QCoro::Task<UserResult<>> UserController::_editProfile(std::optional<QString> ni
 
 QCoro::Task<UserResult<>> UserController::changeNickName(QString text) {
     auto edit = _editProfile(text, std::nullopt, std::nullopt, std::nullopt);
-    UserResult<> edited = co_await _life.guard(std::move(edit));
-    if (!edited) {
-        co_return edited;
-    }
-    _profile->nickName.set(text);
-    eventBus().fireMessage<qint64>(XEvent::userProfileChanged, _profile->userId.value());
-    co_return edited;
+    const UserResult<> edited = co_await _life.guard(std::move(edit));
+    co_return edited.transform([&](const Done& done) {
+        _profile->nickName.set(text);
+        eventBus().fireMessage<qint64>(XEvent::userProfileChanged, _profile->userId.value());
+        return done;
+    });
 }
 
 QCoro::Task<UserResult<>> UserController::changeSummary(QString text) {
     auto edit = _editProfile(std::nullopt, text, std::nullopt, std::nullopt);
-    UserResult<> edited = co_await _life.guard(std::move(edit));
-    if (!edited) {
-        co_return edited;
-    }
-    _profile->summary.set(text);
-    eventBus().fireMessage<qint64>(XEvent::userProfileChanged, _profile->userId.value());
-    co_return edited;
+    const UserResult<> edited = co_await _life.guard(std::move(edit));
+    co_return edited.transform([&](const Done& done) {
+        _profile->summary.set(text);
+        eventBus().fireMessage<qint64>(XEvent::userProfileChanged, _profile->userId.value());
+        return done;
+    });
 }
 
 QCoro::Task<UserResult<>> UserController::editNoAlertTimeRange(QString start, QString end) {
@@ -328,13 +330,12 @@ QCoro::Task<UserResult<>> UserController::editNoAlertTimeRange(QString start, QS
         co_return UserResult<>::failure(UserFailed(UserError::unchanged));
     }
     auto edit = _editProfile(std::nullopt, std::nullopt, start, end);
-    UserResult<> edited = co_await _life.guard(std::move(edit));
-    if (!edited) {
-        co_return edited;
-    }
-    _profile->notDisturbStart.set(start);
-    _profile->notDisturbEnd.set(end);
-    co_return edited;
+    const UserResult<> edited = co_await _life.guard(std::move(edit));
+    co_return edited.transform([&](const Done& done) {
+        _profile->notDisturbStart.set(start);
+        _profile->notDisturbEnd.set(end);
+        return done;
+    });
 }
 
 QCoro::Task<UserResult<>> UserController::_changePicture(SelectedFile picked, bool cover) {
@@ -377,14 +378,19 @@ QCoro::Task<UserResult<QString>> UserController::userInviteCode(qint64 familyId,
 
 // ---- signing out
 
-QCoro::Task<void> UserController::logout() {
+QCoro::Task<void> UserController::logout(SignOutReason why) {
+    const bool wasSignedIn = isLogined();
     _loginTime.reset();
     // Signing out is this device's own affair and never waits for the server, offline neither; the
     // request takes the token as it starts, before it is cleared below.
     startGuarded(_tellServerLoggedOut(), QStringLiteral("logout"));
     _doAfterUserLogout();
+    // Told before the save is awaited: whoever follows stops what still calls the server at once.
+    if (wasSignedIn) {
+        emit signedOut(why);
+    }
     auto save = saveUserProfile();
-    co_await _life.guard(std::move(save));
+    logFailure(co_await _life.guard(std::move(save)), QStringLiteral("storing the signed-out profile"));
 }
 
 QCoro::Task<void> UserController::_tellServerLoggedOut() {

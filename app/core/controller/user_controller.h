@@ -1,13 +1,14 @@
 #pragma once
 
+#include "app/core/controller/sign_out_reason.h"
 #include "app/core/controller/user_profile.h"
 #include "app/core/network_api/common/api_call.h"
 #include "app/core/network_api/user/user_response_invite_code.h"
 #include "app/core/network_api/user/user_response_profile.h"
-#include "common/ui/start/app_start_base.h"
 #include "common/utils/convert/enum_lookup.h"
 #include "common/utils/event/event_bus.h"
 #include "common/utils/http/failure.h"
+#include "common/utils/http/session_expiry.h"
 #include "common/utils/media/icon_util.h"
 #include "common/utils/media/selected_file.h"
 #include "common/utils/runtime/expected.h"
@@ -32,8 +33,9 @@ enum class UserError {
     requestFailed,  // the server said no (or was not reached); the call is in the failure
     notSignedIn,    // the sign-in answer left no complete session
     unchanged,      // the values are the ones the profile holds
+    notStored,      // the credential store did not keep the token (it serves this run only) or kept an old one
 };
-QB_ENUM_NAMES(UserError, requestFailed, notSignedIn, unchanged)
+QB_ENUM_NAMES(UserError, requestFailed, notSignedIn, unchanged, notStored)
 
 // What the user controller's operations answer; the screen that started one shows its failure.
 template <typename T = Done>
@@ -41,24 +43,25 @@ using UserResult = Expected<T, Failure<UserError>>;
 
 // Owns the one profile and everything that changes it: restores it when made, signs in by SMS code
 // or password, fetches and edits the profile, changes or recovers the password, signs out, and
-// reacts to the bus (a new push device token; the server's expired-login code "10005", which signs
-// the user out once).
+// reacts to a new push device token on the bus. Every call the server refuses for an expired sign-in
+// ("10005"), whoever made it, reaches `sessionExpired` through the HTTP client and signs the user
+// out once. A sign-out is announced (`signedOut`, with the reason); the application shell that owns
+// the page stack follows it to the sign-in page: nothing here navigates.
 //
 // The profile is registered, permanently, under UserProfile and under UserProfileBase (the HTTP
 // client signs every request with it), until a new controller registers its own. The server
 // calls go through the UserApi registered in the ServiceRegistry (a default one otherwise). Neither
 // passwords nor SMS codes nor the token reach the log.
-class UserController : public QObject {
+class UserController : public QObject, public SessionExpiry {
     Q_OBJECT
 public:
-    static inline const QString kExpiredLoginCode = QStringLiteral("10005");
     static constexpr qint64 kLocalDataLifetimeSeconds = 604800;
 
     explicit UserController(QObject* parent = nullptr);
     ~UserController() override;
 
     // The start hook: subscribes to the bus (again cancelling an earlier subscription); the stop hook
-    // cancels both subscriptions.
+    // cancels the subscription.
     void onInit();
     void onClose();
 
@@ -96,8 +99,9 @@ public:
     // Applies `map` to the profile (maxAccountSize first), then saves when `doSave` (not awaited).
     void updateUserProfileFromMap(const QVariantMap& map, bool doSave = true);
     void updateUserProfileFromMap(const nlohmann::ordered_json& map, bool doSave = true);
-    // Stores the profile's map under "key_userProfileJson" (the token into the credential store).
-    QCoro::Task<void> saveUserProfile();
+    // Stores the profile's map under "key_userProfileJson" (the token into the credential store);
+    // `notStored` when the credential store did not do its part.
+    QCoro::Task<UserResult<>> saveUserProfile();
 
     QCoro::Task<UserResult<>> passwordReset(QString phoneNumber, QString code, QString password);
     QCoro::Task<UserResult<>> passwordRetrieve(QString phoneNumber, QString code, QString password);
@@ -115,8 +119,20 @@ public:
                                                     std::optional<qint64> targetMemId);
     // Empties and saves the local profile at once, and tells the server without waiting for it (the
     // request goes with the token it starts with; its answer is only logged). Nothing in it can
-    // fail for the caller: it ends when the emptied profile is saved.
-    QCoro::Task<void> logout();
+    // fail for the caller: it ends when the emptied profile is saved, and announces `signedOut(why)`
+    // when somebody was signed in.
+    QCoro::Task<void> logout(SignOutReason why = SignOutReason::userAsked);
+
+    // A call sent with `token` was refused for an expired sign-in: signs out once (`sessionExpired`),
+    // unless that sign-in is over already.
+    void sessionExpired(const QString& token) override;
+    // A screen for signed-in users found nobody signed in: announced for the shell to send the user
+    // to the sign-in page.
+    void requireSignIn();
+
+signals:
+    // The user is signed out now (for `signInRequired`: was not signed in), and why.
+    void signedOut(SignOutReason why);
 
 private:
     template <typename Response>
@@ -137,6 +153,5 @@ private:
     bool _profileLoaded = false;
     bool _expiredSignOutRunning = false;
     EventSubscription _tokenSubscription;
-    EventSubscription _errorSubscription;
     Lifetime _life;
 };

@@ -41,6 +41,7 @@
 #include "common/utils/http/x_http.h"
 #include "common/utils/locale/locale_model/locale_model.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/logger/logged_failure.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
@@ -106,6 +107,12 @@ QCoro::Task<void> openCommonBox(AppStart&) {
 QCoro::Task<void> makeUserController(AppStart& start) {
     // Restores the stored profile, which registers itself as the profile the HTTP client signs with.
     auto user = ServiceRegistry::instance().put(std::make_shared<UserController>(), true);
+    // Every call refused for an expired sign-in reaches the controller through the HTTP client.
+    ServiceRegistry::instance().put<SessionExpiry>(user, true);
+    // The shell, owner of the page stack, follows the sign-outs the controller announces.
+    AppStart* app = &start;
+    QObject::connect(user.get(), &UserController::signedOut, user.get(),
+                     [app](SignOutReason why) { app->followSignOut(why); });
     start.controllers().userLogout = [user] { return user->logout(); };
     start.controllers().isUserSignedIn = [user] { return user->isLogined(); };
     co_return;
@@ -154,13 +161,8 @@ QCoro::Task<void> makeSseConnectionController(AppStart& start) {
     };
     inputs.isForeground = [] { return AppGlobalVars::isForeGround(); };
     inputs.lastForegroundChange = [] { return AppGlobalVars::lastSetForeGroundTime(); };
-    // A ping refused for its token after the user signed out (the offline report) has nobody to sign out.
-    inputs.signOut = [app] {
-        const auto& isUserSignedIn = app->controllers().isUserSignedIn;
-        if (!isUserSignedIn || isUserSignedIn()) {
-            startGuarded(app->doUserLogout(), QStringLiteral("AppStart.doUserLogout"));
-        }
-    };
+    // A ping refused for an expired sign-in has signed out through the HTTP client, as every call does.
+    inputs.signOut = [] { Log::d(QStringLiteral("sse ping: the sign-in has expired; the user controller signs out")); };
     // The chat controller gives the ledger entries (`inputs().familyMessageRequests`) and its event
     // handler when it connects.
     auto sse = ServiceRegistry::instance().put(std::make_shared<SSEConnectionController>(std::move(inputs)), true);
@@ -298,12 +300,15 @@ public:
         const UserController* user = ServiceRegistry::instance().find<UserController>();
         return user == nullptr || user->isLocalDataExpired();
     }
-    QCoro::Task<void> loadUserProfile(bool forced) override {
+    // Quiet during start-up: a failure leaves the stored profile.
+    QCoro::Task<ChatSyncResult<>> loadUserProfile(bool forced) override {
         if (auto user = ServiceRegistry::instance().findShared<UserController>()) {
-            // Quiet during start-up: a failure leaves the stored profile.
             auto request = user->getUserProfileAsync(forced);
-            co_await std::move(request);
+            if (logFailure(co_await std::move(request), QStringLiteral("loading the profile"))) {
+                co_return ChatSyncResult<>::failure(ChatSyncError::profileFailed);
+            }
         }
+        co_return Done{};
     }
 };
 
@@ -313,27 +318,28 @@ public:
         const FamilyController* family = FamilyController::instance();
         return family != nullptr ? family->isInited(userId) : ChatLedgers::isFamilyInited(userId);
     }
-    QCoro::Task<void> initFamilies(qint64 userId) override {
+    QCoro::Task<ChatSyncResult<>> initFamilies(qint64 userId) override {
         if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
             auto init = family->init(userId);
-            co_await std::move(init);
-        } else {
-            auto init = ChatLedgers::initFamilies(userId);
-            co_await std::move(init);
-        }
-    }
-    QCoro::Task<void> loadRemoteFamilies(bool forced) override {
-        if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-            // Quiet, without the overlay: a failure leaves the stored ledgers.
-            const std::optional<bool> noOverlay = false;
-            auto load = family->loadRemoteFamilies(forced, noOverlay);
-            if (const FamilyResult<int> loaded = co_await std::move(load); !loaded) {
-                Log::w(QStringLiteral("loadRemoteFamilies: the ledger list could not be loaded"));
+            if (logFailure(co_await std::move(init), QStringLiteral("opening the stored ledgers"))) {
+                co_return ChatSyncResult<>::failure(ChatSyncError::ledgersUnread);
             }
-        } else {
-            auto load = ChatLedgers::loadRemoteFamilies(forced);
-            co_await std::move(load);
+            co_return Done{};
         }
+        auto init = ChatLedgers::initFamilies(userId);
+        co_return co_await std::move(init);
+    }
+    // Quiet, without the overlay: a failure leaves the stored ledgers.
+    QCoro::Task<ChatSyncResult<>> loadRemoteFamilies(bool forced) override {
+        if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
+            auto load = family->loadRemoteFamilies(forced);
+            if (logFailure(co_await std::move(load), QStringLiteral("loading the ledger list"))) {
+                co_return ChatSyncResult<>::failure(ChatSyncError::ledgersFailed);
+            }
+            co_return Done{};
+        }
+        auto load = ChatLedgers::loadRemoteFamilies(forced);
+        co_return co_await std::move(load);
     }
     void refreshFamilyDetail(qint64 familyId, int timeOutMinutes) override {
         // Asked when a status message of the ledger is merged.
@@ -423,7 +429,8 @@ public:
     }
     // Through the device location (the desktop's source has no position: no result at once).
     QCoro::Task<std::optional<LocationResult>> locate() override {
-        co_await DeviceLocation::startLocation();
+        // A location that could not start still gives the latest fix it has, if any.
+        logFailure(co_await DeviceLocation::startLocation(), QStringLiteral("starting the location"));
         co_return co_await DeviceLocation::waitResult();
     }
     void stopLocation() override { startGuarded(DeviceLocation::stopLocation(), QStringLiteral("stop location")); }
@@ -432,10 +439,14 @@ public:
 
 class AppChatCommonData : public ChatCommonData {
 public:
-    QCoro::Task<void> autoLoadCommon(bool forced) override {
+    // What an earlier run stored stays when they do not load.
+    QCoro::Task<ChatSyncResult<>> autoLoadCommon(bool forced) override {
         if (CommonController* common = CommonController::instance()) {
-            co_await common->autoLoadRemote(forced);
+            if (logFailure(co_await common->autoLoadRemote(forced), QStringLiteral("loading the icons and rates"))) {
+                co_return ChatSyncResult<>::failure(ChatSyncError::commonDataFailed);
+            }
         }
+        co_return Done{};
     }
     // The weather of a charge being sent: a failure leaves the charge without it and is logged (the
     // send goes on and tells its own outcome).
@@ -493,7 +504,8 @@ QCoro::Task<void> makeChatController(AppStart& start) {
                                     true);
     ServiceRegistry::instance().put(std::make_shared<RemoteReload>(RemoteReload{[weak](bool forced) {
                                         if (auto controller = weak.lock()) {
-                                            startGuarded(controller->loadRemote(forced));
+                                            startGuarded(loggedFailure(controller->loadRemote(forced),
+                                                                       QStringLiteral("reloading from the server")));
                                         }
                                     }}),
                                     true);

@@ -180,7 +180,9 @@ QCoro::Task<void> AppStart::signOutLocally() {
     if (_controllers.disconnectEventStream) {
         co_await _life.guard(_controllers.disconnectEventStream());
     }
-    if (_controllers.userLogout) {
+    // Signed out already when the server ended the sign-in.
+    const bool userSignedIn = !_controllers.isUserSignedIn || _controllers.isUserSignedIn();
+    if (_controllers.userLogout && userSignedIn) {
         auto userLogout = _controllers.userLogout();
         co_await _life.guard(std::move(userLogout));
     }
@@ -194,6 +196,25 @@ QCoro::Task<void> AppStart::signOutLocally() {
     _signingOut = false;
     // The boxes and the scaffold key; "/login" follows in `doUserLogout`.
     co_await _life.guard(AppStartBase::signOutLocally());
+}
+
+void AppStart::followSignOut(SignOutReason why) {
+    Log::d(QStringLiteral("signed out: ") + enumText(why));
+    switch (why) {
+    case SignOutReason::userAsked:
+        // Announced while the shell signs out (its own `doUserLogout`, or a screen's `signOutLocally`):
+        // whoever started it goes on to the sign-in page.
+        if (_signingOut) {
+            return;
+        }
+        break;
+    case SignOutReason::sessionExpired:
+        break;
+    case SignOutReason::signInRequired:
+        checkIfLogined();
+        return;
+    }
+    startGuarded(doUserLogout(), QStringLiteral("AppStart.doUserLogout"));
 }
 
 // ---- the language and the last ledger

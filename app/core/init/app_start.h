@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/controller/sign_out_reason.h"
 #include "app/core/init/my_app.h"
 #include "app/core/network_api/family/family_response_member.h"
 #include "common/utils/runtime/lifetime.h"
@@ -66,6 +67,11 @@ public:
     void onAppInitFailed(std::exception_ptr error) override;
     QString signInRequiredText() const override;
     QCoro::Task<void> signOutLocally() override;
+
+    // Follows a sign-out the core announces (UserController::signedOut): an expired sign-in tidies the
+    // rest of the session and opens the sign-in page; a screen that needs a signed-in user has the
+    // sign-in notice shown and the sign-in page opened. The shell's own sign-out goes on by itself.
+    void followSignOut(SignOutReason why);
 
     // Whether `text` (an error's text) is a dropped connection of the event stream, which its
     // supervisor reconnects on its own schedule.

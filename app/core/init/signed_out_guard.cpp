@@ -1,9 +1,10 @@
 #include "app/core/init/signed_out_guard.h"
 
+#include "app/core/controller/user_controller.h"
 #include "app/generated/l10n.h"
 #include "common/ui/views/screen_once.h"
 #include "common/utils/logger/log.h"
-#include "common/ui/start/app_start_base.h"
+#include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/shared_preference_utils.h"
 
 bool SignedOutGuard::signedIn(QObject* screen) {
@@ -11,10 +12,10 @@ bool SignedOutGuard::signedIn(QObject* screen) {
         return true;
     }
     ScreenOnce::run(screen, "signedOutGuard", [] {
-        if (AppStartBase* start = AppStartBase::active()) {
-            start->checkIfLogined();
+        if (auto* user = ServiceRegistry::instance().find<UserController>()) {
+            user->requireSignIn();
         } else {
-            Log::w(QStringLiteral("SignedOutGuard: no application shell to send the user to the sign-in page"));
+            Log::w(QStringLiteral("SignedOutGuard: no user controller to announce the missing sign-in"));
         }
     });
     return false;

@@ -18,6 +18,7 @@
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/theme/app_theme.h"
 
@@ -145,7 +146,7 @@ QCoro::Task<void> AddLedgerClassificationPage::save() {
     _saving = true;
     QPointer<AddLedgerClassificationPage> alive(this);
     const qint64 familyId = _familyId;
-    const auto answer = co_await ErrorReport::reported(categories->addSystemCategory({_chosen}, familyId));
+    const auto answer = co_await ErrorReport::reported(LoadingIndicator::during(categories->addSystemCategory({_chosen}, familyId)));
     if (alive) {
         _saving = false;
     }

@@ -17,6 +17,7 @@
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/theme/app_theme.h"
 
@@ -412,10 +413,10 @@ QCoro::Task<void> CategoryEditorPage::confirm() {
     const qint64 familyId = _args.familyId;
     bool done = false;
     if (!isEditing()) {
-        const auto answer = co_await ErrorReport::reported(categories->addCategory(
+        const auto answer = co_await ErrorReport::reported(LoadingIndicator::during(categories->addCategory(
             name, familyId, iconId, _args.type,
             _big ? std::optional<QString>(_shortName->text()) : std::nullopt,
-            _big ? std::nullopt : std::optional<qint64>(_args.parentId)));
+            _big ? std::nullopt : std::optional<qint64>(_args.parentId))));
         done = answer.has_value();
         if (done) {
             ToastUtils::toast(_big ? texts->categoryAddBigDone() : texts->categoryAddSmallDone());
@@ -424,7 +425,7 @@ QCoro::Task<void> CategoryEditorPage::confirm() {
         // A small category keeps the short name it has: the page has no field for it.
         const QString shortName = _big ? _shortName->text() : (stored ? stored->categoryShortName().value_or(QString()) : QString());
         const auto answer = co_await ErrorReport::reported(
-            categories->updateCategory(_args.categoryId, name, familyId, iconId, shortName));
+            LoadingIndicator::during(categories->updateCategory(_args.categoryId, name, familyId, iconId, shortName)));
         done = answer.has_value();
         if (done) {
             ToastUtils::toast(_big ? texts->categoryEditBigDone() : texts->categoryEditSmallDone());

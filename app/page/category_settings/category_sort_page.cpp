@@ -12,6 +12,7 @@
 #include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
 
 #include <QPointer>
@@ -90,7 +91,7 @@ QCoro::Task<void> CategorySortPage::save() {
     }
     QPointer<CategorySortPage> alive(this);
     const qint64 familyId = _args.familyId;
-    const CategoryResult<> sorted = co_await ErrorReport::reported(categories->sortCategory(ids, familyId));
+    const CategoryResult<> sorted = co_await ErrorReport::reported(LoadingIndicator::during(categories->sortCategory(ids, familyId)));
     if (!sorted) {
         co_return;
     }

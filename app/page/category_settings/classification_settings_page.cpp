@@ -21,6 +21,7 @@
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/event/x_event.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/theme/app_theme.h"
 
@@ -384,7 +385,7 @@ QCoro::Task<void> ClassificationSettingsPage::_confirmDelete(ChargeResponseCateg
     }
     const qint64 familyId = _familyId;
     const CategoryResult<> deleted = co_await ErrorReport::reported(
-        categories->deleteCategory(category.categoryId().value_or(0), familyId));
+        LoadingIndicator::during(categories->deleteCategory(category.categoryId().value_or(0), familyId)));
     if (!deleted) {
         co_return;
     }

@@ -20,6 +20,7 @@
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_texts.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
 
 #include <QEasingCurve>
@@ -174,7 +175,7 @@ QCoro::Task<void> ContactPage::_loadAdminStats() {
     ++_adminRequests;
     static const ChargeOverviewApi fallbackApi;
     const ChargeOverviewApi& api = ServiceRegistry::instance().findOr<const ChargeOverviewApi>(fallbackApi);
-    const RawApiResponse response = co_await life.guard(api.adminStats(UserProfile::kSuperAdministratorType));
+    const RawApiResponse response = co_await life.guard(LoadingIndicator::during(api.adminStats(UserProfile::kSuperAdministratorType)));
     if (!response.status()) {
         ErrorReport::show(response);
         co_return;

@@ -36,8 +36,10 @@
 #include "common/utils/config/network_status.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/logger/logged_failure.h"
 #include "common/utils/media/selected_file_controller.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/speech/baidu_speech_asr.h"
 #include "common/utils/speech/speech_service_settings.h"
@@ -553,7 +555,7 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
 }
 
 QCoro::Task<void> LocalTestPage::fetchWeatherHere() {
-    co_await DeviceLocation::startLocation();
+    logFailure(co_await DeviceLocation::startLocation(), QStringLiteral("starting the location"));
     // Without a position (the desktop has none) the weather is not asked for.
     const std::optional<LocationResult> here = co_await DeviceLocation::waitResult();
     if (!here || !here->latitude() || !here->longitude()) {
@@ -574,7 +576,7 @@ QCoro::Task<void> LocalTestPage::answerInvitations() {
         if (!answers) {
             co_return;
         }
-        const FamilyInvitationAnswers answered = co_await family->processMyInvitingMessage(*answers);
+        const FamilyInvitationAnswers answered = co_await LoadingIndicator::during(family->processMyInvitingMessage(*answers));
         for (const Failure<FamilyError>& refused : answered.refused) {
             ErrorReport::show(refused);
         }

@@ -4,6 +4,7 @@
 #include "app/page/developer/bmf_app_bar.h"
 #include "app/utils/location/device_location.h"
 #include "common/ui/widget_style/widget_style.h"
+#include "common/utils/logger/logged_failure.h"
 #include "common/utils/runtime/guarded_task.h"
 
 #include <QHBoxLayout>
@@ -66,7 +67,8 @@ SeriesLocationPage::SeriesLocationPage(QWidget* parent) : QWidget(parent) {
     _start = new QPushButton(S::current()->devLocationStart());
     _stop = new QPushButton(S::current()->devLocationStop());
     connect(_start, &QPushButton::clicked, this, [] {
-        startGuarded(DeviceLocation::startLocation(), QStringLiteral("SeriesLocationPage start"));
+        startGuarded(loggedFailure(DeviceLocation::startLocation(), QStringLiteral("starting the location")),
+                     QStringLiteral("SeriesLocationPage start"));
     });
     connect(_stop, &QPushButton::clicked, this, [] {
         startGuarded(DeviceLocation::stopLocation(), QStringLiteral("SeriesLocationPage stop"));

@@ -5,8 +5,10 @@
 #include "app/page/dialogs/page_dialogs.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/toast/error_report.h"
+#include "common/utils/logger/logged_failure.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
+#include "common/utils/runtime/loading_indicator.h"
 
 #include <QPointer>
 
@@ -22,7 +24,7 @@ QCoro::Task<void> homeAnswerInvitations(QPointer<FamilyController> families,
         co_return;
     }
     const qsizetype agreed = std::count_if(answers->begin(), answers->end(), [](const auto& answer) { return answer.second; });
-    const FamilyInvitationAnswers answered = co_await families->processMyInvitingMessage(*answers);
+    const FamilyInvitationAnswers answered = co_await LoadingIndicator::during(families->processMyInvitingMessage(*answers));
     for (const Failure<FamilyError>& refused : answered.refused) {
         ErrorReport::show(refused);
     }
@@ -30,7 +32,7 @@ QCoro::Task<void> homeAnswerInvitations(QPointer<FamilyController> families,
     // live stream asks for it from now on.
     if (agreed > answered.refused.size()) {
         if (ChatController* chat = ServiceRegistry::instance().find<ChatController>()) {
-            co_await chat->loadRemote(true);
+            logFailure(co_await chat->loadRemote(true), QStringLiteral("the load after joining a ledger"));
         }
     }
 }

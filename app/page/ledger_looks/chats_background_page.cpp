@@ -13,6 +13,7 @@
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
 
 #include <QGuiApplication>
@@ -103,7 +104,7 @@ QCoro::Task<void> ChatsBackgroundPage::choose() {
     if (!picked || families == nullptr) {
         co_return;
     }
-    const ChatBackgroundResult changed = co_await families->changeChatBackground(_familyId, *picked);
+    const ChatBackgroundResult changed = co_await LoadingIndicator::during(families->changeChatBackground(_familyId, *picked));
     if (!changed) {
         // A picture that did not upload is told with its name; any other failure with the call's words.
         if (const auto& upload = changed.error().upload()) {

@@ -18,6 +18,7 @@
 #include "common/ui/views/tap_area.h"
 #include "common/ui/views/thin_scroll_bar.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
 
 #include <QGridLayout>
@@ -171,7 +172,7 @@ QCoro::Task<void> SetCoverPage::load() {
     }
     QPointer<SetCoverPage> alive(this);
     const FamilyResult<FamilyResponseSettingResouces> answer =
-        co_await ErrorReport::reported(families->getFamilySettingResources());
+        co_await ErrorReport::reported(LoadingIndicator::during(families->getFamilySettingResources()));
     if (!alive || !answer) {
         co_return;
     }
@@ -204,7 +205,8 @@ QCoro::Task<void> SetCoverPage::save() {
     _saving = true;
     QPointer<SetCoverPage> alive(this);
     const bool saved = (co_await ErrorReport::reported(
-                            families->updateFamilyCover(_args.animation, _args.coverImage, _args.familyId),
+                            LoadingIndicator::during(
+                                families->updateFamilyCover(_args.animation, _args.coverImage, _args.familyId)),
                             S::current()->familyInfoSaved()))
                            .has_value();
     if (!saved) {
@@ -214,7 +216,7 @@ QCoro::Task<void> SetCoverPage::save() {
         }
         co_return;
     }
-    ErrorReport::show(co_await families->loadRemoteFamilies(true));
+    ErrorReport::show(co_await LoadingIndicator::during(families->loadRemoteFamilies(true)));
     if (!alive) {
         co_return;
     }

@@ -12,6 +12,7 @@
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/widget_style/widget_style.h"
+#include "common/utils/logger/logged_failure.h"
 #include "common/utils/platform_import/device_info_util.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
@@ -402,7 +403,7 @@ QCoro::Task<void> ChargePreferencePage::changeRange() {
     chat = preferenceChat();
     if (chat != nullptr && chosen && *chosen >= 0 && *chosen < int(values.size())) {
         // Choosing the range in the options changes nothing.
-        chat->changeGlobalStatisticsRangeType(values[*chosen]);
+        logFailure(chat->changeGlobalStatisticsRangeType(values[*chosen]), QStringLiteral("choosing the statistics range"));
     }
     scheduleRebuild();
 }

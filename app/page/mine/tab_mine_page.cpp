@@ -23,8 +23,10 @@
 #include "common/utils/config/app_env.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/locale/locale_model/locale_model.h"
+#include "common/utils/logger/logged_failure.h"
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/theme/app_theme.h"
 #include "common/utils/theme/scalable_font_size.h"
@@ -143,7 +145,7 @@ TabMinePage::TabMinePage(QWidget* parent) : QWidget(parent) {
         if (UserController* user = mineUser()) {
             startGuarded(
                 [](UserController* owner, Lifetime* life) -> QCoro::Task<void> {
-                    co_await life->guard(ErrorReport::reported(owner->getUserProfileAsync(true)));
+                    co_await life->guard(ErrorReport::shown(owner->getUserProfileAsync(true)));
                 }(user, &_life),
                 QStringLiteral("mine profile"));
         }
@@ -409,13 +411,15 @@ QCoro::Task<void> TabMinePage::editNoAlertTime() {
     if (!isNoAlertChoice(answer)) {
         co_return;
     }
-    co_await _life.guard(ErrorReport::reported(user->editNoAlertTimeRange(answer.at(0), answer.at(1))));
+    co_await _life.guard(
+        ErrorReport::shown(LoadingIndicator::during(user->editNoAlertTimeRange(answer.at(0), answer.at(1)))));
     _scheduleRebuild();
 }
 
 QCoro::Task<void> TabMinePage::refresh() {
     if (auto* chat = ServiceRegistry::instance().find<ChatController>()) {
-        co_await _life.guard(chat->loadRemote(true));
+        // The network bar shows a load that failed.
+        logFailure(co_await _life.guard(chat->loadRemote(true)), QStringLiteral("refreshing the mine tab"));
     }
     if (_refresh != nullptr) {
         _refresh->finishRefresh(IndicatorResult::none);

@@ -13,6 +13,7 @@
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
 
 #include <QHBoxLayout>
@@ -168,13 +169,13 @@ QCoro::Task<void> LedgerSortPage::save() {
         co_return;
     }
     QPointer<LedgerSortPage> alive(this);
-    const FamilyResult<> sorted = co_await ErrorReport::reported(families->familySort(familyIds()));
+    const FamilyResult<> sorted = co_await ErrorReport::reported(LoadingIndicator::during(families->familySort(familyIds())));
     if (!sorted) {
         // Told why; the page keeps the order for another try.
         co_return;
     }
     ToastUtils::toast(S::current()->ledgerSortDone());
-    ErrorReport::show(co_await families->loadRemoteFamilies(true));
+    ErrorReport::show(co_await LoadingIndicator::during(families->loadRemoteFamilies(true)));
     if (alive) {
         if (RouteMapBase* routes = RouteMapBase::instance()) {
             co_await routes->back();

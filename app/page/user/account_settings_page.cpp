@@ -64,7 +64,7 @@ QCoro::Task<void> AccountSettingsPage::loadProfile() {
         co_return;
     }
     // The stored profile follows the answer; the rows follow the profile.
-    co_await _life.guard(ErrorReport::reported(user->getUserProfileAsync(true)));
+    co_await _life.guard(ErrorReport::shown(user->getUserProfileAsync(true)));
 }
 
 void AccountSettingsPage::buildBody(QVBoxLayout* column) {

@@ -3,6 +3,7 @@
 #include "app/core/controller/user_controller.h"
 #include "app/core/init/assets_lib.h"
 #include "app/generated/l10n.h"
+#include "app/page/mine/privacy_lock.h"
 #include "app/page/user/sign_in_form.h"
 #include "app/utils/privacy/privacy_utils.h"
 #include "common/ui/form/base_validator.h"
@@ -20,6 +21,7 @@
 #include "common/utils/logger/log.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/ui/start/app_start_base.h"
 #include "common/ui/widget_style/widget_style.h"
@@ -250,12 +252,14 @@ QCoro::Task<void> LoginPage::_submitIn(Mode mode) {
     const QString phone = _phone.text();
     auto request = mode == Mode::loginByCode ? user->loginByPhone(phone, _code.text())
                                              : user->loginByPassword(phone, _password.text());
-    const UserResult<> signedIn = co_await _life.guard(std::move(request));
+    const UserResult<> signedIn = co_await _life.guard(LoadingIndicator::during(std::move(request)));
     _submitting = false;
     if (!signedIn) {
         ErrorReport::showWithCode(signedIn.error());
         co_return;
     }
+    // The device authentication of an earlier sign-in is not this one's, whichever way the user signed in.
+    LocalAuthUtil::clearAuthenticateResult();
     ToastUtils::toast(S::current()->loginSuccess());
     if (auto start = ServiceRegistry::instance().findShared<AppStartBase>()) {
         // Replaces the whole stack, this page included: nothing of it is touched afterwards.

@@ -17,6 +17,7 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/ui/toast/toast_utils.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/validation/input_validators.h"
 
 #include <QVBoxLayout>
@@ -110,7 +111,7 @@ QCoro::Task<void> PasswordPage::submit() {
     const QString code = _code.text().trimmed();
     const QString password = _password.text();
     if (_forgotten) {
-        const UserResult<> done = co_await _life.guard(user->passwordRetrieve(phone, code, password));
+        const UserResult<> done = co_await _life.guard(LoadingIndicator::during(user->passwordRetrieve(phone, code, password)));
         _submitting = false;
         if (!done) {
             ErrorReport::showWithCode(done.error());
@@ -123,7 +124,7 @@ QCoro::Task<void> PasswordPage::submit() {
         co_return;
     }
     // The change screen stays open whatever the answer.
-    const UserResult<> changed = co_await _life.guard(user->passwordReset(phone, code, password));
+    const UserResult<> changed = co_await _life.guard(LoadingIndicator::during(user->passwordReset(phone, code, password)));
     _submitting = false;
     if (!changed) {
         ErrorReport::showWithCode(changed.error());

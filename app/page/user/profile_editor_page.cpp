@@ -14,6 +14,7 @@
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
 
 #include <QLabel>
@@ -67,7 +68,7 @@ QCoro::Task<void> editorChangePicture(bool cover) {
         co_return;
     }
     auto change = cover ? owner->changeUserCover(*picked) : owner->changeUserIcon(*picked);
-    co_await ErrorReport::reported(std::move(change));
+    co_await ErrorReport::shown(LoadingIndicator::during(std::move(change)));
 }
 
 }  // namespace
@@ -205,7 +206,7 @@ QCoro::Task<void> ProfileEditorPage::editNickname() {
     options.maxLength = 18;
     options.onSave = [](QString text) -> QCoro::Task<bool> {
         UserController* owner = editorUser();
-        co_return owner != nullptr && co_await ErrorReport::reported(owner->changeNickName(std::move(text)));
+        co_return owner != nullptr && co_await ErrorReport::reported(LoadingIndicator::during(owner->changeNickName(std::move(text))));
     };
     co_await life().guard(SingleTextEditorUtil::showSingleTextEditorPage(std::move(options)));
 }
@@ -223,7 +224,7 @@ QCoro::Task<void> ProfileEditorPage::editSynopsis() {
     options.maxLength = 100;
     options.onSave = [](QString text) -> QCoro::Task<bool> {
         UserController* owner = editorUser();
-        co_return owner != nullptr && co_await ErrorReport::reported(owner->changeSummary(std::move(text)));
+        co_return owner != nullptr && co_await ErrorReport::reported(LoadingIndicator::during(owner->changeSummary(std::move(text))));
     };
     co_await life().guard(SingleTextEditorUtil::showSingleTextEditorPage(std::move(options)));
 }

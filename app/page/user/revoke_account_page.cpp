@@ -15,6 +15,7 @@
 #include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
 
 #include <QLabel>
@@ -115,7 +116,7 @@ QCoro::Task<void> RevokeAccount2Page::_cancelAccount(QString code, QPointer<Revo
     auto* user = ServiceRegistry::instance().find<UserController>();
     bool revoked = false;
     if (user != nullptr) {
-        revoked = (co_await ErrorReport::reported(user->revokeAccount(std::move(code)))).has_value();
+        revoked = (co_await ErrorReport::reported(LoadingIndicator::during(user->revokeAccount(std::move(code))))).has_value();
     }
     if (page) {
         page->_submitting = false;

@@ -7,6 +7,7 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/validation/input_validators.h"
 #include "common/utils/verify_code/verify_code_controller_base.h"
 
@@ -54,7 +55,8 @@ QCoro::Task<void> GetCodeButton::press() {
     // Named: GCC 12 destroys a converted temporary of a co_await expression twice.
     VerifyCodeControllerBase::TickCallback onTick = [](bool, int) {};
     try {
-        QCoro::Task<VerifyCodeResult> request = controller->getVerifyCode(phone, _usage, std::move(onTick), familyName);
+        QCoro::Task<VerifyCodeResult> request =
+            LoadingIndicator::during(controller->getVerifyCode(phone, _usage, std::move(onTick), familyName));
         const VerifyCodeResult result = co_await std::move(request);
         // Told even when the field is gone meanwhile; the controller may be gone too.
         if (const VerifyCodeControllerBase* current = VerifyCodeControllerBase::instance()) {

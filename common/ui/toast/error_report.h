@@ -19,9 +19,9 @@ public:
     // than 200, a call refused before sending).
     static QString textOf(const ApiResponseBase& response);
     // Shows textOf() as an error toast (through the error translation) and, for a refusal in the
-    // server's envelope, posts its code as XEvent::httpErrorCode: only a failure someone reports can
-    // end the session ("10005"), never a quiet call in the background. Returns whether the call
-    // failed, shown or not, so a caller can add its own words after it.
+    // server's envelope, posts its code as XEvent::httpErrorCode (an expired sign-in has signed out
+    // already: the HTTP client tells the user controller of every such call). Returns whether the
+    // call failed, shown or not, so a caller can add its own words after it.
     static bool show(const ApiResponseBase& response);
     // For an operation whose failure is always told with its code (signing in, a password change):
     // show(), and for a failure the client made itself also its "[code]: message", translated.
@@ -66,6 +66,12 @@ public:
         Response response = co_await std::move(call);
         show(response);
         co_return response;
+    }
+    // Awaits the call and shows its failure as show() does, for a caller that does nothing more with
+    // the answer.
+    template <typename Response>
+    static QCoro::Task<void> shown(QCoro::Task<Response> call) {
+        show(co_await std::move(call));
     }
     // The same, and on success `success` as a toast (nothing when empty).
     template <typename Response>

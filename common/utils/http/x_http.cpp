@@ -8,6 +8,7 @@
 #include "common/utils/http/device_token.h"
 #include "common/utils/http/persistent_cookie_jar.h"
 #include "common/utils/http/retry_step.h"
+#include "common/utils/http/session_expiry.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/selected_file.h"
 #include "common/utils/platform_import/device_id_util.h"
@@ -266,7 +267,7 @@ void XHttp::_addHeaders(XHttpRequest& request, const QString& sign, const QStrin
 XHttpCall XHttp::_startCall(XHttpClient& client, const QString& path, const XHttpOptions& options) {
     XHttpCall call;
     call.path = path;
-    call.showLoading = _showLoadingByDefault(options.showLoading);
+    call.showLoading = options.showLoading;
     if (const auto profile = userProfile(); profile && profile->getIsLogined()) {
         call.token = profile->getToken();
         call.userId = profile->getUserId();
@@ -281,9 +282,17 @@ void XHttp::_finishCall(XHttpClient& client, XHttpCall& call, const ApiResponseB
     for (const auto& interceptor : client.interceptors()) {
         interceptor->onCallFinished(call, result);
     }
-    // A refusal is posted by whoever reports it (ErrorReport): a quiet call posts nothing.
-    if (call.end == XHttpCallEnd::envelope && result.status()) {
+    if (call.end != XHttpCallEnd::envelope) {
+        return;
+    }
+    if (result.status()) {
         eventBus().fireMessage<QString>(XEvent::httpSuccess, call.path);
+        return;
+    }
+    // A refusal is shown by whoever reports it (ErrorReport), but an expired sign-in ends the session
+    // whoever made the call, a quiet one in the background too.
+    if (result.testErrorCode(ApiErrorCode::tokenExpired())) {
+        SessionExpiry::announce(call.token);
     }
 }
 
@@ -374,12 +383,4 @@ QString XHttp::_logOtherError(const QString& path, const QString& error) {
     Log::d(path + QStringLiteral(", ") + error);
     Log::e(error);
     return error;
-}
-
-bool XHttp::_showLoadingByDefault(std::optional<bool> showLoading) {
-    if (showLoading) {
-        return *showLoading;
-    }
-    const AppGlobalVarsBase* vars = AppGlobalVarsBase::instance();
-    return vars != nullptr && vars->appLifeStage() > AppLifeStage::showSplash;
 }

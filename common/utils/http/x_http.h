@@ -28,10 +28,10 @@ QB_ENUM_NAMES(XHttpMethod, get, post, put, delete_, patch, head)
 // The method's name in lower case ("get", "post", ...).
 QString xHttpMethodName(XHttpMethod method);
 
-// The named flags of a call; unset means the default: the loading overlay shown once start-up is past
-// the splash screen. A call never shows its failure: the caller that started it does (FailureToast).
+// The named flags of a call. A call shows the loading overlay only when the screen that started it
+// asks (`showLoading`), and never shows its failure: the caller that started it does (ErrorReport).
 struct XHttpOptions {
-    std::optional<bool> showLoading;
+    bool showLoading = false;
     // How long to wait for the answer once the request went out; 0 waits for ever.
     int receiveTimeoutMs = XHttpRequest::defaultReceiveTimeoutMs;
 };
@@ -42,8 +42,9 @@ struct XHttpOptions {
 //
 // The calls run on the client registered in the ServiceRegistry (XHttpClient). What they read from
 // the registry: the signed-in user (UserProfileBase; token and uid go only to the API server), the
-// push device token (DeviceToken), the loading overlay (LoadingIndicator) and the connectivity
-// service (NetworkConnectivity).
+// push device token (DeviceToken), the loading overlay (LoadingIndicator), the connectivity service
+// (NetworkConnectivity) and the owner of the sign-in, told of every call refused for an expired
+// sign-in (SessionExpiry).
 //
 // A query map or body passed by reference is changed in place (the common fields are added) and must
 // live until the call completes.
@@ -105,7 +106,7 @@ public:
                                                           std::optional<int> imageWidth = 1200,
                                                           std::optional<bool> showLoading = std::nullopt) {
         FormData form = co_await makeFormData(std::move(fields), imageWidth);
-        co_return co_await postMultiPartForm<T>(std::move(path), form, XHttpOptions{showLoading});
+        co_return co_await postMultiPartForm<T>(std::move(path), form, XHttpOptions{showLoading.value_or(false)});
     }
     static QCoro::Task<FormData> makeFormData(QList<QPair<QString, QVariant>> fields, std::optional<int> imageWidth);
 
@@ -162,7 +163,6 @@ private:
         co_return co_await post<T>(std::move(path), body, options);
     }
 
-    static bool _showLoadingByDefault(std::optional<bool> showLoading);
     // Runs before the call's first wait: the signed-in user is taken here.
     static XHttpCall _startCall(XHttpClient& client, const QString& path, const XHttpOptions& options);
     // Tells the interceptors how the call ended, then posts a success.

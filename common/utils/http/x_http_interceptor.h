@@ -2,6 +2,7 @@
 
 #include "common/utils/http/form_data.h"
 #include "common/utils/http/http_failure.h"
+#include "common/utils/runtime/loading_indicator.h"
 
 #include <QByteArray>
 #include <QList>
@@ -11,6 +12,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 class ApiResponseBase;
@@ -59,8 +61,8 @@ struct XHttpCall {
     XHttpCallEnd end = XHttpCallEnd::otherError;
     // The failure that ended the call, after the error steps and any retry.
     std::optional<HttpFailure> failure;
-    // Kept by the loading step: whether it put up the loading overlay for this call.
-    bool loadingShown = false;
+    // Kept by the loading step: the loading overlay it holds up for this call.
+    std::shared_ptr<LoadingIndicator::Shown> loading;
 };
 
 // A step that sees every call, and every request, response and failure of each attempt, in the order

@@ -10,9 +10,10 @@ struct Done {
 };
 
 // The value of an operation, or why it has none: what a controller answers instead of a bare number
-// code, so the screen that started the operation can tell the user the reason.
+// code, so the screen that started the operation can tell the user the reason. Never dropped unread:
+// a caller that has nothing to do with a failure logs it.
 template <typename T, typename E>
-class Expected {
+class [[nodiscard]] Expected {
 public:
     // A default value, as std::expected has one (QCoro's waitFor needs it).
     Expected()
@@ -38,6 +39,20 @@ public:
     auto transform(F&& f) const -> Expected<std::invoke_result_t<F, const T&>, E> {
         using Made = Expected<std::invoke_result_t<F, const T&>, E>;
         return has_value() ? Made(std::forward<F>(f)(value())) : Made::failure(error());
+    }
+    // What `f` makes of the value (another operation that may fail for the same kind of reason), or
+    // the same reason without calling `f`.
+    template <typename F>
+    auto and_then(F&& f) const -> std::invoke_result_t<F, const T&> {
+        using Made = std::invoke_result_t<F, const T&>;
+        return has_value() ? std::forward<F>(f)(value()) : Made::failure(error());
+    }
+    // The same value without calling `f`, or what `f` makes of the reason (a recovery, or the
+    // reason told in another layer's words).
+    template <typename F>
+    auto or_else(F&& f) const -> std::invoke_result_t<F, const E&> {
+        using Made = std::invoke_result_t<F, const E&>;
+        return has_value() ? Made(value()) : std::forward<F>(f)(error());
     }
     // The same value, or the reason made into another by `f` (another layer's reason).
     template <typename F>

@@ -25,6 +25,15 @@ public:
 };
 
 namespace detail {
+// Whether T is a result that can fail (Expected).
+template <typename T>
+constexpr bool isResult = requires(const T& answer) {
+    answer.has_value();
+    answer.error();
+};
+template <>
+inline constexpr bool isResult<void> = false;
+
 template <typename T>
 QCoro::Task<void> guardTask(QCoro::Task<T> task, QString where) {
     try {
@@ -38,8 +47,11 @@ QCoro::Task<void> guardTask(QCoro::Task<T> task, QString where) {
 }  // namespace detail
 
 // Starts `task` without awaiting it. Whatever it throws reaches GuardedZone; no task is ever left
-// to fail silently. A task whose owner went away (LifetimeEnded) stops quietly.
+// to fail silently: a task that answers a result (Expected) is refused, its failure is somebody's to
+// log or tell. A task whose owner went away (LifetimeEnded) stops quietly.
 template <typename T>
 void startGuarded(QCoro::Task<T>&& task, const QString& where = {}) {
+    static_assert(!detail::isResult<T>, "a result would be dropped: log its failure (loggedFailure) or hand it to "
+                                         "whoever tells it");
     detail::guardTask<T>(std::move(task), where);
 }

@@ -1,8 +1,12 @@
 #pragma once
 
-// The modal "loading" overlay that long calls (the HTTP client, the route table, some controllers)
-// show around their work. The widget kit registers its overlay in the ServiceRegistry at start-up;
-// until then, and in tests that register none, nothing is shown.
+#include <qcoro/qcorotask.h>
+
+#include <utility>
+
+// The modal "loading" overlay a screen asks for around an operation the user waits on (a call with
+// `showLoading`, or `during` around a whole operation). The widget kit registers its overlay in the
+// ServiceRegistry at start-up; until then, and in tests that register none, nothing is shown.
 class LoadingIndicator {
 public:
     virtual ~LoadingIndicator() = default;
@@ -13,4 +17,21 @@ public:
 
     // The registered indicator, or nullptr.
     static LoadingIndicator* current();
+
+    // Keeps the overlay up for as long as it lives. Nested ones (an operation around its calls) keep
+    // it up until the outermost ends.
+    class Shown {
+    public:
+        Shown();
+        ~Shown();
+        Shown(const Shown&) = delete;
+        Shown& operator=(const Shown&) = delete;
+    };
+
+    // Awaits `task` with the overlay up, whatever its outcome.
+    template <typename T>
+    static QCoro::Task<T> during(QCoro::Task<T> task) {
+        const Shown shown;
+        co_return co_await std::move(task);
+    }
 };

@@ -219,11 +219,11 @@ QVariantMap SharedPreferenceUtils::getUserProfileJson() {
     return looseValueFromJson(profile).toMap();
 }
 
-QCoro::Task<void> SharedPreferenceUtils::saveUserProfileJson(QVariantMap map) {
+QCoro::Task<bool> SharedPreferenceUtils::saveUserProfileJson(QVariantMap map) {
     return saveOrderedUserProfileJson(looseValueToJson(map));
 }
 
-QCoro::Task<void> SharedPreferenceUtils::saveOrderedUserProfileJson(nlohmann::ordered_json profile) {
+QCoro::Task<bool> SharedPreferenceUtils::saveOrderedUserProfileJson(nlohmann::ordered_json profile) {
     auto& s = slot();
     requireStore();
     auto credentials = s.credentials;
@@ -242,19 +242,22 @@ QCoro::Task<void> SharedPreferenceUtils::saveOrderedUserProfileJson(nlohmann::or
                        {PreferenceKind::text, QString::fromStdString(profile.dump(-1, ' ', false,
                                                                                   Json::error_handler_t::replace))});
     if (!hasToken) {
-        co_return;
+        co_return true;
     }
     // Keys are computed now: the store may be closed while the credential store works.
     const QString newKey = userId.isEmpty() ? QString() : credentialKey(userId);
     const QString oldKey = previousUserId.isEmpty() ? QString() : credentialKey(previousUserId);
+    bool kept = true;
     if (!newKey.isEmpty() && !token.isEmpty()) {
         if (!co_await credentials->writeSecret(newKey, token)) {
             noteTokenForThisRunOnly();
+            kept = false;
         }
     }
     if (!oldKey.isEmpty() && (oldKey != newKey || token.isEmpty())) {
-        co_await credentials->deleteSecret(oldKey);
+        kept = co_await credentials->deleteSecret(oldKey) && kept;
     }
+    co_return kept;
 }
 
 bool SharedPreferenceUtils::isLogined() {

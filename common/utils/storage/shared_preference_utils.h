@@ -50,9 +50,11 @@ public:
     static std::shared_ptr<PreferenceStore> store();
 
     static QVariantMap getUserProfileJson();
-    static QCoro::Task<void> saveUserProfileJson(QVariantMap map);
+    // Stores the profile, its token in the credential store. False when the credential store did not
+    // keep the token (it serves this run only) or did not remove the previous user's.
+    static QCoro::Task<bool> saveUserProfileJson(QVariantMap map);
     // The same for a profile whose keys keep the caller's order (a QVariantMap sorts them).
-    static QCoro::Task<void> saveOrderedUserProfileJson(nlohmann::ordered_json profile);
+    static QCoro::Task<bool> saveOrderedUserProfileJson(nlohmann::ordered_json profile);
     static bool isLogined();
 
     static bool isAgreePrivacy();

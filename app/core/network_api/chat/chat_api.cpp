@@ -61,7 +61,7 @@ QCoro::Task<ApiResponse<ChatResponseSend>> ChatApi::messageUpdate(ChatMessageCha
                                               {"id", ApiCall::orNull(id)},
                                               {"guid", ApiCall::orNull(guid)},
                                               {"accountingItem", ChatMessageChargeItemExtension::toServerMap(charge)}},
-                                         XHttpOptions{showLoading});
+                                         XHttpOptions{showLoading.value_or(false)});
 }
 
 QCoro::Task<RawApiResponse> ChatApi::messageReaded(qint64 familyId, qint64 memId, qint64 msgId) const {

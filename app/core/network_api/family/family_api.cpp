@@ -49,7 +49,7 @@ void putFlagIf(Json& body, const char* key, const std::optional<bool>& value) {
 QCoro::Task<ApiResponse<ImmutableList<FamilyResponseDetail>>> FamilyApi::myFamily(
     std::optional<bool> showLoading) const {
     return ApiCall::getList<FamilyResponseDetail>(QStringLiteral("/family/myfamily"), std::nullopt,
-                                                  XHttpOptions{showLoading});
+                                                  XHttpOptions{showLoading.value_or(false)});
 }
 
 QCoro::Task<ApiResponse<FamilyResponseDetail>> FamilyApi::detail(qint64 familyId) const {
@@ -89,7 +89,7 @@ QCoro::Task<RawApiResponse> FamilyApi::updateFamily(qint64 familyId, FamilyUpdat
     if (fields.timeZone) {
         body["timeZone"] = *fields.timeZone;
     }
-    return XHttp::post<Json>(QStringLiteral("/family/update"), std::move(body), XHttpOptions{showLoading});
+    return XHttp::post<Json>(QStringLiteral("/family/update"), std::move(body), XHttpOptions{showLoading.value_or(false)});
 }
 
 QCoro::Task<RawApiResponse> FamilyApi::familySort(QList<qint64> familyIds) const {

@@ -58,12 +58,13 @@ QCoro::Task<ApiResponse<ChargeOverviewResponseCharts>> ChargeOverviewApi::getCha
 QCoro::Task<ApiResponse<ImmutableList<ChatResponseSend>>> ChargeOverviewApi::list(
     std::optional<QDateTime> start, std::optional<QDateTime> end, qint64 familyId,
     std::optional<StatisticsFilterData> filter, qint64 offset, StatisticsRangeType range, qint64 size,
-    std::optional<qint64> status) const {
+    std::optional<qint64> status, bool showLoading) const {
     Json query = rangeQuery(familyId, status ? Json{{"status", *status}} : Json::object(), range, start, end);
     query["offset"] = offset;
     query["size"] = size;
     addFilter(query, filter);
-    return ApiCall::getList<ChatResponseSend>(QStringLiteral("/accounting/item/list"), std::move(query));
+    return ApiCall::getList<ChatResponseSend>(QStringLiteral("/accounting/item/list"), std::move(query),
+                                              XHttpOptions{showLoading});
 }
 
 QCoro::Task<RawApiResponse> ChargeOverviewApi::adminStats(std::optional<qint64> profileType) const {

@@ -35,13 +35,15 @@ public:
                                                                      std::optional<QDateTime> end, qint64 familyId,
                                                                      std::optional<StatisticsFilterData> filter,
                                                                      StatisticsRangeType range, int timeZone) const;
-    // Page `offset` (from 1) of `size` charges; `status` only when given (99: deleted charges).
+    // Page `offset` (from 1) of `size` charges; `status` only when given (99: deleted charges); under the
+    // loading overlay when the screen asks.
     QCoro::Task<ApiResponse<ImmutableList<ChatResponseSend>>> list(std::optional<QDateTime> start,
                                                                    std::optional<QDateTime> end, qint64 familyId,
                                                                    std::optional<StatisticsFilterData> filter,
                                                                    qint64 offset, StatisticsRangeType range,
                                                                    qint64 size,
-                                                                   std::optional<qint64> status = std::nullopt) const;
+                                                                   std::optional<qint64> status = std::nullopt,
+                                                                   bool showLoading = false) const;
     // Sent only for a profile of type 99; for anyone else a local failure (code "-1") without a
     // request or a toast. Only a display rule: the server decides by the token.
     QCoro::Task<RawApiResponse> adminStats(std::optional<qint64> profileType) const;

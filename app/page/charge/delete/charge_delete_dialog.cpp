@@ -7,6 +7,7 @@
 #include "app/generated/l10n.h"
 #include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
 
 QString chargeDeleteRefusedText() {
@@ -25,7 +26,7 @@ void tellMessageChangeFailure(const MessageChangeResult& result, const QString& 
 
 QCoro::Task<MessageChangeResult> deleteMessagesTold(std::shared_ptr<ChatRoomController> roomController,
                                                     std::vector<ChatMessageItem> messages) {
-    const MessageChangeResult removed = co_await roomController->doDelete(std::move(messages));
+    const MessageChangeResult removed = co_await LoadingIndicator::during(roomController->doDelete(std::move(messages)));
     tellMessageChangeFailure(removed, S::current()->operationFailed());
     co_return removed;
 }

@@ -13,6 +13,7 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/media/asset_util.h"
 #include "common/utils/platform_import/device_info_util.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/theme/app_theme.h"
 
@@ -202,7 +203,7 @@ QCoro::Task<ChatSendResult> ChargeEditPage::onSubmitCharge(ChatMessageChargeItem
             b.chargeItem() = std::move(charge);
             b.text() = std::move(text);
         });
-        result = co_await chat->updateChargeToServer(std::move(changed));
+        result = co_await LoadingIndicator::during(chat->updateChargeToServer(std::move(changed)));
         if (!result && life.alive()) {
             // The server's words (or the connection's), then what did not happen. A refusal of the
             // ledger is the room's to tell (ChatRoomController::sendFailed).

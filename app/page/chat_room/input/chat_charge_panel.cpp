@@ -16,6 +16,7 @@
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/logger/logged_failure.h"
 #include "common/utils/platform_import/device_info_util.h"
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/clock.h"
@@ -277,7 +278,8 @@ void ChatChargePanel::onSendTap() {
 
 QCoro::Task<void> ChatChargePanel::_submit() {
     const LifeToken life = _life.token();
-    co_await life.guard(_controller.doSubmitCharge());
+    // The submission told the user what did not go.
+    logFailure(co_await life.guard(_controller.doSubmitCharge()), QStringLiteral("submitting the charge"));
     // The next charge is typed straight away, whatever the send moved the focus to.
     _takeKeys(true);
 }

@@ -13,6 +13,7 @@
 #include "common/ui/toast/toast_utils.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
+#include "common/utils/runtime/loading_indicator.h"
 
 #include <QUrl>
 
@@ -148,7 +149,7 @@ QCoro::Task<ChargeSubmitResult> ChatInputBarController::_submitCharge() {
             Log::e(logTag() + QStringLiteral(": doSubmitCharge: no upload service"));
             co_return submitFailure(ChargeSubmitStep::pictures);
         }
-        const MultiUploadResult uploaded = co_await common->multiUpload(files);
+        const MultiUploadResult uploaded = co_await LoadingIndicator::during(common->multiUpload(files));
         life.check();
         // Each picture that did not reach the server is told with its name.
         for (const UploadFailure& failure : uploaded.failures) {

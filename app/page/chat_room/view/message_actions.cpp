@@ -12,13 +12,14 @@
 #include "common/utils/convert/enum_lookup.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
 
 namespace {
 
 // The recall from the message's menu, started without awaiting: a failure the server gave is told.
 QCoro::Task<void> messageActionsRecall(std::shared_ptr<ChatRoomController> roomController, ChatMessageItem message) {
-    const MessageChangeResult recalled = co_await roomController->doRecall(std::move(message));
+    const MessageChangeResult recalled = co_await LoadingIndicator::during(roomController->doRecall(std::move(message)));
     tellMessageChangeFailure(recalled);
 }
 

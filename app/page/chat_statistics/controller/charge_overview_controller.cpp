@@ -388,7 +388,8 @@ RefreshResult ChargeOverviewController::chartsRefreshResult(const OverviewResult
 
 QCoro::Task<ApiResponse<ImmutableList<ChatResponseSend>>> ChargeOverviewController::_listPage(
     qint64 familyId, StatisticsRangeType rangeType, qint64 page) {
-    return _api.list(dateRangeStart(), dateRangeEnd(), familyId, filter(), page, rangeType, pageSize, status);
+    // The list's pages load under the loading overlay.
+    return _api.list(dateRangeStart(), dateRangeEnd(), familyId, filter(), page, rangeType, pageSize, status, true);
 }
 
 QCoro::Task<void> ChargeOverviewController::loadRemote(bool forced) {
@@ -573,7 +574,7 @@ QCoro::Task<bool> ChargeOverviewController::exportCsv(bool withCharts) {
         chargeList.value_or(ChatMessages{}),
         chatRoom.get(),
     };
-    co_return co_await ChargeOverviewCsv::exportCsv(std::move(source), withCharts);
+    co_return (co_await ChargeOverviewCsv::exportCsv(std::move(source), withCharts)).has_value();
 }
 
 void ChargeOverviewController::_takeIn(const ImmutableList<ChatResponseSend>& records) {

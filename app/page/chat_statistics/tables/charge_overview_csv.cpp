@@ -126,14 +126,14 @@ bool ChargeOverviewCsv::write(const Source& source, bool withCharts, QIODevice* 
 namespace {
 
 // Where mail carries attachments (phones): the file goes into the temporary folder and out as the
-// one attachment of a mail; true when the mail was saved or sent.
-QCoro::Task<bool> chargeCsvByMail(ChargeOverviewCsv::Source source, bool withCharts, QString fileName) {
+// one attachment of a mail.
+QCoro::Task<Expected<Done, CsvExportError>> chargeCsvByMail(ChargeOverviewCsv::Source source, bool withCharts, QString fileName) {
     const QString path = QDir(QDir::tempPath()).filePath(fileName);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !ChargeOverviewCsv::write(source, withCharts, &file) || !file.commit()) {
         Log::e(QStringLiteral("exportCsv: writing failed: ") + file.errorString());
         ToastUtils::error(S::current()->exportFailed());
-        co_return false;
+        co_return Expected<Done, CsvExportError>::failure(CsvExportError::notWritten);
     }
     MailRequest mail;
     mail.subject = ChargeOverviewCsv::subjectList(source).join(QLatin1Char(' '));
@@ -142,25 +142,27 @@ QCoro::Task<bool> chargeCsvByMail(ChargeOverviewCsv::Source source, bool withCha
     if (!answer) {
         // No composer took it: told here, and the mail counts as not sent.
         ToastUtils::toast(MailUtil::errorText(answer.error()));
-        co_return false;
+        co_return Expected<Done, CsvExportError>::failure(CsvExportError::notWritten);
     }
     const bool delivered = *answer == MailResponse::saved || *answer == MailResponse::sent;
-    if (delivered) {
-        ToastUtils::success(S::current()->exportSuccess());
+    if (!delivered) {
+        co_return Expected<Done, CsvExportError>::failure(CsvExportError::cancelled);
     }
-    co_return delivered;
+    ToastUtils::success(S::current()->exportSuccess());
+    co_return Done{};
 }
 
 }  // namespace
 
-QCoro::Task<bool> ChargeOverviewCsv::exportCsv(Source source, bool withCharts) {
+QCoro::Task<Expected<Done, CsvExportError>> ChargeOverviewCsv::exportCsv(Source source, bool withCharts) {
+    using Answer = Expected<Done, CsvExportError>;
     const QString fileName = QStringLiteral("export_") + subjectFileName(source) + QStringLiteral(".csv");
     if (MailUtil::mailComplexSupported()) {
         co_return co_await chargeCsvByMail(std::move(source), withCharts, fileName);
     }
     const QString path = co_await FileDialogs::chooseSavePath(fileName, QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty()) {
-        co_return false;
+        co_return Answer::failure(CsvExportError::cancelled);
     }
     co_await RouteMapBase::showLoading();
     bool written = false;
@@ -174,10 +176,10 @@ QCoro::Task<bool> ChargeOverviewCsv::exportCsv(Source source, bool withCharts) {
         Log::e(QStringLiteral("exportCsv: ") + QString::fromUtf8(e.what()));
     }
     co_await RouteMapBase::hideLoading();
-    if (written) {
-        ToastUtils::success(S::current()->exportSuccess());
-    } else {
+    if (!written) {
         ToastUtils::error(S::current()->exportFailed());
+        co_return Answer::failure(CsvExportError::notWritten);
     }
-    co_return written;
+    ToastUtils::success(S::current()->exportSuccess());
+    co_return Done{};
 }

@@ -2,6 +2,8 @@
 
 #include "app/core/model/chat/chat_message_list.h"
 #include "app/page/chat_statistics/tables/charge_overview_tables.h"
+#include "common/utils/convert/enum_lookup.h"
+#include "common/utils/runtime/expected.h"
 
 #include <QDateTime>
 
@@ -13,6 +15,13 @@ class QIODevice;
 
 // The CSV export of a statistics range: the subject row, optionally the grouped chart tables, and
 // one row per charge in the order given (the export page loads them oldest first).
+// Why no file was exported.
+enum class CsvExportError {
+    cancelled,   // the user gave no place to save it
+    notWritten,  // the file could not be written there (logged, and told in short)
+};
+QB_ENUM_NAMES(CsvExportError, cancelled, notWritten)
+
 class ChargeOverviewCsv {
 public:
     struct Source {
@@ -36,9 +45,8 @@ public:
     // Streams the rows to `device` as CSV; false when a write failed.
     static bool write(const Source& source, bool withCharts, QIODevice* device);
 
-    // Asks where to save "export_<stem>.csv" and writes it there row by row. True when written,
-    // false when the dialog was cancelled or the write failed (the failure is logged and shown in
-    // short). Where mail carries attachments the file goes out by mail instead: true when the mail
-    // was saved or sent.
-    static QCoro::Task<bool> exportCsv(Source source, bool withCharts);
+    // Asks where to save "export_<stem>.csv" and writes it there row by row; or why nothing was
+    // written (a failed write is logged and shown in short). Where mail carries attachments the file
+    // goes out by mail instead: `cancelled` when the mail was neither saved nor sent.
+    static QCoro::Task<Expected<Done, CsvExportError>> exportCsv(Source source, bool withCharts);
 };

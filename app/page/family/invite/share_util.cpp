@@ -13,6 +13,7 @@
 #include "common/ui/style/kit_panel.h"
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/rx.h"
 #include "common/utils/runtime/service_registry.h"
 
@@ -161,7 +162,8 @@ QCoro::Task<FamilyResult<FamilyInvitation>> ShareUtil::inviteByLocalApp(
         co_return familyRefused<FamilyInvitation>(FamilyError::notChosen);
     }
     FamilyResult<FamilyInvitation> invited =
-        co_await families.memberInviteByLocalApp(familyId, std::move(member), *sheet, *ledger);
+        co_await LoadingIndicator::during(
+            families.memberInviteByLocalApp(familyId, std::move(member), *sheet, *ledger));
     if (!invited) {
         co_return invited;
     }

@@ -14,6 +14,7 @@
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 
 #include <QHBoxLayout>
 #include <QJsonArray>
@@ -187,13 +188,13 @@ QCoro::Task<void> JoinChooseRolePage::submit() {
         co_return;
     }
     const LifeToken life = _life.token();
-    auto apply = families->memberApply(_phone, _code, _familyName, role);
+    auto apply = LoadingIndicator::during(families->memberApply(_phone, _code, _familyName, role));
     const auto applied = co_await life.guard(ErrorReport::reported(std::move(apply)));
     if (!applied) {
         co_return;
     }
     ToastUtils::success(S::current()->applyJoinFamilyPrompt());
-    ErrorReport::show(co_await life.guard(families->loadRemoteFamilies(true)));
+    ErrorReport::show(co_await life.guard(LoadingIndicator::during(families->loadRemoteFamilies(true))));
     if (RouteMapBase* routes = RouteMapBase::instance()) {
         routes->backHome();
     }

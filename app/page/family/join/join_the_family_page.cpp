@@ -12,6 +12,7 @@
 #include "common/ui/toast/error_report.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 
 #include <QVBoxLayout>
 
@@ -81,7 +82,7 @@ QCoro::Task<void> JoinTheFamilyPage::next() {
     const QString phone = _phone.text();
     const QString code = _code.text();
     const QString name = _familyName.text();
-    const auto response = co_await life.guard(ErrorReport::reported(families->getJoinFamilyMemList(phone, code, name)));
+    const auto response = co_await life.guard(ErrorReport::reported(LoadingIndicator::during(families->getJoinFamilyMemList(phone, code, name))));
     if (!response) {
         co_return;
     }

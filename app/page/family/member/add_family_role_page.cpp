@@ -23,6 +23,7 @@
 #include "common/ui/views/tap_area.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/user_profile/user_profile_base.h"
 
 #include <QDate>
@@ -151,12 +152,14 @@ QCoro::Task<void> AddFamilyRolePage::submit() {
     bool saved = false;
     if (_action == OperationEnum::add) {
         const auto response = co_await life.guard(
-            ErrorReport::reported(families->memberAdd(_familyId, _name.text(), _type.value(), _birthday.text(), _file),
+            ErrorReport::reported(LoadingIndicator::during(families->memberAdd(_familyId, _name.text(), _type.value(),
+                                                                               _birthday.text(), _file)),
                                   S::current()->addFamilyRolePrompt()));
         saved = response.has_value();
     } else {
         saved = (co_await life.guard(ErrorReport::reported(
-                     families->memberUpdate(_familyId, _memId, _name.text(), _type.value(), _birthday.text(), _file),
+                     LoadingIndicator::during(families->memberUpdate(_familyId, _memId, _name.text(), _type.value(),
+                                                                     _birthday.text(), _file)),
                      S::current()->familyMemberUpdateSuccess())))
                     .has_value();
     }

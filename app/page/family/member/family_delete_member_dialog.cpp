@@ -13,6 +13,7 @@
 #include "common/ui/toast/error_report.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
 
 #include <QHBoxLayout>
@@ -58,7 +59,8 @@ QCoro::Task<void> FamilyDeleteMemberDialog::confirm() {
     }
     const LifeToken life = _life.token();
     const auto response = co_await life.guard(ErrorReport::reported(
-        families->memberDelete(_familyId, _memId, _code.text()), S::current()->familyMemberDeletePrompt()));
+        LoadingIndicator::during(families->memberDelete(_familyId, _memId, _code.text())),
+        S::current()->familyMemberDeletePrompt()));
     if (response) {
         _closer.close(QVariant(true));
     }

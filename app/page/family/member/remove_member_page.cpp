@@ -16,6 +16,7 @@
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -128,7 +129,7 @@ QCoro::Task<void> RemoveMemberPage::doSubmit() {
         co_return;
     }
     const LifeToken life = _life.token();
-    const auto response = co_await life.guard(ErrorReport::reported(families->memberDeleteMany(_selection)));
+    const auto response = co_await life.guard(ErrorReport::reported(LoadingIndicator::during(families->memberDeleteMany(_selection))));
     if (!response) {
         co_return;
     }

@@ -20,6 +20,7 @@
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/user_profile/user_profile_base.h"
 
 #include <QGridLayout>
@@ -259,7 +260,7 @@ QCoro::Task<void> ViewFamilyRolePage::disBindMember() {
     if (answer != OperationEnum::submit) {
         co_return;
     }
-    const auto response = co_await life.guard(ErrorReport::reported(families->familyMemberDisbind(_familyId, _memId)));
+    const auto response = co_await life.guard(ErrorReport::reported(LoadingIndicator::during(families->familyMemberDisbind(_familyId, _memId))));
     if (response) {
         if (RouteMapBase* routes = RouteMapBase::instance()) {
             co_await life.guard(routes->back());

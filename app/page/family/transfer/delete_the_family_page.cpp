@@ -8,6 +8,7 @@
 #include "common/ui/router/route_params.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 
 #include <QVBoxLayout>
 
@@ -30,6 +31,6 @@ QCoro::Task<void> DeleteTheFamilyPage::next() {
     }
     const LifeToken life = _life.token();
     co_await life.guard(FamilyConfirmForm::reported(
-        families->deleteOwnFamily(_familyId, _form->phone().text(), _form->code().text()),
+        LoadingIndicator::during(families->deleteOwnFamily(_familyId, _form->phone().text(), _form->code().text())),
         S::current()->familyDeleteSuccess()));
 }

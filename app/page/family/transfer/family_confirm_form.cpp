@@ -43,8 +43,8 @@ FamilyConfirmForm::FamilyConfirmForm(VerifyCodeUsage usage, QList<QWidget*> bloc
     column->addWidget(agree);
 }
 
-QCoro::Task<FamilyResult<>> FamilyConfirmForm::reported(QCoro::Task<FamilyResult<>> operation, QString done) {
-    FamilyResult<> result = co_await std::move(operation);
+QCoro::Task<void> FamilyConfirmForm::reported(QCoro::Task<FamilyResult<>> operation, QString done) {
+    const FamilyResult<> result = co_await std::move(operation);
     if (result) {
         // The ledger is no longer the user's to open: back to the home screen.
         if (RouteMapBase* routes = RouteMapBase::instance()) {
@@ -56,5 +56,4 @@ QCoro::Task<FamilyResult<>> FamilyConfirmForm::reported(QCoro::Task<FamilyResult
     } else {
         ErrorReport::show(result.error());
     }
-    co_return result;
 }

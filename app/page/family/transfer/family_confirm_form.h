@@ -30,7 +30,7 @@ public:
     // Awaits the confirmed deletion or hand-over and tells how it went: on success the home screen
     // and `done`, the rights error for a user who does not administer the ledger, the server's
     // failure. Told even when the page is gone by then.
-    static QCoro::Task<FamilyResult<>> reported(QCoro::Task<FamilyResult<>> operation, QString done);
+    static QCoro::Task<void> reported(QCoro::Task<FamilyResult<>> operation, QString done);
 
 private:
     TextController _phone;

@@ -14,6 +14,7 @@
 #include "common/ui/views/app_bar_normal.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,6 +89,7 @@ QCoro::Task<void> TransferTheFamilyPage::next() {
     }
     const LifeToken life = _life.token();
     co_await life.guard(FamilyConfirmForm::reported(
-        families->transferOwnFamily(_familyId, _form->phone().text(), _form->code().text(), _chosen->memId()),
+        LoadingIndicator::during(families->transferOwnFamily(_familyId, _form->phone().text(), _form->code().text(),
+                                                             _chosen->memId())),
         S::current()->familyTransferSuccess()));
 }

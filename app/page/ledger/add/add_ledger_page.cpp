@@ -24,7 +24,9 @@
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/logger/logged_failure.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
 
 #include <QHBoxLayout>
@@ -248,18 +250,20 @@ QCoro::Task<void> AddLedgerPage::submit() {
     const QString created = S::current()->familyCreateSuccess();
     const auto response =
         _customized ? co_await life.guard(ErrorReport::reported(
-                          families->createFamily(_currency.code(), name, memberName, _timeZone, std::nullopt,
-                                                 _categoryIds),
+                          LoadingIndicator::during(families->createFamily(_currency.code(), name, memberName,
+                                                                          _timeZone, std::nullopt, _categoryIds)),
                           created))
                     : co_await life.guard(ErrorReport::reported(
-                          families->createFamily(_currency.code(), name, memberName, _timeZone, _chosenTemplate),
+                          LoadingIndicator::during(families->createFamily(_currency.code(), name, memberName,
+                                                                          _timeZone, _chosenTemplate)),
                           created));
     if (!response) {
         co_return;
     }
     const qint64 familyId = response->familyId();
     // createFamily reloaded the list already and told a failure: this one is only to be sure.
-    co_await life.guard(families->loadRemoteFamilies(true));
+    logFailure(co_await life.guard(LoadingIndicator::during(families->loadRemoteFamilies(true))),
+               QStringLiteral("reloading the ledgers after creating one"));
     // The new ledger's room takes this page's place: beside the list, chosen in it, on a wide window.
     openLedgerRoom(familyId, this, true);
 }

@@ -25,6 +25,7 @@
 #include "common/utils/convert/enum_lookup.h"
 #include "common/utils/locale/locale_texts.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/service_registry.h"
 
 namespace {
@@ -90,8 +91,8 @@ QCoro::Task<void> ChatroomSettingsPage::clickChangeAccountName() {
                                co_return false;
                            }
                            co_return (co_await ErrorReport::reported(
-                                          families.updateFamily(detail->animation(), detail->coverImage(), familyId,
-                                                                std::move(name)),
+                                          LoadingIndicator::during(families.updateFamily(
+                                              detail->animation(), detail->coverImage(), familyId, std::move(name))),
                                           S::current()->familyInfoSaved()))
                                .has_value();
                        });
@@ -112,7 +113,8 @@ QCoro::Task<void> ChatroomSettingsPage::changeNickname() {
     co_await _editText(S::current()->settingsNicknameTitle(), &_nickname,
                        [familyId, memId, type, birthday](FamilyController& families, QString name) -> QCoro::Task<bool> {
                            co_return (co_await ErrorReport::reported(
-                                          families.memberUpdate(familyId, memId, std::move(name), type, birthday),
+                                          LoadingIndicator::during(
+                                              families.memberUpdate(familyId, memId, std::move(name), type, birthday)),
                                           S::current()->familyMemberUpdateSuccess()))
                                .has_value();
                        });
@@ -139,7 +141,7 @@ QCoro::Task<void> ChatroomSettingsPage::clickChangeCurrency() {
     if (code == current) {
         co_return;
     }
-    if (co_await life.guard(ErrorReport::reported(families->updateFamilyOption(_familyId, {.currency = code}),
+    if (co_await life.guard(ErrorReport::reported(LoadingIndicator::during(families->updateFamilyOption(_familyId, {.currency = code})),
                                                   S::current()->familyInfoSaved())) &&
         life.alive()) {
         _afterOwnChange();
@@ -188,7 +190,7 @@ QCoro::Task<void> ChatroomSettingsPage::clickChangeTimeZone() {
         chosen->value == current || !_managerNow()) {
         co_return;
     }
-    co_await life.guard(_saveThenReload(families->updateFamilyOption(_familyId, {.timeZone = *chosen->value})));
+    co_await life.guard(_saveThenReload(LoadingIndicator::during(families->updateFamilyOption(_familyId, {.timeZone = *chosen->value}))));
 }
 
 QCoro::Task<void> ChatroomSettingsPage::_saveThenReload(QCoro::Task<FamilyResult<>> change) {
@@ -214,7 +216,6 @@ QCoro::Task<void> ChatroomSettingsPage::setPermission(Permission permission, boo
         co_return;
     }
     FamilyController::FamilyOptions options;
-    options.showLoading = false;
     switch (permission) {
         case Permission::onlyManagersInvite:
             options.optionOnlyCreatorInvite = on;
@@ -228,7 +229,7 @@ QCoro::Task<void> ChatroomSettingsPage::setPermission(Permission permission, boo
     }
     const LifeToken life = _life.token();
     // A switch tells only a failure.
-    co_await life.guard(ErrorReport::reported(families->updateFamilyOption(_familyId, options)));
+    co_await life.guard(ErrorReport::shown(families->updateFamilyOption(_familyId, options)));
     if (life.alive()) {
         _afterOwnChange();
     }
@@ -254,7 +255,7 @@ QCoro::Task<bool> ChatroomSettingsPage::confirmLeave(DialogCloser question) {
     if (families == nullptr || !roles().exitButton()) {
         co_return false;
     }
-    const auto response = co_await ErrorReport::reported(families->unfollowFamily(_familyId));
+    const auto response = co_await ErrorReport::reported(LoadingIndicator::during(families->unfollowFamily(_familyId)));
     if (!response) {
         // The request showed its error; the question stays for another try.
         co_return false;

@@ -189,9 +189,9 @@ TEST_F(CommonControllerTest, RatesAndIconsAreFetchedOncePerRunAndKeptAcrossRuns)
     EXPECT_EQ(first->rates.size(), 14);
     EXPECT_TRUE(first->date.has_value());
     EXPECT_FALSE(first->rates.contains(QStringLiteral("date")));
-    runTask(controller->loadExchangeRates(false));
+    EXPECT_TRUE(runTask(controller->loadExchangeRates(false)).has_value());
     EXPECT_EQ(requestsTo("/exchangeRates"), 1U);
-    runTask(controller->loadExchangeRates(true));
+    EXPECT_TRUE(runTask(controller->loadExchangeRates(true)).has_value());
     EXPECT_EQ(requestsTo("/exchangeRates"), 2U);
 
     EXPECT_EQ(controller->iconsCacheCount(), 0);
@@ -204,7 +204,7 @@ TEST_F(CommonControllerTest, RatesAndIconsAreFetchedOncePerRunAndKeptAcrossRuns)
     EXPECT_GT(kinds, 0);
     const qint64 firstIcon = *icons->list()->at(0).iconDetailVOList().at(0).iconId();
     EXPECT_TRUE(controller->findById(firstIcon).has_value());
-    runTask(controller->loadRemoteIcons(false));
+    EXPECT_TRUE(runTask(controller->loadRemoteIcons(false)).has_value());
     EXPECT_EQ(requestsTo("/allIcons"), 1U);
 
     // The next run fetches again once; a failed fetch keeps what the earlier run stored.
@@ -236,7 +236,7 @@ TEST_F(CommonControllerTest, RatesAndIconsAreFetchedOncePerRunAndKeptAcrossRuns)
 }
 
 TEST_F(CommonControllerTest, StartWaitsForRatesOnlyWhenTooFewAreStored) {
-    runTask(controller->loadRemoteIcons(false));
+    ASSERT_TRUE(runTask(controller->loadRemoteIcons(false)).has_value());
     for (const int stored : {5, 6}) {
         SCOPED_TRACE(stored);
         Json table = Json::object();
@@ -246,7 +246,7 @@ TEST_F(CommonControllerTest, StartWaitsForRatesOnlyWhenTooFewAreStored) {
         storeRates(table);
         restart();
         world.server.http().clearRequests();
-        auto started = StartedTask<void>::start(controller->autoLoadRemote(false));
+        auto started = StartedTask<CommonResult<>>::start(controller->autoLoadRemote(false));
         // Icons are stored, so only the rates may hold the start.
         EXPECT_EQ(started.done(), stored >= CommonController::kMinStoredRates);
         // Either way the table is fetched once, waited for or in the background.
@@ -314,9 +314,10 @@ TEST_F(CommonControllerTest, MultiUploadGivesOneResultPerFileUpToTheLastThatReac
     EXPECT_NE(results[2].url, results[0].url);
     EXPECT_EQ(results[3], (UploadResultItem{QStringLiteral("https://img.example/d.png"), std::nullopt}));
     EXPECT_EQ(requestsTo("/image/upload"), 3U);
-    // One overlay around the whole list; the failed file comes up with its words (the screen shows them).
-    EXPECT_EQ(loading.shown, 1);
-    EXPECT_EQ(loading.hidden, 1);
+    // No overlay: the screen that uploads asks for one; the failed file comes up with its words (the
+    // screen shows them).
+    EXPECT_EQ(loading.shown, 0);
+    EXPECT_EQ(loading.hidden, 0);
     ASSERT_EQ(uploaded.failures.size(), 1);
     EXPECT_EQ(uploaded.failures.front().file().name(), QStringLiteral("b.png"));
     // The fixture runs in English.

@@ -52,7 +52,7 @@ public:
         runTask(StorageUtil::initAsync(dir.path()));
         controller = std::make_unique<FamilyController>();
         notices = std::make_unique<QSignalSpy>(controller.get(), &FamilyController::familiesChanged);
-        runTask(controller->init(world.alice));
+        EXPECT_TRUE(runTask(controller->init(world.alice)).has_value());
     }
     ~FamilyControllerTest() override {
         notices.reset();

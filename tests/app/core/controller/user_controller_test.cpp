@@ -9,7 +9,7 @@
 #include "common/utils/http/device_token.h"
 #include "common/utils/http/x_http.h"
 #include "common/utils/locale/locale_messages.h"
-#include "common/ui/start/app_start_base.h"
+#include "common/utils/http/session_expiry.h"
 #include "common/utils/storage/preference_store.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "tests/app/core/network_api/api_call_fixture.h"
@@ -22,32 +22,6 @@
 using namespace api_test;
 
 namespace {
-
-// Start-up's sign-out as the application does it: the user first, then the rest; counted.
-class CountingStart : public AppStartBase {
-public:
-    explicit CountingStart(UserController& user) : _user(user) {}
-    QCoro::Task<void> onAppStart() override { co_return; }
-    QCoro::Task<void> onAppInit() override { co_return; }
-    void onAppRun() override {}
-    QCoro::Task<bool> loadingUserData() override { co_return true; }
-    void gotoFirstPage() override {}
-    bool handleExceptions(std::exception_ptr) override { return false; }
-    QString signInRequiredText() const override { return QStringLiteral("sign in"); }
-    QCoro::Task<bool> doUserLogout() override {
-        ++signOuts;
-        auto logout = _user.logout();
-        co_await std::move(logout);
-        ++finished;
-        co_return true;
-    }
-
-    int signOuts = 0;
-    int finished = 0;
-
-private:
-    UserController& _user;
-};
 
 // Runs the event loop until `done` holds (10 s at most), then delivers what is still queued (the bus
 // delivers its messages as posted events).
@@ -303,15 +277,15 @@ TEST_F(UserControllerTest, SignInByPasswordSendsTheDigestAndRefusalsShowTheServe
 
 TEST_F(UserControllerTest, ProfileFetchOnceUnlessForcedAndEditsSendAllFourValues) {
     UserController& user = make();
-    // Signed out: nothing is asked.
-    runTask(user.getUserProfileAsync(true));
+    // Signed out: nothing is asked; the stored profile is the answer.
+    EXPECT_TRUE(runTask(user.getUserProfileAsync(true)).has_value());
     EXPECT_TRUE(requestsTo("/user/profile/get").empty());
 
     ASSERT_TRUE(signInByPhone());
-    runTask(user.getUserProfileAsync(false));
-    runTask(user.getUserProfileAsync(false));
+    EXPECT_TRUE(runTask(user.getUserProfileAsync(false)).has_value());
+    EXPECT_TRUE(runTask(user.getUserProfileAsync(false)).has_value());
     EXPECT_EQ(requestsTo("/user/profile/get").size(), 1u);
-    runTask(user.getUserProfileAsync(true));
+    EXPECT_TRUE(runTask(user.getUserProfileAsync(true)).has_value());
     EXPECT_EQ(requestsTo("/user/profile/get").size(), 2u);
     EXPECT_TRUE(user.profileLoaded());
 
@@ -376,66 +350,89 @@ TEST_F(UserControllerTest, SignOutKeepsTheIdAndClearsTheSessionWithoutWaitingFor
     EXPECT_FALSE(restart().isLogined());
 }
 
-TEST_F(UserControllerTest, ExpiredLoginSignsOutOnceHoweverManyCallsReportIt) {
+// A call the server refuses for an expired sign-in signs the user out once, whoever made it: calls
+// whose screens report them, the quiet profile fetch, an API call nobody reports, an expired-token
+// message under another code. The sign-out is announced with its reason for the shell to follow.
+TEST_F(UserControllerTest, AnExpiredSignInSignsOutOnceWhicheverCallMetIt) {
     UserController& user = make();
-    CountingStart start(user);
-    ScopedService<AppStartBase> registered(&start);
-    user.onInit();
-    ASSERT_TRUE(signInByPhone());
+    ScopedService<SessionExpiry> expiry(&user);
+    QList<SignOutReason> announced;
+    QObject::connect(&user, &UserController::signedOut, &user, [&](SignOutReason why) { announced.append(why); });
 
-    // Three calls answered with the expired code at once, and the sign-out's own call too; their
-    // screens report the failures.
-    world.server.failWithEnvelope("/user/profile/edit", 10005, "token expired");
-    world.server.failWithEnvelope("/user/logout", 10005, "token expired");
-    auto a = ErrorReport::reported(user.changeNickName(QStringLiteral("a")));
-    auto b = ErrorReport::reported(user.changeSummary(QStringLiteral("b")));
-    auto c = ErrorReport::reported(user.editNoAlertTimeRange(QStringLiteral("01:00"), QStringLiteral("02:00")));
-    EXPECT_FALSE(runTask(std::move(a)));
-    EXPECT_FALSE(runTask(std::move(b)));
-    EXPECT_FALSE(runTask(std::move(c)));
-    settleUntil([&] { return start.finished == 1; });
-    EXPECT_EQ(start.signOuts, 1);
-    EXPECT_FALSE(user.isLogined());
-
-    // The profile fetch signs out on the code, whether or not its failure is shown.
-    ASSERT_TRUE(signInByPhone());
-    world.server.failWithEnvelope("/user/profile/get", 10005, "token expired");
-    EXPECT_FALSE(runTask(user.getUserProfileAsync(true)).has_value());
-    settleUntil([&] { return start.finished == 2; });
-    EXPECT_EQ(start.signOuts, 2);
-    EXPECT_FALSE(user.isLogined());
+    struct Case {
+        const char* name;
+        std::function<void()> refuse;
+        std::function<void()> call;
+    };
+    auto expired = [this](const char* path) { world.server.failWithEnvelope(path, 10005, "token expired"); };
+    const Case cases[] = {
+        {"three reported calls at once, and the sign-out's own call",
+         [&] {
+             expired("/user/profile/edit");
+             expired("/user/logout");
+         },
+         [&] {
+             auto a = ErrorReport::reported(user.changeNickName(QStringLiteral("a")));
+             auto b = ErrorReport::reported(user.changeSummary(QStringLiteral("b")));
+             auto c = ErrorReport::reported(user.editNoAlertTimeRange(QStringLiteral("01:00"), QStringLiteral("02:00")));
+             EXPECT_FALSE(runTask(std::move(a)));
+             EXPECT_FALSE(runTask(std::move(b)));
+             EXPECT_FALSE(runTask(std::move(c)));
+         }},
+        {"the profile fetch, quiet", [&] { expired("/user/profile/get"); },
+         [&] { EXPECT_FALSE(runTask(user.getUserProfileAsync(true)).has_value()); }},
+        {"an API call nobody reports", [&] { expired("/user/profile/get"); },
+         [&] { EXPECT_TRUE(runTask(UserApi().userProfileGet()).testErrorCode(QStringLiteral("10005"))); }},
+        {"the expired-token text under another code",
+         [&] { world.server.failWithEnvelope("/user/profile/get", 500, "JWT String argument cannot be null or empty"); },
+         [&] { EXPECT_FALSE(runTask(UserApi().userProfileGet()).status()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        world.server.clearFailures();
+        ASSERT_TRUE(signInByPhone());
+        announced.clear();
+        c.refuse();
+        c.call();
+        settleUntil([&] { return !announced.isEmpty(); });
+        EXPECT_EQ(announced, QList<SignOutReason>{SignOutReason::sessionExpired});
+        EXPECT_FALSE(user.isLogined());
+        EXPECT_FALSE(storedText()["isLogined"].get<bool>());
+    }
 
     // Other codes sign nobody out.
+    world.server.clearFailures();
     ASSERT_TRUE(signInByPhone());
+    announced.clear();
     world.server.failWithEnvelope("/user/profile/edit", 40099, "不行");
     EXPECT_FALSE(runTask(ErrorReport::reported(user.changeNickName(QStringLiteral("c")))));
     settleUntil([] { return true; });
-    EXPECT_EQ(start.signOuts, 2);
+    EXPECT_TRUE(announced.isEmpty());
     EXPECT_TRUE(user.isLogined());
-    user.onClose();
 }
 
-// Only a failure somebody reports can end the session: a call in the background that keeps its failure
-// to itself (the user API's profile fetch reports nothing) signs nobody out, whatever its code.
-TEST_F(UserControllerTest, AQuietCallAnsweredWithTheExpiredCodeSignsNobodyOut) {
+// The answer to a call of an earlier sign-in ends nothing of the present one.
+TEST_F(UserControllerTest, AnExpiredAnswerForAnEarlierSignInEndsNothing) {
     UserController& user = make();
-    CountingStart start(user);
-    ScopedService<AppStartBase> registered(&start);
-    user.onInit();
+    ScopedService<SessionExpiry> expiry(&user);
+    int announced = 0;
+    QObject::connect(&user, &UserController::signedOut, &user, [&] { ++announced; });
     ASSERT_TRUE(signInByPhone());
-    world.server.failWithEnvelope("/user/profile/get", 10005, "token expired");
-    const auto quiet = runTask(UserApi().userProfileGet());
-    ASSERT_TRUE(quiet.testErrorCode(QStringLiteral("10005")));
+    const QString present = user.profile().token.value();
+    SessionExpiry::announce(present + QStringLiteral("-earlier"));
+    SessionExpiry::announce(QString());
     settleUntil([] { return true; });
-    EXPECT_EQ(start.signOuts, 0);
+    EXPECT_EQ(announced, 0);
     EXPECT_TRUE(user.isLogined());
 
-    // Reported, the same answer signs out.
-    EXPECT_TRUE(ErrorReport::show(quiet));
-    settleUntil([&] { return start.finished == 1; });
-    EXPECT_EQ(start.signOuts, 1);
+    SessionExpiry::announce(present);
+    settleUntil([&] { return announced > 0; });
+    EXPECT_EQ(announced, 1);
     EXPECT_FALSE(user.isLogined());
-    user.onClose();
+    // Signed out already: a late answer of the same sign-in signs out nobody again.
+    SessionExpiry::announce(present);
+    settleUntil([] { return true; });
+    EXPECT_EQ(announced, 1);
 }
 
 TEST_F(UserControllerTest, DeviceTokenGoesIntoEveryRequestAndTheServerIsTold) {

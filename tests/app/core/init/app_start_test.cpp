@@ -8,6 +8,7 @@
 #include "app/core/init/app_global_vars.h"
 #include "app/core/init/app_services.h"
 #include "app/core/init/app_start.h"
+#include "app/core/network_api/user/user_api.h"
 #include "app/core/provider/app_main_tab_status.h"
 #include "app/utils/widgets/network_status_views.h"
 #include "app/core/init/assets_lib.h"
@@ -26,6 +27,7 @@
 #include "app/page/splash/splash_page.h"
 #include "app/router/route_map.h"
 #include "app/utils/privacy/privacy_utils.h"
+#include "common/utils/config/app_env.h"
 #include "common/utils/http/serializer_util.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_model/locale_model.h"
@@ -41,6 +43,7 @@
 #include "common/utils/storage/storage_util.h"
 #include "common/utils/theme/app_theme.h"
 #include "tests/common/utils/storage/storage_fixture.h"
+#include "tests/server/loopback_server.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/log_scope.h"
 #include "tests/support/os_scope.h"
@@ -644,6 +647,41 @@ TEST_F(AppStartTest, SignedOutGuardSendsTheUserToSignInOncePerScreen) {
     clock.advance(100);
     EXPECT_EQ(toasts->texts().back(), QStringLiteral("您需要先注册登录，才能使用本服务"));
     EXPECT_EQ(toasts->shown.size(), 2u);
+}
+
+// A call the server refuses for an expired sign-in, whoever made it (here one nobody reports), signs
+// the user out once: the user controller announces it, and the shell stops what calls the server and
+// returns to the sign-in page alone, without a toast. The loopback server does not know the stored
+// token, so it answers every call of the stored sign-in with 10005.
+TEST_F(AppStartTest, AnExpiredSignInOnAnyCallReturnsToTheSignInPageOnce) {
+    qbtest::LoopbackServer server;
+    ASSERT_TRUE(server.start());
+    const QString root = QString::fromStdString(server.rootUrl());
+    ScopedService<AppEnv> env(std::make_shared<AppEnv>(AppEnvSettings{QStringLiteral("test"), QString(), root, root, root}));
+    startApp(true);
+    clock.advance(500);
+    ASSERT_EQ(route(), QStringLiteral("/home"));
+    auto& controllers = start->controllers();
+    int sessionStops = 0;
+    controllers.stopChatSession = [&sessionStops] { ++sessionStops; };
+
+    // Two quiet calls at once.
+    auto first = UserApi().userProfileGet();
+    auto second = UserApi().userProfileGet();
+    EXPECT_TRUE(runTask(std::move(first)).testErrorCode(QStringLiteral("10005")));
+    EXPECT_TRUE(runTask(std::move(second)).testErrorCode(QStringLiteral("10005")));
+    QElapsedTimer waited;
+    waited.start();
+    while (route() != QStringLiteral("/login") && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    settle();
+    EXPECT_EQ(route(), QStringLiteral("/login"));
+    EXPECT_EQ(stack()->routes().size(), 1);
+    EXPECT_EQ(sessionStops, 1);
+    EXPECT_FALSE(controllers.isUserSignedIn());
+    EXPECT_FALSE(SharedPreferenceUtils::isLogined());
+    EXPECT_TRUE(toasts->shown.empty());
 }
 
 }  // namespace

@@ -34,7 +34,7 @@ struct CategoryWorld : ::testing::Test {
         client->loadRooms();
         chatScope.emplace(unowned(client->chat.get()));
         useFamilies(world.alice);
-        runTask(families->loadRemoteFamilies(true));
+        EXPECT_TRUE(runTask(families->loadRemoteFamilies(true)).has_value());
         runTask(families->getFamilyCategories(world.home, true));
     }
     ~CategoryWorld() override {

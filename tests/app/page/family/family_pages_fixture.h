@@ -92,8 +92,8 @@ public:
         world.signInAs(userId, token);
         controller = std::make_shared<FamilyController>();
         controllerScope.emplace(controller);
-        runTask(controller->init(userId));
-        runTask(controller->loadRemoteFamilies(true));
+        EXPECT_TRUE(runTask(controller->init(userId)).has_value());
+        EXPECT_TRUE(runTask(controller->loadRemoteFamilies(true)).has_value());
         forget();
     }
     void signOff() {

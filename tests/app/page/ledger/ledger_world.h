@@ -108,8 +108,8 @@ public:
         familiesScope.reset();
         families = std::make_shared<FamilyController>();
         familiesScope.emplace(families);
-        runTask(families->init(userId));
-        runTask(families->loadRemoteFamilies(true));
+        EXPECT_TRUE(runTask(families->init(userId)).has_value());
+        EXPECT_TRUE(runTask(families->loadRemoteFamilies(true)).has_value());
         // The screens change a ledger's room through its room controller.
         chatScope.reset();
         chat.reset();

@@ -8,6 +8,7 @@
 #include "app/core/init/app_start.h"
 #include "app/core/init/my_app.h"
 #include "app/generated/l10n.h"
+#include "app/page/mine/privacy_lock.h"
 #include "app/page/user/login_page.h"
 #include "app/router/route_map.h"
 #include "app/utils/privacy/privacy_dialog.h"
@@ -23,6 +24,7 @@
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/utils/locale/kit_texts.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "common/utils/theme/app_theme.h"
 #include "tests/app/core/network_api/api_call_fixture.h"
@@ -251,8 +253,19 @@ TEST_F(LoginPageTest, TheCodeButtonAsksForALoginCode) {
     EXPECT_TRUE(page()->codeField()->lineEdit()->hasFocus());
 }
 
+// Each way of signing in forgets the device authentication of an earlier sign-in, and waits under one
+// loading overlay.
 TEST_F(LoginPageTest, SignInByCodeEndsOnTheHomePageAlone) {
     agree();
+    LocalAuthUtil::authenticateState().set(true);
+    struct Overlay : LoadingIndicator {
+        void showLoading() override { ++shown; }
+        void hideLoading() override { ++hidden; }
+        int shown = 0;
+        int hidden = 0;
+    };
+    auto overlay = std::make_shared<Overlay>();
+    ScopedService<LoadingIndicator> overlayScope(overlay);
     // The test server's code is longer than the field takes: it is set as a paste would.
     fill(kDanPhone, q(kSmsCode), QString());
     pressLogin();
@@ -265,10 +278,14 @@ TEST_F(LoginPageTest, SignInByCodeEndsOnTheHomePageAlone) {
     const auto texts = toastTexts();
     EXPECT_EQ(std::count(texts.begin(), texts.end(), QStringLiteral("登录成功")), 1);
     EXPECT_TRUE(log.linesWith(kSmsCode).isEmpty());
+    EXPECT_EQ(LocalAuthUtil::authenticateState().value(), std::nullopt);
+    EXPECT_EQ(overlay->shown, 1);
+    EXPECT_EQ(overlay->hidden, 1);
 }
 
 TEST_F(LoginPageTest, SignInByPasswordSendsTheDigestAndEndsOnTheHomePageAlone) {
     agree();
+    LocalAuthUtil::authenticateState().set(false);
     tap(page()->passwordTab());
     fill(kDanPhone, QString(), q(kDanPassword));
     tap(page()->submitButton());
@@ -279,6 +296,7 @@ TEST_F(LoginPageTest, SignInByPasswordSendsTheDigestAndEndsOnTheHomePageAlone) {
     detail::checkBody(sent[0], Json{{"phoneNumber", kDanPhone}, {"password", "e10adc3949ba59abbe56e057f20f883e"}});
     EXPECT_TRUE(user->isLogined());
     EXPECT_TRUE(log.linesWith(kDanPassword).isEmpty());
+    EXPECT_EQ(LocalAuthUtil::authenticateState().value(), std::nullopt);
 }
 
 TEST_F(LoginPageTest, TheForgottenPasswordLinkPassesOnlyAValidNumber) {

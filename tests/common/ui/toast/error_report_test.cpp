@@ -58,7 +58,7 @@ TEST(ErrorReport, AnAwaitedOperationTellsItsSuccessOrItsFailureOnce) {
 
     // No words for a success: nothing.
     toasts->shown.clear();
-    runTask(ErrorReport::reported(reportTestOperation(Done{})));
+    EXPECT_TRUE(runTask(ErrorReport::reported(reportTestOperation(Done{}))).has_value());
     EXPECT_TRUE(toasts->shown.empty());
 }
 

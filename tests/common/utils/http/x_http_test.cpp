@@ -9,10 +9,12 @@
 #include "common/utils/http/device_token.h"
 #include "common/utils/http/http_failure.h"
 #include "common/utils/http/persistent_cookie_jar.h"
+#include "common/utils/http/session_expiry.h"
 #include "common/utils/http/x_http.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/media/selected_file.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "tests/common/utils/http/http_test_support.h"
 #include "tests/server/test_server.h"
 #include "tests/support/env_scope.h"
@@ -433,7 +435,7 @@ TEST_F(XHttpTest, NonOkSuccessStatusAndEmptyBodyAreHttpStatusFailures) {
 }
 
 // The call only answers; the caller that started it shows the failure once, and only then is its code
-// posted: a quiet call in the background (a read receipt, a ping) never signs anybody out.
+// posted (an expired sign-in is told to its owner by the call itself, below).
 TEST_F(XHttpTest, AFailedEnvelopeIsShownAndPostedOnlyByTheCaller) {
     server.script("/api/pay", Reply::fail(10005, "token expired"));
     Json body = Json::object();
@@ -451,6 +453,41 @@ TEST_F(XHttpTest, AFailedEnvelopeIsShownAndPostedOnlyByTheCaller) {
     EXPECT_EQ(toasts->shown[0].text, QStringLiteral("[10005]: token expired"));
     EXPECT_EQ(toasts->shown[0].kind, ToastKind::error);
     EXPECT_EQ(errorCodes, QStringList({"10005"}));
+}
+
+// Whoever made a call and whether or not anyone shows its failure, a refusal for an expired sign-in
+// is told to the owner of the sign-in with the token the call went with; a call without a token and
+// any other refusal tell nobody.
+TEST_F(XHttpTest, AnExpiredSignInIsToldWhicheverCallMetIt) {
+    struct Owner : SessionExpiry {
+        void sessionExpired(const QString& token) override { tokens.append(token); }
+        QStringList tokens;
+    } owner;
+    ScopedService<SessionExpiry> registered(&owner);
+    struct Case {
+        const char* name;
+        Reply reply;
+        bool signedIn;
+        QStringList told;
+    };
+    const Case cases[] = {
+        {"the expired code", Reply::fail(10005, "token expired"), true, {"tok-42"}},
+        {"the expired-token text", Reply::fail(500, "JWT String argument cannot be null or empty"), true, {"tok-42"}},
+        {"signed out", Reply::fail(10005, "token expired"), false, {}},
+        {"another code", Reply::fail(40001, "no"), true, {}},
+        {"a success", Reply::ok(), true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        owner.tokens.clear();
+        ScopedService<UserProfileBase> profile(std::make_shared<FakeProfile>(42, QStringLiteral("tok-42"), c.signedIn));
+        server.script("/api/quiet", c.reply);
+        Json body = Json::object();
+        runTask(XHttp::post<Json>(QStringLiteral("/quiet"), body));
+        flushEvents();
+        EXPECT_EQ(owner.tokens, c.told);
+    }
+    EXPECT_TRUE(toasts->shown.empty());
 }
 
 TEST_F(XHttpTest, AnExpiredTokenMessageIsTranslated) {
@@ -495,36 +532,38 @@ TEST_F(XHttpTest, ListCallsReadEveryElement) {
     EXPECT_EQ(overlay->shown, 0);
 }
 
-TEST_F(XHttpTest, LoadingOverlayByDefaultOnlyPastTheSplash) {
+// A call shows the loading overlay only when the screen that started it asks, whatever the stage of
+// start-up; a screen's whole operation asks once (`during`), with its calls inside.
+TEST_F(XHttpTest, LoadingOverlayOnlyWhenAsked) {
     server.script("/api/l", Reply::ok());
-    auto call = [](XHttpOptions options = {}) { return runTask(XHttp::get<Json>(QStringLiteral("/l"), nullptr, options)); };
+    auto call = [](XHttpOptions options = {}) { return XHttp::get<Json>(QStringLiteral("/l"), nullptr, options); };
 
-    call();  // no settings object yet
-    EXPECT_EQ(overlay->shown, 0);
-    {
-        TestGlobalVars vars;
-        for (AppLifeStage stage : {AppLifeStage::none, AppLifeStage::showing, AppLifeStage::showSplash}) {
-            vars.changeAppLifeStage(stage);
-            call();
-        }
-        EXPECT_EQ(overlay->shown, 0);
-        call(XHttpOptions{true});
-        EXPECT_EQ(overlay->shown, 1);
-        EXPECT_EQ(overlay->hidden, 1);
-
-        vars.changeAppLifeStage(AppLifeStage::dataLoading);
-        call();
-        EXPECT_EQ(overlay->shown, 2);
-        call(XHttpOptions{false});
-        EXPECT_EQ(overlay->shown, 2);
-        EXPECT_EQ(overlay->hidden, 2);
-
-        // Hidden on failure as well.
-        server.script("/api/l", Reply::status(404));
-        call();
-        EXPECT_EQ(overlay->shown, 3);
-        EXPECT_EQ(overlay->hidden, 3);
+    TestGlobalVars vars;
+    for (AppLifeStage stage : {AppLifeStage::showSplash, AppLifeStage::dataLoading, AppLifeStage::gotoHome}) {
+        vars.changeAppLifeStage(stage);
+        runTask(call());
     }
+    EXPECT_EQ(overlay->shown, 0);
+    runTask(call(XHttpOptions{true}));
+    EXPECT_EQ(overlay->shown, 1);
+    EXPECT_EQ(overlay->hidden, 1);
+
+    // Hidden on failure as well.
+    server.script("/api/l", Reply::status(404));
+    runTask(call(XHttpOptions{true}));
+    EXPECT_EQ(overlay->shown, 2);
+    EXPECT_EQ(overlay->hidden, 2);
+
+    // An operation of two calls, one of them asking on its own: one overlay, up until the operation ends.
+    auto operation = [&]() -> QCoro::Task<int> {
+        co_await call(XHttpOptions{true});
+        EXPECT_EQ(overlay->hidden, 2);
+        co_await call();
+        co_return 7;
+    };
+    EXPECT_EQ(runTask(LoadingIndicator::during(operation())), 7);
+    EXPECT_EQ(overlay->shown, 3);
+    EXPECT_EQ(overlay->hidden, 3);
 }
 
 // A refused connection certainly did not reach the server, so GET and POST alike go once more after

@@ -420,3 +420,33 @@ TEST(Expected, TransformMakesTheValueAndTransformErrorTheReasonLeavingTheOtherSi
     EXPECT_EQ(refused.transform_error(length).error(), 2);
     EXPECT_EQ(three.transform_error(length).value(), 3);
 }
+
+TEST(Expected, AndThenChainsOperationsAndOrElseRecoversEachCallingItsStepOnlyOnItsSide) {
+    using Count = Expected<int, QString>;
+    using Text = Expected<QString, QString>;
+    const Count three(3);
+    const Count refused = Count::failure(QStringLiteral("no"));
+    int steps = 0;
+    // A step that may fail itself.
+    const auto half = [&](int value) {
+        ++steps;
+        return value % 2 == 0 ? Text(QString::number(value / 2)) : Text::failure(QStringLiteral("odd"));
+    };
+    EXPECT_EQ(Count(8).and_then(half).value(), QStringLiteral("4"));
+    EXPECT_EQ(three.and_then(half).error(), QStringLiteral("odd"));
+    EXPECT_EQ(refused.and_then(half).error(), QStringLiteral("no"));
+    EXPECT_EQ(steps, 2);  // never called without a value
+
+    int recoveries = 0;
+    const auto fallback = [&](const QString& reason) {
+        ++recoveries;
+        return reason == QStringLiteral("no") ? Count(0) : Count::failure(reason + QStringLiteral("!"));
+    };
+    EXPECT_EQ(refused.or_else(fallback).value(), 0);
+    EXPECT_EQ(Count::failure(QStringLiteral("busy")).or_else(fallback).error(), QStringLiteral("busy!"));
+    EXPECT_EQ(three.or_else(fallback).value(), 3);
+    EXPECT_EQ(recoveries, 2);  // never called with a value
+    // Into another layer's reason.
+    const auto coded = [](const QString& reason) { return Expected<int, int>::failure(int(reason.size())); };
+    EXPECT_EQ(refused.or_else(coded).error(), 2);
+}

@@ -94,15 +94,43 @@ TEST_F(LoadingTest, InitWhileSignedOutLoadsNothingAndStartsNoTimer) {
 TEST_F(LoadingTest, AReloadWhileOneRunsDoesNothing) {
     ChatClient client(world, dir.path());
     world.server.delayAnswers("/chat/message/list", std::chrono::milliseconds(300), 1);
-    auto first = StartedTask<void>::start(client.chat->loadRemote());
+    auto first = StartedTask<ChatSyncResult<>>::start(client.chat->loadRemote());
     ASSERT_TRUE(waitUntil([&] { return client.chat->sync().isLoadingRemote(); }));
-    auto second = StartedTask<void>::start(client.chat->loadRemote(true));
+    auto second = StartedTask<ChatSyncResult<>>::start(client.chat->loadRemote(true));
     ASSERT_TRUE(waitUntil([&] { return first.done() && second.done(); }));
-    first.rethrow();
-    second.rethrow();
+    EXPECT_TRUE(first.value().has_value()) << enumText(first.value().error()).toStdString();
+    // The second call loaded nothing, whatever it answers.
+    EXPECT_NO_THROW(second.value());
     EXPECT_EQ(listRequests(), 1);
     EXPECT_EQ(client.neighbours->calls.count(QStringLiteral("autoLoadCommon")), 1);
     EXPECT_FALSE(client.chat->sync().isLoadingRemote());
+}
+
+// A load tells which step failed first; the steps after it still run on what is stored, and one that
+// leaves nothing to go on (the messages) keeps the stream closed.
+TEST_F(LoadingTest, ALoadTellsTheFirstStepThatFailed) {
+    struct Case {
+        const char* failing;
+        ChatSyncError told;
+        bool connects;
+    };
+    const Case cases[] = {
+        {"/family/myfamily", ChatSyncError::ledgersFailed, true},
+        {"/chat/message/list", ChatSyncError::messagesFailed, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failing);
+        world.server.clearFailures();
+        world.server.failWithEnvelope(c.failing, 50000, "busy");
+        ChatClient client(world, dir.path());
+        const ChatSyncResult<> loaded = runTask(client.chat->loadRemote());
+        ASSERT_FALSE(loaded.has_value());
+        EXPECT_EQ(loaded.error(), c.told);
+        EXPECT_EQ(client.neighbours->calls.contains(QStringLiteral("connectStream")), c.connects);
+    }
+    world.server.clearFailures();
+    ChatClient client(world, dir.path());
+    EXPECT_TRUE(runTask(client.chat->loadRemote()).has_value());
 }
 
 TEST_F(LoadingTest, SignOutDuringTheLedgerListStopsBeforeTheMessageList) {

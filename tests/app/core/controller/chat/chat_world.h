@@ -129,15 +129,15 @@ public:
         }
     }
     bool isLocalDataExpired() const override { return expired; }
-    QCoro::Task<void> loadUserProfile(bool) override {
+    QCoro::Task<ChatSyncResult<>> loadUserProfile(bool) override {
         note(QStringLiteral("loadUserProfile"));
-        co_return;
+        co_return Done{};
     }
-    QCoro::Task<void> autoLoadCommon(bool) override {
+    QCoro::Task<ChatSyncResult<>> autoLoadCommon(bool) override {
         note(QStringLiteral("autoLoadCommon"));
-        co_return;
+        co_return Done{};
     }
-    QCoro::Task<void> loadRemoteFamilies(bool) override {
+    QCoro::Task<ChatSyncResult<>> loadRemoteFamilies(bool) override {
         note(QStringLiteral("loadRemoteFamilies"));
         FamilyApi api;
         const std::optional<bool> showLoading = false;
@@ -147,6 +147,10 @@ public:
         if (response.status() && rooms && isLogined()) {
             rooms->setFamilies(response.data());
         }
+        if (!response.status()) {
+            co_return ChatSyncResult<>::failure(ChatSyncError::ledgersFailed);
+        }
+        co_return Done{};
     }
     QCoro::Task<void> connect(EventHandler onEvent, std::function<QList<FamilyMessageRequest>()> ledgers,
                               std::function<void()> onAlive) override {

@@ -64,7 +64,7 @@ public:
         EXPECT_TRUE(dir.isValid());
         runTask(StorageUtil::initAsync(dir.path()));
         runTask(families->init(userId));
-        runTask(families->loadRemoteFamilies(true));
+        EXPECT_TRUE(runTask(families->loadRemoteFamilies(true)).has_value());
     }
     ~OverviewLedgers() {
         familiesScope.reset();

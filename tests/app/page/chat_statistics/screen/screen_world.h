@@ -37,7 +37,7 @@ struct ScreenWorld : ::testing::Test {
         chatScope.emplace(unowned(client->chat.get()));
         familiesScope.emplace(families);
         runTask(families->init(world.alice));
-        runTask(families->loadRemoteFamilies(true));
+        EXPECT_TRUE(runTask(families->loadRemoteFamilies(true)).has_value());
     }
     ~ScreenWorld() override {
         familiesScope.reset();

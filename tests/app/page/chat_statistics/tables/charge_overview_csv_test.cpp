@@ -243,7 +243,9 @@ TEST_F(ChargeOverviewCsvTest, TheFileIsWrittenWhereTheUserChose) {
     ScopedService<FileDialogs> scope(dialogs);
     source.chargeList = {breakfastMessage(QStringLiteral("=1+1"))};
 
-    EXPECT_FALSE(runTask(ChargeOverviewCsv::exportCsv(source, false)));  // cancelled
+    const auto cancelled = runTask(ChargeOverviewCsv::exportCsv(source, false));
+    ASSERT_FALSE(cancelled.has_value());
+    EXPECT_EQ(cancelled.error(), CsvExportError::cancelled);
     EXPECT_TRUE(toasts->shown.empty());
     ASSERT_EQ(dialogs->saveSuggestions.size(), 1U);
     EXPECT_TRUE(dialogs->saveSuggestions[0].endsWith(QStringLiteral(".csv")));
@@ -261,7 +263,9 @@ TEST_F(ChargeOverviewCsvTest, TheFileIsWrittenWhereTheUserChose) {
     EXPECT_EQ(toasts->texts(), std::vector<QString>({QStringLiteral("导出成功。")}));
 
     dialogs->saveAnswer = out.filePath(QStringLiteral("missing/folder/x.csv"));
-    EXPECT_FALSE(runTask(ChargeOverviewCsv::exportCsv(source, false)));
+    const auto failed = runTask(ChargeOverviewCsv::exportCsv(source, false));
+    ASSERT_FALSE(failed.has_value());
+    EXPECT_EQ(failed.error(), CsvExportError::notWritten);
     EXPECT_EQ(toasts->texts().back(), QStringLiteral("导出失败"));
 }
 
