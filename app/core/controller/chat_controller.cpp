@@ -207,7 +207,7 @@ QCoro::Task<void> ChatController::_saveAndFlush() {
     // The boxes outlive this controller's session: the save runs to its end even after a sign-out.
     std::shared_ptr<ChatMessageDataManager> messages = _messages;
     co_await messages->saveCache();
-    co_await StorageUtil::flushAll();
+    logFailure(co_await StorageUtil::flushAll(), QStringLiteral("ChatController.flushAll"));
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "app/page/home/my_home_page.h"
 
+#include "common/utils/logger/logged_failure.h"
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/family_controller.h"
 #include "app/core/init/app_start.h"
@@ -244,7 +245,7 @@ bool MyHomePage::onWillPop() {
     if (!ClickUtils::exitBy2Click(drawerOpen)) {
         return false;
     }
-    startGuarded(StorageUtil::flushAll(), QStringLiteral("flushAll"));
+    startGuarded(loggedFailure(StorageUtil::flushAll(), QStringLiteral("flushAll")), QStringLiteral("flushAll"));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "common/ui/start/app_start_base.h"
 
+#include "common/utils/logger/logged_failure.h"
 #include "common/utils/instance/single_instance.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/config/flavor_config_util.h"
@@ -361,7 +362,7 @@ QCoro::Task<bool> AppStartBase::doUserLogout() {
 }
 
 QCoro::Task<void> AppStartBase::signOutLocally() {
-    co_await _life.guard(StorageUtil::flushAll());
+    logFailure(co_await _life.guard(StorageUtil::flushAll()), QStringLiteral("signOutLocally.flushAll"));
     clearScaffoldKey();
 }
 
