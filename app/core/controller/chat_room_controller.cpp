@@ -180,45 +180,6 @@ QCoro::Task<MessageChangeResult> ChatRoomController::doRecall(ChatMessageItem me
     co_return result;
 }
 
-// ---- the room's settings and saved state ----
-
-void ChatRoomController::saveInputState(const ChatInputStateData& state) {
-    _room->setInputStateData(state);
-}
-
-void ChatRoomController::setHideStatisticsExpense(bool hide) {
-    _room->setHideStatisticsExpense(hide);
-}
-
-void ChatRoomController::setHideStatisticsIncome(bool hide) {
-    _room->setHideStatisticsIncome(hide);
-}
-
-void ChatRoomController::setStatisticsTabIndex(int index) {
-    _room->setStatisticsTabIndex(index);
-}
-
-void ChatRoomController::setStatisticsAAShareTabIndex(int index) {
-    _room->setStatisticsAAShareTabIndex(index);
-}
-
-bool ChatRoomController::setAboveOptionVisible(ChargePanelAboveOption option, bool visible) {
-    return _room->setAboveOptionVisible(option, visible);
-}
-
-void ChatRoomController::setListValues(const QString& name, const QStringList& values) {
-    _room->setListValues(name, values);
-}
-
-void ChatRoomController::insertListValue(const QString& name, const QString& value) {
-    _room->insertListValue(name, value);
-}
-
-bool ChatRoomController::editListValue(ChargePanelAboveOption option, std::optional<QString> oldValue,
-                                       const QString& text, bool updateList) {
-    return _room->doEditListValuesItem(option, std::move(oldValue), text, updateList);
-}
-
 void ChatRoomController::reportSendFailure(const ChatSendFailure& failure) {
     Q_EMIT sendFailed(failure);
 }

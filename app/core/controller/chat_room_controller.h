@@ -92,20 +92,7 @@ public:
     QCoro::Task<MessageChangeResult> doDelete(std::vector<ChatMessageItem> messages);
     QCoro::Task<MessageChangeResult> doRecall(ChatMessageItem message);
 
-    // ---- the room's settings and saved state ----
-    void saveInputState(const ChatInputStateData& state);
-    void setHideStatisticsExpense(bool hide);
-    void setHideStatisticsIncome(bool hide);
-    void setStatisticsTabIndex(int index);
-    void setStatisticsAAShareTabIndex(int index);
-    // Shows the charge panel's option first or hides it; whether anything changed.
-    bool setAboveOptionVisible(ChargePanelAboveOption option, bool visible);
-    // The recent values of a charge panel option (see ChatRoom).
-    void setListValues(const QString& name, const QStringList& values);
-    void insertListValue(const QString& name, const QString& value);
-    // The user's text for one entry of an option's list (see ChatRoom::doEditListValuesItem).
-    bool editListValue(ChargePanelAboveOption option, std::optional<QString> oldValue, const QString& text,
-                       bool updateList = true);
+    // The room's settings and saved state change on the room itself (`room()`).
 
     // Called by the chat controller: a send of this room did not reach the server.
     void reportSendFailure(const ChatSendFailure& failure);

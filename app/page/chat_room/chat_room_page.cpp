@@ -445,7 +445,7 @@ void ChatRoomPage::closeFamily() {
     }
     if (_roomController) {
         if (const auto state = _inputBar ? _inputBar->inputStateData() : std::nullopt) {
-            _roomController->saveInputState(*state);
+            _roomController->room()->setInputStateData(*state);
         }
         if (ChatController* chat = roomChat()) {
             chat->closeFamily(familyId(), false);

@@ -144,7 +144,7 @@ QStringList ChargeTextListEditorPage::values() const {
 
 void ChargeTextListEditorPage::_store(const QStringList& values) {
     if (_roomController) {
-        _roomController->setListValues(enumName(_args.field), values);
+        _roomController->room()->setListValues(enumName(_args.field), values);
     }
 }
 
@@ -184,7 +184,7 @@ QCoro::Task<std::optional<OperationValue<QString>>> ChargeTextListEditorPage::_e
     std::weak_ptr<ChatRoomController> weakRoom = _roomController;
     auto save = [weakRoom, field, oldValue](QString text) -> QCoro::Task<bool> {
         const auto room = weakRoom.lock();
-        co_return room && room->editListValue(field, oldValue, text);
+        co_return room && room->room()->doEditListValuesItem(field, oldValue, text);
     };
     QString title = ChargePanelAboveOptionExtension::toSettingTitle(field);
     co_return co_await DialogUtil::singleTextEditorDialog(std::move(save), std::move(title), oldValue);

@@ -268,12 +268,12 @@ std::optional<QStringList> ChatInputBarController::getListValues(ChargePanelAbov
 
 void ChatInputBarController::setListValues(ChargePanelAboveOption option, const QStringList& values) {
     if (const auto controller = roomController()) {
-        controller->setListValues(enumName(option), values);
+        controller->room()->setListValues(enumName(option), values);
     }
 }
 
 void ChatInputBarController::insertListValue(ChargePanelAboveOption option, const QString& value) {
     if (const auto controller = roomController()) {
-        controller->insertListValue(enumName(option), value);
+        controller->room()->insertListValue(enumName(option), value);
     }
 }

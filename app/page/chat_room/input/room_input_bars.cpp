@@ -48,7 +48,7 @@ std::unique_ptr<ChatInputBarController> makeRoomInputBarController(qint64 family
     if (room) {
         callbacks.onSubmitCharge = std::bind_front(&ChatRoomController::doSendCharge, room);
         callbacks.onSubmitText = std::bind_front(&ChatRoomController::doSendText, room);
-        callbacks.onUpdateInputStateData = std::bind_front(&ChatRoomController::saveInputState, room);
+        callbacks.onUpdateInputStateData = std::bind_front(&ChatRoom::setInputStateData, room->room());
     }
     callbacks.onSubmitSpeech = [speech = std::move(handlers.onSubmitSpeech)](QString text) {
         if (speech) {

@@ -301,7 +301,7 @@ void ChatroomStatisticsPage::selectTab(int index) {
     _tabBar->setCurrentIndex(index);
     _showPage();
     if (!_args.isDialog && _controller->roomController) {
-        _controller->roomController->setStatisticsTabIndex(index);
+        _controller->roomController->room()->setStatisticsTabIndex(index);
     }
     startGuarded(_controller->loadRemote(), QStringLiteral("statistics tab"));
 }

@@ -270,16 +270,14 @@ QCoro::Task<bool> ChatroomSettingsPage::confirmLeave(DialogCloser question) {
 
 // The room announces the change; the totals that hide it follow.
 void ChatroomSettingsPage::toggleHideExpense() {
-    const auto room = chatRoom();
-    if (const auto controller = roomController(); room && controller) {
-        controller->setHideStatisticsExpense(!room->hideStatisticsExpense());
+    if (const auto room = chatRoom()) {
+        room->setHideStatisticsExpense(!room->hideStatisticsExpense());
     }
 }
 
 void ChatroomSettingsPage::toggleHideIncome() {
-    const auto room = chatRoom();
-    if (const auto controller = roomController(); room && controller) {
-        controller->setHideStatisticsIncome(!room->hideStatisticsIncome());
+    if (const auto room = chatRoom()) {
+        room->setHideStatisticsIncome(!room->hideStatisticsIncome());
     }
 }
 

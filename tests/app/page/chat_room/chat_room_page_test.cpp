@@ -451,7 +451,7 @@ TEST_F(ChatRoomPageTest, AnotherLedgerGetsANewBarAndTheReplacedOneIsDisposedAndK
     // never the one open now.
     ASSERT_EQ(bars[0]->handlers.room->familyId(), world.home);
     EXPECT_EQ(bars[1]->handlers.room->familyId(), trip);
-    bars[0]->handlers.room->saveInputState(roomInputState(ChatInputBarKind::idle, QStringLiteral("for home")));
+    bars[0]->handlers.room->room()->setInputStateData(roomInputState(ChatInputBarKind::idle, QStringLiteral("for home")));
     EXPECT_EQ(client->chat->findRoom(world.home)->inputStateData()->inputText(), QStringLiteral("for home"));
     EXPECT_FALSE(client->chat->findRoom(trip)->inputStateData().has_value());
 }

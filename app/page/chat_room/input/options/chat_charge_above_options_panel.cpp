@@ -176,7 +176,7 @@ void ChatChargeAboveOptionsPanel::clickAboveOption(ChargePanelAboveOption option
     if (_controller.isEditMode()) {
         // The editor sheet keeps the ledger's stored bar in step.
         if (const auto room = _controller.roomController()) {
-            room->setAboveOptionVisible(option, toggle.opened);
+            room->room()->setAboveOptionVisible(option, toggle.opened);
         }
     }
     _controller.setDescUnFocus();

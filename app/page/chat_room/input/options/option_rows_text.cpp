@@ -434,7 +434,7 @@ void AboveTextOptionRow::_edit(std::optional<QString> oldValue, bool choose) {
         std::weak_ptr<ChatRoomController> weakRoom = room;
         auto save = [weakRoom, option, old](QString text) -> QCoro::Task<bool> {
             const auto saving = weakRoom.lock();
-            co_return saving && saving->editListValue(option, old, text);
+            co_return saving && saving->room()->doEditListValuesItem(option, old, text);
         };
         QString title = ChargePanelAboveOptionExtension::toSettingTitle(option);
         auto sheet = SingleTextEditorUtil::showSingleTextEditorSheet(std::move(title), old.value_or(QString()),
