@@ -74,15 +74,11 @@ public:
                                           &bvConvert<ImmutableList<T>>);
     }
 
+    // The body is the call's own for as long as it runs (signing adds the common fields to it).
     template <typename T>
-    static QCoro::Task<ApiResponse<T>> post(QString path, nlohmann::ordered_json& body, XHttpOptions options = {}) {
-        return _request<T>(std::move(path), XHttpMethod::post, nullptr, options, RequestData(&body), &bvConvert<T>);
-    }
-
-    // A body the caller does not keep.
-    template <typename T>
-    static QCoro::Task<ApiResponse<T>> post(QString path, nlohmann::ordered_json&& body, XHttpOptions options = {}) {
-        return _postOwned<T>(std::move(path), std::move(body), options);
+    static QCoro::Task<ApiResponse<T>> post(QString path, nlohmann::ordered_json body, XHttpOptions options = {}) {
+        co_return co_await _request<T>(std::move(path), XHttpMethod::post, nullptr, options, RequestData(&body),
+                                       &bvConvert<T>);
     }
 
     // Never shows the loading overlay.
@@ -156,11 +152,6 @@ private:
         }
         call.end = XHttpCallEnd::otherError;
         return ApiResponse<T>::local(ApiErrorCode::otherError(), _logOtherError(call.path, readError));
-    }
-
-    template <typename T>
-    static QCoro::Task<ApiResponse<T>> _postOwned(QString path, nlohmann::ordered_json body, XHttpOptions options) {
-        co_return co_await post<T>(std::move(path), body, options);
     }
 
     // Runs before the call's first wait: the signed-in user is taken here.
