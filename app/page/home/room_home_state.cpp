@@ -7,6 +7,7 @@
 #include "common/utils/runtime/service_registry.h"
 
 #include <QAbstractScrollArea>
+#include <QSet>
 
 RoomHomeState::RoomHomeState(FamilyController& families, QObject* parent)
     : HomeState(parent), _families(families), _followed(&families) {
@@ -37,20 +38,38 @@ void RoomHomeState::_followRooms() {
         disconnect(connection);
     }
     _roomConnections.clear();
+    QSet<qint64> listed;
     for (const std::shared_ptr<ChatRoom>& room : _families.families()) {
         if (room == nullptr) {
             continue;
         }
         const qint64 id = room->familyId();
-        const auto changedLedger = [this, id] { Q_EMIT ledgerChanged(id); };
+        listed.insert(id);
+        const auto changedLedger = [this, id] {
+            _held.remove(id);
+            Q_EMIT ledgerChanged(id);
+        };
         ChatRoom* followed = room.get();
         _roomConnections << connect(followed, &ChatRoom::counterChanged, this, changedLedger);
         _roomConnections << connect(followed, &ChatRoom::lastMessageChanged, this, changedLedger);
         _roomConnections << connect(followed, &ChatRoom::detailChanged, this, changedLedger);
+        _roomConnections << connect(followed, &ChatRoom::categoriesChanged, this, changedLedger);
         _roomConnections << connect(followed, &ChatRoom::statisticsChanged, this, changedLedger);
         _roomConnections << connect(followed, &ChatRoom::viewSettingsChanged, this, changedLedger);
         _roomConnections << connect(followed, &ChatRoom::inputStateChanged, this, changedLedger);
     }
+    // Ledgers that left the list are read afresh should they come back.
+    _held.removeIf([&](const auto& held) { return !listed.contains(held.key()); });
+}
+
+std::shared_ptr<const HomeLedger> RoomHomeState::_read(const std::shared_ptr<ChatRoom>& room) const {
+    const qint64 id = room->familyId();
+    if (const auto found = _held.constFind(id); found != _held.cend() && found->room.lock() == room) {
+        return found->ledger;
+    }
+    auto ledger = HomeLedger::of(room);
+    _held.insert(id, Held{room, ledger});
+    return ledger;
 }
 
 HomeLedgerList RoomHomeState::ledgers() const {
@@ -59,9 +78,18 @@ HomeLedgerList RoomHomeState::ledgers() const {
         if (room == nullptr) {
             continue;
         }
-        list.append(HomeLedger::of(room));
+        list.append(_read(room));
     }
     return list;
+}
+
+std::shared_ptr<const HomeLedger> RoomHomeState::ledger(qint64 familyId) const {
+    for (const std::shared_ptr<ChatRoom>& room : _families.families()) {
+        if (room != nullptr && room->familyId() == familyId) {
+            return _read(room);
+        }
+    }
+    return nullptr;
 }
 
 Rx<bool>& RoomHomeState::hasNewMessage() {
