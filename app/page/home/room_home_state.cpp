@@ -34,10 +34,6 @@ bool RoomHomeState::follows(const FamilyController* families) const {
 }
 
 void RoomHomeState::_followRooms() {
-    for (const QMetaObject::Connection& connection : _roomConnections) {
-        disconnect(connection);
-    }
-    _roomConnections.clear();
     QSet<qint64> listed;
     for (const std::shared_ptr<ChatRoom>& room : _families.families()) {
         if (room == nullptr) {
@@ -45,20 +41,38 @@ void RoomHomeState::_followRooms() {
         }
         const qint64 id = room->familyId();
         listed.insert(id);
+        Following& following = _following[id];
+        if (following.room.lock() == room) {
+            continue;  // followed already
+        }
+        for (const QMetaObject::Connection& connection : following.connections) {
+            disconnect(connection);
+        }
+        following = Following{room, {}};
         const auto changedLedger = [this, id] {
             _held.remove(id);
             Q_EMIT ledgerChanged(id);
         };
         ChatRoom* followed = room.get();
-        _roomConnections << connect(followed, &ChatRoom::counterChanged, this, changedLedger);
-        _roomConnections << connect(followed, &ChatRoom::lastMessageChanged, this, changedLedger);
-        _roomConnections << connect(followed, &ChatRoom::detailChanged, this, changedLedger);
-        _roomConnections << connect(followed, &ChatRoom::categoriesChanged, this, changedLedger);
-        _roomConnections << connect(followed, &ChatRoom::statisticsChanged, this, changedLedger);
-        _roomConnections << connect(followed, &ChatRoom::viewSettingsChanged, this, changedLedger);
-        _roomConnections << connect(followed, &ChatRoom::inputStateChanged, this, changedLedger);
+        QList<QMetaObject::Connection>& connections = following.connections;
+        connections << connect(followed, &ChatRoom::counterChanged, this, changedLedger);
+        connections << connect(followed, &ChatRoom::lastMessageChanged, this, changedLedger);
+        connections << connect(followed, &ChatRoom::detailChanged, this, changedLedger);
+        connections << connect(followed, &ChatRoom::categoriesChanged, this, changedLedger);
+        connections << connect(followed, &ChatRoom::statisticsChanged, this, changedLedger);
+        connections << connect(followed, &ChatRoom::viewSettingsChanged, this, changedLedger);
+        connections << connect(followed, &ChatRoom::inputStateChanged, this, changedLedger);
     }
-    // Ledgers that left the list are read afresh should they come back.
+    // Rooms that left the list are no longer followed, and read afresh should they come back.
+    _following.removeIf([&](const auto& entry) {
+        if (listed.contains(entry.key())) {
+            return false;
+        }
+        for (const QMetaObject::Connection& connection : entry.value().connections) {
+            disconnect(connection);
+        }
+        return true;
+    });
     _held.removeIf([&](const auto& held) { return !listed.contains(held.key()); });
 }
 

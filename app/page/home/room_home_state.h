@@ -54,6 +54,11 @@ private:
     FamilyController& _families;
     QPointer<QObject> _followed;
     QPointer<QAbstractScrollArea> _homeList;
-    QList<QMetaObject::Connection> _roomConnections;
+    // The listed rooms followed, by ledger: a room made anew for a ledger is followed anew.
+    struct Following {
+        std::weak_ptr<ChatRoom> room;
+        QList<QMetaObject::Connection> connections;
+    };
+    QHash<qint64, Following> _following;
     mutable QHash<qint64, Held> _held;
 };

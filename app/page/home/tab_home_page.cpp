@@ -326,11 +326,18 @@ void TabHomePage::_moveCards(int first, int last, int before) {
 }
 
 void TabHomePage::_readCards(int first, int last) {
+    bool figuresMoved = false;
     for (int row = first; row <= last && row < _cards.size(); ++row) {
-        _cards[row]->setLedger(_model->at(row));
+        const std::shared_ptr<const HomeLedger>& before = _cards[row]->ledger();
+        const std::shared_ptr<const HomeLedger>& now = _model->at(row);
+        figuresMoved = figuresMoved || before == nullptr || before->statisticsMap != now->statisticsMap ||
+                       before->currency() != now->currency();
+        _cards[row]->setLedger(now);
     }
-    // The totals across ledgers take the ledgers' new figures.
-    _statisticsBar->refresh(HomeState::current().chargeOption(), _model->ledgers());
+    // The totals across ledgers take the ledgers' new figures (a message or a counter leaves them).
+    if (figuresMoved) {
+        _statisticsBar->refresh(HomeState::current().chargeOption(), _model->ledgers());
+    }
 }
 
 void TabHomePage::_afterListChange() {

@@ -240,6 +240,9 @@ TEST_F(HomePageTest, CardsFollowTheRowsOfTheLedgerList) {
     EXPECT_GE(counter.paints.value(before[1]), 1);
     EXPECT_EQ(counter.paints.value(before[0]), 0);
     EXPECT_EQ(counter.paints.value(before[2]), 0);
+    // The trip's totals left the sum across ledgers with it.
+    ASSERT_TRUE(tab.statisticsBar()->statistics());
+    EXPECT_EQ(tab.statisticsBar()->statistics()->totals[0].outTotal(), money("1280.5"));
 
     // The list loses the first ledger, gains a fourth and puts the third first.
     QSignalSpy inserted(tab.model(), &QAbstractItemModel::rowsInserted);
