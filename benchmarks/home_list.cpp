@@ -1,11 +1,19 @@
 // The home tab with 200 ledgers: building the list from the state and laying it out, then drawing
 // its first screen of cards (the goal is a first paint under 50 ms).
+#include "app/core/controller/family_controller.h"
+#include "app/core/data_manager/chat_room_data_manager.h"
+#include "app/core/room/chat_room.h"
+#include "app/page/home/room_home_state.h"
+#include "common/utils/storage/storage_util.h"
 #include "app/page/home/home_state.h"
 #include "app/page/home/tab_home_page.h"
 #include "common/utils/runtime/service_registry.h"
 
 #include <QApplication>
 #include <QPixmap>
+#include <QTemporaryDir>
+
+#include <qcoro/qcorotask.h>
 
 #include <benchmark/benchmark.h>
 
@@ -61,6 +69,61 @@ void BM_HomeListBuildAndFirstPaint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HomeListBuildAndFirstPaint)->Arg(200)->Unit(benchmark::kMillisecond);
+
+// A change with N ledgers listed: the application's rooms (stored in boxes of a
+// fresh folder, listed by the room data manager) and the home state over the family controller, as
+// the application has them; the tab brings the list up to date.
+void homeListChange(benchmark::State& state, bool announceList) {
+    const int count = int(state.range(0));
+    QTemporaryDir dir;
+    QCoro::waitFor(StorageUtil::initAsync(dir.path()));
+    {
+        auto manager = std::make_shared<ChatRoomDataManager>();
+        ScopedService<ChatRoomDataManager> managerScope(manager);
+        QCoro::waitFor(manager->init(1));
+        const HomeLedgerList ledgers = makeLedgers(count);
+        std::vector<FamilyResponseDetail> details;
+        for (const auto& ledger : ledgers) {
+            details.push_back(*ledger->detail);
+        }
+        manager->setFamilies(ImmutableList<FamilyResponseDetail>(std::move(details)));
+        for (qsizetype i = 0; i < ledgers.size(); ++i) {
+            const auto& room = manager->listed().at(i);
+            room->setLastMessage(*ledgers.at(i)->lastMessage);
+            room->setStatistics(*ledgers.at(i)->statistics);
+        }
+        auto families = std::make_shared<FamilyController>();
+        ScopedService<FamilyController> familiesScope(families);
+        ScopedService<HomeState> home(std::make_shared<RoomHomeState>(*families));
+        {
+            TabHomePage tab;
+            tab.resize(390, 780);
+            qint64 unread = 0;
+            for (auto _ : state) {
+                if (announceList) {
+                    Q_EMIT families->familiesChanged();
+                } else {
+                    const auto& room = manager->listed().at(count / 2);
+                    room->setCounter(
+                        room->counter().rebuild([&](ChatRoomCounterBuilder& b) { b.newMsgCount() = ++unread; }));
+                }
+                benchmark::DoNotOptimize(tab.cards().size());
+            }
+        }
+        QCoro::waitFor(manager->doLogout());
+    }
+    StorageUtil::shutdown();
+}
+void BM_HomeListOneCounterChanges(benchmark::State& state) {
+    homeListChange(state, false);
+}
+BENCHMARK(BM_HomeListOneCounterChanges)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// The family controller announces its list again, the same ledgers in the same order.
+void BM_HomeListAnnouncedUnchanged(benchmark::State& state) {
+    homeListChange(state, true);
+}
+BENCHMARK(BM_HomeListAnnouncedUnchanged)->Arg(20)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

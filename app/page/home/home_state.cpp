@@ -22,6 +22,15 @@ HomeState& HomeState::current() {
     return empty;
 }
 
+std::shared_ptr<const HomeLedger> HomeState::ledger(qint64 familyId) const {
+    for (const auto& ledger : ledgers()) {
+        if (ledger->id == familyId) {
+            return ledger;
+        }
+    }
+    return nullptr;
+}
+
 void HomeState::chooseLedger(qint64 familyId) {
     setActiveFamilyId(familyId);
     Q_EMIT activeLedgerChanged(familyId);

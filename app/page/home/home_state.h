@@ -22,6 +22,9 @@ public:
 
     // The ledgers in the room list's order.
     virtual HomeLedgerList ledgers() const = 0;
+    // One listed ledger as it stands now; null when it is not listed. A state that holds its
+    // ledgers read hands back the same one until the ledger changes.
+    virtual std::shared_ptr<const HomeLedger> ledger(qint64 familyId) const;
     virtual Rx<bool>& hasNewMessage() = 0;
     // The ledger opened beside the list; 0 or less for none.
     virtual qint64 activeFamilyId() const = 0;

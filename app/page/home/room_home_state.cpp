@@ -7,6 +7,7 @@
 #include "common/utils/runtime/service_registry.h"
 
 #include <QAbstractScrollArea>
+#include <QSet>
 
 RoomHomeState::RoomHomeState(FamilyController& families, QObject* parent)
     : HomeState(parent), _families(families), _followed(&families) {
@@ -33,24 +34,56 @@ bool RoomHomeState::follows(const FamilyController* families) const {
 }
 
 void RoomHomeState::_followRooms() {
-    for (const QMetaObject::Connection& connection : _roomConnections) {
-        disconnect(connection);
-    }
-    _roomConnections.clear();
+    QSet<qint64> listed;
     for (const std::shared_ptr<ChatRoom>& room : _families.families()) {
         if (room == nullptr) {
             continue;
         }
         const qint64 id = room->familyId();
-        const auto changedLedger = [this, id] { Q_EMIT ledgerChanged(id); };
+        listed.insert(id);
+        Following& following = _following[id];
+        if (following.room.lock() == room) {
+            continue;  // followed already
+        }
+        for (const QMetaObject::Connection& connection : following.connections) {
+            disconnect(connection);
+        }
+        following = Following{room, {}};
+        const auto changedLedger = [this, id] {
+            _held.remove(id);
+            Q_EMIT ledgerChanged(id);
+        };
         ChatRoom* followed = room.get();
-        _roomConnections << connect(followed, &ChatRoom::counterChanged, this, changedLedger);
-        _roomConnections << connect(followed, &ChatRoom::lastMessageChanged, this, changedLedger);
-        _roomConnections << connect(followed, &ChatRoom::detailChanged, this, changedLedger);
-        _roomConnections << connect(followed, &ChatRoom::statisticsChanged, this, changedLedger);
-        _roomConnections << connect(followed, &ChatRoom::viewSettingsChanged, this, changedLedger);
-        _roomConnections << connect(followed, &ChatRoom::inputStateChanged, this, changedLedger);
+        QList<QMetaObject::Connection>& connections = following.connections;
+        connections << connect(followed, &ChatRoom::counterChanged, this, changedLedger);
+        connections << connect(followed, &ChatRoom::lastMessageChanged, this, changedLedger);
+        connections << connect(followed, &ChatRoom::detailChanged, this, changedLedger);
+        connections << connect(followed, &ChatRoom::categoriesChanged, this, changedLedger);
+        connections << connect(followed, &ChatRoom::statisticsChanged, this, changedLedger);
+        connections << connect(followed, &ChatRoom::viewSettingsChanged, this, changedLedger);
+        connections << connect(followed, &ChatRoom::inputStateChanged, this, changedLedger);
     }
+    // Rooms that left the list are no longer followed, and read afresh should they come back.
+    _following.removeIf([&](const auto& entry) {
+        if (listed.contains(entry.key())) {
+            return false;
+        }
+        for (const QMetaObject::Connection& connection : entry.value().connections) {
+            disconnect(connection);
+        }
+        return true;
+    });
+    _held.removeIf([&](const auto& held) { return !listed.contains(held.key()); });
+}
+
+std::shared_ptr<const HomeLedger> RoomHomeState::_read(const std::shared_ptr<ChatRoom>& room) const {
+    const qint64 id = room->familyId();
+    if (const auto found = _held.constFind(id); found != _held.cend() && found->room.lock() == room) {
+        return found->ledger;
+    }
+    auto ledger = HomeLedger::of(room);
+    _held.insert(id, Held{room, ledger});
+    return ledger;
 }
 
 HomeLedgerList RoomHomeState::ledgers() const {
@@ -59,9 +92,18 @@ HomeLedgerList RoomHomeState::ledgers() const {
         if (room == nullptr) {
             continue;
         }
-        list.append(HomeLedger::of(room));
+        list.append(_read(room));
     }
     return list;
+}
+
+std::shared_ptr<const HomeLedger> RoomHomeState::ledger(qint64 familyId) const {
+    for (const std::shared_ptr<ChatRoom>& room : _families.families()) {
+        if (room != nullptr && room->familyId() == familyId) {
+            return _read(room);
+        }
+    }
+    return nullptr;
 }
 
 Rx<bool>& RoomHomeState::hasNewMessage() {

@@ -9,12 +9,13 @@
 class ChatRoom;
 class FamilyController;
 
-// The home screen's state over the family controller: its ledgers' rooms in list order, the
+// The home screen's state over the family controller: its ledgers' rooms in list order (each read
+// once and held until its room announces a change), the
 // new-message flag and the active ledger; the user controller's ledger limit and sign-in of this run;
 // the chat controller's charge options (their defaults without one).
 //
 // It follows what the rooms announce: a room's counter, last message, detail, totals, view settings
-// or draft changing is `ledgerChanged` for that ledger; the ledger list, the charge options or the
+// categories or draft changing is `ledgerChanged` for that ledger; the ledger list, the charge options or the
 // chat state as a whole changing is `changed`.
 class RoomHomeState : public HomeState {
     Q_OBJECT
@@ -23,6 +24,7 @@ public:
     ~RoomHomeState() override;
 
     HomeLedgerList ledgers() const override;
+    std::shared_ptr<const HomeLedger> ledger(qint64 familyId) const override;
     Rx<bool>& hasNewMessage() override;
     qint64 activeFamilyId() const override;
     void setActiveFamilyId(qint64 familyId) override;
@@ -41,9 +43,22 @@ public:
 private:
     // Follows the rooms of the list as it is now.
     void _followRooms();
+    // The room's ledger as held, read anew when the room changed since.
+    std::shared_ptr<const HomeLedger> _read(const std::shared_ptr<ChatRoom>& room) const;
+
+    struct Held {
+        std::weak_ptr<ChatRoom> room;
+        std::shared_ptr<const HomeLedger> ledger;
+    };
 
     FamilyController& _families;
     QPointer<QObject> _followed;
     QPointer<QAbstractScrollArea> _homeList;
-    QList<QMetaObject::Connection> _roomConnections;
+    // The listed rooms followed, by ledger: a room made anew for a ledger is followed anew.
+    struct Following {
+        std::weak_ptr<ChatRoom> room;
+        QList<QMetaObject::Connection> connections;
+    };
+    QHash<qint64, Following> _following;
+    mutable QHash<qint64, Held> _held;
 };

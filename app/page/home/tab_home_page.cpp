@@ -10,6 +10,7 @@
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/page/home/home_ledger_card.h"
+#include "app/page/home/home_ledger_model.h"
 #include "app/page/home/home_ledger_text.h"
 #include "app/page/home/home_popup_menu.h"
 #include "app/page/home/home_rooms.h"
@@ -212,9 +213,24 @@ TabHomePage::TabHomePage(QWidget* parent) : QWidget(parent) {
     if (auto* chat = ServiceRegistry::instance().find<ChatController>(); chat != nullptr) {
         chat->setFamilyListScroller(std::make_shared<HomeListScroller>(this));
     }
-    connect(&state, &HomeState::changed, this, [this] { refresh(); });
-    connect(&state, &HomeState::ledgerChanged, this, [this](qint64 familyId) { refreshLedger(familyId); });
-    connect(&state, &HomeState::activeLedgerChanged, this, [this](qint64) { refresh(); });
+    // The model follows the state's ledgers; the cards follow its rows.
+    _model = new HomeLedgerModel(state, this);
+    connect(_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { _insertCards(first, last); });
+    connect(_model, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) { _removeCards(first, last); });
+    connect(_model, &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex&, int first, int last, const QModelIndex&, int before) {
+                _moveCards(first, last, before);
+            });
+    connect(_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) { _readCards(from.row(), to.row()); });
+    // The options of the totals, or the chat state as a whole.
+    connect(&state, &HomeState::changed, this, [this] {
+        _refreshChrome();
+        _markActive();
+    });
+    connect(&state, &HomeState::activeLedgerChanged, this, [this](qint64) { _markActive(); });
     observeReactive(this, {&AppGlobalVarsBase::networkStatus()}, [this] { _refreshTitle(); });
     AppTheme::listen(this, [this] { refresh(); });
     // The root rebuilds after a language switch has selected every message set.
@@ -222,7 +238,7 @@ TabHomePage::TabHomePage(QWidget* parent) : QWidget(parent) {
         connect(start->root(), &MyApp::rebuilt, this, [this] { refresh(); });
     }
 
-    refresh();
+    _insertCards(0, _model->rowCount() - 1);
     QTimer::singleShot(0, this, _life.bind([this] { _afterFirstFrame(); }));
 }
 
@@ -273,56 +289,83 @@ void TabHomePage::_afterFirstFrame() {
 }
 
 void TabHomePage::refresh() {
-    HomeState& state = HomeState::current();
-    _ledgers = state.ledgers();
-    _refreshTitle();
-    _refreshMenuButton(!_ledgers.isEmpty());
-    _statisticsBar->refresh(state.chargeOption(), _ledgers);
-    _empty->textLabel()->setText(S::current()->homeEmpty());
-
-    while (_cards.size() > _ledgers.size()) {
-        delete _cards.takeLast();
-    }
-    for (qsizetype i = 0; i < _ledgers.size(); ++i) {
-        if (i < _cards.size()) {
-            _cards[i]->setLedger(_ledgers.at(i));
-            continue;
-        }
-        auto* card = new HomeLedgerCard(_ledgers.at(i), _listContent);
-        card->setProperty("familyKey", QStringLiteral("family-%1").arg(i));
-        connect(card, &HomeLedgerCard::tapped, this, [this](qint64 id) { onChatRoomTapped(id); });
-        card->show();
-        _cards.append(card);
-    }
-    const bool tablet = _tabletLayout();
-    const qint64 active = state.activeFamilyId();
-    for (HomeLedgerCard* card : _cards) {
-        card->setTabletLayout(tablet);
-        card->setActive(card->ledger() != nullptr && card->ledger()->id == active);
-        card->update();
-    }
-    _body->setCurrentIndex(_ledgers.isEmpty() ? 1 : 0);
-    _layoutCards();
+    _model->sync();
+    _readCards(0, int(_cards.size()) - 1);
+    _afterListChange();
 }
 
 void TabHomePage::refreshLedger(qint64 familyId) {
-    HomeState& state = HomeState::current();
-    const HomeLedgerList now = state.ledgers();
-    for (qsizetype i = 0; i < now.size() && i < _ledgers.size(); ++i) {
-        if (now.at(i)->id != familyId) {
-            continue;
-        }
-        if (_ledgers.at(i)->id != familyId || i >= _cards.size()) {
-            break;  // the list itself moved: built anew below
-        }
-        _ledgers[i] = now.at(i);
-        _cards[i]->setLedger(_ledgers.at(i));
-        _cards[i]->update();
-        // The totals across ledgers take the ledger's new figures.
-        _statisticsBar->refresh(state.chargeOption(), _ledgers);
-        return;
+    _model->refreshLedger(familyId);
+}
+
+void TabHomePage::_insertCards(int first, int last) {
+    for (int row = first; row <= last; ++row) {
+        auto* card = new HomeLedgerCard(_model->at(row), _listContent);
+        connect(card, &HomeLedgerCard::tapped, this, [this](qint64 id) { onChatRoomTapped(id); });
+        card->show();
+        _cards.insert(row, card);
     }
-    refresh();
+    _afterListChange();
+}
+
+void TabHomePage::_removeCards(int first, int last) {
+    for (int row = last; row >= first; --row) {
+        delete _cards.takeAt(row);
+    }
+    _afterListChange();
+}
+
+void TabHomePage::_moveCards(int first, int last, int before) {
+    QList<HomeLedgerCard*> moved = _cards.mid(first, last - first + 1);
+    _cards.remove(first, moved.size());
+    const int at = before > last ? before - int(moved.size()) : before;
+    for (qsizetype i = 0; i < moved.size(); ++i) {
+        _cards.insert(at + i, moved.at(i));
+    }
+    _afterListChange();
+}
+
+void TabHomePage::_readCards(int first, int last) {
+    bool figuresMoved = false;
+    for (int row = first; row <= last && row < _cards.size(); ++row) {
+        const std::shared_ptr<const HomeLedger>& before = _cards[row]->ledger();
+        const std::shared_ptr<const HomeLedger>& now = _model->at(row);
+        figuresMoved = figuresMoved || before == nullptr || before->statisticsMap != now->statisticsMap ||
+                       before->currency() != now->currency();
+        _cards[row]->setLedger(now);
+    }
+    // The totals across ledgers take the ledgers' new figures (a message or a counter leaves them).
+    if (figuresMoved) {
+        _statisticsBar->refresh(HomeState::current().chargeOption(), _model->ledgers());
+    }
+}
+
+void TabHomePage::_afterListChange() {
+    for (qsizetype i = 0; i < _cards.size(); ++i) {
+        _cards[i]->setProperty("familyKey", QStringLiteral("family-%1").arg(i));
+    }
+    _refreshChrome();
+    _markActive();
+    _layoutCards();
+}
+
+void TabHomePage::_refreshChrome() {
+    const bool hasLedgers = _model->rowCount() > 0;
+    _refreshTitle();
+    _refreshMenuButton(hasLedgers);
+    _statisticsBar->refresh(HomeState::current().chargeOption(), _model->ledgers());
+    _empty->textLabel()->setText(S::current()->homeEmpty());
+    _body->setCurrentIndex(hasLedgers ? 0 : 1);
+}
+
+void TabHomePage::_markActive() {
+    const bool tablet = _tabletLayout();
+    const qint64 active = HomeState::current().activeFamilyId();
+    for (HomeLedgerCard* card : _cards) {
+        // Each repaints itself only when its shade changes.
+        card->setTabletLayout(tablet);
+        card->setActive(card->ledger() != nullptr && card->ledger()->id == active);
+    }
 }
 
 void TabHomePage::_refreshTitle() {
@@ -330,7 +373,7 @@ void TabHomePage::_refreshTitle() {
     _title->setCurrentIndex(connecting ? 1 : 0);
     const AppGlobalVarsBase* vars = AppGlobalVarsBase::instance();
     const QString appTitle = vars != nullptr ? vars->appTitle() : LocaleMessages::get(LocaleKey::appTitle());
-    _titleLabel->setFullText(HomeLedgerText::appBarTitle(appTitle, _ledgers.size()));
+    _titleLabel->setFullText(HomeLedgerText::appBarTitle(appTitle, _model->rowCount()));
     const AppThemeExtension& ext = getAppThemeExt(this);
     if (auto* connecting = _title->findChild<QLabel*>(QStringLiteral("networkConnecting"))) {
         connecting->setText(S::current()->networkConnecting());

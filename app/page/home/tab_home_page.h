@@ -11,6 +11,7 @@
 class AppBarNormal;
 class EmptyView;
 class HomeLedgerCard;
+class HomeLedgerModel;
 class NetworkStatusBar;
 class QLabel;
 class QScrollArea;
@@ -20,7 +21,9 @@ class TabHomeTitleLabel;
 
 // The ledger tab of the home screen: the app bar (title with the ledger count, or "connecting"; the
 // create/join/sort menu), the failed-network bar, the cross-ledger totals and one card per ledger.
-// Made once by the home screen and kept while the other tab shows.
+// Made once by the home screen and kept while the other tab shows. The cards follow the rows of a
+// HomeLedgerModel: a changed row reads its card again, inserted, removed and moved rows add, drop
+// and move cards; the others are left as they are.
 class TabHomePage : public QWidget {
     Q_OBJECT
 public:
@@ -30,7 +33,7 @@ public:
     // Where the list was last scrolled to; a new tab starts there.
     static double& lastScrollOffset();
 
-    // Reads the state again and redraws.
+    // Brings the list to the state and reads every card again (the theme or language changed).
     void refresh();
     // One ledger's card (and the totals across ledgers) anew.
     void refreshLedger(qint64 familyId);
@@ -46,6 +49,7 @@ public:
     qint64 activeFamilyId() const;
     QString titleText() const;
     const QList<HomeLedgerCard*>& cards() const { return _cards; }
+    HomeLedgerModel* model() const { return _model; }
     QScrollArea* list() const { return _list; }
     TabHomeStatisticsBar* statisticsBar() const { return _statisticsBar; }
     AppBarNormal* appBar() const { return _appBar; }
@@ -62,11 +66,19 @@ private:
     void _applyPrivacyLock();
     void _afterFirstFrame();
     void _refreshTitle();
+    // The title, menu, totals and empty prompt after the list or the options changed.
+    void _refreshChrome();
+    void _markActive();
+    void _insertCards(int first, int last);
+    void _removeCards(int first, int last);
+    void _moveCards(int first, int last, int before);
+    void _readCards(int first, int last);
+    void _afterListChange();
     void _refreshMenuButton(bool hasLedgers);
     void _layoutCards();
     bool _tabletLayout() const;
 
-    HomeLedgerList _ledgers;
+    HomeLedgerModel* _model = nullptr;
     AppBarNormal* _appBar = nullptr;
     QStackedWidget* _title = nullptr;
     TabHomeTitleLabel* _titleLabel = nullptr;

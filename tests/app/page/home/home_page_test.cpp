@@ -6,6 +6,7 @@
 #include "app/page/home/app_badger.h"
 #include "app/page/home/bottom_navigation_bar_main.h"
 #include "app/page/home/home_ledger_card.h"
+#include "app/page/home/home_ledger_model.h"
 #include "app/page/home/home_popup_menu.h"
 #include "app/page/home/my_home_page.h"
 #include "app/page/home/tab_home_page.h"
@@ -29,6 +30,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -191,6 +193,87 @@ TEST_F(HomePageTest, ListTitleTotalsAndEmptyPrompt) {
 // column of the two-pane layout, with the ledger count.
 // At every font factor the panel offers, each card holds its content: nothing is drawn in the margin
 // below the card, in the narrow pane of the wide layout and in a phone-wide list.
+// The cards follow the list's rows: a ledger's change reads its own card again and repaints it
+// alone; a change of the list adds, drops and moves cards, keeping the others as they were.
+TEST_F(HomePageTest, CardsFollowTheRowsOfTheLedgerList) {
+    TabHomePage tab;
+    tab.resize(390, 780);
+    tab.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
+    QCoreApplication::processEvents();
+    const auto ids = [&] {
+        QList<qint64> shown;
+        for (HomeLedgerCard* card : tab.cards()) {
+            shown << card->ledger()->id;
+        }
+        return shown;
+    };
+    ASSERT_EQ(ids(), (QList<qint64>{1, 2, 3}));
+    const QList<HomeLedgerCard*> before = tab.cards();
+
+    // Paints per card from here on.
+    struct PaintCounter : QObject {
+        QHash<QObject*, int> paints;
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Paint) {
+                ++paints[watched];
+            }
+            return false;
+        }
+    } counter;
+    for (HomeLedgerCard* card : before) {
+        card->installEventFilter(&counter);
+    }
+    QSignalSpy changedRows(tab.model(), &QAbstractItemModel::dataChanged);
+
+    auto trip = homeLedger(2, QStringLiteral("Trip to Osaka"));
+    trip->newMsgCount = 3;
+    state.list[1] = trip;
+    Q_EMIT state.ledgerChanged(2);
+    QTest::qWait(30);
+    ASSERT_EQ(changedRows.size(), 1);
+    EXPECT_EQ(changedRows.front().at(0).toModelIndex().row(), 1);
+    EXPECT_EQ(changedRows.front().at(1).toModelIndex().row(), 1);
+    EXPECT_EQ(tab.cards(), before);
+    EXPECT_EQ(tab.cards()[1]->ledger(), trip);
+    EXPECT_TRUE(tab.cards()[1]->showsRedDot());
+    EXPECT_GE(counter.paints.value(before[1]), 1);
+    EXPECT_EQ(counter.paints.value(before[0]), 0);
+    EXPECT_EQ(counter.paints.value(before[2]), 0);
+    // The trip's totals left the sum across ledgers with it.
+    ASSERT_TRUE(tab.statisticsBar()->statistics());
+    EXPECT_EQ(tab.statisticsBar()->statistics()->totals[0].outTotal(), money("1280.5"));
+
+    // The list loses the first ledger, gains a fourth and puts the third first.
+    QSignalSpy inserted(tab.model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(tab.model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(tab.model(), &QAbstractItemModel::rowsMoved);
+    const auto studio = state.list[2];
+    state.list = {studio, homeLedger(4, QStringLiteral("Garden")), trip};
+    changedRows.clear();
+    state.announce();
+    EXPECT_EQ(ids(), (QList<qint64>{3, 4, 2}));
+    EXPECT_EQ(removed.size(), 1);
+    EXPECT_EQ(inserted.size(), 1);
+    EXPECT_EQ(moved.size(), 1);
+    EXPECT_EQ(changedRows.size(), 0);
+    // The ledgers that stayed keep their card and what it read.
+    EXPECT_EQ(tab.cards()[0], before[2]);
+    EXPECT_EQ(tab.cards()[2], before[1]);
+    EXPECT_EQ(tab.cards()[0]->ledger(), studio);
+    EXPECT_EQ(tab.cards()[0]->property("familyKey").toString(), QStringLiteral("family-0"));
+    EXPECT_EQ(tab.cards()[1]->property("familyKey").toString(), QStringLiteral("family-1"));
+    EXPECT_LT(tab.cards()[0]->y(), tab.cards()[1]->y());
+    EXPECT_LT(tab.cards()[1]->y(), tab.cards()[2]->y());
+    EXPECT_TRUE(tab.titleText().endsWith(QStringLiteral("(3)"))) << tab.titleText().toStdString();
+
+    // An emptied list shows the prompt.
+    state.list = {};
+    state.announce();
+    EXPECT_TRUE(tab.cards().isEmpty());
+    EXPECT_TRUE(tab.showsEmptyView());
+}
+
 TEST_F(HomePageTest, CardsHoldTheirTotalsAtEveryFontFactor) {
     useLanguage("en");
     for (int tenths = 7; tenths <= 15; ++tenths) {

@@ -175,7 +175,21 @@ TEST_F(HomeServerTest, ListShowsTheServersLedgersAndABobsChargeArrives) {
     });
     const auto room = rooms().find(familyId);
     ASSERT_NE(room, nullptr);
+    const QList<HomeLedgerCard*> cardsBefore = tab->cards();
+    HomeLedgerList readBefore;
+    for (HomeLedgerCard* each : cardsBefore) {
+        readBefore.append(each->ledger());
+    }
     pull(*room, room->maxMsgId(), MessageDirection::next);
+    // The ledger list comes again from the server, as it is.
+    ASSERT_TRUE(runTask(FamilyController::instance()->loadRemoteFamilies(true, false)));
+
+    // Only the first ledger was read again; every card stays the widget it was.
+    EXPECT_EQ(tab->cards(), cardsBefore);
+    EXPECT_NE(tab->cards().front()->ledger(), readBefore.front());
+    for (qsizetype i = 1; i < tab->cards().size(); ++i) {
+        EXPECT_EQ(tab->cards()[i]->ledger(), readBefore[i]) << "card " << i << " was read again";
+    }
 
     HomeLedgerCard* card = tab->cards().front();
     EXPECT_EQ(card->ledger()->newMsgCount, 1);
