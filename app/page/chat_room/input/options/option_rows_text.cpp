@@ -11,13 +11,14 @@
 #include "app/page/chat_room/input/options/option_bar_rules.h"
 #include "app/page/chat_room/input/options/option_rows.h"
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
-#include "app/utils/location/device_location.h"
+#include "app/utils/location/baidu_location_util.h"
 #include "app/utils/widgets/network_status_views.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/ui/medias/image_upload_bar/image_upload_bar.h"
 #include "common/ui/medias/image_upload_bar/image_upload_controller.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/text_editor/text_editor_presenter.h"
+#include "common/ui/toast/toast_utils.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/logger/log.h"
@@ -275,7 +276,7 @@ LocationOptionRow::LocationOptionRow(ChatInputBarController& controller, const C
     line->addWidget(_switch);
     setContent(statusArea, Frame{kHeight, true, false}, {trailing});
     // The status follows the locating and the network as well as the entry.
-    connect(&DeviceLocation::status(), &RxBase::changed, this, [this] { refreshContent(); });
+    connect(&BaiduLocationUtil::status(), &RxBase::changed, this, [this] { refreshContent(); });
     connect(&AppGlobalVarsBase::networkStatus(), &RxBase::changed, this, [this] { refreshContent(); });
 }
 
@@ -284,6 +285,20 @@ void LocationOptionRow::setLocationEnabled(bool on) {
         _controller.locationRequested = true;
     }
     _controller.rebuildData([on](ChatInputStateDataBuilder& b) { b.chargeLocationEnabled() = on; });
+    if (!on) {
+        startGuarded(BaiduLocationUtil::stopLocation(), QStringLiteral("location switch off"));
+        return;
+    }
+    // The user asked for it: a start that finds no network is told here, once.
+    startGuarded(
+        [](QPointer<LocationOptionRow> row) -> QCoro::Task<void> {
+            const Expected<Done, LocationStartError> started = co_await BaiduLocationUtil::startLocation(true);
+            const QString text = started ? QString() : BaiduLocationUtil::errorText(started.error());
+            if (row && !text.isEmpty()) {
+                ToastUtils::toast(text);
+            }
+        }(this),
+        QStringLiteral("location switch on"));
 }
 
 void LocationOptionRow::refreshContent() {
@@ -305,7 +320,7 @@ void LocationOptionRow::refreshContent() {
             text = optionNoneText();
         }
         color = placed ? ext.black06 : ext.gray99;
-        locating = DeviceLocation::status().value() == LocationStatus::locating;
+        locating = BaiduLocationUtil::status().value() == BaiduLocationStatus::locating;
     } else if (_controller.isEditMode() && placed) {
         text = LocationResultExtension::getAddressShort(*place);
         color = ext.black06;
