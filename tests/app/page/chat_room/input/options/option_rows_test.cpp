@@ -399,8 +399,8 @@ TEST_F(OptionRowsTest, TheLocationStatusSaysNoneOnlyAfterANetworkFailureAndSpins
     EXPECT_EQ(row->status()->text(), QStringLiteral("无"));
 }
 
-// Turning the switch on starts locating at the user's request: offline, the row tells so once;
-// turning it off stops it.
+// On a phone, turning the switch on starts locating at the user's request: offline, the row tells
+// so once; turning it off stops it.
 TEST_F(OptionRowsTest, TheLocationSwitchStartsLocatingAndTellsWhenOffline) {
     QTemporaryDir preferences;
     runTask(SharedPreferenceUtils::init(PreferenceOptions{preferences.path(), false}));
@@ -410,6 +410,8 @@ TEST_F(OptionRowsTest, TheLocationSwitchStartsLocatingAndTellsWhenOffline) {
     ScopedService<LocationSource> sourceScope{source};
     ScopedService<NetworkConnectivity> networkScope{network};
     ScopedRecordingToast toasts;
+    ScopedService<PlatformUtil::SystemOverride> android(
+        std::make_shared<PlatformUtil::SystemOverride>(PlatformUtil::SystemOverride{QStringLiteral("android")}));
     BaiduLocationUtil::reset();
     auto opened = open(O::location);
     auto* row = dynamic_cast<LocationOptionRow*>(opened.row);
@@ -430,7 +432,8 @@ TEST_F(OptionRowsTest, TheLocationSwitchStartsLocatingAndTellsWhenOffline) {
     spinMs(20);
     EXPECT_EQ(toasts->shown.size(), 1u);
     row->setLocationEnabled(false);
-    ASSERT_TRUE(waitUntil([&] { return source->stops == 1; }));
+    ASSERT_TRUE(waitUntil([&] { return source->stops == 2; }));
+    EXPECT_FALSE(BaiduLocationUtil::hasClient());
     BaiduLocationUtil::reset();
     SharedPreferenceUtils::close();
 }
