@@ -438,6 +438,70 @@ TEST_F(OptionRowsTest, TheLocationSwitchStartsLocatingAndTellsWhenOffline) {
     SharedPreferenceUtils::close();
 }
 
+// On a phone, the my-location button of an edited charge locates at the user's request: offline it
+// tells so and the charge keeps its place; online the fresh fix becomes the charge's place.
+TEST_F(OptionRowsTest, MyLocationTellsAnOfflineDeviceAndTakesAFreshFix) {
+    QTemporaryDir preferences;
+    runTask(SharedPreferenceUtils::init(PreferenceOptions{preferences.path(), false}));
+    runTask(SharedPreferenceUtils::saveIsAgreePrivacy(true));
+    auto source = std::make_shared<FakeLocationSource>();
+    source->status[LocationPermission::whenInUse] = PermissionAnswer::granted;
+    auto network = std::make_shared<FakeConnectivity>();
+    ScopedService<LocationSource> sourceScope{source};
+    ScopedService<NetworkConnectivity> networkScope{network};
+    ScopedRecordingToast toasts;
+    ScopedService<PlatformUtil::SystemOverride> android(
+        std::make_shared<PlatformUtil::SystemOverride>(PlatformUtil::SystemOverride{QStringLiteral("android")}));
+    BaiduLocationUtil::reset();
+    const LocationResult stored([](LocationResultBuilder& b) {
+        b.latitude() = 31.23;
+        b.longitude() = 121.47;
+        b.city() = QStringLiteral("上海市");
+        b.street() = QStringLiteral("南京东路");
+    });
+    auto edited = open(O::location, [&](auto& b) {
+        b.chargeLocation() = stored;
+        b.chargeLocationEnabled() = true;
+    }, ChatInputBarOptions{{}, false, true});
+    auto* row = dynamic_cast<LocationOptionRow*>(edited.row);
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->myLocationButton(), nullptr);
+    EXPECT_FALSE(row->myLocationButton()->isHidden());
+
+    network->kinds = {ConnectivityKind::none};
+    tap(row->myLocationButton()->findChild<TapArea*>());
+    ASSERT_TRUE(waitUntil([&] { return !toasts->shown.empty(); }));
+    spinMs(20);
+    EXPECT_EQ(toasts->shown.size(), 1u);
+    EXPECT_EQ(toasts->shown.front().text, QStringLiteral("当前无法连接网络，请检查网络设置是否正常。"));
+    EXPECT_TRUE(edited.controller->locationRequested);
+    EXPECT_EQ(edited.controller->state().chargeLocation(), stored);
+
+    // Online again after a stop: the fix of this minute becomes the charge's place.
+    runTask(BaiduLocationUtil::stopLocation());
+    network->kinds = {ConnectivityKind::wifi};
+    tap(row->myLocationButton()->findChild<TapArea*>());
+    ASSERT_TRUE(waitUntil([&] { return source->starts == 1 && bool(source->handler); }));
+    LocationFix fix;
+    fix.latitude = 39.915;
+    fix.longitude = 116.404;
+    fix.city = QStringLiteral("北京市");
+    fix.street = QStringLiteral("建国路");
+    fix.time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    source->deliver(fix);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto place = edited.controller->state().chargeLocation();
+        return place && place->city() == QStringLiteral("北京市");
+    }));
+    EXPECT_EQ(toasts->shown.size(), 1u);
+
+    // Switched off, the button goes with the place.
+    row->setLocationEnabled(false);
+    EXPECT_TRUE(row->myLocationButton()->isHidden());
+    BaiduLocationUtil::reset();
+    SharedPreferenceUtils::close();
+}
+
 TEST_F(OptionRowsTest, TheDesktopsLocationRowHasNoMyLocationButtonAndNoPermission) {
     LocationResult place([](LocationResultBuilder& b) {
         b.latitude() = 31.23;
@@ -454,6 +518,7 @@ TEST_F(OptionRowsTest, TheDesktopsLocationRowHasNoMyLocationButtonAndNoPermissio
     // The stored place of the edited charge, and only the switch beside it.
     EXPECT_EQ(row->status()->text(), LocationResultExtension::getAddressShort(place));
     EXPECT_EQ(row->findChildren<TapArea*>().size(), 2);  // the title and the status
+    EXPECT_EQ(row->myLocationButton(), nullptr);
     row->setLocationEnabled(false);
     EXPECT_EQ(row->status()->text(), QStringLiteral("无"));
     row->setLocationEnabled(true);
