@@ -399,20 +399,36 @@ TEST_F(OptionRowsTest, TheLocationStatusSaysNoneOnlyAfterANetworkFailureAndSpins
     EXPECT_EQ(row->status()->text(), QStringLiteral("无"));
 }
 
-// On a phone, turning the switch on starts locating at the user's request: offline, the row tells
-// so once; turning it off stops it.
-TEST_F(OptionRowsTest, TheLocationSwitchStartsLocatingAndTellsWhenOffline) {
+// A phone whose location service and network the test drives, with the user's consent given and
+// the toasts recorded.
+struct PhoneLocation {
+    PhoneLocation() {
+        runTask(SharedPreferenceUtils::init(PreferenceOptions{preferences.path(), false}));
+        runTask(SharedPreferenceUtils::saveIsAgreePrivacy(true));
+        BaiduLocationUtil::reset();
+    }
+    ~PhoneLocation() {
+        BaiduLocationUtil::reset();
+        SharedPreferenceUtils::close();
+    }
+
     QTemporaryDir preferences;
-    runTask(SharedPreferenceUtils::init(PreferenceOptions{preferences.path(), false}));
-    runTask(SharedPreferenceUtils::saveIsAgreePrivacy(true));
-    auto source = std::make_shared<FakeLocationSource>();
-    auto network = std::make_shared<FakeConnectivity>();
+    std::shared_ptr<FakeLocationSource> source = std::make_shared<FakeLocationSource>();
+    std::shared_ptr<FakeConnectivity> network = std::make_shared<FakeConnectivity>();
     ScopedService<LocationSource> sourceScope{source};
     ScopedService<NetworkConnectivity> networkScope{network};
     ScopedRecordingToast toasts;
-    ScopedService<PlatformUtil::SystemOverride> android(
-        std::make_shared<PlatformUtil::SystemOverride>(PlatformUtil::SystemOverride{QStringLiteral("android")}));
-    BaiduLocationUtil::reset();
+    ScopedService<PlatformUtil::SystemOverride> android{
+        std::make_shared<PlatformUtil::SystemOverride>(PlatformUtil::SystemOverride{QStringLiteral("android")})};
+};
+
+// On a phone, turning the switch on starts locating at the user's request: offline, the row tells
+// so once; turning it off stops it.
+TEST_F(OptionRowsTest, TheLocationSwitchStartsLocatingAndTellsWhenOffline) {
+    PhoneLocation phone;
+    auto& source = phone.source;
+    auto& network = phone.network;
+    auto& toasts = phone.toasts;
     auto opened = open(O::location);
     auto* row = dynamic_cast<LocationOptionRow*>(opened.row);
     ASSERT_NE(row, nullptr);
@@ -434,25 +450,16 @@ TEST_F(OptionRowsTest, TheLocationSwitchStartsLocatingAndTellsWhenOffline) {
     row->setLocationEnabled(false);
     ASSERT_TRUE(waitUntil([&] { return source->stops == 2; }));
     EXPECT_FALSE(BaiduLocationUtil::hasClient());
-    BaiduLocationUtil::reset();
-    SharedPreferenceUtils::close();
 }
 
 // On a phone, the my-location button of an edited charge locates at the user's request: offline it
 // tells so and the charge keeps its place; online the fresh fix becomes the charge's place.
 TEST_F(OptionRowsTest, MyLocationTellsAnOfflineDeviceAndTakesAFreshFix) {
-    QTemporaryDir preferences;
-    runTask(SharedPreferenceUtils::init(PreferenceOptions{preferences.path(), false}));
-    runTask(SharedPreferenceUtils::saveIsAgreePrivacy(true));
-    auto source = std::make_shared<FakeLocationSource>();
+    PhoneLocation phone;
+    auto& source = phone.source;
     source->status[LocationPermission::whenInUse] = PermissionAnswer::granted;
-    auto network = std::make_shared<FakeConnectivity>();
-    ScopedService<LocationSource> sourceScope{source};
-    ScopedService<NetworkConnectivity> networkScope{network};
-    ScopedRecordingToast toasts;
-    ScopedService<PlatformUtil::SystemOverride> android(
-        std::make_shared<PlatformUtil::SystemOverride>(PlatformUtil::SystemOverride{QStringLiteral("android")}));
-    BaiduLocationUtil::reset();
+    auto& network = phone.network;
+    auto& toasts = phone.toasts;
     const LocationResult stored([](LocationResultBuilder& b) {
         b.latitude() = 31.23;
         b.longitude() = 121.47;
@@ -498,8 +505,6 @@ TEST_F(OptionRowsTest, MyLocationTellsAnOfflineDeviceAndTakesAFreshFix) {
     // Switched off, the button goes with the place.
     row->setLocationEnabled(false);
     EXPECT_TRUE(row->myLocationButton()->isHidden());
-    BaiduLocationUtil::reset();
-    SharedPreferenceUtils::close();
 }
 
 TEST_F(OptionRowsTest, TheDesktopsLocationRowHasNoMyLocationButtonAndNoPermission) {
