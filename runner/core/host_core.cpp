@@ -47,14 +47,18 @@ bool WindowClassLifecycle::unregisterAfterTeardown() {
     return true;
 }
 
+void RegisterNativePlugins(EngineView& view) {
+    for (const std::string_view name : nativePluginOrder) {
+        view.registerPlugin(name);
+    }
+}
+
 bool startEngineView(EngineView& view, int width, int height, const EngineProject& project,
                      const std::function<void(EngineView::NativeWindow)>& attach, std::function<void()> show) {
     if (!view.create(width, height, project) || view.nativeWindow() == nullptr) {
         return false;
     }
-    for (const std::string_view name : nativePluginOrder) {
-        view.registerPlugin(name);
-    }
+    RegisterNativePlugins(view);
     attach(view.nativeWindow());
     auto latch = std::make_shared<ShowOnceLatch>();
     view.setNextFrameCallback([latch, show = std::move(show)] {

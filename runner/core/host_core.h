@@ -78,6 +78,9 @@ inline constexpr std::array<std::string_view, 11> nativePluginOrder{
     "full_screen_window",   "local_authentication", "runtime_permissions", "screen_information",
     "url_launcher",         "video_player",       "window_manager"};
 
+// Hands the engine every native plugin of nativePluginOrder, in that order.
+void RegisterNativePlugins(EngineView& view);
+
 // True the first time only: the window is shown once however many frames follow.
 class ShowOnceLatch {
 public:

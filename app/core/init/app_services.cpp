@@ -32,7 +32,7 @@
 #include "app/core/provider/app_main_tab_status.h"
 #include "app/core/serialization/serializers.h"
 #include "app/utils/charge_parser/room/room_charge_parser.h"
-#include "app/utils/location/device_location.h"
+#include "app/utils/location/baidu_location_util.h"
 #include "app/utils/widgets/network_status_views.h"
 #include "common/ui/social_share/social_share_util.h"
 #include "common/utils/config/app_global_vars_base.h"
@@ -430,11 +430,11 @@ public:
     // Through the device location (the desktop's source has no position: no result at once).
     QCoro::Task<std::optional<LocationResult>> locate() override {
         // A location that could not start still gives the latest fix it has, if any.
-        logFailure(co_await DeviceLocation::startLocation(), QStringLiteral("starting the location"));
-        co_return co_await DeviceLocation::waitResult();
+        logFailure(co_await BaiduLocationUtil::startLocation(), QStringLiteral("starting the location"));
+        co_return co_await BaiduLocationUtil::waitResult();
     }
-    void stopLocation() override { startGuarded(DeviceLocation::stopLocation(), QStringLiteral("stop location")); }
-    void clearLocationPermissionMark() override { DeviceLocation::clearPermissionAsked(); }
+    void stopLocation() override { startGuarded(BaiduLocationUtil::stopLocation(), QStringLiteral("stop location")); }
+    void clearLocationPermissionMark() override { BaiduLocationUtil::clearPermissionAsked(); }
 };
 
 class AppChatCommonData : public ChatCommonData {

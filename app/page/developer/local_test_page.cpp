@@ -16,7 +16,7 @@
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
 #include "app/page/ledger/pickers/currency_list_view.h"
 #include "app/page/ledger/pickers/time_zone_select_page.h"
-#include "app/utils/location/device_location.h"
+#include "app/utils/location/baidu_location_util.h"
 #include "app/utils/widgets/animated_decorations.h"
 #include "app/utils/widgets/charge_kind_colors.h"
 #include "app/utils/widgets/chat_group_icon.h"
@@ -555,9 +555,9 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
 }
 
 QCoro::Task<void> LocalTestPage::fetchWeatherHere() {
-    logFailure(co_await DeviceLocation::startLocation(), QStringLiteral("starting the location"));
+    logFailure(co_await BaiduLocationUtil::startLocation(), QStringLiteral("starting the location"));
     // Without a position (the desktop has none) the weather is not asked for.
-    const std::optional<LocationResult> here = co_await DeviceLocation::waitResult();
+    const std::optional<LocationResult> here = co_await BaiduLocationUtil::waitResult();
     if (!here || !here->latitude() || !here->longitude()) {
         co_return;
     }

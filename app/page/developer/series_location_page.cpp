@@ -2,7 +2,7 @@
 
 #include "app/generated/l10n.h"
 #include "app/page/developer/bmf_app_bar.h"
-#include "app/utils/location/device_location.h"
+#include "app/utils/location/baidu_location_util.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/logger/logged_failure.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -67,11 +67,11 @@ SeriesLocationPage::SeriesLocationPage(QWidget* parent) : QWidget(parent) {
     _start = new QPushButton(S::current()->devLocationStart());
     _stop = new QPushButton(S::current()->devLocationStop());
     connect(_start, &QPushButton::clicked, this, [] {
-        startGuarded(loggedFailure(DeviceLocation::startLocation(), QStringLiteral("starting the location")),
+        startGuarded(loggedFailure(BaiduLocationUtil::startLocation(), QStringLiteral("starting the location")),
                      QStringLiteral("SeriesLocationPage start"));
     });
     connect(_stop, &QPushButton::clicked, this, [] {
-        startGuarded(DeviceLocation::stopLocation(), QStringLiteral("SeriesLocationPage stop"));
+        startGuarded(BaiduLocationUtil::stopLocation(), QStringLiteral("SeriesLocationPage stop"));
     });
     buttons->addStretch(1);
     buttons->addWidget(_start);
@@ -79,13 +79,13 @@ SeriesLocationPage::SeriesLocationPage(QWidget* parent) : QWidget(parent) {
     buttons->addStretch(1);
     page->addLayout(buttons);
 
-    connect(&DeviceLocation::rawFix(), &RxBase::changed, this, &SeriesLocationPage::showFix);
+    connect(&BaiduLocationUtil::rawFix(), &RxBase::changed, this, &SeriesLocationPage::showFix);
     showFix();
 }
 
 SeriesLocationPage::~SeriesLocationPage() {
     // Continuous location ends with the page, pressed "停止定位" or not.
-    startGuarded(DeviceLocation::stopLocation(), QStringLiteral("SeriesLocationPage end"));
+    startGuarded(BaiduLocationUtil::stopLocation(), QStringLiteral("SeriesLocationPage end"));
 }
 
 QStringList SeriesLocationPage::rows() const {
@@ -102,7 +102,7 @@ void SeriesLocationPage::showFix() {
         delete item->widget();
         delete item;
     }
-    for (const auto& [name, value] : fixFields(DeviceLocation::rawFix().value())) {
+    for (const auto& [name, value] : fixFields(BaiduLocationUtil::rawFix().value())) {
         auto* row = new QLabel(name + QStringLiteral(": ") + value);
         row->setObjectName(QStringLiteral("fixField"));
         row->setAlignment(Qt::AlignCenter);

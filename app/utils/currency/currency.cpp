@@ -1,6 +1,10 @@
 #include "app/utils/currency/currency.h"
 
-QB_RECORD_IMPL(Currency, CURRENCY_FIELDS)
+QB_RECORD_IMPL(CurrencyTableRow, CURRENCY_FIELDS)
+
+Currency Currency::from(const nlohmann::ordered_json& row) {
+    return Currency(CurrencyTableRow::fromMap(row));
+}
 
 nlohmann::ordered_json CurrencyExtension::toJson(const Currency& currency) {
     return currency.toSubsetMap({"code", "code_cn", "name", "name_cn", "symbol", "number", "flag", "decimal_digits",

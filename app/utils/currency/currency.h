@@ -23,10 +23,22 @@
     F(QString, decimalSeparator, required, jsonKey("decimal_separator"))                   \
     F(bool, spaceBetweenAmountAndSymbol, required, jsonKey("space_between_amount_and_symbol")) \
     F(bool, symbolOnLeft, required, jsonKey("symbol_on_left"))
-QB_RECORD(Currency, CURRENCY_FIELDS)
+QB_RECORD(CurrencyTableRow, CURRENCY_FIELDS)
 
-// A currency is read from its row with Currency::fromMap; the rows are constant, so a missing
-// required key is a defect of the table and throws.
+// A currency of the table. It is made from its row with Currency::from only; the rows are
+// constant, so a missing required key is a defect of the table and throws.
+class Currency : public CurrencyTableRow {
+public:
+    static Currency from(const nlohmann::ordered_json& row);
+
+private:
+    explicit Currency(CurrencyTableRow row) : CurrencyTableRow(std::move(row)) {}
+    using CurrencyTableRow::fromCache;
+    using CurrencyTableRow::fromJson;
+    using CurrencyTableRow::fromJsonText;
+    using CurrencyTableRow::fromMap;
+    using CurrencyTableRow::fromReader;
+};
 
 class CurrencyExtension {
 public:

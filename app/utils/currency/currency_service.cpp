@@ -58,7 +58,7 @@ CurrencyService CurrencyService::fromTableText(const QByteArray& text) {
                     row["code_cn"] = (**country)["code_cn"];
                 }
             }
-            const Currency currency = Currency::fromMap(row);
+            const Currency currency = Currency::from(row);
             const QString code = currency.code().toUpper();
             if (service._indexByCode.contains(code)) {
                 Log::e(QStringLiteral("CurrencyService: currency listed twice: ") + code);

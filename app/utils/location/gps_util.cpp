@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-std::array<double, 2> GpsUtil::bd09ToGcj02(double latitude, double longitude) {
+std::array<double, 2> GpsUtil::bd09_To_Gcj02(double latitude, double longitude) {
     constexpr double xPi = std::numbers::pi * 3000.0 / 180.0;
     const double x = longitude - 0.0065;
     const double y = latitude - 0.006;

@@ -50,21 +50,21 @@ MapPlatform MapLinks::currentPlatform() {
 
 QString MapLinks::displayName(ThirdMapApp app) {
     switch (app) {
-    case ThirdMapApp::bd09App: return S::current()->mapAppBaidu();
-    case ThirdMapApp::regeoApp: return S::current()->mapAppGaode();
-    case ThirdMapApp::markerApp: return S::current()->mapAppTencent();
-    case ThirdMapApp::iosSystemApp: return S::current()->mapAppApple();
-    case ThirdMapApp::globalApp: return S::current()->mapAppGoogle();
+    case ThirdMapApp::baidu: return S::current()->mapAppBaidu();
+    case ThirdMapApp::gaoDe: return S::current()->mapAppGaode();
+    case ThirdMapApp::tencent: return S::current()->mapAppTencent();
+    case ThirdMapApp::apple: return S::current()->mapAppApple();
+    case ThirdMapApp::google: return S::current()->mapAppGoogle();
     }
     return {};
 }
 
 QList<ThirdMapApp> MapLinks::offeredApps(MapPlatform platform) {
-    QList<ThirdMapApp> apps{ThirdMapApp::bd09App, ThirdMapApp::regeoApp, ThirdMapApp::markerApp};
+    QList<ThirdMapApp> apps{ThirdMapApp::baidu, ThirdMapApp::gaoDe, ThirdMapApp::tencent};
     if (platform == MapPlatform::ios) {
-        apps.append(ThirdMapApp::iosSystemApp);
+        apps.append(ThirdMapApp::apple);
     }
-    apps.append(ThirdMapApp::globalApp);
+    apps.append(ThirdMapApp::google);
     return apps;
 }
 
@@ -78,9 +78,9 @@ QString MapLinks::coordinateText(double value) {
     return text;
 }
 
-LocationResult MapLinks::toGcj02(const LocationResult& location) {
+LocationResult MapLinks::bd09_To_Gcj02(const LocationResult& location) {
     const std::array<double, 2> converted =
-        GpsUtil::bd09ToGcj02(location.latitude().value_or(0.0), location.longitude().value_or(0.0));
+        GpsUtil::bd09_To_Gcj02(location.latitude().value_or(0.0), location.longitude().value_or(0.0));
     return location.rebuild([&converted](auto& b) {
         b.latitude() = converted[0];
         b.longitude() = converted[1];
@@ -92,43 +92,43 @@ QString MapLinks::buildLink(ThirdMapApp app, const LocationResult& location, con
     const MapLinkSettings& s = settings();
     const bool phone = platform != MapPlatform::desktop;
     // Only the first service reads the BD-09 coordinates; the others take GCJ-02.
-    const LocationResult place = app == ThirdMapApp::bd09App ? location : toGcj02(location);
+    const LocationResult place = app == ThirdMapApp::baidu ? location : bd09_To_Gcj02(location);
     const QString lat = coordinateText(place.latitude().value_or(0.0));
     const QString lon = coordinateText(place.longitude().value_or(0.0));
     const QString title = encoded(name);
     switch (app) {
-    case ThirdMapApp::bd09App:
+    case ThirdMapApp::baidu:
         if (phone) {
             return QStringLiteral("baidumap://map/marker?location=") + lat + QLatin1Char(',') + lon +
                    QStringLiteral("&title=") + title + QStringLiteral("&content=") + encoded(appTitle) +
                    QStringLiteral("&coord_type=bd09ll&src=") + s.bundleId + QStringLiteral("&zoom=16");
         }
-        return QStringLiteral("https://") + s.bd09WebHost + QStringLiteral("/marker?location=") + lat +
+        return QStringLiteral("https://") + s.baiduWebHost + QStringLiteral("/marker?location=") + lat +
                QLatin1Char(',') + lon + QStringLiteral("&title=") + title + QStringLiteral("&output=html&src=") +
                s.bundleId + QStringLiteral("&zoom=7");
-    case ThirdMapApp::regeoApp:
+    case ThirdMapApp::gaoDe:
         if (phone) {
             return (platform == MapPlatform::ios ? QStringLiteral("ios") : QStringLiteral("android")) +
                    QStringLiteral("amap://viewMap?sourceApplication=") + s.bundleId + QStringLiteral("&lat=") + lat +
                    QStringLiteral("&lon=") + lon + QStringLiteral("&poiname=") + title +
                    QStringLiteral("&dev=0&style=2");
         }
-        return QStringLiteral("https://") + s.regeoWebHost + QStringLiteral("/regeo?lng=") + lon +
+        return QStringLiteral("https://") + s.gaoDeWebHost + QStringLiteral("/regeo?lng=") + lon +
                QStringLiteral("&lat=") + lat + QStringLiteral("&name=") + title + QStringLiteral("&adcode=");
-    case ThirdMapApp::markerApp:
+    case ThirdMapApp::tencent:
         if (phone) {
             return QStringLiteral("qqmap://map/marker?marker=coord:") + lat + QLatin1Char(',') + lon +
-                   QStringLiteral(";title:") + title + QStringLiteral("&referer=") + s.markerRefererKey;
+                   QStringLiteral(";title:") + title + QStringLiteral("&referer=") + s.tencentRefererKey;
         }
-        return QStringLiteral("https://") + s.markerWebHost + QStringLiteral("/uri/v1/marker?marker=coord:") + lat +
+        return QStringLiteral("https://") + s.tencentWebHost + QStringLiteral("/uri/v1/marker?marker=coord:") + lat +
                QLatin1Char(',') + lon + QStringLiteral(";title:") + title + QStringLiteral(";addr:&referer=srcApp");
-    case ThirdMapApp::iosSystemApp:
+    case ThirdMapApp::apple:
         if (platform != MapPlatform::ios) {
             return {};
         }
-        return QStringLiteral("https://") + s.iosSystemWebHost + QStringLiteral("/?ll=") + lat + QLatin1Char(',') +
+        return QStringLiteral("https://") + s.appleWebHost + QStringLiteral("/?ll=") + lat + QLatin1Char(',') +
                lon + QStringLiteral("&q=") + title;
-    case ThirdMapApp::globalApp:
+    case ThirdMapApp::google:
         return QStringLiteral("comgooglemaps://?q=") + title + QStringLiteral("&center=") + lat + QLatin1Char(',') +
                lon;
     }

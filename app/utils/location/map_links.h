@@ -10,8 +10,8 @@
 #include <qcoro/qcorotask.h>
 
 // The map applications a place can be opened in, in the order of the choice list.
-enum class ThirdMapApp { bd09App, regeoApp, markerApp, iosSystemApp, globalApp };
-QB_ENUM_NAMES(ThirdMapApp, bd09App, regeoApp, markerApp, iosSystemApp, globalApp)
+enum class ThirdMapApp { baidu, gaoDe, tencent, apple, google };
+QB_ENUM_NAMES(ThirdMapApp, baidu, gaoDe, tencent, apple, google)
 
 // Which link forms apply: the phones' app links, or the desktop's web pages.
 enum class MapPlatform { android, ios, desktop };
@@ -20,11 +20,11 @@ enum class MapPlatform { android, ios, desktop };
 // referer key of the phone link is empty unless the shell configures one.
 struct MapLinkSettings {
     QString bundleId = QStringLiteral("com.quillbook.app");
-    QString bd09WebHost = QStringLiteral("api.map.baidu.com");
-    QString regeoWebHost = QStringLiteral("uri.amap.com");
-    QString markerWebHost = QStringLiteral("apis.map.qq.com");
-    QString iosSystemWebHost = QStringLiteral("maps.apple.com");
-    QString markerRefererKey;
+    QString baiduWebHost = QStringLiteral("api.map.baidu.com");
+    QString gaoDeWebHost = QStringLiteral("uri.amap.com");
+    QString tencentWebHost = QStringLiteral("apis.map.qq.com");
+    QString appleWebHost = QStringLiteral("maps.apple.com");
+    QString tencentRefererKey;
 };
 
 // Why no map opened.
@@ -57,7 +57,7 @@ public:
     static QString buildLink(ThirdMapApp app, const LocationResult& location, const QString& name,
                              MapPlatform platform, const QString& appTitle);
     // A copy with GCJ-02 coordinates (an absent coordinate counts as 0).
-    static LocationResult toGcj02(const LocationResult& location);
+    static LocationResult bd09_To_Gcj02(const LocationResult& location);
     // The shortest decimal that reads back to `value`, a whole number with ".0".
     static QString coordinateText(double value);
 

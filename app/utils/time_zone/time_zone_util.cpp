@@ -1,6 +1,6 @@
 #include "app/utils/time_zone/time_zone_util.h"
 
-#include "app/utils/time_zone/time_zone_row.h"
+#include "app/utils/time_zone/time_zone_table_row.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/locale/locale_texts.h"
 #include "common/utils/locale/locale_util.h"
@@ -23,17 +23,17 @@ const char* const kTableResource = ":/app/utils/time_zone/time_zone_table.json";
 const QString kSuffixCn = QStringLiteral("标准时间");
 const QString kSuffixEn = QStringLiteral("Standard Time");
 
-QList<TimeZoneRow> readTable() {
+QList<TimeZoneTableRow> readTable() {
     QFile file(QString::fromLatin1(kTableResource));
     if (!file.open(QIODevice::ReadOnly)) {
         Log::e(QStringLiteral("TimeZoneUtil: the time-zone table is not compiled in"));
         return {};
     }
     const QByteArray text = file.readAll();
-    QList<TimeZoneRow> rows;
+    QList<TimeZoneTableRow> rows;
     try {
         for (const auto& row : nlohmann::ordered_json::parse(text.constData(), text.constData() + text.size())) {
-            rows.append(TimeZoneRow::fromMap(row));
+            rows.append(TimeZoneTableRow::fromMap(row));
         }
     } catch (const std::exception& error) {
         // The table is constant; a broken one is a defect of the build.
@@ -44,14 +44,14 @@ QList<TimeZoneRow> readTable() {
 }
 
 // The constant table, read once.
-const QList<TimeZoneRow>& timeZoneNames() {
-    static const QList<TimeZoneRow> rows = readTable();
+const QList<TimeZoneTableRow>& timeZoneNames() {
+    static const QList<TimeZoneTableRow> rows = readTable();
     return rows;
 }
 
-QList<TimeZoneRow> rowsOf(const QString& timeZoneText) {
-    QList<TimeZoneRow> matching;
-    for (const TimeZoneRow& row : timeZoneNames()) {
+QList<TimeZoneTableRow> rowsOf(const QString& timeZoneText) {
+    QList<TimeZoneTableRow> matching;
+    for (const TimeZoneTableRow& row : timeZoneNames()) {
         if (row.timeZone() == timeZoneText) {
             matching.append(row);
         }
@@ -59,7 +59,7 @@ QList<TimeZoneRow> rowsOf(const QString& timeZoneText) {
     return matching;
 }
 
-QString displayName(const TimeZoneRow& row, bool zh) {
+QString displayName(const TimeZoneTableRow& row, bool zh) {
     const std::optional<QString>& preferred = zh ? row.nameCn() : row.nameEn();
     return preferred ? *preferred : row.nameCn().value_or(row.nameEn().value_or(row.timeZone()));
 }
@@ -68,7 +68,7 @@ QString listSeparator(bool zh) {
     return zh ? QStringLiteral("，") : QStringLiteral(", ");
 }
 
-int offsetOf(const TimeZoneRow& row) {
+int offsetOf(const TimeZoneTableRow& row) {
     const auto duration = DateTimeUtil::parseDuration(row.timeZone());
     return duration ? int(std::chrono::duration_cast<std::chrono::minutes>(*duration).count()) : 0;
 }
@@ -100,7 +100,7 @@ QString TimeZoneUtil::format(std::optional<int> minutes, TimeZoneFormat parts) {
 }
 
 std::optional<QString> TimeZoneUtil::getTimeZoneName(const QString& timeZoneText) {
-    const QList<TimeZoneRow> rows = rowsOf(timeZoneText);
+    const QList<TimeZoneTableRow> rows = rowsOf(timeZoneText);
     if (rows.isEmpty()) {
         return std::nullopt;
     }
@@ -109,7 +109,7 @@ std::optional<QString> TimeZoneUtil::getTimeZoneName(const QString& timeZoneText
         return displayName(rows.first(), zh);
     }
     QStringList names;
-    for (const TimeZoneRow& row : rows) {
+    for (const TimeZoneTableRow& row : rows) {
         // simplified: "Pacific Standard Time (Mexico)" leaves no double blank behind.
         names.append(displayName(row, zh).remove(kSuffixCn).remove(kSuffixEn).simplified());
     }
@@ -118,7 +118,7 @@ std::optional<QString> TimeZoneUtil::getTimeZoneName(const QString& timeZoneText
 
 QString TimeZoneUtil::getTimeZoneCities(const QString& timeZoneText) {
     QStringList pieces;
-    for (const TimeZoneRow& row : rowsOf(timeZoneText)) {
+    for (const TimeZoneTableRow& row : rowsOf(timeZoneText)) {
         if (!row.cities()) {
             continue;
         }
@@ -135,7 +135,7 @@ QList<TimeZoneItem> TimeZoneUtil::getAllTimeZoneList() {
     const bool zh = LocaleUtil::isZH();
     QList<TimeZoneItem> items;
     std::set<int> offsets;
-    for (const TimeZoneRow& row : timeZoneNames()) {
+    for (const TimeZoneTableRow& row : timeZoneNames()) {
         const int offset = offsetOf(row);
         offsets.insert(offset);
         const std::optional<QString>& preferred = zh ? row.nameCn() : row.nameEn();

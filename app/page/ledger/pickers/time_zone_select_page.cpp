@@ -43,7 +43,7 @@ private:
 
 }  // namespace
 
-TimeZoneRowView::TimeZoneRowView(const TimeZoneItem& item, std::function<void()> onTap, QWidget* parent)
+TimeZoneRow::TimeZoneRow(const TimeZoneItem& item, std::function<void()> onTap, QWidget* parent)
     : QWidget(parent), _item(item) {
     setObjectName(QStringLiteral("timeZoneRow"));
     const AppThemeExtension& ext = getAppThemeExt(this);
@@ -147,7 +147,7 @@ QList<QWidget*> TimeZoneSelectPage::makeRows(const QString& query) {
 }
 
 QWidget* TimeZoneSelectPage::_row(const TimeZoneItem& item) {
-    return new TimeZoneRowView(item, [this, item] {
+    return new TimeZoneRow(item, [this, item] {
         if (_onSelect) {
             _onSelect(item);
         }

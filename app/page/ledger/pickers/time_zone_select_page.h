@@ -13,10 +13,10 @@
 
 // One zone of the picker: its name and places on the left, its offset on the right, bold and in the
 // highlight colour when it is the device's offset as the row is drawn. A tap anywhere selects it.
-class TimeZoneRowView : public QWidget {
+class TimeZoneRow : public QWidget {
     Q_OBJECT
 public:
-    TimeZoneRowView(const TimeZoneItem& item, std::function<void()> onTap, QWidget* parent = nullptr);
+    TimeZoneRow(const TimeZoneItem& item, std::function<void()> onTap, QWidget* parent = nullptr);
 
     const TimeZoneItem& item() const { return _item; }
     // Whether the offset is drawn as the device's.

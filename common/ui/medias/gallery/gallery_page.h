@@ -33,7 +33,7 @@ public:
 
     ZoomableImageView* pictureView() const { return _picture; }
     // Made when the page first becomes current (nullptr before and for pictures).
-    VideoPlayer2Widget* player() const { return _player; }
+    VideoPlayer2Win* player() const { return _player; }
 
     // The page in view starts its player; a page that leaves the view pauses it.
     void setCurrent(bool current);
@@ -64,7 +64,7 @@ private:
     QString _videoKey;
     bool _isVideo;
     ZoomableImageView* _picture = nullptr;
-    QPointer<VideoPlayer2Widget> _player;
+    QPointer<VideoPlayer2Win> _player;
     QPointF _pressPos;
     bool _dragging = false;
     bool _pressed = false;

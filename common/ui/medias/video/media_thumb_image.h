@@ -7,7 +7,7 @@
 #include <optional>
 
 class UrlImage;
-class VideoPlayer2Widget;
+class VideoPlayer2Win;
 
 // The 40 x 40 thumbnail of a picked file, corners of radius 8: a picture shows itself (or its
 // thumbnail); a video shows its thumbnail picture, or else a paused player on its first picture,
@@ -28,7 +28,7 @@ public:
     const std::optional<SelectedFile>& pictureSource() const { return _pictureSource; }
 
     UrlImage* preview() const { return _preview; }
-    VideoPlayer2Widget* player() const { return _player; }
+    VideoPlayer2Win* player() const { return _player; }
     UrlImage* videoIcon() const { return _videoIcon; }
 
     // Which file gives the picture, first that applies: the thumbnail when it is a picture, the
@@ -44,6 +44,6 @@ private:
     bool _isVideo;
     std::optional<SelectedFile> _pictureSource;
     UrlImage* _preview = nullptr;
-    VideoPlayer2Widget* _player = nullptr;
+    VideoPlayer2Win* _player = nullptr;
     UrlImage* _videoIcon = nullptr;
 };

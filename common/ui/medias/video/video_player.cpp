@@ -73,7 +73,7 @@ QPushButton* textButton(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-VideoPlayer2Widget::VideoPlayer2Widget(SelectedFile file, QString clipKey, bool autoPlay, bool showButtons,
+VideoPlayer2Win::VideoPlayer2Win(SelectedFile file, QString clipKey, bool autoPlay, bool showButtons,
                                        QWidget* parent)
     : QWidget(parent), _file(std::move(file)), _clipKey(std::move(clipKey)), _autoPlay(autoPlay), _showButtons(showButtons) {
     if (!_clipKey.isEmpty()) {
@@ -85,33 +85,33 @@ VideoPlayer2Widget::VideoPlayer2Widget(SelectedFile file, QString clipKey, bool 
     }
 }
 
-VideoPlayer2Widget::~VideoPlayer2Widget() = default;
+VideoPlayer2Win::~VideoPlayer2Win() = default;
 
-VideoPlayer2Widget* videoPlayerWidget(const SelectedFile& file, bool autoPlay, const QString& clipKey, bool showButtons,
+VideoPlayer2Win* videoPlayerWidget(const SelectedFile& file, bool autoPlay, const QString& clipKey, bool showButtons,
                                       QWidget* parent) {
-    return new VideoPlayer2Widget(file, clipKey, autoPlay, showButtons, parent);
+    return new VideoPlayer2Win(file, clipKey, autoPlay, showButtons, parent);
 }
 
-void VideoPlayer2Widget::setFit(BoxFit fit) {
+void VideoPlayer2Win::setFit(BoxFit fit) {
     _fit = fit;
     update();
 }
 
-void VideoPlayer2Widget::setCornerRadius(qreal radius) {
+void VideoPlayer2Win::setCornerRadius(qreal radius) {
     _cornerRadius = radius;
     update();
 }
 
-QString VideoPlayer2Widget::formatPosition(qint64 positionMs) {
+QString VideoPlayer2Win::formatPosition(qint64 positionMs) {
     const qint64 seconds = std::max<qint64>(0, positionMs) / 1000;
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60);
 }
 
-QString VideoPlayer2Widget::positionText() const {
+QString VideoPlayer2Win::positionText() const {
     return formatPosition(_playback ? _playback->position() : 0);
 }
 
-QSize VideoPlayer2Widget::sizeHint() const {
+QSize VideoPlayer2Win::sizeHint() const {
     if (_playback && !_playback->frame().isNull()) {
         return _playback->frame().size();
     }
@@ -119,14 +119,14 @@ QSize VideoPlayer2Widget::sizeHint() const {
     return QSize(1, 1);
 }
 
-void VideoPlayer2Widget::showEvent(QShowEvent*) {
+void VideoPlayer2Win::showEvent(QShowEvent*) {
     if (!_opened) {
         _opened = true;
         _open();
     }
 }
 
-void VideoPlayer2Widget::_open() {
+void VideoPlayer2Win::_open() {
     const QString path = _file.fullPath();
     if (path.isEmpty()) {
         return;
@@ -179,7 +179,7 @@ void VideoPlayer2Widget::_open() {
     playback->open(source, !_autoPlay);
 }
 
-void VideoPlayer2Widget::_setState(State state) {
+void VideoPlayer2Win::_setState(State state) {
     if (_state == state) {
         return;
     }
@@ -188,7 +188,7 @@ void VideoPlayer2Widget::_setState(State state) {
     Q_EMIT stateChanged(state);
 }
 
-void VideoPlayer2Widget::togglePlay() {
+void VideoPlayer2Win::togglePlay() {
     if (!_playback || _state != State::ready) {
         return;
     }
@@ -200,7 +200,7 @@ void VideoPlayer2Widget::togglePlay() {
     _refreshRow();
 }
 
-void VideoPlayer2Widget::forward() {
+void VideoPlayer2Win::forward() {
     if (!_playback || _state != State::ready) {
         return;
     }
@@ -208,7 +208,7 @@ void VideoPlayer2Widget::forward() {
     _refreshRow();
 }
 
-void VideoPlayer2Widget::_buildRow() {
+void VideoPlayer2Win::_buildRow() {
     _row = new QWidget(this);
     _row->setObjectName(QStringLiteral("videoControlRow"));
     auto* layout = new QHBoxLayout(_row);
@@ -235,7 +235,7 @@ void VideoPlayer2Widget::_buildRow() {
     layout->addWidget(_pause);
     layout->addWidget(_forward);
     layout->addStretch(1);
-    connect(_toggle, &QAbstractButton::clicked, this, &VideoPlayer2Widget::togglePlay);
+    connect(_toggle, &QAbstractButton::clicked, this, &VideoPlayer2Win::togglePlay);
     connect(_play, &QAbstractButton::clicked, this, [this] {
         if (_playback && _state == State::ready) {
             _playback->play();
@@ -246,11 +246,11 @@ void VideoPlayer2Widget::_buildRow() {
             _playback->pause();
         }
     });
-    connect(_forward, &QAbstractButton::clicked, this, &VideoPlayer2Widget::forward);
+    connect(_forward, &QAbstractButton::clicked, this, &VideoPlayer2Win::forward);
     _row->hide();
 }
 
-void VideoPlayer2Widget::_refreshRow() {
+void VideoPlayer2Win::_refreshRow() {
     if (_row == nullptr) {
         return;
     }
@@ -260,7 +260,7 @@ void VideoPlayer2Widget::_refreshRow() {
     _placeRow();
 }
 
-QRectF VideoPlayer2Widget::_pictureRect() const {
+QRectF VideoPlayer2Win::_pictureRect() const {
     const QImage frame = _playback ? _playback->frame() : QImage();
     if (frame.isNull()) {
         return QRectF(rect());
@@ -268,7 +268,7 @@ QRectF VideoPlayer2Widget::_pictureRect() const {
     return fittedRect(QSizeF(frame.size()), QRectF(rect()), _fit).intersected(QRectF(rect()));
 }
 
-void VideoPlayer2Widget::_placeRow() {
+void VideoPlayer2Win::_placeRow() {
     if (_row == nullptr) {
         return;
     }
@@ -280,11 +280,11 @@ void VideoPlayer2Widget::_placeRow() {
     _row->setGeometry(w > picture.width() ? left : static_cast<int>(picture.left()), std::max(0, top), w, kRowHeight);
 }
 
-void VideoPlayer2Widget::resizeEvent(QResizeEvent*) {
+void VideoPlayer2Win::resizeEvent(QResizeEvent*) {
     _placeRow();
 }
 
-void VideoPlayer2Widget::paintEvent(QPaintEvent*) {
+void VideoPlayer2Win::paintEvent(QPaintEvent*) {
     if (!_playback || _state != State::ready) {
         return;
     }

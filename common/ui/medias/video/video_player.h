@@ -21,14 +21,14 @@ class QLabel;
 // disposed of when the view goes. A file that cannot be played leaves the view empty and a line in
 // the log, never an error toast. Auto-play starts playback once, when the video is ready; a pause
 // by the user stays.
-class VideoPlayer2Widget : public QWidget {
+class VideoPlayer2Win : public QWidget {
     Q_OBJECT
 public:
     enum class State { none, opening, ready, failed };
 
-    VideoPlayer2Widget(SelectedFile file, QString clipKey = {}, bool autoPlay = true, bool showButtons = true,
+    VideoPlayer2Win(SelectedFile file, QString clipKey = {}, bool autoPlay = true, bool showButtons = true,
                        QWidget* parent = nullptr);
-    ~VideoPlayer2Widget() override;
+    ~VideoPlayer2Win() override;
 
     const SelectedFile& file() const { return _file; }
     const QString& clipKey() const { return _clipKey; }
@@ -61,7 +61,7 @@ public:
     QSize sizeHint() const override;
 
 Q_SIGNALS:
-    void stateChanged(VideoPlayer2Widget::State state);
+    void stateChanged(VideoPlayer2Win::State state);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -96,5 +96,5 @@ private:
 };
 
 // The player of a file: the same view on every desktop.
-VideoPlayer2Widget* videoPlayerWidget(const SelectedFile& file, bool autoPlay = true, const QString& clipKey = {},
+VideoPlayer2Win* videoPlayerWidget(const SelectedFile& file, bool autoPlay = true, const QString& clipKey = {},
                                       bool showButtons = true, QWidget* parent = nullptr);

@@ -19,7 +19,7 @@
 #include "app/core/init/privacy_gate.h"
 #include "app/page/mine/privacy_lock.h"
 #include "app/router/route_map.h"
-#include "app/utils/location/device_location.h"
+#include "app/utils/location/baidu_location_util.h"
 #include "app/utils/widgets/animated_decorations.h"
 #include "app/utils/widgets/weather_widget.h"
 #include "app/utils/privacy/privacy_utils.h"
@@ -544,13 +544,13 @@ protected:
             SerializerUtil::install(std::make_shared<SerializerUtil>(
                 std::shared_ptr<const SerializerRegistry>(&serializers(), [](auto*) {}), QList<std::type_index>{}));
         }
-        DeviceLocation::reset();
+        BaiduLocationUtil::reset();
         runTask(SharedPreferenceUtils::saveIsAgreePrivacy(true));
     }
     void TearDown() override {
         backToToolbox();
-        DeviceLocation::reset();
-        DeviceLocation::accessKeys().clear();
+        BaiduLocationUtil::reset();
+        BaiduLocationUtil::accessKeys().clear();
         DeveloperPagesTest::TearDown();
     }
 
@@ -582,7 +582,7 @@ TEST_F(LocationDemoTest, TheSeriesPageListsEachFixAndLeavingStopsLocation) {
     auto source = std::make_shared<FakeLocationSource>();
     ScopedService<LocationSource> registered{source};
     const QString key = QStringLiteral("Lk4Tq9Wz2Xc7Vb1Nm8");
-    DeviceLocation::accessKeys().insert(QStringLiteral("android"), key);
+    BaiduLocationUtil::accessKeys().insert(QStringLiteral("android"), key);
     QPointer<SeriesLocationPage> page = openSeriesPage();
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->rows().isEmpty());
@@ -618,7 +618,7 @@ TEST_F(LocationDemoTest, TheSeriesPageListsEachFixAndLeavingStopsLocation) {
     page->stopButton()->click();
     waitFor(20);
     EXPECT_EQ(source->stops, 1);
-    EXPECT_FALSE(DeviceLocation::hasClient());
+    EXPECT_FALSE(BaiduLocationUtil::hasClient());
     // Started again and left by the back arrow without "停止定位": the page stops it.
     page->startButton()->click();
     waitFor(20);
@@ -629,7 +629,7 @@ TEST_F(LocationDemoTest, TheSeriesPageListsEachFixAndLeavingStopsLocation) {
     EXPECT_TRUE(page.isNull());
     EXPECT_NE(qobject_cast<BaiduMapHome*>(stack()->currentPage()->widget()), nullptr);
     EXPECT_EQ(source->stops, 2);
-    EXPECT_FALSE(DeviceLocation::hasClient());
+    EXPECT_FALSE(BaiduLocationUtil::hasClient());
 }
 
 TEST_F(LocationDemoTest, OnTheDesktopNothingLocatesAndTheWeatherIsNeverAsked) {
@@ -644,8 +644,8 @@ TEST_F(LocationDemoTest, OnTheDesktopNothingLocatesAndTheWeatherIsNeverAsked) {
     page->stopButton()->click();
     waitFor(50);
     EXPECT_TRUE(page->rows().isEmpty());
-    EXPECT_FALSE(DeviceLocation::hasClient());
-    EXPECT_EQ(DeviceLocation::status().value(), LocationStatus::none);
+    EXPECT_FALSE(BaiduLocationUtil::hasClient());
+    EXPECT_EQ(BaiduLocationUtil::status().value(), BaiduLocationStatus::none);
 
     backToToolbox();
     toolbox()->button(QStringLiteral("天气"), QStringLiteral("get"))->click();
@@ -738,7 +738,7 @@ TEST_F(LocationDemoTest, Looks) {
         look.showsTexts({QStringLiteral("多云"), QStringLiteral("北风")});
         look.nothingClipped();
     });
-    DeviceLocation::onLocatingCallback(fixIn(QStringLiteral("北京市"), QStringLiteral("2026-03-01 10:00:00")));
+    BaiduLocationUtil::onLocatingCallback(fixIn(QStringLiteral("北京市"), QStringLiteral("2026-03-01 10:00:00")));
     LookGrabs::everyLook(QStringLiteral("developer"), QStringLiteral("series_location_page"), [&](Look& look) {
         root->rebuild();
         backToToolbox();

@@ -120,8 +120,8 @@ TEST_F(PickersTest, TimeZoneFavouritesAreTheDeviceZoneThenTheChosenOne) {
     // Drawn: the device's zone bold in the highlight colour, the other plain.
     TimeZoneSelectPage page({}, TimeZoneSelectPage::favouriteOffsets(60, 480));
     ASSERT_EQ(page.favouriteRows().size(), 2);
-    const auto* device = qobject_cast<TimeZoneRowView*>(page.favouriteRows().at(0));
-    const auto* chosen = qobject_cast<TimeZoneRowView*>(page.favouriteRows().at(1));
+    const auto* device = qobject_cast<TimeZoneRow*>(page.favouriteRows().at(0));
+    const auto* chosen = qobject_cast<TimeZoneRow*>(page.favouriteRows().at(1));
     ASSERT_TRUE(device && chosen);
     EXPECT_TRUE(device->isDeviceZone());
     EXPECT_FALSE(chosen->isDeviceZone());

@@ -158,7 +158,9 @@ TEST(CurrencyUtilsTest, Flags) {
         const CurrencyFlag flag = CurrencyUtils::flagOf(currency);
         EXPECT_TRUE(flag.imageAsset || flag.emoji.size() == 4) << currency.code().toStdString();
     }
-    const Currency lowerCase = service().findByCode(QStringLiteral("usd"))->rebuild([](auto& b) { b.flag() = "us"; });
+    nlohmann::ordered_json row = CurrencyExtension::toJson(*service().findByCode(QStringLiteral("usd")));
+    row["flag"] = "us";
+    const Currency lowerCase = Currency::from(row);
     EXPECT_EQ(CurrencyUtils::currencyToEmoji(lowerCase), QString());
 }
 

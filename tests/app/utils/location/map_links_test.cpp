@@ -25,11 +25,11 @@ LocationResult place(double latitude, double longitude) {
 }
 
 TEST(GpsUtilTest, ConvertsBd09ToGcj02) {
-    const auto [latitude, longitude] = GpsUtil::bd09ToGcj02(39.915, 116.404);
+    const auto [latitude, longitude] = GpsUtil::bd09_To_Gcj02(39.915, 116.404);
     EXPECT_NEAR(latitude, 39.9087, 0.0001);
     EXPECT_NEAR(longitude, 116.3976, 0.0001);
 
-    const LocationResult converted = MapLinks::toGcj02(place(39.915, 116.404));
+    const LocationResult converted = MapLinks::bd09_To_Gcj02(place(39.915, 116.404));
     EXPECT_NEAR(*converted.latitude(), 39.9087, 0.0001);
     EXPECT_EQ(converted.city(), QStringLiteral("北京市"));
 }
@@ -43,9 +43,9 @@ TEST(MapLinksTest, CoordinatesAreTheShortestDecimalThatReadsBack) {
 }
 
 TEST(MapLinksTest, LinkForms) {
-    MapLinks::settings().markerRefererKey = QStringLiteral("REFERER");
+    MapLinks::settings().tencentRefererKey = QStringLiteral("REFERER");
     const LocationResult bd09 = place(39.915, 116.404);
-    const LocationResult gcj = MapLinks::toGcj02(bd09);
+    const LocationResult gcj = MapLinks::bd09_To_Gcj02(bd09);
     const QString gLat = MapLinks::coordinateText(*gcj.latitude());
     const QString gLon = MapLinks::coordinateText(*gcj.longitude());
     const QString name = QStringLiteral("国贸 & (B)");
@@ -58,30 +58,30 @@ TEST(MapLinksTest, LinkForms) {
         QString link;
     };
     const Case cases[] = {
-        {ThirdMapApp::bd09App, MapPlatform::desktop,
+        {ThirdMapApp::baidu, MapPlatform::desktop,
          "https://api.map.baidu.com/marker?location=39.915,116.404&title=" + encodedName + "&output=html&src=" +
              bundle + "&zoom=7"},
-        {ThirdMapApp::bd09App, MapPlatform::android,
+        {ThirdMapApp::baidu, MapPlatform::android,
          "baidumap://map/marker?location=39.915,116.404&title=" + encodedName +
              "&content=%E8%AE%B0%E8%B4%A6&coord_type=bd09ll&src=" + bundle + "&zoom=16"},
-        {ThirdMapApp::regeoApp, MapPlatform::desktop,
+        {ThirdMapApp::gaoDe, MapPlatform::desktop,
          "https://uri.amap.com/regeo?lng=" + gLon + "&lat=" + gLat + "&name=" + encodedName + "&adcode="},
-        {ThirdMapApp::regeoApp, MapPlatform::ios,
+        {ThirdMapApp::gaoDe, MapPlatform::ios,
          "iosamap://viewMap?sourceApplication=" + bundle + "&lat=" + gLat + "&lon=" + gLon + "&poiname=" +
              encodedName + "&dev=0&style=2"},
-        {ThirdMapApp::regeoApp, MapPlatform::android,
+        {ThirdMapApp::gaoDe, MapPlatform::android,
          "androidamap://viewMap?sourceApplication=" + bundle + "&lat=" + gLat + "&lon=" + gLon + "&poiname=" +
              encodedName + "&dev=0&style=2"},
-        {ThirdMapApp::markerApp, MapPlatform::desktop,
+        {ThirdMapApp::tencent, MapPlatform::desktop,
          "https://apis.map.qq.com/uri/v1/marker?marker=coord:" + gLat + "," + gLon + ";title:" + encodedName +
              ";addr:&referer=srcApp"},
-        {ThirdMapApp::markerApp, MapPlatform::android,
+        {ThirdMapApp::tencent, MapPlatform::android,
          "qqmap://map/marker?marker=coord:" + gLat + "," + gLon + ";title:" + encodedName + "&referer=REFERER"},
-        {ThirdMapApp::iosSystemApp, MapPlatform::ios,
+        {ThirdMapApp::apple, MapPlatform::ios,
          "https://maps.apple.com/?ll=" + gLat + "," + gLon + "&q=" + encodedName},
-        {ThirdMapApp::iosSystemApp, MapPlatform::desktop, {}},
-        {ThirdMapApp::iosSystemApp, MapPlatform::android, {}},
-        {ThirdMapApp::globalApp, MapPlatform::desktop,
+        {ThirdMapApp::apple, MapPlatform::desktop, {}},
+        {ThirdMapApp::apple, MapPlatform::android, {}},
+        {ThirdMapApp::google, MapPlatform::desktop,
          "comgooglemaps://?q=" + encodedName + "&center=" + gLat + "," + gLon},
     };
     for (const Case& c : cases) {
@@ -91,7 +91,7 @@ TEST(MapLinksTest, LinkForms) {
         // Web pages never go over plain http.
         EXPECT_FALSE(link.startsWith(QStringLiteral("http:")));
     }
-    MapLinks::settings().markerRefererKey.clear();
+    MapLinks::settings().tencentRefererKey.clear();
 }
 
 class MapLinksLaunchTest : public ::testing::Test {
@@ -135,14 +135,14 @@ TEST_F(MapLinksLaunchTest, OnAndroidTheFourthChoiceIsTheGlobalApp) {
 TEST_F(MapLinksLaunchTest, AFailingLaunchIsToldAndAPlaceWithoutValueOpensNothing) {
     OsScope os{QStringLiteral("windows")};
     launcher->opens = false;
-    const MapOpenResult failed = runTask(MapLinks::gotoThirdMapApp(ThirdMapApp::globalApp, place(1, 2), QStringLiteral("x")));
+    const MapOpenResult failed = runTask(MapLinks::gotoThirdMapApp(ThirdMapApp::google, place(1, 2), QStringLiteral("x")));
     ASSERT_FALSE(failed.has_value());
     EXPECT_EQ(failed.error().error, MapOpenError::launchFailed);
     // The words the screen that opened it shows; nothing is shown from here.
     EXPECT_EQ(MapLinks::errorText(failed.error()), QStringLiteral("打开Google Maps失败~"));
     EXPECT_TRUE(toasts->shown.empty());
     // The system map is not offered off iOS.
-    EXPECT_FALSE(runTask(MapLinks::gotoThirdMapApp(ThirdMapApp::iosSystemApp, place(1, 2), QStringLiteral("x"))));
+    EXPECT_FALSE(runTask(MapLinks::gotoThirdMapApp(ThirdMapApp::apple, place(1, 2), QStringLiteral("x"))));
 
     launcher->opens = true;
     const LocationResult noCity([](LocationResultBuilder& b) {
@@ -154,7 +154,7 @@ TEST_F(MapLinksLaunchTest, AFailingLaunchIsToldAndAPlaceWithoutValueOpensNothing
         b.street() = QStringLiteral("建国路");
     });
     for (const LocationResult& location : {noCity, noLongitude}) {
-        EXPECT_FALSE(runTask(MapLinks::gotoThirdMapApp(ThirdMapApp::bd09App, location, QStringLiteral("x"))));
+        EXPECT_FALSE(runTask(MapLinks::gotoThirdMapApp(ThirdMapApp::baidu, location, QStringLiteral("x"))));
         const MapOpenResult none = runTask(MapLinks::gotoMap(location, QStringLiteral("x")));
         ASSERT_FALSE(none.has_value());
         EXPECT_TRUE(MapLinks::errorText(none.error()).isEmpty());

@@ -127,6 +127,10 @@ public:
     // Shown while the device is locating.
     QWidget* spinner() const { return _spinner; }
     QWidget* toggle() const { return _switch; }
+    // On a phone, while a charge is edited with the switch on: locate here and take the fix as the
+    // charge's place. None elsewhere.
+    QWidget* myLocationButton() const { return _myLocation; }
+    void locateHere();
 
 protected:
     void refreshContent() override;
@@ -136,6 +140,7 @@ private:
     static constexpr int kSpinnerSize = 20;
 
     QWidget* _switch;
+    QWidget* _myLocation = nullptr;
     QLabel* _status;
     QWidget* _spinner;
 };

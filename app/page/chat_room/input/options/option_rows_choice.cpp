@@ -29,9 +29,9 @@ constexpr int kAvatarSize = 14;
 constexpr int kNameMaxWidth = 60;
 constexpr int kPickerHeight = 550;
 
-// A member chip: the avatar and the name (at most 60 wide).
-TapArea* memberChip(const ChatRoomViewConfig& config, const FamilyResponseMember& member, bool selected,
-                    TapArea::Options actions) {
+// The member chip's look: the avatar and the name (at most 60 wide).
+TapArea* makeMemberContainer(const ChatRoomViewConfig& config, const FamilyResponseMember& member, bool selected,
+                             TapArea::Options actions) {
     QWidget* avatar = getIconWidget(member, std::nullopt, kAvatarSize);
     const QString name = member.name().value_or(QString());
     const int width = std::min(QFontMetrics((selected ? config.selectTextStyle : config.unselectTextStyle).font())
@@ -166,7 +166,7 @@ void MemberOptionRow::fillChips() {
     }
     for (const FamilyResponseMember& member : room->members()) {
         const qint64 id = member.memId();
-        addChip(memberChip(_config, member, chosen.contains(id),
+        addChip(makeMemberContainer(_config, member, chosen.contains(id),
                            TapArea::Options{[this, id] { toggleMember(id); }, [this, id] { onlyMember(id); }}));
     }
 }
@@ -230,7 +230,7 @@ void CashierOptionRow::fillChips() {
     }
     for (const FamilyResponseMember& member : members) {
         const std::optional<qint64> id = member.memId();
-        addChip(memberChip(_config, member, payer.has_value() && payer == id, choose(id)));
+        addChip(makeMemberContainer(_config, member, payer.has_value() && payer == id, choose(id)));
     }
 }
 

@@ -11,17 +11,19 @@
 #include "app/page/chat_room/input/options/option_bar_rules.h"
 #include "app/page/chat_room/input/options/option_rows.h"
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
-#include "app/utils/location/device_location.h"
+#include "app/utils/location/baidu_location_util.h"
 #include "app/utils/widgets/network_status_views.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/ui/medias/image_upload_bar/image_upload_bar.h"
 #include "common/ui/medias/image_upload_bar/image_upload_controller.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/text_editor/text_editor_presenter.h"
+#include "common/ui/toast/toast_utils.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/permission/permission_util.h"
+#include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/guarded_task.h"
 
 #include <QHBoxLayout>
@@ -245,6 +247,24 @@ void ImagesOptionRow::refreshContent() {
 
 // ---- location ----
 
+namespace {
+
+// Starts locating because the user asked for it; a start that finds no network is told here, once,
+// while the row still shows. False when the row is gone.
+QCoro::Task<bool> startAsked(QPointer<LocationOptionRow> row) {
+    const Expected<Done, LocationStartError> started = co_await BaiduLocationUtil::startLocation(true);
+    if (row.isNull()) {
+        co_return false;
+    }
+    const QString text = started ? QString() : BaiduLocationUtil::errorText(started.error());
+    if (!text.isEmpty()) {
+        ToastUtils::toast(text);
+    }
+    co_return true;
+}
+
+}  // namespace
+
 LocationOptionRow::LocationOptionRow(ChatInputBarController& controller, const ChatRoomViewConfig& config)
     : ChargeOptionRow(controller, config, ChargePanelAboveOption::location) {
     _status = new QLabel();
@@ -268,14 +288,21 @@ LocationOptionRow::LocationOptionRow(ChatInputBarController& controller, const C
                                                              {}, false});
     auto* toggle = new SmallSwitch(config, [this](bool on) { setLocationEnabled(on); });
     _switch = toggle;
-    // The desktop has no location service, so the my-location button is never offered here.
     auto* trailing = new QWidget();
     auto* line = new QHBoxLayout(trailing);
     line->setContentsMargins(8, 0, 8, 0);
+    // Only phones locate, so the desktop never offers the my-location button.
+    if (PlatformUtil::isNativeMobile() && controller.isEditMode()) {
+        _myLocation = makeChargeOptionButton(
+            config, new TapArea(makeGlyph(QStringLiteral("my_location"), kMoreSize, config.iconColor()),
+                                TapArea::Options{[this] { locateHere(); }}));
+        _myLocation->setObjectName(QStringLiteral("myLocation"));
+        line->addWidget(_myLocation);
+    }
     line->addWidget(_switch);
     setContent(statusArea, Frame{kHeight, true, false}, {trailing});
     // The status follows the locating and the network as well as the entry.
-    connect(&DeviceLocation::status(), &RxBase::changed, this, [this] { refreshContent(); });
+    connect(&BaiduLocationUtil::status(), &RxBase::changed, this, [this] { refreshContent(); });
     connect(&AppGlobalVarsBase::networkStatus(), &RxBase::changed, this, [this] { refreshContent(); });
 }
 
@@ -284,12 +311,39 @@ void LocationOptionRow::setLocationEnabled(bool on) {
         _controller.locationRequested = true;
     }
     _controller.rebuildData([on](ChatInputStateDataBuilder& b) { b.chargeLocationEnabled() = on; });
+    if (!on) {
+        startGuarded(BaiduLocationUtil::stopLocation(), QStringLiteral("location switch off"));
+        return;
+    }
+    auto start = [](QPointer<LocationOptionRow> row) -> QCoro::Task<void> {
+        co_await startAsked(row);
+    };
+    startGuarded(start(QPointer<LocationOptionRow>(this)), QStringLiteral("location switch on"));
+}
+
+void LocationOptionRow::locateHere() {
+    _controller.locationRequested = true;
+    auto locate = [](QPointer<LocationOptionRow> row, ChatInputBarController* controller) -> QCoro::Task<void> {
+        if (!co_await startAsked(row)) {
+            co_return;
+        }
+        const std::optional<LocationResult> fix = co_await BaiduLocationUtil::waitResult();
+        // Without a fix the charge keeps the place it has.
+        if (row.isNull() || !fix) {
+            co_return;
+        }
+        controller->rebuildData([&](ChatInputStateDataBuilder& b) { b.chargeLocation() = fix; });
+    };
+    startGuarded(locate(QPointer<LocationOptionRow>(this), &_controller), QStringLiteral("my location"));
 }
 
 void LocationOptionRow::refreshContent() {
     const AppThemeExtension& ext = _config.ext();
     const bool on = _controller.chargeLocationEnabled();
     static_cast<SmallSwitch*>(_switch)->setOn(on);
+    if (_myLocation != nullptr) {
+        _myLocation->setVisible(on);
+    }
     const std::optional<LocationResult> place = _controller.chargeLocation();
     const bool placed = place && LocationResultExtension::hasValue(*place);
     QString text;
@@ -305,7 +359,7 @@ void LocationOptionRow::refreshContent() {
             text = optionNoneText();
         }
         color = placed ? ext.black06 : ext.gray99;
-        locating = DeviceLocation::status().value() == LocationStatus::locating;
+        locating = BaiduLocationUtil::status().value() == BaiduLocationStatus::locating;
     } else if (_controller.isEditMode() && placed) {
         text = LocationResultExtension::getAddressShort(*place);
         color = ext.black06;

@@ -46,13 +46,13 @@ TEST(VideoPositionTest, PositionReadsMinutesAndSecondsWithoutLeadingZeros) {
     } cases[] = {{0, "0:0"}, {5000, "0:5"}, {58000, "0:58"}, {61500, "1:1"}, {65000, "1:5"}, {68000, "1:8"},
                  {600999, "10:0"}, {-10, "0:0"}};
     for (const auto& c : cases) {
-        EXPECT_EQ(VideoPlayer2Widget::formatPosition(c.ms), QString::fromLatin1(c.text)) << c.ms;
+        EXPECT_EQ(VideoPlayer2Win::formatPosition(c.ms), QString::fromLatin1(c.text)) << c.ms;
     }
 }
 
 TEST_F(VideoPlayerTest, AutoPlayStartsOnceAndTheUsersPauseStays) {
     LocalFileAccess::grantRead(video);
-    VideoPlayer2Widget player(file(video));
+    VideoPlayer2Win player(file(video));
     EXPECT_EQ(player.playback(), nullptr);
     player.resize(320, 240);
     player.show();
@@ -61,7 +61,7 @@ TEST_F(VideoPlayerTest, AutoPlayStartsOnceAndTheUsersPauseStays) {
     EXPECT_FALSE(made[0]->wantedFirstFrame);
     EXPECT_FALSE(made[0]->muted);
     made[0]->becomeReady();
-    EXPECT_EQ(player.state(), VideoPlayer2Widget::State::ready);
+    EXPECT_EQ(player.state(), VideoPlayer2Win::State::ready);
     EXPECT_EQ(made[0]->plays, 1);
 
     player.togglePlay();
@@ -78,7 +78,7 @@ TEST_F(VideoPlayerTest, AutoPlayStartsOnceAndTheUsersPauseStays) {
 
 TEST_F(VideoPlayerTest, ControlRowShowsThePositionAndForwardJumpsTenSeconds) {
     LocalFileAccess::grantRead(video);
-    VideoPlayer2Widget player(file(video), QStringLiteral("video_player_key_3"));
+    VideoPlayer2Win player(file(video), QStringLiteral("video_player_key_3"));
     EXPECT_EQ(player.objectName(), QStringLiteral("video_player_key_3"));
     player.resize(320, 240);
     player.show();
@@ -115,11 +115,11 @@ TEST_F(VideoPlayerTest, ABadFileLeavesAnEmptyBoxAndALogLineWithoutAToast) {
     auto logger = std::make_shared<RecordingLogger>();
     LogScope log(true, logger);
     LocalFileAccess::grantRead(video);
-    VideoPlayer2Widget player(file(video));
+    VideoPlayer2Win player(file(video));
     player.show();
     ASSERT_EQ(made.size(), 1u);
     Q_EMIT made[0]->failed(QStringLiteral("could not open"));
-    EXPECT_EQ(player.state(), VideoPlayer2Widget::State::failed);
+    EXPECT_EQ(player.state(), VideoPlayer2Win::State::failed);
     EXPECT_FALSE(player.controlRow()->isVisible());
     EXPECT_EQ(player.sizeHint(), QSize(1, 1));
     EXPECT_TRUE(toasts->shown.empty());
@@ -127,17 +127,17 @@ TEST_F(VideoPlayerTest, ABadFileLeavesAnEmptyBoxAndALogLineWithoutAToast) {
 }
 
 TEST_F(VideoPlayerTest, NoControllerWithoutAPathOrForAPathNotPickedInThisRun) {
-    VideoPlayer2Widget none(SelectedFile(QStringLiteral("x.mp4")));
+    VideoPlayer2Win none(SelectedFile(QStringLiteral("x.mp4")));
     none.show();
     EXPECT_EQ(none.playback(), nullptr);
-    EXPECT_EQ(none.state(), VideoPlayer2Widget::State::none);
+    EXPECT_EQ(none.state(), VideoPlayer2Win::State::none);
 
-    VideoPlayer2Widget foreign(file(video));
+    VideoPlayer2Win foreign(file(video));
     foreign.show();
     EXPECT_EQ(foreign.playback(), nullptr);
-    EXPECT_EQ(foreign.state(), VideoPlayer2Widget::State::failed);
+    EXPECT_EQ(foreign.state(), VideoPlayer2Win::State::failed);
 
-    VideoPlayer2Widget web(file(QStringLiteral("https://media.example/v/clip.mp4?token=secret")), {}, false, false);
+    VideoPlayer2Win web(file(QStringLiteral("https://media.example/v/clip.mp4?token=secret")), {}, false, false);
     web.show();
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0]->opened.host(), QStringLiteral("media.example"));
@@ -225,11 +225,11 @@ TEST_F(RealPlaybackTest, AGeneratedVideoPlaysPausesAndJumpsForward) {
     if (qgetenv("QT_MEDIA_BACKEND") != "ffmpeg") {
         GTEST_SKIP() << "needs QT_MEDIA_BACKEND=ffmpeg before the first player is made (set by ctest)";
     }
-    VideoPlayer2Widget player(SelectedFile(QStringLiteral("clip.mp4"), {.fullPath = path}));
+    VideoPlayer2Win player(SelectedFile(QStringLiteral("clip.mp4"), {.fullPath = path}));
     player.resize(320, 240);
     player.show();
-    ASSERT_TRUE(waitUntil([&] { return player.state() != VideoPlayer2Widget::State::opening; }, 20000));
-    ASSERT_EQ(player.state(), VideoPlayer2Widget::State::ready);
+    ASSERT_TRUE(waitUntil([&] { return player.state() != VideoPlayer2Win::State::opening; }, 20000));
+    ASSERT_EQ(player.state(), VideoPlayer2Win::State::ready);
     VideoPlayback* playback = player.playback();
     ASSERT_TRUE(waitUntil([&] { return playback->isPlaying() && playback->position() > 300; }, 20000))
         << "position " << playback->position();
@@ -244,7 +244,7 @@ TEST_F(RealPlaybackTest, AGeneratedVideoPlaysPausesAndJumpsForward) {
         << "from " << paused << " to " << playback->position();
     EXPECT_LE(playback->position(), paused + 11000);
     EXPECT_FALSE(playback->isPlaying());
-    EXPECT_EQ(player.positionText(), VideoPlayer2Widget::formatPosition(playback->position()));
+    EXPECT_EQ(player.positionText(), VideoPlayer2Win::formatPosition(playback->position()));
     player.grab().save(QDir(outputFolder()).filePath(QStringLiteral("video_player_real.png")));
 }
 
@@ -255,8 +255,8 @@ TEST_F(RealPlaybackTest, APausedThumbnailPlayerShowsTheFirstPicture) {
     MediaThumbImage thumb(std::nullopt, SelectedFile(QStringLiteral("clip.mp4"), {.fullPath = path}));
     thumb.show();
     ASSERT_NE(thumb.player(), nullptr);
-    ASSERT_TRUE(waitUntil([&] { return thumb.player()->state() != VideoPlayer2Widget::State::opening; }, 20000));
-    ASSERT_EQ(thumb.player()->state(), VideoPlayer2Widget::State::ready);
+    ASSERT_TRUE(waitUntil([&] { return thumb.player()->state() != VideoPlayer2Win::State::opening; }, 20000));
+    ASSERT_EQ(thumb.player()->state(), VideoPlayer2Win::State::ready);
     EXPECT_FALSE(thumb.player()->playback()->isPlaying());
     EXPECT_FALSE(thumb.player()->playback()->frame().isNull());
     thumb.grab().save(QDir(outputFolder()).filePath(QStringLiteral("video_thumb_real.png")));
@@ -270,9 +270,9 @@ TEST_F(RealPlaybackTest, AFileThatIsNoVideoEndsInFailure) {
     const QString bad = QDir(dir.path()).filePath(QStringLiteral("bad.mp4"));
     ASSERT_TRUE(writeFile(bad, QByteArray(4096, 'x')));
     LocalFileAccess::grantRead(bad);
-    VideoPlayer2Widget player(SelectedFile(QStringLiteral("bad.mp4"), {.fullPath = bad}));
+    VideoPlayer2Win player(SelectedFile(QStringLiteral("bad.mp4"), {.fullPath = bad}));
     player.show();
-    ASSERT_TRUE(waitUntil([&] { return player.state() == VideoPlayer2Widget::State::failed; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return player.state() == VideoPlayer2Win::State::failed; }, 20000));
     EXPECT_TRUE(toasts->shown.empty());
 }
 

@@ -12,14 +12,20 @@
 #include "tests/support/scripted_dialogs.h"
 #include "tests/app/core/controller/acting_dialogs.h"
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
-#include "app/utils/location/device_location.h"
+#include "app/utils/location/baidu_location_util.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/platform_import/platform_util.h"
+#include "common/utils/runtime/service_registry.h"
+#include "common/utils/storage/shared_preference_utils.h"
+#include "tests/support/fake_location.h"
+#include "tests/support/recording_toast.h"
+#include "tests/support/task_runner.h"
 
 #include <QLabel>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTemporaryDir>
 
 using namespace options_test;
 
@@ -283,6 +289,44 @@ TEST_F(OptionRowsTest, ACurrencyPickedFromTheRatesComesRightAfterTheLedgers) {
     EXPECT_EQ(opened.controller->chargeCurrency().code(), QStringLiteral("EUR"));
 }
 
+// Picking the currency already chosen from the rates moves it to the front of the ledger's recent
+// currencies all the same.
+TEST_F(OptionRowsTest, RePickingTheChosenCurrencyMovesItToTheFront) {
+    ActingDialogs dialogs;
+    room()->setListValues(QStringLiteral("currency"), {QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("JPY")});
+    auto opened = open(O::currency);
+    auto* row = dynamic_cast<AboveCurrencyOptionRow*>(opened.row);
+    ASSERT_NE(row, nullptr);
+    // A tap on a chip chooses it where it stands.
+    opened.controller->setChargeCurrency(QStringLiteral("JPY"));
+    ASSERT_EQ(room()->getListValues(QStringLiteral("currency")),
+              (QStringList{QStringLiteral("USD"), QStringLiteral("EUR"), QStringLiteral("JPY")}));
+    int picked = 0;
+    dialogs.hand = [&](QWidget* content) {
+        auto* picker = qobject_cast<CurrencyExchangeRatesPage*>(content);
+        ASSERT_NE(picker, nullptr);
+        QApplication::processEvents();
+        for (CurrencyExchangeRow* currency : picker->findChildren<CurrencyExchangeRow*>()) {
+            if (currency->currency().code() == QStringLiteral("JPY")) {
+                QWidget* area = currency->findChild<TapArea*>();
+                area = area != nullptr ? area : currency;
+                QTest::mouseClick(area, Qt::LeftButton, {}, area->rect().center());
+                ++picked;
+                return;
+            }
+        }
+        ADD_FAILURE() << "no JPY row in the picker";
+    };
+    row->showRates();
+    ASSERT_TRUE(waitUntil([&] {
+        return room()->getListValues(QStringLiteral("currency")).value(0) == QStringLiteral("JPY");
+    }));
+    EXPECT_EQ(picked, 1);
+    EXPECT_EQ(room()->getListValues(QStringLiteral("currency")),
+              (QStringList{QStringLiteral("JPY"), QStringLiteral("USD"), QStringLiteral("EUR")}));
+    EXPECT_EQ(opened.controller->chargeCurrency().code(), QStringLiteral("JPY"));
+}
+
 // A chosen shop, project or currency far along its line stands in the middle of the row once the
 // row shows.
 TEST_F(OptionRowsTest, TheChosenChipIsScrolledIntoView) {
@@ -338,11 +382,11 @@ TEST_F(OptionRowsTest, TheLocationStatusSaysNoneOnlyAfterANetworkFailureAndSpins
     auto opened = open(O::location, [](auto& b) { b.chargeLocationEnabled() = true; });
     auto* row = dynamic_cast<LocationOptionRow*>(opened.row);
     ASSERT_NE(row, nullptr);
-    DeviceLocation::status().set(LocationStatus::locating);
+    BaiduLocationUtil::status().set(BaiduLocationStatus::locating);
     flushEvents();
     EXPECT_EQ(row->status()->text(), QString());
     EXPECT_TRUE(row->spinner()->isVisible());
-    DeviceLocation::status().set(LocationStatus::none);
+    BaiduLocationUtil::status().set(BaiduLocationStatus::none);
     AppGlobalVarsBase::setNetworkStatus(NetworkStatus::failed);
     flushEvents();
     EXPECT_EQ(row->status()->text(), QStringLiteral("无"));
@@ -353,6 +397,114 @@ TEST_F(OptionRowsTest, TheLocationStatusSaysNoneOnlyAfterANetworkFailureAndSpins
     // Switched off: "无".
     row->setLocationEnabled(false);
     EXPECT_EQ(row->status()->text(), QStringLiteral("无"));
+}
+
+// A phone whose location service and network the test drives, with the user's consent given and
+// the toasts recorded.
+struct PhoneLocation {
+    PhoneLocation() {
+        runTask(SharedPreferenceUtils::init(PreferenceOptions{preferences.path(), false}));
+        runTask(SharedPreferenceUtils::saveIsAgreePrivacy(true));
+        BaiduLocationUtil::reset();
+    }
+    ~PhoneLocation() {
+        BaiduLocationUtil::reset();
+        SharedPreferenceUtils::close();
+    }
+
+    QTemporaryDir preferences;
+    std::shared_ptr<FakeLocationSource> source = std::make_shared<FakeLocationSource>();
+    std::shared_ptr<FakeConnectivity> network = std::make_shared<FakeConnectivity>();
+    ScopedService<LocationSource> sourceScope{source};
+    ScopedService<NetworkConnectivity> networkScope{network};
+    ScopedRecordingToast toasts;
+    ScopedService<PlatformUtil::SystemOverride> android{
+        std::make_shared<PlatformUtil::SystemOverride>(PlatformUtil::SystemOverride{QStringLiteral("android")})};
+};
+
+// On a phone, turning the switch on starts locating at the user's request: offline, the row tells
+// so once; turning it off stops it.
+TEST_F(OptionRowsTest, TheLocationSwitchStartsLocatingAndTellsWhenOffline) {
+    PhoneLocation phone;
+    auto& source = phone.source;
+    auto& network = phone.network;
+    auto& toasts = phone.toasts;
+    auto opened = open(O::location);
+    auto* row = dynamic_cast<LocationOptionRow*>(opened.row);
+    ASSERT_NE(row, nullptr);
+
+    network->kinds = {ConnectivityKind::none};
+    row->setLocationEnabled(true);
+    ASSERT_TRUE(waitUntil([&] { return !toasts->shown.empty(); }));
+    EXPECT_EQ(toasts->shown.size(), 1u);
+    EXPECT_EQ(toasts->shown.front().text, QStringLiteral("当前无法连接网络，请检查网络设置是否正常。"));
+    EXPECT_EQ(source->starts, 0);
+
+    row->setLocationEnabled(false);
+    ASSERT_TRUE(waitUntil([&] { return !BaiduLocationUtil::hasClient(); }));
+    network->kinds = {ConnectivityKind::wifi};
+    row->setLocationEnabled(true);
+    ASSERT_TRUE(waitUntil([&] { return source->starts == 1; }));
+    spinMs(20);
+    EXPECT_EQ(toasts->shown.size(), 1u);
+    row->setLocationEnabled(false);
+    ASSERT_TRUE(waitUntil([&] { return source->stops == 2; }));
+    EXPECT_FALSE(BaiduLocationUtil::hasClient());
+}
+
+// On a phone, the my-location button of an edited charge locates at the user's request: offline it
+// tells so and the charge keeps its place; online the fresh fix becomes the charge's place.
+TEST_F(OptionRowsTest, MyLocationTellsAnOfflineDeviceAndTakesAFreshFix) {
+    PhoneLocation phone;
+    auto& source = phone.source;
+    source->status[LocationPermission::whenInUse] = PermissionAnswer::granted;
+    auto& network = phone.network;
+    auto& toasts = phone.toasts;
+    const LocationResult stored([](LocationResultBuilder& b) {
+        b.latitude() = 31.23;
+        b.longitude() = 121.47;
+        b.city() = QStringLiteral("上海市");
+        b.street() = QStringLiteral("南京东路");
+    });
+    auto edited = open(O::location, [&](auto& b) {
+        b.chargeLocation() = stored;
+        b.chargeLocationEnabled() = true;
+    }, ChatInputBarOptions{{}, false, true});
+    auto* row = dynamic_cast<LocationOptionRow*>(edited.row);
+    ASSERT_NE(row, nullptr);
+    ASSERT_NE(row->myLocationButton(), nullptr);
+    EXPECT_FALSE(row->myLocationButton()->isHidden());
+
+    network->kinds = {ConnectivityKind::none};
+    tap(row->myLocationButton()->findChild<TapArea*>());
+    ASSERT_TRUE(waitUntil([&] { return !toasts->shown.empty(); }));
+    spinMs(20);
+    EXPECT_EQ(toasts->shown.size(), 1u);
+    EXPECT_EQ(toasts->shown.front().text, QStringLiteral("当前无法连接网络，请检查网络设置是否正常。"));
+    EXPECT_TRUE(edited.controller->locationRequested);
+    EXPECT_EQ(edited.controller->state().chargeLocation(), stored);
+
+    // Online again after a stop: the fix of this minute becomes the charge's place.
+    runTask(BaiduLocationUtil::stopLocation());
+    network->kinds = {ConnectivityKind::wifi};
+    tap(row->myLocationButton()->findChild<TapArea*>());
+    ASSERT_TRUE(waitUntil([&] { return source->starts == 1 && bool(source->handler); }));
+    LocationFix fix;
+    fix.latitude = 39.915;
+    fix.longitude = 116.404;
+    fix.city = QStringLiteral("北京市");
+    fix.street = QStringLiteral("建国路");
+    fix.time = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    source->deliver(fix);
+    ASSERT_TRUE(waitUntil([&] {
+        const auto place = edited.controller->state().chargeLocation();
+        return place && place->city() == QStringLiteral("北京市");
+    }));
+    EXPECT_EQ(toasts->shown.size(), 1u);
+
+    // Switched off, the button goes with the place.
+    row->setLocationEnabled(false);
+    EXPECT_TRUE(row->myLocationButton()->isHidden());
 }
 
 TEST_F(OptionRowsTest, TheDesktopsLocationRowHasNoMyLocationButtonAndNoPermission) {
@@ -371,6 +523,7 @@ TEST_F(OptionRowsTest, TheDesktopsLocationRowHasNoMyLocationButtonAndNoPermissio
     // The stored place of the edited charge, and only the switch beside it.
     EXPECT_EQ(row->status()->text(), LocationResultExtension::getAddressShort(place));
     EXPECT_EQ(row->findChildren<TapArea*>().size(), 2);  // the title and the status
+    EXPECT_EQ(row->myLocationButton(), nullptr);
     row->setLocationEnabled(false);
     EXPECT_EQ(row->status()->text(), QStringLiteral("无"));
     row->setLocationEnabled(true);

@@ -13,8 +13,8 @@
 #include <memory>
 #include <optional>
 
-enum class LocationStatus { none, locating, result };
-QB_ENUM_NAMES(LocationStatus, none, locating, result)
+enum class BaiduLocationStatus { none, locating, result };
+QB_ENUM_NAMES(BaiduLocationStatus, none, locating, result)
 
 // Why location did not start.
 enum class LocationStartError {
@@ -22,24 +22,26 @@ enum class LocationStartError {
     running,      // a client runs already
     noConsent,    // the user has not agreed to the privacy terms yet
     offline,      // no network; the client stays set up
+    offlineManual,  // the same on a start the user asked for: the screen tells them (errorText)
     notStarted,   // the service did not report a started client
 };
-QB_ENUM_NAMES(LocationStartError, unsupported, running, noConsent, offline, notStarted)
+QB_ENUM_NAMES(LocationStartError, unsupported, running, noConsent, offline, offlineManual, notStarted)
 
 // The application's one access point to the device's position, over the registered LocationSource
 // (the desktop's has none, so there start, stop and wait do nothing). Every changed fix is kept in
 // `locationResult` and fired as XEvent::location with the LocationResult.
-class DeviceLocation {
+class BaiduLocationUtil {
 public:
     // The service's access keys by system ("android", "ios"); empty unless the shell sets them.
     static QMap<QString, QString>& accessKeys();
 
     static bool isSupportedPlatform();
     // Starts continuous location: done only when the service reports a started client. Without the
-    // user's privacy consent nothing starts. A screen that started it on the user's request tells an
-    // `offline` start with errorText().
-    static QCoro::Task<Expected<Done, LocationStartError>> startLocation();
-    // What a person is told about a start that failed; empty where there is nothing to tell.
+    // user's privacy consent nothing starts. A `manual` start (the user asked for it) that finds no
+    // network answers `offlineManual`, which the screen that started it tells with errorText().
+    static QCoro::Task<Expected<Done, LocationStartError>> startLocation(bool manual = false);
+    // What a person is told about a start that failed; empty where there is nothing to tell (a start
+    // made on the user's behalf tells nothing).
     static QString errorText(LocationStartError error);
     // Stops it; the service's answer, false when nothing ran. The last fix is kept.
     static QCoro::Task<bool> stopLocation();
@@ -52,7 +54,7 @@ public:
     static QCoro::Task<bool> requestLocationPermission();
     static void clearPermissionAsked();
 
-    static Rx<LocationStatus>& status();
+    static Rx<BaiduLocationStatus>& status();
     static Rx<LocationFix>& rawFix();
     static Rx<std::optional<LocationResult>>& locationResult();
     static std::optional<bool> locationPermitted();

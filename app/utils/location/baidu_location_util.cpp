@@ -1,4 +1,4 @@
-#include "app/utils/location/device_location.h"
+#include "app/utils/location/baidu_location_util.h"
 
 #include "app/generated/l10n.h"
 #include "common/utils/convert/value_convert.h"
@@ -16,7 +16,7 @@
 namespace {
 
 struct State {
-    Rx<LocationStatus> status{LocationStatus::none};
+    Rx<BaiduLocationStatus> status{BaiduLocationStatus::none};
     Rx<LocationFix> rawFix;
     Rx<std::optional<LocationResult>> locationResult;
     std::optional<bool> locationPermitted;
@@ -43,7 +43,7 @@ QCoro::Task<bool> isOnline() {
 }
 
 QCoro::Task<void> storePermission() {
-    const bool permitted = co_await DeviceLocation::requestLocationPermission();
+    const bool permitted = co_await BaiduLocationUtil::requestLocationPermission();
     state().locationPermitted = permitted;
 }
 
@@ -51,20 +51,20 @@ QCoro::Task<void> storePermission() {
 // start meanwhile finds it.
 void setUp(LocationSource& source) {
     state().hasClient = true;
-    startGuarded(storePermission(), QStringLiteral("DeviceLocation.requestPermission"));
+    startGuarded(storePermission(), QStringLiteral("BaiduLocationUtil.requestPermission"));
     // Consent is the user's own answer from the privacy dialog, never declared for them.
-    source.setUp(DeviceLocation::accessKeys().value(systemName()), SharedPreferenceUtils::isAgreePrivacy());
-    source.setFixHandler([](const LocationFix& fix) { DeviceLocation::onLocatingCallback(fix); });
+    source.setUp(BaiduLocationUtil::accessKeys().value(systemName()), SharedPreferenceUtils::isAgreePrivacy());
+    source.setFixHandler([](const LocationFix& fix) { BaiduLocationUtil::onLocatingCallback(fix); });
 }
 
 }  // namespace
 
-QMap<QString, QString>& DeviceLocation::accessKeys() {
+QMap<QString, QString>& BaiduLocationUtil::accessKeys() {
     static QMap<QString, QString> keys;
     return keys;
 }
 
-std::shared_ptr<LocationSource> DeviceLocation::source() {
+std::shared_ptr<LocationSource> BaiduLocationUtil::source() {
     if (auto registered = ServiceRegistry::instance().findShared<LocationSource>()) {
         return registered;
     }
@@ -72,15 +72,15 @@ std::shared_ptr<LocationSource> DeviceLocation::source() {
     return desktop;
 }
 
-bool DeviceLocation::isSupportedPlatform() {
+bool BaiduLocationUtil::isSupportedPlatform() {
     return source()->isSupportedPlatform();
 }
 
-QString DeviceLocation::errorText(LocationStartError error) {
-    return error == LocationStartError::offline ? S::current()->networkFailed() : QString();
+QString BaiduLocationUtil::errorText(LocationStartError error) {
+    return error == LocationStartError::offlineManual ? S::current()->networkFailed() : QString();
 }
 
-QCoro::Task<Expected<Done, LocationStartError>> DeviceLocation::startLocation() {
+QCoro::Task<Expected<Done, LocationStartError>> BaiduLocationUtil::startLocation(bool manual) {
     using Answer = Expected<Done, LocationStartError>;
     const std::shared_ptr<LocationSource> src = source();
     if (!src->isSupportedPlatform()) {
@@ -95,9 +95,9 @@ QCoro::Task<Expected<Done, LocationStartError>> DeviceLocation::startLocation() 
         co_return Answer::failure(LocationStartError::noConsent);
     }
     setUp(*src);
-    state().status.set(LocationStatus::locating);
+    state().status.set(BaiduLocationStatus::locating);
     if (!co_await isOnline()) {
-        co_return Answer::failure(LocationStartError::offline);
+        co_return Answer::failure(manual ? LocationStartError::offlineManual : LocationStartError::offline);
     }
     const bool started = co_await src->start();
     Log::d(QStringLiteral("开始连续定位：") + (started ? QStringLiteral("true") : QStringLiteral("false")));
@@ -107,7 +107,7 @@ QCoro::Task<Expected<Done, LocationStartError>> DeviceLocation::startLocation() 
     co_return Done{};
 }
 
-QCoro::Task<bool> DeviceLocation::stopLocation() {
+QCoro::Task<bool> BaiduLocationUtil::stopLocation() {
     const std::shared_ptr<LocationSource> src = source();
     if (!src->isSupportedPlatform()) {
         co_return false;
@@ -120,14 +120,14 @@ QCoro::Task<bool> DeviceLocation::stopLocation() {
     Log::d(QStringLiteral("停止连续定位：") + (stopped ? QStringLiteral("true") : QStringLiteral("false")));
     src->setFixHandler({});
     state().hasClient = false;
-    state().status.set(LocationStatus::none);
+    state().status.set(BaiduLocationStatus::none);
     co_return stopped;
 }
 
-void DeviceLocation::onLocatingCallback(const LocationFix& fix) {
+void BaiduLocationUtil::onLocatingCallback(const LocationFix& fix) {
     state().rawFix.set(fix);
     LocationResult result = fix.toLocationResult();
-    state().status.set(LocationStatus::result);
+    state().status.set(BaiduLocationStatus::result);
     const auto& current = state().locationResult.value();
     // A repeated fix changes nothing and fires nothing.
     if (current && current->toJson() == result.toJson()) {
@@ -137,7 +137,7 @@ void DeviceLocation::onLocatingCallback(const LocationFix& fix) {
     eventBus().fireMessage(XEvent::location, result);
 }
 
-QCoro::Task<std::optional<LocationResult>> DeviceLocation::waitResult() {
+QCoro::Task<std::optional<LocationResult>> BaiduLocationUtil::waitResult() {
     if (isSupportedPlatform() && state().locationPermitted == true && state().hasClient) {
         if (!co_await isOnline()) {
             co_return std::nullopt;
@@ -156,7 +156,7 @@ QCoro::Task<std::optional<LocationResult>> DeviceLocation::waitResult() {
     co_return state().locationResult.value();
 }
 
-QCoro::Task<bool> DeviceLocation::requestLocationPermission() {
+QCoro::Task<bool> BaiduLocationUtil::requestLocationPermission() {
     const std::shared_ptr<LocationSource> src = source();
     for (LocationPermission permission :
          {LocationPermission::whenInUse, LocationPermission::location, LocationPermission::always}) {
@@ -173,43 +173,43 @@ QCoro::Task<bool> DeviceLocation::requestLocationPermission() {
     co_return false;
 }
 
-void DeviceLocation::clearPermissionAsked() {
+void BaiduLocationUtil::clearPermissionAsked() {
     state().permissionAsked = std::nullopt;
 }
 
-Rx<LocationStatus>& DeviceLocation::status() {
+Rx<BaiduLocationStatus>& BaiduLocationUtil::status() {
     return state().status;
 }
 
-Rx<LocationFix>& DeviceLocation::rawFix() {
+Rx<LocationFix>& BaiduLocationUtil::rawFix() {
     return state().rawFix;
 }
 
-Rx<std::optional<LocationResult>>& DeviceLocation::locationResult() {
+Rx<std::optional<LocationResult>>& BaiduLocationUtil::locationResult() {
     return state().locationResult;
 }
 
-std::optional<bool> DeviceLocation::locationPermitted() {
+std::optional<bool> BaiduLocationUtil::locationPermitted() {
     return state().locationPermitted;
 }
 
-std::optional<bool> DeviceLocation::permissionAsked() {
+std::optional<bool> BaiduLocationUtil::permissionAsked() {
     return state().permissionAsked;
 }
 
-bool DeviceLocation::hasClient() {
+bool BaiduLocationUtil::hasClient() {
     return state().hasClient;
 }
 
-DeviceLocation::Timing& DeviceLocation::timing() {
+BaiduLocationUtil::Timing& BaiduLocationUtil::timing() {
     static Timing t{[] { return QDateTime::currentDateTime(); },
                     [](std::chrono::milliseconds ms) -> QCoro::Task<void> { co_await QCoro::sleepFor(ms); }};
     return t;
 }
 
-void DeviceLocation::reset() {
+void BaiduLocationUtil::reset() {
     State& s = state();
-    s.status.set(LocationStatus::none);
+    s.status.set(BaiduLocationStatus::none);
     s.rawFix.set(LocationFix{});
     s.locationResult.set(std::nullopt);
     s.locationPermitted = std::nullopt;

@@ -1,10 +1,11 @@
-#include "app/utils/location/device_location.h"
+#include "app/utils/location/baidu_location_util.h"
 #include "app/generated/l10n.h"
 #include "common/utils/event/event_bus.h"
 #include "common/utils/event/x_event.h"
 #include "common/utils/http/network_connectivity.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/shared_preference_utils.h"
+#include "tests/support/fake_location.h"
 #include "tests/support/log_scope.h"
 #include "tests/support/recording_toast.h"
 #include "tests/support/task_runner.h"
@@ -18,57 +19,6 @@
 #include <vector>
 
 namespace {
-
-// A phone's location service: fixes are delivered by the test.
-class FakeLocationSource : public LocationSource {
-public:
-    bool isSupportedPlatform() const override { return true; }
-    void setUp(const QString& accessKey, bool privacyAgreed) override {
-        ++setUps;
-        lastKey = accessKey;
-        lastConsent = privacyAgreed;
-    }
-    void setFixHandler(std::function<void(const LocationFix&)> h) override { handler = std::move(h); }
-    QCoro::Task<bool> start() override {
-        ++starts;
-        co_return startAnswer;
-    }
-    QCoro::Task<bool> stop() override {
-        ++stops;
-        co_return true;
-    }
-    QCoro::Task<PermissionAnswer> permissionStatus(LocationPermission permission) override {
-        queried.push_back(permission);
-        const auto found = status.find(permission);
-        co_return found == status.end() ? PermissionAnswer::denied : found->second;
-    }
-    QCoro::Task<PermissionAnswer> requestPermission(LocationPermission) override {
-        ++requests;
-        co_return requestAnswer;
-    }
-    void deliver(const LocationFix& fix) {
-        ASSERT_TRUE(handler);
-        handler(fix);
-    }
-
-    int setUps = 0;
-    int starts = 0;
-    int stops = 0;
-    int requests = 0;
-    QString lastKey;
-    bool lastConsent = false;
-    bool startAnswer = true;
-    std::map<LocationPermission, PermissionAnswer> status;
-    PermissionAnswer requestAnswer = PermissionAnswer::granted;
-    std::vector<LocationPermission> queried;
-    std::function<void(const LocationFix&)> handler;
-};
-
-class Connectivity : public NetworkConnectivity {
-public:
-    QCoro::Task<QList<ConnectivityKind>> checkConnectivity() override { co_return QList<ConnectivityKind>(kinds); }
-    QList<ConnectivityKind> kinds{ConnectivityKind::wifi};
-};
 
 const QDateTime kNow(QDate(2026, 3, 1), QTime(10, 0, 0));
 
@@ -89,113 +39,118 @@ void flush() {
     }
 }
 
-class DeviceLocationTest : public ::testing::Test {
+class BaiduLocationUtilTest : public ::testing::Test {
 protected:
-    DeviceLocationTest() {
+    BaiduLocationUtilTest() {
         EXPECT_TRUE(dir.isValid());
         runTask(SharedPreferenceUtils::init(PreferenceOptions{dir.path(), false}));
         runTask(SharedPreferenceUtils::saveIsAgreePrivacy(true));
         S::load(CatalogueLocale{QStringLiteral("zh"), std::nullopt, std::nullopt});
-        DeviceLocation::reset();
-        savedTiming = DeviceLocation::timing();
-        DeviceLocation::timing() = {[this] { return now; },
-                                    [this](std::chrono::milliseconds ms) -> QCoro::Task<void> {
-                                        ++pauses;
-                                        now = now.addMSecs(ms.count());
-                                        co_return;
-                                    }};
+        BaiduLocationUtil::reset();
+        savedTiming = BaiduLocationUtil::timing();
+        BaiduLocationUtil::timing() = {[this] { return now; },
+                                       [this](std::chrono::milliseconds ms) -> QCoro::Task<void> {
+                                           ++pauses;
+                                           now = now.addMSecs(ms.count());
+                                           co_return;
+                                       }};
     }
-    ~DeviceLocationTest() override {
-        DeviceLocation::timing() = savedTiming;
-        DeviceLocation::reset();
+    ~BaiduLocationUtilTest() override {
+        BaiduLocationUtil::timing() = savedTiming;
+        BaiduLocationUtil::reset();
         SharedPreferenceUtils::close();
     }
 
     void startPermitted() {
         source->status[LocationPermission::whenInUse] = PermissionAnswer::granted;
-        EXPECT_TRUE(runTask(DeviceLocation::startLocation()));
+        EXPECT_TRUE(runTask(BaiduLocationUtil::startLocation()));
         flush();
-        ASSERT_EQ(DeviceLocation::locationPermitted(), true);
+        ASSERT_EQ(BaiduLocationUtil::locationPermitted(), true);
     }
 
     QTemporaryDir dir;
     LogScope logs{true};
     ScopedRecordingToast toasts;
     std::shared_ptr<FakeLocationSource> source = std::make_shared<FakeLocationSource>();
-    std::shared_ptr<Connectivity> network = std::make_shared<Connectivity>();
+    std::shared_ptr<FakeConnectivity> network = std::make_shared<FakeConnectivity>();
     ScopedService<NetworkConnectivity> networkScope{network};
-    DeviceLocation::Timing savedTiming;
+    BaiduLocationUtil::Timing savedTiming;
     QDateTime now = kNow;
     int pauses = 0;
 };
 
-TEST_F(DeviceLocationTest, TheDesktopHasNoPositionAndNeverWaits) {
+TEST_F(BaiduLocationUtilTest, TheDesktopHasNoPositionAndNeverWaits) {
     // No source registered: the desktop's.
-    EXPECT_FALSE(DeviceLocation::isSupportedPlatform());
-    EXPECT_FALSE(runTask(DeviceLocation::startLocation()));
-    EXPECT_FALSE(runTask(DeviceLocation::stopLocation()));
-    EXPECT_EQ(runTask(DeviceLocation::waitResult()), std::nullopt);
+    EXPECT_FALSE(BaiduLocationUtil::isSupportedPlatform());
+    EXPECT_FALSE(runTask(BaiduLocationUtil::startLocation()));
+    EXPECT_FALSE(runTask(BaiduLocationUtil::stopLocation()));
+    EXPECT_EQ(runTask(BaiduLocationUtil::waitResult()), std::nullopt);
     EXPECT_EQ(pauses, 0);
-    EXPECT_EQ(DeviceLocation::status().value(), LocationStatus::none);
+    EXPECT_EQ(BaiduLocationUtil::status().value(), BaiduLocationStatus::none);
     EXPECT_TRUE(toasts->shown.empty());
 }
 
-TEST_F(DeviceLocationTest, OneClientPerStartUntilStopped) {
+TEST_F(BaiduLocationUtilTest, OneClientPerStartUntilStopped) {
     ScopedService<LocationSource> scope{source};
-    DeviceLocation::accessKeys()[QStringLiteral("android")] = QStringLiteral("key-from-settings");
+    BaiduLocationUtil::accessKeys()[QStringLiteral("android")] = QStringLiteral("key-from-settings");
     startPermitted();
     EXPECT_EQ(source->setUps, 1);
     EXPECT_EQ(source->lastKey, QStringLiteral("key-from-settings"));
     EXPECT_TRUE(source->lastConsent);
-    EXPECT_EQ(DeviceLocation::status().value(), LocationStatus::locating);
+    EXPECT_EQ(BaiduLocationUtil::status().value(), BaiduLocationStatus::locating);
 
     // Running already: a second start changes nothing.
-    EXPECT_FALSE(runTask(DeviceLocation::startLocation()));
+    EXPECT_FALSE(runTask(BaiduLocationUtil::startLocation()));
     EXPECT_EQ(source->setUps, 1);
     EXPECT_EQ(source->starts, 1);
 
     source->deliver(fixAt(kNow));
-    EXPECT_EQ(DeviceLocation::status().value(), LocationStatus::result);
-    EXPECT_TRUE(runTask(DeviceLocation::stopLocation()));
-    EXPECT_EQ(DeviceLocation::status().value(), LocationStatus::none);
-    EXPECT_FALSE(runTask(DeviceLocation::stopLocation()));
+    EXPECT_EQ(BaiduLocationUtil::status().value(), BaiduLocationStatus::result);
+    EXPECT_TRUE(runTask(BaiduLocationUtil::stopLocation()));
+    EXPECT_EQ(BaiduLocationUtil::status().value(), BaiduLocationStatus::none);
+    EXPECT_FALSE(runTask(BaiduLocationUtil::stopLocation()));
     // The last fix stays; the next start sets the service up again.
-    EXPECT_TRUE(DeviceLocation::locationResult().value().has_value());
-    EXPECT_TRUE(runTask(DeviceLocation::startLocation()));
+    EXPECT_TRUE(BaiduLocationUtil::locationResult().value().has_value());
+    EXPECT_TRUE(runTask(BaiduLocationUtil::startLocation()));
     EXPECT_EQ(source->setUps, 2);
-    DeviceLocation::accessKeys().clear();
+    BaiduLocationUtil::accessKeys().clear();
 }
 
-TEST_F(DeviceLocationTest, NothingStartsWithoutTheUsersConsent) {
+TEST_F(BaiduLocationUtilTest, NothingStartsWithoutTheUsersConsent) {
     ScopedService<LocationSource> scope{source};
     runTask(SharedPreferenceUtils::saveIsAgreePrivacy(false));
-    EXPECT_FALSE(runTask(DeviceLocation::startLocation()));
+    EXPECT_FALSE(runTask(BaiduLocationUtil::startLocation()));
     EXPECT_EQ(source->setUps, 0);
-    EXPECT_FALSE(DeviceLocation::hasClient());
+    EXPECT_FALSE(BaiduLocationUtil::hasClient());
 }
 
-TEST_F(DeviceLocationTest, OfflineStartsKeepTheClientAndAnswerOffline) {
+TEST_F(BaiduLocationUtilTest, OfflineStartsKeepTheClientAndAnswerOffline) {
     ScopedService<LocationSource> scope{source};
     network->kinds = {ConnectivityKind::none};
-    const auto offline = runTask(DeviceLocation::startLocation());
+    const auto offline = runTask(BaiduLocationUtil::startLocation());
     ASSERT_FALSE(offline.has_value());
     EXPECT_EQ(offline.error(), LocationStartError::offline);
-    // The words a screen that started it tells; nothing is shown from here.
-    EXPECT_EQ(DeviceLocation::errorText(offline.error()), QStringLiteral("当前无法连接网络，请检查网络设置是否正常。"));
-    EXPECT_TRUE(DeviceLocation::errorText(LocationStartError::running).isEmpty());
+    // A start on the user's behalf has nothing to tell.
+    EXPECT_TRUE(BaiduLocationUtil::errorText(offline.error()).isEmpty());
+    EXPECT_TRUE(BaiduLocationUtil::errorText(LocationStartError::running).isEmpty());
     EXPECT_TRUE(toasts->shown.empty());
     EXPECT_EQ(source->starts, 0);
-    EXPECT_EQ(DeviceLocation::status().value(), LocationStatus::locating);
+    EXPECT_EQ(BaiduLocationUtil::status().value(), BaiduLocationStatus::locating);
 
-    runTask(DeviceLocation::stopLocation());
-    EXPECT_EQ(runTask(DeviceLocation::startLocation()).error(), LocationStartError::offline);
+    runTask(BaiduLocationUtil::stopLocation());
+    // One the user asked for answers so, with the words the screen that started it tells; nothing is
+    // shown from here.
+    const auto manual = runTask(BaiduLocationUtil::startLocation(true));
+    ASSERT_FALSE(manual.has_value());
+    EXPECT_EQ(manual.error(), LocationStartError::offlineManual);
+    EXPECT_EQ(BaiduLocationUtil::errorText(manual.error()), QStringLiteral("当前无法连接网络，请检查网络设置是否正常。"));
     // The client stays until stopped.
-    EXPECT_EQ(runTask(DeviceLocation::startLocation()).error(), LocationStartError::running);
+    EXPECT_EQ(runTask(BaiduLocationUtil::startLocation()).error(), LocationStartError::running);
     EXPECT_TRUE(toasts->shown.empty());
     EXPECT_EQ(source->setUps, 2);
 }
 
-TEST_F(DeviceLocationTest, OnlyAChangedFixIsAnnounced) {
+TEST_F(BaiduLocationUtilTest, OnlyAChangedFixIsAnnounced) {
     ScopedService<LocationSource> scope{source};
     startPermitted();
     std::vector<LocationResult> announced;
@@ -210,10 +165,10 @@ TEST_F(DeviceLocationTest, OnlyAChangedFixIsAnnounced) {
     ASSERT_EQ(announced.size(), 2U);
     EXPECT_EQ(announced[0].street(), QStringLiteral("建国路"));
     EXPECT_EQ(announced[1].street(), QStringLiteral("长安街"));
-    EXPECT_EQ(DeviceLocation::rawFix().value().time, fixAt(kNow.addSecs(8)).time);
+    EXPECT_EQ(BaiduLocationUtil::rawFix().value().time, fixAt(kNow.addSecs(8)).time);
 }
 
-TEST_F(DeviceLocationTest, WaitingTakesAFreshFixAtOnceAndGivesUpAfterFiftyRounds) {
+TEST_F(BaiduLocationUtilTest, WaitingTakesAFreshFixAtOnceAndGivesUpAfterFiftyRounds) {
     ScopedService<LocationSource> scope{source};
     startPermitted();
 
@@ -229,7 +184,7 @@ TEST_F(DeviceLocationTest, WaitingTakesAFreshFixAtOnceAndGivesUpAfterFiftyRounds
         now = kNow;
         pauses = 0;
         source->deliver(fixAt(kNow.addSecs(-c.fixAgeSeconds), QString::fromLatin1(c.name)));
-        const std::optional<LocationResult> result = runTask(DeviceLocation::waitResult());
+        const std::optional<LocationResult> result = runTask(BaiduLocationUtil::waitResult());
         EXPECT_EQ(pauses, c.pauses);
         ASSERT_TRUE(result.has_value());
         EXPECT_EQ(result->street(), QString::fromLatin1(c.name));
@@ -238,38 +193,38 @@ TEST_F(DeviceLocationTest, WaitingTakesAFreshFixAtOnceAndGivesUpAfterFiftyRounds
     // Offline: none at once.
     pauses = 0;
     network->kinds = {ConnectivityKind::none};
-    EXPECT_EQ(runTask(DeviceLocation::waitResult()), std::nullopt);
+    EXPECT_EQ(runTask(BaiduLocationUtil::waitResult()), std::nullopt);
     EXPECT_EQ(pauses, 0);
 }
 
-TEST_F(DeviceLocationTest, WithoutPermissionTheLastFixComesBackAtOnce) {
+TEST_F(BaiduLocationUtilTest, WithoutPermissionTheLastFixComesBackAtOnce) {
     ScopedService<LocationSource> scope{source};
     source->requestAnswer = PermissionAnswer::denied;
-    EXPECT_TRUE(runTask(DeviceLocation::startLocation()));
+    EXPECT_TRUE(runTask(BaiduLocationUtil::startLocation()));
     flush();
-    EXPECT_EQ(DeviceLocation::locationPermitted(), false);
+    EXPECT_EQ(BaiduLocationUtil::locationPermitted(), false);
     source->deliver(fixAt(kNow.addSecs(-3600)));
-    EXPECT_TRUE(runTask(DeviceLocation::waitResult()).has_value());
+    EXPECT_TRUE(runTask(BaiduLocationUtil::waitResult()).has_value());
     EXPECT_EQ(pauses, 0);
 }
 
-TEST_F(DeviceLocationTest, TheUserIsAskedOnceUntilTheMarkIsCleared) {
+TEST_F(BaiduLocationUtilTest, TheUserIsAskedOnceUntilTheMarkIsCleared) {
     ScopedService<LocationSource> scope{source};
     source->requestAnswer = PermissionAnswer::denied;
-    EXPECT_FALSE(runTask(DeviceLocation::requestLocationPermission()));
-    EXPECT_FALSE(runTask(DeviceLocation::requestLocationPermission()));
+    EXPECT_FALSE(runTask(BaiduLocationUtil::requestLocationPermission()));
+    EXPECT_FALSE(runTask(BaiduLocationUtil::requestLocationPermission()));
     EXPECT_EQ(source->requests, 1);
     EXPECT_EQ((std::vector<LocationPermission>(source->queried.begin(), source->queried.begin() + 3)),
               (std::vector<LocationPermission>{LocationPermission::whenInUse, LocationPermission::location,
                                                LocationPermission::always}));
-    DeviceLocation::clearPermissionAsked();
+    BaiduLocationUtil::clearPermissionAsked();
     source->requestAnswer = PermissionAnswer::restricted;
-    EXPECT_TRUE(runTask(DeviceLocation::requestLocationPermission()));
+    EXPECT_TRUE(runTask(BaiduLocationUtil::requestLocationPermission()));
     EXPECT_EQ(source->requests, 2);
 
     // Granted "always" counts without asking.
     source->status[LocationPermission::always] = PermissionAnswer::granted;
-    EXPECT_TRUE(runTask(DeviceLocation::requestLocationPermission()));
+    EXPECT_TRUE(runTask(BaiduLocationUtil::requestLocationPermission()));
     EXPECT_EQ(source->requests, 2);
 }
 
