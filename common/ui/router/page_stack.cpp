@@ -14,6 +14,7 @@
 #include <QResizeEvent>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -153,6 +154,8 @@ PageStack::PageStack(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("pageStack"));
     setMinimumSize(kMinimumSize);
     ServiceRegistry::instance().put<PageStack>(unowned(this));
+    // Presses reach the widgets of the pages directly; the stack looks at them on their way.
+    qApp->installEventFilter(this);
 }
 
 PageStack::~PageStack() {
@@ -220,6 +223,7 @@ void PageStack::_insert(PageRoute* route) {
 
 void PageStack::_takeOut(PageRoute* route, const QVariant& result) {
     _routes.removeOne(route);
+    _closingPress = _lastPress;
     QWidget* host = hostOf(route);
     const bool framed = route->isOverlay();
     route->releaseWidget();
@@ -381,7 +385,37 @@ bool PageStack::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+bool PageStack::_holdsBackPress(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease) {
+        return false;
+    }
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (widget == nullptr || (widget != this && !isAncestorOf(widget))) {
+        return false;
+    }
+    if (type == QEvent::MouseButtonRelease) {
+        return std::exchange(_heldBackPress, false);
+    }
+    const quint64 at = static_cast<QMouseEvent*>(event)->timestamp();
+    if (at == 0) {
+        return false;
+    }
+    const auto interval = quint64(std::max(0, QApplication::doubleClickInterval()));
+    if (_closingPress != 0 && at >= _closingPress && at - _closingPress < interval) {
+        _heldBackPress = true;
+        return true;
+    }
+    _closingPress = 0;
+    _heldBackPress = false;
+    _lastPress = at;
+    return false;
+}
+
 bool PageStack::eventFilter(QObject* watched, QEvent* event) {
+    if (_holdsBackPress(watched, event)) {
+        return true;
+    }
     if (watched == _watchedWindow && event->type() == QEvent::KeyPress && isVisible()) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (isBackKey(key)) {

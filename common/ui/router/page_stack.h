@@ -82,6 +82,12 @@ public:
     bool isTransitioning() const { return _slide != nullptr; }
     void finishTransition();
 
+    // A route that closes takes the rest of the click sequence that closed it with it: a press
+    // inside the stack within the double-click interval of the last press before the close (by the
+    // events' own time stamps) reaches nothing, and neither does its release. A quick second click on
+    // a Delete that closed its page never lands on the row that has moved up under the pointer.
+    // Presses without a time stamp (0) are never held back.
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -112,4 +118,10 @@ private:
     // The window whose own key presses (nothing in it focused) the stack watches.
     QPointer<QWidget> _watchedWindow;
     QPointer<PageSlide> _slide;
+    // Time stamps (ms) of the last press inside the stack, and of the last one before a route closed
+    // while the presses after it are held back (0: none).
+    quint64 _lastPress = 0;
+    quint64 _closingPress = 0;
+    bool _heldBackPress = false;
+    bool _holdsBackPress(QObject* watched, QEvent* event);
 };

@@ -2,6 +2,7 @@
 #include "app/generated/messages_all.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 #include <QSet>
 #include <QWidget>
 
@@ -331,4 +332,24 @@ TEST(CatalogueTest, WidgetsFindTheCatalogueTheRootHolds) {
     EXPECT_EQ(S::maybeOf(&stray), nullptr);
     EXPECT_EQ(S::maybeOf(nullptr), nullptr);
     EXPECT_EQ(S::of(&stray), S::current()) << "no layer: logged, and the current catalogue";
+}
+
+// A text that reads as its own key, or an English text with Chinese words in it, is a text that was
+// never written. Texts the product keeps in Chinese are the same in both tables; the sign-in page's
+// two mode tabs are the only English texts the product gives in their key's form.
+TEST(CatalogueTest, EnglishTextsAreWrittenOut) {
+    const QSet<QString> shownAsTheirKey = {QStringLiteral("loginByPhone"), QStringLiteral("loginByPassword")};
+    const QRegularExpression identifier(QStringLiteral("^[a-z]+[A-Z_][A-Za-z0-9_]*$"));
+    const QRegularExpression ideograph(QStringLiteral("[\\x{3400}-\\x{9fff}]"));
+    for (const QString& key : messagesEn().keys()) {
+        const QString en = *messagesEn().find(key);
+        const QString zh = *messagesZh().find(key);
+        if (!shownAsTheirKey.contains(key)) {
+            EXPECT_FALSE(en == key && identifier.match(en).hasMatch()) << key.toStdString() << " reads as its key";
+            EXPECT_FALSE(identifier.match(en.trimmed()).hasMatch()) << key.toStdString() << ": " << en.toStdString();
+        }
+        if (en.contains(ideograph)) {
+            EXPECT_EQ(en, zh) << key.toStdString() << " mixes the languages";
+        }
+    }
 }

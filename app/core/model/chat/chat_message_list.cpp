@@ -546,13 +546,22 @@ bool ChatMessageList::deleteMessageByMsgId(qint64 msgId) {
 }
 
 int ChatMessageList::deleteMessages(const ChatMessages& messages) {
+    // The list's own identity: the msgId, else the guid. An empty guid names no message (the
+    // server's copy of a charge may come without one), so it matches nothing.
+    QSet<qint64> msgIds;
     QSet<QString> guids;
     for (const ChatMessageItem& message : messages) {
-        guids.insert(message.guid());
+        if (message.msgId()) {
+            msgIds.insert(*message.msgId());
+        }
+        if (!message.guid().isEmpty()) {
+            guids.insert(message.guid());
+        }
     }
     int removed = 0;
     for (qsizetype i = length() - 1; i >= 0; --i) {
-        if (guids.contains(_items[std::size_t(i)].guid())) {
+        const ChatMessageItem& row = _items[std::size_t(i)];
+        if ((row.msgId() && msgIds.contains(*row.msgId())) || (!row.guid().isEmpty() && guids.contains(row.guid()))) {
             removeAt(i);
             ++removed;
         }

@@ -97,7 +97,8 @@ public:
     OperationEnum updateAccountingItem(const std::optional<QString>& guid, const QDateTime& changeTime,
                                        const std::optional<ChatMessageChargeItem>& charge);
     bool deleteMessageByMsgId(qint64 msgId);
-    // How many messages with the guids of `messages` were removed.
+    // Removes the rows of `messages`, each found by its msgId or its guid (an empty guid finds
+    // nothing); answers how many were removed.
     int deleteMessages(const ChatMessages& messages);
     // Removes the recalled message and appends `notice` at the end for each one removed; the notice
     // names the recalled message. A room shows one notice per recall, and the user's own one (which

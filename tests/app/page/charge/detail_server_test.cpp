@@ -14,7 +14,9 @@
 #include "tests/support/language_scope.h"
 #include "tests/support/stack_window.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 
@@ -200,3 +202,69 @@ TEST(ChargeDetailServerTest, WhileADeleteRunsDeleteAndEditTakeNoTap) {
 }
 
 }  // namespace
+
+namespace {
+
+// The page under the detail: it counts the presses that reach it.
+class PressCounter : public QWidget {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        ++presses;
+        event->accept();
+    }
+};
+
+// A click as the window system delivers it: press and release with their time stamps (ms).
+void clickAt(QWidget* widget, QPoint at, quint64 pressedAt) {
+    for (const auto& [type, time] : {std::pair{QEvent::MouseButtonPress, pressedAt},
+                                     std::pair{QEvent::MouseButtonRelease, pressedAt + 60}}) {
+        QMouseEvent event(type, QPointF(at), QPointF(widget->mapToGlobal(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        event.setTimestamp(time);
+        QApplication::sendEvent(widget, &event);
+    }
+}
+
+}  // namespace
+
+TEST(ChargeDetailServerTest, AQuickSecondClickAfterTheDeleteClosedTheDetailReachesNothingBelow) {
+    const std::vector<std::pair<const char*, bool>> openings{{"page from the chat room", false},
+                                                              {"sheet from the statistics list", true}};
+    for (const auto& [name, asSheet] : openings) {
+        SCOPED_TRACE(name);
+        DetailWorld w(true);
+        DetailRoutes routes;
+        PressCounter* below = nullptr;
+        StackWindow window(QSize(1280, 900), [&below] { return below = new PressCounter; });
+        if (asSheet) {
+            startGuarded(RouteMap::showChargeDetailBottomDialog(QVariant::fromValue(w.sent())),
+                         QStringLiteral("detail sheet"));
+        } else {
+            RouteMap::gotoChargeDetailPage(QVariant::fromValue(w.sent()), w.sent().dbId(), std::nullopt, w.world.home);
+        }
+        flushEvents();
+        auto* page = window.shown<ChargeDetailsPage>();
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(waitUntil([&] { return page->status().value() == RefreshResult::success; }));
+        QLabel* remove = deleteHalf(page);
+        ASSERT_NE(remove, nullptr);
+        ASSERT_NE(below, nullptr);
+        const QPoint inStack = window.stack()->mapFromGlobal(remove->mapToGlobal(remove->rect().center()));
+        const QPoint onBelow = below->mapFrom(window.stack(), inStack);
+
+        clickAt(remove, remove->rect().center(), 10'000);
+        ASSERT_TRUE(waitUntil([&] { return window.stack()->routes().size() == 1; }));
+        // The second click of a double click, where Delete was: the page below takes none of it.
+        QWidget* under = window.stack()->childAt(inStack);
+        ASSERT_TRUE(under == below || below->isAncestorOf(under));
+        clickAt(below, onBelow, 10'000 + 200);
+        EXPECT_EQ(below->presses, 0);
+        // A click of its own, after the double-click interval, reaches it.
+        clickAt(below, onBelow, 10'000 + 200 + quint64(QApplication::doubleClickInterval()) + 100);
+        EXPECT_EQ(below->presses, 1);
+        EXPECT_EQ(w.world.server.http().requestsTo("/api/chat/message/delete").size(), 1U);
+    }
+}

@@ -117,6 +117,11 @@ ChatChargeAboveOptionsPanel::ChatChargeAboveOptionsPanel(ChatInputBarController&
     _buttons->setSpacing(0);
     _buttons->addStretch(1);
     _strip->setWidget(stripBox);
+    // The strip box paints its own background. Opaque, as the scroll area makes its viewport and
+    // content, they would keep what lies behind them from being painted, and a sheet rounding its
+    // top corners would show black there.
+    _strip->viewport()->setAutoFillBackground(false);
+    stripBox->setAutoFillBackground(false);
     column->addWidget(_strip);
 
     _rowsBox = new QWidget(this);

@@ -450,6 +450,21 @@ TEST_F(ChargeEditorSheetsTest, Pictures) {
             spinMs(300);
             look.grab(&window.window());
             look.shows<ChargeEditPage>();
+            // The sheet's rounded top corners show what lies behind the sheet (the dimmed page),
+            // as a pixel just above the sheet does: nothing opaque in the panel's option bar
+            // leaves them unpainted (black).
+            const QWidget* frame = window.shown<ChargeEditPage>();
+            while (frame != nullptr && frame->graphicsEffect() == nullptr) {
+                frame = frame->parentWidget();
+            }
+            ASSERT_NE(frame, nullptr);
+            const QPoint topLeft = frame->mapTo(&window.window(), QPoint(0, 0));
+            const QPoint topRight = frame->mapTo(&window.window(), QPoint(frame->width() - 1, 0));
+            if (topLeft.y() > 0) {  // a sheet as tall as the window has nothing above it to compare with
+                const QColor behind = look.picture().pixelColor(topLeft + QPoint(1, -1));
+                look.hasColourAt(topLeft, behind, 2);
+                look.hasColourAt(topRight, behind, 2);
+            }
             look.showsTexts({S::current()->chargeEntrySend(),
                              look.chinese() ? QStringLiteral("早餐") : QStringLiteral("breakfast")});
             look.nothingClipped();
