@@ -243,10 +243,12 @@ TEST_F(XHttpTest, PostSendsTheSignedMapWithTheFieldsAppended) {
     EXPECT_EQ(request.method, "POST");
     EXPECT_TRUE(request.signatureValid);
     EXPECT_EQ(request.header("content-type"), "application/json;charset=utf-8");
-    // Sent exactly as signed: the compact text of the caller's map, which now holds the fields.
-    EXPECT_EQ(request.body, body.dump());
-    QStringList keys;
+    // Sent exactly as signed: the compact text of the call's own copy of the map, with the fields
+    // appended; the caller's map is left as it was.
     const Json sent = request.json();
+    EXPECT_EQ(request.body, sent.dump());
+    EXPECT_EQ(body.size(), 3u);
+    QStringList keys;
     for (const auto& [key, value] : sent.items()) {
         keys << QString::fromStdString(key);
     }
