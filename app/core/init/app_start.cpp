@@ -5,6 +5,7 @@
 #include "app/core/init/my_app.h"
 #include "app/core/init/startup_error_view.h"
 #include "app/core/init/startup_trace.h"
+#include "app/core/provider/app_main_tab_status.h"
 #include "app/generated/l10n.h"
 #include "common/ui/device_preview/device_preview_util.h"
 #include "common/utils/locale/locale_messages.h"
@@ -102,7 +103,9 @@ void AppStart::onAppRun() {
         providers << theme;
     }
     providers << LocaleModel::instance().get();
-    // The main tab status joins here (after the locale model) when it lands.
+    if (auto* status = ServiceRegistry::instance().find<AppMainTabStatus>()) {
+        providers << status;
+    }
     _root = new MyApp;
     // A develop run on the desktop shows the root inside the device preview (its screenshots go to
     // the screenshot folder); every other run shows the root itself.

@@ -1,5 +1,20 @@
 #include "app/core/init/serializer_types.h"
 
+#include "app/core/model/charge_share_balance.h"
+#include "app/core/model/chat/charge_global_option.h"
+#include "app/core/model/chat/chat_member.h"
+#include "app/core/model/chat/chat_message_cache_list.h"
+#include "app/core/model/chat/chat_message_charge_item.h"
+#include "app/core/model/chat/chat_message_item.h"
+#include "app/core/model/chat/chat_room_counter.h"
+#include "app/core/model/chat_server/chat_response_list.h"
+#include "app/core/model/chat_server/chat_response_load_status.h"
+#include "app/core/model/chat_server/chat_response_send.h"
+#include "app/core/model/chat_server/chat_response_send_accouting_item.h"
+#include "app/core/model/chat_server/sse_response_message_new.h"
+#include "app/core/model/input/chat_input_category_shortcut_data.h"
+#include "app/core/model/input/chat_input_state_data.h"
+#include "app/core/model/statistics_filter_data.h"
 #include "app/core/network_api/charge/charge_overview_response_charts.h"
 #include "app/core/network_api/charge/charge_overview_response_statistics.h"
 #include "app/core/network_api/charge/charge_response_category_add.h"
@@ -21,6 +36,7 @@
 #include "app/core/network_api/user/user_response_invite_code.h"
 #include "app/core/network_api/user/user_response_login_by_phone.h"
 #include "app/core/network_api/user/user_response_profile.h"
+#include "app/core/room/chat_room.h"
 
 #define QB_SERIALIZER_TYPE(T) SerializerType{QStringLiteral(#T), std::type_index(typeid(T))}
 
@@ -42,23 +58,22 @@ const QList<SerializerType>& appSerializerTypes() {
         QB_SERIALIZER_TYPE(CommonResponseMediaVOItem),
         QB_SERIALIZER_TYPE(CommonResponseVideoUpload),
         QB_SERIALIZER_TYPE(CommonResponseWeather),
-        // The chat records (app/core/model) take these places when they land:
-        // QB_SERIALIZER_TYPE(ChatResponseList),
-        // QB_SERIALIZER_TYPE(ChatResponseSend),
-        // QB_SERIALIZER_TYPE(ChatResponseSendAccoutingItem),
-        // QB_SERIALIZER_TYPE(ChatResponseSendLoadData),
-        // QB_SERIALIZER_TYPE(ChatResponseLoadStatusDelete),
-        // QB_SERIALIZER_TYPE(ChatResponseLoadStatusFamilyChanged),
-        // QB_SERIALIZER_TYPE(ChatResponseLoadStatusCategoryChanged),
-        // QB_SERIALIZER_TYPE(ChatInputStateData),
-        // QB_SERIALIZER_TYPE(ChatInputCategoryShortcutData),
-        // QB_SERIALIZER_TYPE(SseResponseMessageNew),
-        // QB_SERIALIZER_TYPE(ChatRoom),
-        // QB_SERIALIZER_TYPE(ChatRoomCounter),
-        // QB_SERIALIZER_TYPE(ChatMember),
-        // QB_SERIALIZER_TYPE(ChatMessageItem),
-        // QB_SERIALIZER_TYPE(ChatMessageCacheList),
-        // QB_SERIALIZER_TYPE(ChatMessageChargeItem),
+        QB_SERIALIZER_TYPE(ChatResponseList),
+        QB_SERIALIZER_TYPE(ChatResponseSend),
+        QB_SERIALIZER_TYPE(ChatResponseSendAccoutingItem),
+        QB_SERIALIZER_TYPE(ChatResponseSendLoadData),
+        QB_SERIALIZER_TYPE(ChatResponseLoadStatusDelete),
+        QB_SERIALIZER_TYPE(ChatResponseLoadStatusFamilyChanged),
+        QB_SERIALIZER_TYPE(ChatResponseLoadStatusCategoryChanged),
+        QB_SERIALIZER_TYPE(ChatInputStateData),
+        QB_SERIALIZER_TYPE(ChatInputCategoryShortcutData),
+        QB_SERIALIZER_TYPE(SseResponseMessageNew),
+        QB_SERIALIZER_TYPE(ChatRoom),
+        QB_SERIALIZER_TYPE(ChatRoomCounter),
+        QB_SERIALIZER_TYPE(ChatMember),
+        QB_SERIALIZER_TYPE(ChatMessageItem),
+        QB_SERIALIZER_TYPE(ChatMessageCacheList),
+        QB_SERIALIZER_TYPE(ChatMessageChargeItem),
         QB_SERIALIZER_TYPE(ChargeResponseCategoryItem),
         QB_SERIALIZER_TYPE(ChargeResponseCategoryList),
         QB_SERIALIZER_TYPE(ChargeOverviewResponseStatistics),
@@ -71,8 +86,8 @@ const QList<SerializerType>& appSerializerTypes() {
         QB_SERIALIZER_TYPE(ChargeResponseCategoryTemplateList),
         QB_SERIALIZER_TYPE(ChargeResponseCategoryTemplateListSubItem),
         QB_SERIALIZER_TYPE(ChargeResponseCategoryAdd),
-        // QB_SERIALIZER_TYPE(ChargeGlobalOption),
-        // QB_SERIALIZER_TYPE(StatisticsFilterData),
+        QB_SERIALIZER_TYPE(ChargeGlobalOption),
+        QB_SERIALIZER_TYPE(StatisticsFilterData),
         QB_SERIALIZER_TYPE(FamilyResponseSettingResouces),
         QB_SERIALIZER_TYPE(FamilyResponseCoverImageList),
         QB_SERIALIZER_TYPE(FamilyResponseAnimationList),
@@ -83,7 +98,7 @@ const QList<SerializerType>& appSerializerTypes() {
         QB_SERIALIZER_TYPE(MessageResponseGroupMessages),
         QB_SERIALIZER_TYPE(MessageResponseGroupMessagesListDatas),
         QB_SERIALIZER_TYPE(LocationResult),
-        // QB_SERIALIZER_TYPE(ChargeShareInOutBalance),
+        QB_SERIALIZER_TYPE(ChargeShareInOutBalance),
     };
     return types;
 }

@@ -275,6 +275,8 @@ TEST_F(AppStartTest, RegistersTheServicesInTheirOrder) {
     // The root provides the theme and the language model to the views.
     EXPECT_NE(StateStore::of<AppTheme>(start->root()), nullptr);
     EXPECT_NE(StateStore::of<LocaleModel>(start->root()), nullptr);
+    EXPECT_EQ(StateStore::of<AppMainTabStatus>(start->root()), ServiceRegistry::instance().find<AppMainTabStatus>());
+    EXPECT_NE(StateStore::of<AppMainTabStatus>(start->root()), nullptr);
 }
 
 TEST(SerializerTypes, KeepTheirFixedOrderWithTheTextTypeFirst) {
@@ -285,7 +287,7 @@ TEST(SerializerTypes, KeepTheirFixedOrderWithTheTextTypeFirst) {
         types.insert(type.type);
     }
     EXPECT_EQ(serializerOrder.size(), 57);
-    ASSERT_FALSE(names.isEmpty());
+    EXPECT_EQ(names.size(), 57);
     EXPECT_EQ(names.front(), QStringLiteral("String"));
     EXPECT_TRUE(isInOrder(names, serializerOrder)) << names.join(", ").toStdString();
     EXPECT_EQ(types.size(), std::size_t(names.size()));
