@@ -192,7 +192,7 @@ QCoro::Task<ChatSyncResult<>> ChatSync::_loadRemoteSteps(bool forced) {
     }
     ChatStreamLink::EventHandler onEvent;
     if (ChatEventHandler* events = _uses.events) {
-        onEvent = session.bind([events](const SSEBusinessEvent& event) { events->handle(event); });
+        onEvent = session.bind(std::bind_front(&ChatEventHandler::handle, events));
     }
     std::function<QList<FamilyMessageRequest>()> ledgers = [this, session] {
         return session.alive() ? getFamilyMessageRequest() : QList<FamilyMessageRequest>();
