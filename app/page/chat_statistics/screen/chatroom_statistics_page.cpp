@@ -106,7 +106,10 @@ QCoro::Task<void> ChatroomStatisticsPage::showChargeListDialog(StatisticsListShe
     options.initialRateSize = 0.85;
     options.name = QStringLiteral("/chatroom/statistics");
     co_await showBottomDialog([args = std::move(args)](const DialogContext& context) -> QWidget* {
-        return new ChatroomStatisticsPage(args, context.parent);
+        auto* page = new ChatroomStatisticsPage(args, context.parent);
+        // The list fills the sheet: as a centred dialog it takes the whole height it may have.
+        page->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+        return page;
     }, std::move(options));
 }
 

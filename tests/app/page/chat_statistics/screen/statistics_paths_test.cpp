@@ -133,6 +133,9 @@ TEST_F(PathTest, ACategoryTappedOnAChargesDetailListsExactlyItsChargesInTheListS
     shown.sort();
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(sheet->list()->model()->rowCount(), 2);
+    // Shown, not only held: the list takes the sheet's free height, its day and both rows in sight.
+    flushEvents();
+    EXPECT_GT(sheet->list()->height(), 150);
 }
 
 // Bob's charges of February are listed; Alice's room has not loaded them. Bob changes one's memo
