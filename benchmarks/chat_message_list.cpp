@@ -113,7 +113,10 @@ void BM_LoadCacheOf10kMessages(benchmark::State& state) {
         auto box = QCoro::waitFor(StorageUtil::openAsync(ChatMessageList::cacheBoxName(1001, 12)));
         const ImmutableList<ChatMessageItem> all(messages(100001, 10000));
         QCoro::waitFor(box->write(QStringLiteral("data"), ChatMessageCacheList([&](auto& b) { b.list() = all; })));
-        QCoro::waitFor(StorageUtil::flushAll());
+        if (!QCoro::waitFor(StorageUtil::flushAll())) {
+            state.SkipWithError("the cached messages did not reach the file");
+            return;
+        }
     }
     StorageUtil::shutdown();
     for (auto _ : state) {

@@ -40,7 +40,10 @@ void BM_OpenRoomWith10kCachedMessages(benchmark::State& state) {
         QCoro::waitFor(box->write(QStringLiteral("data"), ChatMessageCacheList([&](auto& b) { b.list() = list; })));
         auto rooms = QCoro::waitFor(StorageUtil::openAsync(QStringLiteral("room_cache_%1").arg(kUser)));
         QCoro::waitFor(rooms->write(QStringLiteral("familyIdList"), QString::number(kFamily)));
-        QCoro::waitFor(StorageUtil::flushAll());
+        if (!QCoro::waitFor(StorageUtil::flushAll())) {
+            state.SkipWithError("the cached messages did not reach the file");
+            return;
+        }
     }
     StorageUtil::shutdown();
     ScopedService<UserProfileBase> profile(std::make_shared<BusyLedgerUser>());

@@ -137,15 +137,20 @@ void ChatRoomController::scrollToUnread() {
 }
 
 void ChatRoomController::doSend(const ChatMessageItem& message) {
-    _operations.sending.addSendQueue(message);
+    _operations.sending.send(message);
 }
 
-QCoro::Task<ChatSendResult> ChatRoomController::doSendCharge(ChatMessageChargeItem chargeItem, QString text) {
-    return _operations.sending.queueSendCharge(_room, std::nullopt, std::move(chargeItem), std::move(text));
-}
-
-QCoro::Task<ChatSendResult> ChatRoomController::doSendText(QString text) {
-    return _operations.sending.queueSendText(_room, std::move(text));
+QCoro::Task<ChatSendResult> ChatRoomController::doSendMessage(std::optional<ChatMessageChargeItem> chargeItem,
+                                                              QString text) {
+    auto message = _room->newOwnMessage(std::move(text), std::move(chargeItem));
+    if (!message) {
+        // Only a member of the ledger may post in it; the room's screen tells the user why not.
+        ChatSendFailure failure = refusedSend(message.error(), _familyId, QString());
+        Q_EMIT sendFailed(failure);
+        co_return ChatSendResult::failure(std::move(failure));
+    }
+    _operations.sending.send(std::move(*message));
+    co_return Done{};
 }
 
 std::optional<ChatMessageChargeItem> ChatRoomController::textToCharge(const std::optional<QString>& text,

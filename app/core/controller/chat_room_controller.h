@@ -84,10 +84,10 @@ public:
     // ---- the room's actions ----
     // Sends an existing message again (the message menu's resend).
     void doSend(const ChatMessageItem& message);
-    // Queued, or why the user may not send in the room (`detailNotLoaded`, `notMember`; `sendFailed`
-    // tells it to the room's screen).
-    QCoro::Task<ChatSendResult> doSendCharge(ChatMessageChargeItem chargeItem, QString text);
-    QCoro::Task<ChatSendResult> doSendText(QString text);
+    // The user's new message in the room, a charge with `chargeItem` and a text without: queued, or
+    // why the user may not post in the room (`detailNotLoaded`, `notMember`; `sendFailed` tells it
+    // to the room's screen as well).
+    QCoro::Task<ChatSendResult> doSendMessage(std::optional<ChatMessageChargeItem> chargeItem, QString text);
     std::optional<ChatMessageChargeItem> textToCharge(const std::optional<QString>& text, bool checkFormat = true);
     QCoro::Task<MessageChangeResult> doDelete(std::vector<ChatMessageItem> messages);
     QCoro::Task<MessageChangeResult> doRecall(ChatMessageItem message);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "app/core/controller/chat_results.h"
-#include "app/core/model/chat/chat_message_charge_item.h"
 #include "app/core/model/chat/chat_message_item.h"
+#include "app/core/room/chat_room.h"
 
 #include <QString>
 
@@ -12,21 +12,17 @@
 #include <optional>
 #include <vector>
 
-class ChatRoom;
-
 // What a room's controller asks of the chat for the room's actions, each from the part that does
 // it: the send queue sends, the sync pages, the chat controller deletes and recalls.
 
-// Sending in a room; the chat's send queue.
+// Sending in a room; the chat's send queue. The room's controller makes the user's message (or
+// tells why the user may not post) and hands it over.
 class ChatRoomSending {
 public:
     virtual ~ChatRoomSending() = default;
-    // Queued, or why the user may not send in the room (told to the room's screen as well).
-    virtual QCoro::Task<ChatSendResult> queueSendCharge(std::shared_ptr<ChatRoom> room, std::optional<QString> guid,
-                                                        ChatMessageChargeItem chargeItem, QString text) = 0;
-    virtual QCoro::Task<ChatSendResult> queueSendText(std::shared_ptr<ChatRoom> room, QString text) = 0;
-    // An existing message again (the message menu's resend).
-    virtual void addSendQueue(ChatMessageItem message) = 0;
+    // Shown as sending in its room at once and posted; a failure is told through the queue's own
+    // report to the room's screen.
+    virtual void send(ChatMessageItem message) = 0;
 };
 
 // Pages of a room's messages; the chat's sync.
@@ -45,6 +41,9 @@ public:
                                                       std::shared_ptr<ChatRoom> room) = 0;
     virtual QCoro::Task<MessageChangeResult> doRecall(ChatMessageItem message, std::shared_ptr<ChatRoom> room) = 0;
 };
+
+// Why the user may not post in a room, as the send's failure.
+ChatSendFailure refusedSend(SendRefusal refusal, qint64 familyId, QString guid);
 
 struct ChatRoomOperations {
     ChatRoomSending& sending;

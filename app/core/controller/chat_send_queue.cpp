@@ -56,17 +56,6 @@ void ChatSendQueue::markCutOffSends(qint64 familyId) {
 
 namespace {
 
-// Why the ledger does not take the user's messages, as the send's reason.
-ChatSendError sendErrorOf(SendRefusal refusal) {
-    switch (refusal) {
-    case SendRefusal::detailNotLoaded:
-        return ChatSendError::detailNotLoaded;
-    case SendRefusal::notMember:
-        break;
-    }
-    return ChatSendError::notMember;
-}
-
 // A send the server did not take: an answer of the server's own that says no is about the message;
 // anything the client made itself (no connection, no readable answer) is about the way there.
 ChatSendFailure failureOfCall(const ChatMessageItem& message, const ApiResponseBase& response) {
@@ -79,46 +68,11 @@ ChatSendFailure failureOfCall(const ChatMessageItem& message, const ApiResponseB
 
 ChatSendResult ChatSendQueue::_refuseSend(const ChatRoom& room, SendRefusal refusal, const QString& guid) {
     // Only a member of the ledger may post in it; the screen of the room tells the user why not.
-    ChatSendFailure failure(sendErrorOf(refusal), room.familyId(), guid);
+    ChatSendFailure failure = refusedSend(refusal, room.familyId(), guid);
     if (_ports.onFailure) {
         _ports.onFailure(failure);
     }
     return ChatSendResult::failure(std::move(failure));
-}
-
-QCoro::Task<ChatSendResult> ChatSendQueue::queueSendCharge(std::shared_ptr<ChatRoom> room, std::optional<QString> guid,
-                                                            ChatMessageChargeItem chargeItem, QString text) {
-    const auto member = room->checkCanSend();
-    if (!member) {
-        co_return _refuseSend(*room, member.error(), guid.value_or(QString()));
-    }
-    if (!guid || guid->isEmpty()) {
-        guid = newMessageGuid();
-    }
-    ChatMessageItemValues values;
-    values.creator = FamilyResponseMemberToChatMemember::toChatMemeber(*member);
-    values.clientUTCDate = Clock::instance().now().toUTC();
-    values.messageType = ChatMessageType::charge;
-    values.text = std::move(text);
-    values.chargeItem = std::move(chargeItem);
-    values.isSender = true;
-    _queue(ChatMessageItemExtension::create(room->familyId(), *guid, values), false, Origin::user);
-    co_return Done{};
-}
-
-QCoro::Task<ChatSendResult> ChatSendQueue::queueSendText(std::shared_ptr<ChatRoom> room, QString text) {
-    const auto member = room->checkCanSend();
-    if (!member) {
-        co_return _refuseSend(*room, member.error(), QString());
-    }
-    ChatMessageItemValues values;
-    values.creator = FamilyResponseMemberToChatMemember::toChatMemeber(*member);
-    values.clientUTCDate = Clock::instance().now().toUTC();
-    values.messageType = ChatMessageType::text;
-    values.text = std::move(text);
-    values.isSender = true;
-    _queue(ChatMessageItemExtension::create(room->familyId(), newMessageGuid(), values), false, Origin::user);
-    co_return Done{};
 }
 
 QCoro::Task<ChatSendResult> ChatSendQueue::queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text,
@@ -135,17 +89,17 @@ QCoro::Task<ChatSendResult> ChatSendQueue::queueUpdateCharge(ChatMessageChargeIt
     });
     // Sent now, also when it never reached the server: an unsent edit would otherwise wait for a
     // time-out that may never come.
-    _queue(std::move(edited), true, Origin::user);
+    _runDetached(_post(std::move(edited), true, Origin::user));
     co_return Done{};
 }
 
-void ChatSendQueue::addSendQueue(ChatMessageItem message) {
-    _queue(std::move(message), false, Origin::user);
+void ChatSendQueue::send(ChatMessageItem message) {
+    _runDetached(_post(std::move(message), false, Origin::user));
 }
 
-void ChatSendQueue::_queue(ChatMessageItem message, bool edit, Origin origin) {
+void ChatSendQueue::_runDetached(QCoro::Task<ChatSendResult> post) {
     // The room tells the user of a message that did not go; the log keeps why.
-    startGuarded(loggedFailure(_session.guard(_post(std::move(message), edit, origin)), QStringLiteral("sending a message")),
+    startGuarded(loggedFailure(_session.guard(std::move(post)), QStringLiteral("sending a message")),
                  QStringLiteral("send queue"));
 }
 
@@ -156,10 +110,10 @@ QCoro::Task<ChatSendResult> ChatSendQueue::_post(ChatMessageItem message, bool e
         b.sendRefusal() = std::nullopt;
     });
     const QString guid = message.guid();
+    const qint64 familyId = message.familyId().value_or(0);
     _merge.updateMessage(message.familyId(), {message});
-    const ChatSendFailure notPosted(ChatSendError::notPosted, message.familyId().value_or(0), guid);
     if (_closed) {
-        co_return ChatSendResult::failure(notPosted);
+        co_return ChatSendResult::failure({ChatSendError::notPosted, familyId, guid});
     }
     if (_inFlight.contains(guid)) {
         // One request per guid at a time. An edit goes out when the send in flight has answered; a
@@ -168,23 +122,11 @@ QCoro::Task<ChatSendResult> ChatSendQueue::_post(ChatMessageItem message, bool e
             _editsAfterSend.insert(guid, message);
         }
         Log::d(QStringLiteral("send queue: %1 is already being sent").arg(guid));
-        co_return ChatSendResult::failure(notPosted);
-    }
-    co_return co_await _send(std::move(message), origin);
-}
-
-QCoro::Task<ChatSendResult> ChatSendQueue::_send(ChatMessageItem message, Origin origin) {
-    if (message.sendStatus() == ChatSendStatus::success) {
-        co_return Done{};
+        co_return ChatSendResult::failure({ChatSendError::notPosted, familyId, guid});
     }
     const bool hasDbId = isStored(message);
-    const QString guid = message.guid();
-    const qint64 familyId = message.familyId().value_or(0);
     if (hasDbId && message.messageType() != ChatMessageType::charge) {
         co_return ChatSendResult::failure({ChatSendError::notACharge, familyId, guid});
-    }
-    if (_inFlight.contains(guid)) {
-        co_return ChatSendResult::failure({ChatSendError::notPosted, familyId, guid});
     }
     _inFlight.insert(guid);
     const LifeToken session = _session.token();
@@ -282,11 +224,15 @@ QCoro::Task<ChatSendResult> ChatSendQueue::updateChargeToServer(ChatMessageItem 
         // Never stored on the server: it goes out now as a new message with its guid (after a send
         // of it in flight has answered).
         if (!message.guid().isEmpty() && room->messages()->indexOfGuid(message.guid()) >= 0) {
-            _queue(std::move(message), true, Origin::user);
+            _runDetached(_post(std::move(message), true, Origin::user));
             co_return Done{};
         }
-        auto queued = queueSendCharge(room, message.guid(), *message.chargeItem(), message.text().value_or(QString()));
-        co_return co_await _session.guard(std::move(queued));
+        auto fresh = room->newOwnMessage(message.text().value_or(QString()), message.chargeItem(), message.guid());
+        if (!fresh) {
+            co_return _refuseSend(*room, fresh.error(), message.guid());
+        }
+        _runDetached(_post(std::move(*fresh), false, Origin::user));
+        co_return Done{};
     }
     co_return co_await _updateOnServer(std::move(message), showLoading, Origin::caller);
 }

@@ -52,17 +52,12 @@ public:
     ChatSendQueue(Uses uses, Ports ports);
     ~ChatSendQueue() override;
 
-    // A new charge or text from the user in the room, queued; or why the user may not send there
-    // (`detailNotLoaded`, `notMember`), which is also told through `onFailure`.
-    QCoro::Task<ChatSendResult> queueSendCharge(std::shared_ptr<ChatRoom> room, std::optional<QString> guid,
-                                                ChatMessageChargeItem chargeItem, QString text) override;
-    QCoro::Task<ChatSendResult> queueSendText(std::shared_ptr<ChatRoom> room, QString text) override;
     // The user's edit of a charge in the room: sent now (also a charge that never reached the server);
     // `noRoom` for a message of no ledger.
     QCoro::Task<ChatSendResult> queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text,
                                                   ChatMessageItem message);
-    // The user sends an existing message again (the message menu's resend).
-    void addSendQueue(ChatMessageItem message) override;
+    // A new message of the user's, or an existing one again (the message menu's resend).
+    void send(ChatMessageItem message) override;
     // Posts the charge of a message that the server stores as an edit and awaits the answer (with
     // the loading overlay when `showLoading`); a message it never stored goes out as a new one. The
     // failure, when the server did not take it, is the caller's to tell.
@@ -95,11 +90,12 @@ private:
     // told), or a caller that awaits the answer and tells it itself.
     enum class Origin { user, retry, caller };
 
-    // Shows the message as sending and posts it unless a send of it is in flight (`notPosted`); whether
-    // the server took it, or why not.
+    // Shows the message as sending and posts it unless a send of it is in flight (`notPosted`; an
+    // edit then goes out after that send): on disk first, then to the server as new or as an edit of
+    // the stored message. Whether the server took it, or why not.
     QCoro::Task<ChatSendResult> _post(ChatMessageItem message, bool edit, Origin origin);
-    void _queue(ChatMessageItem message, bool edit, Origin origin);
-    QCoro::Task<ChatSendResult> _send(ChatMessageItem message, Origin origin);
+    // A post nobody awaits: it ends with the session, a failure is logged.
+    void _runDetached(QCoro::Task<ChatSendResult> post);
     QCoro::Task<ChatSendResult> _sendToServer(ChatMessageItem message, Origin origin);
     QCoro::Task<ChatSendResult> _updateOnServer(ChatMessageItem message, bool showLoading, Origin origin);
     QCoro::Task<void> _drain(qint64 familyId);

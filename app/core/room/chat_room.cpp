@@ -376,6 +376,26 @@ Expected<FamilyResponseMember, SendRefusal> ChatRoom::checkCanSend() const {
     return *member;
 }
 
+Expected<ChatMessageItem, SendRefusal> ChatRoom::newOwnMessage(QString text,
+                                                               std::optional<ChatMessageChargeItem> chargeItem,
+                                                               std::optional<QString> guid) const {
+    const auto member = checkCanSend();
+    if (!member) {
+        return Expected<ChatMessageItem, SendRefusal>::failure(member.error());
+    }
+    if (!guid || guid->isEmpty()) {
+        guid = newMessageGuid();
+    }
+    ChatMessageItemValues values;
+    values.creator = FamilyResponseMemberToChatMemember::toChatMemeber(*member);
+    values.clientUTCDate = Clock::instance().now().toUTC();
+    values.messageType = chargeItem ? ChatMessageType::charge : ChatMessageType::text;
+    values.text = std::move(text);
+    values.chargeItem = std::move(chargeItem);
+    values.isSender = true;
+    return ChatMessageItemExtension::create(_familyId, *guid, values);
+}
+
 QString ChatRoom::refusalText(SendRefusal refusal) {
     switch (refusal) {
     case SendRefusal::detailNotLoaded:

@@ -183,6 +183,11 @@ public:
     // The user's member when sending from this ledger is possible; otherwise why not. The send path
     // asks before it makes a message and tells the user the refusal's text.
     Expected<FamilyResponseMember, SendRefusal> checkCanSend() const;
+    // A new message of the user's in this ledger, by the user's member, stamped now: a charge with
+    // `chargeItem`, else a text; a fresh guid unless one is given. Or why the user may not post here.
+    Expected<ChatMessageItem, SendRefusal> newOwnMessage(QString text,
+                                                         std::optional<ChatMessageChargeItem> chargeItem = std::nullopt,
+                                                         std::optional<QString> guid = std::nullopt) const;
     static QString refusalText(SendRefusal refusal);
     // Active members; every member (removed ones included); the ids of every member.
     QList<FamilyResponseMember> members() const;

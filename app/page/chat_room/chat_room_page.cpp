@@ -469,7 +469,7 @@ QCoro::Task<bool> ChatRoomPage::onSubmitSpeechInput(QString text) {
     }
     const std::optional<ChatMessageChargeItem> charge = _roomController->textToCharge(text);
     if (!charge) {
-        co_return (co_await _roomController->doSendText(std::move(text))).has_value();
+        co_return (co_await _roomController->doSendMessage(std::nullopt, std::move(text))).has_value();
     }
     if (_inputBar) {
         _inputBar->setCharge(charge);

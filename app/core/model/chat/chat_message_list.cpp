@@ -466,15 +466,26 @@ OperationEnum ChatMessageList::_insertToListHeader(const ChatMessages& sorted) {
 }
 
 OperationEnum ChatMessageList::_addToListTail(const ChatMessages& sorted) {
+    // New rows are told in one range; a change of a row is told only after the rows before it.
     bool added = false;
+    qsizetype told = length();
+    const auto tellAdded = [this, &told] {
+        if (told < length()) {
+            Q_EMIT rowsInserted(int(told), int(length() - 1));
+            told = length();
+        }
+    };
     for (const ChatMessageItem& message : sorted) {
         if (const qsizetype index = _find(message); index >= 0) {
+            tellAdded();
             set(index, message);
         } else {
-            append(message);
+            _indexAdd(message);
+            _items.push_back(message);
             added = true;
         }
     }
+    tellAdded();
     return added ? OperationEnum::add : OperationEnum::edit;
 }
 

@@ -5,7 +5,9 @@
 
 OperationEnum ChatMessageList::merge(const ChatMessages& batch) {
     // Saved once the notices are applied: the cache is read back without applying them again.
-    const OperationEnum result = updateMulti(batch, false);
+    ChatMessages incoming = batch;
+    _dropRecallsNoticedHere(incoming);
+    const OperationEnum result = incoming.empty() ? OperationEnum::none : _merge(std::move(incoming));
     for (const ChatMessageItem& message : batch) {
         const auto type = message.messageType();
         if (type == ChatMessageType::statusMessageDelete || type == ChatMessageType::statusRecalled) {

@@ -269,14 +269,15 @@ int ChatChargePanel::_availableWidth() const {
 }
 
 void ChatChargePanel::onSendTap() {
-    if (!ChargeSendGuard::tryAccept(Clock::instance().now())) {
-        Log::d(QStringLiteral("ChatChargePanel: send within the guard window"));
-        return;
-    }
     startGuarded(_submit(), QStringLiteral("ChatChargePanel.send"));
 }
 
 QCoro::Task<void> ChatChargePanel::_submit() {
+    // Runs up to its first wait at once: a second press within the guard window sends nothing.
+    if (!ChargeSendGuard::tryAccept(Clock::instance().now())) {
+        Log::d(QStringLiteral("ChatChargePanel: send within the guard window"));
+        co_return;
+    }
     const LifeToken life = _life.token();
     // The submission told the user what did not go.
     logFailure(co_await life.guard(_controller.doSubmitCharge()), QStringLiteral("submitting the charge"));
@@ -308,7 +309,7 @@ void ChatChargePanel::_onCalculatorChanged(const std::optional<Decimal>& amount,
 
 void ChatChargePanel::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        onSendTap();
+        startGuarded(_submit(), QStringLiteral("ChatChargePanel.enter"));
         event->accept();
         return;
     }

@@ -236,7 +236,18 @@ private:
     void _resetCategoryNavigation();
     void _clearText();
     void _endSubmitting();
-    QCoro::Task<ChargeSubmitResult> _submitCharge();
+    // The entry made into a charge: judged, its pictures uploaded, the memo placed; with the entry and
+    // the preferences it was made under, for what a taken charge changes in the entry.
+    struct DraftedCharge {
+        ChatInputStateData entry;
+        ChargeGlobalOption option;
+        ChargeResponseCategoryItem category;
+        ChatMessageChargeItem charge;
+        QString text;
+    };
+    QCoro::Task<Expected<DraftedCharge, ChargeSubmitFailure>> _draftCharge();
+    // The entry after the host took the charge: recent values and categories, the cleared fields.
+    void _takeSubmitted(const DraftedCharge& drafted);
 
     qint64 _familyId;
     ChatInputBarCallbacks _callbacks;

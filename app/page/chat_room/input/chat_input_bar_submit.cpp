@@ -92,7 +92,22 @@ QCoro::Task<ChargeSubmitResult> ChatInputBarController::doSubmitCharge() {
     const LifeToken life = _life.token();
     ChargeSubmitResult result = submitFailure(ChargeSubmitStep::error);
     try {
-        result = co_await _submitCharge();
+        Expected<DraftedCharge, ChargeSubmitFailure> drafted = co_await _draftCharge();
+        life.check();
+        if (!drafted) {
+            result = ChargeSubmitResult::failure(drafted.error());
+        } else if (!_callbacks.onSubmitCharge) {
+            result = submitFailure(ChargeSubmitStep::send);
+        } else {
+            const ChatSendResult sent = co_await _callbacks.onSubmitCharge(drafted->charge, drafted->text);
+            life.check();
+            if (sent) {
+                _takeSubmitted(*drafted);
+                result = Done{};
+            } else {
+                result = ChargeSubmitResult::failure({ChargeSubmitStep::send, std::nullopt, sent.error()});
+            }
+        }
     } catch (const LifetimeEnded&) {
         co_return submitFailure(ChargeSubmitStep::error);
     } catch (const std::exception& error) {
@@ -109,7 +124,8 @@ void ChatInputBarController::_endSubmitting() {
     Clock::singleShot(kSubmittingTailMs, this, [this] { _isSubmitting = false; });
 }
 
-QCoro::Task<ChargeSubmitResult> ChatInputBarController::_submitCharge() {
+QCoro::Task<Expected<ChatInputBarController::DraftedCharge, ChargeSubmitFailure>> ChatInputBarController::_draftCharge() {
+    using Answer = Expected<DraftedCharge, ChargeSubmitFailure>;
     const LifeToken life = _life.token();
     const ChatInputStateData entry = state();
     const ChargeGlobalOption option = chargeOption();
@@ -133,7 +149,7 @@ QCoro::Task<ChargeSubmitResult> ChatInputBarController::_submitCharge() {
         });
     if (!draft) {
         ToastUtils::toast(draftErrorText(draft.error()));
-        co_return ChargeSubmitResult::failure({ChargeSubmitStep::entry, draft.error()});
+        co_return Answer::failure({ChargeSubmitStep::entry, draft.error()});
     }
 
     if (!option.noChargeAnimation().value_or(false)) {
@@ -147,7 +163,7 @@ QCoro::Task<ChargeSubmitResult> ChatInputBarController::_submitCharge() {
         CommonController* common = CommonController::instance();
         if (common == nullptr) {
             Log::e(logTag() + QStringLiteral(": doSubmitCharge: no upload service"));
-            co_return submitFailure(ChargeSubmitStep::pictures);
+            co_return Answer::failure({ChargeSubmitStep::pictures});
         }
         const MultiUploadResult uploaded = co_await LoadingIndicator::during(common->multiUpload(files));
         life.check();
@@ -156,11 +172,11 @@ QCoro::Task<ChargeSubmitResult> ChatInputBarController::_submitCharge() {
             ErrorReport::showInWords(failure, failure.text());
         }
         if (uploaded.items.size() != files.size()) {
-            co_return submitFailure(ChargeSubmitStep::pictures);
+            co_return Answer::failure({ChargeSubmitStep::pictures});
         }
         for (const UploadResultItem& result : uploaded.items) {
             if (!result.url || result.url->isEmpty()) {
-                co_return submitFailure(ChargeSubmitStep::pictures);
+                co_return Answer::failure({ChargeSubmitStep::pictures});
             }
             images.push_back(*result.url);
             thumbs.push_back(result.thumbUrl);
@@ -194,17 +210,13 @@ QCoro::Task<ChargeSubmitResult> ChatInputBarController::_submitCharge() {
     values.chargeCashier = entry.chargeCashierId();
     const ChatMessageChargeItem charge = ChatMessageChargeItemExtension::create(values);
     const auto room = chatRoom();
-    const QString text = ChatMessageChargeItemExtension::toText(charge, chatMembers(), room.get());
+    QString text = ChatMessageChargeItemExtension::toText(charge, chatMembers(), room.get());
+    co_return DraftedCharge{entry, option, *category, charge, std::move(text)};
+}
 
-    if (!_callbacks.onSubmitCharge) {
-        co_return submitFailure(ChargeSubmitStep::send);
-    }
-    const ChatSendResult sent = co_await _callbacks.onSubmitCharge(charge, text);
-    life.check();
-    if (!sent) {
-        co_return ChargeSubmitResult::failure({ChargeSubmitStep::send, std::nullopt, sent.error()});
-    }
-
+void ChatInputBarController::_takeSubmitted(const DraftedCharge& drafted) {
+    const ChatInputStateData& entry = drafted.entry;
+    const ChargeGlobalOption& option = drafted.option;
     if (!option.noAutoOrderTextField().value_or(false)) {
         insertListValue(ChargePanelAboveOption::shop, entry.chargeShop().value_or(QString()));
         insertListValue(ChargePanelAboveOption::project, entry.chargeProject().value_or(QString()));
@@ -221,7 +233,7 @@ QCoro::Task<ChargeSubmitResult> ChatInputBarController::_submitCharge() {
 
     // The shortcut remembers the entry as it was sent, before any clearing.
     const QList<ChatInputCategoryShortcutData> recent = ChatInputStateDataExtension::addRecentCategory(
-        entry, category->categoryKey(), entry.chargeCashierId(), entry.chargeMembers(), entry.chargeProject(),
+        entry, drafted.category.categoryKey(), entry.chargeCashierId(), entry.chargeMembers(), entry.chargeProject(),
         entry.chargeShop(), entry.foreignCurrency());
     const bool clear = _options.doClearAfterSubmit;
     const bool clearDesc = clear && clearsAfterSubmit(option.clearDescAfterSubmit(), true);
@@ -272,7 +284,6 @@ QCoro::Task<ChargeSubmitResult> ChatInputBarController::_submitCharge() {
     if (clearDesc) {
         chargeDescController.clear();
     }
-    co_return Done{};
 }
 
 void ChatInputBarController::showAnimation() {

@@ -59,7 +59,7 @@ protected:
     // A new run on the same storage: the flags start again, the box keeps what was stored.
     void restart() {
         controller.reset();
-        runTask(StorageUtil::flushAll());
+        EXPECT_TRUE(runTask(StorageUtil::flushAll()));
         StorageUtil::shutdown();
         runTask(StorageUtil::initAsync(dir.path()));
         runTask(StorageUtil::openListAsync({}));

@@ -60,7 +60,7 @@ public:
         // What the rooms started writing ends before the storage closes.
         runTask(ChatRoomDataManager::find()->flushCache());
         familySettle([] { return true; });
-        runTask(StorageUtil::flushAll());
+        EXPECT_TRUE(runTask(StorageUtil::flushAll()));
         StorageUtil::shutdown();
     }
 
@@ -96,7 +96,7 @@ public:
         return result;
     }
     void loadList() {
-        runTask(controller->loadRemoteFamilies(true));
+        EXPECT_TRUE(runTask(controller->loadRemoteFamilies(true)));
         forget();
     }
 

@@ -18,20 +18,20 @@ TEST_F(FamilyControllerTest, LedgerListIsFetchedAgainOnlyAfter361WholeMinutes) {
     EXPECT_TRUE(controller->isInited(world.alice));
     EXPECT_FALSE(controller->isInited(world.bob));
     // Nothing loaded yet: a load that is not forced fetches whatever the time.
-    runTask(controller->loadRemoteFamilies(false));
+    EXPECT_TRUE(runTask(controller->loadRemoteFamilies(false)));
     EXPECT_EQ(sent("/family/myfamily"), 1u);
     EXPECT_TRUE(controller->isLoaded());
     EXPECT_EQ(controller->familyCount(), 2);  // home and club; trip is only an invitation
     EXPECT_EQ(controller->lastLoadTime(), clock.now());
 
     clock.advance((360 * 60 + 59) * 1000);
-    runTask(controller->loadRemoteFamilies(false));
+    EXPECT_TRUE(runTask(controller->loadRemoteFamilies(false)));
     EXPECT_EQ(sent("/family/myfamily"), 1u) << "360 minutes and 59 seconds are still fresh";
     clock.advance(1000);
-    runTask(controller->loadRemoteFamilies(false));
+    EXPECT_TRUE(runTask(controller->loadRemoteFamilies(false)));
     EXPECT_EQ(sent("/family/myfamily"), 2u) << "361 minutes are stale";
 
-    runTask(controller->loadRemoteFamilies(true));
+    EXPECT_TRUE(runTask(controller->loadRemoteFamilies(true)));
     EXPECT_EQ(sent("/family/myfamily"), 3u) << "a forced load always fetches";
 
     // Signing out forgets the load but not its time.
@@ -41,14 +41,14 @@ TEST_F(FamilyControllerTest, LedgerListIsFetchedAgainOnlyAfter361WholeMinutes) {
     runTask(ChatRoomDataManager::find()->flushCache());
     EXPECT_FALSE(controller->isLoaded());
     EXPECT_EQ(controller->lastLoadTime(), loadedAt);
-    runTask(controller->loadRemoteFamilies(false));
+    EXPECT_TRUE(runTask(controller->loadRemoteFamilies(false)));
     EXPECT_EQ(sent("/family/myfamily"), 4u);
 }
 
 TEST_F(FamilyControllerTest, ASecondLoadWhileOneRunsReturnsAtOnceAndAFailureChangesNothing) {
     auto first = controller->loadRemoteFamilies(true);
     EXPECT_TRUE(controller->isLoading());
-    runTask(controller->loadRemoteFamilies(true));
+    EXPECT_TRUE(runTask(controller->loadRemoteFamilies(true)));
     EXPECT_EQ(runTask(std::move(first)).value(), 2);
     EXPECT_EQ(sent("/family/myfamily"), 1u);
     EXPECT_FALSE(controller->isLoading());
@@ -81,7 +81,7 @@ TEST_F(FamilyControllerTest, DetailFetchesWhenForcedOrOlderThanItsWindow) {
     EXPECT_NE(runTask(controller->updateFamilyDetailAsync(world.home, false, 1)).value(), nullptr);
     EXPECT_EQ(sent("/family/detail"), 1u);
     // The defaults always fetch.
-    runTask(controller->updateFamilyDetailAsync(world.home));
+    EXPECT_TRUE(runTask(controller->updateFamilyDetailAsync(world.home)));
     EXPECT_EQ(sent("/family/detail"), 2u);
     // A ledger without a room is fetched and appended.
     const qint64 other = world.server.edit([&](qbtest::ServerState& s) { return s.addLedger("其他", "CNY", world.alice, "我"); });
@@ -160,9 +160,9 @@ TEST_F(FamilyControllerTest, CategoriesFetchOnceThenOnlyAfter61WholeMinutes) {
     EXPECT_TRUE(ownToasts().empty());
     EXPECT_EQ(sent("/accounting/category/list"), 2u);
     clock.advance(60 * 60 * 1000);
-    runTask(controller->getFamilyCategories(world.home));
+    EXPECT_TRUE(runTask(controller->getFamilyCategories(world.home)));
     EXPECT_EQ(sent("/accounting/category/list"), 2u);
-    runTask(controller->getFamilyCategories(world.home, nullptr, true));
+    EXPECT_TRUE(runTask(controller->getFamilyCategories(world.home, nullptr, true)));
     EXPECT_EQ(sent("/accounting/category/list"), 3u);
 
     // A room that is not the ledger's gives none; an unknown ledger too.
@@ -446,7 +446,7 @@ TEST_F(FamilyControllerTest, StatisticsRangeSavesOnlyANewOne) {
 
     // From a week range, which is not offered.
     world.server.edit([&](qbtest::ServerState& s) { s.ledger(world.club)->statisticsRangeType = 5; });
-    runTask(controller->updateFamilyDetailAsync(world.club));
+    EXPECT_TRUE(runTask(controller->updateFamilyDetailAsync(world.club)));
     EXPECT_TRUE(refreshing(
         [&] { return runTask(controller->changeStatisticsRangeType(world.club, StatisticsRangeType::month)); }));
 

@@ -199,7 +199,7 @@ TEST_F(FamilyInvitationsTest, TransferCandidatesAreBoundMembersWhoAreNotAdminist
         s.addMember(ledger, "Teddy", 0, 0, 3);
         return ledger;
     });
-    runTask(controller->loadRemoteFamilies(true));
+    EXPECT_TRUE(runTask(controller->loadRemoteFamilies(true)));
     const auto nobody = controller->transferCandidates(solo);
     ASSERT_FALSE(nobody.has_value());
     // The hand-over page tells it.

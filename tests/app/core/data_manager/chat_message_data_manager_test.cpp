@@ -177,7 +177,7 @@ TEST_F(ChatMessageDataManagerTest, UpdatesAreMergedAndAppliedAndTheStoreAnnounce
               Money::parse(std::string_view("12.5")).value());
 
     // The notices came in at the end, the recalled message left its row, the charge changed twice.
-    EXPECT_EQ(log.rows.mid(1), QStringList({"+3-3", "+4-4", "-0-0 g-1", "+4-4", "+5-5", "~1-1"}));
+    EXPECT_EQ(log.rows.mid(1), QStringList({"+3-4", "-0-0 g-1", "+4-4", "+5-5", "~1-1"}));
 }
 
 TEST_F(ChatMessageDataManagerTest, DeletionsAnnounceTheRowsTheyRemovedWithTheirMessages) {

@@ -389,7 +389,7 @@ TEST_F(AppStartTest, SignOutClearsUserLedgersAndChatsInOrderThenReturnsToSignIn)
     // The user's sign-out is awaited, after the chat and its stream have stopped.
     EXPECT_EQ(order, QStringList({"chat stops", "stream"}));
     clock.advance(100);
-    runTask(StorageUtil::flushAll());
+    EXPECT_TRUE(runTask(StorageUtil::flushAll()));
     settle();
     EXPECT_EQ(order, QStringList({"chat stops", "stream", "user", "family", "chat"}));
     EXPECT_TRUE(done);

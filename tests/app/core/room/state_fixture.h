@@ -61,7 +61,7 @@ protected:
     }
 
     void restart() {
-        runTask(StorageUtil::flushAll());
+        EXPECT_TRUE(runTask(StorageUtil::flushAll()));
         StorageUtil::shutdown();
         runTask(StorageUtil::initAsync(_dir.path()));
     }

@@ -52,7 +52,7 @@ struct CategoryWorld : ::testing::Test {
         families = std::make_shared<FamilyController>();
         familiesScope.emplace(families);
         sourceScope.emplace(std::static_pointer_cast<FamilyCategoriesSource>(families));
-        runTask(families->init(userId));
+        EXPECT_TRUE(runTask(families->init(userId)));
     }
 
     // The bodies the client sent to `path` (below /api).

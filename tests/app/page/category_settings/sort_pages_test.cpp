@@ -95,7 +95,7 @@ TEST_F(SortPagesTest, AMemberOfALedgerThatForbidsSettingsIsRefusedOnOpening) {
     // Bob's view of the ledger: a member, not a manager.
     client->signIn(world.bob, world.bobToken);
     useFamilies(world.bob);
-    runTask(families->loadRemoteFamilies(true));
+    EXPECT_TRUE(runTask(families->loadRemoteFamilies(true)));
     ASSERT_FALSE(canEditCategories(world.home));
 
     ScopedRecordingToast toasts;
@@ -116,7 +116,7 @@ TEST_F(SortPagesTest, LedgerSortSendsTheDraggedOrderAndReloads) {
         second = s.addLedger("旅行", "CNY", world.alice, "Alice");
         third = s.addLedger("公司", "CNY", world.alice, "Alice");
     });
-    runTask(families->loadRemoteFamilies(true));
+    EXPECT_TRUE(runTask(families->loadRemoteFamilies(true)));
     LedgerSortPage page(nullptr);
     std::vector<qint64> order = toStd(page.familyIds());
     ASSERT_EQ(order.size(), 3U);
@@ -138,7 +138,7 @@ TEST_F(SortPagesTest, LedgerSortSendsTheDraggedOrderAndReloads) {
 // The order is saved; the list reloaded after it is refused: both are told, the success first.
 TEST_F(SortPagesTest, ARefusedReloadAfterTheSortIsToldAfterItsSuccess) {
     world.server.edit([&](qbtest::ServerState& s) { s.addLedger("旅行", "CNY", world.alice, "Alice"); });
-    runTask(families->loadRemoteFamilies(true));
+    EXPECT_TRUE(runTask(families->loadRemoteFamilies(true)));
     LedgerSortPage page(nullptr);
     page.list()->moveRow(1, 0);
     world.server.failWithEnvelope("/family/myfamily", 40001, "busy", 1);

@@ -62,7 +62,7 @@ struct DetailWorld {
         rooms.emplace(std::shared_ptr<ChatRoomDirectory>(&alice.chat->roomData(), [](ChatRoomDirectory*) {}));
         auto room = alice.chat->getChatRoomController(world.home);
         EXPECT_NE(room, nullptr);
-        EXPECT_TRUE(runTask(room->doSendCharge(testCharge(1250), QStringLiteral("早餐"))));
+        EXPECT_TRUE(runTask(room->doSendMessage(testCharge(1250), QStringLiteral("早餐"))));
         guid = alice.list(world.home)[alice.list(world.home).length() - 1].guid();
         EXPECT_TRUE(waitUntil([&] { return alice.statusOf(world.home, guid) == ChatSendStatus::success; }));
     }

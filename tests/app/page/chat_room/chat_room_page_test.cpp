@@ -139,7 +139,7 @@ struct ChatRoomPageTest : ::testing::Test {
                           QDateTime::currentDateTimeUtc().addSecs(i - count));
             }
         });
-        runTask(client->chat->sync().loadAllRoomsMessages());
+        EXPECT_TRUE(runTask(client->chat->sync().loadAllRoomsMessages()));
     }
     std::unique_ptr<ChatRoomPage> makePage(qint64 familyId, std::optional<QString> from = std::nullopt,
                                            QSize size = QSize(480, 800)) {
@@ -511,14 +511,14 @@ TEST_F(ChatRoomPageTest, TheCardsNameCategoriesAsStoredBeforeTheTreeArrivesAndIn
     world.server.edit([&](qbtest::ServerState& s) {
         s.addCharge(world.home, world.bobMember, qbtest::ChargeSeed::of(2, 1250, "expense_food_snacks"));
     });
-    runTask(client->chat->sync().loadAllRoomsMessages());
+    EXPECT_TRUE(runTask(client->chat->sync().loadAllRoomsMessages()));
     auto page = makePage(world.home);
     const int charge = firstChargeRow(*page);
     ASSERT_LT(charge, page->listView()->rowCount());
     ASSERT_NE(page->listView()->rowLayout(charge).findText(QStringLiteral("零食")), nullptr);
     EXPECT_EQ(page->listView()->rowLayout(charge).findText(QStringLiteral("snacks")), nullptr);
 
-    runTask(families->getFamilyCategories(world.home, nullptr, true, 0));
+    EXPECT_TRUE(runTask(families->getFamilyCategories(world.home, nullptr, true, 0)));
     flushEvents();
     EXPECT_NE(page->listView()->rowLayout(charge).findText(QStringLiteral("snacks")), nullptr);
     EXPECT_EQ(page->listView()->rowLayout(charge).findText(QStringLiteral("零食")), nullptr);
@@ -532,8 +532,8 @@ TEST_F(ChatRoomPageTest, ACategoryRenamedWhileTheRoomIsOpenShowsItsNewNameOnTheC
     world.server.edit([&](qbtest::ServerState& s) {
         s.addCharge(world.home, world.bobMember, qbtest::ChargeSeed::of(2, 1250, "expense_food_breakfast"));
     });
-    runTask(client->chat->sync().loadAllRoomsMessages());
-    runTask(families->getFamilyCategories(world.home, nullptr, true, 0));
+    EXPECT_TRUE(runTask(client->chat->sync().loadAllRoomsMessages()));
+    EXPECT_TRUE(runTask(families->getFamilyCategories(world.home, nullptr, true, 0)));
     auto page = makePageWithOwnBar();
     auto* bar = ownBar(*page);
     ASSERT_NE(bar, nullptr);
@@ -559,7 +559,7 @@ TEST_F(ChatRoomPageTest, ACategoryRenamedWhileTheRoomIsOpenShowsItsNewNameOnTheC
             }
         }
     });
-    runTask(families->getFamilyCategories(world.home, nullptr, true, 0));
+    EXPECT_TRUE(runTask(families->getFamilyCategories(world.home, nullptr, true, 0)));
     flushEvents();
     EXPECT_NE(page->listView()->rowLayout(charge).findText(QStringLiteral("豆浆油条")), nullptr);
     EXPECT_EQ(page->listView()->rowLayout(charge).findText(QStringLiteral("早餐")), nullptr);
@@ -626,7 +626,7 @@ TEST_F(ChatRoomPageTest, AFailedSendIsToldOnceByTheRoomInTheWordsOfItsReason) {
         client->toasts->shown.clear();
         const size_t sends = world.server.http().requestsTo("/api/chat/message/send").size();
         // As the bar sends: straight to the room controller the page gave it.
-        EXPECT_EQ(runTask(bars.back()->handlers.room->doSendText(QStringLiteral("hi"))).has_value(), c.queued);
+        EXPECT_EQ(runTask(bars.back()->handlers.room->doSendMessage(std::nullopt, QStringLiteral("hi"))).has_value(), c.queued);
         if (c.queued) {
             ASSERT_TRUE(waitUntil([&] {
                 return world.server.http().requestsTo("/api/chat/message/send").size() > sends &&
@@ -722,7 +722,7 @@ TEST_F(ChatRoomPageTest, MenuActionsActOnTheServer) {
     RoomLanguage english(QStringLiteral("en"));
     ScopedService<SystemClipboard> clipboard(std::make_shared<MemoryClipboard>());
     auto page = makePage(world.home);
-    ASSERT_TRUE(runTask(page->roomController()->doSendText(QStringLiteral("lunch together"))));
+    ASSERT_TRUE(runTask(page->roomController()->doSendMessage(std::nullopt, QStringLiteral("lunch together"))));
     ASSERT_TRUE(waitUntil([&] { return client->chat->sendQueue().sendingGuids().isEmpty(); }));
     flushEvents();
     ASSERT_EQ(page->listView()->rowCount(), 2);
@@ -760,7 +760,7 @@ TEST_F(ChatRoomPageTest, MenuActionsActOnTheServer) {
 TEST_F(ChatRoomPageTest, RefusedDeleteAndRecallFromTheMenuAreToldOnce) {
     RoomLanguage english(QStringLiteral("en"));
     auto page = makePage(world.home);
-    ASSERT_TRUE(runTask(page->roomController()->doSendText(QStringLiteral("keep me"))));
+    ASSERT_TRUE(runTask(page->roomController()->doSendMessage(std::nullopt, QStringLiteral("keep me"))));
     ASSERT_TRUE(waitUntil([&] { return client->chat->sendQueue().sendingGuids().isEmpty(); }));
     flushEvents();
     ASSERT_EQ(page->listView()->rowCount(), 2);
@@ -839,7 +839,7 @@ TEST_F(ChatRoomPageTest, ATapWhileTheBarWorksOnlyIdlesAndTheNextOneViews) {
     world.server.edit([&](qbtest::ServerState& s) {
         s.addCharge(world.home, world.bobMember, qbtest::ChargeSeed::of(2, 1250, "expense_food"));
     });
-    runTask(client->chat->sync().loadAllRoomsMessages());
+    EXPECT_TRUE(runTask(client->chat->sync().loadAllRoomsMessages()));
     auto page = makePage(world.home);
     const int charge = firstChargeRow(*page);
     ASSERT_LT(charge, page->listView()->rowCount());
@@ -870,7 +870,7 @@ TEST_F(ChatRoomPageTest, LooksInBothLanguagesAndThemes) {
         s.addText(world.home, world.aliceMember, "收到，晚上一起吃饭 Dinner at seven", now.addSecs(-3500));
         s.addCharge(world.home, world.bobMember, qbtest::ChargeSeed::of(2, 3550, "expense_food", now.addSecs(-600)));
     });
-    runTask(client->chat->sync().loadAllRoomsMessages());
+    EXPECT_TRUE(runTask(client->chat->sync().loadAllRoomsMessages()));
     LookGrabs::everyLook(QStringLiteral("chat_room"), QStringLiteral("chat_room"), [&](Look& look) {
         const int theme = look.dark() ? 1 : 0;
         auto page = makePageWithOwnBar(QSize(520, 900));
@@ -952,7 +952,7 @@ TEST_F(ChatRoomPageTest, WithAChosenBackgroundLooksInBothLanguagesAndThemes) {
         s.addText(world.home, world.aliceMember, "Nice background!", now.addSecs(-1800));
         s.addCharge(world.home, world.bobMember, qbtest::ChargeSeed::of(2, 3550, "expense_food", now.addSecs(-600)));
     });
-    runTask(client->chat->sync().loadAllRoomsMessages());
+    EXPECT_TRUE(runTask(client->chat->sync().loadAllRoomsMessages()));
     QFile artwork(QStringLiteral(QB_BUNDLE_APP_ASSETS "/assets/images/account_bg.png"));
     ASSERT_TRUE(artwork.open(QIODevice::ReadOnly));
     const QByteArray bytes = artwork.readAll();
@@ -988,7 +988,7 @@ TEST_F(ChatRoomPageTest, WithThePanelOpenLooksInBothLanguagesAndThemes) {
         s.addText(world.home, world.bobMember, "早饭吃什么？", now.addSecs(-3600));
         s.addCharge(world.home, world.bobMember, qbtest::ChargeSeed::of(2, 1250, "expense_food", now.addSecs(-600)));
     });
-    runTask(client->chat->sync().loadAllRoomsMessages());
+    EXPECT_TRUE(runTask(client->chat->sync().loadAllRoomsMessages()));
     loadCategories();
     LookGrabs::everyLook(QStringLiteral("chat_room"), QStringLiteral("chat_room_panel"), [&](Look& look) {
         const int theme = look.dark() ? 1 : 0;
@@ -1028,7 +1028,7 @@ TEST_F(ChatRoomPageTest, EveryCardHasTheWidthOfTheRoomsSizeAfterANarrowerOne) {
                         qbtest::ChargeSeed::of(2, 1250 + i, "expense_food", now.addSecs(i * 60 - 3600)));
         }
     });
-    runTask(client->chat->sync().loadAllRoomsMessages());
+    EXPECT_TRUE(runTask(client->chat->sync().loadAllRoomsMessages()));
     auto page = makePage(world.home, std::nullopt, QSize(1000, 800));
     ChatMessageListView* list = page->listView();
     // The widths of the cards, every row laid out where it is not yet.

@@ -66,7 +66,7 @@ Json followAliceAnswer(ChatClient& alice, StreamWiring& stream, ChatRoomControll
             kPeerCapMs);
     };
     if (verb == QLatin1String("send") || verb == QLatin1String("fail")) {
-        if (!runTask(room.doSendCharge(testCharge(words.value(1).toLongLong()), QStringLiteral("早餐")))) {
+        if (!runTask(room.doSendMessage(testCharge(words.value(1).toLongLong()), QStringLiteral("早餐")))) {
             return Json{{"ok", false}};
         }
         const QString guid = alice.list(home).last().guid();
@@ -88,7 +88,7 @@ Json followAliceAnswer(ChatClient& alice, StreamWiring& stream, ChatRoomControll
     }
     if (verb == QLatin1String("edit")) {
         const Money money = Money::fromUnits(words.value(2).toLongLong(), 2);
-        runTask(alice.chat->queueUpdateCharge(testCharge(words.value(2).toLongLong()), QStringLiteral("改"), *message));
+        EXPECT_TRUE(runTask(alice.chat->queueUpdateCharge(testCharge(words.value(2).toLongLong()), QStringLiteral("改"), *message)));
         const bool done = waitUntil(
             [&] {
                 const auto now = alice.message(home, guid);
@@ -121,8 +121,8 @@ struct FollowBob {
           stream(client),
           chatScope(unowned(client.chat.get())),
           familiesScope(families) {
-        runTask(families->init(world.bob));
-        runTask(families->loadRemoteFamilies(true));
+        EXPECT_TRUE(runTask(families->init(world.bob)));
+        EXPECT_TRUE(runTask(families->loadRemoteFamilies(true)));
         EXPECT_TRUE(stream.start(client));
         // The list tab is the saved one; the second screen shows the settlement.
         client.chat->findRoom(world.home)->setStatisticsTabIndex(0);

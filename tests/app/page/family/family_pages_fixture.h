@@ -82,7 +82,7 @@ public:
         window.reset();
         routes.reset();
         signOff();
-        runTask(StorageUtil::flushAll());
+        EXPECT_TRUE(runTask(StorageUtil::flushAll()));
         StorageUtil::shutdown();
     }
 

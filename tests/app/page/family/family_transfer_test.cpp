@@ -305,7 +305,7 @@ TEST_F(FamilyPagesTest, AliceInvitesBobWhoJoinsTakesTheLedgerOverAndDeletesIt) {
     settle([&] { return controller->findFamily(ledger) != nullptr; });
     EXPECT_EQ(sent("/family/member/handleInvite"), 1u);
     ASSERT_NE(controller->findFamily(ledger), nullptr);
-    runTask(controller->updateFamilyDetailAsync(ledger));
+    EXPECT_TRUE(runTask(controller->updateFamilyDetailAsync(ledger)));
     ASSERT_TRUE(member(slot).has_value());
     EXPECT_EQ(member(slot)->userId(), world.bob);
 
@@ -322,7 +322,7 @@ TEST_F(FamilyPagesTest, AliceInvitesBobWhoJoinsTakesTheLedgerOverAndDeletesIt) {
 
     // Alice sees him in the member, and hands him the ledger.
     asAlice();
-    runTask(controller->updateFamilyDetailAsync(ledger));
+    EXPECT_TRUE(runTask(controller->updateFamilyDetailAsync(ledger)));
     EXPECT_EQ(member(slot)->userId(), world.bob);
     auto* transfer = open<TransferTheFamilyPage>(QStringLiteral("/family/transfer?familyId=%1").arg(ledger));
     ASSERT_NE(transfer, nullptr);

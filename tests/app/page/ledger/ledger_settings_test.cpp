@@ -396,7 +396,7 @@ TEST_F(LedgerSettingsTest, ANewLedgersChangesReachAMemberWhoJoinsLater) {
                                                           QString(), 540, std::nullopt, QList<qint64>{}))
                                .value()
                                .familyId();
-    runTask(families->loadRemoteFamilies(true));
+    EXPECT_TRUE(runTask(families->loadRemoteFamilies(true)));
     ChatroomSettingsPage* page = openSettings(created);
     ASSERT_TRUE(page->roles().manager);
     dialogs.answerEditor(ScriptedDialogs::Kind::editorPage, QStringLiteral("Our trip"));

@@ -98,7 +98,7 @@ public:
         families.reset();
         runTask(ChatRoomDataManager::find()->flushCache());
         settle([] { return true; });
-        runTask(StorageUtil::flushAll());
+        EXPECT_TRUE(runTask(StorageUtil::flushAll()));
         StorageUtil::shutdown();
     }
 

@@ -102,7 +102,7 @@ TEST_F(ChatsBackgroundTest, AFailedUploadIsToldWithThePicturesNameAndKeepsTheBac
 
 TEST_F(ChatsBackgroundTest, Pictures) {
     LookGrabs::setUp();
-    runTask(families->changeChatBackground(world.home, pickedFile(QStringLiteral("bg.png"), pngBytes(200, 300))));
+    EXPECT_TRUE(runTask(families->changeChatBackground(world.home, pickedFile(QStringLiteral("bg.png"), pngBytes(200, 300)))));
     ASSERT_TRUE(background(world.home).has_value());
     LookGrabs::everyLook(QStringLiteral("ledger_looks"), QStringLiteral("chats_background"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});

@@ -73,7 +73,7 @@ TEST_F(BoxStorageTest, SameNameGivesTheSameBoxEvenWhenOpensOverlap) {
     EXPECT_EQ(boxA, boxB);
     runTask(boxA->write(QStringLiteral("k1"), 1));
     runTask(boxB->write(QStringLiteral("k2"), 2));
-    runTask(StorageUtil::flushAll());
+    EXPECT_TRUE(runTask(StorageUtil::flushAll()));
     restart();
     auto reopened = open(QStringLiteral("room_family_1"));
     EXPECT_EQ(reopened->read<int>(QStringLiteral("k1")), 1);
@@ -94,7 +94,7 @@ TEST_F(BoxStorageTest, RecordIsTheSameObjectInTheRunAndItsJsonAfterARestart) {
     EXPECT_TRUE(box->read(QStringLiteral("3_familyDetail")).holdsObject());
     EXPECT_FALSE(box->read<NoteRecord>(QStringLiteral("missing")).has_value());
 
-    runTask(StorageUtil::flushAll());
+    EXPECT_TRUE(runTask(StorageUtil::flushAll()));
     restart();
     box = open(QStringLiteral("room_family_3"));
     const StorageValue stored = box->read(QStringLiteral("3_familyDetail"));
@@ -116,7 +116,7 @@ TEST_F(BoxStorageTest, AmountsAreStoredAndReadWithTheirOwnDigits) {
         runTask(box->write(QString::fromLatin1(text), record));
         runTask(box->write(QStringLiteral("json ") + QString::fromLatin1(text), Json(record.toMap())));
     }
-    runTask(StorageUtil::flushAll());
+    EXPECT_TRUE(runTask(StorageUtil::flushAll()));
     restart();
     box = open(QStringLiteral("room_family_4"));
     for (const char* text : amounts) {
@@ -169,7 +169,7 @@ TEST_F(BoxStorageTest, WritesAreCommittedTogetherAfterAShortDelay) {
 
     // flushAll commits at once, without waiting for the timer.
     runTask(values->write(QStringLiteral("a"), 4));
-    runTask(StorageUtil::flushAll());
+    EXPECT_TRUE(runTask(StorageUtil::flushAll()));
     EXPECT_EQ(committedRows(folder()).value(QStringLiteral("room_values_9/a")), QStringLiteral("4"));
 }
 
@@ -241,7 +241,7 @@ TEST_F(BoxStorageTest, KeysWrittenOverLoadedRowsHideThemAndEveryKeyIsCountedOnce
     EXPECT_TRUE(stored->contains(QStringLiteral("c")));
     EXPECT_FALSE(stored->contains(QStringLiteral("e")));
 
-    runTask(StorageUtil::flushAll());
+    EXPECT_TRUE(runTask(StorageUtil::flushAll()));
     const auto rows = committedRows(folder());
     EXPECT_EQ(rows.value(QStringLiteral("room_values_2/a")), QStringLiteral("\"a2\""));
     EXPECT_EQ(rows.value(QStringLiteral("room_values_2/") + QString::fromUtf8("日记")), QString::fromUtf8("\"日记\""));

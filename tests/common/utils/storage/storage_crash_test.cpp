@@ -35,7 +35,7 @@ TEST(StorageCrashChild, WritesFlushesAndWaitsToBeKilled) {
     for (int i = 0; i < kCommittedKeys; ++i) {
         runTask(box->write(QStringLiteral("key%1").arg(i), QStringLiteral("value %1").arg(i)));
     }
-    runTask(StorageUtil::flushAll());
+    EXPECT_TRUE(runTask(StorageUtil::flushAll()));
     // Written after the flush: still only in memory when the kill comes.
     runTask(box->write(QStringLiteral("tail"), QStringLiteral("uncommitted")));
     std::fputs("flushed\n", stdout);

@@ -158,7 +158,7 @@ const std::vector<Case>& cases() {
                                                            textMessage(w.home, w.alice, 3, "a3")})}};
              return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_BATCH"), dataText(payload)}};
          },
-         {"b1", "b2", "a3"}, 2, {"+1-1", "+2-2"}, {}, {}},
+         {"b1", "b2", "a3"}, 2, {"+1-2"}, {}, {}},
         {"read on another device: the room is read locally, nothing is sent",
          [](const EventWorld& w) {
              return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_READ"),

@@ -31,7 +31,7 @@ TEST(ChatQueueChild, Run) {
     const qint64 familyId = qEnvironmentVariable(kChildFamily).toLongLong();
     ChatClient client(qEnvironmentVariable(kChildRoot), qEnvironmentVariable(kChildDir),
                       qEnvironmentVariable(kChildUser).toLongLong(), qEnvironmentVariable(kChildToken).toStdString());
-    runTask(client.chat->init());
+    EXPECT_TRUE(runTask(client.chat->init()));
     AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
     auto room = client.chat->openFamily(familyId, nullptr);
     ASSERT_NE(room, nullptr);
@@ -41,8 +41,10 @@ TEST(ChatQueueChild, Run) {
     timer.start();
     qint64 cents = 100;
     while (timer.elapsed() < 5000) {
-        const QString guid = newMessageGuid();
-        if (runTask(client.chat->sendQueue().queueSendCharge(room->room(), guid, testCharge(cents++), QStringLiteral("kill test")))) {
+        auto message = room->room()->newOwnMessage(QStringLiteral("kill test"), testCharge(cents++));
+        if (message) {
+            const QString guid = message->guid();
+            client.chat->sendQueue().send(std::move(*message));
             std::printf("QUEUED %s\n", qPrintable(guid));
             std::fflush(stdout);
         }
@@ -97,7 +99,7 @@ TEST(ChatQueueKill, EveryChargeTheQueueAcceptedReachesTheServerOnceOrStaysPendin
 
         // The next start: the cut-off sends count as failed and drain one by one.
         ChatClient client(world, dir.path());
-        runTask(client.chat->init());
+        EXPECT_TRUE(runTask(client.chat->init()));
         AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
         client.chat->sendQueue().trySendFailedMessage(world.home);
         const auto drained = [&] {

@@ -82,7 +82,7 @@ TEST_F(RoomControllerTest, OlderPagesStopAfterAnEmptyOneAndABusyLoadIsRefused) {
 
 TEST_F(RoomControllerTest, ScrollingTakesViewIndicesOfTheReversedList) {
     seedTexts(5);
-    runTask(client->chat->sync().loadAllRoomsMessages());
+    EXPECT_TRUE(runTask(client->chat->sync().loadAllRoomsMessages()));
     auto room = client->chat->openFamily(world.home, scroller);
     const int n = int(client->list(world.home).length());
     ASSERT_GE(n, 5);
@@ -109,7 +109,7 @@ TEST_F(RoomControllerTest, ScrollingTakesViewIndicesOfTheReversedList) {
 
 TEST_F(RoomControllerTest, TheUnreadMarkerIsFoundAtEnterAndReachedByScrolling) {
     seedTexts(6);
-    runTask(client->chat->sync().loadAllRoomsMessages());
+    EXPECT_TRUE(runTask(client->chat->sync().loadAllRoomsMessages()));
     auto roomState = client->chat->findRoom(world.home);
     const qint64 third = client->list(world.home)[2].msgId().value();
     roomState->setCounter(roomState->counter().rebuild([&](ChatRoomCounterBuilder& b) {
@@ -132,9 +132,9 @@ TEST_F(RoomControllerTest, TheUnreadMarkerIsFoundAtEnterAndReachedByScrolling) {
 TEST_F(RoomControllerTest, DeletingAndRecallingAreAnnouncedByTheRoomsStore) {
     auto room = client->chat->openFamily(world.home, scroller);
     AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
-    ASSERT_TRUE(runTask(room->doSendText(QStringLiteral("one"))));
-    ASSERT_TRUE(runTask(room->doSendText(QStringLiteral("two"))));
-    ASSERT_TRUE(runTask(room->doSendText(QStringLiteral("three"))));
+    ASSERT_TRUE(runTask(room->doSendMessage(std::nullopt, QStringLiteral("one"))));
+    ASSERT_TRUE(runTask(room->doSendMessage(std::nullopt, QStringLiteral("two"))));
+    ASSERT_TRUE(runTask(room->doSendMessage(std::nullopt, QStringLiteral("three"))));
     ASSERT_TRUE(waitUntil([&] { return client->chat->sendQueue().sendingGuids().isEmpty(); }));
     const ChatMessages mine = client->list(world.home).items();
     ASSERT_EQ(mine.size(), 3U);
@@ -153,14 +153,14 @@ TEST_F(RoomControllerTest, DeletingAndRecallingAreAnnouncedByTheRoomsStore) {
     const ChatMessageItem local = ChatMessageItemExtension::create(world.home, newMessageGuid(), {});
     EXPECT_EQ(answer(runTask(room->doRecall(local))), "notSent");
     const size_t deletes = world.server.http().requestsTo("/api/chat/message/delete").size();
-    runTask(room->doDelete({local}));
+    EXPECT_TRUE(runTask(room->doDelete({local})));
     EXPECT_EQ(world.server.http().requestsTo("/api/chat/message/delete").size(), deletes);
 }
 
 TEST_F(RoomControllerTest, RefusedDeletesAndRecallsKeepTheMessageAndSayWhy) {
     auto room = client->chat->openFamily(world.home, scroller);
     AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
-    ASSERT_TRUE(runTask(room->doSendText(QStringLiteral("kept"))));
+    ASSERT_TRUE(runTask(room->doSendMessage(std::nullopt, QStringLiteral("kept"))));
     ASSERT_TRUE(waitUntil([&] { return client->chat->sendQueue().sendingGuids().isEmpty(); }));
     const ChatMessageItem sent = client->list(world.home).items().front();
     flushEvents();
@@ -203,10 +203,10 @@ TEST_F(RoomControllerTest, TextToChargeAsksTheParserOnlyForAText) {
 TEST_F(RoomControllerTest, SendingFromALedgerThatDoesNotListTheUserIsRefused) {
     auto room = client->chat->getChatRoomController(world.home);
     client->signIn(4242, world.aliceToken);  // a user the ledger's stored detail does not list
-    const ChatSendResult text = runTask(room->doSendText(QStringLiteral("hi")));
+    const ChatSendResult text = runTask(room->doSendMessage(std::nullopt, QStringLiteral("hi")));
     ASSERT_FALSE(text);
     EXPECT_EQ(text.error().reason(), ChatSendError::notMember);
-    const ChatSendResult charge = runTask(room->doSendCharge(testCharge(100), QString()));
+    const ChatSendResult charge = runTask(room->doSendMessage(testCharge(100), QString()));
     ASSERT_FALSE(charge);
     EXPECT_EQ(charge.error().reason(), ChatSendError::notMember);
     EXPECT_EQ(client->list(world.home).length(), 0);
@@ -217,7 +217,7 @@ TEST_F(RoomControllerTest, ARefusalToSendIsToldToTheRoomsScreenNotShownByTheCont
     auto room = client->chat->getChatRoomController(world.home);
     SendFailures told(*room);
     client->signIn(4242, world.aliceToken);  // a user the ledger's stored detail does not list
-    EXPECT_FALSE(runTask(room->doSendText(QStringLiteral("hi"))));
+    EXPECT_FALSE(runTask(room->doSendMessage(std::nullopt, QStringLiteral("hi"))));
     ASSERT_EQ(told.failures.size(), 1U);
     EXPECT_EQ(told.failures[0].reason(), ChatSendError::notMember);
     EXPECT_EQ(told.failures[0].familyId(), world.home);

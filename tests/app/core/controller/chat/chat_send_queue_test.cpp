@@ -29,7 +29,7 @@ struct SendQueueTest : ::testing::Test {
     // Sends a charge through the room controller; its guid.
     QString sendCharge(qint64 cents) {
         const qsizetype before = list().length();
-        EXPECT_TRUE(runTask(room->doSendCharge(testCharge(cents), QStringLiteral("午饭"))));
+        EXPECT_TRUE(runTask(room->doSendMessage(testCharge(cents), QStringLiteral("午饭"))));
         EXPECT_GT(list().length(), before);
         return list().last().guid();
     }
@@ -58,7 +58,7 @@ TEST_F(SendQueueTest, ChargeShowsAtOnceThenTakesTheServersIdsAndReachesCacheLast
     });
     world.server.delayAnswers("/chat/message/send", std::chrono::milliseconds(200), 1);
 
-    auto sent = StartedTask<ChatSendResult>::start(room->doSendCharge(testCharge(1550), QStringLiteral("午饭")));
+    auto sent = StartedTask<ChatSendResult>::start(room->doSendMessage(testCharge(1550), QStringLiteral("午饭")));
     const ChatMessageItem shown = list().last();
     EXPECT_EQ(shown.sendStatus(), ChatSendStatus::sending);
     EXPECT_EQ(shown.messageType(), ChatMessageType::charge);
@@ -90,7 +90,7 @@ TEST_F(SendQueueTest, ChargeShowsAtOnceThenTakesTheServersIdsAndReachesCacheLast
     ASSERT_TRUE(readWhenSent);
     EXPECT_EQ(readWhenSent->msgId(), stored.msgId());
 
-    runTask(StorageUtil::flushAll());
+    EXPECT_TRUE(runTask(StorageUtil::flushAll()));
     bool inCache = false;
     for (const ChatMessageItem& m : client->cached(world.alice, world.home)) {
         if (m.guid() == guid) {
@@ -193,7 +193,7 @@ TEST_F(SendQueueTest, TheLargestAmountTheKeypadTakesIsTakenByTheServer) {
     const ChatMessageChargeItem largest = testCharge(0).rebuild([](ChatMessageChargeItemBuilder& b) {
         b.chargeMoney() = *Money::parse(std::string_view("99999999999999.99"));
     });
-    ASSERT_TRUE(runTask(room->doSendCharge(largest, QString())));
+    ASSERT_TRUE(runTask(room->doSendMessage(largest, QString())));
     const QString guid = list().last().guid();
     ASSERT_TRUE(settled(guid));
     EXPECT_EQ(client->statusOf(world.home, guid), ChatSendStatus::success);
@@ -345,7 +345,7 @@ TEST_F(SendQueueTest, LocationAndWeatherAreFilledOnlyWhenEnabledAndMissing) {
                 b.chargeLocation() = *client->neighbours->location;
             }
         });
-        ASSERT_TRUE(runTask(room->doSendCharge(charge, QString())));
+        ASSERT_TRUE(runTask(room->doSendMessage(charge, QString())));
         const QString guid = list().last().guid();
         ASSERT_TRUE(settled(guid));
         EXPECT_EQ(client->neighbours->locateCalls, c.locates);
@@ -384,7 +384,7 @@ TEST(SendQueueRestart, ACutOffSendShowsFailedInItsRoomAndGoesOutWhenTheStreamIsR
         auto room = first.chat->openFamily(world.home, nullptr);
         ASSERT_NE(room, nullptr);
         world.server.dropConnections("/chat/message/send", 1);
-        ASSERT_TRUE(runTask(room->doSendCharge(testCharge(100), QStringLiteral("午饭"))));
+        ASSERT_TRUE(runTask(room->doSendMessage(testCharge(100), QStringLiteral("午饭"))));
         guid = first.list(world.home).last().guid();
         ASSERT_TRUE(waitUntil([&] { return first.statusOf(world.home, guid) == ChatSendStatus::error; }));
         // What a run ended in mid-send leaves: the message sending in its room and its cache.

@@ -141,7 +141,9 @@ TEST_F(LoadingTest, SignOutDuringTheLedgerListStopsBeforeTheMessageList) {
             client.chat->doLogout();
         }
     };
-    runTask(client.chat->loadRemote());
+    const ChatSyncResult<> loaded = runTask(client.chat->loadRemote());
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error(), ChatSyncError::signedOut);
     flushEvents();
     EXPECT_EQ(listRequests(), 0);
     EXPECT_FALSE(client.neighbours->calls.contains(QStringLiteral("connectStream")));
@@ -162,7 +164,11 @@ TEST_F(LoadingTest, NoNetworkMeansFailedAndNothingLoaded) {
         const int before = listRequests();
         client.neighbours->connectivity = c.results;
         AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
-        runTask(client.chat->loadRemote());
+        const ChatSyncResult<> loaded = runTask(client.chat->loadRemote());
+        EXPECT_EQ(loaded.has_value(), c.loads);
+        if (!loaded) {
+            EXPECT_EQ(loaded.error(), ChatSyncError::offline);
+        }
         EXPECT_EQ(listRequests() > before, c.loads);
         EXPECT_EQ(AppGlobalVarsBase::networkStatus().value(),
                   c.loads ? NetworkStatus::connecting : NetworkStatus::failed);
@@ -195,7 +201,7 @@ TEST_F(LoadingTest, RequestEntriesStartRecentAndContinueFromTheNewestLocalMessag
     EXPECT_EQ(empty.front(), FamilyMessageRequest(world.home, world.aliceMember, 0, MessageDirection::recent));
 
     seedTexts(4);
-    runTask(client.chat->sync().loadAllRoomsMessages());
+    EXPECT_TRUE(runTask(client.chat->sync().loadAllRoomsMessages()));
     const qint64 newest = *getMessageListMaxMsgId(client.list(world.home).items());
     EXPECT_EQ(client.chat->sync().getFamilyMessageRequest().front(),
               FamilyMessageRequest(world.home, world.aliceMember, newest, MessageDirection::next));

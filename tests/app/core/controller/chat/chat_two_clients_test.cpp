@@ -126,7 +126,7 @@ TEST(ChatTwoClientsTest, AChargeReachesTheOtherMemberItsReceiptAndRecallFollowAn
     // Alice sends a charge.
     auto room = alice.chat->getChatRoomController(world.home);
     ASSERT_NE(room, nullptr);
-    ASSERT_TRUE(runTask(room->doSendCharge(testCharge(1500), QStringLiteral("早餐15"))));
+    ASSERT_TRUE(runTask(room->doSendMessage(testCharge(1500), QStringLiteral("早餐15"))));
     const QString guid = alice.list(world.home)[alice.list(world.home).length() - 1].guid();
     ASSERT_TRUE(waitUntil([&] { return alice.statusOf(world.home, guid) == ChatSendStatus::success; }, kCapMs));
 

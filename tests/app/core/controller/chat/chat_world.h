@@ -319,7 +319,7 @@ struct ChatClient {
     ~ChatClient() {
         chat.reset();
         flushEvents();
-        runTask(StorageUtil::flushAll());
+        EXPECT_TRUE(runTask(StorageUtil::flushAll()));
         messagesScope.reset();
         roomsScope.reset();
         StorageUtil::shutdown();
@@ -327,8 +327,8 @@ struct ChatClient {
 
     // The user's rooms: the cached ones opened, then the ledger list from the server.
     void loadRooms() {
-        runTask(chat->sync()._loadCache());
-        runTask(neighbours->loadRemoteFamilies(false));
+        EXPECT_TRUE(runTask(chat->sync()._loadCache()));
+        EXPECT_TRUE(runTask(neighbours->loadRemoteFamilies(false)));
     }
 
     void signIn(qint64 userId, const std::string& token) {

@@ -545,7 +545,7 @@ protected:
         MessageListTest::TearDown();
     }
     void restart() {
-        runTask(StorageUtil::flushAll());
+        EXPECT_TRUE(runTask(StorageUtil::flushAll()));
         StorageUtil::shutdown();
         runTask(StorageUtil::initAsync(dir.path()));
     }
@@ -599,7 +599,7 @@ TEST_F(MessageCacheTest, SaveTakesTheMessagesWhenCalled) {
     EXPECT_EQ(cached()->list()->size(), 3);
     // A merge writes the cache by itself (not awaited).
     list.updateMulti(servers({5}));
-    runTask(StorageUtil::flushAll());
+    EXPECT_TRUE(runTask(StorageUtil::flushAll()));
     EXPECT_EQ(cached()->list()->size(), 5);
 }
 

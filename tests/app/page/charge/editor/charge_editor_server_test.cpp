@@ -294,7 +294,7 @@ TEST_F(ChargeEditorSheetsTest, AForeignChargeOpensInItsCurrencyAndKeepsItsStored
 TEST_F(ChargeEditorSheetsTest, FromTheChatRoomTheChangeShowsAtOnceAndIsQueuedForTheServer) {
     auto roomController = client->chat->getChatRoomController(home);
     ASSERT_NE(roomController, nullptr);
-    ASSERT_TRUE(runTask(roomController->doSendCharge(testCharge(1250, QDateTime::currentDateTimeUtc()),
+    ASSERT_TRUE(runTask(roomController->doSendMessage(testCharge(1250, QDateTime::currentDateTimeUtc()),
                                                      QStringLiteral("早餐"))));
     const QString guid = client->list(home)[client->list(home).length() - 1].guid();
     ASSERT_TRUE(waitUntil([&] { return client->statusOf(home, guid) == ChatSendStatus::success; }));
@@ -358,8 +358,8 @@ TEST_F(ChargeEditorSheetsTest, TheRegisteredListSheetShowsTheStatisticsInSheetMo
     // The statistics find the ledger through the family controller.
     auto families = std::make_shared<FamilyController>();
     ScopedService<FamilyController> familiesScope{families};
-    runTask(families->init(alice));
-    runTask(families->loadRemoteFamilies(true));
+    EXPECT_TRUE(runTask(families->init(alice)));
+    EXPECT_TRUE(runTask(families->loadRemoteFamilies(true)));
     StackWindow window(QSize(1280, 900));
     StatisticsListSheetRequest request;
     request.familyId = home;

@@ -322,7 +322,7 @@ TEST_F(OverviewWorld, RequestsCarryTheRangeThenTheFilter) {
     deleted.status = qbtest::message_status::deleted;
     auto controller = make(deleted);
     controller->initParams();
-    runTask(controller->getStatistics(world.home, controller->rangeType()));
+    EXPECT_TRUE(runTask(controller->getStatistics(world.home, controller->rangeType())));
     EXPECT_EQ(lastQuery("/accounting/item/stats"), home + march);
     runTask(controller->loadListFirstPage(world.home, controller->rangeType()));
     EXPECT_EQ(lastQuery("/accounting/item/list"), home + "&status=99" + march + "&offset=1&size=50");
@@ -331,26 +331,26 @@ TEST_F(OverviewWorld, RequestsCarryTheRangeThenTheFilter) {
         b.members().add(3).add(5);
         b.shop() = QStringLiteral("便利店");
     });
-    runTask(controller->getCharts(world.home, controller->rangeType()));
+    EXPECT_TRUE(runTask(controller->getCharts(world.home, controller->rangeType())));
     EXPECT_EQ(lastQuery("/accounting/item/chart"), home + march + "&timeZone=1&store=便利店&members=3,5");
 
     // The chart's zone is the device's offset at the time of the request, in whole hours.
     for (const auto& [seconds, hours] : std::vector<std::pair<int, std::string>>{{19800, "5"}, {-12600, "-3"}, {28800, "8"}}) {
         clock.setNow(QDateTime(QDate(2024, 3, 15), QTime(12, 0), QTimeZone(seconds)));
-        runTask(controller->getCharts(world.home, controller->rangeType()));
+        EXPECT_TRUE(runTask(controller->getCharts(world.home, controller->rangeType())));
         EXPECT_NE(lastQuery("/accounting/item/chart").find("&timeZone=" + hours + "&"), std::string::npos) << hours;
     }
 
     controller->filter = std::nullopt;
     controller->rangeType = StatisticsRangeType::all;
     controller->displayDate(StatisticsPageOperateType::none);
-    runTask(controller->getStatistics(world.home, controller->rangeType()));
+    EXPECT_TRUE(runTask(controller->getStatistics(world.home, controller->rangeType())));
     EXPECT_EQ(lastQuery("/accounting/item/stats"), home + "&dateRangeType=0&dateRange=");
 
     controller->rangeType = StatisticsRangeType::custom;
     controller->dateRangeStart = local(2024, 3, 5);
     controller->dateRangeEnd = std::nullopt;
-    runTask(controller->getStatistics(world.home, controller->rangeType()));
+    EXPECT_TRUE(runTask(controller->getStatistics(world.home, controller->rangeType())));
     EXPECT_EQ(lastQuery("/accounting/item/stats"), home + "&dateRangeType=4&dateRange=2024/03/05-");
 }
 
@@ -524,7 +524,7 @@ TEST_F(OverviewWorld, TheLedgersChargesAndTotalsReloadTheStatistics) {
     ASSERT_TRUE(page.status() && page.data());
     std::size_t before = reloads();
     told.clear();
-    chat->merge().processListMessages(page);
+    EXPECT_TRUE(chat->merge().processListMessages(page));
     settle(before + 1);
     EXPECT_EQ(reloads(), before + 1) << "one reload for what one merge announced";
     EXPECT_EQ(guidsOf(*controller), (QStringList{QString::fromStdString(second), QString::fromStdString(first)}));

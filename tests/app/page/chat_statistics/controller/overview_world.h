@@ -63,7 +63,7 @@ public:
     explicit OverviewLedgers(qint64 userId) {
         EXPECT_TRUE(dir.isValid());
         runTask(StorageUtil::initAsync(dir.path()));
-        runTask(families->init(userId));
+        EXPECT_TRUE(runTask(families->init(userId)));
         EXPECT_TRUE(runTask(families->loadRemoteFamilies(true)).has_value());
     }
     ~OverviewLedgers() {
@@ -71,7 +71,7 @@ public:
         families.reset();
         runTask(ChatRoomDataManager::find()->flushCache());
         overviewSettle([] { return true; });
-        runTask(StorageUtil::flushAll());
+        EXPECT_TRUE(runTask(StorageUtil::flushAll()));
         StorageUtil::shutdown();
     }
     OverviewLedgers(const OverviewLedgers&) = delete;

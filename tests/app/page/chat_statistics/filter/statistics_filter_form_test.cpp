@@ -250,7 +250,7 @@ namespace screen_test {
 namespace {
 
 struct FilterPageTest : ScreenWorld {
-    FilterPageTest() { runTask(families->getFamilyCategories(world.home, room(), true)); }
+    FilterPageTest() { EXPECT_TRUE(runTask(families->getFamilyCategories(world.home, room(), true))); }
     std::shared_ptr<ChatRoom> room() { return families->findFamily(world.home); }
     static void settle() {
         for (int i = 0; i < 5; ++i) {

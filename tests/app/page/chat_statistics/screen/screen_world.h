@@ -36,7 +36,7 @@ struct ScreenWorld : ::testing::Test {
         client->loadRooms();
         chatScope.emplace(unowned(client->chat.get()));
         familiesScope.emplace(families);
-        runTask(families->init(world.alice));
+        EXPECT_TRUE(runTask(families->init(world.alice)));
         EXPECT_TRUE(runTask(families->loadRemoteFamilies(true)).has_value());
     }
     ~ScreenWorld() override {

@@ -213,7 +213,7 @@ TEST_F(ListTest, ARowIsTheChargeCardWithTheWebCategoryIconAndItsPictures) {
     // once opened.
     ScopedService<ChatRoomDirectory> rooms(
         std::shared_ptr<ChatRoomDirectory>(&client->chat->roomData(), [](ChatRoomDirectory*) {}));
-    runTask(families->getFamilyCategories(world.home, nullptr, true, 0));
+    EXPECT_TRUE(runTask(families->getFamilyCategories(world.home, nullptr, true, 0)));
     auto controller = make();
     controller->initParams();
     ChatRoomStatisticsList list(controller.get(), {false, true, recording()});
@@ -400,8 +400,8 @@ TEST_F(ListLookTest, CardsWithMembersPicturesAndDayHeaders) {
         s.addCharge(world.home, world.aliceMember, qbtest::ChargeSeed::of(2, 7200, "expense_food", utcNoon(2024, 3, 4)));
         return 0;
     });
-    runTask(families->loadRemoteFamilies(true));
-    runTask(families->getFamilyCategories(world.home, nullptr, true, 0));
+    EXPECT_TRUE(runTask(families->loadRemoteFamilies(true)));
+    EXPECT_TRUE(runTask(families->getFamilyCategories(world.home, nullptr, true, 0)));
     LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("list_cards"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         auto controller = make();
