@@ -9,7 +9,6 @@
 #include "app/generated/l10n.h"
 #include "app/page/chat_statistics/controller/statistics_sheets.h"
 #include "app/page/chat_statistics/tables/charge_overview_csv.h"
-#include "common/ui/toast/toast_utils.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/datetime/date_time_helper.h"
 #include "common/utils/datetime/date_time_util.h"
@@ -17,8 +16,6 @@
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
-
-#include <fmt/printf.h>
 
 #include <QTimer>
 
@@ -540,31 +537,55 @@ std::optional<qint64> ChargeOverviewController::listTotal() const {
     return _lastListPage ? std::optional<qint64>(_lastListPage->total) : std::nullopt;
 }
 
-QCoro::Task<bool> ChargeOverviewController::loadRemainingPages() {
+QString ListShortfall::text() const {
+    return QStringLiteral("%1: %2 of %3 charges")
+        .arg(enumName(reason))
+        .arg(loaded)
+        .arg(total ? QString::number(*total) : QStringLiteral("?"));
+}
+
+QCoro::Task<ListLoadResult> ChargeOverviewController::loadRemainingPages() {
     const LifeToken life = _life.token();
+    const auto shortfall = [this](ListShortfallReason reason) {
+        return ListLoadResult::failure(
+            ListShortfall{reason, chargeList ? qint64(chargeList->size()) : 0, listTotal()});
+    };
     while (chargeList && !listComplete()) {
         const qint64 before = currentPage;
         const RefreshResult result = co_await life.guard(_loadListNextPage(familyId, rangeType()));
-        if (result == RefreshResult::failed || result == RefreshResult::unknown || currentPage == before) {
-            co_return listComplete();
+        if (result == RefreshResult::unknown) {
+            // The list now belongs to the newer first page, however far that one got.
+            co_return shortfall(ListShortfallReason::overtaken);
+        }
+        if (result == RefreshResult::failed || currentPage == before) {
+            break;
         }
     }
-    co_return listComplete();
+    if (listComplete()) {
+        co_return Done{};
+    }
+    co_return shortfall(ListShortfallReason::pageFailed);
 }
 
-QCoro::Task<bool> ChargeOverviewController::exportCsv(bool withCharts) {
+QCoro::Task<ListLoadResult> ChargeOverviewController::loadForExport(bool withCharts) {
     const LifeToken life = _life.token();
-    if (withCharts && !charts()) {
-        co_await life.guard(loadChartsData(false));
+    if (withCharts) {
+        const auto answer = co_await life.guard(loadChartsData(false));
+        if (answer && !*answer) {
+            // The list is what the export is about; the file goes out with empty chart tables.
+            Log::w(QStringLiteral("loadForExport: no charts (%1)").arg(enumName(answer->error().reason())));
+        }
     }
-    if (!co_await life.guard(loadRemainingPages())) {
-        const qint64 loaded = chargeList ? qint64(chargeList->size()) : 0;
-        const QString total = listTotal() ? QString::number(*listTotal()) : QStringLiteral("?");
-        const QString warning = QString::fromStdString(fmt::sprintf(
-            S::current()->exportIncomplete().toStdString(), total.toStdString(), QString::number(loaded).toStdString()));
-        Log::w(QStringLiteral("exportCsv: ") + warning);
-        ToastUtils::waring(warning);
+    if (!chargeList) {
+        // The first page failed before: without it there is nothing to go on from. Its failure
+        // leaves the list absent, which the rest below reports.
+        const RefreshResult first = co_await life.guard(loadListFirstPage(familyId, rangeType()));
+        Log::d(QStringLiteral("loadForExport: first page ") + enumName(first));
     }
+    co_return co_await life.guard(loadRemainingPages());
+}
+
+QCoro::Task<Expected<Done, CsvExportError>> ChargeOverviewController::exportCsv(bool withCharts) {
     const auto& shown = filter();
     ChargeOverviewCsv::Source source{
         familyName(),
@@ -574,7 +595,7 @@ QCoro::Task<bool> ChargeOverviewController::exportCsv(bool withCharts) {
         chargeList.value_or(ChatMessages{}),
         chatRoom.get(),
     };
-    co_return (co_await ChargeOverviewCsv::exportCsv(std::move(source), withCharts)).has_value();
+    return ChargeOverviewCsv::exportCsv(std::move(source), withCharts);
 }
 
 void ChargeOverviewController::_takeIn(const ImmutableList<ChatResponseSend>& records) {

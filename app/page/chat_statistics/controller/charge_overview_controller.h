@@ -7,6 +7,7 @@
 #include "app/core/network_api/charge/statistics_range_type.h"
 #include "app/core/network_api/family/family_response_member.h"
 #include "app/core/network_api/overview/charge_overview_api.h"
+#include "app/page/chat_statistics/tables/charge_overview_csv.h"
 #include "common/ui/date_range/date_select_tab.h"
 #include "common/utils/convert/enum_lookup.h"
 #include "common/utils/event/event_bus.h"
@@ -46,6 +47,29 @@ QB_ENUM_NAMES(OverviewError, requestFailed, noData)
 // the load shows it.
 template <typename T>
 using OverviewResult = Expected<T, Failure<OverviewError>>;
+
+// Why the charge list of a range is not whole after loading the rest of it.
+enum class ListShortfallReason {
+    pageFailed,  // a page did not load (the server said no, was not reached, or its pages did not move on),
+                 // or the list has no first page to go on from
+    overtaken,   // a newer first page (another range, a reload) took the list over meanwhile
+};
+QB_ENUM_NAMES(ListShortfallReason, pageFailed, overtaken)
+
+// What the charge list lacks: the charges it held when loading stopped, and the server's count of
+// the range once a page said so. The screen that asked decides how to tell it.
+struct ListShortfall {
+    ListShortfallReason reason = ListShortfallReason::pageFailed;
+    qint64 loaded = 0;
+    std::optional<qint64> total;
+
+    // For the log: "pageFailed: 40 of 120 charges" ("?" without a count).
+    QString text() const;
+    bool operator==(const ListShortfall&) const = default;
+};
+
+// The whole list of the range, or what it lacks.
+using ListLoadResult = Expected<Done, ListShortfall>;
 
 // The step displayDate applies to the range.
 enum class StatisticsPageOperateType { next, previous, none };
@@ -154,14 +178,18 @@ public:
     bool listComplete() const;
     // The number of charges the server counts in the range, once a page said so.
     std::optional<qint64> listTotal() const;
-    // Loads the pages after those taken in until the list is complete; true when it is (false: a
-    // page failed, or a newer first page took over).
-    QCoro::Task<bool> loadRemainingPages();
+    // Loads the pages after those taken in until the list is complete; or what it lacks when a
+    // page failed or a newer first page took over.
+    QCoro::Task<ListLoadResult> loadRemainingPages();
 
-    // The charges of the range (every page loaded first), after the chart tables when
-    // `withCharts`, as a CSV file through the save dialog; true when written. A list that cannot
-    // be completed is exported as it is after a warning that names how much of the range it holds.
-    QCoro::Task<bool> exportCsv(bool withCharts);
+    // What a CSV export needs: the charts when `withCharts` and none are at hand (a failure is
+    // logged; the file then has empty chart tables), the first page when none is there, then every
+    // page of the range; or what the list lacks. Shows nothing: the screen decides whether to
+    // export an incomplete list.
+    QCoro::Task<ListLoadResult> loadForExport(bool withCharts);
+    // The charges loaded (after the chart tables when `withCharts`) as a CSV file through the save
+    // dialog; or why nothing was written.
+    QCoro::Task<Expected<Done, CsvExportError>> exportCsv(bool withCharts);
 
     // Newest first by the charge's instant, then by msgId, then by guid (a message without a charge
     // after those with one, one without msgId before those with one): a total order, so every sort

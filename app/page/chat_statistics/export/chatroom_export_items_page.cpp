@@ -21,10 +21,13 @@
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/convert/enum_lookup.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/logger/logged_failure.h"
 #include "common/utils/media/image_util.h"
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
+
+#include <fmt/printf.h>
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -155,7 +158,9 @@ QCoro::Task<void> ChatroomExportItemsPage::_load() {
     // The whole range at once: the totals, the charts and every page of charges.
     const LifeToken life = _life.token();
     co_await life.guard(_controller->loadRemote(true));
-    co_await life.guard(_controller->loadRemainingPages());
+    // The page shows the charges that did load and tells nothing on opening: the CSV export tries
+    // the rest again and warns of what still lacks when the user asks for it.
+    logFailure(co_await life.guard(_controller->loadRemainingPages()), QStringLiteral("export open: the whole range"));
     _refresh();
 }
 
@@ -265,9 +270,11 @@ void ChatroomExportItemsPage::_build() {
         auto* caption = exportLabel(PlatformUtil::isNativeMobile() ? texts->exportEmailDesc() : texts->exportCSVDesc(), 12,
                                     ext.gray99);
         bottomRow->addStretch(1);
-        bottomRow->addWidget(exportAction(texts->exportAccountFile(), caption,
-                                          [this] { startGuarded(_life.guard(doSubmit()), QStringLiteral("export csv")); },
-                                          ext));
+        const auto submit = [this] {
+            // The export tells its own success or failure; here a failure is only logged.
+            startGuarded(loggedFailure(_life.guard(doSubmit()), QStringLiteral("export csv")), QStringLiteral("export csv"));
+        };
+        bottomRow->addWidget(exportAction(texts->exportAccountFile(), caption, submit, ext));
     }
     bottomRow->addStretch(1);
     column->addWidget(bottom);
@@ -301,11 +308,25 @@ void ChatroomExportItemsPage::setShowCharts(bool on) {
     }
 }
 
-QCoro::Task<bool> ChatroomExportItemsPage::doSubmit() {
+QString ChatroomExportItemsPage::incompleteText(const ListShortfall& shortfall) {
+    const QString total = shortfall.total ? QString::number(*shortfall.total) : QStringLiteral("?");
+    return QString::fromStdString(fmt::sprintf(S::current()->exportIncomplete().toStdString(), total.toStdString(),
+                                               QString::number(shortfall.loaded).toStdString()));
+}
+
+QCoro::Task<Expected<Done, CsvExportError>> ChatroomExportItemsPage::doSubmit() {
     if (!_controller) {
-        co_return false;
+        // An unknown ledger's page offers no export: nothing is asked, as when no place is given.
+        co_return Expected<Done, CsvExportError>::failure(CsvExportError::cancelled);
     }
-    co_return co_await _controller->exportCsv(_showCharts);
+    const LifeToken life = _life.token();
+    const bool withCharts = _showCharts;
+    const ListLoadResult whole = co_await life.guard(_controller->loadForExport(withCharts));
+    _refresh();  // the picture shows what the file will hold
+    if (logFailure(whole, QStringLiteral("export csv: the whole range"))) {
+        ToastUtils::waring(incompleteText(whole.error()));
+    }
+    co_return co_await life.guard(_controller->exportCsv(withCharts));
 }
 
 ExportPicturePlatform ChatroomExportItemsPage::platform() {

@@ -3,6 +3,8 @@
 #include "app/core/model/statistics_filter_data.h"
 #include "app/core/network_api/charge/statistics_range_type.h"
 #include "app/page/chat_statistics/export/export_picture_scale.h"
+#include "app/page/chat_statistics/tables/charge_overview_csv.h"
+#include "common/utils/runtime/expected.h"
 #include "common/utils/runtime/lifetime.h"
 
 #include <QDateTime>
@@ -15,6 +17,7 @@
 
 class ChargeOverviewController;
 class ChatRoomStatisticsCharts;
+struct ListShortfall;
 class ExportChargeRows;
 class QAbstractButton;
 class QLabel;
@@ -52,8 +55,12 @@ public:
     bool showCharts() const { return _showCharts; }
     void setShowCharts(bool on);
 
-    // The CSV export, with the chart tables while the switch is on.
-    QCoro::Task<bool> doSubmit();
+    // The CSV export, with the chart tables while the switch is on: the rest of the range is
+    // loaded first; a list that stays incomplete is exported as it is after a warning that says
+    // how much of the range it holds. The export's answer (it tells its own success or failure).
+    QCoro::Task<Expected<Done, CsvExportError>> doSubmit();
+    // The warning of an export whose list lacks charges: the server's count (or "?") and the count loaded.
+    static QString incompleteText(const ListShortfall& shortfall);
     // The picture of the whole area: warned and scaled down past the system's limit; true when saved.
     QCoro::Task<bool> doSavePicture();
     // The picture at `ratio`; a null image when it cannot be made.

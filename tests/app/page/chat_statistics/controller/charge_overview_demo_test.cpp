@@ -4,12 +4,18 @@
 
 #include "tests/app/page/chat_statistics/controller/overview_world.h"
 #include "common/utils/datetime/date_time_helper.h"
+#include "app/page/chat_statistics/export/chatroom_export_items_page.h"
 #include "app/page/chat_statistics/tables/charge_overview_csv.h"
 #include "tests/common/utils/media/fake_file_dialogs.h"
 #include "tests/server/demo_data.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
+
+// Readable in a failed expectation.
+inline void PrintTo(const ListShortfall& shortfall, std::ostream* out) {
+    *out << shortfall.text().toStdString();
+}
 
 namespace {
 
@@ -173,8 +179,9 @@ TEST_F(OverviewDemoTest, TheCsvOfADemoRangeReadsBackWithPythonRowForRowAndCentFo
     ScopedService<FileDialogs> dialogScope(dialogs);
     QTemporaryDir out;
     dialogs->saveAnswer = out.filePath(QStringLiteral("demo.csv"));
-    ASSERT_TRUE(runTask(controller.exportCsv(true)));
+    EXPECT_TRUE(runTask(controller.loadForExport(true)).has_value());
     EXPECT_TRUE(controller.listComplete());
+    ASSERT_TRUE(runTask(controller.exportCsv(true)).has_value());
     EXPECT_EQ(qint64(controller.chargeList->size()), state.count);
 
     const std::vector<QStringList> read = readWithPython(dialogs->saveAnswer);
@@ -216,7 +223,7 @@ TEST_F(OverviewDemoTest, TheCsvOfADemoRangeReadsBackWithPythonRowForRowAndCentFo
     EXPECT_TRUE(memoCells.contains(QStringLiteral("'=SUM(A1:A9)")));
 }
 
-TEST_F(OverviewDemoTest, AnIncompleteRangeIsExportedAsItIsAfterAWarningThatSaysHowMuch) {
+TEST_F(OverviewDemoTest, AnIncompleteRangeSaysHowMuchItLacksAndIsExportedAsItIs) {
     const qint64 familyId = ledgers.front();
     const KindSums state = stateSums(familyId);
     ChargeOverviewController::Options paged;
@@ -233,12 +240,42 @@ TEST_F(OverviewDemoTest, AnIncompleteRangeIsExportedAsItIsAfterAWarningThatSaysH
     QTemporaryDir out;
     dialogs->saveAnswer = out.filePath(QStringLiteral("part.csv"));
     toasts->shown.clear();
-    ASSERT_TRUE(runTask(controller.exportCsv(false)));
+    const ListLoadResult whole = runTask(controller.loadForExport(false));
+    ASSERT_FALSE(whole.has_value());
+    EXPECT_EQ(whole.error(), (ListShortfall{ListShortfallReason::pageFailed, 40, state.count}));
     EXPECT_FALSE(controller.listComplete());
-    ASSERT_EQ(toasts->texts().size(), 2u);
-    EXPECT_EQ(toasts->texts()[0], QStringLiteral("该时段共有 %1 条记账，只加载了 40 条，导出不完整").arg(state.count));
-    EXPECT_EQ(toasts->texts()[1], QStringLiteral("导出成功。"));
+    EXPECT_TRUE(toasts->texts().empty());  // the export page tells it
+    EXPECT_EQ(ChatroomExportItemsPage::incompleteText(whole.error()),
+              QStringLiteral("该时段共有 %1 条记账，只加载了 40 条，导出不完整").arg(state.count));
+
+    ASSERT_TRUE(runTask(controller.exportCsv(false)).has_value());
+    EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("导出成功。")});
     EXPECT_EQ(readWithPython(dialogs->saveAnswer).size(), 3u + 40u);
+}
+
+// A newer first page (a reload, another range) takes the list over while the rest of the range
+// loads: the rest stops and says so, with what the list held then.
+TEST_F(OverviewDemoTest, LoadingTheRestStopsWhenANewerFirstPageTakesTheListOver) {
+    const qint64 familyId = ledgers.front();
+    ChargeOverviewController::Options paged;
+    paged.pageSize = 40;
+    ChargeOverviewController controller(familyId, {}, paged);
+    controller.initParams(std::nullopt, std::nullopt, StatisticsRangeType::all);
+    runTask(controller.loadRemote(true));
+    const std::optional<qint64> total = controller.listTotal();
+    ASSERT_GT(total.value_or(0), 40);
+
+    server.delayAnswers("/accounting/item/list", std::chrono::milliseconds(300), 1);
+    auto rest = StartedTask<ListLoadResult>::start(controller.loadRemainingPages());
+    ASSERT_FALSE(rest.done());
+    auto first = StartedTask<RefreshResult>::start(controller.loadListFirstPage(familyId, StatisticsRangeType::all));
+    overviewSettle([&] { return rest.done() && first.done(); });
+    ASSERT_TRUE(rest.done());
+    ASSERT_FALSE(rest.value().has_value());
+    EXPECT_EQ(rest.value().error().reason, ListShortfallReason::overtaken);
+    EXPECT_EQ(rest.value().error().loaded, 40);  // the newer first page's
+    EXPECT_EQ(controller.chargeList->size(), 40u);
+    EXPECT_EQ(rest.value().error().total, total);
 }
 
 }  // namespace

@@ -83,6 +83,20 @@ struct ExportPageTest : ScreenWorld {
         addCharge(2, 999, utcNoon(2024, 3, 14));
         addCharge(2, 555, utcNoon(2024, 2, 14));  // another month
     }
+    // The page's CSV export saved as `name`: the file's text; the toasts are those of this export.
+    QString exported(ChatroomExportItemsPage& page, const char* name) {
+        dialogs->saveAnswer = out.filePath(QLatin1String(name));
+        toasts->shown.clear();
+        EXPECT_TRUE(runTask(page.doSubmit()).has_value());
+        QFile file(dialogs->saveAnswer);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        return QString::fromUtf8(file.readAll());
+    }
+
+    ScopedRecordingToast toasts;
+    std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
+    ScopedService<FileDialogs> dialogScope{dialogs};
+    QTemporaryDir out;
 };
 
 TEST_F(ExportPageTest, OpensOnTheHandedMonthOldestFirstWithTheExportsRangeTypes) {
@@ -113,10 +127,6 @@ TEST_F(ExportPageTest, OpensOnTheHandedMonthOldestFirstWithTheExportsRangeTypes)
 
 TEST_F(ExportPageTest, ThePictureHoldsTheWholeAreaAndIsSavedWhereTheUserChose) {
     seed();
-    ScopedRecordingToast toasts;
-    auto dialogs = std::make_shared<FakeFileDialogs>();
-    ScopedService<FileDialogs> dialogScope(dialogs);
-    QTemporaryDir out;
     dialogs->saveAnswer = out.filePath(QStringLiteral("month.png"));
     ChatroomExportItemsPage page(month());
     S::provide(&page, S::current());
@@ -136,20 +146,11 @@ TEST_F(ExportPageTest, ThePictureHoldsTheWholeAreaAndIsSavedWhereTheUserChose) {
 
 TEST_F(ExportPageTest, TheSwitchPutsTheChartsIntoThePictureAndTheirTablesIntoTheCsv) {
     seed();
-    auto dialogs = std::make_shared<FakeFileDialogs>();
-    ScopedService<FileDialogs> dialogScope(dialogs);
-    QTemporaryDir out;
     ChatroomExportItemsPage page(month());
     S::provide(&page, S::current());
     loaded(page);
-    const auto exported = [&](const char* name) {
-        dialogs->saveAnswer = out.filePath(QLatin1String(name));
-        EXPECT_TRUE(runTask(page.doSubmit()));
-        QFile file(dialogs->saveAnswer);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-        return QString::fromUtf8(file.readAll());
-    };
-    const QString plain = exported("plain.csv");
+    const QString plain = exported(page, "plain.csv");
+    EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("导出成功。")});  // the range is whole: no warning
     EXPECT_FALSE(plain.contains(S::current()->statisticsTime()));
     EXPECT_EQ(plain.count(QStringLiteral("\r\n")), 2 + 4);  // subject, empty line, header, four charges
     ASSERT_NE(page.charts(), nullptr);
@@ -159,12 +160,35 @@ TEST_F(ExportPageTest, TheSwitchPutsTheChartsIntoThePictureAndTheirTablesIntoThe
     EXPECT_FALSE(page.charts()->isHidden());
     EXPECT_FALSE(page.charts()->isLoading());
     EXPECT_FALSE(page.charts()->sections().isEmpty());
-    const QString charts = exported("charts.csv");
+    const QString charts = exported(page, "charts.csv");
     EXPECT_TRUE(charts.contains(S::current()->statisticsTime()));
     EXPECT_TRUE(charts.contains(S::current()->statisticsCreator()));
     page.chartSwitch()->click();
     EXPECT_TRUE(page.charts()->isHidden());
-    EXPECT_FALSE(exported("again.csv").contains(S::current()->statisticsTime()));
+    EXPECT_FALSE(exported(page, "again.csv").contains(S::current()->statisticsTime()));
+}
+
+// The list did not load when the page opened: the export loads it first; while the server still
+// refuses, the user is warned how much the file lacks before it is written as it is.
+TEST_F(ExportPageTest, AnExportWhoseListStaysIncompleteWarnsFirstThenWritesWhatIsThere) {
+    seed();
+    world.server.failWithEnvelope("/accounting/item/list", 50001, "busy");
+    ChatroomExportItemsPage page(month());
+    S::provide(&page, S::current());
+    overviewSettle([&] { return page.controller()->charts().has_value(); });
+    overviewSettle([] { return false; }, 100);
+    ASSERT_FALSE(page.controller()->chargeList.has_value());
+
+    const QString crlf = QStringLiteral("\r\n");
+    EXPECT_EQ(exported(page, "refused.csv").count(crlf), 2);  // subject, empty line, header: no charges
+    EXPECT_EQ(toasts->texts(), (std::vector<QString>{QStringLiteral("该时段共有 ? 条记账，只加载了 0 条，导出不完整"),
+                                                      QStringLiteral("导出成功。")}));
+    EXPECT_EQ(toasts->shown.front().kind, ToastKind::warning);
+
+    world.server.clearFailures();
+    EXPECT_EQ(exported(page, "whole.csv").count(crlf), 2 + 4);
+    EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("导出成功。")});
+    EXPECT_EQ(page.rows()->rowCount(), 4);
 }
 
 struct ExportLookTest : ExportPageTest {
