@@ -406,15 +406,6 @@ QCoro::Task<Expected<ChatResponseSend, Failure<ChatLoadError>>> ChatController::
     co_return *response.data();
 }
 
-QCoro::Task<ChatSendResult> ChatController::queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text,
-                                                              ChatMessageItem message) {
-    return _sendQueue->queueUpdateCharge(std::move(chargeItem), std::move(text), std::move(message));
-}
-
-QCoro::Task<ChatSendResult> ChatController::updateChargeToServer(ChatMessageItem message, bool showLoading) {
-    return _sendQueue->updateChargeToServer(std::move(message), showLoading);
-}
-
 void ChatController::_reportSendFailure(const ChatSendFailure& failure) {
     if (auto controller = getChatRoomController(failure.familyId(), false)) {
         controller->reportSendFailure(failure);

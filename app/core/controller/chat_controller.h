@@ -125,12 +125,7 @@ public:
     void doLogout();
 
     // ---- the user's message operations ----
-    // The charge editor's edit of a charge in the room (sent through the queue); `noRoom` for a message
-    // of no ledger.
-    QCoro::Task<ChatSendResult> queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text,
-                                                  ChatMessageItem message);
-    // The charge editor's edit awaited; the failure is the caller's to tell.
-    QCoro::Task<ChatSendResult> updateChargeToServer(ChatMessageItem message, bool showLoading = false);
+    // The charge editor sends its edits through `sendQueue()` itself.
     // One charge from the server, merged into its room; `requestFailed` (with the call) when the server
     // refused or answered without the charge.
     QCoro::Task<Expected<ChatResponseSend, Failure<ChatLoadError>>> getChargeDetail(QString id);

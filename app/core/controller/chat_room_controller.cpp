@@ -89,7 +89,17 @@ QCoro::Task<ChatLoadResult> ChatRoomController::loadPrePage() {
 }
 
 QCoro::Task<ChatLoadResult> ChatRoomController::loadNewestPage() {
-    return _operations.paging.loadRoomNextPage(_room);
+    // The room shows it loading, unless an older page's load shows that already.
+    const LifeToken life = _life.token();
+    const bool shows = !loading.value();
+    if (shows) {
+        loading.set(true);
+    }
+    const ChatLoadResult result = co_await life.guard(_operations.paging.loadRoomNextPage(_room));
+    if (shows) {
+        loading.set(false);
+    }
+    co_return result;
 }
 
 void ChatRoomController::scrollToIndex(int index) {

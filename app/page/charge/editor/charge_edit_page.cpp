@@ -1,6 +1,7 @@
 #include "app/page/charge/editor/charge_edit_page.h"
 
 #include "app/core/controller/chat_controller.h"
+#include "app/core/controller/chat_send_queue.h"
 #include "app/core/controller/chat_room_controller.h"
 #include "app/core/room/chat_room.h"
 #include "app/core/theme/app_theme_extension.h"
@@ -197,13 +198,13 @@ QCoro::Task<ChatSendResult> ChargeEditPage::onSubmitCharge(ChatMessageChargeItem
     const LifeToken life = _life.token();
     ChatSendResult result = Done{};
     if (_args.fromChatRoom) {
-        result = co_await chat->queueUpdateCharge(std::move(charge), std::move(text), _args.message);
+        result = co_await chat->sendQueue().queueUpdateCharge(std::move(charge), std::move(text), _args.message);
     } else {
         ChatMessageItem changed = _args.message.rebuild([&](ChatMessageItemBuilder& b) {
             b.chargeItem() = std::move(charge);
             b.text() = std::move(text);
         });
-        result = co_await LoadingIndicator::during(chat->updateChargeToServer(std::move(changed)));
+        result = co_await LoadingIndicator::during(chat->sendQueue().updateChargeToServer(std::move(changed)));
         if (!result && life.alive()) {
             // The server's words (or the connection's), then what did not happen. A refusal of the
             // ledger is the room's to tell (ChatRoomController::sendFailed).

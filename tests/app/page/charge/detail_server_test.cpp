@@ -3,6 +3,7 @@
 // the statistics list open it, with the event stream running, two quick taps on Delete delete it
 // once and close the page.
 
+#include "app/core/controller/chat_send_queue.h"
 #include "app/page/charge/change_log/charge_change_log_view.h"
 #include "app/page/charge/detail/charge_details_page.h"
 #include "app/router/route_map.h"
@@ -86,7 +87,7 @@ TEST(ChargeDetailServerTest, ADemoChargeOpensByItsRouteShowsItsRowsAndHistoryAnd
     const ChatMessageItem changed = sent.rebuild([](ChatMessageItemBuilder& b) {
         b.chargeItem() = testCharge(1300);
     });
-    ASSERT_TRUE(runTask(w.alice.chat->updateChargeToServer(changed, false)));
+    ASSERT_TRUE(runTask(w.alice.chat->sendQueue().updateChargeToServer(changed, false)));
 
     // Opened as the chat room opens it: the server id under "id", the message in the arguments.
     StackWindow window(QSize(1280, 900));

@@ -5,6 +5,7 @@
 // Alice's steps every total Bob sees is the server's, cent for cent: the room's bar, the home card,
 // the statistics header and list, and the settlement.
 
+#include "app/core/controller/chat_send_queue.h"
 #include "app/core/controller/family_controller.h"
 #include "app/core/room/chat_room.h"
 #include "app/page/chat_room/chat_message_list_view.h"
@@ -88,7 +89,7 @@ Json followAliceAnswer(ChatClient& alice, StreamWiring& stream, ChatRoomControll
     }
     if (verb == QLatin1String("edit")) {
         const Money money = Money::fromUnits(words.value(2).toLongLong(), 2);
-        EXPECT_TRUE(runTask(alice.chat->queueUpdateCharge(testCharge(words.value(2).toLongLong()), QStringLiteral("改"), *message)));
+        EXPECT_TRUE(runTask(alice.chat->sendQueue().queueUpdateCharge(testCharge(words.value(2).toLongLong()), QStringLiteral("改"), *message)));
         const bool done = waitUntil(
             [&] {
                 const auto now = alice.message(home, guid);

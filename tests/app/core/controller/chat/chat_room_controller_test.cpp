@@ -78,6 +78,14 @@ TEST_F(RoomControllerTest, OlderPagesStopAfterAnEmptyOneAndABusyLoadIsRefused) {
     EXPECT_EQ(answer(runTask(room->loadPrePage())), "busy");
     ASSERT_TRUE(waitUntil([&] { return first.done(); }));
     EXPECT_FALSE(room->loading.value());
+
+    // The newest page (after the ledger's zone changed) shows the room loading too.
+    world.server.delayAnswers("/chat/message/list", std::chrono::milliseconds(200), 1);
+    auto newest = StartedTask<ChatLoadResult>::start(room->loadNewestPage());
+    EXPECT_TRUE(room->loading.value());
+    ASSERT_TRUE(waitUntil([&] { return newest.done(); }));
+    EXPECT_TRUE(newest.value());
+    EXPECT_FALSE(room->loading.value());
 }
 
 TEST_F(RoomControllerTest, ScrollingTakesViewIndicesOfTheReversedList) {

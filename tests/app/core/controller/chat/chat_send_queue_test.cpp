@@ -170,7 +170,7 @@ TEST_F(SendQueueTest, AChargeTheServerRefusesFailsOnceIsToldOnceAndWaitsForTheUs
 
     // The user edits it: the edit goes out (and is taken now).
     world.server.clearFailures();
-    EXPECT_TRUE(runTask(chat().queueUpdateCharge(testCharge(4200), QStringLiteral("改了"),
+    EXPECT_TRUE(runTask(chat().sendQueue().queueUpdateCharge(testCharge(4200), QStringLiteral("改了"),
                                                  *client->message(world.home, refused))));
     ASSERT_TRUE(settled(refused));
     EXPECT_EQ(client->statusOf(world.home, refused), ChatSendStatus::success);
@@ -250,7 +250,7 @@ TEST_F(SendQueueTest, AnEditOfAFailedChargeIsPostedAtOnceAndAnEditInFlightGoesOu
     const QString failed = sendCharge(100);
     ASSERT_TRUE(settled(failed));
     ASSERT_EQ(client->statusOf(world.home, failed), ChatSendStatus::error);
-    EXPECT_TRUE(runTask(chat().queueUpdateCharge(testCharge(4200), QStringLiteral("改了"),
+    EXPECT_TRUE(runTask(chat().sendQueue().queueUpdateCharge(testCharge(4200), QStringLiteral("改了"),
                                                  *client->message(world.home, failed))));
     ASSERT_TRUE(settled(failed));
     EXPECT_EQ(client->statusOf(world.home, failed), ChatSendStatus::success);
@@ -260,7 +260,7 @@ TEST_F(SendQueueTest, AnEditOfAFailedChargeIsPostedAtOnceAndAnEditInFlightGoesOu
     // Edited while its first send is in flight: one send, then one update with the edit.
     world.server.delayAnswers("/chat/message/send", std::chrono::milliseconds(300), 1);
     const QString flying = sendCharge(500);
-    EXPECT_TRUE(runTask(chat().queueUpdateCharge(testCharge(700), QStringLiteral("再改"),
+    EXPECT_TRUE(runTask(chat().sendQueue().queueUpdateCharge(testCharge(700), QStringLiteral("再改"),
                                                  *client->message(world.home, flying))));
     ASSERT_TRUE(waitUntil([&] {
         return world.server.http().requestsTo("/api/chat/message/updateAccountingItem").size() == 1 &&
@@ -292,13 +292,13 @@ TEST_F(SendQueueTest, AChangeThatCannotGoOutAnswersWhyAndAsksNothingOfTheServer)
     const qint64 unknownLedger = world.home + 1000;
     const Case cases[] = {
         {"a text is no charge to change",
-         [&] { return chat().updateChargeToServer(message(world.home, ChatMessageType::text)); },
+         [&] { return chat().sendQueue().updateChargeToServer(message(world.home, ChatMessageType::text)); },
          ChatSendError::notACharge},
         {"a charge of a ledger the user does not have",
-         [&] { return chat().updateChargeToServer(message(unknownLedger, ChatMessageType::charge)); },
+         [&] { return chat().sendQueue().updateChargeToServer(message(unknownLedger, ChatMessageType::charge)); },
          ChatSendError::noRoom},
         {"an edit of a charge of no ledger",
-         [&] { return chat().queueUpdateCharge(testCharge(200), QString(), message(std::nullopt, ChatMessageType::charge)); },
+         [&] { return chat().sendQueue().queueUpdateCharge(testCharge(200), QString(), message(std::nullopt, ChatMessageType::charge)); },
          ChatSendError::noRoom},
     };
     for (const Case& c : cases) {
