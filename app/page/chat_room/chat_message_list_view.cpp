@@ -111,18 +111,18 @@ void ChatMessageListView::setModel(ChatTimelineModel* model) {
             }
         });
         _modelConnections[3] = connect(_model, &QAbstractItemModel::modelReset, this, [this] {
-            _heights.clear();
+            _forgetHeights();
             _pixels = 0;
             _pull = 0;
-            refresh();
+            _relayout();
         });
         _modelConnections[4] = connect(_model, &QObject::destroyed, this, [this] { setModel(nullptr); });
     }
-    _heights.clear();
+    _forgetHeights();
     _strips.clear();
     _pixels = 0;
     _pull = 0;
-    refresh();
+    _relayout();
 }
 
 void ChatMessageListView::setBackgroundImage(const QString& reference) {
@@ -133,17 +133,38 @@ void ChatMessageListView::setBackgroundImage(const QString& reference) {
 }
 
 void ChatMessageListView::refresh() {
-    _layouts.clear();
-    _layoutOrder.clear();
-    _rowHeights.clear();
-    _prefixValid = 0;
+    _dropLayouts();
+    // Hidden, nothing is shown: the rows in view are laid out once the list is shown, resized or
+    // painted (a page about to be shown at a new width lays them all out again then).
+    if (!isVisible()) {
+        _layoutDue = true;
+        return;
+    }
     _layoutVisible();
     viewport()->update();
 }
 
 void ChatMessageListView::relayoutAll() {
+    _forgetHeights();
+    _relayout();
+}
+
+void ChatMessageListView::_relayout() {
+    _dropLayouts();
+    _layoutVisible();
+    viewport()->update();
+}
+
+void ChatMessageListView::_dropLayouts() {
+    _layouts.clear();
+    _layoutOrder.clear();
+}
+
+// The heights counted per row stay as long as the known heights they were read from.
+void ChatMessageListView::_forgetHeights() {
     _heights.clear();
-    refresh();
+    _rowHeights.clear();
+    _prefixValid = 0;
 }
 
 // Model row r is view index r + 1.
@@ -368,13 +389,11 @@ void ChatMessageListView::_layoutVisible() {
 }
 
 void ChatMessageListView::_layoutKeeping(std::optional<Anchor> anchor) {
+    _layoutDue = false;
     if (_width != viewport()->width()) {
         _width = viewport()->width();
-        _heights.clear();
-        _layouts.clear();
-        _layoutOrder.clear();
-        _rowHeights.clear();
-        _prefixValid = 0;
+        _forgetHeights();
+        _dropLayouts();
     }
     const double view = viewport()->height();
     for (int round = 0; round < 4; ++round) {
@@ -518,6 +537,13 @@ void ChatMessageListView::paintEvent(QPaintEvent*) {
         const ChatMessageItem* message = messageAt(index);
         paintChatRow(painter, row, _images, message != nullptr ? _strips.offsets(message->guid()) : RowStripOffsets());
         painter.restore();
+    }
+}
+
+void ChatMessageListView::showEvent(QShowEvent* event) {
+    QAbstractScrollArea::showEvent(event);
+    if (_layoutDue) {
+        _layoutVisible();
     }
 }
 

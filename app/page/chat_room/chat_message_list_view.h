@@ -58,7 +58,8 @@ public:
     void setBackgroundImage(const QString& reference);
     const QString& backgroundImage() const { return _background; }
     // Forgets the layouts (keeping known heights) and repaints: what the rows read besides their
-    // messages changed (the room's members or categories, the view configuration).
+    // messages changed (the room's members or categories, the view configuration). A hidden list
+    // lays its rows out again once it is shown.
     void refresh();
     // Forgets layouts and heights (the width, theme or font changed).
     void relayoutAll();
@@ -105,6 +106,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -119,6 +121,11 @@ private:
     void _rowsRemoved(int first, int last);
     // Forgets the kept layout and height of view index `index`'s message.
     void _forgetRow(int index);
+    // Drops the kept layouts and lays out the rows in view again, now.
+    void _relayout();
+    void _dropLayouts();
+    // Forgets every known height, and the heights counted per row from them.
+    void _forgetHeights();
     void _prefixDirtyFrom(int index) const;
     void _ensurePrefix() const;
     // The reading place: a row's message and where it was, its top's distance from the view's bottom.
@@ -178,6 +185,8 @@ private:
     std::optional<Anchor> _anchor;
     double _pull = 0;
     bool _syncing = false;
+    // A refresh came while the list was hidden: the rows in view are laid out when it shows.
+    bool _layoutDue = false;
     ClockTimer* _pullRest = nullptr;
     ClockTimer* _pressHold = nullptr;
     QPoint _pressPoint;

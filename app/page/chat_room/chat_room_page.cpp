@@ -625,7 +625,8 @@ void ChatRoomPage::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // The list laid out its rows at the new size before this page hears of it (its layout resized
     // the list first), with the configuration of the old size: what they read of it changed, they
-    // are laid out again, so every card has the width of this size.
+    // are laid out again, so every card has the width of this size. (A page about to be shown hears
+    // first: its list, hidden still, lays its rows out once it shows at its own size.)
     const ChatRoomViewConfig before = _viewConfig;
     _viewConfig.update(this, QSizeF(size()));
     if (before.screenWidth != _viewConfig.screenWidth || before.screenHeight != _viewConfig.screenHeight ||

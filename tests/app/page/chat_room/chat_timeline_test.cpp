@@ -134,6 +134,34 @@ TEST_F(ChatTimelineTest, AChangeLaysOutOnlyTheRowsItReached) {
     EXPECT_EQ(view.totalHeight(), total);
 }
 
+// What the rows read changed while the list was hidden (a page not shown yet, or covered): nothing
+// is laid out until it shows, then the rows in view once, at the size it shows at.
+TEST_F(ChatTimelineTest, AListRefreshedWhileHiddenLaysOutItsRowsOnceItShows) {
+    const QRectF newest = view.rowRect(1);
+    view.hide();
+    qint64 before = view.layoutsMade();
+    view.refresh();
+    EXPECT_EQ(view.layoutsMade(), before);
+    EXPECT_EQ(view.laidOutRows(), 0);
+    view.show();
+    EXPECT_GT(view.laidOutRows(), 0);
+    EXPECT_EQ(view.layoutsMade() - before, view.laidOutRows());
+    EXPECT_EQ(view.rowRect(1), newest);
+
+    // Narrower: the rows are laid out at the new width only.
+    view.hide();
+    before = view.layoutsMade();
+    config.update(AppThemeExtension::light(), QSizeF(360, 600), std::nullopt, 1.0);
+    view.refresh();
+    view.resize(360, 600);
+    view.show();
+    view.viewport()->repaint();
+    EXPECT_GT(view.laidOutRows(), 0);
+    EXPECT_EQ(view.layoutsMade() - before, view.laidOutRows());
+    EXPECT_EQ(view.rowLayout(1).width, view.viewport()->width());
+    EXPECT_LE(view.rowLayout(1).width, 360);
+}
+
 }  // namespace
 
 // The thumbnails of a card wider than the card scroll sideways: a sideways wheel (or Shift with the
