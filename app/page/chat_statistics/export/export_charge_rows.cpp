@@ -1,9 +1,11 @@
 #include "app/page/chat_statistics/export/export_charge_rows.h"
 
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
+#include "common/utils/theme/app_theme.h"
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionViewItem>
 
 #include <algorithm>
@@ -13,10 +15,21 @@ ExportChargeRows::ExportChargeRows(ChargeOverviewController* controller, QWidget
       _model(new StatisticsListModel(controller, this)),
       _card(new StatisticalListItemCard(_model, this)) {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // A new theme or font scale: the cards take their colours and sizes anew.
+    AppTheme::listen(this, [this] { reload(); });
+    // The category icons and member pictures arrive after the first paint.
+    _card->images().onLoaded = [self = QPointer<QWidget>(this)] {
+        if (self) {
+            self->update();
+        }
+    };
     reload();
 }
 
 void ExportChargeRows::reload() {
+    // The cards read the ledger (its categories in the screen's language, its members) and the
+    // view's sizes as the statistics list's do.
+    _card->refresh(this);
     _model->reload();
     _measure();
 }
@@ -46,6 +59,7 @@ QSize ExportChargeRows::sizeHint() const {
 
 void ExportChargeRows::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    _card->refresh(this);
     _measure();  // the cards' heights may follow the width
 }
 

@@ -20,6 +20,7 @@ public:
     // Reads the controller's list again.
     void reload();
     int rowCount() const;
+    StatisticalListItemCard* card() const { return _card; }
     // The top of row `row` (the end of the last for rowCount()).
     int rowTop(int row) const { return _tops.at(std::size_t(row)); }
 

@@ -6,6 +6,7 @@
 #include "app/page/chat_statistics/export/chatroom_export_items_page.h"
 #include "app/page/chat_statistics/export/export_charge_rows.h"
 #include "app/page/chat_statistics/export/export_picture_scale.h"
+#include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
 
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
@@ -94,6 +95,13 @@ struct ExportPageTest : ScreenWorld {
     }
 
     ScopedRecordingToast toasts;
+    // The page in the test's language at 420 wide, shown and loaded.
+    static void showLoaded(ChatroomExportItemsPage& page) {
+        S::provide(&page, S::current());
+        page.resize(420, 800);
+        page.show();
+        loaded(page);
+    }
     std::shared_ptr<FakeFileDialogs> dialogs = std::make_shared<FakeFileDialogs>();
     ScopedService<FileDialogs> dialogScope{dialogs};
     QTemporaryDir out;
@@ -102,10 +110,7 @@ struct ExportPageTest : ScreenWorld {
 TEST_F(ExportPageTest, OpensOnTheHandedMonthOldestFirstWithTheExportsRangeTypes) {
     seed();
     ChatroomExportItemsPage page(month());
-    S::provide(&page, S::current());
-    page.resize(420, 800);
-    page.show();
-    loaded(page);
+    showLoaded(page);
     const ChargeOverviewController& controller = *page.controller();
     EXPECT_EQ(controller.rangeType(), StatisticsRangeType::month);
     EXPECT_EQ(controller.statisticsRangeTypes,
@@ -123,6 +128,36 @@ TEST_F(ExportPageTest, OpensOnTheHandedMonthOldestFirstWithTheExportsRangeTypes)
     EXPECT_EQ(page.rows()->rowCount(), 4);
     EXPECT_EQ(page.rows()->height(), page.rows()->rowTop(4));
     EXPECT_GE(page.pictureArea()->height(), page.rows()->height());
+}
+
+TEST_F(ExportPageTest, TheCardsReadTheLedgerAsTheStatisticsListsDo) {
+    seed();
+    ChatroomExportItemsPage page(month());
+    showLoaded(page);
+    const ChargeOverviewController& controller = *page.controller();
+    ASSERT_EQ(page.rows()->rowCount(), 4);
+    // The same card on a statistics list of the same controller: the ledger's category icon and the
+    // member pictures, not the bare stored charge.
+    ChatRoomStatisticsList list(page.controller(), {});
+    list.resize(420, 800);
+    list.reload();
+    for (int row = 0; row < page.rows()->rowCount(); ++row) {
+        SCOPED_TRACE(row);
+        const auto pictures = [](const ChatRowLayout& layout) {
+            QStringList images;
+            for (const RowPiece& piece : layout.pieces) {
+                if (piece.kind == RowPiece::Kind::image) {
+                    images << piece.image;
+                }
+            }
+            return images;
+        };
+        const QStringList exported = pictures(page.rows()->card()->rowLayout(row));
+        EXPECT_EQ(exported, pictures(list.card()->rowLayout(row)));
+        const ChatMessageChargeItem charge = *controller.chargeList->at(std::size_t(row)).chargeItem();
+        EXPECT_TRUE(exported.contains(ChatMessageChargeItemExtension::getChargeIconUrl(charge, controller.familyId)));
+        EXPECT_GE(exported.size(), 2) << "the category icon and the creator's picture";
+    }
 }
 
 TEST_F(ExportPageTest, ThePictureHoldsTheWholeAreaAndIsSavedWhereTheUserChose) {
