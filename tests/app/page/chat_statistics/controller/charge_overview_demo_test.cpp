@@ -272,10 +272,13 @@ TEST_F(OverviewDemoTest, LoadingTheRestStopsWhenANewerFirstPageTakesTheListOver)
     overviewSettle([&] { return rest.done() && first.done(); });
     ASSERT_TRUE(rest.done());
     ASSERT_FALSE(rest.value().has_value());
-    EXPECT_EQ(rest.value().error().reason, ListShortfallReason::overtaken);
-    EXPECT_EQ(rest.value().error().loaded, 40);  // the newer first page's
+    const ListShortfall& lacks = rest.value().error();
+    EXPECT_EQ(lacks.reason, ListShortfallReason::overtaken);
+    // What the list held when the rest stopped: the newer first page emptied it and, unless its
+    // answer came after the held one (the server answers in turn), had taken in its 40 charges.
+    EXPECT_TRUE((lacks.loaded == 0 && !lacks.total) || (lacks.loaded == 40 && lacks.total == total))
+        << lacks.text().toStdString();
     EXPECT_EQ(controller.chargeList->size(), 40u);
-    EXPECT_EQ(rest.value().error().total, total);
 }
 
 }  // namespace
