@@ -283,6 +283,15 @@ QCoro::Task<void> announcedFamilyRefresh(std::weak_ptr<FamilyController> family,
     }
 }
 
+// A step the chat's sync asks of another controller: its failure logged, and told as the sync's own.
+template <typename Result>
+QCoro::Task<ChatSyncResult<>> asChatStep(QCoro::Task<Result> step, QString what, ChatSyncError failed) {
+    if (logFailure(co_await std::move(step), what)) {
+        co_return ChatSyncResult<>::failure(failed);
+    }
+    co_return Done{};
+}
+
 // What the chat controller asks of the application: the signed-in user from the user controller,
 // the ledgers from the family controller, icons, rates and weather from the common controller, the
 // foreground state from the shell. The event stream's link and the position keep their defaults.
@@ -303,10 +312,9 @@ public:
     // Quiet during start-up: a failure leaves the stored profile.
     QCoro::Task<ChatSyncResult<>> loadUserProfile(bool forced) override {
         if (auto user = ServiceRegistry::instance().findShared<UserController>()) {
-            auto request = user->getUserProfileAsync(forced);
-            if (logFailure(co_await std::move(request), QStringLiteral("loading the profile"))) {
-                co_return ChatSyncResult<>::failure(ChatSyncError::profileFailed);
-            }
+            auto request = asChatStep(user->getUserProfileAsync(forced), QStringLiteral("loading the profile"),
+                                      ChatSyncError::profileFailed);
+            co_return co_await std::move(request);
         }
         co_return Done{};
     }
@@ -320,11 +328,9 @@ public:
     }
     QCoro::Task<ChatSyncResult<>> initFamilies(qint64 userId) override {
         if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-            auto init = family->init(userId);
-            if (logFailure(co_await std::move(init), QStringLiteral("opening the stored ledgers"))) {
-                co_return ChatSyncResult<>::failure(ChatSyncError::ledgersUnread);
-            }
-            co_return Done{};
+            auto init = asChatStep(family->init(userId), QStringLiteral("opening the stored ledgers"),
+                                   ChatSyncError::ledgersUnread);
+            co_return co_await std::move(init);
         }
         auto init = ChatLedgers::initFamilies(userId);
         co_return co_await std::move(init);
@@ -332,11 +338,9 @@ public:
     // Quiet, without the overlay: a failure leaves the stored ledgers.
     QCoro::Task<ChatSyncResult<>> loadRemoteFamilies(bool forced) override {
         if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-            auto load = family->loadRemoteFamilies(forced);
-            if (logFailure(co_await std::move(load), QStringLiteral("loading the ledger list"))) {
-                co_return ChatSyncResult<>::failure(ChatSyncError::ledgersFailed);
-            }
-            co_return Done{};
+            auto load = asChatStep(family->loadRemoteFamilies(forced), QStringLiteral("loading the ledger list"),
+                                   ChatSyncError::ledgersFailed);
+            co_return co_await std::move(load);
         }
         auto load = ChatLedgers::loadRemoteFamilies(forced);
         co_return co_await std::move(load);

@@ -26,6 +26,14 @@ namespace screen_test {
 namespace {
 
 struct ListTest : ScreenWorld {
+    // The list at 420 x 600 on screen, its controller's first load taken in.
+    static void showLoaded(ChatRoomStatisticsList& list, ChargeOverviewController& controller) {
+        list.resize(420, 600);
+        list.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+        runTask(controller.loadRemote(true));
+        overviewSettle([] { return true; });
+    }
     std::vector<std::pair<QString, OperationEnum>> actions;
     ChatRoomStatisticsList::Action recording() {
         return [this](const ChatMessageItem& m, OperationEnum op) { actions.emplace_back(m.guid(), op); };
@@ -158,11 +166,7 @@ TEST_F(ListTest, ACardOpensTheMessageMenuOnALongPressAndARightClick) {
     auto controller = make();
     controller->initParams();
     ChatRoomStatisticsList list(controller.get(), {false, true, recording()});
-    list.resize(420, 600);
-    list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    runTask(controller->loadRemote(true));
-    overviewSettle([] { return true; });
+    ASSERT_NO_FATAL_FAILURE(showLoaded(list, *controller));
     ASSERT_EQ(list.model()->rowCount(), 1);
     QWidget* rows = list.view()->viewport();
     const QRect row = list.view()->visualRect(list.model()->index(0));
@@ -217,11 +221,7 @@ TEST_F(ListTest, ARowIsTheChargeCardWithTheWebCategoryIconAndItsPictures) {
     auto controller = make();
     controller->initParams();
     ChatRoomStatisticsList list(controller.get(), {false, true, recording()});
-    list.resize(420, 600);
-    list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    runTask(controller->loadRemote(true));
-    overviewSettle([] { return true; });
+    ASSERT_NO_FATAL_FAILURE(showLoaded(list, *controller));
     ASSERT_EQ(list.model()->rowCount(), 1);
     const ChatMessageChargeItem charge = *list.model()->messageAt(0)->chargeItem();
 
@@ -287,11 +287,7 @@ TEST_F(ListTest, ADragScrollsAndOnlyATapOpens) {
         EXPECT_EQ(gallery.length(), 12);
         opened.push_back(index);
     });
-    list.resize(420, 600);
-    list.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
-    runTask(controller->loadRemote(true));
-    overviewSettle([] { return true; });
+    ASSERT_NO_FATAL_FAILURE(showLoaded(list, *controller));
     ASSERT_EQ(list.model()->rowCount(), 24);
     QWidget* rows = list.view()->viewport();
     QScrollBar* bar = list.view()->verticalScrollBar();
