@@ -24,46 +24,96 @@ public:
 
     bool has_value() const { return _state.index() == 0; }
     explicit operator bool() const { return has_value(); }
-    const T& value() const { return std::get<0>(_state); }
-    const T& operator*() const { return value(); }
+    const T& value() const& { return std::get<0>(_state); }
+    T&& value() && { return std::get<0>(std::move(_state)); }
+    const T& operator*() const& { return value(); }
+    T&& operator*() && { return std::move(*this).value(); }
     const T* operator->() const { return &value(); }
     // The reason; only when there is no value.
-    const E& error() const { return std::get<1>(_state); }
+    const E& error() const& { return std::get<1>(_state); }
+    E&& error() && { return std::get<1>(std::move(_state)); }
     // The value, or `fallback` when there is none.
     template <typename U>
-    T value_or(U&& fallback) const {
+    T value_or(U&& fallback) const& {
         return has_value() ? value() : T(std::forward<U>(fallback));
     }
+    template <typename U>
+    T value_or(U&& fallback) && {
+        return has_value() ? std::move(*this).value() : T(std::forward<U>(fallback));
+    }
+
+    // The combinators read a kept result (`const&`) by copying and a temporary one (`&&`) by moving
+    // its value or reason on, so a chain over a returned result copies nothing.
+
     // The value made into another by `f`, or the same reason.
     template <typename F>
-    auto transform(F&& f) const -> Expected<std::invoke_result_t<F, const T&>, E> {
-        using Made = Expected<std::invoke_result_t<F, const T&>, E>;
-        return has_value() ? Made(std::forward<F>(f)(value())) : Made::failure(error());
+    auto transform(F&& f) const& {
+        return transformFrom(*this, std::forward<F>(f));
+    }
+    template <typename F>
+    auto transform(F&& f) && {
+        return transformFrom(std::move(*this), std::forward<F>(f));
     }
     // What `f` makes of the value (another operation that may fail for the same kind of reason), or
     // the same reason without calling `f`.
     template <typename F>
-    auto and_then(F&& f) const -> std::invoke_result_t<F, const T&> {
-        using Made = std::invoke_result_t<F, const T&>;
-        return has_value() ? std::forward<F>(f)(value()) : Made::failure(error());
+    auto and_then(F&& f) const& {
+        return andThenFrom(*this, std::forward<F>(f));
+    }
+    template <typename F>
+    auto and_then(F&& f) && {
+        return andThenFrom(std::move(*this), std::forward<F>(f));
     }
     // The same value without calling `f`, or what `f` makes of the reason (a recovery, or the
     // reason told in another layer's words).
     template <typename F>
-    auto or_else(F&& f) const -> std::invoke_result_t<F, const E&> {
-        using Made = std::invoke_result_t<F, const E&>;
-        return has_value() ? Made(value()) : std::forward<F>(f)(error());
+    auto or_else(F&& f) const& {
+        return orElseFrom(*this, std::forward<F>(f));
+    }
+    template <typename F>
+    auto or_else(F&& f) && {
+        return orElseFrom(std::move(*this), std::forward<F>(f));
     }
     // The same value, or the reason made into another by `f` (another layer's reason).
     template <typename F>
-    auto transform_error(F&& f) const -> Expected<T, std::invoke_result_t<F, const E&>> {
-        using Made = Expected<T, std::invoke_result_t<F, const E&>>;
-        return has_value() ? Made(value()) : Made::failure(std::forward<F>(f)(error()));
+    auto transform_error(F&& f) const& {
+        return transformErrorFrom(*this, std::forward<F>(f));
+    }
+    template <typename F>
+    auto transform_error(F&& f) && {
+        return transformErrorFrom(std::move(*this), std::forward<F>(f));
     }
 
 private:
     template <std::size_t I, typename V>
     Expected(std::in_place_index_t<I> index, V&& v) : _state(index, std::forward<V>(v)) {}
+
+    // One body per combinator for both kinds of reference: `Self` is `const Expected&` or
+    // `Expected&&`, and std::forward hands the value or reason on as a copy or a move.
+    template <typename Self, typename F>
+    static auto transformFrom(Self&& self, F&& f) {
+        using Made = Expected<std::invoke_result_t<F, decltype(std::forward<Self>(self).value())>, E>;
+        return self.has_value() ? Made(std::forward<F>(f)(std::forward<Self>(self).value()))
+                                : Made::failure(std::forward<Self>(self).error());
+    }
+    template <typename Self, typename F>
+    static auto andThenFrom(Self&& self, F&& f) {
+        using Made = std::invoke_result_t<F, decltype(std::forward<Self>(self).value())>;
+        return self.has_value() ? std::forward<F>(f)(std::forward<Self>(self).value())
+                                : Made::failure(std::forward<Self>(self).error());
+    }
+    template <typename Self, typename F>
+    static auto orElseFrom(Self&& self, F&& f) {
+        using Made = std::invoke_result_t<F, decltype(std::forward<Self>(self).error())>;
+        return self.has_value() ? Made(std::forward<Self>(self).value())
+                                : std::forward<F>(f)(std::forward<Self>(self).error());
+    }
+    template <typename Self, typename F>
+    static auto transformErrorFrom(Self&& self, F&& f) {
+        using Made = Expected<T, std::invoke_result_t<F, decltype(std::forward<Self>(self).error())>>;
+        return self.has_value() ? Made(std::forward<Self>(self).value())
+                                : Made::failure(std::forward<F>(f)(std::forward<Self>(self).error()));
+    }
 
     std::variant<T, E> _state;
 };

@@ -450,3 +450,44 @@ TEST(Expected, AndThenChainsOperationsAndOrElseRecoversEachCallingItsStepOnlyOnI
     const auto coded = [](const QString& reason) { return Expected<int, int>::failure(int(reason.size())); };
     EXPECT_EQ(refused.or_else(coded).error(), 2);
 }
+
+namespace {
+// Counts the copies made of it; a move is free.
+struct CopyCounted {
+    explicit CopyCounted(int* copies) : copies(copies) {}
+    CopyCounted(const CopyCounted& other) : copies(other.copies) { ++*copies; }
+    CopyCounted(CopyCounted&&) noexcept = default;
+    CopyCounted& operator=(const CopyCounted&) = delete;
+    CopyCounted& operator=(CopyCounted&&) = delete;
+    int* copies;
+};
+}  // namespace
+
+TEST(Expected, AChainOverATemporaryMovesItsValueAndReasonOnWhileAKeptOneIsCopied) {
+    using Counted = Expected<CopyCounted, CopyCounted>;
+    using Plain = Expected<CopyCounted, QString>;
+    int copies = 0;
+    const auto pass = [](CopyCounted value) { return Counted(std::move(value)); };
+    const auto keep = [](CopyCounted value) { return value; };
+
+    // Each step gets the value of a temporary by move: no copy however long the chain.
+    const auto chained = Counted(CopyCounted(&copies)).and_then(pass).transform(keep).and_then(pass);
+    EXPECT_TRUE(chained.has_value());
+    EXPECT_EQ(copies, 0);
+    // The reason of a temporary travels on by move too, through every step that skips it.
+    const auto refused = Counted::failure(CopyCounted(&copies)).transform(keep).and_then(pass).transform_error(keep);
+    EXPECT_FALSE(refused.has_value());
+    EXPECT_EQ(copies, 0);
+    // A move-only value goes through a chain over a temporary.
+    const auto owned = Expected<std::unique_ptr<int>, QString>(std::make_unique<int>(7))
+                           .transform([](std::unique_ptr<int> p) { return p; })
+                           .or_else([](const QString&) { return Expected<std::unique_ptr<int>, QString>(nullptr); });
+    EXPECT_EQ(*owned.value(), 7);
+
+    // A result that is kept stays whole: its combinators copy.
+    const Plain kept{CopyCounted(&copies)};
+    const auto fromKept = kept.transform(keep);
+    EXPECT_EQ(copies, 1);
+    EXPECT_TRUE(kept.has_value());
+    EXPECT_TRUE(fromKept.has_value());
+}
