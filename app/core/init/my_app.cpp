@@ -3,6 +3,7 @@
 #include "app/core/init/app_global_vars.h"
 #include "app/core/init/privacy_gate.h"
 #include "app/generated/l10n.h"
+#include "common/ui/device_preview/device_preview_util.h"
 #include "common/ui/flavor_ribbon/flavor_ribbon.h"
 #include "common/utils/locale/kit_texts.h"
 #include "common/utils/locale/locale_messages.h"
@@ -28,10 +29,14 @@ MyApp::MyApp(QWidget* parent) : QWidget(parent) {
     S::provide(this, AppLocalizationDelegate().load(LocaleModel::getLocale()));
 
     _navigator = new PageStack;
-    // The application's observer first; the stack mirror serves "back home" and the page list.
+    // The application's observer first. The stack mirror serves the device preview's page list
+    // (and "back home", which pops to the first page while it mirrors the stack); without the preview
+    // nothing mirrors the stack, and "back home" opens the home page in place of every page.
     _navigator->addObserver(std::shared_ptr<NavigatorObserver>(std::shared_ptr<NavigatorObserver>(),
                                                                 &AppGlobalVars::routeObserver()));
-    _navigator->addObserver(std::make_shared<PageStackNavigatorObserver>());
+    if (DevicePreviewUtil::isVisible()) {
+        _navigator->addObserver(std::make_shared<PageStackNavigatorObserver>());
+    }
 
     _privacyGate = new PrivacyGate(_navigator);
 

@@ -20,6 +20,10 @@ class QWidget;
 // What a route on the page stack shows: a page filling the window, or an overlay page above it.
 enum class RouteKind { page, dialog, bottomSheet, popMenu };
 
+// Where a page comes in from when it is pushed (and leaves to when it goes back): the right edge, or
+// the bottom edge for a full-screen viewer that rises over the page it was opened from.
+enum class PageTransition { fromRight, fromBottom };
+
 // How an overlay page sits above the page below it; the widget kit's dialogs and sheets set it.
 struct OverlayLayout {
     // The content's rectangle within the area the overlay covers; unset: placed by the route's kind.
@@ -109,6 +113,9 @@ public:
     QWidget* widget() const;
     RouteResult& result() { return _result; }
 
+    PageTransition transition() const { return _transition; }
+    void setTransition(PageTransition transition) { _transition = transition; }
+
     const OverlayLayout& overlayLayout() const { return _overlayLayout; }
     void setOverlayLayout(OverlayLayout layout) { _overlayLayout = std::move(layout); }
 
@@ -132,4 +139,5 @@ private:
     QPointer<QWidget> _widget;
     RouteResult _result;
     OverlayLayout _overlayLayout;
+    PageTransition _transition = PageTransition::fromRight;
 };

@@ -435,6 +435,10 @@ void PageStack::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     // The pictures of a slide are of the old size.
     finishTransition();
+    _flightLayers.removeAll(nullptr);
+    for (const QPointer<QWidget>& layer : std::as_const(_flightLayers)) {
+        layer->setGeometry(rect());
+    }
     _layoutRoutes();
 }
 
@@ -475,7 +479,7 @@ PageStack::Change PageStack::_beginChange(bool mayChangePage) {
     finishTransition();
     change.armed = true;
     change.routes = _routes;
-    change.picture = grab();
+    change.picture = _pagesPicture();
     return change;
 }
 
@@ -485,12 +489,58 @@ void PageStack::_endChange(Change before) {
         return;
     }
     // A page that was not on the stack came in; otherwise the one on top went back to it.
-    const PageSlide::Direction direction =
-        before.routes.contains(page) ? PageSlide::Direction::out : PageSlide::Direction::in;
+    const bool back = before.routes.contains(page);
+    const PageSlide::Direction direction = back ? PageSlide::Direction::out : PageSlide::Direction::in;
+    // The page that moves is the one coming in, or the one that went back.
+    const PageTransition edge = back ? before.page->transition() : page->transition();
     // One slide at a time: an observer may have changed the stack again while being told.
     finishTransition();
-    _slide = new PageSlide(this, std::move(before.picture), direction, transitionDuration());
+    _slide = new PageSlide(this, std::move(before.picture), direction, edge, transitionDuration(),
+                           [this] { return _pagesPicture(); });
+    connect(_slide, &PageSlide::raised, this, &PageStack::_raiseFlightLayers);
     _slide->start();
+}
+
+void PageStack::addFlightLayer(QWidget* layer) {
+    if (layer == nullptr) {
+        return;
+    }
+    layer->setParent(this);
+    layer->setGeometry(rect());
+    _flightLayers.removeAll(nullptr);
+    _flightLayers.append(layer);
+    layer->show();
+    layer->raise();
+}
+
+void PageStack::_raiseFlightLayers() {
+    _flightLayers.removeAll(nullptr);
+    for (const QPointer<QWidget>& layer : std::as_const(_flightLayers)) {
+        layer->raise();
+    }
+}
+
+QPixmap PageStack::_pagesPicture() {
+    _flightLayers.removeAll(nullptr);
+    QList<QWidget*> hidden;
+    for (const QPointer<QWidget>& layer : std::as_const(_flightLayers)) {
+        if (layer->isVisible()) {
+            layer->hide();
+            hidden.append(layer);
+        }
+    }
+    const bool slideShown = _slide != nullptr && _slide->isVisible();
+    if (slideShown) {
+        _slide->hide();
+    }
+    QPixmap picture = grab();
+    if (slideShown) {
+        _slide->show();
+    }
+    for (QWidget* layer : std::as_const(hidden)) {
+        layer->show();
+    }
+    return picture;
 }
 
 void PageStack::_layoutRoutes() {
@@ -510,6 +560,7 @@ void PageStack::_layoutRoutes() {
         host->show();
         host->raise();
     }
+    _raiseFlightLayers();
     // A focus left in a page now hidden (Qt keeps it there when nothing else in the window takes
     // focus) would send the keys to that page: Escape on a pushed page would reach home's quit.
     if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && isAncestorOf(focus) && !focus->isVisible()) {

@@ -70,9 +70,10 @@ public:
     // page stays.
     void requestBack();
 
-    // Page changes slide: a page pushed comes in from the right, a page going back leaves to the
-    // right. The routes, widgets and focus change at once; only the picture above them moves, and
-    // every press reaches the pages in place. Overlays (dialogs, sheets, menus) show at once.
+    // Page changes slide: a page pushed comes in from its route's edge (the right unless it asks for
+    // the bottom), a page going back leaves to that edge. The routes, widgets and focus change at
+    // once; only the picture above them moves, and every press reaches the pages in place. Overlays
+    // (dialogs, sheets, menus) show at once.
     static constexpr int kTransitionMs = 300;
     // How long a slide takes from now on; 0 swaps pages at once. Until set: kTransitionMs, and 0
     // under Qt's test mode (a test that looks at slides asks for them).
@@ -80,7 +81,13 @@ public:
     static int transitionDuration();
     // Whether a slide is being drawn, and its end at once (for a picture taken now).
     bool isTransitioning() const { return _slide != nullptr; }
+    PageSlide* transition() const { return _slide; }
     void finishTransition();
+
+    // A layer drawn above the pages and above their slide, covering the stack, until it is destroyed:
+    // a picture flying from one page to another while they change. The stack adopts it; its pictures
+    // of the pages (the slide's) leave it out, as it draws itself above them.
+    void addFlightLayer(QWidget* layer);
 
     // A route that closes takes the rest of the click sequence that closed it with it: a press
     // inside the stack within the double-click interval of the last press before the close (by the
@@ -110,6 +117,9 @@ private:
     void _insert(PageRoute* route);
     void _takeOut(PageRoute* route, const QVariant& result);
     void _layoutRoutes();
+    // The pages as they look, without the slide and the flight layers.
+    QPixmap _pagesPicture();
+    void _raiseFlightLayers();
     template <typename F>
     void _notify(F&& call);
 
@@ -118,6 +128,7 @@ private:
     // The window whose own key presses (nothing in it focused) the stack watches.
     QPointer<QWidget> _watchedWindow;
     QPointer<PageSlide> _slide;
+    QList<QPointer<QWidget>> _flightLayers;
     // Time stamps (ms) of the last press inside the stack, and of the last one before a route closed
     // while the presses after it are held back (0: none).
     quint64 _lastPress = 0;

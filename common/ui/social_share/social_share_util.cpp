@@ -130,7 +130,8 @@ QCoro::Task<bool> SocialShareUtil::shareWebpage(SocialShareWebpage webpage, Shar
     case ShareMethodEnum::inApp:
         throw UnimplementedShareError();
     case ShareMethodEnum::copyLink:
-        co_return copyLink(webpage.data);
+        copyLink(webpage.data);
+        co_return true;
     }
     co_return false;
 }
@@ -163,8 +164,8 @@ QCoro::Task<bool> SocialShareUtil::shareImage(SocialShareImage image, ShareMetho
 }
 
 bool SocialShareUtil::copyLink(const QString& text) {
+    // A copy the clipboard did not keep is only logged (by the clipboard); there is nothing to tell.
     if (!ClipboardUtil::setText(text)) {
-        ToastUtils::error(KitText::shareCopyFailed.text());
         return false;
     }
     ToastUtils::success(KitText::shareCopySuccess.text());
@@ -187,19 +188,10 @@ QCoro::Task<std::optional<bool>> SocialShareUtil::showShareImageDialog(QVariant 
     if (!file) {
         co_return std::nullopt;
     }
-    QList<ShareMethodEnum> methods = getShareActions(ShareMediaEnum::image);
-    // A picture on the web also has a link to pass on.
-    const bool web = SelectedFileExtension::isWebFile(*file);
-    if (web) {
-        methods << ShareMethodEnum::copyLink;
-    }
-    const auto chosen = co_await showShareMomentDialog(makeActionList(methods));
+    QList<ShareActionItem> rows = makeActionList(getShareActions(ShareMediaEnum::image));
+    const auto chosen = co_await showShareMomentDialog(std::move(rows));
     if (!chosen || !chosen->value) {
         co_return false;
-    }
-    if (web && chosen->value->action == ShareMethodEnum::copyLink) {
-        copyLink(file->fullPath());
-        co_return true;
     }
     SocialShareImage image;
     image.data = QVariant::fromValue(*file);

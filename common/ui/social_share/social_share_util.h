@@ -41,7 +41,8 @@ public:
     // The targets of `methods`, in the order given; a method without a target is skipped.
     static QList<ShareActionItem> makeActionList(const QList<ShareMethodEnum>& methods);
 
-    // Shares a web page; true when handed over (for copyLink: when the clipboard holds the address).
+    // Shares a web page; true when handed over (copyLink: always, once the address was put on the
+    // clipboard).
     // Methods that do not apply give false; inApp throws UnimplementedShareError.
     static QCoro::Task<bool> shareWebpage(SocialShareWebpage webpage, ShareMethodEnum method);
     // Shares a picture; savePicture asks where to save it. Methods that do not apply give false;
@@ -49,13 +50,13 @@ public:
     static QCoro::Task<bool> shareImage(SocialShareImage image, ShareMethodEnum method);
 
     // Copies the text; only a copy the clipboard reads back counts, and shows "复制成功" / "Copy
-    // success", else the error toast "复制失败" / "Copy failed".
+    // success". A copy the clipboard did not keep shows nothing and gives false.
     static bool copyLink(const QString& text);
 
     // The share sheet with these targets over the current page (route "ShareMomentDialog"): the
     // chosen target as submit, or none when the sheet was closed without a choice.
     static QCoro::Task<std::optional<OperationValue<ShareUrlAction>>> showShareMomentDialog(QList<ShareActionItem> items);
-    // The share sheet for a picture (saving it, and copying its link when it is on the web): none
+    // The share sheet for a picture (saving it): none
     // when the picture cannot be read; otherwise true when a target was chosen (the share then runs
     // on without being awaited), false when not.
     static QCoro::Task<std::optional<bool>> showShareImageDialog(QVariant picture);

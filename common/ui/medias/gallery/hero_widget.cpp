@@ -1,6 +1,7 @@
 #include "common/ui/medias/gallery/hero_widget.h"
 
 #include "common/ui/router/page_route.h"
+#include "common/ui/style/clock_animation.h"
 #include "common/ui/router/page_stack.h"
 
 #include <QPainter>
@@ -25,7 +26,7 @@ void drawCovering(QPainter& painter, const QRectF& target, const QImage& picture
     const QSizeF size = QSizeF(picture.size()).scaled(target.size(), Qt::KeepAspectRatioByExpanding);
     const QRectF drawn(target.center() - QPointF(size.width() / 2, size.height() / 2), size);
     painter.save();
-    painter.setClipRect(target);
+    painter.setClipRect(target, Qt::IntersectClip);
     painter.drawImage(drawn, picture);
     painter.restore();
 }
@@ -88,27 +89,29 @@ std::optional<HeroWidget::Side> HeroWidget::sideBelow(const QWidget* page, const
     return std::nullopt;
 }
 
-HeroFlight::HeroFlight(Ends ends, QWidget* page) : QWidget(page), _ends(std::move(ends)) {
+HeroFlight::HeroFlight(Ends ends, QWidget* page)
+    : QWidget(page), _ends(std::move(ends)), _animation(new ClockAnimation(this)) {
     setObjectName(QStringLiteral("heroFlight"));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setGeometry(page->rect());
     _t = _ends.closing ? 1.0 : 0.0;
-    _animation.setDuration(durationMs);
-    _animation.setEasingCurve(QEasingCurve::InOutCubic);
-    _animation.setStartValue(0.0);
-    _animation.setEndValue(1.0);
-    connect(&_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        _progress = value.toReal();
-        _t = _ends.closing ? 1.0 - _progress : _progress;
-        update();
-    });
-    connect(&_animation, &QVariantAnimation::finished, this, &HeroFlight::finished);
 }
 
 void HeroFlight::start() {
     raise();
     show();
-    _animation.start();
+    _animation->animate(0.0, 1.0, durationMs, [this](const QVariant& value) {
+        if (_done) {
+            return;
+        }
+        _progress = value.toReal();
+        _t = _ends.closing ? 1.0 - _progress : _progress;
+        update();
+        if (_progress >= 1.0) {
+            _done = true;
+            Q_EMIT finished();
+        }
+    }, QEasingCurve::InOutCubic);
 }
 
 QRectF HeroFlight::currentRect() const {
@@ -123,18 +126,25 @@ void HeroFlight::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF at = currentRect();
+    const QImage other = _ends.other.child.toImage();
+    const QImage& gallery = _ends.gallery.isNull() ? other : _ends.gallery;
+    if (!_ends.closing) {
+        drawCovering(painter, at, gallery);
+        return;
+    }
     if (!_ends.other.backdrop.isNull()) {
         painter.drawPixmap(rect(), _ends.other.backdrop);
     }
     painter.fillRect(rect(), QColor(0, 0, 0, qRound(255 * _t)));
-    const QRectF at = currentRect();
-    const QImage other = _ends.other.child.toImage();
-    if (!_ends.closing) {
-        drawCovering(painter, at, _ends.gallery.isNull() ? other : _ends.gallery);
-        return;
-    }
+    // Both pictures cut to where the picture is now, with smooth edges.
+    QPainterPath shape;
+    shape.addRect(at);
+    painter.setClipPath(shape);
+    QRectF otherAt(QPointF(0, 0), _ends.from.size());
+    otherAt.moveCenter(at.center());
     painter.setOpacity(1.0 - _t);
-    drawCovering(painter, at, other);
+    drawCovering(painter, otherAt, other);
     painter.setOpacity(_t);
-    drawCovering(painter, at, _ends.gallery.isNull() ? other : _ends.gallery);
+    drawCovering(painter, at, gallery);
 }

@@ -3,10 +3,11 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QRectF>
-#include <QVariantAnimation>
 #include <QWidget>
 
 #include <optional>
+
+class ClockAnimation;
 
 // A view that takes part in the flight of a picture between two pages: the thumbnail a gallery is
 // opened from and the gallery's page carry the same tag ("image:" and the index), and the picture
@@ -42,11 +43,12 @@ private:
     QWidget* _child;
 };
 
-// One flight over a page (its whole area): the page below as the backdrop under a black veil, and
-// the picture flying between the two rectangles. Opening, the gallery's picture (the other side's
-// until the gallery has its own) goes from `from` to `to` while the veil darkens. Closing, the
-// value runs back from 1 to 0: the other side's picture at opacity 1 - t under the gallery's at
-// opacity t, while the veil lightens.
+// One flight over a page (its whole area): the picture flying between the two rectangles. Opening,
+// only the gallery's picture (the other side's until the gallery has its own) goes from `from` to
+// `to`, above the gallery rising from the bottom. Closing, over the page below as the backdrop
+// under a black veil, the value runs back from 1 to 0: the other side's picture, at the size of
+// `from` and centred, cut to where the picture is, at opacity 1 - t under the gallery's at opacity
+// t, while the veil lightens. It runs on the clock seam.
 class HeroFlight : public QWidget {
     Q_OBJECT
 public:
@@ -83,5 +85,6 @@ private:
     Ends _ends;
     qreal _t = 0;
     qreal _progress = 0;
-    QVariantAnimation _animation;
+    bool _done = false;
+    ClockAnimation* _animation;
 };

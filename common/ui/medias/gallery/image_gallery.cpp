@@ -7,10 +7,8 @@
 #include "common/ui/router/page_route.h"
 #include "common/ui/router/page_stack.h"
 
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPropertyAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -71,7 +69,12 @@ ImageGallery::ImageGallery(ImageItemList items, bool showProgress, int initIndex
     _onPageChanged(_currentIndex.value());
 }
 
-ImageGallery::~ImageGallery() = default;
+ImageGallery::~ImageGallery() {
+    // An opening flight lives on the page stack, not in the gallery.
+    if (_flight != nullptr && _flight->parentWidget() != this) {
+        delete _flight;
+    }
+}
 
 GalleryPage* ImageGallery::page(int index) const {
     return index >= 0 && index < static_cast<int>(_pages.size()) ? _pages[static_cast<size_t>(index)] : nullptr;
@@ -192,23 +195,11 @@ void ImageGallery::resizeEvent(QResizeEvent*) {
 
 void ImageGallery::showEvent(QShowEvent*) {
     setFocus();
-    if (_fadedIn) {
+    if (_flownIn) {
         return;
     }
-    _fadedIn = true;
-    if (_flyIn()) {
-        return;
-    }
-    // Opened from no thumbnail: a short fade.
-    auto* effect = new QGraphicsOpacityEffect(this);
-    effect->setOpacity(0.0);
-    setGraphicsEffect(effect);
-    auto* fade = new QPropertyAnimation(effect, "opacity", this);
-    fade->setDuration(fadeInMs);
-    fade->setStartValue(0.0);
-    fade->setEndValue(1.0);
-    connect(fade, &QPropertyAnimation::finished, this, [this] { setGraphicsEffect(nullptr); });
-    fade->start(QAbstractAnimation::DeleteWhenStopped);
+    _flownIn = true;
+    _flyIn();
 }
 
 void ImageGallery::keyPressEvent(QKeyEvent* event) {
@@ -249,7 +240,7 @@ QRectF ImageGallery::_pictureRect(int index, const QSizeF& fallback) const {
 bool ImageGallery::_flyIn() {
     const int index = _currentIndex.value();
     std::optional<HeroWidget::Side> side = std::exchange(_openingSide, std::nullopt);
-    const GalleryPage* shown = page(index);
+    GalleryPage* shown = page(index);
     if (!side || shown == nullptr || shown->heroTag().isEmpty() || size().isEmpty()) {
         return false;
     }
@@ -261,7 +252,19 @@ bool ImageGallery::_flyIn() {
     }
     ends.other = std::move(*side);
     _flight = new HeroFlight(std::move(ends), this);
-    connect(_flight, &HeroFlight::finished, this, [this] {
+    // The picture flies above the gallery as it rises over the page below: on the page stack, above
+    // its slide. Its place on the page waits empty until it lands.
+    PageStack* stack = PageStack::main();
+    if (stack != nullptr && stack->isAncestorOf(this)) {
+        stack->addFlightLayer(_flight);
+    }
+    QWidget* landing = shown->pictureView() != nullptr ? static_cast<QWidget*>(shown->pictureView()) : shown;
+    landing->hide();
+    const QPointer<QWidget> landed = landing;
+    connect(_flight, &HeroFlight::finished, this, [this, landed] {
+        if (landed != nullptr) {
+            landed->show();
+        }
         if (_flight != nullptr) {
             _flight->deleteLater();
             _flight = nullptr;
@@ -341,6 +344,8 @@ ImageGallery* gotoImageGallery(const ImageItemList& items, int index, bool showP
         gallery->setOpeningSide(std::move(side));
         return gallery;
     }, false);
+    // A full-screen viewer: it rises from the bottom over the page it was opened from.
+    route->setTransition(PageTransition::fromBottom);
     stack->push(route);
     return gallery;
 }

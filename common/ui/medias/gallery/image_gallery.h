@@ -20,13 +20,12 @@ class MySwiperHeader;
 // header bar while the overlay is visible, a tap or the back arrow to close, a slide up or down to
 // close a picture. Opened from a thumbnail tagged as its picture (HeroWidget), the picture flies
 // from the thumbnail to its page, and back to the thumbnail of the page in view when it closes;
-// without one a short fade opens it and it closes at once.
+// without one it closes at once. On the page stack it rises from the bottom.
 class ImageGallery : public QWidget {
     Q_OBJECT
 public:
     static constexpr int pageSpacing = 50;
     static constexpr int pageTurnMs = 250;
-    static constexpr int fadeInMs = 200;
 
     ImageGallery(ImageItemList items, bool showProgress, int initIndex, QWidget* parent = nullptr);
     ~ImageGallery() override;
@@ -91,7 +90,7 @@ private:
     qreal _dragDx = 0;
     qreal _fade = 0;
     QVariantAnimation _turn;
-    bool _fadedIn = false;
+    bool _flownIn = false;
     bool _closing = false;
     std::optional<HeroWidget::Side> _openingSide;
     QPointer<HeroFlight> _flight;

@@ -158,6 +158,8 @@ void VideoPlayer2Win::_open() {
         update();
     });
     connect(playback, &VideoPlayback::failed, this, [this](const QString& error) {
+        // The controller never got ready: the video did not load, and here is why.
+        Log::w(QStringLiteral("video file load failed"));
         Log::w(QStringLiteral("controller.initialize() error occurs: ") + error);
         _setState(State::failed);
         update();

@@ -34,6 +34,7 @@
 #include "common/utils/logger/file_logger.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/media/image_util.h"
+#include "common/ui/router/page_stack_navigator_observer.h"
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -515,6 +516,21 @@ TEST_F(AppStartTest, ALanguageSwitchRetextsOpenPagesAndKeepsTheStack) {
     settle();
 }
 
+TEST_F(AppStartTest, WithoutTheDevicePreviewBackHomeOpensHomeInPlaceOfEveryPage) {
+    PageStackNavigatorObserver::routeStack().clear();
+    startApp();
+    clock.advance(500);
+    ASSERT_EQ(route(), QStringLiteral("/login"));
+    startGuarded(openRoute(QStringLiteral("/setting/download"), {}), QStringLiteral("open"));
+    ASSERT_EQ(stack()->routes().size(), 2);
+    // Nothing mirrors the stack without the preview's page list.
+    EXPECT_EQ(PageStackNavigatorObserver::length(), 0);
+    routes->backHome();
+    settle();
+    ASSERT_EQ(stack()->routes().size(), 1);
+    EXPECT_EQ(route(), QStringLiteral("/home"));
+}
+
 TEST_F(AppStartTest, WithoutTheDevicePreviewTheRootStandsInTheWindow) {
     // Not visible (a product run, or a phone): the root in the window itself.
     startApp();
@@ -527,6 +543,7 @@ TEST_F(AppStartTest, ADevelopRunOnTheDesktopShowsTheRootInTheDevicePreview) {
     // objects are still found from inside the preview.
     ScopedService<DevicePreviewUtil::BuildDefine> visible{
         std::make_shared<DevicePreviewUtil::BuildDefine>(DevicePreviewUtil::BuildDefine{true})};
+    PageStackNavigatorObserver::routeStack().clear();
     startApp();
     ASSERT_NE(start->root(), nullptr);
     DevicePreviewHost* host = window.findChild<DevicePreviewHost*>();
@@ -552,6 +569,13 @@ TEST_F(AppStartTest, ADevelopRunOnTheDesktopShowsTheRootInTheDevicePreview) {
     controllers.activeFamilyId = [] { return qint64(7); };
     EXPECT_TRUE(start->tryGotoLastRoom());
     EXPECT_EQ(route(), QStringLiteral("/chatroom?familyId=7"));
+    // The preview's page list mirrors the stack; back home then pops to its first page.
+    EXPECT_EQ(PageStackNavigatorObserver::length(), stack()->routes().size());
+    ASSERT_GE(stack()->routes().size(), 2);
+    routes->backHome();
+    settle();
+    EXPECT_EQ(stack()->routes().size(), 1);
+    EXPECT_EQ(route(), QStringLiteral("/login"));
     // The preview's locale follows the language chosen.
     start->setLocale(&window, *LocaleModel::instance(), QStringLiteral("en"));
     settle();

@@ -8,7 +8,6 @@
 #include "common/ui/social_share/share_task_type_dialog.h"
 #include "common/ui/social_share/social_share_util.h"
 #include "common/ui/style/kit_style.h"
-#include "common/utils/clipboard/clipboard_util.h"
 #include "common/utils/config/package_info_util.h"
 #include "common/utils/media/local_file_access.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -153,7 +152,7 @@ TEST_F(ShareDialogsTest, PictureShareSavesThroughTheSaveDialog) {
     EXPECT_EQ(screen.stack()->routes().size(), 1);
 }
 
-TEST_F(ShareDialogsTest, TheGallerysShareButtonOffersSavingThePictureAndCopyingItsLink) {
+TEST_F(ShareDialogsTest, TheGallerysShareButtonOffersSavingThePicture) {
     // As the application starts: the gallery's share button gets its sheet.
     ServiceRegistry::instance().remove<GalleryShareService>(true);
     SocialShareUtil::init();
@@ -170,10 +169,10 @@ TEST_F(ShareDialogsTest, TheGallerysShareButtonOffersSavingThePictureAndCopyingI
         if (gallery == nullptr) {
             return nullptr;
         }
-        // Once the gallery has faded in with its picture.
+        // Once the gallery shows its picture.
         const auto shown = [&] {
             const GalleryPage* page = gallery->page(0);
-            return gallery->graphicsEffect() == nullptr && page != nullptr && page->pictureView() != nullptr &&
+            return page != nullptr && page->pictureView() != nullptr &&
                    page->pictureView()->state() == ZoomableImageView::State::image;
         };
         QElapsedTimer waited;
@@ -194,12 +193,10 @@ TEST_F(ShareDialogsTest, TheGallerysShareButtonOffersSavingThePictureAndCopyingI
         StackWindow screen(QSize(420, 800));
         ShareMomentDialog* sheet = openSheet(screen);
         ASSERT_NE(sheet, nullptr);
-        // What works on the desktop: saving the picture, and its link, as it is on the web.
-        EXPECT_EQ(sheet->actionPage()->items(),
-                  SocialShareUtil::makeActionList({ShareMethodEnum::savePicture, ShareMethodEnum::copyLink}));
-        tap(sheet->actionPage()->cells()[1]);
-        EXPECT_EQ(ClipboardUtil::clipboard()->text(), address);
-        EXPECT_EQ(toasts->texts(), std::vector<QString>{KitText::shareCopySuccess.text()});
+        // A picture is saved; a picture on the web has no link to copy here.
+        EXPECT_EQ(sheet->actionPage()->items(), SocialShareUtil::makeActionList({ShareMethodEnum::savePicture}));
+        tap(sheet->cancelRow());
+        EXPECT_TRUE(toasts->texts().empty());
         // The sheet is gone, the gallery stays.
         EXPECT_EQ(screen.shown<ShareMomentDialog>(), nullptr);
         EXPECT_NE(screen.shown<ImageGallery>(), nullptr);
@@ -209,7 +206,7 @@ TEST_F(ShareDialogsTest, TheGallerysShareButtonOffersSavingThePictureAndCopyingI
         ShareMomentDialog* sheet = openSheet(screen);
         ASSERT_NE(sheet, nullptr);
         look.grab(&screen.window());
-        look.showsTexts({KitText::shareSavePicture.text(), KitText::shareCopyLink.text(), KitText::cancelLower.text()});
+        look.showsTexts({KitText::shareSavePicture.text(), KitText::cancelLower.text()});
         look.nothingClipped();
         tap(sheet->cancelRow());
     });

@@ -193,12 +193,13 @@ TEST_F(SocialShareTest, CopyCountsOnlyWhenTheClipboardReadsItBack) {
     EXPECT_TRUE(SocialShareUtil::copyLink(QStringLiteral("https://example.com/b")));
     EXPECT_EQ(toasts->texts(), (std::vector<QString>{QStringLiteral("复制成功"), QStringLiteral("Copy success")}));
 
+    // A clipboard that does not keep the copy: no success is told, and no toast at all; the page's
+    // share still counts as handed over.
     toasts->shown.clear();
     ScopedService<SystemClipboard> forgetful(std::make_shared<ForgetfulClipboard>());
-    EXPECT_FALSE(runTask(SocialShareUtil::shareWebpage(page(), ShareMethodEnum::copyLink)));
-    ASSERT_EQ(toasts->shown.size(), 1U);
-    EXPECT_EQ(toasts->shown.front().kind, ToastKind::error);
-    EXPECT_EQ(toasts->shown.front().text, QStringLiteral("Copy failed"));
+    EXPECT_FALSE(SocialShareUtil::copyLink(QStringLiteral("https://example.com/c")));
+    EXPECT_TRUE(runTask(SocialShareUtil::shareWebpage(page(), ShareMethodEnum::copyLink)));
+    EXPECT_TRUE(toasts->shown.empty());
 }
 
 TEST_F(SocialShareTest, CheckOnAPhone) {

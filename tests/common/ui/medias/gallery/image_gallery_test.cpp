@@ -409,7 +409,7 @@ TEST_F(GalleryTest, APictureFliesFromItsThumbnailToItsPageAndBackToTheThumbnailI
     EXPECT_EQ(stack->top()->widget(), gallery);
     ASSERT_TRUE(waitUntil([&] { return stack->top()->name() == QStringLiteral("/charge"); }, 3000));
 
-    // Opened from a page without thumbnails it fades in, and closes at once.
+    // Opened from a page without thumbnails nothing flies, and it closes at once.
     stack->push(new PageRoute(RouteKind::page, QStringLiteral("/other"), {}, [] { return new QWidget; }, false));
     flushEvents();
     ImageGallery* untagged = gotoImageGallery(items, 0);
@@ -417,6 +417,108 @@ TEST_F(GalleryTest, APictureFliesFromItsThumbnailToItsPageAndBackToTheThumbnailI
     EXPECT_EQ(untagged->flight(), nullptr);
     untagged->closeGallery();
     EXPECT_EQ(stack->top()->name(), QStringLiteral("/other"));
+}
+
+// A page of the given colour with one thumbnail tagged as the gallery's first picture at (40, 500):
+// 60 by 60, a yellow frame 10 pixels wide around a green middle.
+QWidget* pageWithFramedThumbnail(QColor background) {
+    auto* page = new QWidget;
+    page->setAutoFillBackground(true);
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, background);
+    page->setPalette(palette);
+    const auto filled = [](QColor colour, QWidget* parent) {
+        auto* box = new QWidget(parent);
+        box->setAutoFillBackground(true);
+        QPalette boxPalette = box->palette();
+        boxPalette.setColor(QPalette::Window, colour);
+        box->setPalette(boxPalette);
+        return box;
+    };
+    QWidget* tile = filled(Qt::yellow, nullptr);
+    tile->setFixedSize(60, 60);
+    filled(Qt::green, tile)->setGeometry(10, 10, 40, 40);
+    auto* hero = new HeroWidget(tile, HeroWidget::imageTag(0), page);
+    hero->move(40, 500);
+    return page;
+}
+
+TEST_F(GalleryTest, TheGalleryRisesFromTheBottomUnderItsPictureInFlight) {
+    FakeClock clock;
+    const QColor grey(0xEE, 0xEE, 0xEE);
+    stack->push(new PageRoute(RouteKind::page, QStringLiteral("/charge"), {}, [grey] { return pageWithFramedThumbnail(grey); },
+                              false));
+    flushEvents();
+    PageStack::setTransitionDuration(PageStack::kTransitionMs);
+    ImageGallery* gallery = gotoImageGallery(itemsOf({pictureItem(Qt::red, QSize(400, 400))}), 0);
+    ASSERT_NE(gallery, nullptr);
+    flushEvents();
+    ASSERT_TRUE(stack->isTransitioning());
+    EXPECT_EQ(stack->transition()->edge(), PageTransition::fromBottom);
+    HeroFlight* flight = gallery->flight();
+    ASSERT_NE(flight, nullptr);
+    EXPECT_FALSE(flight->isClosing());
+
+    // A fifth of the way: the gallery's black has risen a bit past the middle over the page it was
+    // opened from, across the whole width; the picture flies above both.
+    clock.advance(60);
+    ASSERT_TRUE(stack->isTransitioning());
+    const double top = stack->transition()->offset();
+    ASSERT_GT(top, 200);
+    ASSERT_LT(top, 600);
+    const QImage shot = stack->grab().toImage();
+    shot.save(QDir(outputFolder()).filePath(QStringLiteral("gallery_opening.png")));
+    for (int x : {5, 200, 395}) {
+        const QColor above = shot.pixelColor(x, 100);
+        EXPECT_GT(above.red(), 150) << "the page below, dimmed, above the rising gallery at x " << x;
+        EXPECT_EQ(above.red(), above.blue());
+        EXPECT_EQ(shot.pixelColor(x, 780), QColor(Qt::black)) << "the gallery has come in at the bottom at x " << x;
+    }
+    const QRectF at = flight->currentRect();
+    EXPECT_LT(at.top(), 500) << "the picture has left the thumbnail's place";
+    EXPECT_GT(at.top(), top) << "and lies over the risen gallery here";
+    const QColor flying = flight->ends().gallery.isNull() ? QColor(Qt::green) : QColor(Qt::red);
+    EXPECT_EQ(shot.pixelColor(at.center().toPoint()), flying) << "the picture in flight shows above the gallery";
+
+    // Both end together: the picture has landed on its page, which shows it again.
+    clock.advance(PageStack::kTransitionMs);
+    flushEvents();
+    EXPECT_FALSE(stack->isTransitioning());
+    EXPECT_EQ(gallery->flight(), nullptr);
+    EXPECT_TRUE(gallery->page(0)->pictureView()->isVisible());
+    PageStack::setTransitionDuration(0);
+}
+
+TEST_F(GalleryTest, TheClosingThumbnailIsDrawnAtTheSizeOfThePictureItLeaves) {
+    FakeClock clock;
+    stack->push(new PageRoute(RouteKind::page, QStringLiteral("/charge"), {},
+                              [] { return pageWithFramedThumbnail(QColor(0xEE, 0xEE, 0xEE)); }, false));
+    flushEvents();
+    ImageGallery* gallery = open(itemsOf({pictureItem(Qt::red, QSize(400, 400))}), 0);
+    ASSERT_NE(gallery, nullptr);
+    clock.advance(HeroFlight::durationMs + 20);
+    flushEvents();
+    ASSERT_EQ(gallery->flight(), nullptr);
+    gallery->closeGallery();
+    HeroFlight* closing = gallery->flight();
+    ASSERT_NE(closing, nullptr);
+    EXPECT_EQ(closing->from(), QRectF(0, 200, 400, 400));
+    // Nine tenths of the way back, the thumbnail is drawn 400 wide around the picture's centre: the
+    // small rectangle of the picture holds the middle of the thumbnail, not its frame.
+    clock.advance(HeroFlight::durationMs * 9 / 10);
+    ASSERT_LT(closing->value(), 0.05);
+    const QRectF at = closing->currentRect();
+    ASSERT_LT(at.width(), 70);
+    const QImage shot = closing->grab().toImage();
+    for (const QPointF& near : {QPointF(at.left() + 3, at.center().y()), QPointF(at.center().x(), at.top() + 3),
+                                QPointF(at.right() - 3, at.bottom() - 3)}) {
+        const QColor colour = shot.pixelColor(near.toPoint());
+        EXPECT_LT(colour.red(), 40) << "green, not the yellow frame, at " << near.x() << "," << near.y();
+        EXPECT_GT(colour.green(), 100);
+    }
+    clock.advance(HeroFlight::durationMs);
+    flushEvents();
+    EXPECT_EQ(stack->top()->name(), QStringLiteral("/charge"));
 }
 
 TEST_F(GalleryTest, ShareHandsThePictureToTheSharingService) {
