@@ -15,14 +15,44 @@
 #include <csignal>
 #include <cctype>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 namespace qbtest {
 
 namespace {
+
+// Shuts the server's end of the connection between `localPort` (the server's) and `remotePort`
+// down, so the client reads the end of the connection before any answer.
+void hangUpConnection(int localPort, int remotePort) {
+    DIR* folder = opendir("/proc/self/fd");
+    if (folder == nullptr) {
+        return;
+    }
+    const auto portOf = [](const sockaddr_storage& address) {
+        return address.ss_family == AF_INET ? ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port) : -1;
+    };
+    while (const dirent* entry = readdir(folder)) {
+        const int fd = std::atoi(entry->d_name);
+        sockaddr_storage local{}, peer{};
+        socklen_t localSize = sizeof local, peerSize = sizeof peer;
+        if (fd <= 2 || getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) {
+            continue;
+        }
+        if (portOf(local) == localPort && portOf(peer) == remotePort) {
+            shutdown(fd, SHUT_RDWR);
+        }
+    }
+    closedir(folder);
+}
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -212,6 +242,12 @@ Reply Reply::raw(int httpStatus, std::string body, std::string contentType) {
 Reply Reply::dropped() {
     Reply reply;
     reply.dropConnection = true;
+    return reply;
+}
+
+Reply Reply::hungUp() {
+    Reply reply;
+    reply.hangUp = true;
     return reply;
 }
 
@@ -520,6 +556,12 @@ void TestServer::Impl::handle(const httplib::Request& req, httplib::Response& re
         reply = answer(request);
     }
     holdBack(reply.delay);
+    if (reply.hangUp) {
+        // What httplib writes next goes nowhere.
+        hangUpConnection(req.local_port, req.remote_port);
+        res.set_header("Connection", "close");
+        return;
+    }
     send(reply, res);
 }
 

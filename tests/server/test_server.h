@@ -81,6 +81,9 @@ struct Reply {
     std::chrono::milliseconds delay{0};
     // Sends the headers, then closes the connection before the promised body.
     bool dropConnection = false;
+    // Closes the connection without a byte of answer (as a server closing an idle kept-alive
+    // connection just as the request arrives).
+    bool hangUp = false;
     std::vector<std::string> setCookies;  // one Set-Cookie header each
     // When set, the body is this stream, sent chunked with `contentType`.
     std::shared_ptr<ReplyStream> stream;
@@ -93,6 +96,7 @@ struct Reply {
     static Reply status(int httpStatus);
     static Reply raw(int httpStatus, std::string body, std::string contentType = "text/plain");
     static Reply dropped();
+    static Reply hungUp();
     static Reply streamed(std::shared_ptr<ReplyStream> stream, std::string contentType = "text/event-stream");
 
     Reply&& withDelay(std::chrono::milliseconds ms) &&;

@@ -100,20 +100,27 @@ TEST_F(SendQueueTest, ChargeShowsAtOnceThenTakesTheServersIdsAndReachesCacheLast
     EXPECT_TRUE(inCache);
 }
 
-TEST_F(SendQueueTest, ASendLostOnTheWayFailsToldOnceAndALaterSuccessDrainsTheFailedOnesInOrder) {
+TEST_F(SendQueueTest, ASendLostOnTheWayFailsToldOnceAndTheNextSendTakesTheFailedOnesFirstInOrder) {
     SendFailures told(*room);
     world.server.dropConnections("/chat/message/send", 2);
     const QString first = sendCharge(100);
     ASSERT_TRUE(settled(first));
+    // The second waits for the first, which goes again and is lost again: both failed, the second
+    // never posted.
     const QString second = sendCharge(200);
     ASSERT_TRUE(settled(second));
     EXPECT_EQ(client->statusOf(world.home, first), ChatSendStatus::error);
     EXPECT_EQ(client->statusOf(world.home, second), ChatSendStatus::error);
     EXPECT_FALSE(client->message(world.home, first)->sendRefusal());
+    EXPECT_FALSE(client->message(world.home, second)->sendRefusal());
+    EXPECT_EQ(world.sendsOf(first), 2);
+    EXPECT_EQ(world.sendsOf(second), 0);
     ASSERT_EQ(told.failures.size(), 2U);
     EXPECT_EQ(told.failures[0].guid(), first);
     EXPECT_EQ(told.failures[0].reason(), ChatSendError::notReached);
     EXPECT_TRUE(told.failures[0].call());
+    EXPECT_EQ(told.failures[1].guid(), second);
+    EXPECT_EQ(told.failures[1].reason(), ChatSendError::notReached);
 
     const QString third = sendCharge(300);
     ASSERT_TRUE(waitUntil([&] {
@@ -127,9 +134,35 @@ TEST_F(SendQueueTest, ASendLostOnTheWayFailsToldOnceAndALaterSuccessDrainsTheFai
     }
     // The queue's own resends fail quietly; none failed here, nothing more was told.
     EXPECT_EQ(told.failures.size(), 2U);
-    // One at a time, oldest first, after the send that found the server again.
+    // The failed ones first, oldest first, then the new one.
     EXPECT_EQ(takenOrder(),
-              (std::vector<std::string>{third.toStdString(), first.toStdString(), second.toStdString()}));
+              (std::vector<std::string>{first.toStdString(), second.toStdString(), third.toStdString()}));
+}
+
+// The server closes a kept-alive connection just as a send arrives on it: the send goes again by
+// itself (the server keeps one message per guid), the user is told nothing, and the message after
+// it does not overtake it.
+TEST_F(SendQueueTest, ASendWhoseConnectionClosedBeforeAnyAnswerGoesAgainAndNoLaterMessageOvertakesIt) {
+    SendFailures told(*room);
+    world.server.http().setKeepAlive(true);
+    const QString first = sendCharge(100);
+    ASSERT_TRUE(settled(first));
+    world.server.http().scriptOnce("/api/chat/message/send",
+                                   qbtest::Reply::hungUp().withDelay(std::chrono::milliseconds(200)));
+    const QString second = sendCharge(200);
+    const QString third = sendCharge(300);
+    ASSERT_TRUE(waitUntil([&] {
+        return client->statusOf(world.home, second) == ChatSendStatus::success &&
+               client->statusOf(world.home, third) == ChatSendStatus::success &&
+               chat().sendQueue().sendingGuids().isEmpty();
+    }));
+    EXPECT_TRUE(told.failures.empty());
+    EXPECT_EQ(world.sendsOf(second), 2);
+    for (const QString& guid : {first, second, third}) {
+        EXPECT_EQ(world.storedOf(guid), 1) << guid.toStdString();
+    }
+    EXPECT_EQ(takenOrder(),
+              (std::vector<std::string>{first.toStdString(), second.toStdString(), third.toStdString()}));
 }
 
 TEST_F(SendQueueTest, AChargeTheServerRefusesFailsOnceIsToldOnceAndWaitsForTheUsersResendEditOrDelete) {
@@ -207,9 +240,11 @@ TEST_F(SendQueueTest, FailedAndCutOffSendsGoOutWhenTheServerAnswersAgainOnceEach
     ASSERT_TRUE(settled(second));
     const QString third = sendCharge(300);
     ASSERT_TRUE(settled(third));
-    // Still no server: the alive report of a stream that has not come back sends nothing new.
+    // Each new one waited for the oldest failed one, which went again first and was lost again.
     const std::size_t triedBefore = world.server.http().requestsTo("/api/chat/message/send").size();
     EXPECT_EQ(triedBefore, 3U);
+    EXPECT_EQ(world.sendsOf(first), 3);
+    const int sendsBefore[] = {world.sendsOf(first), world.sendsOf(second), world.sendsOf(third)};
 
     // The stream reconnects (or a ping's answer comes): every failed send goes out, without a click.
     world.server.clearFailures();
@@ -223,8 +258,9 @@ TEST_F(SendQueueTest, FailedAndCutOffSendsGoOutWhenTheServerAnswersAgainOnceEach
     // A second report while they went out changes nothing: each went once, in order.
     client->neighbours->onStreamAlive();
     spinMs(200);
-    for (const QString& guid : {first, second, third}) {
-        EXPECT_EQ(world.sendsOf(guid), 2) << guid.toStdString();
+    const QString guids[] = {first, second, third};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(world.sendsOf(guids[i]), sendsBefore[i] + 1) << guids[i].toStdString();
     }
     EXPECT_EQ(takenOrder(),
               (std::vector<std::string>{first.toStdString(), second.toStdString(), third.toStdString()}));
