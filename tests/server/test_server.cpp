@@ -293,9 +293,11 @@ struct TestServer::Impl {
         int remaining = -1;  // negative: every answer
     };
     std::map<std::string, Delay> delays;
+    std::map<std::string, int> hangUpsAfterHandling;
 
     bool isUnsigned(const std::string& path) const;
     std::chrono::milliseconds takeDelay(const std::string& path);
+    bool takeHangUpAfterHandling(const std::string& path);
 
     void handle(const httplib::Request& req, httplib::Response& res, std::vector<ReceivedPart> parts,
                 std::string body);
@@ -459,11 +461,17 @@ void TestServer::delayAnswers(const std::string& path, std::chrono::milliseconds
     _impl->delays[path] = Impl::Delay{delay, times < 0 ? -1 : times};
 }
 
+void TestServer::hangUpAfterHandling(const std::string& path, int times) {
+    std::lock_guard lock(_impl->mutex);
+    _impl->hangUpsAfterHandling[path] = times;
+}
+
 void TestServer::clearScripts() {
     std::lock_guard lock(_impl->mutex);
     _impl->scripts.clear();
     _impl->onceScripts.clear();
     _impl->delays.clear();
+    _impl->hangUpsAfterHandling.clear();
 }
 
 void TestServer::route(const std::string& method, const std::string& path, Handler handler) {
@@ -554,6 +562,7 @@ void TestServer::Impl::handle(const httplib::Request& req, httplib::Response& re
     } else {
         holdBack(takeDelay(request.path));
         reply = answer(request);
+        reply.hangUp = reply.hangUp || takeHangUpAfterHandling(request.path);
     }
     holdBack(reply.delay);
     if (reply.hangUp) {
@@ -582,6 +591,16 @@ std::chrono::milliseconds TestServer::Impl::takeDelay(const std::string& path) {
         delays.erase(found);
     }
     return delay;
+}
+
+bool TestServer::Impl::takeHangUpAfterHandling(const std::string& path) {
+    std::lock_guard lock(mutex);
+    auto found = hangUpsAfterHandling.find(path);
+    if (found == hangUpsAfterHandling.end() || found->second <= 0) {
+        return false;
+    }
+    --found->second;
+    return true;
 }
 
 Reply TestServer::Impl::answer(const RecordedRequest& request) {

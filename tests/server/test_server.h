@@ -139,7 +139,10 @@ public:
     // Holds back the next `times` answers to `path` (every answer when `times` is negative) by
     // `delay`, capped at maxDelay; the answer itself is unchanged.
     void delayAnswers(const std::string& path, std::chrono::milliseconds delay, int times = -1);
-    // Drops the scripts and delays.
+    // The next `times` requests to `path` are handled as usual, then their connection closes without
+    // a byte of the answer (what they did on the server stands).
+    void hangUpAfterHandling(const std::string& path, int times);
+    // Drops the scripts, delays and hang-ups.
     void clearScripts();
 
     // A handler for a method ("GET", "POST", ...) and a path; scripts take precedence over routes.
