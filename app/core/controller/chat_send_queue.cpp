@@ -217,7 +217,7 @@ std::optional<ChatSendQueue::NextSend> ChatSendQueue::_nextToSend(qint64 familyI
         const QString& guid = message.guid();
         listed.insert(guid);
         if (outbox.asked.contains(guid)) {
-            // Not on disk yet: nothing after it goes before it.
+            // A post goes once it is on disk; until then nothing after it goes.
             return asked(guid);
         }
         // A failed message goes again before the posts after it, each once per run; the messages
