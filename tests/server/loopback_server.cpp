@@ -140,6 +140,10 @@ void LoopbackServer::dropConnections(const std::string& path, int times) {
     scriptFor(_http, requestPath(path), Reply::dropped(), times);
 }
 
+void LoopbackServer::hangUp(const std::string& path, int times) {
+    scriptFor(_http, requestPath(path), Reply::hungUp(), times);
+}
+
 void LoopbackServer::setStreamSilence(bool on) {
     _events.setSilent(on);
 }

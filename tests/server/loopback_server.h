@@ -96,6 +96,8 @@ public:
     void delayAnswers(const std::string& path, std::chrono::milliseconds delay, int times = kAlways);
     // Requests to `path` get the headers and then a closed connection.
     void dropConnections(const std::string& path, int times = kAlways);
+    // Requests to `path` are not handled: the connection closes without a byte of answer.
+    void hangUp(const std::string& path, int times = kAlways);
     // Streams write nothing the client counts (no events, no pong, no blank lines) while on.
     void setStreamSilence(bool on);
     // Streams opened from now on are closed by the server after their k-th event (0: never).

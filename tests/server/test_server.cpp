@@ -15,14 +15,44 @@
 #include <csignal>
 #include <cctype>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 namespace qbtest {
 
 namespace {
+
+// Shuts the server's end of the connection between `localPort` (the server's) and `remotePort`
+// down, so the client reads the end of the connection before any answer.
+void hangUpConnection(int localPort, int remotePort) {
+    DIR* folder = opendir("/proc/self/fd");
+    if (folder == nullptr) {
+        return;
+    }
+    const auto portOf = [](const sockaddr_storage& address) {
+        return address.ss_family == AF_INET ? ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port) : -1;
+    };
+    while (const dirent* entry = readdir(folder)) {
+        const int fd = std::atoi(entry->d_name);
+        sockaddr_storage local{}, peer{};
+        socklen_t localSize = sizeof local, peerSize = sizeof peer;
+        if (fd <= 2 || getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localSize) != 0 ||
+            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerSize) != 0) {
+            continue;
+        }
+        if (portOf(local) == localPort && portOf(peer) == remotePort) {
+            shutdown(fd, SHUT_RDWR);
+        }
+    }
+    closedir(folder);
+}
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -215,6 +245,12 @@ Reply Reply::dropped() {
     return reply;
 }
 
+Reply Reply::hungUp() {
+    Reply reply;
+    reply.hangUp = true;
+    return reply;
+}
+
 Reply Reply::streamed(std::shared_ptr<ReplyStream> stream, std::string contentType) {
     Reply reply;
     reply.stream = std::move(stream);
@@ -257,9 +293,11 @@ struct TestServer::Impl {
         int remaining = -1;  // negative: every answer
     };
     std::map<std::string, Delay> delays;
+    std::map<std::string, int> hangUpsAfterHandling;
 
     bool isUnsigned(const std::string& path) const;
     std::chrono::milliseconds takeDelay(const std::string& path);
+    bool takeHangUpAfterHandling(const std::string& path);
 
     void handle(const httplib::Request& req, httplib::Response& res, std::vector<ReceivedPart> parts,
                 std::string body);
@@ -423,11 +461,17 @@ void TestServer::delayAnswers(const std::string& path, std::chrono::milliseconds
     _impl->delays[path] = Impl::Delay{delay, times < 0 ? -1 : times};
 }
 
+void TestServer::hangUpAfterHandling(const std::string& path, int times) {
+    std::lock_guard lock(_impl->mutex);
+    _impl->hangUpsAfterHandling[path] = times;
+}
+
 void TestServer::clearScripts() {
     std::lock_guard lock(_impl->mutex);
     _impl->scripts.clear();
     _impl->onceScripts.clear();
     _impl->delays.clear();
+    _impl->hangUpsAfterHandling.clear();
 }
 
 void TestServer::route(const std::string& method, const std::string& path, Handler handler) {
@@ -518,8 +562,15 @@ void TestServer::Impl::handle(const httplib::Request& req, httplib::Response& re
     } else {
         holdBack(takeDelay(request.path));
         reply = answer(request);
+        reply.hangUp = reply.hangUp || takeHangUpAfterHandling(request.path);
     }
     holdBack(reply.delay);
+    if (reply.hangUp) {
+        // What httplib writes next goes nowhere.
+        hangUpConnection(req.local_port, req.remote_port);
+        res.set_header("Connection", "close");
+        return;
+    }
     send(reply, res);
 }
 
@@ -540,6 +591,16 @@ std::chrono::milliseconds TestServer::Impl::takeDelay(const std::string& path) {
         delays.erase(found);
     }
     return delay;
+}
+
+bool TestServer::Impl::takeHangUpAfterHandling(const std::string& path) {
+    std::lock_guard lock(mutex);
+    auto found = hangUpsAfterHandling.find(path);
+    if (found == hangUpsAfterHandling.end() || found->second <= 0) {
+        return false;
+    }
+    --found->second;
+    return true;
 }
 
 Reply TestServer::Impl::answer(const RecordedRequest& request) {

@@ -81,6 +81,9 @@ struct Reply {
     std::chrono::milliseconds delay{0};
     // Sends the headers, then closes the connection before the promised body.
     bool dropConnection = false;
+    // Closes the connection without a byte of answer (as a server closing an idle kept-alive
+    // connection just as the request arrives).
+    bool hangUp = false;
     std::vector<std::string> setCookies;  // one Set-Cookie header each
     // When set, the body is this stream, sent chunked with `contentType`.
     std::shared_ptr<ReplyStream> stream;
@@ -93,6 +96,7 @@ struct Reply {
     static Reply status(int httpStatus);
     static Reply raw(int httpStatus, std::string body, std::string contentType = "text/plain");
     static Reply dropped();
+    static Reply hungUp();
     static Reply streamed(std::shared_ptr<ReplyStream> stream, std::string contentType = "text/event-stream");
 
     Reply&& withDelay(std::chrono::milliseconds ms) &&;
@@ -135,7 +139,10 @@ public:
     // Holds back the next `times` answers to `path` (every answer when `times` is negative) by
     // `delay`, capped at maxDelay; the answer itself is unchanged.
     void delayAnswers(const std::string& path, std::chrono::milliseconds delay, int times = -1);
-    // Drops the scripts and delays.
+    // The next `times` requests to `path` are handled as usual, then their connection closes without
+    // a byte of the answer (what they did on the server stands).
+    void hangUpAfterHandling(const std::string& path, int times);
+    // Drops the scripts, delays and hang-ups.
     void clearScripts();
 
     // A handler for a method ("GET", "POST", ...) and a path; scripts take precedence over routes.

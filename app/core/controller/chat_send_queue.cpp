@@ -34,9 +34,14 @@ bool ChatSendQueue::isStored(const ChatMessageItem& message) {
 void ChatSendQueue::reset() {
     // Ends whatever the signed-out session still had sending.
     _session.renew();
+    for (const std::shared_ptr<Outbox>& outbox : std::as_const(_outboxes)) {
+        for (const std::shared_ptr<Asked>& asked : std::as_const(outbox->asked)) {
+            asked->answered->endLater();
+        }
+    }
+    _outboxes.clear();
     _inFlight.clear();
     _editsAfterSend.clear();
-    _draining.clear();
 }
 
 void ChatSendQueue::markCutOffSends(qint64 familyId) {
@@ -124,14 +129,18 @@ QCoro::Task<ChatSendResult> ChatSendQueue::_post(ChatMessageItem message, bool e
         Log::d(QStringLiteral("send queue: %1 is already being sent").arg(guid));
         co_return ChatSendResult::failure({ChatSendError::notPosted, familyId, guid});
     }
-    const bool hasDbId = isStored(message);
-    if (hasDbId && message.messageType() != ChatMessageType::charge) {
+    if (isStored(message) && message.messageType() != ChatMessageType::charge) {
         co_return ChatSendResult::failure({ChatSendError::notACharge, familyId, guid});
     }
     _inFlight.insert(guid);
+    // Its place in the room's outbox is taken now, before any wait, so the posts of a room keep the
+    // order in which they were asked for.
+    const std::shared_ptr<Outbox> outbox = _outbox(familyId);
+    auto asked = std::make_shared<Asked>(Asked{message, origin, false, PendingWait::make(), std::nullopt});
+    outbox->asked.insert(guid, asked);
+    outbox->order.append(guid);
     const LifeToken session = _session.token();
 
-    ChatSendResult sent = Done{};
     try {
         // The message is on disk before the request goes out: a run cut off from here on finds it
         // in the room's cache at the next start and sends it again.
@@ -140,42 +149,168 @@ QCoro::Task<ChatSendResult> ChatSendQueue::_post(ChatMessageItem message, bool e
         if (auto database = StorageUtil::database()) {
             database->flushNow();
         }
-        if (!hasDbId) {
-            sent = co_await session.guard(_sendToServer(message, origin));
-        } else {
-            const bool showLoading = false;
-            sent = co_await session.guard(_updateOnServer(message, showLoading, origin));
-        }
+        asked->ready = true;
+        _startOutbox(familyId);
+        co_await *asked->answered;
     } catch (const LifetimeEnded&) {
         throw;
     } catch (...) {
         _inFlight.remove(guid);
         _editsAfterSend.remove(guid);
+        outbox->asked.remove(guid);
+        outbox->order.removeOne(guid);
         throw;
     }
     _inFlight.remove(guid);
-
-    if (const auto edit = _editsAfterSend.find(guid); edit != _editsAfterSend.end()) {
-        ChatMessageItem next = edit.value();
-        _editsAfterSend.erase(edit);
-        // After a successful first send the edit goes out as a change of the stored message.
-        const std::shared_ptr<ChatMessageList> list = _uses.messages.getMessageList(familyId);
-        const qsizetype index = list->indexOfGuid(guid);
-        if (index >= 0 && isStored((*list)[index]) && !isStored(next)) {
-            const ChatMessageItem stored = (*list)[index];
-            next = next.rebuild([&stored](ChatMessageItemBuilder& b) {
-                b.dbId() = stored.dbId();
-                b.msgId() = stored.msgId();
-                b.serverUTCDate() = stored.serverUTCDate();
-            });
-        }
-        co_return co_await _post(std::move(next), false, Origin::user);
-    }
-    if (sent) {
-        // The server answers: the ledger's failed messages go out after it.
-        trySendFailedMessage(familyId);
+    const ChatSendResult sent = *asked->result;
+    if (std::optional<ChatMessageItem> next = _takeEditAfterSend(guid, familyId)) {
+        co_return co_await _post(std::move(*next), false, Origin::user);
     }
     co_return sent;
+}
+
+std::optional<ChatMessageItem> ChatSendQueue::_takeEditAfterSend(const QString& guid, qint64 familyId) {
+    const auto edit = _editsAfterSend.find(guid);
+    if (edit == _editsAfterSend.end()) {
+        return std::nullopt;
+    }
+    ChatMessageItem next = edit.value();
+    _editsAfterSend.erase(edit);
+    // After a successful first send the edit goes out as a change of the stored message.
+    const std::shared_ptr<ChatMessageList> list = _uses.messages.getMessageList(familyId);
+    const qsizetype index = list->indexOfGuid(guid);
+    if (index >= 0 && isStored((*list)[index]) && !isStored(next)) {
+        const ChatMessageItem stored = (*list)[index];
+        next = next.rebuild([&stored](ChatMessageItemBuilder& b) {
+            b.dbId() = stored.dbId();
+            b.msgId() = stored.msgId();
+            b.serverUTCDate() = stored.serverUTCDate();
+        });
+    }
+    return next;
+}
+
+std::shared_ptr<ChatSendQueue::Outbox> ChatSendQueue::_outbox(qint64 familyId) {
+    std::shared_ptr<Outbox>& outbox = _outboxes[familyId];
+    if (!outbox) {
+        outbox = std::make_shared<Outbox>();
+    }
+    return outbox;
+}
+
+void ChatSendQueue::_startOutbox(qint64 familyId) {
+    const std::shared_ptr<Outbox> outbox = _outbox(familyId);
+    if (!outbox->running) {
+        outbox->running = true;
+        startGuarded(_session.guard(_runOutbox(familyId, outbox)), QStringLiteral("send queue"));
+    }
+}
+
+std::optional<ChatSendQueue::NextSend> ChatSendQueue::_nextToSend(qint64 familyId, Outbox& outbox) const {
+    const auto asked = [&outbox](const QString& guid) -> std::optional<NextSend> {
+        const std::shared_ptr<Asked> found = outbox.asked.value(guid);
+        return found->ready ? std::optional<NextSend>(NextSend{found->message, found}) : std::nullopt;
+    };
+    const bool networkReady = AppGlobalVarsBase::isNetworkStatusReady();
+    QSet<QString> listed;
+    for (const ChatMessageItem& message : *_uses.messages.getMessageList(familyId)) {
+        const QString& guid = message.guid();
+        listed.insert(guid);
+        if (outbox.asked.contains(guid)) {
+            // A post goes once it is on disk; until then nothing after it goes.
+            return asked(guid);
+        }
+        // A failed message goes again before the posts after it, each once per run; the messages
+        // after the last post only while the network is ready.
+        const bool failed = message.isSender().value_or(false) && message.sendStatus() == ChatSendStatus::error &&
+                            !message.sendRefusal();
+        if (failed && !_inFlight.contains(guid) && !outbox.retried.contains(guid) &&
+            (networkReady || !outbox.asked.isEmpty())) {
+            return NextSend{message, nullptr};
+        }
+    }
+    for (const QString& guid : outbox.order) {
+        if (!listed.contains(guid)) {
+            return asked(guid);
+        }
+    }
+    return std::nullopt;
+}
+
+QCoro::Task<void> ChatSendQueue::_runOutbox(qint64 familyId, std::shared_ptr<Outbox> outbox) {
+    const LifeToken session = _session.token();
+    const auto stop = [outbox] {
+        outbox->running = false;
+        outbox->retried.clear();
+    };
+    try {
+        while (true) {
+            if (_closed) {
+                // Nothing goes out any more; what waits still shows as sending.
+                for (const std::shared_ptr<Asked>& asked : std::as_const(outbox->asked)) {
+                    asked->result = ChatSendResult::failure({ChatSendError::notPosted, familyId, asked->message.guid()});
+                    asked->answered->wake();
+                }
+                outbox->asked.clear();
+                outbox->order.clear();
+                break;
+            }
+            std::optional<NextSend> next = _nextToSend(familyId, *outbox);
+            if (!next) {
+                break;
+            }
+            const QString guid = next->message.guid();
+            std::optional<ChatSendResult> sent;
+            if (next->asked) {
+                outbox->asked.remove(guid);
+                outbox->order.removeOne(guid);
+                sent = co_await session.guard(_sendOne(next->message, next->asked->origin));
+                next->asked->result = sent;
+                next->asked->answered->wake();
+            } else {
+                outbox->retried.insert(guid);
+                _inFlight.insert(guid);
+                const ChatMessageItem again = next->message.rebuild([](ChatMessageItemBuilder& b) {
+                    b.sendStatus() = ChatSendStatus::sending;
+                });
+                _merge.updateMessage(familyId, {again});
+                sent = co_await session.guard(_sendOne(again, Origin::retry));
+                _inFlight.remove(guid);
+                if (std::optional<ChatMessageItem> edit = _takeEditAfterSend(guid, familyId)) {
+                    _runDetached(_post(std::move(*edit), false, Origin::user));
+                }
+            }
+            // The server is out of reach: what waits behind the message does not overtake it.
+            if (!*sent && sent->error().reason() == ChatSendError::notReached) {
+                _failWaiting(*outbox, sent->error());
+                break;
+            }
+        }
+    } catch (...) {
+        stop();
+        throw;
+    }
+    stop();
+}
+
+void ChatSendQueue::_failWaiting(Outbox& outbox, const ChatSendFailure& cause) {
+    const QHash<QString, std::shared_ptr<Asked>> waiting = std::exchange(outbox.asked, {});
+    outbox.order.clear();
+    for (const std::shared_ptr<Asked>& asked : waiting) {
+        const ChatMessageItem& message = asked->message;
+        asked->result = cause.call() ? ChatSendResult::failure(_fail(message, *cause.call(), asked->origin))
+                                     : ChatSendResult::failure({ChatSendError::notReached,
+                                                                message.familyId().value_or(0), message.guid()});
+        asked->answered->wake();
+    }
+}
+
+QCoro::Task<ChatSendResult> ChatSendQueue::_sendOne(ChatMessageItem message, Origin origin) {
+    if (isStored(message)) {
+        const bool showLoading = false;
+        co_return co_await _updateOnServer(std::move(message), showLoading, origin);
+    }
+    co_return co_await _sendToServer(std::move(message), origin);
 }
 
 ChatSendFailure ChatSendQueue::_fail(const ChatMessageItem& message, const ApiResponseBase& response, Origin origin) {
@@ -313,9 +448,7 @@ bool ChatSendQueue::trySendFailedMessage(std::optional<qint64> familyId) {
     if (!room || !room->messages()->getFirstFailedMessage()) {
         return false;
     }
-    if (!_draining.contains(*familyId)) {
-        startGuarded(_session.guard(_drain(*familyId)), QStringLiteral("send queue retry"));
-    }
+    _startOutbox(*familyId);
     return true;
 }
 
@@ -323,32 +456,6 @@ void ChatSendQueue::resendFailedMessages() {
     for (const auto& room : _uses.rooms.listed()) {
         trySendFailedMessage(room->familyId());
     }
-}
-
-QCoro::Task<void> ChatSendQueue::_drain(qint64 familyId) {
-    _draining.insert(familyId);
-    const LifeToken session = _session.token();
-    // Each failed message once, oldest first; the next only after the one before went through.
-    QSet<QString> tried;
-    try {
-        while (!_closed && AppGlobalVarsBase::isNetworkStatusReady()) {
-            const auto room = _uses.rooms.find(familyId);
-            const auto failed = room ? room->messages()->getFirstFailedMessage() : std::nullopt;
-            if (!failed || tried.contains(failed->guid()) || _inFlight.contains(failed->guid())) {
-                break;
-            }
-            tried.insert(failed->guid());
-            if (!co_await session.guard(_post(*failed, false, Origin::retry))) {
-                break;
-            }
-        }
-    } catch (const LifetimeEnded&) {
-        throw;  // signed out: reset() forgot the ledgers
-    } catch (...) {
-        _draining.remove(familyId);
-        throw;
-    }
-    _draining.remove(familyId);
 }
 
 int ChatSendQueue::processTimeoutSendingMessages(qint64 familyId) {

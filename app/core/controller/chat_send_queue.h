@@ -7,10 +7,12 @@
 #include "app/core/model/chat/chat_message_charge_item.h"
 #include "app/core/model/chat/chat_message_item.h"
 #include "common/utils/runtime/lifetime.h"
+#include "common/utils/runtime/pending_wait.h"
 
 #include <QHash>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <qcoro/qcorotask.h>
 
@@ -23,17 +25,22 @@ class ChatDevice;
 class ChatRoom;
 enum class SendRefusal;
 
-// The send queue of the chat: posts each message at once, after the message is in its room's cache
-// box on disk, so a message the queue accepted is never lost. A guid is posted once at a time:
-// queuing a message whose send is still in flight only changes it locally; an edit made meanwhile
-// goes out when that send has answered. Every change it makes to a room goes through the merge path.
+// The send queue of the chat: posts each message after it is in its room's cache box on disk, so a
+// message the queue accepted is never lost. A guid is posted once at a time: queuing a message whose
+// send is still in flight only changes it locally; an edit made meanwhile goes out when that send has
+// answered. Every change it makes to a room goes through the merge path.
+//
+// A room's messages reach the server in the room's order, one at a time (the server numbers them as
+// they arrive, and every member reads them in that order): a message waits while one before it is
+// unsent, and that one goes first.
 //
 // A send fails in one of two ways. The server may refuse the message for what it holds (an error
 // answer): the message is marked failed with the server's words and waits for the user to edit,
-// resend or delete it. Or the server cannot be reached (a lost connection, no network): the message
-// is marked failed and goes out again by itself once the server answers again, the failed messages
-// of a room one after the other, oldest first, each once per return of the server. Each failure of a
-// send the user started, and each refusal, is told once through `onFailure`.
+// resend or delete it; the messages after it do not wait for it. Or the server cannot be reached (a
+// lost connection, no network): the message is marked failed, and so are the messages of the room
+// waiting behind it, unposted. They go out again by themselves once the server answers again, oldest
+// first, each once per return of the server. Each failure of a send the user started, and each
+// refusal, is told once through `onFailure`.
 class ChatSendQueue : public ChatRoomSending {
 public:
     // What the queue works with: the merge path, the stores it reads, the server, and the device and
@@ -65,8 +72,8 @@ public:
     QCoro::Task<ChatMessageItem> fillChargeLocation(ChatMessageItem message);
     QCoro::Task<ChatMessageItem> fillChargeWeather(ChatMessageItem message);
 
-    // Starts sending the ledger's failed messages again, one after the other (see above), when the
-    // network is ready; whether there was one to send.
+    // Starts sending the ledger's failed messages again, in order (see above), when the network is
+    // ready; whether there was one to send.
     bool trySendFailedMessage(std::optional<qint64> familyId);
     // The same for every room of the user.
     void resendFailedMessages();
@@ -90,15 +97,49 @@ private:
     // told), or a caller that awaits the answer and tells it itself.
     enum class Origin { user, retry, caller };
 
+    // A post waiting in its room's outbox: what goes out, and the answer once it went (or could not).
+    struct Asked {
+        ChatMessageItem message;
+        Origin origin;
+        // On disk: it may go out.
+        bool ready = false;
+        std::shared_ptr<PendingWait> answered;
+        std::optional<ChatSendResult> result;
+    };
+    // The sends of one room, posted one at a time in the room's order.
+    struct Outbox {
+        QHash<QString, std::shared_ptr<Asked>> asked;
+        // Guids of the posts in the order they were asked for (for those not in the room's list).
+        QStringList order;
+        bool running = false;
+        // The failed messages that went out again in this run (each once).
+        QSet<QString> retried;
+    };
+    struct NextSend {
+        ChatMessageItem message;
+        std::shared_ptr<Asked> asked;  // none: a failed message going out again
+    };
+
     // Shows the message as sending and posts it unless a send of it is in flight (`notPosted`; an
-    // edit then goes out after that send): on disk first, then to the server as new or as an edit of
-    // the stored message. Whether the server took it, or why not.
+    // edit then goes out after that send): on disk first, then, in the room's order, to the server as
+    // new or as an edit of the stored message. Whether the server took it, or why not.
     QCoro::Task<ChatSendResult> _post(ChatMessageItem message, bool edit, Origin origin);
     // A post nobody awaits: it ends with the session, a failure is logged.
     void _runDetached(QCoro::Task<ChatSendResult> post);
+    QCoro::Task<ChatSendResult> _sendOne(ChatMessageItem message, Origin origin);
     QCoro::Task<ChatSendResult> _sendToServer(ChatMessageItem message, Origin origin);
     QCoro::Task<ChatSendResult> _updateOnServer(ChatMessageItem message, bool showLoading, Origin origin);
-    QCoro::Task<void> _drain(qint64 familyId);
+    std::shared_ptr<Outbox> _outbox(qint64 familyId);
+    // Starts the room's outbox unless it runs.
+    void _startOutbox(qint64 familyId);
+    QCoro::Task<void> _runOutbox(qint64 familyId, std::shared_ptr<Outbox> outbox);
+    // The first message of the room to go out: an asked post, or a failed message before it (or, with
+    // the network ready, after the last one); none when nothing may go now.
+    std::optional<NextSend> _nextToSend(qint64 familyId, Outbox& outbox) const;
+    // The posts still waiting in the outbox fail with `cause`, unposted.
+    void _failWaiting(Outbox& outbox, const ChatSendFailure& cause);
+    // An edit that came while the send of `guid` was in flight, made ready to go out now.
+    std::optional<ChatMessageItem> _takeEditAfterSend(const QString& guid, qint64 familyId);
     // Marks the message failed (refused when the server said no to it) and tells it.
     ChatSendFailure _fail(const ChatMessageItem& message, const ApiResponseBase& response, Origin origin);
     // The ledger does not take the user's messages: told, and the send's failure.
@@ -111,8 +152,7 @@ private:
     QSet<QString> _inFlight;
     // Edits of a message whose send was in flight, sent when that send has answered.
     QHash<QString, ChatMessageItem> _editsAfterSend;
-    // Ledgers whose failed messages are going out again now.
-    QSet<qint64> _draining;
+    QHash<qint64, std::shared_ptr<Outbox>> _outboxes;
     // The signed-in session's sends; sign-out ends them.
     Lifetime _session;
 };

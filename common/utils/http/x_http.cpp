@@ -297,7 +297,7 @@ void XHttp::_finishCall(XHttpClient& client, XHttpCall& call, const ApiResponseB
 }
 
 QCoro::Task<XHttp::Exchange> XHttp::_exchange(XHttpClient& client, XHttpCall& call, XHttpMethod method,
-                                              nlohmann::ordered_json* query, RequestData data, int receiveTimeoutMs) {
+                                              nlohmann::ordered_json* query, RequestData data, XHttpOptions options) {
     const QString path = call.path;
     std::optional<XHttpRequest> request;
     QString signError;
@@ -310,10 +310,11 @@ QCoro::Task<XHttp::Exchange> XHttp::_exchange(XHttpClient& client, XHttpCall& ca
         call.end = XHttpCallEnd::otherError;
         co_return Exchange{std::nullopt, ApiErrorCode::otherError(), _logOtherError(path, signError), {}};
     }
-    request->receiveTimeoutMs = receiveTimeoutMs;
+    request->receiveTimeoutMs = options.receiveTimeoutMs;
+    request->resendSafe = options.resendSafe;
     // The limit is the whole call's: a retry waits only for what is left of it.
-    if (receiveTimeoutMs > 0) {
-        request->answerByMs = Clock::instance().elapsedMs() + receiveTimeoutMs;
+    if (options.receiveTimeoutMs > 0) {
+        request->answerByMs = Clock::instance().elapsedMs() + options.receiveTimeoutMs;
     }
 
     const auto& interceptors = client.interceptors();

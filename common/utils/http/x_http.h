@@ -34,6 +34,8 @@ struct XHttpOptions {
     bool showLoading = false;
     // How long to wait for the answer once the request went out; 0 waits for ever.
     int receiveTimeoutMs = XHttpRequest::defaultReceiveTimeoutMs;
+    // Only for a call the server takes twice as once (see XHttpRequest::resendSafe).
+    bool resendSafe = false;
 };
 
 // The one gateway to the server's JSON API. Every call adds the common request fields, signs the
@@ -133,7 +135,7 @@ private:
         // Held for the whole call: a test or the shell may register another client meanwhile.
         const std::shared_ptr<XHttpClient> client = httpClient();
         XHttpCall call = _startCall(*client, path, options);
-        const Exchange exchange = co_await _exchange(*client, call, method, query, data, options.receiveTimeoutMs);
+        const Exchange exchange = co_await _exchange(*client, call, method, query, data, options);
         ApiResponse<T> result = _readResult<T>(call, exchange, convert);
         _finishCall(*client, call, result);
         co_return result;
@@ -159,7 +161,7 @@ private:
     // Tells the interceptors how the call ended, then posts a success.
     static void _finishCall(XHttpClient& client, XHttpCall& call, const ApiResponseBase& result);
     static QCoro::Task<Exchange> _exchange(XHttpClient& client, XHttpCall& call, XHttpMethod method,
-                                           nlohmann::ordered_json* query, RequestData data, int receiveTimeoutMs);
+                                           nlohmann::ordered_json* query, RequestData data, XHttpOptions options);
     // Signs: adds the common fields, builds the address once, and gives the request to send, for the
     // user the call started for.
     static QCoro::Task<XHttpRequest> _makeMd5SignAsync(XHttpMethod method, QString path, RequestData requestData,

@@ -158,7 +158,8 @@ private:
 // a POST that reached the server would create its ledger or charge twice, and a GET would go twice
 // without the pause the client's own retry makes. This body refuses to rewind once reading has begun,
 // so Qt fails the reply (ContentReSendError) instead and the retry step decides. Every request has
-// one, an empty one when it has no body (it goes out as "Content-Length: 0").
+// one, an empty one when it has no body (it goes out as "Content-Length: 0"), except a request marked
+// resend-safe (`resendSafeAttribute`): the server takes it twice as once, so Qt may send it again.
 class SendOnceBody : public QIODevice {
 public:
     // An empty body is never read: Qt rewinds it only to send the request again.
@@ -207,8 +208,14 @@ public:
         return std::exchange(_connecting, nullptr);
     }
 
+    // Marks a request whose body Qt's HTTP layer may send again (XHttpRequest::resendSafe).
+    static constexpr QNetworkRequest::Attribute resendSafeAttribute = QNetworkRequest::User;
+
 protected:
     QNetworkReply* createRequest(Operation op, const QNetworkRequest& request, QIODevice* outgoingData) override {
+        if (outgoingData != nullptr && request.attribute(resendSafeAttribute).toBool()) {
+            return QNetworkAccessManager::createRequest(op, request, outgoingData);
+        }
         if (outgoingData == nullptr && op != CustomOperation) {
             QNetworkReply* reply = QNetworkAccessManager::createRequest(op, request, outgoingData);
             if (_capturing) {
@@ -345,6 +352,9 @@ QNetworkReply* XHttpClient::open(const XHttpRequest& request) {
     networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto& [name, value] : request.headers) {
         networkRequest.setRawHeader(name, value);
+    }
+    if (request.resendSafe) {
+        networkRequest.setAttribute(SendOnceAccessManager::resendSafeAttribute, true);
     }
     QNetworkAccessManager* manager = _manager;
     const bool emptyBody = !request.form && request.body.isEmpty();

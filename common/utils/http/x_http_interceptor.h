@@ -33,6 +33,9 @@ struct XHttpRequest {
     // The clock time (Clock::elapsedMs) by which the whole call, retries included, gives up on an
     // answer; no attempt waits past it. 0: none.
     qint64 answerByMs = 0;
+    // The server takes this request twice as once (a message send carries its guid), so Qt's HTTP
+    // layer may send it again when its connection closes before any answer. Off: never resent.
+    bool resendSafe = false;
 };
 
 // An answer with a success status, before its envelope is read.

@@ -45,9 +45,12 @@ QCoro::Task<ApiResponse<ImmutableList<ChatResponseList>>> ChatApi::listMessages(
 }
 
 QCoro::Task<ApiResponse<ChatResponseSend>> ChatApi::sendMessage(ChatMessageItem message) const {
-    // Written without a leading "/": the client joins it to the base address all the same.
-    return XHttp::post<ChatResponseSend>(QStringLiteral("chat/message/send"), sendBody(message),
-                                         XHttpOptions{false});
+    // Written without a leading "/": the client joins it to the base address all the same. The server
+    // keeps one message per guid and answers a repeat with the stored one, so the send may go again
+    // when its connection closed before any answer.
+    XHttpOptions options;
+    options.resendSafe = true;
+    return XHttp::post<ChatResponseSend>(QStringLiteral("chat/message/send"), sendBody(message), options);
 }
 
 QCoro::Task<ApiResponse<ChatResponseSend>> ChatApi::messageUpdate(ChatMessageChargeItem charge, std::optional<QString> id,

@@ -834,6 +834,36 @@ TEST_F(XHttpTest, AConnectionClosedAfterSendingNeverRepeatsAPost) {
     EXPECT_EQ(hangUp.requests.size(), 1);
 }
 
+// A call the server takes twice as once (a message send, which carries its guid) is marked
+// resend-safe: it survives a kept-alive connection that the server closed before answering. Every
+// other POST still reports the closed connection and goes once.
+TEST_F(XHttpTest, OnlyAPostMarkedResendSafeGoesAgainAfterItsKeptAliveConnectionClosedUnanswered) {
+    server.setKeepAlive(true);
+    const std::string path = "/api/chat/message/send";
+    server.script(path, Reply::ok(Json{{"id", "m1"}}));
+    Json opening{{"guid", "g-0"}};
+    ASSERT_TRUE(runTask(XHttp::post<Json>(QStringLiteral("/chat/message/send"), opening)).isSuccess());
+
+    XHttpOptions resendSafe;
+    resendSafe.resendSafe = true;
+    server.scriptOnce(path, Reply::hungUp());
+    Json first{{"guid", "g-1"}};
+    const auto resent = runTask(XHttp::post<Json>(QStringLiteral("/chat/message/send"), first, resendSafe));
+    EXPECT_TRUE(resent.isSuccess()) << resent.message().toStdString();
+    ASSERT_EQ(server.requestsTo(path).size(), 3U);
+    EXPECT_EQ(server.requestsTo(path)[1].body, server.requestsTo(path)[2].body);
+    EXPECT_TRUE(server.requestsTo(path)[2].signatureValid);
+
+    server.scriptOnce(path, Reply::hungUp());
+    Json second{{"guid", "g-2"}};
+    const auto failed = runTask(XHttp::post<Json>(QStringLiteral("/chat/message/send"), second));
+    EXPECT_EQ(failed.code(), QStringLiteral("-2000"));
+    EXPECT_TRUE(failed.message().contains(QStringLiteral("Connection closed before full response was received")))
+        << failed.message().toStdString();
+    spinFor(100);
+    EXPECT_EQ(server.requestsTo(path).size(), 4U);
+}
+
 // Qt's HTTP layer would send a request again at once, on its own, when its connection closes before
 // any answer: the client refuses that, and its retry step sends the GET once more a second later.
 TEST_F(XHttpTest, AGetWhoseConnectionClosesBeforeAnyAnswerGoesOnceMoreASecondLater) {

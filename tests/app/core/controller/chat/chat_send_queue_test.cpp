@@ -100,20 +100,27 @@ TEST_F(SendQueueTest, ChargeShowsAtOnceThenTakesTheServersIdsAndReachesCacheLast
     EXPECT_TRUE(inCache);
 }
 
-TEST_F(SendQueueTest, ASendLostOnTheWayFailsToldOnceAndALaterSuccessDrainsTheFailedOnesInOrder) {
+TEST_F(SendQueueTest, ASendLostOnTheWayFailsToldOnceAndTheNextSendTakesTheFailedOnesFirstInOrder) {
     SendFailures told(*room);
     world.server.dropConnections("/chat/message/send", 2);
     const QString first = sendCharge(100);
     ASSERT_TRUE(settled(first));
+    // The second waits for the first, which goes again and is lost again: both failed, the second
+    // never posted.
     const QString second = sendCharge(200);
     ASSERT_TRUE(settled(second));
     EXPECT_EQ(client->statusOf(world.home, first), ChatSendStatus::error);
     EXPECT_EQ(client->statusOf(world.home, second), ChatSendStatus::error);
     EXPECT_FALSE(client->message(world.home, first)->sendRefusal());
+    EXPECT_FALSE(client->message(world.home, second)->sendRefusal());
+    EXPECT_EQ(world.sendsOf(first), 2);
+    EXPECT_EQ(world.sendsOf(second), 0);
     ASSERT_EQ(told.failures.size(), 2U);
     EXPECT_EQ(told.failures[0].guid(), first);
     EXPECT_EQ(told.failures[0].reason(), ChatSendError::notReached);
     EXPECT_TRUE(told.failures[0].call());
+    EXPECT_EQ(told.failures[1].guid(), second);
+    EXPECT_EQ(told.failures[1].reason(), ChatSendError::notReached);
 
     const QString third = sendCharge(300);
     ASSERT_TRUE(waitUntil([&] {
@@ -127,9 +134,55 @@ TEST_F(SendQueueTest, ASendLostOnTheWayFailsToldOnceAndALaterSuccessDrainsTheFai
     }
     // The queue's own resends fail quietly; none failed here, nothing more was told.
     EXPECT_EQ(told.failures.size(), 2U);
-    // One at a time, oldest first, after the send that found the server again.
+    // The failed ones first, oldest first, then the new one.
     EXPECT_EQ(takenOrder(),
-              (std::vector<std::string>{third.toStdString(), first.toStdString(), second.toStdString()}));
+              (std::vector<std::string>{first.toStdString(), second.toStdString(), third.toStdString()}));
+}
+
+// The connection of a send closes before any answer: the server closed it (kept alive) as the send
+// arrived, or it stored the message and the answer was lost. The send goes again by itself, the
+// server keeps the message once (by its guid), the user is told nothing, and the message after it
+// does not overtake it.
+TEST_F(SendQueueTest, ASendWhoseConnectionClosedBeforeAnyAnswerGoesAgainAndNoLaterMessageOvertakesIt) {
+    const std::string path = "/api/chat/message/send";
+    const std::chrono::milliseconds slow(200);
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const Case cases[] = {
+        {"closed before the server read it",
+         [&] { world.server.http().scriptOnce(path, qbtest::Reply::hungUp().withDelay(slow)); }},
+        {"closed after the server stored it",
+         [&] {
+             world.server.http().delayAnswers(path, slow, 1);
+             world.server.http().hangUpAfterHandling(path, 1);
+         }},
+    };
+    SendFailures told(*room);
+    world.server.http().setKeepAlive(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString first = sendCharge(100);
+        ASSERT_TRUE(settled(first));
+        c.arrange();
+        const QString second = sendCharge(200);
+        const QString third = sendCharge(300);
+        ASSERT_TRUE(waitUntil([&] {
+            return client->statusOf(world.home, second) == ChatSendStatus::success &&
+                   client->statusOf(world.home, third) == ChatSendStatus::success &&
+                   chat().sendQueue().sendingGuids().isEmpty();
+        }));
+        EXPECT_TRUE(told.failures.empty());
+        EXPECT_EQ(world.sendsOf(second), 2);
+        std::vector<std::string> taken;
+        for (const std::string& guid : takenOrder()) {
+            if (guid == first.toStdString() || guid == second.toStdString() || guid == third.toStdString()) {
+                taken.push_back(guid);
+            }
+        }
+        EXPECT_EQ(taken, (std::vector<std::string>{first.toStdString(), second.toStdString(), third.toStdString()}));
+    }
 }
 
 TEST_F(SendQueueTest, AChargeTheServerRefusesFailsOnceIsToldOnceAndWaitsForTheUsersResendEditOrDelete) {
@@ -207,9 +260,11 @@ TEST_F(SendQueueTest, FailedAndCutOffSendsGoOutWhenTheServerAnswersAgainOnceEach
     ASSERT_TRUE(settled(second));
     const QString third = sendCharge(300);
     ASSERT_TRUE(settled(third));
-    // Still no server: the alive report of a stream that has not come back sends nothing new.
+    // Each new one waited for the oldest failed one, which went again first and was lost again.
     const std::size_t triedBefore = world.server.http().requestsTo("/api/chat/message/send").size();
     EXPECT_EQ(triedBefore, 3U);
+    EXPECT_EQ(world.sendsOf(first), 3);
+    const int sendsBefore[] = {world.sendsOf(first), world.sendsOf(second), world.sendsOf(third)};
 
     // The stream reconnects (or a ping's answer comes): every failed send goes out, without a click.
     world.server.clearFailures();
@@ -223,8 +278,9 @@ TEST_F(SendQueueTest, FailedAndCutOffSendsGoOutWhenTheServerAnswersAgainOnceEach
     // A second report while they went out changes nothing: each went once, in order.
     client->neighbours->onStreamAlive();
     spinMs(200);
-    for (const QString& guid : {first, second, third}) {
-        EXPECT_EQ(world.sendsOf(guid), 2) << guid.toStdString();
+    const QString guids[] = {first, second, third};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(world.sendsOf(guids[i]), sendsBefore[i] + 1) << guids[i].toStdString();
     }
     EXPECT_EQ(takenOrder(),
               (std::vector<std::string>{first.toStdString(), second.toStdString(), third.toStdString()}));

@@ -67,6 +67,24 @@ int copiesOf(ChatClient& client, qint64 familyId, const QString& guid) {
     return count;
 }
 
+// Bob in a second process of this program, with his data in `folder`, once he is ready; none (a
+// failure of the test) when he does not come up.
+std::unique_ptr<Peer> startBob(ChatServer& world, const QTemporaryDir& folder) {
+    auto bob = std::make_unique<Peer>(kPeerVariable,
+                                      Json{{"root", world.server.rootUrl()},
+                                           {"user", world.bob},
+                                           {"token", world.bobToken},
+                                           {"family", world.home},
+                                           {"folder", folder.path().toStdString()}},
+                                      QStringLiteral("ChatPeer.Run"));
+    const auto ready = bob->next();
+    if (!ready || !ready->value("ready", false)) {
+        ADD_FAILURE() << "Bob did not come up: " << bob->errors().toStdString();
+        return nullptr;
+    }
+    return bob;
+}
+
 }  // namespace
 
 // Bob, when the two-client test starts this program as its peer.
@@ -113,15 +131,9 @@ TEST(ChatTwoClientsTest, AChargeReachesTheOtherMemberItsReceiptAndRecallFollowAn
     ASSERT_FALSE(connects.empty());
     EXPECT_EQ(connects.back().json()["familyList"][0].value("familyId", qint64(0)), world.home);
 
-    Peer bob(kPeerVariable,
-             Json{{"root", world.server.rootUrl()},
-                  {"user", world.bob},
-                  {"token", world.bobToken},
-                  {"family", world.home},
-                  {"folder", bobDir.path().toStdString()}},
-             QStringLiteral("ChatPeer.Run"));
-    const auto ready = bob.next();
-    ASSERT_TRUE(ready && ready->value("ready", false)) << bob.errors().toStdString();
+    const std::unique_ptr<Peer> bobPeer = startBob(world, bobDir);
+    ASSERT_NE(bobPeer, nullptr);
+    Peer& bob = *bobPeer;
 
     // Alice sends a charge.
     auto room = alice.chat->getChatRoomController(world.home);
@@ -220,5 +232,73 @@ TEST(ChatTwoClientsTest, AChargeReachesTheOtherMemberItsReceiptAndRecallFollowAn
     alice.chat->doLogout();
     EXPECT_EQ(sse->sseStatus(), SSEConnectionStatus::disconnected);
     EXPECT_FALSE(sse->holdsStream());
+    ASSERT_TRUE(sse_test::settleNetwork(kCapMs));
+}
+
+// Alice writes twelve short texts quickly; two of the sends meet a kept-alive connection that the
+// server closed before answering. Bob reads them in the order Alice wrote them, each once.
+TEST(ChatTwoClientsTest, TwelveQuickTextsReachTheOtherMemberInTheOrderTheyWereWritten) {
+    ChatServer world;
+    world.server.http().setKeepAlive(true);
+    QTemporaryDir aliceDir;
+    QTemporaryDir bobDir;
+    ChatClient alice(world, aliceDir.path());
+    StreamWiring stream(alice);
+    ASSERT_TRUE(stream.start(alice));
+    const std::unique_ptr<Peer> bobPeer = startBob(world, bobDir);
+    ASSERT_NE(bobPeer, nullptr);
+    Peer& bob = *bobPeer;
+
+    auto room = alice.chat->getChatRoomController(world.home);
+    ASSERT_NE(room, nullptr);
+    SendFailures told(*room);
+    const std::string sendPath = "/api/chat/message/send";
+    const auto hangUpNextSend = [&] {
+        world.server.http().scriptOnce(sendPath, qbtest::Reply::hungUp().withDelay(std::chrono::milliseconds(50)));
+    };
+    std::vector<std::string> written;
+    hangUpNextSend();
+    for (int i = 1; i <= 12; ++i) {
+        if (i == 7) {
+            // The second closed connection, once the first was met and the send went again.
+            ASSERT_TRUE(waitUntil([&] { return world.server.http().requestsTo(sendPath).size() >= 2; }, kCapMs));
+            hangUpNextSend();
+        }
+        ASSERT_TRUE(runTask(room->doSendMessage(std::nullopt, QStringLiteral("第%1条").arg(i))));
+        written.push_back(alice.list(world.home).last().guid().toStdString());
+    }
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            for (const std::string& guid : written) {
+                if (alice.statusOf(world.home, q(guid)) != ChatSendStatus::success) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        kCapMs));
+    EXPECT_EQ(world.server.http().requestsTo(sendPath).size(), 14U);
+    EXPECT_TRUE(told.failures.empty());
+
+    const auto inOrder = [&written](const Json& state) {
+        std::vector<std::string> read;
+        for (const Json& message : state["messages"]) {
+            const std::string guid = message.value("guid", std::string());
+            if (std::find(written.begin(), written.end(), guid) != written.end()) {
+                read.push_back(guid);
+            }
+        }
+        return read;
+    };
+    const auto state = bob.stateWhen([&](const Json& s) { return inOrder(s).size() >= written.size(); });
+    ASSERT_TRUE(state) << bob.errors().toStdString();
+    EXPECT_EQ(inOrder(*state), written);
+    std::vector<std::string> stored;
+    for (const Json& message : world.server.messagesOf(world.home)) {
+        stored.push_back(message.value("guid", std::string()));
+    }
+    EXPECT_EQ(stored, written);
+    bob.quit();
+    alice.chat->doLogout();
     ASSERT_TRUE(sse_test::settleNetwork(kCapMs));
 }
