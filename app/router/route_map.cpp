@@ -67,7 +67,10 @@ using PageMaker = std::function<QWidget*(const QString& route, QWidget* parent)>
 struct Row {
     QString name;
     PageMaker page;
+    bool developerOnly = false;
 };
+
+constexpr bool developer = true;
 
 template <typename Screen>
 PageMaker screen() {
@@ -96,8 +99,8 @@ const QList<Row>& rows() {
         {QStringLiteral("/user/authentication"), screen<RevokeAccount2Page>()},  // 9
         {QStringLiteral("/setting/contact"), screen<ContactPage>()},  // 10
         {QStringLiteral("/setting/chargePreference"), screen<ChargePreferencePage>()},  // 11
-        {QStringLiteral("/setting/frag_test_page"), screen<FragTestPage>()},  // 12
-        {QStringLiteral("/setting/pellam_test_page"), screen<PellamTestPage>()},  // 13
+        {QStringLiteral("/setting/frag_test_page"), screen<FragTestPage>(), developer},  // 12
+        {QStringLiteral("/setting/pellam_test_page"), screen<PellamTestPage>(), developer},  // 13
         {QStringLiteral("/setting/download"), screen<DownloadAppPage>()},  // 14
         {QStringLiteral("/chatroom"), screen<ChatRoomPage>()},  // 15
         {QStringLiteral("/chatroom/settings"), screen<ChatroomSettingsPage>()},  // 16
@@ -113,8 +116,8 @@ const QList<Row>& rows() {
         {QStringLiteral("/chatroom/statistics"), screen<ChatroomStatisticsPage>()},  // 26
         {QStringLiteral("/chatroom/deleted"), screen<ChatroomDeletedItemsPage>()},  // 27
         {QStringLiteral("/chatroom/export"), screen<ChatroomExportItemsPage>()},  // 28
-        {QStringLiteral("/setting/local_test_page"), screen<LocalTestPage>()},  // 29
-        {QStringLiteral("/setting/test_scroll_page"), screen<TestScrollPage>()},  // 30
+        {QStringLiteral("/setting/local_test_page"), screen<LocalTestPage>(), developer},  // 29
+        {QStringLiteral("/setting/test_scroll_page"), screen<TestScrollPage>(), developer},  // 30
         {QStringLiteral("/chatroom/charge/detail"), screen<ChargeDetailsPage>()},  // 31
         {QStringLiteral("/ledger/add_ledger"), screen<AddLedgerPage>()},  // 32
         {QStringLiteral("/ledger/select_ledger_classification"), screen<SelectLedgerClassificationPage>()},  // 33
@@ -265,10 +268,14 @@ RouteMap& RouteMap::instance() {
 }
 
 QList<RoutePage> RouteMap::getPages() {
-    // The developer pages are routes in every build; their entries (the "Test Page" tile) hide
-    // themselves where the run hides debug configuration.
+    // A product build has no developer pages: their routes are not in its table, so opening one opens
+    // nothing, whatever switch or stored profile led there.
+    const bool product = AppEnv::instance().appEnvKind() == AppEnvKind::product;
     QList<RoutePage> pages;
     for (const Row& row : rows()) {
+        if (row.developerOnly && product) {
+            continue;
+        }
         pages.append(
             RoutePage{row.name, [name = row.name, make = row.page](QWidget* parent) { return make(name, parent); }});
     }
@@ -313,12 +320,11 @@ QCoro::Task<QVariant> RouteMap::gotoFamilyMemberView(qint64 memId) {
     if (!member) {
         return nothing();
     }
-    return open(FamilyRoutes::memberViewRoute(), parameters({{"memId", memId}}), FamilyRoutes::memberArguments(*member));
+    return FamilyRoutes::gotoMemberView(*member);
 }
 
 QCoro::Task<QVariant> RouteMap::gotoFamilyMemberAdd(qint64 familyId) {
-    return open(FamilyRoutes::memberAddRoute(),
-                parameters({{"familyId", familyId}, {"forChild", 0}, {"action", QStringLiteral("add")}}));
+    return FamilyRoutes::gotoMemberAdd(familyId);
 }
 
 QCoro::Task<QVariant> RouteMap::gotoFamilyMemberEdit(const FamilyResponseMember& member) {

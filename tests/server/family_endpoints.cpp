@@ -368,8 +368,8 @@ void installFamilyEndpoints(ServerContext& context) {
             if (member == nullptr || member->deleted || !ledger.hasUser(call.userId)) {
                 continue;
             }
-            // One's own member, or any member for those who may change members.
-            if (member->userId != call.userId && !canEditMembers(ledger, call.userId)) {
+            // One's own member, or any member for the manager.
+            if (member->userId != call.userId && !ledger.isAdmin(call.userId)) {
                 return Refusal::forbidden("需要账本管理员才能进行操作。");
             }
             MemberRecord changed = *member;
@@ -383,7 +383,7 @@ void installFamilyEndpoints(ServerContext& context) {
         return Refusal::member();
     });
 
-    // Removes members of ledgers where the caller may change members; none is removed unless all may be.
+    // Removes members of ledgers the caller manages; none is removed unless all may be.
     auto removeMembers = [&context](Call& call, const std::vector<qint64>& memIds) {
         std::vector<std::pair<LedgerRecord*, MemberRecord*>> found;
         for (qint64 memId : memIds) {
@@ -393,9 +393,8 @@ void installFamilyEndpoints(ServerContext& context) {
                 if (member == nullptr || member->deleted) {
                     continue;
                 }
-                // An administrator is removed only by an administrator, and nobody removes themself here.
-                if (!canEditMembers(ledger, call.userId) || member->userId == call.userId ||
-                    (member->manageFlag == 1 && !ledger.isAdmin(call.userId))) {
+                // Only the manager removes members, and nobody removes themself here.
+                if (!ledger.isAdmin(call.userId) || member->userId == call.userId) {
                     return Refusal::forbidden("需要账本管理员才能进行操作。");
                 }
                 found.emplace_back(&ledger, member);
@@ -470,7 +469,8 @@ void installFamilyEndpoints(ServerContext& context) {
         if (member == nullptr || member->deleted || member->userId <= 0) {
             return Refusal::member();
         }
-        if (member->userId != call.userId && !canEditMembers(*ledger, call.userId)) {
+        // One's own member (leaving), or another user's for the manager.
+        if (member->userId != call.userId && !ledger->isAdmin(call.userId)) {
             return Refusal::forbidden("需要账本管理员才能进行操作。");
         }
         if (member->manageFlag == 1) {

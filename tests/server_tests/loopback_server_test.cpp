@@ -640,6 +640,62 @@ TEST_F(LoopbackServerTest, RefusesIdsThatAreNotTheTokensUser) {
     EXPECT_EQ(figures["familyCount"], 2);
 }
 
+// Unbinding or removing other users' members and editing other members are the manager's, even
+// while invitations are open to every member; a member still edits and unbinds their own member.
+TEST_F(LoopbackServerTest, RefusesTheManagersMemberCallsToAMember) {
+    const qint64 carolMem = server.edit([this](ServerState& s) {
+        EXPECT_EQ(s.ledger(family)->creatorInvite, 0);
+        return s.addMember(family, "Carol", carol.userId);
+    });
+    const std::size_t before = server.edit([this](ServerState& s) { return s.ledger(family)->members.size(); });
+    struct Case {
+        const char* what;
+        std::function<ApiResponse<Json>()> call;
+    };
+    const std::vector<Case> cases = {
+        {"unbind many", [&] { return client->post("/family/member/deleteMany", Json{{"memIds", {carolMem}}}); }},
+        {"unbind many, a member without a user",
+         [&] { return client->post("/family/member/deleteMany", Json{{"memIds", {kidMem}}}); }},
+        {"delete a member", [&] { return client->post("/family/member/delete", Json{{"memId", kidMem}}); }},
+        {"unbind another user",
+         [&] { return client->post("/family/member/disbind", Json{{"familyId", family}, {"memId", carolMem}}); }},
+        {"edit another's member",
+         [&] {
+             return client->postForm("/family/member/update",
+                                     {{QStringLiteral("memId"), QVariant(kidMem)}, {QStringLiteral("name"), QStringLiteral("x")}});
+         }},
+    };
+    client->as(bob);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto response = c.call();
+        EXPECT_FALSE(response.isSuccess());
+        EXPECT_EQ(response.code(), QStringLiteral("40003"));
+    }
+    server.edit([&](ServerState& s) {
+        const qbtest::LedgerRecord& ledger = *s.ledger(family);
+        EXPECT_EQ(ledger.members.size(), before);
+        for (const qbtest::MemberRecord& m : ledger.members) {
+            EXPECT_FALSE(m.deleted) << m.name;
+            if (m.memId == carolMem) {
+                EXPECT_EQ(m.userId, carol.userId);
+            }
+            if (m.memId == kidMem) {
+                EXPECT_EQ(m.name, "小宝");
+            }
+        }
+    });
+
+    // His own member he edits; the manager does the rest.
+    dataOf(client->postForm("/family/member/update",
+                            {{QStringLiteral("memId"), QVariant(bobMem)}, {QStringLiteral("name"), QStringLiteral("老爸")}}));
+    client->as(alice);
+    dataOf(client->postForm("/family/member/update",
+                            {{QStringLiteral("memId"), QVariant(kidMem)}, {QStringLiteral("name"), QStringLiteral("宝宝")}}));
+    dataOf(client->post("/family/member/disbind", Json{{"familyId", family}, {"memId", carolMem}}));
+    dataOf(client->post("/family/member/deleteMany", Json{{"memIds", {bobMem}}}));
+}
+
 TEST_F(LoopbackServerTest, UpdatesRecallsDeletesAndReadsReachTheStreams) {
     EventStreamReader aliceStream(server, alice.token);
     EventStreamReader bobStream(server, bob.token);

@@ -85,10 +85,10 @@ void ShareTaskTypeDialog::mouseReleaseEvent(QMouseEvent* event) {
     QWidget::mouseReleaseEvent(event);
 }
 
-QCoro::Task<std::optional<ShareTypeEnum>> showShareTaskTypeDialog(QList<ShareTypeItem> items) {
+QCoro::Task<std::optional<ShareTypeEnum>> showShareTaskTypeDialog(QList<ShareTypeItem> items, QString name) {
     BottomDialogOptions options;
     options.initialRateSize = 1.0;
-    options.name = QStringLiteral("ShareTaskTypeDialog");
+    options.name = std::move(name);
     DialogContentBuilder builder = [items = std::move(items)](const DialogContext& context) -> QWidget* {
         return new ShareTaskTypeDialog(items, context.closer);
     };

@@ -37,6 +37,7 @@ private:
     QWidget* _cancel = nullptr;
 };
 
-// The share-type sheet at the full window height (route "ShareTaskTypeDialog"): the chosen type, or
-// none when closed without a choice.
-QCoro::Task<std::optional<ShareTypeEnum>> showShareTaskTypeDialog(QList<ShareTypeItem> items);
+// The share-type sheet at the full window height (route `name`): the chosen type, or none when
+// closed without a choice.
+QCoro::Task<std::optional<ShareTypeEnum>> showShareTaskTypeDialog(QList<ShareTypeItem> items,
+                                                                  QString name = QStringLiteral("ShareTaskTypeDialog"));

@@ -89,7 +89,8 @@ AppEnvSettings AppEnvSettings::fromBuild(const QString& loopbackPort) {
 AppEnv::AppEnv(const AppEnvSettings& settings)
     : _envText(settings.envText),
       _kind(enumFromString<AppEnvKind>(settings.envText).value_or(AppEnvKind::product)),
-      _hideDebugConfig(boolValue(settings.hideDebugConfig)),
+      // A product build always hides the developer entries, whatever its settings say.
+      _hideDebugConfig(boolValue(settings.hideDebugConfig) || _kind == AppEnvKind::product),
       _develop(makeConfig(AppEnvKind::develop, settings.developRoot)),
       _product(makeConfig(AppEnvKind::product, settings.productRoot)),
       _test(makeConfig(AppEnvKind::test, settings.testRoot)) {}

@@ -328,7 +328,7 @@ TEST_F(RouteMapTest, EveryPageIsBuiltInsideTheLocalizationLayer) {
     }
 }
 
-TEST_F(RouteMapTest, AProductBuildHasTheDeveloperRoutesButNoBanner) {
+TEST_F(RouteMapTest, AProductBuildHasNoDeveloperRoutesAndNoBanner) {
     EXPECT_TRUE(FlavorConfigUtil::showsBanner());
     EXPECT_NE(root->findChild<QWidget*>(QStringLiteral("flavorBanner")), nullptr);
     routes->offAllNamed(QStringLiteral("/setting/local_test_page"));
@@ -336,18 +336,23 @@ TEST_F(RouteMapTest, AProductBuildHasTheDeveloperRoutesButNoBanner) {
 
     EnvScope product(QStringLiteral("product"), QStringLiteral("https://api.example.com"));
     makeRoot();
+    // The build hides the developer entries (the "Test Page" tile) ...
+    EXPECT_TRUE(AppEnv::instance().hideDebugConfig());
     EXPECT_FALSE(FlavorConfigUtil::showsBanner());
     EXPECT_EQ(root->findChild<QWidget*>(QStringLiteral("flavorBanner")), nullptr);
+    // ... and its table has no developer pages: a route that names one opens nothing.
     QStringList names;
     for (const RoutePage& page : RouteMap::getPages()) {
         names << page.name;
     }
-    EXPECT_EQ(names.size(), 42);
+    EXPECT_EQ(names.size(), 38);
     for (const QString& name : developerRoutes) {
-        EXPECT_TRUE(names.contains(name)) << name.toStdString();
+        EXPECT_FALSE(names.contains(name)) << name.toStdString();
         routes->offAllNamed(QStringLiteral("/login"));
+        routes->offAllNamed(name);
         open(name);
-        EXPECT_EQ(route(), name);
+        EXPECT_EQ(route(), QStringLiteral("/login")) << name.toStdString();
+        EXPECT_EQ(stack()->routes().size(), 1);
     }
 }
 

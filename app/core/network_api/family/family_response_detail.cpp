@@ -94,9 +94,9 @@ QList<FamilyResponseMember> FamilyResponseDetailExtenstion::totalMembers(const F
 }
 
 bool FamilyResponseDetailExtenstion::isAdmin(const FamilyResponseDetail& detail, qint64 userId) {
-    // Every member of the user counts, but a removed manager keeps no rights.
+    // Every member of the user counts, not only the first.
     for (const FamilyResponseMember& member : detail.members()) {
-        if (member.userId() != userId || !member.manageFlag() || isDeleted(member)) {
+        if (member.userId() != userId || !member.manageFlag()) {
             continue;
         }
         if (FamilyResponseMemberExtenstion::isAdminMember(member)) {
@@ -108,6 +108,14 @@ bool FamilyResponseDetailExtenstion::isAdmin(const FamilyResponseDetail& detail,
 
 bool FamilyResponseDetailExtenstion::userIsAdmin(const FamilyResponseDetail& detail) {
     return isAdmin(detail, UserProfileBase::currentUserId());
+}
+
+bool FamilyResponseDetailExtenstion::checkIsAdmin(const FamilyResponseDetail& detail) {
+    const bool admin = userIsAdmin(detail);
+    if (!admin) {
+        Log::w(QStringLiteral("family_manage_privilege: not the manager of ledger %1").arg(detail.familyId()));
+    }
+    return admin;
 }
 
 bool FamilyResponseDetailExtenstion::canInvite(const FamilyResponseDetail& detail, qint64 userId) {

@@ -46,9 +46,12 @@ public:
     static qsizetype memberCount(const FamilyResponseDetail& detail);
     static QList<FamilyResponseMember> totalMembers(const FamilyResponseDetail& detail);
 
-    // Whether the user holds a manager member that has not been removed.
+    // Whether any member of the user, removed ones included, holds the manager flag.
     static bool isAdmin(const FamilyResponseDetail& detail, qint64 userId);
     static bool userIsAdmin(const FamilyResponseDetail& detail);
+    // userIsAdmin before a manager's action; a refusal is logged here and told by the screen that
+    // asked (family_manage_privilege).
+    static bool checkIsAdmin(const FamilyResponseDetail& detail);
     // Administrators invite; the others too unless only the creator may.
     static bool canInvite(const FamilyResponseDetail& detail, qint64 userId);
     static bool iCanInvite(const FamilyResponseDetail& detail);

@@ -9,10 +9,10 @@
 #include <optional>
 
 // Who may do what with one member of a ledger, for the viewer `userId`. Evaluated at each use from
-// the cached ledger, so a change of manager shows at once. Whoever may edit members (the manager, or
-// everyone where invitations are open) is offered to unbind another user or to invite into a
-// member; the server decides what it allows. A user may always unbind their own member (leaving the
-// ledger). The manager's member is never unbound from here.
+// the cached ledger, so a change of manager shows at once. Only the ledger's manager unbinds another
+// user; a user may always unbind their own member (leaving the ledger); the manager's member is never
+// unbound from here. Whoever may edit members (the manager, or everyone where invitations are open)
+// is offered to invite into a member. The server checks the same rights again.
 struct FamilyMemberRules {
     bool known = false;          // the member was found
     bool isMe = false;           // bound to the viewer
@@ -24,11 +24,14 @@ struct FamilyMemberRules {
     static FamilyMemberRules of(const std::optional<FamilyResponseDetail>& ledger,
                                 const std::optional<FamilyResponseMember>& member, qint64 userId);
 
-    bool showDisBind() const { return known && hasUser && !isAdminMember && (isMe || canEditMember); }
+    bool showDisBind() const { return known && hasUser && !isAdminMember && (isMe || isAdminUser); }
     bool showInvite() const { return known && canEditMember && !isMe && !hasUser; }
     // Editing the member: the manager, or the member's own user.
     bool showEdit() const { return known && (isAdminUser || isMe); }
     bool showRecords() const { return isAdminUser || isMe; }
+    // Saving from the member editor: adding needs the right to add members; editing, the manager or
+    // the member's own user (a member the cache does not hold, the manager only).
+    bool maySave(bool adding) const { return adding ? canEditMember : (isAdminUser || isMe); }
 };
 
 class FamilyMemberLists {

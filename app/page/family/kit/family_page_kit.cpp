@@ -1,8 +1,10 @@
 #include "app/page/family/kit/family_page_kit.h"
 
+#include "app/generated/l10n.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
 
@@ -110,4 +112,12 @@ UrlImage* FamilyPageKit::memberAvatar(const std::optional<FamilyResponseMember>&
     auto* image = new UrlImage(options, parent);
     image->setFixedSize(size, size);
     return image;
+}
+
+bool FamilyPageKit::checkIsAdmin(const std::optional<FamilyResponseDetail>& ledger) {
+    if (ledger && FamilyResponseDetailExtenstion::checkIsAdmin(*ledger)) {
+        return true;
+    }
+    ToastUtils::error(S::current()->family_manage_privilege());
+    return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/network_api/family/family_response_detail.h"
 #include "app/core/network_api/family/family_response_member.h"
 #include "common/utils/theme/text_styles.h"
 
@@ -36,4 +37,7 @@ public:
     static QWidget* barAction(const QString& asset, const QString& objectName, std::function<void()> onTap);
     // The default member picture.
     static QString defaultAvatar();
+    // Before a manager's action: true for the ledger's manager; anyone else, and anyone for a ledger
+    // not in the list, is told the privilege is needed (family_manage_privilege) and gets false.
+    static bool checkIsAdmin(const std::optional<FamilyResponseDetail>& ledger);
 };

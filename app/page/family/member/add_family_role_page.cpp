@@ -146,8 +146,12 @@ QCoro::Task<void> AddFamilyRolePage::submit() {
     if (!checkViewsValidator<UserText>(this)) {
         co_return;
     }
-    // The server decides who may add or change a member; a member the cache does not hold yet is
-    // still sent by its id.
+    // Checked when it runs: a route may name any member. A member the cache does not hold is still
+    // sent by its id, for the manager.
+    if (!rules().maySave(_action == OperationEnum::add)) {
+        ToastUtils::error(S::current()->family_manage_privilege());
+        co_return;
+    }
     const LifeToken life = _life.token();
     bool saved = false;
     if (_action == OperationEnum::add) {

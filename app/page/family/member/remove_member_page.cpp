@@ -89,6 +89,24 @@ RemoveMemberPage::RemoveMemberPage(QWidget* parent) : QWidget(parent) {
     _refresh();
 }
 
+bool RemoveMemberPage::_checkIsAdmin() const {
+    FamilyController* families = FamilyController::instance();
+    const auto room = families != nullptr ? families->findFamily(_familyId) : nullptr;
+    return FamilyPageKit::checkIsAdmin(room ? room->familyDetail() : std::nullopt);
+}
+
+void RemoveMemberPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Reached by its route by someone who does not manage the ledger: told so and sent back.
+    if (_leaving || _checkIsAdmin()) {
+        return;
+    }
+    _leaving = true;
+    if (RouteMapBase* routes = RouteMapBase::instance()) {
+        startGuarded(routes->back(), QStringLiteral("removeMemberBack"));
+    }
+}
+
 QString RemoveMemberPage::actionText() const {
     const QString word = S::current()->familyDisbind();
     return _selection.isEmpty() ? word : word + QStringLiteral("(%1)").arg(_selection.size());
@@ -123,9 +141,10 @@ QCoro::Task<void> RemoveMemberPage::doSubmit() {
         ToastUtils::toast(S::current()->familyChooseOneMember());
         co_return;
     }
-    // The server decides who may unbind whom.
+    // Checked again as it runs: the ledger may have a new manager since the page opened. The server
+    // refuses it for anyone else as well.
     FamilyController* families = FamilyController::instance();
-    if (families == nullptr) {
+    if (families == nullptr || !_checkIsAdmin()) {
         co_return;
     }
     const LifeToken life = _life.token();

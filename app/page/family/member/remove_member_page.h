@@ -30,13 +30,19 @@ public:
     // The action; awaitable for tests.
     QCoro::Task<void> doSubmit();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void _refresh();
+    // The manager of the page's ledger; anyone else is told so.
+    bool _checkIsAdmin() const;
 
     qint64 _familyId = 0;
     QList<FamilyResponseMember> _candidates;
     QList<qint64> _selection;
     QLabel* _action = nullptr;
     QMap<qint64, UrlImage*> _checks;
+    bool _leaving = false;
     Lifetime _life;
 };

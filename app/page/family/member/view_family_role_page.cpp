@@ -260,6 +260,11 @@ QCoro::Task<void> ViewFamilyRolePage::disBindMember() {
     if (answer != OperationEnum::submit) {
         co_return;
     }
+    // And once more before the request: the ledger may have changed while the question was open.
+    if (!rules().showDisBind()) {
+        ToastUtils::error(S::current()->family_manage_privilege());
+        co_return;
+    }
     const auto response = co_await life.guard(ErrorReport::reported(LoadingIndicator::during(families->familyMemberDisbind(_familyId, _memId))));
     if (response) {
         if (RouteMapBase* routes = RouteMapBase::instance()) {

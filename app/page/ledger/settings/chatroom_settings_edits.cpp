@@ -11,6 +11,8 @@
 #include "app/core/network_api/charge/statistics_range_type.h"
 #include "app/generated/l10n.h"
 #include "app/page/family/invite/invitation_report.h"
+#include "app/page/family/kit/family_page_kit.h"
+#include "app/page/family/kit/family_routes.h"
 #include "app/page/family/invite/share_util.h"
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
 #include "app/page/ledger/pickers/dialog_util.h"
@@ -80,7 +82,7 @@ QCoro::Task<void> ChatroomSettingsPage::_editText(QString title, QString* shown,
 }
 
 QCoro::Task<void> ChatroomSettingsPage::clickChangeAccountName() {
-    if (!_managerNow()) {
+    if (!isAdminUser()) {
         co_return;
     }
     const qint64 familyId = _familyId;
@@ -122,7 +124,7 @@ QCoro::Task<void> ChatroomSettingsPage::changeNickname() {
 
 QCoro::Task<void> ChatroomSettingsPage::clickChangeCurrency() {
     FamilyController* families = FamilyController::instance();
-    if (families == nullptr || !_managerNow()) {
+    if (families == nullptr || !isAdminUser()) {
         co_return;
     }
     const LifeToken life = _life.token();
@@ -130,15 +132,19 @@ QCoro::Task<void> ChatroomSettingsPage::clickChangeCurrency() {
     if (!may || !life.alive()) {
         co_return;
     }
-    const auto detail = currentFamily();
-    const QString current = detail && detail->currency() ? detail->currency()->toUpper() : QStringLiteral("CNY");
+    const auto ledgerCode = [this] {
+        const auto detail = currentFamily();
+        return detail && detail->currency() ? detail->currency()->toUpper() : QStringLiteral("CNY");
+    };
+    const QString current = ledgerCode();
     const auto chosen = co_await life.guard(showCurrencyExchangeRatesDialog(current, current, false));
     // The role is read again: the ledger may have changed while the picker was open.
-    if (!life.alive() || !chosen || chosen->operation != OperationEnum::submit || !_managerNow()) {
+    if (!life.alive() || !chosen || chosen->operation != OperationEnum::submit || !isAdminUser()) {
         co_return;
     }
     const QString code = chosen->value && !chosen->value->isEmpty() ? *chosen->value : current;
-    if (code == current) {
+    // Compared with the ledger as it is now: a refresh may have changed it while the picker was open.
+    if (code == ledgerCode()) {
         co_return;
     }
     if (co_await life.guard(ErrorReport::reported(LoadingIndicator::during(families->updateFamilyOption(_familyId, {.currency = code})),
@@ -150,7 +156,7 @@ QCoro::Task<void> ChatroomSettingsPage::clickChangeCurrency() {
 
 QCoro::Task<void> ChatroomSettingsPage::changeStatisticsRange() {
     FamilyController* families = FamilyController::instance();
-    if (families == nullptr || !_managerNow()) {
+    if (families == nullptr || !isAdminUser()) {
         co_return;
     }
     const std::shared_ptr<ChatRoom> room = families->findFamily(_familyId);
@@ -174,20 +180,24 @@ QCoro::Task<void> ChatroomSettingsPage::changeStatisticsRange() {
     if (!chosen || *chosen < 0 || *chosen >= ranges.size() || families == nullptr || !life.alive()) {
         co_return;
     }
-    co_await life.guard(_saveThenReload(families->changeStatisticsRangeType(_familyId, ranges.at(*chosen))));
+    co_await life.guard(
+        _saveThenReload(LoadingIndicator::during(families->changeStatisticsRangeType(_familyId, ranges.at(*chosen)))));
 }
 
 QCoro::Task<void> ChatroomSettingsPage::clickChangeTimeZone() {
     FamilyController* families = FamilyController::instance();
-    if (families == nullptr || !_managerNow()) {
+    if (families == nullptr || !isAdminUser()) {
         co_return;
     }
     const LifeToken life = _life.token();
-    const auto room = chatRoom();
-    const std::optional<int> current = room ? room->timeZone() : std::nullopt;
-    const auto chosen = co_await life.guard(showTimeZoneSelectDialog(current));
+    const auto ledgerZone = [this]() -> std::optional<int> {
+        const auto room = chatRoom();
+        return room ? room->timeZone() : std::nullopt;
+    };
+    const auto chosen = co_await life.guard(showTimeZoneSelectDialog(ledgerZone()));
+    // Compared with the ledger as it is now: a refresh may have changed it while the picker was open.
     if (!life.alive() || !chosen || chosen->operation != OperationEnum::submit || !chosen->value ||
-        chosen->value == current || !_managerNow()) {
+        chosen->value == ledgerZone() || !isAdminUser()) {
         co_return;
     }
     co_await life.guard(_saveThenReload(LoadingIndicator::during(families->updateFamilyOption(_familyId, {.timeZone = *chosen->value}))));
@@ -211,7 +221,7 @@ QCoro::Task<void> ChatroomSettingsPage::_saveThenReload(QCoro::Task<FamilyResult
 QCoro::Task<void> ChatroomSettingsPage::setPermission(Permission permission, bool on) {
     FamilyController* families = FamilyController::instance();
     // The section shows to managers only, but the page may be older than a change of manager.
-    if (families == nullptr || !_managerNow()) {
+    if (families == nullptr || !isAdminUser()) {
         _rebuild();
         co_return;
     }
@@ -287,20 +297,12 @@ QCoro::Task<void> ChatroomSettingsPage::clickMemberAdd() {
     }
     const LifeToken life = _life.token();
     const auto chosen = co_await life.guard(showShareTaskTypeDialog(
-        {ShareTypeItem{ShareTypeEnum::none, S::current()->addFamilyRole()},
-         ShareTypeItem{ShareTypeEnum::toLocalApp, S::current()->settingsInviteInApp()}}));
+        ShareUtil::makeInviteList({ShareTypeEnum::none, ShareTypeEnum::toLocalApp}), QStringLiteral("clickMemberAddDialog")));
     if (!life.alive() || !chosen) {
         co_return;
     }
     if (*chosen == ShareTypeEnum::none) {
-        if (RouteMapBase* routes = RouteMapBase::instance()) {
-            ToNamedOptions options;
-            options.parameters = {{QStringLiteral("familyId"), _familyId},
-                                  {QStringLiteral("forChild"), 0},
-                                  {QStringLiteral("action"), QStringLiteral("add")}};
-            startGuarded(_life.guard(routes->toNamed(QStringLiteral("/chatroom/member_add"), std::move(options))),
-                         QStringLiteral("member add"));
-        }
+        startGuarded(_life.guard(FamilyRoutes::gotoMemberAdd(_familyId)), QStringLiteral("member add"));
     } else if (*chosen == ShareTypeEnum::toLocalApp) {
         if (FamilyController* families = FamilyController::instance(); families != nullptr && roles().addTile()) {
             const auto invited = co_await ShareUtil::inviteByLocalApp(*families, _familyId, std::nullopt);
@@ -317,15 +319,16 @@ void ChatroomSettingsPage::goDeleteFamily() {
     _openAsManager(QStringLiteral("/family/delete"));
 }
 
+void ChatroomSettingsPage::memberClicked(const FamilyResponseMember& member) {
+    startGuarded(_life.guard(FamilyRoutes::gotoMemberView(member)), QStringLiteral("member view"));
+}
+
 void ChatroomSettingsPage::_openAsManager(const QString& route) {
-    if (!currentFamily()) {
-        return;
+    // A ledger gone from the list opens nothing and tells nothing.
+    const auto detail = currentFamily();
+    if (detail && FamilyPageKit::checkIsAdmin(detail)) {
+        _openWithFamily(route);
     }
-    if (!_managerNow()) {
-        ToastUtils::error(S::current()->family_manage_privilege());
-        return;
-    }
-    _openWithFamily(route);
 }
 
 void ChatroomSettingsPage::_openWithFamily(const QString& route) {

@@ -40,6 +40,13 @@
 namespace {
 
 constexpr int kSettingsToastMs = 5000;
+// The member grid: five tiles to a row share the page's width less 112 pixels, which hold the
+// grid's margins and spacings and the scroll bar beside it (14).
+constexpr int kTilesAround = 112;
+constexpr int kTileMax = 120;
+constexpr int kGridMargin = 16;
+constexpr int kGridSpacing = 16;
+static_assert(2 * kGridMargin + 4 * kGridSpacing + 14 <= kTilesAround);
 
 // A two-state switch drawn as a rounded track with a knob.
 class LedgerSwitch : public QCheckBox {
@@ -120,15 +127,40 @@ LedgerSettingsRoles ChatroomSettingsPage::roles() const {
     return LedgerSettingsRoles::of(currentFamily(), UserProfileBase::currentUserId());
 }
 
-bool ChatroomSettingsPage::_managerNow() const {
-    return roles().manager;
+std::optional<FamilyResponseMember> ChatroomSettingsPage::myMember() const {
+    const auto detail = currentFamily();
+    const int index = findIndex(UserProfileBase::currentUserId());
+    return detail && index >= 0 ? std::optional<FamilyResponseMember>(detail->members().at(index)) : std::nullopt;
+}
+
+FamilyManageFlag ChatroomSettingsPage::myManageFlag() const {
+    const auto member = myMember();
+    return member ? FamilyResponseMemberExtenstion::manageFlagEnum(*member) : FamilyManageFlag::none;
+}
+
+bool ChatroomSettingsPage::isAdminUser() const {
+    return roles().isAdminUser;
+}
+
+bool ChatroomSettingsPage::iCanInviteOrEdit() const {
+    return roles().iCanInviteOrEdit;
+}
+
+int ChatroomSettingsPage::familyMemberCount() const {
+    const auto detail = currentFamily();
+    return detail ? int(FamilyResponseDetailExtenstion::memberCount(*detail)) : 0;
+}
+
+int ChatroomSettingsPage::findIndex(qint64 userId) const {
+    const auto detail = currentFamily();
+    const auto member = detail ? FamilyResponseDetailExtenstion::memberOfUser(*detail, userId) : std::nullopt;
+    return member ? int(FamilyResponseDetailExtenstion::indexOfMemberId(*detail, member->memId())) : -1;
 }
 
 void ChatroomSettingsPage::_readMember() {
     const auto detail = currentFamily();
     _ledgerName = detail ? detail->familyName() : QString();
-    const auto member = detail ? FamilyResponseDetailExtenstion::memberOfUser(*detail, UserProfileBase::currentUserId())
-                               : std::nullopt;
+    const auto member = myMember();
     _nickname = member ? member->name().value_or(QString()) : QString();
     _memId = member ? member->memId() : 0;
     _memberType = member ? member->type().value_or(0) : 0;
@@ -233,8 +265,8 @@ QWidget* ChatroomSettingsPage::_memberGrid(const FamilyResponseDetail& detail, c
     panel->setObjectName(QStringLiteral("settingsMembers"));
     panel->setFillColor(ext.whiteAlt);
     auto* grid = new QGridLayout(panel);
-    grid->setContentsMargins(16, 14, 16, 10);
-    grid->setHorizontalSpacing(12);
+    grid->setContentsMargins(kGridMargin, 14, kGridMargin, 10);
+    grid->setHorizontalSpacing(kGridSpacing);
     grid->setVerticalSpacing(10);
     const int size = _tileSize();
     _builtTileSize = size;
@@ -258,9 +290,9 @@ QWidget* ChatroomSettingsPage::_memberGrid(const FamilyResponseDetail& detail, c
         if (!caption.isEmpty()) {
             auto* label = new QLabel(tile);
             label->setAlignment(Qt::AlignHCenter);
-            label->setFixedWidth(size + 8);
+            label->setFixedWidth(size);
             ext.f_12_gray5A().applyTo(label);
-            label->setText(label->fontMetrics().elidedText(caption, Qt::ElideRight, size + 8));
+            label->setText(label->fontMetrics().elidedText(caption, Qt::ElideRight, size));
             column->addWidget(label, 0, Qt::AlignHCenter);
         }
         auto* tap = new TapArea(tile, {.onTap = std::move(onTap), .radius = 6});
@@ -269,17 +301,8 @@ QWidget* ChatroomSettingsPage::_memberGrid(const FamilyResponseDetail& detail, c
         ++index;
     };
     for (const FamilyResponseMember& member : FamilyResponseDetailExtenstion::activeMembers(detail)) {
-        const qint64 memId = member.memId();
         addTile(member.iconUrl().value_or(QString()), member.name().value_or(QString()),
-                QStringLiteral("settingsMember"), [this, memId] {
-                    if (RouteMapBase* routes = RouteMapBase::instance()) {
-                        ToNamedOptions options;
-                        options.parameters = {{QStringLiteral("memId"), memId}};
-                        startGuarded(_life.guard(routes->toNamed(QStringLiteral("/chatroom/member_view"),
-                                                                 std::move(options))),
-                                     QStringLiteral("member view"));
-                    }
-                });
+                QStringLiteral("settingsMember"), [this, member] { memberClicked(member); });
     }
     if (roles.addTile()) {
         addTile(QStringLiteral("assets/images/add_icon.png"), QString(), QStringLiteral("settingsAddMember"),
@@ -293,10 +316,8 @@ QWidget* ChatroomSettingsPage::_memberGrid(const FamilyResponseDetail& detail, c
 }
 
 int ChatroomSettingsPage::_tileSize() const {
-    // Five tiles, each its picture and 8 pixels of caption beside it, between the grid's margins (16
-    // each side) and spacings (12), beside the scroll bar (14): the grid never widens the page.
-    constexpr int kAround = 14 + 2 * 16 + 4 * 12;
-    return std::clamp(((width() > 0 ? width() : 400) - kAround) / 5 - 8, 36, 120);
+    // A fifth of the page less its margins, spacings and scroll bar, at most 120.
+    return std::clamp(((width() > 0 ? width() : 400) - kTilesAround) / 5, 1, kTileMax);
 }
 
 void ChatroomSettingsPage::resizeEvent(QResizeEvent* event) {
@@ -316,9 +337,8 @@ void ChatroomSettingsPage::_rebuild() {
     const auto room = chatRoom();
     const auto detail = currentFamily();
     const LedgerSettingsRoles roles = LedgerSettingsRoles::of(detail, UserProfileBase::currentUserId());
-    const int count = detail ? int(FamilyResponseDetailExtenstion::activeMembers(*detail).size()) : 0;
     if (auto* title = findChild<QLabel*>(QStringLiteral("appBarTitle"))) {
-        title->setText(S::current()->settingsTitle() + QStringLiteral("(%1)").arg(count));
+        title->setText(S::current()->settingsTitle() + QStringLiteral("(%1)").arg(familyMemberCount()));
     }
     if (!room || !detail) {
         return;

@@ -39,6 +39,18 @@ public:
     std::shared_ptr<ChatRoomController> roomController() const;
     std::optional<FamilyResponseDetail> currentFamily() const;
     LedgerSettingsRoles roles() const;
+    // ---- the ledger as the user stands in it, read afresh at each call ----
+    // The first member of the ledger (removed ones included) bound to the signed-in user.
+    std::optional<FamilyResponseMember> myMember() const;
+    // Its manage flag; none without a member.
+    FamilyManageFlag myManageFlag() const;
+    bool isAdminUser() const;
+    // Manager, or invitations open to members; false for a ledger not in the list.
+    bool iCanInviteOrEdit() const;
+    // The active members; 0 for a ledger not in the list.
+    int familyMemberCount() const;
+    // The position of the first member bound to `userId`, -1 when none.
+    int findIndex(qint64 userId) const;
     const QString& ledgerName() const { return _ledgerName; }
     const QString& nickname() const { return _nickname; }
 
@@ -58,6 +70,8 @@ public:
     void toggleHideExpense();
     void toggleHideIncome();
     QCoro::Task<void> clickMemberAdd();
+    // A member's tile: the member's view, with the member's stored values.
+    void memberClicked(const FamilyResponseMember& member);
     void goTransferAccountBook();
     void goDeleteFamily();
 
@@ -72,7 +86,6 @@ private:
     QCoro::Task<void> _editText(QString title, QString* shown, SendText send);
     void _rebuild();
     void _readMember();
-    bool _managerNow() const;
     void _afterOwnChange();
     // Saves a ledger option (the saved notice or the failure told), then reloads the room's newest
     // page and this page.

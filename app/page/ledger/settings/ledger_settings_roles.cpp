@@ -6,10 +6,10 @@ LedgerSettingsRoles LedgerSettingsRoles::of(const std::optional<FamilyResponseDe
         return roles;
     }
     roles.known = true;
-    roles.manager = FamilyResponseDetailExtenstion::isAdmin(*detail, userId);
-    roles.canInvite = FamilyResponseDetailExtenstion::canInvite(*detail, userId);
+    roles.isAdminUser = FamilyResponseDetailExtenstion::isAdmin(*detail, userId);
+    roles.iCanInviteOrEdit = FamilyResponseDetailExtenstion::canInvite(*detail, userId);
     roles.canEditCategories =
-        roles.manager || !FamilyResponseDetailExtenstion::optionForbidMemberEditSetting(*detail);
+        roles.isAdminUser || !FamilyResponseDetailExtenstion::optionForbidMemberEditSetting(*detail);
     roles.hasMember = FamilyResponseDetailExtenstion::memberOfUser(*detail, userId).has_value();
     return roles;
 }

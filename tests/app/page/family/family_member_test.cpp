@@ -51,7 +51,7 @@ FamilyResponseDetail ruleLedger(bool meManager, bool onlyManagerInvites) {
     });
 }
 
-TEST(FamilyMemberRules, WhoeverMayEditMembersActsOnOthersAndEveryoneOnTheirOwnMember) {
+TEST(FamilyMemberRules, OnlyTheManagerUnbindsOthersAndEveryoneTheirOwnMember) {
     struct Case {
         const char* what;
         bool meManager;
@@ -65,12 +65,12 @@ TEST(FamilyMemberRules, WhoeverMayEditMembersActsOnOthersAndEveryoneOnTheirOwnMe
         {"manager on a member without a user", true, true, 12, false, true, true, true},
         {"member on their own member", false, true, 11, true, false, true, true},
         {"member on the manager's member", false, false, 10, false, false, false, false},
-        // Invitations open to all: a member unbinds and invites as the manager would, but edits
-        // only their own member; the manager's member is never unbound.
+        // Invitations open to all: a member invites into a free member, but unbinds and edits only
+        // their own; the manager's member is never unbound.
         {"member on a member without a user, invitations open", false, false, 12, false, true, false, false},
         {"member on a member without a user, invitations closed", false, true, 12, false, false, false, false},
         {"member on the manager's member, invitations open", false, false, 10, false, false, false, false},
-        {"member on another user's member, invitations open", false, false, 15, true, false, false, false},
+        {"member on another user's member, invitations open", false, false, 15, false, false, false, false},
         {"member on another user's member, invitations closed", false, true, 15, false, false, false, false},
     };
     for (const Case& c : cases) {
@@ -85,6 +85,32 @@ TEST(FamilyMemberRules, WhoeverMayEditMembersActsOnOthersAndEveryoneOnTheirOwnMe
     // Unknown member: nothing to act on.
     const FamilyMemberRules unknown = FamilyMemberRules::of(ruleLedger(true, true), std::nullopt, kMe);
     EXPECT_FALSE(unknown.showDisBind() || unknown.showInvite() || unknown.showEdit());
+
+    // The editor's save: adding for whoever may invite; editing for the manager (a member the cache
+    // does not hold too) and for the member's own user.
+    const struct {
+        const char* what;
+        bool meManager;
+        bool onlyManagerInvites;
+        std::optional<qint64> shown;  // none: adding
+        bool saves;
+    } saves[] = {
+        {"manager adds", true, true, std::nullopt, true},
+        {"member adds, invitations open", false, false, std::nullopt, true},
+        {"member adds, invitations closed", false, true, std::nullopt, false},
+        {"manager edits another's member", true, true, 11, true},
+        {"manager edits a member not in the cache", true, true, 99, true},
+        {"member edits their own", false, true, 11, true},
+        {"member edits a free member, invitations open", false, false, 12, false},
+        {"member edits another user's member, invitations open", false, false, 15, false},
+        {"member edits a member not in the cache", false, false, 99, false},
+    };
+    for (const auto& c : saves) {
+        const FamilyResponseDetail ledger = ruleLedger(c.meManager, c.onlyManagerInvites);
+        const auto member = c.shown ? FamilyResponseDetailExtenstion::findMember(ledger, c.shown) : std::nullopt;
+        EXPECT_EQ(FamilyMemberRules::of(ledger, member, kMe).maySave(!c.shown), c.saves) << c.what;
+    }
+    EXPECT_FALSE(FamilyMemberRules::of(std::nullopt, std::nullopt, kMe).maySave(true));
 }
 
 TEST(FamilyMemberLists, CandidatesAreActiveUserMembersButTheManagersAndRecordsFollowTheName) {
@@ -169,8 +195,12 @@ TEST_F(FamilyPagesTest, AnInvitationFromTheViewReloadsItsRecords) {
     EXPECT_NE(table, nullptr);
 }
 
-TEST_F(FamilyPagesTest, AMemberWithInvitationsOpenMayInviteIntoAFreeMemberButNeverUnbindsTheManager) {
-    world.server.edit([this](qbtest::ServerState& s) { s.ledger(world.home)->creatorInvite = 0; });
+TEST_F(FamilyPagesTest, AMemberWithInvitationsOpenInvitesButUnbindsOnlyTheirOwnMember) {
+    const qint64 dan = world.server.edit([this](qbtest::ServerState& s) {
+        const qint64 user = s.addUser("13800000044", "", "Dan");
+        s.ledger(world.home)->creatorInvite = 0;
+        return s.addMember(world.home, "Dan", user, 0, 2);
+    });
     asBob();
     auto* own = open<ViewFamilyRolePage>(memberViewRoute(world.bobMember));
     ASSERT_NE(own, nullptr);
@@ -191,20 +221,27 @@ TEST_F(FamilyPagesTest, AMemberWithInvitationsOpenMayInviteIntoAFreeMemberButNev
     EXPECT_EQ(baby->findChild<QWidget*>(QStringLiteral("memberEditAction")), nullptr);
     runTask(RouteMapBase::instance()->back());
 
-    // The manager's member: nothing; an unbind run anyway (a stale page) is refused before any request.
-    auto* manager = open<ViewFamilyRolePage>(memberViewRoute(world.aliceMember));
-    ASSERT_NE(manager, nullptr);
-    EXPECT_EQ(manager->findChild<QWidget*>(QStringLiteral("memberDisBind")), nullptr);
-    EXPECT_EQ(manager->findChild<QWidget*>(QStringLiteral("memberInvite")), nullptr);
-    EXPECT_EQ(manager->findChild<QWidget*>(QStringLiteral("memberEditAction")), nullptr);
-    runTask(manager->disBindMember());
-    runTask(manager->callMemberInvite());
-    runTask(RouteMapBase::instance()->back());
-    EXPECT_EQ(sent("/family/member/disbind") + sent("/family/invitedRecord"), 0u);
-    EXPECT_TRUE(toasted(QStringLiteral("需要账本管理员才能进行操作。")));
+    // Another user's member and the manager's: nothing; an unbind run anyway (a stale page) is
+    // refused before any question or request.
+    dialogs.answerConfirm(true);
+    dialogs.answerConfirm(true);
+    for (const qint64 other : {dan, world.aliceMember}) {
+        forget();
+        auto* page = open<ViewFamilyRolePage>(memberViewRoute(other));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("memberDisBind")), nullptr) << other;
+        EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("memberInvite")), nullptr) << other;
+        EXPECT_EQ(page->findChild<QWidget*>(QStringLiteral("memberEditAction")), nullptr) << other;
+        runTask(page->disBindMember());
+        runTask(page->callMemberInvite());
+        runTask(RouteMapBase::instance()->back());
+        EXPECT_TRUE(dialogs.callsOf(ScriptedDialogs::Kind::confirm).empty()) << other;
+        EXPECT_EQ(sent("/family/member/disbind") + sent("/family/invitedRecord"), 0u) << other;
+        EXPECT_TRUE(toasted(QStringLiteral("需要账本管理员才能进行操作。"))) << other;
+    }
 }
 
-TEST_F(FamilyPagesTest, TheEditorAddsWithoutAPictureAndLeavesTheRightsToTheServer) {
+TEST_F(FamilyPagesTest, TheEditorAddsWithoutAPictureAndSavesOnlyWhatTheUserMayEdit) {
     EXPECT_EQ(AddFamilyRolePage::typeOfParameter(QStringLiteral("0")), FamilyMemberType::none);
     EXPECT_EQ(AddFamilyRolePage::typeOfParameter(3), FamilyMemberType::virtual_);
     EXPECT_EQ(AddFamilyRolePage::typeOfParameter(QStringLiteral("friend")), FamilyMemberType::friend_);
@@ -231,27 +268,10 @@ TEST_F(FamilyPagesTest, TheEditorAddsWithoutAPictureAndLeavesTheRightsToTheServe
     EXPECT_FALSE(fields.contains(QStringLiteral("iconImgFile")));
     EXPECT_TRUE(fields.contains(QStringLiteral("birthday")));
 
-    // Bob, not the manager, reaches the editor of another member by its route: the editor checks no
-    // rights and sends the change; the server (invitations closed to members here) refuses it and
-    // the refusal is told. Deleting stays the manager's.
-    world.server.edit([this](qbtest::ServerState& s) { s.ledger(world.home)->creatorInvite = 1; });
-    asBob();
+    // Alice edits a member the cache does not hold: sent by its id.
     forget();
-    auto* other = open<AddFamilyRolePage>(QStringLiteral("/chatroom/member_add?memId=%1&action=edit").arg(world.babyMember));
-    ASSERT_NE(other, nullptr);
-    EXPECT_EQ(other->findChild<QWidget*>(QStringLiteral("memberDeleteAction")), nullptr);
-    other->name().setText(QStringLiteral("改名"));
-    runTask(other->submit());
-    runTask(other->deleteMember());
-    EXPECT_EQ(sent("/family/member/update"), 1u);
-    EXPECT_EQ(sent("/family/member/delete"), 0u);
-    const auto told = toasts();
-    ASSERT_EQ(told.size(), 1u);
-    EXPECT_TRUE(told.front().contains(QStringLiteral("需要账本管理员才能进行操作。"))) << told.front().toStdString();
-    runTask(RouteMapBase::instance()->back());
-    // A member the cache does not hold is still sent by its id.
-    forget();
-    auto* unknown = open<AddFamilyRolePage>(QStringLiteral("/chatroom/member_add?memId=987654&action=edit"));
+    auto* unknown = open<AddFamilyRolePage>(
+        QStringLiteral("/chatroom/member_add?memId=987654&familyId=%1&action=edit").arg(world.home));
     ASSERT_NE(unknown, nullptr);
     unknown->name().setText(QStringLiteral("某人"));
     runTask(unknown->submit());
@@ -263,6 +283,28 @@ TEST_F(FamilyPagesTest, TheEditorAddsWithoutAPictureAndLeavesTheRightsToTheServe
     }
     EXPECT_TRUE(sentId);
     runTask(RouteMapBase::instance()->back());
+
+    // Bob, not the manager, reaches the editor by its route: he may neither edit another member (nor
+    // one the cache does not hold), nor add one while only the manager invites; nothing is sent.
+    // Deleting stays the manager's.
+    world.server.edit([this](qbtest::ServerState& s) { s.ledger(world.home)->creatorInvite = 1; });
+    asBob();
+    for (const QString& route :
+         {QStringLiteral("/chatroom/member_add?memId=%1&action=edit").arg(world.babyMember),
+          QStringLiteral("/chatroom/member_add?memId=987654&familyId=%1&action=edit").arg(world.home),
+          QStringLiteral("/chatroom/member_add?familyId=%1&action=add").arg(world.home)}) {
+        forget();
+        auto* other = open<AddFamilyRolePage>(route);
+        ASSERT_NE(other, nullptr);
+        EXPECT_EQ(other->findChild<QWidget*>(QStringLiteral("memberDeleteAction")), nullptr);
+        other->name().setText(QStringLiteral("改名"));
+        runTask(other->submit());
+        runTask(other->deleteMember());
+        EXPECT_EQ(sent("/family/member/update") + sent("/family/member/add") + sent("/family/member/delete"), 0u)
+            << route.toStdString();
+        EXPECT_EQ(toasts(), std::vector<QString>{QStringLiteral("需要账本管理员才能进行操作。")}) << route.toStdString();
+        runTask(RouteMapBase::instance()->back());
+    }
     forget();
     // His own member he edits.
     auto* own = open<AddFamilyRolePage>(QStringLiteral("/chatroom/member_add?memId=%1&action=edit").arg(world.bobMember));
@@ -312,21 +354,18 @@ TEST_F(FamilyPagesTest, TheManagersMemberCannotBeRemoved) {
     EXPECT_EQ(toasts(), std::vector<QString>{QStringLiteral("不可以删除账本的管理员。")});
 }
 
-TEST_F(FamilyPagesTest, BatchUnbindingListsTheLedgersUsersInTapOrderForWhoeverMayInvite) {
+TEST_F(FamilyPagesTest, BatchUnbindingListsTheLedgersUsersInTapOrderAndOnlyForTheManager) {
     const qint64 dan = world.server.edit([this](qbtest::ServerState& s) {
         const qint64 user = s.addUser("13800000044", "", "Dan");
         s.ledger(world.home)->creatorInvite = 0;
         return s.addMember(world.home, "Dan", user, 0, 2);
     });
-    // A member while invitations are open to all: the page opens for him too; the server decides
-    // what a removal may do.
+    // A member, even while invitations are open to all, is told and sent back.
     asBob();
-    auto* asMember = open<RemoveMemberPage>(QStringLiteral("/chatroom/settings/remove_member?familyId=%1").arg(world.home));
-    ASSERT_NE(asMember, nullptr);
-    settle([] { return false; }, 200);
-    EXPECT_EQ(window->shown<RemoveMemberPage>(), asMember);
-    EXPECT_FALSE(toasted(QStringLiteral("需要账本管理员才能进行操作。")));
-    runTask(RouteMapBase::instance()->back());
+    open<RemoveMemberPage>(QStringLiteral("/chatroom/settings/remove_member?familyId=%1").arg(world.home));
+    settle([&] { return topName() == QStringLiteral("/home"); });
+    EXPECT_EQ(topName(), QStringLiteral("/home"));
+    EXPECT_TRUE(toasted(QStringLiteral("需要账本管理员才能进行操作。")));
     forget();
 
     asAlice();
@@ -358,6 +397,22 @@ TEST_F(FamilyPagesTest, BatchUnbindingListsTheLedgersUsersInTapOrderForWhoeverMa
     ASSERT_NE(club, nullptr);
     ASSERT_EQ(club->candidates().size(), 1);
     EXPECT_EQ(club->candidates().front().name(), QStringLiteral("Alice"));
+
+    // A page that stopped being the manager's since it opened sends nothing.
+    forget();
+    auto* stale = open<RemoveMemberPage>(QStringLiteral("/chatroom/settings/remove_member?familyId=%1").arg(world.club));
+    ASSERT_NE(stale, nullptr);
+    const FamilyResponseDetail clubLedger = *ledger(world.club);
+    std::vector<FamilyResponseMember> demoted;
+    for (const FamilyResponseMember& m : clubLedger.members()) {
+        demoted.push_back(m.rebuild([](FamilyResponseMemberBuilder& b) { b.manageFlag() = 0; }));
+    }
+    controller->findFamily(world.club)->setFamilyDetail(
+        clubLedger.rebuild([&](FamilyResponseDetailBuilder& b) { b.members() = ImmutableList<FamilyResponseMember>(demoted); }));
+    stale->toggle(stale->candidates().front().memId());
+    runTask(stale->doSubmit());
+    EXPECT_EQ(sent("/family/member/deleteMany"), 0u);
+    EXPECT_TRUE(toasted(QStringLiteral("需要账本管理员才能进行操作。")));
 }
 
 // The members are unbound; the ledger's detail reloaded after it is refused: both are told.

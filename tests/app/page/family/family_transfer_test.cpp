@@ -309,10 +309,10 @@ TEST_F(FamilyPagesTest, AliceInvitesBobWhoJoinsTakesTheLedgerOverAndDeletesIt) {
     ASSERT_TRUE(member(slot).has_value());
     EXPECT_EQ(member(slot)->userId(), world.bob);
 
-    // Not the manager: the batch page opens all the same (the server decides what it may remove),
-    // Alice's member (the manager's) has no unbind, nothing is sent.
-    ASSERT_NE(open<RemoveMemberPage>(QStringLiteral("/chatroom/settings/remove_member?familyId=%1").arg(ledger)), nullptr);
-    runTask(RouteMapBase::instance()->back());
+    // Not the manager: the batch page sends him back, Alice's member has no unbind, nothing is sent.
+    open<RemoveMemberPage>(QStringLiteral("/chatroom/settings/remove_member?familyId=%1").arg(ledger));
+    settle([&] { return topName() == QStringLiteral("/home"); });
+    EXPECT_EQ(topName(), QStringLiteral("/home"));
     auto* view = open<ViewFamilyRolePage>(QStringLiteral("/chatroom/member_view?memId=%1").arg(aliceOwn));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->findChild<QWidget*>(QStringLiteral("memberDisBind")), nullptr);

@@ -7,6 +7,8 @@
 #include "common/ui/router/page_route.h"
 #include "common/ui/social_share/share_task_type_dialog.h"
 #include "tests/app/page/ledger/ledger_world.h"
+#include "common/ui/medias/image_view/url_image.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "tests/support/look_grabs.h"
 
 #include <QLabel>
@@ -72,10 +74,10 @@ TEST_F(LedgerSettingsTest, RowsFollowTheRoleOfTheUser) {
     } rows[] = {
         {"manager", base, world.alice, "1111111101"},
         {"manager, everything restricted", with(1, 1), world.alice, "1111111101"},
-        {"member, invitations open", base, world.bob, "1101000011"},
+        {"member, invitations open", base, world.bob, "1001000011"},
         {"member, only managers invite", with(1, 0), world.bob, "0001000011"},
-        {"member, categories forbidden", with(0, 1), world.bob, "1100000011"},
-        {"user without a member", base, world.carol, "1101000010"},
+        {"member, categories forbidden", with(0, 1), world.bob, "1000000011"},
+        {"user without a member", base, world.carol, "1001000010"},
         {"unknown ledger", std::nullopt, world.alice, "0000000000"},
     };
     for (const Row& row : rows) {
@@ -109,12 +111,12 @@ TEST_F(LedgerSettingsTest, TheManagerSeesEveryRowAndAMemberOnlyWhatTheyMayUse) {
 
     signIn(world.bob, world.bobToken);
     page = openSettings(world.home);
-    for (const char* name : {"settingsCover", "settingsOnlyManagersInviteSwitch", "settingsTransfer", "settingsDelete"}) {
+    for (const char* name : {"settingsCover", "settingsRemoveMember", "settingsOnlyManagersInviteSwitch",
+                             "settingsTransfer", "settingsDelete"}) {
         EXPECT_FALSE(has(page, name)) << name;
     }
-    // He may invite: the add and the remove tile.
+    // He may invite (the add tile) but never unbinds others (no remove tile).
     EXPECT_TRUE(has(page, "settingsAddMember"));
-    EXPECT_TRUE(has(page, "settingsRemoveMember"));
     EXPECT_TRUE(has(page, "settingsExit"));
     EXPECT_EQ(page->findChild<QPushButton*>(QStringLiteral("settingsExit"))->text(), QStringLiteral("退出账本"));
     EXPECT_FALSE(usable(page, "settingsName"));
@@ -168,9 +170,75 @@ TEST_F(LedgerSettingsTest, RowsOpenTheirPagesWithTheLedger) {
     };
     runTask(page->clickMemberAdd());
     settle([] { return true; });
+    EXPECT_EQ(dialogs.contentNames.last(), QStringLiteral("clickMemberAddDialog"));
     const QString shown = RouteMapBase::currentRouteText();
     EXPECT_TRUE(shown.startsWith(QStringLiteral("/chatroom/member_add?"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(ledger) && shown.contains(QStringLiteral("action=add"))) << shown.toStdString();
+}
+
+// A member's tile opens the member's view with the member's stored values beside its id.
+TEST_F(LedgerSettingsTest, AMembersTileOpensItsViewWithItsValues) {
+    signIn(world.alice, world.aliceToken);
+    ChatroomSettingsPage* page = openSettings(world.home);
+    EXPECT_EQ(page->familyMemberCount(), 3);
+    EXPECT_EQ(page->myManageFlag(), FamilyManageFlag::manager);
+    EXPECT_TRUE(page->isAdminUser() && page->iCanInviteOrEdit());
+    EXPECT_EQ(page->findIndex(world.alice),
+              FamilyResponseDetailExtenstion::indexOfMemberId(*page->currentFamily(), world.aliceMember));
+    EXPECT_EQ(page->findIndex(987654), -1);
+    const FamilyResponseMember bob = *FamilyResponseDetailExtenstion::findMember(*page->currentFamily(), world.bobMember);
+    page->memberClicked(bob);
+    settle([] { return RouteMapBase::currentRouteText().startsWith(QStringLiteral("/chatroom/member_view")); });
+    EXPECT_EQ(RouteMapBase::currentRouteText(), QStringLiteral("/chatroom/member_view?memId=%1").arg(world.bobMember));
+    const QVariantMap arguments = window->stack()->currentPage()->arguments().toMap();
+    EXPECT_EQ(arguments.value(QStringLiteral("familyId")).toLongLong(), world.home);
+    EXPECT_EQ(arguments.value(QStringLiteral("name")).toString(), bob.name().value_or(QString()));
+}
+
+// The range waits under the loading overlay; the currency and the zone are compared with the ledger
+// as it is when the picker closes, not as it was when it opened.
+TEST_F(LedgerSettingsTest, EditsWaitUnderTheOverlayAndCompareWithTheLedgerNow) {
+    struct CountingLoading : LoadingIndicator {
+        void showLoading() override { ++shown; }
+        void hideLoading() override {}
+        int shown = 0;
+    };
+    const auto loading = std::make_shared<CountingLoading>();
+    const ScopedService<LoadingIndicator> loadingScope(loading);
+    signIn(world.alice, world.aliceToken);
+    ChatroomSettingsPage* page = openSettings(world.home);
+
+    forget();
+    dialogs.answerIconTextSelect(3);
+    runTask(page->changeStatisticsRange());
+    EXPECT_EQ(lastBody("/family/update")["statisticsRangeType"], 0);
+    EXPECT_EQ(loading->shown, 1);
+
+    // The ledger changes while the picker is open (another device saved +09:00); picking +08:00,
+    // where it was, is a change now and is sent.
+    const auto changeCached = [this](const std::function<void(FamilyResponseDetailBuilder&)>& change) {
+        home()->setFamilyDetail(home()->familyDetail()->rebuild(change));
+    };
+    ASSERT_EQ(home()->timeZone(), 480);
+    forget();
+    dialogs.hand = [&](QWidget* content) {
+        changeCached([](FamilyResponseDetailBuilder& b) { b.timeZone() = 540; });
+        pickZone(content, QStringLiteral("+08:00"));
+    };
+    runTask(page->clickChangeTimeZone());
+    EXPECT_EQ(lastBody("/family/update")["timeZone"], 480);
+
+    // The same for the currency: CNY when it opened, USD by the time CNY is picked.
+    forget();
+    dialogs.hand = [&](QWidget* content) {
+        auto* picker = qobject_cast<CurrencyExchangeRatesPage*>(content);
+        ASSERT_NE(picker, nullptr);
+        changeCached([](FamilyResponseDetailBuilder& b) { b.currency() = QStringLiteral("USD"); });
+        tapOn(picker->favouriteRows().front());
+    };
+    runTask(page->clickChangeCurrency());
+    EXPECT_EQ(lastBody("/family/update")["currency"], "CNY");
+    dialogs.hand = {};
 }
 
 TEST_F(LedgerSettingsTest, AnUnknownLedgerGivesAnEmptyPageAndAToast) {
@@ -398,7 +466,7 @@ TEST_F(LedgerSettingsTest, ANewLedgersChangesReachAMemberWhoJoinsLater) {
                                .familyId();
     EXPECT_TRUE(runTask(families->loadRemoteFamilies(true)));
     ChatroomSettingsPage* page = openSettings(created);
-    ASSERT_TRUE(page->roles().manager);
+    ASSERT_TRUE(page->isAdminUser());
     dialogs.answerEditor(ScriptedDialogs::Kind::editorPage, QStringLiteral("Our trip"));
     runTask(page->clickChangeAccountName());
     runTask(page->setPermission(ChatroomSettingsPage::Permission::onlyManagersInvite, true));
@@ -433,6 +501,14 @@ TEST_F(LedgerSettingsTest, MemberTilesFollowTheWidth) {
     ASSERT_NE(members, nullptr);
     EXPECT_LE(members->minimumSizeHint().width(), 400);
     EXPECT_LE(page->minimumSizeHint().width(), 400);
+    // A fifth of the width less 112, at most 120.
+    const auto side = [page] {
+        return page->findChild<QWidget*>(QStringLiteral("settingsMember"))->findChild<UrlImage*>()->width();
+    };
+    EXPECT_EQ(side(), (400 - 112) / 5);
+    page->resize(1280, 780);
+    flushEvents();
+    EXPECT_EQ(side(), 120);
 }
 
 TEST_F(LedgerSettingsTest, Pictures) {

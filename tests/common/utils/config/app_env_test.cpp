@@ -50,6 +50,8 @@ TEST(AppEnv, HideDebugConfigIsALenientFlag) {
         {"", false}, {"yes", false}, {"false", false}, {"true", true}, {"1", true}};
     for (const auto& [text, hidden] : cases) {
         EXPECT_EQ(AppEnv(settingsFor("develop", text)).hideDebugConfig(), hidden) << text.toStdString();
+        // A product build hides the developer entries whatever the flag says.
+        EXPECT_TRUE(AppEnv(settingsFor("product", text)).hideDebugConfig()) << text.toStdString();
     }
 }
 
