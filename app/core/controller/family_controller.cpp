@@ -475,6 +475,8 @@ QCoro::Task<FamilyResult<>> FamilyController::familyMemberLeave(qint64 familyId)
         co_await life.guard(_reloadFamiliesAfter());
         ChatRoomDataManager* manager = _manager();
         if (manager != nullptr && manager->activeFamilyId() == familyId) {
+            // Its room closes as a deleted ledger's does (its messages written, its screens told).
+            _afterFamilyGone(familyId);
             manager->setActiveFamilyId(std::nullopt);
         }
     }

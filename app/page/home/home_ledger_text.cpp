@@ -1,5 +1,6 @@
 #include "app/page/home/home_ledger_text.h"
 
+#include "app/core/network_api/charge/charge_response_category_item.h"
 #include "app/generated/l10n.h"
 #include "common/utils/convert/string_extension.h"
 #include "common/utils/locale/locale_texts.h"
@@ -8,6 +9,20 @@ namespace {
 
 QString homeUnitText() {
     return S::current()->homeMessagesUnit();
+}
+
+// The charge's category in the screen's language from the start. The ledger's tree names it as the
+// room's rows do once the room was opened; until the tree is there (a ledger whose room was never
+// opened) the name the charge carries is read in the screen's language the same way, with its key.
+ChatMessageItem homeShownCategory(const ChatMessageItem& message, const HomeLedger& ledger) {
+    const std::optional<ChatMessageChargeItem>& charge = message.chargeItem();
+    if (!charge || !charge->categoryName() || ledger.findCategory(charge->categoryKey())) {
+        return message;
+    }
+    const QString shown = ChargeResponseCategoryItemExtension::displayName(charge->categoryName(), charge->categoryKey());
+    return message.rebuild([&](ChatMessageItemBuilder& b) {
+        b.chargeItem() = charge->rebuild([&](ChatMessageChargeItemBuilder& c) { c.categoryName() = shown; });
+    });
 }
 
 }  // namespace
@@ -46,7 +61,9 @@ LastMessageLine HomeLedgerText::makeLastMessage(const HomeLedger& ledger) {
     }
     const QString prefix = unreadPrefix(ledger.newMsgCount);
     const QString text = capitalize(StringExtension::singleLineText(
-        ChatMessageItemExtension::toText(message, &ledger, ledger.chatMembers(), false, false, false).value_or(QString())));
+        ChatMessageItemExtension::toText(homeShownCategory(message, ledger), &ledger, ledger.chatMembers(), false, false,
+                                         false)
+            .value_or(QString())));
     if (message.isSender().value_or(false)) {
         QString marker;
         switch (message.sendStatus().value_or(ChatSendStatus::success)) {

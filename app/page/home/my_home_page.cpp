@@ -192,13 +192,21 @@ void MyHomePage::_refreshRightPane() {
     if (_right == nullptr) {
         return;
     }
-    const qint64 active = HomeState::current().activeFamilyId();
-    const qint64 wanted = _layout.twoPanes && _status->tabKind() == MainTabKind::home && active > 0 ? active : 0;
+    const HomeState& state = HomeState::current();
+    const qint64 active = state.activeFamilyId();
+    // A ledger the list no longer holds (left, deleted, taken from the user) is not shown, even while
+    // it is still marked as the open one.
+    const bool listed = active > 0 && state.ledger(active) != nullptr;
+    const qint64 wanted = _layout.twoPanes && _status->tabKind() == MainTabKind::home && listed ? active : 0;
     if (wanted == _paneFamilyId && (wanted == 0) == (_right->content() == nullptr)) {
         return;
     }
     _paneFamilyId = wanted;
     if (wanted == 0) {
+        // The room of a ledger that went is closed, not only hidden: no ledger stays open.
+        if (auto* shown = dynamic_cast<ChatRoomPage*>(_right->content()); shown != nullptr && active > 0 && !listed) {
+            shown->closeFamily();
+        }
         _right->setContent(nullptr);
         return;
     }

@@ -65,8 +65,8 @@ TEST_F(HomeTextTest, LastMessageLineTable) {
 }
 
 // A charge another member sent, on a card whose ledger's categories this client has not loaded: the
-// category by the name the charge carries, as it was stored.
-TEST_F(HomeTextTest, AReceivedChargeNamesItsCategoryAsTheChargeStoresIt) {
+// category by the name the charge carries, in the screen's language as the room names it.
+TEST_F(HomeTextTest, AReceivedChargeNamesItsCategoryInTheScreensLanguage) {
     const auto received = [](const char* key, const char* name) {
         ChatMessageItemValues values;
         values.messageType = ChatMessageType::charge;
@@ -87,10 +87,11 @@ TEST_F(HomeTextTest, AReceivedChargeNamesItsCategoryAsTheChargeStoresIt) {
         const char* name;
         const char* line;
     } cases[] = {
-        {"en", "expense_food_breakfast", "早餐", "Ann:Expense 早餐¥3.30"},
+        {"en", "expense_food_breakfast", "早餐", "Ann:Expense breakfast ¥3.30"},
         // The line is in sentence case.
         {"en", "expense_food_breakfast", "Breakfast", "Ann:Expense breakfast ¥3.30"},
         {"zh", "expense_food_breakfast", "早餐", "Ann:支出早餐¥3.30"},
+        // A category a member made carries no English word in its key.
         {"en", "expense_food_c31", "宠物粮", "Ann:Expense 宠物粮¥3.30"},
     };
     for (const auto& c : cases) {

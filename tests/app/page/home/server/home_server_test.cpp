@@ -1,6 +1,7 @@
 // The home screen against the loopback server's demo data: Alice's ledgers as the server lists them,
 // their last messages and totals, and a charge of Bob's reaching her list.
 
+#include "app/core/controller/chat_room_closer.h"
 #include "app/core/controller/family_controller.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/room/chat_room.h"
@@ -9,6 +10,7 @@
 #include "app/core/network_api/chat/chat_api.h"
 #include "app/core/network_api/family/family_api.h"
 #include "app/core/network_api/overview/charge_overview_api.h"
+#include "app/page/chat_room/chat_room_page.h"
 #include "app/page/home/home_ledger_card.h"
 #include "app/page/home/my_home_page.h"
 #include "app/page/home/room_home_state.h"
@@ -21,6 +23,7 @@
 #include "tests/app/core/network_api/api_call_fixture.h"
 #include "tests/app/core/network_api/family_fixture.h"
 #include "tests/server/demo_data.h"
+#include "tests/server/loopback_constants.h"
 #include "common/utils/locale/kit_texts.h"
 #include "tests/support/look_grabs.h"
 
@@ -215,6 +218,117 @@ TEST_F(HomeServerTest, AFailureNobodyAwaitsIsToldOverTheHome) {
     const std::vector<QString> shown = toasts->texts();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(shown.front().contains(QStringLiteral("忙"))) << shown.front().toStdString();
+}
+
+// A card's last charge names its category in the screen's language from the start, before the
+// ledger's room was ever opened (its category tree not read yet), and again after a language switch.
+TEST_F(HomeServerTest, ACardNamesItsLastChargesCategoryInTheScreensLanguage) {
+    qint64 home = 0;
+    server.edit([&](qbtest::ServerState& s) {
+        for (const auto* ledger : s.ledgersOf(alice)) {
+            home = ledger->name == "我们家" ? ledger->familyId : home;
+        }
+        return s.addCharge(home, s.memberIdOf(home, bob), qbtest::ChargeSeed::of(2, 1800, "expense_food_lunch"));
+    });
+    useLanguage("en");
+    loadHome();
+    ASSERT_FALSE(rooms().find(home)->categories().has_value());
+    MyHomePage page;
+    page.resize(1280, 720);
+    page.show();
+    QTest::qWait(20);
+    const HomeLedgerCard* card = nullptr;
+    for (const HomeLedgerCard* each : page.tabHome()->cards()) {
+        card = each->ledger()->id == home ? each : card;
+    }
+    ASSERT_NE(card, nullptr);
+    const auto& charge = card->ledger()->lastMessage->chargeItem();
+    ASSERT_TRUE(charge.has_value());
+    ASSERT_EQ(charge->categoryName(), QStringLiteral("午餐"));
+    EXPECT_TRUE(card->lastMessageLine().text.endsWith(QStringLiteral(":Expense lunch ¥18")))
+        << card->lastMessageLine().text.toStdString();
+
+    // The root's rebuild after the switch reads every card again.
+    useLanguage("zh");
+    page.tabHome()->refresh();
+    EXPECT_TRUE(card->lastMessageLine().text.endsWith(QStringLiteral(":支出午餐¥18"))) << card->lastMessageLine().text.toStdString();
+}
+
+// A ledger that stops being the user's (left, deleted or handed over) leaves the pane beside the
+// list: its room is closed and the pane shows what it shows with no ledger open.
+TEST_F(HomeServerTest, ALedgerThatGoesTakesItsRoomFromThePaneBesideTheList) {
+    loadHome();
+    // What the chat controller does when the ledgers' controller closes a room: no ledger is open
+    // any more, and the screens are told.
+    struct ChatClosing : ChatRoomCloser {
+        ChatRoomDataManager& rooms;
+        explicit ChatClosing(ChatRoomDataManager& rooms) : rooms(rooms) {}
+        void closeFamily(qint64) override {
+            rooms.leaveRoom();
+            Q_EMIT FamilyController::instance()->familiesChanged();
+        }
+    };
+    ScopedService<ChatRoomCloser> closer{std::make_shared<ChatClosing>(rooms())};
+    MyHomePage page;
+    page.resize(1280, 720);
+    page.show();
+    QTest::qWait(20);
+    ASSERT_TRUE(page.homeLayout().twoPanes);
+
+    struct Ledgers {
+        qint64 home = 0, trip = 0, euro = 0, bobAtHome = 0;
+    };
+    const Ledgers ledgers = server.read([&](qbtest::ServerState& s) {
+        Ledgers found;
+        for (const auto* ledger : s.ledgersOf(alice)) {
+            if (ledger->name == "我们家") {
+                found.home = ledger->familyId;
+                found.bobAtHome = s.memberIdOf(ledger->familyId, bob);
+            } else if (ledger->name == "Road trip USA") {
+                found.trip = ledger->familyId;
+            } else if (ledger->name == "Europa Reise") {
+                found.euro = ledger->familyId;
+            }
+        }
+        return found;
+    });
+    ASSERT_TRUE(ledgers.home > 0 && ledgers.trip > 0 && ledgers.euro > 0 && ledgers.bobAtHome > 0);
+    const QString phone = QString::fromStdString(qbtest::DemoData::accounts()[0].phone);
+    const QString code = QString::fromLatin1(qbtest::kSmsCode);
+    const struct {
+        const char* way;
+        qint64 familyId;
+        std::function<QCoro::Task<FamilyResult<>>()> go;
+    } ways[] = {
+        // Alice is a member of Bob's trip: she leaves it as the ledger's settings do.
+        {"left", ledgers.trip, [&] { return families->get()->unfollowFamily(ledgers.trip); }},
+        {"deleted", ledgers.euro, [&] { return families->get()->deleteOwnFamily(ledgers.euro, phone, code); }},
+        // Handed over to Bob, the ledger stays in her list; its room closes all the same.
+        {"handed over", ledgers.home,
+         [&] { return families->get()->transferOwnFamily(ledgers.home, phone, code, ledgers.bobAtHome); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        page.tabHome()->onChatRoomTapped(way.familyId);
+        auto* room = dynamic_cast<ChatRoomPage*>(page.rightPane()->content());
+        ASSERT_NE(room, nullptr);
+        EXPECT_EQ(room->familyId(), way.familyId);
+        const QPointer<ChatRoomPage> shown(room);
+
+        ASSERT_TRUE(runTask(way.go()));
+        QTest::qWait(10);
+        EXPECT_TRUE(shown.isNull());
+        EXPECT_EQ(page.rightPane()->content(), nullptr);
+        EXPECT_EQ(page.paneFamilyId(), 0);
+        EXPECT_FALSE(page.rightPane()->brandRect().isEmpty());
+        EXPECT_LE(HomeState::current().activeFamilyId(), 0);
+    }
+    // The ledgers left and deleted are gone from the list; the one handed over stays.
+    QList<qint64> listed;
+    for (const HomeLedgerCard* card : page.tabHome()->cards()) {
+        listed << card->ledger()->id;
+    }
+    EXPECT_EQ(listed, QList<qint64>{ledgers.home});
 }
 
 TEST_F(HomeServerTest, Grabs) {
