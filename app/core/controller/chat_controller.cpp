@@ -61,6 +61,7 @@ ChatController::ChatController()
     syncPorts.onRemoteLoaded = [this] { _sendQueue->trySendFailedMessage(activeFamilyId()); };
     // Told once the splash is gone: the start's own load ends behind it.
     syncPorts.notify = [this] {
+        _loadJoinedAfterSync();
         const AppGlobalVarsBase* vars = AppGlobalVarsBase::instance();
         if (vars != nullptr && vars->appLifeStage() > AppLifeStage::showSplash) {
             Q_EMIT updated();
@@ -71,6 +72,7 @@ ChatController::ChatController()
                        _common},
         *this,
         std::move(syncPorts));
+    connect(_rooms.get(), &ChatRoomDataManager::joined, this, &ChatController::_onLedgerJoined);
 }
 
 ChatController::~ChatController() {
@@ -280,8 +282,48 @@ void ChatController::scrollToNextUnreadFamily() {
     _familyListScroller->scrollToIndex(0);
 }
 
+void ChatController::_onLedgerJoined(qint64 familyId) {
+    const auto room = findRoom(familyId);
+    if (!room) {
+        return;
+    }
+    // A controller kept from an earlier membership knows the user's member of then.
+    if (room->controller() && !room->controller()->isOpen()) {
+        room->setController(nullptr);
+    }
+    if (!_user.isLogined() || !isInited()) {
+        return;  // the start's own load brings every ledger of the list
+    }
+    // A remote load under way may have asked for the rooms' messages before the ledger was listed:
+    // what it did not bring comes when it ends.
+    if (_sync->isLoadingRemote()) {
+        _joinedDuringLoad.insert(familyId);
+        return;
+    }
+    _loadJoinedRoom(room);
+}
+
+void ChatController::_loadJoinedAfterSync() {
+    const QSet<qint64> joined = std::exchange(_joinedDuringLoad, {});
+    for (const qint64 familyId : joined) {
+        const auto room = findRoom(familyId);
+        if (room && room->remoteLoadCount == 0) {
+            _loadJoinedRoom(room);
+        }
+    }
+}
+
+void ChatController::_loadJoinedRoom(const std::shared_ptr<ChatRoom>& room) {
+    // Its newest messages and totals, so its card shows whole before the room is opened.
+    Log::d(QStringLiteral("a ledger joined: %1").arg(room->familyId()));
+    startGuarded(loggedFailure(_session.guard(_sync->loadRoomNextPage(room)),
+                               QStringLiteral("loading the newest messages of a joined ledger")),
+                 QStringLiteral("ChatController.loadJoinedRoom"));
+}
+
 void ChatController::stopSession() {
     // Ends whatever the session still had running (loads, sends, receipts), the timer and the stream.
+    _joinedDuringLoad.clear();
     _session.renew();
     _sync->reset();
     _merge->reset();

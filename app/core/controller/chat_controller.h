@@ -17,6 +17,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -153,6 +154,11 @@ Q_SIGNALS:
     void roomLoadFailed(qint64 familyId, const Failure<ChatLoadError>& failure);
 
 private:
+    // A ledger the user joined while signed in (the room data manager's `joined`): its newest
+    // messages and totals load now, or when the remote load under way ended without them.
+    void _onLedgerJoined(qint64 familyId);
+    void _loadJoinedAfterSync();
+    void _loadJoinedRoom(const std::shared_ptr<ChatRoom>& room);
     QCoro::Task<void> _saveAndFlush();
     void _startLoadRemote();
     void _reportSendFailure(const ChatSendFailure& failure);
@@ -167,6 +173,8 @@ private:
     ChatCommonData& _common;
 
     std::shared_ptr<FamilyListScroller> _familyListScroller;
+    // Ledgers joined while a remote load ran.
+    QSet<qint64> _joinedDuringLoad;
     std::optional<int> _lastUnreadFamilyIndex;
     EventSubscription _lifecycleSubscription;
     EventSubscription _httpSuccessSubscription;

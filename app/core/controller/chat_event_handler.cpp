@@ -10,6 +10,8 @@
 #include "common/utils/logger/logged_failure.h"
 #include "common/utils/runtime/guarded_task.h"
 
+#include <iterator>
+
 namespace {
 
 bool chatEventsPositive(const std::optional<qint64>& value) {
@@ -42,14 +44,117 @@ std::vector<ChatMessageItem> chatEventsOwnMessages(std::vector<ChatMessageItem> 
 ChatEventHandler::ChatEventHandler(Uses uses, std::function<void()> notify, std::function<void(ChatEventError)> refused)
     : _uses(uses), _merge(uses.merge), _notify(std::move(notify)), _refused(std::move(refused)) {}
 
+void ChatEventHandler::reset() {
+    _session.renew();
+    _waiting.clear();
+    _sought.clear();
+}
+
 void ChatEventHandler::handle(const SSEBusinessEvent& event) {
+    const SseResponseMessageNew& payload = event.payload;
+    if (!payload.familyId()) {
+        _handleNow(event, false);
+        return;
+    }
+    const qint64 familyId = *payload.familyId();
+    // The ledger's events keep their order behind a reload one of them started.
+    if (const auto waiting = _waiting.find(familyId); waiting != _waiting.end()) {
+        waiting->push_back(Waiting{event, false});
+        return;
+    }
+    if (event.type == SSEBusinessType::FAMILY_MESSAGE_STATUS_TEXT && payload.data() && payload.data()->loadData() &&
+        ChatResponseSendExtension::messageType(*payload.data()) == ChatMessageType::statusFamilyChanged) {
+        const auto& change = payload.data()->loadData()->familyDetailChange();
+        const qint64 id = change && change->familyId() ? *change->familyId() : familyId;
+        const std::optional<FamilyChangeTypeEnum> type =
+            change ? ChatResponseLoadStatusFamilyChangedExtension::familyChangeEnum(*change) : std::nullopt;
+        // An invitation to a ledger the user does not have asks the user first; every other change
+        // is reloaded before the notice joins the room (its sender may be the member who joined).
+        if (type != FamilyChangeTypeEnum::invited || _uses.rooms.lists(id)) {
+            _waitFor(familyId, Waiting{event, true}, processStatusFamilyChanged(id, type));
+            return;
+        }
+    }
+    if (const auto room = _uses.rooms.lists(familyId) ? _uses.rooms.find(familyId) : nullptr) {
+        const QSet<qint64> senders = _newSenders(payload, familyId, *room);
+        if (!senders.isEmpty()) {
+            // A member who joined since the detail was loaded: the detail again, once.
+            Log::d(QStringLiteral("sse: ledger %1 does not list a sender yet; its detail is reloaded").arg(familyId));
+            _sought[familyId].unite(senders);
+            _waitFor(familyId, Waiting{event, false}, _uses.ledgers.reloadFamilyDetail(familyId));
+            return;
+        }
+    }
+    _handleNow(event, false);
+}
+
+QSet<qint64> ChatEventHandler::_newSenders(const SseResponseMessageNew& payload, qint64 familyId,
+                                           const ChatRoom& room) const {
+    QSet<qint64> senders;
+    const QSet<qint64> sought = _sought.value(familyId);
+    const auto note = [&](const std::optional<qint64>& memId) {
+        if (chatEventsPositive(memId) && !sought.contains(*memId) && !room.getChatMember(memId)) {
+            senders.insert(*memId);
+        }
+    };
+    const auto noteSend = [&](const ChatResponseSend& send) {
+        if (send.familyId().value_or(familyId) == familyId) {
+            note(send.memId());
+        }
+    };
+    note(payload.senderId());
+    if (payload.data()) {
+        noteSend(*payload.data());
+    }
+    if (payload.batchData()) {
+        for (const ChatResponseSend& send : *payload.batchData()) {
+            noteSend(send);
+        }
+    }
+    return senders;
+}
+
+void ChatEventHandler::_waitFor(qint64 familyId, Waiting first, QCoro::Task<std::shared_ptr<ChatRoom>> reload) {
+    _waiting[familyId].push_back(std::move(first));
+    startGuarded(_handleAfter(familyId, std::move(reload)), QStringLiteral("sse: the events after a ledger reload"));
+}
+
+QCoro::Task<void> ChatEventHandler::_handleAfter(qint64 familyId, QCoro::Task<std::shared_ptr<ChatRoom>> reload) {
+    const LifeToken session = _session.token();
+    try {
+        co_await std::move(reload);
+    } catch (...) {
+        // Signed out (or gone): the waiting events went with the session.
+        session.check();
+        Log::w(QStringLiteral("sse: the reload of ledger %1 ended early: ").arg(familyId) +
+               GuardedZone::describe(std::current_exception()));
+    }
+    session.check();
+    // What failed to reload is logged by the reload; the events go on with what is cached.
+    std::vector<Waiting> waiting = _waiting.take(familyId);
+    for (std::size_t i = 0; i < waiting.size(); ++i) {
+        if (const auto again = _waiting.find(familyId); again != _waiting.end()) {
+            // One of them started the next reload: the rest wait behind it.
+            again->insert(again->end(), std::make_move_iterator(waiting.begin() + qsizetype(i)),
+                          std::make_move_iterator(waiting.end()));
+            break;
+        }
+        if (waiting[i].changeApplied) {
+            _handleNow(waiting[i].event, true);
+        } else {
+            handle(waiting[i].event);
+        }
+    }
+}
+
+void ChatEventHandler::_handleNow(const SSEBusinessEvent& event, bool changeApplied) {
     const SseResponseMessageNew& payload = event.payload;
     switch (event.type) {
     case SSEBusinessType::FAMILY_MESSAGE_READ:
         logFailure(processFamilyMessageRead(payload), enumText(event.type));
         break;
     case SSEBusinessType::FAMILY_MESSAGE_STATUS_TEXT:
-        processFamilyStatusText(payload);
+        processFamilyStatusText(payload, changeApplied);
         break;
     case SSEBusinessType::FAMILY_STATISTICS:
         processFamilyStatistics(payload);
@@ -124,7 +229,7 @@ Expected<bool, ChatEventError> ChatEventHandler::processFamilyMessageRead(const 
     return true;
 }
 
-void ChatEventHandler::processFamilyStatusText(const SseResponseMessageNew& message) {
+void ChatEventHandler::processFamilyStatusText(const SseResponseMessageNew& message, bool changeApplied) {
     if (!message.familyId() || !message.data() || !message.data()->loadData()) {
         return;
     }
@@ -157,7 +262,7 @@ void ChatEventHandler::processFamilyStatusText(const SseResponseMessageNew& mess
         const qint64 id = familyChange && familyChange->familyId() ? *familyChange->familyId() : familyId;
         const std::optional<FamilyChangeTypeEnum> type =
             familyChange ? ChatResponseLoadStatusFamilyChangedExtension::familyChangeEnum(*familyChange) : std::nullopt;
-        if (invitation || _uses.rooms.lists(id)) {
+        if (!changeApplied && (invitation || _uses.rooms.lists(id))) {
             startGuarded(_session.guard(processStatusFamilyChanged(id, type)),
                          QStringLiteral("processStatusFamilyChanged"));
         }
@@ -221,9 +326,17 @@ bool ChatEventHandler::processStatusMessageRecalled(qint64 familyId,
 
 QCoro::Task<std::shared_ptr<ChatRoom>> ChatEventHandler::processStatusFamilyChanged(
     qint64 familyId, std::optional<FamilyChangeTypeEnum> type) {
-    if (type != FamilyChangeTypeEnum::invited) {
+    if (_uses.rooms.lists(familyId)) {
+        // Its settings, or its members: one joined (by invitation or application), left or changed.
         auto reload = _uses.ledgers.reloadFamilyDetail(familyId);
         co_return co_await std::move(reload);
+    }
+    if (type != FamilyChangeTypeEnum::invited) {
+        // A ledger the user has joined elsewhere (an application approved): the list brings its room,
+        // whose newest messages then load.
+        auto load = _uses.ledgers.loadRemoteFamilies(true);
+        logFailure(co_await std::move(load), QStringLiteral("processStatusFamilyChanged: the ledger list"));
+        co_return _uses.rooms.lists(familyId) ? _uses.rooms.find(familyId) : nullptr;
     }
     // A pushed event: what failed is logged, not shown.
     auto invitations = _uses.ledgers.handleInvitations();

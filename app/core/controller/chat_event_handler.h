@@ -7,6 +7,8 @@
 #include "common/utils/runtime/expected.h"
 #include "common/utils/runtime/lifetime.h"
 
+#include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -14,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ChatLedgers;
 class ChatMerge;
@@ -43,6 +46,12 @@ struct ChatEventTaken {
 // message stores announce what changed; `notify` hears of new totals, which the chat state as a
 // whole shows; `refused` hears, once per event, of messages refused because their ledger or sender
 // is not known (the user is told of those), the handler itself shows nothing.
+//
+// Some events need the ledger reloaded first, and wait for it: a change of the ledger (a member
+// joined, left or changed, its settings changed) reloads its detail, or the ledger list when the
+// user does not have the ledger yet (joined by application); a message from a member the cached
+// detail does not list yet reloads the detail once. The ledger's events that arrive meanwhile wait
+// behind the reload, in their order, so none of a new member's messages is lost.
 class ChatEventHandler {
 public:
     // What the handler works with: the merge path, the stores it changes beside it, and the ledgers
@@ -56,7 +65,8 @@ public:
 
     ChatEventHandler(Uses uses, std::function<void()> notify, std::function<void(ChatEventError)> refused = {});
 
-    // A business event of the stream: handed to the handler of its kind.
+    // A business event of the stream: handed to the handler of its kind, once the reload it needs
+    // (or one under way for its ledger) is done.
     void handle(const SSEBusinessEvent& event);
 
     // Merges the event's message (or else its batch): what was merged and left out, or why nothing
@@ -65,25 +75,49 @@ public:
     // Marks the ledger read up to the event's message locally: whether the user has the ledger's
     // room, or `missingIds`.
     Expected<bool, ChatEventError> processFamilyMessageRead(const SseResponseMessageNew& message);
-    void processFamilyStatusText(const SseResponseMessageNew& message);
+    // `changeApplied`: the reload a ledger change of the event asks for is done already.
+    void processFamilyStatusText(const SseResponseMessageNew& message, bool changeApplied = false);
     void processStatusMessageUpdate(qint64 familyId, std::shared_ptr<ChatRoom> room, const ChatResponseSend& send);
     // Whether a message was removed (the room's message store announces it).
     bool processStatusMessageDelete(qint64 familyId, const std::optional<ChatResponseLoadStatusDelete>& payload);
     bool processStatusMessageRecalled(qint64 familyId, const std::optional<ChatResponseLoadStatusDelete>& payload);
+    // A change of a ledger the user has reloads its detail (also an invitation taken by someone,
+    // who joined it); of one the user does not have, the ledger list (an application was approved),
+    // except an invitation to it, which shows the invitations waiting. The ledger's room, if any.
     QCoro::Task<std::shared_ptr<ChatRoom>> processStatusFamilyChanged(qint64 familyId,
                                                                       std::optional<FamilyChangeTypeEnum> type);
     void processStatusCategoryChanged(qint64 familyId);
     void processFamilyStatistics(const SseResponseMessageNew& message);
 
-    // Sign-out: the reloads it started end.
-    void reset() { _session.renew(); }
+    // Whether events wait for a ledger reload.
+    bool holdsEvents() const { return !_waiting.isEmpty(); }
+
+    // Sign-out: the reloads it started end, the events waiting for them are dropped.
+    void reset();
 
 private:
+    // An event waiting for its ledger's reload; `changeApplied` for the ledger change that started it.
+    struct Waiting {
+        SSEBusinessEvent event;
+        bool changeApplied = false;
+    };
+
+    void _handleNow(const SSEBusinessEvent& event, bool changeApplied);
+    // The members the event names as senders in its ledger that the ledger's detail does not list
+    // and that no reload was made for yet.
+    QSet<qint64> _newSenders(const SseResponseMessageNew& payload, qint64 familyId, const ChatRoom& room) const;
+    // Holds the ledger's events behind `reload`, the first being `first`, and hands them on after it.
+    void _waitFor(qint64 familyId, Waiting first, QCoro::Task<std::shared_ptr<ChatRoom>> reload);
+    QCoro::Task<void> _handleAfter(qint64 familyId, QCoro::Task<std::shared_ptr<ChatRoom>> reload);
     bool _removeByStatus(qint64 familyId, const std::optional<ChatResponseLoadStatusDelete>& payload);
 
     Uses _uses;
     ChatMerge& _merge;
     std::function<void()> _notify;
     std::function<void(ChatEventError)> _refused;
+    // The events of ledgers with a reload under way, by ledger.
+    QHash<qint64, std::vector<Waiting>> _waiting;
+    // The senders a ledger's detail was reloaded for, by ledger: not sought again.
+    QHash<qint64, QSet<qint64>> _sought;
     Lifetime _session;
 };

@@ -66,6 +66,7 @@ QCoro::Task<void> ChatRoomDataManager::doLogout() {
         co_return;  // a new sign-in started meanwhile and owns the state
     }
     _setListed({});
+    _listLoaded = false;
     dropControllers();
     _rooms.clear();
     _userId.reset();
@@ -171,6 +172,7 @@ void ChatRoomDataManager::readCache() {
         }
     }
     _setListed(std::move(listed));
+    _listLoaded = false;
 }
 
 QStringList ChatRoomDataManager::familyIdList() const {
@@ -216,9 +218,19 @@ void ChatRoomDataManager::setFamilies(const std::optional<ImmutableList<FamilyRe
             listed.append(std::move(room));
         }
     }
+    const QSet<qint64> before = _listedIds;
+    const bool joining = _listLoaded;
     _setListed(std::move(listed));
+    _listLoaded = _valuesBox != nullptr;
     updateFamilyDataUpdateTime();
     _startFlushCache();
+    if (joining) {
+        for (const auto& room : std::as_const(_listed)) {
+            if (!before.contains(room->familyId())) {
+                Q_EMIT joined(room->familyId());
+            }
+        }
+    }
 }
 
 void ChatRoomDataManager::updateFamilyDetail(const FamilyResponseDetail& detail) {
@@ -231,7 +243,9 @@ void ChatRoomDataManager::updateFamilyDetail(const FamilyResponseDetail& detail)
     if (!room) {
         return;
     }
-    if (!lists(familyId)) {
+    const bool added = !lists(familyId);
+    if (added) {
+        room->restartRunState();
         auto listed = _listed;
         listed.append(room);
         _setListed(std::move(listed));
@@ -239,6 +253,9 @@ void ChatRoomDataManager::updateFamilyDetail(const FamilyResponseDetail& detail)
     room->setFamilyDetail(detail);
     room->familyDetailTime = Clock::instance().now();
     _startFlushCache();
+    if (added && _listLoaded) {
+        Q_EMIT joined(familyId);
+    }
 }
 
 void ChatRoomDataManager::unfollowFamily(qint64 familyId) {

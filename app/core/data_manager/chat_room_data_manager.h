@@ -12,6 +12,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -26,9 +27,10 @@ class StorageBase;
 
 // The signed-in user's ledgers as chat rooms, in the order of the server's ledger list: one room
 // object per ledger from its first mention until sign-out, updated in place by every load (a ledger
-// that leaves the list and comes back finds its room again). The room holds all of its ledger (its
-// message list and its controller), so finding the room finds the ledger; sign-out closes the
-// rooms' message caches and lets go of their controllers. It opens the user's four boxes
+// that leaves the list and comes back finds its room object again, with the state of this run anew
+// as for a new room). The room holds all of its ledger (its message list and its controller), so
+// finding the room finds the ledger; sign-out closes the rooms' message caches and lets go of their
+// controllers. It opens the user's four boxes
 // ("room_values_", "room_category_", "room_family_" and "room_cache_" + user id), remembers the
 // ledger list and the open ledger across restarts, applies ledger details, messages and statistics
 // to the rooms, and keeps the flag that some ledger has unread messages.
@@ -36,7 +38,12 @@ class StorageBase;
 // Registered at start-up (also as the ChatRoomDirectory the records ask for rooms); the family
 // controller starts it for the signed-in user, the chat controller feeds it and signs it out. Box
 // operations before `init` or after `doLogout` find no box and do nothing.
-class ChatRoomDataManager : public ChatRoomDirectory {
+//
+// A ledger the user joins while signed in (one a load lists after the first ledger list of the
+// sign-in came) is announced with `joined`: the chat loads its newest messages and totals, and lets
+// go of a room controller the ledger kept from an earlier membership.
+class ChatRoomDataManager : public QObject, public ChatRoomDirectory {
+    Q_OBJECT
 public:
     static inline const QString kActiveFamilyKey = QStringLiteral("activeFamily");
     static inline const QString kFamilyIdListKey = QStringLiteral("familyIdList");
@@ -85,9 +92,11 @@ public:
     // Lets go of every room's controller (sign-out).
     void dropControllers();
     // The room list becomes one room per ledger of the list, in its order, each stored with its
-    // detail; a ledger's room is the one it had before, when it had one. None empties the list.
+    // detail and its state of this run anew; a ledger's room is the one it had before, when it had
+    // one. None empties the list.
     void setFamilies(const std::optional<ImmutableList<FamilyResponseDetail>>& families);
-    // Stores a ledger's detail in its room, appending a room when the ledger has none.
+    // Stores a ledger's detail in its room, appending a room when the ledger is not listed (a room
+    // that comes back starts its state of this run anew).
     void updateFamilyDetail(const FamilyResponseDetail& detail);
     // Removes the ledger's rooms and rewrites the stored list.
     void unfollowFamily(qint64 familyId);
@@ -120,6 +129,10 @@ public:
                                const std::optional<QString>& categoryKey,
                                const std::optional<QString>& iconUrl) const override;
 
+Q_SIGNALS:
+    // A load listed a ledger the ledger list of this sign-in did not have (joined, or joined again).
+    void joined(qint64 familyId);
+
 private:
     // The ledger's room of this sign-in, made when it has none; none while no boxes are open. Only
     // a ledger list or a ledger's detail makes rooms.
@@ -141,5 +154,8 @@ private:
     QSet<qint64> _listedIds;
     // Moves on at every sign-in and sign-out: an `init` that a sign-out overtook stops.
     quint64 _session = 0;
+    // Whether a ledger list from the server came since the boxes were opened: ledgers listed after
+    // it are joined ones.
+    bool _listLoaded = false;
     Lifetime _life;
 };

@@ -91,11 +91,13 @@ public:
     QDateTime familyDetailTime = initialTime();
     bool categoriesLoaded = false;
     QDateTime categoriesTime = initialTime();
-    // Back to the state of a new room (the data manager's rebuild of its list): the categories
-    // count as not loaded, older pages may be asked for again, no answer is counted.
+    // Back to the state of a new room (the data manager's rebuild of its list, a ledger that comes
+    // back into it): the detail and the categories count as not loaded, older pages may be asked for
+    // again, no answer is counted.
     void restartRunState() {
         reachedFirstPage = false;
         remoteLoadCount = 0;
+        familyDetailTime = initialTime();
         categoriesLoaded = false;
         categoriesTime = initialTime();
     }

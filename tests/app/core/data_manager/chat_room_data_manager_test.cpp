@@ -158,6 +158,52 @@ TEST_F(ChatRoomDataManagerTest, EachLedgerKeepsOneRoomAcrossLoadsWhichAnnouncesW
     EXPECT_FALSE(manager.find(5)->reachedFirstPage);
 }
 
+// A ledger left and joined again in one run starts its state of this run anew, as a new room would,
+// whether its detail or a ledger list brings it back; a load that lists a ledger after the first list
+// of the sign-in announces it as joined, the stored list read at sign-in announces nothing.
+TEST_F(ChatRoomDataManagerTest, ALedgerJoinedAgainStartsItsRunAnewAndIsAnnounced) {
+    init();
+    QList<qint64> joined;
+    QObject::connect(&manager, &ChatRoomDataManager::joined, [&](qint64 familyId) { joined << familyId; });
+    manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(5), stateDetail(9)});
+    EXPECT_TRUE(joined.isEmpty()) << "the first list of the sign-in";
+    const std::shared_ptr<ChatRoom> five = manager.find(5);
+    const auto use = [&] {
+        five->reachedFirstPage = true;
+        five->categoriesLoaded = true;
+        five->categoriesTime = clock.now();
+        five->remoteLoadCount = 2;
+    };
+    const auto anew = [&] {
+        return !five->reachedFirstPage && !five->categoriesLoaded && five->categoriesTime == ChatRoom::initialTime() &&
+               five->remoteLoadCount == 0;
+    };
+
+    use();
+    manager.unfollowFamily(5);
+    clock.advance(60000);
+    manager.updateFamilyDetail(stateDetail(5));
+    EXPECT_EQ(manager.find(5), five);
+    EXPECT_TRUE(anew()) << "joined again by its detail";
+    EXPECT_EQ(five->familyDetailTime, clock.now());
+    // The detail of a ledger that stays listed keeps its state.
+    use();
+    manager.updateFamilyDetail(stateDetail(5, {{"familyName", "Renamed"}}));
+    EXPECT_TRUE(five->reachedFirstPage);
+
+    manager.unfollowFamily(5);
+    manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(5), stateDetail(9), stateDetail(11)});
+    EXPECT_TRUE(anew()) << "joined again by the ledger list";
+    EXPECT_EQ(joined, (QList<qint64>{5, 5, 11}));
+
+    // The stored list at the next sign-in: the details count as old, and the first list that follows
+    // announces nothing.
+    manager.readCache();
+    EXPECT_EQ(five->familyDetailTime, ChatRoom::initialTime());
+    manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(5), stateDetail(12)});
+    EXPECT_EQ(joined.size(), 3);
+}
+
 TEST_F(ChatRoomDataManagerTest, ActiveLedgerIsFoundOnlyWhenItHasARoom) {
     EXPECT_FALSE(manager.activeFamilyId());  // no boxes yet
     EXPECT_EQ(manager.activeFamilyIndex(), -1);

@@ -827,8 +827,9 @@ TEST_F(ChatRoomPageTest, TheHomePageTellsARefusedPushedEventOncePerEvent) {
     auto home = std::make_unique<MyHomePage>();
     pushRefused();
     pushRefused();
-    EXPECT_EQ(client->toasts->texts(), (std::vector<QString>{QStringLiteral("Ledger or member not found"),
-                                                             QStringLiteral("Ledger or member not found")}));
+    // The same text in both languages.
+    EXPECT_EQ(client->toasts->texts(), (std::vector<QString>{QStringLiteral("未找到的帐本或成员"),
+                                                             QStringLiteral("未找到的帐本或成员")}));
     home.reset();
     pushRefused();
     EXPECT_EQ(client->toasts->texts().size(), 2U);

@@ -16,8 +16,9 @@ using namespace chat_test;
 namespace {
 
 constexpr qint64 kOtherLedger = 999;
-// The toast of a pushed message for a ledger or member the client does not know (English texts).
-const QString kNotFound = QStringLiteral("Ledger or member not found");
+// The toast of a pushed message for a ledger or member the client does not know (the same text in
+// both languages).
+const QString kNotFound = QStringLiteral("未找到的帐本或成员");
 
 struct EventWorld {
     qint64 home = 0;
@@ -112,11 +113,17 @@ const std::vector<Case>& cases() {
              return std::vector<Event>{newMessage(kOtherLedger, w.bob, textMessage(kOtherLedger, w.bob, 2, "b2"))};
          },
          {"b1"}, 1, {}, {kNotFound}, {}},
-        {"a sender the ledger does not list: nothing, the toast",
+        {"a sender the ledger does not list even after its detail is reloaded: nothing, the toast",
          [](const EventWorld& w) {
              return std::vector<Event>{newMessage(w.home, 777, textMessage(w.home, 777, 2, "b2"))};
          },
-         {"b1"}, 1, {}, {kNotFound}, {}},
+         {"b1"}, 1, {}, {kNotFound}, {QStringLiteral("reloadFamilyDetail:%1")}},
+        {"the detail is reloaded once for a sender: the next message of theirs is refused at once",
+         [](const EventWorld& w) {
+             return std::vector<Event>{newMessage(w.home, 777, textMessage(w.home, 777, 2, "x2")),
+                                       newMessage(w.home, 777, textMessage(w.home, 777, 3, "x3"))};
+         },
+         {"b1"}, 1, {}, {kNotFound, kNotFound}, {QStringLiteral("reloadFamilyDetail:%1")}},
         {"a listed sender whose message names another ledger: the message is left out, the toast",
          [](const EventWorld& w) {
              return std::vector<Event>{newMessage(w.home, w.bob, textMessage(kOtherLedger, w.bob, 2, "b2"))};
@@ -132,7 +139,7 @@ const std::vector<Case>& cases() {
                                                            textMessage(w.home, w.bob, 4, "b4")})}};
              return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_BATCH"), dataText(payload)}};
          },
-         {"b1", "b4"}, 2, {"+1-1"}, {kNotFound}, {}},
+         {"b1", "b4"}, 2, {"+1-1"}, {kNotFound}, {QStringLiteral("reloadFamilyDetail:%1")}},
         {"no payload: nothing taken, the home page says so",
          [](const EventWorld& w) {
              return std::vector<Event>{{QStringLiteral("FAMILY_MESSAGE_NEW"),
@@ -208,7 +215,7 @@ const std::vector<Case>& cases() {
                  w.home, serverMessage(w.home, w.bob, 2, "s2", 9, Json{{"familyCategoryChange", {{"familyId", w.home}}}}))};
          },
          {"b1", "s2"}, 1, {"+1-1"}, {}, {QStringLiteral("reloadFamilyCategories:%1")}},
-        {"a ledger change reloads its detail; an invitation shows the invitations",
+        {"a ledger change reloads its detail, also an invitation someone took (a member joined)",
          [](const EventWorld& w) {
              return std::vector<Event>{
                  status(w.home, serverMessage(w.home, w.bob, 2, "s2", 8,
@@ -217,8 +224,9 @@ const std::vector<Case>& cases() {
                                               Json{{"familyDetailChange", {{"familyId", w.home}, {"familyChangeType", 2}}}}))};
          },
          {"b1", "s2", "s3"}, 1, {"+1-1", "+2-2"}, {},
-         {QStringLiteral("reloadFamilyDetail:%1"), QStringLiteral("handleInvitations")}},
-        {"statuses about a ledger the user does not have change nothing; an invitation to one still shows",
+         {QStringLiteral("reloadFamilyDetail:%1"), QStringLiteral("reloadFamilyDetail:%1")}},
+        {"statuses about a ledger the user does not have change nothing; a change of one reloads the ledger "
+         "list, an invitation to one shows the invitations",
          [](const EventWorld& w) {
              return std::vector<Event>{
                  status(kOtherLedger, serverMessage(kOtherLedger, w.bob, 2, "s2", 7,
@@ -232,7 +240,7 @@ const std::vector<Case>& cases() {
                                                     Json{{"familyDetailChange", {{"familyId", kOtherLedger},
                                                                                  {"familyChangeType", 2}}}}))};
          },
-         {"b1", "s3"}, 1, {"+1-1"}, {}, {QStringLiteral("handleInvitations")}},
+         {"b1", "s3"}, 1, {"+1-1"}, {}, {QStringLiteral("loadRemoteFamilies"), QStringLiteral("handleInvitations")}},
         {"statistics are stored and the room told",
          [](const EventWorld& w) {
              const Json stats{{"familyId", w.home}, {"outTotalMoney", 12.5}, {"outRowCount", 1}};
@@ -296,6 +304,7 @@ TEST(ChatEventsTest, EachEventNameChangesTheRoomAsItsHandlerSays) {
         for (const Event& event : row.events(w)) {
             deliver(client, event);
         }
+        ASSERT_TRUE(waitUntil([&] { return !client.chat->eventHandler().holdsEvents(); }));
         flushEvents();
 
         QStringList guids;

@@ -186,8 +186,17 @@ public:
         }
     }
     void processInvitations() override { note(QStringLiteral("processInvitations")); }
+    // With `fetchesDetail`, from the server's "detail" as the family controller fetches it.
     QCoro::Task<std::shared_ptr<ChatRoom>> reloadFamilyDetail(qint64 familyId) override {
         note(QStringLiteral("reloadFamilyDetail:%1").arg(familyId));
+        if (fetchesDetail) {
+            auto request = FamilyApi().detail(familyId);
+            const auto response = co_await std::move(request);
+            auto rooms = ServiceRegistry::instance().findShared<ChatRoomDataManager>();
+            if (response.status() && response.data() && rooms && isLogined()) {
+                rooms->updateFamilyDetail(*response.data());
+            }
+        }
         auto reload = ChatLedgers::reloadFamilyDetail(familyId);
         co_return co_await std::move(reload);
     }
@@ -204,7 +213,11 @@ public:
             stream->tick();
         }
     }
-    QCoro::Task<QList<ConnectivityKind>> checkConnectivity() override { co_return connectivity; }
+    // A copy: the task's result takes what `co_return` names.
+    QCoro::Task<QList<ConnectivityKind>> checkConnectivity() override {
+        QList<ConnectivityKind> result = connectivity;
+        co_return result;
+    }
     void watchConnectivity(std::function<void(const QList<ConnectivityKind>&)>) override {}
     QCoro::Task<std::optional<LocationResult>> locate() override {
         ++locateCalls;
@@ -223,6 +236,7 @@ public:
 
     int ticks = 0;
     bool invitationsHandled = false;
+    bool fetchesDetail = false;
     QStringList parsed;
     // The event handler and the alive report of the last connect; the stream's supervisor when the
     // test gives one.
