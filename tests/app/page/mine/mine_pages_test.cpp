@@ -634,7 +634,11 @@ TEST_F(AccountPagesTest, TheProfileEditorLoadsAsARefreshablePage) {
     EXPECT_EQ(page->pageName(), QStringLiteral("_ProfileEditorState"));
     BlockLoadingControllerBase* block = page->loadingController().find(ProfileEditorBlocks::fields);
     ASSERT_NE(block, nullptr);
-    settleMine([&] { clock.advance(0); return requestsTo("/user/profile/get").size() == signedIn + 1 && block->loadState() == RefreshResult::success; });
+    // Settled once the refusal has been told and the block has ended its load.
+    settleMine([&] {
+        clock.advance(0);
+        return world.toasts->texts().size() == toastsBefore + 1 && block->loadState() == RefreshResult::success;
+    });
     ASSERT_EQ(requestsTo("/user/profile/get").size(), signedIn + 1);
     EXPECT_EQ(block->loadState(), RefreshResult::success);
     waitMine(50);
