@@ -211,12 +211,20 @@ QCoro::Task<void> SSEConnectionController::ping(bool isDisconnect) {
     _pingResultStatus = SSEPingStatusKind::pinging;
     ++_totalPingCount;
     Log::d(QStringLiteral("sse pinging ") + enumText(presence) + QStringLiteral("..."));
+    const std::optional<QString> sentWith = sseToken();
     const RawApiResponse reply = co_await _life.guard(sseChatApi().ping(presence));
     if (reply.status()) {
         // Whether the stream lives is judged by what arrives on it ("@pong").
         co_return;
     }
     if (reply.testErrorCode(QStringLiteral("10005"))) {
+        // The offline ping of a sign-out is often answered after the sign-out ended its session: that
+        // sign-in is over already, and signing out again would end nothing (or a newer sign-in).
+        const std::optional<QString> now = sseToken();
+        if (!sentWith || sentWith->isEmpty() || now != sentWith) {
+            Log::d(QStringLiteral("sse ping: refused for a sign-in that has ended already"));
+            co_return;
+        }
         Log::w(QStringLiteral("sse ping: signed out by the server"));
         if (_inputs.signOut) {
             _inputs.signOut();

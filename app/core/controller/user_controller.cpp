@@ -31,6 +31,11 @@ const UserApi& userApi() {
 
 }  // namespace
 
+Rx<std::optional<bool>>& deviceAuthenticateResult() {
+    static Rx<std::optional<bool>> result;
+    return result;
+}
+
 UserController::UserController(QObject* parent) : QObject(parent), _profile(std::make_shared<UserProfile>()) {
     updateUserProfileFromMap(SharedPreferenceUtils::getUserProfileJson(), false);
     ServiceRegistry::instance().put<UserProfile>(_profile, true);
@@ -215,10 +220,13 @@ UserResult<T> userRequestFailed(const ApiResponseBase& response) {
 }  // namespace
 
 template <typename Response>
-QCoro::Task<UserResult<>> UserController::_finishLogin(Response response) {
+QCoro::Task<UserResult<>> UserController::_finishLogin(Response response, std::function<void()> applied) {
     if (response.status() && response.data()) {
         _loginTime = Clock::instance().now();
         updateUserProfileFromMap(response.data()->toMap(), false);
+        if (applied) {
+            applied();
+        }
         auto save = saveUserProfile();
         // Signed in all the same: a token the credential store did not keep serves this run.
         logFailure(co_await _life.guard(std::move(save)), QStringLiteral("storing the profile"));
@@ -233,7 +241,9 @@ QCoro::Task<UserResult<>> UserController::_finishLogin(Response response) {
 QCoro::Task<UserResult<>> UserController::loginByPhone(QString phoneNumber, QString code) {
     auto request = userApi().loginByPhone(std::move(phoneNumber), std::move(code));
     auto response = co_await _life.guard(std::move(request));
-    auto finish = _finishLogin(std::move(response));
+    // Whoever proves the phone anew starts without the device authentication of an earlier sign-in;
+    // the password sign-in keeps it.
+    auto finish = _finishLogin(std::move(response), [] { deviceAuthenticateResult().set(std::nullopt); });
     co_return co_await std::move(finish);
 }
 
@@ -250,16 +260,28 @@ QCoro::Task<UserResult<std::shared_ptr<UserProfile>>> UserController::getUserPro
     Log::d(QStringLiteral("getUserProfileAsync(forced: %1)...").arg(forced ? "true" : "false"));
     const std::shared_ptr<UserProfile> profile = _profile;
     if ((forced || !_profileLoaded) && isLogined()) {
-        auto request = userApi().userProfileGet();
-        const auto response = co_await _life.guard(std::move(request));
-        // An expired sign-in has signed out through the HTTP client by now.
-        if (!response.status() || !response.data()) {
-            co_return userRequestFailed<std::shared_ptr<UserProfile>>(response);
+        auto fetch = fetchUserResponseProfile();
+        const UserResult<UserResponseProfile> fetched = co_await _life.guard(std::move(fetch));
+        if (!fetched) {
+            co_return UserResult<std::shared_ptr<UserProfile>>::failure(fetched.error());
         }
-        updateUserProfileFromMap(response.data()->toMap());
-        _profileLoaded = true;
     }
     co_return profile;
+}
+
+QCoro::Task<UserResult<UserResponseProfile>> UserController::fetchUserResponseProfile() {
+    if (!isLogined()) {
+        co_return UserResult<UserResponseProfile>::failure(UserFailed(UserError::notSignedIn));
+    }
+    auto request = userApi().userProfileGet();
+    const auto response = co_await _life.guard(std::move(request));
+    // An expired sign-in has signed out through the HTTP client by now.
+    if (!response.status() || !response.data()) {
+        co_return userRequestFailed<UserResponseProfile>(response);
+    }
+    updateUserProfileFromMap(response.data()->toMap());
+    _profileLoaded = true;
+    co_return *response.data();
 }
 
 // ---- passwords

@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 #include <qcoro/qcorotask.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,6 +37,11 @@ enum class UserError {
     notStored,      // the credential store did not keep the token (it serves this run only) or kept an old one
 };
 QB_ENUM_NAMES(UserError, requestFailed, notSignedIn, unchanged, notStored)
+
+// The privacy lock's device authentication in this run: none until asked (and after an SMS-code
+// sign-in), true after a passed check or while the lock is off, false after a failed one or on a
+// device that cannot check. The lock's screens read and set it; the SMS-code sign-in forgets it.
+Rx<std::optional<bool>>& deviceAuthenticateResult();
 
 // What the user controller's operations answer; the screen that started one shows its failure.
 template <typename T = Done>
@@ -90,12 +96,19 @@ public:
     // cover-fitted over the theme's light grey, with slightly rounded corners.
     QWidget* getUserIconWidget(QWidget* parent = nullptr) const;
 
+    // Signing in by SMS code also forgets the device authentication of an earlier sign-in; by
+    // password it stays.
     QCoro::Task<UserResult<>> loginByPhone(QString phoneNumber, QString code);
     QCoro::Task<UserResult<>> loginByPassword(QString phoneNumber, QString password);
     // Fetches the profile from the server when `forced` or not fetched yet in this run, and the user is
     // signed in; an expired login signs out. Answers the profile, or the failed call (the profile
     // stays as it was: profileShared()).
     QCoro::Task<UserResult<std::shared_ptr<UserProfile>>> getUserProfileAsync(bool forced);
+    // Fetches the profile from the server while the user is signed in, applies and stores it as
+    // getUserProfileAsync does, and answers the server's record as it came: its "nickname" and "icon"
+    // are the account's own, also where the stored profile keeps another name (applying a map reads
+    // the stored form's "nickName" only). `notSignedIn` without a sign-in.
+    QCoro::Task<UserResult<UserResponseProfile>> fetchUserResponseProfile();
     // Applies `map` to the profile (maxAccountSize first), then saves when `doSave` (not awaited).
     void updateUserProfileFromMap(const QVariantMap& map, bool doSave = true);
     void updateUserProfileFromMap(const nlohmann::ordered_json& map, bool doSave = true);
@@ -135,8 +148,9 @@ signals:
     void signedOut(SignOutReason why);
 
 private:
+    // `applied` runs right after a successful answer is applied to the profile.
     template <typename Response>
-    QCoro::Task<UserResult<>> _finishLogin(Response response);
+    QCoro::Task<UserResult<>> _finishLogin(Response response, std::function<void()> applied = {});
     QCoro::Task<UserResult<>> _editProfile(std::optional<QString> nickName, std::optional<QString> summary,
                                            std::optional<QString> start, std::optional<QString> end);
     QCoro::Task<UserResult<>> _changePicture(SelectedFile picked, bool cover);

@@ -148,8 +148,8 @@ void LocalAuthUtil::clearAuthenticateResult() {
 }
 
 Rx<std::optional<bool>>& LocalAuthUtil::authenticateState() {
-    static Rx<std::optional<bool>> state;
-    return state;
+    // Held by the user controller: the SMS-code sign-in forgets it.
+    return deviceAuthenticateResult();
 }
 
 void LocalAuthUtil::resetForTests() {

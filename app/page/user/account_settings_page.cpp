@@ -35,9 +35,7 @@ QLabel* accountBlockTitle(const QString& text) {
 
 AccountSettingsPage::AccountSettingsPage(QWidget* parent) : MinePageFrame(QStringLiteral("accountSettingsPage"), parent) {
     if (UserController* user = accountUser()) {
-        for (RxBase* value : std::initializer_list<RxBase*>{&user->profile().nickName, &user->profile().icon}) {
-            connect(value, &RxBase::changed, this, [this] { scheduleRebuild(); });
-        }
+        _shown = user->getUserResponseProfile();
     }
     _profileChanged = eventBus().onMessage<qint64>(XEvent::userProfileChanged, this, [this](const EventMessage<qint64>&) {
         startGuarded(loadProfile(), QStringLiteral("account profile"));
@@ -63,14 +61,20 @@ QCoro::Task<void> AccountSettingsPage::loadProfile() {
     if (user == nullptr || !user->isLogined()) {
         co_return;
     }
-    // The stored profile follows the answer; the rows follow the profile.
-    co_await _life.guard(ErrorReport::shown(user->getUserProfileAsync(true)));
+    // The server's record as it came: a name changed on another device shows here, whatever the
+    // stored profile kept. The stored profile follows the answer too.
+    const UserResult<UserResponseProfile> fetched =
+        co_await _life.guard(ErrorReport::reported(user->fetchUserResponseProfile()));
+    if (!fetched) {
+        co_return;
+    }
+    _shown = *fetched;
+    scheduleRebuild();
 }
 
 void AccountSettingsPage::buildBody(QVBoxLayout* column) {
-    UserController* user = accountUser();
-    const QString nickname = user != nullptr ? user->profile().nickName.value() : QString();
-    const QString icon = user != nullptr ? user->profile().icon.value() : QString();
+    const QString nickname = _shown ? _shown->nickname().value_or(QString()) : QString();
+    const QString icon = _shown ? _shown->icon().value_or(QString()) : QString();
 
     column->addWidget(accountBlockTitle(S::current()->accountSettingsPersonal()));
     auto* identity = new QWidget;

@@ -1,16 +1,21 @@
 #pragma once
 
+#include "app/core/network_api/user/user_response_profile.h"
 #include "app/page/mine/mine_page_frame.h"
 #include "common/utils/event/event_bus.h"
 #include "common/utils/runtime/lifetime.h"
 
 #include <qcoro/qcorotask.h>
 
+#include <optional>
+
 class MineTile;
 
 // The account screen ("/accountNumberSettings"): the avatar and nickname leading to the profile
 // editor, the password change, the account cancellation, and signing out after a confirmation.
-// The profile is fetched when the screen opens and again whenever another screen changes it.
+// It shows the server's profile record (its "nickname" and "icon"), first made from the profile held
+// here and replaced by each answer of the server, fetched when the screen opens and again whenever
+// another screen changes the profile.
 class AccountSettingsPage : public MinePageFrame {
     Q_OBJECT
 public:
@@ -37,6 +42,7 @@ private:
     MineTile* _cancelRow = nullptr;
     QWidget* _logout = nullptr;
     QWidget* _nickname = nullptr;
+    std::optional<UserResponseProfile> _shown;
     EventSubscription _profileChanged;
     Lifetime _life;
 };

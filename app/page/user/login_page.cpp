@@ -3,7 +3,6 @@
 #include "app/core/controller/user_controller.h"
 #include "app/core/init/assets_lib.h"
 #include "app/generated/l10n.h"
-#include "app/page/mine/privacy_lock.h"
 #include "app/page/user/sign_in_form.h"
 #include "app/utils/privacy/privacy_utils.h"
 #include "common/ui/form/base_validator.h"
@@ -258,8 +257,6 @@ QCoro::Task<void> LoginPage::_submitIn(Mode mode) {
         ErrorReport::showWithCode(signedIn.error());
         co_return;
     }
-    // The device authentication of an earlier sign-in is not this one's, whichever way the user signed in.
-    LocalAuthUtil::clearAuthenticateResult();
     ToastUtils::toast(S::current()->loginSuccess());
     if (auto start = ServiceRegistry::instance().findShared<AppStartBase>()) {
         // Replaces the whole stack, this page included: nothing of it is touched afterwards.

@@ -21,8 +21,6 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 
-#include <stdexcept>
-
 namespace {
 
 using ProfileItem = std::shared_ptr<UserProfile>;
@@ -110,12 +108,13 @@ void ProfileEditorPage::onInitPageController(PageLoadingController& page) {
                     co_return std::nullopt;
                 }
                 const auto fetched = co_await ErrorReport::reported(user->getUserProfileAsync(true));
-                // A refused or lost fetch: the block says it failed (and keeps showing the profile
-                // held before) instead of reporting success.
-                if (!fetched) {
-                    throw std::runtime_error("the profile could not be fetched");
+                // A refused or lost fetch was told once above; the editor goes on with the profile
+                // it holds, every row still usable.
+                UserController* owner = editorUser();
+                if (owner == nullptr) {
+                    co_return std::nullopt;
                 }
-                co_return QList<ProfileItem>{*fetched};
+                co_return QList<ProfileItem>{fetched ? *fetched : owner->profileShared()};
             }());
         });
 }

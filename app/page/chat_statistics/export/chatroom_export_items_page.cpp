@@ -12,6 +12,7 @@
 #include "app/page/chat_statistics/screen/statistics_header.h"
 #include "app/page/chat_statistics/screen/statistics_page_frame.h"
 #include "app/page/chat_statistics/tables/charge_overview_csv.h"
+#include "app/utils/mail/mail_util.h"
 #include "app/utils/widgets/member_icon_view.h"
 #include "common/ui/device_preview/device_preview_util.h"
 #include "common/ui/dialog/show_dialog.h"
@@ -267,7 +268,7 @@ void ChatroomExportItemsPage::_build() {
                                       [this] { startGuarded(_life.guard(doSavePicture()), QStringLiteral("export picture")); },
                                       ext));
     if (PlatformUtil::isNativeMobile() || PlatformUtil::isDesktop()) {
-        auto* caption = exportLabel(PlatformUtil::isNativeMobile() ? texts->exportEmailDesc() : texts->exportCSVDesc(), 12,
+        auto* caption = exportLabel(MailUtil::mailComplexSupported() ? texts->exportEmailDesc() : texts->exportCSVDesc(), 12,
                                     ext.gray99);
         bottomRow->addStretch(1);
         const auto submit = [this] {

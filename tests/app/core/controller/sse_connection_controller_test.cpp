@@ -350,6 +350,33 @@ TEST_F(SSEConnectionControllerTest, PingAnswersReconnectOrSignOut) {
     EXPECT_EQ(world.apiRequests().back().json()["status"], 2);
 }
 
+// Signing out closes a connected stream with an offline ping that goes with the token; the server,
+// told of the sign-out meanwhile, refuses it as expired. That sign-in is over (or another has begun):
+// the refusal signs nobody out a second time.
+TEST_F(SSEConnectionControllerTest, ARefusedPingOfAnEndedSignInSignsNobodyOut) {
+    const std::vector<std::pair<const char*, std::function<void()>>> afterThePing = {
+        {"signed out", [this] { world.signOut(); }},
+        {"Bob signed in", [this] { world.signInAs(world.bob, world.bobToken); }},
+    };
+    for (const auto& [name, change] : afterThePing) {
+        world.signInAs(world.alice, world.aliceToken);
+        runTask(sse->connect());
+        transport->push(QString());
+        ASSERT_TRUE(connected()) << name;
+        world.server.setPingFailure(10005);
+        const std::size_t before = world.apiRequests().size();
+        sse->disconnect();
+        change();
+        ASSERT_TRUE(sse_test::waitFor([&] { return world.apiRequests().size() == before + 1; })) << name;
+        EXPECT_EQ(world.apiRequests().back().json()["status"], 3) << name;
+        ASSERT_TRUE(sse_test::settleNetwork()) << name;
+        flushEvents();
+        EXPECT_EQ(signOuts, 0) << name;
+        EXPECT_TRUE(log->texts(LogLevel::warning).filter(QStringLiteral("signed out")).isEmpty()) << name;
+        world.server.setPingFailure(0);
+    }
+}
+
 TEST_F(SSEConnectionControllerTest, BusinessEventsReachTheHandlerReadAndThePongIsTold) {
     std::vector<std::pair<SSEBusinessType, qint64>> handled;
     const auto onEvent = [&handled](const SSEBusinessEvent& event) {

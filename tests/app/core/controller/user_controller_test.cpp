@@ -275,6 +275,19 @@ TEST_F(UserControllerTest, SignInByPasswordSendsTheDigestAndRefusalsShowTheServe
     EXPECT_TRUE(log.linesWith("wrong-one").isEmpty());
 }
 
+// Only a successful SMS-code sign-in forgets the device authentication; a password sign-in and a
+// refused code keep it.
+TEST_F(UserControllerTest, OnlyTheCodeSignInForgetsTheDeviceAuthentication) {
+    UserController& user = make();
+    deviceAuthenticateResult().set(true);
+    ASSERT_FALSE(runTask(user.loginByPhone(q(kAlicePhone), QStringLiteral("0000"))));
+    EXPECT_EQ(deviceAuthenticateResult().value(), std::optional<bool>(true));
+    ASSERT_TRUE(runTask(user.loginByPassword(q(kAlicePhone), QStringLiteral("123456"))));
+    EXPECT_EQ(deviceAuthenticateResult().value(), std::optional<bool>(true));
+    ASSERT_TRUE(runTask(user.loginByPhone(q(kAlicePhone), q(kSmsCode))));
+    EXPECT_EQ(deviceAuthenticateResult().value(), std::nullopt);
+}
+
 TEST_F(UserControllerTest, ProfileFetchOnceUnlessForcedAndEditsSendAllFourValues) {
     UserController& user = make();
     // Signed out: nothing is asked; the stored profile is the answer.

@@ -461,6 +461,31 @@ TEST_F(AccountPagesTest, SignOutClearsTheTokenEvenWithoutTheServer) {
     EXPECT_FALSE(SharedPreferenceUtils::isLogined());
 }
 
+// The account screen shows the server's record: a name and an avatar changed on another device show
+// when it opens, though the stored profile keeps its own name.
+TEST_F(AccountPagesTest, TheAccountScreenShowsTheNameAndAvatarTheServerHolds) {
+    const QString icon = QStringLiteral("https://127.0.0.1:9/daniel.png");
+    world.server.edit([&](qbtest::ServerState& s) {
+        s.userByPhone(kMinePhone)->nickName = "Daniel";
+        s.userByPhone(kMinePhone)->icon = icon.toStdString();
+    });
+    RouteMapBase::instance()->offAllNamed(QStringLiteral("/accountNumberSettings"));
+    settleMine([this] { return top<AccountSettingsPage>() != nullptr && top<AccountSettingsPage>()->shownNickname() == QStringLiteral("Daniel"); });
+    auto* page = top<AccountSettingsPage>();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->shownNickname(), QStringLiteral("Daniel"));
+    auto* avatar = page->profileRow()->findChild<UrlImage*>();
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_EQ(avatar->options().url, icon);
+    EXPECT_EQ(user->profile().nickName.value(), QStringLiteral("Dan"));
+
+    // A refused reload keeps what the screen showed.
+    world.server.failWithEnvelope("/user/profile/get", 1001, "busy");
+    runTask(page->loadProfile());
+    flushEvents();
+    EXPECT_EQ(page->shownNickname(), QStringLiteral("Daniel"));
+}
+
 TEST_F(AccountPagesTest, RevokeNeedsFourDigitsAndUsesTheOwnNumber) {
     ScriptedDialogs dialogs;
     open(QStringLiteral("/user/cancel_account"));
@@ -599,34 +624,37 @@ TEST_F(AccountPagesTest, TheProfileEditorLoadsAsARefreshablePage) {
     // The fetch that signing in started has ended.
     settleMine([&] { clock.advance(0); return user->profileLoaded(); });
     const std::size_t signedIn = requestsTo("/user/profile/get").size();
-    // A first load the server refuses: the held profile stays on show, the block says it failed and
-    // offers its reload, and the header ends with its failure.
+    // A first load the server refuses: told once, and the editor goes on with the profile it holds,
+    // every row in place, no failure view.
     world.server.failWithEnvelope("/user/profile/get", 1001, "busy");
+    const std::size_t toastsBefore = world.toasts->texts().size();
     open(QStringLiteral("/user/profile_editor"));
     auto* page = top<ProfileEditorPage>();
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->pageName(), QStringLiteral("_ProfileEditorState"));
     BlockLoadingControllerBase* block = page->loadingController().find(ProfileEditorBlocks::fields);
     ASSERT_NE(block, nullptr);
-    settleMine([&] { clock.advance(0); return block->loadState() == RefreshResult::failed; });
-    ASSERT_EQ(block->loadState(), RefreshResult::failed);
+    // Settled once the refusal has been told and the block has ended its load.
+    settleMine([&] {
+        clock.advance(0);
+        return world.toasts->texts().size() == toastsBefore + 1 && block->loadState() == RefreshResult::success;
+    });
     ASSERT_EQ(requestsTo("/user/profile/get").size(), signedIn + 1);
-    settleMine([&] { clock.advance(0); return page->findChild<EmptyView*>() != nullptr; });
+    EXPECT_EQ(block->loadState(), RefreshResult::success);
+    waitMine(50);
+    EXPECT_EQ(page->findChild<EmptyView*>(), nullptr);
     ASSERT_NE(page->nicknameRow(), nullptr);
     EXPECT_EQ(page->nicknameRow()->description(), QStringLiteral("Dan"));
-    auto* failed = page->findChild<EmptyView*>();
-    ASSERT_NE(failed, nullptr);
-    ASSERT_TRUE(failed->hasReload());
-    EXPECT_EQ(page->refreshContainer()->header()->mode(), RefreshIndicatorMode::failed);
-    window.grab().save(LookGrabs::folder(QStringLiteral("mine")) + QStringLiteral("/profile_editor_failed_zh_light.png"));
+    ASSERT_EQ(world.toasts->texts().size(), toastsBefore + 1);
+    EXPECT_TRUE(world.toasts->texts().back().contains(QStringLiteral("busy"))) << world.toasts->texts().back().toStdString();
+    window.grab().save(LookGrabs::folder(QStringLiteral("mine")) + QStringLiteral("/profile_editor_refused_zh_light.png"));
 
-    // Its reload loads again once the server answers, and the failure view goes.
+    // The next load takes what the server answers.
     world.server.clearFailures();
     world.server.edit([](qbtest::ServerState& s) { s.userByPhone(kMinePhone)->summary = "from the server"; });
-    QTest::mouseClick(failed->reloadButton(), Qt::LeftButton);
-    settleMine([&] { clock.advance(0); return block->loadState() == RefreshResult::success && page->findChild<EmptyView*>() == nullptr; });
+    page->startRefresh();
+    settleMine([&] { clock.advance(0); return requestsTo("/user/profile/get").size() == signedIn + 2 && block->loadState() == RefreshResult::success; });
     EXPECT_EQ(requestsTo("/user/profile/get").size(), signedIn + 2);
-    EXPECT_EQ(page->findChild<EmptyView*>(), nullptr);
     const auto synopsisText = [page] {
         auto* synopsis = page->findChild<QLabel*>(QStringLiteral("profileSynopsis"));
         return synopsis != nullptr ? synopsis->text() : QString();
@@ -634,13 +662,10 @@ TEST_F(AccountPagesTest, TheProfileEditorLoadsAsARefreshablePage) {
     settleMine([&] { clock.advance(0); return synopsisText() == QStringLiteral("from the server"); });
     EXPECT_EQ(synopsisText(), QStringLiteral("from the server"));
 
-    // F5 and a pull-down load it again.
+    // F5 loads it again.
     QTest::keyClick(page, Qt::Key_F5);
     settleMine([&] { clock.advance(0); return requestsTo("/user/profile/get").size() == signedIn + 3 && block->loadState() == RefreshResult::success; });
     EXPECT_EQ(requestsTo("/user/profile/get").size(), signedIn + 3);
-    page->startRefresh();
-    settleMine([&] { clock.advance(0); return requestsTo("/user/profile/get").size() == signedIn + 4 && block->loadState() == RefreshResult::success; });
-    EXPECT_EQ(requestsTo("/user/profile/get").size(), signedIn + 4);
 
     // A change of the profile shows at once.
     user->profile().summary.set(QStringLiteral("new words"));

@@ -253,7 +253,7 @@ TEST_F(LoginPageTest, TheCodeButtonAsksForALoginCode) {
     EXPECT_TRUE(page()->codeField()->lineEdit()->hasFocus());
 }
 
-// Each way of signing in forgets the device authentication of an earlier sign-in, and waits under one
+// Signing in by SMS code forgets the device authentication of an earlier sign-in, and waits under one
 // loading overlay.
 TEST_F(LoginPageTest, SignInByCodeEndsOnTheHomePageAlone) {
     agree();
@@ -283,6 +283,7 @@ TEST_F(LoginPageTest, SignInByCodeEndsOnTheHomePageAlone) {
     EXPECT_EQ(overlay->hidden, 1);
 }
 
+// The password sign-in keeps the device authentication as it was.
 TEST_F(LoginPageTest, SignInByPasswordSendsTheDigestAndEndsOnTheHomePageAlone) {
     agree();
     LocalAuthUtil::authenticateState().set(false);
@@ -296,7 +297,7 @@ TEST_F(LoginPageTest, SignInByPasswordSendsTheDigestAndEndsOnTheHomePageAlone) {
     detail::checkBody(sent[0], Json{{"phoneNumber", kDanPhone}, {"password", "e10adc3949ba59abbe56e057f20f883e"}});
     EXPECT_TRUE(user->isLogined());
     EXPECT_TRUE(log.linesWith(kDanPassword).isEmpty());
-    EXPECT_EQ(LocalAuthUtil::authenticateState().value(), std::nullopt);
+    EXPECT_EQ(LocalAuthUtil::authenticateState().value(), std::optional<bool>(false));
 }
 
 TEST_F(LoginPageTest, TheForgottenPasswordLinkPassesOnlyAValidNumber) {
