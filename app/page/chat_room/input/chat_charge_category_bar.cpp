@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -67,11 +68,9 @@ void ChatChargeCategoryBar::rebuild() {
     const auto root = _controller.getChargeKindCategories(_controller.chargeKind());
     _items.clear();
     _ids.clear();
+    // The bar's rounded box (painted by the viewport) shows between the items.
     auto* content = new QWidget();
-    content->setAutoFillBackground(true);
-    QPalette palette = content->palette();
-    palette.setColor(QPalette::Window, getAppThemeExt(this).grayED);
-    content->setPalette(palette);
+    content->setAttribute(Qt::WA_TranslucentBackground);
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -95,6 +94,21 @@ void ChatChargeCategoryBar::rebuild() {
     setWidget(content);
     _restyle();
     Clock::singleShot(kJumpDelayMs, this, [this] { _jumpToSelected(); });
+}
+
+QPainterPath ChatChargeCategoryBar::boxPath(const QRectF& box) {
+    // Corners of 4 at the bottom only: the grid above carries the top ones.
+    QPainterPath path;
+    path.addRoundedRect(box, kRadius, kRadius);
+    QPainterPath top;
+    top.addRect(QRectF(box.left(), box.top(), box.width(), box.height() / 2));
+    return path.united(top).simplified();
+}
+
+void ChatChargeCategoryBar::paintEvent(QPaintEvent*) {
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(boxPath(QRectF(viewport()->rect())), getAppThemeExt(this).grayED);
 }
 
 void ChatChargeCategoryBar::_restyle() {
