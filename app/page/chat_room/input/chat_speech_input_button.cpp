@@ -40,7 +40,6 @@ QWidget* makeMicrophoneButton(const ChatRoomViewConfig& config, std::optional<QC
     column->addWidget(hint, 0, Qt::AlignHCenter);
     const auto paint = [glyph, hint](const QColor& ink) {
         glyph->setPixmap(MaterialIcons::pixmap(QStringLiteral("mic"), 16, ink));
-        glyph->setProperty("ink", ink);
         WidgetStyle::setLook(hint, {.text = ink});
     };
     paint(color.value_or(config.ext().gray5A));

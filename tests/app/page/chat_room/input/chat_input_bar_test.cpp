@@ -464,9 +464,22 @@ TEST_F(ChatInputBarTest, TheHoldHintAndTheKindButtonFollowASwitchOfTheTheme) {
     ASSERT_NE(theme, nullptr);
     theme->changeThemeMode(ThemeMode::light);
     open(working(ChatInputBarWorkingKind::charge));
+    // The microphone's colour: its glyph's most opaque pixel.
     const auto hintInk = [&] {
-        return bar->panel()->amountField()->holdHint()->findChild<QLabel*>(QStringLiteral("microphoneGlyph"))
-            ->property("ink").value<QColor>();
+        QColor ink;
+        for (const QLabel* label : bar->panel()->amountField()->holdHint()->findChildren<QLabel*>()) {
+            const QImage glyph = label->pixmap().toImage();
+            int alpha = 0;
+            for (int y = 0; y < glyph.height(); ++y) {
+                for (int x = 0; x < glyph.width(); ++x) {
+                    if (const QColor c = glyph.pixelColor(x, y); c.alpha() > alpha) {
+                        alpha = c.alpha();
+                        ink = QColor(c.red(), c.green(), c.blue());
+                    }
+                }
+            }
+        }
+        return ink;
     };
     // The kind button's fill, beside its label.
     const auto kindFill = [&] {
