@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
@@ -193,8 +194,13 @@ ChatKeyboardCategory::~ChatKeyboardCategory() {
 void ChatKeyboardCategory::setBarShown(bool shown) {
     if (_barShown != shown) {
         _barShown = shown;
-        viewport()->update();
+        _shape();
     }
+}
+
+void ChatKeyboardCategory::_shape() {
+    // The box's outline clips the grid, its filled content included.
+    setMask(QRegion(boxPath(QRectF(rect()), _barShown).toFillPolygon().toPolygon()));
 }
 
 QPainterPath ChatKeyboardCategory::boxPath(const QRectF& box, bool barShown) {
@@ -209,11 +215,6 @@ QPainterPath ChatKeyboardCategory::boxPath(const QRectF& box, bool barShown) {
     return path;
 }
 
-void ChatKeyboardCategory::paintEvent(QPaintEvent*) {
-    QPainter painter(viewport());
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(boxPath(QRectF(viewport()->rect()), _barShown), getAppThemeExt(this).whiteAlt);
-}
 
 double ChatKeyboardCategory::offset() const {
     return verticalScrollBar()->value();
@@ -267,6 +268,7 @@ void ChatKeyboardCategory::showEvent(QShowEvent* event) {
 
 void ChatKeyboardCategory::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
+    _shape();
     if (viewport()->width() != _builtWidth && _builtKind) {
         rebuild();
     }
@@ -451,7 +453,11 @@ void ChatKeyboardCategory::_reportVisibility() {
 }
 
 void ChatKeyboardCategory::_fill(QWidget* content) const {
-    // The grid's rounded box (painted by the viewport) shows between the cells.
-    content->setAutoFillBackground(false);
-    content->setAttribute(Qt::WA_TranslucentBackground);
+    // The grid's own background, so nothing of the page shows through between the cells (the
+    // widget's mask rounds its corners).
+    const AppThemeExtension& theme = getAppThemeExt(this);
+    content->setAutoFillBackground(true);
+    QPalette palette = content->palette();
+    palette.setColor(QPalette::Window, theme.whiteAlt);
+    content->setPalette(palette);
 }

@@ -97,8 +97,6 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    // Paints the viewport: the grid's rounded box.
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     void _build(const std::optional<ChargeResponseCategoryItem>& root);
@@ -107,6 +105,7 @@ private:
     void _reportVisibility();
     void _syncSelection();
     void _load(ChargeKind kind, bool pending);
+    void _shape();
 
     ChatInputBarController& _controller;
     std::vector<QWidget*> _headers;

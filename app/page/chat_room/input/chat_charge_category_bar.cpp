@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -69,8 +70,12 @@ void ChatChargeCategoryBar::rebuild() {
     _items.clear();
     _ids.clear();
     // The bar's rounded box (painted by the viewport) shows between the items.
+    // The bar's background (its mask rounds the bottom corners).
     auto* content = new QWidget();
-    content->setAttribute(Qt::WA_TranslucentBackground);
+    content->setAutoFillBackground(true);
+    QPalette palette = content->palette();
+    palette.setColor(QPalette::Window, getAppThemeExt(this).grayED);
+    content->setPalette(palette);
     auto* row = new QHBoxLayout(content);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -105,10 +110,10 @@ QPainterPath ChatChargeCategoryBar::boxPath(const QRectF& box) {
     return path.united(top).simplified();
 }
 
-void ChatChargeCategoryBar::paintEvent(QPaintEvent*) {
-    QPainter painter(viewport());
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillPath(boxPath(QRectF(viewport()->rect())), getAppThemeExt(this).grayED);
+void ChatChargeCategoryBar::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    // The box's outline clips the bar, its filled content included.
+    setMask(QRegion(boxPath(QRectF(rect())).toFillPolygon().toPolygon()));
 }
 
 void ChatChargeCategoryBar::_restyle() {

@@ -789,9 +789,14 @@ TEST_F(ChatInputBarTest, PicturesOfTheBarIdleAndWithThePanelOpen) {
                   b.chargeMoneyExpression() = QStringLiteral("12.5");
                   b.chargeCategoryKey() = keyOf(QStringLiteral("早餐"));
               }),
-              [](Look& look) {
+              [this](Look& look) {
                   look.showsTexts({look.chinese() ? QStringLiteral("早餐") : QStringLiteral("breakfast"),
                                    QStringLiteral("12.5"), S::current()->chargeEntrySend()});
+                  // The grid's box shows between its cells, the bar's below it.
+                  const ChatKeyboardCategory* grid = bar->panel()->categoryGrid();
+                  look.hasColourAt(grid->viewport(), QPoint(grid->viewport()->width() - 6, 5), getAppThemeExt().whiteAlt);
+                  const ChatChargeCategoryBar* strip = bar->panel()->categoryBar();
+                  look.hasColourAt(strip, QPoint(strip->width() - 8, strip->height() / 2), getAppThemeExt().grayED);
               }));
 }
 
@@ -864,3 +869,4 @@ TEST_F(ChatInputBarTest, BothSpeechButtonsShowTheColouredExampleSentences) {
 }
 
 }  // namespace
+
