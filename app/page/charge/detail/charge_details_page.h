@@ -55,7 +55,7 @@ public:
     static constexpr int kMapWidth = 400;
     static constexpr int kMapHeight = 200;
     static constexpr int kThumbSize = 60;
-    static constexpr int kVideoMarkSize = 30;
+    static constexpr int kThumbGap = 4;
 
     explicit ChargeDetailsPage(std::optional<ChatMessageItem> message = std::nullopt,
                                std::optional<bool> canGoFilter = std::nullopt, QWidget* parent = nullptr);

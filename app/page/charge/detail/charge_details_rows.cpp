@@ -8,6 +8,8 @@
 #include "app/generated/l10n.h"
 #include "app/page/charge/detail/charge_detail_rules.h"
 #include "app/page/charge/detail/charge_detail_views.h"
+#include "app/page/chat_room/view/chat_charge_card_layout.h"
+#include "app/page/chat_room/view/chat_room_view_config.h"
 #include "app/utils/location/map_links.h"
 #include "app/utils/time_zone/time_zone_util.h"
 #include "app/utils/widgets/charge_kind_colors.h"
@@ -21,7 +23,6 @@
 #include "common/utils/clipboard/clipboard_util.h"
 #include "common/utils/convert/string_extension.h"
 #include "common/utils/media/asset_util.h"
-#include "common/utils/media/file_extensions.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 
@@ -29,6 +30,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 // The labelled rows of a charge's detail page.
@@ -157,8 +160,10 @@ QWidget* ChargeDetailsPage::_locationValue(const LocationResult& location, Charg
         // The label itself, or the label inside its tap area.
         auto* text = qobject_cast<QLabel*>(part);
         if (text != nullptr) {
-            // A plain part lets the press through: the whole place opens the map.
+            // A plain part lets the press through: the whole place opens the map. The parts are in
+            // the link colour in both forms of the page; only the list mode filters by them.
             text->setTextInteractionFlags(Qt::NoTextInteraction);
+            ext.fs_13_blue().applyTo(text);
         }
         (text != nullptr ? text : part->findChild<QLabel*>())->setWordWrap(false);
         partsRow->addWidget(part);
@@ -194,54 +199,80 @@ QWidget* ChargeDetailsPage::_locationValue(const LocationResult& location, Charg
 }
 
 QWidget* ChargeDetailsPage::_picturesRow(const ChatMessageChargeItem& charge) {
-    const AppThemeExtension& ext = getAppThemeExt(this);
-    auto* pictures = new QWidget;
-    auto* row = new QHBoxLayout(pictures);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(8);
-    // The gallery gets the full pictures (and the videos themselves); the row shows their thumbnails.
-    ImageItemList gallery;
-    QStringList shown;
-    const auto& images = *charge.chargeImages();
-    const auto& thumbs = charge.chargeThumbImages();
-    for (qsizetype i = 0; i < images.size(); ++i) {
-        QString url = thumbs && i < thumbs->size() && (*thumbs)[i] ? *(*thumbs)[i] : images[i];
-        // Stored pictures are web addresses; anything else is never read from the disk here.
-        if (!isHttpUri(url)) {
-            url = images[i];
+    // Stored pictures are web addresses; anything else is never read from the disk here: an entry
+    // shows its thumbnail, else itself, and one with neither on the web is left out.
+    std::vector<QString> images;
+    std::vector<std::optional<QString>> thumbs;
+    const auto& stored = *charge.chargeImages();
+    const auto& storedThumbs = charge.chargeThumbImages();
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        std::optional<QString> thumb =
+            storedThumbs && i < storedThumbs->size() ? (*storedThumbs)[i] : std::optional<QString>();
+        if (thumb && !isHttpUri(*thumb)) {
+            thumb.reset();
         }
-        if (!isHttpUri(url)) {
+        if (!thumb && !isHttpUri(stored[i])) {
             continue;
         }
-        gallery.add(std::make_shared<ImageItem>(images[i], std::nullopt, QString()));
-        shown << url;
+        images.push_back(stored[i]);
+        thumbs.push_back(thumb);
     }
-    for (int i = 0; i < gallery.length(); ++i) {
+    // The gallery gets the full pictures (and the videos themselves); the row shows their thumbnails.
+    ImageItemList gallery;
+    for (const QString& image : images) {
+        gallery.add(std::make_shared<ImageItem>(image, std::nullopt, QString()));
+    }
+    // Laid out as the room's card lays its pictures out: 60 px tiles 4 px apart, scrolling sideways
+    // above two pictures.
+    ChatRoomViewConfig config;
+    config.update(this);
+    const int count = int(images.size());
+    const double natural = count * (kThumbSize + kThumbGap);
+    const RowBlock block =
+        buildChargeImagesRow(config, ImmutableList<QString>(images), ImmutableList<std::optional<QString>>(thumbs),
+                             natural, ChargeImagesOptions{.canViewDetail = true, .maxWidth = std::nullopt});
+    auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("chargePictures"));
+    content->setFixedSize(int(natural), kThumbSize);
+    for (const ChargeImageTile& found : chargeImageTiles(block)) {
         auto* tile = new QWidget;
         tile->setFixedSize(kThumbSize, kThumbSize);
         UrlImageOptions options;
-        options.url = shown[i];
+        options.url = found.picture;
         options.width = kThumbSize;
         options.height = kThumbSize;
         options.radius = 8;
         options.fit = BoxFit::cover;
         auto* picture = new UrlImage(options, tile);
         picture->setGeometry(0, 0, kThumbSize, kThumbSize);
-        if (isVideoExt(gallery[i]->trueExtName())) {
+        if (found.videoMark) {
             UrlImageOptions markOptions;
             markOptions.url = QStringLiteral("assets/images/video_icon.png");
-            markOptions.width = kVideoMarkSize;
-            markOptions.height = kVideoMarkSize;
+            markOptions.width = found.videoMark->width();
+            markOptions.height = found.videoMark->height();
             auto* mark = new UrlImage(markOptions, tile);
             mark->setObjectName(QStringLiteral("videoMark"));
-            mark->setGeometry((kThumbSize - kVideoMarkSize) / 2, (kThumbSize - kVideoMarkSize) / 2, kVideoMarkSize,
-                              kVideoMarkSize);
+            mark->setGeometry(found.videoMark->toRect());
         }
-        auto* hero = new HeroWidget(tile, HeroWidget::imageTag(i));
-        row->addWidget(detailTapArea(hero, [gallery, i] { gotoImageGallery(gallery, i); }));
+        const int index = found.index;
+        auto* hero = new HeroWidget(tile, HeroWidget::imageTag(index));
+        QWidget* tap = detailTapArea(hero, [gallery, index] { gotoImageGallery(gallery, index); });
+        tap->setParent(content);
+        tap->setGeometry(found.rect.toRect());
     }
-    row->addStretch(1);
-    return pictures;
+    if (block.strips.empty()) {
+        return content;
+    }
+    auto* strip = new QScrollArea;
+    strip->setObjectName(QStringLiteral("chargePicturesStrip"));
+    strip->setFrameShape(QFrame::NoFrame);
+    strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    strip->setWidgetResizable(false);
+    strip->viewport()->setAutoFillBackground(false);
+    strip->setWidget(content);
+    strip->setFixedHeight(kThumbSize + strip->horizontalScrollBar()->sizeHint().height());
+    return strip;
 }
 
 void ChargeDetailsPage::_buildRows(QVBoxLayout* column) {

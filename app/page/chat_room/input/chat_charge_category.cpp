@@ -4,6 +4,7 @@
 #include "app/generated/l10n.h"
 #include "app/page/chat_room/input/chat_charge_utils.h"
 #include "app/core/theme/app_theme_extension.h"
+#include "app/page/chat_room/view/chat_room_view_config.h"
 #include "app/utils/widgets/charge_kind_colors.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/views/tap_area.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
@@ -73,12 +75,11 @@ CategoryCell::CategoryCell(const ChargeResponseCategoryItem& category, bool sele
     _name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     _name->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(_name, 0, Qt::AlignHCenter);
-    const AppThemeExtension& theme = getAppThemeExt(this);
-    theme.fs_12_gray99().applyTo(_name);
-    QPalette palette = _name->palette();
-    palette.setColor(QPalette::WindowText, theme.black06);
-    _name->setPalette(palette);
-    WidgetStyle::setLook(_name, {.text = theme.black06});
+    // The room's category text style: 12 px times the user's font factor, in the theme's grey.
+    ChatRoomViewConfig config;
+    config.update(parent);
+    config.categoryTextStyle.applyTo(_name);
+    WidgetStyle::setLook(_name, {.text = config.categoryTextStyle.color});
     setCursor(Qt::PointingHandCursor);
     _hold = new QTimer(this);
     _hold->setSingleShot(true);
@@ -193,9 +194,27 @@ ChatKeyboardCategory::~ChatKeyboardCategory() {
 void ChatKeyboardCategory::setBarShown(bool shown) {
     if (_barShown != shown) {
         _barShown = shown;
-        update();
+        _shape();
     }
 }
+
+void ChatKeyboardCategory::_shape() {
+    // The box's outline clips the grid, its filled content included.
+    setMask(QRegion(boxPath(QRectF(rect()), _barShown).toFillPolygon().toPolygon()));
+}
+
+QPainterPath ChatKeyboardCategory::boxPath(const QRectF& box, bool barShown) {
+    // Rounded by 4 all round; with the bar below, the bar carries the bottom corners.
+    QPainterPath path;
+    path.addRoundedRect(box, kRadius, kRadius);
+    if (barShown) {
+        QPainterPath bottom;
+        bottom.addRect(QRectF(box.left(), box.center().y(), box.width(), box.height() / 2));
+        path = path.united(bottom).simplified();
+    }
+    return path;
+}
+
 
 double ChatKeyboardCategory::offset() const {
     return verticalScrollBar()->value();
@@ -226,13 +245,9 @@ bool ChatKeyboardCategory::jumpToSelected() {
     if (cell == nullptr || widget() == nullptr) {
         return false;
     }
-    // The cell's bottom at the viewport's bottom (when it is not in view already).
+    // The cell's bottom at the viewport's bottom, as far as the list scrolls.
     const QRect box(cell->mapTo(widget(), QPoint(0, 0)), cell->size());
-    const int top = verticalScrollBar()->value();
-    const int height = viewport()->height();
-    if (box.top() < top || box.bottom() > top + height) {
-        verticalScrollBar()->setValue(std::max(0, box.bottom() + 1 - height));
-    }
+    verticalScrollBar()->setValue(std::max(0, box.bottom() + 1 - viewport()->height()));
     return true;
 }
 
@@ -253,6 +268,7 @@ void ChatKeyboardCategory::showEvent(QShowEvent* event) {
 
 void ChatKeyboardCategory::resizeEvent(QResizeEvent* event) {
     QScrollArea::resizeEvent(event);
+    _shape();
     if (viewport()->width() != _builtWidth && _builtKind) {
         rebuild();
     }
@@ -437,7 +453,8 @@ void ChatKeyboardCategory::_reportVisibility() {
 }
 
 void ChatKeyboardCategory::_fill(QWidget* content) const {
-    // The grid's own background, so nothing of the page shows through between the cells.
+    // The grid's own background, so nothing of the page shows through between the cells (the
+    // widget's mask rounds its corners).
     const AppThemeExtension& theme = getAppThemeExt(this);
     content->setAutoFillBackground(true);
     QPalette palette = content->palette();

@@ -4,6 +4,7 @@
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
 
 #include <QPointer>
+#include <QPainterPath>
 #include <QScrollArea>
 
 #include <functional>
@@ -35,6 +36,7 @@ public:
     bool isSelected() const { return _selected; }
     void setSelected(bool selected);
     bool hasLongPress() const { return static_cast<bool>(_onLongPress); }
+    QLabel* nameLabel() const { return _name; }
     // Runs the tap or the long-press action, as a click or a hold does.
     void tap();
     void longPress();
@@ -68,12 +70,16 @@ public:
     static constexpr int kRowGap = 10;
     static constexpr int kHeaderIcon = 24;
     static constexpr int kJumpRetryMs = 500;
+    static constexpr double kRadius = 4;
 
     explicit ChatKeyboardCategory(ChatInputBarController& controller, QWidget* parent = nullptr);
     ~ChatKeyboardCategory() override;
 
-    // Whether the bar is shown below the grid.
+    // Whether the bar is shown below the grid: it then carries the box's bottom corners.
     void setBarShown(bool shown);
+    bool isBarShown() const { return _barShown; }
+    // The outline of the grid's box: corners of 4, the top ones only while the bar is shown.
+    static QPainterPath boxPath(const QRectF& box, bool barShown);
     bool jumpToSelected();
 
     // ---- CategoryScrollPort ----
@@ -99,6 +105,7 @@ private:
     void _reportVisibility();
     void _syncSelection();
     void _load(ChargeKind kind, bool pending);
+    void _shape();
 
     ChatInputBarController& _controller;
     std::vector<QWidget*> _headers;

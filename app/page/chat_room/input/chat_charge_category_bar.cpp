@@ -15,6 +15,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -67,6 +69,8 @@ void ChatChargeCategoryBar::rebuild() {
     const auto root = _controller.getChargeKindCategories(_controller.chargeKind());
     _items.clear();
     _ids.clear();
+    // The bar's rounded box (painted by the viewport) shows between the items.
+    // The bar's background (its mask rounds the bottom corners).
     auto* content = new QWidget();
     content->setAutoFillBackground(true);
     QPalette palette = content->palette();
@@ -95,6 +99,21 @@ void ChatChargeCategoryBar::rebuild() {
     setWidget(content);
     _restyle();
     Clock::singleShot(kJumpDelayMs, this, [this] { _jumpToSelected(); });
+}
+
+QPainterPath ChatChargeCategoryBar::boxPath(const QRectF& box) {
+    // Corners of 4 at the bottom only: the grid above carries the top ones.
+    QPainterPath path;
+    path.addRoundedRect(box, kRadius, kRadius);
+    QPainterPath top;
+    top.addRect(QRectF(box.left(), box.top(), box.width(), box.height() / 2));
+    return path.united(top).simplified();
+}
+
+void ChatChargeCategoryBar::resizeEvent(QResizeEvent* event) {
+    QScrollArea::resizeEvent(event);
+    // The box's outline clips the bar, its filled content included.
+    setMask(QRegion(boxPath(QRectF(rect())).toFillPolygon().toPolygon()));
 }
 
 void ChatChargeCategoryBar::_restyle() {

@@ -2,6 +2,7 @@
 
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
 
+#include <QPainterPath>
 #include <QScrollArea>
 
 #include <QList>
@@ -21,6 +22,7 @@ public:
     static constexpr int kHeight = 30;
     static constexpr int kFontSize = 17;
     static constexpr int kJumpDelayMs = 100;
+    static constexpr double kRadius = 4;
 
     explicit ChatChargeCategoryBar(ChatInputBarController& controller, QWidget* parent = nullptr);
     ~ChatChargeCategoryBar() override;
@@ -35,9 +37,12 @@ public:
     bool isReorderable() const;
     const std::vector<QLabel*>& items() const { return _items; }
     void rebuild();
+    // The outline of the bar's box: corners of 4 at the bottom only.
+    static QPainterPath boxPath(const QRectF& box);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void _restyle();

@@ -3,6 +3,7 @@
 #include "app/core/controller/chat_room_controller.h"
 #include "app/core/init/app_global_vars.h"
 #include "app/core/theme/app_theme_extension.h"
+#include "app/page/chat_room/input/bottom_panel_space.h"
 #include "app/page/chat_room/input/calculator/charge_calculator.h"
 #include "app/page/chat_room/input/chat_charge_category.h"
 #include "app/page/chat_room/input/chat_charge_category_bar.h"
@@ -10,8 +11,8 @@
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
 #include "app/page/chat_room/input/chat_speech_input_button.h"
 #include "app/page/chat_room/view/chat_room_view_config.h"
+#include "app/utils/location/baidu_location_util.h"
 #include "app/utils/widgets/charge_kind_colors.h"
-#include "common/ui/device_preview/device_preview_util.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/locale/locale_util.h"
@@ -82,7 +83,9 @@ void ChargeKindButton::paintEvent(QPaintEvent*) {
     const AppThemeExtension& theme = getAppThemeExt(this);
     const ChargeKind kind = _controller.chargeKind();
     const bool expense = kind == ChargeKind::expense;
-    const auto [fill, ink] = ChargeKindItem::colors(theme, expense ? ChargeKind::expense : ChargeKind::income, true);
+    // The kind's tint on a fill that follows the theme: pale in the light theme, deep in the dark one.
+    const QColor fill = expense ? theme.kindExpenseFill : theme.kindIncomeFill;
+    const QColor ink = expense ? theme.expenseGreen : theme.incomeYellow;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
@@ -246,7 +249,13 @@ ChatChargePanel::ChatChargePanel(ChatInputBarController& controller, QWidget* pa
     _bar = new ChatChargeCategoryBar(_controller, _bottom);
     bottom->addWidget(_bar);
     column->addWidget(_bottom);
-    column->addSpacing(int(DevicePreviewUtil::bottomPanelOffset(this) / 2));
+    // Half the space the room's bottom bars keep free, followed as the window and the preview change.
+    auto* bottomSpace = new QSpacerItem(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    column->addItem(bottomSpace);
+    _bottomSpace = new BottomPanelSpace(this, [column, bottomSpace](double offset) {
+        bottomSpace->changeSize(0, int(offset / 2), QSizePolicy::Minimum, QSizePolicy::Fixed);
+        column->invalidate();
+    });
 
     connect(&_controller.inputStateData, &RxBase::changed, this, [this] { _sync(); });
     connect(&AppGlobalVars::keyboardVisible(), &RxBase::changed, this, [this] { _sync(); });
@@ -336,7 +345,19 @@ void ChatChargePanel::_layoutBottom() {
     _bottom->setFixedHeight(kBottomHeight + (_barShown ? kBarHeight : 0) + kPadding);
 }
 
+void ChatChargePanel::_startLocating() {
+    // With the location switch on, the panel starts the device's location as it builds (once a run:
+    // a running client is left alone). Platforms without a position (the desktop) start nothing.
+    if (!_controller.chargeLocationEnabled() || !BaiduLocationUtil::isSupportedPlatform() ||
+        BaiduLocationUtil::hasClient()) {
+        return;
+    }
+    startGuarded(loggedFailure(BaiduLocationUtil::startLocation(), QStringLiteral("locating for the charge")),
+                 QStringLiteral("ChatChargePanel.locate"));
+}
+
 void ChatChargePanel::_sync() {
+    _startLocating();
     const bool shown = _controller.inputBarWorkingKind() == ChatInputBarWorkingKind::charge;
     // Shown, the panel takes the keys (showEvent).
     setVisible(shown);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class BottomPanelSpace;
 class ChargeCalculator;
 class ChatChargeCategoryBar;
 class ChatInputBarController;
@@ -115,6 +116,8 @@ public:
     ChatChargeCategoryBar* categoryBar() const { return _bar; }
     ChargeCalculator* calculator() const { return _calculator; }
     bool isCategoryBarShown() const { return _barShown; }
+    // The space kept free below the panel, twice what the panel leaves empty there.
+    BottomPanelSpace* bottomSpace() const { return _bottomSpace; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -125,6 +128,7 @@ protected:
 
 private:
     void _sync();
+    void _startLocating();
     QCoro::Task<void> _submit();
     // Gives the keypad the keyboard focus; `claim` takes it from wherever it is (but the memo).
     void _takeKeys(bool claim);
@@ -145,6 +149,7 @@ private:
     ChargeCalculator* _calculator = nullptr;
     ChatChargeCategoryBar* _bar = nullptr;
     bool _barShown = false;
+    BottomPanelSpace* _bottomSpace = nullptr;
     QPointer<QWidget> _watchedWindow;
     Lifetime _life;
 };

@@ -3,6 +3,7 @@
 #include "app/core/init/assets_lib.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
+#include "app/page/chat_room/input/bottom_panel_space.h"
 #include "app/page/chat_room/input/chat_charge_panel.h"
 #include "app/page/chat_room/input/chat_charge_utils.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
@@ -10,7 +11,6 @@
 #include "app/page/chat_room/input/chat_speech_input_button.h"
 #include "app/page/chat_room/input/input_text_edit.h"
 #include "app/utils/widgets/animated_decorations.h"
-#include "common/ui/device_preview/device_preview_util.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
@@ -164,7 +164,9 @@ void ChatInputBar::_build() {
     _idleRow->setObjectName(QStringLiteral("idleRow"));
     _idleRow->setMinimumHeight(kRowMinHeight);
     auto* row = new QHBoxLayout(_idleRow);
-    row->setContentsMargins(8, 8, 8, 8 + int(DevicePreviewUtil::bottomPanelOffset(this)));
+    // Above the space the room's bottom bars keep free, followed as the window and the preview change.
+    _bottomSpace = new BottomPanelSpace(
+        _idleRow, [row](double offset) { row->setContentsMargins(8, 8, 8, 8 + int(offset)); });
     row->setSpacing(8);
 
     _switchButton = new QToolButton(_idleRow);

@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QWidget>
 
+class BottomPanelSpace;
 class ChatChargePanel;
 class ChatInputBarShortcut;
 class ChatInputBarController;
@@ -76,6 +77,8 @@ public:
     ChargeButtonFace* chargeButtonFace() const { return _chargeFace; }
     QWidget* sendButton() const { return _sendButton; }
     ChatChargePanel* panel() const { return _panel; }
+    // The space kept free below the idle row.
+    BottomPanelSpace* bottomSpace() const { return _bottomSpace; }
 
     // What a finished swipe does: down closes a working bar, up opens the panel on an idle one.
     void applySwipe(SwipeKind kind);
@@ -104,6 +107,7 @@ private:
     ChatSpeechInputButton* _chargeButton = nullptr;
     QWidget* _sendButton = nullptr;
     ChatChargePanel* _panel = nullptr;
+    BottomPanelSpace* _bottomSpace = nullptr;
     QPointF _dragStart;
     QElapsedTimer _dragTime;
 };

@@ -15,6 +15,8 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 
+#include <QTimer>
+
 namespace {
 
 // A ledger left while typing opens idle, with the text field and its unsent text.
@@ -389,8 +391,20 @@ void ChatInputBarController::tryVibrate() {
     if (chargeOption().noClickVibrateAndSound().value_or(false)) {
         return;
     }
-    VibrationUtil::light();
-    VibrationUtil::clickSound();
+    // Played once the tap that asked for it is handled, never inside it: the first click loads the
+    // media plugin and opens the audio device, which may block, turn an event loop, take the
+    // window's activation or fail, and none of that may run in the middle of a change of the entry
+    // (the panel half open). A failure of the sound is logged; the tap stands.
+    QTimer::singleShot(0, this, [] {
+        try {
+            VibrationUtil::light();
+            VibrationUtil::clickSound();
+        } catch (const std::exception& error) {
+            Log::w(QStringLiteral("click feedback failed: ") + QString::fromUtf8(error.what()));
+        } catch (...) {
+            Log::w(QStringLiteral("click feedback failed"));
+        }
+    });
 }
 
 void ChatInputBarController::stopRoomScrolling() {

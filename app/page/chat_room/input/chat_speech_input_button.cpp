@@ -12,6 +12,7 @@
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/speech/baidu_speech_asr.h"
+#include "common/utils/theme/app_theme.h"
 #include "common/utils/theme/material_swatch.h"
 
 #include <QGuiApplication>
@@ -22,22 +23,30 @@
 #include <QVBoxLayout>
 
 QWidget* makeMicrophoneButton(const ChatRoomViewConfig& config, std::optional<QColor> color) {
-    const QColor ink = color.value_or(config.ext().gray5A);
     auto* box = new QWidget();
     box->setObjectName(QStringLiteral("microphoneHint"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto* glyph = new QLabel();
-    glyph->setPixmap(MaterialIcons::pixmap(QStringLiteral("mic"), 16, ink));
+    glyph->setObjectName(QStringLiteral("microphoneGlyph"));
     glyph->setFixedSize(16, 16);
     column->addWidget(glyph, 0, Qt::AlignHCenter);
     auto* hint = new QLabel(S::current()->optionHold());
+    hint->setObjectName(QStringLiteral("microphoneText"));
     QFont font = hint->font();
     font.setPixelSize(8);
     hint->setFont(font);
-    WidgetStyle::setLook(hint, {.text = ink});
     column->addWidget(hint, 0, Qt::AlignHCenter);
+    const auto paint = [glyph, hint](const QColor& ink) {
+        glyph->setPixmap(MaterialIcons::pixmap(QStringLiteral("mic"), 16, ink));
+        WidgetStyle::setLook(hint, {.text = ink});
+    };
+    paint(color.value_or(config.ext().gray5A));
+    if (!color) {
+        // The theme's grey: a switch of the theme recolours the hint wherever it lives.
+        AppTheme::listen(box, [box, paint] { paint(getAppThemeExt(box).gray5A); });
+    }
     return box;
 }
 

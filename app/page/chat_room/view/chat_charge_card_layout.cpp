@@ -287,6 +287,23 @@ RowBlock buildChargeImagesRow(const ChatRoomViewConfig& config, const std::optio
     return block;
 }
 
+std::vector<ChargeImageTile> chargeImageTiles(const RowBlock& block) {
+    std::vector<ChargeImageTile> tiles;
+    for (const RowPiece& piece : block.pieces) {
+        if (piece.kind != RowPiece::Kind::image) {
+            continue;
+        }
+        if (piece.image == QLatin1String(kVideoIcon)) {
+            if (!tiles.empty()) {
+                tiles.back().videoMark = piece.rect.translated(-tiles.back().rect.topLeft());
+            }
+            continue;
+        }
+        tiles.push_back(ChargeImageTile{piece.rect, int(tiles.size()), piece.image, std::nullopt});
+    }
+    return tiles;
+}
+
 ImageItemList chargeImagesGallery(const ChatMessageChargeItem& charge) {
     ImageItemList gallery;
     if (!charge.chargeImages()) {
@@ -347,7 +364,8 @@ RowBlock chargeCardBlock(const ChatRowInputs& inputs, const ChatMessageItem& mes
         desc = buildChargeMessageDesc(inputs, message, columnWidth,
                                       {.showCreator = false, .showDate = flags.otherDay, .showTime = flags.timeFarOff,
                                        .textStyle = config.fs_chatChargeDesc});
-        columnHeight += 4 + desc.height;
+        // The description sits right under the title, without a gap.
+        columnHeight += desc.height;
     }
     const bool topAligned = !charge.chargeDesc().value_or(QString()).isEmpty();
     const double rowHeight = std::max(kCategoryIcon, columnHeight);
@@ -379,7 +397,7 @@ RowBlock chargeCardBlock(const ChatRowInputs& inputs, const ChatMessageItem& mes
     const double columnLeft = left + kCategoryIcon + 8;
     title.moveInto(block, QPointF(columnLeft, columnTop));
     if (flags.hasDescription) {
-        desc.moveInto(block, QPointF(columnLeft, columnTop + titleHeight + 4));
+        desc.moveInto(block, QPointF(columnLeft, columnTop + titleHeight));
     }
     images.moveInto(block, QPointF(left, padTop + rowHeight + 10));
     block.hits.insert(block.hits.begin(), {card, RowHit::content, 0});

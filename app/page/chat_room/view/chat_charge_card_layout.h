@@ -7,6 +7,7 @@
 #include <QList>
 
 #include <optional>
+#include <vector>
 
 class FamilyResponseMember;
 class ImageItemList;
@@ -58,6 +59,18 @@ RowBlock buildChargeImagesRow(const ChatRoomViewConfig& config,
                               const std::optional<ImmutableList<QString>>& images,
                               const std::optional<ImmutableList<std::optional<QString>>>& thumbs, double width,
                               const ChargeImagesOptions& options = {});
+
+// One thumbnail of an images row, for pages made of widgets (the charge's detail): where the row
+// lays it out, its position among the pictures, the picture it shows, and the video mark over it.
+struct ChargeImageTile {
+    QRectF rect;
+    int index = 0;
+    QString picture;
+    std::optional<QRectF> videoMark;
+};
+
+// The thumbnails of a block made by buildChargeImagesRow, in order.
+std::vector<ChargeImageTile> chargeImageTiles(const RowBlock& block);
 
 // The pictures of a charge as a gallery, each with the extension of its address.
 ImageItemList chargeImagesGallery(const ChatMessageChargeItem& charge);

@@ -41,13 +41,6 @@ void openRoomRoute(const QString& name, RouteParameters parameters, QVariant arg
     startGuarded(routes->toNamed(name, std::move(options)), name);
 }
 
-bool canDeleteMessage(const ChatMessageItem& message, const ChatRoomInfo* room, bool userIsAdmin) {
-    if (message.isSender().value_or(false) || ChatMessageItemExtension::canEditOrDeleteCharge(message, room)) {
-        return true;
-    }
-    return message.messageType() == ChatMessageType::text && userIsAdmin;
-}
-
 namespace {
 
 bool isCharge(const ChatMessageItem& message) {
@@ -104,7 +97,7 @@ QCoro::Task<bool> onMessageItemActionEvent(ChatMessageItem message, OperationEnu
                 co_return false;
             }
             if (!ChatMessageItemExtension::canEditOrDeleteCharge(message, room.get())) {
-                ToastUtils::toast(S::current()->chargeEditRefused());
+                ToastUtils::error(S::current()->chargeEditRefused());
                 co_return false;
             }
             routeOrLog("edit", [&](const MessageRoutes& routes) {
@@ -125,19 +118,10 @@ QCoro::Task<bool> onMessageItemActionEvent(ChatMessageItem message, OperationEnu
                 }
             });
             co_return true;
-        case OperationEnum::delete_: {
-            if (!roomController) {
-                co_return false;
-            }
-            if (!canDeleteMessage(message, room.get(), room && room->userIsAdmin())) {
-                ToastUtils::toast(S::current()->chargeDeleteRefused());
-                co_return false;
-            }
-            std::vector<ChatMessageItem> removing;
-            removing.push_back(message);
-            const MessageChangeResult removed = co_await deleteMessagesTold(roomController, std::move(removing));
-            co_return removed && *removed > 0;
-        }
+        case OperationEnum::delete_:
+            // The delete sheet's rule holds for everyone, the ledger's managers included: it refuses
+            // another member's message where the ledger forbids touching them, and says so.
+            co_return co_await showChargeDeleteDialog(std::move(message), roomController);
         case OperationEnum::recall:
             if (roomController) {
                 startGuarded(messageActionsRecall(roomController, message), QString::fromLatin1("recall"));

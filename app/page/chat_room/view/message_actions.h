@@ -19,8 +19,3 @@ QCoro::Task<bool> onMessageItemActionEvent(ChatMessageItem message, OperationEnu
                                            std::shared_ptr<ChatRoom> room = {}, bool fromChatRoom = false,
                                            std::shared_ptr<ChatInputPort> inputBar = {},
                                            std::shared_ptr<ChatRoomController> roomController = {});
-
-// Whether the user may delete the message: own messages, others' charges and texts where the
-// ledger allows editing them, and texts for the ledger's admins. Refused while the ledger's detail
-// is unknown, except for one's own.
-bool canDeleteMessage(const ChatMessageItem& message, const ChatRoomInfo* room, bool userIsAdmin);

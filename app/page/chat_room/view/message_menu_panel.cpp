@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QPropertyAnimation>
 #include <QTimer>
 
 #include <qcoro/qcorosignal.h>
@@ -168,7 +169,15 @@ QCoro::Task<std::optional<OperationEnum>> showRightMenu(QWidget* context, QColor
     panel->onHidden = [latch]() { latch->settle(); };
     QObject::connect(panel, &QObject::destroyed, latch, [latch]() { latch->settle(); });
     panel->move(origin + topLeft.toPoint());
+    // The panel fades in over its transition time.
+    panel->setWindowOpacity(0.0);
     panel->show();
+    auto* fade = new QPropertyAnimation(panel, QByteArrayLiteral("windowOpacity"), panel);
+    fade->setObjectName(QStringLiteral("menuPanelFade"));
+    fade->setDuration(MessageMenuPanel::kTransitionMs);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
     co_await latch->wait();
     if (panel) {
         panel->deleteLater();

@@ -22,6 +22,8 @@ class MessageMenuPanel : public QWidget {
 public:
     static constexpr int kCellWidth = 55;
     static constexpr int kCellHeight = 40;
+    // The panel shows with a fade of this length.
+    static constexpr int kTransitionMs = 100;
 
     MessageMenuPanel(QList<PopupMenuItemModel> items, ShowMenuPosition position, QColor color,
                      QWidget* parent = nullptr);

@@ -48,6 +48,30 @@ TEST_F(DetailPageTest, PicturesOpenTheGalleryAndVideosCarryTheMark) {
 }
 
 
+// The pictures lie as the room's card lays them out: 60 px tiles 4 px apart, in a strip that
+// scrolls sideways above two pictures.
+TEST_F(DetailPageTest, PicturesLieFourPixelsApartAndScrollSidewaysAboveTwo) {
+    addRoom();
+    for (const int count : {2, 3, 12}) {
+        DetailValues values;
+        for (int i = 0; i < count; ++i) {
+            values.images << QStringLiteral("https://127.0.0.1:9/p%1.jpg").arg(i);
+        }
+        StackWindow window(QSize(1280, 900), [&] { return new ChargeDetailsPage(detailMessage(values)); });
+        settle();
+        auto* page = window.shown<ChargeDetailsPage>();
+        ASSERT_NE(page, nullptr);
+        const QList<HeroWidget*> tiles = page->findChildren<HeroWidget*>();
+        ASSERT_EQ(tiles.size(), count);
+        const QWidget* row = page->findChild<QWidget*>(QStringLiteral("chargePictures"));
+        ASSERT_NE(row, nullptr);
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(tiles[i]->mapTo(row, QPoint(0, 0)).x(), i * (ChargeDetailsPage::kThumbSize + 4)) << count;
+        }
+        EXPECT_EQ(page->findChild<QScrollArea*>(QStringLiteral("chargePicturesStrip")) != nullptr, count > 2) << count;
+    }
+}
+
 TEST_F(DetailPageTest, Pictures) {
     auto room = addRoom();
     room->detail = room->detail->rebuild([](FamilyResponseDetailBuilder& b) { b.timeZone() = 480; });

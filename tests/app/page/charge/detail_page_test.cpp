@@ -1,3 +1,4 @@
+#include "app/core/theme/app_theme_extension.h"
 #include "tests/app/page/charge/detail_page_fixture.h"
 
 namespace {
@@ -351,6 +352,30 @@ TEST_F(DetailPageTest, TheSheetShowsPlainValuesButStillCopiesTheMemo) {
     QTest::mouseRelease(memo, Qt::LeftButton);
     settle();
     EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("已复制到剪切板")});
+}
+
+// The address parts are in the link colour in both forms of the page; in the sheet they filter by
+// nothing, and other values stay plain.
+TEST_F(DetailPageTest, TheAddressPartsAreInTheLinkColourInTheSheetToo) {
+    addRoom();
+    DetailValues values;
+    values.dbId.clear();
+    values.place = true;
+    for (const bool list : {true, false}) {
+        ChargeDetailsPage page(detailMessage(values), list);
+        const auto colourOf = [&](const QString& text) {
+            for (QLabel* label : page.findChildren<QLabel*>()) {
+                if (label->text() == text) {
+                    return label->palette().color(QPalette::WindowText);
+                }
+            }
+            return QColor();
+        };
+        for (const QString& part : {QStringLiteral("中国"), QStringLiteral("东城区")}) {
+            EXPECT_EQ(colourOf(part), getAppThemeExt().blue) << part.toStdString() << (list ? " list" : " sheet");
+        }
+        EXPECT_EQ(colourOf(QStringLiteral("永和")), list ? getAppThemeExt().blue : getAppThemeExt().black06);
+    }
 }
 
 TEST_F(DetailPageTest, EveryWayInShowsTheChargeAndLoadsIt) {

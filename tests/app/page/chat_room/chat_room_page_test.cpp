@@ -34,10 +34,16 @@
 #include "tests/support/look_grabs.h"
 #include "tests/support/stack_window.h"
 
+#include "app/page/chat_room/input/input_text_edit.h"
+#include "common/utils/haptics/vibration_util.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QWheelEvent>
+#include <QPropertyAnimation>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QPointer>
 #include <QTest>
@@ -378,6 +384,59 @@ TEST_F(ChatRoomPageTest, TheChargeButtonOfTheRoomsOwnBarOpensThePanelAndItStaysO
     EXPECT_EQ(newest->chargeItem()->chargeMoney(), Money::fromUnits(1250, 2));
     ASSERT_TRUE(waitUntil([&] { return client->chat->sendQueue().sendingGuids().isEmpty(); }));
     EXPECT_TRUE(bar->panel()->isVisible());
+}
+
+// The click sound of the first tap may meet a failing audio device: it may block (an event loop
+// turning inside it), fail, or take the window's activation for a moment. None of it may reach the
+// panel the tap opens.
+TEST_F(ChatRoomPageTest, AFailingClickSoundCannotCloseThePanelItsTapOpens) {
+    seedTexts(30);
+    loadCategories();
+    enum class Failure { blocks, stealsTheWindow, throws };
+    for (const Failure failure : {Failure::blocks, Failure::stealsTheWindow, Failure::throws}) {
+        int played = 0;
+        ScopedService<VibrationUtil::Player> sound{std::make_shared<VibrationUtil::Player>(
+            VibrationUtil::Player{[&](VibrationUtil::Feedback feedback) {
+                if (feedback != VibrationUtil::Feedback::clickSound) {
+                    return;
+                }
+                ++played;
+                switch (failure) {
+                case Failure::blocks: {
+                    QEventLoop wait;
+                    QTimer::singleShot(150, &wait, &QEventLoop::quit);
+                    wait.exec();
+                    break;
+                }
+                case Failure::stealsTheWindow: {
+                    auto* other = new QWidget(nullptr, Qt::Tool);
+                    other->resize(50, 50);
+                    other->show();
+                    QApplication::setActiveWindow(other);
+                    QCoreApplication::processEvents();
+                    other->deleteLater();
+                    break;
+                }
+                case Failure::throws:
+                    throw std::runtime_error("audio device failed");
+                }
+            }})};
+        auto page = makePageWithOwnBar();
+        QApplication::setActiveWindow(page.get());
+        auto* bar = ownBar(*page);
+        ASSERT_NE(bar, nullptr);
+        // The text field held the keys before the tap.
+        bar->textField()->setFocus();
+        flushEvents();
+        QTest::mouseClick(bar->chargeButton(), Qt::LeftButton);
+        spinMs(3 * ChatRoomScrollTracker::kActionDelayMs + 200);
+        flushEvents();
+        QApplication::setActiveWindow(page.get());
+        flushEvents();
+        EXPECT_EQ(played, 1) << int(failure);
+        EXPECT_EQ(bar->controller().inputBarWorkingKind(), ChatInputBarWorkingKind::charge) << int(failure);
+        EXPECT_TRUE(bar->panel()->isVisible()) << int(failure);
+    }
 }
 
 // The card and the selected grid cell tint a category's picture white over the kind's colour: the
@@ -786,6 +845,68 @@ TEST_F(ChatRoomPageTest, RefusedDeleteAndRecallFromTheMenuAreToldOnce) {
     choose(OperationEnum::recall, "/api/chat/message/recall");
     EXPECT_EQ(client->toasts->texts(), std::vector<QString>{QStringLiteral("[40001]: too late")});
     EXPECT_EQ(page->listView()->rowCount(), 2);
+}
+
+// The menu panel shows with a 100 ms fade.
+TEST_F(ChatRoomPageTest, TheMenuPanelFadesIn) {
+    seedTexts(1);
+    auto page = makePage(world.home);
+    page->openMessageMenu(1);
+    MessageMenuPanel* panel = currentMessageMenuPanel();
+    ASSERT_NE(panel, nullptr);
+    auto* fade = panel->findChild<QPropertyAnimation*>(QStringLiteral("menuPanelFade"));
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->duration(), 100);
+    EXPECT_EQ(fade->propertyName(), QByteArrayLiteral("windowOpacity"));
+    EXPECT_TRUE(waitUntil([&] { return panel->windowOpacity() == 1.0; }));
+    panel->choose(std::nullopt);
+    flushEvents();
+}
+
+// The ledger forbids touching other members' items: its manager is offered Delete on another
+// member's text, but the delete refuses it as it does for everyone, with the error toast, and asks
+// the server nothing.
+TEST_F(ChatRoomPageTest, AManagerCannotDeleteAnotherMembersMessageWhereTheLedgerForbidsIt) {
+    RoomLanguage english(QStringLiteral("en"));
+    world.server.edit([&](qbtest::ServerState& s) {
+        qbtest::LedgerRecord* ledger = s.ledger(world.home);
+        ledger->forbidMemberEdite = 1;
+        for (qbtest::MemberRecord& member : ledger->members) {
+            if (member.memId == world.aliceMember) {
+                member.manageFlag = 1;
+            }
+        }
+    });
+    client->loadRooms();
+    seedTexts(1);
+    auto page = makePage(world.home);
+    ASSERT_TRUE(page->roomController()->room()->userIsAdmin());
+    // Bob's text.
+    int row = 1;
+    const int rows = page->listView()->rowCount();
+    while (row < rows && (page->listView()->messageAt(row)->messageType() != ChatMessageType::text ||
+                          page->listView()->messageAt(row)->isSender().value_or(false))) {
+        ++row;
+    }
+    ASSERT_LT(row, rows);
+    client->toasts->shown.clear();
+
+    page->openMessageMenu(row);
+    MessageMenuPanel* panel = currentMessageMenuPanel();
+    ASSERT_NE(panel, nullptr);
+    QStringList titles;
+    for (const auto& item : panel->items()) {
+        titles << item.text;
+    }
+    EXPECT_TRUE(titles.contains(QStringLiteral("Delete"))) << titles.join(u',').toStdString();
+    panel->choose(OperationEnum::delete_);
+    spinMs(100);
+    flushEvents();
+    EXPECT_TRUE(world.server.http().requestsTo("/api/chat/message/delete").empty());
+    EXPECT_EQ(page->listView()->rowCount(), rows);
+    ASSERT_EQ(client->toasts->shown.size(), 1u);
+    EXPECT_EQ(client->toasts->shown[0].text, QStringLiteral("You are not allowed to delete this charge"));
+    EXPECT_EQ(client->toasts->shown[0].kind, ToastKind::error);
 }
 
 // Opening a room asks the server for its newest messages; a refusal is told by the room, once, and a

@@ -278,8 +278,7 @@ TEST(MessageMenu, OtherMembersItemsFailClosedWhileTheLedgerIsUnknown) {
         const bool allowed = ChatMessageItemExtension::canEditOrDeleteCharge(message, &room);
         EXPECT_EQ(allowed, c.editable) << c.name;
         EXPECT_EQ(getChargeMenuItems(allowed).size(), c.editable ? 3 : 1) << c.name;
-        EXPECT_EQ(canDeleteMessage(message, &room, false), c.editable) << c.name;
         const ChatMessageItem text = fixtureText(QStringLiteral("t"), c.isSender ? 7 : 8, c.isSender);
-        EXPECT_EQ(canDeleteMessage(text, &room, false), c.editable) << c.name;
+        EXPECT_EQ(ChatMessageItemExtension::canEditOrDeleteCharge(text, &room), c.editable) << c.name;
     }
 }

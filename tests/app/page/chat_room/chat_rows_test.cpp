@@ -1,4 +1,5 @@
 #include "app/core/theme/app_theme_extension.h"
+#include "app/page/chat_room/view/chat_charge_card_layout.h"
 #include "app/page/chat_room/view/chat_room_view_config.h"
 #include "app/page/chat_room/view/chat_row_images.h"
 #include "app/page/chat_room/view/chat_row_layout.h"
@@ -155,6 +156,21 @@ TEST_F(MessageRowsTest, ChargeCardTitleShowsShopMembersAmountAndKnownPayerOnly) 
     }
     EXPECT_EQ(thumbnails, 3);
     EXPECT_EQ(pictures.height - card.height, 70);
+}
+
+// The description row follows the title without a gap: its line starts where the title's ends.
+TEST_F(MessageRowsTest, TheDescriptionRowSitsRightUnderTheTitle) {
+    RoomLanguage chinese(QStringLiteral("zh"));
+    const ChatMessageItem first = fixtureText(QStringLiteral("a"), 8, false);
+    const ChatMessageItem message =
+        fixtureCharge({.chargeDesc = QStringLiteral("豆浆油条"), .chargeProject = QStringLiteral("旅行")});
+    const ChatRowLayout card = layout(message, &first);
+    const RowPiece* memo = card.findText(QStringLiteral("豆浆油条"));
+    ASSERT_NE(memo, nullptr);
+    // A memo aligns the card's column to its top, 10 px into the card.
+    const double title =
+        buildChargeMessageTitle(inputs, *message.chargeItem(), std::nullopt, 300).height;
+    EXPECT_NEAR(memo->rect.top() - card.content.top(), 10 + title, 0.5);
 }
 
 // Thumbnails that do not fit the card scroll sideways inside it: every one of them can be reached,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/network_api/common/location_result.h"
 #include "app/page/chat_room/input/options/option_row_frame.h"
 #include "common/utils/event/event_bus.h"
 
@@ -136,6 +137,9 @@ protected:
     void refreshContent() override;
 
 private:
+    // Asks the weather at the place the charge will carry (not awaited).
+    static void askWeather(const LocationResult& place);
+
     static constexpr int kSpinnerGap = 8;
     static constexpr int kSpinnerSize = 20;
 

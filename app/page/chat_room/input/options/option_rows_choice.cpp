@@ -9,7 +9,6 @@
 #include "app/utils/widgets/member_icon_view.h"
 #include "common/ui/date_range/date_time_dialog_util.h"
 #include "common/ui/medias/image_view/url_image.h"
-#include "common/ui/toast/toast_utils.h"
 #include "common/utils/locale/locale_util.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -213,12 +212,11 @@ void CashierOptionRow::fillChips() {
         return;
     }
     const auto detail = room->familyDetail();
+    // A ledger that does not list the user (its data is not what the server keeps) is logged by
+    // myMember; the row then simply has no own member to put first. The row is rebuilt on every
+    // change of the entry, so it never tells the user: that would be a toast per keystroke.
     const std::optional<FamilyResponseMember> own =
         detail ? FamilyResponseDetailExtenstion::myMember(*detail) : std::nullopt;
-    if (detail && !own) {
-        // The ledger does not list the user: its data is not what the server keeps.
-        ToastUtils::error(S::current()->chatNoMemberForMe());
-    }
     QList<FamilyResponseMember> members;
     if (own) {
         members.append(*own);

@@ -1,4 +1,5 @@
 #include "app/core/controller/chat_room_controller.h"
+#include "app/core/controller/common_controller.h"
 #include "app/core/room/chat_room.h"
 #include "app/core/init/app_global_vars.h"
 #include "app/core/network_api/common/location_result.h"
@@ -24,6 +25,7 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/permission/permission_util.h"
 #include "common/utils/platform_import/platform_util.h"
+#include "common/utils/logger/logged_failure.h"
 #include "common/utils/runtime/guarded_task.h"
 
 #include <QHBoxLayout>
@@ -337,6 +339,19 @@ void LocationOptionRow::locateHere() {
     startGuarded(locate(QPointer<LocationOptionRow>(this), &_controller), QStringLiteral("my location"));
 }
 
+void LocationOptionRow::askWeather(const LocationResult& place) {
+    // The weather goes with the charge made here; the common controller answers a repeat for the
+    // same place within a second from its last reply.
+    CommonController* common = CommonController::instance();
+    if (common == nullptr || !place.latitude() || !place.longitude()) {
+        return;
+    }
+    auto ask = [](CommonController* controller, double latitude, double longitude) -> QCoro::Task<void> {
+        logFailure(co_await controller->getWeather(latitude, longitude), QStringLiteral("the weather of the charge's place"));
+    };
+    startGuarded(ask(common, *place.latitude(), *place.longitude()), QStringLiteral("LocationOptionRow.weather"));
+}
+
 void LocationOptionRow::refreshContent() {
     const AppThemeExtension& ext = _config.ext();
     const bool on = _controller.chargeLocationEnabled();
@@ -346,6 +361,9 @@ void LocationOptionRow::refreshContent() {
     }
     const std::optional<LocationResult> place = _controller.chargeLocation();
     const bool placed = place && LocationResultExtension::hasValue(*place);
+    if (placed && !_controller.isEditMode()) {
+        askWeather(*place);
+    }
     QString text;
     QColor color = ext.gray99;
     bool link = false;

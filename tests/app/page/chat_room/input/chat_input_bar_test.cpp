@@ -11,6 +11,12 @@
 #include "app/page/chat_room/input/chat_input_bar_shortcut.h"
 #include "app/page/chat_room/input/chat_speech_input_button.h"
 #include "app/page/chat_room/input/input_text_edit.h"
+#include "app/page/chat_room/input/bottom_panel_space.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "common/ui/device_preview/device_preview_host.h"
+#include "common/ui/device_preview/device_preview_util.h"
+#include "common/utils/config/app_global_vars_base.h"
+#include "common/utils/theme/app_theme.h"
 #include "app/utils/widgets/animated_decorations.h"
 #include "common/utils/theme/material_swatch.h"
 #include "tests/app/page/chat_room/input/input_fixture.h"
@@ -21,9 +27,11 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStyleHints>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 using namespace input_test;
 
@@ -449,6 +457,95 @@ TEST_F(ChatInputBarTest, TheAmountFieldCarriesTheHoldHintAtItsRightEnd) {
     }
 }
 
+// A switch of the theme recolours the hold hint and the kind button: neither keeps the light
+// theme's look in the dark one.
+TEST_F(ChatInputBarTest, TheHoldHintAndTheKindButtonFollowASwitchOfTheTheme) {
+    AppTheme* theme = AppTheme::instance();
+    ASSERT_NE(theme, nullptr);
+    theme->changeThemeMode(ThemeMode::light);
+    open(working(ChatInputBarWorkingKind::charge));
+    // The microphone's colour: its glyph's most opaque pixel.
+    const auto hintInk = [&] {
+        QColor ink;
+        for (const QLabel* label : bar->panel()->amountField()->holdHint()->findChildren<QLabel*>()) {
+            const QImage glyph = label->pixmap().toImage();
+            int alpha = 0;
+            for (int y = 0; y < glyph.height(); ++y) {
+                for (int x = 0; x < glyph.width(); ++x) {
+                    if (const QColor c = glyph.pixelColor(x, y); c.alpha() > alpha) {
+                        alpha = c.alpha();
+                        ink = QColor(c.red(), c.green(), c.blue());
+                    }
+                }
+            }
+        }
+        return ink;
+    };
+    // The kind button's fill, beside its label.
+    const auto kindFill = [&] {
+        ChargeKindButton* kind = bar->panel()->kindButton();
+        return kind->grab().toImage().pixelColor(ChargeKindButton::kWidth - 4, ChargeKindButton::kHeight / 2);
+    };
+    EXPECT_EQ(hintInk(), AppThemeExtension::light().gray5A);
+    EXPECT_GT(kindFill().lightness(), 200);
+    theme->changeThemeMode(ThemeMode::dark);
+    flushEvents();
+    EXPECT_EQ(hintInk(), AppThemeExtension::dark().gray5A);
+    EXPECT_LT(kindFill().lightness(), 80) << kindFill().name().toStdString();
+    theme->changeThemeMode(ThemeMode::light);
+    flushEvents();
+    EXPECT_EQ(hintInk(), AppThemeExtension::light().gray5A);
+}
+
+// The room the bars keep free at the bottom (the preview host's tool bar over a window narrower
+// than 700 px while the preview is off) follows a resize across 700 px and the preview's switch.
+TEST_F(ChatInputBarTest, TheSpaceBelowTheBarsFollowsTheWindowAndThePreviewSwitch) {
+    struct Vars : AppGlobalVarsBase {};
+    Vars vars;
+    vars.changeAppLifeStage(AppLifeStage::homeShowed);
+    ScopedService<DevicePreviewUtil::BuildDefine> define{
+        std::make_shared<DevicePreviewUtil::BuildDefine>(DevicePreviewUtil::BuildDefine{true})};
+    controller = make(working(ChatInputBarWorkingKind::charge));
+    auto* own = new ChatInputBar(*controller);
+    QWidget window;
+    window.resize(699, 800);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(DevicePreviewUtil::wrapDevicePreview(own));
+    DevicePreviewHost* host = DevicePreviewUtil::host();
+    ASSERT_NE(host, nullptr);
+    const auto preview = [&](bool on) {
+        DevicePreviewData data = host->store().data();
+        data.isEnabled = on;
+        host->store().setData(data);
+        flushEvents();
+    };
+    preview(false);
+    window.show();
+    flushEvents();
+    const auto idleBottom = [&] { return own->idleRow()->layout()->contentsMargins().bottom(); };
+    EXPECT_EQ(own->bottomSpace()->offset(), DevicePreviewHost::kToolbarHeight);
+    EXPECT_EQ(own->panel()->bottomSpace()->offset(), DevicePreviewHost::kToolbarHeight);
+    EXPECT_EQ(idleBottom(), 8 + DevicePreviewHost::kToolbarHeight);
+
+    window.resize(800, 800);
+    flushEvents();
+    EXPECT_EQ(own->bottomSpace()->offset(), 0);
+    EXPECT_EQ(own->panel()->bottomSpace()->offset(), 0);
+    EXPECT_EQ(idleBottom(), 8);
+
+    window.resize(699, 800);
+    flushEvents();
+    EXPECT_EQ(idleBottom(), 8 + DevicePreviewHost::kToolbarHeight);
+    preview(true);
+    EXPECT_EQ(own->bottomSpace()->offset(), 0);
+    EXPECT_EQ(own->panel()->bottomSpace()->offset(), 0);
+    EXPECT_EQ(idleBottom(), 8);
+    preview(false);
+    EXPECT_EQ(idleBottom(), 8 + DevicePreviewHost::kToolbarHeight);
+    window.hide();
+}
+
 TEST_F(ChatInputBarTest, TimeAndOptionTextsFollowTheLanguageAndTheCalendar) {
     FakeClock clock(QDateTime(QDate(2026, 3, 29), QTime(0, 30)));
     EXPECT_EQ(ChargeTimeExtension::toValue(ChargeTimeKind::yestoday), QDate(2026, 3, 28).startOfDay());
@@ -490,6 +587,48 @@ TEST_F(ChatInputBarTest, CategoryCellsShareTheGridsWidthInWholePixels) {
     for (const Case& c : cases) {
         EXPECT_EQ(CategoryCellLayout::of(c.width, c.scale), c.layout) << c.width << " x" << c.scale;
     }
+}
+
+// The grid's box has corners of 4, the top ones only while the bar below it (rounded at the bottom)
+// is shown; the names are in the room's category style; the selection is scrolled to the bottom.
+TEST_F(ChatInputBarTest, TheGridAndTheBarShareOneRoundedBoxAndTheSelectionSitsAtTheBottom) {
+    const QRectF box(0, 0, 100, 50);
+    struct Case {
+        QPointF point;
+        bool gridAlone, gridOverBar, bar;
+    };
+    const std::vector<Case> cases = {
+        {{0.3, 0.3}, false, false, true},     // top left
+        {{99.7, 0.3}, false, false, true},    // top right
+        {{0.3, 49.7}, false, true, false},    // bottom left
+        {{99.7, 49.7}, false, true, false},   // bottom right
+        {{50, 25}, true, true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChatKeyboardCategory::boxPath(box, false).contains(c.point), c.gridAlone) << c.point.x() << "," << c.point.y();
+        EXPECT_EQ(ChatKeyboardCategory::boxPath(box, true).contains(c.point), c.gridOverBar) << c.point.x() << "," << c.point.y();
+        EXPECT_EQ(ChatChargeCategoryBar::boxPath(box).contains(c.point), c.bar) << c.point.x() << "," << c.point.y();
+    }
+
+    open(working(ChatInputBarWorkingKind::charge));
+    ChatKeyboardCategory* grid = bar->panel()->categoryGrid();
+    ASSERT_TRUE(bar->panel()->isCategoryBarShown());
+    EXPECT_TRUE(grid->isBarShown());
+    ASSERT_FALSE(grid->cells().empty());
+    const QLabel* name = grid->cells().front()->nameLabel();
+    EXPECT_EQ(name->font().pixelSize(), 12);
+    EXPECT_EQ(name->palette().color(QPalette::WindowText), getAppThemeExt().gray5A);
+
+    // The selected cell in view near the viewport's top is brought down to its bottom.
+    CategoryCell* selected = grid->selectedCell();
+    ASSERT_NE(selected, nullptr);
+    const QRect cell(selected->mapTo(grid->widget(), QPoint(0, 0)), selected->size());
+    const int height = grid->viewport()->height();
+    ASSERT_GT(cell.top(), 0);
+    grid->verticalScrollBar()->setValue(cell.top());
+    ASSERT_EQ(grid->verticalScrollBar()->value(), cell.top());
+    EXPECT_TRUE(grid->jumpToSelected());
+    EXPECT_EQ(grid->verticalScrollBar()->value(), std::max(0, cell.bottom() + 1 - height));
 }
 
 TEST_F(ChatInputBarTest, TheGridSelectsOnATapAndOffersAddAndEditOnlyWhereMembersMayEditSettings) {
@@ -650,9 +789,14 @@ TEST_F(ChatInputBarTest, PicturesOfTheBarIdleAndWithThePanelOpen) {
                   b.chargeMoneyExpression() = QStringLiteral("12.5");
                   b.chargeCategoryKey() = keyOf(QStringLiteral("早餐"));
               }),
-              [](Look& look) {
+              [this](Look& look) {
                   look.showsTexts({look.chinese() ? QStringLiteral("早餐") : QStringLiteral("breakfast"),
                                    QStringLiteral("12.5"), S::current()->chargeEntrySend()});
+                  // The grid's box shows between its cells, the bar's below it.
+                  const ChatKeyboardCategory* grid = bar->panel()->categoryGrid();
+                  look.hasColourAt(grid->viewport(), QPoint(grid->viewport()->width() - 6, 5), getAppThemeExt().whiteAlt);
+                  const ChatChargeCategoryBar* strip = bar->panel()->categoryBar();
+                  look.hasColourAt(strip, QPoint(strip->width() - 8, strip->height() / 2), getAppThemeExt().grayED);
               }));
 }
 
@@ -725,3 +869,4 @@ TEST_F(ChatInputBarTest, BothSpeechButtonsShowTheColouredExampleSentences) {
 }
 
 }  // namespace
+

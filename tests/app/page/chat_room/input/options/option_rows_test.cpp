@@ -2,8 +2,10 @@
 // the shop and project chips with their editor and speech, the currency chips with the rate list,
 // and the location row as the desktop offers it.
 
+#include "app/core/controller/common_controller.h"
 #include "app/core/room/chat_room.h"
 #include "app/generated/l10n.h"
+#include "app/page/chat_room/input/chat_charge_panel.h"
 #include "app/page/chat_room/input/chat_charge_utils.h"
 #include "app/page/chat_room/input/input_text_edit.h"
 #include "app/page/chat_room/input/options/option_rows.h"
@@ -18,6 +20,7 @@
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "tests/support/fake_location.h"
+#include "tests/support/log_scope.h"
 #include "tests/support/recording_toast.h"
 #include "tests/support/task_runner.h"
 
@@ -136,18 +139,26 @@ TEST_F(OptionRowsTest, PayerChipsStartWithNobodyAndOnesOwnMember) {
     EXPECT_EQ(opened.controller->chargeCashierId(), std::nullopt);
 }
 
-TEST_F(OptionRowsTest, PayerChipsOfALedgerThatDoesNotListTheUserSaySo) {
+// A ledger that does not list the user is a fault of its data, not of the user's typing: it is
+// logged, the payer row lists nobody as one's own member, and typing (each key rebuilds the row)
+// shows no toast.
+TEST_F(OptionRowsTest, PayerChipsOfALedgerThatDoesNotListTheUserToastNothing) {
     // Signed in as somebody the ledger's members do not name.
     client->signIn(world.alice + 1000, world.aliceToken);
+    LogScope log;
     client->toasts->shown.clear();
     auto opened = open(O::cashier);
     ASSERT_NE(opened.row, nullptr);
     EXPECT_EQ(chips(opened.row), (QStringList{"无*", "Alice", "Bob"}));
-    const std::vector<QString> shown = client->toasts->texts();
-    EXPECT_FALSE(shown.empty());
-    for (const QString& text : shown) {
-        EXPECT_EQ(text, QStringLiteral("no member for me ?!"));
+    for (const QString& typed : {QStringLiteral("a"), QStringLiteral("ab"), QStringLiteral("abc")}) {
+        opened.controller->setDescText(typed);
+        QCoreApplication::processEvents();
     }
+    tap(OptionChips::find(opened.row, QStringLiteral("Bob")));
+    EXPECT_EQ(opened.controller->chargeCashierId(), world.bobMember);
+    EXPECT_EQ(chips(opened.row), (QStringList{"无", "Alice", "Bob*"}));
+    EXPECT_EQ(client->toasts->texts(), std::vector<QString>{});
+    EXPECT_TRUE(LogScope::lines().join(QStringLiteral("\n")).contains(QStringLiteral("no member for me ?!")));
 }
 
 TEST(DescOptionRow, SuggestionsCounterPaddingAndSpeech) {
@@ -399,6 +410,38 @@ TEST_F(OptionRowsTest, TheLocationStatusSaysNoneOnlyAfterANetworkFailureAndSpins
     EXPECT_EQ(row->status()->text(), QStringLiteral("无"));
 }
 
+// Outside the editor, a place the status shows asks the weather there (the charge carries it); the
+// editor's stored place asks nothing.
+TEST_F(OptionRowsTest, ThePlaceOfANewChargeAsksItsWeather) {
+    ScopedService<PlatformUtil::SystemOverride> android(
+        std::make_shared<PlatformUtil::SystemOverride>(PlatformUtil::SystemOverride{QStringLiteral("android")}));
+    const LocationResult place([](LocationResultBuilder& b) {
+        b.latitude() = 31.23;
+        b.longitude() = 121.47;
+        b.city() = QStringLiteral("上海市");
+        b.street() = QStringLiteral("南京东路");
+    });
+    const auto asked = [&] { return world.server.http().requestsTo("/api/weather").size(); };
+    const std::size_t before = asked();
+    auto opened = open(O::location, [](auto& b) { b.chargeLocationEnabled() = true; });
+    ASSERT_NE(dynamic_cast<LocationOptionRow*>(opened.row), nullptr);
+    flushEvents();
+    EXPECT_EQ(asked(), before);  // no place yet
+    opened.controller->onLocationEvent(place);
+    ASSERT_TRUE(waitUntil([&] { return asked() > before; }));
+    ASSERT_TRUE(waitUntil([&] { return CommonController::instance()->lastWeather().value().has_value(); }));
+
+    const std::size_t edits = asked();
+    auto edited = open(O::location, [&](auto& b) {
+        b.chargeLocation() = place;
+        b.chargeLocationEnabled() = true;
+    }, ChatInputBarOptions{{}, false, true});
+    ASSERT_NE(dynamic_cast<LocationOptionRow*>(edited.row), nullptr);
+    spinMs(50);
+    flushEvents();
+    EXPECT_EQ(asked(), edits);
+}
+
 // A phone whose location service and network the test drives, with the user's consent given and
 // the toasts recorded.
 struct PhoneLocation {
@@ -505,6 +548,30 @@ TEST_F(OptionRowsTest, MyLocationTellsAnOfflineDeviceAndTakesAFreshFix) {
     // Switched off, the button goes with the place.
     row->setLocationEnabled(false);
     EXPECT_TRUE(row->myLocationButton()->isHidden());
+}
+
+// With the location switch on, the charge panel starts locating as it builds on a phone, once a
+// run; the desktop starts nothing.
+TEST_F(OptionRowsTest, ThePanelStartsLocatingAsItBuildsWhileTheSwitchIsOn) {
+    {
+        auto controller = charging([](auto& b) { b.chargeLocationEnabled() = true; });
+        ChatChargePanel panel(*controller);
+        EXPECT_FALSE(BaiduLocationUtil::hasClient());
+    }
+    PhoneLocation phone;
+    phone.source->status[LocationPermission::whenInUse] = PermissionAnswer::granted;
+    auto off = charging();
+    auto quiet = std::make_unique<ChatChargePanel>(*off);
+    flushEvents();
+    EXPECT_EQ(phone.source->starts, 0);
+    auto controller = charging([](auto& b) { b.chargeLocationEnabled() = true; });
+    ChatChargePanel panel(*controller);
+    ASSERT_TRUE(waitUntil([&] { return phone.source->starts == 1; }));
+    // Built again (every change of the entry): the running client is left alone.
+    controller->rebuildData([](auto& b) { b.chargeDescText() = QStringLiteral("x"); });
+    ChatChargePanel another(*controller);
+    spinMs(50);
+    EXPECT_EQ(phone.source->starts, 1);
 }
 
 TEST_F(OptionRowsTest, TheDesktopsLocationRowHasNoMyLocationButtonAndNoPermission) {
