@@ -441,7 +441,7 @@ TEST_F(ListTest, TheSecondClickOfADoubleClickOnASwipeButtonReachesNoRow) {
     EXPECT_EQ(actions[1].second, OperationEnum::view);
 }
 
-// Deleting while the server cannot be reached tells it once: the failed connection's words, not
+// Deleting while the server cannot be reached (the connection drops) tells it once: its words, not
 // a second "操作失败" over them; the row stays.
 TEST_F(ListTest, ADeletionWithTheServerDownIsToldInOneToast) {
     addCharge(2, 999, utcNoon(2024, 3, 9));
@@ -452,19 +452,16 @@ TEST_F(ListTest, ADeletionWithTheServerDownIsToldInOneToast) {
     overviewSettle([] { return true; });
     ASSERT_EQ(list.model()->rowCount(), 1);
     ScopedRecordingToast toasts;
-    world.server.stop();
+    world.server.dropConnections("/chat/message/delete");
     list.onItemAction(*list.model()->messageAt(0), OperationEnum::delete_);
-    overviewSettle([&] {
-        clock.advance(1000);
-        return !toasts->shown.empty();
-    });
+    overviewSettle([&] { return !toasts->shown.empty(); });
     overviewSettle([] { return false; }, 200);
     QStringList told;
     for (const QString& text : toasts->texts()) {
         told << text;
     }
     ASSERT_EQ(told.size(), 1) << told.join(QStringLiteral(" | ")).toStdString();
-    EXPECT_NE(toasts->texts().front(), S::current()->operationFailed());
+    EXPECT_NE(toasts->texts().front(), S::current()->operationFailed()) << told.join(QStringLiteral(" | ")).toStdString();
     EXPECT_FALSE(toasts->texts().front().isEmpty());
     EXPECT_EQ(list.model()->rowCount(), 1);
 }
