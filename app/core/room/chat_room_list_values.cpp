@@ -128,9 +128,14 @@ bool ChatRoom::doEditListValuesItem(ChargePanelAboveOption option, std::optional
     if (text.isEmpty()) {
         return false;
     }
+    if (!updateList) {
+        // The editor chose a text for its caller alone (the statistics filter): the ledger's list
+        // stays as it is.
+        return true;
+    }
     const QString name = enumName(option);
     QStringList list = getListValues(name);
-    if ((text != oldValue.value_or(QString()) || !list.contains(text)) && updateList) {
+    if (text != oldValue.value_or(QString()) || !list.contains(text)) {
         list.removeAll(text);
     }
     const qsizetype at = oldValue ? list.indexOf(*oldValue) : -1;

@@ -18,10 +18,15 @@ void tellMessageChangeFailure(const MessageChangeResult& result, const QString& 
     if (result) {
         return;
     }
-    ErrorReport::show(result.error());
-    if (result.error().reason() == MessageChangeError::requestFailed && !refusedText.isEmpty()) {
-        ToastUtils::error(refusedText);
+    // One toast: the call's own words when it has some (the server's refusal, a failed connection),
+    // the caller's words for a call that failed without any.
+    const auto& failure = result.error();
+    const bool callTells = failure.call() && !ErrorReport::textOf(*failure.call()).isEmpty();
+    if (failure.reason() == MessageChangeError::requestFailed && !refusedText.isEmpty() && !callTells) {
+        ErrorReport::showInWords(failure, refusedText);
+        return;
     }
+    ErrorReport::show(failure);
 }
 
 QCoro::Task<MessageChangeResult> deleteMessagesTold(std::shared_ptr<ChatRoomController> roomController,

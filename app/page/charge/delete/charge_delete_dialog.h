@@ -21,9 +21,10 @@ QCoro::Task<bool> showChargeDeleteDialog(ChatMessageItem message,
 // The refusal's text in the current language.
 QString chargeDeleteRefusedText();
 
-// Tells the user why deleting or recalling messages changed nothing: the server's words of a failed
-// call, then `refusedText` (when not empty) for a refusal of the server. Nothing for a success or a
-// message that never reached the server.
+// Tells the user once why deleting or recalling messages changed nothing: the words of the failed
+// call (the server's refusal, a connection that failed), or `refusedText` (when not empty) for a call
+// that failed without words of its own. Nothing for a success or a message that never reached the
+// server.
 void tellMessageChangeFailure(const MessageChangeResult& result, const QString& refusedText = {});
 
 // Deletes the messages through the room's controller and tells a failure as above, with "操作失败";

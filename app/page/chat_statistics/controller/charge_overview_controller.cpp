@@ -337,9 +337,7 @@ bool ChargeOverviewController::applyCustomRange(const std::optional<QDateTime>& 
         // Kept for the next pick; the screen says no end was chosen and nothing reloads.
         return false;
     }
-    if (start) {
-        currentDate = *start;
-    }
+    // The date the other range types step from stays where it was.
     displayDate(StatisticsPageOperateType::none);
     return true;
 }

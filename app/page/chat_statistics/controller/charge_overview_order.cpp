@@ -170,10 +170,8 @@ std::map<ChargeKind, Money> ChargeOverviewController::sumByChargeKind(int startI
 }
 
 std::map<ChargeKind, Money> ChargeOverviewController::DayGroup::sums() const {
-    std::map<ChargeKind, Money> out;
-    if (!expense.isNegative()) {
-        out[ChargeKind::expense] = expense;
-    }
+    // The expense total always, a negative one too (refunds booked as expenses).
+    std::map<ChargeKind, Money> out{{ChargeKind::expense, expense}};
     if (income.signum() > 0) {
         out[ChargeKind::income] = income;
     }

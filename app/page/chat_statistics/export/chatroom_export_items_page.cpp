@@ -31,6 +31,7 @@
 #include <fmt/printf.h>
 
 #include <QAbstractButton>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -38,6 +39,37 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+// A member's name on one line: 13 px, shrinking down to 4 px until it fits its greatest width, cut
+// with an ellipsis only past that.
+class ExportMemberName : public QLabel {
+public:
+    ExportMemberName(QString name, const QColor& colour) : _name(std::move(name)) {
+        setObjectName(QStringLiteral("exportMemberName"));
+        setAccessibleName(_name);
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::WindowText, colour);
+        setPalette(palette);
+        fitWithin(QWIDGETSIZE_MAX);
+    }
+    void fitWithin(int most) {
+        QFont font = this->font();
+        double size = 13;
+        font.setPixelSize(13);
+        while (size > 4 && QFontMetricsF(font).horizontalAdvance(_name) > most) {
+            size -= 0.5;
+            font.setPointSizeF(size * 0.75);
+        }
+        setFont(font);
+        const QFontMetrics metrics(font);
+        const int width = std::min(metrics.horizontalAdvance(_name) + 1, most);
+        setText(metrics.elidedText(_name, Qt::ElideRight, width));
+        setFixedWidth(std::max(0, width));
+    }
+
+private:
+    QString _name;
+};
 
 namespace {
 
@@ -175,7 +207,13 @@ void ChatroomExportItemsPage::_build() {
     const AppThemeExtension& ext = getAppThemeExt(this);
     const auto texts = S::of(this);
     QVBoxLayout* column = statisticsPageColumn(this);
-    column->addWidget(new AppBarNormal(texts->exportCharges(), this));
+    // The picture runs behind the transparent app bar: its first 56 px are the space under the bar.
+    auto* stage = new QWidget(this);
+    auto* stageGrid = new QGridLayout(stage);
+    stageGrid->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(stage, 1);
+    auto* appBar = new AppBarNormal(texts->exportCharges(), {.backgroundColor = QColor(Qt::transparent)}, stage);
+    appBar->setObjectName(QStringLiteral("exportAppBar"));
 
     // Under the page from the start: the header in it reads the page's catalogue whenever it refreshes.
     _pictureArea = new QWidget(this);
@@ -183,8 +221,11 @@ void ChatroomExportItemsPage::_build() {
     _pictureArea->setAutoFillBackground(true);
     _pictureArea->setPalette(palette());
     auto* picture = new QVBoxLayout(_pictureArea);
-    picture->setContentsMargins(0, 16, 0, 16);
+    picture->setContentsMargins(0, 0, 0, 16);
     picture->setSpacing(0);
+    auto* underBar = new QWidget;
+    underBar->setFixedHeight(AppBarNormal::kHeight);
+    picture->addWidget(underBar);
     _name = exportLabel(QString(), 28, ext.black06, true);
     _name->setAlignment(Qt::AlignCenter);
     picture->addWidget(_name);
@@ -197,10 +238,10 @@ void ChatroomExportItemsPage::_build() {
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
         row->addWidget(getIconWidget(member, std::nullopt, 24));
-        auto* name = exportLabel(QString(), 13, ext.black06);
-        name->setText(name->fontMetrics().elidedText(member.name().value_or(QString::number(member.memId())),
-                                                     Qt::ElideRight, 160));
+        auto* name = new ExportMemberName(member.name().value_or(QString::number(member.memId())), ext.black06);
+        _memberNames.push_back(name);
         row->addWidget(name);
+        row->addSpacing(12);
         flow->addWidget(chip);
     }
     picture->addWidget(_members);
@@ -244,12 +285,14 @@ void ChatroomExportItemsPage::_build() {
     picture->addWidget(_rows);
     picture->addStretch(1);
 
-    _scroll = new QScrollArea(this);
+    _scroll = new QScrollArea(stage);
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setWidget(_pictureArea);
-    column->addWidget(_scroll, 1);
+    stageGrid->addWidget(_scroll, 0, 0);
+    stageGrid->addWidget(appBar, 0, 0, Qt::AlignTop);
+    appBar->raise();
 
     auto* bottom = new QWidget(this);
     auto* bottomRow = new QHBoxLayout(bottom);
@@ -280,6 +323,22 @@ void ChatroomExportItemsPage::_build() {
     bottomRow->addStretch(1);
     column->addWidget(bottom);
     _refresh();
+}
+
+void ChatroomExportItemsPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _fitMemberNames();
+}
+
+void ChatroomExportItemsPage::_fitMemberNames() {
+    // At most a third of the working width, and what a chip's line leaves after the icon and gaps.
+    const int screen = window() != nullptr ? window()->width() : width();
+    const int working = std::min(screen, width());
+    const int line = working - 2 * 36;
+    const int most = std::max(0, std::min(working / 3, line - 44));
+    for (ExportMemberName* name : _memberNames) {
+        name->fitWithin(most);
+    }
 }
 
 void ChatroomExportItemsPage::_refresh() {

@@ -14,11 +14,13 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ChargeOverviewController;
 class ChatRoomStatisticsCharts;
 struct ListShortfall;
 class ExportChargeRows;
+class ExportMemberName;
 class QAbstractButton;
 class QLabel;
 class QScrollArea;
@@ -68,8 +70,12 @@ public:
 
     static ExportPicturePlatform platform();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void _build();
+    void _fitMemberNames();
     void _refresh();
     QCoro::Task<void> _load();
 
@@ -80,6 +86,7 @@ private:
     QWidget* _pictureArea = nullptr;
     QLabel* _name = nullptr;
     QWidget* _members = nullptr;
+    std::vector<ExportMemberName*> _memberNames;
     StatisticsHeader* _header = nullptr;
     QWidget* _filterRow = nullptr;
     QLabel* _filterText = nullptr;

@@ -3,15 +3,16 @@
 #include "app/core/room/chat_room.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
+#include "app/page/chat_room/input/options/member_chip.h"
 #include "app/page/chat_room/view/chat_room_view_config.h"
 #include "app/page/chat_statistics/filter/filter_chip_flow.h"
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
 #include "app/utils/widgets/charge_kind_colors.h"
-#include "app/utils/widgets/member_icon_view.h"
 #include "common/ui/device_preview/device_preview_util.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/form/user_form_submit_button.h"
 #include "common/ui/icons/material_icons.h"
+#include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/text_editor/sharp_close_button.h"
 #include "common/ui/text_editor/text_editor_presenter.h"
 #include "common/ui/toast/toast_utils.h"
@@ -167,7 +168,8 @@ void StatisticsFilterPage::_build() {
     // The empty half above the form cancels.
     auto* above = new QWidget;
     above->setObjectName(QStringLiteral("filterAbove"));
-    column->addWidget(TapArea::around(above, {.onTap = [this] { cancel(); }, .feedback = false, .queued = true}), 1);
+    _above = TapArea::around(above, {.onTap = [this] { cancel(); }, .feedback = false, .queued = true});
+    column->addWidget(_above);
 
     auto* sheet = new QWidget(this);
     sheet->setObjectName(QStringLiteral("filterSheet"));
@@ -186,6 +188,7 @@ void StatisticsFilterPage::_build() {
     headerRow->addStretch(1);
     headerRow->addWidget(new SharpCloseButton(PaletteColor::c_black80, [this] { cancel(); }, 18));
     sheetColumn->addWidget(header);
+    _header = header;
 
     _scroll = new QScrollArea(sheet);
     _scroll->setFrameShape(QFrame::NoFrame);
@@ -278,8 +281,23 @@ void StatisticsFilterPage::_build() {
     bottomRow->addWidget(submitButton);
     bottomRow->addStretch(1);
     sheetColumn->addWidget(bottom);
+    _bottom = bottom;
     column->addWidget(sheet, 1);
     rebuild();
+    _splitHeight();
+}
+
+void StatisticsFilterPage::_splitHeight() {
+    if (_above == nullptr) {
+        return;
+    }
+    const int free = height() - _header->sizeHint().height() - _bottom->sizeHint().height();
+    _above->setFixedHeight(std::max(0, free / 2));
+}
+
+void StatisticsFilterPage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _splitHeight();
 }
 
 QWidget* StatisticsFilterPage::_sectionLabel(const QString& text, QWidget* trailing) {
@@ -294,16 +312,20 @@ QWidget* StatisticsFilterPage::_sectionLabel(const QString& text, QWidget* trail
     return row;
 }
 
+TapArea::Options StatisticsFilterPage::_choosing(std::function<void()> tap) {
+    // Every choice rebuilds the sections, this chip included: the tap runs once its event is done.
+    return {.onTap = [this, tap = std::move(tap)] {
+                _readInputs();
+                tap();
+                rebuild();
+            },
+            .feedback = false,
+            .queued = true};
+}
+
 QWidget* StatisticsFilterPage::_tappable(const QString& section, const QString& key, QWidget* chip,
                                          std::function<void()> tap) {
-    // Every choice rebuilds the sections, this chip included: the tap runs once its event is done.
-    QWidget* area = TapArea::around(chip, {.onTap = [this, tap = std::move(tap)] {
-                                               _readInputs();
-                                               tap();
-                                               rebuild();
-                                           },
-                                           .feedback = false,
-                                           .queued = true});
+    QWidget* area = TapArea::around(chip, _choosing(std::move(tap)));
     area->setObjectName(section + QLatin1Char(':') + key);
     return area;
 }
@@ -347,19 +369,11 @@ QWidget* StatisticsFilterPage::_memberChips(const QString& section, const std::f
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     for (const FamilyResponseMember& member : _form.offer().members) {
-        const bool selected = chosen(member.memId());
-        const OptionChipLook& look = selected ? config.selectOption : config.unselectOption;
-        auto* pill = new FilterPill(look.color, look.radius);
-        pill->setFixedHeight(32);
-        auto* inside = new QHBoxLayout(pill);
-        inside->setContentsMargins(4, 0, 12, 0);
-        inside->setSpacing(6);
-        inside->addWidget(getIconWidget(member, std::nullopt, 24));
-        auto* name = new QLabel(member.name().value_or(QString::number(member.memId())));
-        (selected ? config.selectTextStyle : config.unselectTextStyle).applyTo(name);
-        inside->addWidget(name);
         const qint64 id = member.memId();
-        layout->addWidget(_tappable(section, QString::number(id), pill, [tap, id] { tap(id); }), 0, Qt::AlignVCenter);
+        // The charge panel's member chip.
+        TapArea* chip = makeMemberContainer(config, member, chosen(id), _choosing([tap, id] { tap(id); }));
+        chip->setObjectName(section + QLatin1Char(':') + QString::number(id));
+        layout->addWidget(chip, 0, Qt::AlignVCenter);
     }
     layout->addStretch(1);
     return filterSideRow(row);
@@ -409,21 +423,34 @@ QWidget* StatisticsFilterPage::_categories() {
     column->setContentsMargins(0, 4, 0, 0);
     column->setSpacing(0);
     const QColor kindColour = getChargeColor(_form.chargeKind()).value_or(ext.green);
-    // The category's round icon; a chosen one sits in a ring of the kind's colour.
-    const auto icon = [&](const ChargeResponseCategoryItem& item, int size, bool chosen) -> QWidget* {
-        const int inner = chosen ? size - 6 : size;
-        QWidget* image = buildChargeCategoryIcon(item.iconUrl().value_or(QString()),
-                                                 {ChargeKind::none, std::nullopt, double(inner)});
-        image->setFixedSize(inner, inner);
-        if (!chosen) {
-            return image;
+    // A big category's icon in its light round box.
+    const auto bigIcon = [](const ChargeResponseCategoryItem& item) -> QWidget* {
+        return buildChargeCategoryIcon(item.iconUrl().value_or(QString()), {ChargeKind::none, std::nullopt, 24});
+    };
+    // A small category's icon: white on a circle of the kind's colour when chosen, else grey on a
+    // light circle.
+    const auto smallIcon = [&](const ChargeResponseCategoryItem& item, bool chosen) -> QWidget* {
+        const QString url = item.iconUrl().value_or(QString());
+        QWidget* icon = nullptr;
+        if (chosen) {
+            icon = buildChargeCategoryIcon(url, {_form.chargeKind(), std::nullopt, 32});
+        } else {
+            auto* circle = new FilterPill(ext.grayED, 16);
+            circle->setFixedSize(32, 32);
+            UrlImageOptions picture;
+            picture.url = url;
+            picture.color = ext.gray99;
+            picture.width = 32;
+            picture.height = 32;
+            picture.radius = 16;
+            picture.fit = BoxFit::cover;
+            picture.cacheDays = ChargeCategoryIcon::cacheDays;
+            picture.showProgress = false;
+            (new UrlImage(picture, circle))->setGeometry(0, 0, 32, 32);
+            icon = circle;
         }
-        auto* ring = new FilterPill(kindColour, size / 2.0);
-        ring->setFixedSize(size, size);
-        auto* layout = new QHBoxLayout(ring);
-        layout->setContentsMargins(3, 3, 3, 3);
-        layout->addWidget(image);
-        return ring;
+        icon->setObjectName(QStringLiteral("categoryIcon"));
+        return icon;
     };
     for (const ChargeResponseCategoryItem& big : _form.bigCategories()) {
         const bool bigChosen = _form.categoryBig() && _form.categoryBig()->categoryKey() == big.categoryKey();
@@ -431,7 +458,7 @@ QWidget* StatisticsFilterPage::_categories() {
         auto* lineRow = new QHBoxLayout(line);
         lineRow->setContentsMargins(0, 0, 0, 0);
         lineRow->setSpacing(8);
-        lineRow->addWidget(icon(big, 24, false));
+        lineRow->addWidget(bigIcon(big));
         lineRow->addWidget(filterLabel(ChargeResponseCategoryItemExtension::getCategoryName(big), filterFont(14, true),
                                        bigChosen ? kindColour : ext.black06));
         lineRow->addStretch(1);
@@ -450,8 +477,8 @@ QWidget* StatisticsFilterPage::_categories() {
             auto* cellColumn = new QVBoxLayout(cell);
             cellColumn->setContentsMargins(0, 0, 0, 0);
             cellColumn->setSpacing(2);
-            cellColumn->addWidget(icon(small, 32, chosen), 0, Qt::AlignHCenter);
-            auto* name = filterLabel(QString(), filterFont(12), chosen ? kindColour : ext.gray99);
+            cellColumn->addWidget(smallIcon(small, chosen), 0, Qt::AlignHCenter);
+            auto* name = filterLabel(QString(), filterFont(12), ext.gray99);
             name->setFixedSize(50, 22);
             name->setAlignment(Qt::AlignCenter);
             name->setText(name->fontMetrics().elidedText(ChargeResponseCategoryItemExtension::getCategoryName(small),

@@ -4,6 +4,7 @@
 #include "app/core/network_api/charge/chat_enums.h"
 #include "app/page/chat_statistics/filter/statistics_filter_form.h"
 #include "common/ui/dialog/dialog_route.h"
+#include "common/ui/views/tap_area.h"
 #include "common/utils/operation/operation_value.h"
 #include "common/utils/runtime/lifetime.h"
 
@@ -66,6 +67,8 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // The empty area above and the form's body share the height the header and the buttons leave.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void _build();
@@ -82,6 +85,9 @@ private:
     // The plus button of a section, named "add:<section>".
     QWidget* _addButton(const QString& section, std::function<void()> onTap);
     QWidget* _tappable(const QString& section, const QString& key, QWidget* chip, std::function<void()> tap);
+    // The actions of a chip whose tap changes the form: `tap`, then the sections built again.
+    TapArea::Options _choosing(std::function<void()> tap);
+    void _splitHeight();
 
     std::shared_ptr<ChatRoom> _room;
     StatisticsFilterForm _form;
@@ -92,6 +98,9 @@ private:
     QLineEdit* _maxMoney = nullptr;
     QLineEdit* _desc = nullptr;
     QScrollArea* _scroll = nullptr;
+    QWidget* _above = nullptr;
+    QWidget* _header = nullptr;
+    QWidget* _bottom = nullptr;
     QWidget* _chips = nullptr;
     QVBoxLayout* _bodyColumn = nullptr;
     QWidget* _focusSink = nullptr;

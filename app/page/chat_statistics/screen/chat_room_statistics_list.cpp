@@ -21,6 +21,7 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/theme/app_theme.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -51,6 +52,38 @@ double listRowsWidth(const QStyleOptionViewItem& option) {
 
 // The rows keep this many layouts of those last shown; heights are kept for every row.
 constexpr int kKeptLayouts = 120;
+
+// The rest of a click sequence after an action that closed something: a press within the
+// double-click interval of the press that chose the action (by the events' own time stamps) reaches
+// nothing, and neither does its release. Presses without a time stamp (0) are never held back.
+class ListClickHold {
+public:
+    void close(quint64 press) { _closingPress = press; }
+    bool holds(const QEvent* event) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::MouseButtonRelease) {
+            return std::exchange(_heldPress, false);
+        }
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick) {
+            return false;
+        }
+        const quint64 at = static_cast<const QMouseEvent*>(event)->timestamp();
+        const auto interval = quint64(std::max(0, QApplication::doubleClickInterval()));
+        if (at != 0 && _closingPress != 0 && at >= _closingPress && at - _closingPress < interval) {
+            _heldPress = true;
+            return true;
+        }
+        if (at != 0) {
+            _closingPress = 0;
+        }
+        _heldPress = false;
+        return false;
+    }
+
+private:
+    quint64 _closingPress = 0;
+    bool _heldPress = false;
+};
 
 }  // namespace
 
@@ -246,6 +279,14 @@ public:
         setUniformItemSizes(false);
         // Rows are measured again for a new width: pictures and members may scroll at one width only.
         setResizeMode(QListView::Adjust);
+        viewport()->installEventFilter(this);
+    }
+
+    // The rows see the pointer before any other watcher of theirs (a pull at the top takes the moves
+    // and the release of its drag): a press that moved is no long press, whoever scrolls for it.
+    void seePointerFirst() {
+        viewport()->removeEventFilter(this);
+        viewport()->installEventFilter(this);
     }
 
     void setFooter(RefreshFooter* footer) {
@@ -314,6 +355,33 @@ protected:
             _list->loadMore();
         }
     }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != viewport()) {
+            return QListView::eventFilter(watched, event);
+        }
+        if (_hold.holds(event)) {
+            return true;
+        }
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+            _pressStamp = static_cast<QMouseEvent*>(event)->timestamp();
+            break;
+        case QEvent::MouseMove: {
+            auto* move = static_cast<QMouseEvent*>(event);
+            if ((move->buttons() & Qt::LeftButton) && _pressRow >= 0) {
+                _notePointer(move->position().toPoint());
+            }
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            // No long press after the release, whoever takes it.
+            ++_pressGeneration;
+            break;
+        default:
+            break;
+        }
+        return QListView::eventFilter(watched, event);
+    }
     void mousePressEvent(QMouseEvent* event) override {
         _pressAt = event->position().toPoint();
         _pressRow = indexAt(_pressAt).row();
@@ -348,11 +416,7 @@ protected:
             return;
         }
         const QPoint moved = event->position().toPoint() - _pressAt;
-        if (!_moved && moved.manhattanLength() > QGuiApplication::styleHints()->startDragDistance()) {
-            // A press that moved is a drag: no long press, and its release taps nothing.
-            _moved = true;
-            ++_pressGeneration;
-        }
+        _notePointer(event->position().toPoint());
         if (!_moved) {
             return;
         }
@@ -389,6 +453,9 @@ protected:
             const int swiped = card->swipedRow();
             card->setSwipedRow(-1);  // a button first closes the panel
             viewport()->update();
+            // The row under the pointer may change now (a deleted row goes): the rest of this
+            // click sequence (the second click of a double click) reaches no row.
+            _hold.close(_pressStamp);
             if (swiped == index.row()) {
                 const auto [edit, remove] = StatisticalListItemCard::swipeButtons(rect, card->headerHeight(index.row()));
                 if (edit.contains(at)) {
@@ -421,6 +488,13 @@ protected:
     }
 
 private:
+    void _notePointer(QPoint at) {
+        if (!_moved && (at - _pressAt).manhattanLength() > QGuiApplication::styleHints()->startDragDistance()) {
+            // A press that moved is a drag: no long press, and its release taps nothing.
+            _moved = true;
+            ++_pressGeneration;
+        }
+    }
     void _placeFooter() {
         if (_footer == nullptr) {
             return;
@@ -446,6 +520,9 @@ private:
     bool _held = false;
     // Counts presses, releases and moves, so a long press that came too late does nothing.
     int _pressGeneration = 0;
+    // The time stamp of the last press (ms; 0 when the event had none).
+    quint64 _pressStamp = 0;
+    ListClickHold _hold;
 };
 
 StatisticsRowsView* rowsView(QListView* view) {
@@ -507,6 +584,8 @@ void ChatRoomStatisticsList::attachPaging(PullToRefresh* refresher, std::functio
     _mayLoadMore = std::move(mayLoadMore);
     _footer = new RefreshFooter(this);
     rowsView(_view)->setFooter(_footer);
+    refresher->watch(_view);
+    rowsView(_view)->seePointerFirst();
     refresher->setOnRefresh([this] {
         _endLoadMore(IndicatorResult::none);
         startGuarded(_controller->loadRemote(true), QStringLiteral("statistics refresh"));

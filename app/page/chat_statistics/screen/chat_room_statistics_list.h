@@ -73,6 +73,8 @@ public:
     // "2024-03-04 星期一 第10周" and the sums line of a first row.
     static QString dayTitle(const QDateTime& localTime);
     static QString daySumsText(const std::map<ChargeKind, Money>& sums);
+    // The parts of the sums line, each shown on its own: the income (when there is one), the expense.
+    static QStringList daySumsParts(const std::map<ChargeKind, Money>& sums);
     // A row `width` px wide: the day header when `daySums` is given, the charge's category icon,
     // title and description, its pictures indented below, a thin line along the bottom.
     static ChatRowLayout buildItemLayout(const ChatRowInputs& inputs, std::optional<qint64> familyId,

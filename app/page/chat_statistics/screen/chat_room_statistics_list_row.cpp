@@ -24,6 +24,8 @@ constexpr double kImagesIndent = 42;
 constexpr double kHeaderTop = 14;
 constexpr double kHeaderBottom = 5;
 constexpr double kHeaderRight = 12;
+// The least space between the day and its sums, and between the two sums.
+constexpr double kDaySumsMinGap = 8;
 
 QPainterPath rectPath(const QRectF& rect) {
     QPainterPath path;
@@ -43,7 +45,7 @@ QString StatisticalListItemCard::dayTitle(const QDateTime& localTime) {
     return text;
 }
 
-QString StatisticalListItemCard::daySumsText(const std::map<ChargeKind, Money>& sums) {
+QStringList StatisticalListItemCard::daySumsParts(const std::map<ChargeKind, Money>& sums) {
     const auto texts = S::current();
     QStringList parts;
     if (const auto income = sums.find(ChargeKind::income); income != sums.end()) {
@@ -52,7 +54,11 @@ QString StatisticalListItemCard::daySumsText(const std::map<ChargeKind, Money>& 
     const auto expense = sums.find(ChargeKind::expense);
     parts << texts->expense() + QStringLiteral(": ") +
                  formatNumber((expense != sums.end() ? expense->second : Money()).toDouble());
-    return parts.join(QStringLiteral("  "));
+    return parts;
+}
+
+QString StatisticalListItemCard::daySumsText(const std::map<ChargeKind, Money>& sums) {
+    return daySumsParts(sums).join(QStringLiteral("  "));
 }
 
 ChatRowLayout StatisticalListItemCard::buildItemLayout(const ChatRowInputs& inputs, std::optional<qint64> familyId,
@@ -72,17 +78,32 @@ ChatRowLayout StatisticalListItemCard::buildItemLayout(const ChatRowInputs& inpu
 
     double top = 0;
     if (daySums) {
+        // The day, the income (when there is one) and the expense spread over the row: the day at
+        // the start, the expense at the end, the income midway between them.
         const AppTextStyle dayStyle = rowStyle(13, ext.black06);
         const AppTextStyle sumsStyle = rowStyle(11, ext.gray99);
         const double line = std::max(rowLineHeight(dayStyle.font()), rowLineHeight(sumsStyle.font()));
-        const QString sums = daySumsText(*daySums);
+        const QString day = dayTitle(ChatMessageChargeItemExtension::chargeLocalTime(charge));
+        const QStringList sums = daySumsParts(*daySums);
         const double room = std::max(0.0, width - kRowLeft - kHeaderRight);
-        const double sumsWidth = std::min(room, rowTextWidth(sumsStyle.font(), sums));
-        const double right = width - kHeaderRight;
-        row.pieces.push_back(rowText(dayTitle(ChatMessageChargeItemExtension::chargeLocalTime(charge)), dayStyle,
-                                     QRectF(kRowLeft, kHeaderTop, std::max(0.0, room - sumsWidth - 8), line)));
-        row.pieces.push_back(rowText(sums, sumsStyle, QRectF(right - sumsWidth, kHeaderTop, sumsWidth, line),
-                                     Qt::AlignRight | Qt::AlignVCenter));
+        std::vector<double> sumWidths;
+        double sumsWidth = 0;
+        for (const QString& part : sums) {
+            sumWidths.push_back(rowTextWidth(sumsStyle.font(), part));
+            sumsWidth += sumWidths.back();
+        }
+        const double gaps = kDaySumsMinGap * double(sums.size());
+        // A narrow row cuts the day's text first.
+        const double dayWidth = std::clamp(room - sumsWidth - gaps, 0.0, rowTextWidth(dayStyle.font(), day));
+        const double gap = std::max(kDaySumsMinGap, (room - dayWidth - sumsWidth) / double(sums.size()));
+        row.pieces.push_back(rowText(day, dayStyle, QRectF(kRowLeft, kHeaderTop, dayWidth, line)));
+        double x = kRowLeft + dayWidth + gap;
+        for (qsizetype i = 0; i < sums.size(); ++i) {
+            const double partWidth = std::min(sumWidths[std::size_t(i)], std::max(0.0, width - kHeaderRight - x));
+            row.pieces.push_back(rowText(sums[i], sumsStyle, QRectF(x, kHeaderTop, partWidth, line),
+                                         Qt::AlignLeft | Qt::AlignVCenter));
+            x += partWidth + gap;
+        }
         top = kHeaderTop + line + kHeaderBottom;
     }
     const double contentTop = top;

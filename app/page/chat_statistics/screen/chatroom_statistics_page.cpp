@@ -40,6 +40,9 @@
 
 namespace {
 
+// The least height of the tabs' pages: room for a scroll bar of their own.
+constexpr int kLeastPagesHeight = 120;
+
 ChatroomStatisticsPage::Args pageRouteArgs() {
     ChatroomStatisticsPage::Args args;
     args.familyId = routeIntParam(QStringLiteral("familyId"));
@@ -212,6 +215,10 @@ void ChatroomStatisticsPage::_build() {
         connect(value, &RxBase::changed, this, &ChatroomStatisticsPage::_showPage);
     }
     connect(_controller.get(), &ChargeOverviewController::operationStream, this, &ChatroomStatisticsPage::_showPage);
+    // Every tab scrolls by itself: the pages take the pull view's height whatever their own, so the
+    // view adds no scroll bar beside the tab's (only below the least height a tab can scroll in).
+    _pages->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    _pages->setMinimumHeight(kLeastPagesHeight);
     _refresher = new PullToRefresh(this);
     _refresher->setContent(_pages);
     column->addWidget(_refresher, 1);

@@ -15,6 +15,7 @@
 #include "common/utils/datetime/date_time_helper.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/theme/scalable_font_size.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -45,6 +46,8 @@ public:
     }
     QString label() const { return _label; }
     QString amount() const { return _amount; }
+    // The amount's font size (px) as last painted.
+    double amountSize() const { return _amountSize; }
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -63,13 +66,14 @@ protected:
         painter.drawText(top, Qt::AlignLeft | Qt::AlignVCenter, _label);
         QFont big = font();
         big.setBold(true);
-        double size = 15;
-        big.setPixelSize(15);
-        // Long amounts shrink rather than wrap or cut.
+        // 15 px at the user's font scaling; long amounts shrink rather than wrap or cut.
+        double size = ScalableFontSize::fs_15();
+        big.setPointSizeF(size * 0.75);
         while (size > 4 && QFontMetricsF(big).horizontalAdvance(_amount) > inner.width()) {
             size -= 0.5;
             big.setPointSizeF(size * 0.75);
         }
+        _amountSize = size;
         painter.setFont(big);
         const QRectF bottom(inner.left(), top.bottom(), inner.width(), inner.height() / 2);
         painter.drawText(bottom, Qt::AlignLeft | Qt::AlignVCenter, _amount);
@@ -79,6 +83,7 @@ private:
     QColor _colour;
     QString _label;
     QString _amount;
+    double _amountSize = 0;
 };
 
 namespace {
@@ -236,6 +241,11 @@ StatisticsHeader::StatisticsHeader(ChargeOverviewController* controller, Options
         });
     });
 
+    // A new font scale: the totals' amounts follow it.
+    connect(&ScalableFontSize::scalingFactor(), &RxBase::changed, this, [this] {
+        _expense->update();
+        _income->update();
+    });
     for (RxBase* value : std::initializer_list<RxBase*>{&_controller->rangeType, &_controller->dateRange,
                                                         &_controller->currentDate, &_controller->filter,
                                                         &_controller->statistics}) {
@@ -266,6 +276,9 @@ QString StatisticsHeader::expenseLabel() const {
 }
 QString StatisticsHeader::expenseMoney() const {
     return _expense->amount();
+}
+double StatisticsHeader::expenseMoneySize() const {
+    return _expense->amountSize();
 }
 QString StatisticsHeader::incomeLabel() const {
     return _income->label();
@@ -444,6 +457,11 @@ void StatisticsHeader::_chooseType(int index) {
         return;
     }
     const StatisticsRangeType type = types[index];
+    if (type == _controller->rangeType()) {
+        // The selected segment cannot be chosen again: it stays selected and nothing happens.
+        refresh();
+        return;
+    }
     _controller->rangeType = type;
     if (type != StatisticsRangeType::custom) {
         _controller->displayDate(StatisticsPageOperateType::none);

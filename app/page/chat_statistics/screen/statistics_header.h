@@ -38,6 +38,8 @@ public:
     QString rangeText() const;
     QString expenseLabel() const;
     QString expenseMoney() const;
+    // The font size (px) the expense amount was last painted at.
+    double expenseMoneySize() const;
     QString incomeLabel() const;
     QString incomeMoney() const;
     QString balanceText() const;

@@ -5,8 +5,8 @@
 #include "app/page/chat_room/input/chat_charge_utils.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
 #include "app/page/chat_room/input/options/chat_charge_above_options_panel.h"
+#include "app/page/chat_room/input/options/member_chip.h"
 #include "app/page/chat_room/input/options/option_rows.h"
-#include "app/utils/widgets/member_icon_view.h"
 #include "common/ui/date_range/date_time_dialog_util.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/utils/locale/locale_util.h"
@@ -24,21 +24,7 @@
 
 namespace {
 
-constexpr int kAvatarSize = 14;
-constexpr int kNameMaxWidth = 60;
 constexpr int kPickerHeight = 550;
-
-// The member chip's look: the avatar and the name (at most 60 wide).
-TapArea* makeMemberContainer(const ChatRoomViewConfig& config, const FamilyResponseMember& member, bool selected,
-                             TapArea::Options actions) {
-    QWidget* avatar = getIconWidget(member, std::nullopt, kAvatarSize);
-    const QString name = member.name().value_or(QString());
-    const int width = std::min(QFontMetrics((selected ? config.selectTextStyle : config.unselectTextStyle).font())
-                                       .horizontalAdvance(name) + 1,
-                               kNameMaxWidth);
-    return OptionChips::make(config, name, selected, std::move(actions),
-                             width + kAvatarSize + 4 + 2 * OptionChips::kPadding, avatar);
-}
 
 void followFamilies(QObject* row, const std::function<void()>& refresh) {
     if (FamilyController* families = FamilyController::instance()) {

@@ -139,10 +139,13 @@ TEST(ChargeOverviewRange, OpenedRangesAndPickedCustomRanges) {
     EXPECT_FALSE(month->dateRangeEnd().has_value());
     EXPECT_TRUE(toasts->shown.empty());
 
+    // A whole custom range leaves the current date (the one month, week and year step from) alone.
+    const QString current = at(month->currentDate());
     EXPECT_TRUE(month->applyCustomRange(local(2024, 4, 3), local(2024, 4, 20)));
     EXPECT_EQ(month->rangeType(), StatisticsRangeType::custom);
     EXPECT_EQ(month->dateRange(), "2024/04/03-2024/04/20");
-    EXPECT_EQ(at(month->currentDate()), "2024-04-03 00:00");
+    EXPECT_EQ(at(month->currentDate()), current);
+    EXPECT_NE(current, "2024-04-03 00:00");
 }
 
 TEST(ChargeOverviewOrder, NewestFirstWithATotalOrder) {

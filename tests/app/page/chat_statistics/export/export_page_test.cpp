@@ -15,11 +15,14 @@
 #include "tests/common/utils/media/fake_file_dialogs.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/recording_toast.h"
+#include "tests/support/language_scope.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QFontInfo>
 #include <QImageReader>
+#include <QLabel>
 
 #include <cmath>
 
@@ -224,6 +227,82 @@ TEST_F(ExportPageTest, AnExportWhoseListStaysIncompleteWarnsFirstThenWritesWhatI
     EXPECT_EQ(exported(page, "whole.csv").count(crlf), 2 + 4);
     EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("导出成功。")});
     EXPECT_EQ(page.rows()->rowCount(), 4);
+}
+
+// The app bar is transparent over the picture, whose first 56 px are the space under it: the
+// saved picture starts with that white space, the ledger's name below it.
+TEST_F(ExportPageTest, ThePictureRunsBehindTheTransparentAppBar) {
+    seed();
+    ChatroomExportItemsPage page(month());
+    showLoaded(page);
+    auto* bar = page.findChild<QWidget*>(QStringLiteral("exportAppBar"));
+    ASSERT_NE(bar, nullptr);
+    QWidget* area = page.pictureArea();
+    const QPoint areaTop = area->mapTo(&page, QPoint());
+    EXPECT_EQ(bar->mapTo(&page, QPoint()), areaTop) << "the bar lies over the top of the picture";
+    const QLabel* name = nullptr;
+    for (const QLabel* label : area->findChildren<QLabel*>()) {
+        if (label->text() == page.controller()->familyName()) {
+            name = label;
+        }
+    }
+    ASSERT_NE(name, nullptr);
+    EXPECT_GE(name->mapTo(area, QPoint()).y(), 56);
+    const QImage picture = page.renderPicture(1);
+    const QColor white = getAppThemeExt(area).white;
+    for (const QPoint at : {QPoint(4, 4), QPoint(area->width() / 2, 28), QPoint(area->width() - 4, 50)}) {
+        EXPECT_EQ(picture.pixelColor(at), white) << at.x() << "," << at.y();
+    }
+}
+
+// A member's name shrinks to fit at most a third of the width (and what its line leaves), rather
+// than being cut at once; a short name keeps its 13 px.
+TEST_F(ExportPageTest, LongMemberNamesShrinkToFit) {
+    world.server.edit([&](qbtest::ServerState& s) {
+        s.addMember(world.home, "Maximiliane Theodora Wilhelmina");
+        return 0;
+    });
+    EXPECT_TRUE(runTask(families->loadRemoteFamilies(true)).has_value());
+    ChatroomExportItemsPage page(month());
+    showLoaded(page);
+    bool sawLong = false;
+    for (const QLabel* label : page.pictureArea()->findChildren<QLabel*>(QStringLiteral("exportMemberName"))) {
+        const QString name = label->accessibleName();
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_LE(label->width(), 420 / 3);
+        const double pixels = QFontInfo(label->font()).pixelSize();
+        if (name.startsWith(QStringLiteral("Maximiliane"))) {
+            sawLong = true;
+            EXPECT_LT(pixels, 13);
+            EXPECT_GE(pixels, 4);
+        } else if (name == QStringLiteral("Alice")) {
+            EXPECT_EQ(pixels, 13);
+            EXPECT_EQ(label->text(), name);
+        }
+    }
+    EXPECT_TRUE(sawLong);
+}
+
+// The note, the filter's label and the export's success are Chinese in every language.
+TEST_F(ExportPageTest, TheNoteTheFilterLabelAndTheSuccessAreChineseInEnglishToo) {
+    seed();
+    LanguageScope english(QStringLiteral("en"));
+    S::load(CatalogueLocale{QStringLiteral("en"), std::nullopt, std::nullopt});
+    ChatroomExportItemsPage::Args args = month();
+    args.filter = StatisticsFilterData([](StatisticsFilterDataBuilder& b) { b.chargeKind() = ChargeKind::expense; });
+    ChatroomExportItemsPage page(args);
+    showLoaded(page);
+    QStringList texts;
+    for (const QLabel* label : page.pictureArea()->findChildren<QLabel*>()) {
+        if (label->isVisibleTo(&page)) {
+            texts << label->text();
+        }
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("* 最长可以导出一年的账单"))) << texts.join(QStringLiteral("|")).toStdString();
+    EXPECT_TRUE(texts.contains(QStringLiteral("过滤选项："))) << texts.join(QStringLiteral("|")).toStdString();
+    exported(page, "english.csv");
+    EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("导出成功。")});
+    S::load(CatalogueLocale{QStringLiteral("zh"), std::nullopt, std::nullopt});
 }
 
 struct ExportLookTest : ExportPageTest {

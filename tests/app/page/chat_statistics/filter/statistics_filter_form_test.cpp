@@ -14,6 +14,10 @@
 #include "tests/app/page/chat_statistics/screen/screen_world.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/recording_toast.h"
+#include "tests/support/language_scope.h"
+#include "app/core/theme/app_theme_extension.h"
+#include "app/utils/widgets/charge_kind_colors.h"
+#include "tests/support/scripted_dialogs.h"
 #include "tests/support/stack_window.h"
 #include "tests/support/started_task.h"
 
@@ -350,6 +354,105 @@ TEST_F(FilterPageTest, APickedShopAndCurrencyJoinTheFormOnly) {
     EXPECT_EQ(serverMap(page.result()->value), R"({"store":"夜市","currency":"JPY"})");
 }
 
+// The empty area above and the form's body share what the header and the buttons leave; the memo's
+// hint is Chinese in English too; member chips are the charge panel's (a 14 px avatar and the name);
+// a chosen small category is a white icon on its kind's colour, the others grey on a light circle.
+TEST_F(FilterPageTest, TheFormsHeightItsMemoHintAndItsChips) {
+    LanguageScope english(QStringLiteral("en"));
+    S::load(CatalogueLocale{QStringLiteral("en"), std::nullopt, std::nullopt});
+    const auto members = room()->members();
+    ASSERT_FALSE(members.isEmpty());
+    StatisticsFilterPage page(room(), StatisticsFilterData([&](StatisticsFilterDataBuilder& b) {
+                                  b.members() = ImmutableList<qint64>({members[0].memId()});
+                              }));
+    S::provide(&page, S::current());
+    page.resize(420, 900);
+    page.show();
+    settle();
+    EXPECT_EQ(page.descInput()->placeholderText(), QStringLiteral("搜索的备注关键字"));
+
+    const QWidget* above = page.findChild<QWidget*>(QStringLiteral("filterAbove"));
+    ASSERT_NE(above, nullptr);
+    EXPECT_NEAR(above->height(), page.body()->height(), 1);
+    EXPECT_GT(above->height(), 300);
+
+    for (const FamilyResponseMember& member : members) {
+        QWidget* chip = page.chip(QStringLiteral("member"), QString::number(member.memId()));
+        ASSERT_NE(chip, nullptr);
+        EXPECT_EQ(chip->height(), 32);
+        EXPECT_LE(chip->width(), 14 + 4 + 60 + 20);
+        EXPECT_EQ(chip->property("selected").toBool(), member.memId() == members[0].memId());
+        bool avatar = false;
+        for (const QWidget* child : chip->findChildren<QWidget*>()) {
+            avatar = avatar || child->size() == QSize(14, 14);
+        }
+        EXPECT_TRUE(avatar);
+    }
+
+    page.form().tapKind(ChargeKind::expense);
+    const auto bigs = page.form().bigCategories();
+    ASSERT_FALSE(bigs.isEmpty());
+    ASSERT_TRUE(bigs[0].children() && bigs[0].children()->size() >= 2);
+    const auto chosen = bigs[0].children()->at(0);
+    const auto other = bigs[0].children()->at(1);
+    page.form().tapCategory(chosen, bigs[0]);
+    page.rebuild();
+    settle();
+    const ChargeKindColorPair expense = chargeKindColors().at(ChargeKind::expense);
+    const AppThemeExtension& ext = getAppThemeExt(&page);
+    struct Cell {
+        ChargeResponseCategoryItem item;
+        QColor ground;
+    };
+    for (const Cell& cell : {Cell{chosen, expense.background}, Cell{other, ext.grayED}}) {
+        SCOPED_TRACE(cell.item.categoryKey().value_or(QString()).toStdString());
+        QWidget* tap = page.chip(QStringLiteral("category"), cell.item.categoryKey().value_or(QString()));
+        ASSERT_NE(tap, nullptr);
+        page.body()->ensureWidgetVisible(tap);
+        settle();
+        auto* icon = tap->findChild<QWidget*>(QStringLiteral("categoryIcon"));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->size(), QSize(32, 32));
+        const QImage shown = icon->grab().toImage();
+        const QColor top = shown.pixelColor(QPoint(16, 3) * shown.devicePixelRatio());
+        EXPECT_LT(std::abs(top.red() - cell.ground.red()) + std::abs(top.green() - cell.ground.green()) +
+                      std::abs(top.blue() - cell.ground.blue()),
+                  40)
+            << top.name().toStdString();
+    }
+    S::load(CatalogueLocale{QStringLiteral("zh"), std::nullopt, std::nullopt});
+}
+
+// The add button of shop or project as the user has it: the ledger's own text editor opens, and
+// the text saved there is chosen in the form alone; the ledger's stored list stays as it was, also
+// for a text it already holds.
+TEST_F(FilterPageTest, ATextAddedThroughTheEditorLeavesTheLedgersListAlone) {
+    ScriptedDialogs dialogs;
+    const QStringList storedShops = room()->getListValues(QStringLiteral("shop"));
+    const QStringList storedProjects = room()->getListValues(QStringLiteral("project"));
+    ASSERT_FALSE(storedShops.isEmpty());
+    StatisticsFilterPage page(room(), std::nullopt);
+    page.resize(420, 900);
+    page.show();
+    for (const QString& text : {QStringLiteral("夜市"), storedShops.last()}) {
+        SCOPED_TRACE(text.toStdString());
+        dialogs.answerEditor(ScriptedDialogs::Kind::editorSheet, text);
+        QWidget* add = page.addButton(QStringLiteral("shop"));
+        ASSERT_NE(add, nullptr);
+        QTest::mouseClick(add, Qt::LeftButton);
+        settle();
+        EXPECT_NE(page.chip(QStringLiteral("shop"), text), nullptr);
+        EXPECT_EQ(page.form().shop(), text);
+        EXPECT_EQ(room()->getListValues(QStringLiteral("shop")), storedShops);
+    }
+    dialogs.answerEditor(ScriptedDialogs::Kind::editorSheet, QStringLiteral("露营"));
+    QTest::mouseClick(page.addButton(QStringLiteral("project")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(page.form().project(), QStringLiteral("露营"));
+    EXPECT_EQ(room()->getListValues(QStringLiteral("project")), storedProjects);
+    EXPECT_EQ(dialogs.callsOf(ScriptedDialogs::Kind::editorSheet).size(), 3u);
+}
+
 // The form opened as the header opens it. Its currency button opens the currency picker without
 // rates, the ledger's currency on top; picking the ledger's own currency chooses it by its code.
 struct FilterSheetTest : FilterPageTest {
@@ -480,8 +583,9 @@ TEST_F(FilterLookTest, TheFormWithChoices) {
         }
         page.form().tapAddress(1);
         page.rebuild();
-        // Tall enough for the whole form; the picture is the sheet without the empty half above.
-        page.resize(420, 2900);
+        // Tall enough for the whole form in its half; the picture is the sheet without the empty
+        // half above.
+        page.resize(420, 4400);
         page.show();
         overviewSettle([] { return false; }, 1500);  // the category icons come from the server
         QWidget* sheet = page.findChild<QWidget*>(QStringLiteral("filterSheet"));

@@ -10,6 +10,7 @@
 #include "tests/app/page/chat_statistics/controller/overview_world.h"
 #include "tests/support/recording_toast.h"
 #include "tests/support/stack_window.h"
+#include "common/utils/theme/scalable_font_size.h"
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -113,6 +114,14 @@ TEST_F(StatisticsHeaderTest, ChoosingARangeTypeReloadsAndAFilterShowsItsBadge) {
     EXPECT_TRUE(header.rangeTypes()->button(2)->isChecked());
     EXPECT_FALSE(header.rangeTypes()->button(1)->isChecked());
     EXPECT_EQ(header.rangeText(), controller->dateRange());
+    // The selected segment cannot be chosen again: it stays selected and nothing reloads.
+    overviewSettle([&] { return controller->refreshResult() != RefreshResult::loading; });
+    const std::size_t chosen = sent("/accounting/item/stats");
+    header.rangeTypes()->button(2)->click();
+    overviewSettle([] { return false; }, 100);
+    EXPECT_EQ(sent("/accounting/item/stats"), chosen);
+    EXPECT_TRUE(header.rangeTypes()->button(2)->isChecked());
+    EXPECT_EQ(controller->rangeType(), StatisticsRangeType::year);
 
     controller->filter = StatisticsFilterData([&](StatisticsFilterDataBuilder& b) {
         b.members() = ImmutableList<qint64>{world.aliceMember};
@@ -129,6 +138,36 @@ TEST_F(StatisticsHeaderTest, ChoosingARangeTypeReloadsAndAFilterShowsItsBadge) {
     EXPECT_EQ(header.filterBadge(), 0);
     EXPECT_EQ(header.filterBox(), header.filterButton()) << "no badge without a filter";
     EXPECT_EQ(header.filterButton()->parentWidget(), &header);
+}
+
+// The totals' amounts are 15 px at the user's font scaling.
+TEST_F(StatisticsHeaderTest, TheTotalsAmountFollowsTheFontScaling) {
+    auto controller = loaded();
+    StatisticsHeader header(controller.get(), {});
+    S::provide(&header, S::current());
+    header.resize(420, 300);
+    header.refresh();
+    header.grab();
+    EXPECT_DOUBLE_EQ(header.expenseMoneySize(), 15);
+    ScalableFontSize::scalingFactor().set(1.2);
+    header.grab();
+    EXPECT_DOUBLE_EQ(header.expenseMoneySize(), 18);
+    ScalableFontSize::scalingFactor().set(1.0);
+}
+
+// A selected custom segment chosen again opens no picker.
+TEST_F(StatisticsHeaderTest, TheSelectedCustomSegmentOpensNoPickerAgain) {
+    auto controller = loaded();
+    controller->rangeType = StatisticsRangeType::custom;
+    StackWindow window(QSize(1280, 720));
+    StatisticsHeader header(controller.get(), {});
+    S::provide(&header, S::current());
+    header.refresh();
+    ASSERT_TRUE(header.rangeTypes()->button(4)->isChecked());
+    header.rangeTypes()->button(4)->click();
+    flushEvents();
+    EXPECT_EQ(window.shown<DateTimeRangeDialog>(), nullptr);
+    EXPECT_TRUE(header.rangeTypes()->button(4)->isChecked());
 }
 
 // The picker's bounds are the span of the listed charges, read from the dates as the server

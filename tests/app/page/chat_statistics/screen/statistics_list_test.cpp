@@ -13,6 +13,7 @@
 #include "common/utils/locale/locale_messages.h"
 #include "tests/support/language_scope.h"
 #include "tests/support/look_grabs.h"
+#include "tests/support/recording_toast.h"
 
 #include <QGuiApplication>
 #include <QApplication>
@@ -102,6 +103,25 @@ TEST_F(ListTest, RowsGroupByDayWithTheDaysSums) {
     // Only the first row of a day is tall enough for its header.
     EXPECT_GT(list.card()->headerHeight(1), 0);
     EXPECT_EQ(list.card()->headerHeight(2), 0);
+    // The header spreads the day, the income and the expense over the row: the day at the start,
+    // the expense at the end, the income with equal space on both sides.
+    {
+        list.resize(420, 600);
+        list.show();
+        overviewSettle([] { return true; });
+        const ChatRowLayout& header = list.card()->rowLayout(1);
+        const QStringList parts = StatisticalListItemCard::daySumsParts(rows.daySums(1));
+        ASSERT_EQ(parts.size(), 2);
+        const RowPiece* dayPiece = header.findText(StatisticalListItemCard::dayTitle(
+            ChatMessageChargeItemExtension::chargeLocalTime(*rows.messageAt(1)->chargeItem())));
+        const RowPiece* income = header.findText(parts[0]);
+        const RowPiece* expense = header.findText(parts[1]);
+        ASSERT_TRUE(dayPiece && income && expense);
+        EXPECT_NEAR(dayPiece->rect.left(), 16, 0.5);
+        EXPECT_NEAR(expense->rect.right(), list.card()->rowWidth() - 12, 0.5);
+        EXPECT_NEAR(income->rect.left() - dayPiece->rect.right(), expense->rect.left() - income->rect.right(), 0.5);
+        EXPECT_GT(income->rect.left() - dayPiece->rect.right(), 40);
+    }
 
     const QDateTime monday(QDate(2024, 3, 4), QTime(9, 0));
     const QDateTime tuesday(QDate(2024, 3, 5), QTime(9, 0));
@@ -111,6 +131,23 @@ TEST_F(ListTest, RowsGroupByDayWithTheDaysSums) {
         LanguageScope english(QStringLiteral("en"));
         EXPECT_EQ(StatisticalListItemCard::dayTitle(monday), QStringLiteral("2024-03-04 Monday 10 wk"));
     }
+}
+
+// A day whose expenses add up below zero (a refund booked as a negative expense) shows that total
+// in its header, as every day shows its expense total.
+TEST_F(ListTest, ADayHeaderShowsANegativeExpenseTotal) {
+    addCharge(2, 1000, utcNoon(2024, 3, 8));
+    addCharge(2, -2550, utcNoon(2024, 3, 8).addSecs(3600));
+    auto controller = make();
+    controller->initParams();
+    ChatRoomStatisticsList list(controller.get(), {false, true, recording()});
+    ASSERT_NO_FATAL_FAILURE(showLoaded(list, *controller));
+    ASSERT_EQ(list.model()->rowCount(), 2);
+    const auto sums = list.model()->daySums(0);
+    ASSERT_EQ(sums.count(ChargeKind::expense), 1u);
+    EXPECT_EQ(sums.at(ChargeKind::expense), Money::fromUnits(-1550, 2));
+    EXPECT_EQ(StatisticalListItemCard::daySumsText(sums), QStringLiteral("支出: -15.50"));
+    EXPECT_NE(list.card()->rowLayout(0).findText(QStringLiteral("支出: -15.50")), nullptr);
 }
 
 // A list long enough to scroll: every row, day header and sums included, lies left of the scroll
@@ -246,7 +283,7 @@ TEST_F(ListTest, ARowIsTheChargeCardWithTheWebCategoryIconAndItsPictures) {
     EXPECT_EQ(pictures, 5);
     EXPECT_NE(row.findText(QStringLiteral("便利店")), nullptr);
     const RowPiece* day = row.findText(StatisticalListItemCard::dayTitle(QDateTime(QDate(2024, 3, 5), QTime(11, 0))));
-    const RowPiece* sums = row.findText(StatisticalListItemCard::daySumsText(list.model()->daySums(0)));
+    const RowPiece* sums = row.findText(StatisticalListItemCard::daySumsParts(list.model()->daySums(0)).back());
     ASSERT_NE(day, nullptr);
     ASSERT_NE(sums, nullptr);
     EXPECT_LT(sums->font.pointSizeF() + sums->font.pixelSize(), day->font.pointSizeF() + day->font.pixelSize());
@@ -362,6 +399,71 @@ TEST_F(ListTest, MenuDeleteRemovesTheRowAndTheDeletedListShowsIt) {
     overviewSettle([] { return true; });
     ASSERT_EQ(deletedList.model()->rowCount(), 1);
     EXPECT_EQ(deletedList.model()->messageAt(0)->guid(), doomed);
+}
+
+// A double click on a swiped row's Delete deletes, and its second click reaches no row (the row
+// below may slide up under the pointer); a click of its own, later, views.
+TEST_F(ListTest, TheSecondClickOfADoubleClickOnASwipeButtonReachesNoRow) {
+    addCharge(2, 300, utcNoon(2024, 3, 3));
+    addCharge(2, 999, utcNoon(2024, 3, 9));
+    auto controller = make();
+    controller->initParams();
+    ChatRoomStatisticsList list(controller.get(), {false, true, recording()});
+    ASSERT_NO_FATAL_FAILURE(showLoaded(list, *controller));
+    ASSERT_EQ(list.model()->rowCount(), 2);
+    QWidget* rows = list.view()->viewport();
+    const QRect row = list.view()->visualRect(list.model()->index(0));
+    drag(rows, QPoint(300, row.bottom() - 20), QPoint(150, row.bottom() - 20));
+    ASSERT_EQ(list.card()->swipedRow(), 0);
+    const QPoint remove =
+        StatisticalListItemCard::swipeButtons(row, list.card()->headerHeight(0)).second.center();
+    // A click as the window system delivers it, with its time stamps (ms); a double click sends its
+    // second press twice, as a press and as a double click.
+    const auto click = [&](quint64 at, bool second) {
+        std::vector<std::pair<QEvent::Type, quint64>> events{{QEvent::MouseButtonPress, at}};
+        if (second) {
+            events.emplace_back(QEvent::MouseButtonDblClick, at);
+        }
+        events.emplace_back(QEvent::MouseButtonRelease, at + 60);
+        for (const auto& [type, time] : events) {
+            QMouseEvent event(type, QPointF(remove), QPointF(rows->mapToGlobal(remove)), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+            event.setTimestamp(time);
+            QApplication::sendEvent(rows, &event);
+        }
+    };
+    click(10'000, false);
+    click(10'000 + 200, true);
+    ASSERT_EQ(actions.size(), 1u);
+    EXPECT_EQ(actions[0].second, OperationEnum::delete_);
+    click(10'000 + 200 + quint64(QApplication::doubleClickInterval()) + 100, false);
+    ASSERT_EQ(actions.size(), 2u);
+    EXPECT_EQ(actions[1].second, OperationEnum::view);
+}
+
+// Deleting while the server cannot be reached (the connection drops) tells it once: its words, not
+// a second "操作失败" over them; the row stays.
+TEST_F(ListTest, ADeletionWithTheServerDownIsToldInOneToast) {
+    addCharge(2, 999, utcNoon(2024, 3, 9));
+    auto controller = make();
+    controller->initParams();
+    ChatRoomStatisticsList list(controller.get(), {});
+    runTask(controller->loadRemote(true));
+    overviewSettle([] { return true; });
+    ASSERT_EQ(list.model()->rowCount(), 1);
+    ScopedRecordingToast toasts;
+    world.server.dropConnections("/chat/message/delete");
+    list.onItemAction(*list.model()->messageAt(0), OperationEnum::delete_);
+    overviewSettle([&] { return !toasts->shown.empty(); });
+    overviewSettle([] { return false; }, 200);
+    QStringList told;
+    for (const QString& text : toasts->texts()) {
+        told << text;
+    }
+    ASSERT_EQ(told.size(), 1) << told.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_NE(toasts->texts().front(), S::current()->operationFailed()) << told.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(toasts->texts().front().isEmpty());
+    EXPECT_EQ(list.model()->rowCount(), 1);
 }
 
 // The list's cards in every language and theme: a crowded title whose members scroll with their

@@ -177,6 +177,32 @@ TEST_F(PageTest, SheetModeHasTwoTabsNoMenuAndLeavesTheSavedTab) {
     EXPECT_EQ(client->chat->findRoom(world.home)->statisticsTabIndex(), 2);
 }
 
+// The list sheet's rows scroll in the list alone: one scroll bar, whatever the sheet's height.
+TEST_F(PageTest, TheListSheetShowsOneScrollBar) {
+    for (int i = 0; i < 40; ++i) {
+        addCharge(2, 100 + i, utcNoon(2024, 3, 1).addSecs(i * 3600 * 12));
+    }
+    ChatroomStatisticsPage::Args args = home();
+    args.isDialog = true;
+    ChatroomStatisticsPage page(args);
+    S::provide(&page, S::current());
+    page.show();
+    overviewSettle([&] { return page.controller()->chargeList.has_value(); });
+    for (const int height : {765, 560, 420}) {
+        SCOPED_TRACE(height);
+        page.resize(1070, height);
+        overviewSettle([] { return false; }, 100);
+        QStringList shown;
+        for (QScrollBar* bar : page.findChildren<QScrollBar*>()) {
+            if (bar->orientation() == Qt::Vertical && bar->isVisibleTo(&page) && bar->width() > 0) {
+                shown << bar->parentWidget()->parentWidget()->metaObject()->className();
+            }
+        }
+        EXPECT_EQ(shown.size(), 1) << shown.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(page.list()->view()->verticalScrollBar()->isVisibleTo(&page));
+    }
+}
+
 TEST_F(PageTest, TheHeaderScrollsAwayBeforeTheListAndComesBackAfterIt) {
     client->chat->findRoom(world.home)->setStatisticsTabIndex(0);
     for (int i = 0; i < 40; ++i) {

@@ -10,6 +10,8 @@
 #include "app/page/charge/detail/charge_details_page.h"
 #include "app/page/chat_statistics/screen/chat_room_statistics_list.h"
 #include "app/page/chat_statistics/screen/statistics_collapsing_box.h"
+#include "app/page/chat_room/view/message_menu_panel.h"
+#include "common/ui/views/tap_area.h"
 #include "common/ui/refresh_page/pull_to_refresh.h"
 #include "common/ui/router/page_route.h"
 #include "common/ui/router/page_stack.h"
@@ -54,6 +56,21 @@ struct PathTest : ScreenWorld {
             const auto* message = s.ledger(world.home)->message(msgId);
             return Stored{QString::fromStdString(message->guid()), QString::fromStdString(message->dbId())};
         });
+    }
+
+    // The home ledger's statistics with three charges, shown 420 x 800 and loaded.
+    std::unique_ptr<ChatroomStatisticsPage> threeChargesShown() {
+        for (int i = 0; i < 3; ++i) {
+            charge(world.aliceMember, 100 + i, utcNoon(2024, 3, 2 + i), "expense_food_breakfast");
+        }
+        ChatroomStatisticsPage::Args args;
+        args.familyId = world.home;
+        auto page = std::make_unique<ChatroomStatisticsPage>(args);
+        S::provide(page.get(), S::current());
+        page->resize(420, 800);
+        page->show();
+        settle(*page);
+        return page;
     }
 
     static void settle(ChatroomStatisticsPage& page) {
@@ -190,16 +207,8 @@ TEST_F(PathTest, AnotherMembersEditAndDeleteOfListedChargesReachTheOpenList) {
 // At the top of the list a wheel turn up or a drag down pulls the page and reloads it with the
 // header; so does F5.
 TEST_F(PathTest, AWheelTurnOrADragAtTheTopOfTheListAndF5Reload) {
-    for (int i = 0; i < 3; ++i) {
-        charge(world.aliceMember, 100 + i, utcNoon(2024, 3, 2 + i), "expense_food_breakfast");
-    }
-    ChatroomStatisticsPage::Args args;
-    args.familyId = world.home;
-    ChatroomStatisticsPage page(args);
-    S::provide(&page, S::current());
-    page.resize(420, 800);
-    page.show();
-    settle(page);
+    auto shown = threeChargesShown();
+    ChatroomStatisticsPage& page = *shown;
     QListView* list = page.list()->view();
     ASSERT_NE(list, nullptr);
     const auto reloaded = [&](std::size_t before) {
@@ -232,6 +241,46 @@ TEST_F(PathTest, AWheelTurnOrADragAtTheTopOfTheListAndF5Reload) {
     list->setFocus();
     QTest::keyClick(list, Qt::Key_F5);
     EXPECT_TRUE(reloaded(before)) << "F5 reloads";
+}
+
+// A pull with the mouse that starts on the first row and is held past the long-press time is a pull
+// all the same: the row's menu stays shut (the pointer moved), and the release reloads and gives the
+// header back.
+TEST_F(PathTest, AHeldPullOnTheFirstRowOpensNoMenuAndReloads) {
+    auto shown = threeChargesShown();
+    ChatroomStatisticsPage& page = *shown;
+    QListView* list = page.list()->view();
+    ASSERT_GT(page.list()->model()->rowCount(), 0);
+    QWidget* rows = list->viewport();
+    const QRect first = list->visualRect(page.list()->model()->index(0));
+    const QPoint at(first.left() + 100, first.bottom() - 10);
+    const auto send = [&](QEvent::Type type, QPoint where) {
+        QMouseEvent event(type, QPointF(where), QPointF(rows->mapToGlobal(where)),
+                          type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(rows, &event);
+    };
+
+    const std::size_t before = sent("/accounting/item/stats");
+    send(QEvent::MouseButtonPress, at);
+    for (int step = 1; step <= 4; ++step) {
+        send(QEvent::MouseMove, at + QPoint(0, 50 * step));
+    }
+    EXPECT_GT(page.refresher()->pullDistance(), 0) << "the drag pulls the page";
+    clock.advance(TapArea::longPressMs + 100);
+    QApplication::processEvents();
+    EXPECT_EQ(currentMessageMenuPanel(), nullptr) << "a press that moved is no long press";
+    send(QEvent::MouseButtonRelease, at + QPoint(0, 200));
+    overviewSettle([&] { return sent("/accounting/item/stats") > before; }, 3000);
+    EXPECT_GT(sent("/accounting/item/stats"), before) << "the release past the trigger reloads";
+    overviewSettle(
+        [&] {
+            clock.advance(200);  // past the reload's result on the header
+            return page.refresher()->pullDistance() == 0;
+        },
+        3000);
+    EXPECT_EQ(page.refresher()->pullDistance(), 0) << "the header goes back once the reload is done";
+    EXPECT_EQ(currentMessageMenuPanel(), nullptr);
 }
 
 }  // namespace
