@@ -350,7 +350,7 @@ TEST_F(ChatRoomTest, EditingAnEntryReplacesItInPlaceOrPutsANewOneFirst) {
 
     // Without updating the list (a text for a filter): accepted, the stored list untouched, whether
     // the text is new or listed.
-    for (const QString text : {QStringLiteral("new"), QStringLiteral("a")}) {
+    for (const QString& text : {QStringLiteral("new"), QStringLiteral("a")}) {
         EXPECT_TRUE(r->doEditListValuesItem(ChargePanelAboveOption::shop, std::nullopt, text, false));
         EXPECT_EQ(r->shops(), (QStringList{QStringLiteral("c"), QStringLiteral("a"), QStringLiteral("B")}));
     }
