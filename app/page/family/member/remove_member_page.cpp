@@ -43,8 +43,8 @@ RemoveMemberPage::RemoveMemberPage(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("removeMemberPage"));
     _familyId = routeIntParam(QStringLiteral("familyId"));
     // The ledger the page was opened for, whichever room is open.
-    FamilyController* families = FamilyController::instance();
-    const auto room = families != nullptr ? families->findFamily(_familyId) : nullptr;
+    _families = FamilyController::instance();
+    const auto room = _families != nullptr ? _families->findFamily(_familyId) : nullptr;
     if (room && room->familyDetail()) {
         _candidates = FamilyMemberLists::unbindCandidates(*room->familyDetail());
     }
@@ -90,8 +90,7 @@ RemoveMemberPage::RemoveMemberPage(QWidget* parent) : QWidget(parent) {
 }
 
 bool RemoveMemberPage::_checkIsAdmin() const {
-    FamilyController* families = FamilyController::instance();
-    const auto room = families != nullptr ? families->findFamily(_familyId) : nullptr;
+    const auto room = _families != nullptr ? _families->findFamily(_familyId) : nullptr;
     return FamilyPageKit::checkIsAdmin(room ? room->familyDetail() : std::nullopt);
 }
 
@@ -143,7 +142,7 @@ QCoro::Task<void> RemoveMemberPage::doSubmit() {
     }
     // Checked again as it runs: the ledger may have a new manager since the page opened. The server
     // refuses it for anyone else as well.
-    FamilyController* families = FamilyController::instance();
+    FamilyController* families = _families;
     if (families == nullptr || !_checkIsAdmin()) {
         co_return;
     }

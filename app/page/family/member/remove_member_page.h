@@ -9,6 +9,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class FamilyController;
+
 class QLabel;
 class UrlImage;
 
@@ -39,6 +41,8 @@ private:
     bool _checkIsAdmin() const;
 
     qint64 _familyId = 0;
+    // The ledgers' controller, found once as the page is made.
+    FamilyController* _families = nullptr;
     QList<FamilyResponseMember> _candidates;
     QList<qint64> _selection;
     QLabel* _action = nullptr;
