@@ -115,6 +115,11 @@ public:
 
     PageTransition transition() const { return _transition; }
     void setTransition(PageTransition transition) { _transition = transition; }
+    // A page the next one replaces where it stands, without a slide: the splash, which the first
+    // page takes the place of as a phone's first screen takes the place of its launch screen (and the
+    // two window-sized pictures of a slide are not held at start-up).
+    bool leavesInPlace() const { return _leavesInPlace; }
+    void setLeavesInPlace(bool inPlace) { _leavesInPlace = inPlace; }
 
     const OverlayLayout& overlayLayout() const { return _overlayLayout; }
     void setOverlayLayout(OverlayLayout layout) { _overlayLayout = std::move(layout); }
@@ -140,4 +145,5 @@ private:
     RouteResult _result;
     OverlayLayout _overlayLayout;
     PageTransition _transition = PageTransition::fromRight;
+    bool _leavesInPlace = false;
 };

@@ -472,7 +472,7 @@ PageStack::Change PageStack::_beginChange(bool mayChangePage) {
         return change;
     }
     change.page = currentPage();
-    if (change.page == nullptr) {
+    if (change.page == nullptr || change.page->leavesInPlace()) {
         return change;
     }
     // A slide still running ends here: its picture is of the change before.

@@ -67,7 +67,9 @@ PageRoute* RouteMapBase::_makeRoute(const QString& text, const QVariant& argumen
     const QString path = mark < 0 ? text : text.left(mark);
     for (const RoutePage& page : _pages) {
         if (page.name == path) {
-            return new PageRoute(RouteKind::page, text, arguments, page.page, true);
+            auto* route = new PageRoute(RouteKind::page, text, arguments, page.page, true);
+            route->setLeavesInPlace(path == _names.splash);
+            return route;
         }
     }
     Log::e(QStringLiteral("toNamed: no page is named ") + path);

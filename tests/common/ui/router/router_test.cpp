@@ -240,6 +240,22 @@ TEST_F(RouterTest, ReplacingModesEndWithTheNewPageInPlaceOfTheOld) {
     }
 }
 
+// The first page takes the splash's place at once: no slide, and none of the slide's window-sized
+// pictures held at start-up. Pages after it still slide.
+TEST_F(RouterTest, TheSplashIsReplacedInPlaceAndLaterPagesSlide) {
+    PageStack::setTransitionDuration(PageStack::kTransitionMs);
+    open(QStringLiteral("/splash"));
+    flush();
+    routes.offAllNamed(QStringLiteral("/login"));
+    EXPECT_EQ(stackNames(), QStringList({"/login"}));
+    EXPECT_FALSE(stack->isTransitioning());
+    EXPECT_TRUE(stack->findChildren<QWidget*>(QStringLiteral("pageSlide")).isEmpty());
+    open(QStringLiteral("/a"));
+    EXPECT_TRUE(stack->isTransitioning());
+    stack->finishTransition();
+    PageStack::setTransitionDuration(0);
+}
+
 TEST_F(RouterTest, AwaitedToNamedResumesWithTheResultFromTheEventLoop) {
     open(QStringLiteral("/home"));
     QVariant got;
