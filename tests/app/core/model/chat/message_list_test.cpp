@@ -494,7 +494,9 @@ OperationEnum mergeOneByOne(ChatMessages& items, ChatMessages batch) {
 }
 
 TEST_F(MessageListTest, MergeInOnePassMatchesTheMergeMessageByMessage) {
-    const quint32 seed = std::random_device()();
+    // QB_TEST_SEED replays a failed run.
+    const quint32 seed = qEnvironmentVariableIsSet("QB_TEST_SEED") ? quint32(qEnvironmentVariableIntValue("QB_TEST_SEED"))
+                                                                   : std::random_device()();
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     std::mt19937 random(seed);
     const auto chance = [&](int percent) { return int(random() % 100) < percent; };
@@ -505,18 +507,30 @@ TEST_F(MessageListTest, MergeInOnePassMatchesTheMergeMessageByMessage) {
         const qint64 span = 20 + qint64(random() % 400);
         for (int round = 0; round < 60; ++round) {
             ChatMessages batch;
+            // The server numbers its messages: one msgId never names two messages in one batch (which
+            // of the two would win depends on nothing but their order in the batch).
+            QHash<qint64, QString> batchGuids;
+            const auto add = [&](ChatMessageItem m) {
+                if (m.msgId()) {
+                    if (batchGuids.contains(*m.msgId()) && batchGuids.value(*m.msgId()) != m.guid()) {
+                        return;
+                    }
+                    batchGuids.insert(*m.msgId(), m.guid());
+                }
+                batch.push_back(std::move(m));
+            };
             const int size = 1 + int(random() % 30);
             for (int i = 0; i < size; ++i) {
                 const qint64 id = qint64(random() % span) - (chance(3) ? span : 0);
                 if (chance(6)) {  // the user's own message, not sent yet
-                    batch.push_back(pending(QStringLiteral("p-%1").arg(++serial), ChatSendStatus::sending,
-                                            chance(50) ? std::optional(kBase.addSecs(id)) : std::nullopt));
+                    add(pending(QStringLiteral("p-%1").arg(++serial), ChatSendStatus::sending,
+                                chance(50) ? std::optional(kBase.addSecs(id)) : std::nullopt));
                 } else if (chance(6) && !model.empty()) {  // a message known by its guid, under some msgId
                     const ChatMessageItem& known = model[random() % model.size()];
-                    batch.push_back(MessageExt::create(12, known.guid(), {.msgId = id, .serverUTCDate = kBase}));
+                    add(MessageExt::create(12, known.guid(), {.msgId = id, .serverUTCDate = kBase}));
                 } else {  // a message by its msgId, new or changed, its guid new now and then
                     const QString guid = chance(10) ? QStringLiteral("n-%1").arg(++serial) : QStringLiteral("g-%1").arg(id);
-                    batch.push_back(MessageExt::create(
+                    add(MessageExt::create(
                         12, guid, {.msgId = id, .serverUTCDate = kBase.addSecs(id), .text = QString::number(round)}));
                 }
             }
