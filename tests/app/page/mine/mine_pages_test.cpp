@@ -634,10 +634,14 @@ TEST_F(AccountPagesTest, TheProfileEditorLoadsAsARefreshablePage) {
     EXPECT_EQ(page->pageName(), QStringLiteral("_ProfileEditorState"));
     BlockLoadingControllerBase* block = page->loadingController().find(ProfileEditorBlocks::fields);
     ASSERT_NE(block, nullptr);
-    // Settled once the refusal has been told and the block has ended its load.
+    // Settled once the refusal has been told, the block has ended its load and the page's pull has
+    // ended (a pull that is still refreshing takes no second one).
+    auto* pull = page->findChild<PullToRefresh*>();
+    ASSERT_NE(pull, nullptr);
     settleMine([&] {
         clock.advance(0);
-        return world.toasts->texts().size() == toastsBefore + 1 && block->loadState() == RefreshResult::success;
+        return world.toasts->texts().size() == toastsBefore + 1 && block->loadState() == RefreshResult::success &&
+               !pull->isRefreshing();
     });
     ASSERT_EQ(requestsTo("/user/profile/get").size(), signedIn + 1);
     EXPECT_EQ(block->loadState(), RefreshResult::success);
