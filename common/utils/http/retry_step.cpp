@@ -17,11 +17,11 @@ bool RetryStep::isRetryableStatus(int status) {
     return std::find(retryableStatuses.begin(), retryableStatuses.end(), status) != retryableStatuses.end();
 }
 
-bool RetryStep::shouldRetry(const QByteArray& method, const HttpFailure& failure) {
+bool RetryStep::shouldRetry(const QByteArray& method, const HttpFailure& failure, bool resendSafe) {
     if (failure.kind == HttpFailureKind::cancel || failure.resentByNetworkLayer) {
         return false;
     }
-    if (!repeatable(method)) {
+    if (!repeatable(method) && !resendSafe) {
         return failure.requestNotSent || failure.statusCode == 503;
     }
     if (failure.kind == HttpFailureKind::badResponse) {

@@ -12,8 +12,9 @@ public:
     // Never a request that Qt's HTTP layer already sent twice. GET and HEAD: every failure but a
     // cancelled request, an HTTP error status only when it is one that a second attempt may cure. Any other method may have changed something on the server (a
     // second ledger, a second charge), so it goes again only when the first attempt certainly did not
-    // reach the server, or the server answered 503 (it did not take the request on).
-    static bool shouldRetry(const QByteArray& method, const HttpFailure& failure);
+    // reach the server, or the server answered 503 (it did not take the request on). A request marked
+    // resend-safe (the server takes it twice as once) goes again as a GET does, whatever its method.
+    static bool shouldRetry(const QByteArray& method, const HttpFailure& failure, bool resendSafe = false);
     static bool isRetryableStatus(int status);
     // Wait before the given retry (1-based): 1 s, 2 s, 3 s.
     static int delayMs(int retry);

@@ -360,7 +360,7 @@ QCoro::Task<XHttp::Exchange> XHttp::_exchange(XHttpClient& client, XHttpCall& ca
         }
         const bool timeLeft = request->answerByMs <= 0 ||
                               Clock::instance().elapsedMs() + RetryStep::delayMs(retry + 1) < request->answerByMs;
-        if (retry < RetryStep::maxRetries && timeLeft && RetryStep::shouldRetry(request->method, failure)) {
+        if (retry < RetryStep::maxRetries && timeLeft && RetryStep::shouldRetry(request->method, failure, request->resendSafe)) {
             Log::d(QStringLiteral("[%1] retry %2 in %3 ms after: %4")
                        .arg(path)
                        .arg(retry + 1)

@@ -675,7 +675,8 @@ TEST_F(ChatRoomPageTest, AFailedSendIsToldOnceByTheRoomInTheWordsOfItsReason) {
          {QStringLiteral("[40000]: 金额不正确")}},
         {"the ledger does not list the user", [&] { client->signIn(4242, world.aliceToken); }, false,
          {S::current()->familyNotMemberCannotSend()}},
-        {"the connection is lost", [&] { world.server.dropConnections("/chat/message/send", 1); }, true,
+        // Lost, and lost again as the send went once more at once.
+        {"the connection is lost", [&] { world.server.dropConnections("/chat/message/send", 2); }, true,
          {QStringLiteral("当前网络不可用，请检查您的网络")}},
     };
     for (const Case& c : cases) {

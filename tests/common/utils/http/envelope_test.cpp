@@ -311,30 +311,32 @@ TEST(RetryStepTest, GetRetriesAllButCancelAndUncurableStatuses) {
     EXPECT_EQ(RetryStep::delayMs(3), 3000);
 }
 
-// A POST may have created something on the server; it goes again only when it cannot have.
+// A POST may have created something on the server; it goes again only when it cannot have, or when
+// the server takes it twice as once (resend-safe: then as a GET would).
 TEST(RetryStepTest, PostGoesAgainOnlyWhenTheServerCannotHaveTakenIt) {
     struct Case {
         const char* name;
         HttpFailure failure;
         bool retried;
+        bool resendSafeRetried;
     };
     auto network = [](QNetworkReply::NetworkError error) {
         return HttpFailure::fromNetworkError(error, QStringLiteral("qt text"), QStringLiteral("api.example"));
     };
     const std::vector<Case> cases = {
-        {"refused", network(QNetworkReply::ConnectionRefusedError), true},
-        {"host lookup", network(QNetworkReply::HostNotFoundError), true},
-        {"connect time-out", HttpFailure::connectTimedOut(5000), true},
-        {"503", HttpFailure::badStatus(503, QStringLiteral("Service Unavailable")), true},
-        {"500", HttpFailure::badStatus(500, QStringLiteral("Internal Server Error")), false},
-        {"502", HttpFailure::badStatus(502, QStringLiteral("Bad Gateway")), false},
-        {"504", HttpFailure::badStatus(504, QStringLiteral("Gateway Timeout")), false},
-        {"429", HttpFailure::badStatus(429, QStringLiteral("Too Many Requests")), false},
-        {"dropped after sending", network(QNetworkReply::RemoteHostClosedError), false},
-        {"network failure", network(QNetworkReply::UnknownNetworkError), false},
-        {"receive time-out", HttpFailure::receiveTimedOut(60000), false},
-        {"Qt time-out", network(QNetworkReply::TimeoutError), false},
-        {"cancelled", network(QNetworkReply::OperationCanceledError), false},
+        {"refused", network(QNetworkReply::ConnectionRefusedError), true, true},
+        {"host lookup", network(QNetworkReply::HostNotFoundError), true, true},
+        {"connect time-out", HttpFailure::connectTimedOut(5000), true, true},
+        {"503", HttpFailure::badStatus(503, QStringLiteral("Service Unavailable")), true, true},
+        {"500", HttpFailure::badStatus(500, QStringLiteral("Internal Server Error")), false, true},
+        {"502", HttpFailure::badStatus(502, QStringLiteral("Bad Gateway")), false, true},
+        {"504", HttpFailure::badStatus(504, QStringLiteral("Gateway Timeout")), false, true},
+        {"429", HttpFailure::badStatus(429, QStringLiteral("Too Many Requests")), false, true},
+        {"dropped after sending", network(QNetworkReply::RemoteHostClosedError), false, true},
+        {"network failure", network(QNetworkReply::UnknownNetworkError), false, true},
+        {"receive time-out", HttpFailure::receiveTimedOut(60000), false, true},
+        {"Qt time-out", network(QNetworkReply::TimeoutError), false, true},
+        {"cancelled", network(QNetworkReply::OperationCanceledError), false, false},
     };
     // The retry step sees each failure after the error interceptor, which rewrites unclassified ones.
     ScopedService<NetworkConnectivity> online(std::make_shared<FakeConnectivity>(QList<ConnectivityKind>{ConnectivityKind::wifi}));
@@ -344,7 +346,12 @@ TEST(RetryStepTest, PostGoesAgainOnlyWhenTheServerCannotHaveTakenIt) {
         const HttpFailure seen = runTask(interceptor.onError(c.failure));
         EXPECT_EQ(RetryStep::shouldRetry("POST", seen), c.retried);
         EXPECT_EQ(RetryStep::shouldRetry("PATCH", seen), c.retried);
+        EXPECT_EQ(RetryStep::shouldRetry("POST", seen, true), c.resendSafeRetried);
     }
+    HttpFailure resent = HttpFailure::fromNetworkError(QNetworkReply::RemoteHostClosedError, QStringLiteral("qt text"),
+                                                       QStringLiteral("api.example"));
+    resent.resentByNetworkLayer = true;
+    EXPECT_FALSE(RetryStep::shouldRetry("POST", resent, true)) << "Qt's own resend was its one more try";
 }
 
 class SerializerUtilTest : public ::testing::Test {

@@ -102,18 +102,21 @@ TEST_F(SendQueueTest, ChargeShowsAtOnceThenTakesTheServersIdsAndReachesCacheLast
 
 TEST_F(SendQueueTest, ASendLostOnTheWayFailsToldOnceAndTheNextSendTakesTheFailedOnesFirstInOrder) {
     SendFailures told(*room);
-    world.server.dropConnections("/chat/message/send", 2);
+    // A lost send goes once more at once (the server takes a message twice as once); lost again, it
+    // has failed.
+    world.server.dropConnections("/chat/message/send", 4);
     const QString first = sendCharge(100);
     ASSERT_TRUE(settled(first));
-    // The second waits for the first, which goes again and is lost again: both failed, the second
-    // never posted.
+    EXPECT_EQ(world.sendsOf(first), 2);
+    // The second waits for the first, which goes again (twice) and is lost again: both failed, the
+    // second never posted.
     const QString second = sendCharge(200);
     ASSERT_TRUE(settled(second));
     EXPECT_EQ(client->statusOf(world.home, first), ChatSendStatus::error);
     EXPECT_EQ(client->statusOf(world.home, second), ChatSendStatus::error);
     EXPECT_FALSE(client->message(world.home, first)->sendRefusal());
     EXPECT_FALSE(client->message(world.home, second)->sendRefusal());
-    EXPECT_EQ(world.sendsOf(first), 2);
+    EXPECT_EQ(world.sendsOf(first), 4);
     EXPECT_EQ(world.sendsOf(second), 0);
     ASSERT_EQ(told.failures.size(), 2U);
     EXPECT_EQ(told.failures[0].guid(), first);
@@ -260,10 +263,11 @@ TEST_F(SendQueueTest, FailedAndCutOffSendsGoOutWhenTheServerAnswersAgainOnceEach
     ASSERT_TRUE(settled(second));
     const QString third = sendCharge(300);
     ASSERT_TRUE(settled(third));
-    // Each new one waited for the oldest failed one, which went again first and was lost again.
+    // Each new one waited for the oldest failed one, which went again first (twice each time: a lost
+    // send goes once more at once) and was lost again.
     const std::size_t triedBefore = world.server.http().requestsTo("/api/chat/message/send").size();
-    EXPECT_EQ(triedBefore, 3U);
-    EXPECT_EQ(world.sendsOf(first), 3);
+    EXPECT_EQ(triedBefore, 6U);
+    EXPECT_EQ(world.sendsOf(first), 6);
     const int sendsBefore[] = {world.sendsOf(first), world.sendsOf(second), world.sendsOf(third)};
 
     // The stream reconnects (or a ping's answer comes): every failed send goes out, without a click.
@@ -414,7 +418,8 @@ TEST_F(SendQueueTest, LocationAndWeatherAreFilledOnlyWhenEnabledAndMissing) {
 }
 
 TEST_F(SendQueueTest, FailedMessagesAreRetriedOnceTheNetworkIsReady) {
-    world.server.dropConnections("/chat/message/send", 1);
+    // Lost, and lost again as it went once more at once.
+    world.server.dropConnections("/chat/message/send", 2);
     const QString failed = sendCharge(100);
     ASSERT_TRUE(settled(failed));
     for (NetworkStatus status : {NetworkStatus::failed, NetworkStatus::connecting}) {
@@ -422,12 +427,12 @@ TEST_F(SendQueueTest, FailedMessagesAreRetriedOnceTheNetworkIsReady) {
         ASSERT_FALSE(AppGlobalVarsBase::isNetworkStatusReady());
         EXPECT_FALSE(chat().sendQueue().trySendFailedMessage(world.home));
     }
-    EXPECT_EQ(world.sendsOf(failed), 1);
+    EXPECT_EQ(world.sendsOf(failed), 2);
     // The stream delivering is what retries.
     AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
     ASSERT_TRUE(settled(failed));
     EXPECT_EQ(client->statusOf(world.home, failed), ChatSendStatus::success);
-    EXPECT_EQ(world.sendsOf(failed), 2);
+    EXPECT_EQ(world.sendsOf(failed), 3);
 }
 
 TEST(SendQueueRestart, ACutOffSendShowsFailedInItsRoomAndGoesOutWhenTheStreamIsReady) {
@@ -439,7 +444,7 @@ TEST(SendQueueRestart, ACutOffSendShowsFailedInItsRoomAndGoesOutWhenTheStreamIsR
         ASSERT_TRUE(runTask(first.chat->init()));
         auto room = first.chat->openFamily(world.home, nullptr);
         ASSERT_NE(room, nullptr);
-        world.server.dropConnections("/chat/message/send", 1);
+        world.server.dropConnections("/chat/message/send", 2);
         ASSERT_TRUE(runTask(room->doSendMessage(testCharge(100), QStringLiteral("午饭"))));
         guid = first.list(world.home).last().guid();
         ASSERT_TRUE(waitUntil([&] { return first.statusOf(world.home, guid) == ChatSendStatus::error; }));
@@ -460,7 +465,7 @@ TEST(SendQueueRestart, ACutOffSendShowsFailedInItsRoomAndGoesOutWhenTheStreamIsR
     EXPECT_EQ(last->guid(), guid);
     EXPECT_EQ(last->sendStatus(), ChatSendStatus::error);
     EXPECT_EQ(client.cached(world.alice, world.home).back().sendStatus(), ChatSendStatus::error);
-    EXPECT_EQ(world.sendsOf(guid), 1);
+    EXPECT_EQ(world.sendsOf(guid), 2);
 
     AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
     ASSERT_TRUE(waitUntil([&] { return client.statusOf(world.home, guid) == ChatSendStatus::success; }));

@@ -260,8 +260,10 @@ TEST(ChatTwoClientsTest, TwelveQuickTextsReachTheOtherMemberInTheOrderTheyWereWr
     hangUpNextSend();
     for (int i = 1; i <= 12; ++i) {
         if (i == 7) {
-            // The second closed connection, once the first was met and the send went again.
-            ASSERT_TRUE(waitUntil([&] { return world.server.http().requestsTo(sendPath).size() >= 2; }, kCapMs));
+            // The second closed connection, once the first was met and the send that went again was
+            // answered (a hang-up scripted while that second try is on its way would meet it instead).
+            ASSERT_TRUE(waitUntil([&] { return alice.statusOf(world.home, q(written.front())) == ChatSendStatus::success; },
+                                  kCapMs));
             hangUpNextSend();
         }
         ASSERT_TRUE(runTask(room->doSendMessage(std::nullopt, QStringLiteral("第%1条").arg(i))));
@@ -276,9 +278,25 @@ TEST(ChatTwoClientsTest, TwelveQuickTextsReachTheOtherMemberInTheOrderTheyWereWr
             }
             return true;
         },
-        kCapMs));
+        kCapMs))
+        << [&] {
+               std::string states = std::to_string(world.server.http().requestsTo(sendPath).size()) + " sends;";
+               for (const std::string& guid : written) {
+                   const auto status = alice.statusOf(world.home, q(guid));
+                   states += " " + (status ? std::to_string(int(*status)) : std::string("-"));
+               }
+               for (const ChatSendFailure& failure : told.failures) {
+                   states += " told " + std::to_string(int(failure.reason()));
+               }
+               return states;
+           }();
     EXPECT_EQ(world.server.http().requestsTo(sendPath).size(), 14U);
-    EXPECT_TRUE(told.failures.empty());
+    for (const ChatSendFailure& failure : told.failures) {
+        ADD_FAILURE() << "told: reason " << int(failure.reason()) << " guid " << failure.guid().toStdString() << " call "
+                      << (failure.call() ? (failure.call()->code() + QStringLiteral(" ") +
+                                            failure.call()->message()).toStdString()
+                                         : std::string("-"));
+    }
 
     const auto inOrder = [&written](const Json& state) {
         std::vector<std::string> read;
