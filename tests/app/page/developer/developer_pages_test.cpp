@@ -306,8 +306,10 @@ namespace {
 class RecordingPrivacyScreen : public PrivacyScreenService {
 public:
     QStringList calls;
-    QCoro::Task<bool> enable(int autoLockSeconds) override {
-        calls << QStringLiteral("enable %1").arg(autoLockSeconds);
+    QList<PrivacyScreenOptions> enabled;
+    QCoro::Task<bool> enable(PrivacyScreenOptions options) override {
+        calls << QStringLiteral("enable %1").arg(options.autoLockSeconds);
+        enabled << options;
         co_return true;
     }
     QCoro::Task<bool> disable() override {
@@ -350,6 +352,23 @@ TEST_F(DeveloperPagesTest, ThePrivacyScreenDemoCallsOneServiceOperationPerButton
         page->button(QString::fromLatin1(row.button))->click();
         waitFor(20);
         EXPECT_EQ(screen->calls, QStringList{QString::fromLatin1(row.call)}) << row.button;
+    }
+    // Each enable button hands the service its own cover: colour, opacity and blur.
+    using Blur = PrivacyScreenOptions::Blur;
+    const struct {
+        Qt::GlobalColor colour;
+        double opacity;
+        Blur blur;
+    } covers[] = {{Qt::black, 0.0001, Blur::dark}, {Qt::green, 0.000002, Blur::light}, {Qt::blue, 0.4, Blur::dark}};
+    ASSERT_EQ(screen->enabled.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const PrivacyScreenOptions& sent = screen->enabled.at(i);
+        EXPECT_EQ(sent.background, QColor(covers[i].colour)) << i;
+        EXPECT_DOUBLE_EQ(sent.opacity, covers[i].opacity) << i;
+        EXPECT_EQ(sent.blur, covers[i].blur) << i;
+        EXPECT_FALSE(sent.secureWindow) << i;
+        EXPECT_EQ(sent.switcherImage, QStringLiteral("LaunchImage")) << i;
+        EXPECT_TRUE(sent.lockOnBackground) << i;
     }
     EXPECT_EQ(toasts->shown.size(), 1u);
 
