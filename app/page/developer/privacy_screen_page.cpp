@@ -38,6 +38,18 @@ QFrame* divider() {
 
 }  // namespace
 
+QList<std::pair<QString, PrivacyScreenOptions>> PrivacyScreenPage::demoLooks() {
+    const auto look = [](Qt::GlobalColor colour, double opacity, PrivacyScreenOptions::Blur blur) {
+        return PrivacyScreenOptions{.autoLockSeconds = kDemoAutoLockSeconds,
+                                    .background = QColor(colour),
+                                    .opacity = opacity,
+                                    .blur = blur};
+    };
+    return {{QStringLiteral("Enable extraLight"), look(Qt::black, 0.0001, PrivacyScreenOptions::Blur::dark)},
+            {QStringLiteral("Enable light"), look(Qt::green, 0.000002, PrivacyScreenOptions::Blur::light)},
+            {QStringLiteral("Enable dark"), look(Qt::blue, 0.4, PrivacyScreenOptions::Blur::dark)}};
+}
+
 PrivacyScreenPage::PrivacyScreenPage(QWidget* parent) : MinePageFrame(QStringLiteral("privacyScreenPage"), parent) {}
 
 QString PrivacyScreenPage::title() const {
@@ -66,9 +78,9 @@ void PrivacyScreenPage::buildBody(QVBoxLayout* column) {
     });
     column->addWidget(divider());
     // The three looks differ in colour and blur only where the system draws them.
-    for (const char* look : {"Enable extraLight", "Enable light", "Enable dark"}) {
-        add(QString::fromLatin1(look), [look] {
-            run(QString::fromLatin1(look), [](PrivacyScreenService& service) { return service.enable(kDemoAutoLockSeconds); });
+    for (const auto& entry : demoLooks()) {
+        add(entry.first, [look = entry.first, options = entry.second] {
+            run(look, [options](PrivacyScreenService& service) { return service.enable(options); });
         });
     }
     add(QStringLiteral("Disable"),

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/page/mine/mine_page_frame.h"
+#include "app/page/mine/privacy_lock.h"
 
 #include <QList>
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class QPushButton;
 
@@ -21,6 +23,10 @@ public:
     static constexpr const char* kLaunchTestUrl = "https://www.qt.io";
 
     explicit PrivacyScreenPage(QWidget* parent = nullptr);
+
+    // The three enable buttons' covers, in button order: a nearly transparent black under the dark
+    // blur, a practically transparent green under the light one, and blue at 0.4 under the dark one.
+    static QList<std::pair<QString, PrivacyScreenOptions>> demoLooks();
 
     QPushButton* button(const QString& text) const;
 

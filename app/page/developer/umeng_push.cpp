@@ -13,11 +13,25 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
 constexpr int kFieldLineHeight = 22;
-const QString kNoAliases = QStringLiteral("no alias or tag support in this push service");
+const QString kPushAlias = QStringLiteral("myAlias");
+const QString kPushAliasType = QStringLiteral("SINA_WEIBO");
+const QStringList kPushTags{QStringLiteral("myTag1"), QStringLiteral("myTag2"), QStringLiteral("myTag3")};
+
+// The push service's answer as text; "null" when it gave none (a system without the service).
+QString pushAnswerText(const QVariant& answer) {
+    if (!answer.isValid() || answer.isNull()) {
+        return QStringLiteral("null");
+    }
+    if (answer.canConvert<QStringList>() && answer.typeId() != QMetaType::QString) {
+        return QStringLiteral("[") + answer.toStringList().join(QStringLiteral(", ")) + QStringLiteral("]");
+    }
+    return answer.toString();
+}
 
 }  // namespace
 
@@ -97,10 +111,19 @@ void UmengPush::buildBody(QVBoxLayout* column) {
         const std::optional<QString> token = co_await PushUtil::getDeviceToken(true);
         answer(QStringLiteral("token:") + token.value_or(QString()));
     });
-    for (const char* call : {"addAlias", "removeAlias", "setAlias", "addTags", "removeTags", "getAllTags"}) {
-        add(QString::fromLatin1(call), [answer, call]() -> QCoro::Task<void> {
-            answer(QString::fromLatin1(call) + QStringLiteral(": ") + kNoAliases);
-            co_return;
+    using AliasCall = PushBridge::AliasCall;
+    for (const auto& [name, call] : {std::pair{"addAlias", AliasCall::add}, std::pair{"removeAlias", AliasCall::remove},
+                                     std::pair{"setAlias", AliasCall::set}}) {
+        add(QString::fromLatin1(name), [answer, call = call]() -> QCoro::Task<void> {
+            answer(pushAnswerText(co_await PushUtil::alias(call, kPushAlias, kPushAliasType)));
+        });
+    }
+    using TagsCall = PushBridge::TagsCall;
+    for (const auto& [name, call] : {std::pair{"addTags", TagsCall::add}, std::pair{"removeTags", TagsCall::remove},
+                                     std::pair{"getAllTags", TagsCall::getAll}}) {
+        add(QString::fromLatin1(name), [answer, call = call]() -> QCoro::Task<void> {
+            answer(pushAnswerText(
+                co_await PushUtil::tags(call, call == TagsCall::getAll ? QStringList() : kPushTags)));
         });
     }
     _paramsLabel = new QLabel(_params);

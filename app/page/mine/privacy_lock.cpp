@@ -42,9 +42,16 @@ QCoro::Task<bool> privacyLockAuthenticate() {
 
 }  // namespace
 
+PrivacyScreenOptions PrivacyScreenUtil::lockOptions() {
+    return {.autoLockSeconds = kAutoLockSeconds,
+            .background = QColor(Qt::green),
+            .opacity = 0.000002,
+            .blur = PrivacyScreenOptions::Blur::light};
+}
+
 QCoro::Task<bool> PrivacyScreenUtil::setEnabled() {
     auto* service = ServiceRegistry::instance().find<PrivacyScreenService>();
-    co_return service != nullptr ? co_await service->enable(kAutoLockSeconds) : false;
+    co_return service != nullptr ? co_await service->enable(lockOptions()) : false;
 }
 
 QCoro::Task<bool> PrivacyScreenUtil::setDisabled() {

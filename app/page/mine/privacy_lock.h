@@ -2,6 +2,7 @@
 
 #include "common/utils/runtime/rx.h"
 
+#include <QColor>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -22,11 +23,30 @@ public:
 // The system's privacy screen: covers the application in the task switcher and locks it after a
 // while in the background. Without a registered service enabling and disabling answer false;
 // locking and unlocking always drive the application's privacy gate.
+// How the system's privacy screen covers the application.
+struct PrivacyScreenOptions {
+    enum class Blur { none, light, dark };
+    // Seconds in the background before the automatic lock.
+    int autoLockSeconds = 5;
+    // The cover over the application while it is in the background or locked: a colour and its
+    // opacity (kept apart: the cover is often nearly transparent, finer than a colour's alpha).
+    QColor background;
+    double opacity = 1;
+    Blur blur = Blur::none;
+    // Android: the window's secure flag (no screenshots, blank in the task switcher).
+    bool secureWindow = false;
+    // iOS: the picture shown in the application switcher, and locking as the application leaves
+    // the foreground.
+    QString switcherImage = QStringLiteral("LaunchImage");
+    bool lockOnBackground = true;
+
+    bool operator==(const PrivacyScreenOptions&) const = default;
+};
+
 class PrivacyScreenService {
 public:
     virtual ~PrivacyScreenService() = default;
-    // Seconds in the background before the automatic lock.
-    virtual QCoro::Task<bool> enable(int autoLockSeconds) = 0;
+    virtual QCoro::Task<bool> enable(PrivacyScreenOptions options) = 0;
     virtual QCoro::Task<bool> disable() = 0;
     // Holding the automatic lock back for a while (a system dialog of our own); false where the
     // service cannot.
@@ -37,6 +57,8 @@ public:
 class PrivacyScreenUtil {
 public:
     static constexpr int kAutoLockSeconds = 5;
+    // The lock's cover: a practically transparent green under a light blur.
+    static PrivacyScreenOptions lockOptions();
     static QCoro::Task<bool> setEnabled();
     static QCoro::Task<bool> setDisabled();
     // Covers the application with the lock page at once.

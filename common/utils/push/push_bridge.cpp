@@ -2,6 +2,14 @@
 
 PushBridge::~PushBridge() = default;
 
+QCoro::Task<QVariant> PushBridge::alias(AliasCall, QString, QString) {
+    co_return QVariant();
+}
+
+QCoro::Task<QVariant> PushBridge::tags(TagsCall, QStringList) {
+    co_return QVariant();
+}
+
 QCoro::Task<QVariant> DesktopPushBridge::agree() {
     co_return QVariant(false);
 }

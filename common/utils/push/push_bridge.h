@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <qcoro/qcorotask.h>
@@ -27,6 +28,13 @@ public:
     // Push service: the callbacks for each new token and each incoming message.
     virtual void installCallbacks(std::function<void(const QString&)> onToken,
                                   std::function<void(const QString&)> onMessage) = 0;
+
+    // Push service: this device's aliases (an alias with its type) and tags. The answer is the
+    // service's own, null where the service has none of them.
+    enum class AliasCall { add, remove, set };
+    enum class TagsCall { add, remove, getAll };
+    virtual QCoro::Task<QVariant> alias(AliasCall call, QString alias, QString type);
+    virtual QCoro::Task<QVariant> tags(TagsCall call, QStringList tags);
 };
 
 // The bridge of systems without push: answers nothing, registers nothing.

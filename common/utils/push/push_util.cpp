@@ -165,6 +165,23 @@ QCoro::Task<std::optional<QString>> PushUtil::getPushParams() {
     co_return params;
 }
 
+QCoro::Task<QVariant> PushUtil::alias(PushBridge::AliasCall call, QString alias, QString type) {
+    if (!hasPushService()) {
+        co_return QVariant();
+    }
+    // Keeps the bridge alive across the call, whatever the registry does meanwhile.
+    const std::shared_ptr<PushBridge> current = currentBridge();
+    co_return co_await current->alias(call, std::move(alias), std::move(type));
+}
+
+QCoro::Task<QVariant> PushUtil::tags(PushBridge::TagsCall call, QStringList tags) {
+    if (!hasPushService()) {
+        co_return QVariant();
+    }
+    const std::shared_ptr<PushBridge> current = currentBridge();
+    co_return co_await current->tags(call, std::move(tags));
+}
+
 QCoro::Task<bool> PushUtil::isPushPermitted() {
     return PermissionUtil::requestPush();
 }

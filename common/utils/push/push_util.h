@@ -31,6 +31,9 @@ public:
     // The native bridge's push parameters (JSON text), null without a push service.
     static QCoro::Task<std::optional<QString>> getPushParams();
     static QCoro::Task<bool> isPushPermitted();
+    // The push service's aliases and tags of this device; the service's answer, null without one.
+    static QCoro::Task<QVariant> alias(PushBridge::AliasCall call, QString alias, QString type);
+    static QCoro::Task<QVariant> tags(PushBridge::TagsCall call, QStringList tags = {});
     // Handles one incoming message: one pushMessage event.
     static void triggerMessage(const QString& message);
 

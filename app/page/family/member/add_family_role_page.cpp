@@ -121,9 +121,18 @@ AddFamilyRolePage::AddFamilyRolePage(QWidget* parent) : QWidget(parent) {
     auto* button = new UserFormSubmitButton(_buttonLook, S::current()->familySubmit(),
                                             [this] { startGuarded(submit(), QStringLiteral("memberSubmit")); });
     button->setObjectName(QStringLiteral("memberSubmit"));
-    button->setFixedWidth(180);
+    // Half the page's width, followed as the page resizes.
+    button->setFixedWidth(std::max(width() / 2, 1));
+    _submitButton = button;
     column->addWidget(button, 0, Qt::AlignHCenter);
     column->addStretch(1);
+}
+
+void AddFamilyRolePage::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (_submitButton != nullptr) {
+        _submitButton->setFixedWidth(std::max(width() / 2, 1));
+    }
 }
 
 std::optional<FamilyResponseDetail> AddFamilyRolePage::_ledger() const {

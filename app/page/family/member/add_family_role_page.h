@@ -49,6 +49,9 @@ public:
     QCoro::Task<void> chooseBirthday();
     QCoro::Task<void> chooseAvatar();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     std::optional<FamilyResponseDetail> _ledger() const;
 
@@ -63,6 +66,7 @@ private:
     std::optional<SelectedFile> _file;
     UserText* _nameField = nullptr;
     UrlImage* _avatar = nullptr;
+    QWidget* _submitButton = nullptr;
     Rx<bool> _buttonLook{true};
     Lifetime _life;
 };

@@ -96,6 +96,9 @@ ChatroomSettingsPage::ChatroomSettingsPage(std::optional<qint64> familyId, QWidg
     if (!currentFamily()) {
         // An unknown ledger: the app bar and nothing that acts.
         ToastUtils::toast(S::current()->chatLedgerOrMemberNotFound());
+    } else if (!myMember()) {
+        // A ledger the user has no member in: told once, and the user counts as no manager.
+        ToastUtils::error(S::current()->chatNoMemberForMe());
     }
     if (FamilyController* families = FamilyController::instance()) {
         connect(families, &FamilyController::familiesChanged, this, [this] { _rebuild(); });

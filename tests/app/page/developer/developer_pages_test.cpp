@@ -32,12 +32,14 @@
 #include "common/utils/http/network_connectivity.h"
 #include "common/utils/http/serializer_util.h"
 #include "common/utils/locale/locale_messages.h"
+#include "common/utils/push/push_bridge.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "tests/server/loopback_server.h"
 #include "tests/support/env_scope.h"
 #include "tests/support/language_scope.h"
 #include "tests/support/log_scope.h"
+#include "tests/support/os_scope.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/recording_toast.h"
 #include "tests/support/scripted_dialogs.h"
@@ -306,8 +308,10 @@ namespace {
 class RecordingPrivacyScreen : public PrivacyScreenService {
 public:
     QStringList calls;
-    QCoro::Task<bool> enable(int autoLockSeconds) override {
-        calls << QStringLiteral("enable %1").arg(autoLockSeconds);
+    QList<PrivacyScreenOptions> enabled;
+    QCoro::Task<bool> enable(PrivacyScreenOptions options) override {
+        calls << QStringLiteral("enable %1").arg(options.autoLockSeconds);
+        enabled << options;
         co_return true;
     }
     QCoro::Task<bool> disable() override {
@@ -351,6 +355,23 @@ TEST_F(DeveloperPagesTest, ThePrivacyScreenDemoCallsOneServiceOperationPerButton
         waitFor(20);
         EXPECT_EQ(screen->calls, QStringList{QString::fromLatin1(row.call)}) << row.button;
     }
+    // Each enable button hands the service its own cover: colour, opacity and blur.
+    using Blur = PrivacyScreenOptions::Blur;
+    const struct {
+        Qt::GlobalColor colour;
+        double opacity;
+        Blur blur;
+    } covers[] = {{Qt::black, 0.0001, Blur::dark}, {Qt::green, 0.000002, Blur::light}, {Qt::blue, 0.4, Blur::dark}};
+    ASSERT_EQ(screen->enabled.size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        const PrivacyScreenOptions& sent = screen->enabled.at(i);
+        EXPECT_EQ(sent.background, QColor(covers[i].colour)) << i;
+        EXPECT_DOUBLE_EQ(sent.opacity, covers[i].opacity) << i;
+        EXPECT_EQ(sent.blur, covers[i].blur) << i;
+        EXPECT_FALSE(sent.secureWindow) << i;
+        EXPECT_EQ(sent.switcherImage, QStringLiteral("LaunchImage")) << i;
+        EXPECT_TRUE(sent.lockOnBackground) << i;
+    }
     EXPECT_EQ(toasts->shown.size(), 1u);
 
     // Locking covers the application at once; with the user's lock switch off the cover lets go
@@ -387,9 +408,10 @@ TEST_F(DeveloperPagesTest, ThePushPageShowsEachEventAndListensOnlyWhileOpen) {
     QPointer<UmengPush> page = qobject_cast<UmengPush*>(stack()->currentPage()->widget());
     ASSERT_NE(page, nullptr);
     EXPECT_TRUE(page->listens());
+    // Without a push service the alias and tag calls answer nothing.
     page->button(QStringLiteral("addTags"))->click();
     waitFor(20);
-    EXPECT_TRUE(page->result().startsWith(QStringLiteral("addTags: ")));
+    EXPECT_EQ(page->result(), QStringLiteral("null"));
     // A message replaces whatever the field shows.
     eventBus().fireMessage<QString>(XEvent::pushMessage, QStringLiteral("hello from push"));
     waitFor(20);
@@ -406,6 +428,56 @@ TEST_F(DeveloperPagesTest, ThePushPageShowsEachEventAndListensOnlyWhileOpen) {
     EXPECT_TRUE(page.isNull());
     eventBus().fireMessage<QString>(XEvent::pushMessage, QStringLiteral("after"));
     waitFor(20);
+}
+
+namespace {
+
+// A phone's push service that records the alias and tag calls and answers each with its name.
+class AliasRecordingPushBridge : public DesktopPushBridge {
+public:
+    QStringList calls;
+    QCoro::Task<QVariant> alias(AliasCall call, QString alias, QString type) override {
+        const char* names[] = {"add", "remove", "set"};
+        calls << QStringLiteral("%1 %2 %3").arg(QLatin1String(names[int(call)]), alias, type);
+        co_return QVariant(QStringLiteral("alias ok"));
+    }
+    QCoro::Task<QVariant> tags(TagsCall call, QStringList tags) override {
+        const char* names[] = {"add", "remove", "getAll"};
+        calls << QStringLiteral("%1 [%2]").arg(QLatin1String(names[int(call)]), tags.join(QLatin1Char(',')));
+        co_return call == TagsCall::getAll ? QVariant(QStringList{QStringLiteral("myTag1"), QStringLiteral("myTag2")})
+                                           : QVariant(true);
+    }
+};
+
+}  // namespace
+
+TEST_F(DeveloperPagesTest, ThePushPageAsksTheServiceForItsAliasesAndTags) {
+    OsScope phone(QStringLiteral("android"));
+    auto bridge = std::make_shared<AliasRecordingPushBridge>();
+    ScopedService<PushBridge> registered{bridge};
+    toolbox()->button(QStringLiteral("友盟推送"), QStringLiteral("弹出"))->click();
+    waitFor(100);
+    QPointer<UmengPush> page = qobject_cast<UmengPush*>(stack()->currentPage()->widget());
+    ASSERT_NE(page, nullptr);
+    const struct {
+        const char* button;
+        const char* call;
+        const char* shown;
+    } rows[] = {{"addAlias", "add myAlias SINA_WEIBO", "alias ok"},
+                {"removeAlias", "remove myAlias SINA_WEIBO", "alias ok"},
+                {"setAlias", "set myAlias SINA_WEIBO", "alias ok"},
+                {"addTags", "add [myTag1,myTag2,myTag3]", "true"},
+                {"removeTags", "remove [myTag1,myTag2,myTag3]", "true"},
+                {"getAllTags", "getAll []", "[myTag1, myTag2]"}};
+    for (const auto& row : rows) {
+        bridge->calls.clear();
+        page->button(QString::fromLatin1(row.button))->click();
+        waitFor(200, [&] { return !bridge->calls.isEmpty(); });
+        waitFor(20);
+        EXPECT_EQ(bridge->calls, QStringList{QString::fromLatin1(row.call)}) << row.button;
+        EXPECT_EQ(page->result(), QString::fromLatin1(row.shown)) << row.button;
+    }
+    backToToolbox();
 }
 
 TEST_F(DeveloperPagesTest, Looks) {

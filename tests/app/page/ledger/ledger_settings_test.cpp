@@ -425,6 +425,7 @@ TEST_F(LedgerSettingsTest, WithoutAMemberTheNicknameRowIsInert) {
     }
     home()->setFamilyDetail(detail.rebuild([&](FamilyResponseDetailBuilder& b) { b.members() = ImmutableList<FamilyResponseMember>(others); }));
     ChatroomSettingsPage page(world.home);
+    EXPECT_TRUE(toasted(QStringLiteral("no member for me ?!")));
     EXPECT_FALSE(usable(&page, "settingsNickname"));
     forget();
     runTask(page.changeNickname());

@@ -184,8 +184,15 @@ class FakePrivacyScreen : public PrivacyScreenService {
 public:
     int enabled = 0;
     int disabled = 0;
-    QCoro::Task<bool> enable(int seconds) override {
-        EXPECT_EQ(seconds, 5);
+    QCoro::Task<bool> enable(PrivacyScreenOptions options) override {
+        // The lock's cover: five seconds, a practically transparent green under the light blur.
+        EXPECT_EQ(options.autoLockSeconds, 5);
+        EXPECT_EQ(options.background, QColor(Qt::green));
+        EXPECT_DOUBLE_EQ(options.opacity, 0.000002);
+        EXPECT_EQ(options.blur, PrivacyScreenOptions::Blur::light);
+        EXPECT_FALSE(options.secureWindow);
+        EXPECT_EQ(options.switcherImage, QStringLiteral("LaunchImage"));
+        EXPECT_TRUE(options.lockOnBackground);
         ++enabled;
         co_return true;
     }
