@@ -40,6 +40,10 @@ void BottomNavigationBarMain::refresh(QColor selected, QColor unselected) {
     update();
 }
 
+void BottomNavigationBarMain::switchBottomNavigation(AppMainTabStatus& status, MainTabKind kind) {
+    status.switchTab(static_cast<int>(kind));
+}
+
 void BottomNavigationBarMain::updateBadge(int ledgersWithNewMessages) {
     if (PlatformUtil::isNativeMobile()) {
         AppBadger::instance().updateAppBadgerCount(ledgersWithNewMessages);
@@ -94,7 +98,7 @@ void BottomNavigationBarMain::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     // The status tells the bar (and its screen) of the change.
-    _status.switchTab(static_cast<int>(_tabs.at(entry).kind));
+    switchBottomNavigation(_status, _tabs.at(entry).kind);
 }
 
 void BottomNavigationBarMain::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -24,7 +24,8 @@ public:
     BottomNavigationBarMain(AppMainTabStatus& status, Rx<bool>& profileRedDot, Rx<bool>& hasNewMessage,
                             QColor selected, QColor unselected, QWidget* parent = nullptr);
 
-    const QList<MainTabItem>& tabs() const { return _tabs; }
+    // The bar's entries, one per main tab in the tabs' order.
+    const QList<MainTabItem>& getTabs() const { return _tabs; }
     int currentIndex() const { return _current; }
     bool showsRedDot(MainTabKind kind) const;
     // Takes new colours and the tab labels of the current language.
@@ -33,6 +34,8 @@ public:
     int entryAt(int x) const;
     QSize sizeHint() const override;
 
+    // What a tap on an entry does: selects the entry's tab.
+    static void switchBottomNavigation(AppMainTabStatus& status, MainTabKind kind);
     // The count of ledgers with new messages; set on the application icon on phones only.
     static void updateBadge(int ledgersWithNewMessages);
 

@@ -68,6 +68,10 @@ double& TabHomePage::lastScrollOffset() {
     return offset;
 }
 
+void TabHomePage::scrollControllerListener(int offset) {
+    lastScrollOffset() = offset;
+}
+
 // The app bar's title on one line, cut at its end with an ellipsis where its place is too narrow
 // (the left column of the two panes): centred and unelided, a long title lost both its ends. Its
 // size hint stays the whole title's, so the bar gives it back its room when there is some.
@@ -205,8 +209,7 @@ TabHomePage::TabHomePage(QWidget* parent) : QWidget(parent) {
     _body->addWidget(emptyPage);
     column->addWidget(_body, 1);
 
-    connect(_list->verticalScrollBar(), &QScrollBar::valueChanged, this,
-            [](int value) { lastScrollOffset() = value; });
+    connect(_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &TabHomePage::scrollControllerListener);
 
     HomeState& state = HomeState::current();
     state.setHomeList(_list);

@@ -32,6 +32,8 @@ public:
 
     // Where the list was last scrolled to; a new tab starts there.
     static double& lastScrollOffset();
+    // Follows every scroll of the card list: keeps its offset for the next tab.
+    static void scrollControllerListener(int offset);
 
     // Brings the list to the state and reads every card again (the theme or language changed).
     void refresh();

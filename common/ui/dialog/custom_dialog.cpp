@@ -51,11 +51,11 @@ CustomDialog::CustomDialog(const CustomDialogOptions& options, const DialogClose
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(0);
-    auto onLeft = options.onLeft;
+    auto leftBtnCallback = options.leftBtnCallback;
     _left = button(KitText::cancelLower.text(),
-                   options.leftBtnTextStyle.value_or(TextStyleName::f_17_black60), [onLeft, closer] {
-                       if (onLeft) {
-                           onLeft(closer);
+                   options.leftBtnTextStyle.value_or(TextStyleName::f_17_black60), [leftBtnCallback, closer] {
+                       if (leftBtnCallback) {
+                           leftBtnCallback(closer);
                        } else {
                            closer.close();
                        }

@@ -43,7 +43,7 @@ struct CustomDialogOptions {
     QString mainText = {};
     std::function<void(const DialogCloser&)> onConfirm = {};
     std::optional<TextStyleName> mainTextStyle = std::nullopt;      // f_14_black80
-    std::function<void(const DialogCloser&)> onLeft = {};          // closes without a value
+    std::function<void(const DialogCloser&)> leftBtnCallback = {};  // closes without a value
     std::optional<TextStyleName> leftBtnTextStyle = std::nullopt;   // f_17_black60
     QString rightBtnText = {};                                      // "确定" / "Confirm"
     std::optional<TextStyleName> rightBtnTextStyle = std::nullopt;  // f_17_blue1

@@ -107,7 +107,7 @@ QString WidgetDialogs::warningText() {
 QCoro::Task<bool> WidgetDialogs::showWarningDialog() {
     CustomDialogOptions options{.mainText = warningText(),
                                 .onConfirm = [](const DialogCloser& closer) { closer.close(true); },
-                                .onLeft = [](const DialogCloser& closer) { closer.close(false); }};
+                                .leftBtnCallback = [](const DialogCloser& closer) { closer.close(false); }};
     QCoro::Task<QVariant> dialog = ShowDialog::showCustomDialog(std::move(options));
     const QVariant result = co_await std::move(dialog);
     co_return result.toBool();
@@ -123,7 +123,7 @@ QCoro::Task<std::optional<OperationEnum>> WidgetDialogs::showComfirmDialog(QStri
                                                    closer.close();
                                                },
                                            .mainTextStyle = TextStyleName::f_15_black80,
-                                           .onLeft =
+                                           .leftBtnCallback =
                                                [confirmed](const DialogCloser& closer) {
                                                    *confirmed = false;
                                                    closer.close();

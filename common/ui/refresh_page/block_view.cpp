@@ -75,7 +75,7 @@ void BlockView::rebuild() {
         _layout->addWidget(_body, 0, fill ? Qt::Alignment() : across);
     }
     for (const BlockStateView& view : _block->stateViews()) {
-        if (QWidget* state = stateWidget(view, _block.get())) {
+        if (QWidget* state = getStateWidget(view, _block.get())) {
             _layout->addWidget(state);
             _states.append(state);
         }
@@ -85,7 +85,7 @@ void BlockView::rebuild() {
     }
 }
 
-QWidget* BlockView::stateWidget(const BlockStateView& view, BlockLoadingControllerBase* block) {
+QWidget* BlockView::getStateWidget(const BlockStateView& view, BlockLoadingControllerBase* block) {
     const std::weak_ptr<BlockLoadingControllerBase> weak =
         block != nullptr ? block->shared_from_this() : std::shared_ptr<BlockLoadingControllerBase>();
     switch (view.kind) {

@@ -47,7 +47,7 @@ public:
     //  - empty: the empty placeholder (its picture only when big);
     //  - the load-more views: "Loading more..." and the tappable "Load failed, click to retry";
     //  - "Unknown State" for an unknown result.
-    static QWidget* stateWidget(const BlockStateView& view, BlockLoadingControllerBase* block);
+    static QWidget* getStateWidget(const BlockStateView& view, BlockLoadingControllerBase* block);
 
 private:
     std::shared_ptr<BlockLoadingControllerBase> _block;

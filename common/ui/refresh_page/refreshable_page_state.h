@@ -78,8 +78,9 @@ public:
 
     // Made on first use with the page's name and hooks.
     PageLoadingController& loadingController();
-    // The pull-to-refresh view; nullptr before set-up.
-    PullToRefresh* refreshContainer() const { return _refresh; }
+    // The pull-to-refresh view, which the page drives (starts and finishes its refreshes); nullptr
+    // before set-up.
+    PullToRefresh* refreshController() const { return _refresh; }
     // For loaders that outlive a wait: `co_await life().guard(task)` ends quietly once the page is gone.
     const Lifetime& life() const { return _life; }
 

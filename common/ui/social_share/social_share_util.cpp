@@ -168,8 +168,12 @@ bool SocialShareUtil::copyLink(const QString& text) {
     if (!ClipboardUtil::setText(text)) {
         return false;
     }
-    ToastUtils::success(KitText::shareCopySuccess.text());
+    copyLinkCallBack();
     return true;
+}
+
+void SocialShareUtil::copyLinkCallBack() {
+    ToastUtils::success(KitText::shareCopySuccess.text());
 }
 
 QCoro::Task<std::optional<OperationValue<ShareUrlAction>>> SocialShareUtil::showShareMomentDialog(QList<ShareActionItem> items) {

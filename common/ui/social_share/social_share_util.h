@@ -52,6 +52,8 @@ public:
     // Copies the text; only a copy the clipboard reads back counts, and shows "复制成功" / "Copy
     // success". A copy the clipboard did not keep shows nothing and gives false.
     static bool copyLink(const QString& text);
+    // Tells the user that the link is on the clipboard.
+    static void copyLinkCallBack();
 
     // The share sheet with these targets over the current page (route "ShareMomentDialog"): the
     // chosen target as submit, or none when the sheet was closed without a choice.

@@ -275,7 +275,7 @@ bool quitPromptSince(const std::optional<qint64>& before) {
 void walkTabs() {
     MyHomePage* home = homePage();
     BottomNavigationBarMain* bar = home->bottomBar();
-    const int entries = int(bar->tabs().size());
+    const int entries = int(bar->getTabs().size());
     // Every tab and back to the first, each entry tapped where a person taps it.
     for (int i = 1; i <= entries; ++i) {
         const int entry = i % entries;

@@ -14,9 +14,9 @@
 #include <cmath>
 #include <utility>
 
-ImageGallery::ImageGallery(ImageItemList items, bool showProgress, int initIndex, QWidget* parent)
+ImageGallery::ImageGallery(ImageItemList imageList, bool showProgress, int initIndex, QWidget* parent)
     : QWidget(parent),
-      _items(std::move(items)),
+      _items(std::move(imageList)),
       _showProgress(showProgress),
       _currentIndex(std::clamp(initIndex, 0, std::max(0, _items.length() - 1))) {
     setObjectName(QStringLiteral("imageGallery"));

@@ -27,10 +27,10 @@ public:
     static constexpr int pageSpacing = 50;
     static constexpr int pageTurnMs = 250;
 
-    ImageGallery(ImageItemList items, bool showProgress, int initIndex, QWidget* parent = nullptr);
+    ImageGallery(ImageItemList imageList, bool showProgress, int initIndex, QWidget* parent = nullptr);
     ~ImageGallery() override;
 
-    const ImageItemList& items() const { return _items; }
+    const ImageItemList& imageList() const { return _items; }
     int count() const { return _items.length(); }
     bool showProgress() const { return _showProgress; }
 

@@ -89,8 +89,9 @@ QCoro::Task<bool> ImageUploadController::add(SelectedFile file) {
     QCoro::Task<qint64> sizing = file.getSize();
     const qint64 size = co_await std::move(sizing);
     const bool picture = SelectedFileExtension::isImage(file);
-    // A size that cannot be found (-1) is no reason to refuse the file: it is taken.
-    if (!picture && size >= maxNonPictureBytes) {
+    // A file other than a picture must be shown to be under the limit: one whose size cannot be
+    // found even from the disk (-1) could be of any size, so it is refused like a large one.
+    if (!picture && (size < 0 || size >= maxNonPictureBytes)) {
         ToastUtils::toast(KitText::uploadTooLarge.text());
         co_return false;
     }

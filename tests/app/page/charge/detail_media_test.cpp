@@ -39,8 +39,8 @@ TEST_F(DetailPageTest, PicturesOpenTheGalleryAndVideosCarryTheMark) {
     ASSERT_NE(gallery, nullptr);
     EXPECT_EQ(gallery->currentIndex().value(), 1);
     ASSERT_EQ(gallery->count(), 3);
-    EXPECT_EQ(gallery->items()[0]->path, QStringLiteral("https://127.0.0.1:9/a.jpg"));
-    EXPECT_EQ(gallery->items()[1]->path, QStringLiteral("https://127.0.0.1:9/b.mp4"));
+    EXPECT_EQ(gallery->imageList()[0]->path, QStringLiteral("https://127.0.0.1:9/a.jpg"));
+    EXPECT_EQ(gallery->imageList()[1]->path, QStringLiteral("https://127.0.0.1:9/b.mp4"));
     // The picture flies from its thumbnail.
     ASSERT_NE(gallery->flight(), nullptr);
     EXPECT_EQ(gallery->flight()->from().size(), QSizeF(ChargeDetailsPage::kThumbSize, ChargeDetailsPage::kThumbSize));

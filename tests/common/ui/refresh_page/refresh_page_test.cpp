@@ -147,7 +147,7 @@ protected:
         return page;
     }
 
-    RefreshHeader* header(SamplePage* page) { return page->refreshContainer()->header(); }
+    RefreshHeader* header(SamplePage* page) { return page->refreshController()->header(); }
 
     FakeClock clock;
     LanguageScope language{QStringLiteral("zh")};
@@ -239,10 +239,10 @@ TEST_F(RefreshPageTest, OpeningLoadsTheCacheThenRefreshesAfterTheFirstFrame) {
     clock.advance(0);
     EXPECT_EQ(server.calls, 1);
     EXPECT_EQ(server.actors.front(), RefreshActor::pullDown);
-    EXPECT_TRUE(page->refreshContainer()->isRefreshing());
+    EXPECT_TRUE(page->refreshController()->isRefreshing());
     EXPECT_EQ(header(page)->mode(), RefreshIndicatorMode::processing);
     EXPECT_EQ(header(page)->stateText(), QStringLiteral("刷新中···"));
-    EXPECT_EQ(page->refreshContainer()->pullDistance(), 56);
+    EXPECT_EQ(page->refreshController()->pullDistance(), 56);
     // With items already there, only the thin progress line shows while it loads.
     auto* view = page->findChild<BlockView*>();
     ASSERT_NE(view, nullptr);
@@ -259,7 +259,7 @@ TEST_F(RefreshPageTest, OpeningLoadsTheCacheThenRefreshesAfterTheFirstFrame) {
     EXPECT_EQ(header(page)->mode(), RefreshIndicatorMode::processed);
     clock.advance(1);
     EXPECT_EQ(header(page)->mode(), RefreshIndicatorMode::inactive);
-    EXPECT_EQ(page->refreshContainer()->pullDistance(), 0);
+    EXPECT_EQ(page->refreshController()->pullDistance(), 0);
     EXPECT_FALSE(header(page)->isVisible());
     EXPECT_EQ(page->findChild<BlockView*>()->stateWidgets().size(), 0);
 }
@@ -275,7 +275,7 @@ TEST_F(RefreshPageTest, EmptyAnswerEndsWithoutTextAndShowsTheEmptyView) {
     clock.advance(100);
     EXPECT_EQ(page->block()->loadState(), RefreshResult::empty);
     EXPECT_EQ(header(page)->mode(), RefreshIndicatorMode::inactive);
-    EXPECT_FALSE(page->refreshContainer()->isRefreshing());
+    EXPECT_FALSE(page->refreshController()->isRefreshing());
     flushEvents();
     auto* empty = qobject_cast<EmptyView*>(page->findChild<BlockView*>()->stateWidgets().value(0));
     ASSERT_NE(empty, nullptr);
@@ -358,15 +358,15 @@ TEST_F(RefreshPageTest, PullingWithMouseOrWheel) {
     clock.advance(0);
     clock.advance(2000);
     ASSERT_EQ(server.calls, 1);
-    QWidget* viewport = page->refreshContainer()->scrollArea()->viewport();
+    QWidget* viewport = page->refreshController()->scrollArea()->viewport();
 
     // Not far enough: the header says pull, and letting go loads nothing.
     QTest::mousePress(viewport, Qt::LeftButton, {}, QPoint(200, 20));
     QTest::mouseMove(viewport, QPoint(200, 100));
-    EXPECT_EQ(page->refreshContainer()->pullDistance(), 40);
+    EXPECT_EQ(page->refreshController()->pullDistance(), 40);
     EXPECT_EQ(header(page)->stateText(), QStringLiteral("向下拉动刷新"));
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(200, 100));
-    EXPECT_EQ(page->refreshContainer()->pullDistance(), 0);
+    EXPECT_EQ(page->refreshController()->pullDistance(), 0);
     EXPECT_EQ(server.calls, 1);
 
     // Past 56 pixels it is armed; released, it refreshes.
@@ -385,7 +385,7 @@ TEST_F(RefreshPageTest, PullingWithMouseOrWheel) {
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(viewport, &wheel);
     }
-    EXPECT_EQ(page->refreshContainer()->pullDistance(), 72);
+    EXPECT_EQ(page->refreshController()->pullDistance(), 72);
     EXPECT_EQ(server.calls, 2);
     clock.advance(PullToRefresh::kWheelSettleMs);
     EXPECT_EQ(server.calls, 3);

@@ -140,7 +140,7 @@ bool signInByPassword(QWidget& window, const QString& phone, const QString& pass
 TabMinePage* openMineTab() {
     MyHomePage* home = homePage();
     BottomNavigationBarMain* bar = home->bottomBar();
-    const int entries = int(bar->tabs().size());
+    const int entries = int(bar->getTabs().size());
     tap(bar, QPoint(bar->width() * 3 / (2 * entries), bar->height() / 2));
     TabMinePage* mine = nullptr;
     waitFor([&] { return (mine = visibleChild<TabMinePage>(homePage())) != nullptr && !mine->firstGroup().isEmpty(); },

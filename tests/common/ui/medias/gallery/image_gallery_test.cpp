@@ -272,7 +272,7 @@ TEST_F(GalleryTest, OnePictureWithoutHeaderAndNothingForAnEmptyList) {
     ASSERT_NE(gallery, nullptr);
     EXPECT_EQ(gallery->count(), 1);
     EXPECT_EQ(gallery->header(), nullptr);
-    EXPECT_FALSE(gallery->items()[0]->sourceShown);
+    EXPECT_FALSE(gallery->imageList()[0]->sourceShown);
 }
 
 TEST_F(GalleryTest, PicturesWithoutDataOrFromUnpickedPathsSayNoData) {

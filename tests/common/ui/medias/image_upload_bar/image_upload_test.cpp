@@ -160,7 +160,7 @@ TEST_F(UploadTest, OnlyPicturesMayBeThirtyMebibytesOrMore) {
     EXPECT_EQ(changes, 0);
 }
 
-TEST_F(UploadTest, AFileOfUnknownSizeIsMeasuredAndTakenWhenStillUnknown) {
+TEST_F(UploadTest, AFileOfUnknownSizeIsMeasuredAndOnlyAPictureTakenWhenStillUnknown) {
     ImageUploadController* c = controllerOf({});
     QTemporaryDir dir;
     const QString small = QDir(dir.path()).filePath(QStringLiteral("small.mp4"));
@@ -168,12 +168,15 @@ TEST_F(UploadTest, AFileOfUnknownSizeIsMeasuredAndTakenWhenStillUnknown) {
     LocalFileAccess::grantRead(small);
     EXPECT_TRUE(runTask(c->add(named(small))));
     EXPECT_EQ(runTask(c->images().last().getSize()), 100);
-    // Never measurable: taken all the same, without a toast, picture or not.
+    // Never measurable: a picture has no limit and is taken; anything else could be over the limit
+    // and is refused with the limit's toast.
     toasts->shown.clear();
-    EXPECT_TRUE(runTask(c->add(named(QStringLiteral("/nowhere/clip.mp4")))));
-    EXPECT_EQ(runTask(c->images().last().getSize()), -1);
+    EXPECT_FALSE(runTask(c->add(named(QStringLiteral("/nowhere/clip.mp4")))));
+    EXPECT_EQ(toasts->texts(), std::vector<QString>{QStringLiteral("文件最大不能超过30m")});
+    toasts->shown.clear();
     EXPECT_TRUE(runTask(c->add(named(QStringLiteral("/nowhere/photo.jpg")))));
-    EXPECT_EQ(c->images().size(), 3);
+    EXPECT_EQ(runTask(c->images().last().getSize()), -1);
+    EXPECT_EQ(c->images().size(), 2);
     EXPECT_TRUE(toasts->shown.empty());
 }
 
