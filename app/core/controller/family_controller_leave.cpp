@@ -26,7 +26,7 @@ FamilyResult<> FamilyController::_mayChangeFamily(qint64 familyId, const QString
     if (!detail) {
         return familyRefused(FamilyError::notFound);
     }
-    if (!FamilyResponseDetailExtenstion::userIsAdmin(*detail)) {
+    if (!FamilyResponseDetailExtenstion::checkIsAdmin(*detail)) {
         return familyRefused(FamilyError::notPermitted);
     }
     if (!checkPhoneNumberValid(phone)) {

@@ -320,8 +320,8 @@ TEST_F(CommonControllerTest, MultiUploadGivesOneResultPerFileUpToTheLastThatReac
     EXPECT_EQ(loading.hidden, 0);
     ASSERT_EQ(uploaded.failures.size(), 1);
     EXPECT_EQ(uploaded.failures.front().file().name(), QStringLiteral("b.png"));
-    // The fixture runs in English.
-    EXPECT_TRUE(uploaded.failures.front().text().startsWith(QStringLiteral("Failed to upload the image b.png [")))
+    // The same words in both languages; the fixture runs in English.
+    EXPECT_TRUE(uploaded.failures.front().text().startsWith(QStringLiteral("图片b.png上传失败[")))
         << uploaded.failures.front().text().toStdString();
     EXPECT_TRUE(world.toasts->texts().empty());
 
