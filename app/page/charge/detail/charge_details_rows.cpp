@@ -13,6 +13,7 @@
 #include "app/utils/location/map_links.h"
 #include "app/utils/time_zone/time_zone_util.h"
 #include "app/utils/widgets/charge_kind_colors.h"
+#include "app/utils/widgets/fitted_name_label.h"
 #include "app/utils/widgets/member_icon_view.h"
 #include "app/utils/widgets/weather_widget.h"
 #include "common/ui/medias/gallery/hero_widget.h"
@@ -25,6 +26,7 @@
 #include "common/utils/media/asset_util.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
+#include "common/utils/theme/scalable_font_size.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -100,15 +102,15 @@ QWidget* ChargeDetailsPage::_memberChip(qint64 memberId, int iconSize, int point
         row->addWidget(getIconWidget(*member, std::nullopt, iconSize, chip));
     }
     const QString name = member && member->name() ? *member->name() : QString::number(memberId);
-    auto* label = new QLabel(chip);
-    QFont font = label->font();
-    font.setPixelSize(pointSize);
-    label->setFont(font);
-    QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, onTap ? getAppThemeExt(this).blue : colour);
-    label->setPalette(palette);
-    const int maxWidth = qMax(40, (screen() ? screen()->geometry().width() : 1200) / 3 - iconSize - 20);
-    label->setText(QFontMetrics(font).elidedText(name, Qt::ElideRight, maxWidth));
+    // A tappable chip's text follows the user's font scaling. The name shrinks (down to 4 px) before
+    // it is cut, within a third of the screen and what the value column leaves after icon and gaps.
+    const double pixelSize = onTap ? pointSize * ScalableFontSize::scalingFactorValue() : pointSize;
+    auto* label = new FittedNameLabel(name, onTap ? getAppThemeExt(this).blue : colour, pixelSize, chip);
+    const int screenWidth = screen() ? screen()->geometry().width() : 1200;
+    const int page = isVisible() ? width() : screenWidth;
+    // The page's 12 px at either side, the card's 12 px inside them, and the label column.
+    const int available = page - 4 * 12 - kLabelWidth;
+    label->fitWithin(std::max(0, std::min(screenWidth / 3, available - 20 - iconSize)));
     row->addWidget(onTap ? detailTapArea(label, std::move(onTap)) : label);
     return chip;
 }

@@ -3,6 +3,7 @@
 #include "app/core/room/chat_room.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
+#include "app/utils/widgets/fitted_name_label.h"
 #include "app/utils/widgets/member_icon_view.h"
 #include "common/ui/form/user_form_submit_button.h"
 #include "common/ui/icons/material_icons.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -143,8 +145,7 @@ public:
         if (member) {
             column->addWidget(getIconWidget(*member, std::nullopt, 24), 0, side);
         }
-        _label = new QLabel;
-        _label->setFont(fontOf(this, 13));
+        _label = new FittedNameLabel(_name, getAppThemeExt(this).black06, 13);
         _label->setAlignment(side | Qt::AlignVCenter);
         column->addWidget(_label, 0, side);
         column->addStretch();
@@ -153,8 +154,9 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override {
         QWidget::resizeEvent(event);
-        const double room = std::max(0, width() - 44);
-        _label->setText(QFontMetricsF(_label->font()).elidedText(_name, Qt::ElideRight, room));
+        // Shrunk to fit before it is cut: within a third of the screen and the cell less 44 px.
+        const int screenWidth = screen() != nullptr ? screen()->geometry().width() : width() * 3;
+        _label->fitWithin(std::max(0, std::min(screenWidth / 3, width() - 44)));
     }
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -167,7 +169,7 @@ protected:
 private:
     bool _atLeft;
     QString _name;
-    QLabel* _label;
+    FittedNameLabel* _label;
 };
 
 // The transfer's button: "to transfer" above the amount, in a blue rounded outline.

@@ -133,32 +133,11 @@ DataChartPieView::DataChartPieView(QList<DataChartPieItem> items, Options option
 
 QList<int> DataChartPieView::percentTenths(const QList<DataChartPieItem>& items) {
     QList<int> tenths(items.size(), 0);
-    double total = 0;
-    for (const DataChartPieItem& item : items) {
-        if (item.share > 0) {
-            total += item.share;
-        }
-    }
-    if (!(total > 0)) {
-        return tenths;
-    }
-    QList<std::pair<double, int>> remainders;
-    int given = 0;
     for (int i = 0; i < items.size(); ++i) {
-        if (!(items[i].share > 0)) {
-            continue;
+        // The share as the server gave it, to a tenth of a percent (half away from zero).
+        if (items[i].share > 0) {
+            tenths[i] = static_cast<int>(std::llround(items[i].share * 1000));
         }
-        const double exact = items[i].share / total * 1000;
-        const int whole = static_cast<int>(std::floor(exact));
-        tenths[i] = whole;
-        given += whole;
-        remainders.append({exact - whole, i});
-    }
-    std::stable_sort(remainders.begin(), remainders.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    for (int k = 0; given < 1000 && !remainders.isEmpty(); k = (k + 1) % static_cast<int>(remainders.size())) {
-        ++tenths[remainders[k].second];
-        ++given;
     }
     return tenths;
 }

@@ -50,9 +50,9 @@ public:
 
     DataChartPieView(QList<DataChartPieItem> items, Options options, QWidget* parent = nullptr);
 
-    // Tenths of a percent of each item whose share is above 0 (0 for the others), adding up to
-    // 1000 whenever any share is above 0: each takes the whole tenths of its part of the total,
-    // and the tenths left go to the largest remainders, earlier items first on a tie.
+    // Tenths of a percent of each item whose share is above 0 (0 for the others): the share itself
+    // times 1000, rounded half away from zero. Titles show what the server answered, also where the
+    // shares do not add up to one.
     static QList<int> percentTenths(const QList<DataChartPieItem>& items);
     // "12.3%".
     static QString percentText(int tenths);

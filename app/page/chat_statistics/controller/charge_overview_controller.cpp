@@ -330,13 +330,13 @@ QString ChargeOverviewController::_showRange(const QDateTime& date, const QDateT
 
 bool ChargeOverviewController::applyCustomRange(const std::optional<QDateTime>& start,
                                                 const std::optional<QDateTime>& end) {
+    if (!end) {
+        // Nothing is taken: the range, its type and what was loaded for it stay together.
+        return false;
+    }
     rangeType = StatisticsRangeType::custom;
     dateRangeStart = start;
     dateRangeEnd = end;
-    if (!end) {
-        // Kept for the next pick; the screen says no end was chosen and nothing reloads.
-        return false;
-    }
     // The date the other range types step from stays where it was.
     displayDate(StatisticsPageOperateType::none);
     return true;

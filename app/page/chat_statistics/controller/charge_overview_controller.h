@@ -224,9 +224,9 @@ public:
     // Moves the range by `operation`, sets the start, end and range text; answers the display text.
     QString displayDate(StatisticsPageOperateType operation);
 
-    // A picked custom range: the type becomes custom and the start and end are kept. Without an
-    // end that is all (false: the screen says so and nothing reloads); otherwise the range is
-    // shown (true) and the caller reloads. The current date stays as it was.
+    // A picked custom range: the type becomes custom and the start and end are kept, the range is
+    // shown (true) and the caller reloads. Without an end nothing is taken (false: the screen says
+    // so and nothing reloads). The current date stays as it was.
     bool applyCustomRange(const std::optional<QDateTime>& start, const std::optional<QDateTime>& end);
 
     // Opens the add sheet with `charge`; a submitted charge reloads the statistics once it is sent.

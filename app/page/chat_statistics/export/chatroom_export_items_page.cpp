@@ -8,6 +8,7 @@
 #include "app/generated/l10n.h"
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
 #include "app/page/chat_statistics/export/export_charge_rows.h"
+#include "app/utils/widgets/fitted_name_label.h"
 #include "app/page/chat_statistics/filter/filter_chip_flow.h"
 #include "app/page/chat_statistics/screen/statistics_header.h"
 #include "app/page/chat_statistics/screen/statistics_page_frame.h"
@@ -39,37 +40,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-// A member's name on one line: 13 px, shrinking down to 4 px until it fits its greatest width, cut
-// with an ellipsis only past that.
-class ExportMemberName : public QLabel {
-public:
-    ExportMemberName(QString name, const QColor& colour) : _name(std::move(name)) {
-        setObjectName(QStringLiteral("exportMemberName"));
-        setAccessibleName(_name);
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::WindowText, colour);
-        setPalette(palette);
-        fitWithin(QWIDGETSIZE_MAX);
-    }
-    void fitWithin(int most) {
-        QFont font = this->font();
-        double size = 13;
-        font.setPixelSize(13);
-        while (size > 4 && QFontMetricsF(font).horizontalAdvance(_name) > most) {
-            size -= 0.5;
-            font.setPointSizeF(size * 0.75);
-        }
-        setFont(font);
-        const QFontMetrics metrics(font);
-        const int width = std::min(metrics.horizontalAdvance(_name) + 1, most);
-        setText(metrics.elidedText(_name, Qt::ElideRight, width));
-        setFixedWidth(std::max(0, width));
-    }
-
-private:
-    QString _name;
-};
 
 namespace {
 
@@ -108,14 +78,15 @@ QLabel* exportLabel(const QString& text, int pixels, const QColor& colour, bool 
     return label;
 }
 
-// A 40 px button framed by a thin rounded border, with its caption below.
+// A 40 px button framed by a thin rounded border, with its caption below; the page gives it 30 % of
+// its working width.
 QWidget* exportAction(const QString& text, QWidget* below, std::function<void()> onTap, const AppThemeExtension& ext) {
     auto* column = new QWidget;
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(4);
     auto* button = new QPushButton(text);
-    button->setMinimumSize(120, 40);
+    button->setFixedHeight(40);
     button->setCursor(Qt::PointingHandCursor);
     WidgetStyle::setLook(button, {.text = ext.black06,
                                   .background = QColor(Qt::transparent),
@@ -238,7 +209,8 @@ void ChatroomExportItemsPage::_build() {
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
         row->addWidget(getIconWidget(member, std::nullopt, 24));
-        auto* name = new ExportMemberName(member.name().value_or(QString::number(member.memId())), ext.black06);
+        auto* name = new FittedNameLabel(member.name().value_or(QString::number(member.memId())), ext.black06);
+        name->setObjectName(QStringLiteral("exportMemberName"));
         _memberNames.push_back(name);
         row->addWidget(name);
         row->addSpacing(12);
@@ -307,9 +279,11 @@ void ChatroomExportItemsPage::_build() {
     switchLine->addWidget(_chartSwitch);
     switchLine->addWidget(exportLabel(texts->showStatisticsChart(), 12, ext.black06));
     bottomRow->addStretch(1);
-    bottomRow->addWidget(exportAction(S::current()->exportSavePicture(), switchRow,
-                                      [this] { startGuarded(_life.guard(doSavePicture()), QStringLiteral("export picture")); },
-                                      ext));
+    QWidget* savePicture = exportAction(S::current()->exportSavePicture(), switchRow,
+                                        [this] { startGuarded(_life.guard(doSavePicture()), QStringLiteral("export picture")); },
+                                        ext);
+    _actionButtons.push_back(savePicture->findChild<QPushButton*>());
+    bottomRow->addWidget(savePicture);
     if (PlatformUtil::isNativeMobile() || PlatformUtil::isDesktop()) {
         auto* caption = exportLabel(MailUtil::mailComplexSupported() ? texts->exportEmailDesc() : texts->exportCSVDesc(), 12,
                                     ext.gray99);
@@ -318,7 +292,9 @@ void ChatroomExportItemsPage::_build() {
             // The export tells its own success or failure; here a failure is only logged.
             startGuarded(loggedFailure(_life.guard(doSubmit()), QStringLiteral("export csv")), QStringLiteral("export csv"));
         };
-        bottomRow->addWidget(exportAction(texts->exportAccountFile(), caption, submit, ext));
+        QWidget* exportFile = exportAction(texts->exportAccountFile(), caption, submit, ext);
+        _actionButtons.push_back(exportFile->findChild<QPushButton*>());
+        bottomRow->addWidget(exportFile);
     }
     bottomRow->addStretch(1);
     column->addWidget(bottom);
@@ -336,8 +312,11 @@ void ChatroomExportItemsPage::_fitMemberNames() {
     const int working = std::min(screen, width());
     const int line = working - 2 * 36;
     const int most = std::max(0, std::min(working / 3, line - 44));
-    for (ExportMemberName* name : _memberNames) {
+    for (FittedNameLabel* name : _memberNames) {
         name->fitWithin(most);
+    }
+    for (QPushButton* button : _actionButtons) {
+        button->setFixedWidth(working * 3 / 10);
     }
 }
 

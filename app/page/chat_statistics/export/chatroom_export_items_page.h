@@ -20,9 +20,10 @@ class ChargeOverviewController;
 class ChatRoomStatisticsCharts;
 struct ListShortfall;
 class ExportChargeRows;
-class ExportMemberName;
+class FittedNameLabel;
 class QAbstractButton;
 class QLabel;
+class QPushButton;
 class QScrollArea;
 class StatisticsHeader;
 
@@ -86,7 +87,9 @@ private:
     QWidget* _pictureArea = nullptr;
     QLabel* _name = nullptr;
     QWidget* _members = nullptr;
-    std::vector<ExportMemberName*> _memberNames;
+    std::vector<FittedNameLabel*> _memberNames;
+    // The save-picture and export buttons, each 30 % of the working width.
+    std::vector<QPushButton*> _actionButtons;
     StatisticsHeader* _header = nullptr;
     QWidget* _filterRow = nullptr;
     QLabel* _filterText = nullptr;

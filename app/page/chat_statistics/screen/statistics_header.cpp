@@ -462,6 +462,7 @@ void StatisticsHeader::_chooseType(int index) {
         refresh();
         return;
     }
+    const StatisticsRangeType previous = _controller->rangeType();
     _controller->rangeType = type;
     if (type != StatisticsRangeType::custom) {
         _controller->displayDate(StatisticsPageOperateType::none);
@@ -470,7 +471,7 @@ void StatisticsHeader::_chooseType(int index) {
     }
     refresh();
     QPointer<StatisticsHeader> self(this);
-    auto pick = [](QPointer<StatisticsHeader> self) -> QCoro::Task<void> {
+    auto pick = [](QPointer<StatisticsHeader> self, StatisticsRangeType previous) -> QCoro::Task<void> {
         ChargeOverviewController* controller = self->_controller;
         const auto answer = co_await DateTimeDialogUtil::dateRangePicker(
             controller->dateRangeStart().value_or(controller->currentDate()),
@@ -481,9 +482,11 @@ void StatisticsHeader::_chooseType(int index) {
         if (controller->applyCustomRange(answer.value->start(), answer.value->end())) {
             self->_reload();
         } else {
-            ToastUtils::success(S::of(self)->statisticsNoEndDate());
+            // A range without an end is refused: the header goes back to the range shown before.
+            controller->rangeType = previous;
+            ToastUtils::waring(S::of(self)->statisticsNoEndDate());
             self->refresh();
         }
     };
-    startGuarded(pick(self), QStringLiteral("statistics custom range"));
+    startGuarded(pick(self, previous), QStringLiteral("statistics custom range"));
 }

@@ -1,3 +1,5 @@
+#include "app/utils/widgets/fitted_name_label.h"
+#include "common/utils/theme/scalable_font_size.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "tests/app/page/charge/detail_page_fixture.h"
 
@@ -200,6 +202,30 @@ TEST_F(DetailPageTest, AForeignChargeWithAPlaceShowsEveryRowAndItsValuesFilter) 
         ASSERT_TRUE(row->filter.has_value()) << c.label;
         EXPECT_TRUE(c.holds(*row->filter)) << c.label;
     }
+}
+
+// A tappable member chip's name follows the user's font scaling; a plain one (the sheet) keeps 13 px.
+TEST_F(DetailPageTest, TappableMemberNamesFollowTheFontScaling) {
+    addRoom();
+    ScalableFontSize::scalingFactor().set(1.5);
+    DetailValues values;
+    values.dbId.clear();
+    for (const bool list : {true, false}) {
+        ChargeDetailsPage page(detailMessage(values), list);
+        const auto row = std::find_if(page.rows().begin(), page.rows().end(),
+                                      [](const auto& r) { return r.label == QStringLiteral("成员"); });
+        ASSERT_NE(row, page.rows().end());
+        const FittedNameLabel* bob = nullptr;
+        for (const FittedNameLabel* name : row->value->findChildren<FittedNameLabel*>()) {
+            if (name->name() == QStringLiteral("Bob")) {
+                bob = name;
+            }
+        }
+        ASSERT_NE(bob, nullptr) << list;
+        EXPECT_EQ(bob->fittedPixelSize(), list ? 19.5 : 13) << list;
+        EXPECT_EQ(bob->text(), QStringLiteral("Bob"));
+    }
+    ScalableFontSize::scalingFactor().set(1.0);
 }
 
 TEST_F(DetailPageTest, TheWeatherRowIsTheWeatherLineOfTheRecord) {

@@ -905,7 +905,7 @@ TEST_F(ChatRoomPageTest, AManagerCannotDeleteAnotherMembersMessageWhereTheLedger
     EXPECT_TRUE(world.server.http().requestsTo("/api/chat/message/delete").empty());
     EXPECT_EQ(page->listView()->rowCount(), rows);
     ASSERT_EQ(client->toasts->shown.size(), 1u);
-    EXPECT_EQ(client->toasts->shown[0].text, QStringLiteral("You are not allowed to delete this charge"));
+    EXPECT_EQ(client->toasts->shown[0].text, QStringLiteral("不允许您删除本条记账"));
     EXPECT_EQ(client->toasts->shown[0].kind, ToastKind::error);
 }
 

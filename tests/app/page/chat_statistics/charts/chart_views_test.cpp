@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <numeric>
 
 namespace {
 
@@ -149,33 +148,25 @@ QList<DataChartPieItem> pieItems(std::initializer_list<double> shares) {
     return items;
 }
 
-TEST_F(ChartViewsTest, PieSharesAddUpToOneHundredPercent) {
+// A slice's title is its own share, to a tenth of a percent: what the server answered, whether or
+// not the shares add up to one.
+TEST_F(ChartViewsTest, PieTitlesAreEachSharesOwnPercent) {
     struct Case {
         std::initializer_list<double> shares;
         QList<int> tenths;
     };
     const Case cases[] = {
-        {{1.0 / 3, 1.0 / 3, 1.0 / 3}, {334, 333, 333}},  // ties: the earlier row takes the tenth
+        {{1.0 / 3, 1.0 / 3, 1.0 / 3}, {333, 333, 333}},
         {{0.25, 0.25, 0.5}, {250, 250, 500}},
         {{0.1234, 0.8766}, {123, 877}},
-        {{0.3, 0.3, 0.3}, {334, 333, 333}},              // a server's shares that miss 100 %
+        {{0.3, 0.3, 0.3}, {300, 300, 300}},              // a server's shares that miss 100 % stay as given
+        {{0.12345, 0.00049}, {123, 0}},                  // less than half a tenth gives nothing
         {{0.5, 0, -0.2, 0.5}, {500, 0, 0, 500}},         // zero and negative shares get nothing
         {{0, 0}, {0, 0}},
-        {{2, 1, 0}, {667, 333, 0}},
     };
     for (const Case& c : cases) {
-        const QList<int> tenths = DataChartPieView::percentTenths(pieItems(c.shares));
-        EXPECT_EQ(tenths, c.tenths);
-        const int sum = std::accumulate(tenths.begin(), tenths.end(), 0);
-        EXPECT_TRUE(sum == 1000 || sum == 0);
+        EXPECT_EQ(DataChartPieView::percentTenths(pieItems(c.shares)), c.tenths);
     }
-    // Many small rows still add up.
-    QList<DataChartPieItem> many;
-    for (int i = 0; i < 30; ++i) {
-        many.append({QString::number(i), 1.0 + i % 7, 1, QString(), QColor(Qt::red)});
-    }
-    const QList<int> tenths = DataChartPieView::percentTenths(many);
-    EXPECT_EQ(std::accumulate(tenths.begin(), tenths.end(), 0), 1000);
     EXPECT_EQ(DataChartPieView::percentText(334), QStringLiteral("33.4%"));
     EXPECT_EQ(DataChartPieView::percentText(1000), QStringLiteral("100.0%"));
     EXPECT_EQ(DataChartPieView::percentText(0), QStringLiteral("0.0%"));

@@ -16,6 +16,7 @@
 #include <QApplication>
 
 #include <map>
+#include <cmath>
 #include <numeric>
 
 namespace {
@@ -105,7 +106,7 @@ TEST_F(ChartsDemoTest, SectionsShowTheServersFigures) {
             EXPECT_EQ(table->cells(i).at(2), formatMoney(sums.at(key))) << key.toStdString();
         }
 
-        // Every shown pie adds up to 100 %.
+        // Every shown pie titles each row with its own ratio, to a tenth of a percent.
         for (QWidget* section : tab.sections()) {
             auto* grouped = dynamic_cast<ChatRoomChartsGrouped*>(section);
             if (grouped == nullptr || grouped->frame() == nullptr) {
@@ -115,9 +116,12 @@ TEST_F(ChartsDemoTest, SectionsShowTheServersFigures) {
                 if (!*kind || (*kind)->isEmpty()) {
                     continue;
                 }
-                const QList<int> tenths = DataChartPieView::percentTenths(ChatRoomChartsGrouped::pieItems(**kind));
-                const int sum = std::accumulate(tenths.begin(), tenths.end(), 0);
-                EXPECT_TRUE(sum == 1000 || sum == 0) << grouped->spec().title.toStdString() << " " << sum;
+                const QList<DataChartPieItem> items = ChatRoomChartsGrouped::pieItems(**kind);
+                const QList<int> tenths = DataChartPieView::percentTenths(items);
+                for (int i = 0; i < items.size(); ++i) {
+                    EXPECT_EQ(tenths[i], items[i].share > 0 ? std::llround(items[i].share * 1000) : 0)
+                        << grouped->spec().title.toStdString() << " " << i;
+                }
             }
         }
     }

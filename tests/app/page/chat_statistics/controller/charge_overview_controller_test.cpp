@@ -130,13 +130,13 @@ TEST(ChargeOverviewRange, OpenedRangesAndPickedCustomRanges) {
     EXPECT_EQ(at(month->dateRangeStart()), "2024-04-01 00:00");
     EXPECT_EQ(month->dateRange(), "2024/04");
 
-    // A picked range without an end keeps its start and no end, and reloads nothing (the screen
-    // says so; the controller shows nothing).
+    // A picked range without an end takes nothing: type, start and end stay those of the range
+    // shown (the screen says so; the controller shows nothing).
     month->rangeType = StatisticsRangeType::month;
     EXPECT_FALSE(month->applyCustomRange(local(2024, 4, 3), std::nullopt));
-    EXPECT_EQ(month->rangeType(), StatisticsRangeType::custom);
-    EXPECT_EQ(at(month->dateRangeStart()), "2024-04-03 00:00");
-    EXPECT_FALSE(month->dateRangeEnd().has_value());
+    EXPECT_EQ(month->rangeType(), StatisticsRangeType::month);
+    EXPECT_EQ(at(month->dateRangeStart()), "2024-04-01 00:00");
+    EXPECT_EQ(month->dateRange(), "2024/04");
     EXPECT_TRUE(toasts->shown.empty());
 
     // A whole custom range leaves the current date (the one month, week and year step from) alone.

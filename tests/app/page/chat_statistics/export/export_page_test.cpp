@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontInfo>
+#include <QPushButton>
 #include <QImageReader>
 #include <QLabel>
 
@@ -281,6 +282,22 @@ TEST_F(ExportPageTest, LongMemberNamesShrinkToFit) {
         }
     }
     EXPECT_TRUE(sawLong);
+}
+
+// The save-picture and export buttons each take 30 % of the working width.
+TEST_F(ExportPageTest, TheButtonsTakeThirtyPercentOfTheWidth) {
+    seed();
+    ChatroomExportItemsPage page(month());
+    showLoaded(page);
+    int buttons = 0;
+    for (const QPushButton* button : page.findChildren<QPushButton*>()) {
+        if (button->text() == QStringLiteral("保存图片") || button->text() == QStringLiteral("导出表格")) {
+            ++buttons;
+            EXPECT_EQ(button->width(), page.width() * 3 / 10) << button->text().toStdString();
+            EXPECT_EQ(button->height(), 40);
+        }
+    }
+    EXPECT_EQ(buttons, 2);
 }
 
 // The note, the filter's label and the export's success are Chinese in every language.

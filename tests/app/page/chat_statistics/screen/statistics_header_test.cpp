@@ -171,9 +171,10 @@ TEST_F(StatisticsHeaderTest, TheSelectedCustomSegmentOpensNoPickerAgain) {
 }
 
 // The picker's bounds are the span of the listed charges, read from the dates as the server
-// writes them ("yyyy/MM/dd HH:mm:ss"); choosing custom and submitting no end keeps what was picked,
-// says that no end was chosen, and reloads nothing.
-TEST_F(StatisticsHeaderTest, ThePickerIsBoundedByTheTotalsSpanAndACustomRangeWithoutEndIsKept) {
+// writes them ("yyyy/MM/dd HH:mm:ss"); choosing custom and submitting no end takes nothing: the
+// header keeps the range it showed (with its totals), warns that no end was chosen, and reloads
+// nothing.
+TEST_F(StatisticsHeaderTest, ThePickerIsBoundedByTheTotalsSpanAndACustomRangeWithoutEndIsRefused) {
     addCharge(2, 1250, headerUtc(2024, 3, 5));
     addCharge(2, 730, headerUtc(2024, 3, 9));
     auto controller = loaded();
@@ -196,8 +197,13 @@ TEST_F(StatisticsHeaderTest, ThePickerIsBoundedByTheTotalsSpanAndACustomRangeWit
     QTest::mouseClick(dialog->button(QStringLiteral("close")), Qt::LeftButton);
     flushEvents();
 
-    // Custom, and the picker cleared: it answers no end (nor a start). What it answered is kept, the
-    // toast says that no end was chosen, and nothing reloads.
+    // Custom, and the picker cleared: it answers no end (nor a start). Nothing of it is taken, the
+    // warning says that no end was chosen, and nothing reloads.
+    const StatisticsRangeType shownType = controller->rangeType();
+    const auto shownStart = controller->dateRangeStart();
+    const auto shownEnd = controller->dateRangeEnd();
+    const QString shownText = header.rangeButton()->text();
+    ASSERT_NE(shownType, StatisticsRangeType::custom);
     header.rangeTypes()->button(4)->click();
     flushEvents();
     dialog = window.shown<DateTimeRangeDialog>();
@@ -207,13 +213,14 @@ TEST_F(StatisticsHeaderTest, ThePickerIsBoundedByTheTotalsSpanAndACustomRangeWit
     const std::size_t before = sent("/accounting/item/stats");
     QTest::mouseClick(dialog->button(QStringLiteral("clear")), Qt::LeftButton);
     flushEvents();
-    EXPECT_EQ(controller->rangeType(), StatisticsRangeType::custom);
-    EXPECT_FALSE(controller->dateRangeStart().has_value());
-    EXPECT_FALSE(controller->dateRangeEnd().has_value());
+    EXPECT_EQ(controller->rangeType(), shownType);
+    EXPECT_EQ(controller->dateRangeStart(), shownStart);
+    EXPECT_EQ(controller->dateRangeEnd(), shownEnd);
     ASSERT_EQ(toasts->shown.size(), 1u);
     EXPECT_EQ(toasts->shown[0].text, QStringLiteral("未选择结束日期"));
-    EXPECT_EQ(toasts->shown[0].kind, ToastKind::success);
-    EXPECT_TRUE(header.rangeButton()->text().trimmed().endsWith(QLatin1Char('-'))) << header.rangeButton()->text().toStdString();
+    EXPECT_EQ(toasts->shown[0].kind, ToastKind::warning);
+    EXPECT_EQ(header.rangeButton()->text(), shownText);
+    EXPECT_TRUE(header.rangeTypes()->button(int(controller->statisticsRangeTypes.indexOf(shownType)))->isChecked());
     EXPECT_EQ(sent("/accounting/item/stats"), before);
 }
 

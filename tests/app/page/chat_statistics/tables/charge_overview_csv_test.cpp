@@ -90,6 +90,10 @@ TEST_F(ChargeOverviewCsvTest, SubjectAndFileName) {
     EXPECT_EQ(ChargeOverviewCsv::subjectList(source), QStringList({"家", "2024/03", "无过滤选项"}));
     const QDateTime at(QDate(2024, 3, 5), QTime(12, 30));
     EXPECT_EQ(ChargeOverviewCsv::subjectFileName(source, at), QStringLiteral("家_202403_无过滤选项_202403051230"));
+    // The subject without a filter reads the same in English.
+    useLanguage("en");
+    EXPECT_EQ(ChargeOverviewCsv::subjectList(source), QStringList({"家", "2024/03", "无过滤选项"}));
+    useLanguage("zh");
     source.filterText = QStringLiteral("成员: Alice");
     source.familyName = QStringLiteral("\ttrip ") + QString(300, QLatin1Char('x'));
     const QString stem = ChargeOverviewCsv::subjectFileName(source, at);
