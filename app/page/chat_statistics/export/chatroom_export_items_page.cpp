@@ -237,7 +237,7 @@ void ChatroomExportItemsPage::_build() {
         auto* row = new QHBoxLayout(chip);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
-        row->addWidget(getIconWidget(member, std::nullopt, 24));
+        row->addWidget(getIconView(member, std::nullopt, 24));
         auto* name = new ExportMemberName(member.name().value_or(QString::number(member.memId())), ext.black06);
         _memberNames.push_back(name);
         row->addWidget(name);
