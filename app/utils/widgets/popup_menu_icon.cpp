@@ -32,7 +32,7 @@ private:
 
 }  // namespace
 
-QWidget* getIconWidget(const PopupMenuItemModel& item, const QColor& color, int size, QWidget* parent) {
+QWidget* getIconView(const PopupMenuItemModel& item, const QColor& color, int size, QWidget* parent) {
     if (!item.icon) {
         return nullptr;
     }

@@ -1,6 +1,7 @@
 #include "common/utils/push/push_util.h"
 
 #include "build_settings.h"
+#include "common/utils/config/app_env.h"
 #include "common/utils/event/event_bus.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/permission/permission_util.h"
@@ -91,7 +92,13 @@ QString loggable(const std::optional<QString>& params) {
 }  // namespace
 
 QString PushUtil::iosAppKey() {
-    return QStringLiteral(QB_PUSH_APP_KEY_IOS);
+    const QString configured = QStringLiteral(QB_PUSH_APP_KEY_IOS);
+    if (!configured.isEmpty()) {
+        return configured;
+    }
+    // Development builds register with a push application of their own.
+    return AppEnv::instance().isDevelop() ? QStringLiteral("3e8d02bf71c9a4e560f2d8c7")
+                                          : QStringLiteral("a1c9e04d7b3f28e6c05d91ab");
 }
 
 void PushUtil::reset() {

@@ -37,7 +37,8 @@ public:
     // Handles one incoming message: one pushMessage event.
     static void triggerMessage(const QString& message);
 
-    // The push service's iOS application key: a build setting, empty unless the build sets it.
+    // The push service's iOS application key: the build setting when it is set, else the key of the
+    // run environment (development builds have a push application of their own).
     static QString iosAppKey();
 
     // The bridge to the push service is the PushBridge registered in the ServiceRegistry (platform

@@ -581,11 +581,11 @@ TEST_F(XHttpTest, ARefusedConnectionIsRetriedThenWordedByConnectivity) {
         QString toast;
     };
     const std::vector<Case> cases = {
-        {"online", XHttpMethod::get, {ConnectivityKind::ethernet}, QStringLiteral("-1The network is unavailable. Please check your network"),
+        {"online", XHttpMethod::get, {ConnectivityKind::ethernet}, QStringLiteral("-1当前网络不可用，请检查您的网络"),
          QStringLiteral("(SocketException: Connection refused)"),
-         QStringLiteral("The network is unavailable. Please check your network")},
+         QStringLiteral("当前网络不可用，请检查您的网络")},
         {"offline", XHttpMethod::post, {ConnectivityKind::none}, QStringLiteral("-1Connection refused"),
-         QStringLiteral("(SocketException: No network. Please connect to a network)"), QStringLiteral("Network Error: connection refused")},
+         QStringLiteral("(SocketException: 当前无网络，请连接网络)"), QStringLiteral("Network Error: connection refused")},
     };
     const QString address = QStringLiteral("http://127.0.0.1:%1/api/x").arg(closedPort());
     for (const Case& c : cases) {
@@ -631,13 +631,13 @@ TEST_F(XHttpTest, FailuresAfterSendingAreRetriedForGetButNotForPost) {
         const char* inResult;
     };
     const std::vector<Case> cases = {
-        {"GET 503", XHttpMethod::get, Reply::status(503), 2, "503The server is down"},
-        {"GET 500", XHttpMethod::get, Reply::status(500), 2, "500Internal server error"},
+        {"GET 503", XHttpMethod::get, Reply::status(503), 2, "503服务器挂了"},
+        {"GET 500", XHttpMethod::get, Reply::status(500), 2, "500服务器内部错误"},
         {"GET 418", XHttpMethod::get, Reply::status(418), 1, "418I'm a teapot"},
         {"GET dropped", XHttpMethod::get, Reply::dropped(), 2, "Connection closed before full response was received"},
-        {"POST 503", XHttpMethod::post, Reply::status(503), 2, "503The server is down"},
-        {"POST 500", XHttpMethod::post, Reply::status(500), 1, "500Internal server error"},
-        {"POST 502", XHttpMethod::post, Reply::status(502), 1, "502Invalid request"},
+        {"POST 503", XHttpMethod::post, Reply::status(503), 2, "503服务器挂了"},
+        {"POST 500", XHttpMethod::post, Reply::status(500), 1, "500服务器内部错误"},
+        {"POST 502", XHttpMethod::post, Reply::status(502), 1, "502无效的请求"},
         {"POST dropped", XHttpMethod::post, Reply::dropped(), 1, "Connection closed before full response was received"},
     };
     for (const Case& c : cases) {
@@ -760,7 +760,7 @@ TEST_F(XHttpTest, AnAnswerThatNeverComesTimesOutAfterSixtySeconds) {
     const auto timedOut = post.take();
     EXPECT_EQ(timedOut.code(), QStringLiteral("-2000"));
     EXPECT_TRUE(timedOut.message().contains(QStringLiteral("[receiveTimeout]"))) << timedOut.message().toStdString();
-    EXPECT_TRUE(timedOut.message().contains(QStringLiteral("-1Response timed out")));
+    EXPECT_TRUE(timedOut.message().contains(QStringLiteral("-1响应超时")));
     // The POST may have been taken: not sent again.
     spinFor(30);
     EXPECT_EQ(silent.requests.size(), 1);
@@ -930,34 +930,31 @@ TEST_F(XHttpTest, AnEnvelopeNestedPastTheLimitIsRefused) {
     EXPECT_TRUE(errorCodes.isEmpty());
 }
 
-// What the client makes of a failure is worded in the language of the interface.
-TEST(ApiExceptionTest, FailuresAreWordedInTheCurrentLanguage) {
+// What the client makes of a failure is the same Chinese text whatever the interface's language.
+TEST(ApiExceptionTest, FailuresAreWordedInChineseInBothLanguages) {
     struct Case {
         HttpFailureKind kind;
         std::optional<int> status;
-        const char* zh;
-        const char* en;
+        const char* text;
     };
     const std::vector<Case> cases = {
-        {HttpFailureKind::badResponse, 400, "400请求语法错误", "400Bad request syntax"},
-        {HttpFailureKind::badResponse, 401, "401没有权限", "401Not authorised"},
-        {HttpFailureKind::badResponse, 404, "404无法连接服务器", "404Cannot reach the server"},
-        {HttpFailureKind::badResponse, 503, "503服务器挂了", "503The server is down"},
-        {HttpFailureKind::badResponse, std::nullopt, "-1未知错误", "-1Unknown error"},
-        {HttpFailureKind::connectionTimeout, std::nullopt, "-1连接超时", "-1Connection timed out"},
-        {HttpFailureKind::receiveTimeout, std::nullopt, "-1响应超时", "-1Response timed out"},
+        {HttpFailureKind::badResponse, 400, "400请求语法错误"},
+        {HttpFailureKind::badResponse, 401, "401没有权限"},
+        {HttpFailureKind::badResponse, 404, "404无法连接服务器"},
+        {HttpFailureKind::badResponse, 503, "503服务器挂了"},
+        {HttpFailureKind::badResponse, std::nullopt, "-1未知错误"},
+        {HttpFailureKind::connectionTimeout, std::nullopt, "-1连接超时"},
+        {HttpFailureKind::receiveTimeout, std::nullopt, "-1响应超时"},
     };
     for (const Case& c : cases) {
         HttpFailure failure;
         failure.kind = c.kind;
         failure.statusCode = c.status;
-        SCOPED_TRACE(c.en);
-        {
-            LanguageScope zh(QStringLiteral("zh"));
-            EXPECT_EQ(ApiException::create(failure)->toString(), QString::fromUtf8(c.zh));
+        SCOPED_TRACE(c.text);
+        for (const char* language : {"zh", "en"}) {
+            LanguageScope scope(QString::fromLatin1(language));
+            EXPECT_EQ(ApiException::create(failure)->toString(), QString::fromUtf8(c.text)) << language;
         }
-        LanguageScope en(QStringLiteral("en"));
-        EXPECT_EQ(ApiException::create(failure)->toString(), QString::fromUtf8(c.en));
     }
 }
 
@@ -1028,7 +1025,7 @@ TEST_F(XHttpTest, AConnectionThatDoesNotCompleteTimesOutAfterFiveSeconds) {
         const auto response = call.take();
         EXPECT_EQ(response.code(), QStringLiteral("-2000"));
         EXPECT_TRUE(response.message().contains(QStringLiteral("connectionTimeout"))) << response.message().toStdString();
-        EXPECT_TRUE(response.message().contains(QStringLiteral("-1Connection timed out")));
+        EXPECT_TRUE(response.message().contains(QStringLiteral("-1连接超时")));
         EXPECT_TRUE(toasts->shown.empty());
     }
 }

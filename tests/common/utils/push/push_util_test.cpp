@@ -6,6 +6,8 @@
 #include "common/utils/runtime/service_registry.h"
 #include "tests/support/log_scope.h"
 #include "tests/support/os_scope.h"
+#include "tests/support/env_scope.h"
+#include "build_settings.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/recording_toast.h"
 
@@ -243,3 +245,24 @@ TEST_F(PushUtilTest, EachMessageGivesOneEventAndNoToast) {
 }
 
 }  // namespace
+
+// Without a configured key, an iOS registration names the push application of the build's kind:
+// development builds have their own.
+TEST_F(PushUtilTest, IosRegistersWithTheKeyOfTheRunEnvironment) {
+    if (!QStringLiteral(QB_PUSH_APP_KEY_IOS).isEmpty()) {
+        GTEST_SKIP() << "this build configures its own iOS push key";
+    }
+    OsScope os("ios");
+    const std::vector<std::pair<QString, QString>> cases = {{"develop", "3e8d02bf71c9a4e560f2d8c7"},
+                                                             {"test", "a1c9e04d7b3f28e6c05d91ab"},
+                                                             {"product", "a1c9e04d7b3f28e6c05d91ab"}};
+    for (const auto& [kind, key] : cases) {
+        SCOPED_TRACE(kind.toStdString());
+        EnvScope env(kind, QStringLiteral("https://example.org"));
+        bridge->calls.clear();
+        done = false;
+        start(PushUtil::register_());
+        EXPECT_TRUE(done);
+        EXPECT_TRUE(bridge->calls.contains("register(" + key + ",)")) << bridge->calls.join(' ').toStdString();
+    }
+}
