@@ -152,6 +152,9 @@ QCoro::Task<ChatSendResult> ChatSendQueue::_post(ChatMessageItem message, bool e
         asked->ready = true;
         _startOutbox(familyId);
         co_await *asked->answered;
+        // The answer wakes this post from the event loop: the queue may have gone (or its session
+        // ended) in between.
+        session.check();
     } catch (const LifetimeEnded&) {
         throw;
     } catch (...) {
