@@ -1,4 +1,4 @@
-#include "app/utils/charge_parser/charge_amount_limit.h"
+#include "app/core/charge_parser/charge_amount_limit.h"
 
 bool ChargeAmountLimit::accepts(const Decimal& value, int places) {
     return acceptsText(value.toFixed(places));

@@ -1,4 +1,4 @@
-#include "app/utils/charge_parser/charge_parser_words.h"
+#include "app/core/charge_parser/charge_parser_words.h"
 
 #include "app/core/network_api/charge/charge_currency.h"
 #include "app/generated/l10n.h"

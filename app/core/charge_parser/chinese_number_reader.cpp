@@ -1,7 +1,7 @@
-#include "app/utils/charge_parser/chinese_number_reader.h"
+#include "app/core/charge_parser/chinese_number_reader.h"
 
-#include "app/utils/charge_parser/charge_amount_limit.h"
-#include "app/utils/charge_parser/ledger_text_log.h"
+#include "app/core/charge_parser/charge_amount_limit.h"
+#include "app/core/charge_parser/ledger_text_log.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "app/utils/charge_parser/ledger_text_log.h"
+#include "app/core/charge_parser/ledger_text_log.h"
 
 #include "common/utils/logger/filtered_logger.h"
 #include "common/utils/logger/log.h"

@@ -1,6 +1,6 @@
-#include "app/utils/charge_parser/text_to_charge_parser.h"
+#include "app/core/charge_parser/text_to_charge_parser.h"
 
-#include "app/utils/charge_parser/chinese_number_reader.h"
+#include "app/core/charge_parser/chinese_number_reader.h"
 #include "common/utils/convert/string_extension.h"
 #include "common/utils/runtime/clock.h"
 

@@ -3,7 +3,7 @@
 #include "app/core/model/chat/chat_member.h"
 #include "app/core/model/chat/chat_message_charge_item.h"
 #include "app/core/network_api/charge/charge_response_category_list.h"
-#include "app/utils/charge_parser/charge_parser_words.h"
+#include "app/core/charge_parser/charge_parser_words.h"
 
 #include <QDate>
 #include <QList>

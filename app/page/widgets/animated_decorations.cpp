@@ -1,4 +1,4 @@
-#include "app/utils/widgets/animated_decorations.h"
+#include "app/page/widgets/animated_decorations.h"
 
 #include "app/core/theme/app_theme_extension.h"
 #include "common/utils/runtime/clock.h"

@@ -1,4 +1,4 @@
-#include "app/utils/widgets/app_bar_text_action.h"
+#include "app/page/widgets/app_bar_text_action.h"
 
 #include "app/core/theme/app_theme_extension.h"
 #include "common/ui/widget_style/widget_style.h"

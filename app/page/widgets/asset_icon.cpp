@@ -1,4 +1,4 @@
-#include "app/utils/widgets/asset_icon.h"
+#include "app/page/widgets/asset_icon.h"
 
 #include "common/ui/medias/image_view/url_image.h"
 

@@ -1,4 +1,4 @@
-#include "app/utils/widgets/charge_kind_colors.h"
+#include "app/page/widgets/charge_kind_colors.h"
 
 #include "app/core/theme/app_theme_extension.h"
 #include "common/ui/medias/image_view/url_image.h"

@@ -1,4 +1,4 @@
-#include "app/utils/widgets/chat_group_icon.h"
+#include "app/page/widgets/chat_group_icon.h"
 
 #include "common/ui/medias/image_view/url_image_cache.h"
 #include "common/utils/media/asset_util.h"

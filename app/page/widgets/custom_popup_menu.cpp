@@ -1,7 +1,7 @@
-#include "app/utils/widgets/custom_popup_menu.h"
+#include "app/page/widgets/custom_popup_menu.h"
 
 #include "app/core/theme/app_theme_extension.h"
-#include "app/utils/widgets/popup_menu_icon.h"
+#include "app/page/widgets/popup_menu_icon.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/utils/theme/app_theme.h"
 

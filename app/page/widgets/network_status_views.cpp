@@ -1,5 +1,6 @@
-#include "app/utils/widgets/network_status_views.h"
+#include "app/page/widgets/network_status_views.h"
 
+#include "app/core/provider/remote_reload.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "common/ui/icons/material_icons.h"

@@ -14,13 +14,6 @@ class QLabel;
 class QTimer;
 class AppThemeExtension;
 
-// How the failed-network bar asks for a reload of the user's data (the chat controller's forced
-// remote load). Registered in the ServiceRegistry by the owner of that load; without one a tap only
-// logs.
-struct RemoteReload {
-    std::function<void(bool forced)> loadRemote;
-};
-
 // A circle of twelve fading dots turning once in 800 ms.
 class FadingCircleSpinner : public QWidget {
     Q_OBJECT

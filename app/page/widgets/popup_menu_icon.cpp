@@ -1,4 +1,4 @@
-#include "app/utils/widgets/popup_menu_icon.h"
+#include "app/page/widgets/popup_menu_icon.h"
 
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/medias/image_view/url_image.h"

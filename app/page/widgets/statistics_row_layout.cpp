@@ -1,4 +1,4 @@
-#include "app/utils/widgets/statistics_row_layout.h"
+#include "app/page/widgets/statistics_row_layout.h"
 
 #include "app/core/theme/app_theme_extension.h"
 #include "common/ui/style/kit_style.h"

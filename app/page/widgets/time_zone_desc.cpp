@@ -1,4 +1,5 @@
-// The small description column of a time zone (settings and add-ledger pages).
+#include "app/page/widgets/time_zone_desc.h"
+
 #include "app/utils/time_zone/time_zone_util.h"
 
 #include "app/core/theme/app_text_style.h"
@@ -48,7 +49,7 @@ private:
 
 }  // namespace
 
-QLabel* TimeZoneUtil::buildTimeZoneDescText(const ColorPaletteBase& theme, const QString& text,
+QLabel* TimeZoneDesc::buildLine(const ColorPaletteBase& theme, const QString& text,
                                             std::optional<QColor> color, QWidget* parent) {
     AppTextStyle style;
     style.color = color.value_or(theme.c_black60());
@@ -65,18 +66,19 @@ QLabel* TimeZoneUtil::buildTimeZoneDescText(const ColorPaletteBase& theme, const
     return line;
 }
 
-QWidget* TimeZoneUtil::buildTimeZoneDesc(const ColorPaletteBase& theme, std::optional<int> minutes,
+QWidget* TimeZoneDesc::build(const ColorPaletteBase& theme, std::optional<int> minutes,
                                          std::optional<QColor> color, QWidget* parent) {
-    const QString text = toText(minutes);
+    const QString text = TimeZoneUtil::toText(minutes);
     auto* column = new QWidget(parent);
     column->setObjectName(QStringLiteral("timeZoneDesc"));
     auto* layout = new QVBoxLayout(column);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addStretch();
-    for (const QString& line : {format(minutes), getTimeZoneName(text).value_or(QString()), getTimeZoneCities(text)}) {
+    for (const QString& line : {TimeZoneUtil::format(minutes), TimeZoneUtil::getTimeZoneName(text).value_or(QString()),
+                                TimeZoneUtil::getTimeZoneCities(text)}) {
         if (!line.isEmpty()) {
-            layout->addWidget(buildTimeZoneDescText(theme, line, color, column), 0, Qt::AlignRight);
+            layout->addWidget(buildLine(theme, line, color, column), 0, Qt::AlignRight);
         }
     }
     layout->addStretch();

@@ -1,7 +1,7 @@
-#include "app/utils/charge_parser/room/room_charge_parser.h"
+#include "app/core/charge_parser/room/room_charge_parser.h"
 
-#include "app/utils/charge_parser/ledger_text_log.h"
-#include "app/utils/charge_parser/text_to_charge_parser.h"
+#include "app/core/charge_parser/ledger_text_log.h"
+#include "app/core/charge_parser/text_to_charge_parser.h"
 
 std::optional<ChatMessageChargeItem> RoomChargeParser::parseCharge(const QString& text, bool checkFormat,
                                                                    const TextToChargeInputs& inputs) {

@@ -3,7 +3,7 @@
 #include "app/core/room/chat_room.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
-#include "app/utils/widgets/member_icon_view.h"
+#include "app/page/widgets/member_icon_view.h"
 #include "common/ui/form/user_form_submit_button.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/style/kit_icons.h"

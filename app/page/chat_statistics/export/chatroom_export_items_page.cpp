@@ -13,7 +13,7 @@
 #include "app/page/chat_statistics/screen/statistics_page_frame.h"
 #include "app/page/chat_statistics/tables/charge_overview_csv.h"
 #include "app/utils/mail/mail_util.h"
-#include "app/utils/widgets/member_icon_view.h"
+#include "app/page/widgets/member_icon_view.h"
 #include "common/ui/device_preview/device_preview_util.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/router/route_params.h"

@@ -1,4 +1,4 @@
-#include "app/core/network_api/common/location_result.h"
+#include "app/utils/location/result/location_result.h"
 
 #include "app/generated/l10n.h"
 #include "common/utils/locale/locale_texts.h"

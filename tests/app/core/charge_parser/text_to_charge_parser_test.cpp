@@ -1,6 +1,6 @@
 #include "app/generated/l10n.h"
-#include "app/utils/charge_parser/room/room_charge_parser.h"
-#include "app/utils/charge_parser/text_to_charge_parser.h"
+#include "app/core/charge_parser/room/room_charge_parser.h"
+#include "app/core/charge_parser/text_to_charge_parser.h"
 #include "common/utils/logger/filtered_logger.h"
 #include "tests/support/log_scope.h"
 #include "tests/support/language_scope.h"

@@ -1,4 +1,4 @@
-#include "app/utils/widgets/custom_popup_menu.h"
+#include "app/page/widgets/custom_popup_menu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
-#include "app/utils/widgets/charge_kind_colors.h"
-#include "app/utils/widgets/chat_group_icon.h"
-#include "app/utils/widgets/network_status_views.h"
-#include "app/utils/widgets/statistics_row_layout.h"
+#include "app/core/provider/remote_reload.h"
+#include "app/page/widgets/charge_kind_colors.h"
+#include "app/page/widgets/chat_group_icon.h"
+#include "app/page/widgets/network_status_views.h"
+#include "app/page/widgets/statistics_row_layout.h"
 #include "tests/app/core/network_api/family_fixture.h"
 #include "tests/support/look_grabs.h"
 

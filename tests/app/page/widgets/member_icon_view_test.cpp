@@ -1,4 +1,4 @@
-#include "app/utils/widgets/member_icon_view.h"
+#include "app/page/widgets/member_icon_view.h"
 #include "app/core/network_api/family/family_response_member.h"
 #include "tests/app/core/network_api/family_fixture.h"
 

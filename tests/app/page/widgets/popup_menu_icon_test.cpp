@@ -1,5 +1,5 @@
-#include "app/utils/widgets/custom_popup_menu.h"
-#include "app/utils/widgets/popup_menu_icon.h"
+#include "app/page/widgets/custom_popup_menu.h"
+#include "app/page/widgets/popup_menu_icon.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/medias/image_view/url_image_cache.h"
 #include "tests/common/ui/medias/media_test_support.h"

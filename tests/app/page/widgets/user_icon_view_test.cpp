@@ -1,4 +1,4 @@
-#include "app/utils/widgets/user_icon_view.h"
+#include "app/page/widgets/user_icon_view.h"
 
 #include "common/ui/medias/image_view/url_image.h"
 

@@ -1,4 +1,4 @@
-#include "app/utils/widgets/weather_widget.h"
+#include "app/page/widgets/weather_widget.h"
 #include "tests/support/look_grabs.h"
 
 #include "app/core/theme/app_theme_extension.h"

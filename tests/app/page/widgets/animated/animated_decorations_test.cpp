@@ -1,4 +1,4 @@
-#include "app/utils/widgets/animated_decorations.h"
+#include "app/page/widgets/animated_decorations.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/look_grabs.h"
 
