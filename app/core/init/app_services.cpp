@@ -239,7 +239,7 @@ QCoro::Task<void> makeChargeCategoryController(AppStart&) {
 
 // Pending invitations are shown over the home screen: a dialog opened over the splash or the sign-in
 // page would go with them when home replaces the page stack. Nothing while signed out.
-QCoro::Task<void> processInvitationsOverHome() {
+QCoro::Task<FamilyResult<>> processInvitationsOverHome() {
     constexpr int homeCheckMs = 200;
     const auto homeShows = [] {
         const AppGlobalVarsBase* vars = AppGlobalVarsBase::instance();
@@ -248,48 +248,30 @@ QCoro::Task<void> processInvitationsOverHome() {
     while (!homeShows()) {
         const UserController* user = ServiceRegistry::instance().find<UserController>();
         if (user == nullptr || !user->isLogined()) {
-            co_return;
+            co_return Done{};
         }
         co_await Clock::delay(homeCheckMs);
     }
-    if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-        // Nobody awaits this: the home screen asks about the invitations and tells what failed.
-        const FamilyResult<QList<FamilyResponseMemberInvitingMessage>> waiting =
-            co_await family->myInvitingMessages();
-        if (!waiting) {
-            family->announceFailure(waiting.error());
-        } else if (!waiting->isEmpty()) {
-            family->announceInvitations(*waiting);
-        }
+    auto family = ServiceRegistry::instance().findShared<FamilyController>();
+    if (!family) {
+        co_return Done{};
     }
+    // The home screen asks about the invitations.
+    auto request = family->myInvitingMessages();
+    const FamilyResult<QList<FamilyResponseMemberInvitingMessage>> waiting = co_await std::move(request);
+    if (waiting && !waiting->isEmpty()) {
+        family->announceInvitations(*waiting);
+    }
+    co_return waiting.transform([](auto&&) { return Done{}; });
 }
 
-// A ledger reload that follows a pushed event or a message merged in the background: a failure is
-// logged, not shown.
-template <typename T>
-QCoro::Task<void> loggedFamilyReload(QCoro::Task<FamilyResult<T>> reload, const char* what) {
-    if (const FamilyResult<T> reloaded = co_await std::move(reload); !reloaded) {
-        Log::w(QString::fromLatin1(what) + QStringLiteral(": the ledger's data could not be loaded"));
-    }
-}
-
-// A failure of a ledger's refresh the user's opening of a room started: the home screen tells it.
-template <typename T>
-QCoro::Task<void> announcedFamilyRefresh(std::weak_ptr<FamilyController> family, QCoro::Task<FamilyResult<T>> refresh) {
-    const FamilyResult<T> refreshed = co_await std::move(refresh);
-    const std::shared_ptr<FamilyController> still = family.lock();
-    if (!refreshed && still) {
-        still->announceFailure(refreshed.error());
-    }
-}
-
-// A step the chat's sync asks of another controller: its failure logged, and told as the sync's own.
-template <typename Result>
-QCoro::Task<ChatSyncResult<>> asChatStep(QCoro::Task<Result> step, QString what, ChatSyncError failed) {
-    if (logFailure(co_await std::move(step), what)) {
-        co_return ChatSyncResult<>::failure(failed);
-    }
-    co_return Done{};
+// A controller's operation as the chat's ports answer it: its failure as it is, without its data;
+// the controller is kept until the operation ends.
+template <typename Controller, typename T, typename E>
+QCoro::Task<Expected<Done, E>> withoutData([[maybe_unused]] std::shared_ptr<Controller> controller,
+                                           QCoro::Task<Expected<T, E>> operation) {
+    Expected<T, E> result = co_await std::move(operation);
+    co_return std::move(result).transform([](auto&&) { return Done{}; });
 }
 
 // What the chat controller asks of the application: the signed-in user from the user controller,
@@ -310,13 +292,11 @@ public:
         return user == nullptr || user->isLocalDataExpired();
     }
     // Quiet during start-up: a failure leaves the stored profile.
-    QCoro::Task<ChatSyncResult<>> loadUserProfile(bool forced) override {
+    QCoro::Task<UserResult<>> loadUserProfile(bool forced) override {
         if (auto user = ServiceRegistry::instance().findShared<UserController>()) {
-            auto request = asChatStep(user->getUserProfileAsync(forced), QStringLiteral("loading the profile"),
-                                      ChatSyncError::profileFailed);
-            co_return co_await std::move(request);
+            return withoutData(user, user->getUserProfileAsync(forced));
         }
-        co_return Done{};
+        return ChatSignedInUser::loadUserProfile(forced);
     }
 };
 
@@ -326,48 +306,43 @@ public:
         const FamilyController* family = FamilyController::instance();
         return family != nullptr ? family->isInited(userId) : ChatLedgers::isFamilyInited(userId);
     }
-    QCoro::Task<ChatSyncResult<>> initFamilies(qint64 userId) override {
+    QCoro::Task<FamilyResult<>> initFamilies(qint64 userId) override {
         if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-            auto init = asChatStep(family->init(userId), QStringLiteral("opening the stored ledgers"),
-                                   ChatSyncError::ledgersUnread);
-            co_return co_await std::move(init);
+            return withoutData(family, family->init(userId));
         }
-        auto init = ChatLedgers::initFamilies(userId);
-        co_return co_await std::move(init);
+        return ChatLedgers::initFamilies(userId);
     }
     // Quiet, without the overlay: a failure leaves the stored ledgers.
-    QCoro::Task<ChatSyncResult<>> loadRemoteFamilies(bool forced) override {
+    QCoro::Task<FamilyResult<>> loadRemoteFamilies(bool forced) override {
         if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-            auto load = asChatStep(family->loadRemoteFamilies(forced), QStringLiteral("loading the ledger list"),
-                                   ChatSyncError::ledgersFailed);
-            co_return co_await std::move(load);
+            return withoutData(family, family->loadRemoteFamilies(forced));
         }
-        auto load = ChatLedgers::loadRemoteFamilies(forced);
-        co_return co_await std::move(load);
+        return ChatLedgers::loadRemoteFamilies(forced);
     }
-    void refreshFamilyDetail(qint64 familyId, int timeOutMinutes) override {
-        // Asked when a status message of the ledger is merged.
+    // Asked when a status message of the ledger is merged.
+    QCoro::Task<FamilyResult<>> refreshFamilyDetail(qint64 familyId, int timeOutMinutes) override {
         if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-            startGuarded(loggedFamilyReload(family->updateFamilyDetailAsync(familyId, false, timeOutMinutes),
-                                            "refreshFamilyDetail"),
-                         QStringLiteral("FamilyController.updateFamilyDetailAsync"));
-        } else {
-            ChatLedgers::refreshFamilyDetail(familyId, timeOutMinutes);
+            return withoutData(family, family->updateFamilyDetailAsync(familyId, false, timeOutMinutes));
         }
+        return ChatLedgers::refreshFamilyDetail(familyId, timeOutMinutes);
     }
-    void refreshFamilyCategories(qint64 familyId, int timeOutMinutes) override {
+    QCoro::Task<FamilyResult<>> refreshFamilyCategories(qint64 familyId, int timeOutMinutes) override {
         if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-            startGuarded(announcedFamilyRefresh(family, family->getFamilyCategories(familyId, nullptr, false, timeOutMinutes)),
-                         QStringLiteral("FamilyController.getFamilyCategories"));
-        } else {
-            ChatLedgers::refreshFamilyCategories(familyId, timeOutMinutes);
+            return withoutData(family, family->getFamilyCategories(familyId, nullptr, false, timeOutMinutes));
         }
+        return ChatLedgers::refreshFamilyCategories(familyId, timeOutMinutes);
     }
-    void processInvitations() override {
+    QCoro::Task<FamilyResult<>> processInvitations() override {
         if (FamilyController::instance() != nullptr) {
-            startGuarded(processInvitationsOverHome(), QStringLiteral("FamilyController.processMyInvitingMessage"));
+            return processInvitationsOverHome();
+        }
+        return ChatLedgers::processInvitations();
+    }
+    void announceFailure(const Failure<FamilyError>& failure) override {
+        if (FamilyController* family = FamilyController::instance()) {
+            family->announceFailure(failure);
         } else {
-            ChatLedgers::processInvitations();
+            ChatLedgers::announceFailure(failure);
         }
     }
     void notifyFamilies() override {
@@ -392,12 +367,11 @@ public:
         auto reload = ChatLedgers::reloadFamilyDetail(familyId);
         co_return co_await std::move(reload);
     }
-    void reloadFamilyCategories(qint64 familyId) override {
+    QCoro::Task<FamilyResult<>> reloadFamilyCategories(qint64 familyId) override {
         if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-            startGuarded(
-                loggedFamilyReload(family->getFamilyCategories(familyId, nullptr, true), "reloadFamilyCategories"),
-                QStringLiteral("FamilyController.getFamilyCategories"));
+            return withoutData(family, family->getFamilyCategories(familyId, nullptr, true));
         }
+        return ChatLedgers::reloadFamilyCategories(familyId);
     }
     // The invitations are read here; the home screen asks about them and sends the answers, so
     // none is answered yet when this ends.
