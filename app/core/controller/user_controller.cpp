@@ -241,10 +241,8 @@ QCoro::Task<UserResult<std::shared_ptr<UserProfile>>> UserController::getUserPro
     const std::shared_ptr<UserProfile> profile = _profile;
     if ((forced || !_profileLoaded) && isLogined()) {
         auto fetch = fetchUserResponseProfile();
-        const UserResult<UserResponseProfile> fetched = co_await _life.guard(std::move(fetch));
-        if (!fetched) {
-            co_return UserResult<std::shared_ptr<UserProfile>>::failure(fetched.error());
-        }
+        UserResult<UserResponseProfile> fetched = co_await _life.guard(std::move(fetch));
+        co_return std::move(fetched).transform([&profile](const UserResponseProfile&) { return profile; });
     }
     co_return profile;
 }
