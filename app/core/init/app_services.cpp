@@ -20,7 +20,7 @@
 #include "app/core/init/after_first_frame.h"
 #include "app/core/init/app_global_vars.h"
 #include "app/core/init/app_lifecycle_watcher.h"
-#include "app/core/init/app_start.h"
+#include "app/core/init/app_shell.h"
 #include "app/core/init/assets_lib.h"
 #include "app/core/init/serializer_types.h"
 #include "app/core/network_api/charge/charge_category_api.h"
@@ -50,13 +50,15 @@
 #include "common/utils/theme/app_theme.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
 
 #include <memory>
 #include <stdexcept>
 
 // How an entry is written:
 //
-//   QCoro::Task<void> makeFooController(AppStart& start) {
+//   QCoro::Task<void> makeFooController(AppShell& start) {
 //       auto foo = ServiceRegistry::instance().put(std::make_shared<FooController>(), true);  // permanent
 //       start.controllers().fooLogout = [foo] { foo->logout(); };  // when start-up needs it
 //       co_return;
@@ -67,13 +69,13 @@
 
 namespace {
 
-QCoro::Task<void> initHttp(AppStart&) {
+QCoro::Task<void> initHttp(AppShell&) {
     XHttp::init();
     co_return;
 }
 
-QCoro::Task<void> makeRouteMap(AppStart&) {
-    const auto* maker = ServiceRegistry::instance().find<AppStart::RouteTableMaker>();
+QCoro::Task<void> makeRouteMap(AppShell&) {
+    const auto* maker = ServiceRegistry::instance().find<AppShell::RouteTableMaker>();
     if (maker == nullptr || !maker->make) {
         Log::e(QStringLiteral("onAppInit: no route table is registered"));
         co_return;
@@ -81,7 +83,7 @@ QCoro::Task<void> makeRouteMap(AppStart&) {
     maker->make();
 }
 
-QCoro::Task<void> makeSerializerUtil(AppStart&) {
+QCoro::Task<void> makeSerializerUtil(AppShell&) {
     QList<std::type_index> types;
     for (const SerializerType& type : appSerializerTypes()) {
         types << type.type;
@@ -94,38 +96,36 @@ QCoro::Task<void> makeSerializerUtil(AppStart&) {
     co_return;
 }
 
-QCoro::Task<void> makeAssetsLib(AppStart&) {
+QCoro::Task<void> makeAssetsLib(AppShell&) {
     AssetsLib::instance();
     co_return;
 }
 
-QCoro::Task<void> openCommonBox(AppStart&) {
+QCoro::Task<void> openCommonBox(AppShell&) {
     // Only the common box now; the data managers open the user's boxes.
     co_await StorageUtil::openListAsync({});
 }
 
-QCoro::Task<void> makeUserController(AppStart& start) {
+QCoro::Task<void> makeUserController(AppShell& start) {
     // Restores the stored profile, which registers itself as the profile the HTTP client signs with.
     auto user = ServiceRegistry::instance().put(std::make_shared<UserController>(), true);
     // Every call refused for an expired sign-in reaches the controller through the HTTP client.
     ServiceRegistry::instance().put<SessionExpiry>(user, true);
-    // The shell, owner of the page stack, follows the sign-outs the controller announces.
-    AppStart* app = &start;
-    QObject::connect(user.get(), &UserController::signedOut, user.get(),
-                     [app](SignOutReason why) { app->followSignOut(why); });
+    // The shell, owner of the page stack, follows the sign-outs the controller announces (it
+    // connects itself once the controller is made).
     start.controllers().userLogout = [user] { return user->logout(); };
     start.controllers().isUserSignedIn = [user] { return user->isLogined(); };
     co_return;
 }
 
-QCoro::Task<void> registerUserController(AppStart&) {
+QCoro::Task<void> registerUserController(AppShell&) {
     if (auto* user = ServiceRegistry::instance().find<UserController>()) {
         user->onInit();
     }
     co_return;
 }
 
-QCoro::Task<void> makeChatRoomDataManager(AppStart& start) {
+QCoro::Task<void> makeChatRoomDataManager(AppShell& start) {
     auto manager = ServiceRegistry::instance().put(std::make_shared<ChatRoomDataManager>(), true);
     // The records find the user's rooms through the directory.
     ServiceRegistry::instance().put<ChatRoomDirectory>(manager, true);
@@ -136,7 +136,7 @@ QCoro::Task<void> makeChatRoomDataManager(AppStart& start) {
     co_return;
 }
 
-QCoro::Task<void> makeChatMessageDataManager(AppStart&) {
+QCoro::Task<void> makeChatMessageDataManager(AppShell&) {
     // The rooms own the message lists.
     auto rooms = ServiceRegistry::instance().findShared<ChatRoomDataManager>();
     if (!rooms) {
@@ -151,9 +151,9 @@ QCoro::Task<void> disconnectSse(std::shared_ptr<SSEConnectionController> sse) {
     co_return;
 }
 
-QCoro::Task<void> makeSseConnectionController(AppStart& start) {
+QCoro::Task<void> makeSseConnectionController(AppShell& start) {
     SSEConnectionInputs inputs = SSEConnectionInputs::fromProfile();
-    AppStart* app = &start;
+    AppShell* app = &start;
     const auto signedInByProfile = inputs.isSignedIn;
     inputs.isSignedIn = [app, signedInByProfile] {
         const auto& isUserSignedIn = app->controllers().isUserSignedIn;
@@ -180,7 +180,7 @@ public:
     }
 };
 
-QCoro::Task<void> makeFamilyController(AppStart& start) {
+QCoro::Task<void> makeFamilyController(AppShell& start) {
     ServiceRegistry::instance().put<ChatRoomCloser>(std::make_shared<AppChatRoomCloser>(), true);
     auto controller = ServiceRegistry::instance().put(std::make_shared<FamilyController>(), true);
     // The category controller reloads a ledger's tree through it.
@@ -190,49 +190,46 @@ QCoro::Task<void> makeFamilyController(AppStart& start) {
     co_return;
 }
 
-QCoro::Task<void> makeAppTheme(AppStart&) {
+QCoro::Task<void> makeAppTheme(AppShell&) {
     AppTheme::install(getDefaultTheme(), SharedPreferenceUtils::getThemeMode());
     co_return;
 }
 
-QCoro::Task<void> touchNetworkConstants(AppStart&) {
+QCoro::Task<void> touchNetworkConstants(AppShell&) {
     // Reads the build settings once, before the HTTP client asks for its base address.
     NetworkConstants::instance();
     co_return;
 }
 
-QCoro::Task<void> initSocialShare(AppStart&) {
+QCoro::Task<void> initSocialShare(AppShell&) {
     SocialShareUtil::init();
     co_return;
 }
 
 // API classes hold no state; registering one lets a test put a fake in its place.
 template <typename Api>
-QCoro::Task<void> makeApi(AppStart&) {
+QCoro::Task<void> makeApi(AppShell&) {
     ServiceRegistry::instance().put(std::make_shared<Api>(), true);
     co_return;
 }
 
-QCoro::Task<void> makeVerifyCodeController(AppStart&) {
+QCoro::Task<void> makeVerifyCodeController(AppShell&) {
     // The controller registers itself under its base type and takes itself out when destroyed, so
     // the application owns it (gone before the registry is) rather than the registry.
     new VerifyCodeController(QCoreApplication::instance());
     co_return;
 }
 
-QCoro::Task<void> makeCommonController(AppStart&) {
-    CommonController::LocaleApplier applyLocale = [](const QString& config) {
-        if (AppStart* start = AppStart::current()) {
-            start->setLocale(start->root(), *LocaleModel::instance(), config);
-        }
-    };
+QCoro::Task<void> makeCommonController(AppShell& start) {
+    AppShell* shell = &start;
+    CommonController::LocaleApplier applyLocale = [shell](const QString& config) { shell->switchLanguage(config); };
     auto controller = ServiceRegistry::instance().put(std::make_shared<CommonController>(std::move(applyLocale)), true);
     // The rooms find category icons in its catalogue.
     ServiceRegistry::instance().put<ChargeIconCatalogue>(controller, true);
     co_return;
 }
 
-QCoro::Task<void> makeChargeCategoryController(AppStart&) {
+QCoro::Task<void> makeChargeCategoryController(AppShell&) {
     ServiceRegistry::instance().put(std::make_shared<ChargeCategoryController>(), true);
     co_return;
 }
@@ -393,13 +390,13 @@ public:
 
 class AppChatDevice : public ChatDevice {
 public:
+    explicit AppChatDevice(QWidget* window) : _window(window) {}
     bool setForeground(bool foreground) override { return AppGlobalVars::setForeGround(foreground); }
     bool isForeground() const override { return AppGlobalVars::isForeGround(); }
     // The platform's connectivity backend (a plugin and the libraries under it) loads after the
     // first frame: it reports changes only, which nothing before that frame waits for.
     void watchConnectivity(std::function<void(const QList<ConnectivityKind>&)> onChange) override {
-        AppStart* start = AppStart::current();
-        AfterFirstFrame::run(start != nullptr ? start->mainWindow() : nullptr, [onChange = std::move(onChange)] {
+        AfterFirstFrame::run(_window.data(), [onChange = std::move(onChange)] {
             if (auto device = ServiceRegistry::instance().findShared<ChatDevice>()) {
                 device->ChatDevice::watchConnectivity(onChange);
             }
@@ -413,6 +410,9 @@ public:
     }
     void stopLocation() override { startGuarded(BaiduLocationUtil::stopLocation(), QStringLiteral("stop location")); }
     void clearLocationPermissionMark() override { BaiduLocationUtil::clearPermissionAsked(); }
+
+private:
+    QPointer<QWidget> _window;
 };
 
 class AppChatCommonData : public ChatCommonData {
@@ -453,10 +453,10 @@ QCoro::Task<void> loadChatUserData(std::shared_ptr<ChatController> chat) {
     }
 }
 
-QCoro::Task<void> makeChatController(AppStart& start) {
+QCoro::Task<void> makeChatController(AppShell& start) {
     ServiceRegistry::instance().put<ChatSignedInUser>(std::make_shared<AppChatSignedInUser>(), true);
     ServiceRegistry::instance().put<ChatLedgers>(std::make_shared<AppChatLedgers>(), true);
-    ServiceRegistry::instance().put<ChatDevice>(std::make_shared<AppChatDevice>(), true);
+    ServiceRegistry::instance().put<ChatDevice>(std::make_shared<AppChatDevice>(start.shellWindow()), true);
     ServiceRegistry::instance().put<ChatCommonData>(std::make_shared<AppChatCommonData>(), true);
     ServiceRegistry::instance().put<ChatChargeParser>(std::make_shared<RoomChargeParser>(), true);
     auto chat = ServiceRegistry::instance().put(std::make_shared<ChatController>(), true);
@@ -491,13 +491,13 @@ QCoro::Task<void> makeChatController(AppStart& start) {
 }
 
 // The main window's state and the quit reach the chat controller as lifecycle events.
-QCoro::Task<void> makeAppLifecycleWatcher(AppStart& start) {
+QCoro::Task<void> makeAppLifecycleWatcher(AppShell& start) {
     auto watcher = ServiceRegistry::instance().put(std::make_shared<AppLifecycleWatcher>(), true);
-    watcher->watch(start.mainWindow());
+    watcher->watch(start.shellWindow());
     co_return;
 }
 
-QCoro::Task<void> makeAppMainTabStatus(AppStart&) {
+QCoro::Task<void> makeAppMainTabStatus(AppShell&) {
     ServiceRegistry::instance().put(std::make_shared<AppMainTabStatus>(0), true);
     co_return;
 }
