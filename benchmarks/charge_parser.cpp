@@ -3,7 +3,7 @@
 // keystroke's preview: the goal is at least 20,000 sentences a second.
 
 #include "app/generated/l10n.h"
-#include "app/utils/charge_parser/text_to_charge_parser.h"
+#include "app/core/charge_parser/text_to_charge_parser.h"
 #include "common/utils/locale/locale_messages.h"
 
 #include <benchmark/benchmark.h>

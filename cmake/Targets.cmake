@@ -22,10 +22,11 @@
 #   1  common/utils               the foundation kit: no widgets kit (no QT Widgets), no application code
 #   2  common/ui                  the widget kit
 #   3  app/generated              generated texts and asset names
-#   4  app/utils, app/core        application utilities; records, API classes, controllers
-#   5  app/page, app/router       screens and the route table that names them
-#   6  engine                     the layer the host drives (loads the application library)
-#   7  runner                     the host executable
+#   4  app/utils                  application utilities (no records, controllers or widgets of the app)
+#   5  app/core                   records, API classes, controllers
+#   6  app/page, app/router       screens and the route table that names them
+#   7  engine                     the layer the host drives (loads the application library)
+#   8  runner                     the host executable
 #
 # An area may depend on areas of its own layer and of lower layers; the configure step stops on a
 # dependency on a higher layer. Inside a layer, dependencies must not form a cycle (the area_cycles
@@ -48,14 +49,14 @@ set(QB_LAYER_PREFIXES
   "common/ui=2"
   "app/generated=3"
   "app/utils=4"
-  "app/core=4"
-  "app/page=5"
-  "app/router=5"
-  "engine=6"
-  "runner=7")
+  "app/core=5"
+  "app/page=6"
+  "app/router=6"
+  "engine=7"
+  "runner=8")
 set(QB_LAYER_NAMES "host contract" "foundation kit (common/utils)" "widget kit (common/ui)"
-    "generated (app/generated)" "application core (app/core, app/utils)" "screens (app/page, app/router)"
-    "engine" "runner")
+    "generated (app/generated)" "application utilities (app/utils)" "application core (app/core)"
+    "screens (app/page, app/router)" "engine" "runner")
 
 # Known exceptions to the layer and declaration rules, each "<area> -> <area>: why". Every entry is
 # a debt to pay off in the area that needs it; the configure step prints them.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/network_api/common/location_result.h"
+#include "app/utils/location/result/location_result.h"
 #include "common/utils/http/network_connectivity.h"
 
 #include <QList>

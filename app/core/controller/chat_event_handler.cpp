@@ -354,7 +354,10 @@ QCoro::Task<std::shared_ptr<ChatRoom>> ChatEventHandler::processStatusFamilyChan
 }
 
 void ChatEventHandler::processStatusCategoryChanged(qint64 familyId) {
-    _uses.ledgers.reloadFamilyCategories(familyId);
+    // Follows a pushed event: a failure is logged, not shown.
+    startGuarded(loggedFailure(_session.guard(_uses.ledgers.reloadFamilyCategories(familyId)),
+                               QStringLiteral("reloadFamilyCategories")),
+                 QStringLiteral("FamilyController.getFamilyCategories"));
 }
 
 void ChatEventHandler::processFamilyStatistics(const SseResponseMessageNew& message) {

@@ -18,24 +18,29 @@ public:
 
     // Whether the ledger list of `userId` is loaded (its rooms are open).
     virtual bool isFamilyInited(qint64 userId) const;
-    // Opens the user's room boxes and reads the cached ledger list; `ledgersUnread` when they could
-    // not be read.
-    virtual QCoro::Task<ChatSyncResult<>> initFamilies(qint64 userId);
-    // The ledger list from the server (no error toast, no overlay); `ledgersFailed` when it did not load.
-    virtual QCoro::Task<ChatSyncResult<>> loadRemoteFamilies(bool forced);
-    // Started without waiting: the ledger's detail or category tree when older than the minutes.
-    virtual void refreshFamilyDetail(qint64 familyId, int timeOutMinutes);
-    virtual void refreshFamilyCategories(qint64 familyId, int timeOutMinutes);
-    // Started without waiting: the invitations waiting for the user.
-    virtual void processInvitations();
+    // Opens the user's room boxes and reads the cached ledger list.
+    virtual QCoro::Task<FamilyResult<>> initFamilies(qint64 userId);
+    // The ledger list from the server (no error toast, no overlay).
+    virtual QCoro::Task<FamilyResult<>> loadRemoteFamilies(bool forced);
+    // The ledger's detail or category tree when older than the minutes.
+    virtual QCoro::Task<FamilyResult<>> refreshFamilyDetail(qint64 familyId, int timeOutMinutes);
+    virtual QCoro::Task<FamilyResult<>> refreshFamilyCategories(qint64 familyId, int timeOutMinutes);
+    // The invitations waiting for the user, told over the home screen once it shows.
+    virtual QCoro::Task<FamilyResult<>> processInvitations();
     // The ledger list's screens rebuild.
     virtual void notifyFamilies();
     // The ledger's detail fetched now; its room, none when the ledger is gone.
     virtual QCoro::Task<std::shared_ptr<ChatRoom>> reloadFamilyDetail(qint64 familyId);
-    // Started without waiting: the ledger's category tree, fetched now.
-    virtual void reloadFamilyCategories(qint64 familyId);
+    // The ledger's category tree, fetched now.
+    virtual QCoro::Task<FamilyResult<>> reloadFamilyCategories(qint64 familyId);
     // Shows the invitations waiting for the user and sends the answers; the default has none.
     virtual QCoro::Task<FamilyResult<FamilyInvitationAnswers>> handleInvitations();
+    // Tells the user, over the home screen, of a failure nobody waits for; the default logs it.
+    virtual void announceFailure(const Failure<FamilyError>& failure);
+
+    // Awaits `task`, started by the chat without waiting, and tells its failure as above. The caller
+    // keeps these ledgers alive until `task` ends (a guard of its own life around `task`).
+    QCoro::Task<void> announcedFailure(QCoro::Task<FamilyResult<>> task);
 
     // The registered implementation, else the default.
     static ChatLedgers& instance();

@@ -37,11 +37,16 @@ void ChatMerge::updateMessage(std::optional<qint64> familyId, const ChatMessages
     }
     _rooms.updateLastMessageAndCounter(id, room.get(), messages);
     room->messages()->merge(messages);
+    // Nobody waits for the ledger's refreshes: a failed detail is logged, failed categories are told
+    // over the home screen.
     if (containsMessageType(messages, ChatMessageType::statusFamilyChanged)) {
-        _ledgers.refreshFamilyDetail(id, 1);
+        startGuarded(loggedFailure(_session.guard(_ledgers.refreshFamilyDetail(id, 1)),
+                                   QStringLiteral("refreshing the ledger's detail")),
+                     QStringLiteral("refreshFamilyDetail"));
     }
     if (containsMessageType(messages, ChatMessageType::statusCategoryChanged)) {
-        _ledgers.refreshFamilyCategories(id, 1);
+        startGuarded(_ledgers.announcedFailure(_session.guard(_ledgers.refreshFamilyCategories(id, 1))),
+                     QStringLiteral("refreshFamilyCategories"));
     }
     if (_rooms.activeFamilyId() == id) {
         startGuarded(loggedFailure(_session.guard(sendMessageReaded(room, id)), QStringLiteral("the read receipt")),

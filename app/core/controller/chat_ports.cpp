@@ -8,6 +8,7 @@
 
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/logger/logged_failure.h"
 #include "common/utils/runtime/service_registry.h"
 #include "common/utils/user_profile/user_profile_base.h"
 
@@ -47,7 +48,7 @@ bool ChatSignedInUser::isLocalDataExpired() const {
     return true;
 }
 
-QCoro::Task<ChatSyncResult<>> ChatSignedInUser::loadUserProfile(bool) {
+QCoro::Task<UserResult<>> ChatSignedInUser::loadUserProfile(bool) {
     co_return Done{};
 }
 
@@ -64,22 +65,28 @@ bool ChatLedgers::isFamilyInited(qint64 userId) const {
     return rooms != nullptr && rooms->userId() == userId;
 }
 
-QCoro::Task<ChatSyncResult<>> ChatLedgers::initFamilies(qint64 userId) {
+QCoro::Task<FamilyResult<>> ChatLedgers::initFamilies(qint64 userId) {
     if (auto rooms = ServiceRegistry::instance().findShared<ChatRoomDataManager>()) {
         co_await rooms->init(userId);
     }
     co_return Done{};
 }
 
-QCoro::Task<ChatSyncResult<>> ChatLedgers::loadRemoteFamilies(bool) {
+QCoro::Task<FamilyResult<>> ChatLedgers::loadRemoteFamilies(bool) {
     co_return Done{};
 }
 
-void ChatLedgers::refreshFamilyDetail(qint64, int) {}
+QCoro::Task<FamilyResult<>> ChatLedgers::refreshFamilyDetail(qint64, int) {
+    co_return Done{};
+}
 
-void ChatLedgers::refreshFamilyCategories(qint64, int) {}
+QCoro::Task<FamilyResult<>> ChatLedgers::refreshFamilyCategories(qint64, int) {
+    co_return Done{};
+}
 
-void ChatLedgers::processInvitations() {}
+QCoro::Task<FamilyResult<>> ChatLedgers::processInvitations() {
+    co_return Done{};
+}
 
 void ChatLedgers::notifyFamilies() {}
 
@@ -88,10 +95,23 @@ QCoro::Task<std::shared_ptr<ChatRoom>> ChatLedgers::reloadFamilyDetail(qint64 fa
     co_return rooms != nullptr ? rooms->find(familyId) : nullptr;
 }
 
-void ChatLedgers::reloadFamilyCategories(qint64) {}
+QCoro::Task<FamilyResult<>> ChatLedgers::reloadFamilyCategories(qint64) {
+    co_return Done{};
+}
 
 QCoro::Task<FamilyResult<FamilyInvitationAnswers>> ChatLedgers::handleInvitations() {
     co_return FamilyInvitationAnswers{};
+}
+
+void ChatLedgers::announceFailure(const Failure<FamilyError>& failure) {
+    logFailure(FamilyResult<>::failure(failure), QStringLiteral("a ledger refresh"));
+}
+
+QCoro::Task<void> ChatLedgers::announcedFailure(QCoro::Task<FamilyResult<>> task) {
+    const FamilyResult<> result = co_await std::move(task);
+    if (!result) {
+        announceFailure(result.error());
+    }
 }
 
 // ---- the device ----

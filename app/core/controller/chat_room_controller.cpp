@@ -6,6 +6,7 @@
 #include "app/core/room/chat_room.h"
 #include "app/core/model/chat/chat_message_list.h"
 #include "common/utils/logger/log.h"
+#include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/clock.h"
 
 #include <QMetaObject>
@@ -40,7 +41,10 @@ QList<ChatMember> ChatRoomController::chatMembers() const {
 void ChatRoomController::enter(std::shared_ptr<MessageScroller> scroller, std::shared_ptr<ChatMessageList> list) {
     _scroller = std::move(scroller);
     _list = std::move(list);
-    ChatLedgers::instance().refreshFamilyCategories(_familyId, 60);
+    // Nobody waits for the categories: what failed is told over the home screen.
+    ChatLedgers& ledgers = ChatLedgers::instance();
+    startGuarded(ledgers.announcedFailure(_life.guard(ledgers.refreshFamilyCategories(_familyId, 60))),
+                 QStringLiteral("refreshFamilyCategories"));
     _unreadIndex = -1;
     _unreadGuid.reset();
     if (_list == nullptr) {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/controller/chat_results.h"
+#include "app/core/controller/user_results.h"
 
 #include <QtGlobal>
 
@@ -17,8 +17,9 @@ public:
     // True when the user did not sign in during this run, or signed in seven days ago or more: the
     // start then waits for the server.
     virtual bool isLocalDataExpired() const;
-    // Refreshes the user's profile without an error toast; `profileFailed` when it did not load.
-    virtual QCoro::Task<ChatSyncResult<>> loadUserProfile(bool forced);
+    // Refreshes the user's profile without an error toast; the user controller's failure when it
+    // did not load.
+    virtual QCoro::Task<UserResult<>> loadUserProfile(bool forced);
 
     // The registered implementation, else the default.
     static ChatSignedInUser& instance();

@@ -94,7 +94,7 @@ QCoro::Task<ChatSyncResult<>> ChatSync::_loadCache() {
     }
     const LifeToken session = _session.token();
     const qint64 user = _uses.user.userId();
-    const ChatSyncResult<> ledgers = co_await session.guard(_uses.ledgers.initFamilies(user));
+    const FamilyResult<> ledgers = co_await session.guard(_uses.ledgers.initFamilies(user));
     co_await session.guard(_uses.messages.init(user));
     co_await session.guard(loadCachedRoomsMessages());
     if (_timer != nullptr) {
@@ -104,7 +104,10 @@ QCoro::Task<ChatSyncResult<>> ChatSync::_loadCache() {
     _timer = Clock::instance().createTimer(&_owner);
     QObject::connect(_timer, &ClockTimer::timeout, &_owner, [&stream = _uses.stream] { stream.tick(); });
     _timer->start(kTimerIntervalMs);
-    co_return ledgers;
+    if (logFailure(ledgers, QStringLiteral("opening the stored ledgers"))) {
+        co_return ChatSyncResult<>::failure(ChatSyncError::ledgersUnread);
+    }
+    co_return Done{};
 }
 
 QCoro::Task<int> ChatSync::loadCachedRoomsMessages() {
@@ -166,6 +169,12 @@ QCoro::Task<ChatSyncResult<>> ChatSync::_loadRemoteSteps(bool forced) {
             failed = step.error();
         }
     };
+    // A step of another controller: its failure logged, and noted as the sync's own.
+    const auto noteStep = [&failed](const auto& step, ChatSyncError asStep, const QString& what) {
+        if (logFailure(step, what) && !failed) {
+            failed = asStep;
+        }
+    };
 
     if (!signedIn()) {
         co_return signedOut;
@@ -174,11 +183,13 @@ QCoro::Task<ChatSyncResult<>> ChatSync::_loadRemoteSteps(bool forced) {
     if (!signedIn()) {
         co_return signedOut;
     }
-    note(co_await session.guard(_uses.user.loadUserProfile(forced)));
+    noteStep(co_await session.guard(_uses.user.loadUserProfile(forced)), ChatSyncError::profileFailed,
+             QStringLiteral("loading the profile"));
     if (!signedIn()) {
         co_return signedOut;
     }
-    note(co_await session.guard(_uses.ledgers.loadRemoteFamilies(forced)));
+    noteStep(co_await session.guard(_uses.ledgers.loadRemoteFamilies(forced)), ChatSyncError::ledgersFailed,
+             QStringLiteral("loading the ledger list"));
     if (!signedIn()) {
         co_return signedOut;
     }
@@ -206,7 +217,9 @@ QCoro::Task<ChatSyncResult<>> ChatSync::_loadRemoteSteps(bool forced) {
     if (!signedIn()) {
         co_return signedOut;
     }
-    _uses.ledgers.processInvitations();
+    // Nobody waits for the invitations: what failed is told over the home screen.
+    startGuarded(_uses.ledgers.announcedFailure(session.guard(_uses.ledgers.processInvitations())),
+                 QStringLiteral("processInvitations"));
     if (_ports.onRemoteLoaded) {
         _ports.onRemoteLoaded();
     }

@@ -356,16 +356,14 @@ QCoro::Task<CommonResult<QUrl>> CommonController::makeImageUri(QVariant value, b
         co_return address.isValid() ? Answer(address) : Answer::failure(CommonError::noImage);
     }
     const LifeToken life = _life.token();
-    const UploadResult result = co_await life.guard(upload(*file));
+    UploadResult result = co_await life.guard(upload(*file));
     if (!result) {
         Log::w(QStringLiteral("makeImageUri: no upload: ") + result.error().text());
-        co_return Answer::failure(result.error());
     }
-    const QUrl address(result->url.value_or(QString()), QUrl::StrictMode);
-    if (!result->url || !address.isValid()) {
-        co_return Answer::failure(CommonError::noImage);
-    }
-    co_return address;
+    co_return std::move(result).and_then([](const UploadResultItem& uploaded) {
+        const QUrl address(uploaded.url.value_or(QString()), QUrl::StrictMode);
+        return uploaded.url && address.isValid() ? Answer(address) : Answer::failure(CommonError::noImage);
+    });
 }
 
 // ---- language ----

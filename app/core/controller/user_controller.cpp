@@ -2,14 +2,12 @@
 
 #include "app/core/network_api/user/user_api.h"
 #include "app/generated/l10n.h"
-#include "common/ui/medias/image_view/url_image.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/http/device_token.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
-#include "common/ui/style/kit_panel.h"
 #include "common/utils/logger/logged_failure.h"
 #include "common/utils/storage/shared_preference_utils.h"
 
@@ -20,9 +18,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 const QString kCoverAsset = QStringLiteral("assets/images/mine_bg.png");
-const QString kAvatarAsset = QStringLiteral("assets/images/adult_icon.png");
-constexpr int kAvatarSide = 36;
-constexpr double kAvatarRadius = 3.6;
 
 const UserApi& userApi() {
     static UserApi fallback;
@@ -163,21 +158,6 @@ IconSource UserController::getUserCoverImageProvider() const {
     return cover.isEmpty() ? IconSource(AssetImageSource{kCoverAsset}) : IconUtil::getImageSource(cover);
 }
 
-QWidget* UserController::getUserIconWidget(QWidget* parent) const {
-    auto* frame = new KitPanel(PaletteColor::c_grayF0, kAvatarRadius, parent);
-    frame->setFixedSize(kAvatarSide, kAvatarSide);
-    UrlImageOptions options;
-    options.url = _profile->icon.value();
-    options.defaultUrl = kAvatarAsset;
-    options.width = kAvatarSide;
-    options.height = kAvatarSide;
-    options.radius = kAvatarRadius;
-    options.fit = BoxFit::cover;
-    auto* picture = new UrlImage(options, frame);
-    picture->setFixedSize(kAvatarSide, kAvatarSide);
-    return frame;
-}
-
 // ---- the profile map
 
 void UserController::updateUserProfileFromMap(const QVariantMap& map, bool doSave) {
@@ -261,10 +241,8 @@ QCoro::Task<UserResult<std::shared_ptr<UserProfile>>> UserController::getUserPro
     const std::shared_ptr<UserProfile> profile = _profile;
     if ((forced || !_profileLoaded) && isLogined()) {
         auto fetch = fetchUserResponseProfile();
-        const UserResult<UserResponseProfile> fetched = co_await _life.guard(std::move(fetch));
-        if (!fetched) {
-            co_return UserResult<std::shared_ptr<UserProfile>>::failure(fetched.error());
-        }
+        UserResult<UserResponseProfile> fetched = co_await _life.guard(std::move(fetch));
+        co_return std::move(fetched).transform([&profile](const UserResponseProfile&) { return profile; });
     }
     co_return profile;
 }

@@ -2,6 +2,7 @@
 
 #include "app/core/controller/sign_out_reason.h"
 #include "app/core/controller/user_profile.h"
+#include "app/core/controller/user_results.h"
 #include "app/core/network_api/common/api_call.h"
 #include "app/core/network_api/user/user_response_invite_code.h"
 #include "app/core/network_api/user/user_response_profile.h"
@@ -26,26 +27,12 @@
 #include <memory>
 #include <optional>
 
-class QWidget;
 class UserApi;
-
-// Why an operation of the user controller changed nothing.
-enum class UserError {
-    requestFailed,  // the server said no (or was not reached); the call is in the failure
-    notSignedIn,    // the sign-in answer left no complete session
-    unchanged,      // the values are the ones the profile holds
-    notStored,      // the credential store did not keep the token (it serves this run only) or kept an old one
-};
-QB_ENUM_NAMES(UserError, requestFailed, notSignedIn, unchanged, notStored)
 
 // The privacy lock's device authentication in this run: none until asked (and after an SMS-code
 // sign-in), true after a passed check or while the lock is off, false after a failed one or on a
 // device that cannot check. The lock's screens read and set it; the SMS-code sign-in forgets it.
 Rx<std::optional<bool>>& deviceAuthenticateResult();
-
-// What the user controller's operations answer; the screen that started one shows its failure.
-template <typename T = Done>
-using UserResult = Expected<T, Failure<UserError>>;
 
 // Owns the one profile and everything that changes it: restores it when made, signs in by SMS code
 // or password, fetches and edits the profile, changes or recovers the password, signs out, and
@@ -92,9 +79,6 @@ public:
     UserResponseProfile getUserResponseProfile() const;
     // The cover picture: the profile's cover address, else the default cover asset.
     IconSource getUserCoverImageProvider() const;
-    // The avatar as a view: the profile's avatar picture (the adult placeholder without one), 36 x 36,
-    // cover-fitted over the theme's light grey, with slightly rounded corners.
-    QWidget* getUserIconWidget(QWidget* parent = nullptr) const;
 
     // Signing in by SMS code also forgets the device authentication of an earlier sign-in; by
     // password it stays.

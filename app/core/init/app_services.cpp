@@ -20,7 +20,7 @@
 #include "app/core/init/after_first_frame.h"
 #include "app/core/init/app_global_vars.h"
 #include "app/core/init/app_lifecycle_watcher.h"
-#include "app/core/init/app_start.h"
+#include "app/core/init/app_shell.h"
 #include "app/core/init/assets_lib.h"
 #include "app/core/init/serializer_types.h"
 #include "app/core/network_api/charge/charge_category_api.h"
@@ -31,9 +31,9 @@
 #include "app/core/network_api/user/user_api.h"
 #include "app/core/provider/app_main_tab_status.h"
 #include "app/core/serialization/serializers.h"
-#include "app/utils/charge_parser/room/room_charge_parser.h"
+#include "app/core/charge_parser/room/room_charge_parser.h"
 #include "app/utils/location/baidu_location_util.h"
-#include "app/utils/widgets/network_status_views.h"
+#include "app/core/provider/remote_reload.h"
 #include "common/ui/social_share/social_share_util.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/convert/enum_lookup.h"
@@ -50,13 +50,15 @@
 #include "common/utils/theme/app_theme.h"
 
 #include <QCoreApplication>
+#include <QPointer>
+#include <QWidget>
 
 #include <memory>
 #include <stdexcept>
 
 // How an entry is written:
 //
-//   QCoro::Task<void> makeFooController(AppStart& start) {
+//   QCoro::Task<void> makeFooController(AppShell& start) {
 //       auto foo = ServiceRegistry::instance().put(std::make_shared<FooController>(), true);  // permanent
 //       start.controllers().fooLogout = [foo] { foo->logout(); };  // when start-up needs it
 //       co_return;
@@ -67,13 +69,13 @@
 
 namespace {
 
-QCoro::Task<void> initHttp(AppStart&) {
+QCoro::Task<void> initHttp(AppShell&) {
     XHttp::init();
     co_return;
 }
 
-QCoro::Task<void> makeRouteMap(AppStart&) {
-    const auto* maker = ServiceRegistry::instance().find<AppStart::RouteTableMaker>();
+QCoro::Task<void> makeRouteMap(AppShell&) {
+    const auto* maker = ServiceRegistry::instance().find<AppShell::RouteTableMaker>();
     if (maker == nullptr || !maker->make) {
         Log::e(QStringLiteral("onAppInit: no route table is registered"));
         co_return;
@@ -81,7 +83,7 @@ QCoro::Task<void> makeRouteMap(AppStart&) {
     maker->make();
 }
 
-QCoro::Task<void> makeSerializerUtil(AppStart&) {
+QCoro::Task<void> makeSerializerUtil(AppShell&) {
     QList<std::type_index> types;
     for (const SerializerType& type : appSerializerTypes()) {
         types << type.type;
@@ -94,38 +96,36 @@ QCoro::Task<void> makeSerializerUtil(AppStart&) {
     co_return;
 }
 
-QCoro::Task<void> makeAssetsLib(AppStart&) {
+QCoro::Task<void> makeAssetsLib(AppShell&) {
     AssetsLib::instance();
     co_return;
 }
 
-QCoro::Task<void> openCommonBox(AppStart&) {
+QCoro::Task<void> openCommonBox(AppShell&) {
     // Only the common box now; the data managers open the user's boxes.
     co_await StorageUtil::openListAsync({});
 }
 
-QCoro::Task<void> makeUserController(AppStart& start) {
+QCoro::Task<void> makeUserController(AppShell& start) {
     // Restores the stored profile, which registers itself as the profile the HTTP client signs with.
     auto user = ServiceRegistry::instance().put(std::make_shared<UserController>(), true);
     // Every call refused for an expired sign-in reaches the controller through the HTTP client.
     ServiceRegistry::instance().put<SessionExpiry>(user, true);
-    // The shell, owner of the page stack, follows the sign-outs the controller announces.
-    AppStart* app = &start;
-    QObject::connect(user.get(), &UserController::signedOut, user.get(),
-                     [app](SignOutReason why) { app->followSignOut(why); });
+    // The shell, owner of the page stack, follows the sign-outs the controller announces (it
+    // connects itself once the controller is made).
     start.controllers().userLogout = [user] { return user->logout(); };
     start.controllers().isUserSignedIn = [user] { return user->isLogined(); };
     co_return;
 }
 
-QCoro::Task<void> registerUserController(AppStart&) {
+QCoro::Task<void> registerUserController(AppShell&) {
     if (auto* user = ServiceRegistry::instance().find<UserController>()) {
         user->onInit();
     }
     co_return;
 }
 
-QCoro::Task<void> makeChatRoomDataManager(AppStart& start) {
+QCoro::Task<void> makeChatRoomDataManager(AppShell& start) {
     auto manager = ServiceRegistry::instance().put(std::make_shared<ChatRoomDataManager>(), true);
     // The records find the user's rooms through the directory.
     ServiceRegistry::instance().put<ChatRoomDirectory>(manager, true);
@@ -136,7 +136,7 @@ QCoro::Task<void> makeChatRoomDataManager(AppStart& start) {
     co_return;
 }
 
-QCoro::Task<void> makeChatMessageDataManager(AppStart&) {
+QCoro::Task<void> makeChatMessageDataManager(AppShell&) {
     // The rooms own the message lists.
     auto rooms = ServiceRegistry::instance().findShared<ChatRoomDataManager>();
     if (!rooms) {
@@ -151,9 +151,9 @@ QCoro::Task<void> disconnectSse(std::shared_ptr<SSEConnectionController> sse) {
     co_return;
 }
 
-QCoro::Task<void> makeSseConnectionController(AppStart& start) {
+QCoro::Task<void> makeSseConnectionController(AppShell& start) {
     SSEConnectionInputs inputs = SSEConnectionInputs::fromProfile();
-    AppStart* app = &start;
+    AppShell* app = &start;
     const auto signedInByProfile = inputs.isSignedIn;
     inputs.isSignedIn = [app, signedInByProfile] {
         const auto& isUserSignedIn = app->controllers().isUserSignedIn;
@@ -180,7 +180,7 @@ public:
     }
 };
 
-QCoro::Task<void> makeFamilyController(AppStart& start) {
+QCoro::Task<void> makeFamilyController(AppShell& start) {
     ServiceRegistry::instance().put<ChatRoomCloser>(std::make_shared<AppChatRoomCloser>(), true);
     auto controller = ServiceRegistry::instance().put(std::make_shared<FamilyController>(), true);
     // The category controller reloads a ledger's tree through it.
@@ -190,56 +190,53 @@ QCoro::Task<void> makeFamilyController(AppStart& start) {
     co_return;
 }
 
-QCoro::Task<void> makeAppTheme(AppStart&) {
+QCoro::Task<void> makeAppTheme(AppShell&) {
     AppTheme::install(getDefaultTheme(), SharedPreferenceUtils::getThemeMode());
     co_return;
 }
 
-QCoro::Task<void> touchNetworkConstants(AppStart&) {
+QCoro::Task<void> touchNetworkConstants(AppShell&) {
     // Reads the build settings once, before the HTTP client asks for its base address.
     NetworkConstants::instance();
     co_return;
 }
 
-QCoro::Task<void> initSocialShare(AppStart&) {
+QCoro::Task<void> initSocialShare(AppShell&) {
     SocialShareUtil::init();
     co_return;
 }
 
 // API classes hold no state; registering one lets a test put a fake in its place.
 template <typename Api>
-QCoro::Task<void> makeApi(AppStart&) {
+QCoro::Task<void> makeApi(AppShell&) {
     ServiceRegistry::instance().put(std::make_shared<Api>(), true);
     co_return;
 }
 
-QCoro::Task<void> makeVerifyCodeController(AppStart&) {
+QCoro::Task<void> makeVerifyCodeController(AppShell&) {
     // The controller registers itself under its base type and takes itself out when destroyed, so
     // the application owns it (gone before the registry is) rather than the registry.
     new VerifyCodeController(QCoreApplication::instance());
     co_return;
 }
 
-QCoro::Task<void> makeCommonController(AppStart&) {
-    CommonController::LocaleApplier applyLocale = [](const QString& config) {
-        if (AppStart* start = AppStart::current()) {
-            start->setLocale(start->root(), *LocaleModel::instance(), config);
-        }
-    };
+QCoro::Task<void> makeCommonController(AppShell& start) {
+    AppShell* shell = &start;
+    CommonController::LocaleApplier applyLocale = [shell](const QString& config) { shell->switchLanguage(config); };
     auto controller = ServiceRegistry::instance().put(std::make_shared<CommonController>(std::move(applyLocale)), true);
     // The rooms find category icons in its catalogue.
     ServiceRegistry::instance().put<ChargeIconCatalogue>(controller, true);
     co_return;
 }
 
-QCoro::Task<void> makeChargeCategoryController(AppStart&) {
+QCoro::Task<void> makeChargeCategoryController(AppShell&) {
     ServiceRegistry::instance().put(std::make_shared<ChargeCategoryController>(), true);
     co_return;
 }
 
 // Pending invitations are shown over the home screen: a dialog opened over the splash or the sign-in
 // page would go with them when home replaces the page stack. Nothing while signed out.
-QCoro::Task<void> processInvitationsOverHome() {
+QCoro::Task<FamilyResult<>> processInvitationsOverHome() {
     constexpr int homeCheckMs = 200;
     const auto homeShows = [] {
         const AppGlobalVarsBase* vars = AppGlobalVarsBase::instance();
@@ -248,48 +245,30 @@ QCoro::Task<void> processInvitationsOverHome() {
     while (!homeShows()) {
         const UserController* user = ServiceRegistry::instance().find<UserController>();
         if (user == nullptr || !user->isLogined()) {
-            co_return;
+            co_return Done{};
         }
         co_await Clock::delay(homeCheckMs);
     }
-    if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-        // Nobody awaits this: the home screen asks about the invitations and tells what failed.
-        const FamilyResult<QList<FamilyResponseMemberInvitingMessage>> waiting =
-            co_await family->myInvitingMessages();
-        if (!waiting) {
-            family->announceFailure(waiting.error());
-        } else if (!waiting->isEmpty()) {
-            family->announceInvitations(*waiting);
-        }
+    auto family = ServiceRegistry::instance().findShared<FamilyController>();
+    if (!family) {
+        co_return Done{};
     }
+    // The home screen asks about the invitations.
+    auto request = family->myInvitingMessages();
+    const FamilyResult<QList<FamilyResponseMemberInvitingMessage>> waiting = co_await std::move(request);
+    if (waiting && !waiting->isEmpty()) {
+        family->announceInvitations(*waiting);
+    }
+    co_return waiting.transform([](auto&&) { return Done{}; });
 }
 
-// A ledger reload that follows a pushed event or a message merged in the background: a failure is
-// logged, not shown.
-template <typename T>
-QCoro::Task<void> loggedFamilyReload(QCoro::Task<FamilyResult<T>> reload, const char* what) {
-    if (const FamilyResult<T> reloaded = co_await std::move(reload); !reloaded) {
-        Log::w(QString::fromLatin1(what) + QStringLiteral(": the ledger's data could not be loaded"));
-    }
-}
-
-// A failure of a ledger's refresh the user's opening of a room started: the home screen tells it.
-template <typename T>
-QCoro::Task<void> announcedFamilyRefresh(std::weak_ptr<FamilyController> family, QCoro::Task<FamilyResult<T>> refresh) {
-    const FamilyResult<T> refreshed = co_await std::move(refresh);
-    const std::shared_ptr<FamilyController> still = family.lock();
-    if (!refreshed && still) {
-        still->announceFailure(refreshed.error());
-    }
-}
-
-// A step the chat's sync asks of another controller: its failure logged, and told as the sync's own.
-template <typename Result>
-QCoro::Task<ChatSyncResult<>> asChatStep(QCoro::Task<Result> step, QString what, ChatSyncError failed) {
-    if (logFailure(co_await std::move(step), what)) {
-        co_return ChatSyncResult<>::failure(failed);
-    }
-    co_return Done{};
+// A controller's operation as the chat's ports answer it: its failure as it is, without its data;
+// the controller is kept until the operation ends.
+template <typename Controller, typename T, typename E>
+QCoro::Task<Expected<Done, E>> withoutData([[maybe_unused]] std::shared_ptr<Controller> controller,
+                                           QCoro::Task<Expected<T, E>> operation) {
+    Expected<T, E> result = co_await std::move(operation);
+    co_return std::move(result).transform([](auto&&) { return Done{}; });
 }
 
 // What the chat controller asks of the application: the signed-in user from the user controller,
@@ -310,13 +289,11 @@ public:
         return user == nullptr || user->isLocalDataExpired();
     }
     // Quiet during start-up: a failure leaves the stored profile.
-    QCoro::Task<ChatSyncResult<>> loadUserProfile(bool forced) override {
+    QCoro::Task<UserResult<>> loadUserProfile(bool forced) override {
         if (auto user = ServiceRegistry::instance().findShared<UserController>()) {
-            auto request = asChatStep(user->getUserProfileAsync(forced), QStringLiteral("loading the profile"),
-                                      ChatSyncError::profileFailed);
-            co_return co_await std::move(request);
+            return withoutData(user, user->getUserProfileAsync(forced));
         }
-        co_return Done{};
+        return ChatSignedInUser::loadUserProfile(forced);
     }
 };
 
@@ -326,48 +303,43 @@ public:
         const FamilyController* family = FamilyController::instance();
         return family != nullptr ? family->isInited(userId) : ChatLedgers::isFamilyInited(userId);
     }
-    QCoro::Task<ChatSyncResult<>> initFamilies(qint64 userId) override {
+    QCoro::Task<FamilyResult<>> initFamilies(qint64 userId) override {
         if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-            auto init = asChatStep(family->init(userId), QStringLiteral("opening the stored ledgers"),
-                                   ChatSyncError::ledgersUnread);
-            co_return co_await std::move(init);
+            return withoutData(family, family->init(userId));
         }
-        auto init = ChatLedgers::initFamilies(userId);
-        co_return co_await std::move(init);
+        return ChatLedgers::initFamilies(userId);
     }
     // Quiet, without the overlay: a failure leaves the stored ledgers.
-    QCoro::Task<ChatSyncResult<>> loadRemoteFamilies(bool forced) override {
+    QCoro::Task<FamilyResult<>> loadRemoteFamilies(bool forced) override {
         if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-            auto load = asChatStep(family->loadRemoteFamilies(forced), QStringLiteral("loading the ledger list"),
-                                   ChatSyncError::ledgersFailed);
-            co_return co_await std::move(load);
+            return withoutData(family, family->loadRemoteFamilies(forced));
         }
-        auto load = ChatLedgers::loadRemoteFamilies(forced);
-        co_return co_await std::move(load);
+        return ChatLedgers::loadRemoteFamilies(forced);
     }
-    void refreshFamilyDetail(qint64 familyId, int timeOutMinutes) override {
-        // Asked when a status message of the ledger is merged.
+    // Asked when a status message of the ledger is merged.
+    QCoro::Task<FamilyResult<>> refreshFamilyDetail(qint64 familyId, int timeOutMinutes) override {
         if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-            startGuarded(loggedFamilyReload(family->updateFamilyDetailAsync(familyId, false, timeOutMinutes),
-                                            "refreshFamilyDetail"),
-                         QStringLiteral("FamilyController.updateFamilyDetailAsync"));
-        } else {
-            ChatLedgers::refreshFamilyDetail(familyId, timeOutMinutes);
+            return withoutData(family, family->updateFamilyDetailAsync(familyId, false, timeOutMinutes));
         }
+        return ChatLedgers::refreshFamilyDetail(familyId, timeOutMinutes);
     }
-    void refreshFamilyCategories(qint64 familyId, int timeOutMinutes) override {
+    QCoro::Task<FamilyResult<>> refreshFamilyCategories(qint64 familyId, int timeOutMinutes) override {
         if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-            startGuarded(announcedFamilyRefresh(family, family->getFamilyCategories(familyId, nullptr, false, timeOutMinutes)),
-                         QStringLiteral("FamilyController.getFamilyCategories"));
-        } else {
-            ChatLedgers::refreshFamilyCategories(familyId, timeOutMinutes);
+            return withoutData(family, family->getFamilyCategories(familyId, nullptr, false, timeOutMinutes));
         }
+        return ChatLedgers::refreshFamilyCategories(familyId, timeOutMinutes);
     }
-    void processInvitations() override {
+    QCoro::Task<FamilyResult<>> processInvitations() override {
         if (FamilyController::instance() != nullptr) {
-            startGuarded(processInvitationsOverHome(), QStringLiteral("FamilyController.processMyInvitingMessage"));
+            return processInvitationsOverHome();
+        }
+        return ChatLedgers::processInvitations();
+    }
+    void announceFailure(const Failure<FamilyError>& failure) override {
+        if (FamilyController* family = FamilyController::instance()) {
+            family->announceFailure(failure);
         } else {
-            ChatLedgers::processInvitations();
+            ChatLedgers::announceFailure(failure);
         }
     }
     void notifyFamilies() override {
@@ -392,12 +364,11 @@ public:
         auto reload = ChatLedgers::reloadFamilyDetail(familyId);
         co_return co_await std::move(reload);
     }
-    void reloadFamilyCategories(qint64 familyId) override {
+    QCoro::Task<FamilyResult<>> reloadFamilyCategories(qint64 familyId) override {
         if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
-            startGuarded(
-                loggedFamilyReload(family->getFamilyCategories(familyId, nullptr, true), "reloadFamilyCategories"),
-                QStringLiteral("FamilyController.getFamilyCategories"));
+            return withoutData(family, family->getFamilyCategories(familyId, nullptr, true));
         }
+        return ChatLedgers::reloadFamilyCategories(familyId);
     }
     // The invitations are read here; the home screen asks about them and sends the answers, so
     // none is answered yet when this ends.
@@ -419,13 +390,13 @@ public:
 
 class AppChatDevice : public ChatDevice {
 public:
+    explicit AppChatDevice(QWidget* window) : _window(window) {}
     bool setForeground(bool foreground) override { return AppGlobalVars::setForeGround(foreground); }
     bool isForeground() const override { return AppGlobalVars::isForeGround(); }
     // The platform's connectivity backend (a plugin and the libraries under it) loads after the
     // first frame: it reports changes only, which nothing before that frame waits for.
     void watchConnectivity(std::function<void(const QList<ConnectivityKind>&)> onChange) override {
-        AppStart* start = AppStart::current();
-        AfterFirstFrame::run(start != nullptr ? start->mainWindow() : nullptr, [onChange = std::move(onChange)] {
+        AfterFirstFrame::run(_window.data(), [onChange = std::move(onChange)] {
             if (auto device = ServiceRegistry::instance().findShared<ChatDevice>()) {
                 device->ChatDevice::watchConnectivity(onChange);
             }
@@ -439,6 +410,9 @@ public:
     }
     void stopLocation() override { startGuarded(BaiduLocationUtil::stopLocation(), QStringLiteral("stop location")); }
     void clearLocationPermissionMark() override { BaiduLocationUtil::clearPermissionAsked(); }
+
+private:
+    QPointer<QWidget> _window;
 };
 
 class AppChatCommonData : public ChatCommonData {
@@ -479,10 +453,10 @@ QCoro::Task<void> loadChatUserData(std::shared_ptr<ChatController> chat) {
     }
 }
 
-QCoro::Task<void> makeChatController(AppStart& start) {
+QCoro::Task<void> makeChatController(AppShell& start) {
     ServiceRegistry::instance().put<ChatSignedInUser>(std::make_shared<AppChatSignedInUser>(), true);
     ServiceRegistry::instance().put<ChatLedgers>(std::make_shared<AppChatLedgers>(), true);
-    ServiceRegistry::instance().put<ChatDevice>(std::make_shared<AppChatDevice>(), true);
+    ServiceRegistry::instance().put<ChatDevice>(std::make_shared<AppChatDevice>(start.shellWindow()), true);
     ServiceRegistry::instance().put<ChatCommonData>(std::make_shared<AppChatCommonData>(), true);
     ServiceRegistry::instance().put<ChatChargeParser>(std::make_shared<RoomChargeParser>(), true);
     auto chat = ServiceRegistry::instance().put(std::make_shared<ChatController>(), true);
@@ -517,13 +491,13 @@ QCoro::Task<void> makeChatController(AppStart& start) {
 }
 
 // The main window's state and the quit reach the chat controller as lifecycle events.
-QCoro::Task<void> makeAppLifecycleWatcher(AppStart& start) {
+QCoro::Task<void> makeAppLifecycleWatcher(AppShell& start) {
     auto watcher = ServiceRegistry::instance().put(std::make_shared<AppLifecycleWatcher>(), true);
-    watcher->watch(start.mainWindow());
+    watcher->watch(start.shellWindow());
     co_return;
 }
 
-QCoro::Task<void> makeAppMainTabStatus(AppStart&) {
+QCoro::Task<void> makeAppMainTabStatus(AppShell&) {
     ServiceRegistry::instance().put(std::make_shared<AppMainTabStatus>(0), true);
     co_return;
 }

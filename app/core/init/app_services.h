@@ -4,13 +4,13 @@
 
 #include <vector>
 
-class AppStart;
+class AppShell;
 
 // One step of the wiring at start-up: the name it is logged by ("onAppInit: <name>") and the named
 // function that makes and registers the service.
 struct ServiceEntry {
     const char* name;
-    QCoro::Task<void> (*make)(AppStart& start);
+    QCoro::Task<void> (*make)(AppShell& start);
 };
 
 // The application's services in the order start-up makes them. Later constructors find earlier

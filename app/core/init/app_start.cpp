@@ -1,5 +1,6 @@
 #include "app/core/init/app_start.h"
 
+#include "app/core/controller/user_controller.h"
 #include "app/core/init/app_global_vars.h"
 #include "app/core/init/app_services.h"
 #include "app/core/init/my_app.h"
@@ -91,6 +92,15 @@ QCoro::Task<void> AppStart::onAppInit() {
         Log::d(QStringLiteral("onAppInit: ") + QString::fromLatin1(entry.name));
         StartupTrace::stage(entry.name);
         co_await _life.guard(entry.make(*this));
+        // The shell, owner of the page stack, follows the sign-outs the user controller announces
+        // from the moment the wiring made it.
+        UserController* user = ServiceRegistry::instance().find<UserController>();
+        if (user != nullptr && user != _signOutsOf) {
+            QObject::disconnect(_followingSignOuts);
+            _followingSignOuts = QObject::connect(user, &UserController::signedOut, user,
+                                                  _life.bind([this](SignOutReason why) { followSignOut(why); }));
+            _signOutsOf = user;
+        }
     }
     StartupTrace::stage("services made");
 }
@@ -130,8 +140,8 @@ QString AppStart::signInRequiredText() const {
 
 QCoro::Task<bool> AppStart::loadingUserData() {
     // Nothing to load until the chat controller exists: the load is complete at once.
-    if (_controllers.loadUserData) {
-        co_await _life.guard(_controllers.loadUserData());
+    if (controllers().loadUserData) {
+        co_await _life.guard(controllers().loadUserData());
     }
     co_return true;
 }
@@ -140,7 +150,7 @@ void AppStart::gotoFirstPage() {
     // The user controller's answer when it exists: a stored profile it could not read is signed out,
     // whatever its stored flag says.
     const bool signedIn =
-        _controllers.isUserSignedIn ? _controllers.isUserSignedIn() : SharedPreferenceUtils::isLogined();
+        controllers().isUserSignedIn ? controllers().isUserSignedIn() : SharedPreferenceUtils::isLogined();
     if (signedIn) {
         startGuarded(gotoHomePage(), QStringLiteral("gotoHomePage"));
     } else {
@@ -161,8 +171,8 @@ bool AppStart::handleExceptions(std::exception_ptr error) {
         return false;
     }
     // Expected when a connection drops: the stream is cut, and its supervisor reconnects.
-    if (_controllers.disconnectEventStream) {
-        startGuarded(_controllers.disconnectEventStream(), QStringLiteral("SSEConnectionController.disconnect"));
+    if (controllers().disconnectEventStream) {
+        startGuarded(controllers().disconnectEventStream(), QStringLiteral("SSEConnectionController.disconnect"));
     }
     return true;
 }
@@ -177,24 +187,24 @@ QCoro::Task<void> AppStart::signOutLocally() {
     _signingOut = true;
     // Nothing that calls the server outlives the token: the chat's timer, loads, sends and receipts, the
     // event stream and its pings stop while the token is still there (the offline ping goes with it).
-    if (_controllers.stopChatSession) {
-        _controllers.stopChatSession();
+    if (controllers().stopChatSession) {
+        controllers().stopChatSession();
     }
-    if (_controllers.disconnectEventStream) {
-        co_await _life.guard(_controllers.disconnectEventStream());
+    if (controllers().disconnectEventStream) {
+        co_await _life.guard(controllers().disconnectEventStream());
     }
     // Signed out already when the server ended the sign-in.
-    const bool userSignedIn = !_controllers.isUserSignedIn || _controllers.isUserSignedIn();
-    if (_controllers.userLogout && userSignedIn) {
-        auto userLogout = _controllers.userLogout();
+    const bool userSignedIn = !controllers().isUserSignedIn || controllers().isUserSignedIn();
+    if (controllers().userLogout && userSignedIn) {
+        auto userLogout = controllers().userLogout();
         co_await _life.guard(std::move(userLogout));
     }
     // The user first, then the ledgers and the chats, in this order.
-    if (_controllers.familyLogout) {
-        _controllers.familyLogout();
+    if (controllers().familyLogout) {
+        controllers().familyLogout();
     }
-    if (_controllers.chatLogout) {
-        _controllers.chatLogout();
+    if (controllers().chatLogout) {
+        controllers().chatLogout();
     }
     _signingOut = false;
     // The boxes and the scaffold key; "/login" follows in `doUserLogout`.
@@ -234,6 +244,10 @@ void AppStart::setLocale(QWidget* context, LocaleModel& model, const QString& co
     LocaleMessages::setup(LocaleModel::getLocaleName());
 }
 
+void AppStart::switchLanguage(const QString& config) {
+    setLocale(root(), *LocaleModel::instance(), config);
+}
+
 bool AppStart::tryGotoLastRoom() {
     // The desktop's two panes show the last ledger beside the list; only phones (and the device
     // preview's phone) reopen it.
@@ -243,10 +257,10 @@ bool AppStart::tryGotoLastRoom() {
     if (!DeviceInfoUtil::instance().isMobileUIMode(mainWindow())) {
         return false;
     }
-    if (!_controllers.isUserSignedIn || !_controllers.isUserSignedIn()) {
+    if (!controllers().isUserSignedIn || !controllers().isUserSignedIn()) {
         return false;
     }
-    const qint64 familyId = _controllers.activeFamilyId ? _controllers.activeFamilyId() : -1;
+    const qint64 familyId = controllers().activeFamilyId ? controllers().activeFamilyId() : -1;
     RouteMapBase* routes = RouteMapBase::instance();
     if (familyId < 0 || routes == nullptr) {
         return false;

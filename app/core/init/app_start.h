@@ -1,12 +1,13 @@
 #pragma once
 
 #include "app/core/controller/sign_out_reason.h"
+#include "app/core/init/app_shell.h"
 #include "app/core/init/my_app.h"
-#include "app/core/network_api/family/family_response_member.h"
 #include "common/utils/runtime/lifetime.h"
 #include "common/ui/start/app_start_base.h"
 
 #include <QLocale>
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
 
@@ -16,6 +17,7 @@
 #include <optional>
 
 class LocaleModel;
+class UserController;
 
 // The application's start-up: fills the skeleton's hooks with what is particular to this
 // application (its texts and globals, the services in their order, the root, the data behind the
@@ -23,29 +25,8 @@ class LocaleModel;
 //
 // The entry point makes one and calls `appStart(window)`; everything else reaches it through the
 // registry (`AppStart::current()`).
-class AppStart : public AppStartBase {
+class AppStart : public AppStartBase, public AppShell {
 public:
-    // What start-up, the splash wait and signing out need of the controllers. Each slot is filled by
-    // the controller's entry of the registration table when it is made; an empty slot is a
-    // controller that does not exist, and its step is left out.
-    struct Controllers {
-        std::function<QCoro::Task<void>()> loadUserData;         // ChatController::init
-        std::function<void()> stopChatSession;                   // ChatController::stopSession
-        std::function<QCoro::Task<void>()> userLogout;           // UserController::logout
-        std::function<void()> familyLogout;                      // FamilyController::logout
-        std::function<void()> chatLogout;                        // ChatController::doLogout
-        std::function<QCoro::Task<void>()> disconnectEventStream;  // SSEConnectionController::disconnect
-        std::function<bool()> isUserSignedIn;                    // UserController::isLogined
-        std::function<qint64()> activeFamilyId;                  // ChatRoomDataManager: the ledger beside the list
-        std::function<std::optional<FamilyResponseMember>(qint64 memId)> findMember;  // FamilyController::findMember
-    };
-
-    // The route table lives a layer above start-up; the entry registers how to make it, and start-up
-    // makes it at its place in the wiring.
-    struct RouteTableMaker {
-        std::function<void()> make;
-    };
-
     AppStart();
     ~AppStart() override;
 
@@ -53,8 +34,6 @@ public:
     // before that.
     static AppStart* current();
 
-    Controllers& controllers() { return _controllers; }
-    const Controllers& controllers() const { return _controllers; }
     // The application root, once `onAppRun` made it.
     MyApp* root() const { return _root; }
 
@@ -89,9 +68,14 @@ public:
     // the root.
     static QCoro::Task<void> loadCatalogue(QLocale locale);
 
+    QWidget* shellWindow() const override { return mainWindow(); }
+    void switchLanguage(const QString& config) override;
+
 private:
-    Controllers _controllers;
     QPointer<MyApp> _root;
     bool _signingOut = false;
+    // The user controller whose sign-outs the shell follows, and that link.
+    QPointer<UserController> _signOutsOf;
+    QMetaObject::Connection _followingSignOuts;
     Lifetime _life;
 };

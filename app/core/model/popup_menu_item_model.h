@@ -36,7 +36,7 @@ private:
 
 // What a menu entry shows as its icon: a ready-made control, a glyph, or a text naming an image
 // asset or an image address. The entry only describes it; getIconView
-// (app/utils/widgets/popup_menu_icon.h) makes the view every menu shows.
+// (app/page/widgets/popup_menu_icon.h) makes the view every menu shows.
 using PopupMenuIcon = std::variant<PopupMenuWidget, PopupMenuGlyph, QString>;
 
 // One entry of a popup menu: its label, its icon and the action the menu reports when it is tapped.

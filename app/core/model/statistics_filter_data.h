@@ -3,7 +3,7 @@
 #include "app/core/model/chat/chat_member.h"
 #include "app/core/network_api/charge/charge_response_category_item.h"
 #include "app/core/network_api/charge/chat_enums.h"
-#include "app/core/network_api/common/location_result.h"
+#include "app/utils/location/result/location_result.h"
 #include "common/utils/data_model/record.h"
 
 #include <QList>

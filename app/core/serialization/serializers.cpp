@@ -19,7 +19,7 @@
 #include "app/core/network_api/common/common_response_image_upload.h"
 #include "app/core/network_api/common/common_response_media_vo_item.h"
 #include "app/core/network_api/common/common_response_weather.h"
-#include "app/core/network_api/common/location_result.h"
+#include "app/utils/location/result/location_result.h"
 #include "app/core/network_api/family/family_response_create.h"
 #include "app/core/network_api/family/family_response_detail.h"
 #include "app/core/network_api/family/family_response_member.h"

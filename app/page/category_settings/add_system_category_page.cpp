@@ -5,7 +5,7 @@
 #include "app/core/network_api/charge/charge_response_category_item.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
-#include "app/utils/widgets/app_bar_text_action.h"
+#include "app/page/widgets/app_bar_text_action.h"
 #include "app/page/category_settings/category_access.h"
 #include "app/page/category_settings/category_page_parts.h"
 #include "common/ui/medias/image_view/url_image.h"

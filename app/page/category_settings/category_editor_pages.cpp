@@ -4,7 +4,7 @@
 #include "app/core/controller/family_controller.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
-#include "app/utils/widgets/app_bar_text_action.h"
+#include "app/page/widgets/app_bar_text_action.h"
 #include "app/page/category_settings/category_access.h"
 #include "app/page/category_settings/category_page_parts.h"
 #include "common/ui/form/text_controller.h"

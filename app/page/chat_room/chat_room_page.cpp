@@ -18,7 +18,7 @@
 #include "app/page/chat_room/view/message_actions.h"
 #include "app/page/chat_room/view/message_menu_panel.h"
 #include "app/page/chat_room/view/message_routes.h"
-#include "app/utils/widgets/network_status_views.h"
+#include "app/page/widgets/network_status_views.h"
 #include "common/ui/medias/gallery/image_gallery.h"
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/route_params.h"

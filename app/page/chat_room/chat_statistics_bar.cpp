@@ -3,7 +3,7 @@
 #include "app/core/controller/family_controller.h"
 #include "app/core/room/chat_room.h"
 #include "app/page/chat_room/view/message_routes.h"
-#include "app/utils/widgets/statistics_row_layout.h"
+#include "app/page/widgets/statistics_row_layout.h"
 #include "common/utils/media/asset_util.h"
 
 #include <QPainter>

@@ -1,6 +1,6 @@
 #include "app/page/developer/hello_shimmer.h"
 
-#include "app/utils/widgets/animated_decorations.h"
+#include "app/page/widgets/animated_decorations.h"
 #include "common/ui/style/kit_style.h"
 
 #include <QLinearGradient>

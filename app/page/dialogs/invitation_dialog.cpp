@@ -1,7 +1,7 @@
 #include "app/page/dialogs/invitation_dialog.h"
 
 #include "app/generated/l10n.h"
-#include "app/utils/widgets/member_icon_view.h"
+#include "app/page/widgets/member_icon_view.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/form/user_form_submit_button.h"
 #include "common/ui/style/kit_panel.h"

@@ -2,8 +2,8 @@
 
 #include "app/core/network_api/charge/charge_currency.h"
 #include "app/core/theme/app_theme_extension.h"
-#include "app/utils/widgets/charge_kind_colors.h"
-#include "app/utils/widgets/chat_group_icon.h"
+#include "app/page/widgets/charge_kind_colors.h"
+#include "app/page/widgets/chat_group_icon.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/medias/image_view/url_image_cache.h"
 #include "common/utils/media/asset_util.h"

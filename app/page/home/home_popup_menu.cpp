@@ -1,7 +1,7 @@
 #include "app/page/home/home_popup_menu.h"
 
 #include "app/core/theme/app_theme_extension.h"
-#include "app/utils/widgets/popup_menu_icon.h"
+#include "app/page/widgets/popup_menu_icon.h"
 
 #include <QFontMetrics>
 #include <QMouseEvent>

@@ -16,7 +16,7 @@
 #include "app/page/home/home_rooms.h"
 #include "app/page/home/home_state.h"
 #include "app/page/home/tab_home_statistics_bar.h"
-#include "app/utils/widgets/network_status_views.h"
+#include "app/page/widgets/network_status_views.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/empty_view.h"
 #include "common/ui/widget_style/widget_style.h"

@@ -1,6 +1,6 @@
 #include "app/page/home/tab_home_statistics_bar.h"
 
-#include "app/utils/widgets/statistics_row_layout.h"
+#include "app/page/widgets/statistics_row_layout.h"
 
 #include <QVBoxLayout>
 

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/utils/widgets/statistics_row_layout.h"
+#include "app/page/widgets/statistics_row_layout.h"
 
 // The totals of all the user's ledgers over the global range, per currency, above the ledger cards.
 // It takes no space while the user's options switch it off.

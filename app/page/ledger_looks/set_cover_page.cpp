@@ -5,7 +5,7 @@
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/page/ledger/pickers/ledger_page_frame.h"
-#include "app/utils/widgets/app_bar_text_action.h"
+#include "app/page/widgets/app_bar_text_action.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/router/page_route.h"
 #include "common/ui/router/page_stack.h"

@@ -7,7 +7,7 @@
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/page/ledger/pickers/dialog_util.h"
-#include "app/utils/widgets/asset_icon.h"
+#include "app/page/widgets/asset_icon.h"
 #include "common/ui/dialog/dialog_route.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/form/user_form_submit_button.h"

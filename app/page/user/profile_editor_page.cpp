@@ -4,6 +4,7 @@
 #include "app/core/init/my_app.h"
 #include "app/generated/l10n.h"
 #include "app/page/mine/mine_tile.h"
+#include "app/page/widgets/user_icon_view.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/picker_file/file_dialog_util.h"
 #include "common/ui/refresh_page/block_view.h"
@@ -161,7 +162,8 @@ QWidget* ProfileEditorPage::_buildFields(const UserProfile& profile) {
     column->addSpacing(12);
 
     UserController* user = editorUser();
-    QWidget* avatar = user != nullptr ? user->getUserIconWidget() : mineAvatar(profile.icon.value(), 36, 4);
+    QWidget* avatar = user != nullptr ? new UserIconView(user->profile().icon.value())
+                                     : mineAvatar(profile.icon.value(), 36, 4);
     _avatarRow = new MineTile({.title = S::current()->profileEditorAvatar(),
                                .trailing = avatar,
                                .onTap = [] {

@@ -1,6 +1,5 @@
 #include "app/utils/location/map_links.h"
 
-#include "app/core/network_api/charge/chat_enums.h"
 #include "app/generated/l10n.h"
 #include "app/utils/location/gps_util.h"
 #include "common/ui/dialog/show_dialog.h"
@@ -176,7 +175,7 @@ QCoro::Task<MapOpenResult> MapLinks::gotoMap(LocationResult location, QString na
     for (ThirdMapApp app : apps) {
         options.texts.append(displayName(app));
     }
-    options.title = ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::location);
+    options.title = S::current()->chargePanelLocation();
     const std::optional<int> index = co_await ShowDialog::showIconTextSelectDialog(std::move(options));
     if (!index || *index < 0 || *index >= apps.size()) {
         co_return MapOpenResult::failure({MapOpenError::notChosen, std::nullopt});

@@ -2,15 +2,10 @@
 
 #include "app/utils/time_zone/time_zone_item.h"
 
-#include <QColor>
 #include <QList>
 #include <QString>
 
 #include <optional>
-
-class ColorPaletteBase;
-class QLabel;
-class QWidget;
 
 // What `TimeZoneUtil::format` adds after the "UTC" text, each on a line of its own.
 struct TimeZoneFormat {
@@ -38,13 +33,4 @@ public:
     // Every row of the table plus the whole hours from -12:00 to +12:00 that no row has, by
     // ascending offset (rows of one offset in table order). Made anew at every call.
     static QList<TimeZoneItem> getAllTimeZoneList();
-
-    // A right-aligned column of up to three small lines: the UTC text, the zone name and the
-    // places; empty lines take no room. Drawn in `color`, else in a fixed colour of `theme`
-    // (callers pass a highlight colour when the ledger's zone is not the device's).
-    static QWidget* buildTimeZoneDesc(const ColorPaletteBase& theme, std::optional<int> minutes,
-                                      std::optional<QColor> color = std::nullopt, QWidget* parent = nullptr);
-    // One line of that column: 12-pixel text cut with an ellipsis when it does not fit.
-    static QLabel* buildTimeZoneDescText(const ColorPaletteBase& theme, const QString& text,
-                                         std::optional<QColor> color = std::nullopt, QWidget* parent = nullptr);
 };

@@ -4,7 +4,7 @@
 #include "app/core/network_api/charge/charge_currency.h"
 #include "app/core/network_api/charge/chat_enums.h"
 #include "app/core/network_api/common/common_response_weather.h"
-#include "app/core/network_api/common/location_result.h"
+#include "app/utils/location/result/location_result.h"
 #include "common/utils/data_model/record.h"
 
 #include <QDateTime>

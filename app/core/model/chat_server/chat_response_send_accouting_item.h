@@ -3,7 +3,7 @@
 #include "app/core/network_api/charge/charge_currency.h"
 #include "app/core/network_api/common/common_response_media_vo_item.h"
 #include "app/core/network_api/common/common_response_weather.h"
-#include "app/core/network_api/common/location_result.h"
+#include "app/utils/location/result/location_result.h"
 #include "common/utils/data_model/record.h"
 
 // A charge as the server returns it inside a message's payload: the keys of the accounting item the

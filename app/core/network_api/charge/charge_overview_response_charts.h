@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/network_api/common/location_result.h"
+#include "app/utils/location/result/location_result.h"
 #include "common/utils/data_model/record.h"
 
 // The rows of the chart answer. `ratio` is the row's share of its list's total (0.25 a quarter),

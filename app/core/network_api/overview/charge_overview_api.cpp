@@ -47,12 +47,12 @@ QCoro::Task<ApiResponse<ChargeOverviewResponseStatistics>> ChargeOverviewApi::ge
 
 QCoro::Task<ApiResponse<ChargeOverviewResponseCharts>> ChargeOverviewApi::getCharts(
     std::optional<QDateTime> start, std::optional<QDateTime> end, qint64 familyId,
-    std::optional<StatisticsFilterData> filter, StatisticsRangeType range, int timeZone) const {
+    std::optional<StatisticsFilterData> filter, StatisticsRangeType range, int timeZone, bool showLoading) const {
     Json query = rangeQuery(familyId, Json::object(), range, start, end);
     query["timeZone"] = timeZone;
     addFilter(query, filter);
     return ApiCall::get<ChargeOverviewResponseCharts>(QStringLiteral("/accounting/item/chart"), std::move(query),
-                                                      XHttpOptions{true});
+                                                      XHttpOptions{showLoading});
 }
 
 QCoro::Task<ApiResponse<ImmutableList<ChatResponseSend>>> ChargeOverviewApi::list(

@@ -30,11 +30,12 @@ public:
         qint64 familyId, StatisticsRangeType range, std::optional<QDateTime> dateRangeStart = std::nullopt,
         std::optional<QDateTime> dateRangeEnd = std::nullopt, std::optional<StatisticsFilterData> filter = std::nullopt,
         bool showLoading = false) const;
-    // `timeZone`: whole hours east of UTC. Always shows the loading overlay.
+    // `timeZone`: whole hours east of UTC; under the loading overlay when the screen asks.
     QCoro::Task<ApiResponse<ChargeOverviewResponseCharts>> getCharts(std::optional<QDateTime> start,
                                                                      std::optional<QDateTime> end, qint64 familyId,
                                                                      std::optional<StatisticsFilterData> filter,
-                                                                     StatisticsRangeType range, int timeZone) const;
+                                                                     StatisticsRangeType range, int timeZone,
+                                                                     bool showLoading = false) const;
     // Page `offset` (from 1) of `size` charges; `status` only when given (99: deleted charges); under the
     // loading overlay when the screen asks.
     QCoro::Task<ApiResponse<ImmutableList<ChatResponseSend>>> list(std::optional<QDateTime> start,

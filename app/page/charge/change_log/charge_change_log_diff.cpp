@@ -2,7 +2,7 @@
 
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/core/network_api/common/common_response_media_vo_item.h"
-#include "app/core/network_api/common/location_result.h"
+#include "app/utils/location/result/location_result.h"
 #include "app/generated/l10n.h"
 #include "common/utils/convert/enum_lookup.h"
 #include "common/utils/datetime/date_time_helper.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/model/chat/chat_message_item.h"
 #include "app/core/network_api/charge/chat_enums.h"
-#include "app/core/network_api/common/location_result.h"
+#include "app/utils/location/result/location_result.h"
 
 #include <QString>
 #include <QUrl>

@@ -12,7 +12,7 @@
 #include "app/page/charge/detail/charge_detail_rules.h"
 #include "app/page/charge/detail/charge_detail_views.h"
 #include "app/page/chat_statistics/controller/statistics_sheets.h"
-#include "app/utils/widgets/network_status_views.h"
+#include "app/page/widgets/network_status_views.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/refresh_page/pull_to_refresh.h"

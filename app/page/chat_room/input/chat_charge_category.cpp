@@ -5,7 +5,7 @@
 #include "app/page/chat_room/input/chat_charge_utils.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/page/chat_room/view/chat_room_view_config.h"
-#include "app/utils/widgets/charge_kind_colors.h"
+#include "app/page/widgets/charge_kind_colors.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"

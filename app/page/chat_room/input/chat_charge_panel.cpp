@@ -12,7 +12,7 @@
 #include "app/page/chat_room/input/chat_speech_input_button.h"
 #include "app/page/chat_room/view/chat_room_view_config.h"
 #include "app/utils/location/baidu_location_util.h"
-#include "app/utils/widgets/charge_kind_colors.h"
+#include "app/page/widgets/charge_kind_colors.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
 #include "common/utils/locale/locale_util.h"

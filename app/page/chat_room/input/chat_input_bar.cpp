@@ -10,7 +10,7 @@
 #include "app/page/chat_room/input/chat_input_bar_shortcut.h"
 #include "app/page/chat_room/input/chat_speech_input_button.h"
 #include "app/page/chat_room/input/input_text_edit.h"
-#include "app/utils/widgets/animated_decorations.h"
+#include "app/page/widgets/animated_decorations.h"
 #include "common/ui/icons/material_icons.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"

@@ -7,7 +7,7 @@
 #include "app/page/chat_room/input/chat_charge_utils.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
 #include "app/utils/currency/format_money.h"
-#include "app/utils/widgets/charge_kind_colors.h"
+#include "app/page/widgets/charge_kind_colors.h"
 #include "common/ui/medias/image_upload_bar/image_upload_controller.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/utils/platform_import/platform_util.h"

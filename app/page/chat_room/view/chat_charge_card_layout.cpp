@@ -8,8 +8,8 @@
 #include "app/page/chat_room/view/chat_room_view_config.h"
 #include "app/page/chat_room/view/chat_row_room.h"
 #include "app/page/chat_room/view/chat_row_rules.h"
-#include "app/utils/widgets/charge_kind_colors.h"
-#include "app/utils/widgets/member_icon_view.h"
+#include "app/page/widgets/charge_kind_colors.h"
+#include "app/page/widgets/member_icon_view.h"
 #include "common/utils/media/image_item.h"
 
 #include <algorithm>

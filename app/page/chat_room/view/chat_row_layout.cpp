@@ -11,7 +11,7 @@
 #include "app/page/chat_room/view/chat_row_pieces.h"
 #include "app/page/chat_room/view/chat_row_room.h"
 #include "app/page/chat_room/view/chat_row_rules.h"
-#include "app/utils/widgets/member_icon_view.h"
+#include "app/page/widgets/member_icon_view.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/locale/locale_texts.h"
 

@@ -2,7 +2,7 @@
 
 #include "app/core/model/chat/chat_room_info.h"
 #include "app/core/network_api/common/common_response_weather.h"
-#include "app/core/network_api/common/location_result.h"
+#include "app/utils/location/result/location_result.h"
 #include "app/generated/l10n.h"
 #include "common/utils/datetime/date_time_helper.h"
 #include "common/utils/datetime/date_time_util.h"

@@ -3,7 +3,7 @@
 #include "app/core/theme/app_theme_extension.h"
 #include "app/page/chat_room/view/chat_bubble_clipper.h"
 #include "common/utils/logger/log.h"
-#include "app/utils/widgets/popup_menu_icon.h"
+#include "app/page/widgets/popup_menu_icon.h"
 #include "common/utils/runtime/signal_latch.h"
 
 #include <QKeyEvent>

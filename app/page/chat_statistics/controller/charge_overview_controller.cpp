@@ -369,8 +369,9 @@ QCoro::Task<OverviewResult<ChargeOverviewResponseStatistics>> ChargeOverviewCont
 
 QCoro::Task<OverviewResult<ChargeOverviewResponseCharts>> ChargeOverviewController::getCharts(
     qint64 familyId, StatisticsRangeType rangeType) {
+    // The statistics screen waits on its charts under the loading overlay.
     auto request = _api.getCharts(dateRangeStart(), dateRangeEnd(), familyId, filter(), rangeType,
-                                  timeZoneHours(Clock::instance().now()));
+                                  timeZoneHours(Clock::instance().now()), true);
     co_return overviewResultOf(co_await std::move(request));
 }
 

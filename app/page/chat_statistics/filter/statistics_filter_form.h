@@ -2,7 +2,7 @@
 
 #include "app/core/model/statistics_filter_data.h"
 #include "app/core/network_api/charge/charge_response_category_list.h"
-#include "app/core/network_api/common/location_result.h"
+#include "app/utils/location/result/location_result.h"
 #include "app/core/network_api/family/family_response_member.h"
 
 #include <QList>

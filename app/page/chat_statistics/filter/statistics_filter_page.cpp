@@ -7,7 +7,7 @@
 #include "app/page/chat_room/view/chat_room_view_config.h"
 #include "app/page/chat_statistics/filter/filter_chip_flow.h"
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
-#include "app/utils/widgets/charge_kind_colors.h"
+#include "app/page/widgets/charge_kind_colors.h"
 #include "common/ui/device_preview/device_preview_util.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/form/user_form_submit_button.h"

@@ -3,7 +3,7 @@
 #include "app/core/model/statistics_filter_data.h"
 #include "app/core/network_api/charge/statistics_range_type.h"
 #include "app/page/chat_statistics/controller/statistics_sheets.h"
-#include "app/utils/widgets/custom_popup_menu.h"
+#include "app/page/widgets/custom_popup_menu.h"
 #include "common/utils/operation/operation_enum.h"
 
 #include <QDateTime>

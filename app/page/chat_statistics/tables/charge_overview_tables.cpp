@@ -3,7 +3,7 @@
 #include "app/core/room/chat_room.h"
 #include "app/core/network_api/charge/charge_currency.h"
 #include "app/core/network_api/charge/charge_response_category_item.h"
-#include "app/core/network_api/common/location_result.h"
+#include "app/utils/location/result/location_result.h"
 #include "app/generated/l10n.h"
 #include "app/utils/currency/format_money.h"
 #include "common/utils/convert/json_exact_number.h"

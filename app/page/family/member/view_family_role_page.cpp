@@ -7,7 +7,7 @@
 #include "app/page/family/invite/share_util.h"
 #include "app/page/family/kit/family_page_kit.h"
 #include "app/page/family/kit/family_routes.h"
-#include "app/utils/widgets/member_icon_view.h"
+#include "app/page/widgets/member_icon_view.h"
 #include "common/ui/dialog/comfirm_util.h"
 #include "common/ui/medias/gallery/image_gallery_util.h"
 #include "common/ui/router/route_map_base.h"

@@ -2,7 +2,7 @@
 
 #include "app/generated/l10n.h"
 #include "app/page/family/kit/family_page_kit.h"
-#include "app/utils/widgets/member_icon_view.h"
+#include "app/page/widgets/member_icon_view.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/style/kit_icons.h"

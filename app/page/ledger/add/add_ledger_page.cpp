@@ -11,6 +11,7 @@
 #include "app/page/ledger/pickers/ledger_page_frame.h"
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
 #include "app/page/ledger/pickers/time_zone_select_page.h"
+#include "app/page/widgets/time_zone_desc.h"
 #include "app/utils/currency/currency_service.h"
 #include "app/utils/time_zone/time_zone_util.h"
 #include "common/ui/form/text_length_limit.h"
@@ -362,7 +363,7 @@ void AddLedgerPage::_rebuild() {
     zoneLine->setContentsMargins(14, 10, 14, 10);
     zoneLine->addWidget(addLedgerIcon(QStringLiteral("public"), 22, ext.gray5A, zoneRow));
     zoneLine->addStretch(1);
-    QWidget* description = TimeZoneUtil::buildTimeZoneDesc(
+    QWidget* description = TimeZoneDesc::build(
         KitStyle::palette(), _timeZone, different ? std::optional<QColor>(ext.orange) : std::nullopt, zoneRow);
     description->setObjectName(different ? QStringLiteral("addLedgerZoneDifferent") : QStringLiteral("addLedgerZone"));
     zoneLine->addWidget(description);

@@ -11,6 +11,7 @@
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
 #include "app/page/ledger/pickers/ledger_page_frame.h"
 #include "app/page/ledger/pickers/time_zone_select_page.h"
+#include "app/page/widgets/time_zone_desc.h"
 #include "app/utils/time_zone/time_zone_util.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/router/route_map_base.h"
@@ -387,7 +388,7 @@ void ChatroomSettingsPage::_rebuild() {
 
     // The zone: its description, in the alert colour and with a badge while it is not the device's.
     const bool different = room->timeZoneDifferent();
-    auto* zone = TimeZoneUtil::buildTimeZoneDesc(KitStyle::palette(), room->timeZone().value_or(TimeZoneUtil::kDefaultOffset),
+    auto* zone = TimeZoneDesc::build(KitStyle::palette(), room->timeZone().value_or(TimeZoneUtil::kDefaultOffset),
                                                  different ? std::optional<QColor>(ext.red) : std::nullopt);
     zone->setObjectName(different ? QStringLiteral("settingsZoneDifferent") : QStringLiteral("settingsZone"));
     // Three short lines, the names cut at the side.

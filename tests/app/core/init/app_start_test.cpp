@@ -10,7 +10,7 @@
 #include "app/core/init/app_start.h"
 #include "app/core/network_api/user/user_api.h"
 #include "app/core/provider/app_main_tab_status.h"
-#include "app/utils/widgets/network_status_views.h"
+#include "app/core/provider/remote_reload.h"
 #include "app/core/init/assets_lib.h"
 #include "app/core/init/my_app.h"
 #include "app/core/init/serializer_types.h"

@@ -5,7 +5,7 @@
 #include "common/ui/router/route_map_base.h"
 #include "tests/app/page/category_settings/category_world.h"
 #include "app/page/category_settings/category_sort_page.h"
-#include "app/utils/widgets/charge_kind_colors.h"
+#include "app/page/widgets/charge_kind_colors.h"
 #include "common/utils/config/package_info_util.h"
 #include "tests/support/look_grabs.h"
 #include "tests/support/own_click.h"

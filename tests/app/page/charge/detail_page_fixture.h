@@ -8,7 +8,7 @@
 #include "app/page/charge/detail/charge_detail_rules.h"
 #include "app/page/charge/detail/charge_details_page.h"
 #include "app/router/route_map.h"
-#include "app/utils/widgets/weather_widget.h"
+#include "app/page/widgets/weather_widget.h"
 #include "common/ui/medias/gallery/hero_widget.h"
 #include "common/ui/medias/gallery/image_gallery.h"
 #include "common/ui/medias/image_view/url_image.h"

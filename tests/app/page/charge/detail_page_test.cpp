@@ -1,4 +1,4 @@
-#include "app/utils/widgets/fitted_name_label.h"
+#include "app/page/widgets/fitted_name_label.h"
 #include "common/utils/theme/scalable_font_size.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "tests/app/page/charge/detail_page_fixture.h"

@@ -17,7 +17,7 @@
 #include "app/page/chat_statistics/screen/statistics_header.h"
 #include "app/page/home/home_ledger_card.h"
 #include "app/page/home/tab_home_page.h"
-#include "app/utils/widgets/statistics_row_layout.h"
+#include "app/page/widgets/statistics_row_layout.h"
 #include "common/utils/config/package_info_util.h"
 #include "common/utils/runtime/service_registry.h"
 #include "tests/app/core/controller/chat/chat_peer.h"

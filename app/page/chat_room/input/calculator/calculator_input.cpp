@@ -1,8 +1,8 @@
 #include "app/page/chat_room/input/calculator/calculator_input.h"
 
 #include "app/page/chat_room/input/calculator/calculator_expression.h"
-#include "app/utils/charge_parser/charge_amount_limit.h"
-#include "app/utils/charge_parser/ledger_text_log.h"
+#include "app/core/charge_parser/charge_amount_limit.h"
+#include "app/core/charge_parser/ledger_text_log.h"
 
 #include <array>
 

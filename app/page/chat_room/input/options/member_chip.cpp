@@ -2,7 +2,7 @@
 
 #include "app/core/network_api/family/family_response_member.h"
 #include "app/page/chat_room/input/options/option_row_frame.h"
-#include "app/utils/widgets/member_icon_view.h"
+#include "app/page/widgets/member_icon_view.h"
 
 #include <QFontMetrics>
 

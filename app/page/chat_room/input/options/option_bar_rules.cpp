@@ -1,6 +1,6 @@
 #include "app/page/chat_room/input/options/option_bar_rules.h"
 
-#include "app/core/network_api/common/location_result.h"
+#include "app/utils/location/result/location_result.h"
 #include "app/generated/l10n.h"
 #include "app/page/chat_room/input/chat_charge_utils.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/core/network_api/common/location_result.h"
+#include "app/utils/location/result/location_result.h"
 #include "app/page/chat_room/input/options/option_row_frame.h"
 #include "common/utils/event/event_bus.h"
 

@@ -377,6 +377,33 @@ TEST(ChatEventsTest, ARefusedEventIsAnnouncedOnceAndShownOnlyByTheHomePage) {
     EXPECT_EQ(client.toasts->texts().size(), 2U) << "no toast once the home page is gone";
 }
 
+// The ledger port answers the category trees' loads with their failure as it is, and the chat
+// decides: the reload a pushed category change asks for is logged, the refresh of the merged status
+// message and the one of a room's opening are told over the home screen, each once.
+TEST(ChatEventsTest, FailedCategoryLoadsAreToldOnceWhereNobodyElseTellsThem) {
+    ChatServer server;
+    const EventWorld w{server.home, server.aliceMember, server.bobMember};
+    QTemporaryDir dir;
+    ChatClient client(server, dir.path());
+    client.loadRooms();
+    client.neighbours->categoriesRefused = Failure<FamilyError>(FamilyError::requestFailed);
+
+    deliver(client, status(w.home, serverMessage(w.home, w.bob, 2, "s2", 9,
+                                                 Json{{"familyCategoryChange", {{"familyId", w.home}}}})));
+    ASSERT_TRUE(waitUntil([&] { return !client.chat->eventHandler().holdsEvents(); }));
+    flushEvents();
+    EXPECT_TRUE(client.neighbours->calls.contains(QStringLiteral("reloadFamilyCategories:%1").arg(w.home)));
+    ASSERT_EQ(client.neighbours->announced.size(), 1U) << "the merged status message's refresh";
+
+    auto room = client.chat->openFamily(w.home, std::make_shared<RecordingScroller>());
+    ASSERT_NE(room, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return client.neighbours->announced.size() == 2; }));
+    flushEvents();
+    EXPECT_EQ(client.neighbours->announced.size(), 2U);
+    EXPECT_EQ(client.neighbours->announced.back().reason(), FamilyError::requestFailed);
+    EXPECT_TRUE(client.toasts->shown.empty()) << "the chat shows nothing";
+}
+
 // The handler's answer for pushed messages and read marks: how much it took, or why it took nothing.
 TEST(ChatEventsTest, MessageAndReadEventsAnswerWhatTheyTookOrWhyNot) {
     ChatServer server;

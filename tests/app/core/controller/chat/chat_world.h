@@ -129,7 +129,7 @@ public:
         }
     }
     bool isLocalDataExpired() const override { return expired; }
-    QCoro::Task<ChatSyncResult<>> loadUserProfile(bool) override {
+    QCoro::Task<UserResult<>> loadUserProfile(bool) override {
         note(QStringLiteral("loadUserProfile"));
         co_return Done{};
     }
@@ -137,7 +137,7 @@ public:
         note(QStringLiteral("autoLoadCommon"));
         co_return Done{};
     }
-    QCoro::Task<ChatSyncResult<>> loadRemoteFamilies(bool) override {
+    QCoro::Task<FamilyResult<>> loadRemoteFamilies(bool) override {
         note(QStringLiteral("loadRemoteFamilies"));
         FamilyApi api;
         const std::optional<bool> showLoading = false;
@@ -148,7 +148,7 @@ public:
             rooms->setFamilies(response.data());
         }
         if (!response.status()) {
-            co_return ChatSyncResult<>::failure(ChatSyncError::ledgersFailed);
+            co_return familyRequestFailed(response);
         }
         co_return Done{};
     }
@@ -185,7 +185,10 @@ public:
             stream->ping(disconnect);
         }
     }
-    void processInvitations() override { note(QStringLiteral("processInvitations")); }
+    QCoro::Task<FamilyResult<>> processInvitations() override {
+        note(QStringLiteral("processInvitations"));
+        co_return Done{};
+    }
     // With `fetchesDetail`, from the server's "detail" as the family controller fetches it.
     QCoro::Task<std::shared_ptr<ChatRoom>> reloadFamilyDetail(qint64 familyId) override {
         note(QStringLiteral("reloadFamilyDetail:%1").arg(familyId));
@@ -200,9 +203,15 @@ public:
         auto reload = ChatLedgers::reloadFamilyDetail(familyId);
         co_return co_await std::move(reload);
     }
-    void reloadFamilyCategories(qint64 familyId) override {
+    QCoro::Task<FamilyResult<>> reloadFamilyCategories(qint64 familyId) override {
         note(QStringLiteral("reloadFamilyCategories:%1").arg(familyId));
+        co_return categoriesRefused ? FamilyResult<>::failure(*categoriesRefused) : FamilyResult<>(Done{});
     }
+    // Asked by every room's opening: not noted among the calls.
+    QCoro::Task<FamilyResult<>> refreshFamilyCategories(qint64, int) override {
+        co_return categoriesRefused ? FamilyResult<>::failure(*categoriesRefused) : FamilyResult<>(Done{});
+    }
+    void announceFailure(const Failure<FamilyError>& failure) override { announced.push_back(failure); }
     QCoro::Task<FamilyResult<FamilyInvitationAnswers>> handleInvitations() override {
         note(QStringLiteral("handleInvitations"));
         co_return FamilyInvitationAnswers{invitationsHandled ? 1 : 0, {}};
@@ -235,6 +244,9 @@ public:
     }
 
     int ticks = 0;
+    // How the category trees' loads fail; the failures told over the home screen.
+    std::optional<Failure<FamilyError>> categoriesRefused;
+    std::vector<Failure<FamilyError>> announced;
     bool invitationsHandled = false;
     bool fetchesDetail = false;
     QStringList parsed;

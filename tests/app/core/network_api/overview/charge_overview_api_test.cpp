@@ -3,6 +3,7 @@
 #include "app/core/network_api/overview/charge_overview_api.h"
 #include "app/generated/l10n.h"
 #include "common/utils/locale/locale_messages.h"
+#include "common/utils/runtime/loading_indicator.h"
 #include "tests/app/core/network_api/api_call_fixture.h"
 
 #include <QTimeZone>
@@ -162,4 +163,28 @@ TEST(ChargeOverviewApiTest, FailedStatisticsAreAnsweredNeverShown) {
     const auto response = runTask(api.getStatistics(world.home, StatisticsRangeType::all));
     EXPECT_EQ(response.errorMessage(), QStringLiteral("[40099]: 不行"));
     EXPECT_TRUE(world.toasts->shown.empty());
+}
+
+// The charts come under the loading overlay only when the screen asks for it.
+TEST(ChargeOverviewApiTest, ChartsShowTheLoadingOverlayOnlyWhenAsked) {
+    struct CountingLoading : LoadingIndicator {
+        void showLoading() override { ++shown; }
+        void hideLoading() override { ++hidden; }
+        int shown = 0;
+        int hidden = 0;
+    };
+    ApiWorld world;
+    const ChargeOverviewApi api;
+    CountingLoading loading;
+    ScopedService<LoadingIndicator> loadingScope(&loading);
+
+    EXPECT_TRUE(runTask(api.getCharts(kMarchFirst, kMarchLast, world.home, std::nullopt, StatisticsRangeType::month, 8))
+                    .status());
+    EXPECT_EQ(loading.shown, 0);
+
+    EXPECT_TRUE(runTask(api.getCharts(kMarchFirst, kMarchLast, world.home, std::nullopt, StatisticsRangeType::month, 8,
+                                      true))
+                    .status());
+    EXPECT_EQ(loading.shown, 1);
+    EXPECT_EQ(loading.hidden, 1);
 }

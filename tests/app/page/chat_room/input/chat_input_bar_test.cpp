@@ -17,7 +17,7 @@
 #include "common/ui/device_preview/device_preview_util.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/theme/app_theme.h"
-#include "app/utils/widgets/animated_decorations.h"
+#include "app/page/widgets/animated_decorations.h"
 #include "common/utils/theme/material_swatch.h"
 #include "tests/app/page/chat_room/input/input_fixture.h"
 #include "tests/common/utils/permission/fake_permission_backend.h"

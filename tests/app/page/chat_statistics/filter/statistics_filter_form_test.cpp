@@ -16,7 +16,7 @@
 #include "tests/support/recording_toast.h"
 #include "tests/support/language_scope.h"
 #include "app/core/theme/app_theme_extension.h"
-#include "app/utils/widgets/charge_kind_colors.h"
+#include "app/page/widgets/charge_kind_colors.h"
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/stack_window.h"
 #include "tests/support/started_task.h"

@@ -7,7 +7,7 @@
 #include "tests/app/page/chat_statistics/screen/screen_world.h"
 #include "app/core/model/chat/chat_room_directory.h"
 #include "app/page/chat_room/view/message_menu_panel.h"
-#include "app/utils/widgets/charge_kind_colors.h"
+#include "app/page/widgets/charge_kind_colors.h"
 #include "common/utils/media/image_item.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/locale/locale_messages.h"
