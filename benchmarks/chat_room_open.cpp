@@ -60,12 +60,13 @@ void BM_OpenRoomWith10kCachedMessages(benchmark::State& state) {
             QCoro::waitFor(StorageUtil::initAsync(dir.path()));
             QCoro::waitFor(roomData->init(kUser));
             QCoro::waitFor(messageData->init(kUser));
-            ChatController chat;
+            ChatController chat(roomData, messageData);
             QCoro::waitFor(chat.sync().loadCachedRoomsMessages());
             const std::shared_ptr<ChatRoom> room = chat.findRoom(kFamily);
             auto controller = chat.getChatRoomController(kFamily, true, room);
-            std::shared_ptr<ChatMessageList> list = messageData->enterRoom(*room);
-            controller->enter(nullptr, list);
+            messageData->enterRoom(*room);
+            controller->enter(nullptr);
+            const std::shared_ptr<ChatMessageList>& list = room->messages();
             benchmark::DoNotOptimize(list->length());
 
             state.PauseTiming();
@@ -96,21 +97,21 @@ void BM_ReopenRoomWith10kMessagesInMemory(benchmark::State& state) {
     }
     QCoro::waitFor(roomData->init(kUser));
     QCoro::waitFor(messageData->init(kUser));
-    ChatController chat;
+    ChatController chat(roomData, messageData);
     const std::shared_ptr<ChatRoom> room = chat.findRoom(kFamily);
     std::vector<ChatMessageItem> all;
     for (qint64 i = 0; i < kCached; ++i) {
         all.push_back(busyLedgerMessage(kFamily, 100001 + i));
     }
-    messageData->getMessageList(kFamily)->updateMulti(all, false);
+    room->messages()->updateMulti(all, false);
     room->setCounter(ChatRoomCounter([](ChatRoomCounterBuilder& b) {
         b.maxMsgId() = 100000 + kCached;
         b.readMsgId() = 100000 + kCached - 20;
     }));
     auto controller = chat.getChatRoomController(kFamily, true, room);
     for (auto _ : state) {
-        std::shared_ptr<ChatMessageList> list = messageData->enterRoom(*room);
-        controller->enter(nullptr, list);
+        messageData->enterRoom(*room);
+        controller->enter(nullptr);
         benchmark::DoNotOptimize(controller->unreadIndex());
         controller->leave();
     }

@@ -62,13 +62,13 @@ struct RoomBenchWorld {
         }
         QCoro::waitFor(roomData->init(kUser));
         QCoro::waitFor(messageData->init(kUser));
-        chat = std::make_shared<ChatController>();
+        chat = std::make_shared<ChatController>(roomData, messageData);
         chatScope.emplace(chat);
         std::vector<ChatMessageItem> all;
         for (qint64 i = 0; i < kMessages; ++i) {
             all.push_back(busyLedgerMessage(kFamily, 100001 + i));
         }
-        messageData->getMessageList(kFamily)->updateMulti(all, false);
+        chat->findRoom(kFamily)->messages()->updateMulti(all, false);
         chat->findRoom(kFamily)->setCounter(ChatRoomCounter([](ChatRoomCounterBuilder& b) {
             b.maxMsgId() = 100000 + kMessages;
             b.readMsgId() = 100000 + kMessages;
@@ -148,13 +148,14 @@ void BM_PushedMessageIntoOpenRoomOf10kMessages(benchmark::State& state) {
     ChatMessageListView* list = showRoom(page);
     QPixmap frame(list->viewport()->size());
     list->viewport()->render(&frame);
+    const std::shared_ptr<ChatRoom> room = world.chat->findRoom(kFamily);
     qint64 msgId = 100000 + kMessages;
     qint64 laidOut = 0;
     qint64 pushes = 0;
     for (auto _ : state) {
         const qint64 before = list->layoutsMade();
         // Another member's message, as the event stream hands it to the merge path.
-        world.chat->merge().updateMessage(kFamily, {busyLedgerMessage(kFamily, ++msgId)});
+        world.chat->merge().updateMessage(room, {busyLedgerMessage(kFamily, ++msgId)});
         list->viewport()->render(&frame);
         benchmark::DoNotOptimize(frame.cacheKey());
         laidOut += list->layoutsMade() - before;

@@ -22,7 +22,6 @@
 #include "common/utils/logger/logged_failure.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
-#include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/local_database.h"
 #include "common/utils/storage/storage_util.h"
 
@@ -30,17 +29,18 @@
 
 #include <stdexcept>
 
-ChatController::ChatController()
-    : _rooms(ServiceRegistry::instance().findShared<ChatRoomDataManager>()),
-      _messages(ServiceRegistry::instance().findShared<ChatMessageDataManager>()),
-      _chatApi(ServiceRegistry::instance().findShared<ChatApi>()),
+ChatController::ChatController(std::shared_ptr<ChatRoomDataManager> rooms,
+                               std::shared_ptr<ChatMessageDataManager> messages, std::shared_ptr<ChatApi> chatApi)
+    : _rooms(std::move(rooms)),
+      _messages(std::move(messages)),
+      _chatApi(std::move(chatApi)),
       _user(ChatSignedInUser::instance()),
       _ledgers(ChatLedgers::instance()),
       _device(ChatDevice::instance()),
       _stream(ChatStreamLink::instance()),
       _common(ChatCommonData::instance()) {
     if (!_rooms || !_messages) {
-        throw std::logic_error("ChatController: the room and message data managers must be registered first");
+        throw std::logic_error("ChatController: the room and message data managers are required");
     }
     if (!_chatApi) {
         _chatApi = std::make_shared<ChatApi>();
@@ -91,7 +91,7 @@ void ChatController::onReady() {
     // The remote load's retry runs while the stream is still connecting, when it sends nothing:
     // failed and cut-off sends go out again once the stream delivers.
     connect(&AppGlobalVarsBase::networkStatus(), &RxBase::changed, this, [this] {
-        if (AppGlobalVarsBase::isNetworkStatusReady() && isInited()) {
+        if (AppGlobalVarsBase::isNetworkStatusReady() && _sync->isInited()) {
             _sendQueue->resendFailedMessages();
         }
     });
@@ -121,7 +121,8 @@ std::vector<std::shared_ptr<ChatRoom>> ChatController::rooms() const {
 }
 
 std::shared_ptr<ChatRoom> ChatController::findRoom(std::optional<qint64> familyId) const {
-    return _rooms->lists(familyId) ? _rooms->find(familyId) : nullptr;
+    std::shared_ptr<ChatRoom> room = _rooms->find(familyId);
+    return room && room->listed() ? std::move(room) : nullptr;
 }
 
 std::shared_ptr<ChatRoomController> ChatController::getChatRoomController(std::optional<qint64> familyId,
@@ -133,21 +134,29 @@ std::shared_ptr<ChatRoomController> ChatController::getChatRoomController(std::o
     if (!room) {
         return {};
     }
-    // The ledger's room of this sign-in holds its controller, also while the ledger is not listed; a
-    // room of an earlier sign-in keeps none: nothing would let go of it.
+    // The ledger's room of this sign-in owns its controller, also while the ledger is not listed; the
+    // link handed out keeps the room (and so its controller) alive. A room of an earlier sign-in
+    // keeps none: the link then holds a controller of its own together with the room.
     const bool ours = _rooms->holds(*room);
     if (ours && room->controller()) {
-        return room->controller();
+        return std::shared_ptr<ChatRoomController>(room, room->controller());
     }
     if (!canCreate) {
         return {};
     }
-    auto controller =
-        std::make_shared<ChatRoomController>(ChatRoomOperations{*_sendQueue, *_sync, *this}, room, room->messages());
+    const ChatRoomOperations operations{*_sendQueue, *_sync, *this};
     if (ours) {
-        room->setController(controller);
+        room->setController(std::make_shared<ChatRoomController>(operations, room));
+        return std::shared_ptr<ChatRoomController>(room, room->controller());
     }
-    return controller;
+    struct Held {
+        Held(const ChatRoomOperations& operations, std::shared_ptr<ChatRoom> kept)
+            : room(std::move(kept)), controller(operations, room) {}
+        std::shared_ptr<ChatRoom> room;
+        ChatRoomController controller;
+    };
+    auto held = std::make_shared<Held>(operations, std::move(room));
+    return std::shared_ptr<ChatRoomController>(held, &held->controller);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -283,15 +292,15 @@ void ChatController::scrollToNextUnreadFamily() {
 }
 
 void ChatController::_onLedgerJoined(qint64 familyId) {
-    const auto room = findRoom(familyId);
-    if (!room) {
+    const auto room = _rooms->find(familyId);
+    if (!room || !room->listed()) {
         return;
     }
     // A controller kept from an earlier membership knows the user's member of then.
-    if (room->controller() && !room->controller()->isOpen()) {
-        room->setController(nullptr);
+    if (room->controller() != nullptr) {
+        room->controller()->forgetMember();
     }
-    if (!_user.isLogined() || !isInited()) {
+    if (!_user.isLogined() || !_sync->isInited()) {
         return;  // the start's own load brings every ledger of the list
     }
     // A remote load under way may have asked for the rooms' messages before the ledger was listed:
@@ -306,8 +315,8 @@ void ChatController::_onLedgerJoined(qint64 familyId) {
 void ChatController::_loadJoinedAfterSync() {
     const QSet<qint64> joined = std::exchange(_joinedDuringLoad, {});
     for (const qint64 familyId : joined) {
-        const auto room = findRoom(familyId);
-        if (room && room->remoteLoadCount == 0) {
+        const auto room = _rooms->find(familyId);
+        if (room && room->listed() && room->remoteLoadCount == 0) {
             _loadJoinedRoom(room);
         }
     }
@@ -336,7 +345,6 @@ void ChatController::doLogout() {
     stopSession();
     startGuarded(_messages->doLogout(), QStringLiteral("ChatMessageDataManager.doLogout"));
     startGuarded(_rooms->doLogout(), QStringLiteral("ChatRoomDataManager.doLogout"));
-    _rooms->dropControllers();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -344,16 +352,16 @@ void ChatController::doLogout() {
 
 std::shared_ptr<ChatRoomController> ChatController::openFamily(qint64 familyId,
                                                                std::shared_ptr<MessageScroller> scroller) {
-    auto room = findRoom(familyId);
-    if (!room) {
+    auto room = _rooms->find(familyId);
+    if (!room || !room->listed()) {
         Log::e(QStringLiteral("openFamily: ledger %1 has no room").arg(familyId));
         return {};
     }
     auto controller = getChatRoomController(familyId, true, room);
     _rooms->setActiveFamilyId(familyId);
-    std::shared_ptr<ChatMessageList> list = _messages->enterRoom(*room);
-    const bool hasMessages = !list->isEmpty();
-    controller->enter(std::move(scroller), std::move(list));
+    _messages->enterRoom(*room);
+    const bool hasMessages = !room->messages()->isEmpty();
+    controller->enter(std::move(scroller));
     if (hasMessages) {
         const LifeToken session = _session.token();
         auto afterReceipt = [](ChatController* self, std::shared_ptr<ChatRoom> room, qint64 familyId,
@@ -377,10 +385,13 @@ std::shared_ptr<ChatRoomController> ChatController::openFamily(qint64 familyId,
 }
 
 void ChatController::closeFamily(qint64 familyId, bool doNotify) {
-    _rooms->leaveRoom();
-    _messages->leaveRoom(familyId);
-    if (auto controller = getChatRoomController(familyId, false)) {
-        controller->leave();
+    _rooms->setActiveFamilyId(std::nullopt);
+    if (const auto room = _rooms->find(familyId)) {
+        // The room's messages are written as it closes.
+        startGuarded(room->messages()->saveCache(), QStringLiteral("closeFamily"));
+        if (ChatRoomController* controller = room->controller()) {
+            controller->leave();
+        }
     }
     if (doNotify) {
         _ledgers.notifyFamilies();
@@ -421,21 +432,9 @@ QCoro::Task<MessageChangeResult> ChatController::doRecall(ChatMessageItem messag
 // ---------------------------------------------------------------------------------------------
 // start-up and the parts' operations
 
-bool ChatController::isInited() const {
-    return _sync->isInited();
-}
-
-QCoro::Task<ChatSyncResult<>> ChatController::init() {
-    return _sync->init();
-}
-
-QCoro::Task<ChatSyncResult<>> ChatController::loadRemote(bool forced) {
-    return _sync->loadRemote(forced);
-}
-
 void ChatController::_startLoadRemote() {
     // In the background: the network bar shows a load that failed; the log keeps which step.
-    startGuarded(loggedFailure(_session.guard(loadRemote()), QStringLiteral("loading from the server")),
+    startGuarded(loggedFailure(_session.guard(_sync->loadRemote()), QStringLiteral("loading from the server")),
                  QStringLiteral("loadRemote"));
 }
 
@@ -449,7 +448,8 @@ QCoro::Task<Expected<ChatResponseSend, Failure<ChatLoadError>>> ChatController::
 }
 
 void ChatController::_reportSendFailure(const ChatSendFailure& failure) {
-    if (auto controller = getChatRoomController(failure.familyId(), false)) {
+    const auto room = _rooms->find(failure.familyId());
+    if (ChatRoomController* controller = room != nullptr ? room->controller() : nullptr) {
         controller->reportSendFailure(failure);
     }
 }

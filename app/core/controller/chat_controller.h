@@ -64,10 +64,11 @@ class ChatController : public QObject, public ChatRoomWithdrawing {
     Q_OBJECT
 public:
 
-    // Looks up ChatRoomDataManager and ChatMessageDataManager in the service registry (both must be
-    // registered), ChatApi (a default one when none is) and the services around the chat (the
-    // registered ones, else their defaults), and hands each part what it uses.
-    ChatController();
+    // Works on the given rooms and message lists (both required) and server (a default one without);
+    // the services around the chat are the registered ones, else their defaults. Hands each part
+    // what it uses.
+    ChatController(std::shared_ptr<ChatRoomDataManager> rooms, std::shared_ptr<ChatMessageDataManager> messages,
+                   std::shared_ptr<ChatApi> chatApi = {});
     ~ChatController() override;
 
     // Subscribes to the lifecycle and HTTP-success events of the bus, the connectivity changes and
@@ -79,14 +80,15 @@ public:
     // ---- core state ----
     qint64 userId() const;
     std::optional<qint64> activeFamilyId() const;
-    // The first room of the ledger id; none for a missing or negative id.
+    // The room of a ledger in the user's list now; none otherwise.
     std::shared_ptr<ChatRoom> findRoom(std::optional<qint64> familyId) const;
     std::vector<std::shared_ptr<ChatRoom>> rooms() const;
     ChatRoomDataManager& roomData() const { return *_rooms; }
     ChatMessageDataManager& messageData() const { return *_messages; }
 
-    // The ledger's room controller, which its room keeps; made for the room (the given one, else the
-    // ledger's) when missing and `canCreate`; none otherwise.
+    // The ledger's room controller, which its room owns; made for the room (the given one, else the
+    // ledger's) when missing and `canCreate`; none otherwise. The link keeps the room, and with it
+    // the controller, for as long as it is held.
     std::shared_ptr<ChatRoomController> getChatRoomController(std::optional<qint64> familyId, bool canCreate = true,
                                                               std::shared_ptr<ChatRoom> room = {});
 
@@ -96,13 +98,7 @@ public:
     ChatSendQueue& sendQueue() const { return *_sendQueue; }
     ChatEventHandler& eventHandler() const { return *_eventHandler; }
 
-    // ---- start-up, loading and lifecycle ----
-    bool isInited() const;
-    // The caches at once, the server now or right after; `loadedAlready`, `notSignedIn` or
-    // `signedOut` (signed out while the caches were read) when nothing of it is loaded.
-    QCoro::Task<ChatSyncResult<>> init();
-    // One load at a time; a call while one runs returns at once.
-    QCoro::Task<ChatSyncResult<>> loadRemote(bool forced = false);
+    // ---- start-up, loading and lifecycle (the sync's `init` and `loadRemote` load) ----
     void _onConnectivityChangedEvent(const QList<ConnectivityKind>& results);
     void _onHttpSuccessEvent();
     // `state` is the platform's lifecycle state ("resumed", "inactive", "paused", "detached", ...; a

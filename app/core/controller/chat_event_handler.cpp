@@ -18,6 +18,16 @@ bool chatEventsPositive(const std::optional<qint64>& value) {
     return value.value_or(0) >= 1;
 }
 
+// Whether the ledger of a room found is one of the user's now.
+bool isListed(const std::shared_ptr<ChatRoom>& room) {
+    return room != nullptr && room->listed();
+}
+
+// The room found when its ledger is one of the user's now, else none.
+std::shared_ptr<ChatRoom> listedOnly(std::shared_ptr<ChatRoom> room) {
+    return isListed(room) ? std::move(room) : nullptr;
+}
+
 // The messages that belong where the event says they do: in its ledger, from a member the ledger
 // lists. Anything else is a payload the client cannot trust, and is left out.
 std::vector<ChatMessageItem> chatEventsOwnMessages(std::vector<ChatMessageItem> messages, qint64 familyId,
@@ -70,12 +80,12 @@ void ChatEventHandler::handle(const SSEBusinessEvent& event) {
             change ? ChatResponseLoadStatusFamilyChangedExtension::familyChangeEnum(*change) : std::nullopt;
         // An invitation to a ledger the user does not have asks the user first; every other change
         // is reloaded before the notice joins the room (its sender may be the member who joined).
-        if (type != FamilyChangeTypeEnum::invited || _uses.rooms.lists(id)) {
+        if (type != FamilyChangeTypeEnum::invited || isListed(_uses.rooms.find(id))) {
             _waitFor(familyId, Waiting{event, true}, processStatusFamilyChanged(id, type));
             return;
         }
     }
-    if (const auto room = _uses.rooms.lists(familyId) ? _uses.rooms.find(familyId) : nullptr) {
+    if (const auto room = listedOnly(_uses.rooms.find(familyId))) {
         const QSet<qint64> senders = _newSenders(payload, familyId, *room);
         if (!senders.isEmpty()) {
             // A member who joined since the detail was loaded: the detail again, once.
@@ -191,7 +201,7 @@ Expected<ChatEventTaken, ChatEventError> ChatEventHandler::processFamilyMessageN
         return Answer::failure(ChatEventError::missingIds);
     }
     const qint64 familyId = *message.familyId();
-    const auto room = _uses.rooms.lists(familyId) ? _uses.rooms.find(familyId) : nullptr;
+    const auto room = listedOnly(_uses.rooms.find(familyId));
     if (!room || !room->getChatMember(message.senderId())) {
         // A ledger the user has left, or a sender the ledger does not list: nothing of it is taken.
         Log::d(QStringLiteral("sse: ledger or member not found: ledger %1, sender %2").arg(familyId).arg(*message.senderId()));
@@ -211,7 +221,7 @@ Expected<ChatEventTaken, ChatEventError> ChatEventHandler::processFamilyMessageN
     const ChatEventTaken taken{int(messages.size()), int(received - messages.size())};
     if (!messages.empty()) {
         // The user's own messages come back this way too; the merge by guid keeps one copy.
-        _merge.updateMessage(familyId, messages, room);
+        _merge.updateMessage(room, messages);
     }
     return taken;
 }
@@ -225,7 +235,7 @@ Expected<bool, ChatEventError> ChatEventHandler::processFamilyMessageRead(const 
     if (!room) {
         return false;
     }
-    _merge.doMessageReaded(*room, *message.msgId());
+    _uses.rooms.roomCounterReadAll(*message.msgId(), *room);
     return true;
 }
 
@@ -243,7 +253,7 @@ void ChatEventHandler::processFamilyStatusText(const SseResponseMessageNew& mess
     const bool invitation = kind == ChatMessageType::statusFamilyChanged && familyChange &&
                             ChatResponseLoadStatusFamilyChangedExtension::familyChangeEnum(*familyChange) ==
                                 FamilyChangeTypeEnum::invited;
-    if (!invitation && !_uses.rooms.lists(familyId)) {
+    if (!invitation && !isListed(_uses.rooms.find(familyId))) {
         Log::d(QStringLiteral("sse: a status of ledger %1, which the user does not have; dropped").arg(familyId));
         return;
     }
@@ -251,18 +261,19 @@ void ChatEventHandler::processFamilyStatusText(const SseResponseMessageNew& mess
     case ChatMessageType::statusMessageUpdate:
         if (load.updateMessage()) {
             if (auto room = _uses.rooms.find(familyId)) {
-                processStatusMessageUpdate(familyId, std::move(room), load.updateMessage()->get());
+                processStatusMessageUpdate(std::move(room), load.updateMessage()->get());
             }
         }
         break;
     case ChatMessageType::statusMessageDelete:
-        processStatusMessageDelete(familyId, load.deleteMessage());
+    case ChatMessageType::statusRecalled:
+        processStatusMessageRemoved(familyId, load.deleteMessage());
         break;
     case ChatMessageType::statusFamilyChanged: {
         const qint64 id = familyChange && familyChange->familyId() ? *familyChange->familyId() : familyId;
         const std::optional<FamilyChangeTypeEnum> type =
             familyChange ? ChatResponseLoadStatusFamilyChangedExtension::familyChangeEnum(*familyChange) : std::nullopt;
-        if (!changeApplied && (invitation || _uses.rooms.lists(id))) {
+        if (!changeApplied && (invitation || isListed(_uses.rooms.find(id)))) {
             startGuarded(_session.guard(processStatusFamilyChanged(id, type)),
                          QStringLiteral("processStatusFamilyChanged"));
         }
@@ -271,37 +282,38 @@ void ChatEventHandler::processFamilyStatusText(const SseResponseMessageNew& mess
     case ChatMessageType::statusCategoryChanged: {
         const auto& change = load.familyCategoryChange();
         const qint64 id = change && change->familyId() ? *change->familyId() : familyId;
-        if (_uses.rooms.lists(id)) {
-            processStatusCategoryChanged(id);
+        if (isListed(_uses.rooms.find(id))) {
+            // Follows a pushed event: a failure is logged, not shown.
+            startGuarded(loggedFailure(_session.guard(_uses.ledgers.reloadFamilyCategories(id)),
+                                       QStringLiteral("reloadFamilyCategories")),
+                         QStringLiteral("FamilyController.getFamilyCategories"));
         }
         break;
     }
-    case ChatMessageType::statusRecalled:
-        processStatusMessageRecalled(familyId, load.deleteMessage());
-        break;
     default:
         break;
     }
     // The status message itself joins the room's list; the merge applies its change by guid again.
     if (auto room = _uses.rooms.find(familyId)) {
         if (auto converted = ChatResponseSendExtension::toChatMessageItem(send, room.get(), _merge.userId())) {
-            _merge.updateMessage(familyId, {std::move(*converted)}, room);
+            _merge.updateMessage(room, {std::move(*converted)});
         }
     }
 }
 
-void ChatEventHandler::processStatusMessageUpdate(qint64 familyId, std::shared_ptr<ChatRoom> room,
+void ChatEventHandler::processStatusMessageUpdate(std::shared_ptr<ChatRoom> room,
                                                 const ChatResponseSend& send) {
     if (!room) {
         return;
     }
     if (auto converted = ChatResponseSendExtension::toChatMessageItem(send, room.get(), _merge.userId())) {
-        _merge.updateMessage(familyId, {*converted}, room);
+        _merge.updateMessage(room, {*converted});
         room->announcePushedChange(*converted);
     }
 }
 
-bool ChatEventHandler::_removeByStatus(qint64 familyId, const std::optional<ChatResponseLoadStatusDelete>& payload) {
+bool ChatEventHandler::processStatusMessageRemoved(qint64 familyId,
+                                                   const std::optional<ChatResponseLoadStatusDelete>& payload) {
     if (!payload || !chatEventsPositive(payload->msgId())) {
         return false;
     }
@@ -314,19 +326,9 @@ bool ChatEventHandler::_removeByStatus(qint64 familyId, const std::optional<Chat
     return removed;
 }
 
-bool ChatEventHandler::processStatusMessageDelete(qint64 familyId,
-                                                const std::optional<ChatResponseLoadStatusDelete>& payload) {
-    return _removeByStatus(familyId, payload);
-}
-
-bool ChatEventHandler::processStatusMessageRecalled(qint64 familyId,
-                                                  const std::optional<ChatResponseLoadStatusDelete>& payload) {
-    return _removeByStatus(familyId, payload);
-}
-
 QCoro::Task<std::shared_ptr<ChatRoom>> ChatEventHandler::processStatusFamilyChanged(
     qint64 familyId, std::optional<FamilyChangeTypeEnum> type) {
-    if (_uses.rooms.lists(familyId)) {
+    if (isListed(_uses.rooms.find(familyId))) {
         // Its settings, or its members: one joined (by invitation or application), left or changed.
         auto reload = _uses.ledgers.reloadFamilyDetail(familyId);
         co_return co_await std::move(reload);
@@ -336,7 +338,7 @@ QCoro::Task<std::shared_ptr<ChatRoom>> ChatEventHandler::processStatusFamilyChan
         // whose newest messages then load.
         auto load = _uses.ledgers.loadRemoteFamilies(true);
         logFailure(co_await std::move(load), QStringLiteral("processStatusFamilyChanged: the ledger list"));
-        co_return _uses.rooms.lists(familyId) ? _uses.rooms.find(familyId) : nullptr;
+        co_return listedOnly(_uses.rooms.find(familyId));
     }
     // A pushed event: what failed is logged, not shown.
     auto invitations = _uses.ledgers.handleInvitations();
@@ -351,13 +353,6 @@ QCoro::Task<std::shared_ptr<ChatRoom>> ChatEventHandler::processStatusFamilyChan
         Log::w(QStringLiteral("processStatusFamilyChanged: %1 answer(s) refused").arg(handled->refused.size()));
     }
     co_return handled->handled() ? _uses.rooms.find(familyId) : nullptr;
-}
-
-void ChatEventHandler::processStatusCategoryChanged(qint64 familyId) {
-    // Follows a pushed event: a failure is logged, not shown.
-    startGuarded(loggedFailure(_session.guard(_uses.ledgers.reloadFamilyCategories(familyId)),
-                               QStringLiteral("reloadFamilyCategories")),
-                 QStringLiteral("FamilyController.getFamilyCategories"));
 }
 
 void ChatEventHandler::processFamilyStatistics(const SseResponseMessageNew& message) {

@@ -77,16 +77,15 @@ public:
     Expected<bool, ChatEventError> processFamilyMessageRead(const SseResponseMessageNew& message);
     // `changeApplied`: the reload a ledger change of the event asks for is done already.
     void processFamilyStatusText(const SseResponseMessageNew& message, bool changeApplied = false);
-    void processStatusMessageUpdate(qint64 familyId, std::shared_ptr<ChatRoom> room, const ChatResponseSend& send);
-    // Whether a message was removed (the room's message store announces it).
-    bool processStatusMessageDelete(qint64 familyId, const std::optional<ChatResponseLoadStatusDelete>& payload);
-    bool processStatusMessageRecalled(qint64 familyId, const std::optional<ChatResponseLoadStatusDelete>& payload);
+    void processStatusMessageUpdate(std::shared_ptr<ChatRoom> room, const ChatResponseSend& send);
+    // A message deleted or recalled elsewhere: whether the room's store removed it (the store
+    // announces it; the room tells of the withdrawal whether or not the store held it).
+    bool processStatusMessageRemoved(qint64 familyId, const std::optional<ChatResponseLoadStatusDelete>& payload);
     // A change of a ledger the user has reloads its detail (also an invitation taken by someone,
     // who joined it); of one the user does not have, the ledger list (an application was approved),
     // except an invitation to it, which shows the invitations waiting. The ledger's room, if any.
     QCoro::Task<std::shared_ptr<ChatRoom>> processStatusFamilyChanged(qint64 familyId,
                                                                       std::optional<FamilyChangeTypeEnum> type);
-    void processStatusCategoryChanged(qint64 familyId);
     void processFamilyStatistics(const SseResponseMessageNew& message);
 
     // Whether events wait for a ledger reload.
@@ -109,7 +108,6 @@ private:
     // Holds the ledger's events behind `reload`, the first being `first`, and hands them on after it.
     void _waitFor(qint64 familyId, Waiting first, QCoro::Task<std::shared_ptr<ChatRoom>> reload);
     QCoro::Task<void> _handleAfter(qint64 familyId, QCoro::Task<std::shared_ptr<ChatRoom>> reload);
-    bool _removeByStatus(qint64 familyId, const std::optional<ChatResponseLoadStatusDelete>& payload);
 
     Uses _uses;
     ChatMerge& _merge;

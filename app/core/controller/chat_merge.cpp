@@ -20,21 +20,11 @@ qint64 ChatMerge::userId() const {
     return _user.userId();
 }
 
-void ChatMerge::updateMessage(std::optional<qint64> familyId, const ChatMessages& messages,
-                              std::shared_ptr<ChatRoom> room) {
-    if (!familyId || *familyId <= 0 || messages.empty()) {
+void ChatMerge::updateMessage(const std::shared_ptr<ChatRoom>& room, const ChatMessages& messages) {
+    if (messages.empty()) {
         return;
     }
-    const qint64 id = *familyId;
-    if (!room) {
-        room = _rooms.find(id);
-    }
-    if (!room) {
-        Log::d(QStringLiteral("ChatMerge: %1 messages of ledger %2, which the user does not have; dropped")
-                   .arg(messages.size())
-                   .arg(id));
-        return;
-    }
+    const qint64 id = room->familyId();
     _rooms.updateLastMessageAndCounter(id, room.get(), messages);
     room->messages()->merge(messages);
     // Nobody waits for the ledger's refreshes: a failed detail is logged, failed categories are told
@@ -67,11 +57,14 @@ ChatLoadResult ChatMerge::processListMessages(const ApiResponse<ImmutableList<Ch
         const qint64 id = entry.familyId();
         auto room = _rooms.find(id);
         if (!room) {
+            // Only the user's rooms are asked for: an entry of another ledger has nowhere to go.
+            Log::w(QStringLiteral("ChatMerge: the answer names ledger %1, which has no room; its entry is left out")
+                       .arg(id));
             continue;
         }
         bool changed = false;
         if (entry.messageVOList() && !entry.messageVOList()->isEmpty()) {
-            updateMessage(id, ChatResponseSendExtension::toChatMessages(*entry.messageVOList(), room.get(), user), room);
+            updateMessage(room, ChatResponseSendExtension::toChatMessages(*entry.messageVOList(), room.get(), user));
             changed = true;
         }
         if (entry.familyStatistics()) {
@@ -105,10 +98,6 @@ QCoro::Task<ChatReadResult> ChatMerge::sendMessageReaded(std::shared_ptr<ChatRoo
             co_return ChatReadResult::failure({ChatReadError::requestFailed, response});
         }
     }
-    doMessageReaded(*room, maxMsgId);
+    _rooms.roomCounterReadAll(maxMsgId, *room);
     co_return maxMsgId;
-}
-
-void ChatMerge::doMessageReaded(ChatRoom& room, qint64 msgId) {
-    _rooms.roomCounterReadAll(msgId, room);
 }

@@ -51,10 +51,9 @@ public:
 
     qint64 userId() const;
 
-    // Nothing for ledger id 0 or below, an empty batch or a ledger the user does not have. The room
-    // defaults to the ledger's.
-    void updateMessage(std::optional<qint64> familyId, const ChatMessages& messages,
-                       std::shared_ptr<ChatRoom> room = {});
+    // Merges a batch into the room (the caller found it, and answers for a ledger without one; the
+    // merge never looks a room up); nothing for an empty batch.
+    void updateMessage(const std::shared_ptr<ChatRoom>& room, const ChatMessages& messages);
     // Merges a message-list reply: the rooms counted, 0 without data; a failed reply is an error.
     ChatLoadResult processListMessages(const ApiResponse<ImmutableList<ChatResponseList>>& response);
 
@@ -62,7 +61,6 @@ public:
     // or `forced`, then marks the room read: the message number marked, or `noRoom` / `requestFailed`.
     QCoro::Task<ChatReadResult> sendMessageReaded(std::shared_ptr<ChatRoom> room, qint64 familyId,
                                                   bool forced = false);
-    void doMessageReaded(ChatRoom& room, qint64 msgId);
 
     // Sign-out: the receipts in progress end.
     void reset() { _session.renew(); }

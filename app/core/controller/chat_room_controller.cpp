@@ -11,19 +11,27 @@
 
 #include <QMetaObject>
 
-ChatRoomController::ChatRoomController(ChatRoomOperations operations, std::shared_ptr<ChatRoom> room,
-                                       std::shared_ptr<ChatMessageList> messages)
-    : _operations(operations), _room(std::move(room)), _familyId(_room->familyId()), _messages(std::move(messages)) {}
+ChatRoomController::ChatRoomController(ChatRoomOperations operations, const std::shared_ptr<ChatRoom>& room)
+    : _operations(operations),
+      _room(*room),
+      _roomLink(room),
+      _familyId(room->familyId()),
+      _messages(room->messages()) {}
 
 ChatRoomController::~ChatRoomController() = default;
 
 const std::optional<FamilyResponseMember>& ChatRoomController::myMember() {
     if (!_memberTaken) {
-        _myMember = _room->me();
+        _myMember = _room.me();
         // Taken for the controller's life only once the ledger knows the user.
         _memberTaken = _myMember.has_value();
     }
     return _myMember;
+}
+
+void ChatRoomController::forgetMember() {
+    _memberTaken = false;
+    _myMember.reset();
 }
 
 std::optional<ChatMember> ChatRoomController::me() {
@@ -35,23 +43,20 @@ std::optional<ChatMember> ChatRoomController::me() {
 }
 
 QList<ChatMember> ChatRoomController::chatMembers() const {
-    return _room->chatMembers();
+    return _room.chatMembers();
 }
 
-void ChatRoomController::enter(std::shared_ptr<MessageScroller> scroller, std::shared_ptr<ChatMessageList> list) {
+void ChatRoomController::enter(std::shared_ptr<MessageScroller> scroller) {
     _scroller = std::move(scroller);
-    _list = std::move(list);
+    _open = true;
     // Nobody waits for the categories: what failed is told over the home screen.
     ChatLedgers& ledgers = ChatLedgers::instance();
     startGuarded(ledgers.announcedFailure(_life.guard(ledgers.refreshFamilyCategories(_familyId, 60))),
                  QStringLiteral("refreshFamilyCategories"));
     _unreadIndex = -1;
     _unreadGuid.reset();
-    if (_list == nullptr) {
-        return;
-    }
-    for (qsizetype i = 0; i < _list->length(); ++i) {
-        const ChatMessageItem& message = (*_list)[i];
+    for (qsizetype i = 0; i < _messages->length(); ++i) {
+        const ChatMessageItem& message = (*_messages)[i];
         if (message.messageType() == ChatMessageType::statusUnread) {
             _unreadIndex = i;
             _unreadGuid = message.guid();
@@ -61,7 +66,7 @@ void ChatRoomController::enter(std::shared_ptr<MessageScroller> scroller, std::s
 }
 
 void ChatRoomController::leave() {
-    _list.reset();
+    _open = false;
     _scroller.reset();
 }
 
@@ -72,10 +77,10 @@ QCoro::Task<ChatLoadResult> ChatRoomController::loadPrePage() {
     const LifeToken life = _life.token();
     loading.set(true);
     _busy = true;
-    const qsizetype length = _list != nullptr ? _list->length() : 0;
+    const qsizetype length = _open ? _messages->length() : 0;
     std::optional<ChatLoadResult> result;
     try {
-        result.emplace(co_await _operations.paging.loadRoomPrePage(_room));
+        result.emplace(co_await _operations.paging.loadRoomPrePage(room()));
     } catch (...) {
         if (life) {
             loading.set(false);
@@ -99,7 +104,7 @@ QCoro::Task<ChatLoadResult> ChatRoomController::loadNewestPage() {
     if (shows) {
         loading.set(true);
     }
-    const ChatLoadResult result = co_await life.guard(_operations.paging.loadRoomNextPage(_room));
+    const ChatLoadResult result = co_await life.guard(_operations.paging.loadRoomNextPage(room()));
     if (shows) {
         loading.set(false);
     }
@@ -107,10 +112,10 @@ QCoro::Task<ChatLoadResult> ChatRoomController::loadNewestPage() {
 }
 
 void ChatRoomController::scrollToIndex(int index) {
-    if (!_scroller || !_scroller->hasClients() || _list == nullptr || _list->isEmpty()) {
+    if (!_scroller || !_scroller->hasClients() || !_open || _messages->isEmpty()) {
         return;
     }
-    const int n = int(_list->length());
+    const int n = int(_messages->length());
     const int i = ((index % n) + n) % n;
     Log::d(QStringLiteral("scroll: scrollToIndex=%1").arg(i));
     if (i == 0) {
@@ -135,35 +140,31 @@ void ChatRoomController::scrollToBottom(bool jumpTo) {
 }
 
 bool ChatRoomController::showScrollToUnread() const {
-    return _room->newMsgCount() > kShowScrollToUnreadAbove;
+    return _room.newMsgCount() > kShowScrollToUnreadAbove;
 }
 
 void ChatRoomController::scrollToUnread() {
-    if (!_unreadGuid || _list == nullptr) {
+    if (!_unreadGuid || !_open) {
         return;
     }
-    const qsizetype position = _list->indexOfGuid(*_unreadGuid);
+    const qsizetype position = _messages->indexOfGuid(*_unreadGuid);
     if (position < 0) {
         return;
     }
-    const qsizetype n = _list->length();
+    const qsizetype n = _messages->length();
     scrollToIndex(int(position == 0 ? n - 1 : n - position));
-}
-
-void ChatRoomController::doSend(const ChatMessageItem& message) {
-    _operations.sending.send(message);
 }
 
 QCoro::Task<ChatSendResult> ChatRoomController::doSendMessage(std::optional<ChatMessageChargeItem> chargeItem,
                                                               QString text) {
-    auto message = _room->newOwnMessage(std::move(text), std::move(chargeItem));
+    auto message = _room.newOwnMessage(std::move(text), std::move(chargeItem));
     if (!message) {
         // Only a member of the ledger may post in it; the room's screen tells the user why not.
         ChatSendFailure failure = refusedSend(message.error(), _familyId, QString());
         Q_EMIT sendFailed(failure);
         co_return ChatSendResult::failure(std::move(failure));
     }
-    _operations.sending.send(std::move(*message));
+    _operations.sending.send(room(), std::move(*message));
     co_return Done{};
 }
 
@@ -173,17 +174,17 @@ std::optional<ChatMessageChargeItem> ChatRoomController::textToCharge(const std:
         return std::nullopt;
     }
     TextToChargeInputs inputs;
-    inputs.categories = _room->categories();
+    inputs.categories = _room.categories();
     inputs.members = chatMembers();
     inputs.today = Clock::instance().now().date();
-    inputs.projects = _room->projects();
-    inputs.shops = _room->shops();
+    inputs.projects = _room.projects();
+    inputs.shops = _room.shops();
     return ChatChargeParser::instance().parseCharge(*text, checkFormat, inputs);
 }
 
 QCoro::Task<MessageChangeResult> ChatRoomController::doDelete(std::vector<ChatMessageItem> messages) {
     const LifeToken life = _life.token();
-    const MessageChangeResult result = co_await _operations.withdrawing.doDelete(messages, _room);
+    const MessageChangeResult result = co_await _operations.withdrawing.doDelete(messages, room());
     if (life && result) {
         Q_EMIT messagesWithdrawn(messages);
     }
@@ -192,7 +193,7 @@ QCoro::Task<MessageChangeResult> ChatRoomController::doDelete(std::vector<ChatMe
 
 QCoro::Task<MessageChangeResult> ChatRoomController::doRecall(ChatMessageItem message) {
     const LifeToken life = _life.token();
-    const MessageChangeResult result = co_await _operations.withdrawing.doRecall(message, _room);
+    const MessageChangeResult result = co_await _operations.withdrawing.doRecall(message, room());
     if (life && result) {
         Q_EMIT messagesWithdrawn({message});
     }

@@ -30,7 +30,9 @@ class ChatRoom;
 
 // The companion of one ledger's chat room while the user has it: the room's message store, the
 // list's scroller while the room is open, the position of the unread marker, scrolling, and the
-// room's actions. Made by ChatController::getChatRoomController and kept by its room until sign-out.
+// room's actions. Made by ChatController::getChatRoomController and owned by its room; it refers
+// back to the room without owning it (whoever holds the controller holds the room through the link
+// the chat controller hands out, so the room is there for the controller's whole life).
 //
 // The room (ChatRoom) and its message store (ChatMessageList) announce their own changes; the
 // controller adds a send of the room that failed (for the room's screen) and the messages whose
@@ -43,15 +45,17 @@ public:
     // More unread messages than this offer the jump to the first unread one.
     static constexpr int kShowScrollToUnreadAbove = 10;
 
-    ChatRoomController(ChatRoomOperations operations, std::shared_ptr<ChatRoom> room,
-                       std::shared_ptr<ChatMessageList> messages);
+    // `room` outlives the controller (see above); the controller keeps no hold on it.
+    ChatRoomController(ChatRoomOperations operations, const std::shared_ptr<ChatRoom>& room);
     ~ChatRoomController() override;
 
-    const std::shared_ptr<ChatRoom>& room() const { return _room; }
+    std::shared_ptr<ChatRoom> room() const { return _roomLink.lock(); }
     qint64 familyId() const { return _familyId; }
     // The user's member in the ledger, taken when first asked; none when the ledger does not list
     // the user (or its detail is not known yet).
     const std::optional<FamilyResponseMember>& myMember();
+    // The ledger was joined again: the member is taken anew at the next ask.
+    void forgetMember();
     std::optional<ChatMember> me();
     QList<ChatMember> chatMembers() const;
 
@@ -59,10 +63,11 @@ public:
     const std::shared_ptr<ChatMessageList>& messages() const { return _messages; }
 
     // ---- open and closed ----
-    void enter(std::shared_ptr<MessageScroller> scroller, std::shared_ptr<ChatMessageList> list);
+    // The room is on screen: the message store (with its unread marker placed) shows through
+    // `scroller`.
+    void enter(std::shared_ptr<MessageScroller> scroller);
     void leave();
-    bool isOpen() const { return _list != nullptr; }
-    const std::shared_ptr<ChatMessageList>& messageList() const { return _list; }
+    bool isOpen() const { return _open; }
     const std::shared_ptr<MessageScroller>& scroller() const { return _scroller; }
     const std::optional<QString>& unreadGuid() const { return _unreadGuid; }
     qsizetype unreadIndex() const { return _unreadIndex; }
@@ -82,8 +87,8 @@ public:
     void scrollToUnread();
 
     // ---- the room's actions ----
-    // Sends an existing message again (the message menu's resend).
-    void doSend(const ChatMessageItem& message);
+    // What the room's actions go through (the message menu's resend sends through `sending`).
+    const ChatRoomOperations& operations() const { return _operations; }
     // The user's new message in the room, a charge with `chargeItem` and a text without: queued, or
     // why the user may not post in the room (`detailNotLoaded`, `notMember`; `sendFailed` tells it
     // to the room's screen as well).
@@ -106,14 +111,15 @@ Q_SIGNALS:
 
 private:
     ChatRoomOperations _operations;
-    std::shared_ptr<ChatRoom> _room;
+    // The room, there for the controller's life; the link only answers `room()`.
+    ChatRoom& _room;
+    std::weak_ptr<ChatRoom> _roomLink;
     qint64 _familyId;
     bool _memberTaken = false;
     std::optional<FamilyResponseMember> _myMember;
     std::shared_ptr<MessageScroller> _scroller;
     std::shared_ptr<ChatMessageList> _messages;
-    // The store while the room is open.
-    std::shared_ptr<ChatMessageList> _list;
+    bool _open = false;
     std::optional<QString> _unreadGuid;
     qsizetype _unreadIndex = -1;
     bool _busy = false;

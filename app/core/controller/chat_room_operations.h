@@ -20,9 +20,9 @@
 class ChatRoomSending {
 public:
     virtual ~ChatRoomSending() = default;
-    // Shown as sending in its room at once and posted; a failure is told through the queue's own
-    // report to the room's screen.
-    virtual void send(ChatMessageItem message) = 0;
+    // Shown as sending in its room (the message's) at once and posted; a failure is told through the
+    // queue's own report to the room's screen.
+    virtual void send(std::shared_ptr<ChatRoom> room, ChatMessageItem message) = 0;
 };
 
 // Pages of a room's messages; the chat's sync.

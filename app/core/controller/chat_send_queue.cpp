@@ -48,15 +48,18 @@ void ChatSendQueue::markCutOffSends(qint64 familyId) {
     // A message the cache holds as sending was cut off by the end of an earlier run (nothing of that
     // run is in flight any more): it counts as failed for the network, so it goes out again.
     // Through the merge path, so the room's last message and the cache show it failed too.
-    const std::shared_ptr<ChatMessageList> messages = _uses.messages.getMessageList(familyId);
+    const auto room = _uses.rooms.find(familyId);
+    if (!room) {
+        return;
+    }
     ChatMessages failed;
-    for (const ChatMessageItem& message : *messages) {
+    for (const ChatMessageItem& message : *room->messages()) {
         if (message.isSender().value_or(false) && message.sendStatus() == ChatSendStatus::sending &&
             !_inFlight.contains(message.guid())) {
             failed.push_back(withStatus(message, ChatSendStatus::error));
         }
     }
-    _merge.updateMessage(familyId, failed);
+    _merge.updateMessage(room, failed);
 }
 
 namespace {
@@ -94,12 +97,16 @@ QCoro::Task<ChatSendResult> ChatSendQueue::queueUpdateCharge(ChatMessageChargeIt
     });
     // Sent now, also when it never reached the server: an unsent edit would otherwise wait for a
     // time-out that may never come.
-    _runDetached(_post(std::move(edited), true, Origin::user));
+    const std::shared_ptr<ChatRoom> room = _uses.rooms.find(*message.familyId());
+    if (!room) {
+        co_return ChatSendResult::failure({ChatSendError::noRoom, *message.familyId(), message.guid()});
+    }
+    _runDetached(_post(room, std::move(edited), true, Origin::user));
     co_return Done{};
 }
 
-void ChatSendQueue::send(ChatMessageItem message) {
-    _runDetached(_post(std::move(message), false, Origin::user));
+void ChatSendQueue::send(std::shared_ptr<ChatRoom> room, ChatMessageItem message) {
+    _runDetached(_post(std::move(room), std::move(message), false, Origin::user));
 }
 
 void ChatSendQueue::_runDetached(QCoro::Task<ChatSendResult> post) {
@@ -108,15 +115,17 @@ void ChatSendQueue::_runDetached(QCoro::Task<ChatSendResult> post) {
                  QStringLiteral("send queue"));
 }
 
-QCoro::Task<ChatSendResult> ChatSendQueue::_post(ChatMessageItem message, bool edit, Origin origin) {
+QCoro::Task<ChatSendResult> ChatSendQueue::_post(std::shared_ptr<ChatRoom> room, ChatMessageItem message, bool edit,
+                                                 Origin origin) {
     // A new try: the refusal of the last one (if any) no longer stands.
     message = message.rebuild([](ChatMessageItemBuilder& b) {
         b.sendStatus() = ChatSendStatus::sending;
         b.sendRefusal() = std::nullopt;
     });
     const QString guid = message.guid();
-    const qint64 familyId = message.familyId().value_or(0);
-    _merge.updateMessage(message.familyId(), {message});
+    // The room is the one the caller found for the message, for the whole send.
+    const qint64 familyId = room->familyId();
+    _merge.updateMessage(room, {message});
     if (_closed) {
         co_return ChatSendResult::failure({ChatSendError::notPosted, familyId, guid});
     }
@@ -135,7 +144,7 @@ QCoro::Task<ChatSendResult> ChatSendQueue::_post(ChatMessageItem message, bool e
     _inFlight.insert(guid);
     // Its place in the room's outbox is taken now, before any wait, so the posts of a room keep the
     // order in which they were asked for.
-    const std::shared_ptr<Outbox> outbox = _outbox(familyId);
+    const std::shared_ptr<Outbox> outbox = _outbox(room);
     auto asked = std::make_shared<Asked>(Asked{message, origin, false, PendingWait::make(), std::nullopt});
     outbox->asked.insert(guid, asked);
     outbox->order.append(guid);
@@ -144,13 +153,13 @@ QCoro::Task<ChatSendResult> ChatSendQueue::_post(ChatMessageItem message, bool e
     try {
         // The message is on disk before the request goes out: a run cut off from here on finds it
         // in the room's cache at the next start and sends it again.
-        const std::shared_ptr<ChatMessageList> list = _uses.messages.getMessageList(familyId);
+        const std::shared_ptr<ChatMessageList> list = room->messages();
         co_await session.guard(list->saveCache());
         if (auto database = StorageUtil::database()) {
             database->flushNow();
         }
         asked->ready = true;
-        _startOutbox(familyId);
+        _startOutbox(room);
         co_await *asked->answered;
         // The answer wakes this post from the event loop: the queue may have gone (or its session
         // ended) in between.
@@ -166,13 +175,13 @@ QCoro::Task<ChatSendResult> ChatSendQueue::_post(ChatMessageItem message, bool e
     }
     _inFlight.remove(guid);
     const ChatSendResult sent = *asked->result;
-    if (std::optional<ChatMessageItem> next = _takeEditAfterSend(guid, familyId)) {
-        co_return co_await _post(std::move(*next), false, Origin::user);
+    if (std::optional<ChatMessageItem> next = _takeEditAfterSend(guid, *room)) {
+        co_return co_await _post(std::move(room), std::move(*next), false, Origin::user);
     }
     co_return sent;
 }
 
-std::optional<ChatMessageItem> ChatSendQueue::_takeEditAfterSend(const QString& guid, qint64 familyId) {
+std::optional<ChatMessageItem> ChatSendQueue::_takeEditAfterSend(const QString& guid, const ChatRoom& room) {
     const auto edit = _editsAfterSend.find(guid);
     if (edit == _editsAfterSend.end()) {
         return std::nullopt;
@@ -180,7 +189,7 @@ std::optional<ChatMessageItem> ChatSendQueue::_takeEditAfterSend(const QString& 
     ChatMessageItem next = edit.value();
     _editsAfterSend.erase(edit);
     // After a successful first send the edit goes out as a change of the stored message.
-    const std::shared_ptr<ChatMessageList> list = _uses.messages.getMessageList(familyId);
+    const std::shared_ptr<ChatMessageList>& list = room.messages();
     const qsizetype index = list->indexOfGuid(guid);
     if (index >= 0 && isStored((*list)[index]) && !isStored(next)) {
         const ChatMessageItem stored = (*list)[index];
@@ -193,30 +202,32 @@ std::optional<ChatMessageItem> ChatSendQueue::_takeEditAfterSend(const QString& 
     return next;
 }
 
-std::shared_ptr<ChatSendQueue::Outbox> ChatSendQueue::_outbox(qint64 familyId) {
-    std::shared_ptr<Outbox>& outbox = _outboxes[familyId];
+std::shared_ptr<ChatSendQueue::Outbox> ChatSendQueue::_outbox(const std::shared_ptr<ChatRoom>& room) {
+    std::shared_ptr<Outbox>& outbox = _outboxes[room->familyId()];
     if (!outbox) {
         outbox = std::make_shared<Outbox>();
     }
+    // The ledger's room of now (sign-out empties the outboxes, so it only changes between sign-ins).
+    outbox->room = room;
     return outbox;
 }
 
-void ChatSendQueue::_startOutbox(qint64 familyId) {
-    const std::shared_ptr<Outbox> outbox = _outbox(familyId);
+void ChatSendQueue::_startOutbox(const std::shared_ptr<ChatRoom>& room) {
+    const std::shared_ptr<Outbox> outbox = _outbox(room);
     if (!outbox->running) {
         outbox->running = true;
-        startGuarded(_session.guard(_runOutbox(familyId, outbox)), QStringLiteral("send queue"));
+        startGuarded(_session.guard(_runOutbox(outbox)), QStringLiteral("send queue"));
     }
 }
 
-std::optional<ChatSendQueue::NextSend> ChatSendQueue::_nextToSend(qint64 familyId, Outbox& outbox) const {
+std::optional<ChatSendQueue::NextSend> ChatSendQueue::_nextToSend(Outbox& outbox) const {
     const auto asked = [&outbox](const QString& guid) -> std::optional<NextSend> {
         const std::shared_ptr<Asked> found = outbox.asked.value(guid);
         return found->ready ? std::optional<NextSend>(NextSend{found->message, found}) : std::nullopt;
     };
     const bool networkReady = AppGlobalVarsBase::isNetworkStatusReady();
     QSet<QString> listed;
-    for (const ChatMessageItem& message : *_uses.messages.getMessageList(familyId)) {
+    for (const ChatMessageItem& message : outbox.room->messages()->items()) {
         const QString& guid = message.guid();
         listed.insert(guid);
         if (outbox.asked.contains(guid)) {
@@ -240,8 +251,10 @@ std::optional<ChatSendQueue::NextSend> ChatSendQueue::_nextToSend(qint64 familyI
     return std::nullopt;
 }
 
-QCoro::Task<void> ChatSendQueue::_runOutbox(qint64 familyId, std::shared_ptr<Outbox> outbox) {
+QCoro::Task<void> ChatSendQueue::_runOutbox(std::shared_ptr<Outbox> outbox) {
     const LifeToken session = _session.token();
+    const std::shared_ptr<ChatRoom> room = outbox->room;
+    const qint64 familyId = room->familyId();
     const auto stop = [outbox] {
         outbox->running = false;
         outbox->retried.clear();
@@ -258,7 +271,7 @@ QCoro::Task<void> ChatSendQueue::_runOutbox(qint64 familyId, std::shared_ptr<Out
                 outbox->order.clear();
                 break;
             }
-            std::optional<NextSend> next = _nextToSend(familyId, *outbox);
+            std::optional<NextSend> next = _nextToSend(*outbox);
             if (!next) {
                 break;
             }
@@ -267,7 +280,10 @@ QCoro::Task<void> ChatSendQueue::_runOutbox(qint64 familyId, std::shared_ptr<Out
             if (next->asked) {
                 outbox->asked.remove(guid);
                 outbox->order.removeOne(guid);
-                sent = co_await session.guard(_sendOne(next->message, next->asked->origin));
+                const Origin origin = next->asked->origin;
+                sent = co_await session.guard(isStored(next->message)
+                                                  ? _updateOnServer(room, next->message, false, origin)
+                                                  : _sendToServer(room, next->message, origin));
                 next->asked->result = sent;
                 next->asked->answered->wake();
             } else {
@@ -276,11 +292,12 @@ QCoro::Task<void> ChatSendQueue::_runOutbox(qint64 familyId, std::shared_ptr<Out
                 const ChatMessageItem again = next->message.rebuild([](ChatMessageItemBuilder& b) {
                     b.sendStatus() = ChatSendStatus::sending;
                 });
-                _merge.updateMessage(familyId, {again});
-                sent = co_await session.guard(_sendOne(again, Origin::retry));
+                _merge.updateMessage(room, {again});
+                sent = co_await session.guard(isStored(again) ? _updateOnServer(room, again, false, Origin::retry)
+                                                              : _sendToServer(room, again, Origin::retry));
                 _inFlight.remove(guid);
-                if (std::optional<ChatMessageItem> edit = _takeEditAfterSend(guid, familyId)) {
-                    _runDetached(_post(std::move(*edit), false, Origin::user));
+                if (std::optional<ChatMessageItem> edit = _takeEditAfterSend(guid, *room)) {
+                    _runDetached(_post(room, std::move(*edit), false, Origin::user));
                 }
             }
             // The server is out of reach: what waits behind the message does not overtake it.
@@ -301,22 +318,15 @@ void ChatSendQueue::_failWaiting(Outbox& outbox, const ChatSendFailure& cause) {
     outbox.order.clear();
     for (const std::shared_ptr<Asked>& asked : waiting) {
         const ChatMessageItem& message = asked->message;
-        asked->result = cause.call() ? ChatSendResult::failure(_fail(message, *cause.call(), asked->origin))
+        asked->result = cause.call() ? ChatSendResult::failure(_fail(outbox.room, message, *cause.call(), asked->origin))
                                      : ChatSendResult::failure({ChatSendError::notReached,
                                                                 message.familyId().value_or(0), message.guid()});
         asked->answered->wake();
     }
 }
 
-QCoro::Task<ChatSendResult> ChatSendQueue::_sendOne(ChatMessageItem message, Origin origin) {
-    if (isStored(message)) {
-        const bool showLoading = false;
-        co_return co_await _updateOnServer(std::move(message), showLoading, origin);
-    }
-    co_return co_await _sendToServer(std::move(message), origin);
-}
-
-ChatSendFailure ChatSendQueue::_fail(const ChatMessageItem& message, const ApiResponseBase& response, Origin origin) {
+ChatSendFailure ChatSendQueue::_fail(const std::shared_ptr<ChatRoom>& room, const ChatMessageItem& message,
+                                     const ApiResponseBase& response, Origin origin) {
     ChatSendFailure failure = failureOfCall(message, response);
     const bool refused = failure.reason() == ChatSendError::refused;
     // The message keeps the server's "[code]: message" for as long as the refusal stands.
@@ -324,29 +334,28 @@ ChatSendFailure ChatSendQueue::_fail(const ChatMessageItem& message, const ApiRe
         b.sendStatus() = ChatSendStatus::error;
         b.sendRefusal() = refused ? std::optional<QString>(response.errorMessage()) : std::nullopt;
     });
-    _merge.updateMessage(failure.familyId(), {failed});
+    _merge.updateMessage(room, {failed});
     if ((origin == Origin::user || (origin == Origin::retry && refused)) && _ports.onFailure) {
         _ports.onFailure(failure);
     }
     return failure;
 }
 
-QCoro::Task<ChatSendResult> ChatSendQueue::_sendToServer(ChatMessageItem message, Origin origin) {
+QCoro::Task<ChatSendResult> ChatSendQueue::_sendToServer(std::shared_ptr<ChatRoom> room, ChatMessageItem message,
+                                                         Origin origin) {
     const LifeToken session = _session.token();
     ChatMessageItem located = co_await session.guard(fillChargeLocation(std::move(message)));
     const ChatMessageItem filled = co_await session.guard(fillChargeWeather(std::move(located)));
     auto request = _uses.api.sendMessage(filled);
     const ApiResponse<ChatResponseSend> response = co_await session.guard(std::move(request));
-    const qint64 familyId = filled.familyId().value_or(0);
-    auto room = _uses.rooms.find(familyId);
-    if (response.status() && response.data() && room) {
+    if (response.status() && response.data()) {
         const auto converted = ChatResponseSendExtension::toChatMessageItem(*response.data(), room.get(), _merge.userId());
         // Taken, but the answer does not read: failed here, sent again later (the server keeps one
         // message per guid).
-        _merge.updateMessage(familyId, {converted ? *converted : withStatus(filled, ChatSendStatus::error)}, room);
+        _merge.updateMessage(room, {converted ? *converted : withStatus(filled, ChatSendStatus::error)});
         co_return Done{};
     }
-    co_return ChatSendResult::failure(_fail(filled, response, origin));
+    co_return ChatSendResult::failure(_fail(room, filled, response, origin));
 }
 
 QCoro::Task<ChatSendResult> ChatSendQueue::updateChargeToServer(ChatMessageItem message, bool showLoading) {
@@ -362,43 +371,40 @@ QCoro::Task<ChatSendResult> ChatSendQueue::updateChargeToServer(ChatMessageItem 
         // Never stored on the server: it goes out now as a new message with its guid (after a send
         // of it in flight has answered).
         if (!message.guid().isEmpty() && room->messages()->indexOfGuid(message.guid()) >= 0) {
-            _runDetached(_post(std::move(message), true, Origin::user));
+            _runDetached(_post(room, std::move(message), true, Origin::user));
             co_return Done{};
         }
         auto fresh = room->newOwnMessage(message.text().value_or(QString()), message.chargeItem(), message.guid());
         if (!fresh) {
             co_return _refuseSend(*room, fresh.error(), message.guid());
         }
-        _runDetached(_post(std::move(*fresh), false, Origin::user));
+        _runDetached(_post(room, std::move(*fresh), false, Origin::user));
         co_return Done{};
     }
-    co_return co_await _updateOnServer(std::move(message), showLoading, Origin::caller);
+    co_return co_await _updateOnServer(std::move(room), std::move(message), showLoading, Origin::caller);
 }
 
-QCoro::Task<ChatSendResult> ChatSendQueue::_updateOnServer(ChatMessageItem message, bool showLoading, Origin origin) {
-    const std::optional<qint64> familyId = message.familyId();
-    auto room = _uses.rooms.find(familyId);
-    if (!room || !familyId) {
-        co_return ChatSendResult::failure({ChatSendError::noRoom, familyId.value_or(0), message.guid()});
-    }
+QCoro::Task<ChatSendResult> ChatSendQueue::_updateOnServer(std::shared_ptr<ChatRoom> room, ChatMessageItem message,
+                                                           bool showLoading, Origin origin) {
+    const qint64 familyId = room->familyId();
     if (!message.chargeItem()) {
-        co_return ChatSendResult::failure({ChatSendError::notACharge, *familyId, message.guid()});
+        co_return ChatSendResult::failure({ChatSendError::notACharge, familyId, message.guid()});
     }
     const LifeToken session = _session.token();
     const ChatMessageItem located = co_await session.guard(fillChargeLocation(message));
     const std::optional<bool> loading = showLoading;
-    auto request = _uses.api.messageUpdate(*located.chargeItem(), located.dbId(), *familyId, located.guid(),
+    auto request = _uses.api.messageUpdate(*located.chargeItem(), located.dbId(), familyId, located.guid(),
                                               room->myMemberId(), located.msgId(), loading);
     const ApiResponse<ChatResponseSend> response = co_await session.guard(std::move(request));
     if (response.status() && response.data()) {
         if (const auto converted =
                 ChatResponseSendExtension::toChatMessageItem(*response.data(), room.get(), _merge.userId())) {
-            _merge.updateMessage(familyId, {*converted}, room);
+            _merge.updateMessage(room, {*converted});
             co_return Done{};
         }
     }
     if (located.sendStatus() != ChatSendStatus::success) {
-        co_return ChatSendResult::failure(_fail(located, response, origin));
+        co_return ChatSendResult::failure(_fail(room, located, response, origin));
     }
     // A stored charge whose change did not go through stays in the room as it was.
     co_return ChatSendResult::failure(failureOfCall(located, response));
@@ -451,7 +457,7 @@ bool ChatSendQueue::trySendFailedMessage(std::optional<qint64> familyId) {
     if (!room || !room->messages()->getFirstFailedMessage()) {
         return false;
     }
-    _startOutbox(*familyId);
+    _startOutbox(room);
     return true;
 }
 

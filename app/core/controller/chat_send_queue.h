@@ -63,8 +63,8 @@ public:
     // `noRoom` for a message of no ledger.
     QCoro::Task<ChatSendResult> queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text,
                                                   ChatMessageItem message);
-    // A new message of the user's, or an existing one again (the message menu's resend).
-    void send(ChatMessageItem message) override;
+    // A new message of the user's in its room, or an existing one again (the message menu's resend).
+    void send(std::shared_ptr<ChatRoom> room, ChatMessageItem message) override;
     // Posts the charge of a message that the server stores as an edit and awaits the answer (with
     // the loading overlay when `showLoading`); a message it never stored goes out as a new one. The
     // failure, when the server did not take it, is the caller's to tell.
@@ -108,6 +108,8 @@ private:
     };
     // The sends of one room, posted one at a time in the room's order.
     struct Outbox {
+        // The room the sends are for, found once as its first send was asked for.
+        std::shared_ptr<ChatRoom> room;
         QHash<QString, std::shared_ptr<Asked>> asked;
         // Guids of the posts in the order they were asked for (for those not in the room's list).
         QStringList order;
@@ -123,25 +125,28 @@ private:
     // Shows the message as sending and posts it unless a send of it is in flight (`notPosted`; an
     // edit then goes out after that send): on disk first, then, in the room's order, to the server as
     // new or as an edit of the stored message. Whether the server took it, or why not.
-    QCoro::Task<ChatSendResult> _post(ChatMessageItem message, bool edit, Origin origin);
+    QCoro::Task<ChatSendResult> _post(std::shared_ptr<ChatRoom> room, ChatMessageItem message, bool edit,
+                                      Origin origin);
     // A post nobody awaits: it ends with the session, a failure is logged.
     void _runDetached(QCoro::Task<ChatSendResult> post);
-    QCoro::Task<ChatSendResult> _sendOne(ChatMessageItem message, Origin origin);
-    QCoro::Task<ChatSendResult> _sendToServer(ChatMessageItem message, Origin origin);
-    QCoro::Task<ChatSendResult> _updateOnServer(ChatMessageItem message, bool showLoading, Origin origin);
-    std::shared_ptr<Outbox> _outbox(qint64 familyId);
+    // A message the server stores goes as an edit (without the overlay), any other as new.
+    QCoro::Task<ChatSendResult> _sendToServer(std::shared_ptr<ChatRoom> room, ChatMessageItem message, Origin origin);
+    QCoro::Task<ChatSendResult> _updateOnServer(std::shared_ptr<ChatRoom> room, ChatMessageItem message,
+                                                bool showLoading, Origin origin);
+    std::shared_ptr<Outbox> _outbox(const std::shared_ptr<ChatRoom>& room);
     // Starts the room's outbox unless it runs.
-    void _startOutbox(qint64 familyId);
-    QCoro::Task<void> _runOutbox(qint64 familyId, std::shared_ptr<Outbox> outbox);
+    void _startOutbox(const std::shared_ptr<ChatRoom>& room);
+    QCoro::Task<void> _runOutbox(std::shared_ptr<Outbox> outbox);
     // The first message of the room to go out: an asked post, or a failed message before it (or, with
     // the network ready, after the last one); none when nothing may go now.
-    std::optional<NextSend> _nextToSend(qint64 familyId, Outbox& outbox) const;
+    std::optional<NextSend> _nextToSend(Outbox& outbox) const;
     // The posts still waiting in the outbox fail with `cause`, unposted.
     void _failWaiting(Outbox& outbox, const ChatSendFailure& cause);
     // An edit that came while the send of `guid` was in flight, made ready to go out now.
-    std::optional<ChatMessageItem> _takeEditAfterSend(const QString& guid, qint64 familyId);
+    std::optional<ChatMessageItem> _takeEditAfterSend(const QString& guid, const ChatRoom& room);
     // Marks the message failed (refused when the server said no to it) and tells it.
-    ChatSendFailure _fail(const ChatMessageItem& message, const ApiResponseBase& response, Origin origin);
+    ChatSendFailure _fail(const std::shared_ptr<ChatRoom>& room, const ChatMessageItem& message,
+                          const ApiResponseBase& response, Origin origin);
     // The ledger does not take the user's messages: told, and the send's failure.
     ChatSendResult _refuseSend(const ChatRoom& room, SendRefusal refusal, const QString& guid);
 

@@ -114,9 +114,10 @@ QCoro::Task<int> ChatSync::loadCachedRoomsMessages() {
     Log::d(QStringLiteral("loadCachedRoomsMessages..."));
     const LifeToken session = _session.token();
     int read = 0;
-    for (const auto& room : _uses.rooms.listed()) {
+    const QList<std::shared_ptr<ChatRoom>> rooms = _uses.rooms.listed();
+    for (const auto& room : rooms) {
         const qint64 id = room->familyId();
-        co_await session.guard(_uses.messages.loadRoomCached(id));
+        co_await session.guard(room->messages()->loadCache());
         ++read;
         if (_ports.onRoomCached) {
             _ports.onRoomCached(id);
@@ -203,7 +204,12 @@ QCoro::Task<ChatSyncResult<>> ChatSync::_loadRemoteSteps(bool forced) {
     }
     ChatStreamLink::EventHandler onEvent;
     if (ChatEventHandler* events = _uses.events) {
-        onEvent = session.bind(std::bind_front(&ChatEventHandler::handle, events));
+        // Straight to the handler while the session lasts.
+        onEvent = [session, events](const SSEBusinessEvent& event) {
+            if (session.alive()) {
+                events->handle(event);
+            }
+        };
     }
     std::function<QList<FamilyMessageRequest>()> ledgers = [this, session] {
         return session.alive() ? getFamilyMessageRequest() : QList<FamilyMessageRequest>();
@@ -249,20 +255,20 @@ QList<FamilyMessageRequest> ChatSync::getFamilyMessageRequest() {
     QList<FamilyMessageRequest> requests;
     for (const auto& room : _uses.rooms.listed()) {
         const qint64 id = room->familyId();
-        const qint64 msgId = getMaxMsgIdForRequest(id);
+        const qint64 msgId = getMaxMsgIdForRequest(*room);
         requests << FamilyMessageRequest(id, room->myMemberId(), msgId,
                                          msgId < 1 ? MessageDirection::recent : MessageDirection::next);
     }
     return requests;
 }
 
-qint64 ChatSync::getMaxMsgIdForRequest(qint64 familyId) {
-    auto room = _uses.rooms.find(familyId);
-    if (!room || _uses.messages.getMessageCount(familyId) == 0) {
+qint64 ChatSync::getMaxMsgIdForRequest(ChatRoom& room) {
+    const ChatMessageList& messages = *room.messages();
+    if (messages.isEmpty()) {
         return 0;
     }
-    room->setMaxMsgId(_uses.messages.getMaxMsgId(familyId).value_or(0));
-    return room->maxMsgId();
+    room.setMaxMsgId(getMessageListMaxMsgId(messages.items()).value_or(0));
+    return room.maxMsgId();
 }
 
 QCoro::Task<ChatLoadResult> ChatSync::_loadRoomPage(std::shared_ptr<ChatRoom> room, qint64 msgId,
@@ -281,7 +287,7 @@ QCoro::Task<ChatLoadResult> ChatSync::_loadRoomPage(std::shared_ptr<ChatRoom> ro
 }
 
 QCoro::Task<ChatLoadResult> ChatSync::loadRoomNextPage(std::shared_ptr<ChatRoom> room) {
-    const qint64 msgId = _uses.messages.getMaxMsgId(room->familyId()).value_or(-1);
+    const qint64 msgId = getMessageListMaxMsgId(room->messages()->items()).value_or(-1);
     co_return co_await _loadRoomPage(room, msgId, msgId > 0 ? MessageDirection::next : MessageDirection::recent);
 }
 
@@ -290,7 +296,7 @@ QCoro::Task<ChatLoadResult> ChatSync::loadRoomPrePage(std::shared_ptr<ChatRoom> 
         Log::d(QStringLiteral("loadRoomPrePage: the first page is loaded already"));
         co_return 0;
     }
-    const std::optional<qint64> oldest = _uses.messages.getMinMsgId(room->familyId());
+    const std::optional<qint64> oldest = getMessageListMinMsgId(room->messages()->items());
     const qint64 msgId = oldest.value_or(0);
     const ChatLoadResult result =
         co_await _loadRoomPage(room, msgId, msgId > 0 ? MessageDirection::prev : MessageDirection::recent);
@@ -299,7 +305,7 @@ QCoro::Task<ChatLoadResult> ChatSync::loadRoomPrePage(std::shared_ptr<ChatRoom> 
     }
     // The reply names the room whenever it carries the ledger's totals, so what tells the first page
     // is that no older message came.
-    const std::optional<qint64> oldestNow = _uses.messages.getMinMsgId(room->familyId());
+    const std::optional<qint64> oldestNow = getMessageListMinMsgId(room->messages()->items());
     if (!oldestNow || (oldest && *oldestNow >= *oldest)) {
         room->reachedFirstPage = true;
         co_return 0;
@@ -315,7 +321,7 @@ QCoro::Task<ApiResponse<ChatResponseSend>> ChatSync::getChargeDetail(QString id)
         const std::optional<qint64> familyId = response.data()->familyId();
         if (auto room = _uses.rooms.find(familyId)) {
             if (auto converted = ChatResponseSendExtension::toChatMessageItem(*response.data(), room.get(), _merge.userId())) {
-                _merge.updateMessage(familyId, {std::move(*converted)}, room);
+                _merge.updateMessage(room, {std::move(*converted)});
             }
         }
     }

@@ -80,7 +80,7 @@ public:
     bool isLoadingRemote() const { return _busy; }
     QCoro::Task<ChatLoadResult> loadAllRoomsMessages();
     QList<FamilyMessageRequest> getFamilyMessageRequest();
-    qint64 getMaxMsgIdForRequest(qint64 familyId);
+    qint64 getMaxMsgIdForRequest(ChatRoom& room);
     QCoro::Task<ChatLoadResult> loadRoomNextPage(std::shared_ptr<ChatRoom> room) override;
     QCoro::Task<ChatLoadResult> loadRoomPrePage(std::shared_ptr<ChatRoom> room) override;
     // One charge from the server, merged into its room when the user has the ledger; the reply as is.

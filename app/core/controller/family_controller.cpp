@@ -102,7 +102,9 @@ std::shared_ptr<ChatRoom> FamilyController::activeFamily() const {
 
 std::shared_ptr<ChatRoom> FamilyController::findFamily(std::optional<qint64> familyId) const {
     const ChatRoomDataManager* manager = _manager();
-    return manager != nullptr && manager->lists(familyId) ? manager->find(familyId) : nullptr;
+    // The room knows whether its ledger is listed.
+    std::shared_ptr<ChatRoom> room = manager != nullptr ? manager->find(familyId) : nullptr;
+    return room && room->listed() ? std::move(room) : nullptr;
 }
 
 std::optional<FamilyResponseMember> FamilyController::findFamilyMember(qint64 familyId,

@@ -4,15 +4,10 @@
 #include "app/core/room/chat_room.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/guarded_task.h"
-#include "common/utils/runtime/service_registry.h"
 
 
 ChatMessageDataManager::ChatMessageDataManager(ChatRoomDataManager& rooms) : _rooms(rooms) {}
 ChatMessageDataManager::~ChatMessageDataManager() = default;
-
-ChatMessageDataManager* ChatMessageDataManager::find() {
-    return ServiceRegistry::instance().find<ChatMessageDataManager>();
-}
 
 std::vector<qint64> ChatMessageDataManager::familyIds() const {
     std::vector<qint64> ids;
@@ -54,31 +49,6 @@ QCoro::Task<void> ChatMessageDataManager::doLogout() {
     _userId.reset();
 }
 
-std::shared_ptr<ChatMessageList> ChatMessageDataManager::getMessageList(qint64 familyId) {
-    if (const auto room = _rooms.find(familyId)) {
-        return room->messages();
-    }
-    Log::w(QStringLiteral("ChatMessageDataManager: list of ledger %1 asked for before sign-in").arg(familyId));
-    return std::make_shared<ChatMessageList>(_userId.value_or(0), familyId);
-}
-
-int ChatMessageDataManager::getMessageCount(qint64 familyId) {
-    return int(getMessageList(familyId)->length());
-}
-
-std::optional<qint64> ChatMessageDataManager::getMaxMsgId(qint64 familyId) {
-    return getMessageListMaxMsgId(getMessageList(familyId)->items());
-}
-
-std::optional<qint64> ChatMessageDataManager::getMinMsgId(qint64 familyId) {
-    return getMessageListMinMsgId(getMessageList(familyId)->items());
-}
-
-QCoro::Task<bool> ChatMessageDataManager::loadRoomCached(qint64 familyId) {
-    const auto list = getMessageList(familyId);
-    co_return co_await _life.guard(list->loadCache());
-}
-
 QCoro::Task<void> ChatMessageDataManager::saveCache() {
     const auto rooms = _rooms.rooms();
     for (const auto& room : rooms) {
@@ -87,14 +57,8 @@ QCoro::Task<void> ChatMessageDataManager::saveCache() {
     }
 }
 
-void ChatMessageDataManager::leaveRoom(qint64 familyId) {
-    startGuarded(getMessageList(familyId)->saveCache(), QStringLiteral("ChatMessageDataManager.leaveRoom"));
-}
-
-std::shared_ptr<ChatMessageList> ChatMessageDataManager::enterRoom(const ChatRoom& room) {
-    std::shared_ptr<ChatMessageList> list = room.messages();
-    _markUnreadMessage(room, *list);
-    return list;
+void ChatMessageDataManager::enterRoom(const ChatRoom& room) {
+    _markUnreadMessage(room, *room.messages());
 }
 
 void ChatMessageDataManager::_markUnreadMessage(const ChatRoom& room, ChatMessageList& list) const {

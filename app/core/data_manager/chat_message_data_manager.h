@@ -17,11 +17,12 @@
 class ChatRoom;
 class ChatRoomDataManager;
 
-// The operations on the message lists of the signed-in user's ledger rooms, by ledger id. Each room
-// owns its list, bound to its own cache box ("room-messages-<user>-<ledger>"); a ledger id without a
-// room gets one (not listed) on first use, so the list lives with the room until sign-out. Every
-// change of a room's messages passes through here; the list itself (the room's message store)
-// announces its rows.
+// The signed-in user's message lists as a whole: binding them to the user, saving and closing them,
+// and the unread marker of a room being entered. Each room owns its list (`ChatRoom::messages`),
+// bound to its own cache box ("room-messages-<user>-<ledger>"); only a ledger list or a ledger's
+// detail makes a room, so a ledger without a room has no list, and whoever works on one ledger's
+// messages finds its room first (ChatRoomDataManager::find) and answers itself when there is none.
+// The list (the room's message store) announces its rows.
 class ChatMessageDataManager {
 public:
     // `rooms` holds the rooms, and with them their lists; it outlives the manager.
@@ -30,8 +31,6 @@ public:
     ChatMessageDataManager(const ChatMessageDataManager&) = delete;
     ChatMessageDataManager& operator=(const ChatMessageDataManager&) = delete;
 
-    // The registered manager; nullptr before start-up made it.
-    static ChatMessageDataManager* find();
 
     std::optional<qint64> userId() const { return _userId; }
     // The ledger ids that have a list (a room), in the order the rooms were made.
@@ -42,20 +41,10 @@ public:
     // Saves and closes the user's lists; no user afterwards (the rooms drop the lists at sign-out).
     QCoro::Task<void> doLogout();
 
-    // The room's list; for a ledger the user does not have (or before sign-in) a new empty list that
-    // nobody keeps: reading makes no room.
-    std::shared_ptr<ChatMessageList> getMessageList(qint64 familyId);
-    int getMessageCount(qint64 familyId);
-    std::optional<qint64> getMaxMsgId(qint64 familyId);
-    std::optional<qint64> getMinMsgId(qint64 familyId);
-    // Reads the room's cached messages once; true when some were read.
-    QCoro::Task<bool> loadRoomCached(qint64 familyId);
     // Writes every list's cache, one after the other.
     QCoro::Task<void> saveCache();
-    // Starts writing the room's cache.
-    void leaveRoom(qint64 familyId);
-    // The room's list with the unread marker placed after the last read message.
-    std::shared_ptr<ChatMessageList> enterRoom(const ChatRoom& room);
+    // Places the unread marker of the room's list after the last read message.
+    void enterRoom(const ChatRoom& room);
 
 private:
     void _markUnreadMessage(const ChatRoom& room, ChatMessageList& list) const;

@@ -5,7 +5,6 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
-#include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/storage_base.h"
 #include "common/utils/storage/storage_util.h"
 
@@ -26,13 +25,7 @@ QString roomManagerOptionalText(const std::optional<qint64>& value) {
 
 ChatRoomDataManager::ChatRoomDataManager() = default;
 
-ChatRoomDataManager::~ChatRoomDataManager() {
-    dropControllers();
-}
-
-ChatRoomDataManager* ChatRoomDataManager::find() {
-    return ServiceRegistry::instance().find<ChatRoomDataManager>();
-}
+ChatRoomDataManager::~ChatRoomDataManager() = default;
 
 // ---- the user's boxes ----
 
@@ -67,7 +60,6 @@ QCoro::Task<void> ChatRoomDataManager::doLogout() {
     }
     _setListed({});
     _listLoaded = false;
-    dropControllers();
     _rooms.clear();
     _userId.reset();
     _valuesBox.reset();
@@ -118,28 +110,26 @@ void ChatRoomDataManager::_startFlushCache() {
 
 // ---- the room list ----
 
-std::shared_ptr<ChatRoom> ChatRoomDataManager::_room(qint64 familyId) {
+std::shared_ptr<ChatRoom> ChatRoomDataManager::_make(qint64 familyId) {
     if (!_valuesBox || !_categoryBox || !_familyBox || !_userId) {
         Log::w(QStringLiteral("ChatRoomDataManager: no boxes for the room of ledger %1").arg(familyId));
         return nullptr;
     }
     std::shared_ptr<ChatRoom>& slot = _rooms[familyId];
-    if (slot && (slot->valuesBox() != _valuesBox || slot->categoryBox() != _categoryBox ||
-                 slot->familyBox() != _familyBox)) {
-        slot->setController(nullptr);
-        slot.reset();
-    }
-    if (!slot) {
+    if (!slot || slot->valuesBox() != _valuesBox || slot->categoryBox() != _categoryBox ||
+        slot->familyBox() != _familyBox) {
         slot = std::make_shared<ChatRoom>(familyId, _valuesBox, _categoryBox, _familyBox, *_userId);
     }
     return slot;
 }
 
 void ChatRoomDataManager::_setListed(QList<std::shared_ptr<ChatRoom>> listed) {
-    _listed = std::move(listed);
-    _listedIds.clear();
     for (const auto& room : std::as_const(_listed)) {
-        _listedIds.insert(room->familyId());
+        room->setListed(false);
+    }
+    _listed = std::move(listed);
+    for (const auto& room : std::as_const(_listed)) {
+        room->setListed(true);
     }
 }
 
@@ -166,7 +156,7 @@ void ChatRoomDataManager::readCache() {
             Log::w(QStringLiteral("ChatRoomDataManager.readCache: skipped ledger id \"%1\"").arg(text));
             continue;
         }
-        if (auto room = _room(familyId); room && !listed.contains(room)) {
+        if (auto room = _make(familyId); room && !listed.contains(room)) {
             room->restartRunState();
             listed.append(std::move(room));
         }
@@ -207,7 +197,7 @@ void ChatRoomDataManager::setFamilies(const std::optional<ImmutableList<FamilyRe
     if (families && _valuesBox) {
         const QDateTime now = Clock::instance().now();
         for (const FamilyResponseDetail& detail : *families) {
-            auto room = _room(detail.familyId());
+            auto room = _make(detail.familyId());
             if (!room || listed.contains(room)) {
                 continue;
             }
@@ -218,7 +208,10 @@ void ChatRoomDataManager::setFamilies(const std::optional<ImmutableList<FamilyRe
             listed.append(std::move(room));
         }
     }
-    const QSet<qint64> before = _listedIds;
+    QSet<qint64> before;
+    for (const auto& room : std::as_const(_listed)) {
+        before.insert(room->familyId());
+    }
     const bool joining = _listLoaded;
     _setListed(std::move(listed));
     _listLoaded = _valuesBox != nullptr;
@@ -239,11 +232,11 @@ void ChatRoomDataManager::updateFamilyDetail(const FamilyResponseDetail& detail)
         Log::w(QStringLiteral("ChatRoomDataManager.updateFamilyDetail: no ledger %1").arg(familyId));
         return;
     }
-    auto room = _room(familyId);
+    auto room = _make(familyId);
     if (!room) {
         return;
     }
-    const bool added = !lists(familyId);
+    const bool added = !room->listed();
     if (added) {
         room->restartRunState();
         auto listed = _listed;
@@ -317,10 +310,6 @@ int ChatRoomDataManager::activeFamilyIndex() const {
     return -1;
 }
 
-void ChatRoomDataManager::leaveRoom() {
-    setActiveFamilyId(std::nullopt);
-}
-
 // ---- messages, counters and statistics ----
 
 bool ChatRoomDataManager::hasNewMessage() const {
@@ -392,7 +381,8 @@ std::optional<FamilyResponseMember> ChatRoomDataManager::findMember(std::optiona
 }
 
 std::shared_ptr<const ChatRoomInfo> ChatRoomDataManager::findRoom(qint64 familyId) const {
-    return lists(familyId) ? find(familyId) : nullptr;
+    auto room = find(familyId);
+    return room && room->listed() ? std::move(room) : nullptr;
 }
 
 QString ChatRoomDataManager::getCategoryIconUrl(std::optional<qint64> familyId, std::optional<qint64> iconId,

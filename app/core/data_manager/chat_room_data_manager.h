@@ -29,8 +29,8 @@ class StorageBase;
 // object per ledger from its first mention until sign-out, updated in place by every load (a ledger
 // that leaves the list and comes back finds its room object again, with the state of this run anew
 // as for a new room). The room holds all of its ledger (its message list and its controller), so
-// finding the room finds the ledger; sign-out closes the rooms' message caches and lets go of their
-// controllers. It opens the user's four boxes
+// finding the room finds the ledger; sign-out closes the rooms' message caches and lets go of the
+// rooms (each room's controller goes with it). It opens the user's four boxes
 // ("room_values_", "room_category_", "room_family_" and "room_cache_" + user id), remembers the
 // ledger list and the open ledger across restarts, applies ledger details, messages and statistics
 // to the rooms, and keeps the flag that some ledger has unread messages.
@@ -52,8 +52,6 @@ public:
     ChatRoomDataManager();
     ~ChatRoomDataManager() override;
 
-    // The registered manager; nullptr before start-up made it.
-    static ChatRoomDataManager* find();
 
     // True while some room's counter holds unread messages.
     Rx<bool> newMessageFlag{false};
@@ -79,17 +77,15 @@ public:
 
     // The rooms of the ledger list, in its order.
     const QList<std::shared_ptr<ChatRoom>>& listed() const { return _listed; }
-    // The ledger's room of this sign-in, listed or not: a ledger that left the list keeps its room
-    // (with its messages and controller), and finds the same object when it comes back. None for a
-    // ledger that never had one.
+    // The ledger's room of this sign-in, listed or not (`ChatRoom::listed` tells): a ledger that left
+    // the list keeps its room (with its messages and controller), and finds the same object when it
+    // comes back. None for a ledger that never had one. The one lookup of a room by ledger id.
     std::shared_ptr<ChatRoom> find(std::optional<qint64> familyId) const;
-    // Whether the ledger is one of the user's now (in the list).
-    bool lists(std::optional<qint64> familyId) const { return familyId && _listedIds.contains(*familyId); }
     // Every room of this sign-in, listed or not.
     std::vector<std::shared_ptr<ChatRoom>> rooms() const;
     // Whether the room is this sign-in's room of its ledger.
     bool holds(const ChatRoom& room) const { return _rooms.value(room.familyId()).get() == &room; }
-    // Lets go of every room's controller (sign-out).
+    // Lets go of every room's controller: they act through the chat controller, which is going.
     void dropControllers();
     // The room list becomes one room per ledger of the list, in its order, each stored with its
     // detail and its state of this run anew; a ledger's room is the one it had before, when it had
@@ -108,7 +104,6 @@ public:
     void setActiveFamilyId(std::optional<qint64> familyId);
     // The position of the active ledger's room; -1 when there is none.
     int activeFamilyIndex() const;
-    void leaveRoom();
 
     bool hasNewMessage() const;
     void roomCounterReadAll(qint64 msgId, ChatRoom& room);
@@ -122,6 +117,7 @@ public:
     std::optional<FamilyResponseMember> findMember(std::optional<qint64> memId) const;
 
     // ---- ChatRoomDirectory ----
+    // The listed room of the ledger, for the records' readers.
     std::shared_ptr<const ChatRoomInfo> findRoom(qint64 familyId) const override;
     // A web address given is kept; else the ledger's category icon, else the icon catalogue's
     // address for the icon id, else the money bag asset.
@@ -134,9 +130,9 @@ Q_SIGNALS:
     void joined(qint64 familyId);
 
 private:
-    // The ledger's room of this sign-in, made when it has none; none while no boxes are open. Only
-    // a ledger list or a ledger's detail makes rooms.
-    std::shared_ptr<ChatRoom> _room(qint64 familyId);
+    // Makes the ledger's room of this sign-in unless it has one (a room of boxes closed since is
+    // made anew); none while no boxes are open. Only a ledger list or a ledger's detail makes rooms.
+    std::shared_ptr<ChatRoom> _make(qint64 familyId);
     void _setListed(QList<std::shared_ptr<ChatRoom>> listed);
     void _updateNewMessageFlag();
     void _startFlushCache();
@@ -149,9 +145,8 @@ private:
     std::optional<qint64> _userId;
     // Every room made since the user's boxes were opened, listed or not, by ledger id.
     QHash<qint64, std::shared_ptr<ChatRoom>> _rooms;
-    // The rooms of the ledger list, in its order, and their ids.
+    // The rooms of the ledger list, in its order (each marked `listed`).
     QList<std::shared_ptr<ChatRoom>> _listed;
-    QSet<qint64> _listedIds;
     // Moves on at every sign-in and sign-out: an `init` that a sign-out overtook stops.
     quint64 _session = 0;
     // Whether a ledger list from the server came since the boxes were opened: ledgers listed after

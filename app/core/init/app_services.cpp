@@ -447,7 +447,7 @@ public:
 
 // The splash's data load: the chat's caches and the server; nothing to load is only logged.
 QCoro::Task<void> loadChatUserData(std::shared_ptr<ChatController> chat) {
-    const ChatSyncResult<> loaded = co_await chat->init();
+    const ChatSyncResult<> loaded = co_await chat->sync().init();
     if (!loaded) {
         Log::d(QStringLiteral("loadUserData: ") + enumText(loaded.error()));
     }
@@ -459,7 +459,11 @@ QCoro::Task<void> makeChatController(AppShell& start) {
     ServiceRegistry::instance().put<ChatDevice>(std::make_shared<AppChatDevice>(start.shellWindow()), true);
     ServiceRegistry::instance().put<ChatCommonData>(std::make_shared<AppChatCommonData>(), true);
     ServiceRegistry::instance().put<ChatChargeParser>(std::make_shared<RoomChargeParser>(), true);
-    auto chat = ServiceRegistry::instance().put(std::make_shared<ChatController>(), true);
+    auto chat = ServiceRegistry::instance().put(
+        std::make_shared<ChatController>(ServiceRegistry::instance().findShared<ChatRoomDataManager>(),
+                                         ServiceRegistry::instance().findShared<ChatMessageDataManager>(),
+                                         ServiceRegistry::instance().findShared<ChatApi>()),
+        true);
     chat->onReady();
     // A hook installed before start-up (a test's) stays.
     auto& hooks = start.controllers();
@@ -482,7 +486,7 @@ QCoro::Task<void> makeChatController(AppShell& start) {
                                     true);
     ServiceRegistry::instance().put(std::make_shared<RemoteReload>(RemoteReload{[weak](bool forced) {
                                         if (auto controller = weak.lock()) {
-                                            startGuarded(loggedFailure(controller->loadRemote(forced),
+                                            startGuarded(loggedFailure(controller->sync().loadRemote(forced),
                                                                        QStringLiteral("reloading from the server")));
                                         }
                                     }}),

@@ -41,8 +41,11 @@ class StorageValue;
 // getter costs no decoding. The room never opens, saves or closes a box: the room data manager does.
 //
 // The room holds all of its ledger: its message list (the user's messages of the ledger, made with
-// the room) and, once a screen asked for it, its room controller. One lookup of the room finds them;
-// the room data manager lets go of the controller when it lets go of the room.
+// the room) and, once a screen asked for it, its room controller, which the room alone owns (the
+// controller refers back to the room without owning it; whoever keeps the controller keeps the room,
+// see ChatController::getChatRoomController). One lookup of the room finds them; the controller goes
+// with the room. Whether the ledger is in the user's ledger list now is the room's `listed` flag,
+// which the room data manager keeps.
 //
 // The room announces its own changes, after they are stored, by what changed: the counter, the last
 // message, the ledger's detail, the category tree, the totals, the view settings (background and
@@ -68,9 +71,15 @@ public:
     // ---- the ledger's parts ----
     // The room's message list, for the room's life.
     const std::shared_ptr<ChatMessageList>& messages() const { return _messages; }
-    // The room's controller; none until the chat controller made one (and again after sign-out).
-    const std::shared_ptr<ChatRoomController>& controller() const { return _controller; }
+    // The room's controller; none until the chat controller made one.
+    ChatRoomController* controller() const { return _controller.get(); }
+    // The room becomes the controller's only owner (the chat controller hands out links that keep
+    // the room instead); none lets go of it.
     void setController(std::shared_ptr<ChatRoomController> controller) { _controller = std::move(controller); }
+    // Whether the ledger is in the user's ledger list now (set by the room data manager). A room
+    // that is not listed keeps its messages and controller for a ledger that comes back.
+    bool listed() const { return _listed; }
+    void setListed(bool listed) { _listed = listed; }
 
     // ---- ChatRoomInfo ----
     qint64 familyId() const override { return _familyId; }
@@ -281,8 +290,9 @@ private:
     std::shared_ptr<StorageBase> _categoryBox;
     std::shared_ptr<StorageBase> _familyBox;
     std::shared_ptr<ChatMessageList> _messages;
-    // The controller holds the room too: whoever drops the room drops the controller first.
+    // The only owner of the controller (never copied out): the controller goes with the room.
     std::shared_ptr<ChatRoomController> _controller;
+    bool _listed = false;
     // Category lookups by key over the stored tree; emptied when a new tree is stored.
     mutable ChargeCategoryKeyMap _categoryKeyCache;
     // The ledger's values as last read or written.

@@ -32,7 +32,7 @@ QCoro::Task<void> homeAnswerInvitations(QPointer<FamilyController> families,
     // live stream asks for it from now on.
     if (agreed > answered.refused.size()) {
         if (ChatController* chat = ServiceRegistry::instance().find<ChatController>()) {
-            logFailure(co_await chat->loadRemote(true), QStringLiteral("the load after joining a ledger"));
+            logFailure(co_await chat->sync().loadRemote(true), QStringLiteral("the load after joining a ledger"));
         }
     }
 }

@@ -419,7 +419,7 @@ QCoro::Task<void> TabMinePage::editNoAlertTime() {
 QCoro::Task<void> TabMinePage::refresh() {
     if (auto* chat = ServiceRegistry::instance().find<ChatController>()) {
         // The network bar shows a load that failed.
-        logFailure(co_await _life.guard(chat->loadRemote(true)), QStringLiteral("refreshing the mine tab"));
+        logFailure(co_await _life.guard(chat->sync().loadRemote(true)), QStringLiteral("refreshing the mine tab"));
     }
     if (_refresh != nullptr) {
         _refresh->finishRefresh(IndicatorResult::none);

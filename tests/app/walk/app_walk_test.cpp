@@ -341,9 +341,9 @@ void walkChargeKeys(ChatRoomPage* room, qint64 familyId) {
                  .arg(familyId)
                  .arg(keypad->expression()));
     }
-    const qsizetype messages = room->roomController() ? room->roomController()->messageList()->size() : 0;
+    const qsizetype messages = room->roomController() ? room->roomController()->messages()->size() : 0;
     pressKey(Qt::Key_Return);
-    waitFor([&] { return keypad->expression().isEmpty() && room->roomController()->messageList()->size() > messages; },
+    waitFor([&] { return keypad->expression().isEmpty() && room->roomController()->messages()->size() > messages; },
             QStringLiteral("ledger %1: the charge sent by Enter").arg(familyId));
     settle(150);
     typeKeys("7");
@@ -361,10 +361,10 @@ void walkChargeKeys(ChatRoomPage* room, qint64 familyId) {
         if (memo != nullptr && memo->isVisible()) {
             tap(memo->viewport());  // where a click on the field lands
             typeKeys("ab");
-            const qsizetype before = room->roomController()->messageList()->size();
+            const qsizetype before = room->roomController()->messages()->size();
             settle(1000);  // past the send button's guard since the last send
             tap(input->panel()->sendButton());
-            waitFor([&] { return room->roomController()->messageList()->size() > before; },
+            waitFor([&] { return room->roomController()->messages()->size() > before; },
                     QStringLiteral("ledger %1: the charge with a memo sent").arg(familyId));
             settle(150);
             typeKeys("7");
@@ -782,7 +782,7 @@ void walkChargePictures() {
         if (chat == nullptr || ledger == nullptr || found) {
             continue;
         }
-        const std::shared_ptr<ChatMessageList> list = chat->messageData().getMessageList(ledger->id);
+        const std::shared_ptr<ChatMessageList> list = chat->findRoom(ledger->id)->messages();
         for (qsizetype i = 0; list && i < list->length() && !found; ++i) {
             const auto charge = (*list)[i].chargeItem();
             if (charge && charge->chargeImages() && !charge->chargeImages()->isEmpty() && charge->chargeLocation()) {

@@ -144,8 +144,8 @@ bool ChatInputBarController::hasEverCharged() const {
             return true;
         }
     }
-    if (const auto controller = roomController(); controller && controller->messageList()) {
-        for (const ChatMessageItem& message : *controller->messageList()) {
+    if (const auto controller = roomController(); controller && controller->isOpen()) {
+        for (const ChatMessageItem& message : *controller->messages()) {
             if (message.messageType() == ChatMessageType::charge && message.chargeItem()) {
                 return true;
             }

@@ -79,7 +79,7 @@ QCoro::Task<bool> onMessageItemActionEvent(ChatMessageItem message, OperationEnu
                 co_return false;
             }
             if (roomController) {
-                roomController->doSend(message);
+                roomController->operations().sending.send(roomController->room(), message);
             }
             co_return true;
         case OperationEnum::copy: {

@@ -16,6 +16,7 @@
 #include "tests/app/core/controller/acting_dialogs.h"
 #include "tests/app/core/network_api/api_call_fixture.h"
 #include "tests/support/fake_clock.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -58,7 +59,7 @@ public:
         notices.reset();
         controller.reset();
         // What the rooms started writing ends before the storage closes.
-        runTask(ChatRoomDataManager::find()->flushCache());
+        runTask(ServiceRegistry::instance().find<ChatRoomDataManager>()->flushCache());
         familySettle([] { return true; });
         EXPECT_TRUE(runTask(StorageUtil::flushAll()));
         StorageUtil::shutdown();

@@ -5,6 +5,7 @@
 #include "app/core/controller/common_controller.h"
 #include "common/utils/event/event_bus.h"
 #include "tests/app/core/controller/family_controller_fixture.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <QSignalSpy>
 
@@ -38,7 +39,7 @@ TEST_F(FamilyControllerTest, LedgerListIsFetchedAgainOnlyAfter361WholeMinutes) {
     const QDateTime loadedAt = controller->lastLoadTime();
     controller->logout();
     // The write of the rooms it started goes first; this one ends after it.
-    runTask(ChatRoomDataManager::find()->flushCache());
+    runTask(ServiceRegistry::instance().find<ChatRoomDataManager>()->flushCache());
     EXPECT_FALSE(controller->isLoaded());
     EXPECT_EQ(controller->lastLoadTime(), loadedAt);
     EXPECT_TRUE(runTask(controller->loadRemoteFamilies(false)));
@@ -417,7 +418,7 @@ TEST_F(FamilyControllerTest, OptionsResendTheCachedLedgerFieldsAndOnlyTheGivenOp
 
 TEST_F(FamilyControllerTest, LeavingTheActiveLedgerClearsIt) {
     loadList();
-    ChatRoomDataManager* rooms = ChatRoomDataManager::find();
+    ChatRoomDataManager* rooms = ServiceRegistry::instance().find<ChatRoomDataManager>();
     rooms->setActiveFamilyId(world.club);
     EXPECT_EQ(controller->activeFamily(), room(world.club));
     EXPECT_TRUE(runTask(controller->familyMemberLeave(world.club)).has_value());

@@ -3,6 +3,7 @@
 // after leaving.
 
 #include "tests/app/core/controller/family_controller_fixture.h"
+#include "common/utils/runtime/service_registry.h"
 
 using namespace api_test;
 
@@ -45,9 +46,9 @@ TEST_F(FamilyControllerTest, LeavingDropsTheRoomOnlyWhenTheServerAgreed) {
     loadList();
     // The last administrator of "home" may not leave it: the room stays.
     EXPECT_FALSE(runTask(controller->unfollowFamily(world.home)).has_value());
-    EXPECT_TRUE(ChatRoomDataManager::find()->lists(world.home));
+    EXPECT_TRUE(ServiceRegistry::instance().find<ChatRoomDataManager>()->find(world.home)->listed());
     EXPECT_TRUE(runTask(controller->unfollowFamily(world.club)).has_value());
-    EXPECT_FALSE(ChatRoomDataManager::find()->lists(world.club));
+    EXPECT_FALSE(ServiceRegistry::instance().find<ChatRoomDataManager>()->find(world.club)->listed());
     EXPECT_EQ(controller->findFamily(world.club), nullptr);
 }
 

@@ -109,25 +109,25 @@ TEST_F(ChatMessageDataManagerTest, UnreadMarkerSitsAfterTheLastReadMessage) {
             b.readMsgId() = c.readMsgId;
             b.maxMsgId() = c.maxMsgId;
         }));
-        const auto list = manager.enterRoom(*fresh);
-        EXPECT_EQ(shown(*list), c.expected) << c.name;
+        manager.enterRoom(*fresh);
+        EXPECT_EQ(shown(*fresh->messages()), c.expected) << c.name;
     }
 
     // The marker takes the time of the message it follows; entering again leaves one marker, and
     // once everything is read it goes.
-    manager.getMessageList(12)->updateMulti(numberedRange(3, 8), false);
+    const auto list = room->messages();
+    list->updateMulti(numberedRange(3, 8), false);
     room->setCounter(ChatRoomCounter([](ChatRoomCounterBuilder& b) {
         b.readMsgId() = 5;
         b.maxMsgId() = 8;
     }));
-    auto list = manager.enterRoom(*room);
+    manager.enterRoom(*room);
     EXPECT_EQ(list->at(3).clientUTCDate(), list->at(2).clientUTCDate());
-    list = manager.enterRoom(*room);
+    manager.enterRoom(*room);
     EXPECT_EQ(shown(*list), ids({"3", "4", "5", "U", "6", "7", "8"}));
-    EXPECT_EQ(list, manager.getMessageList(12));  // the room's list every time
-    EXPECT_EQ(list, room->messages());
     room->counterReadAll(8);
-    EXPECT_EQ(shown(*manager.enterRoom(*room)), ids({"3", "4", "5", "6", "7", "8"}));
+    manager.enterRoom(*room);
+    EXPECT_EQ(shown(*list), ids({"3", "4", "5", "6", "7", "8"}));
 }
 
 // What a room's store announced: "+first-last", "~first-last", "-first-last [guids]".
@@ -149,7 +149,7 @@ struct StoreLog : QObject {
 };
 
 TEST_F(ChatMessageDataManagerTest, UpdatesAreMergedAndAppliedAndTheStoreAnnouncesEachChange) {
-    StoreLog log(*manager.getMessageList(12));
+    StoreLog log(*room->messages());
 
     const auto charge = numbered(3, ChatMessageType::charge).rebuild([](ChatMessageItemBuilder& b) {
         b.chargeItem() = ChatMessageChargeItem([](ChatMessageChargeItemBuilder& c) {
@@ -165,12 +165,12 @@ TEST_F(ChatMessageDataManagerTest, UpdatesAreMergedAndAppliedAndTheStoreAnnounce
     // A recall brings its notice and removes the recalled message; an absent guid changes nothing.
     EXPECT_EQ(room->messages()->merge({recallOf(QStringLiteral("g-1"), 4), recallOf(QStringLiteral("gone"), 5)}),
               OperationEnum::add);
-    EXPECT_EQ(shown(*manager.getMessageList(12)), ids({"2", "3", "4", "5"}));
+    EXPECT_EQ(shown(*room->messages()), ids({"2", "3", "4", "5"}));
     EXPECT_LT(room->messages()->indexOfGuid(QStringLiteral("g-1")), 0);
 
     // A charge update replaces the charge of the message it names; one without an item leaves it.
     room->messages()->merge({chargeUpdateOf(QStringLiteral("g-3"), 6, std::nullopt)});
-    const auto list = manager.getMessageList(12);
+    const auto list = room->messages();
     EXPECT_EQ(list->at(list->indexOfGuid(QStringLiteral("g-3"))).chargeItem()->chargeMoney(), Money(5));
     room->messages()->merge({chargeUpdateOf(QStringLiteral("g-3"), 7, 12.5)});
     EXPECT_EQ(list->at(list->indexOfGuid(QStringLiteral("g-3"))).chargeItem()->chargeMoney(),
@@ -182,25 +182,27 @@ TEST_F(ChatMessageDataManagerTest, UpdatesAreMergedAndAppliedAndTheStoreAnnounce
 
 TEST_F(ChatMessageDataManagerTest, DeletionsAnnounceTheRowsTheyRemovedWithTheirMessages) {
     room->messages()->merge(numberedRange(1, 5));
-    StoreLog log(*manager.getMessageList(12));
+    StoreLog log(*room->messages());
     EXPECT_EQ(room->messages()->deleteMessages({numbered(4), numbered(9), numbered(2)}), 2);
-    EXPECT_EQ(shown(*manager.getMessageList(12)), ids({"1", "3", "5"}));
+    EXPECT_EQ(shown(*room->messages()), ids({"1", "3", "5"}));
     EXPECT_TRUE(room->messages()->deleteMessageByMsgId(5));
     EXPECT_FALSE(room->messages()->deleteMessageByMsgId(5));
     EXPECT_EQ(log.rows, QStringList({"-3-3 g-4", "-1-1 g-2", "-2-2 g-5"}));
+}
 
-    EXPECT_EQ(manager.getMessageCount(12), 2);
-    EXPECT_EQ(manager.getMaxMsgId(12), 3);
-    EXPECT_EQ(manager.getMinMsgId(12), 1);
-    EXPECT_FALSE(manager.getMaxMsgId(40));  // made empty on first use
+// A ledger without a room has no list: nothing hands out one that nobody keeps.
+TEST_F(ChatMessageDataManagerTest, ALedgerWithoutARoomHasNoList) {
+    EXPECT_EQ(rooms.find(40), nullptr);
+    runTask(manager.saveCache());
+    EXPECT_EQ(manager.familyIds(), (std::vector<qint64>{12}));
+    EXPECT_EQ(rooms.find(40), nullptr);
 }
 
 TEST_F(ChatMessageDataManagerTest, ListsBelongToOneUser) {
     room->messages()->merge(numberedRange(1, 3));
-    manager.getMessageList(15);  // a ledger the user does not have: reading it makes no room
     signInAs(1001);  // the same user: the lists stay
     EXPECT_EQ(manager.familyIds(), (std::vector<qint64>{12}));
-    EXPECT_EQ(manager.getMessageCount(12), 3);
+    EXPECT_EQ(room->messages()->length(), 3);
     runTask(manager.saveCache());
     EXPECT_TRUE(StorageUtil::openNames().contains(QStringLiteral("room-messages-1001-12")));
 
@@ -208,13 +210,14 @@ TEST_F(ChatMessageDataManagerTest, ListsBelongToOneUser) {
     EXPECT_TRUE(manager.familyIds().empty());
     EXPECT_FALSE(StorageUtil::openNames().contains(QStringLiteral("room-messages-1001-12")));
     EXPECT_EQ(manager.userId(), 1002);
-    EXPECT_EQ(manager.getMessageList(12)->userId(), 1002);
-    EXPECT_EQ(manager.getMessageCount(12), 0);
+    EXPECT_EQ(rooms.find(12), nullptr);  // not one of that user's ledgers: no room, no list
 
     signInAs(1001);
-    EXPECT_TRUE(runTask(manager.loadRoomCached(12)));  // the first user's cache was written
-    EXPECT_EQ(manager.getMessageCount(12), 3);
-    EXPECT_FALSE(runTask(manager.loadRoomCached(12)));  // once per list
+    ASSERT_NE(rooms.find(12), nullptr);
+    const auto list = rooms.find(12)->messages();
+    EXPECT_TRUE(runTask(list->loadCache()));  // the first user's cache was written
+    EXPECT_EQ(list->length(), 3);
+    EXPECT_FALSE(runTask(list->loadCache()));  // once per list
 }
 
 TEST_F(ChatMessageDataManagerTest, NoticesOfAPageAreInTheCacheAfterARestart) {
@@ -242,9 +245,9 @@ TEST_F(ChatMessageDataManagerTest, NoticesOfAPageAreInTheCacheAfterARestart) {
     ChatMessageDataManager next(nextRooms);
     runTask(nextRooms.init(1001));
     runTask(next.init(1001));
-    ASSERT_TRUE(runTask(next.loadRoomCached(12)));
-    EXPECT_EQ(shown(*next.getMessageList(12)), ids({"3", "4", "5", "6"}));
-    const auto list = next.getMessageList(12);
+    const auto list = nextRooms.find(12)->messages();
+    ASSERT_TRUE(runTask(list->loadCache()));
+    EXPECT_EQ(shown(*list), ids({"3", "4", "5", "6"}));
     EXPECT_EQ(list->at(list->indexOfGuid(QStringLiteral("g-3"))).chargeItem()->chargeMoney(),
               Money::parse(std::string_view("12.5")).value());
     runTask(next.doLogout());

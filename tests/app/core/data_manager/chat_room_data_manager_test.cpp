@@ -180,10 +180,16 @@ TEST_F(ChatRoomDataManagerTest, ALedgerJoinedAgainStartsItsRunAnewAndIsAnnounced
     };
 
     use();
+    EXPECT_TRUE(five->listed());
     manager.unfollowFamily(5);
+    // Left: the room stays (found by its ledger) and knows it is not listed.
+    EXPECT_EQ(manager.find(5), five);
+    EXPECT_FALSE(five->listed());
+    EXPECT_EQ(manager.findRoom(5), nullptr);
     clock.advance(60000);
     manager.updateFamilyDetail(stateDetail(5));
     EXPECT_EQ(manager.find(5), five);
+    EXPECT_TRUE(five->listed());
     EXPECT_TRUE(anew()) << "joined again by its detail";
     EXPECT_EQ(five->familyDetailTime, clock.now());
     // The detail of a ledger that stays listed keeps its state.
@@ -194,6 +200,7 @@ TEST_F(ChatRoomDataManagerTest, ALedgerJoinedAgainStartsItsRunAnewAndIsAnnounced
     manager.unfollowFamily(5);
     manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(5), stateDetail(9), stateDetail(11)});
     EXPECT_TRUE(anew()) << "joined again by the ledger list";
+    EXPECT_TRUE(five->listed());
     EXPECT_EQ(joined, (QList<qint64>{5, 5, 11}));
 
     // The stored list at the next sign-in: the details count as old, and the first list that follows
@@ -202,6 +209,13 @@ TEST_F(ChatRoomDataManagerTest, ALedgerJoinedAgainStartsItsRunAnewAndIsAnnounced
     EXPECT_EQ(five->familyDetailTime, ChatRoom::initialTime());
     manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(5), stateDetail(12)});
     EXPECT_EQ(joined.size(), 3);
+
+    // A list without it: not listed; none at all: nothing is.
+    manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(12)});
+    EXPECT_FALSE(five->listed());
+    EXPECT_TRUE(manager.find(12)->listed());
+    manager.setFamilies(std::nullopt);
+    EXPECT_FALSE(manager.find(12)->listed());
 }
 
 TEST_F(ChatRoomDataManagerTest, ActiveLedgerIsFoundOnlyWhenItHasARoom) {
@@ -227,7 +241,7 @@ TEST_F(ChatRoomDataManagerTest, ActiveLedgerIsFoundOnlyWhenItHasARoom) {
     }
     manager.setActiveFamilyId(9);
     EXPECT_EQ(manager.activeFamilyId(), 9);
-    manager.leaveRoom();
+    manager.setActiveFamilyId(std::nullopt);
     EXPECT_FALSE(manager.activeFamilyId());
 }
 

@@ -252,10 +252,10 @@ TEST_F(AppStartTest, RegistersTheServicesInTheirOrder) {
     EXPECT_NE(ServiceRegistry::instance().find<MakeImageUriHook>(), nullptr);
     EXPECT_EQ(ServiceRegistry::instance().find<ChargeIconCatalogue>(), CommonController::instance());
     EXPECT_TRUE(StorageUtil::openNames().contains(StorageUtil::kCommonBoxName));
-    ASSERT_NE(ChatRoomDataManager::find(), nullptr);
+    ASSERT_NE(ServiceRegistry::instance().find<ChatRoomDataManager>(), nullptr);
     EXPECT_EQ(ServiceRegistry::instance().find<ChatRoomDirectory>(),
-              static_cast<ChatRoomDirectory*>(ChatRoomDataManager::find()));
-    EXPECT_NE(ChatMessageDataManager::find(), nullptr);
+              static_cast<ChatRoomDirectory*>(ServiceRegistry::instance().find<ChatRoomDataManager>()));
+    EXPECT_NE(ServiceRegistry::instance().find<ChatMessageDataManager>(), nullptr);
     EXPECT_NE(ServiceRegistry::instance().find<ChargeIconCatalogue>(), nullptr);
     ASSERT_NE(SerializerUtil::instance(), nullptr);
     EXPECT_EQ(SerializerUtil::instance()->types().front(), std::type_index(typeid(QString)));

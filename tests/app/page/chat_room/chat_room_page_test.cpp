@@ -25,6 +25,7 @@
 #include "app/core/controller/common_controller.h"
 #include "app/core/controller/family_controller.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
+#include "app/core/data_manager/chat_room_data_manager.h"
 #include "tests/app/core/controller/chat/chat_world.h"
 #include "tests/app/core/network_api/api_call_fixture.h"
 #include "tests/app/page/chat_room/chat_room_fixture.h"
@@ -311,7 +312,7 @@ TEST_F(ChatRoomPageTest, OpensTheLedgerWithItsRowsAndTheJumperAboveTenNewMessage
 // of them in view with the list at its newest end.
 TEST_F(ChatRoomPageTest, TheJumperGoesOnceTheNewMessagesWereOnScreen) {
     seedTexts(40);
-    const auto list = ServiceRegistry::instance().find<ChatMessageDataManager>()->getMessageList(world.home);
+    const auto list = ServiceRegistry::instance().find<ChatRoomDataManager>()->find(world.home)->messages();
     ASSERT_GE(list->length(), 12);
     const qint64 lastRead = *(*list)[list->length() - 12].msgId();
     const qint64 newest = *list->last().msgId();

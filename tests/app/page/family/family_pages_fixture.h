@@ -22,6 +22,7 @@
 #include "tests/app/core/network_api/api_call_fixture.h"
 #include "tests/support/stack_window.h"
 #include "tests/support/started_task.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -102,7 +103,7 @@ public:
         }
         controllerScope.reset();
         controller.reset();
-        if (auto* rooms = ChatRoomDataManager::find()) {
+        if (auto* rooms = ServiceRegistry::instance().find<ChatRoomDataManager>()) {
             runTask(rooms->flushCache());
         }
         flushEvents();

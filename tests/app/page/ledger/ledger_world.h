@@ -24,6 +24,7 @@
 #include "tests/support/fake_clock.h"
 #include "tests/support/language_scope.h"
 #include "tests/support/stack_window.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -96,7 +97,7 @@ public:
         messagesScope.reset();
         familiesScope.reset();
         families.reset();
-        runTask(ChatRoomDataManager::find()->flushCache());
+        runTask(ServiceRegistry::instance().find<ChatRoomDataManager>()->flushCache());
         settle([] { return true; });
         EXPECT_TRUE(runTask(StorageUtil::flushAll()));
         StorageUtil::shutdown();
@@ -116,7 +117,7 @@ public:
         messagesScope.reset();
         messagesScope.emplace(std::make_shared<ChatMessageDataManager>(*manager.get()));
         runTask(messagesScope->get()->init(userId));
-        chat = std::make_shared<ChatController>();
+        chat = std::make_shared<ChatController>(manager.shared(), messagesScope->shared());
         chatScope.emplace(chat);
     }
     // A user with no ledger, signed in.

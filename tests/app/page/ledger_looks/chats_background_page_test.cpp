@@ -4,6 +4,7 @@
 #include "tests/app/page/ledger/ledger_world.h"
 #include "tests/app/page/ledger_looks/looks_pictures.h"
 #include "tests/support/look_grabs.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ public:
         return page;
     }
     std::optional<QString> background(qint64 familyId) const {
-        const auto room = ChatRoomDataManager::find()->find(familyId);
+        const auto room = ServiceRegistry::instance().find<ChatRoomDataManager>()->find(familyId);
         EXPECT_NE(room, nullptr) << familyId;
         return room ? room->chatBackground() : std::nullopt;
     }

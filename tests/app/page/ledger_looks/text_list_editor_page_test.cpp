@@ -5,6 +5,7 @@
 #include "common/ui/reorderable_list/reorderable_list.h"
 #include "tests/app/page/ledger/ledger_world.h"
 #include "tests/support/look_grabs.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <QLabel>
 
@@ -57,7 +58,7 @@ public:
         signIn(world.alice, world.aliceToken);
         openWindow();
     }
-    std::shared_ptr<ChatRoom> room() const { return ChatRoomDataManager::find()->find(world.home); }
+    std::shared_ptr<ChatRoom> room() const { return ServiceRegistry::instance().find<ChatRoomDataManager>()->find(world.home); }
     void store(const QString& field, const QStringList& values) { room()->setListValues(field, values); }
     QStringList stored(const QString& field = QStringLiteral("shop")) const { return room()->getListValues(field); }
 

@@ -60,31 +60,37 @@ TEST_F(ChatControllerTest, ScrollToNextUnreadLedgerGoesRoundTheListFromTheLastOn
     EXPECT_EQ(scroller->indices, std::vector<int>({2, 2, 0}));
 }
 
-// A ledger is one object: its room holds its message list and its room controller, also once the
-// ledger is no longer listed; sign-out lets go of the controller, and nothing of the ledger stays.
+// A ledger is one object: its room holds its message list and owns its room controller, also once
+// the ledger is no longer listed; whoever holds the controller holds the room; after sign-out nothing
+// of the ledger stays.
 TEST_F(ChatControllerTest, TheRoomHoldsItsLedgersMessagesAndControllerUntilSignOut) {
     ChatClient client(world, dir.path());
     client.loadRooms();
     std::shared_ptr<ChatRoom> room = client.chat->findRoom(world.home);
     ASSERT_NE(room, nullptr);
-    EXPECT_EQ(client.chat->messageData().getMessageList(world.home), room->messages());
     std::shared_ptr<ChatRoomController> controller = client.chat->getChatRoomController(world.home);
     ASSERT_NE(controller, nullptr);
-    EXPECT_EQ(room->controller(), controller);
+    EXPECT_EQ(room->controller(), controller.get());
+    EXPECT_EQ(controller->room(), room);
     EXPECT_EQ(controller->messages(), room->messages());
     EXPECT_EQ(client.chat->getChatRoomController(world.home), controller);
 
     client.chat->roomData().unfollowFamily(world.home);
     EXPECT_EQ(client.chat->findRoom(world.home), nullptr);
+    EXPECT_FALSE(room->listed());
+    EXPECT_EQ(client.chat->roomData().find(world.home), room);
     EXPECT_EQ(client.chat->getChatRoomController(world.home, false), controller);
-    EXPECT_EQ(client.chat->messageData().getMessageList(world.home), room->messages());
 
+    // The controller keeps the room it refers to; the room and its controller hold no link to each
+    // other that would keep them after both are let go.
     const std::weak_ptr<ChatRoom> roomLeft = room;
     const std::weak_ptr<ChatRoomController> controllerLeft = controller;
     room.reset();
-    controller.reset();
+    EXPECT_FALSE(roomLeft.expired());
     client.chat->doLogout();
-    EXPECT_EQ(client.chat->getChatRoomController(world.home, false), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return client.chat->getChatRoomController(world.home, false) == nullptr; }));
+    EXPECT_EQ(controller->room(), roomLeft.lock());
+    controller.reset();
     EXPECT_TRUE(waitUntil([&] { return roomLeft.expired() && controllerLeft.expired(); }));
 }
 

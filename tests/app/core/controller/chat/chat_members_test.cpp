@@ -50,7 +50,7 @@ Json bobAnswers(ChatClient& client, const std::string& command) {
                                 : 0;
             }
         }
-        const auto loaded = runTask(client.chat->loadRemote(true));
+        const auto loaded = runTask(client.chat->sync().loadRemote(true));
         Json rooms = Json::array();
         for (const auto& room : client.chat->rooms()) {
             rooms.push_back(room->familyId());
@@ -260,7 +260,8 @@ TEST_F(ChatMembersTest, ALedgerLeftAndJoinedAgainLoadsItsOlderPagesAgain) {
     alice.chat->roomData().updateFamilyDetail(*detail.data());
     ASSERT_EQ(alice.chat->findRoom(world.home), room);
     EXPECT_FALSE(room->reachedFirstPage);
-    EXPECT_NE(alice.chat->getChatRoomController(world.home), controller);
+    // The room's one controller stays; the member of the earlier membership is taken anew.
+    EXPECT_EQ(alice.chat->getChatRoomController(world.home), controller);
     // Its newest page loads at once, as for any ledger joined; older pages are asked for again.
     ASSERT_TRUE(waitUntil([&] { return room->remoteLoadCount > 0; }));
     const auto asked = [&] { return world.server.http().requestsTo("/api/chat/message/list").size(); };

@@ -39,7 +39,7 @@ struct StreamWiring {
     ~StreamWiring() { transport->unsubscribe(); }
     // Loads the client's data and waits for its stream; whether it connected.
     bool start(ChatClient& client) {
-        return runTask(client.chat->init()) && waitUntil([this] { return streamConnected(*sse); }, kPeerCapMs);
+        return runTask(client.chat->sync().init()) && waitUntil([this] { return streamConnected(*sse); }, kPeerCapMs);
     }
 };
 

@@ -31,7 +31,7 @@ TEST(ChatQueueChild, Run) {
     const qint64 familyId = qEnvironmentVariable(kChildFamily).toLongLong();
     ChatClient client(qEnvironmentVariable(kChildRoot), qEnvironmentVariable(kChildDir),
                       qEnvironmentVariable(kChildUser).toLongLong(), qEnvironmentVariable(kChildToken).toStdString());
-    EXPECT_TRUE(runTask(client.chat->init()));
+    EXPECT_TRUE(runTask(client.chat->sync().init()));
     AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
     auto room = client.chat->openFamily(familyId, nullptr);
     ASSERT_NE(room, nullptr);
@@ -44,7 +44,7 @@ TEST(ChatQueueChild, Run) {
         auto message = room->room()->newOwnMessage(QStringLiteral("kill test"), testCharge(cents++));
         if (message) {
             const QString guid = message->guid();
-            client.chat->sendQueue().send(std::move(*message));
+            client.chat->sendQueue().send(room->room(), std::move(*message));
             std::printf("QUEUED %s\n", qPrintable(guid));
             std::fflush(stdout);
         }
@@ -99,7 +99,7 @@ TEST(ChatQueueKill, EveryChargeTheQueueAcceptedReachesTheServerOnceOrStaysPendin
 
         // The next start: the cut-off sends count as failed and drain one by one.
         ChatClient client(world, dir.path());
-        EXPECT_TRUE(runTask(client.chat->init()));
+        EXPECT_TRUE(runTask(client.chat->sync().init()));
         AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
         client.chat->sendQueue().trySendFailedMessage(world.home);
         const auto drained = [&] {

@@ -16,7 +16,7 @@ struct SendQueueTest : ::testing::Test {
     std::shared_ptr<ChatRoomController> room;
 
     void SetUp() override {
-        ASSERT_TRUE(runTask(client->chat->init()));
+        ASSERT_TRUE(runTask(client->chat->sync().init()));
         AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
         room = client->chat->openFamily(world.home, scroller);
         ASSERT_NE(room, nullptr);
@@ -219,7 +219,7 @@ TEST_F(SendQueueTest, AChargeTheServerRefusesFailsOnceIsToldOnceAndWaitsForTheUs
 
     // The user resends it while the server still refuses: failed again, told again, once.
     world.server.failWithEnvelope("/chat/message/send", 40000, "金额不正确", qbtest::LoopbackServer::kAlways);
-    room->doSend(*client->message(world.home, refused));
+    room->operations().sending.send(room->room(), *client->message(world.home, refused));
     ASSERT_TRUE(waitUntil([&] { return world.sendsOf(refused) == 2 && !chat().sendQueue().sendingGuids().contains(refused); }));
     ASSERT_TRUE(settled(refused));
     EXPECT_EQ(told.failures.size(), 2U);
@@ -294,8 +294,11 @@ TEST_F(SendQueueTest, AGuidInFlightIsNeverPostedTwiceEvenWithAResendFromTheMenuA
     world.server.delayAnswers("/chat/message/send", std::chrono::milliseconds(300), 1);
     const QString guid = sendCharge(990);
     const ChatMessageItem pending = *client->message(world.home, guid);
-    room->doSend(pending);  // the menu's resend while the first send is in flight
-    room->doSend(pending.rebuild([](ChatMessageItemBuilder& b) { b.sendStatus() = ChatSendStatus::error; }));
+    // The menu's resend while the first send is in flight, then a retry of it as failed.
+    room->operations().sending.send(room->room(), pending);
+    room->operations().sending.send(room->room(), pending.rebuild([](ChatMessageItemBuilder& b) {
+        b.sendStatus() = ChatSendStatus::error;
+    }));
     EXPECT_EQ(client->statusOf(world.home, guid), ChatSendStatus::sending);
     ASSERT_TRUE(settled(guid));
     spinMs(100);
@@ -356,6 +359,9 @@ TEST_F(SendQueueTest, AChangeThatCannotGoOutAnswersWhyAndAsksNothingOfTheServer)
          ChatSendError::notACharge},
         {"a charge of a ledger the user does not have",
          [&] { return chat().sendQueue().updateChargeToServer(message(unknownLedger, ChatMessageType::charge)); },
+         ChatSendError::noRoom},
+        {"an edit of a charge of a ledger the user does not have",
+         [&] { return chat().sendQueue().queueUpdateCharge(testCharge(300), QString(), message(unknownLedger, ChatMessageType::charge)); },
          ChatSendError::noRoom},
         {"an edit of a charge of no ledger",
          [&] { return chat().sendQueue().queueUpdateCharge(testCharge(200), QString(), message(std::nullopt, ChatMessageType::charge)); },
@@ -441,7 +447,7 @@ TEST(SendQueueRestart, ACutOffSendShowsFailedInItsRoomAndGoesOutWhenTheStreamIsR
     QString guid;
     {
         ChatClient first(world, dir.path());
-        ASSERT_TRUE(runTask(first.chat->init()));
+        ASSERT_TRUE(runTask(first.chat->sync().init()));
         auto room = first.chat->openFamily(world.home, nullptr);
         ASSERT_NE(room, nullptr);
         world.server.dropConnections("/chat/message/send", 2);
@@ -451,13 +457,13 @@ TEST(SendQueueRestart, ACutOffSendShowsFailedInItsRoomAndGoesOutWhenTheStreamIsR
         // What a run ended in mid-send leaves: the message sending in its room and its cache.
         const auto cut = first.message(world.home, guid)->rebuild(
             [](ChatMessageItemBuilder& b) { b.sendStatus() = ChatSendStatus::sending; });
-        first.chat->merge().updateMessage(world.home, {cut});
+        first.chat->merge().updateMessage(first.chat->findRoom(world.home), {cut});
         flushEvents();
     }
 
     ChatClient client(world, dir.path());
     AppGlobalVarsBase::setNetworkStatus(NetworkStatus::connecting);  // the stream has not delivered yet
-    ASSERT_TRUE(runTask(client.chat->init()));
+    ASSERT_TRUE(runTask(client.chat->sync().init()));
     flushEvents();
     EXPECT_EQ(client.statusOf(world.home, guid), ChatSendStatus::error);
     const auto last = client.chat->findRoom(world.home)->lastMessage();

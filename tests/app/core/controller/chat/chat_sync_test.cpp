@@ -29,8 +29,8 @@ TEST_F(LoadingTest, ColdStartLoadsRoomsAndMessagesFromTheCacheBeforeTheServer) {
     seedTexts(5);
     {
         ChatClient first(world, dir.path());
-        EXPECT_EQ(answer(runTask(first.chat->init())), "done");
-        EXPECT_TRUE(first.chat->isInited());
+        EXPECT_EQ(answer(runTask(first.chat->sync().init())), "done");
+        EXPECT_TRUE(first.chat->sync().isInited());
         EXPECT_EQ(first.list(world.home).length(), 5);
         runTask(first.chat->messageData().saveCache());
     }
@@ -46,7 +46,7 @@ TEST_F(LoadingTest, ColdStartLoadsRoomsAndMessagesFromTheCacheBeforeTheServer) {
             requestsAtFirstStep = listRequests();
         }
     };
-    EXPECT_EQ(answer(runTask(second.chat->init())), "done");
+    EXPECT_EQ(answer(runTask(second.chat->sync().init())), "done");
     EXPECT_EQ(cachedAtFirstRequest, 5);
     EXPECT_EQ(requestsAtFirstStep, requestsBefore);
     EXPECT_EQ(second.list(world.home).length(), 7);
@@ -56,7 +56,7 @@ TEST_F(LoadingTest, ColdStartLoadsRoomsAndMessagesFromTheCacheBeforeTheServer) {
               QStringList({"autoLoadCommon", "loadUserProfile", "loadRemoteFamilies", "connectStream",
                            "processInvitations"}));
     // A second init loads nothing.
-    EXPECT_EQ(answer(runTask(second.chat->init())), "loadedAlready");
+    EXPECT_EQ(answer(runTask(second.chat->sync().init())), "loadedAlready");
     EXPECT_EQ(listRequests(), requestsBefore + 1);
 }
 
@@ -86,17 +86,17 @@ TEST(ChatSyncConnectivityTest, AnswersTheFirstConnectionThereOrOffline) {
 TEST_F(LoadingTest, InitWhileSignedOutLoadsNothingAndStartsNoTimer) {
     ChatClient client(world, dir.path());
     client.signOut();
-    EXPECT_EQ(answer(runTask(client.chat->init())), "notSignedIn");
-    EXPECT_FALSE(client.chat->isInited());
+    EXPECT_EQ(answer(runTask(client.chat->sync().init())), "notSignedIn");
+    EXPECT_FALSE(client.chat->sync().isInited());
     EXPECT_EQ(listRequests(), 0);
 }
 
 TEST_F(LoadingTest, AReloadWhileOneRunsDoesNothing) {
     ChatClient client(world, dir.path());
     world.server.delayAnswers("/chat/message/list", std::chrono::milliseconds(300), 1);
-    auto first = StartedTask<ChatSyncResult<>>::start(client.chat->loadRemote());
+    auto first = StartedTask<ChatSyncResult<>>::start(client.chat->sync().loadRemote());
     ASSERT_TRUE(waitUntil([&] { return client.chat->sync().isLoadingRemote(); }));
-    auto second = StartedTask<ChatSyncResult<>>::start(client.chat->loadRemote(true));
+    auto second = StartedTask<ChatSyncResult<>>::start(client.chat->sync().loadRemote(true));
     ASSERT_TRUE(waitUntil([&] { return first.done() && second.done(); }));
     EXPECT_TRUE(first.value().has_value()) << enumText(first.value().error()).toStdString();
     // The second call loaded nothing, whatever it answers.
@@ -123,14 +123,14 @@ TEST_F(LoadingTest, ALoadTellsTheFirstStepThatFailed) {
         world.server.clearFailures();
         world.server.failWithEnvelope(c.failing, 50000, "busy");
         ChatClient client(world, dir.path());
-        const ChatSyncResult<> loaded = runTask(client.chat->loadRemote());
+        const ChatSyncResult<> loaded = runTask(client.chat->sync().loadRemote());
         ASSERT_FALSE(loaded.has_value());
         EXPECT_EQ(loaded.error(), c.told);
         EXPECT_EQ(client.neighbours->calls.contains(QStringLiteral("connectStream")), c.connects);
     }
     world.server.clearFailures();
     ChatClient client(world, dir.path());
-    EXPECT_TRUE(runTask(client.chat->loadRemote()).has_value());
+    EXPECT_TRUE(runTask(client.chat->sync().loadRemote()).has_value());
 }
 
 TEST_F(LoadingTest, SignOutDuringTheLedgerListStopsBeforeTheMessageList) {
@@ -141,7 +141,7 @@ TEST_F(LoadingTest, SignOutDuringTheLedgerListStopsBeforeTheMessageList) {
             client.chat->doLogout();
         }
     };
-    const ChatSyncResult<> loaded = runTask(client.chat->loadRemote());
+    const ChatSyncResult<> loaded = runTask(client.chat->sync().loadRemote());
     ASSERT_FALSE(loaded);
     EXPECT_EQ(loaded.error(), ChatSyncError::signedOut);
     flushEvents();
@@ -164,7 +164,7 @@ TEST_F(LoadingTest, NoNetworkMeansFailedAndNothingLoaded) {
         const int before = listRequests();
         client.neighbours->connectivity = c.results;
         AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
-        const ChatSyncResult<> loaded = runTask(client.chat->loadRemote());
+        const ChatSyncResult<> loaded = runTask(client.chat->sync().loadRemote());
         EXPECT_EQ(loaded.has_value(), c.loads);
         if (!loaded) {
             EXPECT_EQ(loaded.error(), ChatSyncError::offline);
@@ -178,7 +178,7 @@ TEST_F(LoadingTest, NoNetworkMeansFailedAndNothingLoaded) {
 TEST_F(LoadingTest, DetachedReportsOfflineSavesTheCachesAndFlushesTheBoxes) {
     seedTexts(3);
     ChatClient client(world, dir.path());
-    EXPECT_TRUE(runTask(client.chat->init()));
+    EXPECT_TRUE(runTask(client.chat->sync().init()));
     client.chat->_onAppLifecycleEvent(QStringLiteral("AppLifecycleState.detached"));
     ASSERT_TRUE(waitUntil([&] { return !StorageUtil::database()->hasPendingChanges(); }));
     EXPECT_TRUE(client.neighbours->calls.contains(QStringLiteral("ping:offline")));
@@ -252,8 +252,7 @@ TEST_F(LoadingTest, TheMergePathIgnoresNoLedgerAndEmptyBatchesAndTheStoreAnnounc
     StoreEvents events(store);
     const ChatMessageItem text = ChatMessageItemExtension::create(world.home, newMessageGuid(), {});
 
-    client.chat->merge().updateMessage(0, {text});
-    client.chat->merge().updateMessage(world.home, {});
+    client.chat->merge().updateMessage(client.chat->findRoom(world.home), {});
     EXPECT_TRUE(events.events.isEmpty());
     EXPECT_EQ(client.list(world.home).length(), 0);
     EXPECT_EQ(client.chat->getChatRoomController(world.home, false), nullptr);
@@ -265,7 +264,7 @@ TEST_F(LoadingTest, TheMergePathIgnoresNoLedgerAndEmptyBatchesAndTheStoreAnnounc
         b.isSender() = false;
         b.read() = false;
     });
-    client.chat->merge().updateMessage(world.home, {numbered});
+    client.chat->merge().updateMessage(client.chat->findRoom(world.home), {numbered});
     EXPECT_EQ(events.events, QStringList({QStringLiteral("+0-0")}));
     EXPECT_EQ(read, QStringList({numbered.guid()}));
     EXPECT_EQ(client.list(world.home).length(), 1);

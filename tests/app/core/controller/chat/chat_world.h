@@ -338,7 +338,7 @@ struct ChatClient {
         roomsScope.emplace(std::make_shared<ChatRoomDataManager>());
         messagesScope.emplace(std::make_shared<ChatMessageDataManager>(*roomsScope->get()));
         signIn(userId, token);
-        chat = std::make_unique<ChatController>();
+        chat = std::make_unique<ChatController>(roomsScope->shared(), messagesScope->shared());
         chat->onReady();
         AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
     }
@@ -363,7 +363,7 @@ struct ChatClient {
     }
     void signOut() { profile.reset(); }
 
-    ChatMessageList& list(qint64 familyId) { return *chat->messageData().getMessageList(familyId); }
+    ChatMessageList& list(qint64 familyId) { return *chat->roomData().find(familyId)->messages(); }
     std::optional<ChatMessageItem> message(qint64 familyId, const QString& guid) {
         ChatMessageList& messages = list(familyId);
         const qsizetype index = messages.indexOfGuid(guid);

@@ -8,6 +8,7 @@
 #include "app/core/network_api/chat/chat_api.h"
 #include "tests/app/page/chat_statistics/controller/overview_world.h"
 #include "tests/support/language_scope.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <set>
 
@@ -499,10 +500,10 @@ TEST_F(OverviewWorld, AFailedReloadShowsNoOtherRangesTotals) {
 // leaves it (deleted, recalled) and the room's new totals reload what they show from the server;
 // texts and charges still on their way do not; after closing nothing does.
 TEST_F(OverviewWorld, TheLedgersChargesAndTotalsReloadTheStatistics) {
-    auto messages = std::make_shared<ChatMessageDataManager>(*ChatRoomDataManager::find());
+    auto messages = std::make_shared<ChatMessageDataManager>(*ServiceRegistry::instance().find<ChatRoomDataManager>());
     ScopedService<ChatMessageDataManager> messagesScope(messages);
     runTask(messages->init(world.alice));
-    auto chat = std::make_shared<ChatController>();
+    auto chat = std::make_shared<ChatController>(ServiceRegistry::instance().findShared<ChatRoomDataManager>(), messages);
     ScopedService<ChatController> chatScope(chat);
     const std::string first = addCharge(2, 100, utcAt(2024, 3, 5));
     auto controller = make();
@@ -538,19 +539,19 @@ TEST_F(OverviewWorld, TheLedgersChargesAndTotalsReloadTheStatistics) {
     before = reloads();
     ChatMessageItemValues text;
     text.msgId = 9000;
-    chat->merge().updateMessage(world.home, {ChatMessageItemExtension::create(world.home, newMessageGuid(), text)});
+    chat->merge().updateMessage(chat->findRoom(world.home), {ChatMessageItemExtension::create(world.home, newMessageGuid(), text)});
     ChatMessageItemValues pending;
     pending.messageType = ChatMessageType::charge;
     pending.chargeItem = chargeMessage("p", utcAt(2024, 3, 7), 5).chargeItem();
     pending.isSender = true;
-    chat->merge().updateMessage(world.home, {ChatMessageItemExtension::create(world.home, newMessageGuid(), pending)});
+    chat->merge().updateMessage(chat->findRoom(world.home), {ChatMessageItemExtension::create(world.home, newMessageGuid(), pending)});
     overviewSettle([] { return false; }, 100);
     EXPECT_EQ(reloads(), before);
 
     // A charge that leaves the room, and new totals of the room.
     before = reloads();
     told.clear();
-    const auto list = chat->messageData().getMessageList(world.home);
+    const auto list = chat->findRoom(world.home)->messages();
     list->deleteMessages({*list->begin()});
     settle(before + 1);
     EXPECT_EQ(reloads(), before + 1);

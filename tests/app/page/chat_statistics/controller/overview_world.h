@@ -13,6 +13,7 @@
 #include "tests/app/core/network_api/api_call_fixture.h"
 #include "tests/support/fake_clock.h"
 #include "tests/support/started_task.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -69,7 +70,7 @@ public:
     ~OverviewLedgers() {
         familiesScope.reset();
         families.reset();
-        runTask(ChatRoomDataManager::find()->flushCache());
+        runTask(ServiceRegistry::instance().find<ChatRoomDataManager>()->flushCache());
         overviewSettle([] { return true; });
         EXPECT_TRUE(runTask(StorageUtil::flushAll()));
         StorageUtil::shutdown();

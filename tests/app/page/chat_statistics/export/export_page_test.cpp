@@ -16,6 +16,7 @@
 #include "tests/support/look_grabs.h"
 #include "tests/support/recording_toast.h"
 #include "tests/support/language_scope.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -69,7 +70,7 @@ namespace screen_test {
 namespace {
 
 struct ExportPageTest : ScreenWorld {
-    ExportPageTest() { ChatRoomDataManager::find()->setActiveFamilyId(world.home); }
+    ExportPageTest() { ServiceRegistry::instance().find<ChatRoomDataManager>()->setActiveFamilyId(world.home); }
     ChatroomExportItemsPage::Args month() {
         ChatroomExportItemsPage::Args args;
         args.familyId = world.home;

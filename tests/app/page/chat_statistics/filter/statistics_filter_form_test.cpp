@@ -20,6 +20,7 @@
 #include "tests/support/scripted_dialogs.h"
 #include "tests/support/stack_window.h"
 #include "tests/support/started_task.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <QApplication>
 #include <QGlyphRun>
@@ -564,7 +565,7 @@ struct FilterLookTest : FilterPageTest {
 };
 
 TEST_F(FilterLookTest, TheFormWithChoices) {
-    ChatRoomDataManager::find()->setActiveFamilyId(world.home);
+    ServiceRegistry::instance().find<ChatRoomDataManager>()->setActiveFamilyId(world.home);
     const auto members = room()->members();
     ASSERT_FALSE(members.isEmpty());
     LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("filter"), [&](Look& look) {

@@ -21,6 +21,7 @@
 #include "tests/app/page/chat_statistics/screen/screen_world.h"
 #include "common/utils/locale/locale_messages.h"
 #include "tests/support/look_grabs.h"
+#include "common/utils/runtime/service_registry.h"
 
 #include <QApplication>
 #include <QListView>
@@ -48,7 +49,7 @@ struct PageTest : ScreenWorld {
 
 TEST_F(PageTest, TheHeaderShowsTheTotalsOfTheListedCharges) {
     client->chat->findRoom(world.home)->setStatisticsTabIndex(0);
-    ChatRoomDataManager::find()->setActiveFamilyId(world.home);
+    ServiceRegistry::instance().find<ChatRoomDataManager>()->setActiveFamilyId(world.home);
     addCharge(2, 1250, utcNoon(2024, 3, 4));
     addCharge(2, 4321, utcNoon(2024, 3, 12));
     addCharge(1, 800000, utcNoon(2024, 3, 1));
@@ -424,7 +425,7 @@ struct PageLookTest : PageTest {
 
 TEST_F(PageLookTest, EveryTabAndTheDeletedPage) {
     seed();
-    ChatRoomDataManager::find()->setActiveFamilyId(world.home);
+    ServiceRegistry::instance().find<ChatRoomDataManager>()->setActiveFamilyId(world.home);
     for (int tab = 0; tab < 3; ++tab) {
         client->chat->findRoom(world.home)->setStatisticsTabIndex(tab);
         LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("tab%1").arg(tab),
@@ -497,7 +498,7 @@ TEST_F(PageLookTest, AScrollingListAndAPieWithThinSlices) {
         addCharge(2, 9875, utcNoon(2024, 3, day), small[day % 4]);
         addCharge(2, 1200 + day, utcNoon(2024, 3, day), small[(day + 1) % 4]);
     }
-    ChatRoomDataManager::find()->setActiveFamilyId(world.home);
+    ServiceRegistry::instance().find<ChatRoomDataManager>()->setActiveFamilyId(world.home);
     for (int tab = 0; tab < 2; ++tab) {
         client->chat->findRoom(world.home)->setStatisticsTabIndex(tab);
         LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("crowded_tab%1").arg(tab), [&](Look& look) {

@@ -170,7 +170,7 @@ TEST_F(PathTest, AnotherMembersEditAndDeleteOfListedChargesReachTheOpenList) {
     // Alice's event stream, connected after the rooms' load as the application does it.
     StreamWiring stream(*client);
     // The clock stands still meanwhile: the chat's timer connects nothing before the load does.
-    auto loading = StartedTask<ChatSyncResult<>>::start(client->chat->loadRemote(true));
+    auto loading = StartedTask<ChatSyncResult<>>::start(client->chat->sync().loadRemote(true));
     ASSERT_TRUE(waitUntil([&] { return loading.done(); }, kPeerCapMs));
     ASSERT_TRUE(waitUntil([&] { return streamConnected(*stream.sse); }, kPeerCapMs));
     ChatroomStatisticsPage::Args args;

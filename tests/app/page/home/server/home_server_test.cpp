@@ -264,7 +264,7 @@ TEST_F(HomeServerTest, ALedgerThatGoesTakesItsRoomFromThePaneBesideTheList) {
         ChatRoomDataManager& rooms;
         explicit ChatClosing(ChatRoomDataManager& rooms) : rooms(rooms) {}
         void closeFamily(qint64) override {
-            rooms.leaveRoom();
+            rooms.setActiveFamilyId(std::nullopt);
             Q_EMIT FamilyController::instance()->familiesChanged();
         }
     };
