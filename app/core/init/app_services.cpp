@@ -72,13 +72,14 @@ QCoro::Task<void> initHttp(AppStart&) {
     co_return;
 }
 
-QCoro::Task<void> makeRouteMap(AppStart&) {
+QCoro::Task<void> makeRouteMap(AppStart& start) {
     const auto* maker = ServiceRegistry::instance().find<AppStart::RouteTableMaker>();
     if (maker == nullptr || !maker->make) {
         Log::e(QStringLiteral("onAppInit: no route table is registered"));
         co_return;
     }
-    maker->make();
+    start.context().shell = &start;
+    maker->make(start.context());
 }
 
 QCoro::Task<void> makeSerializerUtil(AppStart&) {
@@ -115,6 +116,7 @@ QCoro::Task<void> makeUserController(AppStart& start) {
                      [app](SignOutReason why) { app->followSignOut(why); });
     start.controllers().userLogout = [user] { return user->logout(); };
     start.controllers().isUserSignedIn = [user] { return user->isLogined(); };
+    start.context().user = user.get();
     co_return;
 }
 
@@ -167,6 +169,7 @@ QCoro::Task<void> makeSseConnectionController(AppStart& start) {
     // handler when it connects.
     auto sse = ServiceRegistry::instance().put(std::make_shared<SSEConnectionController>(std::move(inputs)), true);
     start.controllers().disconnectEventStream = [sse] { return disconnectSse(sse); };
+    start.context().stream = sse.get();
     co_return;
 }
 
@@ -187,6 +190,7 @@ QCoro::Task<void> makeFamilyController(AppStart& start) {
     ServiceRegistry::instance().put<FamilyCategoriesSource>(controller, true);
     start.controllers().familyLogout = [controller] { controller->logout(); };
     start.controllers().findMember = [controller](qint64 memId) { return controller->findMember(memId); };
+    start.context().families = controller.get();
     co_return;
 }
 
@@ -220,20 +224,21 @@ QCoro::Task<void> makeVerifyCodeController(AppStart&) {
     co_return;
 }
 
-QCoro::Task<void> makeCommonController(AppStart&) {
+QCoro::Task<void> makeCommonController(AppStart& start) {
     CommonController::LocaleApplier applyLocale = [](const QString& config) {
         if (AppStart* start = AppStart::current()) {
             start->setLocale(start->root(), *LocaleModel::instance(), config);
         }
     };
     auto controller = ServiceRegistry::instance().put(std::make_shared<CommonController>(std::move(applyLocale)), true);
+    start.context().common = controller.get();
     // The rooms find category icons in its catalogue.
     ServiceRegistry::instance().put<ChargeIconCatalogue>(controller, true);
     co_return;
 }
 
-QCoro::Task<void> makeChargeCategoryController(AppStart&) {
-    ServiceRegistry::instance().put(std::make_shared<ChargeCategoryController>(), true);
+QCoro::Task<void> makeChargeCategoryController(AppStart& start) {
+    start.context().categories = ServiceRegistry::instance().put(std::make_shared<ChargeCategoryController>(), true).get();
     co_return;
 }
 
@@ -487,6 +492,7 @@ QCoro::Task<void> makeChatController(AppStart& start) {
     ServiceRegistry::instance().put<ChatChargeParser>(std::make_shared<RoomChargeParser>(), true);
     auto chat = ServiceRegistry::instance().put(std::make_shared<ChatController>(), true);
     chat->onReady();
+    start.context().chat = chat.get();
     // A hook installed before start-up (a test's) stays.
     auto& hooks = start.controllers();
     if (!hooks.loadUserData) {
@@ -523,8 +529,8 @@ QCoro::Task<void> makeAppLifecycleWatcher(AppStart& start) {
     co_return;
 }
 
-QCoro::Task<void> makeAppMainTabStatus(AppStart&) {
-    ServiceRegistry::instance().put(std::make_shared<AppMainTabStatus>(0), true);
+QCoro::Task<void> makeAppMainTabStatus(AppStart& start) {
+    start.context().tabs = ServiceRegistry::instance().put(std::make_shared<AppMainTabStatus>(0), true).get();
     co_return;
 }
 

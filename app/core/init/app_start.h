@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/controller/app_context.h"
 #include "app/core/controller/sign_out_reason.h"
 #include "app/core/init/my_app.h"
 #include "app/core/network_api/family/family_response_member.h"
@@ -41,9 +42,10 @@ public:
     };
 
     // The route table lives a layer above start-up; the entry registers how to make it, and start-up
-    // makes it at its place in the wiring.
+    // makes it at its place in the wiring, handing it the services its screens work with (filled in
+    // as each is made, before any screen is built).
     struct RouteTableMaker {
-        std::function<void()> make;
+        std::function<void(const AppContext&)> make;
     };
 
     AppStart();
@@ -55,6 +57,9 @@ public:
 
     Controllers& controllers() { return _controllers; }
     const Controllers& controllers() const { return _controllers; }
+    // The services the screens work with; each entry of the registration table fills its slot.
+    AppContext& context() { return _context; }
+    const AppContext& context() const { return _context; }
     // The application root, once `onAppRun` made it.
     MyApp* root() const { return _root; }
 
@@ -91,6 +96,7 @@ public:
 
 private:
     Controllers _controllers;
+    AppContext _context;
     QPointer<MyApp> _root;
     bool _signingOut = false;
     Lifetime _life;

@@ -80,7 +80,9 @@ QString settingsCurrencyText(const ChatRoom& room) {
 
 }  // namespace
 
-ChatroomSettingsPage::ChatroomSettingsPage(std::optional<qint64> familyId, QWidget* parent) : QWidget(parent) {
+ChatroomSettingsPage::ChatroomSettingsPage(FamilyController* families, ChatController* chat, std::optional<qint64> familyId,
+                                           QWidget* parent)
+    : QWidget(parent), _families(families), _chat(chat) {
     setObjectName(QStringLiteral("chatroomSettingsPage"));
     _familyId = familyId.value_or(routeIntParam(QStringLiteral("familyId")));
     if (_familyId <= 0) {
@@ -97,7 +99,7 @@ ChatroomSettingsPage::ChatroomSettingsPage(std::optional<qint64> familyId, QWidg
         // An unknown ledger: the app bar and nothing that acts.
         ToastUtils::toast(S::current()->chatLedgerOrMemberNotFound());
     }
-    if (FamilyController* families = FamilyController::instance()) {
+    if (families != nullptr) {
         connect(families, &FamilyController::familiesChanged, this, [this] { _rebuild(); });
     }
     AppTheme::listen(this, [this] { _rebuild(); });
@@ -113,7 +115,7 @@ std::shared_ptr<ChatRoom> ChatroomSettingsPage::chatRoom() const {
 }
 
 std::shared_ptr<ChatRoomController> ChatroomSettingsPage::roomController() const {
-    ChatController* chat = ServiceRegistry::instance().find<ChatController>();
+    ChatController* chat = _chat;
     const auto room = chatRoom();
     return chat != nullptr && room ? chat->getChatRoomController(_familyId, true, room) : nullptr;
 }
@@ -168,7 +170,7 @@ void ChatroomSettingsPage::_readMember() {
 }
 
 QCoro::Task<void> ChatroomSettingsPage::loadRemote() {
-    FamilyController* families = FamilyController::instance();
+    FamilyController* families = _families;
     if (families == nullptr) {
         co_return;
     }

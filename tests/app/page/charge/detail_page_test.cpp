@@ -1,3 +1,4 @@
+#include "app/core/init/registry_context.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "tests/app/page/charge/detail_page_fixture.h"
 
@@ -110,7 +111,7 @@ TEST_F(DetailPageTest, AForeignChargeWithAPlaceShowsEveryRowAndItsValuesFilter) 
     values.foreign = true;
     values.place = true;
     values.dbId.clear();
-    ChargeDetailsPage page(detailMessage(values));
+    ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(values));
     QList<std::pair<qint64, StatisticsFilterData>> opened;
     page.setFilteredListOpener([&](qint64 familyId, const QDateTime&, const StatisticsFilterData& filter) {
         opened.append({familyId, filter});
@@ -245,7 +246,7 @@ TEST_F(DetailPageTest, TheWeatherRowIsTheWeatherLineOfTheRecord) {
         DetailValues values;
         values.dbId.clear();
         values.weather = c.weather;
-        ChargeDetailsPage page(detailMessage(values));
+        ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(values));
         const auto row = std::find_if(page.rows().begin(), page.rows().end(),
                                       [](const auto& r) { return r.label == QStringLiteral("天气"); });
         if (!c.cells) {
@@ -280,7 +281,7 @@ TEST_F(DetailPageTest, TappingThePlaceOffersTheMapsAndOpensTheChosenWebMap) {
         DetailValues values;
         values.place = true;
         values.dbId.clear();
-        ChargeDetailsPage page(detailMessage(values), !c.sheet);
+        ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(values), !c.sheet);
         int filtered = 0;
         page.setFilteredListOpener([&](qint64, const QDateTime&, const StatisticsFilterData&) { ++filtered; });
         QLabel* part = nullptr;
@@ -318,7 +319,7 @@ TEST_F(DetailPageTest, TheSheetShowsPlainValuesButStillCopiesTheMemo) {
     ScopedService<SystemClipboard> clipboard{std::make_shared<DetailClipboard>()};
     DetailValues values;
     values.dbId.clear();
-    ChargeDetailsPage page(detailMessage(values), false);
+    ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(values), false);
     int opened = 0;
     page.setFilteredListOpener([&](qint64, const QDateTime&, const StatisticsFilterData&) { ++opened; });
     for (QLabel* label : page.findChildren<QLabel*>()) {
@@ -362,7 +363,7 @@ TEST_F(DetailPageTest, TheAddressPartsAreInTheLinkColourInTheSheetToo) {
     values.dbId.clear();
     values.place = true;
     for (const bool list : {true, false}) {
-        ChargeDetailsPage page(detailMessage(values), list);
+        ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(values), list);
         const auto colourOf = [&](const QString& text) {
             for (QLabel* label : page.findChildren<QLabel*>()) {
                 if (label->text() == text) {
@@ -381,7 +382,7 @@ TEST_F(DetailPageTest, TheAddressPartsAreInTheLinkColourInTheSheetToo) {
 TEST_F(DetailPageTest, EveryWayInShowsTheChargeAndLoadsIt) {
     addRoom();
     const ChatMessageItem message = detailMessage();
-    const QString amount = ChargeDetailsPage(message).amountText();
+    const QString amount = ChargeDetailsPage(nullptr, nullptr, message).amountText();
     const QVariant itself = QVariant::fromValue(message);
     struct Case {
         const char* way;
@@ -411,7 +412,7 @@ TEST_F(DetailPageTest, EveryWayInShowsTheChargeAndLoadsIt) {
         HeldLoads loads;
         StackWindow window(QSize(1280, 900));
         window.stack()->push(new PageRoute(c.kind, c.name, c.arguments, [&loads] {
-            auto* page = new ChargeDetailsPage;
+            auto* page = new ChargeDetailsPage(registryContext().chat, registryContext().user);
             page->setLoader(loads.loader());
             return page;
         }, true));
@@ -429,7 +430,7 @@ TEST_F(DetailPageTest, EveryWayInShowsTheChargeAndLoadsIt) {
 
     // The chat room's sheet hands the message itself too.
     StackWindow window(QSize(1280, 900));
-    auto sheet = StartedTask<QVariant>::start(RouteMap::showChargeDetailBottomDialog(itself));
+    auto sheet = StartedTask<QVariant>::start(RouteMap::showChargeDetailBottomDialog(registryContext(), itself));
     settle();
     auto* page = window.shown<ChargeDetailsPage>();
     ASSERT_NE(page, nullptr);
@@ -442,7 +443,7 @@ TEST_F(DetailPageTest, ADeletedChargeIsStruckThroughWithoutBarOrLoad) {
     DetailValues values;
     values.serverStatus = 99;
     HeldLoads loads;
-    ChargeDetailsPage page(detailMessage(values));
+    ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(values));
     page.setLoader(loads.loader());
     settle();
     EXPECT_TRUE(loads.ids.isEmpty());
@@ -453,7 +454,7 @@ TEST_F(DetailPageTest, ADeletedChargeIsStruckThroughWithoutBarOrLoad) {
 TEST_F(DetailPageTest, OnlyTheLatestLoadsAnswerIsApplied) {
     addRoom();
     HeldLoads loads;
-    ChargeDetailsPage page(detailMessage());
+    ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage());
     page.setLoader(loads.loader());
     settle();
     ASSERT_EQ(loads.ids, QStringList{QStringLiteral("d-31")});
@@ -484,7 +485,7 @@ TEST_F(DetailPageTest, OnlyTheLatestLoadsAnswerIsApplied) {
 
 TEST_F(DetailPageTest, ANoLedgerPageNeverLoadsAndShowsWhatTheChargeCarries) {
     HeldLoads loads;
-    ChargeDetailsPage page(detailMessage());
+    ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage());
     page.setLoader(loads.loader());
     settle();
     EXPECT_FALSE(runTask(page.loadRemote()));
@@ -531,7 +532,7 @@ TEST_F(DetailPageTest, RightsByRoleOwnershipAndKnownDetail) {
         values.isSender = c.own;
         values.creator = c.own ? 7 : 8;
         values.dbId.clear();
-        ChargeDetailsPage page(detailMessage(values));
+        ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(values));
         toasts->shown.clear();
         editorOpened = 0;
         runTask(page.gotoDelete());
