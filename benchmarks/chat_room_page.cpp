@@ -6,7 +6,7 @@
 // (the goal is 50 ms at most); and a message pushed into the open room, merged and painted: only its
 // own row is laid out (reported as rows_laid_out per push).
 #include "app/core/controller/chat_controller.h"
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/core/controller/chat_merge.h"
 #include "app/core/controller/chat_room_controller.h"
 #include "app/core/data_manager/chat_message_data_manager.h"

@@ -1,6 +1,6 @@
 // The home tab with 200 ledgers: building the list from the state and laying it out, then drawing
 // its first screen of cards (the goal is a first paint under 50 ms).
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/core/controller/family_controller.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/room/chat_room.h"

@@ -1,4 +1,4 @@
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/core/init/app_global_vars.h"
 #include "app/core/init/app_start.h"
 #include "app/core/init/my_app.h"

@@ -1,7 +1,7 @@
 // The charge detail's pictures and place: thumbnails that open the gallery, the video mark, and the
 // screen with the place's map from the loopback server, in both languages and themes.
 
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "tests/app/page/charge/detail_page_fixture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "tests/app/page/charge/detail_page_fixture.h"
 

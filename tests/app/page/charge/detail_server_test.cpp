@@ -3,7 +3,7 @@
 // the statistics list open it, with the event stream running, two quick taps on Delete delete it
 // once and close the page.
 
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/core/controller/chat_send_queue.h"
 #include "app/page/charge/change_log/charge_change_log_view.h"
 #include "app/page/charge/detail/charge_details_page.h"

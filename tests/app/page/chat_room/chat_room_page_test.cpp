@@ -1,7 +1,7 @@
 // The chat room screen against the loopback server: opening a ledger, the jumper, the input bar's
 // life per ledger, the submit paths, closing, and the message menu's actions.
 
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/core/network_api/charge/charge_category_api.h"
 #include "app/generated/l10n.h"
 #include "app/core/theme/app_theme_extension.h"

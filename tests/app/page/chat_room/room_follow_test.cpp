@@ -5,7 +5,7 @@
 // Alice's steps every total Bob sees is the server's, cent for cent: the room's bar, the home card,
 // the statistics header and list, and the settlement.
 
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/core/controller/chat_send_queue.h"
 #include "app/core/controller/family_controller.h"
 #include "app/core/room/chat_room.h"

@@ -1,7 +1,7 @@
 // The contact page: the daily-users chart's rules, the footer's hidden switch, and the
 // administration block against the loopback server, with pictures of both forms.
 
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/core/controller/user_controller.h"
 #include "app/core/init/app_global_vars.h"
 #include "app/core/network_api/overview/charge_overview_api.h"

@@ -1,7 +1,7 @@
 // The developer pages in a develop build: the toolbox's rows lead where they say and its actions
 // run offscreen without showing or logging a speech credential; pictures of each page.
 
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/core/controller/common_controller.h"
 #include "app/core/init/app_global_vars.h"
 #include "app/core/serialization/serializers.h"

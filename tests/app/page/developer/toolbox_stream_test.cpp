@@ -3,7 +3,7 @@
 // presses it. After " disconnect " and " connect " the stream is still the application's: it asks
 // for the user's ledgers, also at later reconnects, and the chat takes what arrives.
 
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/page/developer/local_test_page.h"
 #include "tests/app/core/controller/chat/chat_peer.h"
 

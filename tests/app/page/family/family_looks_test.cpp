@@ -1,7 +1,7 @@
 // Pictures of every member screen and sheet in Chinese and English, light and dark, under
 // build/test-output/family for a person to look at.
 
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/page/family/invite/invite_role_dialog.h"
 #include "app/page/family/invite/invite_role_to_platfrom_dialog.h"
 #include "app/page/family/invite/share_util.h"

@@ -5,7 +5,7 @@
 // rooms loaded, the route table over a page stack in a window, and the kit's dialogs played by
 // ActingDialogs (the test's hand acts on the real content of every sheet and dialog).
 
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/core/controller/chat_room_closer.h"
 #include "app/core/controller/family_controller.h"
 #include "app/core/controller/user_controller.h"

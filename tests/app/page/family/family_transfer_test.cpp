@@ -2,7 +2,7 @@
 // users against the loopback server: invited, joined, refused where they do not manage, handed the
 // ledger and deleting it.
 
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/core/controller/verify_code_controller.h"
 #include "app/page/dialogs/invitation_dialog.h"
 #include "app/page/family/join/join_the_family_page.h"

@@ -1,4 +1,4 @@
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/core/init/privacy_gate.h"
 #include "app/core/init/app_global_vars.h"
 #include "app/core/init/app_lifecycle_watcher.h"

@@ -1,6 +1,6 @@
 // Creating a ledger: the add-ledger page and the category selection against the loopback server.
 
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/page/home/home_state.h"
 #include "app/page/ledger/add/add_ledger_page.h"
 #include "app/page/ledger/add/ledger_choice_card.h"

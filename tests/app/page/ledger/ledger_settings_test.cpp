@@ -1,7 +1,7 @@
 // A ledger's settings hub and its edits against the loopback server: who sees which row, and what
 // each edit sends.
 
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/core/network_api/charge/charge_overview_response_statistics.h"
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
 #include "app/page/ledger/settings/chatroom_settings_page.h"

@@ -4,7 +4,7 @@
 // controllers registered over rooms of their own, the route table on a page stack in a window, and
 // the kit's dialogs built and handed to the test (ActingDialogs).
 
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/core/controller/charge_category_controller.h"
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/chat_room_closer.h"

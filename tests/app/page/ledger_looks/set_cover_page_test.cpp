@@ -1,4 +1,4 @@
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/page/ledger_looks/set_cover_page.h"
 
 #include "app/core/network_api/family/family_response_detail.h"

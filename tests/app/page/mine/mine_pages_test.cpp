@@ -2,7 +2,7 @@
 // loopback server: the password pages' requests, the account screen's sign-out clearing the token,
 // and pictures of every screen.
 
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/core/controller/user_controller.h"
 #include "app/core/controller/verify_code_controller.h"
 #include "app/core/init/app_global_vars.h"

@@ -2,7 +2,7 @@
 // request, sign-in by code and by password ending on the home page alone, the server's refusal, the
 // forgotten-password link, the double back press, and its pictures.
 
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/core/controller/user_controller.h"
 #include "app/core/controller/verify_code_controller.h"
 #include "app/core/init/app_global_vars.h"

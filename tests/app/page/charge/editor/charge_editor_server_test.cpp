@@ -2,7 +2,7 @@
 // in the sheet reaches the server and the detail page, a cancelled sheet changes nothing, an added
 // charge is sent once with its guid, and a charge the user may not change opens nothing.
 
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/core/controller/family_controller.h"
 #include "app/page/charge/detail/charge_details_page.h"
 #include "app/page/charge/editor/charge_editor_sheets.h"

@@ -5,7 +5,7 @@
 // application registers them, and the route table's hooks (the detail page's Edit, the statistics'
 // add sheet) in place.
 
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/core/controller/common_controller.h"
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/core/network_api/charge/charge_category_api.h"

@@ -4,7 +4,7 @@
 // tree in its room, the chat controller registered, and a host that records what the controller
 // hands it.
 
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/core/controller/common_controller.h"
 #include "app/core/network_api/charge/charge_category_api.h"
 #include "app/page/chat_room/input/calculator/calculator_button.h"

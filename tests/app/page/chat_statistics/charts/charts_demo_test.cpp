@@ -2,7 +2,7 @@
 // second-level category section equal the sums of the ledger's charges in the server's state, every
 // pie's shares add up to 100 %, and pictures of the demo's tab are saved.
 
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/page/chat_statistics/charts/chart_section_frame.h"
 #include "app/page/chat_statistics/charts/chat_room_charts_grouped.h"
 #include "app/page/chat_statistics/charts/chat_room_statistics_charts.h"

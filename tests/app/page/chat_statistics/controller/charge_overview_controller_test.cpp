@@ -2,7 +2,7 @@
 // TZ=Europe/Berlin), the order and day sums of its list, and against the loopback server the
 // requests it sends, paging, tabs, events, overlapping loads and its sheets.
 
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/chat_merge.h"
 #include "app/core/data_manager/chat_message_data_manager.h"

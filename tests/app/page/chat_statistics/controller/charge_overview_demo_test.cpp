@@ -4,7 +4,7 @@
 
 #include "tests/app/page/chat_statistics/controller/overview_world.h"
 #include "common/utils/datetime/date_time_helper.h"
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/page/chat_statistics/export/chatroom_export_items_page.h"
 #include "app/page/chat_statistics/tables/charge_overview_csv.h"
 #include "tests/common/utils/media/fake_file_dialogs.h"

@@ -3,7 +3,7 @@
 // The statistics controller against the loopback server with the fake clock: Alice signed in, her
 // ledgers known to a family controller of the test's own, the sheets played by the test.
 
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/core/controller/family_controller.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/generated/l10n.h"

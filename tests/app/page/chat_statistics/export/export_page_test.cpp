@@ -1,7 +1,7 @@
 // The export page: the picture's pixel limits on each system, then the page on the demo ledger:
 // its range and order, the picture it saves and the CSV with and without the chart tables.
 
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/page/chat_statistics/charts/chat_room_statistics_charts.h"
 #include "app/page/chat_statistics/export/chatroom_export_items_page.h"

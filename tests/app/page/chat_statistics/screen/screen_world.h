@@ -4,7 +4,7 @@
 // and the family controller registered, so that a screen's controller finds her ledger "我们家",
 // its room and its room controller, and a deletion goes to the server and comes back as an event.
 
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/core/controller/family_controller.h"
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
 #include "common/utils/config/package_info_util.h"

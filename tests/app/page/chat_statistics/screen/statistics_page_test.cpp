@@ -2,7 +2,7 @@
 // shows the controller's totals, the saved tab decides what the first load asks for, sheet mode
 // has two tabs and no menu, and the deleted page pages its list.
 
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 

@@ -3,7 +3,7 @@
 // what another member changes or deletes, as the server pushes it on Alice's own event stream; a
 // pull with the mouse (drag or wheel at the top) and F5 reload it.
 
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 
 #include "app/core/model/chat/chat_room_directory.h"

@@ -1,7 +1,7 @@
 // The home screen against the loopback server's demo data: Alice's ledgers as the server lists them,
 // their last messages and totals, and a charge of Bob's reaching her list.
 
-#include "app/core/init/registry_context.h"
+#include "tests/support/registry_context.h"
 #include "app/core/controller/chat_room_closer.h"
 #include "app/core/controller/family_controller.h"
 #include "app/core/data_manager/chat_room_data_manager.h"

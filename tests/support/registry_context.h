@@ -1,5 +1,10 @@
-#include "app/core/init/registry_context.h"
+#pragma once
 
+// The services a test planted in the registry, as start-up hands them to the route table: for a
+// test that builds a screen without start-up. Read when called, so a test plants its controllers
+// first.
+
+#include "app/core/controller/app_context.h"
 #include "app/core/controller/charge_category_controller.h"
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/common_controller.h"
@@ -10,7 +15,7 @@
 #include "common/ui/start/app_start_base.h"
 #include "common/utils/runtime/service_registry.h"
 
-AppContext registryContext() {
+inline AppContext registryContext() {
     ServiceRegistry& registry = ServiceRegistry::instance();
     AppContext context;
     context.families = registry.find<FamilyController>();
