@@ -6,6 +6,7 @@
 // (the goal is 50 ms at most); and a message pushed into the open room, merged and painted: only its
 // own row is laid out (reported as rows_laid_out per push).
 #include "app/core/controller/chat_controller.h"
+#include "tests/support/registry_context.h"
 #include "app/core/controller/chat_merge.h"
 #include "app/core/controller/chat_room_controller.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
@@ -194,8 +195,10 @@ void makeRoomSendable(ChatController& chat) {
 void BM_SendChargeToItsCardInRoomOf10kMessages(benchmark::State& state) {
     RoomBenchWorld world;
     makeRoomSendable(*world.chat);
+    // The services this world registered, as start-up hands them to the route table.
+    const AppContext services = registryContext();
     ChatRoomPage page(kFamily);
-    page.setInputBarMaker(makeRoomInputBars());
+    page.setInputBarMaker(makeRoomInputBars(services));
     page.openFamily(kFamily, true);
     page.resize(480, 800);
     page.show();

@@ -1,5 +1,6 @@
 // The home tab with 200 ledgers: building the list from the state and laying it out, then drawing
 // its first screen of cards (the goal is a first paint under 50 ms).
+#include "tests/support/registry_context.h"
 #include "app/core/controller/family_controller.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/room/chat_room.h"
@@ -62,7 +63,7 @@ void BM_HomeListBuildAndFirstPaint(benchmark::State& state) {
     ScopedService<HomeState> registered(std::static_pointer_cast<HomeState>(home));
     QPixmap target(390, 780);
     for (auto _ : state) {
-        TabHomePage tab;
+        TabHomePage tab(registryContext().chat);
         tab.resize(390, 780);
         tab.render(&target);
         benchmark::DoNotOptimize(target.cacheKey());
@@ -96,7 +97,7 @@ void homeListChange(benchmark::State& state, bool announceList) {
         ScopedService<FamilyController> familiesScope(families);
         ScopedService<HomeState> home(std::make_shared<RoomHomeState>(*families));
         {
-            TabHomePage tab;
+            TabHomePage tab(registryContext().chat);
             tab.resize(390, 780);
             qint64 unread = 0;
             for (auto _ : state) {

@@ -29,7 +29,7 @@ int quillbook_app_main(QWidget* window, int argc, const char* const* argv) {
     registry.put<WindowOverlays>(std::make_shared<MainWindowOverlays>());
     registry.put<FileDialogs>(std::make_shared<DesktopFileDialogs>());
     // The route table lives above start-up; start-up makes it at its place in the wiring.
-    registry.put(std::make_shared<AppStart::RouteTableMaker>(AppStart::RouteTableMaker{[] { RouteMap::instance(); }}),
+    registry.put(std::make_shared<AppStart::RouteTableMaker>(AppStart::RouteTableMaker{[](const AppContext& context) { RouteMap::make(context); }}),
                  true);
     // The process's one start-up; it registers itself when it starts (AppStart::current()).
     static AppStart start;

@@ -61,8 +61,9 @@
 
 namespace {
 
-// Builds a route's screen below `parent` (the page stack), where it finds the catalogue.
-using PageMaker = std::function<QWidget*(const QString& route, QWidget* parent)>;
+// Builds a route's screen below `parent` (the page stack), where it finds the catalogue, handing it
+// the services it works with.
+using PageMaker = std::function<QWidget*(const AppContext& context, const QString& route, QWidget* parent)>;
 
 struct Row {
     QString name;
@@ -74,8 +75,10 @@ constexpr bool developer = true;
 
 template <typename Screen>
 PageMaker screen() {
-    return [](const QString&, QWidget* parent) -> QWidget* {
-        if constexpr (std::is_constructible_v<Screen, QWidget*>) {
+    return [](const AppContext& context, const QString&, QWidget* parent) -> QWidget* {
+        if constexpr (std::is_constructible_v<Screen, const AppContext&, QWidget*>) {
+            return new Screen(context, parent);
+        } else if constexpr (std::is_constructible_v<Screen, QWidget*>) {
             return new Screen(parent);
         } else {
             return new Screen;
@@ -83,52 +86,73 @@ PageMaker screen() {
     };
 }
 
-// The routes in table order. A row's screen is built with its default construction (or its maker)
-// and reads what it needs from its route.
+// A screen made with the services it works with, named by their slots: `with<LoginPage, &AppContext::user>()`
+// builds `new LoginPage(context.user, parent)`.
+template <typename Screen, auto... services>
+PageMaker with() {
+    return [](const AppContext& context, const QString&, QWidget* parent) -> QWidget* {
+        return new Screen((context.*services)..., parent);
+    };
+}
+
+// A category screen, with the ledgers and the category catalogue.
+template <typename Screen>
+PageMaker categoryScreen() {
+    return [](const AppContext& context, const QString&, QWidget* parent) -> QWidget* {
+        return new Screen(CategoryServices{context.families, context.categories}, parent);
+    };
+}
+
+// The routes in table order. A row's screen is built with the services it works with (or by its maker)
+// and reads its parameters from its route.
 const QList<Row>& rows() {
     static const QList<Row> table = {
-        {QStringLiteral("/splash"), screen<SplashPage>()},  // 0
+        {QStringLiteral("/splash"), with<SplashPage, &AppContext::shell>()},  // 0
         {QStringLiteral("/home"), screen<MyHomePage>()},  // 1
-        {QStringLiteral("/web"), [](const QString&, QWidget* parent) { return WebViewMain::fromRoute(parent); }},  // 2
-        {QStringLiteral("/user/forget_password"), screen<ForgetPassword>()},  // 3
-        {QStringLiteral("/login"), screen<LoginPage>()},  // 4
-        {QStringLiteral("/user/profile_editor"), screen<ProfileEditorPage>()},  // 5
-        {QStringLiteral("/accountNumberSettings"), screen<AccountSettingsPage>()},  // 6
-        {QStringLiteral("/user/change_password"), screen<ChangePasswordPage>()},  // 7
+        {QStringLiteral("/web"), [](const AppContext&, const QString&, QWidget* parent) { return WebViewMain::fromRoute(parent); }},  // 2
+        {QStringLiteral("/user/forget_password"), with<ForgetPassword, &AppContext::user>()},  // 3
+        {QStringLiteral("/login"), with<LoginPage, &AppContext::user, &AppContext::shell>()},  // 4
+        {QStringLiteral("/user/profile_editor"), with<ProfileEditorPage, &AppContext::user>()},  // 5
+        {QStringLiteral("/accountNumberSettings"), with<AccountSettingsPage, &AppContext::user, &AppContext::shell>()},  // 6
+        {QStringLiteral("/user/change_password"), with<ChangePasswordPage, &AppContext::user>()},  // 7
         {QStringLiteral("/user/cancel_account"), screen<RevokeAccountPage>()},  // 8
-        {QStringLiteral("/user/authentication"), screen<RevokeAccount2Page>()},  // 9
-        {QStringLiteral("/setting/contact"), screen<ContactPage>()},  // 10
-        {QStringLiteral("/setting/chargePreference"), screen<ChargePreferencePage>()},  // 11
+        {QStringLiteral("/user/authentication"), with<RevokeAccount2Page, &AppContext::user, &AppContext::shell>()},  // 9
+        {QStringLiteral("/setting/contact"), with<ContactPage, &AppContext::user>()},  // 10
+        {QStringLiteral("/setting/chargePreference"), with<ChargePreferencePage, &AppContext::chat, &AppContext::families>()},  // 11
         {QStringLiteral("/setting/frag_test_page"), screen<FragTestPage>(), developer},  // 12
         {QStringLiteral("/setting/pellam_test_page"), screen<PellamTestPage>(), developer},  // 13
         {QStringLiteral("/setting/download"), screen<DownloadAppPage>()},  // 14
         {QStringLiteral("/chatroom"), screen<ChatRoomPage>()},  // 15
-        {QStringLiteral("/chatroom/settings"), screen<ChatroomSettingsPage>()},  // 16
-        {QStringLiteral("/chatroom/settings/remove_member"), screen<RemoveMemberPage>()},  // 17
-        {QStringLiteral("/chatroom/settings/classification_settings"), screen<ClassificationSettingsPage>()},  // 18
-        {QStringLiteral("/chatroom/settings/todos"), screen<ChargeTodosPage>()},  // 19
-        {QStringLiteral("/ledger/add_ledger_classification"), screen<AddLedgerClassificationPage>()},  // 20
-        {QStringLiteral("/chatroom/settings/new_category"), screen<NewCategoryPage>()},  // 21
-        {QStringLiteral("/chatroom/settings/edit_category"), screen<EditCategoryPage>()},  // 22
-        {QStringLiteral("/chatroom/settings/category_sort"), screen<CategorySortPage>()},  // 23
-        {QStringLiteral("/chatroom/settings/set_cover"), screen<SetCoverPage>()},  // 24
-        {QStringLiteral("/chatroom/settings/chats_background"), screen<ChatsBackgroundPage>()},  // 25
-        {QStringLiteral("/chatroom/statistics"), screen<ChatroomStatisticsPage>()},  // 26
-        {QStringLiteral("/chatroom/deleted"), screen<ChatroomDeletedItemsPage>()},  // 27
-        {QStringLiteral("/chatroom/export"), screen<ChatroomExportItemsPage>()},  // 28
+        {QStringLiteral("/chatroom/settings"), [](const AppContext& context, const QString&, QWidget* parent) -> QWidget* {
+             return new ChatroomSettingsPage(context.families, context.chat, std::nullopt, parent);
+         }},  // 16
+        {QStringLiteral("/chatroom/settings/remove_member"), with<RemoveMemberPage, &AppContext::families>()},  // 17
+        {QStringLiteral("/chatroom/settings/classification_settings"), categoryScreen<ClassificationSettingsPage>()},  // 18
+        {QStringLiteral("/chatroom/settings/todos"), with<ChargeTodosPage, &AppContext::families, &AppContext::chat>()},  // 19
+        {QStringLiteral("/ledger/add_ledger_classification"), categoryScreen<AddLedgerClassificationPage>()},  // 20
+        {QStringLiteral("/chatroom/settings/new_category"), categoryScreen<NewCategoryPage>()},  // 21
+        {QStringLiteral("/chatroom/settings/edit_category"), categoryScreen<EditCategoryPage>()},  // 22
+        {QStringLiteral("/chatroom/settings/category_sort"), categoryScreen<CategorySortPage>()},  // 23
+        {QStringLiteral("/chatroom/settings/set_cover"), with<SetCoverPage, &AppContext::families>()},  // 24
+        {QStringLiteral("/chatroom/settings/chats_background"), with<ChatsBackgroundPage, &AppContext::families>()},  // 25
+        {QStringLiteral("/chatroom/statistics"), with<ChatroomStatisticsPage, &AppContext::families, &AppContext::chat>()},  // 26
+        {QStringLiteral("/chatroom/deleted"), with<ChatroomDeletedItemsPage, &AppContext::families, &AppContext::chat>()},  // 27
+        {QStringLiteral("/chatroom/export"), with<ChatroomExportItemsPage, &AppContext::families, &AppContext::chat>()},  // 28
         {QStringLiteral("/setting/local_test_page"), screen<LocalTestPage>(), developer},  // 29
         {QStringLiteral("/setting/test_scroll_page"), screen<TestScrollPage>(), developer},  // 30
-        {QStringLiteral("/chatroom/charge/detail"), screen<ChargeDetailsPage>()},  // 31
-        {QStringLiteral("/ledger/add_ledger"), screen<AddLedgerPage>()},  // 32
-        {QStringLiteral("/ledger/select_ledger_classification"), screen<SelectLedgerClassificationPage>()},  // 33
-        {QStringLiteral("/ledger/ledger_sort"), screen<LedgerSortPage>()},  // 34
-        {QStringLiteral("/chatroom/member_add"), screen<AddFamilyRolePage>()},  // 35
-        {QStringLiteral("/chatroom/member_view"), screen<ViewFamilyRolePage>()},  // 36
-        {QStringLiteral("/family/add_join"), screen<JoinTheFamilyPage>()},  // 37
-        {QStringLiteral("/family/delete"), screen<DeleteTheFamilyPage>()},  // 38
-        {QStringLiteral("/family/transfer"), screen<TransferTheFamilyPage>()},  // 39
-        {QStringLiteral("/family/chooseRole"), screen<JoinChooseRolePage>()},  // 40
-        {QStringLiteral("/family/text_list_editor"), screen<ChargeTextListEditorPage>()},  // 41
+        {QStringLiteral("/chatroom/charge/detail"), [](const AppContext& context, const QString&, QWidget* parent) -> QWidget* {
+             return new ChargeDetailsPage(context.chat, context.user, std::nullopt, std::nullopt, parent);
+         }},  // 31
+        {QStringLiteral("/ledger/add_ledger"), with<AddLedgerPage, &AppContext::families, &AppContext::user, &AppContext::categories>()},  // 32
+        {QStringLiteral("/ledger/select_ledger_classification"), with<SelectLedgerClassificationPage, &AppContext::categories>()},  // 33
+        {QStringLiteral("/ledger/ledger_sort"), with<LedgerSortPage, &AppContext::families>()},  // 34
+        {QStringLiteral("/chatroom/member_add"), with<AddFamilyRolePage, &AppContext::families, &AppContext::user>()},  // 35
+        {QStringLiteral("/chatroom/member_view"), with<ViewFamilyRolePage, &AppContext::families>()},  // 36
+        {QStringLiteral("/family/add_join"), with<JoinTheFamilyPage, &AppContext::families>()},  // 37
+        {QStringLiteral("/family/delete"), with<DeleteTheFamilyPage, &AppContext::families>()},  // 38
+        {QStringLiteral("/family/transfer"), with<TransferTheFamilyPage, &AppContext::families>()},  // 39
+        {QStringLiteral("/family/chooseRole"), with<JoinChooseRolePage, &AppContext::families>()},  // 40
+        {QStringLiteral("/family/text_list_editor"), with<ChargeTextListEditorPage, &AppContext::families, &AppContext::chat>()},  // 41
     };
     return table;
 }
@@ -180,14 +204,19 @@ QString textListEditorRoute() {
 // The add sheet is the charge editor's; the list sheet is the statistics screen in its sheet mode.
 class AppStatisticsSheets : public StatisticsSheets {
 public:
+    explicit AppStatisticsSheets(const AppContext& context) : _context(context) {}
+
     QCoro::Task<std::optional<OperationValue<bool>>> showChargeAddDialog(std::optional<ChatMessageChargeItem> charge,
                                                                          qint64 familyId, QString guid) override {
-        return ::showChargeAddDialog(std::move(charge), familyId, std::move(guid));
+        return ::showChargeAddDialog(_context, std::move(charge), familyId, std::move(guid));
     }
 
     QCoro::Task<void> showChargeListDialog(StatisticsListSheetRequest request) override {
-        return ChatroomStatisticsPage::showChargeListDialog(std::move(request));
+        return ChatroomStatisticsPage::showChargeListDialog(_context.families, _context.chat, std::move(request));
     }
+
+private:
+    const AppContext& _context;
 };
 
 }  // namespace
@@ -207,67 +236,71 @@ public:
     }
 };
 
+// Registers the hook `make` builds for the screens below the router, unless one is registered
+// already (a test's own).
+template <typename Hook, typename Make>
+void offerHook(Make make) {
+    ServiceRegistry& registry = ServiceRegistry::instance();
+    if (registry.find<Hook>() == nullptr) {
+        registry.put<Hook>(make());
+    }
+}
+
 }  // namespace
 
-RouteMap::RouteMap()
-    : RouteMapBase(getPages(), RouteNames{QStringLiteral("/splash"), QStringLiteral("/home"), QStringLiteral("/login"),
-                                          QStringLiteral("/web"), QStringLiteral("/setting/local_test_page")}) {
+RouteMap::RouteMap(const AppContext& context)
+    : RouteMapBase(getPages(context), RouteNames{QStringLiteral("/splash"), QStringLiteral("/home"), QStringLiteral("/login"),
+                                          QStringLiteral("/web"), QStringLiteral("/setting/local_test_page")}),
+      _context(&context) {
     if (RouteMapBase::instance() == nullptr) {
         registerInstance(this);
     }
     // Where the chat room's message actions lead.
-    if (ServiceRegistry::instance().find<MessageRoutes>() == nullptr) {
+    offerHook<MessageRoutes>([&context] {
         auto routes = std::make_shared<MessageRoutes>();
         routes->chargeDetail = [](const ChatMessageItem& message) {
             gotoChargeDetailPage(QVariant::fromValue(message), message.dbId(), std::nullopt, message.familyId());
         };
-        routes->chargeDetailSheet = [](const ChatMessageItem& message) {
-            startGuarded(showChargeDetailBottomDialog(QVariant::fromValue(message)), QStringLiteral("charge detail"));
+        routes->chargeDetailSheet = [services = &context](const ChatMessageItem& message) {
+            startGuarded(showChargeDetailBottomDialog(*services, QVariant::fromValue(message)),
+                         QStringLiteral("charge detail"));
         };
-        routes->chargeEditor = [](const ChatMessageItem& message, bool fromChatRoom) {
-            startGuarded(showChargeEditorDialog(message, fromChatRoom), QStringLiteral("charge editor"));
+        routes->chargeEditor = [services = &context](const ChatMessageItem& message, bool fromChatRoom) {
+            startGuarded(showChargeEditorDialog(*services, message, fromChatRoom), QStringLiteral("charge editor"));
         };
         routes->memberView = [](qint64 memberId) {
             startGuarded(gotoFamilyMemberView(memberId), QStringLiteral("member view"));
         };
-        ServiceRegistry::instance().put<MessageRoutes>(std::move(routes));
-    }
+        return routes;
+    });
     // The detail page's Edit, and the sheets the statistics open.
-    if (ServiceRegistry::instance().find<ChargeEditorLauncher>() == nullptr) {
+    offerHook<ChargeEditorLauncher>([&context] {
         auto launcher = std::make_shared<ChargeEditorLauncher>();
-        launcher->open = [](ChatMessageItem message) -> QCoro::Task<bool> {
-            const auto result = co_await showChargeEditorDialog(std::move(message));
+        launcher->open = [services = &context](ChatMessageItem message) -> QCoro::Task<bool> {
+            const auto result = co_await showChargeEditorDialog(*services, std::move(message));
             co_return result && result->operation == OperationEnum::submit;
         };
-        ServiceRegistry::instance().put<ChargeEditorLauncher>(std::move(launcher));
-    }
-    if (ServiceRegistry::instance().find<StatisticsSheets>() == nullptr) {
-        ServiceRegistry::instance().put<StatisticsSheets>(std::make_shared<AppStatisticsSheets>());
-    }
+        return launcher;
+    });
+    offerHook<StatisticsSheets>([&context] { return std::make_shared<AppStatisticsSheets>(context); });
     // The privacy lock's cover.
-    if (ServiceRegistry::instance().find<PrivacyGate::LockPage>() == nullptr) {
-        ServiceRegistry::instance().put<PrivacyGate::LockPage>(std::make_shared<PrivacyGate::LockPage>(
-            PrivacyGate::LockPage{[] { return new PrivacyScreenLockedPage; }}));
-    }
+    offerHook<PrivacyGate::LockPage>([&context] {
+        return std::make_shared<PrivacyGate::LockPage>(
+            PrivacyGate::LockPage{[shell = &context.shell] { return new PrivacyScreenLockedPage(*shell); }});
+    });
     // Each ledger's input bar under the chat room's messages.
-    if (ServiceRegistry::instance().find<ChatRoomInputBars>() == nullptr) {
-        ServiceRegistry::instance().put<ChatRoomInputBars>(std::make_shared<ChatRoomInputBars>(makeRoomInputBars()));
-    }
-    if (ServiceRegistry::instance().find<ChargeCategoryRoutes>() == nullptr) {
-        ServiceRegistry::instance().put<ChargeCategoryRoutes>(std::make_shared<RouteCategoryPages>());
-    }
+    offerHook<ChatRoomInputBars>([&context] { return std::make_shared<ChatRoomInputBars>(makeRoomInputBars(context)); });
+    offerHook<ChargeCategoryRoutes>([] { return std::make_shared<RouteCategoryPages>(); });
     // The option bar of every charge panel.
-    if (ServiceRegistry::instance().find<ChargeOptionBarMaker>() == nullptr) {
-        ServiceRegistry::instance().put<ChargeOptionBarMaker>(std::make_shared<ChargeOptionBarMaker>(chargeOptionBarMaker()));
-    }
+    offerHook<ChargeOptionBarMaker>([] { return std::make_shared<ChargeOptionBarMaker>(chargeOptionBarMaker()); });
 }
 
-RouteMap& RouteMap::instance() {
-    static const std::unique_ptr<RouteMap> table = std::make_unique<RouteMap>();
+RouteMap& RouteMap::make(const AppContext& context) {
+    static const std::unique_ptr<RouteMap> table = std::make_unique<RouteMap>(context);
     return *table;
 }
 
-QList<RoutePage> RouteMap::getPages() {
+QList<RoutePage> RouteMap::getPages(const AppContext& context) {
     // A product build has no developer pages: their routes are not in its table, so opening one opens
     // nothing, whatever switch or stored profile led there.
     const bool product = AppEnv::instance().appEnvKind() == AppEnvKind::product;
@@ -277,7 +310,9 @@ QList<RoutePage> RouteMap::getPages() {
             continue;
         }
         pages.append(
-            RoutePage{row.name, [name = row.name, make = row.page](QWidget* parent) { return make(name, parent); }});
+            RoutePage{row.name, [context = &context, name = row.name, make = row.page](QWidget* parent) {
+                return make(*context, name, parent);
+            }});
     }
     return pages;
 }
@@ -343,7 +378,7 @@ void RouteMap::gotoChargeDetailPage(const QVariant& message, const std::optional
                   QVariantMap{{QStringLiteral("message"), message}, {QStringLiteral("canGoFilter"), 1}});
 }
 
-QCoro::Task<QVariant> RouteMap::showChargeDetailBottomDialog(const QVariant& message) {
+QCoro::Task<QVariant> RouteMap::showChargeDetailBottomDialog(const AppContext& services, const QVariant& message) {
     std::optional<ChatMessageItem> charge = ChargeDetailRules::messageFromArgument(message);
     if (PageStack::main() == nullptr || !charge) {
         return nothing();
@@ -353,7 +388,9 @@ QCoro::Task<QVariant> RouteMap::showChargeDetailBottomDialog(const QVariant& mes
     options.initialRateSize = chargeDetailSheetRate;
     options.name = QStringLiteral("/chatroom/charge/detail");
     return showBottomDialog(
-        [charge = std::move(*charge)](const DialogContext&) -> QWidget* { return new ChargeDetailsPage(charge, false); },
+        [chat = services.chat, user = services.user, charge = std::move(*charge)](const DialogContext&) -> QWidget* {
+            return new ChargeDetailsPage(chat, user, charge, false);
+        },
         std::move(options));
 }
 

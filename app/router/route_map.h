@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/init/app_context.h"
 #include "app/core/network_api/charge/charge_response_category_item.h"
 #include "app/core/network_api/charge/chat_enums.h"
 #include "app/core/network_api/family/family_response_member.h"
@@ -23,14 +24,18 @@
 class RouteMap : public RouteMapBase {
 public:
     // The table of the run environment in force; registers itself as the route table unless one is
-    // registered already.
-    RouteMap();
+    // registered already. Its screens get their services from `context`, which outlives the table.
+    explicit RouteMap(const AppContext& context);
 
-    // The application's table, made on first use (start-up makes it) and kept for the run.
-    static RouteMap& instance();
+    // The application's table, made once by start-up with the services of the run and kept for it.
+    static RouteMap& make(const AppContext& context);
 
-    // The routes of the table (for the current environment), in table order.
-    static QList<RoutePage> getPages();
+    // The routes of the table (for the current environment), in table order, building their screens
+    // with the services of `context` (which outlives the pages).
+    static QList<RoutePage> getPages(const AppContext& context);
+
+    // The services the table hands its screens.
+    const AppContext& context() const { return *_context; }
 
     // ---- navigation helpers
 
@@ -56,7 +61,8 @@ public:
     // The detail of a charge message in a bottom sheet over the current page (0.6 of its height), the
     // detail built with the message and without the way to the filtered list; gives what the sheet
     // closes with. Nothing opens (null) when `message` does not read as a message.
-    static QCoro::Task<QVariant> showChargeDetailBottomDialog(const QVariant& message);
+    // `services` builds the detail (the chat loads a charge it has only the id of).
+    static QCoro::Task<QVariant> showChargeDetailBottomDialog(const AppContext& services, const QVariant& message);
     // The share of the page's height the charge detail sheet opens at.
     static constexpr double chargeDetailSheetRate = 0.6;
     // The project or shop list of a ledger, for editing or (forSelect) for choosing one.
@@ -66,6 +72,8 @@ public:
                                                        std::optional<QString> selected = std::nullopt);
 
 private:
+    const AppContext* _context;
+
     static QCoro::Task<QVariant> _textListEditor(qint64 familyId, QString field, std::optional<bool> forSelect,
                                                  std::optional<QString> selected);
 };

@@ -5,10 +5,6 @@
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
 
-ChargeCategoryController* ChargeCategoryController::instance() {
-    return ServiceRegistry::instance().find<ChargeCategoryController>();
-}
-
 ChargeCategoryApi& ChargeCategoryController::api() {
     static ChargeCategoryApi fallback;
     return ServiceRegistry::instance().findOr<ChargeCategoryApi>(fallback);

@@ -37,9 +37,6 @@ public:
     ChargeCategoryController(const ChargeCategoryController&) = delete;
     ChargeCategoryController& operator=(const ChargeCategoryController&) = delete;
 
-    // The registered controller, or nullptr.
-    static ChargeCategoryController* instance();
-
     // The server's lists (empty when the answer carries none), or the failed call.
     QCoro::Task<CategoryResult<ImmutableList<ChargeResponseCategoryItem>>> getSystemCategories();
     QCoro::Task<CategoryResult<ImmutableList<ChargeResponseCategoryTemplateList>>> getAccountTemplateList();

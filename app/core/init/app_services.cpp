@@ -74,13 +74,13 @@ QCoro::Task<void> initHttp(AppShell&) {
     co_return;
 }
 
-QCoro::Task<void> makeRouteMap(AppShell&) {
+QCoro::Task<void> makeRouteMap(AppShell& start) {
     const auto* maker = ServiceRegistry::instance().find<AppShell::RouteTableMaker>();
     if (maker == nullptr || !maker->make) {
         Log::e(QStringLiteral("onAppInit: no route table is registered"));
         co_return;
     }
-    maker->make();
+    maker->make(start.context());
 }
 
 QCoro::Task<void> makeSerializerUtil(AppShell&) {
@@ -115,6 +115,7 @@ QCoro::Task<void> makeUserController(AppShell& start) {
     // connects itself once the controller is made).
     start.controllers().userLogout = [user] { return user->logout(); };
     start.controllers().isUserSignedIn = [user] { return user->isLogined(); };
+    start.context().user = user.get();
     co_return;
 }
 
@@ -167,6 +168,7 @@ QCoro::Task<void> makeSseConnectionController(AppShell& start) {
     // handler when it connects.
     auto sse = ServiceRegistry::instance().put(std::make_shared<SSEConnectionController>(std::move(inputs)), true);
     start.controllers().disconnectEventStream = [sse] { return disconnectSse(sse); };
+    start.context().stream = sse.get();
     co_return;
 }
 
@@ -187,6 +189,7 @@ QCoro::Task<void> makeFamilyController(AppShell& start) {
     ServiceRegistry::instance().put<FamilyCategoriesSource>(controller, true);
     start.controllers().familyLogout = [controller] { controller->logout(); };
     start.controllers().findMember = [controller](qint64 memId) { return controller->findMember(memId); };
+    start.context().families = controller.get();
     co_return;
 }
 
@@ -224,13 +227,14 @@ QCoro::Task<void> makeCommonController(AppShell& start) {
     AppShell* shell = &start;
     CommonController::LocaleApplier applyLocale = [shell](const QString& config) { shell->switchLanguage(config); };
     auto controller = ServiceRegistry::instance().put(std::make_shared<CommonController>(std::move(applyLocale)), true);
+    start.context().common = controller.get();
     // The rooms find category icons in its catalogue.
     ServiceRegistry::instance().put<ChargeIconCatalogue>(controller, true);
     co_return;
 }
 
-QCoro::Task<void> makeChargeCategoryController(AppShell&) {
-    ServiceRegistry::instance().put(std::make_shared<ChargeCategoryController>(), true);
+QCoro::Task<void> makeChargeCategoryController(AppShell& start) {
+    start.context().categories = ServiceRegistry::instance().put(std::make_shared<ChargeCategoryController>(), true).get();
     co_return;
 }
 
@@ -465,6 +469,7 @@ QCoro::Task<void> makeChatController(AppShell& start) {
                                          ServiceRegistry::instance().findShared<ChatApi>()),
         true);
     chat->onReady();
+    start.context().chat = chat.get();
     // A hook installed before start-up (a test's) stays.
     auto& hooks = start.controllers();
     if (!hooks.loadUserData) {
@@ -501,8 +506,8 @@ QCoro::Task<void> makeAppLifecycleWatcher(AppShell& start) {
     co_return;
 }
 
-QCoro::Task<void> makeAppMainTabStatus(AppShell&) {
-    ServiceRegistry::instance().put(std::make_shared<AppMainTabStatus>(0), true);
+QCoro::Task<void> makeAppMainTabStatus(AppShell& start) {
+    start.context().tabs = ServiceRegistry::instance().put(std::make_shared<AppMainTabStatus>(0), true).get();
     co_return;
 }
 

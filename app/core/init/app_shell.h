@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/init/app_context.h"
 #include "app/core/network_api/family/family_response_member.h"
 
 #include <QString>
@@ -32,15 +33,19 @@ public:
     };
 
     // The route table lives a layer above start-up; the entry registers how to make it, and start-up
-    // makes it at its place in the wiring.
+    // makes it at its place in the wiring, handing it the services its screens work with (filled in
+    // as each is made, before any screen is built).
     struct RouteTableMaker {
-        std::function<void()> make;
+        std::function<void(const AppContext&)> make;
     };
 
     virtual ~AppShell() = default;
 
     Controllers& controllers() { return _controllers; }
     const Controllers& controllers() const { return _controllers; }
+    // The services the screens work with; each entry of the registration table fills its slot.
+    AppContext& context() { return _context; }
+    const AppContext& context() const { return _context; }
 
     // The window the application runs in; nullptr before it is there.
     virtual QWidget* shellWindow() const = 0;
@@ -49,4 +54,5 @@ public:
 
 private:
     Controllers _controllers;
+    AppContext _context;
 };

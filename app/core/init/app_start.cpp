@@ -43,7 +43,10 @@ QCoro::Task<void> openRoute(RouteMapBase* routes, QString name, ToNamedOptions o
 
 }  // namespace
 
-AppStart::AppStart() = default;
+AppStart::AppStart() {
+    // The screens' way back to the shell (signing out and in again, the privacy lock).
+    context().shell = this;
+}
 
 AppStart::~AppStart() {
     if (ServiceRegistry::instance().find<AppStart>() == this) {

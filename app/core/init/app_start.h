@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/init/app_context.h"
 #include "app/core/controller/sign_out_reason.h"
 #include "app/core/init/app_shell.h"
 #include "app/core/init/my_app.h"

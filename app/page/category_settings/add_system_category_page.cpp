@@ -30,14 +30,16 @@
 #include <QVBoxLayout>
 
 
-AddLedgerClassificationPage::AddLedgerClassificationPage(QWidget* parent)
+AddLedgerClassificationPage::AddLedgerClassificationPage(CategoryServices services, QWidget* parent)
     : AddLedgerClassificationPage(
+          services,
           routeIntParam(QStringLiteral("familyId")),
           routeChargeKind(),
           parent) {}
 
-AddLedgerClassificationPage::AddLedgerClassificationPage(qint64 familyId, ChargeKind kind, QWidget* parent)
-    : QWidget(parent), _familyId(familyId), _kind(kind) {
+AddLedgerClassificationPage::AddLedgerClassificationPage(CategoryServices services, qint64 familyId, ChargeKind kind,
+                                                         QWidget* parent)
+    : QWidget(parent), _services(services), _familyId(familyId), _kind(kind) {
     const auto texts = S::of(parent);
     setAutoFillBackground(true);
     QToolButton* save = buildAppBarTextAction(texts->sortSave(), QStringLiteral("categorySave"), this);
@@ -53,7 +55,7 @@ AddLedgerClassificationPage::AddLedgerClassificationPage(qint64 familyId, Charge
 
     AppTheme::listen(this, [this] { _rebuild(); });
     _rebuild();
-    if (checkCategoryAccess(_familyId, this, true)) {
+    if (checkCategoryAccess(_services.families, _familyId, this, true)) {
         startGuarded(load(), QStringLiteral("system categories"));
     }
 }
@@ -105,15 +107,15 @@ QList<qint64> AddLedgerClassificationPage::offered() const {
 
 QCoro::Task<void> AddLedgerClassificationPage::load() {
     QPointer<AddLedgerClassificationPage> alive(this);
-    if (ServiceRegistry::instance().find<FamilyController>() != nullptr) {
+    if (_services.families != nullptr) {
         const std::optional<ChargeResponseCategoryList> tree =
-            co_await getLergerTypeList(_familyId, false, FamilyController::kCategoriesFreshMinutes);
+            co_await getLergerTypeList(_services.families, _familyId, false, FamilyController::kCategoriesFreshMinutes);
         if (!alive) {
             co_return;
         }
         _ledger.update(tree ? tree->list() : std::nullopt);
     }
-    auto* categories = ChargeCategoryController::instance();
+    ChargeCategoryController* categories = _services.categories;
     if (categories == nullptr) {
         co_return;
     }
@@ -139,8 +141,8 @@ QCoro::Task<void> AddLedgerClassificationPage::save() {
         ToastUtils::toast(texts->categoryChooseOne());
         co_return;
     }
-    auto* categories = ChargeCategoryController::instance();
-    if (_saving || categories == nullptr || !checkCategoryAccess(_familyId, this, false)) {
+    ChargeCategoryController* categories = _services.categories;
+    if (_saving || categories == nullptr || !checkCategoryAccess(_services.families, _familyId, this, false)) {
         co_return;
     }
     _saving = true;

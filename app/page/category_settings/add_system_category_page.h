@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/page/category_settings/category_access.h"
 #include "app/core/controller/charge_category_info.h"
 #include "app/core/network_api/charge/chat_enums.h"
 
@@ -15,8 +16,8 @@ class AddLedgerClassificationPage : public QWidget {
     Q_OBJECT
 public:
     // From the route's `familyId` and `type`.
-    explicit AddLedgerClassificationPage(QWidget* parent = nullptr);
-    AddLedgerClassificationPage(qint64 familyId, ChargeKind kind, QWidget* parent);
+    explicit AddLedgerClassificationPage(CategoryServices services, QWidget* parent = nullptr);
+    AddLedgerClassificationPage(CategoryServices services, qint64 familyId, ChargeKind kind, QWidget* parent);
 
     // Whether the system list has something to add for a kind: the names that occur exactly once
     // in the system's and the ledger's names together and are not the ledger's.
@@ -40,6 +41,7 @@ private:
     QList<const ChargeResponseCategoryItem*> _offeredItems() const;
     void _rebuild();
 
+    CategoryServices _services;
     qint64 _familyId = 0;
     ChargeKind _kind = ChargeKind::expense;
     ChargeCategoryInfo _ledger;

@@ -15,8 +15,7 @@
 #include <QTimer>
 #include <QWidget>
 
-bool canEditCategories(qint64 familyId) {
-    auto* families = ServiceRegistry::instance().find<FamilyController>();
+bool canEditCategories(const FamilyController* families, qint64 familyId) {
     const std::shared_ptr<ChatRoom> room = families != nullptr ? families->findFamily(familyId) : nullptr;
     if (room == nullptr) {
         return false;
@@ -28,8 +27,8 @@ bool canEditCategories(qint64 familyId) {
     return room->userIsAdmin() || !FamilyResponseDetailExtenstion::optionForbidMemberEditSetting(*detail);
 }
 
-bool checkCategoryAccess(qint64 familyId, QWidget* page, bool leave) {
-    if (canEditCategories(familyId)) {
+bool checkCategoryAccess(const FamilyController* families, qint64 familyId, QWidget* page, bool leave) {
+    if (canEditCategories(families, familyId)) {
         return true;
     }
     ToastUtils::toast(S::current()->family_manage_privilege());

@@ -40,8 +40,8 @@ constexpr int kNameLimit = 8;
 constexpr int kShortNameLimit = 4;
 
 // The category `categoryId` anywhere in the ledger's tree (big or small), if the room holds it.
-std::optional<ChargeResponseCategoryItem> findCategory(qint64 familyId, qint64 categoryId) {
-    auto* families = ServiceRegistry::instance().find<FamilyController>();
+std::optional<ChargeResponseCategoryItem> findCategory(const FamilyController* families, qint64 familyId,
+                                                      qint64 categoryId) {
     if (families == nullptr) {
         return std::nullopt;
     }
@@ -256,8 +256,9 @@ CategoryEditorPage::Args CategoryEditorPage::argsFromRoute() {
     return args;
 }
 
-CategoryEditorPage::CategoryEditorPage(Args args, bool big, QWidget* parent)
+CategoryEditorPage::CategoryEditorPage(CategoryServices services, Args args, bool big, QWidget* parent)
     : QWidget(parent),
+      _services(services),
       _args(std::move(args)),
       _big(big),
       _name(new TextController({}, this)),
@@ -322,7 +323,7 @@ CategoryEditorPage::CategoryEditorPage(Args args, bool big, QWidget* parent)
     if (!_big && _nameLine != nullptr) {
         _nameLine->setFocus(Qt::OtherFocusReason);
     }
-    if (checkCategoryAccess(_args.familyId, this, true)) {
+    if (checkCategoryAccess(_services.families, _args.familyId, this, true)) {
         startGuarded(loadIcons(), QStringLiteral("category icons"));
     }
 }
@@ -367,7 +368,7 @@ QWidget* CategoryEditorPage::_field(TextController* controller, const QString& h
 }
 
 QCoro::Task<void> CategoryEditorPage::loadIcons() {
-    auto* categories = ChargeCategoryController::instance();
+    ChargeCategoryController* categories = _services.categories;
     if (categories == nullptr) {
         co_return;
     }
@@ -392,7 +393,7 @@ QCoro::Task<void> CategoryEditorPage::confirm() {
     }
     qint64 iconId = _icons->chosen();
     const std::optional<ChargeResponseCategoryItem> stored =
-        isEditing() ? findCategory(_args.familyId, _args.categoryId) : std::nullopt;
+        isEditing() ? findCategory(_services.families, _args.familyId, _args.categoryId) : std::nullopt;
     if (iconId == -1 && stored) {
         // An edit that chose no icon keeps the category's own.
         iconId = stored->iconId().value_or(-1);
@@ -401,10 +402,10 @@ QCoro::Task<void> CategoryEditorPage::confirm() {
         ToastUtils::toast(texts->categoryIconMissing());
         co_return;
     }
-    if (!checkCategoryAccess(_args.familyId, this, false)) {
+    if (!checkCategoryAccess(_services.families, _args.familyId, this, false)) {
         co_return;
     }
-    auto* categories = ChargeCategoryController::instance();
+    ChargeCategoryController* categories = _services.categories;
     if (categories == nullptr) {
         co_return;
     }
@@ -443,8 +444,12 @@ QCoro::Task<void> CategoryEditorPage::confirm() {
     }
 }
 
-NewCategoryPage::NewCategoryPage(QWidget* parent) : NewCategoryPage(argsFromRoute(), parent) {}
-NewCategoryPage::NewCategoryPage(Args args, QWidget* parent) : CategoryEditorPage(std::move(args), true, parent) {}
+NewCategoryPage::NewCategoryPage(CategoryServices services, QWidget* parent)
+    : NewCategoryPage(services, argsFromRoute(), parent) {}
+NewCategoryPage::NewCategoryPage(CategoryServices services, Args args, QWidget* parent)
+    : CategoryEditorPage(services, std::move(args), true, parent) {}
 
-EditCategoryPage::EditCategoryPage(QWidget* parent) : EditCategoryPage(argsFromRoute(), parent) {}
-EditCategoryPage::EditCategoryPage(Args args, QWidget* parent) : CategoryEditorPage(std::move(args), false, parent) {}
+EditCategoryPage::EditCategoryPage(CategoryServices services, QWidget* parent)
+    : EditCategoryPage(services, argsFromRoute(), parent) {}
+EditCategoryPage::EditCategoryPage(CategoryServices services, Args args, QWidget* parent)
+    : CategoryEditorPage(services, std::move(args), false, parent) {}

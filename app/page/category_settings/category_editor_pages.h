@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/page/category_settings/category_access.h"
 #include "app/core/network_api/charge/chat_enums.h"
 #include "app/core/network_api/common/common_response_icon_item.h"
 
@@ -98,11 +99,12 @@ public:
 
 protected:
     // `big`: the big-category editor (name and short name) rather than the small one's.
-    CategoryEditorPage(Args args, bool big, QWidget* parent);
+    CategoryEditorPage(CategoryServices services, Args args, bool big, QWidget* parent);
 
 private:
     QWidget* _field(TextController* controller, const QString& hint, int limit, QLineEdit** line);
 
+    CategoryServices _services;
     Args _args;
     bool _big;
     bool _busy = false;
@@ -118,14 +120,14 @@ private:
 class NewCategoryPage : public CategoryEditorPage {
     Q_OBJECT
 public:
-    explicit NewCategoryPage(QWidget* parent = nullptr);
-    NewCategoryPage(Args args, QWidget* parent);
+    explicit NewCategoryPage(CategoryServices services, QWidget* parent = nullptr);
+    NewCategoryPage(CategoryServices services, Args args, QWidget* parent);
 };
 
 // A small category under a big one: added (the add tile, the charge panel) or edited.
 class EditCategoryPage : public CategoryEditorPage {
     Q_OBJECT
 public:
-    explicit EditCategoryPage(QWidget* parent = nullptr);
-    EditCategoryPage(Args args, QWidget* parent);
+    explicit EditCategoryPage(CategoryServices services, QWidget* parent = nullptr);
+    EditCategoryPage(CategoryServices services, Args args, QWidget* parent);
 };

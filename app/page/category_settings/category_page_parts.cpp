@@ -97,10 +97,9 @@ QVBoxLayout* buildCategoryPageFrame(QWidget* page, const QString& title, const Q
     return inner;
 }
 
-QCoro::Task<std::optional<ChargeResponseCategoryList>> getLergerTypeList(qint64 familyId, bool forced,
-                                                                        int timeOutMinutes) {
-    const std::shared_ptr<FamilyController> families = ServiceRegistry::instance().findShared<FamilyController>();
-    if (!families) {
+QCoro::Task<std::optional<ChargeResponseCategoryList>> getLergerTypeList(FamilyController* families, qint64 familyId,
+                                                                        bool forced, int timeOutMinutes) {
+    if (families == nullptr) {
         co_return std::nullopt;
     }
     const FamilyResult<std::optional<ChargeResponseCategoryList>> loaded =

@@ -12,13 +12,14 @@
 #include <functional>
 #include <optional>
 
+class FamilyController;
 class QLabel;
 class QVBoxLayout;
 class QWidget;
 
 // The ledger's category tree as a page shows it: fetched when `forced` or stale, a failed fetch told
 // and the cached tree given after it; none without the family controller or a tree.
-QCoro::Task<std::optional<ChargeResponseCategoryList>> getLergerTypeList(qint64 familyId, bool forced,
+QCoro::Task<std::optional<ChargeResponseCategoryList>> getLergerTypeList(FamilyController* families, qint64 familyId, bool forced,
                                                                         int timeOutMinutes);
 
 // A label in one of the theme's text styles (font and colour), as the category pages show text.

@@ -32,11 +32,12 @@ CategorySortPage::Args argsFromRoute() {
 
 }  // namespace
 
-CategorySortPage::CategorySortPage(QWidget* parent) : CategorySortPage(argsFromRoute(), parent) {}
+CategorySortPage::CategorySortPage(CategoryServices services, QWidget* parent)
+    : CategorySortPage(services, argsFromRoute(), parent) {}
 
-CategorySortPage::CategorySortPage(Args args, QWidget* parent)
-    : SortListPage(S::of(parent)->categorySortTitle(), true, parent), _args(std::move(args)) {
-    if (checkCategoryAccess(_args.familyId, this, true)) {
+CategorySortPage::CategorySortPage(CategoryServices services, Args args, QWidget* parent)
+    : SortListPage(S::of(parent)->categorySortTitle(), true, parent), _services(services), _args(std::move(args)) {
+    if (checkCategoryAccess(_services.families, _args.familyId, this, true)) {
         startGuarded(load(), QStringLiteral("category sort load"));
     }
 }
@@ -52,7 +53,7 @@ QList<qint64> CategorySortPage::categoryIds() const {
 QCoro::Task<void> CategorySortPage::load() {
     QPointer<CategorySortPage> alive(this);
     const std::optional<ChargeResponseCategoryList> tree =
-        co_await getLergerTypeList(_args.familyId, false, FamilyController::kCategoriesFreshMinutes);
+        co_await getLergerTypeList(_services.families, _args.familyId, false, FamilyController::kCategoriesFreshMinutes);
     if (!alive) {
         co_return;
     }
@@ -82,10 +83,10 @@ QCoro::Task<void> CategorySortPage::load() {
 QCoro::Task<void> CategorySortPage::save() {
     const QList<qint64> ids = categoryIds();
     // Nothing loaded, nothing to order: no request and no success to report.
-    if (ids.isEmpty() || !checkCategoryAccess(_args.familyId, this, false)) {
+    if (ids.isEmpty() || !checkCategoryAccess(_services.families, _args.familyId, this, false)) {
         co_return;
     }
-    auto* categories = ChargeCategoryController::instance();
+    ChargeCategoryController* categories = _services.categories;
     if (categories == nullptr) {
         co_return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/page/category_settings/category_access.h"
 #include "app/core/network_api/charge/chat_enums.h"
 #include "app/page/sort_list/sort_list_page.h"
 
@@ -17,8 +18,8 @@ public:
     };
 
     // From the route's parameters.
-    explicit CategorySortPage(QWidget* parent = nullptr);
-    CategorySortPage(Args args, QWidget* parent);
+    explicit CategorySortPage(CategoryServices services, QWidget* parent = nullptr);
+    CategorySortPage(CategoryServices services, Args args, QWidget* parent);
 
     const Args& args() const { return _args; }
     // The shown ids in order (0 for a missing one).
@@ -30,5 +31,6 @@ protected:
     QCoro::Task<void> save() override;
 
 private:
+    CategoryServices _services;
     Args _args;
 };

@@ -65,11 +65,11 @@ protected:
 
 }  // namespace
 
-ClassificationSettingsPage::ClassificationSettingsPage(QWidget* parent)
-    : ClassificationSettingsPage(routeIntParam(QStringLiteral("familyId")), parent) {}
+ClassificationSettingsPage::ClassificationSettingsPage(CategoryServices services, QWidget* parent)
+    : ClassificationSettingsPage(services, routeIntParam(QStringLiteral("familyId")), parent) {}
 
-ClassificationSettingsPage::ClassificationSettingsPage(qint64 familyId, QWidget* parent)
-    : QWidget(parent), _familyId(familyId) {
+ClassificationSettingsPage::ClassificationSettingsPage(CategoryServices services, qint64 familyId, QWidget* parent)
+    : QWidget(parent), _services(services), _familyId(familyId) {
     const auto texts = S::of(parent);
     _menu = {{texts->categoryEdit(), OperationEnum::edit},
              {texts->categoryDelete(), OperationEnum::delete_},
@@ -83,9 +83,9 @@ ClassificationSettingsPage::ClassificationSettingsPage(qint64 familyId, QWidget*
     inner->addLayout(_blocks);
     inner->addStretch(1);
 
-    _allowed = checkCategoryAccess(_familyId, this, true);
+    _allowed = checkCategoryAccess(_services.families, _familyId, this, true);
     if (_allowed) {
-        if (auto* families = ServiceRegistry::instance().find<FamilyController>()) {
+        if (FamilyController* families = _services.families) {
             connect(families, &FamilyController::familyChanged, this, [this](qint64 id) {
                 if (id == _familyId) {
                     rebuild();
@@ -115,7 +115,7 @@ void ClassificationSettingsPage::setKind(ChargeKind kind) {
 }
 
 QList<ChargeResponseCategoryItem> ClassificationSettingsPage::bigCategories() const {
-    auto* families = ServiceRegistry::instance().find<FamilyController>();
+    const FamilyController* families = _services.families;
     if (families == nullptr || !_allowed) {
         return {};
     }
@@ -125,7 +125,7 @@ QList<ChargeResponseCategoryItem> ClassificationSettingsPage::bigCategories() co
 
 QCoro::Task<void> ClassificationSettingsPage::load(bool forced, int timeOutMinutes) {
     QPointer<ClassificationSettingsPage> alive(this);
-    const std::optional<ChargeResponseCategoryList> tree = co_await getLergerTypeList(_familyId, forced, timeOutMinutes);
+    const std::optional<ChargeResponseCategoryList> tree = co_await getLergerTypeList(_services.families, _familyId, forced, timeOutMinutes);
     if (alive && tree && tree->list()) {
         alive->rebuild();
     }
@@ -288,7 +288,7 @@ void ClassificationSettingsPage::_open(const QString& route, const QList<std::pa
 }
 
 void ClassificationSettingsPage::addBigCategory() {
-    if (!checkCategoryAccess(_familyId, this, false)) {
+    if (!checkCategoryAccess(_services.families, _familyId, this, false)) {
         return;
     }
     _open(QStringLiteral("/ledger/add_ledger_classification"),
@@ -296,7 +296,7 @@ void ClassificationSettingsPage::addBigCategory() {
 }
 
 void ClassificationSettingsPage::addSmallCategory(const ChargeResponseCategoryItem& big) {
-    if (!checkCategoryAccess(_familyId, this, false)) {
+    if (!checkCategoryAccess(_services.families, _familyId, this, false)) {
         return;
     }
     _open(QStringLiteral("/chatroom/settings/edit_category"),
@@ -308,7 +308,7 @@ void ClassificationSettingsPage::addSmallCategory(const ChargeResponseCategoryIt
 }
 
 void ClassificationSettingsPage::onBigCategoryAction(const ChargeResponseCategoryItem& big, OperationEnum action) {
-    if (!checkCategoryAccess(_familyId, this, false)) {
+    if (!checkCategoryAccess(_services.families, _familyId, this, false)) {
         return;
     }
     const QString id = big.categoryId() ? QString::number(*big.categoryId()) : QString();
@@ -336,7 +336,7 @@ void ClassificationSettingsPage::onBigCategoryAction(const ChargeResponseCategor
 
 void ClassificationSettingsPage::onSmallCategoryAction(const ChargeResponseCategoryItem& small, int parentIndex,
                                                       OperationEnum action) {
-    if (!checkCategoryAccess(_familyId, this, false)) {
+    if (!checkCategoryAccess(_services.families, _familyId, this, false)) {
         return;
     }
     const QList<ChargeResponseCategoryItem> bigs = bigCategories();
@@ -376,10 +376,10 @@ QCoro::Task<void> ClassificationSettingsPage::_confirmDelete(ChargeResponseCateg
     options.onConfirm = [](const DialogCloser& closer) { closer.close(true); };
     QPointer<ClassificationSettingsPage> alive(this);
     const QVariant answer = co_await ShowDialog::showCustomDialog(std::move(options));
-    if (!answer.toBool() || !alive || !checkCategoryAccess(_familyId, this, false)) {
+    if (!answer.toBool() || !alive || !checkCategoryAccess(_services.families, _familyId, this, false)) {
         co_return;
     }
-    auto* categories = ChargeCategoryController::instance();
+    ChargeCategoryController* categories = _services.categories;
     if (categories == nullptr) {
         co_return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/page/category_settings/category_access.h"
 #include "app/core/network_api/charge/charge_response_category_item.h"
 #include "app/core/network_api/charge/chat_enums.h"
 #include "common/utils/event/event_bus.h"
@@ -29,8 +30,8 @@ class ClassificationSettingsPage : public QWidget {
     Q_OBJECT
 public:
     // From the route's `familyId`.
-    explicit ClassificationSettingsPage(QWidget* parent = nullptr);
-    ClassificationSettingsPage(qint64 familyId, QWidget* parent);
+    explicit ClassificationSettingsPage(CategoryServices services, QWidget* parent = nullptr);
+    ClassificationSettingsPage(CategoryServices services, qint64 familyId, QWidget* parent);
     ~ClassificationSettingsPage() override;
 
     qint64 familyId() const { return _familyId; }
@@ -59,6 +60,7 @@ private:
     void _showMenu(QWidget* anchor, std::function<void(OperationEnum)> onPick);
     QWidget* _buildBlock(const ChargeResponseCategoryItem& big, int index);
 
+    CategoryServices _services;
     qint64 _familyId = 0;
     ChargeKind _kind = ChargeKind::expense;
     QList<CategoryItem> _menu;

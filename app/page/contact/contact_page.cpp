@@ -137,8 +137,9 @@ void LogoWidget::paintEvent(QPaintEvent*) {
     painter.drawText(QRectF(x, y, textWidth + 2, versionMetrics.height()), Qt::AlignLeft | Qt::AlignVCenter, _version);
 }
 
-ContactPage::ContactPage(QWidget* parent)
+ContactPage::ContactPage(UserController* user, QWidget* parent)
     : MinePageFrame(QStringLiteral("contactPage"), parent),
+      _user(user),
       _title(LocaleMessages::get(LocaleKey::appTitle())),
       _superAdministrator(_isSuperAdministrator()) {
     startGuarded(_loadPackage(), QStringLiteral("ContactPage.package"));
@@ -152,8 +153,8 @@ QString ContactPage::versionText(const QString& version, const QString& buildNum
     return version + QStringLiteral("(") + buildNumber + QStringLiteral(")");
 }
 
-bool ContactPage::_isSuperAdministrator() {
-    const UserController* user = ServiceRegistry::instance().find<UserController>();
+bool ContactPage::_isSuperAdministrator() const {
+    const UserController* user = _user;
     return user != nullptr && user->isSuperAdministrator();
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 
 class QVariantAnimation;
+class UserController;
 
 // The logo with the application's name and version, growing from 60 to its final height in 800 ms.
 class LogoWidget : public QWidget {
@@ -44,7 +45,7 @@ public:
     static const QString kChatGroup;
     static const QString kSiteRegistration;
 
-    explicit ContactPage(QWidget* parent = nullptr);
+    explicit ContactPage(UserController* user, QWidget* parent = nullptr);
 
     // How often this page asked for the administration statistics.
     int adminRequests() const { return _adminRequests; }
@@ -59,10 +60,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    UserController* _user;
     QCoro::Task<void> _loadPackage();
     QCoro::Task<void> _loadAdminStats();
     QWidget* buildAmdinStats();
-    static bool _isSuperAdministrator();
+    bool _isSuperAdministrator() const;
 
     Lifetime _life;
     QString _version;

@@ -83,8 +83,7 @@ void openNamed(const QString& route, const QVariant& arguments = {}) {
 }
 
 // The ledger the toolbox's category sort opens: the open one, else the first of the list; 0 without any.
-qint64 sortLedgerId() {
-    FamilyController* families = FamilyController::instance();
+qint64 sortLedgerId(const FamilyController* families) {
     if (families == nullptr) {
         return 0;
     }
@@ -119,7 +118,8 @@ QCoro::Task<void> pickAndShowImage(std::optional<double> aspectRatio) {
 
 }  // namespace
 
-LocalTestPage::LocalTestPage(QWidget* parent) : MinePageFrame(QStringLiteral("localTestPage"), parent) {}
+LocalTestPage::LocalTestPage(const AppContext& context, QWidget* parent)
+    : MinePageFrame(QStringLiteral("localTestPage"), parent), _context(context) {}
 
 LocalTestPage::~LocalTestPage() {
     *_alive = false;
@@ -409,10 +409,10 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
         {S::current()->devLedgerSort(), QStringLiteral("/ledger/ledger_sort")}};
     for (const auto& page : pages) {
         const bool categories = page.second == QStringLiteral("/chatroom/settings/category_sort");
-        addRow(column, page.first, {{S::current()->devGoToPage(), [route = page.second, categories] {
+        addRow(column, page.first, {{S::current()->devGoToPage(), [route = page.second, categories, families = _context.families] {
                                          // The category sort sorts one ledger's tree: the open one, else the first.
                                          openNamed(route, categories ? QVariant(QVariantMap{{QStringLiteral("familyId"),
-                                                                                             sortLedgerId()}})
+                                                                                             sortLedgerId(families)}})
                                                                      : QVariant());
                                      }}});
     }
@@ -457,7 +457,7 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
 
     // The supervisor itself: a forced connect keeps the ledgers and the event handler the chat gave
     // it, so the stream stays the application's own after these buttons.
-    const auto supervisor = [] { return ServiceRegistry::instance().findShared<SSEConnectionController>(); };
+    const auto supervisor = [stream = _context.stream] { return stream; };
     addRow(column, QStringLiteral("sse"),
            {{QStringLiteral(" connect "),
              [supervisor] {
@@ -490,8 +490,8 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
              [] { pushDeveloperPage(QStringLiteral("umengPush"), [] { return new UmengPush; }); }}});
     addRow(column, S::current()->devInvitationRow(),
            {{S::current()->devInvitationFetch(),
-             [] {
-                 startGuarded(answerInvitations(), QStringLiteral("invitations"));
+             [families = _context.families] {
+                 startGuarded(answerInvitations(families), QStringLiteral("invitations"));
              }}});
 
     addRow(column, S::current()->devBaiduMapRow(),
@@ -500,8 +500,8 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
 
     addRow(column, S::current()->devRatesRow(),
            {{QStringLiteral("Get"),
-             [] {
-                 startGuarded(fetchRates(), QStringLiteral("rates"));
+             [common = _context.common] {
+                 startGuarded(fetchRates(common), QStringLiteral("rates"));
              }},
             {QStringLiteral("Picker"),
              [] {
@@ -549,25 +549,27 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
     addRow(column, QStringLiteral("PrivacyScreen"),
            {{QStringLiteral("goto"), [] { pushDeveloperPage(QStringLiteral("privacyScreen"), [] { return new PrivacyScreenPage; }); }}});
     addRow(column, S::current()->devWeatherRow(),
-           {{QStringLiteral("get"), [] { startGuarded(fetchWeatherHere(), QStringLiteral("LocalTestPage weather")); }}});
+           {{QStringLiteral("get"), [common = _context.common] {
+                startGuarded(fetchWeatherHere(common), QStringLiteral("LocalTestPage weather"));
+            }}});
     column->addWidget(weatherView());
     column->addStretch(1);
 }
 
-QCoro::Task<void> LocalTestPage::fetchWeatherHere() {
+QCoro::Task<void> LocalTestPage::fetchWeatherHere(CommonController* common) {
     logFailure(co_await BaiduLocationUtil::startLocation(), QStringLiteral("starting the location"));
     // Without a position (the desktop has none) the weather is not asked for.
     const std::optional<LocationResult> here = co_await BaiduLocationUtil::waitResult();
     if (!here || !here->latitude() || !here->longitude()) {
         co_return;
     }
-    if (CommonController* common = CommonController::instance()) {
+    if (common != nullptr) {
         ErrorReport::show(co_await common->getWeather(here->latitude(), here->longitude()));
     }
 }
 
-QCoro::Task<void> LocalTestPage::answerInvitations() {
-    if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
+QCoro::Task<void> LocalTestPage::answerInvitations(FamilyController* family) {
+    if (family != nullptr) {
         const FamilyResult<QList<FamilyResponseMemberInvitingMessage>> waiting = co_await family->myInvitingMessages();
         if (ErrorReport::show(waiting) || waiting->isEmpty()) {
             co_return;
@@ -583,8 +585,8 @@ QCoro::Task<void> LocalTestPage::answerInvitations() {
     }
 }
 
-QCoro::Task<void> LocalTestPage::fetchRates() {
-    if (CommonController* common = CommonController::instance()) {
+QCoro::Task<void> LocalTestPage::fetchRates(CommonController* common) {
+    if (common != nullptr) {
         ErrorReport::show(co_await common->loadExchangeRates(true));
     }
 }
@@ -594,7 +596,7 @@ QWidget* LocalTestPage::weatherView() {
     view->setObjectName(QStringLiteral("weatherView"));
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(0, 0, 0, 0);
-    CommonController* common = CommonController::instance();
+    CommonController* common = _context.common;
     if (common == nullptr) {
         return view;
     }

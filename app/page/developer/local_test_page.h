@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/init/app_context.h"
 #include "app/generated/l10n.h"
 #include "app/page/mine/mine_page_frame.h"
 #include "common/utils/runtime/rx.h"
@@ -27,7 +28,7 @@ class QPushButton;
 class LocalTestPage : public MinePageFrame {
     Q_OBJECT
 public:
-    explicit LocalTestPage(QWidget* parent = nullptr);
+    explicit LocalTestPage(const AppContext& context, QWidget* parent = nullptr);
     ~LocalTestPage() override;
 
     // The button labelled `text` on the row labelled `row` (rows without a label: "").
@@ -47,6 +48,8 @@ protected:
     void buildBody(QVBoxLayout* column) override;
 
 private:
+    const AppContext _context;
+
     struct Action {
         QString text;
         std::function<void()> onTap;
@@ -63,10 +66,10 @@ private:
     void stopRecording();
     QCoro::Task<void> pickDate(QCoro::Task<std::optional<QDateTime>> picker);
     // Starts location, waits for a position and asks the weather there (kept by the common controller).
-    static QCoro::Task<void> fetchWeatherHere();
+    static QCoro::Task<void> fetchWeatherHere(CommonController* common);
     // The invitations waiting for the user and the exchange rates, fetched on request; a failure is told.
-    static QCoro::Task<void> answerInvitations();
-    static QCoro::Task<void> fetchRates();
+    static QCoro::Task<void> answerInvitations(FamilyController* family);
+    static QCoro::Task<void> fetchRates(CommonController* common);
     // The weather line of the last weather and its text form, following it.
     QWidget* weatherView();
 

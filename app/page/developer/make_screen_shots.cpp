@@ -31,7 +31,7 @@ MakeScreenShots::MakeScreenShots(QWidget* parent) : QWidget(parent) {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     _frame = new SimpleScreenShot(
-        new LoginPage,
+        new LoginPage(nullptr, nullptr),
         [](const QByteArray& png) {
             startGuarded(ImageUtil::saveImage(QVariant(), png, QStringLiteral("d:\\xxxx.png")),
                          QStringLiteral("MakeScreenShots save"));

@@ -18,7 +18,7 @@ using ServiceCall = std::function<QCoro::Task<bool>(PrivacyScreenService&)>;
 
 // One call of the service; a system without the service, or one that refuses, is told on screen.
 QCoro::Task<void> callService(ServiceCall call) {
-    PrivacyScreenService* service = ServiceRegistry::instance().find<PrivacyScreenService>();
+    PrivacyScreenService* service = PrivacyScreenService::current();
     const bool done = service != nullptr && co_await call(*service);
     if (!done) {
         ToastUtils::waring(QStringLiteral("No privacy screen on this system"));

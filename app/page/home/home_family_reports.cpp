@@ -17,7 +17,7 @@
 namespace {
 
 // Asks the user about the invitations and hands the answers in; what failed is told.
-QCoro::Task<void> homeAnswerInvitations(QPointer<FamilyController> families,
+QCoro::Task<void> homeAnswerInvitations(QPointer<FamilyController> families, QPointer<ChatController> chat,
                                         QList<FamilyResponseMemberInvitingMessage> invitations) {
     const std::optional<InvitationAnswers> answers = co_await PageDialogs::askInvitations(std::move(invitations));
     if (!answers || families.isNull()) {
@@ -31,7 +31,7 @@ QCoro::Task<void> homeAnswerInvitations(QPointer<FamilyController> families,
     // A ledger joined: its last messages and totals load now, not when its room first opens, and the
     // live stream asks for it from now on.
     if (agreed > answered.refused.size()) {
-        if (ChatController* chat = ServiceRegistry::instance().find<ChatController>()) {
+        if (!chat.isNull()) {
             logFailure(co_await chat->sync().loadRemote(true), QStringLiteral("the load after joining a ledger"));
         }
     }
@@ -39,7 +39,7 @@ QCoro::Task<void> homeAnswerInvitations(QPointer<FamilyController> families,
 
 }  // namespace
 
-void followFamilyReports(FamilyController& families, QObject* context) {
+void followFamilyReports(FamilyController& families, ChatController* chat, QObject* context) {
     QObject::connect(&families, &FamilyController::backgroundFailed, context,
                      [](const Failure<FamilyError>& failure) { ErrorReport::show(failure); });
     QObject::connect(&families, &FamilyController::familyGone, context, [] {
@@ -48,9 +48,9 @@ void followFamilyReports(FamilyController& families, QObject* context) {
         }
     });
     QObject::connect(&families, &FamilyController::invitationsWaiting, context,
-                     [controller = QPointer<FamilyController>(&families)](
+                     [controller = QPointer<FamilyController>(&families), chat = QPointer<ChatController>(chat)](
                          const QList<FamilyResponseMemberInvitingMessage>& invitations) {
-                         startGuarded(homeAnswerInvitations(controller, invitations),
+                         startGuarded(homeAnswerInvitations(controller, chat, invitations),
                                       QStringLiteral("FamilyController.processMyInvitingMessage"));
                      });
 }

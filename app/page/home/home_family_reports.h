@@ -1,5 +1,6 @@
 #pragma once
 
+class ChatController;
 class FamilyController;
 class QObject;
 
@@ -8,4 +9,4 @@ class QObject;
 // ledger the server no longer knows sends the window home; invitations found by the chat or the
 // start-up are asked about in the invitation dialog and the answers go to the controller. The home
 // page, which lives for the session, follows it for its own life (`context`).
-void followFamilyReports(FamilyController& families, QObject* context);
+void followFamilyReports(FamilyController& families, ChatController* chat, QObject* context);

@@ -90,13 +90,13 @@ void HomeRightPane::paintEvent(QPaintEvent*) {
                        QRectF(QPointF(0, 0), _brand.size()));
 }
 
-MyHomePage::MyHomePage(QWidget* parent) : QWidget(parent) {
+MyHomePage::MyHomePage(const AppContext& context, QWidget* parent) : QWidget(parent), _context(context) {
     setObjectName(QStringLiteral("myHomePage"));
     setFocusPolicy(Qt::StrongFocus);
     if (AppStart* start = AppStart::current()) {
         _scaffoldKey = start->makeMainScaffoldKey();
     }
-    _status = ServiceRegistry::instance().find<AppMainTabStatus>();
+    _status = context.tabs;
     if (_status == nullptr) {
         _ownStatus = std::make_unique<AppMainTabStatus>(0);
         _status = _ownStatus.get();
@@ -111,11 +111,11 @@ MyHomePage::MyHomePage(QWidget* parent) : QWidget(parent) {
     }
     // What the ledgers' controller did on its own (failures, a ledger gone, invitations waiting),
     // whatever screen is above this one.
-    if (auto* families = ServiceRegistry::instance().find<FamilyController>()) {
-        followFamilyReports(*families, this);
+    if (FamilyController* families = context.families) {
+        followFamilyReports(*families, context.chat, this);
     }
     // Pushed events the chat could not take.
-    if (auto* chat = ServiceRegistry::instance().find<ChatController>()) {
+    if (ChatController* chat = context.chat) {
         followChatReports(*chat, this);
     }
     if (signedIn) {
@@ -148,9 +148,9 @@ void MyHomePage::_buildTabs() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     _stack = new QStackedWidget;
-    _tabHome = new TabHomePage;
+    _tabHome = new TabHomePage(_context.chat);
     _stack->addWidget(_tabHome);
-    _tabMine = new TabMinePage;
+    _tabMine = new TabMinePage(_context);
     _stack->addWidget(_tabMine);
     column->addWidget(_stack, 1);
     _right = new HomeRightPane(this);

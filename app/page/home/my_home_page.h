@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/init/app_context.h"
 #include "app/page/home/home_layout.h"
 #include "common/utils/runtime/lifetime.h"
 
@@ -44,7 +45,7 @@ private:
 class MyHomePage : public QWidget {
     Q_OBJECT
 public:
-    explicit MyHomePage(QWidget* parent = nullptr);
+    explicit MyHomePage(const AppContext& context, QWidget* parent = nullptr);
     ~MyHomePage() override;
 
     const HomeLayout& homeLayout() const { return _layout; }
@@ -84,5 +85,6 @@ private:
     BottomNavigationBarMain* _bar = nullptr;
     HomeRightPane* _right = nullptr;
     qint64 _paneFamilyId = 0;
+    const AppContext _context;
     Lifetime _life;
 };

@@ -136,7 +136,7 @@ private:
 
 }  // namespace
 
-TabHomePage::TabHomePage(QWidget* parent) : QWidget(parent) {
+TabHomePage::TabHomePage(ChatController* chat, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("tabHomePage"));
     setAttribute(Qt::WA_StyledBackground);
     // The lock goes up before anything of the list is painted.
@@ -213,7 +213,7 @@ TabHomePage::TabHomePage(QWidget* parent) : QWidget(parent) {
 
     HomeState& state = HomeState::current();
     state.setHomeList(_list);
-    if (auto* chat = ServiceRegistry::instance().find<ChatController>(); chat != nullptr) {
+    if (chat != nullptr) {
         chat->setFamilyListScroller(std::make_shared<HomeListScroller>(this));
     }
     // The model follows the state's ledgers; the cards follow its rows.

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 class AppBarNormal;
+class ChatController;
 class EmptyView;
 class HomeLedgerCard;
 class HomeLedgerModel;
@@ -27,7 +28,7 @@ class TabHomeTitleLabel;
 class TabHomePage : public QWidget {
     Q_OBJECT
 public:
-    explicit TabHomePage(QWidget* parent = nullptr);
+    explicit TabHomePage(ChatController* chat, QWidget* parent = nullptr);
     ~TabHomePage() override;
 
     // Where the list was last scrolled to; a new tab starts there.

@@ -23,10 +23,11 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-ChatsBackgroundPage::ChatsBackgroundPage(QWidget* parent)
-    : ChatsBackgroundPage(routeIntParam(QStringLiteral("familyId")), parent) {}
+ChatsBackgroundPage::ChatsBackgroundPage(FamilyController* families, QWidget* parent)
+    : ChatsBackgroundPage(families, routeIntParam(QStringLiteral("familyId")), parent) {}
 
-ChatsBackgroundPage::ChatsBackgroundPage(qint64 familyId, QWidget* parent) : QWidget(parent), _familyId(familyId) {
+ChatsBackgroundPage::ChatsBackgroundPage(FamilyController* families, qint64 familyId, QWidget* parent)
+    : QWidget(parent), _families(families), _familyId(familyId) {
     setObjectName(QStringLiteral("chatsBackgroundPage"));
     const AppThemeExtension& ext = getAppThemeExt(this);
     setAutoFillBackground(true);
@@ -85,7 +86,7 @@ QString ChatsBackgroundPage::previewUrl() const {
 }
 
 QCoro::Task<void> ChatsBackgroundPage::clear() {
-    auto* families = ServiceRegistry::instance().find<FamilyController>();
+    FamilyController* families = _families;
     if (families != nullptr && families->clearChatBackground(_familyId)) {
         _rebuild();
     }
@@ -93,14 +94,13 @@ QCoro::Task<void> ChatsBackgroundPage::clear() {
 }
 
 QCoro::Task<void> ChatsBackgroundPage::choose() {
-    auto* families = ServiceRegistry::instance().find<FamilyController>();
+    FamilyController* families = _families;
     if (families == nullptr) {
         co_return;
     }
     QPointer<ChatsBackgroundPage> alive(this);
     const std::optional<SelectedFile> picked =
         co_await FileDialogUtil::singleImagePickerDialog(S::current()->familyChooseImage());
-    families = ServiceRegistry::instance().find<FamilyController>();
     if (!picked || families == nullptr) {
         co_return;
     }

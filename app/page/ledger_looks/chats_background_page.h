@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class FamilyController;
 class ChatRoom;
 class UrlImage;
 
@@ -16,8 +17,8 @@ class UrlImage;
 class ChatsBackgroundPage : public QWidget {
     Q_OBJECT
 public:
-    explicit ChatsBackgroundPage(QWidget* parent = nullptr);
-    explicit ChatsBackgroundPage(qint64 familyId, QWidget* parent = nullptr);
+    explicit ChatsBackgroundPage(FamilyController* families, QWidget* parent = nullptr);
+    ChatsBackgroundPage(FamilyController* families, qint64 familyId, QWidget* parent = nullptr);
 
     qint64 familyId() const { return _familyId; }
     // The address the preview shows; empty when there is none.
@@ -35,6 +36,7 @@ private:
     std::shared_ptr<ChatRoom> _room();
     void _rebuild();
 
+    FamilyController* _families;
     qint64 _familyId;
     std::shared_ptr<ChatRoom> _foundRoom;
     bool _looked = false;

@@ -105,15 +105,15 @@ std::optional<QString> SetCoverPage::toggled(const std::optional<QString>& curre
     return url;
 }
 
-bool SetCoverPage::isManager(qint64 familyId) {
-    auto* families = ServiceRegistry::instance().find<FamilyController>();
+bool SetCoverPage::isManager(const FamilyController* families, qint64 familyId) {
     const std::shared_ptr<ChatRoom> room = families != nullptr ? families->findFamily(familyId) : nullptr;
     return room != nullptr && room->userIsAdmin();
 }
 
-SetCoverPage::SetCoverPage(QWidget* parent) : SetCoverPage(argsFromRoute(), parent) {}
+SetCoverPage::SetCoverPage(FamilyController* families, QWidget* parent) : SetCoverPage(families, argsFromRoute(), parent) {}
 
-SetCoverPage::SetCoverPage(Args args, QWidget* parent) : QWidget(parent), _args(std::move(args)) {
+SetCoverPage::SetCoverPage(FamilyController* families, Args args, QWidget* parent)
+    : QWidget(parent), _families(families), _args(std::move(args)) {
     setObjectName(QStringLiteral("setCoverPage"));
     const AppThemeExtension& ext = getAppThemeExt(this);
     setAutoFillBackground(true);
@@ -148,7 +148,7 @@ SetCoverPage::SetCoverPage(Args args, QWidget* parent) : QWidget(parent), _args(
 }
 
 bool SetCoverPage::_checkManager() {
-    if (isManager(_args.familyId)) {
+    if (isManager(_families, _args.familyId)) {
         return true;
     }
     ToastUtils::toast(S::current()->family_manage_privilege());
@@ -166,7 +166,7 @@ bool SetCoverPage::_checkManager() {
 }
 
 QCoro::Task<void> SetCoverPage::load() {
-    auto* families = ServiceRegistry::instance().find<FamilyController>();
+    FamilyController* families = _families;
     if (families == nullptr) {
         co_return;
     }
@@ -198,7 +198,7 @@ QCoro::Task<void> SetCoverPage::save() {
         ToastUtils::toast(S::current()->coverChooseFirst());
         co_return;
     }
-    auto* families = ServiceRegistry::instance().find<FamilyController>();
+    FamilyController* families = _families;
     if (families == nullptr || !_checkManager()) {
         co_return;
     }

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class FamilyController;
 class QVBoxLayout;
 
 // A ledger's cover (one of the server's pictures or a plain colour) and its pendant animation,
@@ -45,10 +46,10 @@ public:
     // A tap on an animation: the chosen one clears, another one is chosen.
     static std::optional<QString> toggled(const std::optional<QString>& current, const QString& url);
     // Whether the signed-in user manages the ledger (false while it is unknown).
-    static bool isManager(qint64 familyId);
+    static bool isManager(const FamilyController* families, qint64 familyId);
 
-    explicit SetCoverPage(QWidget* parent = nullptr);
-    explicit SetCoverPage(Args args, QWidget* parent = nullptr);
+    explicit SetCoverPage(FamilyController* families, QWidget* parent = nullptr);
+    SetCoverPage(FamilyController* families, Args args, QWidget* parent = nullptr);
 
     const QString& cover() const { return _args.coverImage; }
     const std::optional<QString>& animation() const { return _args.animation; }
@@ -65,6 +66,8 @@ protected:
 
 private:
     bool _checkManager();
+
+    FamilyController* _families;
     void _rebuild();
     QWidget* _heading(const QString& text);
     QWidget* _checkMark(int size);

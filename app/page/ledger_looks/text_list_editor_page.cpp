@@ -76,19 +76,20 @@ QStringList ChargeTextListEditorPage::moved(QStringList values, int from, int to
     return values;
 }
 
-ChargeTextListEditorPage::ChargeTextListEditorPage(QWidget* parent)
-    : ChargeTextListEditorPage(argsFromRoute(), QString(), parent) {}
+ChargeTextListEditorPage::ChargeTextListEditorPage(FamilyController* families, ChatController* chat, QWidget* parent)
+    : ChargeTextListEditorPage(families, chat, argsFromRoute(), QString(), parent) {}
 
-ChargeTextListEditorPage::ChargeTextListEditorPage(Args args, QString title, QWidget* parent)
+ChargeTextListEditorPage::ChargeTextListEditorPage(FamilyController* families, ChatController* chat, Args args,
+                                                   QString title, QWidget* parent)
     : QWidget(parent), _args(std::move(args)), _selected(_args.selected) {
     setObjectName(QStringLiteral("textListEditor"));
     if (title.isEmpty()) {
         title = ChargePanelAboveOptionExtension::toSettingTitle(_args.field);
     }
-    if (const FamilyController* families = FamilyController::instance(); families != nullptr && _args.familyId >= 0) {
+    if (families != nullptr && _args.familyId >= 0) {
         _room = families->findFamily(_args.familyId);
     }
-    if (auto* chat = ServiceRegistry::instance().find<ChatController>(); chat != nullptr && _room) {
+    if (chat != nullptr && _room) {
         _roomController = chat->getChatRoomController(_args.familyId, true, _room);
     }
     const AppThemeExtension& ext = getAppThemeExt(this);
@@ -300,5 +301,5 @@ QWidget* ChargeTextListEditorPage::_row(const QString& value, int index, bool la
     return row;
 }
 
-ChargeTodosPage::ChargeTodosPage(QWidget* parent)
-    : ChargeTextListEditorPage(argsFromRoute(), S::of(parent)->chargeTodos(), parent) {}
+ChargeTodosPage::ChargeTodosPage(FamilyController* families, ChatController* chat, QWidget* parent)
+    : ChargeTextListEditorPage(families, chat, argsFromRoute(), S::of(parent)->chargeTodos(), parent) {}

@@ -15,6 +15,8 @@
 #include <memory>
 #include <optional>
 
+class ChatController;
+class FamilyController;
 class ChatRoom;
 class ChatRoomController;
 class QVBoxLayout;
@@ -42,8 +44,9 @@ public:
     // the move); out of range leaves it as it is.
     static QStringList moved(QStringList values, int from, int to);
 
-    explicit ChargeTextListEditorPage(QWidget* parent = nullptr);
-    ChargeTextListEditorPage(Args args, QString title, QWidget* parent = nullptr);
+    ChargeTextListEditorPage(FamilyController* families, ChatController* chat, QWidget* parent = nullptr);
+    ChargeTextListEditorPage(FamilyController* families, ChatController* chat, Args args, QString title,
+                             QWidget* parent = nullptr);
 
     // The stored list, read afresh (empty for an unknown ledger).
     QStringList values() const;
@@ -88,5 +91,5 @@ private:
 class ChargeTodosPage : public ChargeTextListEditorPage {
     Q_OBJECT
 public:
-    explicit ChargeTodosPage(QWidget* parent = nullptr);
+    ChargeTodosPage(FamilyController* families, ChatController* chat, QWidget* parent = nullptr);
 };

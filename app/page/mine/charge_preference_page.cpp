@@ -50,12 +50,7 @@ struct PreferenceSwitch {
             [](ChargeGlobalOptionBuilder& b, bool v) { b.field() = v; }                                      \
     }
 
-ChatController* preferenceChat() {
-    return ServiceRegistry::instance().find<ChatController>();
-}
-
-ChargeGlobalOption preferenceOption() {
-    ChatController* chat = preferenceChat();
+ChargeGlobalOption preferenceOption(ChatController* chat) {
     return chat != nullptr ? chat->chargeOption() : defaultChargeGlobalOption();
 }
 
@@ -211,15 +206,15 @@ QLabel* preferenceHeading(const QString& text) {
 
 }  // namespace
 
-ChargePreferencePage::ChargePreferencePage(QWidget* parent)
-    : MinePageFrame(QStringLiteral("chargePreferencePage"), parent) {
-    if (ChatController* chat = preferenceChat()) {
+ChargePreferencePage::ChargePreferencePage(ChatController* chat, FamilyController* families, QWidget* parent)
+    : MinePageFrame(QStringLiteral("chargePreferencePage"), parent), _chat(chat) {
+    if (chat != nullptr) {
         // Reading stores the default record when none is stored yet.
         chat->chargeOption();
         connect(chat, &ChatController::updated, this, [this] { scheduleRebuild(); });
         connect(chat, &ChatController::chargeOptionChanged, this, [this] { scheduleRebuild(); });
     }
-    if (auto* families = ServiceRegistry::instance().find<FamilyController>()) {
+    if (families != nullptr) {
         connect(families, &FamilyController::familiesChanged, this, [this] { scheduleRebuild(); });
     }
 }
@@ -243,7 +238,7 @@ QString ChargePreferencePage::rangeText() const {
 
 void ChargePreferencePage::buildBody(QVBoxLayout* column) {
     _toggles.clear();
-    const ChargeGlobalOption option = preferenceOption();
+    const ChargeGlobalOption option = preferenceOption(_chat);
     auto addSwitch = [this, &option](QBoxLayout* into, const PreferenceSwitch& entry, const QPixmap& icon = {}) {
         auto* row = new QWidget;
         row->setMinimumHeight(50);
@@ -265,7 +260,7 @@ void ChargePreferencePage::buildBody(QVBoxLayout* column) {
         toggle->setChecked(entry.read(option).value_or(entry.unset));
         // The chat controller announces the new options; whoever shows them follows.
         connect(toggle, &QAbstractButton::toggled, this, [this, write = entry.write](bool value) {
-            if (ChatController* chat = preferenceChat()) {
+            if (ChatController* chat = _chat) {
                 chat->rebuildChargeOption([&](ChargeGlobalOptionBuilder& b) { write(b, value); });
             }
             scheduleRebuild();
@@ -385,7 +380,7 @@ void ChargePreferencePage::buildBody(QVBoxLayout* column) {
 }
 
 QCoro::Task<void> ChargePreferencePage::changeRange() {
-    ChatController* chat = preferenceChat();
+    ChatController* chat = _chat;
     if (chat == nullptr) {
         co_return;
     }
@@ -400,7 +395,7 @@ QCoro::Task<void> ChargePreferencePage::changeRange() {
         options.selectedIndex = selected;
     }
     const std::optional<int> chosen = co_await _life.guard(ShowDialog::showIconTextSelectDialog(std::move(options)));
-    chat = preferenceChat();
+    chat = _chat;
     if (chat != nullptr && chosen && *chosen >= 0 && *chosen < int(values.size())) {
         // Choosing the range in the options changes nothing.
         logFailure(chat->changeGlobalStatisticsRangeType(values[*chosen]), QStringLiteral("choosing the statistics range"));
@@ -409,7 +404,7 @@ QCoro::Task<void> ChargePreferencePage::changeRange() {
 }
 
 void ChargePreferencePage::moveOption(int from, int to) {
-    ChatController* chat = preferenceChat();
+    ChatController* chat = _chat;
     if (chat == nullptr) {
         return;
     }

@@ -10,6 +10,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class ChatController;
+class FamilyController;
 class QAbstractButton;
 
 // The user's charge preferences ("/setting/chargePreference"): how ledgers open, the cross-ledger
@@ -24,7 +26,7 @@ public:
         int width = 0;
     };
 
-    explicit ChargePreferencePage(QWidget* parent = nullptr);
+    ChargePreferencePage(ChatController* chat, FamilyController* families, QWidget* parent = nullptr);
 
     // The switch of a field by its text; null when not shown.
     QAbstractButton* toggle(const QString& text) const { return _toggles.value(text); }
@@ -49,5 +51,6 @@ private:
     QWidget* _rangeRow = nullptr;
     QWidget* _rangeLabel = nullptr;
     QWidget* _strip = nullptr;
+    ChatController* _chat;
     Lifetime _life;
 };

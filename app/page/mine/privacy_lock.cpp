@@ -11,6 +11,7 @@
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
+#include "common/utils/user_profile/user_profile_base.h"
 #include "common/utils/storage/shared_preference_utils.h"
 
 #include <exception>
@@ -28,7 +29,7 @@ PrivacyGate* privacyLockGate() {
 }
 
 QCoro::Task<bool> privacyLockAuthenticate() {
-    auto* service = ServiceRegistry::instance().find<LocalAuthService>();
+    LocalAuthService* service = LocalAuthService::current();
     if (service == nullptr) {
         co_return false;
     }
@@ -42,6 +43,14 @@ QCoro::Task<bool> privacyLockAuthenticate() {
 
 }  // namespace
 
+LocalAuthService* LocalAuthService::current() {
+    return ServiceRegistry::instance().find<LocalAuthService>();
+}
+
+PrivacyScreenService* PrivacyScreenService::current() {
+    return ServiceRegistry::instance().find<PrivacyScreenService>();
+}
+
 PrivacyScreenOptions PrivacyScreenUtil::lockOptions() {
     return {.autoLockSeconds = kAutoLockSeconds,
             .background = QColor(Qt::green),
@@ -50,12 +59,12 @@ PrivacyScreenOptions PrivacyScreenUtil::lockOptions() {
 }
 
 QCoro::Task<bool> PrivacyScreenUtil::setEnabled() {
-    auto* service = ServiceRegistry::instance().find<PrivacyScreenService>();
+    PrivacyScreenService* service = PrivacyScreenService::current();
     co_return service != nullptr ? co_await service->enable(lockOptions()) : false;
 }
 
 QCoro::Task<bool> PrivacyScreenUtil::setDisabled() {
-    auto* service = ServiceRegistry::instance().find<PrivacyScreenService>();
+    PrivacyScreenService* service = PrivacyScreenService::current();
     co_return service != nullptr ? co_await service->disable() : false;
 }
 
@@ -72,8 +81,10 @@ void PrivacyScreenUtil::unlock() {
 }
 
 QString LocalAuthUtil::switchKey() {
-    auto* user = ServiceRegistry::instance().find<UserController>();
-    return SharedPreferenceUtils::kKeyAuthenticatePrefix + QString::number(user != nullptr ? user->userId() : 0);
+    // The signed-in profile the HTTP client signs with; 0 while nobody is signed in.
+    const UserProfileBase* profile = UserProfileBase::current();
+    const qint64 userId = profile != nullptr && profile->getIsLogined() ? profile->getUserId() : 0;
+    return SharedPreferenceUtils::kKeyAuthenticatePrefix + QString::number(userId);
 }
 
 bool LocalAuthUtil::enabled() {
@@ -93,7 +104,7 @@ QCoro::Task<bool> LocalAuthUtil::checkDeviceSupported() {
         co_return *privacyLockDeviceAnswer();
     }
     bool answer = false;
-    if (auto* service = ServiceRegistry::instance().find<LocalAuthService>()) {
+    if (LocalAuthService* service = LocalAuthService::current()) {
         try {
             answer = co_await service->isDeviceSupported() && co_await service->canCheckBiometrics();
         } catch (const std::exception& error) {

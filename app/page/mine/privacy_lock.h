@@ -18,6 +18,9 @@ public:
     virtual QCoro::Task<bool> canCheckBiometrics() = 0;
     // The system prompt with `reason`; the device credential is accepted as well as biometrics.
     virtual QCoro::Task<bool> authenticate(QString reason) = 0;
+
+    // The registered service, or nullptr (a test swaps it for its scope).
+    static LocalAuthService* current();
 };
 
 // The system's privacy screen: covers the application in the task switcher and locks it after a
@@ -52,6 +55,9 @@ public:
     // service cannot.
     virtual QCoro::Task<bool> pauseAutoLock() { co_return false; }
     virtual QCoro::Task<bool> resumeAutoLock() { co_return false; }
+
+    // The registered service, or nullptr (a test swaps it for its scope).
+    static PrivacyScreenService* current();
 };
 
 class PrivacyScreenUtil {

@@ -30,7 +30,7 @@ QPushButton* lockedPageButton(const QString& text, const QString& name) {
 
 }  // namespace
 
-PrivacyScreenLockedPage::PrivacyScreenLockedPage(QWidget* parent) : QWidget(parent) {
+PrivacyScreenLockedPage::PrivacyScreenLockedPage(AppStartBase* shell, QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("privacyScreenLockedPage"));
     setFocusPolicy(Qt::StrongFocus);
     auto* column = new QVBoxLayout(this);
@@ -43,8 +43,8 @@ PrivacyScreenLockedPage::PrivacyScreenLockedPage(QWidget* parent) : QWidget(pare
     connect(_unlock, &QPushButton::clicked, this, [this] { startGuarded(authenticate(), QStringLiteral("unlock")); });
     column->addWidget(_unlock, 0, Qt::AlignHCenter);
     _signOut = lockedPageButton(S::current()->privacyLockedSignOut(), QStringLiteral("privacySignOut"));
-    connect(_signOut, &QPushButton::clicked, this, [] {
-        if (auto start = ServiceRegistry::instance().findShared<AppStartBase>()) {
+    connect(_signOut, &QPushButton::clicked, this, [start = shell] {
+        if (start != nullptr) {
             // The cover goes with the signed-in session.
             PrivacyScreenUtil::unlock();
             startGuarded(start->doUserLogout(), QStringLiteral("sign out from the lock"));

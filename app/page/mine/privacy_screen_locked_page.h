@@ -9,13 +9,15 @@
 
 #include <QPushButton>
 
+class AppStartBase;
+
 // What covers the application while the privacy lock is engaged: the logo and, while the
 // authentication has not passed, the unlock button. Where the device can no longer authenticate the
 // page offers signing out instead, so nobody is locked out of the application. Back does nothing.
 class PrivacyScreenLockedPage : public QWidget {
     Q_OBJECT
 public:
-    explicit PrivacyScreenLockedPage(QWidget* parent = nullptr);
+    explicit PrivacyScreenLockedPage(AppStartBase* shell, QWidget* parent = nullptr);
 
     QWidget* unlockButton() const { return _unlock; }
     QWidget* signOutButton() const { return _signOut; }

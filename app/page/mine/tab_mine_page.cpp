@@ -50,9 +50,6 @@ const QString kMineCoverAsset = QStringLiteral("assets/images/mine_bg.png");
 const QString kMineArrowAsset = QStringLiteral("assets/images/arrow_r.png");
 constexpr int kMineCoverCacheDays = 180;
 
-UserController* mineUser() {
-    return ServiceRegistry::instance().find<UserController>();
-}
 
 // The header's gradient from transparent to half white (light) or half black (dark).
 class MineHeaderShade : public QWidget {
@@ -118,7 +115,7 @@ private:
 
 }  // namespace
 
-TabMinePage::TabMinePage(QWidget* parent) : QWidget(parent) {
+TabMinePage::TabMinePage(const AppContext& context, QWidget* parent) : QWidget(parent), _context(context) {
     setObjectName(QStringLiteral("tabMinePage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -126,13 +123,13 @@ TabMinePage::TabMinePage(QWidget* parent) : QWidget(parent) {
     AppTheme::listen(this, [this] { _scheduleRebuild(); });
     connect(LocaleModel::instance().get(), &LocaleModel::changed, this, [this] { _scheduleRebuild(); });
     connect(&ScalableFontSize::scalingFactor(), &RxBase::changed, this, [this] { _scheduleRebuild(); });
-    if (auto* status = ServiceRegistry::instance().find<AppMainTabStatus>()) {
+    if (AppMainTabStatus* status = _context.tabs) {
         connect(status, &AppMainTabStatus::changed, this, [this] { _scheduleRebuild(); });
     }
-    if (auto* families = ServiceRegistry::instance().find<FamilyController>()) {
+    if (FamilyController* families = _context.families) {
         connect(families, &FamilyController::familiesChanged, this, [this] { _scheduleRebuild(); });
     }
-    if (UserController* user = mineUser()) {
+    if (UserController* user = _context.user) {
         UserProfile& profile = user->profile();
         for (RxBase* value : std::initializer_list<RxBase*>{&profile.nickName, &profile.icon, &profile.coverImgUrl,
                                                              &profile.notDisturbStart, &profile.notDisturbEnd,
@@ -142,7 +139,7 @@ TabMinePage::TabMinePage(QWidget* parent) : QWidget(parent) {
     }
     // Another screen changed the profile: it is fetched anew.
     _profileChanged = eventBus().onMessage<qint64>(XEvent::userProfileChanged, this, [this](const EventMessage<qint64>&) {
-        if (UserController* user = mineUser()) {
+        if (UserController* user = _context.user) {
             startGuarded(
                 [](UserController* owner, Lifetime* life) -> QCoro::Task<void> {
                     co_await life->guard(ErrorReport::shown(owner->getUserProfileAsync(true)));
@@ -218,7 +215,7 @@ void TabMinePage::rebuild() {
         _content = nullptr;
         _refresh = nullptr;
     }
-    auto* status = ServiceRegistry::instance().find<AppMainTabStatus>();
+    const AppMainTabStatus* status = _context.tabs;
     if (status != nullptr && status->tabKind() != MainTabKind::profile) {
         return;
     }
@@ -226,7 +223,7 @@ void TabMinePage::rebuild() {
 }
 
 QWidget* TabMinePage::_buildHeader(int width) {
-    UserController* user = mineUser();
+    UserController* user = _context.user;
     const UserProfile* profile = user != nullptr ? &user->profile() : nullptr;
     const double scale = width / 375.0;
     const double factor = ScalableFontSize::scalingFactorValue();
@@ -270,7 +267,7 @@ QWidget* TabMinePage::_buildHeader(int width) {
     nameLine->addStretch(1);
     texts->addLayout(nameLine);
 
-    auto* families = ServiceRegistry::instance().find<FamilyController>();
+    const FamilyController* families = _context.families;
     auto* summary = new QLabel(summaryText(families != nullptr ? families->familyCount() : 0,
                                            user != nullptr ? user->registerDays() : QStringLiteral("-")));
     summary->setObjectName(QStringLiteral("mineSummary"));
@@ -307,7 +304,7 @@ void TabMinePage::_build() {
     _header = _buildHeader(available);
     list->addWidget(_header);
 
-    UserController* user = mineUser();
+    UserController* user = _context.user;
     const auto s = S::current();
     const UserProfile* profile = user != nullptr ? &user->profile() : nullptr;
 
@@ -344,8 +341,8 @@ void TabMinePage::_build() {
     _first.append(new MineTile({.title = s->languageSelect(),
                                 .description = LocaleModel::localeTitle(),
                                 .assetIcon = QStringLiteral("assets/images/language.png"),
-                                .onTap = [] {
-                                    if (auto* common = ServiceRegistry::instance().find<CommonController>()) {
+                                .onTap = [common = _context.common] {
+                                    if (common != nullptr) {
                                         startGuarded(SettingsDialogs::showLanguage(*common),
                                                      QStringLiteral("language"));
                                     }
@@ -400,7 +397,7 @@ void TabMinePage::_build() {
 }
 
 QCoro::Task<void> TabMinePage::editNoAlertTime() {
-    UserController* user = mineUser();
+    UserController* user = _context.user;
     if (user == nullptr) {
         co_return;
     }
@@ -417,7 +414,7 @@ QCoro::Task<void> TabMinePage::editNoAlertTime() {
 }
 
 QCoro::Task<void> TabMinePage::refresh() {
-    if (auto* chat = ServiceRegistry::instance().find<ChatController>()) {
+    if (ChatController* chat = _context.chat) {
         // The network bar shows a load that failed.
         logFailure(co_await _life.guard(chat->sync().loadRemote(true)), QStringLiteral("refreshing the mine tab"));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/init/app_context.h"
 #include "common/utils/event/event_bus.h"
 #include "common/utils/runtime/lifetime.h"
 
@@ -25,7 +26,7 @@ class PullToRefresh;
 class TabMinePage : public QWidget {
     Q_OBJECT
 public:
-    explicit TabMinePage(QWidget* parent = nullptr);
+    explicit TabMinePage(const AppContext& context, QWidget* parent = nullptr);
     ~TabMinePage() override;
 
     // The tiles of each group in order; empty while another tab is current.
@@ -67,5 +68,6 @@ private:
     bool _rebuildPending = false;
     int _builtWidth = -1;
     EventSubscription _profileChanged;
+    const AppContext _context;
     Lifetime _life;
 };

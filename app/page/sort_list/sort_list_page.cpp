@@ -145,9 +145,10 @@ void SortListPage::_markLast() {
 
 // ---- the ledgers
 
-LedgerSortPage::LedgerSortPage(QWidget* parent) : SortListPage(S::of(parent)->ledgerSortTitle(), false, parent) {
+LedgerSortPage::LedgerSortPage(FamilyController* families, QWidget* parent)
+    : SortListPage(S::of(parent)->ledgerSortTitle(), false, parent), _families(families) {
     QList<Item> items;
-    if (const FamilyController* families = FamilyController::instance()) {
+    if (families != nullptr) {
         for (const std::shared_ptr<ChatRoom>& room : families->families()) {
             items.append({QString::number(room->familyId()), room->familyName(), {}});
         }
@@ -164,7 +165,7 @@ QList<qint64> LedgerSortPage::familyIds() const {
 }
 
 QCoro::Task<void> LedgerSortPage::save() {
-    auto* families = ServiceRegistry::instance().find<FamilyController>();
+    FamilyController* families = _families;
     if (families == nullptr) {
         co_return;
     }

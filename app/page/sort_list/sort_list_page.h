@@ -6,6 +6,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class FamilyController;
 class QAbstractButton;
 class ReorderableList;
 
@@ -49,11 +50,14 @@ private:
 class LedgerSortPage : public SortListPage {
     Q_OBJECT
 public:
-    explicit LedgerSortPage(QWidget* parent = nullptr);
+    explicit LedgerSortPage(FamilyController* families, QWidget* parent = nullptr);
 
     // The ledger ids in the order shown.
     QList<qint64> familyIds() const;
 
 protected:
     QCoro::Task<void> save() override;
+
+private:
+    FamilyController* _families;
 };

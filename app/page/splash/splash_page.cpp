@@ -19,7 +19,8 @@ const QString splashPicture = QStringLiteral("assets/images/splash.svg");
 constexpr double splashPictureSide = 300;
 }  // namespace
 
-SplashPage::SplashPage(QWidget* parent) : QWidget(parent) {
+SplashPage::SplashPage(AppStartBase* shell, QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("splashPage"));
     // Any value counts, 0 and "" included; only its absence starts the wait.
     _preview = !isNullVariant(getArguments(QStringLiteral("isDebug")));
@@ -29,7 +30,7 @@ SplashPage::SplashPage(QWidget* parent) : QWidget(parent) {
     if (AppGlobalVarsBase* vars = AppGlobalVarsBase::instance()) {
         vars->changeAppLifeStage(AppLifeStage::showSplash);
     }
-    if (AppStart* start = ServiceRegistry::instance().find<AppStart>()) {
+    if (AppStartBase* start = shell) {
         startGuarded(start->doSplashWaitLoading(), QStringLiteral("doSplashWaitLoading"));
     } else {
         Log::e(QStringLiteral("splash: start-up is not registered; nothing follows the splash"));

@@ -20,10 +20,6 @@
 
 namespace {
 
-UserController* accountUser() {
-    return ServiceRegistry::instance().find<UserController>();
-}
-
 QLabel* accountBlockTitle(const QString& text) {
     auto* label = new QLabel(text);
     label->setContentsMargins(16, 16, 16, 8);
@@ -33,8 +29,9 @@ QLabel* accountBlockTitle(const QString& text) {
 
 }  // namespace
 
-AccountSettingsPage::AccountSettingsPage(QWidget* parent) : MinePageFrame(QStringLiteral("accountSettingsPage"), parent) {
-    if (UserController* user = accountUser()) {
+AccountSettingsPage::AccountSettingsPage(UserController* user, AppStartBase* shell, QWidget* parent)
+    : MinePageFrame(QStringLiteral("accountSettingsPage"), parent), _user(user), _shell(shell) {
+    if (user != nullptr) {
         _shown = user->getUserResponseProfile();
     }
     _profileChanged = eventBus().onMessage<qint64>(XEvent::userProfileChanged, this, [this](const EventMessage<qint64>&) {
@@ -57,7 +54,7 @@ QString AccountSettingsPage::shownNickname() const {
 }
 
 QCoro::Task<void> AccountSettingsPage::loadProfile() {
-    UserController* user = accountUser();
+    UserController* user = _user;
     if (user == nullptr || !user->isLogined()) {
         co_return;
     }
@@ -128,9 +125,9 @@ void AccountSettingsPage::buildBody(QVBoxLayout* column) {
 QCoro::Task<void> AccountSettingsPage::logout() {
     CustomDialogOptions options;
     options.mainText = S::current()->accountSettingsLogoutQuestion();
-    options.onConfirm = [](const DialogCloser&) {
+    options.onConfirm = [start = _shell](const DialogCloser&) {
         // The dialog goes with the rest of the stack when the sign-in page replaces it.
-        if (auto start = ServiceRegistry::instance().findShared<AppStartBase>()) {
+        if (start != nullptr) {
             startGuarded(start->doUserLogout(), QStringLiteral("doUserLogout"));
         }
     };

@@ -9,7 +9,9 @@
 
 #include <optional>
 
+class AppStartBase;
 class MineTile;
+class UserController;
 
 // The account screen ("/accountNumberSettings"): the avatar and nickname leading to the profile
 // editor, the password change, the account cancellation, and signing out after a confirmation.
@@ -19,7 +21,7 @@ class MineTile;
 class AccountSettingsPage : public MinePageFrame {
     Q_OBJECT
 public:
-    explicit AccountSettingsPage(QWidget* parent = nullptr);
+    AccountSettingsPage(UserController* user, AppStartBase* shell, QWidget* parent = nullptr);
     ~AccountSettingsPage() override;
 
     MineTile* profileRow() const { return _profileRow; }
@@ -44,5 +46,7 @@ private:
     QWidget* _nickname = nullptr;
     std::optional<UserResponseProfile> _shown;
     EventSubscription _profileChanged;
+    UserController* _user;
+    AppStartBase* _shell;
     Lifetime _life;
 };

@@ -85,7 +85,8 @@ QWidget* loginTabArea(LoginModeTab* tab, std::function<void()> onTap) {
 
 }  // namespace
 
-LoginPage::LoginPage(QWidget* parent) : QWidget(parent) {
+LoginPage::LoginPage(UserController* user, AppStartBase* shell, QWidget* parent)
+    : QWidget(parent), _user(user), _shell(shell) {
     setObjectName(QStringLiteral("loginPage"));
     setFocusPolicy(Qt::StrongFocus);
     const auto s = S::current();
@@ -241,7 +242,7 @@ QCoro::Task<void> LoginPage::_submitIn(Mode mode) {
     if (_submitting) {
         co_return;
     }
-    auto* user = ServiceRegistry::instance().find<UserController>();
+    UserController* user = _user;
     if (user == nullptr) {
         Log::e(QStringLiteral("login: there is no user controller"));
         co_return;
@@ -258,7 +259,7 @@ QCoro::Task<void> LoginPage::_submitIn(Mode mode) {
         co_return;
     }
     ToastUtils::toast(S::current()->loginSuccess());
-    if (auto start = ServiceRegistry::instance().findShared<AppStartBase>()) {
+    if (AppStartBase* start = _shell) {
         // Replaces the whole stack, this page included: nothing of it is touched afterwards.
         auto home = start->doAfterUserLogined();
         co_await std::move(home);

@@ -11,7 +11,9 @@
 
 #include <qcoro/qcorotask.h>
 
+class AppStartBase;
 class QLabel;
+class UserController;
 class UserFormPasswordText;
 class UserFormPhoneCodeText;
 class UserFormPhoneNumberText;
@@ -27,7 +29,7 @@ class LoginPage : public QWidget {
 public:
     enum class Mode { loginByCode, loginByPwd };
 
-    explicit LoginPage(QWidget* parent = nullptr);
+    LoginPage(UserController* user, AppStartBase* shell, QWidget* parent = nullptr);
     ~LoginPage() override;
 
     Mode mode() const { return _mode; }
@@ -87,5 +89,7 @@ private:
     // Holds the focus while no field has it, so the on-screen keyboard closes.
     QWidget* _keyboardSink = nullptr;
     QPixmap _background;
+    UserController* _user;
+    AppStartBase* _shell;
     Lifetime _life;
 };

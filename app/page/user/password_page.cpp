@@ -22,8 +22,9 @@
 
 #include <QVBoxLayout>
 
-PasswordPage::PasswordPage(bool forgotten, QWidget* parent)
+PasswordPage::PasswordPage(UserController* user, bool forgotten, QWidget* parent)
     : MinePageFrame(forgotten ? QStringLiteral("forgetPasswordPage") : QStringLiteral("changePasswordPage"), parent),
+      _user(user),
       _forgotten(forgotten) {}
 
 QString PasswordPage::title() const {
@@ -101,7 +102,7 @@ QCoro::Task<void> PasswordPage::submit() {
         ToastUtils::toast(PrivacyUtils::consentRequestText());
         co_return;
     }
-    auto* user = ServiceRegistry::instance().find<UserController>();
+    UserController* user = _user;
     if (user == nullptr || _submitting) {
         co_return;
     }

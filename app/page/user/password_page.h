@@ -8,6 +8,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class UserController;
 class UserFormPasswordText;
 class UserFormPhoneCodeText;
 class UserFormPhoneNumberText;
@@ -37,7 +38,7 @@ public:
     static std::optional<QString> matchValidator(const QString& password, const QString& again);
 
 protected:
-    PasswordPage(bool forgotten, QWidget* parent);
+    PasswordPage(UserController* user, bool forgotten, QWidget* parent);
     QString title() const override;
     void buildBody(QVBoxLayout* column) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -45,6 +46,7 @@ protected:
 private:
     void _closeKeyboard();
 
+    UserController* _user;
     bool _forgotten;
     bool _argumentsRead = false;
     TextController _phone;
@@ -68,12 +70,12 @@ private:
 class ForgetPassword : public PasswordPage {
     Q_OBJECT
 public:
-    explicit ForgetPassword(QWidget* parent = nullptr) : PasswordPage(true, parent) {}
+    explicit ForgetPassword(UserController* user, QWidget* parent = nullptr) : PasswordPage(user, true, parent) {}
 };
 
 // "/user/change_password", for the signed-in user.
 class ChangePasswordPage : public PasswordPage {
     Q_OBJECT
 public:
-    explicit ChangePasswordPage(QWidget* parent = nullptr) : PasswordPage(false, parent) {}
+    explicit ChangePasswordPage(UserController* user, QWidget* parent = nullptr) : PasswordPage(user, false, parent) {}
 };

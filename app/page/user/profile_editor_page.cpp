@@ -28,10 +28,6 @@ using ProfileItem = std::shared_ptr<UserProfile>;
 
 const QString kEditorCoverAsset = QStringLiteral("assets/images/mine_bg.png");
 
-UserController* editorUser() {
-    return ServiceRegistry::instance().find<UserController>();
-}
-
 // The cover at 25:14 across the width, the change button at its bottom right.
 class EditorCover : public QWidget {
 public:
@@ -56,13 +52,13 @@ private:
 };
 
 // The user picks a picture for the profile's cover or icon; the controller uploads it.
-QCoro::Task<void> editorChangePicture(bool cover) {
-    if (editorUser() == nullptr) {
+QCoro::Task<void> editorChangePicture(UserController* user, bool cover) {
+    if (user == nullptr) {
         co_return;
     }
     QString title = cover ? S::current()->chooseCoverImage() : S::current()->chooseIconImage();
     const std::optional<SelectedFile> picked = co_await FileDialogUtil::singleImagePickerDialog(std::move(title));
-    UserController* owner = editorUser();
+    UserController* owner = user;
     if (!picked || owner == nullptr) {
         co_return;
     }
@@ -72,14 +68,15 @@ QCoro::Task<void> editorChangePicture(bool cover) {
 
 }  // namespace
 
-ProfileEditorPage::ProfileEditorPage(QWidget* parent) : RefreshablePageState(QStringLiteral("_ProfileEditorState"), parent) {
+ProfileEditorPage::ProfileEditorPage(UserController* user, QWidget* parent)
+    : RefreshablePageState(QStringLiteral("_ProfileEditorState"), parent), _user(user) {
     setObjectName(QStringLiteral("profileEditorPage"));
     pageMode = RefreshPageMode::scaffoldPage;
     initMode = RefreshInitMode::pullDownRemote;
     loadingSyncMode = PageLoadingSyncMode::async;
     enablePullDownRefresh = true;
     enablePullUpLoadMore = false;
-    if (UserController* user = editorUser()) {
+    if (user != nullptr) {
         UserProfile& profile = user->profile();
         // After the change's own handler: a tapped row is not rebuilt under its tap.
         for (RxBase* value : std::initializer_list<RxBase*>{&profile.nickName, &profile.icon, &profile.coverImgUrl,
@@ -98,25 +95,19 @@ QString ProfileEditorPage::getAppBarTitle() const {
 void ProfileEditorPage::onInitPageController(PageLoadingController& page) {
     page.create<ProfileItem>(
         ProfileEditorBlocks::fields,
-        [](BlockLoadingController<ProfileItem>&) {
-            UserController* user = editorUser();
+        [user = _user](BlockLoadingController<ProfileItem>&) {
             return user != nullptr ? QList<ProfileItem>{user->profileShared()} : QList<ProfileItem>();
         },
         [this](BlockLoadingController<ProfileItem>&, RefreshActor, bool) -> QCoro::Task<std::optional<QList<ProfileItem>>> {
-            return life().guard([]() -> QCoro::Task<std::optional<QList<ProfileItem>>> {
-                UserController* user = editorUser();
+            return life().guard([](UserController* user) -> QCoro::Task<std::optional<QList<ProfileItem>>> {
                 if (user == nullptr) {
                     co_return std::nullopt;
                 }
                 const auto fetched = co_await ErrorReport::reported(user->getUserProfileAsync(true));
                 // A refused or lost fetch was told once above; the editor goes on with the profile
                 // it holds, every row still usable.
-                UserController* owner = editorUser();
-                if (owner == nullptr) {
-                    co_return std::nullopt;
-                }
-                co_return QList<ProfileItem>{fetched ? *fetched : owner->profileShared()};
-            }());
+                co_return QList<ProfileItem>{fetched ? *fetched : user->profileShared()};
+            }(_user));
         });
 }
 
@@ -150,8 +141,8 @@ QWidget* ProfileEditorPage::_buildFields(const UserProfile& profile) {
     buttonText->setContentsMargins(12, 0, 12, 0);
     buttonText->setFixedHeight(28);
     WidgetStyle::setLook(buttonText, {.text = QColor(Qt::white), .background = QColor(0, 0, 0, 128), .radius = 14});
-    _coverButton = new TapArea(buttonText, {.onTap = [] {
-                                                startGuarded(editorChangePicture(true), QStringLiteral("cover"));
+    _coverButton = new TapArea(buttonText, {.onTap = [user = _user] {
+                                                startGuarded(editorChangePicture(user, true), QStringLiteral("cover"));
                                             },
                                             .radius = 14});
     _coverButton->setObjectName(QStringLiteral("profileCoverButton"));
@@ -161,13 +152,13 @@ QWidget* ProfileEditorPage::_buildFields(const UserProfile& profile) {
     column->addWidget(_cover);
     column->addSpacing(12);
 
-    UserController* user = editorUser();
+    UserController* user = _user;
     QWidget* avatar = user != nullptr ? new UserIconView(user->profile().icon.value())
                                      : mineAvatar(profile.icon.value(), 36, 4);
     _avatarRow = new MineTile({.title = S::current()->profileEditorAvatar(),
                                .trailing = avatar,
-                               .onTap = [] {
-                                   startGuarded(editorChangePicture(false), QStringLiteral("avatar"));
+                               .onTap = [user] {
+                                   startGuarded(editorChangePicture(user, false), QStringLiteral("avatar"));
                                }});
     _nicknameRow = new MineTile({.title = S::current()->profileEditorNickname(),
                                  .description = profile.nickName.value(),
@@ -195,7 +186,7 @@ QWidget* ProfileEditorPage::_buildFields(const UserProfile& profile) {
 }
 
 QCoro::Task<void> ProfileEditorPage::editNickname() {
-    UserController* user = editorUser();
+    UserController* user = _user;
     if (user == nullptr) {
         co_return;
     }
@@ -205,15 +196,15 @@ QCoro::Task<void> ProfileEditorPage::editNickname() {
     options.hint = S::current()->profileEditorNicknameHint();
     options.minLength = 1;
     options.maxLength = 18;
-    options.onSave = [](QString text) -> QCoro::Task<bool> {
-        UserController* owner = editorUser();
+    options.onSave = [user](QString text) -> QCoro::Task<bool> {
+        UserController* owner = user;
         co_return owner != nullptr && co_await ErrorReport::reported(LoadingIndicator::during(owner->changeNickName(std::move(text))));
     };
     co_await life().guard(SingleTextEditorUtil::showSingleTextEditorPage(std::move(options)));
 }
 
 QCoro::Task<void> ProfileEditorPage::editSynopsis() {
-    UserController* user = editorUser();
+    UserController* user = _user;
     if (user == nullptr) {
         co_return;
     }
@@ -223,8 +214,8 @@ QCoro::Task<void> ProfileEditorPage::editSynopsis() {
     options.hint = S::current()->profileEditorSynopsisHint();
     options.maxLines = 4;
     options.maxLength = 100;
-    options.onSave = [](QString text) -> QCoro::Task<bool> {
-        UserController* owner = editorUser();
+    options.onSave = [user](QString text) -> QCoro::Task<bool> {
+        UserController* owner = user;
         co_return owner != nullptr && co_await ErrorReport::reported(LoadingIndicator::during(owner->changeSummary(std::move(text))));
     };
     co_await life().guard(SingleTextEditorUtil::showSingleTextEditorPage(std::move(options)));

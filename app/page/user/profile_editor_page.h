@@ -10,6 +10,7 @@
 
 #include <memory>
 
+class UserController;
 class UserProfile;
 
 // The page's one block: the signed-in user's profile.
@@ -24,7 +25,7 @@ QB_ENUM_NAMES(ProfileEditorBlocks, fields)
 class ProfileEditorPage : public RefreshablePageState {
     Q_OBJECT
 public:
-    explicit ProfileEditorPage(QWidget* parent = nullptr);
+    explicit ProfileEditorPage(UserController* user, QWidget* parent = nullptr);
 
     QWidget* cover() const { return _cover; }
     QWidget* coverButton() const { return _coverButton; }
@@ -51,4 +52,5 @@ private:
     QPointer<MineTile> _nicknameRow;
     QPointer<MineTile> _synopsisRow;
     QString _coverUrl;
+    UserController* _user;
 };

@@ -72,8 +72,9 @@ void RevokeAccountPage::buildBody(QVBoxLayout* column) {
     column->addStretch(1);
 }
 
-RevokeAccount2Page::RevokeAccount2Page(QWidget* parent) : MinePageFrame(QStringLiteral("revokeAccount2Page"), parent) {
-    if (auto* user = ServiceRegistry::instance().find<UserController>()) {
+RevokeAccount2Page::RevokeAccount2Page(UserController* user, AppStartBase* shell, QWidget* parent)
+    : MinePageFrame(QStringLiteral("revokeAccount2Page"), parent), _user(user), _shell(shell) {
+    if (user != nullptr) {
         _phone.setText(user->profile().phone.value());
     }
 }
@@ -105,15 +106,15 @@ QCoro::Task<void> RevokeAccount2Page::submit() {
     if (_form == nullptr || !checkViewsValidator<UserTextBase>(_form) || _submitting) {
         co_return;
     }
-    if (ServiceRegistry::instance().find<UserController>() == nullptr) {
+    if (_user == nullptr) {
         co_return;
     }
     _submitting = true;
-    co_await _cancelAccount(_code.text(), QPointer<RevokeAccount2Page>(this));
+    co_await _cancelAccount(_user, _shell, _code.text(), QPointer<RevokeAccount2Page>(this));
 }
 
-QCoro::Task<void> RevokeAccount2Page::_cancelAccount(QString code, QPointer<RevokeAccount2Page> page) {
-    auto* user = ServiceRegistry::instance().find<UserController>();
+QCoro::Task<void> RevokeAccount2Page::_cancelAccount(UserController* user, AppStartBase* start, QString code,
+                                                     QPointer<RevokeAccount2Page> page) {
     bool revoked = false;
     if (user != nullptr) {
         revoked = (co_await ErrorReport::reported(LoadingIndicator::during(user->revokeAccount(std::move(code))))).has_value();
@@ -121,8 +122,7 @@ QCoro::Task<void> RevokeAccount2Page::_cancelAccount(QString code, QPointer<Revo
     if (page) {
         page->_submitting = false;
     }
-    const auto start = ServiceRegistry::instance().findShared<AppStartBase>();
-    if (!revoked || !start) {
+    if (!revoked || start == nullptr) {
         co_return;
     }
     // The account is gone on the server: this device lets go of it now, not after the dialog.
@@ -131,7 +131,5 @@ QCoro::Task<void> RevokeAccount2Page::_cancelAccount(QString code, QPointer<Revo
         co_await MessageDialogUtil::showSuccessDialog(S::current()->revokeDone());
     }
     co_await std::move(signOut);
-    if (auto shell = ServiceRegistry::instance().findShared<AppStartBase>()) {
-        shell->gotoLoginPage();
-    }
+    start->gotoLoginPage();
 }

@@ -9,6 +9,8 @@
 
 #include <qcoro/qcorotask.h>
 
+class AppStartBase;
+class UserController;
 class UserPhoneCodeText;
 
 // The cancellation notice ("/user/cancel_account"): what cancelling means, then "下一步" / "Next"
@@ -37,7 +39,7 @@ private:
 class RevokeAccount2Page : public MinePageFrame {
     Q_OBJECT
 public:
-    explicit RevokeAccount2Page(QWidget* parent = nullptr);
+    RevokeAccount2Page(UserController* user, AppStartBase* shell, QWidget* parent = nullptr);
     TextController& code() { return _code; }
     UserPhoneCodeText* codeField() const { return _codeField; }
     QWidget* submitButton() const { return _submit; }
@@ -49,7 +51,11 @@ protected:
 
 private:
     // Not bound to the page's life: the sign-out must not end with it.
-    static QCoro::Task<void> _cancelAccount(QString code, QPointer<RevokeAccount2Page> page);
+    static QCoro::Task<void> _cancelAccount(UserController* user, AppStartBase* start, QString code,
+                                            QPointer<RevokeAccount2Page> page);
+
+    UserController* _user;
+    AppStartBase* _shell;
 
     TextController _phone;
     TextController _code;

@@ -1,3 +1,4 @@
+#include "tests/support/registry_context.h"
 #include "app/core/init/app_global_vars.h"
 #include "app/core/init/app_start.h"
 #include "app/core/init/my_app.h"
@@ -139,7 +140,8 @@ protected:
     void makeRoot() {
         delete root.data();
         routes.reset();
-        routes = std::make_unique<RouteMap>();
+        routeContext = registryContext();
+        routes = std::make_unique<RouteMap>(routeContext);
         root = new MyApp(&window);
         root->resize(window.size());
         window.show();
@@ -164,13 +166,14 @@ protected:
     ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_ASSETS)})};
     LanguageScope language{QStringLiteral("zh")};
     QWidget window;
+    AppContext routeContext;
     std::unique_ptr<RouteMap> routes;
     QPointer<MyApp> root;
 };
 
 TEST_F(RouteMapTest, EveryRouteOpensItsPageInBothLanguages) {
     QStringList names;
-    for (const RoutePage& page : RouteMap::getPages()) {
+    for (const RoutePage& page : RouteMap::getPages(routeContext)) {
         names << page.name;
     }
     EXPECT_EQ(names, allRoutes);
@@ -342,7 +345,7 @@ TEST_F(RouteMapTest, AProductBuildHasNoDeveloperRoutesAndNoBanner) {
     EXPECT_EQ(root->findChild<QWidget*>(QStringLiteral("flavorBanner")), nullptr);
     // ... and its table has no developer pages: a route that names one opens nothing.
     QStringList names;
-    for (const RoutePage& page : RouteMap::getPages()) {
+    for (const RoutePage& page : RouteMap::getPages(routeContext)) {
         names << page.name;
     }
     EXPECT_EQ(names.size(), 38);
@@ -543,7 +546,7 @@ TEST_F(RouteMapTest, TheChargeDetailSheetIsACentredDialogOnTheDesktop) {
     {
         routes->offAllNamed(QStringLiteral("/login"));
         QVariant result(QStringLiteral("pending"));
-        startGuarded(keep(RouteMap::showChargeDetailBottomDialog(QVariantMap{{QStringLiteral("guid"), QStringLiteral("g1")}}),
+        startGuarded(keep(RouteMap::showChargeDetailBottomDialog(registryContext(), QVariantMap{{QStringLiteral("guid"), QStringLiteral("g1")}}),
                           &result),
                      QStringLiteral("sheet"));
         ASSERT_EQ(stack()->routes().size(), 2);
@@ -566,7 +569,7 @@ TEST_F(RouteMapTest, TheChargeDetailSheetIsACentredDialogOnTheDesktop) {
     }
     // A message that does not read opens nothing.
     QVariant nothing(QStringLiteral("pending"));
-    startGuarded(keep(RouteMap::showChargeDetailBottomDialog(QVariant(5)), &nothing), QStringLiteral("sheet"));
+    startGuarded(keep(RouteMap::showChargeDetailBottomDialog(registryContext(), QVariant(5)), &nothing), QStringLiteral("sheet"));
     EXPECT_EQ(nothing, QVariant());
     EXPECT_EQ(stack()->routes().size(), 1);
 }

@@ -36,14 +36,15 @@ QCoro::Task<MessageChangeResult> deleteMessagesTold(std::shared_ptr<ChatRoomCont
     co_return removed;
 }
 
-QCoro::Task<bool> showChargeDeleteDialog(ChatMessageItem message, std::shared_ptr<ChatRoomController> roomController) {
+QCoro::Task<bool> showChargeDeleteDialog(ChatController* chat, ChatMessageItem message,
+                                         std::shared_ptr<ChatRoomController> roomController) {
     const ChatRoomInfo* room = roomController ? roomController->room().get() : nullptr;
     if (!ChatMessageItemExtension::canEditOrDeleteCharge(message, room)) {
         ToastUtils::error(chargeDeleteRefusedText());
         co_return false;
     }
     if (!roomController) {
-        if (ChatController* chat = ServiceRegistry::instance().find<ChatController>()) {
+        if (chat != nullptr) {
             roomController = chat->getChatRoomController(message.familyId(), false);
         }
     }

@@ -99,9 +99,8 @@ private:
     LifeToken _alive;
 };
 
-ChargeDetailsPage::Loader defaultDetailLoader() {
-    return [](QString dbId) -> QCoro::Task<ChargeDetailsPage::Loaded> {
-        ChatController* chat = ServiceRegistry::instance().find<ChatController>();
+ChargeDetailsPage::Loader defaultDetailLoader(ChatController* chat) {
+    return [chat](QString dbId) -> QCoro::Task<ChargeDetailsPage::Loaded> {
         if (chat == nullptr) {
             co_return ChargeDetailsPage::Loaded::failure(ChatLoadError::requestFailed);
         }
@@ -124,9 +123,9 @@ void openStatisticsWithFilter(qint64 familyId, const QDateTime& currentDate, con
 
 }  // namespace
 
-ChargeDetailsPage::ChargeDetailsPage(std::optional<ChatMessageItem> message, std::optional<bool> canGoFilter,
-                                     QWidget* parent)
-    : QWidget(parent), _loader(defaultDetailLoader()), _openFilteredList(openStatisticsWithFilter) {
+ChargeDetailsPage::ChargeDetailsPage(ChatController* chat, UserController* user, std::optional<ChatMessageItem> message,
+                                     std::optional<bool> canGoFilter, QWidget* parent)
+    : QWidget(parent), _chat(chat), _user(user), _loader(defaultDetailLoader(chat)), _openFilteredList(openStatisticsWithFilter) {
     setObjectName(QStringLiteral("chargeDetailsPage"));
     _resolve(std::move(message), canGoFilter);
 
@@ -346,7 +345,7 @@ QCoro::Task<void> ChargeDetailsPage::gotoDelete() {
     }
     const DetailBusyMark busy([this](bool on) { _setBusy(on); }, _life.token());
     const LifeToken alive = _life.token();
-    const bool deleted = co_await showChargeDeleteDialog(*_message);
+    const bool deleted = co_await showChargeDeleteDialog(_chat, *_message);
     if (alive && deleted) {
         _closeRoute();
     }

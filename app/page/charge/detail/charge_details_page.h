@@ -20,6 +20,8 @@
 #include <memory>
 #include <optional>
 
+class UserController;
+class ChatController;
 class ChargeChangeLogView;
 class ChatRoomInfo;
 class PullToRefresh;
@@ -57,8 +59,9 @@ public:
     static constexpr int kThumbSize = 60;
     static constexpr int kThumbGap = 4;
 
-    explicit ChargeDetailsPage(std::optional<ChatMessageItem> message = std::nullopt,
-                               std::optional<bool> canGoFilter = std::nullopt, QWidget* parent = nullptr);
+    // `chat` loads a charge the page has only the id of; `user` tells whether the developer's details show.
+    ChargeDetailsPage(ChatController* chat, UserController* user, std::optional<ChatMessageItem> message = std::nullopt,
+                      std::optional<bool> canGoFilter = std::nullopt, QWidget* parent = nullptr);
     ~ChargeDetailsPage() override;
 
     // ---- state
@@ -137,6 +140,8 @@ private:
     quint64 _loadGeneration = 0;
     // An edit or a delete of the page runs.
     bool _busy = false;
+    ChatController* _chat;
+    UserController* _user;
     Loader _loader;
     FilteredListOpener _openFilteredList;
 

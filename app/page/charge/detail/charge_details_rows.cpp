@@ -429,7 +429,7 @@ void ChargeDetailsPage::_buildRows(QVBoxLayout* column) {
         }
         if (const auto& weather = charge->chargeWeather();
             weather && !CommonResponseWeatherExtension::isEmpty(*weather)) {
-            const UserController* user = ServiceRegistry::instance().find<UserController>();
+            const UserController* user = _user;
             _addRow(column, S::current()->chargeWeather(),
                     new WeatherWidget(*weather, WeatherWidget::developerMode(user != nullptr && user->isSuperAdministrator())));
         }

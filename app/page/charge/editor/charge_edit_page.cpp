@@ -143,7 +143,7 @@ ChatInputStateData ChargeEditPage::initialInputState(const ChatMessageChargeItem
 
 ChargeEditPage::ChargeEditPage(Args args, DialogCloser closer, QWidget* parent)
     : QWidget(parent), _args(std::move(args)), _closer(std::move(closer)) {
-    auto* chat = ServiceRegistry::instance().find<ChatController>();
+    ChatController* chat = _args.services.chat;
     // Made when missing: a prepared charge from the statistics is sent through the ledger's room.
     _roomController = chat ? chat->getChatRoomController(_args.familyId) : nullptr;
     std::optional<ChatInputStateData> roomState;
@@ -162,6 +162,7 @@ ChargeEditPage::ChargeEditPage(Args args, DialogCloser closer, QWidget* parent)
     // Kept here only: the room's saved input state stays as the room left it.
     callbacks.onUpdateInputStateData = [this](const ChatInputStateData& state) { _inputStateData = state; };
     ChatInputBarOptions options;
+    options.services = _args.services;
     options.isEditMode = _args.isEdit;
     options.doClearAfterSubmit = false;
     _controller = std::make_unique<ChatInputBarController>(_args.familyId, *_inputStateData, std::move(callbacks),
@@ -190,7 +191,7 @@ ChargeEditPage::~ChargeEditPage() {
 }
 
 QCoro::Task<ChatSendResult> ChargeEditPage::onSubmitCharge(ChatMessageChargeItem charge, QString text) {
-    auto* chat = ServiceRegistry::instance().find<ChatController>();
+    ChatController* chat = _args.services.chat;
     if (chat == nullptr) {
         Log::w(QStringLiteral("ChargeEditPage: no chat controller"));
         co_return ChatSendResult::failure({ChatSendError::noRoom, _args.familyId, _args.message.guid()});

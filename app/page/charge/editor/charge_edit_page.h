@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/init/app_context.h"
 #include "app/core/controller/chat_results.h"
 #include "app/core/model/chat/chat_message_charge_item.h"
 #include "app/core/model/chat/chat_message_item.h"
@@ -17,6 +18,7 @@
 
 class ChatChargePanel;
 class ChatInputBarController;
+class ChatController;
 class ChatRoomController;
 
 // The content of the charge editor sheet: the chat room's charge panel around a controller of its
@@ -29,6 +31,9 @@ class ChargeEditPage : public QWidget {
 public:
     // Made with every field given (a message has no empty form).
     struct Args {
+        // What the editor works with: the chat holds the room the change goes through (taken or made
+        // there); the panel's parts use the rest.
+        AppContext services;
         qint64 familyId = 0;
         ChatMessageItem message;
         // True for a posted charge, false for a prepared one to add.

@@ -25,23 +25,26 @@ QString chargeEditRefusedText() {
     return S::current()->chargeEditRefused();
 }
 
-QCoro::Task<std::optional<OperationValue<bool>>> showChargeEditorDialog(ChatMessageItem message, bool fromChatRoom) {
+QCoro::Task<std::optional<OperationValue<bool>>> showChargeEditorDialog(AppContext services, ChatMessageItem message,
+                                                                        bool fromChatRoom) {
     if (!ChatMessageItemExtension::canEditOrDeleteCharge(message) || !message.familyId()) {
         ToastUtils::error(chargeEditRefusedText());
         co_return OperationValue<bool>{OperationEnum::none, std::nullopt};
     }
     const qint64 familyId = *message.familyId();
     co_return co_await openChargeEditPage(ChargeEditPage::Args{
-        .familyId = familyId, .message = std::move(message), .isEdit = true, .fromChatRoom = fromChatRoom});
+        .services = services, .familyId = familyId, .message = std::move(message), .isEdit = true, .fromChatRoom = fromChatRoom});
 }
 
-QCoro::Task<std::optional<OperationValue<bool>>> showChargeAddDialog(std::optional<ChatMessageChargeItem> charge,
+QCoro::Task<std::optional<OperationValue<bool>>> showChargeAddDialog(AppContext services,
+                                                                     std::optional<ChatMessageChargeItem> charge,
                                                                      qint64 familyId, QString guid) {
     ChatMessageItemValues values;
     values.messageType = ChatMessageType::charge;
     values.chargeItem = std::move(charge);
     values.isSender = true;
-    co_return co_await openChargeEditPage(ChargeEditPage::Args{.familyId = familyId,
+    co_return co_await openChargeEditPage(ChargeEditPage::Args{.services = services,
+                                                               .familyId = familyId,
                                                                .message = ChatMessageItemExtension::create(familyId, guid, values),
                                                                .isEdit = false,
                                                                .fromChatRoom = false});

@@ -158,7 +158,7 @@ bool ChatChargeCategoryBar::onReorder(int from, int to) {
         return false;
     }
     const QList<qint64> ids = reorderedIds(QList<qint64>(_ids.begin(), _ids.end()), from, to);
-    ChargeCategoryController* categories = ChargeCategoryController::instance();
+    ChargeCategoryController* categories = _controller.services().categories;
     if (categories == nullptr) {
         Log::e(QStringLiteral("ChatChargeCategoryBar: no category controller"));
         return false;

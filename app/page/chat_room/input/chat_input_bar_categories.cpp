@@ -34,7 +34,7 @@ std::optional<ChargeResponseCategoryItem> ChatInputBarController::findCategory(c
 
 QCoro::Task<std::optional<ChargeResponseCategoryItem>> ChatInputBarController::getCategories(ChargeKind kind) {
     const LifeToken life = _life.token();
-    if (auto family = ServiceRegistry::instance().findShared<FamilyController>()) {
+    if (FamilyController* family = _options.services.families) {
         // A failed fetch is told; the cached tree answers all the same.
         ErrorReport::show(co_await family->getFamilyCategories(_familyId, chatRoom(), false, 60));
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/init/app_context.h"
 #include "app/core/controller/chat_results.h"
 #include "app/core/model/chat/charge_global_option.h"
 #include "app/core/model/chat/chat_member.h"
@@ -84,6 +85,9 @@ struct ChatInputBarOptions {
     std::function<void(std::function<void()>)> onSetState = {};
     bool doClearAfterSubmit = true;
     bool isEditMode = false;
+    // The ledgers, the common data (rates, uploads, weather), the category catalogue and the chat the
+    // bar and its panels work with, from whoever opens the bar.
+    AppContext services = {};
 };
 
 // The state machine of one ledger's input bar and charge panel: idle (text field or hold-to-talk),
@@ -111,6 +115,7 @@ public:
 
     qint64 familyId() const { return _familyId; }
     bool isEditMode() const { return _options.isEditMode; }
+    const AppContext& services() const { return _options.services; }
     bool doClearAfterSubmit() const { return _options.doClearAfterSubmit; }
     QString logTag() const;
 

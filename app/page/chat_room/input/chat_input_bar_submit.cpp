@@ -143,8 +143,8 @@ QCoro::Task<Expected<ChatInputBarController::DraftedCharge, ChargeSubmitFailure>
     const auto category = chargeCategory();
     input.hasCategory = category.has_value();
     const ChargeDraftResult draft =
-        ChargeDraftRules::amountOf(input, [](const QString& from, const QString& to) -> std::optional<Decimal> {
-            const CommonController* common = CommonController::instance();
+        ChargeDraftRules::amountOf(input, [common = _options.services.common](const QString& from,
+                                                                              const QString& to) -> std::optional<Decimal> {
             return common ? common->getExchangeRate(from, to, Decimal(1)) : std::nullopt;
         });
     if (!draft) {
@@ -160,7 +160,7 @@ QCoro::Task<Expected<ChatInputBarController::DraftedCharge, ChargeSubmitFailure>
     std::vector<std::optional<QString>> thumbs;
     const QList<SelectedFile> files = _images->images();
     if (!files.isEmpty()) {
-        CommonController* common = CommonController::instance();
+        CommonController* common = _options.services.common;
         if (common == nullptr) {
             Log::e(logTag() + QStringLiteral(": doSubmitCharge: no upload service"));
             co_return Answer::failure({ChargeSubmitStep::pictures});

@@ -40,7 +40,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<ChatInputBarController> makeRoomInputBarController(qint64 familyId,
+std::unique_ptr<ChatInputBarController> makeRoomInputBarController(const AppContext& services, qint64 familyId,
                                                                    std::optional<ChatInputStateData> saved,
                                                                    ChatRoomInputHandlers handlers) {
     const std::shared_ptr<ChatRoomController> room = std::move(handlers.room);
@@ -56,6 +56,7 @@ std::unique_ptr<ChatInputBarController> makeRoomInputBarController(qint64 family
         }
     };
     ChatInputBarOptions options;
+    options.services = services;
     options.onSetState = [setState = std::move(handlers.onSetState)](std::function<void()> change) {
         if (change) {
             change();
@@ -68,12 +69,12 @@ std::unique_ptr<ChatInputBarController> makeRoomInputBarController(qint64 family
                                                     std::move(options));
 }
 
-ChatRoomInputBars makeRoomInputBars() {
+ChatRoomInputBars makeRoomInputBars(const AppContext& services) {
     ChatRoomInputBars bars;
-    bars.make = [](qint64 familyId, std::optional<ChatInputStateData> saved, const ChatRoomViewConfig&,
-                   ChatRoomInputHandlers handlers) {
+    bars.make = [services = &services](qint64 familyId, std::optional<ChatInputStateData> saved, const ChatRoomViewConfig&,
+                                       ChatRoomInputHandlers handlers) {
         auto port = std::make_shared<RoomInputPort>(
-            makeRoomInputBarController(familyId, std::move(saved), std::move(handlers)));
+            makeRoomInputBarController(*services, familyId, std::move(saved), std::move(handlers)));
         auto* widget = new ChatInputBar(port->controller());
         new PortKeeper(port, widget);
         return ChatRoomInputBar{port, widget};

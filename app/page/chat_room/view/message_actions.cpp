@@ -121,7 +121,7 @@ QCoro::Task<bool> onMessageItemActionEvent(ChatMessageItem message, OperationEnu
         case OperationEnum::delete_:
             // The delete sheet's rule holds for everyone, the ledger's managers included: it refuses
             // another member's message where the ledger forbids touching them, and says so.
-            co_return co_await showChargeDeleteDialog(std::move(message), roomController);
+            co_return co_await showChargeDeleteDialog(nullptr, std::move(message), roomController);
         case OperationEnum::recall:
             if (roomController) {
                 startGuarded(messageActionsRecall(roomController, message), QString::fromLatin1("recall"));

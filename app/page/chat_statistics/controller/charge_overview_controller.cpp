@@ -32,8 +32,7 @@ std::shared_ptr<ChatRoom> overviewRoom(FamilyController* families, qint64 family
     return room;
 }
 
-std::shared_ptr<ChatRoomController> overviewRoomController(qint64 familyId) {
-    auto* chat = ServiceRegistry::instance().find<ChatController>();
+std::shared_ptr<ChatRoomController> overviewRoomController(ChatController* chat, qint64 familyId) {
     return chat != nullptr ? chat->getChatRoomController(familyId) : nullptr;
 }
 
@@ -70,16 +69,18 @@ StatisticsSheets* StatisticsSheets::current() {
     return sheets;
 }
 
-ChargeOverviewController::ChargeOverviewController(qint64 familyId, SetState onSetState)
-    : ChargeOverviewController(familyId, std::move(onSetState), Options{}) {}
+ChargeOverviewController::ChargeOverviewController(FamilyController* families, ChatController* chat, qint64 familyId,
+                                                   SetState onSetState)
+    : ChargeOverviewController(families, chat, familyId, std::move(onSetState), Options{}) {}
 
-ChargeOverviewController::ChargeOverviewController(qint64 familyId, SetState onSetState, Options options)
+ChargeOverviewController::ChargeOverviewController(FamilyController* families, ChatController* chat, qint64 familyId,
+                                                   SetState onSetState, Options options)
     : familyId(familyId),
       status(options.status),
       tabIndex(std::move(options.tabIndex)),
-      familyController(FamilyController::instance()),
+      familyController(families),
       chatRoom(overviewRoom(familyController, familyId)),
-      roomController(overviewRoomController(familyId)),
+      roomController(overviewRoomController(chat, familyId)),
       familyMembers(chatRoom != nullptr ? chatRoom->totalMembers() : QList<FamilyResponseMember>()),
       statisticsRangeTypes(std::move(options.statisticsRangeTypes)),
       maxRangeDays(options.maxRangeDays),

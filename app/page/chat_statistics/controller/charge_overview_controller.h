@@ -34,6 +34,7 @@
 
 class ChatRoom;
 class ChatRoomController;
+class ChatController;
 class FamilyController;
 
 // Why a request of the statistics gave nothing to show.
@@ -108,10 +109,11 @@ public:
         std::function<int()> tabIndex;
     };
 
-    // Finds FamilyController and ChatController in the service registry; the ledger's room is
-    // expected to be known to FamilyController.
-    ChargeOverviewController(qint64 familyId, SetState onSetState, Options options);
-    ChargeOverviewController(qint64 familyId, SetState onSetState);
+    // Works with the ledgers of `families` (the ledger's room is expected to be known there) and the
+    // room controller `chat` holds (or makes) for it.
+    ChargeOverviewController(FamilyController* families, ChatController* chat, qint64 familyId, SetState onSetState,
+                             Options options);
+    ChargeOverviewController(FamilyController* families, ChatController* chat, qint64 familyId, SetState onSetState);
     ~ChargeOverviewController() override;
 
     const qint64 familyId;

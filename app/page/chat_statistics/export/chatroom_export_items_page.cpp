@@ -127,10 +127,12 @@ ChatroomExportItemsPage::Args exportRouteArgs() {
 
 }  // namespace
 
-ChatroomExportItemsPage::ChatroomExportItemsPage(QWidget* parent) : ChatroomExportItemsPage(exportRouteArgs(), parent) {}
+ChatroomExportItemsPage::ChatroomExportItemsPage(FamilyController* families, ChatController* chat, QWidget* parent)
+    : ChatroomExportItemsPage(families, chat, exportRouteArgs(), parent) {}
 
-ChatroomExportItemsPage::ChatroomExportItemsPage(Args args, QWidget* parent) : QWidget(parent), _args(std::move(args)) {
-    auto* families = ServiceRegistry::instance().find<FamilyController>();
+ChatroomExportItemsPage::ChatroomExportItemsPage(FamilyController* families, ChatController* chat, Args args,
+                                                 QWidget* parent)
+    : QWidget(parent), _args(std::move(args)) {
     if (families == nullptr || families->findFamily(_args.familyId) == nullptr) {
         fillUnknownLedgerView(this, S::of(this)->exportCharges());
         return;
@@ -143,7 +145,7 @@ ChatroomExportItemsPage::ChatroomExportItemsPage(Args args, QWidget* parent) : Q
                                     StatisticsRangeType::custom};
     QPointer<ChatroomExportItemsPage> self(this);
     _controller = std::make_unique<ChargeOverviewController>(
-        _args.familyId,
+        families, chat, _args.familyId,
         [self](const std::function<void()>& fn) {
             fn();
             if (self) {

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+class FamilyController;
+class ChatController;
 class ChargeOverviewController;
 class ChatRoomStatisticsCharts;
 struct ListShortfall;
@@ -43,8 +45,8 @@ public:
     };
 
     // The route's page: `familyId` and the arguments the statistics screen hands over.
-    explicit ChatroomExportItemsPage(QWidget* parent = nullptr);
-    explicit ChatroomExportItemsPage(Args args, QWidget* parent = nullptr);
+    ChatroomExportItemsPage(FamilyController* families, ChatController* chat, QWidget* parent = nullptr);
+    ChatroomExportItemsPage(FamilyController* families, ChatController* chat, Args args, QWidget* parent = nullptr);
     ~ChatroomExportItemsPage() override;
 
     ChargeOverviewController* controller() const { return _controller.get(); }

@@ -18,11 +18,12 @@ namespace {
 constexpr qint64 kDeletedChargeStatus = 99;
 }  // namespace
 
-ChatroomDeletedItemsPage::ChatroomDeletedItemsPage(QWidget* parent)
-    : ChatroomDeletedItemsPage(routeIntParam(QStringLiteral("familyId")), parent) {}
+ChatroomDeletedItemsPage::ChatroomDeletedItemsPage(FamilyController* families, ChatController* chat, QWidget* parent)
+    : ChatroomDeletedItemsPage(families, chat, routeIntParam(QStringLiteral("familyId")), parent) {}
 
-ChatroomDeletedItemsPage::ChatroomDeletedItemsPage(qint64 familyId, QWidget* parent) : QWidget(parent) {
-    auto* families = ServiceRegistry::instance().find<FamilyController>();
+ChatroomDeletedItemsPage::ChatroomDeletedItemsPage(FamilyController* families, ChatController* chat, qint64 familyId,
+                                                   QWidget* parent)
+    : QWidget(parent) {
     if (families == nullptr || families->findFamily(familyId) == nullptr) {
         // The controller needs the ledger's room: an unknown ledger shows nothing to list.
         fillUnknownLedgerView(this, S::of(this)->deletedCharges());
@@ -33,7 +34,7 @@ ChatroomDeletedItemsPage::ChatroomDeletedItemsPage(qint64 familyId, QWidget* par
     // Never shown: it only tells the controller that the list is what is looked at.
     options.tabIndex = [] { return 0; };
     _controller = std::make_unique<ChargeOverviewController>(
-        familyId, [](const std::function<void()>& fn) { fn(); }, options);
+        families, chat, familyId, [](const std::function<void()>& fn) { fn(); }, options);
     _controller->rangeType = StatisticsRangeType::all;
 
     QVBoxLayout* column = statisticsPageColumn(this);

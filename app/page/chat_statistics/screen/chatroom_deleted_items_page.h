@@ -4,6 +4,8 @@
 
 #include <memory>
 
+class FamilyController;
+class ChatController;
 class ChargeOverviewController;
 class ChatRoomStatisticsList;
 class PullToRefresh;
@@ -14,8 +16,8 @@ class ChatroomDeletedItemsPage : public QWidget {
     Q_OBJECT
 public:
     // The ledger from the route's parameter.
-    explicit ChatroomDeletedItemsPage(QWidget* parent = nullptr);
-    ChatroomDeletedItemsPage(qint64 familyId, QWidget* parent);
+    ChatroomDeletedItemsPage(FamilyController* families, ChatController* chat, QWidget* parent = nullptr);
+    ChatroomDeletedItemsPage(FamilyController* families, ChatController* chat, qint64 familyId, QWidget* parent);
     ~ChatroomDeletedItemsPage() override;
 
     ChargeOverviewController* controller() const { return _controller.get(); }

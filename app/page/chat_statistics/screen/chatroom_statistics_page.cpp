@@ -60,15 +60,17 @@ QIcon pageGlyph(const char* name, const QColor& colour) {
 
 }  // namespace
 
-ChatroomStatisticsPage::ChatroomStatisticsPage(QWidget* parent) : ChatroomStatisticsPage(pageRouteArgs(), parent) {}
+ChatroomStatisticsPage::ChatroomStatisticsPage(FamilyController* families, ChatController* chat, QWidget* parent)
+    : ChatroomStatisticsPage(families, chat, pageRouteArgs(), parent) {}
 
-ChatroomStatisticsPage::ChatroomStatisticsPage(Args args, QWidget* parent) : QWidget(parent), _args(std::move(args)) {
+ChatroomStatisticsPage::ChatroomStatisticsPage(FamilyController* families, ChatController* chat, Args args,
+                                               QWidget* parent)
+    : QWidget(parent), _families(families), _chat(chat), _args(std::move(args)) {
     setFocusPolicy(Qt::StrongFocus);
     _tabs = _args.isDialog ? QList<StatisticsTabBars>{StatisticsTabBars::items, StatisticsTabBars::charts}
                            : QList<StatisticsTabBars>{StatisticsTabBars::items, StatisticsTabBars::charts,
                                                       StatisticsTabBars::aaShare};
     _familyId = _args.familyId.value_or(0);
-    auto* families = ServiceRegistry::instance().find<FamilyController>();
     _room = families != nullptr ? families->findFamily(_familyId) : nullptr;
     if (!_args.isDialog && _room) {
         const int saved = _room->statisticsTabIndex();
@@ -83,7 +85,7 @@ ChatroomStatisticsPage::ChatroomStatisticsPage(Args args, QWidget* parent) : QWi
     options.tabIndex = [this] { return _tabIndex; };
     QPointer<ChatroomStatisticsPage> self(this);
     _controller = std::make_unique<ChargeOverviewController>(
-        _familyId,
+        _families, _chat, _familyId,
         [self](const std::function<void()>& fn) {
             fn();
             if (self) {
@@ -96,7 +98,8 @@ ChatroomStatisticsPage::ChatroomStatisticsPage(Args args, QWidget* parent) : QWi
     startGuarded(_controller->loadRemote(), QStringLiteral("statistics open"));
 }
 
-QCoro::Task<void> ChatroomStatisticsPage::showChargeListDialog(StatisticsListSheetRequest request) {
+QCoro::Task<void> ChatroomStatisticsPage::showChargeListDialog(FamilyController* families, ChatController* chat,
+                                                              StatisticsListSheetRequest request) {
     Args args;
     args.familyId = request.familyId;
     args.roomController = std::move(request.roomController);
@@ -108,8 +111,8 @@ QCoro::Task<void> ChatroomStatisticsPage::showChargeListDialog(StatisticsListShe
     BottomDialogOptions options;
     options.initialRateSize = 0.85;
     options.name = QStringLiteral("/chatroom/statistics");
-    co_await showBottomDialog([args = std::move(args)](const DialogContext& context) -> QWidget* {
-        auto* page = new ChatroomStatisticsPage(args, context.parent);
+    co_await showBottomDialog([families, chat, args = std::move(args)](const DialogContext& context) -> QWidget* {
+        auto* page = new ChatroomStatisticsPage(families, chat, args, context.parent);
         // The list fills the sheet: as a centred dialog it takes the whole height it may have.
         page->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
         return page;
@@ -293,7 +296,7 @@ void ChatroomStatisticsPage::_updateTitle() {
         }
     }
     if (title.isEmpty() && !_args.isDialog) {
-        auto* families = ServiceRegistry::instance().find<FamilyController>();
+        const FamilyController* families = _families;
         const auto active = families != nullptr ? families->activeFamily() : nullptr;
         const auto detail = active ? active->familyDetail() : std::nullopt;
         const QString name = detail ? detail->familyName() : QString();

@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 
+class FamilyController;
+class ChatController;
 class ChargeOverviewController;
 class ChatRoom;
 class ChatRoomController;
@@ -45,13 +47,14 @@ public:
     };
 
     // The route's screen: the ledger and range type from the route's parameters.
-    explicit ChatroomStatisticsPage(QWidget* parent = nullptr);
-    explicit ChatroomStatisticsPage(Args args, QWidget* parent = nullptr);
+    ChatroomStatisticsPage(FamilyController* families, ChatController* chat, QWidget* parent = nullptr);
+    ChatroomStatisticsPage(FamilyController* families, ChatController* chat, Args args, QWidget* parent = nullptr);
     ~ChatroomStatisticsPage() override;
 
     // The list sheet: this screen in its sheet mode, 0.85 of the window high, for the request's
     // ledger, range and filter; ends when the sheet closes.
-    static QCoro::Task<void> showChargeListDialog(StatisticsListSheetRequest request);
+    static QCoro::Task<void> showChargeListDialog(FamilyController* families, ChatController* chat,
+                                                  StatisticsListSheetRequest request);
 
     const QList<StatisticsTabBars>& statisticsTabBars() const { return _tabs; }
     int currentTab() const;
@@ -84,6 +87,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    FamilyController* _families;
+    ChatController* _chat;
     void _build();
     void _updateTitle();
     void _showPage();

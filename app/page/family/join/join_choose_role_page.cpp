@@ -66,7 +66,8 @@ QStringList JoinChooseRolePage::decodeNames(const QVariant& json) {
     return out;
 }
 
-JoinChooseRolePage::JoinChooseRolePage(QWidget* parent) : QWidget(parent) {
+JoinChooseRolePage::JoinChooseRolePage(FamilyController* families, QWidget* parent)
+    : QWidget(parent), _families(families) {
     setObjectName(QStringLiteral("joinChooseRolePage"));
     const QVariant phone = getArguments(QStringLiteral("familyCreatorPhone"));
     const QVariant code = getArguments(QStringLiteral("validateCode"));
@@ -183,7 +184,7 @@ QCoro::Task<void> JoinChooseRolePage::submit() {
         ToastUtils::toast(*refusal);
         co_return;
     }
-    FamilyController* families = FamilyController::instance();
+    FamilyController* families = _families;
     if (families == nullptr) {
         co_return;
     }

@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class FamilyController;
 class QLabel;
 class UserText;
 
@@ -20,7 +21,7 @@ class UserText;
 class JoinChooseRolePage : public QWidget {
     Q_OBJECT
 public:
-    explicit JoinChooseRolePage(QWidget* parent = nullptr);
+    explicit JoinChooseRolePage(FamilyController* families, QWidget* parent = nullptr);
 
     // A list of names from its JSON text; empty for "null" and for anything that is no list.
     static QStringList decodeNames(const QVariant& json);
@@ -43,6 +44,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    FamilyController* _families;
     void _refresh();
 
     bool _hasArguments = false;

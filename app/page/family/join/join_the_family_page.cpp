@@ -30,7 +30,8 @@ QString joinNamesJson(const ImmutableList<QString>& names) {
 
 }  // namespace
 
-JoinTheFamilyPage::JoinTheFamilyPage(QWidget* parent) : QWidget(parent) {
+JoinTheFamilyPage::JoinTheFamilyPage(FamilyController* families, QWidget* parent)
+    : QWidget(parent), _families(families) {
     setObjectName(QStringLiteral("joinTheFamilyPage"));
     const auto s = S::current();
     QVBoxLayout* column = FamilyPageKit::pageColumn(this, new AppBarNormal(s->joinTheFamily(), this));
@@ -73,7 +74,7 @@ QCoro::Task<void> JoinTheFamilyPage::next() {
     if (!checkViewsValidator(this)) {
         co_return;
     }
-    FamilyController* families = FamilyController::instance();
+    FamilyController* families = _families;
     if (families == nullptr) {
         co_return;
     }

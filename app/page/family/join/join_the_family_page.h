@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class FamilyController;
 class UserPhone;
 class UserPhoneCodeText;
 class UserText;
@@ -20,7 +21,7 @@ class UserText;
 class JoinTheFamilyPage : public QWidget {
     Q_OBJECT
 public:
-    explicit JoinTheFamilyPage(QWidget* parent = nullptr);
+    explicit JoinTheFamilyPage(FamilyController* families, QWidget* parent = nullptr);
 
     TextController& phone() { return _phone; }
     TextController& familyName() { return _familyName; }
@@ -36,6 +37,7 @@ public:
                                      const FamilyResponseJoinMemberList& memberSlots);
 
 private:
+    FamilyController* _families;
     TextController _phone;
     TextController _familyName;
     TextController _code;

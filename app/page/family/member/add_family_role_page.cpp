@@ -1,6 +1,7 @@
 #include "app/page/family/member/add_family_role_page.h"
 
 #include "app/core/controller/family_controller.h"
+#include "app/core/controller/user_controller.h"
 #include "app/core/room/chat_room.h"
 #include "app/generated/l10n.h"
 #include "app/page/dialogs/family_member_type_sheet.h"
@@ -37,10 +38,6 @@ constexpr int kEditorAvatar = 72;
 // The latest birthday offered: two years ahead.
 constexpr qint64 kEditorBirthdayAheadSeconds = 63072000;
 
-FamilyController* editorFamilies() {
-    return FamilyController::instance();
-}
-
 QDateTime editorDateOf(const QString& text) {
     for (const QString& format : {QStringLiteral("yyyy/MM/dd"), QStringLiteral("yyyy-MM-dd")}) {
         const QDate date = QDate::fromString(text, format);
@@ -58,12 +55,12 @@ FamilyMemberType AddFamilyRolePage::typeOfParameter(const QVariant& value) {
         .value_or(FamilyMemberType::family);
 }
 
-AddFamilyRolePage::AddFamilyRolePage(QWidget* parent) : QWidget(parent) {
+AddFamilyRolePage::AddFamilyRolePage(FamilyController* families, UserController* user, QWidget* parent)
+    : QWidget(parent), _families(families), _user(user) {
     setObjectName(QStringLiteral("addFamilyRolePage"));
     const auto s = S::current();
     _memId = routeIntParam(QStringLiteral("memId"));
     _action = routeEnumParam<OperationEnum>(QStringLiteral("action")).value_or(OperationEnum::add);
-    FamilyController* families = editorFamilies();
     const std::optional<FamilyResponseMember> member =
         families != nullptr && _memId > 0 ? families->findMember(_memId) : std::nullopt;
     _familyId = member ? member->familyId() : routeIntParam(QStringLiteral("familyId"));
@@ -136,19 +133,19 @@ void AddFamilyRolePage::resizeEvent(QResizeEvent* event) {
 }
 
 std::optional<FamilyResponseDetail> AddFamilyRolePage::_ledger() const {
-    FamilyController* families = editorFamilies();
+    FamilyController* families = _families;
     const auto room = families != nullptr ? families->findFamily(_familyId) : nullptr;
     return room ? room->familyDetail() : std::nullopt;
 }
 
 FamilyMemberRules AddFamilyRolePage::rules() const {
-    FamilyController* families = editorFamilies();
+    FamilyController* families = _families;
     const auto member = families != nullptr && _memId > 0 ? families->findMember(_memId) : std::nullopt;
     return FamilyMemberRules::of(_ledger(), member, UserProfileBase::currentUserId());
 }
 
 QCoro::Task<void> AddFamilyRolePage::submit() {
-    FamilyController* families = editorFamilies();
+    FamilyController* families = _families;
     if (families == nullptr || (_action != OperationEnum::add && _action != OperationEnum::edit)) {
         co_return;
     }
@@ -193,7 +190,8 @@ QCoro::Task<void> AddFamilyRolePage::deleteMember() {
         co_return;
     }
     const LifeToken life = _life.token();
-    const OperationEnum done = co_await life.guard(FamilyDeleteMemberDialog::show(_familyId, _memId));
+    const OperationEnum done = co_await life.guard(FamilyDeleteMemberDialog::show(
+        _families, _user != nullptr ? _user->profile().phone.value() : QString(), _familyId, _memId));
     if (done != OperationEnum::delete_) {
         co_return;
     }

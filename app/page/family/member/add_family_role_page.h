@@ -15,7 +15,9 @@
 
 #include <optional>
 
+class FamilyController;
 class UrlImage;
+class UserController;
 class UserText;
 
 // Adding a member to a ledger or editing one ("/chatroom/member_add"): its picture, name (1 to 18
@@ -27,7 +29,7 @@ class AddFamilyRolePage : public QWidget {
 public:
     static constexpr int kNameMax = 18;
 
-    explicit AddFamilyRolePage(QWidget* parent = nullptr);
+    AddFamilyRolePage(FamilyController* families, UserController* user, QWidget* parent = nullptr);
 
     // The `type` parameter: an index 0 to 3, else a type's name; family when unreadable.
     static FamilyMemberType typeOfParameter(const QVariant& value);
@@ -53,6 +55,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    FamilyController* _families;
+    UserController* _user;
     std::optional<FamilyResponseDetail> _ledger() const;
 
     OperationEnum _action = OperationEnum::add;

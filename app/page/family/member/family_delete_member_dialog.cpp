@@ -20,9 +20,9 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-FamilyDeleteMemberDialog::FamilyDeleteMemberDialog(qint64 familyId, qint64 memId, QString phone, DialogCloser closer,
-                                                   QWidget* parent)
-    : QWidget(parent), _familyId(familyId), _memId(memId), _phone(std::move(phone)), _closer(std::move(closer)) {
+FamilyDeleteMemberDialog::FamilyDeleteMemberDialog(FamilyController* families, qint64 familyId, qint64 memId,
+                                                   QString phone, DialogCloser closer, QWidget* parent)
+    : QWidget(parent), _families(families), _familyId(familyId), _memId(memId), _phone(std::move(phone)), _closer(std::move(closer)) {
     setObjectName(QStringLiteral("familyDeleteMemberDialog"));
     const auto s = S::current();
     QVBoxLayout* column = FamilyPageKit::sheetColumn(this);
@@ -53,7 +53,7 @@ FamilyDeleteMemberDialog::FamilyDeleteMemberDialog(qint64 familyId, qint64 memId
 }
 
 QCoro::Task<void> FamilyDeleteMemberDialog::confirm() {
-    FamilyController* families = FamilyController::instance();
+    FamilyController* families = _families;
     if (families == nullptr || !checkViewsValidator(this)) {
         co_return;
     }
@@ -66,14 +66,13 @@ QCoro::Task<void> FamilyDeleteMemberDialog::confirm() {
     }
 }
 
-QCoro::Task<OperationEnum> FamilyDeleteMemberDialog::show(qint64 familyId, qint64 memId) {
-    auto* users = ServiceRegistry::instance().find<UserController>();
-    const QString phone = users != nullptr ? users->profile().phone.value() : QString();
+QCoro::Task<OperationEnum> FamilyDeleteMemberDialog::show(FamilyController* families, QString phone, qint64 familyId,
+                                                           qint64 memId) {
     BottomDialogOptions options;
     options.name = QStringLiteral("FamilyDeleteMemberDialog");
     options.fitContent = true;
-    DialogContentBuilder builder = [familyId, memId, phone](const DialogContext& context) -> QWidget* {
-        return new FamilyDeleteMemberDialog(familyId, memId, phone, context.closer);
+    DialogContentBuilder builder = [families, familyId, memId, phone](const DialogContext& context) -> QWidget* {
+        return new FamilyDeleteMemberDialog(families, familyId, memId, phone, context.closer);
     };
     const QVariant result = co_await showBottomDialog(std::move(builder), std::move(options));
     co_return result.toBool() ? OperationEnum::delete_ : OperationEnum::none;

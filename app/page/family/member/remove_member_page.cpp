@@ -39,11 +39,12 @@ UrlImage* removeCheck(bool checked) {
 
 }  // namespace
 
-RemoveMemberPage::RemoveMemberPage(QWidget* parent) : QWidget(parent) {
+RemoveMemberPage::RemoveMemberPage(FamilyController* families, QWidget* parent)
+    : QWidget(parent) {
     setObjectName(QStringLiteral("removeMemberPage"));
     _familyId = routeIntParam(QStringLiteral("familyId"));
     // The ledger the page was opened for, whichever room is open.
-    _families = FamilyController::instance();
+    _families = families;
     const auto room = _families != nullptr ? _families->findFamily(_familyId) : nullptr;
     if (room && room->familyDetail()) {
         _candidates = FamilyMemberLists::unbindCandidates(*room->familyDetail());

@@ -10,7 +10,6 @@
 #include <qcoro/qcorotask.h>
 
 class FamilyController;
-
 class QLabel;
 class UrlImage;
 
@@ -21,7 +20,7 @@ class UrlImage;
 class RemoveMemberPage : public QWidget {
     Q_OBJECT
 public:
-    explicit RemoveMemberPage(QWidget* parent = nullptr);
+    explicit RemoveMemberPage(FamilyController* families, QWidget* parent = nullptr);
 
     qint64 familyId() const { return _familyId; }
     const QList<FamilyResponseMember>& candidates() const { return _candidates; }

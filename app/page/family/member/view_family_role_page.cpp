@@ -33,10 +33,6 @@ namespace {
 
 constexpr int kMemberViewAvatar = 72;
 
-FamilyController* memberViewFamilies() {
-    return FamilyController::instance();
-}
-
 // An outlined button of the bottom bar, at least 30% of the page wide.
 QPushButton* memberViewButton(const QString& text, QWidget* page) {
     auto* button = new QPushButton(text);
@@ -63,7 +59,8 @@ QLabel* memberViewCell(const QString& text, TextStyleName style) {
 
 }  // namespace
 
-ViewFamilyRolePage::ViewFamilyRolePage(QWidget* parent) : QWidget(parent) {
+ViewFamilyRolePage::ViewFamilyRolePage(FamilyController* families, QWidget* parent)
+    : QWidget(parent), _families(families) {
     setObjectName(QStringLiteral("viewFamilyRolePage"));
     _memId = routeIntParam(QStringLiteral("memId"));
     _nameParam = getParam(QStringLiteral("name"), ValueKind::text).toString();
@@ -73,7 +70,7 @@ ViewFamilyRolePage::ViewFamilyRolePage(QWidget* parent) : QWidget(parent) {
     _outer = new QVBoxLayout(this);
     _outer->setContentsMargins(0, 0, 0, 0);
     _outer->setSpacing(0);
-    if (FamilyController* families = memberViewFamilies()) {
+    if (FamilyController* families = _families) {
         connect(families, &FamilyController::familiesChanged, this, [this] { _rebuild(); });
     }
     _rebuild();
@@ -81,12 +78,12 @@ ViewFamilyRolePage::ViewFamilyRolePage(QWidget* parent) : QWidget(parent) {
 }
 
 std::optional<FamilyResponseMember> ViewFamilyRolePage::member() const {
-    FamilyController* families = memberViewFamilies();
+    FamilyController* families = _families;
     return families != nullptr ? families->findMember(_memId) : std::nullopt;
 }
 
 std::optional<FamilyResponseDetail> ViewFamilyRolePage::ledger() const {
-    FamilyController* families = memberViewFamilies();
+    FamilyController* families = _families;
     const auto room = families != nullptr ? families->findFamily(_familyId) : nullptr;
     return room ? room->familyDetail() : std::nullopt;
 }
@@ -96,7 +93,7 @@ FamilyMemberRules ViewFamilyRolePage::rules() const {
 }
 
 QCoro::Task<void> ViewFamilyRolePage::loadRemote(bool forced) {
-    FamilyController* families = memberViewFamilies();
+    FamilyController* families = _families;
     if (families == nullptr || !rules().showRecords() || (_records && !forced)) {
         co_return;
     }
@@ -244,7 +241,7 @@ void ViewFamilyRolePage::_rebuild() {
 }
 
 QCoro::Task<void> ViewFamilyRolePage::disBindMember() {
-    FamilyController* families = memberViewFamilies();
+    FamilyController* families = _families;
     const std::optional<FamilyResponseMember> shown = member();
     // Checked again: the manager may have changed since the page was drawn.
     if (families == nullptr || !shown || !rules().showDisBind()) {
@@ -274,7 +271,7 @@ QCoro::Task<void> ViewFamilyRolePage::disBindMember() {
 }
 
 QCoro::Task<void> ViewFamilyRolePage::callMemberInvite() {
-    FamilyController* families = memberViewFamilies();
+    FamilyController* families = _families;
     if (families == nullptr || !rules().showInvite()) {
         co_return;
     }

@@ -14,6 +14,7 @@
 #include <optional>
 
 class AppBarNormal;
+class FamilyController;
 class QVBoxLayout;
 
 // One member of a ledger ("/chatroom/member_view"): its picture, name, phone, role, birthday and
@@ -24,7 +25,7 @@ class QVBoxLayout;
 class ViewFamilyRolePage : public QWidget {
     Q_OBJECT
 public:
-    explicit ViewFamilyRolePage(QWidget* parent = nullptr);
+    explicit ViewFamilyRolePage(FamilyController* families, QWidget* parent = nullptr);
 
     qint64 memId() const { return _memId; }
     qint64 familyId() const { return _familyId; }
@@ -46,6 +47,7 @@ public:
                                                   const std::optional<FamilyResponseMember>& member);
 
 private:
+    FamilyController* _families;
     void _rebuild();
 
     qint64 _memId = 0;

@@ -12,7 +12,8 @@
 
 #include <QVBoxLayout>
 
-DeleteTheFamilyPage::DeleteTheFamilyPage(QWidget* parent) : QWidget(parent) {
+DeleteTheFamilyPage::DeleteTheFamilyPage(FamilyController* families, QWidget* parent)
+    : QWidget(parent), _families(families) {
     setObjectName(QStringLiteral("deleteTheFamilyPage"));
     _familyId = routeIntParam(QStringLiteral("familyId"));
     QVBoxLayout* column = FamilyPageKit::pageColumn(this, new AppBarNormal(S::current()->deleteAccountBook(), this));
@@ -25,7 +26,7 @@ DeleteTheFamilyPage::DeleteTheFamilyPage(QWidget* parent) : QWidget(parent) {
 }
 
 QCoro::Task<void> DeleteTheFamilyPage::next() {
-    FamilyController* families = FamilyController::instance();
+    FamilyController* families = _families;
     if (families == nullptr || !checkViewsValidator(this)) {
         co_return;
     }

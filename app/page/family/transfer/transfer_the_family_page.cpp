@@ -20,7 +20,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-TransferTheFamilyPage::TransferTheFamilyPage(QWidget* parent) : QWidget(parent) {
+TransferTheFamilyPage::TransferTheFamilyPage(FamilyController* families, QWidget* parent)
+    : QWidget(parent), _families(families) {
     setObjectName(QStringLiteral("transferTheFamilyPage"));
     _familyId = routeIntParam(QStringLiteral("familyId"));
     QVBoxLayout* column =
@@ -51,7 +52,7 @@ TransferTheFamilyPage::TransferTheFamilyPage(QWidget* parent) : QWidget(parent) 
 }
 
 QCoro::Task<void> TransferTheFamilyPage::pickManager() {
-    FamilyController* families = FamilyController::instance();
+    FamilyController* families = _families;
     if (families == nullptr) {
         co_return;
     }
@@ -79,7 +80,7 @@ QCoro::Task<void> TransferTheFamilyPage::pickManager() {
 }
 
 QCoro::Task<void> TransferTheFamilyPage::next() {
-    FamilyController* families = FamilyController::instance();
+    FamilyController* families = _families;
     if (families == nullptr || !checkViewsValidator(this)) {
         co_return;
     }

@@ -12,6 +12,7 @@
 #include <optional>
 
 class FamilyConfirmForm;
+class FamilyController;
 
 // Handing a ledger to another member ("/family/transfer"): the manager's phone and SMS code, and the
 // new manager picked among the ledger's members that belong to a user. The picked name is shown
@@ -19,7 +20,7 @@ class FamilyConfirmForm;
 class TransferTheFamilyPage : public QWidget {
     Q_OBJECT
 public:
-    explicit TransferTheFamilyPage(QWidget* parent = nullptr);
+    explicit TransferTheFamilyPage(FamilyController* families, QWidget* parent = nullptr);
 
     qint64 familyId() const { return _familyId; }
     FamilyConfirmForm* form() const { return _form; }
@@ -32,6 +33,7 @@ public:
     QCoro::Task<void> next();
 
 private:
+    FamilyController* _families;
     qint64 _familyId = 0;
     TextController _managerName;
     std::optional<FamilyResponseMember> _chosen;

@@ -108,8 +108,8 @@ UrlImage* addLedgerArrow() {
 
 }  // namespace
 
-AddLedgerPage::AddLedgerPage(QWidget* parent)
-    : QWidget(parent),
+AddLedgerPage::AddLedgerPage(FamilyController* families, UserController* user, ChargeCategoryController* categories, QWidget* parent)
+    : QWidget(parent), _families(families), _user(user), _categories(categories),
       _currency(*CurrencyService::instance().findByCode(QStringLiteral("CNY"))),
       _timeZone(TimeZoneSelectPage::deviceOffset()) {
     setObjectName(QStringLiteral("addLedgerPage"));
@@ -163,7 +163,7 @@ AddLedgerPage::~AddLedgerPage() {
 
 QCoro::Task<void> AddLedgerPage::loadTemplates() {
     _templates.clear();
-    ChargeCategoryController* categories = ChargeCategoryController::instance();
+    ChargeCategoryController* categories = _categories;
     if (categories == nullptr) {
         co_return;
     }
@@ -199,7 +199,7 @@ void AddLedgerPage::chooseCustomized() {
 }
 
 void AddLedgerPage::_takeCategoryChoice() {
-    ChargeCategoryController* categories = ChargeCategoryController::instance();
+    ChargeCategoryController* categories = _categories;
     if (categories == nullptr) {
         return;
     }
@@ -241,11 +241,11 @@ QCoro::Task<void> AddLedgerPage::submit() {
         ToastUtils::toast(S::current()->addLedgerChooseKind());
         co_return;
     }
-    FamilyController* families = FamilyController::instance();
+    FamilyController* families = _families;
     if (families == nullptr) {
         co_return;
     }
-    const auto* user = ServiceRegistry::instance().find<UserController>();
+    const UserController* user = _user;
     const QString memberName = user != nullptr ? user->nickName() : QString();
     const LifeToken life = _life.token();
     const QString created = S::current()->familyCreateSuccess();

@@ -12,9 +12,12 @@
 
 #include <optional>
 
+class ChargeCategoryController;
+class FamilyController;
 class QLabel;
 class QLineEdit;
 class QVBoxLayout;
+class UserController;
 
 // Creates a ledger of the user's own: its name, currency and time zone, and where its categories come
 // from (a template of the server's or the user's own choice of system categories). Once the server
@@ -24,7 +27,7 @@ class AddLedgerPage : public QWidget {
 public:
     static constexpr int kMaxNameLength = 18;
 
-    explicit AddLedgerPage(QWidget* parent = nullptr);
+    AddLedgerPage(FamilyController* families, UserController* user, ChargeCategoryController* categories, QWidget* parent = nullptr);
     ~AddLedgerPage() override;
 
     QCoro::Task<void> loadTemplates();
@@ -48,6 +51,9 @@ public:
     QString timeZoneWarning() const;
 
 private:
+    FamilyController* _families;
+    UserController* _user;
+    ChargeCategoryController* _categories;
     void _rebuild();
     void _takeCategoryChoice();
     QWidget* _heading(const QString& text);

@@ -35,7 +35,8 @@ QString classificationChildNames(const ChargeResponseCategoryItem& item) {
 
 }  // namespace
 
-SelectLedgerClassificationPage::SelectLedgerClassificationPage(QWidget* parent) : QWidget(parent) {
+SelectLedgerClassificationPage::SelectLedgerClassificationPage(ChargeCategoryController* categories, QWidget* parent)
+    : QWidget(parent), _categories(categories) {
     setObjectName(QStringLiteral("selectLedgerClassificationPage"));
     const AppThemeExtension& ext = getAppThemeExt(this);
     auto* saveButton = LedgerPageFrame::textAction(
@@ -59,7 +60,7 @@ SelectLedgerClassificationPage::SelectLedgerClassificationPage(QWidget* parent) 
 }
 
 QCoro::Task<void> SelectLedgerClassificationPage::loadSystemCategories() {
-    ChargeCategoryController* categories = ChargeCategoryController::instance();
+    ChargeCategoryController* categories = _categories;
     if (categories == nullptr) {
         co_return;
     }
@@ -111,7 +112,7 @@ void SelectLedgerClassificationPage::save() {
         ToastUtils::toast(S::current()->classificationBothKinds());
         return;
     }
-    if (ChargeCategoryController* categories = ChargeCategoryController::instance()) {
+    if (ChargeCategoryController* categories = _categories) {
         categories->newLedgerCategoryIds() = _ids;
         categories->newLedgerCategoryNames() = _names;
     }

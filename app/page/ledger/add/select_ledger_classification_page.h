@@ -10,6 +10,7 @@
 
 #include <qcoro/qcorotask.h>
 
+class ChargeCategoryController;
 class QVBoxLayout;
 
 // Which big categories of the system's list a ledger about to be created starts with, at least one
@@ -18,7 +19,7 @@ class QVBoxLayout;
 class SelectLedgerClassificationPage : public QWidget {
     Q_OBJECT
 public:
-    explicit SelectLedgerClassificationPage(QWidget* parent = nullptr);
+    explicit SelectLedgerClassificationPage(ChargeCategoryController* categories, QWidget* parent = nullptr);
 
     // The system tree: awaited at opening, then drawn.
     QCoro::Task<void> loadSystemCategories();
@@ -35,6 +36,7 @@ public:
     const QList<ChargeResponseCategoryItem>& incomes() const { return _incomes; }
 
 private:
+    ChargeCategoryController* _categories;
     void _rebuild();
 
     ChargeKind _kind = ChargeKind::expense;

@@ -62,8 +62,7 @@ QCoro::Task<FamilyResult<>> settingsCurrencyCheck(FamilyController& families, qi
 QCoro::Task<void> ChatroomSettingsPage::_editText(QString title, QString* shown, SendText send) {
     const LifeToken life = _life.token();
     const qint64 familyId = _familyId;
-    auto save = [this, life, familyId, shown, send = std::move(send)](QString text) -> QCoro::Task<bool> {
-        FamilyController* families = FamilyController::instance();
+    auto save = [this, life, familyId, shown, families = _families, send = std::move(send)](QString text) -> QCoro::Task<bool> {
         if (families == nullptr) {
             co_return false;
         }
@@ -123,7 +122,7 @@ QCoro::Task<void> ChatroomSettingsPage::changeNickname() {
 }
 
 QCoro::Task<void> ChatroomSettingsPage::clickChangeCurrency() {
-    FamilyController* families = FamilyController::instance();
+    FamilyController* families = _families;
     if (families == nullptr || !isAdminUser()) {
         co_return;
     }
@@ -155,7 +154,7 @@ QCoro::Task<void> ChatroomSettingsPage::clickChangeCurrency() {
 }
 
 QCoro::Task<void> ChatroomSettingsPage::changeStatisticsRange() {
-    FamilyController* families = FamilyController::instance();
+    FamilyController* families = _families;
     if (families == nullptr || !isAdminUser()) {
         co_return;
     }
@@ -176,7 +175,6 @@ QCoro::Task<void> ChatroomSettingsPage::changeStatisticsRange() {
     options.selectedIndex = position >= 0 ? std::optional<int>(int(position)) : std::nullopt;
     const LifeToken life = _life.token();
     const std::optional<int> chosen = co_await life.guard(ShowDialog::showIconTextSelectDialog(std::move(options)));
-    families = FamilyController::instance();
     if (!chosen || *chosen < 0 || *chosen >= ranges.size() || families == nullptr || !life.alive()) {
         co_return;
     }
@@ -185,7 +183,7 @@ QCoro::Task<void> ChatroomSettingsPage::changeStatisticsRange() {
 }
 
 QCoro::Task<void> ChatroomSettingsPage::clickChangeTimeZone() {
-    FamilyController* families = FamilyController::instance();
+    FamilyController* families = _families;
     if (families == nullptr || !isAdminUser()) {
         co_return;
     }
@@ -219,7 +217,7 @@ QCoro::Task<void> ChatroomSettingsPage::_saveThenReload(QCoro::Task<FamilyResult
 }
 
 QCoro::Task<void> ChatroomSettingsPage::setPermission(Permission permission, bool on) {
-    FamilyController* families = FamilyController::instance();
+    FamilyController* families = _families;
     // The section shows to managers only, but the page may be older than a change of manager.
     if (families == nullptr || !isAdminUser()) {
         _rebuild();
@@ -261,7 +259,7 @@ QCoro::Task<void> ChatroomSettingsPage::leaveFamily() {
 }
 
 QCoro::Task<bool> ChatroomSettingsPage::confirmLeave(DialogCloser question) {
-    FamilyController* families = FamilyController::instance();
+    FamilyController* families = _families;
     if (families == nullptr || !roles().exitButton()) {
         co_return false;
     }
@@ -304,7 +302,7 @@ QCoro::Task<void> ChatroomSettingsPage::clickMemberAdd() {
     if (*chosen == ShareTypeEnum::none) {
         startGuarded(_life.guard(FamilyRoutes::gotoMemberAdd(_familyId)), QStringLiteral("member add"));
     } else if (*chosen == ShareTypeEnum::toLocalApp) {
-        if (FamilyController* families = FamilyController::instance(); families != nullptr && roles().addTile()) {
+        if (FamilyController* families = _families; families != nullptr && roles().addTile()) {
             const auto invited = co_await ShareUtil::inviteByLocalApp(*families, _familyId, std::nullopt);
             InvitationReport::show(invited);
         }

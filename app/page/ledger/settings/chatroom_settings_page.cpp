@@ -81,7 +81,9 @@ QString settingsCurrencyText(const ChatRoom& room) {
 
 }  // namespace
 
-ChatroomSettingsPage::ChatroomSettingsPage(std::optional<qint64> familyId, QWidget* parent) : QWidget(parent) {
+ChatroomSettingsPage::ChatroomSettingsPage(FamilyController* families, ChatController* chat, std::optional<qint64> familyId,
+                                           QWidget* parent)
+    : QWidget(parent), _families(families), _chat(chat) {
     setObjectName(QStringLiteral("chatroomSettingsPage"));
     _familyId = familyId.value_or(routeIntParam(QStringLiteral("familyId")));
     if (_familyId <= 0) {
@@ -101,7 +103,7 @@ ChatroomSettingsPage::ChatroomSettingsPage(std::optional<qint64> familyId, QWidg
         // A ledger the user has no member in: told once, and the user counts as no manager.
         ToastUtils::error(S::current()->chatNoMemberForMe());
     }
-    if (FamilyController* families = FamilyController::instance()) {
+    if (families != nullptr) {
         connect(families, &FamilyController::familiesChanged, this, [this] { _rebuild(); });
     }
     AppTheme::listen(this, [this] { _rebuild(); });
@@ -117,7 +119,7 @@ std::shared_ptr<ChatRoom> ChatroomSettingsPage::chatRoom() const {
 }
 
 std::shared_ptr<ChatRoomController> ChatroomSettingsPage::roomController() const {
-    ChatController* chat = ServiceRegistry::instance().find<ChatController>();
+    ChatController* chat = _chat;
     const auto room = chatRoom();
     return chat != nullptr && room ? chat->getChatRoomController(_familyId, true, room) : nullptr;
 }
@@ -172,7 +174,7 @@ void ChatroomSettingsPage::_readMember() {
 }
 
 QCoro::Task<void> ChatroomSettingsPage::loadRemote() {
-    FamilyController* families = FamilyController::instance();
+    FamilyController* families = _families;
     if (families == nullptr) {
         co_return;
     }

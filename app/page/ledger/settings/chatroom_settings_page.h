@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class ChatController;
 class ChatRoom;
 class ChatRoomController;
 class FamilyController;
@@ -31,7 +32,8 @@ public:
     enum class Permission { onlyManagersInvite, forbidEditCategories, forbidEditOthersCharges };
 
     // `familyId` none: read from the route.
-    explicit ChatroomSettingsPage(std::optional<qint64> familyId = std::nullopt, QWidget* parent = nullptr);
+    ChatroomSettingsPage(FamilyController* families, ChatController* chat, std::optional<qint64> familyId = std::nullopt,
+                         QWidget* parent = nullptr);
 
     qint64 familyId() const { return _familyId; }
     std::shared_ptr<ChatRoom> chatRoom() const;
@@ -79,6 +81,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    FamilyController* _families;
+    ChatController* _chat;
     // Sends an edited text of the ledger; true when the server took it.
     using SendText = std::function<QCoro::Task<bool>(FamilyController& families, QString text)>;
 

@@ -212,7 +212,7 @@ protected:
         std::make_shared<DevicePreviewUtil::BuildDefine>(DevicePreviewUtil::BuildDefine{false})};
     std::unique_ptr<RouteMap> routes;
     ScopedService<AppStart::RouteTableMaker> routeMaker{std::make_shared<AppStart::RouteTableMaker>(
-        AppStart::RouteTableMaker{[this] { routes = std::make_unique<RouteMap>(); }})};
+        AppStart::RouteTableMaker{[this](const AppContext& context) { routes = std::make_unique<RouteMap>(context); }})};
     QWidget window;
     std::unique_ptr<AppStart> start = std::make_unique<AppStart>();
 };
@@ -247,7 +247,7 @@ TEST_F(AppStartTest, RegistersTheServicesInTheirOrder) {
     EXPECT_EQ(AssetsLibBase::instance(), &AssetsLib::instance());
     EXPECT_NE(AppTheme::instance(), nullptr);
     EXPECT_NE(CommonController::instance(), nullptr);
-    EXPECT_NE(ChargeCategoryController::instance(), nullptr);
+    EXPECT_NE(ServiceRegistry::instance().find<ChargeCategoryController>(), nullptr);
     // The common controller is the application's image-address hook.
     EXPECT_NE(ServiceRegistry::instance().find<MakeImageUriHook>(), nullptr);
     EXPECT_EQ(ServiceRegistry::instance().find<ChargeIconCatalogue>(), CommonController::instance());
@@ -443,7 +443,7 @@ TEST_F(AppStartTest, AStreamDropIsCutQuietlyWhileOtherErrorsShowAShortToast) {
 
 TEST_F(AppStartTest, AFailedWiringShowsTheErrorWindowWithTheLogFile) {
     ScopedService<AppStart::RouteTableMaker> broken(std::make_shared<AppStart::RouteTableMaker>(
-        AppStart::RouteTableMaker{[] { throw std::runtime_error("route table broke reading /srv/quillbook/routes"); }}));
+        AppStart::RouteTableMaker{[](const AppContext&) { throw std::runtime_error("route table broke reading /srv/quillbook/routes"); }}));
     startApp();
     auto* view = window.findChild<StartupErrorView*>();
     ASSERT_NE(view, nullptr);

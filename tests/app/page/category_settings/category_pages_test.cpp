@@ -82,7 +82,7 @@ protected:
 };
 
 TEST_F(CategoryPagesTest, MenuActionsOpenTheirRoutesWithTheirParameters) {
-    ClassificationSettingsPage page(world.home, nullptr);
+    ClassificationSettingsPage page(services(), world.home, nullptr);
     settle();
     page.setKind(ChargeKind::income);
     const QList<ChargeResponseCategoryItem> bigs = page.bigCategories();
@@ -129,7 +129,7 @@ TEST_F(CategoryPagesTest, MenuActionsOpenTheirRoutesWithTheirParameters) {
 }
 
 TEST_F(CategoryPagesTest, SwitchingKindsShowsTheRoomsTreeWithoutAskingTheServer) {
-    ClassificationSettingsPage page(world.home, nullptr);
+    ClassificationSettingsPage page(services(), world.home, nullptr);
     settle();
     const std::size_t asked = sent("/family/categories").size() + sent("/accounting/category/family").size();
     const QList<ChargeResponseCategoryItem> expense = page.bigCategories();
@@ -147,7 +147,7 @@ TEST_F(CategoryPagesTest, ARefusedFetchIsToldAndTheCachedTreeStays) {
     ASSERT_GT(cached, 0u);
     world.server.failWithEnvelope("/accounting/category/list", 40006, "忙", 1);
     toasts->shown.clear();
-    ClassificationSettingsPage page(world.home, nullptr);
+    ClassificationSettingsPage page(services(), world.home, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !toasts->texts().empty(); }, 10000));
     settle();
     const std::vector<QString> shown = toasts->texts();
@@ -159,8 +159,8 @@ TEST_F(CategoryPagesTest, ARefusedFetchIsToldAndTheCachedTreeStays) {
 // A kind tab's tap rebuilds the row of tabs while the tapped tab is still handling its click: the old
 // tabs go only once the event loop has them back.
 TEST_F(CategoryPagesTest, AKindTabOutlivesItsOwnTap) {
-    ClassificationSettingsPage settings(world.home, nullptr);
-    AddLedgerClassificationPage adding(world.home, ChargeKind::expense, nullptr);
+    ClassificationSettingsPage settings(services(), world.home, nullptr);
+    AddLedgerClassificationPage adding(services(), world.home, ChargeKind::expense, nullptr);
     settle();
     for (QWidget* page : {static_cast<QWidget*>(&settings), static_cast<QWidget*>(&adding)}) {
         SCOPED_TRACE(page->metaObject()->className());
@@ -185,7 +185,7 @@ TEST_F(CategoryPagesTest, AKindTabOutlivesItsOwnTap) {
 
 TEST_F(CategoryPagesTest, DeletingAsksFirstAndReloadsAfterTheServerAgrees) {
     ScriptedDialogs dialogs;
-    ClassificationSettingsPage page(world.home, nullptr);
+    ClassificationSettingsPage page(services(), world.home, nullptr);
     settle();
     const ChargeResponseCategoryItem big = page.bigCategories().at(0);
     const auto shows = [&page](const ChargeResponseCategoryItem& category) {
@@ -219,7 +219,7 @@ TEST_F(CategoryPagesTest, ConfirmsSendWhatEachEditorMayChange) {
 
     // A new income big category: short name "" when empty, no parent.
     {
-        NewCategoryPage page({world.home, -1, -1, {}, {}, 0, {}, {}, ChargeKind::income}, nullptr);
+        NewCategoryPage page(services(), {world.home, -1, -1, {}, {}, 0, {}, {}, ChargeKind::income}, nullptr);
         settle();
         EXPECT_EQ(page.title(), QStringLiteral("新增类别"));
         QTest::keyClicks(page.nameField(), QStringLiteral("Pets"));
@@ -230,7 +230,7 @@ TEST_F(CategoryPagesTest, ConfirmsSendWhatEachEditorMayChange) {
     }
     // A small category under an expense big one: the parent, no short name.
     {
-        EditCategoryPage page({world.home, -1, -1, {}, {}, *expenseBig.categoryId(), text(expenseBig.categoryName()),
+        EditCategoryPage page(services(), {world.home, -1, -1, {}, {}, *expenseBig.categoryId(), text(expenseBig.categoryName()),
                                text(expenseBig.iconUrl()), ChargeKind::expense},
                               nullptr);
         settle();
@@ -254,7 +254,7 @@ TEST_F(CategoryPagesTest, ConfirmsSendWhatEachEditorMayChange) {
 
     // Editing a small category opened without an icon keeps its stored icon and short name.
     {
-        EditCategoryPage page({world.home, *stored.categoryId(), -1, text(stored.categoryName()), {},
+        EditCategoryPage page(services(), {world.home, *stored.categoryId(), -1, text(stored.categoryName()), {},
                                *expenseBig.categoryId(), text(expenseBig.categoryName()), text(expenseBig.iconUrl()),
                                ChargeKind::expense},
                               nullptr);
@@ -274,7 +274,7 @@ TEST_F(CategoryPagesTest, ConfirmsSendWhatEachEditorMayChange) {
 }
 
 TEST_F(CategoryPagesTest, FieldsStopAtTheirLimitsAndCountWhatIsTyped) {
-    NewCategoryPage page({world.home, -1, -1, {}, {}, 0, {}, {}, ChargeKind::expense}, nullptr);
+    NewCategoryPage page(services(), {world.home, -1, -1, {}, {}, 0, {}, {}, ChargeKind::expense}, nullptr);
     page.show();
     settle();
     QTest::keyClicks(page.nameField(), QStringLiteral("abcdefghij"));
@@ -318,7 +318,7 @@ TEST_F(CategoryPagesTest, OneChoiceAcrossBothTabsIsAdded) {
     });
     runTask(families->getFamilyCategories(world.home, true));
 
-    AddLedgerClassificationPage page(world.home, ChargeKind::expense, nullptr);
+    AddLedgerClassificationPage page(services(), world.home, ChargeKind::expense, nullptr);
     // Before the loads: both kinds count as addable and nothing is chosen.
     runTask(page.save());
     EXPECT_EQ(toasts->texts().back(), QStringLiteral("请选择任意一项"));
@@ -377,7 +377,7 @@ TEST_F(CategoryPicturesTest, Pictures) {
     const auto s = [] { return S::current(); };
     LookGrabs::everyLook(QStringLiteral("category_pages"), QStringLiteral("settings"), [&](Look& look) {
         shot(
-            look, [&](QWidget* parent) { return new ClassificationSettingsPage(world.home, parent); },
+            look, [&](QWidget* parent) { return new ClassificationSettingsPage(services(), world.home, parent); },
             [&] {
                 look.showsTexts({s()->chargeCategories(), s()->categoryAddBig()});
                 // A system category in the interface language, as the room names it.
@@ -392,7 +392,7 @@ TEST_F(CategoryPicturesTest, Pictures) {
         shot(
             look,
             [&](QWidget* parent) {
-                return new NewCategoryPage({world.home,
+                return new NewCategoryPage(services(), {world.home,
                                             *big.categoryId(),
                                             big.iconId().value_or(-1),
                                             text(big.categoryName()),
@@ -412,7 +412,7 @@ TEST_F(CategoryPicturesTest, Pictures) {
         shot(
             look,
             [&](QWidget* parent) {
-                return new EditCategoryPage({world.home,
+                return new EditCategoryPage(services(), {world.home,
                                              -1,
                                              -1,
                                              {},
@@ -432,7 +432,7 @@ TEST_F(CategoryPicturesTest, Pictures) {
         shot(
             look,
             [&](QWidget* parent) {
-                return new CategorySortPage({world.home, ChargeKind::expense, {}, 0}, parent);
+                return new CategorySortPage(services(), {world.home, ChargeKind::expense, {}, 0}, parent);
             },
             [&] {
                 look.showsTexts({s()->categorySortTitle(), shownName(look, big)});
@@ -442,7 +442,7 @@ TEST_F(CategoryPicturesTest, Pictures) {
     LookGrabs::everyLook(QStringLiteral("category_pages"), QStringLiteral("add_system"), [&](Look& look) {
         shot(
             look,
-            [&](QWidget* parent) { return new AddLedgerClassificationPage(world.home, ChargeKind::income, parent); },
+            [&](QWidget* parent) { return new AddLedgerClassificationPage(services(), world.home, ChargeKind::income, parent); },
             [&] {
                 look.showsTexts({s()->categoryAddSystemTitle(), s()->sortSave(), s()->categoryAddCustom()});
                 look.nothingClipped();

@@ -6,6 +6,7 @@
 #include "app/core/controller/charge_category_controller.h"
 #include "app/core/controller/charge_category_info.h"
 #include "app/core/controller/family_categories_source.h"
+#include "app/page/category_settings/category_access.h"
 #include "app/core/controller/family_controller.h"
 #include "tests/app/core/controller/chat/chat_world.h"
 #include "tests/support/recording_toast.h"
@@ -53,6 +54,11 @@ struct CategoryWorld : ::testing::Test {
         familiesScope.emplace(families);
         sourceScope.emplace(std::static_pointer_cast<FamilyCategoriesSource>(families));
         EXPECT_TRUE(runTask(families->init(userId)));
+    }
+
+    // What the category screens are opened with: this world's ledgers and category catalogue.
+    CategoryServices services() const {
+        return CategoryServices{families.get(), categoriesScope ? ServiceRegistry::instance().find<ChargeCategoryController>() : nullptr};
     }
 
     // The bodies the client sent to `path` (below /api).

@@ -53,7 +53,7 @@ TEST_F(SortPagesTest, EachLevelListsItsOwnCategories) {
         {{world.home, ChargeKind::expense, QStringLiteral("nowhere"), 99}, {}},
     };
     for (const Case& c : cases) {
-        CategorySortPage page(c.args, nullptr);
+        CategorySortPage page(services(), c.args, nullptr);
         settle();
         EXPECT_EQ(toStd(page.categoryIds()), c.expected) << c.args.parentName.toStdString() << " " << c.args.parentIndex;
     }
@@ -61,7 +61,7 @@ TEST_F(SortPagesTest, EachLevelListsItsOwnCategories) {
 
 TEST_F(SortPagesTest, SavingSendsTheMovedLevelOnlyAndReportsOnce) {
     const ChargeCategoryInfo split = info();
-    CategorySortPage page({world.home, ChargeKind::income, {}, 0}, nullptr);
+    CategorySortPage page(services(), {world.home, ChargeKind::income, {}, 0}, nullptr);
     settle();
     std::vector<qint64> expected = idsOf(split.incomeList);
     ASSERT_GE(expected.size(), 2U);
@@ -81,7 +81,7 @@ TEST_F(SortPagesTest, SavingSendsTheMovedLevelOnlyAndReportsOnce) {
 }
 
 TEST_F(SortPagesTest, AnEmptyLevelSendsNothingAndClaimsNoSuccess) {
-    CategorySortPage page({world.home, ChargeKind::expense, QStringLiteral("nowhere"), 99}, nullptr);
+    CategorySortPage page(services(), {world.home, ChargeKind::expense, QStringLiteral("nowhere"), 99}, nullptr);
     settle();
     ScopedRecordingToast toasts;
     page.saveButton()->click();
@@ -96,10 +96,10 @@ TEST_F(SortPagesTest, AMemberOfALedgerThatForbidsSettingsIsRefusedOnOpening) {
     client->signIn(world.bob, world.bobToken);
     useFamilies(world.bob);
     EXPECT_TRUE(runTask(families->loadRemoteFamilies(true)));
-    ASSERT_FALSE(canEditCategories(world.home));
+    ASSERT_FALSE(canEditCategories(services().families, world.home));
 
     ScopedRecordingToast toasts;
-    CategorySortPage page({world.home, ChargeKind::expense, {}, 0}, nullptr);
+    CategorySortPage page(services(), {world.home, ChargeKind::expense, {}, 0}, nullptr);
     settle();
     EXPECT_EQ(page.list()->count(), 0);
     EXPECT_EQ(toasts->texts(), std::vector<QString>{S::current()->family_manage_privilege()});
@@ -117,7 +117,7 @@ TEST_F(SortPagesTest, LedgerSortSendsTheDraggedOrderAndReloads) {
         third = s.addLedger("公司", "CNY", world.alice, "Alice");
     });
     EXPECT_TRUE(runTask(families->loadRemoteFamilies(true)));
-    LedgerSortPage page(nullptr);
+    LedgerSortPage page(services().families, nullptr);
     std::vector<qint64> order = toStd(page.familyIds());
     ASSERT_EQ(order.size(), 3U);
     page.list()->moveRow(order.size() - 1, 0);  // the last to the top
@@ -139,7 +139,7 @@ TEST_F(SortPagesTest, LedgerSortSendsTheDraggedOrderAndReloads) {
 TEST_F(SortPagesTest, ARefusedReloadAfterTheSortIsToldAfterItsSuccess) {
     world.server.edit([&](qbtest::ServerState& s) { s.addLedger("旅行", "CNY", world.alice, "Alice"); });
     EXPECT_TRUE(runTask(families->loadRemoteFamilies(true)));
-    LedgerSortPage page(nullptr);
+    LedgerSortPage page(services().families, nullptr);
     page.list()->moveRow(1, 0);
     world.server.failWithEnvelope("/family/myfamily", 40001, "busy", 1);
     ScopedRecordingToast toasts;

@@ -1,6 +1,7 @@
 // The charge detail's pictures and place: thumbnails that open the gallery, the video mark, and the
 // screen with the place's map from the loopback server, in both languages and themes.
 
+#include "tests/support/registry_context.h"
 #include "tests/app/page/charge/detail_page_fixture.h"
 
 namespace {
@@ -14,7 +15,7 @@ TEST_F(DetailPageTest, PicturesOpenTheGalleryAndVideosCarryTheMark) {
                      QStringLiteral("https://127.0.0.1:9/c.png?sign=1")};
     values.thumbs = {QStringLiteral("https://127.0.0.1:9/a_240.jpg"), QStringLiteral("https://127.0.0.1:9/b.jpg"),
                      std::nullopt};
-    StackWindow window(QSize(1280, 900), [&] { return new ChargeDetailsPage(detailMessage(values)); });
+    StackWindow window(QSize(1280, 900), [&] { return new ChargeDetailsPage(registryContext().chat, registryContext().user, detailMessage(values)); });
     settle();
     auto* page = window.shown<ChargeDetailsPage>();
     ASSERT_NE(page, nullptr);
@@ -57,7 +58,7 @@ TEST_F(DetailPageTest, PicturesLieFourPixelsApartAndScrollSidewaysAboveTwo) {
         for (int i = 0; i < count; ++i) {
             values.images << QStringLiteral("https://127.0.0.1:9/p%1.jpg").arg(i);
         }
-        StackWindow window(QSize(1280, 900), [&] { return new ChargeDetailsPage(detailMessage(values)); });
+        StackWindow window(QSize(1280, 900), [&] { return new ChargeDetailsPage(registryContext().chat, registryContext().user, detailMessage(values)); });
         settle();
         auto* page = window.shown<ChargeDetailsPage>();
         ASSERT_NE(page, nullptr);
@@ -106,7 +107,7 @@ TEST_F(DetailPageTest, Pictures) {
     LookGrabs::everyLook(QStringLiteral("charge_detail"), QStringLiteral("page"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         StackWindow window(QSize(1280, 1280), [&] {
-            auto* page = new ChargeDetailsPage(withLog());
+            auto* page = new ChargeDetailsPage(registryContext().chat, registryContext().user, withLog());
             page->setLoader([](QString) -> QCoro::Task<ChargeDetailsPage::Loaded> {
                 co_return ChargeDetailsPage::Loaded::failure(ChatLoadError::requestFailed);
             });
@@ -139,7 +140,7 @@ TEST_F(DetailPageTest, Pictures) {
         DetailValues plain;
         plain.dbId.clear();
         auto sheet = StartedTask<QVariant>::start(
-            RouteMap::showChargeDetailBottomDialog(ChargeDetailRules::messageArgument(detailMessage(plain))));
+            RouteMap::showChargeDetailBottomDialog(registryContext(), ChargeDetailRules::messageArgument(detailMessage(plain))));
         settle();
         EXPECT_NE(window.shown<ChargeDetailsPage>(), nullptr);
         look.grab(&window.window());

@@ -3,6 +3,7 @@
 // the statistics list open it, with the event stream running, two quick taps on Delete delete it
 // once and close the page.
 
+#include "tests/support/registry_context.h"
 #include "app/core/controller/chat_send_queue.h"
 #include "app/page/charge/change_log/charge_change_log_view.h"
 #include "app/page/charge/detail/charge_details_page.h"
@@ -31,7 +32,7 @@ public:
     DetailRoutes()
         : RouteMapBase({{QStringLiteral("/home"), [](QWidget* parent) { return new QWidget(parent); }},
                         {QStringLiteral("/chatroom/charge/detail"),
-                         [](QWidget* parent) { return new ChargeDetailsPage(std::nullopt, std::nullopt, parent); }}},
+                         [](QWidget* parent) { return new ChargeDetailsPage(registryContext().chat, registryContext().user, std::nullopt, std::nullopt, parent); }}},
                        RouteNames{QStringLiteral("/splash"), QStringLiteral("/home"), QStringLiteral("/login"),
                                   QStringLiteral("/web"), QStringLiteral("/setting/local_test_page")}) {
         registerInstance(this);
@@ -94,7 +95,7 @@ TEST(ChargeDetailServerTest, ADemoChargeOpensByItsRouteShowsItsRowsAndHistoryAnd
     const QString name = QStringLiteral("/chatroom/charge/detail?familyId=%1&id=%2&guid=&canGoFilter=1")
                              .arg(w.world.home)
                              .arg(*sent.dbId());
-    window.stack()->push(new PageRoute(RouteKind::page, name, QVariant(), [] { return new ChargeDetailsPage; }, true));
+    window.stack()->push(new PageRoute(RouteKind::page, name, QVariant(), [] { return new ChargeDetailsPage(registryContext().chat, registryContext().user); }, true));
     flushEvents();
     auto* page = window.shown<ChargeDetailsPage>();
     ASSERT_NE(page, nullptr);
@@ -138,7 +139,7 @@ TEST(ChargeDetailServerTest, TwoQuickTapsOnDeleteDeleteOnceAndCloseThePage) {
          }},
         {"from the statistics list",
          [](const ChatMessageItem& message) {
-             startGuarded(RouteMap::showChargeDetailBottomDialog(QVariant::fromValue(message)),
+             startGuarded(RouteMap::showChargeDetailBottomDialog(registryContext(), QVariant::fromValue(message)),
                           QStringLiteral("detail sheet"));
          }},
     };
@@ -241,7 +242,7 @@ TEST(ChargeDetailServerTest, AQuickSecondClickAfterTheDeleteClosedTheDetailReach
         PressCounter* below = nullptr;
         StackWindow window(QSize(1280, 900), [&below] { return below = new PressCounter; });
         if (asSheet) {
-            startGuarded(RouteMap::showChargeDetailBottomDialog(QVariant::fromValue(w.sent())),
+            startGuarded(RouteMap::showChargeDetailBottomDialog(registryContext(), QVariant::fromValue(w.sent())),
                          QStringLiteral("detail sheet"));
         } else {
             RouteMap::gotoChargeDetailPage(QVariant::fromValue(w.sent()), w.sent().dbId(), std::nullopt, w.world.home);

@@ -1,6 +1,7 @@
 // The chat room screen against the loopback server: opening a ledger, the jumper, the input bar's
 // life per ledger, the submit paths, closing, and the message menu's actions.
 
+#include "tests/support/registry_context.h"
 #include "app/core/network_api/charge/charge_category_api.h"
 #include "app/generated/l10n.h"
 #include "app/core/theme/app_theme_extension.h"
@@ -54,6 +55,13 @@
 using namespace chat_test;
 
 namespace {
+
+// The input bars as the route table makes them, with the services the running test planted.
+ChatRoomInputBars roomBars() {
+    static AppContext services;
+    services = registryContext();
+    return makeRoomInputBars(services);
+}
 
 // The room's colours, light and dark.
 const QColor kRoomGround[] = {QColor(0xEDEDED), QColor(0x111111)};
@@ -161,7 +169,7 @@ struct ChatRoomPageTest : ::testing::Test {
     // The room as its route opens it, with the application's own input bar.
     std::unique_ptr<ChatRoomPage> makePageWithOwnBar(QSize size = QSize(480, 800)) {
         auto page = std::make_unique<ChatRoomPage>(world.home, std::nullopt);
-        page->setInputBarMaker(makeRoomInputBars());
+        page->setInputBarMaker(roomBars());
         page->openFamily(world.home, true);
         page->resize(size);
         page->show();
@@ -738,7 +746,7 @@ TEST_F(ChatRoomPageTest, TheKeypadTakesTypedKeysAndEscapeClosesThePanelBeforeThe
     seedTexts(3);
     loadCategories();
     StackWindow window(QSize(1280, 720));
-    ChatRoomPage* page = pushRoom(window, makeRoomInputBars());
+    ChatRoomPage* page = pushRoom(window, roomBars());
     ASSERT_NE(page, nullptr);
     QApplication::setActiveWindow(&window.window());
     flushEvents();
@@ -946,7 +954,7 @@ TEST_F(ChatRoomPageTest, TheHomePageTellsARefusedPushedEventOncePerEvent) {
     QTemporaryDir preferences;
     runTask(SharedPreferenceUtils::init(PreferenceOptions{preferences.path(), false}));
     client->toasts->shown.clear();
-    auto home = std::make_unique<MyHomePage>();
+    auto home = std::make_unique<MyHomePage>(registryContext());
     pushRefused();
     pushRefused();
     // The same text in both languages.

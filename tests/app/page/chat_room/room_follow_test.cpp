@@ -5,6 +5,7 @@
 // Alice's steps every total Bob sees is the server's, cent for cent: the room's bar, the home card,
 // the statistics header and list, and the settlement.
 
+#include "tests/support/registry_context.h"
 #include "app/core/controller/chat_send_queue.h"
 #include "app/core/controller/family_controller.h"
 #include "app/core/room/chat_room.h"
@@ -130,15 +131,15 @@ struct FollowBob {
         room = std::make_unique<ChatRoomPage>(world.home);
         room->resize(480, 800);
         room->show();
-        home = std::make_unique<TabHomePage>();
+        home = std::make_unique<TabHomePage>(registryContext().chat);
         home->resize(480, 800);
         home->show();
         ChatroomStatisticsPage::Args args;
         args.familyId = world.home;
-        list = std::make_unique<ChatroomStatisticsPage>(args);
+        list = std::make_unique<ChatroomStatisticsPage>(registryContext().families, registryContext().chat, args);
         list->resize(480, 800);
         list->show();
-        share = std::make_unique<ChatroomStatisticsPage>(args);
+        share = std::make_unique<ChatroomStatisticsPage>(registryContext().families, registryContext().chat, args);
         share->resize(480, 800);
         share->show();
         share->selectTab(2);

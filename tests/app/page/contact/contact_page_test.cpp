@@ -1,6 +1,7 @@
 // The contact page: the daily-users chart's rules, the footer's hidden switch, and the
 // administration block against the loopback server, with pictures of both forms.
 
+#include "tests/support/registry_context.h"
 #include "app/core/controller/user_controller.h"
 #include "app/core/init/app_global_vars.h"
 #include "app/core/network_api/overview/charge_overview_api.h"
@@ -143,7 +144,7 @@ protected:
         world.signInAs(world.admin, world.adminToken);
     }
     std::unique_ptr<ContactPage> openPage() {
-        auto page = std::make_unique<ContactPage>();
+        auto page = std::make_unique<ContactPage>(registryContext().user);
         page->resize(390, 844);
         page->show();
         flushEvents();

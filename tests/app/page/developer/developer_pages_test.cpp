@@ -1,6 +1,7 @@
 // The developer pages in a develop build: the toolbox's rows lead where they say and its actions
 // run offscreen without showing or logging a speech credential; pictures of each page.
 
+#include "tests/support/registry_context.h"
 #include "app/core/controller/common_controller.h"
 #include "app/core/init/app_global_vars.h"
 #include "app/core/serialization/serializers.h"
@@ -87,11 +88,21 @@ public:
 
 class DeveloperPagesTest : public ::testing::Test {
 protected:
+    // Keeps a controller a test planted alive until its pages are gone: the pages hold the services
+    // they were built with, as they do in the application, where the services live for the run.
+    template <typename T>
+    std::shared_ptr<T> keep(std::shared_ptr<T> service) {
+        _kept.push_back(service);
+        return service;
+    }
+    std::vector<std::shared_ptr<void>> _kept;
+
     void SetUp() override {
         LookGrabs::setUp();
         AppGlobalVars::instance();
         PrivacyUtils::isAgreePrivacy().set(true);
-        routes = std::make_unique<RouteMap>();
+        routeContext = registryContext();
+        routes = std::make_unique<RouteMap>(routeContext);
         window.resize(420, 860);
         root = new MyApp(&window);
         root->resize(window.size());
@@ -110,7 +121,9 @@ protected:
     PageStack* stack() const { return root->navigator(); }
     static QString route() { return RouteMapBase::currentRouteText(); }
     LocalTestPage* toolbox() const { return qobject_cast<LocalTestPage*>(stack()->currentPage()->widget()); }
+    // The toolbox anew, with the services the test planted by now.
     void backToToolbox() {
+        routeContext = registryContext();
         RouteMapBase::instance()->offAllNamed(QStringLiteral("/setting/local_test_page"));
         waitFor(20);
     }
@@ -119,6 +132,7 @@ protected:
     ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_ASSETS)})};
     LanguageScope language{QStringLiteral("zh")};
     QWidget window;
+    AppContext routeContext;
     std::unique_ptr<RouteMap> routes;
     QPointer<MyApp> root;
 };
@@ -708,7 +722,8 @@ TEST_F(LocationDemoTest, OnTheDesktopNothingLocatesAndTheWeatherIsNeverAsked) {
     qbtest::LoopbackServer server;
     ASSERT_TRUE(server.start());
     EnvScope env{QStringLiteral("develop"), QString::fromStdString(server.rootUrl())};
-    ScopedService<CommonController> common{std::make_shared<CommonController>()};
+    ScopedService<CommonController> common{keep(std::make_shared<CommonController>())};
+    backToToolbox();
     // No source registered: the desktop's.
     QPointer<SeriesLocationPage> page = openSeriesPage();
     ASSERT_NE(page, nullptr);
@@ -730,7 +745,8 @@ TEST_F(LocationDemoTest, TheWeatherRowAsksTheWeatherWhereTheDeviceIs) {
     qbtest::LoopbackServer server;
     ASSERT_TRUE(server.start());
     EnvScope env{QStringLiteral("develop"), QString::fromStdString(server.rootUrl())};
-    ScopedService<CommonController> common{std::make_shared<CommonController>()};
+    ScopedService<CommonController> common{keep(std::make_shared<CommonController>())};
+    backToToolbox();
     auto source = std::make_shared<FakeLocationSource>();
     source->fix = fixIn(QStringLiteral("北京市"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     ScopedService<LocationSource> registered{source};
@@ -761,7 +777,8 @@ TEST_F(LocationDemoTest, ARefusedWeatherIsToldByTheRow) {
     qbtest::LoopbackServer server;
     ASSERT_TRUE(server.start());
     EnvScope env{QStringLiteral("develop"), QString::fromStdString(server.rootUrl())};
-    ScopedService<CommonController> common{std::make_shared<CommonController>()};
+    ScopedService<CommonController> common{keep(std::make_shared<CommonController>())};
+    backToToolbox();
     auto source = std::make_shared<FakeLocationSource>();
     source->fix = fixIn(QStringLiteral("北京市"), QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     ScopedService<LocationSource> registered{source};
@@ -787,7 +804,8 @@ TEST_F(LocationDemoTest, Looks) {
         look.nothingClipped();
     });
     // The weather row with a weather of the server's form.
-    ScopedService<CommonController> common{std::make_shared<CommonController>()};
+    ScopedService<CommonController> common{keep(std::make_shared<CommonController>())};
+    backToToolbox();
     common->lastWeather().set(CommonResponseWeather::fromMap(nlohmann::ordered_json{
         {"updateTime", "2026-03-01T10:00+08:00"}, {"country", "中国"}, {"location", "39.91,116.40"}, {"text", "多云"},
         {"icon", "101"}, {"temperature", "24"}, {"windDirection", "北风"}, {"windScale", "2"}, {"windSpeed", "9"},

@@ -3,6 +3,7 @@
 // presses it. After " disconnect " and " connect " the stream is still the application's: it asks
 // for the user's ledgers, also at later reconnects, and the chat takes what arrives.
 
+#include "tests/support/registry_context.h"
 #include "app/page/developer/local_test_page.h"
 #include "tests/app/core/controller/chat/chat_peer.h"
 
@@ -55,7 +56,7 @@ TEST(ToolboxStreamTest, ConnectAfterDisconnectKeepsTheLedgersAndTheChatsHandler)
     const auto& sse = stream.sse;
     ASSERT_EQ(toolboxAskedLedgers(world), std::vector<qint64>{world.home});
 
-    LocalTestPage toolbox;
+    LocalTestPage toolbox(registryContext());
     toolbox.resize(420, 860);
     toolbox.show();
     spinMs(50);

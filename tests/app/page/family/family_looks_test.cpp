@@ -1,6 +1,7 @@
 // Pictures of every member screen and sheet in Chinese and English, light and dark, under
 // build/test-output/family for a person to look at.
 
+#include "tests/support/registry_context.h"
 #include "app/page/family/invite/invite_role_dialog.h"
 #include "app/page/family/invite/invite_role_to_platfrom_dialog.h"
 #include "app/page/family/invite/share_util.h"
@@ -175,7 +176,7 @@ TEST_F(FamilyLooksTest, EveryScreenAndSheet) {
         sheet(
             look, {S::current()->familyRemoveMemeber(), S::current()->familyManagerPhoneNumber()},
             [this](const DialogCloser& c) {
-                return new FamilyDeleteMemberDialog(world.home, world.babyMember, kAliceDigits, c);
+                return new FamilyDeleteMemberDialog(registryContext().families, world.home, world.babyMember, kAliceDigits, c);
             },
             QSize(400, 320));
     });

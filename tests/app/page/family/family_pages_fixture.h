@@ -5,6 +5,7 @@
 // rooms loaded, the route table over a page stack in a window, and the kit's dialogs played by
 // ActingDialogs (the test's hand acts on the real content of every sheet and dialog).
 
+#include "tests/support/registry_context.h"
 #include "app/core/controller/chat_room_closer.h"
 #include "app/core/controller/family_controller.h"
 #include "app/core/controller/user_controller.h"
@@ -77,7 +78,8 @@ public:
             carolToken = s.signIn(world.carol);
         });
         runTask(StorageUtil::initAsync(dir.path()));
-        routes = std::make_unique<RouteMap>();
+        routeContext = registryContext();
+        routes = std::make_unique<RouteMap>(routeContext);
     }
     ~FamilyPagesTest() override {
         window.reset();
@@ -93,6 +95,8 @@ public:
         world.signInAs(userId, token);
         controller = std::make_shared<FamilyController>();
         controllerScope.emplace(controller);
+        // The route table's screens work with this user's controller from now on.
+        routeContext = registryContext();
         EXPECT_TRUE(runTask(controller->init(userId)).has_value());
         EXPECT_TRUE(runTask(controller->loadRemoteFamilies(true)).has_value());
         forget();
@@ -164,6 +168,7 @@ public:
     ActingDialogs dialogs;
     std::shared_ptr<FamilyController> controller;
     std::optional<ScopedService<FamilyController>> controllerScope;
+    AppContext routeContext;
     std::unique_ptr<RouteMap> routes;
     std::unique_ptr<StackWindow> window;
     std::optional<StartedTask<QVariant>> opened;

@@ -2,6 +2,7 @@
 // users against the loopback server: invited, joined, refused where they do not manage, handed the
 // ledger and deleting it.
 
+#include "tests/support/registry_context.h"
 #include "app/core/controller/verify_code_controller.h"
 #include "app/page/dialogs/invitation_dialog.h"
 #include "app/page/family/join/join_the_family_page.h"
@@ -159,7 +160,7 @@ TEST_F(FamilyTransferTest, ThePickerOffersUsersButTheManagerAndALongNamePassesNe
 TEST_F(FamilyTransferTest, ALedgerTheServerNoLongerKnowsSendsTheWindowHome) {
     asAlice();
     QObject home;
-    followFamilyReports(*controller, &home);
+    followFamilyReports(*controller, registryContext().chat, &home);
     ASSERT_NE(transferPage(world.club), nullptr);
     ASSERT_NE(topName(), QStringLiteral("/home"));
     world.server.failWithEnvelope("/family/detail", 40004, "familyId不正确", 1);
@@ -227,7 +228,7 @@ TEST_F(FamilyTransferTest, EachCodeButtonAsksForTheCodeOfItsPurpose) {
          "/user/sendValidateSms", "10"},
         {[&] {
              sheet = std::make_unique<FamilyDeleteMemberDialog>(
-                 world.home, world.babyMember, kAliceDigits,
+                 registryContext().families, world.home, world.babyMember, kAliceDigits,
                  DialogCloser(std::make_shared<QPointer<PageRoute>>(&sheetRoute)));
              return sheet->codeField();
          },
@@ -297,7 +298,7 @@ TEST_F(FamilyPagesTest, AliceInvitesBobWhoJoinsTakesTheLedgerOverAndDeletesIt) {
     };
     // The invitations found are announced; the home screen asks and hands the answers in.
     QObject home;
-    followFamilyReports(*controller, &home);
+    followFamilyReports(*controller, registryContext().chat, &home);
     const auto waiting = runTask(controller->myInvitingMessages());
     ASSERT_TRUE(waiting.has_value());
     ASSERT_EQ(waiting->size(), 1);

@@ -1,3 +1,4 @@
+#include "tests/support/registry_context.h"
 #include "app/core/init/privacy_gate.h"
 #include "app/core/init/app_global_vars.h"
 #include "app/core/init/app_lifecycle_watcher.h"
@@ -93,7 +94,7 @@ protected:
 };
 
 TEST_F(HomePageTest, DesktopLayoutAndOpeningALedger) {
-    MyHomePage page;
+    MyHomePage page(registryContext());
     page.resize(1280, 720);
     page.show();
     QTest::qWait(10);
@@ -134,7 +135,7 @@ TEST_F(HomePageTest, DesktopLayoutAndOpeningALedger) {
 TEST_F(HomePageTest, SignedOutShowsTheNoticeOnly) {
     useLanguage("en");
     runTask(SharedPreferenceUtils::saveUserProfileJson({{QStringLiteral("isLogined"), false}}));
-    MyHomePage page;
+    MyHomePage page(registryContext());
     page.resize(700, 900);
     ASSERT_TRUE(page.isSignedOutView());
     EXPECT_EQ(page.signedOutLabel()->text(), QStringLiteral("You must login first."));
@@ -145,7 +146,7 @@ TEST_F(HomePageTest, SignedOutShowsTheNoticeOnly) {
 
 TEST_F(HomePageTest, ListTitleTotalsAndEmptyPrompt) {
     useLanguage("en");
-    TabHomePage tab;
+    TabHomePage tab(registryContext().chat);
     tab.resize(375, 700);
     EXPECT_EQ(tab.cards().size(), 3);
     EXPECT_TRUE(tab.titleText().endsWith(QStringLiteral("(3)"))) << tab.titleText().toStdString();
@@ -175,7 +176,7 @@ TEST_F(HomePageTest, ListTitleTotalsAndEmptyPrompt) {
     tab.list()->verticalScrollBar()->setValue(40);
     EXPECT_EQ(TabHomePage::lastScrollOffset(), 40);
     {
-        TabHomePage again;
+        TabHomePage again(registryContext().chat);
         again.resize(375, 260);
         again.show();
         QTest::qWait(10);
@@ -196,7 +197,7 @@ TEST_F(HomePageTest, ListTitleTotalsAndEmptyPrompt) {
 // The cards follow the list's rows: a ledger's change reads its own card again and repaints it
 // alone; a change of the list adds, drops and moves cards, keeping the others as they were.
 TEST_F(HomePageTest, CardsFollowTheRowsOfTheLedgerList) {
-    TabHomePage tab;
+    TabHomePage tab(registryContext().chat);
     tab.resize(390, 780);
     tab.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
@@ -280,7 +281,7 @@ TEST_F(HomePageTest, CardsHoldTheirTotalsAtEveryFontFactor) {
         runTask(AppTheme::instance()->changeScaleFontSize(tenths / 10.0));
         for (const int width : {300, 375}) {
             SCOPED_TRACE(std::to_string(tenths) + " tenths, " + std::to_string(width) + " wide");
-            TabHomePage tab;
+            TabHomePage tab(registryContext().chat);
             tab.resize(width, 900);
             tab.show();
             QTest::qWait(10);
@@ -310,7 +311,7 @@ TEST_F(HomePageTest, LongTitleIsElidedAtItsEnd) {
     // Placed as the home screen places its column: by geometry, whatever the title would ask for.
     QWidget screen;
     screen.resize(1280, 720);
-    auto* tab = new TabHomePage(&screen);
+    auto* tab = new TabHomePage(registryContext().chat, &screen);
     screen.show();
     const QString full = tab->titleText();
     ASSERT_TRUE(full.endsWith(QStringLiteral("(3)"))) << full.toStdString();
@@ -333,7 +334,7 @@ TEST_F(HomePageTest, LongTitleIsElidedAtItsEnd) {
 TEST_F(HomePageTest, MenuRespectsTheLedgerLimit) {
     useLanguage("en");
     ScopedRecordingToast toasts;
-    TabHomePage tab;
+    TabHomePage tab(registryContext().chat);
     state.maxAccounts = 3;
     state.adminCount = 3;
     tab.onPopMenuClick(OperationEnum::add);
@@ -353,19 +354,19 @@ TEST_F(HomePageTest, PrivacyLockCoversTheListBeforeItsFirstPaint) {
 
     SharedPreferenceUtils::set(key, false);
     {
-        TabHomePage tab;
+        TabHomePage tab(registryContext().chat);
         EXPECT_FALSE(gate.isLocked());
     }
     // Signed in during this run: no lock.
     SharedPreferenceUtils::set(key, true);
     state.signedInNow = true;
     {
-        TabHomePage tab;
+        TabHomePage tab(registryContext().chat);
         EXPECT_FALSE(gate.isLocked());
     }
     // A sign-in taken over from the last run: locked as soon as the tab exists, before it is shown.
     state.signedInNow = false;
-    TabHomePage tab;
+    TabHomePage tab(registryContext().chat);
     EXPECT_TRUE(tab.privacyLocked());
     EXPECT_TRUE(gate.isLocked());
     EXPECT_FALSE(tab.isVisible());
@@ -374,7 +375,7 @@ TEST_F(HomePageTest, PrivacyLockCoversTheListBeforeItsFirstPaint) {
 
 // The next ledger with unread messages (a second tap on the home tab) begins the visible list.
 TEST_F(HomePageTest, ScrollsToTheCardOfALedger) {
-    TabHomePage tab;
+    TabHomePage tab(registryContext().chat);
     tab.resize(375, 300);
     tab.show();
     QApplication::processEvents();
@@ -428,7 +429,7 @@ TEST_F(HomePageTest, AMinimisedWindowIsToldPausedWhateverTheFocusDoes) {
     window.resize(1280, 720);
     AppLifecycleWatcher watcher;
     watcher.watch(&window);
-    auto* page = new MyHomePage(&window);
+    auto* page = new MyHomePage(registryContext(), &window);
     page->resize(window.size());
     window.show();
     deliver();
@@ -476,7 +477,7 @@ TEST_F(HomePageTest, BottomBarDotsFollowTheirFlags) {
 // A tap on the home screen's own bar switches tabs with the same bar in place: the tap's handler
 // runs on after the switch, so a bar made anew there would be written to after its deletion.
 TEST_F(HomePageTest, BottomBarTapKeepsItsBar) {
-    MyHomePage page;
+    MyHomePage page(registryContext());
     page.resize(390, 780);
     page.show();
     QTest::qWait(10);
@@ -535,7 +536,7 @@ TEST_F(HomePageTest, Grabs) {
             S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
             state.active = 1;
             AppGlobalVarsBase::networkStatus().set(size.width() > size.height() ? NetworkStatus::ready : NetworkStatus::failed);
-            MyHomePage page;
+            MyHomePage page(registryContext());
             page.resize(size);
             page.show();
             QTest::qWait(30);
@@ -552,7 +553,7 @@ TEST_F(HomePageTest, EmptyHomeAndMenuGrabs) {
     LookGrabs::everyLook(QStringLiteral("home_page"), QStringLiteral("home_empty"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         AppGlobalVarsBase::networkStatus().set(NetworkStatus::ready);
-        MyHomePage page;
+        MyHomePage page(registryContext());
         page.resize(390, 600);
         page.show();
         QTest::qWait(30);
@@ -564,7 +565,7 @@ TEST_F(HomePageTest, EmptyHomeAndMenuGrabs) {
     state.list = demoLedgers();
     LookGrabs::everyLook(QStringLiteral("home_page"), QStringLiteral("home_menu"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
-        TabHomePage tab;
+        TabHomePage tab(registryContext().chat);
         tab.resize(390, 500);
         tab.show();
         tab.openMenu();

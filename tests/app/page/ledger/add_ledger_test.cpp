@@ -1,5 +1,6 @@
 // Creating a ledger: the add-ledger page and the category selection against the loopback server.
 
+#include "tests/support/registry_context.h"
 #include "app/page/home/home_state.h"
 #include "app/page/ledger/add/add_ledger_page.h"
 #include "app/page/ledger/add/ledger_choice_card.h"
@@ -137,7 +138,7 @@ TEST_F(AddLedgerTest, OnAWideWindowTheNewLedgerOpensBesideTheList) {
 TEST_F(AddLedgerTest, ConfirmIsRefusedWithoutANameOrAKind) {
     signInNewUser();
     // Made without an event loop: the templates never arrive.
-    AddLedgerPage page;
+    AddLedgerPage page(registryContext().families, registryContext().user, registryContext().categories);
     EXPECT_EQ(page.chosenTemplate(), -1);
     struct Row {
         const char* name;
@@ -245,7 +246,7 @@ TEST_F(AddLedgerTest, CustomizedWithNothingChosenCreatesALedgerWithoutCategories
 }
 
 TEST_F(AddLedgerTest, UnchoosingOneOfTwoEqualNamesDropsTheFirstName) {
-    SelectLedgerClassificationPage page;
+    SelectLedgerClassificationPage page(registryContext().categories);
     const auto item = [](qint64 id) {
         return ChargeResponseCategoryItem([id](ChargeResponseCategoryItemBuilder& b) {
             b.categoryId() = id;
@@ -261,7 +262,7 @@ TEST_F(AddLedgerTest, UnchoosingOneOfTwoEqualNamesDropsTheFirstName) {
 
 TEST_F(AddLedgerTest, AZoneOtherThanTheDevicesShowsTheWarning) {
     signInNewUser();
-    AddLedgerPage page;
+    AddLedgerPage page(registryContext().families, registryContext().user, registryContext().categories);
     EXPECT_EQ(page.timeZone(), 60);
     EXPECT_TRUE(page.timeZoneWarning().isEmpty());
     EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("addLedgerZoneWarning")), nullptr);

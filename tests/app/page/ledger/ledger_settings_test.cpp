@@ -1,6 +1,7 @@
 // A ledger's settings hub and its edits against the loopback server: who sees which row, and what
 // each edit sends.
 
+#include "tests/support/registry_context.h"
 #include "app/core/network_api/charge/charge_overview_response_statistics.h"
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
 #include "app/page/ledger/settings/chatroom_settings_page.h"
@@ -424,7 +425,7 @@ TEST_F(LedgerSettingsTest, WithoutAMemberTheNicknameRowIsInert) {
         }
     }
     home()->setFamilyDetail(detail.rebuild([&](FamilyResponseDetailBuilder& b) { b.members() = ImmutableList<FamilyResponseMember>(others); }));
-    ChatroomSettingsPage page(world.home);
+    ChatroomSettingsPage page(registryContext().families, registryContext().chat, world.home);
     EXPECT_TRUE(toasted(QStringLiteral("no member for me ?!")));
     EXPECT_FALSE(usable(&page, "settingsNickname"));
     forget();

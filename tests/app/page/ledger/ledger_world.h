@@ -4,6 +4,7 @@
 // controllers registered over rooms of their own, the route table on a page stack in a window, and
 // the kit's dialogs built and handed to the test (ActingDialogs).
 
+#include "tests/support/registry_context.h"
 #include "app/core/controller/charge_category_controller.h"
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/chat_room_closer.h"
@@ -119,6 +120,8 @@ public:
         runTask(messagesScope->get()->init(userId));
         chat = std::make_shared<ChatController>(manager.shared(), messagesScope->shared());
         chatScope.emplace(chat);
+        // The route table's screens (once a window is open) work with these controllers.
+        routeContext = registryContext();
     }
     // A user with no ledger, signed in.
     qint64 signInNewUser() {
@@ -134,7 +137,8 @@ public:
     // The route table over a page stack in a window of `size`, phone-sized unless given.
     void openWindow(QSize size = QSize(400, 780)) {
         window = std::make_unique<StackWindow>(size);
-        routes = std::make_unique<RouteMap>();
+        routeContext = registryContext();
+        routes = std::make_unique<RouteMap>(routeContext);
     }
     void open(const QString& name, RouteParameters parameters = {}) {
         ToNamedOptions options;
@@ -177,6 +181,7 @@ public:
     std::optional<ScopedService<ChatController>> chatScope;
     ActingDialogs dialogs;
     std::unique_ptr<StackWindow> window;
+    AppContext routeContext;
     std::unique_ptr<RouteMap> routes;
 };
 

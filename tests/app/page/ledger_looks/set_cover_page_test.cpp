@@ -1,3 +1,4 @@
+#include "tests/support/registry_context.h"
 #include "app/page/ledger_looks/set_cover_page.h"
 
 #include "app/core/network_api/family/family_response_detail.h"
@@ -145,7 +146,7 @@ TEST_F(SetCoverTest, TheRouteValuesAreCheckedAndImagesAndColoursShareTheOneCover
 TEST_F(SetCoverTest, ClearingTheAnimationSavesWithoutItAndTheLedgerShowsTheNewCover) {
     signIn(world.alice, world.aliceToken);
     // The home list stays open beside the ledger (the wide layout); its card follows the change.
-    TabHomePage home;
+    TabHomePage home(registryContext().chat);
     home.resize(360, 700);
     home.show();
     flushEvents();

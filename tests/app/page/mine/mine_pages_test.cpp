@@ -2,6 +2,7 @@
 // loopback server: the password pages' requests, the account screen's sign-out clearing the token,
 // and pictures of every screen.
 
+#include "tests/support/registry_context.h"
 #include "app/core/controller/user_controller.h"
 #include "app/core/controller/verify_code_controller.h"
 #include "app/core/init/app_global_vars.h"
@@ -271,7 +272,7 @@ TEST_F(PrivacyLockTest, TheLockPageNeverLocksTheUserOut) {
     // Off: the page passes at once and shows no button.
     EXPECT_TRUE(runTask(LocalAuthUtil::tryShowAuthenticate()));
     {
-        PrivacyScreenLockedPage page;
+        PrivacyScreenLockedPage page(registryContext().shell);
         runTask(page.authenticate());
         EXPECT_TRUE(page.unlockButton()->isHidden());
         EXPECT_TRUE(page.signOutButton()->isHidden());
@@ -280,7 +281,7 @@ TEST_F(PrivacyLockTest, TheLockPageNeverLocksTheUserOut) {
     SharedPreferenceUtils::set(LocalAuthUtil::switchKey(), 1);
     {
         auth->answers = {false, true};
-        PrivacyScreenLockedPage page;
+        PrivacyScreenLockedPage page(registryContext().shell);
         runTask(page.authenticate());
         EXPECT_FALSE(LocalAuthUtil::isAuthenticateSuccess());
         EXPECT_FALSE(page.unlockButton()->isHidden());
@@ -293,7 +294,7 @@ TEST_F(PrivacyLockTest, TheLockPageNeverLocksTheUserOut) {
     LocalAuthUtil::resetForTests();
     auth->supported = false;
     {
-        PrivacyScreenLockedPage page;
+        PrivacyScreenLockedPage page(registryContext().shell);
         runTask(page.authenticate());
         EXPECT_TRUE(page.unlockButton()->isHidden());
         EXPECT_FALSE(page.signOutButton()->isHidden());
@@ -318,7 +319,8 @@ protected:
         userScope.emplace(user);
         startScope.emplace(unowned<AppStartBase>(&start));
         start.controllers().userLogout = [this] { return user->logout(); };
-        routes = std::make_unique<RouteMap>();
+        routeContext = registryContext();
+        routes = std::make_unique<RouteMap>(routeContext);
         window.resize(420, 860);
         root = new MyApp(&window);
         root->resize(window.size());
@@ -370,6 +372,7 @@ protected:
     std::optional<ScopedService<UserController>> userScope;
     AppStart start;
     std::optional<ScopedService<AppStartBase>> startScope;
+    AppContext routeContext;
     std::unique_ptr<RouteMap> routes;
     QWidget window;
     QPointer<MyApp> root;
@@ -564,7 +567,7 @@ TEST_F(AccountPagesTest, TheMineTabOnTheDesktop) {
     RouteMapBase::instance()->offAllNamed(QStringLiteral("/setting/download"));
     user->profile().notDisturbStart.set(QStringLiteral("22:00"));
     user->profile().notDisturbEnd.set(QStringLiteral("07:00"));
-    TabMinePage tab;
+    TabMinePage tab(registryContext());
     tab.resize(420, 860);
     tab.show();
     waitMine(100);
@@ -868,7 +871,7 @@ TEST_F(AccountPagesTest, Looks) {
     runTask(AppTheme::instance()->changeScaleFontSize(1.0));
     LookGrabs::everyLook(QStringLiteral("mine"), QStringLiteral("tab_mine"), [&](Look& look) {
         speakMine(LocaleMessages::currentCode());
-        TabMinePage tab;
+        TabMinePage tab(registryContext());
         tab.resize(420, 860);
         tab.show();
         waitMine(300);
@@ -883,7 +886,7 @@ TEST_F(AccountPagesTest, Looks) {
     LookGrabs::everyLook(QStringLiteral("mine"), QStringLiteral("privacy_lock"), [&](Look& look) {
         speakMine(LocaleMessages::currentCode());
         LocalAuthUtil::resetForTests();
-        PrivacyScreenLockedPage lock;
+        PrivacyScreenLockedPage lock(registryContext().shell);
         lock.resize(420, 860);
         lock.show();
         waitMine(100);

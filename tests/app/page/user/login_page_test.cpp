@@ -2,6 +2,7 @@
 // request, sign-in by code and by password ending on the home page alone, the server's refusal, the
 // forgotten-password link, the double back press, and its pictures.
 
+#include "tests/support/registry_context.h"
 #include "app/core/controller/user_controller.h"
 #include "app/core/controller/verify_code_controller.h"
 #include "app/core/init/app_global_vars.h"
@@ -76,7 +77,8 @@ protected:
         user = std::make_shared<UserController>();
         userScope.emplace(user);
         startScope.emplace(unowned<AppStartBase>(&start));
-        routes = std::make_unique<RouteMap>();
+        routeContext = registryContext();
+        routes = std::make_unique<RouteMap>(routeContext);
         window.resize(420, 860);
         root = new MyApp(&window);
         root->resize(window.size());
@@ -140,6 +142,7 @@ protected:
     std::optional<ScopedService<UserController>> userScope;
     AppStart start;
     std::optional<ScopedService<AppStartBase>> startScope;
+    AppContext routeContext;
     std::unique_ptr<RouteMap> routes;
     QWidget window;
     QPointer<MyApp> root;
@@ -362,7 +365,8 @@ TEST(LoginPageLooks, BothModes) {
     AppGlobalVars::instance();
     ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_ASSETS)})};
     ScopedRecordingToast toasts;
-    auto routes = std::make_unique<RouteMap>();
+    const AppContext routeContext = registryContext();
+    auto routes = std::make_unique<RouteMap>(routeContext);
     // Each mode with consent given, and the page as it opens: the consent dialog over code mode.
     const struct {
         const char* name;

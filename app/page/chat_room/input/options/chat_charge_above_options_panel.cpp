@@ -34,10 +34,6 @@ constexpr int kLineDrop = 5;
 constexpr int kLineInset = 2;
 constexpr int kButtonPadding = 8;
 
-ChatController* chatController() {
-    return ServiceRegistry::instance().find<ChatController>();
-}
-
 }  // namespace
 
 // ---- a button ----
@@ -193,7 +189,7 @@ void ChatChargeAboveOptionsPanel::moveOption(int from, int to) {
         return;
     }
     ChargeGlobalOptionExtension::reorderChargeAboveOptions(order, from, to);
-    if (ChatController* chat = chatController()) {
+    if (ChatController* chat = _controller.services().chat) {
         chat->rebuildChargeOption([&](ChargeGlobalOptionBuilder& b) {
             b.chargeAboveOptionsSort() =
                 ImmutableList<ChargePanelAboveOption>(std::vector<ChargePanelAboveOption>(order.begin(), order.end()));

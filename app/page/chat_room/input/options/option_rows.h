@@ -138,7 +138,7 @@ protected:
 
 private:
     // Asks the weather at the place the charge will carry (not awaited).
-    static void askWeather(const LocationResult& place);
+    void askWeather(const LocationResult& place) const;
 
     static constexpr int kSpinnerGap = 8;
     static constexpr int kSpinnerSize = 20;

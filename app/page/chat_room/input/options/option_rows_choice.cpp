@@ -26,8 +26,8 @@ namespace {
 
 constexpr int kPickerHeight = 550;
 
-void followFamilies(QObject* row, const std::function<void()>& refresh) {
-    if (FamilyController* families = FamilyController::instance()) {
+void followFamilies(FamilyController* families, QObject* row, const std::function<void()>& refresh) {
+    if (families != nullptr) {
         QObject::connect(families, &FamilyController::familiesChanged, row, refresh);
         QObject::connect(families, &FamilyController::familyChanged, row, refresh);
     }
@@ -136,7 +136,7 @@ void TimeOptionRow::choose(ChargeTimeKind kind) {
 
 MemberOptionRow::MemberOptionRow(ChatInputBarController& controller, const ChatRoomViewConfig& config)
     : ChipOptionRow(controller, config, ChargePanelAboveOption::member) {
-    followFamilies(this, [this] { refresh(); });
+    followFamilies(_controller.services().families, this, [this] { refresh(); });
 }
 
 void MemberOptionRow::fillChips() {
@@ -144,8 +144,8 @@ void MemberOptionRow::fillChips() {
     const QString command = chosen.isEmpty() ? S::current()->optionMembersAll() : optionNoneText();
     addChip(OptionChips::make(_config, command, false,
                               TapArea::Options{[this] { _controller.longPressOption(ChargePanelAboveOption::member); }}));
-    const auto room = FamilyController::instance() ? FamilyController::instance()->findFamily(_controller.familyId())
-                                                   : _controller.chatRoom();
+    const FamilyController* families = _controller.services().families;
+    const auto room = families != nullptr ? families->findFamily(_controller.familyId()) : _controller.chatRoom();
     if (!room) {
         return;
     }
@@ -180,7 +180,7 @@ void MemberOptionRow::onlyMember(qint64 memberId) {
 
 CashierOptionRow::CashierOptionRow(ChatInputBarController& controller, const ChatRoomViewConfig& config)
     : ChipOptionRow(controller, config, ChargePanelAboveOption::cashier) {
-    followFamilies(this, [this] { refresh(); });
+    followFamilies(_controller.services().families, this, [this] { refresh(); });
 }
 
 void CashierOptionRow::fillChips() {
@@ -192,8 +192,8 @@ void CashierOptionRow::fillChips() {
         }};
     };
     addChip(OptionChips::make(_config, optionNoneText(), !payer.has_value(), choose(std::nullopt)));
-    const auto room = FamilyController::instance() ? FamilyController::instance()->findFamily(_controller.familyId())
-                                                   : _controller.chatRoom();
+    const FamilyController* families = _controller.services().families;
+    const auto room = families != nullptr ? families->findFamily(_controller.familyId()) : _controller.chatRoom();
     if (!room) {
         return;
     }

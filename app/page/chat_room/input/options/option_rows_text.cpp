@@ -339,10 +339,10 @@ void LocationOptionRow::locateHere() {
     startGuarded(locate(QPointer<LocationOptionRow>(this), &_controller), QStringLiteral("my location"));
 }
 
-void LocationOptionRow::askWeather(const LocationResult& place) {
+void LocationOptionRow::askWeather(const LocationResult& place) const {
     // The weather goes with the charge made here; the common controller answers a repeat for the
     // same place within a second from its last reply.
-    CommonController* common = CommonController::instance();
+    CommonController* common = _controller.services().common;
     if (common == nullptr || !place.latitude() || !place.longitude()) {
         return;
     }

@@ -2,6 +2,7 @@
 // in the sheet reaches the server and the detail page, a cancelled sheet changes nothing, an added
 // charge is sent once with its guid, and a charge the user may not change opens nothing.
 
+#include "tests/support/registry_context.h"
 #include "app/core/controller/family_controller.h"
 #include "app/page/charge/detail/charge_details_page.h"
 #include "app/page/charge/editor/charge_editor_sheets.h"
@@ -43,7 +44,7 @@ TEST_F(ChargeEditorSheetsTest, TheDetailPagesEditChangesAmountAndCategoryOnTheSe
     const QString name = QStringLiteral("/chatroom/charge/detail?familyId=%1&id=%2&canGoFilter=1")
                              .arg(home)
                              .arg(q(before.dbId));
-    window.stack()->push(new PageRoute(RouteKind::page, name, QVariant(), [] { return new ChargeDetailsPage; }, true));
+    window.stack()->push(new PageRoute(RouteKind::page, name, QVariant(), [] { return new ChargeDetailsPage(registryContext().chat, registryContext().user); }, true));
     flushEvents();
     auto* detail = window.shown<ChargeDetailsPage>();
     ASSERT_NE(detail, nullptr);
@@ -98,7 +99,7 @@ TEST_F(ChargeEditorSheetsTest, ACancelledOrDismissedSheetChangesNothing) {
                            Way{"tap beside the dialog", QSize(1280, 900), std::nullopt}}) {
         SCOPED_TRACE(way.name);
         StackWindow window(way.window);
-        auto sheet = StartedTask<SheetAnswer>::start(showChargeEditorDialog(*message));
+        auto sheet = StartedTask<SheetAnswer>::start(showChargeEditorDialog(registryContext(), *message));
         flushEvents();
         auto* page = window.shown<ChargeEditPage>();
         ASSERT_NE(page, nullptr);
@@ -179,7 +180,7 @@ TEST_F(ChargeEditorSheetsTest, ARefusedUpdateKeepsTheSheetOpenWithTheUsersInputU
     server.failWithEnvelope("/api/chat/message/updateAccountingItem", 500, "refused", 1);
 
     StackWindow window(QSize(1280, 900));
-    auto sheet = StartedTask<SheetAnswer>::start(showChargeEditorDialog(*message));
+    auto sheet = StartedTask<SheetAnswer>::start(showChargeEditorDialog(registryContext(), *message));
     flushEvents();
     auto* page = window.shown<ChargeEditPage>();
     ASSERT_NE(page, nullptr);
@@ -229,7 +230,7 @@ TEST_F(ChargeEditorSheetsTest, AnotherMembersChargeOpensOnlyWhereTheLedgerAllows
     for (const char* language : {"zh", "en"}) {
         useLanguage(QString::fromLatin1(language));
         client->toasts->shown.clear();
-        auto sheet = StartedTask<SheetAnswer>::start(showChargeEditorDialog(*message, true));
+        auto sheet = StartedTask<SheetAnswer>::start(showChargeEditorDialog(registryContext(), *message, true));
         flushEvents();
         ASSERT_TRUE(sheet.done());
         ASSERT_TRUE(sheet.value().has_value());
@@ -244,7 +245,7 @@ TEST_F(ChargeEditorSheetsTest, AnotherMembersChargeOpensOnlyWhereTheLedgerAllows
 
     forbid(0);
     client->toasts->shown.clear();
-    auto sheet = StartedTask<SheetAnswer>::start(showChargeEditorDialog(*message, true));
+    auto sheet = StartedTask<SheetAnswer>::start(showChargeEditorDialog(registryContext(), *message, true));
     flushEvents();
     EXPECT_NE(window.shown<ChargeEditPage>(), nullptr);
     EXPECT_TRUE(client->toasts->texts().empty());
@@ -267,7 +268,7 @@ TEST_F(ChargeEditorSheetsTest, AForeignChargeOpensInItsCurrencyAndKeepsItsStored
     ASSERT_TRUE(message.has_value());
 
     StackWindow window(QSize(1280, 900));
-    auto sheet = StartedTask<SheetAnswer>::start(showChargeEditorDialog(*message));
+    auto sheet = StartedTask<SheetAnswer>::start(showChargeEditorDialog(registryContext(), *message));
     flushEvents();
     auto* page = window.shown<ChargeEditPage>();
     ASSERT_NE(page, nullptr);
@@ -301,7 +302,7 @@ TEST_F(ChargeEditorSheetsTest, FromTheChatRoomTheChangeShowsAtOnceAndIsQueuedFor
     ASSERT_TRUE(waitUntil([&] { return client->statusOf(home, guid) == ChatSendStatus::success; }));
 
     StackWindow window(QSize(1280, 900));
-    auto sheet = StartedTask<SheetAnswer>::start(showChargeEditorDialog(*client->message(home, guid), true));
+    auto sheet = StartedTask<SheetAnswer>::start(showChargeEditorDialog(registryContext(), *client->message(home, guid), true));
     flushEvents();
     auto* page = window.shown<ChargeEditPage>();
     ASSERT_NE(page, nullptr);
@@ -333,7 +334,7 @@ TEST_F(ChargeEditorSheetsTest, AStoredPictureEntryThatIsALocalPathIsNeverReadOrU
     const ChatMessageItem crafted = loaded->rebuild([&](ChatMessageItemBuilder& b) { b.chargeItem() = charge; });
 
     StackWindow window(QSize(1280, 900));
-    auto sheet = StartedTask<SheetAnswer>::start(showChargeEditorDialog(crafted));
+    auto sheet = StartedTask<SheetAnswer>::start(showChargeEditorDialog(registryContext(), crafted));
     flushEvents();
     auto* page = window.shown<ChargeEditPage>();
     ASSERT_NE(page, nullptr);
@@ -361,6 +362,8 @@ TEST_F(ChargeEditorSheetsTest, TheRegisteredListSheetShowsTheStatisticsInSheetMo
     ScopedService<FamilyController> familiesScope{families};
     EXPECT_TRUE(runTask(families->init(alice)));
     EXPECT_TRUE(runTask(families->loadRemoteFamilies(true)));
+    // The route table's sheets work with these ledgers from now on.
+    routes();
     StackWindow window(QSize(1280, 900));
     StatisticsListSheetRequest request;
     request.familyId = home;
@@ -404,7 +407,7 @@ TEST_F(ChargeEditorSheetsTest, EverySheetShowsItsWholeKeypadInTheStartWindowAndT
     const ChatMessageChargeItem toPay =
         AAShareContentBuilder::settleBalance(aliceMember, *Money::parse(QStringLiteral("120.5")), QDateTime::currentDateTimeUtc());
     const std::function<QCoro::Task<SheetAnswer>()> opens[] = {
-        [&] { return showChargeEditorDialog(*message); },
+        [&] { return showChargeEditorDialog(registryContext(), *message); },
         [&] { return sheets->showChargeAddDialog(toPay, home, newMessageGuid()); },
     };
     const QSize smallest = PageStack::kMinimumSize;
@@ -445,7 +448,7 @@ TEST_F(ChargeEditorSheetsTest, Pictures) {
         LookGrabs::everyLook(QStringLiteral("charge_editor"), name, [&](Look& look) {
             S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
             StackWindow window(size);
-            auto sheet = StartedTask<SheetAnswer>::start(showChargeEditorDialog(*message));
+            auto sheet = StartedTask<SheetAnswer>::start(showChargeEditorDialog(registryContext(), *message));
             flushEvents();
             EXPECT_NE(window.shown<ChargeEditPage>(), nullptr);
             spinMs(300);

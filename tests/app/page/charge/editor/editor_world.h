@@ -5,6 +5,7 @@
 // application registers them, and the route table's hooks (the detail page's Edit, the statistics'
 // add sheet) in place.
 
+#include "tests/support/registry_context.h"
 #include "app/core/controller/common_controller.h"
 #include "app/core/model/chat/chat_response_send_extension.h"
 #include "app/core/network_api/charge/charge_category_api.h"
@@ -99,7 +100,10 @@ struct EditorWorld : ::testing::Test {
     }
 
     static RouteMap& routes() {
-        static RouteMap table;
+        // The services of the test running now: the table builds its screens with them.
+        static AppContext context;
+        context = registryContext();
+        static RouteMap table(context);
         return table;
     }
 

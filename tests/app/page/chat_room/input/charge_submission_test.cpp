@@ -317,7 +317,8 @@ TEST_F(ChargeSubmissionTest, ASecondPressWhileTheHostIsSlowMakesNoSecondCharge) 
         co_return Done{};
     };
     auto controller = std::make_unique<ChatInputBarController>(
-        world.home, inputState([](auto& b) { b.chargeMoney() = Money(1); }), slow);
+        world.home, inputState([](auto& b) { b.chargeMoney() = Money(1); }), slow,
+        ChatInputBarOptions{.services = registryContext()});
     auto first = controller->doSubmitCharge();
     EXPECT_FALSE(runTask(controller->doSubmitCharge()));
     EXPECT_TRUE(runTask(std::move(first)));

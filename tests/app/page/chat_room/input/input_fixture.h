@@ -4,6 +4,7 @@
 // tree in its room, the chat controller registered, and a host that records what the controller
 // hands it.
 
+#include "tests/support/registry_context.h"
 #include "app/core/controller/common_controller.h"
 #include "app/core/network_api/charge/charge_category_api.h"
 #include "app/page/chat_room/input/calculator/calculator_button.h"
@@ -124,11 +125,13 @@ struct InputWorld : ::testing::Test {
     std::unique_ptr<ChatInputBarController> roomBar() {
         ChatRoomInputHandlers handlers;
         handlers.room = client->chat->getChatRoomController(world.home);
-        return makeRoomInputBarController(world.home, room()->inputStateData(), std::move(handlers));
+        return makeRoomInputBarController(registryContext(), world.home, room()->inputStateData(), std::move(handlers));
     }
 
     std::unique_ptr<ChatInputBarController> make(std::optional<ChatInputStateData> state = std::nullopt,
                                                  ChatInputBarOptions options = {}) {
+        // The services this world planted, as the chat room hands them to its bars.
+        options.services = registryContext();
         return std::make_unique<ChatInputBarController>(world.home, state, host.callbacks(), std::move(options));
     }
 

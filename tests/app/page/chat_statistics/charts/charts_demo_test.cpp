@@ -2,6 +2,7 @@
 // second-level category section equal the sums of the ledger's charges in the server's state, every
 // pie's shares add up to 100 %, and pictures of the demo's tab are saved.
 
+#include "tests/support/registry_context.h"
 #include "app/page/chat_statistics/charts/chart_section_frame.h"
 #include "app/page/chat_statistics/charts/chat_room_charts_grouped.h"
 #include "app/page/chat_statistics/charts/chat_room_statistics_charts.h"
@@ -79,7 +80,7 @@ TEST_F(ChartsDemoTest, SectionsShowTheServersFigures) {
     ASSERT_EQ(ledgers.size(), 3u);
     for (const qint64 familyId : ledgers) {
         SCOPED_TRACE(familyId);
-        ChargeOverviewController controller(familyId, {});
+        ChargeOverviewController controller(registryContext().families, registryContext().chat, familyId, {});
         controller.initParams(std::nullopt, std::nullopt, StatisticsRangeType::all);
         runTask(controller.loadRemote(true));
         ASSERT_TRUE(controller.charts().has_value());
@@ -128,7 +129,7 @@ TEST_F(ChartsDemoTest, SectionsShowTheServersFigures) {
 }
 
 TEST_F(ChartsDemoTest, PicturesOfTheDemo) {
-    ChargeOverviewController controller(ledgers.front(), {});
+    ChargeOverviewController controller(registryContext().families, registryContext().chat, ledgers.front(), {});
     controller.initParams(std::nullopt, std::nullopt, StatisticsRangeType::month);
     runTask(controller.loadRemote(true));
     ASSERT_TRUE(controller.charts().has_value());

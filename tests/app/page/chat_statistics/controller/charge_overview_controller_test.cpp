@@ -2,6 +2,7 @@
 // TZ=Europe/Berlin), the order and day sums of its list, and against the loopback server the
 // requests it sends, paging, tabs, events, overlapping loads and its sheets.
 
+#include "tests/support/registry_context.h"
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/chat_merge.h"
 #include "app/core/data_manager/chat_message_data_manager.h"
@@ -53,7 +54,7 @@ std::set<std::string> textSet(const QStringList& texts) {
 }
 
 std::unique_ptr<ChargeOverviewController> bareController() {
-    return std::make_unique<ChargeOverviewController>(1, ChargeOverviewController::SetState{});
+    return std::make_unique<ChargeOverviewController>(registryContext().families, registryContext().chat, 1, ChargeOverviewController::SetState{});
 }
 
 }  // namespace

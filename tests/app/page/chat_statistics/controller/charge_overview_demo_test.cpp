@@ -4,6 +4,7 @@
 
 #include "tests/app/page/chat_statistics/controller/overview_world.h"
 #include "common/utils/datetime/date_time_helper.h"
+#include "tests/support/registry_context.h"
 #include "app/page/chat_statistics/export/chatroom_export_items_page.h"
 #include "app/page/chat_statistics/tables/charge_overview_csv.h"
 #include "tests/common/utils/media/fake_file_dialogs.h"
@@ -99,7 +100,7 @@ TEST_F(OverviewDemoTest, TotalsEqualTheSumsOfTheChargesToTheCent) {
         SCOPED_TRACE(familyId);
         ChargeOverviewController::Options wholeRange;
         wholeRange.pageSize = 100000;
-        ChargeOverviewController controller(familyId, {}, wholeRange);
+        ChargeOverviewController controller(registryContext().families, registryContext().chat, familyId, {}, wholeRange);
         ASSERT_NE(controller.chatRoom, nullptr);
         controller.initParams(std::nullopt, std::nullopt, StatisticsRangeType::all);
         runTask(controller.loadRemote(true));
@@ -169,7 +170,7 @@ TEST_F(OverviewDemoTest, TheCsvOfADemoRangeReadsBackWithPythonRowForRowAndCentFo
     ChargeOverviewController::Options paged;
     paged.pageSize = 40;
     paged.descSorted = false;
-    ChargeOverviewController controller(familyId, {}, paged);
+    ChargeOverviewController controller(registryContext().families, registryContext().chat, familyId, {}, paged);
     controller.initParams(std::nullopt, std::nullopt, StatisticsRangeType::all);
     runTask(controller.loadRemote(true));
     ASSERT_GT(state.count, 40);
@@ -228,7 +229,7 @@ TEST_F(OverviewDemoTest, AnIncompleteRangeSaysHowMuchItLacksAndIsExportedAsItIs)
     const KindSums state = stateSums(familyId);
     ChargeOverviewController::Options paged;
     paged.pageSize = 40;
-    ChargeOverviewController controller(familyId, {}, paged);
+    ChargeOverviewController controller(registryContext().families, registryContext().chat, familyId, {}, paged);
     controller.initParams(std::nullopt, std::nullopt, StatisticsRangeType::all);
     runTask(controller.loadRemote(true));
     ASSERT_GT(state.count, 40);
@@ -259,7 +260,7 @@ TEST_F(OverviewDemoTest, LoadingTheRestStopsWhenANewerFirstPageTakesTheListOver)
     const qint64 familyId = ledgers.front();
     ChargeOverviewController::Options paged;
     paged.pageSize = 40;
-    ChargeOverviewController controller(familyId, {}, paged);
+    ChargeOverviewController controller(registryContext().families, registryContext().chat, familyId, {}, paged);
     controller.initParams(std::nullopt, std::nullopt, StatisticsRangeType::all);
     runTask(controller.loadRemote(true));
     const std::optional<qint64> total = controller.listTotal();

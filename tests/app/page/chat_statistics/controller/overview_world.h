@@ -3,6 +3,7 @@
 // The statistics controller against the loopback server with the fake clock: Alice signed in, her
 // ledgers known to a family controller of the test's own, the sheets played by the test.
 
+#include "tests/support/registry_context.h"
 #include "app/core/controller/family_controller.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/generated/l10n.h"
@@ -100,7 +101,7 @@ public:
     std::unique_ptr<ChargeOverviewController> make(ChargeOverviewController::Options options = {},
                                                    std::optional<qint64> ledger = std::nullopt) {
         return std::make_unique<ChargeOverviewController>(
-            ledger.value_or(world.home), [](const std::function<void()>& fn) { fn(); }, std::move(options));
+            registryContext().families, registryContext().chat, ledger.value_or(world.home), [](const std::function<void()>& fn) { fn(); }, std::move(options));
     }
 
     // A charge of the home ledger at a UTC time; answers its guid.

@@ -1,6 +1,7 @@
 // The export page: the picture's pixel limits on each system, then the page on the demo ledger:
 // its range and order, the picture it saves and the CSV with and without the chart tables.
 
+#include "tests/support/registry_context.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/page/chat_statistics/charts/chat_room_statistics_charts.h"
 #include "app/page/chat_statistics/export/chatroom_export_items_page.h"
@@ -114,7 +115,7 @@ struct ExportPageTest : ScreenWorld {
 
 TEST_F(ExportPageTest, OpensOnTheHandedMonthOldestFirstWithTheExportsRangeTypes) {
     seed();
-    ChatroomExportItemsPage page(month());
+    ChatroomExportItemsPage page(registryContext().families, registryContext().chat, month());
     showLoaded(page);
     const ChargeOverviewController& controller = *page.controller();
     EXPECT_EQ(controller.rangeType(), StatisticsRangeType::month);
@@ -137,7 +138,7 @@ TEST_F(ExportPageTest, OpensOnTheHandedMonthOldestFirstWithTheExportsRangeTypes)
 
 TEST_F(ExportPageTest, TheCardsReadTheLedgerAsTheStatisticsListsDo) {
     seed();
-    ChatroomExportItemsPage page(month());
+    ChatroomExportItemsPage page(registryContext().families, registryContext().chat, month());
     showLoaded(page);
     const ChargeOverviewController& controller = *page.controller();
     ASSERT_EQ(page.rows()->rowCount(), 4);
@@ -168,7 +169,7 @@ TEST_F(ExportPageTest, TheCardsReadTheLedgerAsTheStatisticsListsDo) {
 TEST_F(ExportPageTest, ThePictureHoldsTheWholeAreaAndIsSavedWhereTheUserChose) {
     seed();
     dialogs->saveAnswer = out.filePath(QStringLiteral("month.png"));
-    ChatroomExportItemsPage page(month());
+    ChatroomExportItemsPage page(registryContext().families, registryContext().chat, month());
     S::provide(&page, S::current());
     page.resize(420, 500);  // shorter than the area: part of it is scrolled out
     page.show();
@@ -186,7 +187,7 @@ TEST_F(ExportPageTest, ThePictureHoldsTheWholeAreaAndIsSavedWhereTheUserChose) {
 
 TEST_F(ExportPageTest, TheSwitchPutsTheChartsIntoThePictureAndTheirTablesIntoTheCsv) {
     seed();
-    ChatroomExportItemsPage page(month());
+    ChatroomExportItemsPage page(registryContext().families, registryContext().chat, month());
     S::provide(&page, S::current());
     loaded(page);
     const QString plain = exported(page, "plain.csv");
@@ -213,7 +214,7 @@ TEST_F(ExportPageTest, TheSwitchPutsTheChartsIntoThePictureAndTheirTablesIntoThe
 TEST_F(ExportPageTest, AnExportWhoseListStaysIncompleteWarnsFirstThenWritesWhatIsThere) {
     seed();
     world.server.failWithEnvelope("/accounting/item/list", 50001, "busy");
-    ChatroomExportItemsPage page(month());
+    ChatroomExportItemsPage page(registryContext().families, registryContext().chat, month());
     S::provide(&page, S::current());
     overviewSettle([&] { return page.controller()->charts().has_value(); });
     overviewSettle([] { return false; }, 100);
@@ -235,7 +236,7 @@ TEST_F(ExportPageTest, AnExportWhoseListStaysIncompleteWarnsFirstThenWritesWhatI
 // saved picture starts with that white space, the ledger's name below it.
 TEST_F(ExportPageTest, ThePictureRunsBehindTheTransparentAppBar) {
     seed();
-    ChatroomExportItemsPage page(month());
+    ChatroomExportItemsPage page(registryContext().families, registryContext().chat, month());
     showLoaded(page);
     auto* bar = page.findChild<QWidget*>(QStringLiteral("exportAppBar"));
     ASSERT_NE(bar, nullptr);
@@ -265,7 +266,7 @@ TEST_F(ExportPageTest, LongMemberNamesShrinkToFit) {
         return 0;
     });
     EXPECT_TRUE(runTask(families->loadRemoteFamilies(true)).has_value());
-    ChatroomExportItemsPage page(month());
+    ChatroomExportItemsPage page(registryContext().families, registryContext().chat, month());
     showLoaded(page);
     bool sawLong = false;
     for (const QLabel* label : page.pictureArea()->findChildren<QLabel*>(QStringLiteral("exportMemberName"))) {
@@ -288,7 +289,7 @@ TEST_F(ExportPageTest, LongMemberNamesShrinkToFit) {
 // The save-picture and export buttons each take 30 % of the working width.
 TEST_F(ExportPageTest, TheButtonsTakeThirtyPercentOfTheWidth) {
     seed();
-    ChatroomExportItemsPage page(month());
+    ChatroomExportItemsPage page(registryContext().families, registryContext().chat, month());
     showLoaded(page);
     int buttons = 0;
     for (const QPushButton* button : page.findChildren<QPushButton*>()) {
@@ -308,7 +309,7 @@ TEST_F(ExportPageTest, TheNoteTheFilterLabelAndTheSuccessAreChineseInEnglishToo)
     S::load(CatalogueLocale{QStringLiteral("en"), std::nullopt, std::nullopt});
     ChatroomExportItemsPage::Args args = month();
     args.filter = StatisticsFilterData([](StatisticsFilterDataBuilder& b) { b.chargeKind() = ChargeKind::expense; });
-    ChatroomExportItemsPage page(args);
+    ChatroomExportItemsPage page(registryContext().families, registryContext().chat, args);
     showLoaded(page);
     QStringList texts;
     for (const QLabel* label : page.pictureArea()->findChildren<QLabel*>()) {
@@ -335,7 +336,7 @@ TEST_F(ExportLookTest, ThePageAndItsPicture) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         ChatroomExportItemsPage::Args args = month();
         args.filter = StatisticsFilterData([](StatisticsFilterDataBuilder& b) { b.chargeKind() = ChargeKind::expense; });
-        ChatroomExportItemsPage page(args);
+        ChatroomExportItemsPage page(registryContext().families, registryContext().chat, args);
         S::provide(&page, S::current());
         page.resize(420, 820);
         page.show();
@@ -346,7 +347,7 @@ TEST_F(ExportLookTest, ThePageAndItsPicture) {
     });
     LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("export_picture"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
-        ChatroomExportItemsPage page(month());
+        ChatroomExportItemsPage page(registryContext().families, registryContext().chat, month());
         S::provide(&page, S::current());
         page.resize(420, 500);
         page.show();
@@ -357,7 +358,7 @@ TEST_F(ExportLookTest, ThePageAndItsPicture) {
     });
     LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("export_picture_charts"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
-        ChatroomExportItemsPage page(month());
+        ChatroomExportItemsPage page(registryContext().families, registryContext().chat, month());
         S::provide(&page, S::current());
         page.resize(420, 500);
         page.show();

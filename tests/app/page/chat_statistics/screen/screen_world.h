@@ -4,6 +4,7 @@
 // and the family controller registered, so that a screen's controller finds her ledger "我们家",
 // its room and its room controller, and a deletion goes to the server and comes back as an event.
 
+#include "tests/support/registry_context.h"
 #include "app/core/controller/family_controller.h"
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
 #include "common/utils/config/package_info_util.h"
@@ -57,7 +58,7 @@ struct ScreenWorld : ::testing::Test {
 
     std::unique_ptr<ChargeOverviewController> make(ChargeOverviewController::Options options = {}) {
         return std::make_unique<ChargeOverviewController>(
-            world.home, [](const std::function<void()>& fn) { fn(); }, std::move(options));
+            families.get(), registryContext().chat, world.home, [](const std::function<void()>& fn) { fn(); }, std::move(options));
     }
 };
 

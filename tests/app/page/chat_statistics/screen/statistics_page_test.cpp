@@ -2,6 +2,7 @@
 // shows the controller's totals, the saved tab decides what the first load asks for, sheet mode
 // has two tabs and no menu, and the deleted page pages its list.
 
+#include "tests/support/registry_context.h"
 #include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 
@@ -53,7 +54,7 @@ TEST_F(PageTest, TheHeaderShowsTheTotalsOfTheListedCharges) {
     addCharge(2, 1250, utcNoon(2024, 3, 4));
     addCharge(2, 4321, utcNoon(2024, 3, 12));
     addCharge(1, 800000, utcNoon(2024, 3, 1));
-    ChatroomStatisticsPage page(home());
+    ChatroomStatisticsPage page(registryContext().families, registryContext().chat, home());
     S::provide(&page, S::current());
     settle(page);
     overviewSettle([&] { return page.controller()->chargeList.has_value(); });
@@ -103,7 +104,7 @@ TEST_F(PageTest, TheSavedTabDecidesTheFirstLoadAndLoadMoreStaysOnTheList) {
     client->chat->findRoom(world.home)->setStatisticsTabIndex(2);
     addCharge(2, 100, utcNoon(2024, 3, 4));
     world.server.http().clearRequests();
-    ChatroomStatisticsPage page(home());
+    ChatroomStatisticsPage page(registryContext().families, registryContext().chat, home());
     S::provide(&page, S::current());
     overviewSettle([&] { return page.controller()->charts().has_value(); });
     EXPECT_EQ(page.currentTab(), 2);
@@ -129,7 +130,7 @@ TEST_F(PageTest, AFailedRangeChangeShowsTheFailureStateWithItsReload) {
         SCOPED_TRACE(tab);
         world.server.clearFailures();
         client->chat->findRoom(world.home)->setStatisticsTabIndex(tab);
-        ChatroomStatisticsPage page(home());
+        ChatroomStatisticsPage page(registryContext().families, registryContext().chat, home());
         S::provide(&page, S::current());
         settle(page);
         overviewSettle([&] { return tab == 0 ? page.controller()->chargeList.has_value() : page.controller()->charts().has_value(); });
@@ -165,7 +166,7 @@ TEST_F(PageTest, SheetModeHasTwoTabsNoMenuAndLeavesTheSavedTab) {
     args.isDialog = true;
     args.filter = StatisticsFilterData([](StatisticsFilterDataBuilder& b) { b.shop() = QStringLiteral("超市"); });
     args.dateRangeType = StatisticsRangeType::year;
-    ChatroomStatisticsPage page(args);
+    ChatroomStatisticsPage page(registryContext().families, registryContext().chat, args);
     S::provide(&page, S::current());
     settle(page);
     EXPECT_EQ(page.statisticsTabBars(), (QList<StatisticsTabBars>{StatisticsTabBars::items, StatisticsTabBars::charts}));
@@ -185,7 +186,7 @@ TEST_F(PageTest, TheListSheetShowsOneScrollBar) {
     }
     ChatroomStatisticsPage::Args args = home();
     args.isDialog = true;
-    ChatroomStatisticsPage page(args);
+    ChatroomStatisticsPage page(registryContext().families, registryContext().chat, args);
     S::provide(&page, S::current());
     page.show();
     overviewSettle([&] { return page.controller()->chargeList.has_value(); });
@@ -209,7 +210,7 @@ TEST_F(PageTest, TheHeaderScrollsAwayBeforeTheListAndComesBackAfterIt) {
     for (int i = 0; i < 40; ++i) {
         addCharge(2, 100 + i, utcNoon(2024, 3, 1).addSecs(i * 3600 * 12));
     }
-    ChatroomStatisticsPage page(home());
+    ChatroomStatisticsPage page(registryContext().families, registryContext().chat, home());
     S::provide(&page, S::current());
     page.resize(420, 700);
     page.show();
@@ -260,7 +261,7 @@ TEST_F(PageTest, OnTheChartsTabTheHeaderScrollsAwayFirstToo) {
     for (int i = 0; i < 10; ++i) {
         addCharge(2, 100 + i, utcNoon(2024, 3, 1).addSecs(i * 3600 * 12));
     }
-    ChatroomStatisticsPage page(home());
+    ChatroomStatisticsPage page(registryContext().families, registryContext().chat, home());
     S::provide(&page, S::current());
     page.resize(420, 700);
     page.show();
@@ -283,7 +284,7 @@ TEST_F(PageTest, OnTheChartsTabTheHeaderScrollsAwayFirstToo) {
 }
 
 TEST_F(PageTest, EveryTabHasItsUnderlineAsWideAsItsLabel) {
-    ChatroomStatisticsPage page(home());
+    ChatroomStatisticsPage page(registryContext().families, registryContext().chat, home());
     S::provide(&page, S::current());
     page.resize(420, 700);
     page.show();
@@ -318,7 +319,7 @@ TEST_F(PageTest, TheDeletedPageRefreshesWhenShownAndPagesByFiftyWithItsFooter) {
             }
         }
     });
-    ChatroomDeletedItemsPage page(world.home, nullptr);
+    ChatroomDeletedItemsPage page(registryContext().families, registryContext().chat, world.home, nullptr);
     S::provide(&page, S::current());
     EXPECT_EQ(page.list()->shownPage(), 0);
     page.resize(400, 700);
@@ -377,7 +378,7 @@ TEST_F(PageTest, TheDeletedPageRefreshesWhenShownAndPagesByFiftyWithItsFooter) {
 
 TEST_F(PageTest, ALedgerWithoutDeletedChargesShowsTheEmptyView) {
     addCharge(2, 100, utcNoon(2024, 3, 4));
-    ChatroomDeletedItemsPage page(world.home, nullptr);
+    ChatroomDeletedItemsPage page(registryContext().families, registryContext().chat, world.home, nullptr);
     S::provide(&page, S::current());
     page.show();
     overviewSettle([&] { return page.controller()->chargeList.has_value(); });
@@ -399,7 +400,7 @@ struct PageLookTest : PageTest {
     // may move the page before the picture. The totals' titles show whole, nothing cut off.
     void shootTab(Look& look, int tab, const std::function<void(ChatroomStatisticsPage&)>& then = {}) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
-        ChatroomStatisticsPage page(home());
+        ChatroomStatisticsPage page(registryContext().families, registryContext().chat, home());
         S::provide(&page, S::current());
         page.resize(420, 820);
         page.show();
@@ -434,7 +435,7 @@ TEST_F(PageLookTest, EveryTabAndTheDeletedPage) {
     client->chat->findRoom(world.home)->setStatisticsTabIndex(0);
     LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("collapsed"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
-        ChatroomStatisticsPage page(home());
+        ChatroomStatisticsPage page(registryContext().families, registryContext().chat, home());
         S::provide(&page, S::current());
         page.resize(420, 820);
         page.show();
@@ -448,7 +449,7 @@ TEST_F(PageLookTest, EveryTabAndTheDeletedPage) {
     });
     LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("header"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
-        ChatroomStatisticsPage page(home());
+        ChatroomStatisticsPage page(registryContext().families, registryContext().chat, home());
         S::provide(&page, S::current());
         page.resize(420, 820);
         page.show();
@@ -477,7 +478,7 @@ TEST_F(PageLookTest, EveryTabAndTheDeletedPage) {
     });
     LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("deleted"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
-        ChatroomDeletedItemsPage page(world.home, nullptr);
+        ChatroomDeletedItemsPage page(registryContext().families, registryContext().chat, world.home, nullptr);
         S::provide(&page, S::current());
         page.resize(420, 620);
         page.show();

@@ -3,6 +3,7 @@
 // what another member changes or deletes, as the server pushes it on Alice's own event stream; a
 // pull with the mouse (drag or wheel at the top) and F5 reload it.
 
+#include "tests/support/registry_context.h"
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 
 #include "app/core/model/chat/chat_room_directory.h"
@@ -36,7 +37,7 @@ struct ScreenSheets : StatisticsSheets {
         co_return std::nullopt;
     }
     QCoro::Task<void> showChargeListDialog(StatisticsListSheetRequest request) override {
-        return ChatroomStatisticsPage::showChargeListDialog(std::move(request));
+        return ChatroomStatisticsPage::showChargeListDialog(registryContext().families, registryContext().chat, std::move(request));
     }
 };
 
@@ -65,7 +66,7 @@ struct PathTest : ScreenWorld {
         }
         ChatroomStatisticsPage::Args args;
         args.familyId = world.home;
-        auto page = std::make_unique<ChatroomStatisticsPage>(args);
+        auto page = std::make_unique<ChatroomStatisticsPage>(registryContext().families, registryContext().chat, args);
         S::provide(page.get(), S::current());
         page->resize(420, 800);
         page->show();
@@ -118,7 +119,7 @@ TEST_F(PathTest, ACategoryTappedOnAChargesDetailListsExactlyItsChargesInTheListS
     const QString name = QStringLiteral("/chatroom/charge/detail?familyId=%1&id=%2&guid=&canGoFilter=1")
                              .arg(world.home)
                              .arg(breakfast.dbId);
-    window.stack()->push(new PageRoute(RouteKind::page, name, QVariant(), [] { return new ChargeDetailsPage; }, true));
+    window.stack()->push(new PageRoute(RouteKind::page, name, QVariant(), [] { return new ChargeDetailsPage(registryContext().chat, registryContext().user); }, true));
     flushEvents();
     auto* detail = window.shown<ChargeDetailsPage>();
     ASSERT_NE(detail, nullptr);
@@ -177,7 +178,7 @@ TEST_F(PathTest, AnotherMembersEditAndDeleteOfListedChargesReachTheOpenList) {
     args.familyId = world.home;
     args.currentDate = QDateTime(QDate(2024, 2, 10), QTime(12, 0));
     args.dateRangeType = StatisticsRangeType::month;
-    ChatroomStatisticsPage page(args);
+    ChatroomStatisticsPage page(registryContext().families, registryContext().chat, args);
     S::provide(&page, S::current());
     settle(page);
     ASSERT_EQ(page.list()->model()->rowCount(), 2);

@@ -1,6 +1,7 @@
 // The home screen against the loopback server's demo data: Alice's ledgers as the server lists them,
 // their last messages and totals, and a charge of Bob's reaching her list.
 
+#include "tests/support/registry_context.h"
 #include "app/core/controller/chat_room_closer.h"
 #include "app/core/controller/family_controller.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
@@ -134,7 +135,7 @@ protected:
 TEST_F(HomeServerTest, ListShowsTheServersLedgersAndABobsChargeArrives) {
     loadHome();
     RoomHomeState& state = dynamic_cast<RoomHomeState&>(HomeState::current());
-    MyHomePage page;
+    MyHomePage page(registryContext());
     page.resize(1280, 720);
     page.show();
     QTest::qWait(20);
@@ -205,7 +206,7 @@ TEST_F(HomeServerTest, ListShowsTheServersLedgersAndABobsChargeArrives) {
 // change of categories) is told over the home screen, once.
 TEST_F(HomeServerTest, AFailureNobodyAwaitsIsToldOverTheHome) {
     loadHome();
-    MyHomePage page;
+    MyHomePage page(registryContext());
     page.resize(1280, 720);
     page.show();
     QTest::qWait(20);
@@ -233,7 +234,7 @@ TEST_F(HomeServerTest, ACardNamesItsLastChargesCategoryInTheScreensLanguage) {
     useLanguage("en");
     loadHome();
     ASSERT_FALSE(rooms().find(home)->categories().has_value());
-    MyHomePage page;
+    MyHomePage page(registryContext());
     page.resize(1280, 720);
     page.show();
     QTest::qWait(20);
@@ -269,7 +270,7 @@ TEST_F(HomeServerTest, ALedgerThatGoesTakesItsRoomFromThePaneBesideTheList) {
         }
     };
     ScopedService<ChatRoomCloser> closer{std::make_shared<ChatClosing>(rooms())};
-    MyHomePage page;
+    MyHomePage page(registryContext());
     page.resize(1280, 720);
     page.show();
     QTest::qWait(20);
@@ -337,7 +338,7 @@ TEST_F(HomeServerTest, Grabs) {
         const QString name = size.width() > size.height() ? QStringLiteral("demo_wide") : QStringLiteral("demo_phone");
         LookGrabs::everyLook(QStringLiteral("home_page"), name, [&](Look& look) {
             S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
-            MyHomePage page;
+            MyHomePage page(registryContext());
             page.resize(size);
             page.show();
             QTest::qWait(30);

@@ -46,7 +46,7 @@ struct PreferenceWorld : ::testing::Test {
     std::unique_ptr<ChatClient> client = std::make_unique<ChatClient>(world, dir.path());
     std::optional<ScopedService<ChatController>> chatScope;
     ScriptedDialogs dialogs;
-    std::unique_ptr<ChargePreferencePage> page = std::make_unique<ChargePreferencePage>();
+    std::unique_ptr<ChargePreferencePage> page = std::make_unique<ChargePreferencePage>(client->chat.get(), nullptr);
 };
 
 }  // namespace
