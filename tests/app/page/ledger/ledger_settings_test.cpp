@@ -207,13 +207,20 @@ TEST_F(LedgerSettingsTest, EditsWaitUnderTheOverlayAndCompareWithTheLedgerNow) {
     const auto loading = std::make_shared<CountingLoading>();
     const ScopedService<LoadingIndicator> loadingScope(loading);
     signIn(world.alice, world.aliceToken);
+    forget();
+    // Every fetch of the detail ends with this signal; the page's own load and the save's refresh
+    // are not waited for by anyone, so the test waits for them before it changes the ledger.
+    QSignalSpy detailFetched(families.get(), &FamilyController::familiesChanged);
+    const auto fetchesDone = [&] {
+        settle([&] { return detailFetched.count() >= static_cast<int>(requests("/family/detail").size()); });
+    };
     ChatroomSettingsPage* page = openSettings(world.home);
 
-    forget();
     dialogs.answerIconTextSelect(3);
     runTask(page->changeStatisticsRange());
     EXPECT_EQ(lastBody("/family/update")["statisticsRangeType"], 0);
     EXPECT_EQ(loading->shown, 1);
+    fetchesDone();
 
     // The ledger changes while the picker is open (another device saved +09:00); picking +08:00,
     // where it was, is a change now and is sent.
@@ -222,15 +229,18 @@ TEST_F(LedgerSettingsTest, EditsWaitUnderTheOverlayAndCompareWithTheLedgerNow) {
     };
     ASSERT_EQ(home()->timeZone(), 480);
     forget();
+    detailFetched.clear();
     dialogs.hand = [&](QWidget* content) {
         changeCached([](FamilyResponseDetailBuilder& b) { b.timeZone() = 540; });
         pickZone(content, QStringLiteral("+08:00"));
     };
     runTask(page->clickChangeTimeZone());
     EXPECT_EQ(lastBody("/family/update")["timeZone"], 480);
+    fetchesDone();
 
     // The same for the currency: CNY when it opened, USD by the time CNY is picked.
     forget();
+    detailFetched.clear();
     dialogs.hand = [&](QWidget* content) {
         auto* picker = qobject_cast<CurrencyExchangeRatesPage*>(content);
         ASSERT_NE(picker, nullptr);
