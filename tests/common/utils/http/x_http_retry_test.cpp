@@ -1,0 +1,382 @@
+// The signed HTTP client over a connection that fails: refused, dropped, redirected, silent or never
+// completed; which calls go again, when, and which never do.
+
+#include "common/ui/toast/error_report.h"
+#include "tests/common/utils/http/x_http_fixture.h"
+#include "tests/support/fake_clock.h"
+
+#include <gtest/gtest.h>
+
+#ifdef Q_OS_LINUX
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+// A refused connection certainly did not reach the server, so GET and POST alike go once more after
+// 1 s. It reaches the error interceptor with its socket error, which words it by the connectivity.
+TEST_F(XHttpTest, ARefusedConnectionIsRetriedThenWordedByConnectivity) {
+    FakeClock clock;
+    struct Case {
+        const char* name;
+        XHttpMethod method;
+        QList<ConnectivityKind> kinds;
+        QString note;        // the error interceptor's note of the classified failure
+        QString inResult;    // part of the result's message
+        QString toast;
+    };
+    const std::vector<Case> cases = {
+        {"online", XHttpMethod::get, {ConnectivityKind::ethernet}, QStringLiteral("-1当前网络不可用，请检查您的网络"),
+         QStringLiteral("(SocketException: Connection refused)"),
+         QStringLiteral("当前网络不可用，请检查您的网络")},
+        {"offline", XHttpMethod::post, {ConnectivityKind::none}, QStringLiteral("-1Connection refused"),
+         QStringLiteral("(SocketException: 当前无网络，请连接网络)"), QStringLiteral("Network Error: connection refused")},
+    };
+    const QString address = QStringLiteral("http://127.0.0.1:%1/api/x").arg(closedPort());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        logger.lines.clear();
+        toasts->shown.clear();
+        connectivity->kinds = c.kinds;
+        Json body = Json::object();
+        Started<ApiResponse<Json>> call(c.method == XHttpMethod::get ? XHttp::get<Json>(address)
+                                                                     : XHttp::post<Json>(address, body));
+
+        ASSERT_TRUE(spinUntil([&] { return logger.count(QStringLiteral("retry 1 in 1000 ms")) == 1; }));
+        EXPECT_EQ(logger.count(QStringLiteral("ErrorInterceptor: ") + c.note), 1);
+        clock.advance(999);
+        spinFor(50);
+        EXPECT_FALSE(call.done());
+        clock.advance(1);
+
+        const auto response = call.take();
+        EXPECT_EQ(logger.count(QStringLiteral("ErrorInterceptor: ") + c.note), 2);
+        EXPECT_EQ(response.code(), QStringLiteral("-2000"));
+        EXPECT_TRUE(response.message().contains(QStringLiteral("[connectionError]")));
+        EXPECT_TRUE(response.message().contains(c.inResult)) << response.message().toStdString();
+        EXPECT_TRUE(toasts->shown.empty());
+        // The words of the failed connection reach the caller, which shows them once.
+        EXPECT_TRUE(ErrorReport::show(response));
+        ASSERT_EQ(toasts->shown.size(), 1u);
+        EXPECT_EQ(toasts->shown[0].text, c.toast);
+    }
+    flushEvents();
+    EXPECT_TRUE(errorCodes.isEmpty());
+}
+
+// GET goes once more after any failure a second attempt may cure; a POST only when the server cannot
+// have taken it (503), since a POST that reached the server may have created a ledger or a charge.
+TEST_F(XHttpTest, FailuresAfterSendingAreRetriedForGetButNotForPost) {
+    FakeClock clock;
+    struct Case {
+        const char* name;
+        XHttpMethod method;
+        Reply reply;
+        std::size_t requests;
+        const char* inResult;
+    };
+    const std::vector<Case> cases = {
+        {"GET 503", XHttpMethod::get, Reply::status(503), 2, "503服务器挂了"},
+        {"GET 500", XHttpMethod::get, Reply::status(500), 2, "500服务器内部错误"},
+        {"GET 418", XHttpMethod::get, Reply::status(418), 1, "418I'm a teapot"},
+        {"GET dropped", XHttpMethod::get, Reply::dropped(), 2, "Connection closed before full response was received"},
+        {"POST 503", XHttpMethod::post, Reply::status(503), 2, "503服务器挂了"},
+        {"POST 500", XHttpMethod::post, Reply::status(500), 1, "500服务器内部错误"},
+        {"POST 502", XHttpMethod::post, Reply::status(502), 1, "502无效的请求"},
+        {"POST dropped", XHttpMethod::post, Reply::dropped(), 1, "Connection closed before full response was received"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server.clearRequests();
+        toasts->shown.clear();
+        server.script("/api/r", c.reply);
+        Json body{{"ledger", "new"}};
+        Started<ApiResponse<Json>> call(c.method == XHttpMethod::get ? XHttp::get<Json>(QStringLiteral("/r"))
+                                                                     : XHttp::post<Json>(QStringLiteral("/r"), body));
+        const int retriesBefore = logger.count(QStringLiteral("retry 1 in 1000 ms"));
+        ASSERT_TRUE(spinUntil(
+            [&] { return call.done() || logger.count(QStringLiteral("retry 1 in 1000 ms")) > retriesBefore; }));
+        clock.advance(1000);
+        const auto response = call.take();
+        EXPECT_EQ(server.requestCount(), c.requests);
+        EXPECT_EQ(response.code(), QStringLiteral("-2000"));
+        EXPECT_TRUE(response.message().contains(QString::fromUtf8(c.inResult))) << response.message().toStdString();
+        // The same request both times.
+        const auto all = server.requests();
+        EXPECT_EQ(all.front().target, all.back().target);
+        EXPECT_EQ(all.front().body, all.back().body);
+        EXPECT_EQ(all.front().header("sign"), all.back().header("sign"));
+    }
+}
+
+// A redirect would carry token, uid and sign (and a 307 the POST body) to wherever it points: it is
+// never followed, and the call fails as a transport failure.
+TEST_F(XHttpTest, RedirectsAreNotFollowed) {
+    RawHttpServer api;
+    const QString root = api.rootUrl();
+    EnvScope apiEnv(QStringLiteral("test"), root);
+    TestServer otherPort;
+    ASSERT_TRUE(otherPort.start());
+    otherPort.setVerifySignatures(false);
+    ScopedService<UserProfileBase> signedIn(std::make_shared<FakeProfile>(42, QStringLiteral("tok-42"), true));
+
+    struct Case {
+        int status;
+        XHttpMethod method;
+        QString target;
+    };
+    const QString elsewhere = QString::fromStdString(otherPort.rootUrl()) + QStringLiteral("/api/x");
+    // A documentation address: never routed, and never contacted since nothing follows the redirect.
+    const QString nonLoopback = QStringLiteral("http://192.0.2.10/api/x");
+    const std::vector<Case> cases = {
+        {302, XHttpMethod::get, elsewhere},     {307, XHttpMethod::post, elsewhere},
+        {302, XHttpMethod::post, elsewhere},    {307, XHttpMethod::get, elsewhere},
+        {302, XHttpMethod::get, nonLoopback},   {307, XHttpMethod::post, nonLoopback},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.status).arg(xHttpMethodName(c.method), c.target).toStdString());
+        api.requests.clear();
+        api.answerWith(QStringLiteral("HTTP/1.1 %1 Moved\r\nLocation: %2\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+                           .arg(c.status)
+                           .arg(c.target)
+                           .toUtf8());
+        Json body{{"secret", "ledger"}};
+        const auto response = runTask(c.method == XHttpMethod::get ? XHttp::get<Json>(QStringLiteral("/x"))
+                                                                   : XHttp::post<Json>(QStringLiteral("/x"), body),
+                                      3000);
+        EXPECT_FALSE(response.status());
+        EXPECT_EQ(response.code(), QStringLiteral("-2000"));
+        EXPECT_TRUE(response.message().contains(QStringLiteral("[badResponse]: HTTP status error %1").arg(c.status)))
+            << response.message().toStdString();
+        // The API server saw the identity once, and nothing went anywhere else.
+        ASSERT_EQ(api.requests.size(), 1);
+        EXPECT_EQ(api.requests[0].headers.value("token"), "tok-42");
+        EXPECT_EQ(otherPort.requestCount(), 0u);
+    }
+    EXPECT_TRUE(toasts->shown.empty());
+}
+
+// A server that takes the request and never answers: ordinary calls give up 60 s after the request
+// went out, a retry included; a call that asks for no time-out (the event stream) keeps waiting.
+TEST_F(XHttpTest, AnAnswerThatNeverComesTimesOutAfterSixtySeconds) {
+    FakeClock clock;
+    RawHttpServer silent;
+    const QString address = silent.rootUrl() + QStringLiteral("/api/slow");
+    auto sent = [&](qsizetype count) {
+        // The request is complete at the server, and the client has started waiting for the answer.
+        return spinUntil([&] { return silent.requests.size() == count && clock.activeTimers() == 1; });
+    };
+
+    Json body{{"ledger", "new"}};
+    Started<ApiResponse<Json>> post(XHttp::post<Json>(address, body));
+    ASSERT_TRUE(sent(1));
+    clock.advance(59999);
+    spinFor(30);
+    EXPECT_FALSE(post.done());
+    clock.advance(1);
+    const auto timedOut = post.take();
+    EXPECT_EQ(timedOut.code(), QStringLiteral("-2000"));
+    EXPECT_TRUE(timedOut.message().contains(QStringLiteral("[receiveTimeout]"))) << timedOut.message().toStdString();
+    EXPECT_TRUE(timedOut.message().contains(QStringLiteral("-1响应超时")));
+    // The POST may have been taken: not sent again.
+    spinFor(30);
+    EXPECT_EQ(silent.requests.size(), 1);
+    EXPECT_EQ(overlay->shown, overlay->hidden);
+
+    // A GET has no time left for a retry after waiting the whole 60 s.
+    Started<ApiResponse<Json>> get(XHttp::get<Json>(address));
+    ASSERT_TRUE(sent(2));
+    clock.advance(60000);
+    EXPECT_TRUE(get.take().message().contains(QStringLiteral("[receiveTimeout]")));
+    spinFor(30);
+    EXPECT_EQ(silent.requests.size(), 2);
+    EXPECT_EQ(logger.count(QStringLiteral("retry 1 in")), 0);
+
+    // Dropped after 30 s, a GET goes once more after the retry's delay, and that attempt waits only for
+    // the time left of the same 60 s.
+    Started<ApiResponse<Json>> dropped(XHttp::get<Json>(address));
+    ASSERT_TRUE(sent(3));
+    clock.advance(30000);
+    silent.dropConnections();
+    ASSERT_TRUE(spinUntil([&] { return logger.count(QStringLiteral("retry 1 in 1000 ms")) == 1; }));
+    EXPECT_EQ(silent.requests.size(), 3);
+    clock.advance(1000);
+    const qint64 left = 29000;
+    // The second attempt is at the server and the client waits for its answer (its connection is up).
+    ASSERT_TRUE(spinUntil([&] { return silent.requests.size() >= 4 && clock.activeTimers() == 1; }));
+    EXPECT_EQ(silent.requests.size(), 4);
+    clock.advance(left - 1);
+    spinFor(30);
+    EXPECT_FALSE(dropped.done());
+    clock.advance(1);
+    EXPECT_TRUE(dropped.take().message().contains(QStringLiteral("[receiveTimeout]")));
+    spinFor(30);
+    EXPECT_EQ(silent.requests.size(), 4);
+
+    Json streamBody = Json::object();
+    XHttpOptions noTimeout;
+    noTimeout.receiveTimeoutMs = 0;
+    Started<ApiResponse<Json>> stream(XHttp::post<Json>(address, streamBody, noTimeout));
+    ASSERT_TRUE(spinUntil([&] { return silent.requests.size() == 5; }));
+    spinFor(30);
+    clock.advance(10 * 60 * 1000);
+    spinFor(30);
+    EXPECT_FALSE(stream.done());
+    silent.dropConnections();
+    EXPECT_TRUE(stream.take().message().contains(QStringLiteral("Connection closed")));
+    EXPECT_EQ(silent.requests.size(), 5);
+}
+
+// Qt's HTTP layer quietly sends a request again when the connection closes before any answer; for a
+// POST that already reached the server that would make a second ledger or charge.
+TEST_F(XHttpTest, AConnectionClosedAfterSendingNeverRepeatsAPost) {
+    RawHttpServer hangUp;
+    hangUp.hangUpOnRequest(true);
+    const QString address = hangUp.rootUrl() + QStringLiteral("/api/charge/add");
+
+    Json body{{"money", "12.50"}};
+    const auto posted = runTask(XHttp::post<Json>(address, body));
+    EXPECT_EQ(posted.code(), QStringLiteral("-2000"));
+    EXPECT_TRUE(posted.message().contains(QStringLiteral("Connection closed before full response was received")))
+        << posted.message().toStdString();
+    spinFor(100);
+    EXPECT_EQ(hangUp.requests.size(), 1);
+
+    hangUp.requests.clear();
+    FormData form;
+    form.addField(QStringLiteral("familyId"), QStringLiteral("1"));
+    form.addFile(QStringLiteral("file"), UploadFilePart{QStringLiteral("a.png"), QByteArray("png-bytes"), QStringLiteral("image/png")});
+    EXPECT_EQ(runTask(XHttp::postMultiPartForm<Json>(address, form)).code(), QStringLiteral("-2000"));
+    spinFor(100);
+    EXPECT_EQ(hangUp.requests.size(), 1);
+}
+
+// A call the server takes twice as once (a message send, which carries its guid) is marked
+// resend-safe: it survives a kept-alive connection that the server closed before answering. Every
+// other POST still reports the closed connection and goes once.
+TEST_F(XHttpTest, OnlyAPostMarkedResendSafeGoesAgainAfterItsKeptAliveConnectionClosedUnanswered) {
+    server.setKeepAlive(true);
+    const std::string path = "/api/chat/message/send";
+    server.script(path, Reply::ok(Json{{"id", "m1"}}));
+    Json opening{{"guid", "g-0"}};
+    ASSERT_TRUE(runTask(XHttp::post<Json>(QStringLiteral("/chat/message/send"), opening)).isSuccess());
+
+    XHttpOptions resendSafe;
+    resendSafe.resendSafe = true;
+    server.scriptOnce(path, Reply::hungUp());
+    Json first{{"guid", "g-1"}};
+    const auto resent = runTask(XHttp::post<Json>(QStringLiteral("/chat/message/send"), first, resendSafe));
+    EXPECT_TRUE(resent.isSuccess()) << resent.message().toStdString();
+    ASSERT_EQ(server.requestsTo(path).size(), 3U);
+    EXPECT_EQ(server.requestsTo(path)[1].body, server.requestsTo(path)[2].body);
+    EXPECT_TRUE(server.requestsTo(path)[2].signatureValid);
+
+    server.scriptOnce(path, Reply::hungUp());
+    Json second{{"guid", "g-2"}};
+    const auto failed = runTask(XHttp::post<Json>(QStringLiteral("/chat/message/send"), second));
+    EXPECT_EQ(failed.code(), QStringLiteral("-2000"));
+    EXPECT_TRUE(failed.message().contains(QStringLiteral("Connection closed before full response was received")))
+        << failed.message().toStdString();
+    spinFor(100);
+    EXPECT_EQ(server.requestsTo(path).size(), 4U);
+}
+
+// Qt's HTTP layer would send a request again at once, on its own, when its connection closes before
+// any answer: the client refuses that, and its retry step sends the GET once more a second later.
+TEST_F(XHttpTest, AGetWhoseConnectionClosesBeforeAnyAnswerGoesOnceMoreASecondLater) {
+    FakeClock clock;
+    RawHttpServer hangUp;
+    hangUp.hangUpOnRequest(true);
+    const QString address = hangUp.rootUrl() + QStringLiteral("/api/family/list");
+
+    Started<ApiResponse<Json>> call(XHttp::get<Json>(address));
+    ASSERT_TRUE(spinUntil([&] { return call.done() || logger.count(QStringLiteral("retry 1 in 1000 ms")) == 1; }));
+    EXPECT_FALSE(call.done());
+    spinFor(100);
+    EXPECT_EQ(hangUp.requests.size(), 1);
+    clock.advance(999);
+    spinFor(50);
+    EXPECT_EQ(hangUp.requests.size(), 1);
+    clock.advance(1);
+    const auto response = call.take();
+    EXPECT_EQ(response.code(), QStringLiteral("-2000"));
+    EXPECT_TRUE(response.message().contains(QStringLiteral("Connection closed before full response was received")))
+        << response.message().toStdString();
+    spinFor(100);
+    EXPECT_EQ(hangUp.requests.size(), 2);
+}
+
+#ifdef Q_OS_LINUX
+// A listener whose accept queue is full: further connection attempts hang in the SYN stage.
+class StalledListener {
+public:
+    StalledListener() {
+        _listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(_listener, 0);
+        socklen_t length = sizeof address;
+        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        port = ntohs(address.sin_port);
+        for (int i = 0; i < 4; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+            ::fcntl(fd, F_SETFL, O_NONBLOCK);
+            ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+            _fillers.push_back(fd);
+        }
+    }
+    ~StalledListener() {
+        for (int fd : _fillers) {
+            ::close(fd);
+        }
+        ::close(_listener);
+    }
+    int port = 0;
+
+private:
+    int _listener = -1;
+    std::vector<int> _fillers;
+};
+
+// A request that never got through goes once more, a POST too; a plain-http GET, whose sending Qt does
+// not report, has the same connect limit (its answer limit runs beside it from the start).
+TEST_F(XHttpTest, AConnectionThatDoesNotCompleteTimesOutAfterFiveSeconds) {
+    struct Case {
+        const char* what;
+        bool post;
+        // The connect limit and, for a request without a body, the answer limit.
+        int timers;
+    };
+    const std::vector<Case> cases = {{"POST", true, 1}, {"GET", false, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        logger.lines.clear();
+        FakeClock clock;
+        StalledListener stalled;
+        spinFor(50);
+        const QString address = QStringLiteral("http://127.0.0.1:%1/api/x").arg(stalled.port);
+        Json body{{"ledger", "new"}};
+        Started<ApiResponse<Json>> call(c.post ? XHttp::post<Json>(address, body) : XHttp::get<Json>(address));
+
+        ASSERT_TRUE(spinUntil([&] { return clock.activeTimers() == c.timers; }));
+        clock.advance(4999);
+        spinFor(30);
+        EXPECT_EQ(logger.count(QStringLiteral("retry 1")), 0);
+        clock.advance(1);
+        ASSERT_TRUE(spinUntil([&] { return logger.count(QStringLiteral("retry 1 in 1000 ms")) == 1; }));
+        clock.advance(1000);
+        ASSERT_TRUE(spinUntil([&] { return clock.activeTimers() == c.timers; }));
+        clock.advance(5000);
+
+        const auto response = call.take();
+        EXPECT_EQ(response.code(), QStringLiteral("-2000"));
+        EXPECT_TRUE(response.message().contains(QStringLiteral("connectionTimeout"))) << response.message().toStdString();
+        EXPECT_TRUE(response.message().contains(QStringLiteral("-1连接超时")));
+        EXPECT_TRUE(toasts->shown.empty());
+    }
+}
+#endif
