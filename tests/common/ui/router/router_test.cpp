@@ -1,36 +1,19 @@
-#include "common/utils/config/app_global_vars_base.h"
-#include "common/utils/locale/locale_messages.h"
-#include "common/utils/logger/log.h"
-#include "common/ui/router/page_stack.h"
-#include "common/ui/router/page_stack_navigator_observer.h"
-#include "common/ui/router/route_map_base.h"
-#include "common/ui/router/route_params.h"
-#include "common/ui/router/url_util.h"
+// The router: named routes and their parameters, replacing and going back, overlays, awaited results,
+// web addresses and launched links, and the names the stack shows.
+
 #include "common/ui/router/wrap_reactive.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/loading_indicator.h"
 #include "common/utils/runtime/pending_wait.h"
-#include "common/utils/runtime/service_registry.h"
-#include "tests/support/os_scope.h"
+#include "tests/common/ui/router/router_fixture.h"
 #include "tests/support/fake_clock.h"
-#include "tests/support/recording_toast.h"
+#include "tests/support/os_scope.h"
 #include "tests/support/task_runner.h"
 
-#include <QApplication>
-#include <QAbstractItemView>
-#include <QCompleter>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& text, std::ostream* os) {
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace {
 
@@ -39,74 +22,6 @@ enum class Tab { ledgers, mine };
 QB_ENUM_NAMES(Tab, ledgers, mine)
 
 namespace {
-
-class RecordingLogger : public AbstractLogger {
-public:
-    void d(const QString& text) override { lines << QStringLiteral("d: ") + text; }
-    void w(const QString& text) override { lines << QStringLiteral("w: ") + text; }
-    void e(const QString& text) override { lines << QStringLiteral("e: ") + text; }
-    QStringList lines;
-};
-
-// A page with an Escape of its own (as home's prompt to quit) and a field.
-class OwnEscapePage : public QWidget {
-public:
-    OwnEscapePage() : field(new QLineEdit(this)) {}
-    QLineEdit* const field;
-    int escapes = 0;
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override {
-        if (event->key() == Qt::Key_Escape) {
-            ++escapes;
-            event->accept();
-            return;
-        }
-        QWidget::keyPressEvent(event);
-    }
-};
-
-class TestVars : public AppGlobalVarsBase {};
-
-// A page that remembers the family id it was built for.
-QWidget* makePage(const QString& path) {
-    auto* page = new QWidget;
-    page->setObjectName(path);
-    page->setProperty("familyId", routeIntParam(QStringLiteral("familyId")));
-    return page;
-}
-
-class TestRouteMap : public RouteMapBase {
-public:
-    TestRouteMap()
-        : RouteMapBase(pagesFor({"/splash", "/home", "/login", "/web", "/chatroom", "/a", "/b"}),
-                       RouteNames{"/splash", "/home", "/login", "/web", "/setting/local_test_page"}) {
-        registerInstance(this);
-    }
-
-private:
-    static QList<RoutePage> pagesFor(std::initializer_list<const char*> names) {
-        QList<RoutePage> pages;
-        for (const char* name : names) {
-            const QString path = QString::fromLatin1(name);
-            pages.append({path, [path](QWidget*) { return makePage(path); }});
-        }
-        return pages;
-    }
-};
-
-class FakeLauncher : public UrlLauncher {
-public:
-    bool canLaunch(const QUrl&) override { return canOpen; }
-    bool launch(const QUrl& url, LaunchMode mode, const QString&) override {
-        opened << url.toString(QUrl::FullyEncoded);
-        modes.push_back(mode);
-        return true;
-    }
-    bool canOpen = true;
-    QStringList opened;
-    std::vector<LaunchMode> modes;
-};
 
 // A loading overlay that only remembers whether it is up.
 class FakeLoading : public LoadingIndicator {
@@ -117,79 +32,7 @@ public:
     bool shown = false;
 };
 
-class RouterTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        window.resize(800, 600);
-        makeStack();
-        window.show();
-        vars.changeAppLifeStage(AppLifeStage::showSplash);
-    }
-
-    void TearDown() override {
-        // Listeners first: they may hold references to the test body's locals, and the stack tells
-        // them its routes leave as it goes.
-        PageStackNavigatorObserver::clearListeners();
-        delete stack;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        LocaleMessages::setup(QStringLiteral("zh"));
-    }
-
-    void makeStack() {
-        delete stack;
-        stack = new PageStack(&window);
-        stack->resize(800, 600);
-        stack->addObserver(std::make_shared<PageStackNavigatorObserver>());
-        stack->show();
-    }
-
-    QStringList mirrorNames() const {
-        QStringList names;
-        for (const auto& route : PageStackNavigatorObserver::routeStack()) {
-            names << (route ? route->name() : QStringLiteral("<gone>"));
-        }
-        return names;
-    }
-
-    QStringList stackNames() const {
-        QStringList names;
-        for (const PageRoute* route : stack->routes()) {
-            names << route->name();
-        }
-        return names;
-    }
-
-    // Starts a navigation; the task stays pending while the opened page is on the stack.
-    QCoro::Task<QVariant> open(const QString& name, ToNamedOptions options = {}) {
-        return routes.toNamed(name, std::move(options));
-    }
-
-    static void flush() {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
-
-    // Pushes a page with an Escape of its own, in the active window.
-    OwnEscapePage* pushOwnEscapePage() {
-        OwnEscapePage* page = nullptr;
-        stack->push(new PageRoute(
-            RouteKind::page, QStringLiteral("/lower"), {}, [&]() -> QWidget* { return page = new OwnEscapePage; }, false));
-        QApplication::setActiveWindow(&window);
-        flush();
-        return page;
-    }
-
-    std::shared_ptr<RecordingLogger> logger = std::make_shared<RecordingLogger>();
-    ScopedService<AbstractLogger> loggerScope{logger};
-    ScopedRecordingToast toasts;
-    std::shared_ptr<FakeLauncher> launcher = std::make_shared<FakeLauncher>();
-    ScopedService<UrlLauncher> launcherScope{launcher};
-    QWidget window;
-    PageStack* stack = nullptr;
-    TestRouteMap routes;
-    TestVars vars;
-};
+}  // namespace
 
 TEST_F(RouterTest, ToNamedSkipsOnlyTheSameNameAndQuery) {
     open(QStringLiteral("/home"));
@@ -380,171 +223,6 @@ TEST_F(RouterTest, AwaitedResultsResumeWithTheValueAndEndWhenTheApplicationQuits
     flush();
 }
 
-// Escape is the way back on every pushed page, wherever it lands: the page, its focused field,
-// or the window when nothing is focused. The bottom page stays.
-TEST_F(RouterTest, EscapePopsOnePageAtATimeAndKeepsTheBottomOne) {
-    open(QStringLiteral("/home"));
-    open(QStringLiteral("/a"));
-    open(QStringLiteral("/b"));
-    auto* field = new QLineEdit(stack->top()->widget());
-    field->setFocus();
-    QTest::keyClick(field, Qt::Key_Escape);
-    flush();
-    EXPECT_EQ(stackNames(), QStringList({"/home", "/a"}));
-    // Nothing focused: the window gets the key.
-    window.setFocus();
-    QTest::keyClick(&window, Qt::Key_Escape);
-    flush();
-    EXPECT_EQ(stackNames(), QStringList({"/home"}));
-    QTest::keyClick(stack->top()->widget(), Qt::Key_Escape);
-    flush();
-    EXPECT_EQ(stackNames(), QStringList({"/home"}));
-}
-
-// A page with an Escape of its own (home's quit) that had the focus and is now covered no longer
-// gets the keys: Escape, sent where the focus is as a real key is, leaves the page on top.
-TEST_F(RouterTest, EscapeOnAPushedPageNeverReachesTheCoveredPage) {
-    OwnEscapePage* lower = pushOwnEscapePage();
-    QLineEdit* field = lower->field;
-    field->setFocus();
-    flush();
-    ASSERT_TRUE(field->hasFocus());
-    open(QStringLiteral("/a"));
-    flush();
-
-    QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &window;
-    QTest::keyClick(target, Qt::Key_Escape);
-    flush();
-    EXPECT_EQ(lower->escapes, 0);
-    EXPECT_EQ(stack->top()->path(), QStringLiteral("/lower"));
-}
-
-// An overlay is the innermost open thing: it takes the keys from the page below as it shows (a
-// field of its own that took them keeps them), so Escape, sent where the focus is as a real key is,
-// closes the overlay and not the page's own Escape; then the keys go back where they were.
-TEST_F(RouterTest, AnOverlayTakesTheKeysAsItShowsAndGivesThemBackAsItGoes) {
-    OwnEscapePage* lower = pushOwnEscapePage();
-    QLineEdit* field = lower->field;
-    struct Case {
-        const char* what;
-        RouteKind kind;
-        bool ownField;
-    };
-    for (const Case& c : {Case{"a sheet without a field", RouteKind::bottomSheet, false},
-                          Case{"a dialog whose field took the focus", RouteKind::dialog, true},
-                          Case{"a popup menu", RouteKind::popMenu, false}}) {
-        SCOPED_TRACE(c.what);
-        field->setFocus();
-        flush();
-        ASSERT_TRUE(field->hasFocus());
-        // A content with a field of its own focuses it as it shows, as an editor with autofocus does.
-        class FocusOnShow : public QWidget {
-        public:
-            QLineEdit* field = nullptr;
-
-        protected:
-            void showEvent(QShowEvent* event) override {
-                QWidget::showEvent(event);
-                if (field != nullptr) {
-                    field->setFocus();
-                }
-            }
-        };
-        QLineEdit* own = nullptr;
-        auto* overlay = new PageRoute(c.kind, QString(), {}, [&]() -> QWidget* {
-            auto* content = new FocusOnShow;
-            if (c.ownField) {
-                own = content->field = new QLineEdit(content);
-            }
-            return content;
-        }, false);
-        overlay->setOverlayLayout({{}, true});
-        RouteResult result = stack->push(overlay);
-        flush();
-        QWidget* focus = QApplication::focusWidget();
-        ASSERT_NE(focus, nullptr);
-        EXPECT_NE(focus, field);
-        if (own != nullptr) {
-            EXPECT_EQ(focus, own);
-        }
-        QTest::keyClick(focus, Qt::Key_Escape);
-        flush();
-        EXPECT_TRUE(result.isCompleted());
-        EXPECT_EQ(stackNames(), QStringList({"/lower"}));
-        EXPECT_EQ(lower->escapes, 0);
-        EXPECT_EQ(QApplication::focusWidget(), field);
-        const QString before = field->text();
-        field->end(false);
-        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("x"));
-        flush();
-        EXPECT_EQ(field->text(), before + QStringLiteral("x"));
-    }
-}
-
-// Escape goes the way of the page's own back button: a guarded back that refuses keeps the page, a
-// hidden or disabled button does not count, and a page without one goes back through the table.
-TEST_F(RouterTest, EscapePressesThePagesBackButton) {
-    open(QStringLiteral("/home"));
-    int refused = 0;
-    stack->push(new PageRoute(RouteKind::page, QStringLiteral("/guarded"), {}, [&refused] {
-        auto* page = new QWidget;
-        auto* back = new QPushButton(page);
-        back->setObjectName(QString::fromLatin1(PageStack::kBackButtonName));
-        QObject::connect(back, &QPushButton::clicked, [&refused] { ++refused; });
-        return page;
-    }, false));
-    QTest::keyClick(stack->top()->widget(), Qt::Key_Escape);
-    flush();
-    EXPECT_EQ(refused, 1);
-    EXPECT_EQ(stackNames(), QStringList({"/home", "/guarded"}));
-
-    QPointer<QWidget> guarded = stack->top()->widget();
-    guarded->findChild<QPushButton*>()->hide();
-    auto* disabled = new QPushButton(guarded);
-    disabled->setObjectName(QString::fromLatin1(PageStack::kBackButtonName));
-    disabled->setEnabled(false);
-    QTest::keyClick(guarded, Qt::Key_Escape);
-    flush();
-    EXPECT_EQ(refused, 1);
-    EXPECT_EQ(stackNames(), QStringList({"/home"}));
-}
-
-// An overlay takes Escape first: one a tap beside closes, one that must be answered stays, and the
-// page below stays either way. A field's open completer keeps its Escape too.
-TEST_F(RouterTest, EscapeClosesOnlyDismissibleOverlaysAndLeavesAnOpenCompleter) {
-    open(QStringLiteral("/home"));
-    open(QStringLiteral("/a"));
-    for (const bool dismissible : {true, false}) {
-        auto* overlay = new PageRoute(RouteKind::dialog, QString(), {}, [] { return new QWidget; }, false);
-        overlay->setOverlayLayout({{}, dismissible});
-        RouteResult result = stack->push(overlay);
-        QTest::keyClick(stack->top()->widget(), Qt::Key_Escape);
-        flush();
-        EXPECT_EQ(result.isCompleted(), dismissible);
-        EXPECT_EQ(stack->routes().size(), dismissible ? 2 : 3);
-        if (!dismissible) {
-            stack->pop();
-        }
-    }
-
-    auto* field = new QLineEdit(stack->top()->widget());
-    auto* completer = new QCompleter(QStringList{QStringLiteral("apple"), QStringLiteral("apricot")}, field);
-    field->setCompleter(completer);
-    field->show();
-    field->setFocus();
-    completer->complete();
-    QWidget* popup = QApplication::activePopupWidget();
-    ASSERT_NE(popup, nullptr);
-    // Where Qt sends a key while a popup is open.
-    QTest::keyClick(popup, Qt::Key_Escape);
-    flush();
-    EXPECT_FALSE(completer->popup()->isVisible());
-    EXPECT_EQ(stackNames(), QStringList({"/home", "/a"}));
-    QTest::keyClick(field, Qt::Key_Escape);
-    flush();
-    EXPECT_EQ(stackNames(), QStringList({"/home"}));
-}
-
 TEST_F(RouterTest, ParametersComeFromTheQueryBeforeTheArguments) {
     QVariantMap arguments{{QStringLiteral("familyId"), 7}, {QStringLiteral("title"), QStringLiteral("Trip")}};
     open(QStringLiteral("/chatroom?flag="),
@@ -728,5 +406,3 @@ TEST(WrapReactive, RebuildsOnceForChangesOfValuesTheBuilderRead) {
     QCoreApplication::processEvents();
     EXPECT_EQ(view->buildCount(), 2);
 }
-
-}  // namespace
