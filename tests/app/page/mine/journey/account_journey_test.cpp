@@ -15,7 +15,7 @@
 #include "app/page/home/bottom_navigation_bar_main.h"
 #include "app/page/home/home_ledger_card.h"
 #include "app/page/home/home_popup_menu.h"
-#include "app/page/home/home_state.h"
+#include "app/page/home/home_ledger_model.h"
 #include "app/page/home/my_home_page.h"
 #include "app/page/home/tab_home_page.h"
 #include "app/page/ledger/add/add_ledger_page.h"
@@ -255,7 +255,7 @@ void journey(QWidget& window) {
     if (!reachHome(0)) {
         return;
     }
-    if (!homePage()->tabHome()->cards().isEmpty() || !HomeState::current().ledgers().isEmpty()) {
+    if (!homePage()->tabHome()->cards().isEmpty() || homePage()->tabHome()->model()->rowCount() != 0) {
         fail(QStringLiteral("the new user sees %1 ledgers").arg(homePage()->tabHome()->cards().size()));
     }
     createLedger(window, QStringLiteral("新账本"));
