@@ -10,6 +10,7 @@
 #include "app/core/controller/user_controller.h"
 #include "app/core/init/app_start.h"
 #include "app/core/init/my_app.h"
+#include "app/core/room/chat_room.h"
 #include "app/entry/app_entry.h"
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/home/bottom_navigation_bar_main.h"
@@ -219,7 +220,7 @@ void createLedger(QWidget& window, const QString& name) {
         return;
     }
     HomeLedgerCard* card = homePage()->tabHome()->cards().front();
-    const qint64 id = card->ledger()->id;
+    const qint64 id = card->ledger()->familyId();
     if (!waitFor([&] {
             auto* room = dynamic_cast<ChatRoomPage*>(homePage()->rightPane()->content());
             return card->isActive() && homePage()->paneFamilyId() == id && room != nullptr && room->familyId() == id;
