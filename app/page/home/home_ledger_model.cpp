@@ -3,6 +3,34 @@
 #include "app/core/room/chat_room.h"
 #include "app/page/home/home_state.h"
 
+#include <QMetaMethod>
+
+namespace {
+
+// The room's signals the home list follows, each with the model's slot that tells the row's views
+// what changed, as method indexes.
+const QList<std::pair<int, int>>& homeModelFollowed() {
+    static const QList<std::pair<int, int>> followed = [] {
+        const QMetaObject& model = HomeLedgerModel::staticMetaObject;
+        const auto slot = [&](const char* name) { return model.indexOfSlot(name); };
+        const auto signal = [](auto method) { return QMetaMethod::fromSignal(method).methodIndex(); };
+        const int card = slot("_roomCardChanged()");
+        const int figures = slot("_roomFiguresChanged()");
+        return QList<std::pair<int, int>>{
+            {signal(&ChatRoom::counterChanged), card},
+            {signal(&ChatRoom::lastMessageChanged), card},
+            {signal(&ChatRoom::categoriesChanged), card},
+            {signal(&ChatRoom::viewSettingsChanged), card},
+            {signal(&ChatRoom::inputStateChanged), card},
+            {signal(&ChatRoom::statisticsChanged), figures},
+            {signal(&ChatRoom::detailChanged), slot("_roomDetailChanged()")},
+        };
+    }();
+    return followed;
+}
+
+}  // namespace
+
 HomeLedgerModel::HomeLedgerModel(HomeState& state, QObject* parent) : QAbstractListModel(parent), _state(state) {
     _rows = _state.ledgers();
     _followRows();
@@ -50,18 +78,11 @@ void HomeLedgerModel::_followRows() {
         if (_followed.contains(followed)) {
             continue;
         }
-        const auto tell = [this, followed](QList<int> roles) {
-            return [this, followed, roles = std::move(roles)] { _roomChanged(followed, roles); };
-        };
-        const QList<int> card{CardRole};
-        const QList<int> figures{CardRole, FiguresRole};
-        connect(followed, &ChatRoom::counterChanged, this, tell(card));
-        connect(followed, &ChatRoom::lastMessageChanged, this, tell(card));
-        connect(followed, &ChatRoom::categoriesChanged, this, tell(card));
-        connect(followed, &ChatRoom::viewSettingsChanged, this, tell(card));
-        connect(followed, &ChatRoom::inputStateChanged, this, tell(card));
-        connect(followed, &ChatRoom::statisticsChanged, this, tell(figures));
-        connect(followed, &ChatRoom::detailChanged, this, tell({Qt::DisplayRole, CardRole, FiguresRole}));
+        // By index, the room's signals to this model's slots: no functor per connection (a list
+        // of hundreds of ledgers makes seven connections each).
+        for (const auto& [signal, slot] : homeModelFollowed()) {
+            QMetaObject::connect(followed, signal, this, slot);
+        }
     }
     // Rooms that left the rows tell the list nothing more.
     for (const ChatRoom* gone : std::as_const(_followed)) {
@@ -70,6 +91,18 @@ void HomeLedgerModel::_followRows() {
         }
     }
     _followed = std::move(now);
+}
+
+void HomeLedgerModel::_roomCardChanged() {
+    _roomChanged(qobject_cast<const ChatRoom*>(sender()), {CardRole});
+}
+
+void HomeLedgerModel::_roomFiguresChanged() {
+    _roomChanged(qobject_cast<const ChatRoom*>(sender()), {CardRole, FiguresRole});
+}
+
+void HomeLedgerModel::_roomDetailChanged() {
+    _roomChanged(qobject_cast<const ChatRoom*>(sender()), {Qt::DisplayRole, CardRole, FiguresRole});
 }
 
 void HomeLedgerModel::_roomChanged(const ChatRoom* room, const QList<int>& roles) {

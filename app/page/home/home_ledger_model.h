@@ -40,6 +40,12 @@ public:
     // their place, the rest move to their new order, and rows with a new room are replaced.
     void sync();
 
+private Q_SLOTS:
+    // What the announcing room (the sender) changed.
+    void _roomCardChanged();
+    void _roomFiguresChanged();
+    void _roomDetailChanged();
+
 private:
     // Follows what the rooms of the rows announce, and no other room.
     void _followRows();
