@@ -1,5 +1,6 @@
 // The home tab with 200 ledgers: building the list from the state and laying it out, then drawing
 // its first screen of cards (the goal is a first paint under 50 ms).
+#include "tests/support/memory_box.h"
 #include "tests/support/registry_context.h"
 #include "app/core/controller/family_controller.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
@@ -35,35 +36,34 @@ HomeLedgerList makeLedgers(int count) {
         for (int m = 1; m <= 1 + i % 9; ++m) {
             members.push_back({{"memId", m}, {"familyId", i}, {"name", "member"}, {"status", 1}});
         }
-        auto ledger = std::make_shared<HomeLedger>();
-        ledger->id = i;
-        ledger->detail = FamilyResponseDetail::fromMap({{"familyId", i},
+        auto box = std::make_shared<MemoryBox>();
+        auto ledger = std::make_shared<ChatRoom>(i, box, box, box);
+        ledger->setFamilyDetail(FamilyResponseDetail::fromMap({{"familyId", i},
                                                         {"familyName", "Ledger " + std::to_string(i)},
                                                         {"addTime", "2026-01-01 00:00:00"},
                                                         {"updateTime", "2026-01-01 00:00:00"},
                                                         {"coverImage", i % 2 ? "0xffddf6eb" : "0xfff6fbf9"},
-                                                        {"members", members}});
-        ledger->newMsgCount = i % 4;
+                                                        {"members", members}}));
+        ledger->setCounter(ChatRoomCounter().rebuild([&](ChatRoomCounterBuilder& b) { b.newMsgCount() = i % 4; }));
         ChatMessageItemValues values;
         values.text = QStringLiteral("Dinner for everyone %1").arg(i);
         values.creator = ChatMemberExtension::create(1);
-        ledger->lastMessage = ChatMessageItemExtension::create(i, QStringLiteral("g%1").arg(i), values);
-        ledger->statistics = ChargeOverviewResponseStatistics([&](ChargeOverviewResponseStatisticsBuilder& b) {
+        ledger->setLastMessage(ChatMessageItemExtension::create(i, QStringLiteral("g%1").arg(i), values));
+        ledger->setStatistics(ChargeOverviewResponseStatistics([&](ChargeOverviewResponseStatisticsBuilder& b) {
             b.outTotalMoney() = Money(i * 13);
             b.inTotalMoney() = Money(i * 29);
-        });
+        }));
         ledgers.append(ledger);
     }
     return ledgers;
 }
 
 void BM_HomeListBuildAndFirstPaint(benchmark::State& state) {
-    auto home = std::make_shared<BenchHomeState>();
-    home->list = makeLedgers(int(state.range(0)));
-    ScopedService<HomeState> registered(std::static_pointer_cast<HomeState>(home));
+    BenchHomeState home;
+    home.list = makeLedgers(int(state.range(0)));
     QPixmap target(390, 780);
     for (auto _ : state) {
-        TabHomePage tab(registryContext().chat);
+        TabHomePage tab(home, registryContext());
         tab.resize(390, 780);
         tab.render(&target);
         benchmark::DoNotOptimize(target.cacheKey());
@@ -85,19 +85,19 @@ void homeListChange(benchmark::State& state, bool announceList) {
         const HomeLedgerList ledgers = makeLedgers(count);
         std::vector<FamilyResponseDetail> details;
         for (const auto& ledger : ledgers) {
-            details.push_back(*ledger->detail);
+            details.push_back(*ledger->familyDetail());
         }
         manager->setFamilies(ImmutableList<FamilyResponseDetail>(std::move(details)));
         for (qsizetype i = 0; i < ledgers.size(); ++i) {
             const auto& room = manager->listed().at(i);
-            room->setLastMessage(*ledgers.at(i)->lastMessage);
-            room->setStatistics(*ledgers.at(i)->statistics);
+            room->setLastMessage(*ledgers.at(i)->lastMessage());
+            room->setStatistics(*ledgers.at(i)->statistics());
         }
         auto families = std::make_shared<FamilyController>();
         ScopedService<FamilyController> familiesScope(families);
-        ScopedService<HomeState> home(std::make_shared<RoomHomeState>(*families));
+        RoomHomeState home(*families, registryContext().chat, registryContext().user);
         {
-            TabHomePage tab(registryContext().chat);
+            TabHomePage tab(home, registryContext());
             tab.resize(390, 780);
             qint64 unread = 0;
             for (auto _ : state) {

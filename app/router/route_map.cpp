@@ -143,7 +143,7 @@ const QList<Row>& rows() {
         {QStringLiteral("/chatroom/charge/detail"), [](const AppContext& context, const QString&, QWidget* parent) -> QWidget* {
              return new ChargeDetailsPage(context.chat, context.user, std::nullopt, std::nullopt, parent);
          }},  // 31
-        {QStringLiteral("/ledger/add_ledger"), with<AddLedgerPage, &AppContext::families, &AppContext::user, &AppContext::categories>()},  // 32
+        {QStringLiteral("/ledger/add_ledger"), with<AddLedgerPage, &AppContext::families, &AppContext::user, &AppContext::categories, &AppContext::tabs>()},  // 32
         {QStringLiteral("/ledger/select_ledger_classification"), with<SelectLedgerClassificationPage, &AppContext::categories>()},  // 33
         {QStringLiteral("/ledger/ledger_sort"), with<LedgerSortPage, &AppContext::families>()},  // 34
         {QStringLiteral("/chatroom/member_add"), with<AddFamilyRolePage, &AppContext::families, &AppContext::user>()},  // 35

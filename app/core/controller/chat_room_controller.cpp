@@ -15,10 +15,13 @@ ChatRoomController::ChatRoomController(ChatRoomOperations operations, const std:
     : _operations(operations),
       _room(*room),
       _roomLink(room),
-      _familyId(room->familyId()),
-      _messages(room->messages()) {}
+      _familyId(room->familyId()) {}
 
 ChatRoomController::~ChatRoomController() = default;
+
+const std::shared_ptr<ChatMessageList>& ChatRoomController::messages() const {
+    return _room.messages();
+}
 
 const std::optional<FamilyResponseMember>& ChatRoomController::myMember() {
     if (!_memberTaken) {
@@ -55,8 +58,8 @@ void ChatRoomController::enter(std::shared_ptr<MessageScroller> scroller) {
                  QStringLiteral("refreshFamilyCategories"));
     _unreadIndex = -1;
     _unreadGuid.reset();
-    for (qsizetype i = 0; i < _messages->length(); ++i) {
-        const ChatMessageItem& message = (*_messages)[i];
+    for (qsizetype i = 0; i < _room.messages()->length(); ++i) {
+        const ChatMessageItem& message = (*_room.messages())[i];
         if (message.messageType() == ChatMessageType::statusUnread) {
             _unreadIndex = i;
             _unreadGuid = message.guid();
@@ -77,7 +80,7 @@ QCoro::Task<ChatLoadResult> ChatRoomController::loadPrePage() {
     const LifeToken life = _life.token();
     loading.set(true);
     _busy = true;
-    const qsizetype length = _open ? _messages->length() : 0;
+    const qsizetype length = _open ? _room.messages()->length() : 0;
     std::optional<ChatLoadResult> result;
     try {
         result.emplace(co_await _operations.paging.loadRoomPrePage(room()));
@@ -112,10 +115,10 @@ QCoro::Task<ChatLoadResult> ChatRoomController::loadNewestPage() {
 }
 
 void ChatRoomController::scrollToIndex(int index) {
-    if (!_scroller || !_scroller->hasClients() || !_open || _messages->isEmpty()) {
+    if (!_scroller || !_scroller->hasClients() || !_open || _room.messages()->isEmpty()) {
         return;
     }
-    const int n = int(_messages->length());
+    const int n = int(_room.messages()->length());
     const int i = ((index % n) + n) % n;
     Log::d(QStringLiteral("scroll: scrollToIndex=%1").arg(i));
     if (i == 0) {
@@ -147,11 +150,11 @@ void ChatRoomController::scrollToUnread() {
     if (!_unreadGuid || !_open) {
         return;
     }
-    const qsizetype position = _messages->indexOfGuid(*_unreadGuid);
+    const qsizetype position = _room.messages()->indexOfGuid(*_unreadGuid);
     if (position < 0) {
         return;
     }
-    const qsizetype n = _messages->length();
+    const qsizetype n = _room.messages()->length();
     scrollToIndex(int(position == 0 ? n - 1 : n - position));
 }
 

@@ -59,8 +59,8 @@ public:
     std::optional<ChatMember> me();
     QList<ChatMember> chatMembers() const;
 
-    // The room's message store, for the controller's life.
-    const std::shared_ptr<ChatMessageList>& messages() const { return _messages; }
+    // The room's message store (the room's own), for the controller's life.
+    const std::shared_ptr<ChatMessageList>& messages() const;
 
     // ---- open and closed ----
     // The room is on screen: the message store (with its unread marker placed) shows through
@@ -118,7 +118,6 @@ private:
     bool _memberTaken = false;
     std::optional<FamilyResponseMember> _myMember;
     std::shared_ptr<MessageScroller> _scroller;
-    std::shared_ptr<ChatMessageList> _messages;
     bool _open = false;
     std::optional<QString> _unreadGuid;
     qsizetype _unreadIndex = -1;

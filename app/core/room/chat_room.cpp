@@ -142,7 +142,8 @@ void ChatRoom::_store(Slot<T>& slot, const std::shared_ptr<StorageBase>& box, co
 // ---- ChatRoomInfo ----
 
 std::optional<FamilyResponseDetail> ChatRoom::familyDetail() const {
-    return _load(_detail, _familyBox, _key("_familyDetail"));
+    // A loaded value is handed without making its key.
+    return _detail.loaded ? _detail.value : _load(_detail, _familyBox, _key("_familyDetail"));
 }
 
 std::optional<ChargeResponseCategoryItem> ChatRoom::findCategory(const std::optional<QString>& key) const {
@@ -158,7 +159,8 @@ std::optional<ChargeResponseCategoryItem> ChatRoom::getCategoryParentBig(const s
 // ---- stored values ----
 
 ChatRoomCounter ChatRoom::counter() const {
-    return _load(_counter, _valuesBox, _key("_counter")).value_or(ChatRoomCounter());
+    const auto& counter = _counter.loaded ? _counter.value : _load(_counter, _valuesBox, _key("_counter"));
+    return counter ? *counter : ChatRoomCounter();
 }
 
 void ChatRoom::setCounter(const ChatRoomCounter& counter) {
@@ -186,7 +188,7 @@ void ChatRoom::setMaxMsgId(qint64 maxMsgId) {
 }
 
 std::optional<ChatMessageItem> ChatRoom::lastMessage() const {
-    return _load(_lastMessage, _valuesBox, _key("_lastMessage"));
+    return _lastMessage.loaded ? _lastMessage.value : _load(_lastMessage, _valuesBox, _key("_lastMessage"));
 }
 
 void ChatRoom::setLastMessage(const ChatMessageItem& message) {
@@ -221,7 +223,7 @@ void ChatRoom::announcePushedRemoval(qint64 msgId) {
 }
 
 std::optional<ChargeOverviewResponseStatistics> ChatRoom::statistics() const {
-    return _load(_statistics, _valuesBox, _key("_statistics"));
+    return _statistics.loaded ? _statistics.value : _load(_statistics, _valuesBox, _key("_statistics"));
 }
 
 void ChatRoom::setStatistics(const ChargeOverviewResponseStatistics& statistics) {
@@ -240,6 +242,9 @@ void ChatRoom::setStatistics(const ChargeOverviewResponseStatistics& statistics,
 }
 
 std::optional<ChargeOverviewStatisticsMap> ChatRoom::statisticsMap() const {
+    if (_statisticsMap.loaded) {
+        return _statisticsMap.value;
+    }
     return _load(_statisticsMap, _valuesBox, _key("_statisticsMap"), [](const StorageValue& value) {
         return ChargeOverviewResponseStatisticsExtension::fromCacheMap(value);
     });
@@ -270,6 +275,9 @@ void ChatRoom::setChatBackground(const std::optional<QString>& address) {
 }
 
 bool ChatRoom::hideStatisticsIncome() const {
+    if (_hideIncome.loaded) {
+        return _hideIncome.value.value_or(false);
+    }
     const QString key = _key("_hide_statistics_income");
     return _load(_hideIncome, _valuesBox, key, [&](const StorageValue& value) {
                return std::optional<bool>(chatRoomReadBool(value, key));
@@ -282,6 +290,9 @@ void ChatRoom::setHideStatisticsIncome(bool hide) {
 }
 
 bool ChatRoom::hideStatisticsExpense() const {
+    if (_hideExpense.loaded) {
+        return _hideExpense.value.value_or(false);
+    }
     const QString key = _key("_hide_statistics_expense");
     return _load(_hideExpense, _valuesBox, key, [&](const StorageValue& value) {
                return std::optional<bool>(chatRoomReadBool(value, key));
@@ -543,7 +554,7 @@ QString ChatRoom::chatInputStateDataKey() const {
 }
 
 std::optional<ChatInputStateData> ChatRoom::inputStateData() const {
-    return _load(_inputState, _valuesBox, chatInputStateDataKey());
+    return _inputState.loaded ? _inputState.value : _load(_inputState, _valuesBox, chatInputStateDataKey());
 }
 
 void ChatRoom::setInputStateData(const ChatInputStateData& state) {

@@ -1,6 +1,7 @@
 #include "app/page/home/home_ledger_card.h"
 
 #include "app/core/network_api/charge/charge_currency.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/page/widgets/charge_kind_colors.h"
 #include "app/page/widgets/chat_group_icon.h"
@@ -47,12 +48,12 @@ void drawCovering(QPainter& painter, const QRectF& box, const QImage& image) {
 
 }  // namespace
 
-HomeLedgerCard::HomeLedgerCard(std::shared_ptr<const HomeLedger> ledger, QWidget* parent) : QWidget(parent) {
+HomeLedgerCard::HomeLedgerCard(std::shared_ptr<ChatRoom> ledger, QWidget* parent) : QWidget(parent) {
     setCursor(Qt::PointingHandCursor);
     setLedger(std::move(ledger));
 }
 
-void HomeLedgerCard::setLedger(std::shared_ptr<const HomeLedger> ledger) {
+void HomeLedgerCard::setLedger(std::shared_ptr<ChatRoom> ledger) {
     _ledger = std::move(ledger);
     _read();
     update();
@@ -62,11 +63,12 @@ void HomeLedgerCard::_read() {
     if (_ledger == nullptr) {
         return;
     }
-    setObjectName(QStringLiteral("family-card-%1").arg(_ledger->id));
+    setObjectName(QStringLiteral("family-card-%1").arg(_ledger->familyId()));
     _line = HomeLedgerText::makeLastMessage(*_ledger);
     _cover = HomeLedgerText::coverOf(*_ledger);
     _loadCover();
-    const QString animation = _ledger->detail ? _ledger->detail->animation().value_or(QString()) : QString();
+    const auto detail = _ledger->familyDetail();
+    const QString animation = detail ? detail->animation().value_or(QString()) : QString();
     const bool wantsPendant = !animation.isEmpty() && isAnimationFile(animation);
     if (!wantsPendant && _pendant != nullptr) {
         delete _pendant;
@@ -190,11 +192,11 @@ void HomeLedgerCard::_paintTotal(QPainter& painter, ChargeKind kind, const QPoin
     const QFontMetricsF valueMetrics(valueFont);
     painter.setFont(titleFont);
     painter.setPen(ext.gray99);
-    const QString title = HomeLedgerText::getChargeKindTitle(_ledger->statistics, kind);
+    const QString title = HomeLedgerText::getChargeKindTitle(_ledger->statistics(), kind);
     painter.drawText(QRectF(at, QSizeF(std::max(minWidth, titleMetrics.horizontalAdvance(title)), titleMetrics.height())),
                      Qt::AlignLeft | Qt::AlignVCenter, title);
     const QString value = HomeLedgerText::totalValueText(*_ledger, kind);
-    const bool hidden = kind == ChargeKind::expense ? _ledger->hideStatisticsExpense : _ledger->hideStatisticsIncome;
+    const bool hidden = kind == ChargeKind::expense ? _ledger->hideStatisticsExpense() : _ledger->hideStatisticsIncome();
     const QString symbol = hidden ? QString() : ChatCurrencyExtension::toSymbol(_ledger->currency());
     painter.setFont(valueFont);
     painter.setPen(getChargeColor(kind).value_or(ext.black06));
@@ -241,7 +243,7 @@ void HomeLedgerCard::paintEvent(QPaintEvent*) {
 
     // Row 1: avatar with its dot, name and time, last message.
     const QRectF avatar = avatarRect();
-    ChatGroupIcon::paint(painter, avatar.topLeft(), _ledger->memberPictures(), avatar.width(),
+    ChatGroupIcon::paint(painter, avatar.topLeft(), HomeLedger::memberPictures(*_ledger), avatar.width(),
                          _life.bind([this] { update(); }));
     if (showsRedDot()) {
         const double dot = 10 * s;
@@ -285,13 +287,13 @@ void HomeLedgerCard::paintEvent(QPaintEvent*) {
     const double expenseWidth =
         std::max({minWidth, valueMetrics.horizontalAdvance(QStringLiteral("¥ ") + expenseText),
                   QFontMetricsF(homeCardFont(font(), 12 * t, false))
-                      .horizontalAdvance(HomeLedgerText::getChargeKindTitle(_ledger->statistics, ChargeKind::expense))});
+                      .horizontalAdvance(HomeLedgerText::getChargeKindTitle(_ledger->statistics(), ChargeKind::expense))});
     _paintTotal(painter, ChargeKind::expense, QPointF(card.left() + 12 * s, totalsTop), minWidth);
     _paintTotal(painter, ChargeKind::income, QPointF(card.left() + 12 * s + expenseWidth + 20 * s, totalsTop), minWidth);
 }
 
 void HomeLedgerCard::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && _ledger != nullptr && cardRect().contains(event->position())) {
-        Q_EMIT tapped(_ledger->id);
+        Q_EMIT tapped(_ledger->familyId());
     }
 }

@@ -13,6 +13,8 @@
 
 #include "common/ui/medias/image_view/url_image.h"
 
+class ChatRoom;
+
 // One ledger of the home list: the cover, the optional pendant animation and the content (group
 // avatar with its red dot, name and time, last-message line, expense and income totals). It keeps
 // the 343 : 122 shape of its width, or grows taller where larger text needs it; sizes scale with
@@ -26,10 +28,11 @@ public:
     static constexpr double kRadius = 8;
     static constexpr int kCoverCacheDays = 30;
 
-    HomeLedgerCard(std::shared_ptr<const HomeLedger> ledger, QWidget* parent = nullptr);
+    HomeLedgerCard(std::shared_ptr<ChatRoom> ledger, QWidget* parent = nullptr);
 
-    void setLedger(std::shared_ptr<const HomeLedger> ledger);
-    const std::shared_ptr<const HomeLedger>& ledger() const { return _ledger; }
+    // Shows the ledger's room (read again when it is the same one).
+    void setLedger(std::shared_ptr<ChatRoom> ledger);
+    const std::shared_ptr<ChatRoom>& ledger() const { return _ledger; }
     // The card's shade: the opened ledger's card in the tablet layout, every card in dark mode.
     void setActive(bool active);
     void setTabletLayout(bool tablet);
@@ -65,7 +68,7 @@ private:
     double _textScale() const;
     void _paintTotal(QPainter& painter, ChargeKind kind, const QPointF& at, double minWidth) const;
 
-    std::shared_ptr<const HomeLedger> _ledger;
+    std::shared_ptr<ChatRoom> _ledger;
     LastMessageLine _line;
     LedgerCover _cover;
     QImage _coverImage;

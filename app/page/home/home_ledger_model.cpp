@@ -1,13 +1,40 @@
 #include "app/page/home/home_ledger_model.h"
 
+#include "app/core/room/chat_room.h"
 #include "app/page/home/home_state.h"
 
-#include <QSet>
+#include <QMetaMethod>
+
+namespace {
+
+// The room's signals the home list follows, each with the model's slot that tells the row's views
+// what changed, as method indexes.
+const QList<std::pair<int, int>>& homeModelFollowed() {
+    static const QList<std::pair<int, int>> followed = [] {
+        const QMetaObject& model = HomeLedgerModel::staticMetaObject;
+        const auto slot = [&](const char* name) { return model.indexOfSlot(name); };
+        const auto signal = [](auto method) { return QMetaMethod::fromSignal(method).methodIndex(); };
+        const int card = slot("_roomCardChanged()");
+        const int figures = slot("_roomFiguresChanged()");
+        return QList<std::pair<int, int>>{
+            {signal(&ChatRoom::counterChanged), card},
+            {signal(&ChatRoom::lastMessageChanged), card},
+            {signal(&ChatRoom::categoriesChanged), card},
+            {signal(&ChatRoom::viewSettingsChanged), card},
+            {signal(&ChatRoom::inputStateChanged), card},
+            {signal(&ChatRoom::statisticsChanged), figures},
+            {signal(&ChatRoom::detailChanged), slot("_roomDetailChanged()")},
+        };
+    }();
+    return followed;
+}
+
+}  // namespace
 
 HomeLedgerModel::HomeLedgerModel(HomeState& state, QObject* parent) : QAbstractListModel(parent), _state(state) {
     _rows = _state.ledgers();
+    _followRows();
     connect(&state, &HomeState::changed, this, &HomeLedgerModel::sync);
-    connect(&state, &HomeState::ledgerChanged, this, &HomeLedgerModel::refreshLedger);
 }
 
 int HomeLedgerModel::rowCount(const QModelIndex& parent) const {
@@ -18,12 +45,12 @@ QVariant HomeLedgerModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= _rows.size()) {
         return {};
     }
-    const HomeLedger& ledger = *_rows.at(index.row());
+    const ChatRoom& room = *_rows.at(index.row());
     switch (role) {
         case Qt::DisplayRole:
-            return ledger.familyName();
+            return room.familyName();
         case IdRole:
-            return ledger.id;
+            return room.familyId();
         default:
             return {};
     }
@@ -35,26 +62,72 @@ QHash<int, QByteArray> HomeLedgerModel::roleNames() const {
 
 int HomeLedgerModel::rowOf(qint64 familyId) const {
     for (qsizetype i = 0; i < _rows.size(); ++i) {
-        if (_rows.at(i)->id == familyId) {
+        if (_rows.at(i)->familyId() == familyId) {
             return int(i);
         }
     }
     return -1;
 }
 
+void HomeLedgerModel::_followRows() {
+    QSet<const ChatRoom*> now;
+    now.reserve(_rows.size());
+    for (const auto& room : std::as_const(_rows)) {
+        const ChatRoom* followed = room.get();
+        now.insert(followed);
+        if (_followed.contains(followed)) {
+            continue;
+        }
+        // By index, the room's signals to this model's slots: no functor per connection (a list
+        // of hundreds of ledgers makes seven connections each).
+        for (const auto& [signal, slot] : homeModelFollowed()) {
+            QMetaObject::connect(followed, signal, this, slot);
+        }
+    }
+    // Rooms that left the rows tell the list nothing more.
+    for (const ChatRoom* gone : std::as_const(_followed)) {
+        if (!now.contains(gone)) {
+            disconnect(gone, nullptr, this, nullptr);
+        }
+    }
+    _followed = std::move(now);
+}
+
+void HomeLedgerModel::_roomCardChanged() {
+    _roomChanged(qobject_cast<const ChatRoom*>(sender()), {CardRole});
+}
+
+void HomeLedgerModel::_roomFiguresChanged() {
+    _roomChanged(qobject_cast<const ChatRoom*>(sender()), {CardRole, FiguresRole});
+}
+
+void HomeLedgerModel::_roomDetailChanged() {
+    _roomChanged(qobject_cast<const ChatRoom*>(sender()), {Qt::DisplayRole, CardRole, FiguresRole});
+}
+
+void HomeLedgerModel::_roomChanged(const ChatRoom* room, const QList<int>& roles) {
+    for (qsizetype i = 0; i < _rows.size(); ++i) {
+        if (_rows.at(i).get() == room) {
+            Q_EMIT dataChanged(index(int(i)), index(int(i)), roles);
+        }
+    }
+}
+
 void HomeLedgerModel::sync() {
+    // The rooms of the rows so far stay until they are no longer followed.
+    const HomeLedgerList before = _rows;
     const HomeLedgerList now = _state.ledgers();
     QSet<qint64> wanted;
-    for (const auto& ledger : now) {
-        wanted.insert(ledger->id);
+    for (const auto& room : now) {
+        wanted.insert(room->familyId());
     }
     // Rows of ledgers that left the list, from the end so that the rows before keep their place.
     for (int i = int(_rows.size()) - 1; i >= 0; --i) {
-        if (wanted.contains(_rows.at(i)->id)) {
+        if (wanted.contains(_rows.at(i)->familyId())) {
             continue;
         }
         int first = i;
-        while (first > 0 && !wanted.contains(_rows.at(first - 1)->id)) {
+        while (first > 0 && !wanted.contains(_rows.at(first - 1)->familyId())) {
             --first;
         }
         beginRemoveRows({}, first, i);
@@ -64,18 +137,19 @@ void HomeLedgerModel::sync() {
     }
     // Each place in turn takes its ledger: moved up from further down, or new.
     for (int i = 0; i < now.size(); ++i) {
-        const auto& ledger = now.at(i);
-        if (i >= _rows.size() || _rows.at(i)->id != ledger->id) {
+        const auto& room = now.at(i);
+        const qint64 id = room->familyId();
+        if (i >= _rows.size() || _rows.at(i)->familyId() != id) {
             int from = -1;
             for (qsizetype j = i + 1; j < _rows.size(); ++j) {
-                if (_rows.at(j)->id == ledger->id) {
+                if (_rows.at(j)->familyId() == id) {
                     from = int(j);
                     break;
                 }
             }
             if (from < 0) {
                 beginInsertRows({}, i, i);
-                _rows.insert(i, ledger);
+                _rows.insert(i, room);
                 endInsertRows();
                 continue;
             }
@@ -83,8 +157,8 @@ void HomeLedgerModel::sync() {
             _rows.move(from, i);
             endMoveRows();
         }
-        if (_rows.at(i) != ledger) {
-            _rows[i] = ledger;
+        if (_rows.at(i) != room) {
+            _rows[i] = room;
             Q_EMIT dataChanged(index(i), index(i));
         }
     }
@@ -94,17 +168,5 @@ void HomeLedgerModel::sync() {
         _rows.resize(now.size());
         endRemoveRows();
     }
-}
-
-void HomeLedgerModel::refreshLedger(qint64 familyId) {
-    const int row = rowOf(familyId);
-    auto ledger = row >= 0 ? _state.ledger(familyId) : nullptr;
-    if (ledger == nullptr) {
-        sync();  // a ledger the rows do not hold yet, or one the list lost
-        return;
-    }
-    if (_rows.at(row) != ledger) {
-        _rows[row] = std::move(ledger);
-        Q_EMIT dataChanged(index(row), index(row));
-    }
+    _followRows();
 }

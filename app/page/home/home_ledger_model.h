@@ -3,18 +3,27 @@
 #include "app/page/home/home_ledger.h"
 
 #include <QAbstractListModel>
+#include <QSet>
 
+class ChatRoom;
 class HomeState;
 
-// The home list's rows: one ledger each, in the ledger list's order. It follows the home state: a
-// ledger's own change replaces that row alone (`dataChanged` for it), a change of the list inserts,
-// removes and moves rows to the new order, and a row whose ledger was read anew meanwhile is
-// replaced in place. A row holds the ledger as it was read; rows the state hands back unchanged
-// (the same snapshot) are left alone.
+// The home list's rows: one listed room each, in the ledger list's order. The rows are the rooms
+// themselves; the model reads them when asked and keeps nothing of them beside. What a room
+// announces (its counter, last message, detail, categories, totals, view settings or draft) is
+// `dataChanged` for its row alone, with the roles it touches; a change of the list (the home
+// state's `changed`) inserts, removes and moves rows to the new order, and a row whose ledger has a
+// new room object is replaced in place.
 class HomeLedgerModel : public QAbstractListModel {
     Q_OBJECT
 public:
-    enum Role { IdRole = Qt::UserRole + 1 };
+    enum Role {
+        IdRole = Qt::UserRole + 1,
+        // What the card shows: the last message line, the red dot, the cover, the totals.
+        CardRole,
+        // The figures summed across ledgers: the stored statistics and the currency.
+        FiguresRole,
+    };
 
     explicit HomeLedgerModel(HomeState& state, QObject* parent = nullptr);
 
@@ -23,18 +32,26 @@ public:
     QHash<int, QByteArray> roleNames() const override;
 
     const HomeLedgerList& ledgers() const { return _rows; }
-    const std::shared_ptr<const HomeLedger>& at(int row) const { return _rows.at(row); }
+    const std::shared_ptr<ChatRoom>& at(int row) const { return _rows.at(row); }
     // The row of the ledger; -1 when it is not listed.
     int rowOf(qint64 familyId) const;
 
     // Brings the rows to the state's ledger list: rows of ledgers gone leave, new ones come in at
-    // their place, the rest move to their new order, and rows read anew are replaced.
+    // their place, the rest move to their new order, and rows with a new room are replaced.
     void sync();
-    // The ledger's row read again from the state; the whole list when the row is not where the
-    // state has it.
-    void refreshLedger(qint64 familyId);
+
+private Q_SLOTS:
+    // What the announcing room (the sender) changed.
+    void _roomCardChanged();
+    void _roomFiguresChanged();
+    void _roomDetailChanged();
 
 private:
+    // Follows what the rooms of the rows announce, and no other room.
+    void _followRows();
+    void _roomChanged(const ChatRoom* room, const QList<int>& roles);
+
     HomeState& _state;
     HomeLedgerList _rows;
+    QSet<const ChatRoom*> _followed;
 };

@@ -1,6 +1,7 @@
 #include "app/page/home/home_ledger_text.h"
 
 #include "app/core/network_api/charge/charge_response_category_item.h"
+#include "app/core/room/chat_room.h"
 #include "app/generated/l10n.h"
 #include "common/utils/convert/string_extension.h"
 #include "common/utils/locale/locale_texts.h"
@@ -14,7 +15,7 @@ QString homeUnitText() {
 // The charge's category in the screen's language from the start. The ledger's tree names it as the
 // room's rows do once the room was opened; until the tree is there (a ledger whose room was never
 // opened) the name the charge carries is read in the screen's language the same way, with its key.
-ChatMessageItem homeShownCategory(const ChatMessageItem& message, const HomeLedger& ledger) {
+ChatMessageItem homeShownCategory(const ChatMessageItem& message, const ChatRoom& ledger) {
     const std::optional<ChatMessageChargeItem>& charge = message.chargeItem();
     if (!charge || !charge->categoryName() || ledger.findCategory(charge->categoryKey())) {
         return message;
@@ -45,21 +46,22 @@ QString HomeLedgerText::capitalize(const QString& text) {
     return text.left(1).toUpper() + text.mid(1).toLower();
 }
 
-LastMessageLine HomeLedgerText::makeLastMessage(const HomeLedger& ledger) {
-    if (!ledger.draft.isEmpty()) {
+LastMessageLine HomeLedgerText::makeLastMessage(const ChatRoom& ledger) {
+    if (const QString draft = HomeLedger::draft(ledger); !draft.isEmpty()) {
         const QString label = S::current()->homeDraft();
-        return {true, QLatin1Char('[') + label + QLatin1Char(']') + ledger.draft};
+        return {true, QLatin1Char('[') + label + QLatin1Char(']') + draft};
     }
-    if (!ledger.lastMessage) {
+    const std::optional<ChatMessageItem> last = ledger.lastMessage();
+    if (!last) {
         return {};
     }
-    const ChatMessageItem& message = *ledger.lastMessage;
+    const ChatMessageItem& message = *last;
     const ChatMessageType type = message.messageType().value_or(ChatMessageType::none);
     if (ChatMessageTypeExtension::isStatus(type)) {
         const QString text = ChatMessageItemExtension::toText(message, &ledger, std::nullopt, false, true).value_or(QString());
         return {false, capitalize(joinTexts({ChatMessageItemExtension::getCreatorShowName(message), text}))};
     }
-    const QString prefix = unreadPrefix(ledger.newMsgCount);
+    const QString prefix = unreadPrefix(ledger.newMsgCount());
     const QString text = capitalize(StringExtension::singleLineText(
         ChatMessageItemExtension::toText(homeShownCategory(message, ledger), &ledger, ledger.chatMembers(), false, false,
                                          false)
@@ -104,8 +106,9 @@ LedgerCover HomeLedgerText::parseCover(const std::optional<QString>& cover) {
     return result;
 }
 
-LedgerCover HomeLedgerText::coverOf(const HomeLedger& ledger) {
-    return parseCover(ledger.detail ? ledger.detail->coverImage() : std::nullopt);
+LedgerCover HomeLedgerText::coverOf(const ChatRoom& ledger) {
+    const auto detail = ledger.familyDetail();
+    return parseCover(detail ? detail->coverImage() : std::nullopt);
 }
 
 QString HomeLedgerText::getChargeKindTitle(const std::optional<ChargeOverviewResponseStatistics>& statistics,
@@ -116,14 +119,14 @@ QString HomeLedgerText::getChargeKindTitle(const std::optional<ChargeOverviewRes
     return kind == ChargeKind::income ? QStringLiteral("income") : QStringLiteral("expense");
 }
 
-QString HomeLedgerText::totalValueText(const HomeLedger& ledger, ChargeKind kind) {
-    const bool hidden = kind == ChargeKind::expense ? ledger.hideStatisticsExpense : ledger.hideStatisticsIncome;
+QString HomeLedgerText::totalValueText(const ChatRoom& ledger, ChargeKind kind) {
+    const bool hidden = kind == ChargeKind::expense ? ledger.hideStatisticsExpense() : ledger.hideStatisticsIncome();
     if (hidden) {
         return QStringLiteral(" —— ");
     }
     std::optional<Money> value;
-    if (ledger.statistics) {
-        value = kind == ChargeKind::expense ? ledger.statistics->outTotalMoney() : ledger.statistics->inTotalMoney();
+    if (const auto statistics = ledger.statistics()) {
+        value = kind == ChargeKind::expense ? statistics->outTotalMoney() : statistics->inTotalMoney();
     }
     // Display only: the formatter takes a double.
     return formatNumber(value ? std::optional<double>(value->toDouble()) : std::nullopt, 2, std::nullopt,

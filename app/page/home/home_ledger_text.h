@@ -11,6 +11,8 @@
 
 #include <optional>
 
+class ChatRoom;
+
 // The last-message line of a ledger card: a draft (the whole line red), or an unread prefix with the
 // message's text.
 struct LastMessageLine {
@@ -32,7 +34,7 @@ class HomeLedgerText {
 public:
     static constexpr const char* defaultCover = "0xfff6fbf9";
 
-    static LastMessageLine makeLastMessage(const HomeLedger& ledger);
+    static LastMessageLine makeLastMessage(const ChatRoom& ledger);
     // "[99+条]", "[7条]", "[7 messages]"; empty for no unread message.
     static QString unreadPrefix(std::optional<qint64> count);
     // The first character upper-cased, the others lower-cased.
@@ -41,12 +43,12 @@ public:
     // A "0x" text is an ARGB colour, an http(s) address a picture; anything else (and a "0x" text that
     // is no number) gives no background. No cover reads as the default colour.
     static LedgerCover parseCover(const std::optional<QString>& cover);
-    static LedgerCover coverOf(const HomeLedger& ledger);
+    static LedgerCover coverOf(const ChatRoom& ledger);
 
     // The stored statistics' range-and-kind title; the kind's wire name without statistics.
     static QString getChargeKindTitle(const std::optional<ChargeOverviewResponseStatistics>& statistics, ChargeKind kind);
     // The value text of a card's total: " —— " when hidden, else the amount, "-" when absent.
-    static QString totalValueText(const HomeLedger& ledger, ChargeKind kind);
+    static QString totalValueText(const ChatRoom& ledger, ChargeKind kind);
 
     // Create, join, sort and locked ledgers, in this order.
     static QList<PopupMenuItemModel> menuItems();

@@ -1,13 +1,11 @@
 #include "app/page/home/home_rooms.h"
 
 #include "app/core/provider/app_main_tab_status.h"
-#include "app/page/home/home_state.h"
 #include "common/ui/router/page_route.h"
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/utils/platform_import/device_info_util.h"
 #include "common/utils/runtime/guarded_task.h"
-#include "common/utils/runtime/service_registry.h"
 
 #include <QWidget>
 
@@ -19,7 +17,8 @@ QCoro::Task<void> openRoomPage(RouteMapBase* routes, ToNamedOptions options) {
 
 }  // namespace
 
-void openLedgerRoom(qint64 familyId, QWidget* context, bool replaceTop) {
+void openLedgerRoom(qint64 familyId, QWidget* context, bool replaceTop, AppMainTabStatus* tabs,
+                    const std::function<void(qint64)>& choose) {
     RouteMapBase* routes = RouteMapBase::instance();
     if (DeviceInfoUtil::instance().isMobileUIMode(context != nullptr ? context->window() : nullptr)) {
         if (routes == nullptr) {
@@ -33,8 +32,10 @@ void openLedgerRoom(qint64 familyId, QWidget* context, bool replaceTop) {
         startGuarded(openRoomPage(routes, std::move(options)), QStringLiteral("/chatroom"));
         return;
     }
-    HomeState::current().chooseLedger(familyId);
-    if (auto* tabs = ServiceRegistry::instance().find<AppMainTabStatus>()) {
+    if (choose) {
+        choose(familyId);
+    }
+    if (tabs != nullptr) {
         if (tabs->tabKind() != MainTabKind::home) {
             tabs->switchTab(static_cast<int>(MainTabKind::home));
         } else {

@@ -10,21 +10,20 @@
 
 class QAbstractScrollArea;
 
-// What the home screen reads of the application state, in one place: the ledger list with each
-// ledger's stored state, the new-message flag, the ledger opened beside the list, the user's charge
-// options and ledger limit. The room data manager, chat, family and user controllers serve it; the
-// start-up entry that makes them registers their HomeState in the ServiceRegistry. Without one the
-// home screen shows an empty list.
+// What the home screen reads of the application state, in one place: the listed rooms, the
+// new-message flag, the ledger opened beside the list, the user's charge options and ledger limit.
+// The family, chat and user controllers serve it (RoomHomeState); the home screen makes it over the
+// controllers it was handed, and hands it to its parts. Without a family controller the home screen
+// shows an empty list (EmptyHomeState).
 class HomeState : public QObject {
     Q_OBJECT
 public:
     using QObject::QObject;
 
-    // The ledgers in the room list's order.
+    // The listed rooms in the room list's order.
     virtual HomeLedgerList ledgers() const = 0;
-    // One listed ledger as it stands now; null when it is not listed. A state that holds its
-    // ledgers read hands back the same one until the ledger changes.
-    virtual std::shared_ptr<const HomeLedger> ledger(qint64 familyId) const;
+    // Whether the ledger is listed now.
+    bool lists(qint64 familyId) const;
     virtual Rx<bool>& hasNewMessage() = 0;
     // The ledger opened beside the list; 0 or less for none.
     virtual qint64 activeFamilyId() const = 0;
@@ -40,19 +39,15 @@ public:
     // The home list's scroll area, for scrolling to a ledger; null when the list goes.
     virtual void setHomeList(QAbstractScrollArea* list) = 0;
 
-    // The registered state, else an empty one.
-    static HomeState& current();
-
     // Opens `familyId` beside the list: it becomes the active ledger, and the views are told.
     void chooseLedger(qint64 familyId);
 
 Q_SIGNALS:
-    // The chat or family controller signalled an update.
+    // The ledger list, the charge options or the chat state as a whole changed (a room's own change
+    // is the room's signal).
     void changed();
     // Another ledger was opened beside the list.
     void activeLedgerChanged(qint64 familyId);
-    // One ledger's room changed (a message, a counter, statistics).
-    void ledgerChanged(qint64 familyId);
 };
 
 // The state without ledgers that stands in while none is registered.

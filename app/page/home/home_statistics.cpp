@@ -1,6 +1,7 @@
 #include "app/page/home/home_statistics.h"
 
 #include "app/core/network_api/charge/charge_currency.h"
+#include "app/core/room/chat_room.h"
 
 std::optional<HomeStatistics> HomeStatistics::collect(const ChargeGlobalOption& option, const HomeLedgerList& ledgers) {
     HomeStatistics result;
@@ -16,7 +17,7 @@ std::optional<HomeStatistics> HomeStatistics::collect(const ChargeGlobalOption& 
         if (ledger == nullptr) {
             continue;
         }
-        const auto statistics = ledger->statisticsOfRange(rangeIndex);
+        const auto statistics = HomeLedger::statisticsOfRange(*ledger, rangeIndex);
         const QString symbol = ChatCurrencyExtension::toSymbol(ledger->currency());
         auto found = std::find_if(all.begin(), all.end(), [&](const CurrencyStatistics& s) { return s.currency() == symbol; });
         if (found == all.end()) {

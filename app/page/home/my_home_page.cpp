@@ -13,7 +13,10 @@
 #include "app/page/home/bottom_navigation_bar_main.h"
 #include "app/page/home/home_chat_reports.h"
 #include "app/page/home/home_family_reports.h"
-#include "app/page/home/home_state.h"
+#include "app/core/init/my_app.h"
+#include "app/core/init/privacy_gate.h"
+#include "app/core/room/chat_room.h"
+#include "app/page/home/room_home_state.h"
 #include "app/page/home/tab_home_page.h"
 #include "app/page/mine/tab_mine_page.h"
 #include "common/ui/style/kit_style.h"
@@ -90,7 +93,27 @@ void HomeRightPane::paintEvent(QPaintEvent*) {
                        QRectF(QPointF(0, 0), _brand.size()));
 }
 
-MyHomePage::MyHomePage(const AppContext& context, QWidget* parent) : QWidget(parent), _context(context) {
+namespace {
+
+// The state of the home screen over the controllers it was handed; without a family controller no
+// ledger is listed.
+std::unique_ptr<HomeState> myHomeState(const AppContext& context) {
+    if (context.families == nullptr) {
+        return std::make_unique<EmptyHomeState>();
+    }
+    return std::make_unique<RoomHomeState>(*context.families, context.chat, context.user);
+}
+
+}  // namespace
+
+MyHomePage::MyHomePage(const AppContext& context, QWidget* parent)
+    : MyHomePage(context, myHomeState(context), nullptr, parent) {}
+
+MyHomePage::MyHomePage(const AppContext& context, HomeState& state, QWidget* parent)
+    : MyHomePage(context, nullptr, &state, parent) {}
+
+MyHomePage::MyHomePage(const AppContext& context, std::unique_ptr<HomeState> own, HomeState* state, QWidget* parent)
+    : QWidget(parent), _context(context), _ownState(std::move(own)), _state(state != nullptr ? *state : *_ownState) {
     setObjectName(QStringLiteral("myHomePage"));
     setFocusPolicy(Qt::StrongFocus);
     if (AppStart* start = AppStart::current()) {
@@ -128,7 +151,10 @@ MyHomePage::MyHomePage(const AppContext& context, QWidget* parent) : QWidget(par
 // The application's life cycle is told by the main window's watcher that start-up makes, the one
 // source of those states: a second one here would undo a minimised window's "paused" with the focus
 // change that comes with it.
-MyHomePage::~MyHomePage() = default;
+MyHomePage::~MyHomePage() {
+    // The tabs read the home state to their end: they go before it.
+    delete _scaffold;
+}
 
 void MyHomePage::_buildSignedOut() {
     _signedOut = new QLabel(SignedOutGuard::notice(), this);
@@ -148,7 +174,11 @@ void MyHomePage::_buildTabs() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     _stack = new QStackedWidget;
-    _tabHome = new TabHomePage(_context.chat);
+    PrivacyGate* gate = nullptr;
+    if (AppStart* start = AppStart::current(); start != nullptr && start->root() != nullptr) {
+        gate = start->root()->privacyGate();
+    }
+    _tabHome = new TabHomePage(_state, _context, gate);
     _stack->addWidget(_tabHome);
     _tabMine = new TabMinePage(_context);
     _stack->addWidget(_tabMine);
@@ -157,8 +187,8 @@ void MyHomePage::_buildTabs() {
 
     connect(_status, &AppMainTabStatus::changed, this, [this] { _rebuildScaffold(); });
     AppTheme::listen(this, [this] { _rebuildScaffold(); });
-    connect(&HomeState::current(), &HomeState::changed, this, [this] { _refreshRightPane(); });
-    connect(&HomeState::current(), &HomeState::activeLedgerChanged, this, [this](qint64) { _refreshRightPane(); });
+    connect(&_state, &HomeState::changed, this, [this] { _refreshRightPane(); });
+    connect(&_state, &HomeState::activeLedgerChanged, this, [this](qint64) { _refreshRightPane(); });
     if (AppStart* start = AppStart::current(); start != nullptr && start->root() != nullptr) {
         connect(start->root(), &MyApp::rebuilt, this, [this] { _rebuildScaffold(); });
     }
@@ -171,7 +201,7 @@ void MyHomePage::_rebuildScaffold() {
     }
     _stack->setCurrentIndex(std::clamp(_status->tabIndex(), 0, 1));
     const AppThemeExtension& ext = getAppThemeExt(this);
-    HomeState& state = HomeState::current();
+    HomeState& state = _state;
     // Made once: this runs inside the bar's own tap handler when a tap switches tabs.
     if (_bar == nullptr) {
         _bar = new BottomNavigationBarMain(*_status, _status->profileRedDot(), state.hasNewMessage(), ext.green,
@@ -181,8 +211,8 @@ void MyHomePage::_rebuildScaffold() {
         _bar->refresh(ext.green, ext.gray5A);
     }
     int unread = 0;
-    for (const auto& ledger : state.ledgers()) {
-        unread += ledger != nullptr && ledger->hasNewMessage() ? 1 : 0;
+    for (const auto& room : state.ledgers()) {
+        unread += room->hasNewMessage() ? 1 : 0;
     }
     BottomNavigationBarMain::updateBadge(unread);
     _relayout();
@@ -192,11 +222,11 @@ void MyHomePage::_refreshRightPane() {
     if (_right == nullptr) {
         return;
     }
-    const HomeState& state = HomeState::current();
+    const HomeState& state = _state;
     const qint64 active = state.activeFamilyId();
     // A ledger the list no longer holds (left, deleted, taken from the user) is not shown, even while
     // it is still marked as the open one.
-    const bool listed = active > 0 && state.ledger(active) != nullptr;
+    const bool listed = active > 0 && state.lists(active);
     const qint64 wanted = _layout.twoPanes && _status->tabKind() == MainTabKind::home && listed ? active : 0;
     if (wanted == _paneFamilyId && (wanted == 0) == (_right->content() == nullptr)) {
         return;

@@ -12,6 +12,7 @@
 
 class AppMainTabStatus;
 class BottomNavigationBarMain;
+class HomeState;
 class QLabel;
 class QStackedWidget;
 class ScaffoldKey;
@@ -41,11 +42,15 @@ private:
 
 // The screen of a signed-in user ("/home"): the ledger tab and the mine tab with the bottom bar; in
 // a landscape window of a tablet or desktop the tabs stand in a left column beside the opened
-// ledger. Signed out it only says so and sends the user to the sign-in page, once.
+// ledger. Signed out it only says so and sends the user to the sign-in page, once. Its home state is
+// made over the controllers of `context` (the family, chat and user controllers) and handed to its
+// parts.
 class MyHomePage : public QWidget {
     Q_OBJECT
 public:
     explicit MyHomePage(const AppContext& context, QWidget* parent = nullptr);
+    // Over `state` (kept by the caller for the page's life) in place of the state of the context.
+    MyHomePage(const AppContext& context, HomeState& state, QWidget* parent = nullptr);
     ~MyHomePage() override;
 
     const HomeLayout& homeLayout() const { return _layout; }
@@ -67,6 +72,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    MyHomePage(const AppContext& context, std::unique_ptr<HomeState> own, HomeState* state, QWidget* parent);
     void _buildSignedOut();
     void _buildTabs();
     void _rebuildScaffold();
@@ -86,5 +92,7 @@ private:
     HomeRightPane* _right = nullptr;
     qint64 _paneFamilyId = 0;
     const AppContext _context;
+    std::unique_ptr<HomeState> _ownState;
+    HomeState& _state;
     Lifetime _life;
 };

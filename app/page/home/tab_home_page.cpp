@@ -4,6 +4,7 @@
 #include "app/core/controller/family_list_scroller.h"
 #include "app/core/init/app_start.h"
 #include "app/core/init/privacy_gate.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/provider/app_main_tab_status.h"
 #include "app/core/provider/main_tab_item.h"
 #include "app/core/theme/app_text_style.h"
@@ -27,7 +28,6 @@
 #include "common/utils/platform_import/device_info_util.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/utils/runtime/guarded_task.h"
-#include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/shared_preference_utils.h"
 #include "common/utils/theme/app_theme.h"
 #include "common/ui/toast/toast_utils.h"
@@ -136,11 +136,12 @@ private:
 
 }  // namespace
 
-TabHomePage::TabHomePage(ChatController* chat, QWidget* parent) : QWidget(parent) {
+TabHomePage::TabHomePage(HomeState& state, const AppContext& context, PrivacyGate* privacyGate, QWidget* parent)
+    : QWidget(parent), _state(state), _tabs(context.tabs) {
     setObjectName(QStringLiteral("tabHomePage"));
     setAttribute(Qt::WA_StyledBackground);
     // The lock goes up before anything of the list is painted.
-    _applyPrivacyLock();
+    _applyPrivacyLock(privacyGate);
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -211,9 +212,8 @@ TabHomePage::TabHomePage(ChatController* chat, QWidget* parent) : QWidget(parent
 
     connect(_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &TabHomePage::scrollControllerListener);
 
-    HomeState& state = HomeState::current();
     state.setHomeList(_list);
-    if (chat != nullptr) {
+    if (ChatController* chat = context.chat) {
         chat->setFamilyListScroller(std::make_shared<HomeListScroller>(this));
     }
     // The model follows the state's ledgers; the cards follow its rows.
@@ -227,13 +227,19 @@ TabHomePage::TabHomePage(ChatController* chat, QWidget* parent) : QWidget(parent
                 _moveCards(first, last, before);
             });
     connect(_model, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex& from, const QModelIndex& to) { _readCards(from.row(), to.row()); });
+            [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                _readCards(from.row(), to.row(), roles);
+            });
     // The options of the totals, or the chat state as a whole.
     connect(&state, &HomeState::changed, this, [this] {
         _refreshChrome();
         _markActive();
     });
     connect(&state, &HomeState::activeLedgerChanged, this, [this](qint64) { _markActive(); });
+    // A ledger opened beside the list from another screen comes with the tab status's notice.
+    if (_tabs != nullptr) {
+        connect(_tabs, &AppMainTabStatus::changed, this, [this] { _markActive(); });
+    }
     observeReactive(this, {&AppGlobalVarsBase::networkStatus()}, [this] { _refreshTitle(); });
     AppTheme::listen(this, [this] { refresh(); });
     // The root rebuilds after a language switch has selected every message set.
@@ -246,7 +252,7 @@ TabHomePage::TabHomePage(ChatController* chat, QWidget* parent) : QWidget(parent
 }
 
 TabHomePage::~TabHomePage() {
-    HomeState::current().setHomeList(nullptr);
+    _state.setHomeList(nullptr);
 }
 
 void TabHomePage::scrollToLedgerAt(int index) {
@@ -256,23 +262,16 @@ void TabHomePage::scrollToLedgerAt(int index) {
     _list->verticalScrollBar()->setValue(_cards.at(index)->y());
 }
 
-void TabHomePage::_applyPrivacyLock() {
-    const qint64 userId = HomeState::current().userId();
+void TabHomePage::_applyPrivacyLock(PrivacyGate* gate) {
+    const qint64 userId = _state.userId();
     const QVariant wanted = SharedPreferenceUtils::get(SharedPreferenceUtils::kKeyAuthenticatePrefix + QString::number(userId));
     if (!wanted.toBool()) {
         return;
     }
     // A convenience lock of this device, not an access control.
     Log::d(QStringLiteral("home: privacy screen enabled"));
-    if (HomeState::current().signedInThisRun()) {
+    if (_state.signedInThisRun()) {
         return;
-    }
-    PrivacyGate* gate = nullptr;
-    if (AppStart* start = AppStart::current(); start != nullptr && start->root() != nullptr) {
-        gate = start->root()->privacyGate();
-    }
-    if (gate == nullptr) {
-        gate = ServiceRegistry::instance().find<PrivacyGate>();
     }
     if (gate == nullptr) {
         Log::w(QStringLiteral("home: no privacy gate to lock"));
@@ -283,7 +282,7 @@ void TabHomePage::_applyPrivacyLock() {
 }
 
 void TabHomePage::_afterFirstFrame() {
-    const ChargeGlobalOption option = HomeState::current().chargeOption();
+    const ChargeGlobalOption option = _state.chargeOption();
     if (!ChargeGlobalOptionExtension::isNoAutoEnterLastFamily(option)) {
         if (AppStart* start = AppStart::current()) {
             start->tryGotoLastRoom();
@@ -295,10 +294,6 @@ void TabHomePage::refresh() {
     _model->sync();
     _readCards(0, int(_cards.size()) - 1);
     _afterListChange();
-}
-
-void TabHomePage::refreshLedger(qint64 familyId) {
-    _model->refreshLedger(familyId);
 }
 
 void TabHomePage::_insertCards(int first, int last) {
@@ -328,18 +323,13 @@ void TabHomePage::_moveCards(int first, int last, int before) {
     _afterListChange();
 }
 
-void TabHomePage::_readCards(int first, int last) {
-    bool figuresMoved = false;
+void TabHomePage::_readCards(int first, int last, const QList<int>& roles) {
     for (int row = first; row <= last && row < _cards.size(); ++row) {
-        const std::shared_ptr<const HomeLedger>& before = _cards[row]->ledger();
-        const std::shared_ptr<const HomeLedger>& now = _model->at(row);
-        figuresMoved = figuresMoved || before == nullptr || before->statisticsMap != now->statisticsMap ||
-                       before->currency() != now->currency();
-        _cards[row]->setLedger(now);
+        _cards[row]->setLedger(_model->at(row));
     }
     // The totals across ledgers take the ledgers' new figures (a message or a counter leaves them).
-    if (figuresMoved) {
-        _statisticsBar->refresh(HomeState::current().chargeOption(), _model->ledgers());
+    if (roles.isEmpty() || roles.contains(HomeLedgerModel::FiguresRole)) {
+        _statisticsBar->refresh(_state.chargeOption(), _model->ledgers());
     }
 }
 
@@ -356,18 +346,18 @@ void TabHomePage::_refreshChrome() {
     const bool hasLedgers = _model->rowCount() > 0;
     _refreshTitle();
     _refreshMenuButton(hasLedgers);
-    _statisticsBar->refresh(HomeState::current().chargeOption(), _model->ledgers());
+    _statisticsBar->refresh(_state.chargeOption(), _model->ledgers());
     _empty->textLabel()->setText(S::current()->homeEmpty());
     _body->setCurrentIndex(hasLedgers ? 0 : 1);
 }
 
 void TabHomePage::_markActive() {
     const bool tablet = _tabletLayout();
-    const qint64 active = HomeState::current().activeFamilyId();
+    const qint64 active = _state.activeFamilyId();
     for (HomeLedgerCard* card : _cards) {
         // Each repaints itself only when its shade changes.
         card->setTabletLayout(tablet);
-        card->setActive(card->ledger() != nullptr && card->ledger()->id == active);
+        card->setActive(card->ledger() != nullptr && card->ledger()->familyId() == active);
     }
 }
 
@@ -403,7 +393,7 @@ bool TabHomePage::showsEmptyView() const {
 }
 
 qint64 TabHomePage::activeFamilyId() const {
-    return HomeState::current().activeFamilyId();
+    return _state.activeFamilyId();
 }
 
 bool TabHomePage::_tabletLayout() const {
@@ -454,7 +444,7 @@ void TabHomePage::openMenu() {
 
 void TabHomePage::onPopMenuClick(OperationEnum operation) {
     Log::d(QStringLiteral("onTap: ") + enumName(operation));
-    HomeState& state = HomeState::current();
+    HomeState& state = _state;
     switch (operation) {
         case OperationEnum::add: {
             const auto max = state.maxAccountSize();
@@ -480,5 +470,5 @@ void TabHomePage::onPopMenuClick(OperationEnum operation) {
 }
 
 void TabHomePage::onChatRoomTapped(qint64 familyId) {
-    openLedgerRoom(familyId, this, false);
+    openLedgerRoom(familyId, this, false, _tabs, [this](qint64 id) { _state.chooseLedger(id); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/init/app_context.h"
 #include "app/page/home/home_ledger.h"
 #include "common/utils/operation/operation_enum.h"
 #include "common/utils/runtime/lifetime.h"
@@ -11,9 +12,11 @@
 class AppBarNormal;
 class ChatController;
 class EmptyView;
+class HomeState;
 class HomeLedgerCard;
 class HomeLedgerModel;
 class NetworkStatusBar;
+class PrivacyGate;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
@@ -22,13 +25,16 @@ class TabHomeTitleLabel;
 
 // The ledger tab of the home screen: the app bar (title with the ledger count, or "connecting"; the
 // create/join/sort menu), the failed-network bar, the cross-ledger totals and one card per ledger.
-// Made once by the home screen and kept while the other tab shows. The cards follow the rows of a
+// Made once by the home screen (over its home state, with the services of `context` it uses: the
+// chat and the tab status) and kept while the other tab shows. The cards follow the rows of a
 // HomeLedgerModel: a changed row reads its card again, inserted, removed and moved rows add, drop
-// and move cards; the others are left as they are.
+// and move cards; the others are left as they are. `privacyGate` is the lock laid over the window
+// when the user asked for it; none for no lock.
 class TabHomePage : public QWidget {
     Q_OBJECT
 public:
-    explicit TabHomePage(ChatController* chat, QWidget* parent = nullptr);
+    TabHomePage(HomeState& state, const AppContext& context, PrivacyGate* privacyGate = nullptr,
+                QWidget* parent = nullptr);
     ~TabHomePage() override;
 
     // Where the list was last scrolled to; a new tab starts there.
@@ -38,8 +44,6 @@ public:
 
     // Brings the list to the state and reads every card again (the theme or language changed).
     void refresh();
-    // One ledger's card (and the totals across ledgers) anew.
-    void refreshLedger(qint64 familyId);
     // Opening a ledger: its own screen on a phone, beside the list otherwise.
     void onChatRoomTapped(qint64 familyId);
     void onPopMenuClick(OperationEnum operation);
@@ -66,7 +70,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void _applyPrivacyLock();
+    void _applyPrivacyLock(PrivacyGate* gate);
     void _afterFirstFrame();
     void _refreshTitle();
     // The title, menu, totals and empty prompt after the list or the options changed.
@@ -75,12 +79,15 @@ private:
     void _insertCards(int first, int last);
     void _removeCards(int first, int last);
     void _moveCards(int first, int last, int before);
-    void _readCards(int first, int last);
+    // Reads the cards of the rows again; the totals across ledgers too when `roles` touch them.
+    void _readCards(int first, int last, const QList<int>& roles = {});
     void _afterListChange();
     void _refreshMenuButton(bool hasLedgers);
     void _layoutCards();
     bool _tabletLayout() const;
 
+    HomeState& _state;
+    AppMainTabStatus* _tabs = nullptr;
     HomeLedgerModel* _model = nullptr;
     AppBarNormal* _appBar = nullptr;
     QStackedWidget* _title = nullptr;

@@ -34,7 +34,7 @@
 #include "app/page/home/home_ledger_card.h"
 #include "app/page/home/home_ledger_text.h"
 #include "app/page/home/home_popup_menu.h"
-#include "app/page/home/home_state.h"
+#include "app/page/home/home_ledger_model.h"
 #include "app/page/home/my_home_page.h"
 #include "app/page/home/tab_home_page.h"
 #include "app/page/user/login_page.h"
@@ -228,7 +228,7 @@ void answerTheInvitation(QWidget& window) {
                 return false;
             }
             for (HomeLedgerCard* card : home->cards()) {
-                if (card->ledger() == nullptr || !card->ledger()->statistics || !card->ledger()->lastMessage) {
+                if (card->ledger() == nullptr || !card->ledger()->statistics() || !card->ledger()->lastMessage()) {
                     return false;
                 }
             }
@@ -492,7 +492,7 @@ void walkLedgers() {
             fail(QStringLiteral("ledger card %1 went away").arg(i));
             return;
         }
-        const qint64 id = card->ledger()->id;
+        const qint64 id = card->ledger()->familyId();
         homePage()->tabHome()->list()->ensureWidgetVisible(card);
         tap(card);
         // Beside the list in the wide window, its own page in a narrow one.
@@ -508,24 +508,30 @@ void walkLedgers() {
 
 // ---- every route
 
+// The ledgers the home list shows, in its order; none without the home page.
+HomeLedgerList homeLedgers() {
+    const MyHomePage* home = homePage();
+    return home != nullptr && home->tabHome() != nullptr ? home->tabHome()->model()->ledgers() : HomeLedgerList();
+}
+
 // What the walk hands every route, as its query and as its argument map: a value for each key a
 // screen of the route table reads, taken from the demo where it matters. A screen that reads a
 // key not listed here gets its line here.
 QVariantMap routeValues() {
-    const HomeLedgerList ledgers = HomeState::current().ledgers();
+    const HomeLedgerList ledgers = homeLedgers();
     qint64 familyId = 0;
     qint64 memberId = 0;
     QString familyName;
     QString messageId;
     if (!ledgers.isEmpty() && ledgers.first() != nullptr) {
-        familyId = ledgers.first()->id;
+        familyId = ledgers.first()->familyId();
         familyName = ledgers.first()->familyName();
         // The charge detail loads the ledger's last message by its server id.
-        if (const auto& last = ledgers.first()->lastMessage; last && last->dbId()) {
+        if (const auto last = ledgers.first()->lastMessage(); last && last->dbId()) {
             messageId = *last->dbId();
         }
-        if (ledgers.first()->detail) {
-            memberId = FamilyResponseDetailExtenstion::myMemberId(*ledgers.first()->detail);
+        if (const auto detail = ledgers.first()->familyDetail()) {
+            memberId = FamilyResponseDetailExtenstion::myMemberId(*detail);
         }
     }
     return QVariantMap{
@@ -558,9 +564,9 @@ QCoro::Task<void> openRouteForWalk(QString name, ToNamedOptions options) {
 // seen) opened as a page of its own: the room shows its pill, its texts read where the page sits.
 void walkRoomWithPill() {
     qint64 familyId = 0;
-    for (const auto& ledger : HomeState::current().ledgers()) {
-        if (ledger != nullptr && ledger->newMsgCount.value_or(0) > 10) {
-            familyId = ledger->id;
+    for (const auto& ledger : homeLedgers()) {
+        if (ledger != nullptr && ledger->newMsgCount() > 10) {
+            familyId = ledger->familyId();
         }
     }
     if (familyId == 0) {
@@ -778,11 +784,11 @@ void walkStatistics() {
 void walkChargePictures() {
     ChatController* chat = ServiceRegistry::instance().find<ChatController>();
     std::optional<ChatMessageItem> found;
-    for (const auto& ledger : HomeState::current().ledgers()) {
+    for (const auto& ledger : homeLedgers()) {
         if (chat == nullptr || ledger == nullptr || found) {
             continue;
         }
-        const std::shared_ptr<ChatMessageList> list = chat->findRoom(ledger->id)->messages();
+        const std::shared_ptr<ChatMessageList> list = chat->findRoom(ledger->familyId())->messages();
         for (qsizetype i = 0; list && i < list->length() && !found; ++i) {
             const auto charge = (*list)[i].chargeItem();
             if (charge && charge->chargeImages() && !charge->chargeImages()->isEmpty() && charge->chargeLocation()) {

@@ -108,8 +108,9 @@ UrlImage* addLedgerArrow() {
 
 }  // namespace
 
-AddLedgerPage::AddLedgerPage(FamilyController* families, UserController* user, ChargeCategoryController* categories, QWidget* parent)
-    : QWidget(parent), _families(families), _user(user), _categories(categories),
+AddLedgerPage::AddLedgerPage(FamilyController* families, UserController* user, ChargeCategoryController* categories,
+                             AppMainTabStatus* tabs, QWidget* parent)
+    : QWidget(parent), _families(families), _tabs(tabs), _user(user), _categories(categories),
       _currency(*CurrencyService::instance().findByCode(QStringLiteral("CNY"))),
       _timeZone(TimeZoneSelectPage::deviceOffset()) {
     setObjectName(QStringLiteral("addLedgerPage"));
@@ -266,7 +267,7 @@ QCoro::Task<void> AddLedgerPage::submit() {
     logFailure(co_await life.guard(LoadingIndicator::during(families->loadRemoteFamilies(true))),
                QStringLiteral("reloading the ledgers after creating one"));
     // The new ledger's room takes this page's place: beside the list, chosen in it, on a wide window.
-    openLedgerRoom(familyId, this, true);
+    openLedgerRoom(familyId, this, true, _tabs, [families](qint64 id) { families->setActiveFamilyId(id); });
 }
 
 QString AddLedgerPage::timeZoneWarning() const {

@@ -13,6 +13,7 @@
 #include <optional>
 
 class ChargeCategoryController;
+class AppMainTabStatus;
 class FamilyController;
 class QLabel;
 class QLineEdit;
@@ -27,7 +28,8 @@ class AddLedgerPage : public QWidget {
 public:
     static constexpr int kMaxNameLength = 18;
 
-    AddLedgerPage(FamilyController* families, UserController* user, ChargeCategoryController* categories, QWidget* parent = nullptr);
+    AddLedgerPage(FamilyController* families, UserController* user, ChargeCategoryController* categories,
+                  AppMainTabStatus* tabs, QWidget* parent = nullptr);
     ~AddLedgerPage() override;
 
     QCoro::Task<void> loadTemplates();
@@ -52,6 +54,7 @@ public:
 
 private:
     FamilyController* _families;
+    AppMainTabStatus* _tabs;
     UserController* _user;
     ChargeCategoryController* _categories;
     void _rebuild();

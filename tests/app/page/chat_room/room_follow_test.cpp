@@ -17,6 +17,7 @@
 #include "app/page/chat_statistics/screen/chatroom_statistics_page.h"
 #include "app/page/chat_statistics/screen/statistics_header.h"
 #include "app/page/home/home_ledger_card.h"
+#include "app/page/home/room_home_state.h"
 #include "app/page/home/tab_home_page.h"
 #include "app/page/widgets/statistics_row_layout.h"
 #include "common/utils/config/package_info_util.h"
@@ -131,7 +132,8 @@ struct FollowBob {
         room = std::make_unique<ChatRoomPage>(world.home);
         room->resize(480, 800);
         room->show();
-        home = std::make_unique<TabHomePage>(registryContext().chat);
+        homeState = std::make_unique<RoomHomeState>(*families, registryContext().chat, registryContext().user);
+        home = std::make_unique<TabHomePage>(*homeState, registryContext());
         home->resize(480, 800);
         home->show();
         ChatroomStatisticsPage::Args args;
@@ -181,11 +183,11 @@ struct FollowBob {
 
         const HomeLedgerCard* card = nullptr;
         for (const HomeLedgerCard* c : home->cards()) {
-            card = c->ledger() && c->ledger()->id == world.home ? c : card;
+            card = c->ledger() && c->ledger()->familyId() == world.home ? c : card;
         }
         std::optional<ChargeOverviewResponseStatistics> statistics;
         if (card != nullptr && card->ledger()) {
-            statistics = card->ledger()->statistics;
+            statistics = card->ledger()->statistics();
         }
         check(QStringLiteral("home card expense"), followCents(statistics ? statistics->outTotalMoney() : std::nullopt),
               expense);
@@ -240,6 +242,7 @@ struct FollowBob {
     std::shared_ptr<FamilyController> families = std::make_shared<FamilyController>();
     ScopedService<FamilyController> familiesScope;
     std::unique_ptr<ChatRoomPage> room;
+    std::unique_ptr<RoomHomeState> homeState;
     std::unique_ptr<TabHomePage> home;
     std::unique_ptr<ChatroomStatisticsPage> list;
     std::unique_ptr<ChatroomStatisticsPage> share;

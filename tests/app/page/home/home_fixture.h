@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/core/room/chat_room.h"
 #include "app/page/home/home_ledger.h"
 #include "app/page/home/home_state.h"
 #include "tests/app/core/network_api/family_fixture.h"
+#include "tests/support/memory_box.h"
 
 #include <QAbstractScrollArea>
 
@@ -83,10 +85,26 @@ public:
     void announce() { Q_EMIT changed(); }
 };
 
-inline std::shared_ptr<HomeLedger> homeLedger(qint64 id, const QString& name, const QStringList& members = {QStringLiteral("Me")},
-                                              const HomeJson& extra = HomeJson::object()) {
-    auto ledger = std::make_shared<HomeLedger>();
-    ledger->id = id;
-    ledger->detail = homeDetail(id, name, members, extra);
-    return ledger;
+// A room of ledger `id` over boxes in memory, without a detail.
+inline std::shared_ptr<ChatRoom> homeRoom(qint64 id) {
+    auto box = std::make_shared<MemoryBox>();
+    return std::make_shared<ChatRoom>(id, box, box, box);
+}
+
+// A room of ledger `id` with its detail stored (see homeDetail).
+inline std::shared_ptr<ChatRoom> homeLedger(qint64 id, const QString& name, const QStringList& members = {QStringLiteral("Me")},
+                                            const HomeJson& extra = HomeJson::object()) {
+    auto room = homeRoom(id);
+    room->setFamilyDetail(homeDetail(id, name, members, extra));
+    return room;
+}
+
+// The room's unread count.
+inline void homeUnread(ChatRoom& room, qint64 count) {
+    room.setCounter(room.counter().rebuild([&](ChatRoomCounterBuilder& b) { b.newMsgCount() = count; }));
+}
+
+// The room's saved input bar with `text`.
+inline void homeDraft(ChatRoom& room, const QString& text) {
+    room.setInputStateData(defaultChatInputStateData().rebuild([&](ChatInputStateDataBuilder& b) { b.inputText() = text; }));
 }

@@ -50,7 +50,6 @@ protected:
         runTask(SharedPreferenceUtils::saveUserProfileJson({{QStringLiteral("isLogined"), true}}));
         assets.emplace(std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)}));
         tabs.emplace(std::make_shared<AppMainTabStatus>(0));
-        registered.emplace(&state);
         TabHomePage::lastScrollOffset() = 0;
         state.list = demoLedgers();
         state.option = defaultChargeGlobalOption().rebuild([](ChargeGlobalOptionBuilder& b) {
@@ -58,7 +57,6 @@ protected:
         });
     }
     void TearDown() override {
-        registered.reset();
         tabs.reset();
         assets.reset();
         SharedPreferenceUtils::set(SharedPreferenceUtils::kKeyAuthenticatePrefix + QStringLiteral("7"), false);
@@ -71,30 +69,29 @@ protected:
     static HomeLedgerList demoLedgers() {
         auto family = homeLedger(1, QStringLiteral("家庭账本"), {QStringLiteral("Alice"), QStringLiteral("Bob")},
                                  {{"coverImage", "0xffddf6eb"}, {"currency", "CNY"}});
-        family->newMsgCount = 7;
-        family->lastMessage = homeMessage(ChatMessageType::text, QStringLiteral("Dinner 128"), 2, false);
-        family->statistics = homeStatistics("1280.5", "8000");
-        family->statisticsMap = ChargeOverviewStatisticsMap({{QStringLiteral("2"), homeStatistics("1280.5", "8000")}});
+        homeUnread(*family, 7);
+        family->setLastMessage(homeMessage(ChatMessageType::text, QStringLiteral("Dinner 128"), 2, false));
+        family->setStatistics(homeStatistics("1280.5", "8000"),
+                              ChargeOverviewStatisticsMap({{QStringLiteral("2"), homeStatistics("1280.5", "8000")}}));
         auto trip = homeLedger(2, QStringLiteral("Trip to Kyoto"), {QStringLiteral("Alice"), QStringLiteral("Bob"), QStringLiteral("Cai")},
                                {{"coverImage", "https://127.0.0.1:1/cover.png"}, {"currency", "CNY"}});
-        trip->draft = QStringLiteral("taxi 35");
-        trip->statistics = homeStatistics("460", "0");
-        trip->statisticsMap = ChargeOverviewStatisticsMap({{QStringLiteral("2"), homeStatistics("460", "0")}});
-        trip->hideStatisticsIncome = true;
+        homeDraft(*trip, QStringLiteral("taxi 35"));
+        trip->setStatistics(homeStatistics("460", "0"),
+                            ChargeOverviewStatisticsMap({{QStringLiteral("2"), homeStatistics("460", "0")}}));
+        trip->setHideStatisticsIncome(true);
         auto work = homeLedger(3, QStringLiteral("Studio"), {QStringLiteral("Alice")}, {{"currency", "USD"}});
-        work->lastMessage = homeMessage(ChatMessageType::text, QStringLiteral("invoice sent"), 1, true, ChatSendStatus::error);
-        work->statisticsMap = ChargeOverviewStatisticsMap({{QStringLiteral("2"), homeStatistics("99.9", "1500")}});
+        work->setLastMessage(homeMessage(ChatMessageType::text, QStringLiteral("invoice sent"), 1, true, ChatSendStatus::error));
+        work->setStatisticsMap(ChargeOverviewStatisticsMap({{QStringLiteral("2"), homeStatistics("99.9", "1500")}}));
         return {family, trip, work};
     }
 
     FakeHomeState state;
     std::optional<ScopedService<AssetsRoot>> assets;
     std::optional<ScopedService<AppMainTabStatus>> tabs;
-    std::optional<ScopedService<HomeState>> registered;
 };
 
 TEST_F(HomePageTest, DesktopLayoutAndOpeningALedger) {
-    MyHomePage page(registryContext());
+    MyHomePage page(registryContext(), state);
     page.resize(1280, 720);
     page.show();
     QTest::qWait(10);
@@ -135,7 +132,7 @@ TEST_F(HomePageTest, DesktopLayoutAndOpeningALedger) {
 TEST_F(HomePageTest, SignedOutShowsTheNoticeOnly) {
     useLanguage("en");
     runTask(SharedPreferenceUtils::saveUserProfileJson({{QStringLiteral("isLogined"), false}}));
-    MyHomePage page(registryContext());
+    MyHomePage page(registryContext(), state);
     page.resize(700, 900);
     ASSERT_TRUE(page.isSignedOutView());
     EXPECT_EQ(page.signedOutLabel()->text(), QStringLiteral("You must login first."));
@@ -146,7 +143,7 @@ TEST_F(HomePageTest, SignedOutShowsTheNoticeOnly) {
 
 TEST_F(HomePageTest, ListTitleTotalsAndEmptyPrompt) {
     useLanguage("en");
-    TabHomePage tab(registryContext().chat);
+    TabHomePage tab(state, registryContext());
     tab.resize(375, 700);
     EXPECT_EQ(tab.cards().size(), 3);
     EXPECT_TRUE(tab.titleText().endsWith(QStringLiteral("(3)"))) << tab.titleText().toStdString();
@@ -160,12 +157,9 @@ TEST_F(HomePageTest, ListTitleTotalsAndEmptyPrompt) {
     EXPECT_EQ(tab.cards()[2]->lastMessageLine().text, QStringLiteral("① Invoice sent"));
     EXPECT_EQ(tab.cards()[0]->height(), HomeLedgerCard::heightForListWidth(tab.cards()[0]->width()));
 
-    // A new message arrives: the card follows on the state's signal.
-    auto updated = std::make_shared<HomeLedger>(*state.list[2]);
-    updated->newMsgCount = 1;
-    updated->lastMessage = homeMessage(ChatMessageType::text, QStringLiteral("paid"), 1, false);
-    state.list[2] = updated;
-    state.announce();
+    // A new message arrives: the card follows what its room announces.
+    homeUnread(*state.list[2], 1);
+    state.list[2]->setLastMessage(homeMessage(ChatMessageType::text, QStringLiteral("paid"), 1, false));
     EXPECT_TRUE(tab.cards()[2]->showsRedDot());
     EXPECT_EQ(tab.cards()[2]->lastMessageLine().text, QStringLiteral("[1 messages]Alice:Paid"));
 
@@ -176,7 +170,7 @@ TEST_F(HomePageTest, ListTitleTotalsAndEmptyPrompt) {
     tab.list()->verticalScrollBar()->setValue(40);
     EXPECT_EQ(TabHomePage::lastScrollOffset(), 40);
     {
-        TabHomePage again(registryContext().chat);
+        TabHomePage again(state, registryContext());
         again.resize(375, 260);
         again.show();
         QTest::qWait(10);
@@ -197,7 +191,7 @@ TEST_F(HomePageTest, ListTitleTotalsAndEmptyPrompt) {
 // The cards follow the list's rows: a ledger's change reads its own card again and repaints it
 // alone; a change of the list adds, drops and moves cards, keeping the others as they were.
 TEST_F(HomePageTest, CardsFollowTheRowsOfTheLedgerList) {
-    TabHomePage tab(registryContext().chat);
+    TabHomePage tab(state, registryContext());
     tab.resize(390, 780);
     tab.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&tab));
@@ -205,7 +199,7 @@ TEST_F(HomePageTest, CardsFollowTheRowsOfTheLedgerList) {
     const auto ids = [&] {
         QList<qint64> shown;
         for (HomeLedgerCard* card : tab.cards()) {
-            shown << card->ledger()->id;
+            shown << card->ledger()->familyId();
         }
         return shown;
     };
@@ -227,14 +221,16 @@ TEST_F(HomePageTest, CardsFollowTheRowsOfTheLedgerList) {
     }
     QSignalSpy changedRows(tab.model(), &QAbstractItemModel::dataChanged);
 
-    auto trip = homeLedger(2, QStringLiteral("Trip to Osaka"));
-    trip->newMsgCount = 3;
-    state.list[1] = trip;
-    Q_EMIT state.ledgerChanged(2);
+    // The trip's room takes new messages and loses its totals.
+    const auto trip = state.list[1];
+    homeUnread(*trip, 3);
+    trip->setStatistics(homeStatistics(std::nullopt, std::nullopt), ChargeOverviewStatisticsMap());
     QTest::qWait(30);
-    ASSERT_EQ(changedRows.size(), 1);
-    EXPECT_EQ(changedRows.front().at(0).toModelIndex().row(), 1);
-    EXPECT_EQ(changedRows.front().at(1).toModelIndex().row(), 1);
+    ASSERT_EQ(changedRows.size(), 2);
+    for (const auto& signal : changedRows) {
+        EXPECT_EQ(signal.at(0).toModelIndex().row(), 1);
+        EXPECT_EQ(signal.at(1).toModelIndex().row(), 1);
+    }
     EXPECT_EQ(tab.cards(), before);
     EXPECT_EQ(tab.cards()[1]->ledger(), trip);
     EXPECT_TRUE(tab.cards()[1]->showsRedDot());
@@ -281,7 +277,7 @@ TEST_F(HomePageTest, CardsHoldTheirTotalsAtEveryFontFactor) {
         runTask(AppTheme::instance()->changeScaleFontSize(tenths / 10.0));
         for (const int width : {300, 375}) {
             SCOPED_TRACE(std::to_string(tenths) + " tenths, " + std::to_string(width) + " wide");
-            TabHomePage tab(registryContext().chat);
+            TabHomePage tab(state, registryContext());
             tab.resize(width, 900);
             tab.show();
             QTest::qWait(10);
@@ -311,7 +307,7 @@ TEST_F(HomePageTest, LongTitleIsElidedAtItsEnd) {
     // Placed as the home screen places its column: by geometry, whatever the title would ask for.
     QWidget screen;
     screen.resize(1280, 720);
-    auto* tab = new TabHomePage(registryContext().chat, &screen);
+    auto* tab = new TabHomePage(state, registryContext(), nullptr, &screen);
     screen.show();
     const QString full = tab->titleText();
     ASSERT_TRUE(full.endsWith(QStringLiteral("(3)"))) << full.toStdString();
@@ -334,7 +330,7 @@ TEST_F(HomePageTest, LongTitleIsElidedAtItsEnd) {
 TEST_F(HomePageTest, MenuRespectsTheLedgerLimit) {
     useLanguage("en");
     ScopedRecordingToast toasts;
-    TabHomePage tab(registryContext().chat);
+    TabHomePage tab(state, registryContext());
     state.maxAccounts = 3;
     state.adminCount = 3;
     tab.onPopMenuClick(OperationEnum::add);
@@ -349,24 +345,23 @@ TEST_F(HomePageTest, MenuRespectsTheLedgerLimit) {
 
 TEST_F(HomePageTest, PrivacyLockCoversTheListBeforeItsFirstPaint) {
     PrivacyGate gate(new QWidget);
-    ScopedService<PrivacyGate> registeredGate(&gate);
     const QString key = SharedPreferenceUtils::kKeyAuthenticatePrefix + QStringLiteral("7");
 
     SharedPreferenceUtils::set(key, false);
     {
-        TabHomePage tab(registryContext().chat);
+        TabHomePage tab(state, registryContext(), &gate);
         EXPECT_FALSE(gate.isLocked());
     }
     // Signed in during this run: no lock.
     SharedPreferenceUtils::set(key, true);
     state.signedInNow = true;
     {
-        TabHomePage tab(registryContext().chat);
+        TabHomePage tab(state, registryContext(), &gate);
         EXPECT_FALSE(gate.isLocked());
     }
     // A sign-in taken over from the last run: locked as soon as the tab exists, before it is shown.
     state.signedInNow = false;
-    TabHomePage tab(registryContext().chat);
+    TabHomePage tab(state, registryContext(), &gate);
     EXPECT_TRUE(tab.privacyLocked());
     EXPECT_TRUE(gate.isLocked());
     EXPECT_FALSE(tab.isVisible());
@@ -375,7 +370,7 @@ TEST_F(HomePageTest, PrivacyLockCoversTheListBeforeItsFirstPaint) {
 
 // The next ledger with unread messages (a second tap on the home tab) begins the visible list.
 TEST_F(HomePageTest, ScrollsToTheCardOfALedger) {
-    TabHomePage tab(registryContext().chat);
+    TabHomePage tab(state, registryContext());
     tab.resize(375, 300);
     tab.show();
     QApplication::processEvents();
@@ -429,7 +424,7 @@ TEST_F(HomePageTest, AMinimisedWindowIsToldPausedWhateverTheFocusDoes) {
     window.resize(1280, 720);
     AppLifecycleWatcher watcher;
     watcher.watch(&window);
-    auto* page = new MyHomePage(registryContext(), &window);
+    auto* page = new MyHomePage(registryContext(), state, &window);
     page->resize(window.size());
     window.show();
     deliver();
@@ -477,7 +472,7 @@ TEST_F(HomePageTest, BottomBarDotsFollowTheirFlags) {
 // A tap on the home screen's own bar switches tabs with the same bar in place: the tap's handler
 // runs on after the switch, so a bar made anew there would be written to after its deletion.
 TEST_F(HomePageTest, BottomBarTapKeepsItsBar) {
-    MyHomePage page(registryContext());
+    MyHomePage page(registryContext(), state);
     page.resize(390, 780);
     page.show();
     QTest::qWait(10);
@@ -536,7 +531,7 @@ TEST_F(HomePageTest, Grabs) {
             S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
             state.active = 1;
             AppGlobalVarsBase::networkStatus().set(size.width() > size.height() ? NetworkStatus::ready : NetworkStatus::failed);
-            MyHomePage page(registryContext());
+            MyHomePage page(registryContext(), state);
             page.resize(size);
             page.show();
             QTest::qWait(30);
@@ -553,7 +548,7 @@ TEST_F(HomePageTest, EmptyHomeAndMenuGrabs) {
     LookGrabs::everyLook(QStringLiteral("home_page"), QStringLiteral("home_empty"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         AppGlobalVarsBase::networkStatus().set(NetworkStatus::ready);
-        MyHomePage page(registryContext());
+        MyHomePage page(registryContext(), state);
         page.resize(390, 600);
         page.show();
         QTest::qWait(30);
@@ -565,7 +560,7 @@ TEST_F(HomePageTest, EmptyHomeAndMenuGrabs) {
     state.list = demoLedgers();
     LookGrabs::everyLook(QStringLiteral("home_page"), QStringLiteral("home_menu"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
-        TabHomePage tab(registryContext().chat);
+        TabHomePage tab(state, registryContext());
         tab.resize(390, 500);
         tab.show();
         tab.openMenu();

@@ -55,9 +55,13 @@ TEST_F(HomeTextTest, LastMessageLineTable) {
     for (const auto& c : cases) {
         useLanguage(c.language);
         auto ledger = homeLedger(1, QStringLiteral("Home"), {QStringLiteral("Me"), QStringLiteral("Ann")});
-        ledger->lastMessage = c.message;
-        ledger->newMsgCount = c.unread;
-        ledger->draft = c.draft;
+        if (c.message) {
+            ledger->setLastMessage(*c.message);
+        }
+        homeUnread(*ledger, c.unread);
+        if (!c.draft.isEmpty()) {
+            homeDraft(*ledger, c.draft);
+        }
         const LastMessageLine line = HomeLedgerText::makeLastMessage(*ledger);
         EXPECT_EQ(line.text, c.line.text) << c.name;
         EXPECT_EQ(line.draft, c.line.draft) << c.name;
@@ -97,7 +101,7 @@ TEST_F(HomeTextTest, AReceivedChargeNamesItsCategoryInTheScreensLanguage) {
     for (const auto& c : cases) {
         useLanguage(c.language);
         auto ledger = homeLedger(1, QStringLiteral("Home"), {QStringLiteral("Me"), QStringLiteral("Ann")});
-        ledger->lastMessage = received(c.key, c.name);
+        ledger->setLastMessage(received(c.key, c.name));
         EXPECT_EQ(HomeLedgerText::makeLastMessage(*ledger).text, QString::fromUtf8(c.line))
             << c.language << " " << c.key;
     }
@@ -106,8 +110,8 @@ TEST_F(HomeTextTest, AReceivedChargeNamesItsCategoryInTheScreensLanguage) {
 TEST_F(HomeTextTest, StatusMessageCarriesNoUnreadPrefix) {
     useLanguage("en");
     auto ledger = homeLedger(1, QStringLiteral("Home"), {QStringLiteral("Me"), QStringLiteral("Ann")});
-    ledger->newMsgCount = 4;
-    ledger->lastMessage = homeMessage(ChatMessageType::statusMessageDelete, QString(), 1, true);
+    homeUnread(*ledger, 4);
+    ledger->setLastMessage(homeMessage(ChatMessageType::statusMessageDelete, QString(), 1, true));
     const LastMessageLine line = HomeLedgerText::makeLastMessage(*ledger);
     EXPECT_FALSE(line.text.startsWith(QLatin1Char('['))) << line.text.toStdString();
     EXPECT_EQ(line.text, QStringLiteral("You deleted a message"));
@@ -142,10 +146,10 @@ TEST_F(HomeTextTest, CoverTable) {
         }
     }
     // A ledger without detail takes the default colour.
-    HomeLedger bare;
-    EXPECT_EQ(HomeLedgerText::coverOf(bare).color.rgba(), 0xFFF6FBF9u);
-    EXPECT_EQ(bare.familyName(), QString());
-    EXPECT_TRUE(bare.memberPictures().isEmpty());
+    const auto bare = homeRoom(1);
+    EXPECT_EQ(HomeLedgerText::coverOf(*bare).color.rgba(), 0xFFF6FBF9u);
+    EXPECT_EQ(bare->familyName(), QString());
+    EXPECT_TRUE(HomeLedger::memberPictures(*bare).isEmpty());
 }
 
 TEST_F(HomeTextTest, TotalsOfACard) {
@@ -154,12 +158,12 @@ TEST_F(HomeTextTest, TotalsOfACard) {
     EXPECT_EQ(HomeLedgerText::getChargeKindTitle(std::nullopt, ChargeKind::expense), QStringLiteral("expense"));
     EXPECT_EQ(HomeLedgerText::getChargeKindTitle(std::nullopt, ChargeKind::income), QStringLiteral("income"));
     EXPECT_EQ(HomeLedgerText::totalValueText(*ledger, ChargeKind::expense), QStringLiteral("-"));
-    ledger->statistics = homeStatistics("1234.5", "20");
+    ledger->setStatistics(homeStatistics("1234.5", "20"));
     EXPECT_EQ(HomeLedgerText::totalValueText(*ledger, ChargeKind::expense), formatNumber(1234.5, 2, std::nullopt, "-"));
-    ledger->hideStatisticsIncome = true;
+    ledger->setHideStatisticsIncome(true);
     EXPECT_EQ(HomeLedgerText::totalValueText(*ledger, ChargeKind::income), QStringLiteral(" —— "));
-    EXPECT_EQ(HomeLedgerText::getChargeKindTitle(ledger->statistics, ChargeKind::income),
-              ChargeOverviewResponseStatisticsExtension::toChargeKindText(*ledger->statistics, ChargeKind::income));
+    EXPECT_EQ(HomeLedgerText::getChargeKindTitle(ledger->statistics(), ChargeKind::income),
+              ChargeOverviewResponseStatisticsExtension::toChargeKindText(*ledger->statistics(), ChargeKind::income));
 }
 
 TEST_F(HomeTextTest, MenuAndLedgerLimit) {
@@ -208,11 +212,11 @@ TEST_F(HomeTextTest, LayoutChoice) {
 
 class HomeStatisticsTest : public FamilyFixture {
 protected:
-    static std::shared_ptr<HomeLedger> ledger(qint64 id, const char* currency,
-                                              std::optional<ChargeOverviewResponseStatistics> month) {
+    static std::shared_ptr<ChatRoom> ledger(qint64 id, const char* currency,
+                                            std::optional<ChargeOverviewResponseStatistics> month) {
         auto l = homeLedger(id, QStringLiteral("L%1").arg(id), {QStringLiteral("Me")}, {{"currency", currency}});
         if (month) {
-            l->statisticsMap = ChargeOverviewStatisticsMap({{QStringLiteral("2"), month}});
+            l->setStatisticsMap(ChargeOverviewStatisticsMap({{QStringLiteral("2"), month}}));
         }
         return l;
     }

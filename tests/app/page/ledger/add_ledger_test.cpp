@@ -1,7 +1,6 @@
 // Creating a ledger: the add-ledger page and the category selection against the loopback server.
 
 #include "tests/support/registry_context.h"
-#include "app/page/home/home_state.h"
 #include "app/page/ledger/add/add_ledger_page.h"
 #include "app/page/ledger/add/ledger_choice_card.h"
 #include "app/page/ledger/add/select_ledger_classification_page.h"
@@ -132,13 +131,14 @@ TEST_F(AddLedgerTest, OnAWideWindowTheNewLedgerOpensBesideTheList) {
     const auto ledger = std::find_if(rooms.begin(), rooms.end(),
                                      [](const auto& room) { return room->familyName() == QStringLiteral("Wide"); });
     ASSERT_NE(ledger, rooms.end());
-    EXPECT_EQ(HomeState::current().activeFamilyId(), (*ledger)->familyId());
+    EXPECT_EQ(families->activeFamilyId().value_or(0), (*ledger)->familyId());
 }
 
 TEST_F(AddLedgerTest, ConfirmIsRefusedWithoutANameOrAKind) {
     signInNewUser();
     // Made without an event loop: the templates never arrive.
-    AddLedgerPage page(registryContext().families, registryContext().user, registryContext().categories);
+    AddLedgerPage page(registryContext().families, registryContext().user, registryContext().categories,
+                       registryContext().tabs);
     EXPECT_EQ(page.chosenTemplate(), -1);
     struct Row {
         const char* name;
@@ -262,7 +262,8 @@ TEST_F(AddLedgerTest, UnchoosingOneOfTwoEqualNamesDropsTheFirstName) {
 
 TEST_F(AddLedgerTest, AZoneOtherThanTheDevicesShowsTheWarning) {
     signInNewUser();
-    AddLedgerPage page(registryContext().families, registryContext().user, registryContext().categories);
+    AddLedgerPage page(registryContext().families, registryContext().user, registryContext().categories,
+                       registryContext().tabs);
     EXPECT_EQ(page.timeZone(), 60);
     EXPECT_TRUE(page.timeZoneWarning().isEmpty());
     EXPECT_EQ(page.findChild<QLabel*>(QStringLiteral("addLedgerZoneWarning")), nullptr);

@@ -3,6 +3,7 @@
 
 #include "app/core/network_api/family/family_response_detail.h"
 #include "app/page/home/home_ledger_card.h"
+#include "app/page/home/room_home_state.h"
 #include "app/page/home/tab_home_page.h"
 #include "common/ui/views/thin_scroll_bar.h"
 #include "tests/app/page/ledger/ledger_world.h"
@@ -146,13 +147,14 @@ TEST_F(SetCoverTest, TheRouteValuesAreCheckedAndImagesAndColoursShareTheOneCover
 TEST_F(SetCoverTest, ClearingTheAnimationSavesWithoutItAndTheLedgerShowsTheNewCover) {
     signIn(world.alice, world.aliceToken);
     // The home list stays open beside the ledger (the wide layout); its card follows the change.
-    TabHomePage home(registryContext().chat);
+    RoomHomeState state(*registryContext().families, registryContext().chat, registryContext().user);
+    TabHomePage home(state, registryContext());
     home.resize(360, 700);
     home.show();
     flushEvents();
     const auto homeCard = [&]() -> HomeLedgerCard* {
         for (HomeLedgerCard* card : home.cards()) {
-            if (card->ledger() && card->ledger()->id == world.home) {
+            if (card->ledger() && card->ledger()->familyId() == world.home) {
                 return card;
             }
         }

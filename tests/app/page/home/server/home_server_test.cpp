@@ -14,7 +14,7 @@
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/home/home_ledger_card.h"
 #include "app/page/home/my_home_page.h"
-#include "app/page/home/room_home_state.h"
+#include "app/page/home/home_ledger_model.h"
 #include "app/page/home/tab_home_page.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/config/package_info_util.h"
@@ -28,6 +28,7 @@
 #include "common/utils/locale/kit_texts.h"
 #include "tests/support/look_grabs.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimeZone>
@@ -134,7 +135,6 @@ protected:
 
 TEST_F(HomeServerTest, ListShowsTheServersLedgersAndABobsChargeArrives) {
     loadHome();
-    RoomHomeState& state = dynamic_cast<RoomHomeState&>(HomeState::current());
     MyHomePage page(registryContext());
     page.resize(1280, 720);
     page.show();
@@ -151,22 +151,23 @@ TEST_F(HomeServerTest, ListShowsTheServersLedgersAndABobsChargeArrives) {
     });
     ASSERT_EQ(tab->cards().size(), qsizetype(expected.size()));
     for (qsizetype i = 0; i < tab->cards().size(); ++i) {
-        const auto& ledger = *tab->cards()[i]->ledger();
+        const ChatRoom& ledger = *tab->cards()[i]->ledger();
+        const auto statistics = ledger.statistics();
         SCOPED_TRACE(ledger.familyName().toStdString());
         EXPECT_EQ(ledger.familyName(), q(expected[i].second));
         EXPECT_FALSE(tab->cards()[i]->lastMessageLine().text.isEmpty());
         EXPECT_FALSE(tab->cards()[i]->showsRedDot());
         // The card's totals are the server's statistics for the ledger's range.
-        ASSERT_TRUE(ledger.statistics);
-        ASSERT_EQ(ChargeOverviewResponseStatisticsExtension::rangeType(*ledger.statistics), StatisticsRangeType::month);
+        ASSERT_TRUE(statistics);
+        ASSERT_EQ(ChargeOverviewResponseStatisticsExtension::rangeType(*statistics), StatisticsRangeType::month);
         // This month on the server's clock (UTC+8), asked for on its own.
         const QDateTime now = QDateTime::currentDateTimeUtc().toTimeZone(QTimeZone(8 * 3600));
         const QDateTime monthStart(QDate(now.date().year(), now.date().month(), 1), QTime(0, 0), QTimeZone(8 * 3600));
-        const auto server = runTask(ChargeOverviewApi().getStatistics(ledger.id, StatisticsRangeType::month, monthStart,
+        const auto server = runTask(ChargeOverviewApi().getStatistics(ledger.familyId(), StatisticsRangeType::month, monthStart,
                                                                       now.addDays(1)));
         ASSERT_TRUE(server.status() && server.data());
-        EXPECT_EQ(ledger.statistics->outTotalMoney(), server.data()->outTotalMoney());
-        EXPECT_EQ(ledger.statistics->inTotalMoney(), server.data()->inTotalMoney());
+        EXPECT_EQ(statistics->outTotalMoney(), server.data()->outTotalMoney());
+        EXPECT_EQ(statistics->inTotalMoney(), server.data()->inTotalMoney());
     }
     EXPECT_TRUE(tab->titleText().endsWith(QStringLiteral("(%1)").arg(expected.size())));
 
@@ -180,26 +181,24 @@ TEST_F(HomeServerTest, ListShowsTheServersLedgersAndABobsChargeArrives) {
     const auto room = rooms().find(familyId);
     ASSERT_NE(room, nullptr);
     const QList<HomeLedgerCard*> cardsBefore = tab->cards();
-    HomeLedgerList readBefore;
-    for (HomeLedgerCard* each : cardsBefore) {
-        readBefore.append(each->ledger());
-    }
+    QSignalSpy readAgain(tab->model(), &QAbstractItemModel::dataChanged);
     pull(*room, room->maxMsgId(), MessageDirection::next);
     // The ledger list comes again from the server, as it is.
     ASSERT_TRUE(runTask(FamilyController::instance()->loadRemoteFamilies(true, false)));
 
     // Only the first ledger was read again; every card stays the widget it was.
     EXPECT_EQ(tab->cards(), cardsBefore);
-    EXPECT_NE(tab->cards().front()->ledger(), readBefore.front());
-    for (qsizetype i = 1; i < tab->cards().size(); ++i) {
-        EXPECT_EQ(tab->cards()[i]->ledger(), readBefore[i]) << "card " << i << " was read again";
+    EXPECT_FALSE(readAgain.isEmpty());
+    for (const auto& signal : readAgain) {
+        EXPECT_EQ(signal.at(0).toModelIndex().row(), 0);
+        EXPECT_EQ(signal.at(1).toModelIndex().row(), 0) << "another card was read again";
     }
 
     HomeLedgerCard* card = tab->cards().front();
-    EXPECT_EQ(card->ledger()->newMsgCount, 1);
+    EXPECT_EQ(card->ledger()->newMsgCount(), 1);
     EXPECT_TRUE(card->showsRedDot());
     EXPECT_TRUE(card->lastMessageLine().text.startsWith(QStringLiteral("[1条]"))) << card->lastMessageLine().text.toStdString();
-    EXPECT_TRUE(state.hasNewMessage().value());
+    EXPECT_TRUE(families->get()->newMessageFlag().value());
 }
 
 // What the ledgers' controller does on its own and fails (here the category reload that follows a
@@ -240,10 +239,12 @@ TEST_F(HomeServerTest, ACardNamesItsLastChargesCategoryInTheScreensLanguage) {
     QTest::qWait(20);
     const HomeLedgerCard* card = nullptr;
     for (const HomeLedgerCard* each : page.tabHome()->cards()) {
-        card = each->ledger()->id == home ? each : card;
+        card = each->ledger()->familyId() == home ? each : card;
     }
     ASSERT_NE(card, nullptr);
-    const auto& charge = card->ledger()->lastMessage->chargeItem();
+    const auto last = card->ledger()->lastMessage();
+    ASSERT_TRUE(last.has_value());
+    const auto& charge = last->chargeItem();
     ASSERT_TRUE(charge.has_value());
     ASSERT_EQ(charge->categoryName(), QStringLiteral("午餐"));
     EXPECT_TRUE(card->lastMessageLine().text.endsWith(QStringLiteral(":Expense lunch ¥18")))
@@ -322,12 +323,12 @@ TEST_F(HomeServerTest, ALedgerThatGoesTakesItsRoomFromThePaneBesideTheList) {
         EXPECT_EQ(page.rightPane()->content(), nullptr);
         EXPECT_EQ(page.paneFamilyId(), 0);
         EXPECT_FALSE(page.rightPane()->brandRect().isEmpty());
-        EXPECT_LE(HomeState::current().activeFamilyId(), 0);
+        EXPECT_LE(families->get()->activeFamilyId().value_or(0), 0);
     }
     // The ledgers left and deleted are gone from the list; the one handed over stays.
     QList<qint64> listed;
     for (const HomeLedgerCard* card : page.tabHome()->cards()) {
-        listed << card->ledger()->id;
+        listed << card->ledger()->familyId();
     }
     EXPECT_EQ(listed, QList<qint64>{ledgers.home});
 }

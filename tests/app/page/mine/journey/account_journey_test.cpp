@@ -10,12 +10,13 @@
 #include "app/core/controller/user_controller.h"
 #include "app/core/init/app_start.h"
 #include "app/core/init/my_app.h"
+#include "app/core/room/chat_room.h"
 #include "app/entry/app_entry.h"
 #include "app/page/chat_room/chat_room_page.h"
 #include "app/page/home/bottom_navigation_bar_main.h"
 #include "app/page/home/home_ledger_card.h"
 #include "app/page/home/home_popup_menu.h"
-#include "app/page/home/home_state.h"
+#include "app/page/home/home_ledger_model.h"
 #include "app/page/home/my_home_page.h"
 #include "app/page/home/tab_home_page.h"
 #include "app/page/ledger/add/add_ledger_page.h"
@@ -219,7 +220,7 @@ void createLedger(QWidget& window, const QString& name) {
         return;
     }
     HomeLedgerCard* card = homePage()->tabHome()->cards().front();
-    const qint64 id = card->ledger()->id;
+    const qint64 id = card->ledger()->familyId();
     if (!waitFor([&] {
             auto* room = dynamic_cast<ChatRoomPage*>(homePage()->rightPane()->content());
             return card->isActive() && homePage()->paneFamilyId() == id && room != nullptr && room->familyId() == id;
@@ -255,7 +256,7 @@ void journey(QWidget& window) {
     if (!reachHome(0)) {
         return;
     }
-    if (!homePage()->tabHome()->cards().isEmpty() || !HomeState::current().ledgers().isEmpty()) {
+    if (!homePage()->tabHome()->cards().isEmpty() || homePage()->tabHome()->model()->rowCount() != 0) {
         fail(QStringLiteral("the new user sees %1 ledgers").arg(homePage()->tabHome()->cards().size()));
     }
     createLedger(window, QStringLiteral("新账本"));
