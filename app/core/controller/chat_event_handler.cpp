@@ -60,17 +60,16 @@ void ChatEventHandler::reset() {
     _sought.clear();
 }
 
-void ChatEventHandler::handle(const SSEBusinessEvent& event) {
+bool ChatEventHandler::_heldBack(const SSEBusinessEvent& event) {
     const SseResponseMessageNew& payload = event.payload;
     if (!payload.familyId()) {
-        _handleNow(event, false);
-        return;
+        return false;
     }
     const qint64 familyId = *payload.familyId();
     // The ledger's events keep their order behind a reload one of them started.
     if (const auto waiting = _waiting.find(familyId); waiting != _waiting.end()) {
         waiting->push_back(Waiting{event, false});
-        return;
+        return true;
     }
     if (event.type == SSEBusinessType::FAMILY_MESSAGE_STATUS_TEXT && payload.data() && payload.data()->loadData() &&
         ChatResponseSendExtension::messageType(*payload.data()) == ChatMessageType::statusFamilyChanged) {
@@ -82,7 +81,7 @@ void ChatEventHandler::handle(const SSEBusinessEvent& event) {
         // is reloaded before the notice joins the room (its sender may be the member who joined).
         if (type != FamilyChangeTypeEnum::invited || isListed(_uses.rooms.find(id))) {
             _waitFor(familyId, Waiting{event, true}, processStatusFamilyChanged(id, type));
-            return;
+            return true;
         }
     }
     if (const auto room = listedOnly(_uses.rooms.find(familyId))) {
@@ -92,10 +91,10 @@ void ChatEventHandler::handle(const SSEBusinessEvent& event) {
             Log::d(QStringLiteral("sse: ledger %1 does not list a sender yet; its detail is reloaded").arg(familyId));
             _sought[familyId].unite(senders);
             _waitFor(familyId, Waiting{event, false}, _uses.ledgers.reloadFamilyDetail(familyId));
-            return;
+            return true;
         }
     }
-    _handleNow(event, false);
+    return false;
 }
 
 QSet<qint64> ChatEventHandler::_newSenders(const SseResponseMessageNew& payload, qint64 familyId,
@@ -149,15 +148,14 @@ QCoro::Task<void> ChatEventHandler::_handleAfter(qint64 familyId, QCoro::Task<st
                           std::make_move_iterator(waiting.end()));
             break;
         }
-        if (waiting[i].changeApplied) {
-            _handleNow(waiting[i].event, true);
-        } else {
-            handle(waiting[i].event);
-        }
+        handle(waiting[i].event, waiting[i].changeApplied);
     }
 }
 
-void ChatEventHandler::_handleNow(const SSEBusinessEvent& event, bool changeApplied) {
+void ChatEventHandler::handle(const SSEBusinessEvent& event, bool changeApplied) {
+    if (!changeApplied && _heldBack(event)) {
+        return;
+    }
     const SseResponseMessageNew& payload = event.payload;
     switch (event.type) {
     case SSEBusinessType::FAMILY_MESSAGE_READ:

@@ -66,8 +66,9 @@ public:
     ChatEventHandler(Uses uses, std::function<void()> notify, std::function<void(ChatEventError)> refused = {});
 
     // A business event of the stream: handed to the handler of its kind, once the reload it needs
-    // (or one under way for its ledger) is done.
-    void handle(const SSEBusinessEvent& event);
+    // (or one under way for its ledger) is done. `changeApplied`: the event is a ledger change whose
+    // reload is done already; it waits for nothing.
+    void handle(const SSEBusinessEvent& event, bool changeApplied = false);
 
     // Merges the event's message (or else its batch): what was merged and left out, or why nothing
     // was taken.
@@ -101,7 +102,9 @@ private:
         bool changeApplied = false;
     };
 
-    void _handleNow(const SSEBusinessEvent& event, bool changeApplied);
+    // Whether the event waits for a reload of its ledger (one under way, or one it starts now); it
+    // is handled again once that reload is done.
+    bool _heldBack(const SSEBusinessEvent& event);
     // The members the event names as senders in its ledger that the ledger's detail does not list
     // and that no reload was made for yet.
     QSet<qint64> _newSenders(const SseResponseMessageNew& payload, qint64 familyId, const ChatRoom& room) const;

@@ -167,7 +167,7 @@ QCoro::Task<ChatSendResult> ChatRoomController::doSendMessage(std::optional<Chat
         Q_EMIT sendFailed(failure);
         co_return ChatSendResult::failure(std::move(failure));
     }
-    _operations.sending.send(room(), std::move(*message));
+    startSend(_operations.sending.send(room(), std::move(*message)));
     co_return Done{};
 }
 

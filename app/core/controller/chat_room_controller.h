@@ -4,6 +4,7 @@
 #include "app/core/controller/chat_room_operations.h"
 #include "app/core/model/input/chat_input_state_data.h"
 #include "app/core/network_api/charge/chat_enums.h"
+#include "app/core/controller/message_posting.h"
 #include "app/core/controller/message_scroller.h"
 #include "app/core/model/chat/chat_member.h"
 #include "app/core/model/chat/chat_message_charge_item.h"
@@ -38,7 +39,7 @@ class ChatRoom;
 // controller adds a send of the room that failed (for the room's screen) and the messages whose
 // deletion or recall the server took.
 // Screens change the room through the controller's operations.
-class ChatRoomController : public QObject {
+class ChatRoomController : public QObject, public MessagePosting {
     Q_OBJECT
 public:
     static constexpr int kScrollDurationMs = 100;
@@ -91,8 +92,8 @@ public:
     const ChatRoomOperations& operations() const { return _operations; }
     // The user's new message in the room, a charge with `chargeItem` and a text without: queued, or
     // why the user may not post in the room (`detailNotLoaded`, `notMember`; `sendFailed` tells it
-    // to the room's screen as well).
-    QCoro::Task<ChatSendResult> doSendMessage(std::optional<ChatMessageChargeItem> chargeItem, QString text);
+    // to the room's screen as well). The room's input bar posts through it.
+    QCoro::Task<ChatSendResult> doSendMessage(std::optional<ChatMessageChargeItem> chargeItem, QString text) override;
     std::optional<ChatMessageChargeItem> textToCharge(const std::optional<QString>& text, bool checkFormat = true);
     QCoro::Task<MessageChangeResult> doDelete(std::vector<ChatMessageItem> messages);
     QCoro::Task<MessageChangeResult> doRecall(ChatMessageItem message);

@@ -20,10 +20,14 @@
 class ChatRoomSending {
 public:
     virtual ~ChatRoomSending() = default;
-    // Shown as sending in its room (the message's) at once and posted; a failure is told through the
-    // queue's own report to the room's screen.
-    virtual void send(std::shared_ptr<ChatRoom> room, ChatMessageItem message) = 0;
+    // Shown as sending in its room at once and posted in the room's order; answers once the server
+    // answered, or why the message did not go. A failure is told through the queue's own report to
+    // the room's screen as well: a caller that does not wait for the answer starts it with `startSend`.
+    virtual QCoro::Task<ChatSendResult> send(std::shared_ptr<ChatRoom> room, ChatMessageItem message) = 0;
 };
+
+// Starts a send nobody waits for: its failure was told to the room's screen, the log keeps why.
+void startSend(QCoro::Task<ChatSendResult> send);
 
 // Pages of a room's messages; the chat's sync.
 class ChatRoomPaging {

@@ -10,7 +10,6 @@
 #include "app/core/room/chat_room.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/logger/log.h"
-#include "common/utils/logger/logged_failure.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/storage/local_database.h"
@@ -101,22 +100,20 @@ QCoro::Task<ChatSendResult> ChatSendQueue::queueUpdateCharge(ChatMessageChargeIt
     if (!room) {
         co_return ChatSendResult::failure({ChatSendError::noRoom, *message.familyId(), message.guid()});
     }
-    _runDetached(_post(room, std::move(edited), true, Origin::user));
+    _sendEdit(room, edited);
     co_return Done{};
 }
 
-void ChatSendQueue::send(std::shared_ptr<ChatRoom> room, ChatMessageItem message) {
-    _runDetached(_post(std::move(room), std::move(message), false, Origin::user));
+void ChatSendQueue::_sendEdit(const std::shared_ptr<ChatRoom>& room, const ChatMessageItem& message) {
+    // One request per guid at a time: the edit goes out when the send in flight has answered (the
+    // send below only shows it as sending).
+    if (!_closed && _inFlight.contains(message.guid())) {
+        _editsAfterSend.insert(message.guid(), message);
+    }
+    startSend(send(room, message));
 }
 
-void ChatSendQueue::_runDetached(QCoro::Task<ChatSendResult> post) {
-    // The room tells the user of a message that did not go; the log keeps why.
-    startGuarded(loggedFailure(_session.guard(std::move(post)), QStringLiteral("sending a message")),
-                 QStringLiteral("send queue"));
-}
-
-QCoro::Task<ChatSendResult> ChatSendQueue::_post(std::shared_ptr<ChatRoom> room, ChatMessageItem message, bool edit,
-                                                 Origin origin) {
+QCoro::Task<ChatSendResult> ChatSendQueue::send(std::shared_ptr<ChatRoom> room, ChatMessageItem message) {
     // A new try: the refusal of the last one (if any) no longer stands.
     message = message.rebuild([](ChatMessageItemBuilder& b) {
         b.sendStatus() = ChatSendStatus::sending;
@@ -130,11 +127,8 @@ QCoro::Task<ChatSendResult> ChatSendQueue::_post(std::shared_ptr<ChatRoom> room,
         co_return ChatSendResult::failure({ChatSendError::notPosted, familyId, guid});
     }
     if (_inFlight.contains(guid)) {
-        // One request per guid at a time. An edit goes out when the send in flight has answered; a
-        // plain repeat (a retry, a resend from the menu) only shows the message as sending.
-        if (edit) {
-            _editsAfterSend.insert(guid, message);
-        }
+        // One request per guid at a time: a repeat (a retry, a resend from the menu) only shows the
+        // message as sending; an edit goes out when the send in flight has answered (`_sendEdit`).
         Log::d(QStringLiteral("send queue: %1 is already being sent").arg(guid));
         co_return ChatSendResult::failure({ChatSendError::notPosted, familyId, guid});
     }
@@ -145,7 +139,7 @@ QCoro::Task<ChatSendResult> ChatSendQueue::_post(std::shared_ptr<ChatRoom> room,
     // Its place in the room's outbox is taken now, before any wait, so the posts of a room keep the
     // order in which they were asked for.
     const std::shared_ptr<Outbox> outbox = _outbox(room);
-    auto asked = std::make_shared<Asked>(Asked{message, origin, false, PendingWait::make(), std::nullopt});
+    auto asked = std::make_shared<Asked>(Asked{message, false, PendingWait::make(), std::nullopt});
     outbox->asked.insert(guid, asked);
     outbox->order.append(guid);
     const LifeToken session = _session.token();
@@ -159,7 +153,7 @@ QCoro::Task<ChatSendResult> ChatSendQueue::_post(std::shared_ptr<ChatRoom> room,
             database->flushNow();
         }
         asked->ready = true;
-        _startOutbox(room);
+        startGuarded(_session.guard(_runOutbox(_outbox(room))), QStringLiteral("send queue"));
         co_await *asked->answered;
         // The answer wakes this post from the event loop: the queue may have gone (or its session
         // ended) in between.
@@ -176,7 +170,7 @@ QCoro::Task<ChatSendResult> ChatSendQueue::_post(std::shared_ptr<ChatRoom> room,
     _inFlight.remove(guid);
     const ChatSendResult sent = *asked->result;
     if (std::optional<ChatMessageItem> next = _takeEditAfterSend(guid, *room)) {
-        co_return co_await _post(std::move(room), std::move(*next), false, Origin::user);
+        co_return co_await send(std::move(room), std::move(*next));
     }
     co_return sent;
 }
@@ -212,14 +206,6 @@ std::shared_ptr<ChatSendQueue::Outbox> ChatSendQueue::_outbox(const std::shared_
     return outbox;
 }
 
-void ChatSendQueue::_startOutbox(const std::shared_ptr<ChatRoom>& room) {
-    const std::shared_ptr<Outbox> outbox = _outbox(room);
-    if (!outbox->running) {
-        outbox->running = true;
-        startGuarded(_session.guard(_runOutbox(outbox)), QStringLiteral("send queue"));
-    }
-}
-
 std::optional<ChatSendQueue::NextSend> ChatSendQueue::_nextToSend(Outbox& outbox) const {
     const auto asked = [&outbox](const QString& guid) -> std::optional<NextSend> {
         const std::shared_ptr<Asked> found = outbox.asked.value(guid);
@@ -252,6 +238,10 @@ std::optional<ChatSendQueue::NextSend> ChatSendQueue::_nextToSend(Outbox& outbox
 }
 
 QCoro::Task<void> ChatSendQueue::_runOutbox(std::shared_ptr<Outbox> outbox) {
+    if (outbox->running) {
+        co_return;
+    }
+    outbox->running = true;
     const LifeToken session = _session.token();
     const std::shared_ptr<ChatRoom> room = outbox->room;
     const qint64 familyId = room->familyId();
@@ -275,34 +265,41 @@ QCoro::Task<void> ChatSendQueue::_runOutbox(std::shared_ptr<Outbox> outbox) {
             if (!next) {
                 break;
             }
-            const QString guid = next->message.guid();
-            std::optional<ChatSendResult> sent;
+            ChatMessageItem message = std::move(next->message);
+            const QString guid = message.guid();
+            // A post of the user's, or a failed message going out again.
+            const Origin origin = next->asked ? Origin::user : Origin::retry;
             if (next->asked) {
                 outbox->asked.remove(guid);
                 outbox->order.removeOne(guid);
-                const Origin origin = next->asked->origin;
-                sent = co_await session.guard(isStored(next->message)
-                                                  ? _updateOnServer(room, next->message, false, origin)
-                                                  : _sendToServer(room, next->message, origin));
-                next->asked->result = sent;
-                next->asked->answered->wake();
             } else {
                 outbox->retried.insert(guid);
                 _inFlight.insert(guid);
-                const ChatMessageItem again = next->message.rebuild([](ChatMessageItemBuilder& b) {
-                    b.sendStatus() = ChatSendStatus::sending;
-                });
-                _merge.updateMessage(room, {again});
-                sent = co_await session.guard(isStored(again) ? _updateOnServer(room, again, false, Origin::retry)
-                                                              : _sendToServer(room, again, Origin::retry));
+                message = message.rebuild([](ChatMessageItemBuilder& b) { b.sendStatus() = ChatSendStatus::sending; });
+                _merge.updateMessage(room, {message});
+            }
+            ChatSendResult sent = Done{};
+            if (isStored(message)) {
+                sent = co_await session.guard(_updateOnServer(room, std::move(message), false, origin));
+            } else {
+                // New on the server: its place and weather are filled as it goes.
+                ChatMessageItem located = co_await session.guard(fillChargeLocation(std::move(message)));
+                const ChatMessageItem filled = co_await session.guard(fillChargeWeather(std::move(located)));
+                const ApiResponse<ChatResponseSend> response = co_await session.guard(_uses.api.sendMessage(filled));
+                sent = _taken(room, filled, response, origin);
+            }
+            if (next->asked) {
+                next->asked->result = sent;
+                next->asked->answered->wake();
+            } else {
                 _inFlight.remove(guid);
                 if (std::optional<ChatMessageItem> edit = _takeEditAfterSend(guid, *room)) {
-                    _runDetached(_post(room, std::move(*edit), false, Origin::user));
+                    startSend(send(room, std::move(*edit)));
                 }
             }
             // The server is out of reach: what waits behind the message does not overtake it.
-            if (!*sent && sent->error().reason() == ChatSendError::notReached) {
-                _failWaiting(*outbox, sent->error());
+            if (!sent && sent.error().reason() == ChatSendError::notReached) {
+                _failWaiting(*outbox, sent.error());
                 break;
             }
         }
@@ -318,7 +315,7 @@ void ChatSendQueue::_failWaiting(Outbox& outbox, const ChatSendFailure& cause) {
     outbox.order.clear();
     for (const std::shared_ptr<Asked>& asked : waiting) {
         const ChatMessageItem& message = asked->message;
-        asked->result = cause.call() ? ChatSendResult::failure(_fail(outbox.room, message, *cause.call(), asked->origin))
+        asked->result = cause.call() ? ChatSendResult::failure(_fail(outbox.room, message, *cause.call(), Origin::user))
                                      : ChatSendResult::failure({ChatSendError::notReached,
                                                                 message.familyId().value_or(0), message.guid()});
         asked->answered->wake();
@@ -341,21 +338,16 @@ ChatSendFailure ChatSendQueue::_fail(const std::shared_ptr<ChatRoom>& room, cons
     return failure;
 }
 
-QCoro::Task<ChatSendResult> ChatSendQueue::_sendToServer(std::shared_ptr<ChatRoom> room, ChatMessageItem message,
-                                                         Origin origin) {
-    const LifeToken session = _session.token();
-    ChatMessageItem located = co_await session.guard(fillChargeLocation(std::move(message)));
-    const ChatMessageItem filled = co_await session.guard(fillChargeWeather(std::move(located)));
-    auto request = _uses.api.sendMessage(filled);
-    const ApiResponse<ChatResponseSend> response = co_await session.guard(std::move(request));
+ChatSendResult ChatSendQueue::_taken(const std::shared_ptr<ChatRoom>& room, const ChatMessageItem& message,
+                                     const ApiResponse<ChatResponseSend>& response, Origin origin) {
     if (response.status() && response.data()) {
         const auto converted = ChatResponseSendExtension::toChatMessageItem(*response.data(), room.get(), _merge.userId());
         // Taken, but the answer does not read: failed here, sent again later (the server keeps one
         // message per guid).
-        _merge.updateMessage(room, {converted ? *converted : withStatus(filled, ChatSendStatus::error)});
-        co_return Done{};
+        _merge.updateMessage(room, {converted ? *converted : withStatus(message, ChatSendStatus::error)});
+        return Done{};
     }
-    co_return ChatSendResult::failure(_fail(room, filled, response, origin));
+    return ChatSendResult::failure(_fail(room, message, response, origin));
 }
 
 QCoro::Task<ChatSendResult> ChatSendQueue::updateChargeToServer(ChatMessageItem message, bool showLoading) {
@@ -371,14 +363,14 @@ QCoro::Task<ChatSendResult> ChatSendQueue::updateChargeToServer(ChatMessageItem 
         // Never stored on the server: it goes out now as a new message with its guid (after a send
         // of it in flight has answered).
         if (!message.guid().isEmpty() && room->messages()->indexOfGuid(message.guid()) >= 0) {
-            _runDetached(_post(room, std::move(message), true, Origin::user));
+            _sendEdit(room, message);
             co_return Done{};
         }
         auto fresh = room->newOwnMessage(message.text().value_or(QString()), message.chargeItem(), message.guid());
         if (!fresh) {
             co_return _refuseSend(*room, fresh.error(), message.guid());
         }
-        _runDetached(_post(room, std::move(*fresh), false, Origin::user));
+        startSend(send(room, std::move(*fresh)));
         co_return Done{};
     }
     co_return co_await _updateOnServer(std::move(room), std::move(message), showLoading, Origin::caller);
@@ -457,7 +449,7 @@ bool ChatSendQueue::trySendFailedMessage(std::optional<qint64> familyId) {
     if (!room || !room->messages()->getFirstFailedMessage()) {
         return false;
     }
-    _startOutbox(room);
+    startGuarded(_session.guard(_runOutbox(_outbox(room))), QStringLiteral("send queue"));
     return true;
 }
 

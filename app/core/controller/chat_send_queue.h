@@ -6,6 +6,8 @@
 #include "app/core/model/chat/charge_global_option.h"
 #include "app/core/model/chat/chat_message_charge_item.h"
 #include "app/core/model/chat/chat_message_item.h"
+#include "app/core/model/chat_server/chat_response_send.h"
+#include "common/utils/http/api_response.h"
 #include "common/utils/runtime/lifetime.h"
 #include "common/utils/runtime/pending_wait.h"
 
@@ -63,8 +65,11 @@ public:
     // `noRoom` for a message of no ledger.
     QCoro::Task<ChatSendResult> queueUpdateCharge(ChatMessageChargeItem chargeItem, QString text,
                                                   ChatMessageItem message);
-    // A new message of the user's in its room, or an existing one again (the message menu's resend).
-    void send(std::shared_ptr<ChatRoom> room, ChatMessageItem message) override;
+    // A new message of the user's in its room, or an existing one again (the message menu's resend):
+    // shown as sending and posted unless a send of it is in flight (`notPosted`): on disk first, then,
+    // in the room's order, to the server as new or as an edit of the stored message. Whether the
+    // server took it, or why not.
+    QCoro::Task<ChatSendResult> send(std::shared_ptr<ChatRoom> room, ChatMessageItem message) override;
     // Posts the charge of a message that the server stores as an edit and awaits the answer (with
     // the loading overlay when `showLoading`); a message it never stored goes out as a new one. The
     // failure, when the server did not take it, is the caller's to tell.
@@ -97,10 +102,10 @@ private:
     // told), or a caller that awaits the answer and tells it itself.
     enum class Origin { user, retry, caller };
 
-    // A post waiting in its room's outbox: what goes out, and the answer once it went (or could not).
+    // A post of the user's waiting in its room's outbox: what goes out, and the answer once it went
+    // (or could not).
     struct Asked {
         ChatMessageItem message;
-        Origin origin;
         // On disk: it may go out.
         bool ready = false;
         std::shared_ptr<PendingWait> answered;
@@ -122,20 +127,18 @@ private:
         std::shared_ptr<Asked> asked;  // none: a failed message going out again
     };
 
-    // Shows the message as sending and posts it unless a send of it is in flight (`notPosted`; an
-    // edit then goes out after that send): on disk first, then, in the room's order, to the server as
-    // new or as an edit of the stored message. Whether the server took it, or why not.
-    QCoro::Task<ChatSendResult> _post(std::shared_ptr<ChatRoom> room, ChatMessageItem message, bool edit,
-                                      Origin origin);
-    // A post nobody awaits: it ends with the session, a failure is logged.
-    void _runDetached(QCoro::Task<ChatSendResult> post);
-    // A message the server stores goes as an edit (without the overlay), any other as new.
-    QCoro::Task<ChatSendResult> _sendToServer(std::shared_ptr<ChatRoom> room, ChatMessageItem message, Origin origin);
+    // The user's change of a message, sent like any other (`send`); while a send of it is in flight,
+    // it goes out once that send has answered. Nobody waits for it.
+    void _sendEdit(const std::shared_ptr<ChatRoom>& room, const ChatMessageItem& message);
+    // The server's answer to a new message: the stored message merged into the room, or the failure.
+    ChatSendResult _taken(const std::shared_ptr<ChatRoom>& room, const ChatMessageItem& message,
+                          const ApiResponse<ChatResponseSend>& response, Origin origin);
     QCoro::Task<ChatSendResult> _updateOnServer(std::shared_ptr<ChatRoom> room, ChatMessageItem message,
                                                 bool showLoading, Origin origin);
     std::shared_ptr<Outbox> _outbox(const std::shared_ptr<ChatRoom>& room);
-    // Starts the room's outbox unless it runs.
-    void _startOutbox(const std::shared_ptr<ChatRoom>& room);
+    // Sends the outbox's messages one at a time (a message the server stores as an edit, without the
+    // overlay; any other as new, its place and weather filled first) until none may go; nothing when
+    // it runs already (that run takes what was added).
     QCoro::Task<void> _runOutbox(std::shared_ptr<Outbox> outbox);
     // The first message of the room to go out: an asked post, or a failed message before it (or, with
     // the network ready, after the last one); none when nothing may go now.

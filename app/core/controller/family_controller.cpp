@@ -304,13 +304,16 @@ QCoro::Task<FamilyResult<std::optional<ChargeResponseCategoryList>>> FamilyContr
 
 QCoro::Task<std::optional<ImmutableList<ChargeResponseCategoryItem>>> FamilyController::getFamilyCategories(
     qint64 familyId, bool forced) {
+    using Tree = std::optional<ChargeResponseCategoryList>;
     const std::shared_ptr<ChatRoom> noRoom;
-    const FamilyResult<std::optional<ChargeResponseCategoryList>> tree =
-        co_await _life.guard(getFamilyCategories(familyId, noRoom, forced, kCategoriesFreshMinutes));
-    if (!tree) {
-        announceFailure(tree.error());
-    }
-    const std::optional<ChargeResponseCategoryList> roots = tree ? *tree : cachedCategories(familyId);
+    auto fetch = getFamilyCategories(familyId, noRoom, forced, kCategoriesFreshMinutes);
+    // A fetch that failed is told, and the tree at hand serves.
+    const Tree roots = (co_await _life.guard(std::move(fetch)))
+                           .or_else([&](const Failure<FamilyError>& failure) {
+                               announceFailure(failure);
+                               return FamilyResult<Tree>(cachedCategories(familyId));
+                           })
+                           .value();
     co_return roots ? roots->list() : std::nullopt;
 }
 

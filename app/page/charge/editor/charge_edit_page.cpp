@@ -154,9 +154,8 @@ ChargeEditPage::ChargeEditPage(Args args, DialogCloser closer, QWidget* parent)
     _inputStateData = initialInputState(initValue, _args.isEdit, roomState);
 
     ChatInputBarCallbacks callbacks;
-    callbacks.onSubmitCharge = [this](ChatMessageChargeItem charge, QString text) {
-        return onSubmitCharge(std::move(charge), std::move(text));
-    };
+    // The page owns the controller: the bar's hold on the page is no owner.
+    callbacks.posting = std::shared_ptr<MessagePosting>(std::shared_ptr<void>(), this);
     // The sheet has no text or speech input.
     callbacks.onSubmitSpeech = [](QString) {};
     // Kept here only: the room's saved input state stays as the room left it.
@@ -190,7 +189,12 @@ ChargeEditPage::~ChargeEditPage() {
     }
 }
 
-QCoro::Task<ChatSendResult> ChargeEditPage::onSubmitCharge(ChatMessageChargeItem charge, QString text) {
+QCoro::Task<ChatSendResult> ChargeEditPage::doSendMessage(std::optional<ChatMessageChargeItem> chargeItem,
+                                                          QString text) {
+    if (!chargeItem) {
+        co_return ChatSendResult::failure({ChatSendError::notACharge, _args.familyId, _args.message.guid()});
+    }
+    ChatMessageChargeItem charge = *std::move(chargeItem);
     ChatController* chat = _args.services.chat;
     if (chat == nullptr) {
         Log::w(QStringLiteral("ChargeEditPage: no chat controller"));

@@ -2,6 +2,7 @@
 
 #include "app/core/init/app_context.h"
 #include "app/core/controller/chat_results.h"
+#include "app/core/controller/message_posting.h"
 #include "app/core/model/chat/chat_message_charge_item.h"
 #include "app/core/model/chat/chat_message_item.h"
 #include "app/core/model/input/chat_input_state_data.h"
@@ -26,7 +27,7 @@ class ChatRoomController;
 // a new message with the message's guid. What the user changes here never reaches the chat room's
 // own input bar. The page closes its sheet with submit once the change was taken, and with cancel
 // from the tap area above the panel (phone layout only).
-class ChargeEditPage : public QWidget {
+class ChargeEditPage : public QWidget, public MessagePosting {
     Q_OBJECT
 public:
     // Made with every field given (a message has no empty form).
@@ -60,8 +61,9 @@ public:
     // The latest state the controller reported.
     const ChatInputStateData& inputStateData() const { return *_inputStateData; }
 
-    // The controller's hand-over of a finished charge; true when the change was taken.
-    QCoro::Task<ChatSendResult> onSubmitCharge(ChatMessageChargeItem charge, QString text);
+    // The controller's hand-over of a finished charge; taken, or why not. The sheet has no text input:
+    // a text alone is no charge.
+    QCoro::Task<ChatSendResult> doSendMessage(std::optional<ChatMessageChargeItem> chargeItem, QString text) override;
     void cancelBack();
 
 protected:

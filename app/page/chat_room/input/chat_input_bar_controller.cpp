@@ -355,11 +355,11 @@ QCoro::Task<void> ChatInputBarController::doSubmitText(std::optional<QString> te
         ToastUtils::toast(S::current()->unableToSendBlankMessage());
         co_return;
     }
-    if (!_callbacks.onSubmitText) {
+    if (!_callbacks.posting) {
         co_return;
     }
     const LifeToken life = _life.token();
-    const ChatSendResult sent = co_await _callbacks.onSubmitText(message);
+    const ChatSendResult sent = co_await _callbacks.posting->doSendMessage(std::nullopt, message);
     // A refusal is told by the host (the room through ChatRoomController::sendFailed); the text stays.
     if (life.alive() && sent && _options.doClearAfterSubmit) {
         _clearText();

@@ -2,6 +2,7 @@
 
 #include "app/core/init/app_context.h"
 #include "app/core/controller/chat_results.h"
+#include "app/core/controller/message_posting.h"
 #include "app/core/model/chat/charge_global_option.h"
 #include "app/core/model/chat/chat_member.h"
 #include "app/core/model/chat/chat_message_charge_item.h"
@@ -53,12 +54,12 @@ public:
 };
 
 // Where the input bar hands what the user finished. The chat room fills it with its room
-// controller's sends (see makeRoomInputBarController); the charge editor with its own store.
+// controller (see makeRoomInputBarController); the charge editor with itself.
 struct ChatInputBarCallbacks {
-    // The charge and its message text; the host's answer as it gave it.
-    std::function<QCoro::Task<ChatSendResult>(ChatMessageChargeItem, QString)> onSubmitCharge;
+    // Takes the charge and its message text, or a text; the host's answer as it gave it. Kept for the
+    // bar's life.
+    std::shared_ptr<MessagePosting> posting;
     std::function<void(QString)> onSubmitSpeech;
-    std::function<QCoro::Task<ChatSendResult>(QString)> onSubmitText;
     // Every new state.
     std::function<void(const ChatInputStateData&)> onUpdateInputStateData;
 };

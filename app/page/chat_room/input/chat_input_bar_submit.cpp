@@ -96,10 +96,10 @@ QCoro::Task<ChargeSubmitResult> ChatInputBarController::doSubmitCharge() {
         life.check();
         if (!drafted) {
             result = ChargeSubmitResult::failure(drafted.error());
-        } else if (!_callbacks.onSubmitCharge) {
+        } else if (!_callbacks.posting) {
             result = submitFailure(ChargeSubmitStep::send);
         } else {
-            const ChatSendResult sent = co_await _callbacks.onSubmitCharge(drafted->charge, drafted->text);
+            const ChatSendResult sent = co_await _callbacks.posting->doSendMessage(drafted->charge, drafted->text);
             life.check();
             if (sent) {
                 _takeSubmitted(*drafted);

@@ -46,8 +46,7 @@ std::unique_ptr<ChatInputBarController> makeRoomInputBarController(const AppCont
     const std::shared_ptr<ChatRoomController> room = std::move(handlers.room);
     ChatInputBarCallbacks callbacks;
     if (room) {
-        callbacks.onSubmitCharge = std::bind_front(&ChatRoomController::doSendMessage, room);
-        callbacks.onSubmitText = std::bind_front(&ChatRoomController::doSendMessage, room, std::nullopt);
+        callbacks.posting = room;
         callbacks.onUpdateInputStateData = std::bind_front(&ChatRoom::setInputStateData, room->room());
     }
     callbacks.onSubmitSpeech = [speech = std::move(handlers.onSubmitSpeech)](QString text) {

@@ -79,7 +79,7 @@ QCoro::Task<bool> onMessageItemActionEvent(ChatMessageItem message, OperationEnu
                 co_return false;
             }
             if (roomController) {
-                roomController->operations().sending.send(roomController->room(), message);
+                startSend(roomController->operations().sending.send(roomController->room(), message));
             }
             co_return true;
         case OperationEnum::copy: {

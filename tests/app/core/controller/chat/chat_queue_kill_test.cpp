@@ -44,7 +44,7 @@ TEST(ChatQueueChild, Run) {
         auto message = room->room()->newOwnMessage(QStringLiteral("kill test"), testCharge(cents++));
         if (message) {
             const QString guid = message->guid();
-            client.chat->sendQueue().send(room->room(), std::move(*message));
+            startSend(client.chat->sendQueue().send(room->room(), std::move(*message)));
             std::printf("QUEUED %s\n", qPrintable(guid));
             std::fflush(stdout);
         }

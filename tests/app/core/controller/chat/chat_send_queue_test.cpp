@@ -219,7 +219,7 @@ TEST_F(SendQueueTest, AChargeTheServerRefusesFailsOnceIsToldOnceAndWaitsForTheUs
 
     // The user resends it while the server still refuses: failed again, told again, once.
     world.server.failWithEnvelope("/chat/message/send", 40000, "金额不正确", qbtest::LoopbackServer::kAlways);
-    room->operations().sending.send(room->room(), *client->message(world.home, refused));
+    startSend(room->operations().sending.send(room->room(), *client->message(world.home, refused)));
     ASSERT_TRUE(waitUntil([&] { return world.sendsOf(refused) == 2 && !chat().sendQueue().sendingGuids().contains(refused); }));
     ASSERT_TRUE(settled(refused));
     EXPECT_EQ(told.failures.size(), 2U);
@@ -295,10 +295,10 @@ TEST_F(SendQueueTest, AGuidInFlightIsNeverPostedTwiceEvenWithAResendFromTheMenuA
     const QString guid = sendCharge(990);
     const ChatMessageItem pending = *client->message(world.home, guid);
     // The menu's resend while the first send is in flight, then a retry of it as failed.
-    room->operations().sending.send(room->room(), pending);
-    room->operations().sending.send(room->room(), pending.rebuild([](ChatMessageItemBuilder& b) {
+    startSend(room->operations().sending.send(room->room(), pending));
+    startSend(room->operations().sending.send(room->room(), pending.rebuild([](ChatMessageItemBuilder& b) {
         b.sendStatus() = ChatSendStatus::error;
-    }));
+    })));
     EXPECT_EQ(client->statusOf(world.home, guid), ChatSendStatus::sending);
     ASSERT_TRUE(settled(guid));
     spinMs(100);

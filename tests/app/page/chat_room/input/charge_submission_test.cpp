@@ -309,20 +309,14 @@ TEST_F(ChargeSubmissionTest, TwelveRecentCategoriesAtMostNewestFirstAndADeclined
 }
 
 TEST_F(ChargeSubmissionTest, ASecondPressWhileTheHostIsSlowMakesNoSecondCharge) {
-    int calls = 0;
-    ChatInputBarCallbacks slow = host.callbacks();
-    slow.onSubmitCharge = [&](ChatMessageChargeItem, QString) -> QCoro::Task<ChatSendResult> {
-        ++calls;
-        co_await Clock::delay(300);
-        co_return Done{};
-    };
+    host.chargeAnswerMs = 300;
     auto controller = std::make_unique<ChatInputBarController>(
-        world.home, inputState([](auto& b) { b.chargeMoney() = Money(1); }), slow,
+        world.home, inputState([](auto& b) { b.chargeMoney() = Money(1); }), host.callbacks(),
         ChatInputBarOptions{.services = registryContext()});
     auto first = controller->doSubmitCharge();
     EXPECT_FALSE(runTask(controller->doSubmitCharge()));
     EXPECT_TRUE(runTask(std::move(first)));
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(host.charges.size(), 1u);
 }
 
 TEST_F(ChargeSubmissionTest, EnteredInTheBarAloneByMouseOrByKeyboardTheChargeReachesTheServerOnce) {

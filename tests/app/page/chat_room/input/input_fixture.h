@@ -12,6 +12,7 @@
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
 #include "app/page/chat_room/input/room_input_bars.h"
 #include "common/utils/config/package_info_util.h"
+#include "common/utils/runtime/clock.h"
 #include "tests/app/core/controller/chat/chat_world.h"
 #include "app/generated/l10n.h"
 #include "tests/support/language_scope.h"
@@ -29,12 +30,14 @@ namespace input_test {
 using namespace chat_test;
 
 // What the controller handed to its host.
-struct RecordingHost {
+struct RecordingHost : MessagePosting {
     std::vector<std::pair<ChatMessageChargeItem, QString>> charges;
     QStringList texts;
     QStringList speeches;
     std::vector<ChatInputStateData> states;
     bool accept = true;
+    // How long the host takes to answer a charge.
+    int chargeAnswerMs = 0;
 
     // The host's answer: taken, or refused as a send that did not go out.
     ChatSendResult answer() const {
@@ -44,16 +47,22 @@ struct RecordingHost {
         return ChatSendResult::failure({ChatSendError::notPosted, 0, QString()});
     }
 
-    ChatInputBarCallbacks callbacks() {
-        ChatInputBarCallbacks c;
-        c.onSubmitCharge = [this](ChatMessageChargeItem charge, QString text) -> QCoro::Task<ChatSendResult> {
-            charges.emplace_back(charge, text);
-            co_return answer();
-        };
-        c.onSubmitText = [this](QString text) -> QCoro::Task<ChatSendResult> {
+    QCoro::Task<ChatSendResult> doSendMessage(std::optional<ChatMessageChargeItem> charge, QString text) override {
+        if (!charge) {
             texts << text;
             co_return answer();
-        };
+        }
+        charges.emplace_back(*charge, text);
+        if (chargeAnswerMs > 0) {
+            co_await Clock::delay(chargeAnswerMs);
+        }
+        co_return answer();
+    }
+
+    // The host outlives the controllers it is handed to.
+    ChatInputBarCallbacks callbacks() {
+        ChatInputBarCallbacks c;
+        c.posting = std::shared_ptr<MessagePosting>(std::shared_ptr<void>(), this);
         c.onSubmitSpeech = [this](QString text) { speeches << text; };
         c.onUpdateInputStateData = [this](const ChatInputStateData& state) { states.push_back(state); };
         return c;
