@@ -62,7 +62,7 @@ void BM_OpenRoomWith10kCachedMessages(benchmark::State& state) {
             QCoro::waitFor(messageData->init(kUser));
             ChatController chat(roomData, messageData);
             QCoro::waitFor(chat.sync().loadCachedRoomsMessages());
-            const std::shared_ptr<ChatRoom> room = chat.findRoom(kFamily);
+            const std::shared_ptr<ChatRoom> room = chat.roomData().find(kFamily);
             auto controller = chat.getChatRoomController(kFamily, true, room);
             messageData->enterRoom(*room);
             controller->enter(nullptr);
@@ -98,7 +98,7 @@ void BM_ReopenRoomWith10kMessagesInMemory(benchmark::State& state) {
     QCoro::waitFor(roomData->init(kUser));
     QCoro::waitFor(messageData->init(kUser));
     ChatController chat(roomData, messageData);
-    const std::shared_ptr<ChatRoom> room = chat.findRoom(kFamily);
+    const std::shared_ptr<ChatRoom> room = chat.roomData().find(kFamily);
     std::vector<ChatMessageItem> all;
     for (qint64 i = 0; i < kCached; ++i) {
         all.push_back(busyLedgerMessage(kFamily, 100001 + i));

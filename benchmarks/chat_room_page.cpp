@@ -69,8 +69,8 @@ struct RoomBenchWorld {
         for (qint64 i = 0; i < kMessages; ++i) {
             all.push_back(busyLedgerMessage(kFamily, 100001 + i));
         }
-        chat->findRoom(kFamily)->messages()->updateMulti(all, false);
-        chat->findRoom(kFamily)->setCounter(ChatRoomCounter([](ChatRoomCounterBuilder& b) {
+        chat->roomData().find(kFamily)->messages()->updateMulti(all, false);
+        chat->roomData().find(kFamily)->setCounter(ChatRoomCounter([](ChatRoomCounterBuilder& b) {
             b.maxMsgId() = 100000 + kMessages;
             b.readMsgId() = 100000 + kMessages;
         }));
@@ -88,7 +88,7 @@ void BM_OpenRoomOf10kMessagesToFirstPaint(benchmark::State& state) {
     RoomBenchWorld world;
     QPixmap frame(480, 800);
     for (auto _ : state) {
-        ChatRoomPage page(kFamily);
+        ChatRoomPage page(registryContext(), kFamily);
         page.resize(480, 800);
         page.show();
         page.render(&frame);
@@ -116,7 +116,7 @@ ChatMessageListView* showRoom(ChatRoomPage& page) {
 
 void BM_ScrollRoomOf10kMessagesToTheOldest(benchmark::State& state) {
     RoomBenchWorld world;
-    ChatRoomPage page(kFamily);
+    ChatRoomPage page(registryContext(), kFamily);
     ChatMessageListView* list = showRoom(page);
     QPixmap frame(list->viewport()->size());
     double worstMs = 0;
@@ -145,11 +145,11 @@ BENCHMARK(BM_ScrollRoomOf10kMessagesToTheOldest)->Unit(benchmark::kMillisecond)-
 
 void BM_PushedMessageIntoOpenRoomOf10kMessages(benchmark::State& state) {
     RoomBenchWorld world;
-    ChatRoomPage page(kFamily);
+    ChatRoomPage page(registryContext(), kFamily);
     ChatMessageListView* list = showRoom(page);
     QPixmap frame(list->viewport()->size());
     list->viewport()->render(&frame);
-    const std::shared_ptr<ChatRoom> room = world.chat->findRoom(kFamily);
+    const std::shared_ptr<ChatRoom> room = world.chat->roomData().find(kFamily);
     qint64 msgId = 100000 + kMessages;
     qint64 laidOut = 0;
     qint64 pushes = 0;
@@ -172,7 +172,7 @@ BENCHMARK(BM_PushedMessageIntoOpenRoomOf10kMessages)->Unit(benchmark::kMilliseco
 
 // The ledger as the input bar needs it to send: the user (member 7) and the breakfast category.
 void makeRoomSendable(ChatController& chat) {
-    const std::shared_ptr<ChatRoom> room = chat.findRoom(kFamily);
+    const std::shared_ptr<ChatRoom> room = chat.roomData().find(kFamily);
     nlohmann::ordered_json member = {{"memId", 7},  {"familyId", kFamily}, {"userId", kUser},
                                      {"name", "安"}, {"status", 1}};
     room->setFamilyDetail(FamilyResponseDetail::fromMap({{"familyId", kFamily},
@@ -197,7 +197,7 @@ void BM_SendChargeToItsCardInRoomOf10kMessages(benchmark::State& state) {
     makeRoomSendable(*world.chat);
     // The services this world registered, as start-up hands them to the route table.
     const AppContext services = registryContext();
-    ChatRoomPage page(kFamily);
+    ChatRoomPage page(services, kFamily);
     page.setInputBarMaker(makeRoomInputBars(services));
     page.openFamily(kFamily, true);
     page.resize(480, 800);

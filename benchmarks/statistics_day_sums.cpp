@@ -36,7 +36,7 @@ std::vector<ChatMessageItem> yearOfCharges() {
 }
 
 std::unique_ptr<ChargeOverviewController> loadedController() {
-    auto controller = std::make_unique<ChargeOverviewController>(nullptr, nullptr, 1, ChargeOverviewController::SetState{});
+    auto controller = std::make_unique<ChargeOverviewController>(nullptr, nullptr, 1, nullptr, ChargeOverviewController::SetState{});
     controller->chargeList = yearOfCharges();
     controller->sortChargeListDesc();
     return controller;

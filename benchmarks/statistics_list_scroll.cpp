@@ -35,7 +35,7 @@ std::vector<ChatMessageItem> listOfCharges(int count) {
 }
 
 void BM_StatisticsListShow(benchmark::State& state) {
-    ChargeOverviewController controller(nullptr, nullptr, 1, ChargeOverviewController::SetState{});
+    ChargeOverviewController controller(nullptr, nullptr, 1, nullptr, ChargeOverviewController::SetState{});
     const auto charges = listOfCharges(static_cast<int>(state.range(0)));
     QPixmap target(420, 800);
     for (auto _ : state) {
@@ -49,7 +49,7 @@ void BM_StatisticsListShow(benchmark::State& state) {
 BENCHMARK(BM_StatisticsListShow)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 void BM_StatisticsListScrollPage(benchmark::State& state) {
-    ChargeOverviewController controller(nullptr, nullptr, 1, ChargeOverviewController::SetState{});
+    ChargeOverviewController controller(nullptr, nullptr, 1, nullptr, ChargeOverviewController::SetState{});
     controller.chargeList = listOfCharges(static_cast<int>(state.range(0)));
     ChatRoomStatisticsList list(&controller, {});
     list.resize(420, 800);

@@ -141,7 +141,7 @@ const QList<Row>& rows() {
         {QStringLiteral("/setting/local_test_page"), screen<LocalTestPage>(), developer},  // 29
         {QStringLiteral("/setting/test_scroll_page"), screen<TestScrollPage>(), developer},  // 30
         {QStringLiteral("/chatroom/charge/detail"), [](const AppContext& context, const QString&, QWidget* parent) -> QWidget* {
-             return new ChargeDetailsPage(context.chat, context.user, std::nullopt, std::nullopt, parent);
+             return new ChargeDetailsPage(context.chat, context.user, std::nullopt, std::nullopt, nullptr, parent);
          }},  // 31
         {QStringLiteral("/ledger/add_ledger"), with<AddLedgerPage, &AppContext::families, &AppContext::user, &AppContext::categories, &AppContext::tabs>()},  // 32
         {QStringLiteral("/ledger/select_ledger_classification"), with<SelectLedgerClassificationPage, &AppContext::categories>()},  // 33
@@ -378,7 +378,8 @@ void RouteMap::gotoChargeDetailPage(const QVariant& message, const std::optional
                   QVariantMap{{QStringLiteral("message"), message}, {QStringLiteral("canGoFilter"), 1}});
 }
 
-QCoro::Task<QVariant> RouteMap::showChargeDetailBottomDialog(const AppContext& services, const QVariant& message) {
+QCoro::Task<QVariant> RouteMap::showChargeDetailBottomDialog(const AppContext& services, const QVariant& message,
+                                                             std::shared_ptr<const ChatRoomInfo> room) {
     std::optional<ChatMessageItem> charge = ChargeDetailRules::messageFromArgument(message);
     if (PageStack::main() == nullptr || !charge) {
         return nothing();
@@ -388,8 +389,9 @@ QCoro::Task<QVariant> RouteMap::showChargeDetailBottomDialog(const AppContext& s
     options.initialRateSize = chargeDetailSheetRate;
     options.name = QStringLiteral("/chatroom/charge/detail");
     return showBottomDialog(
-        [chat = services.chat, user = services.user, charge = std::move(*charge)](const DialogContext&) -> QWidget* {
-            return new ChargeDetailsPage(chat, user, charge, false);
+        [chat = services.chat, user = services.user, charge = std::move(*charge),
+         room = std::move(room)](const DialogContext&) -> QWidget* {
+            return new ChargeDetailsPage(chat, user, charge, false, room);
         },
         std::move(options));
 }

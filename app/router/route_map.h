@@ -9,7 +9,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
+
+class ChatRoomInfo;
 
 // The application's named routes and the helpers that open a screen with the parameters it reads.
 //
@@ -61,8 +64,10 @@ public:
     // The detail of a charge message in a bottom sheet over the current page (0.6 of its height), the
     // detail built with the message and without the way to the filtered list; gives what the sheet
     // closes with. Nothing opens (null) when `message` does not read as a message.
-    // `services` builds the detail (the chat loads a charge it has only the id of).
-    static QCoro::Task<QVariant> showChargeDetailBottomDialog(const AppContext& services, const QVariant& message);
+    // `services` builds the detail (the chat loads a charge it has only the id of); `room` is the
+    // message's room when the caller has it (else the chat's room of the ledger).
+    static QCoro::Task<QVariant> showChargeDetailBottomDialog(const AppContext& services, const QVariant& message,
+                                                              std::shared_ptr<const ChatRoomInfo> room = nullptr);
     // The share of the page's height the charge detail sheet opens at.
     static constexpr double chargeDetailSheetRate = 0.6;
     // The project or shop list of a ledger, for editing or (forSelect) for choosing one.

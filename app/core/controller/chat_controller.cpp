@@ -120,9 +120,8 @@ std::vector<std::shared_ptr<ChatRoom>> ChatController::rooms() const {
     return std::vector<std::shared_ptr<ChatRoom>>(families.begin(), families.end());
 }
 
-std::shared_ptr<ChatRoom> ChatController::findRoom(std::optional<qint64> familyId) const {
-    std::shared_ptr<ChatRoom> room = _rooms->find(familyId);
-    return room && room->listed() ? std::move(room) : nullptr;
+const RoomDirectory& ChatController::roomDirectory() const {
+    return *_rooms;
 }
 
 std::shared_ptr<ChatRoomController> ChatController::getChatRoomController(std::optional<qint64> familyId,

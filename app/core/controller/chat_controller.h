@@ -10,6 +10,7 @@
 #include "app/core/model/chat/chat_message_charge_item.h"
 #include "app/core/model/chat/chat_message_item.h"
 #include "app/core/model/chat_server/chat_response_send.h"
+#include "app/core/room/room_directory.h"
 #include "common/utils/event/event_bus.h"
 #include "common/utils/http/api_response.h"
 #include "common/utils/http/network_connectivity.h"
@@ -80,10 +81,10 @@ public:
     // ---- core state ----
     qint64 userId() const;
     std::optional<qint64> activeFamilyId() const;
-    // The room of a ledger in the user's list now; none otherwise.
-    std::shared_ptr<ChatRoom> findRoom(std::optional<qint64> familyId) const;
     std::vector<std::shared_ptr<ChatRoom>> rooms() const;
     ChatRoomDataManager& roomData() const { return *_rooms; }
+    // The ledgers' rooms by id.
+    const RoomDirectory& roomDirectory() const;
     ChatMessageDataManager& messageData() const { return *_messages; }
 
     // The ledger's room controller, which its room owns; made for the room (the given one, else the

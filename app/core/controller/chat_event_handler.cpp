@@ -23,11 +23,6 @@ bool isListed(const std::shared_ptr<ChatRoom>& room) {
     return room != nullptr && room->listed();
 }
 
-// The room found when its ledger is one of the user's now, else none.
-std::shared_ptr<ChatRoom> listedOnly(std::shared_ptr<ChatRoom> room) {
-    return isListed(room) ? std::move(room) : nullptr;
-}
-
 // The messages that belong where the event says they do: in its ledger, from a member the ledger
 // lists. Anything else is a payload the client cannot trust, and is left out.
 std::vector<ChatMessageItem> chatEventsOwnMessages(std::vector<ChatMessageItem> messages, qint64 familyId,

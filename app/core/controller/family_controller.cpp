@@ -100,16 +100,20 @@ std::shared_ptr<ChatRoom> FamilyController::activeFamily() const {
     return index >= 0 && index < rooms.size() ? rooms.at(index) : nullptr;
 }
 
-std::shared_ptr<ChatRoom> FamilyController::findFamily(std::optional<qint64> familyId) const {
+const RoomDirectory& FamilyController::roomDirectory() const {
+    // Without a room data manager no ledger has a room.
+    class NoRooms : public RoomDirectory {
+    public:
+        std::shared_ptr<ChatRoom> find(std::optional<qint64>) const override { return nullptr; }
+    };
+    static const NoRooms none;
     const ChatRoomDataManager* manager = _manager();
-    // The room knows whether its ledger is listed.
-    std::shared_ptr<ChatRoom> room = manager != nullptr ? manager->find(familyId) : nullptr;
-    return room && room->listed() ? std::move(room) : nullptr;
+    return manager != nullptr ? static_cast<const RoomDirectory&>(*manager) : none;
 }
 
 std::optional<FamilyResponseMember> FamilyController::findFamilyMember(qint64 familyId,
                                                                        std::optional<qint64> memId) const {
-    const std::shared_ptr<ChatRoom> room = findFamily(familyId);
+    const std::shared_ptr<ChatRoom> room = listedOnly(roomDirectory().find(familyId));
     const std::optional<FamilyResponseDetail> detail = room ? room->familyDetail() : std::nullopt;
     return detail ? FamilyResponseDetailExtenstion::findMember(*detail, memId) : std::nullopt;
 }
@@ -129,7 +133,7 @@ int FamilyController::createFamilyCount() const {
 
 QList<ChargeResponseCategoryItem> FamilyController::getFamilyChargeKindCategories(qint64 familyId,
                                                                                 ChargeKind kind) const {
-    const std::shared_ptr<ChatRoom> room = findFamily(familyId);
+    const std::shared_ptr<ChatRoom> room = listedOnly(roomDirectory().find(familyId));
     const std::optional<ChargeResponseCategoryList> tree = room ? room->categories() : std::nullopt;
     if (!tree) {
         return {};
@@ -246,7 +250,7 @@ QCoro::Task<FamilyResult<std::shared_ptr<ChatRoom>>> FamilyController::updateFam
                                                                                               int timeOutMinutes) {
     using Answer = FamilyResult<std::shared_ptr<ChatRoom>>;
     const LifeToken life = _life.token();
-    const std::shared_ptr<ChatRoom> room = familyId >= 0 ? findFamily(familyId) : nullptr;
+    const std::shared_ptr<ChatRoom> room = familyId >= 0 ? listedOnly(roomDirectory().find(familyId)) : nullptr;
     const bool stale = room == nullptr || familyControllerMinutesSince(room->familyDetailTime) > timeOutMinutes;
     if (forced || stale) {
         const auto response = co_await life.guard(_api().detail(familyId));
@@ -266,14 +270,14 @@ QCoro::Task<FamilyResult<std::shared_ptr<ChatRoom>>> FamilyController::updateFam
         }
     }
     _notifyAll();
-    co_return familyId >= 0 ? findFamily(familyId) : std::shared_ptr<ChatRoom>();
+    co_return familyId >= 0 ? listedOnly(roomDirectory().find(familyId)) : std::shared_ptr<ChatRoom>();
 }
 
 QCoro::Task<FamilyResult<std::optional<ChargeResponseCategoryList>>> FamilyController::getFamilyCategories(
     qint64 familyId, std::shared_ptr<ChatRoom> chatRoom, bool forced, int timeOutMinutes) {
     using Tree = std::optional<ChargeResponseCategoryList>;
     const LifeToken life = _life.token();
-    std::shared_ptr<ChatRoom> room = chatRoom ? chatRoom : (familyId >= 0 ? findFamily(familyId) : nullptr);
+    std::shared_ptr<ChatRoom> room = chatRoom ? chatRoom : (familyId >= 0 ? listedOnly(roomDirectory().find(familyId)) : nullptr);
     if (!room || room->familyId() != familyId) {
         co_return Tree();
     }
@@ -318,7 +322,7 @@ QCoro::Task<std::optional<ImmutableList<ChargeResponseCategoryItem>>> FamilyCont
 }
 
 std::optional<ChargeResponseCategoryList> FamilyController::cachedCategories(qint64 familyId) const {
-    const std::shared_ptr<ChatRoom> room = findFamily(familyId);
+    const std::shared_ptr<ChatRoom> room = listedOnly(roomDirectory().find(familyId));
     return room ? room->categories() : std::nullopt;
 }
 
@@ -348,7 +352,7 @@ QCoro::Task<FamilyResult<>> FamilyController::_saveFamily(qint64 familyId, Famil
 }
 
 std::optional<FamilyResponseDetail> FamilyController::_cachedDetail(qint64 familyId) const {
-    const std::shared_ptr<ChatRoom> room = findFamily(familyId);
+    const std::shared_ptr<ChatRoom> room = listedOnly(roomDirectory().find(familyId));
     return room ? room->familyDetail() : std::nullopt;
 }
 
@@ -400,7 +404,7 @@ const QList<StatisticsRangeType>& FamilyController::statisticsRanges() {
 }
 
 QCoro::Task<FamilyResult<>> FamilyController::changeStatisticsRangeType(qint64 familyId, StatisticsRangeType range) {
-    const std::shared_ptr<ChatRoom> room = findFamily(familyId);
+    const std::shared_ptr<ChatRoom> room = listedOnly(roomDirectory().find(familyId));
     if (!room) {
         co_return familyRefused(FamilyError::notFound);
     }
@@ -417,7 +421,7 @@ QCoro::Task<FamilyResult<>> FamilyController::changeStatisticsRangeType(qint64 f
 
 QCoro::Task<FamilyResult<>> FamilyController::canChangeCurrencyType(qint64 familyId) {
     const LifeToken life = _life.token();
-    const std::shared_ptr<ChatRoom> room = findFamily(familyId);
+    const std::shared_ptr<ChatRoom> room = listedOnly(roomDirectory().find(familyId));
     if (!room) {
         co_return familyRefused(FamilyError::notFound);
     }
@@ -582,7 +586,7 @@ QCoro::Task<ChatBackgroundResult> FamilyController::changeChatBackground(qint64 
         co_return ChatBackgroundResult::failure(FamilyError::requestFailed);
     }
     // Without its room the address is kept nowhere: that is no success.
-    const std::shared_ptr<ChatRoom> room = findFamily(familyId);
+    const std::shared_ptr<ChatRoom> room = listedOnly(roomDirectory().find(familyId));
     if (!room) {
         co_return ChatBackgroundResult::failure(FamilyError::notFound);
     }
@@ -592,7 +596,7 @@ QCoro::Task<ChatBackgroundResult> FamilyController::changeChatBackground(qint64 
 }
 
 bool FamilyController::clearChatBackground(qint64 familyId) {
-    if (const std::shared_ptr<ChatRoom> room = findFamily(familyId)) {
+    if (const std::shared_ptr<ChatRoom> room = listedOnly(roomDirectory().find(familyId))) {
         room->setChatBackground(std::nullopt);
     }
     _notifyAll();

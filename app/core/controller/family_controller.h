@@ -14,6 +14,7 @@
 #include "app/core/network_api/family/family_response_detail.h"
 #include "app/core/network_api/family/family_response_member.h"
 #include "app/core/network_api/family/family_response_member_inviting_message.h"
+#include "app/core/room/room_directory.h"
 #include "common/utils/convert/enum_lookup.h"
 #include "common/utils/http/failure.h"
 #include "common/utils/media/selected_file.h"
@@ -98,7 +99,8 @@ public:
     void setActiveFamilyId(std::optional<qint64> familyId);
     // True while some ledger has unread messages.
     Rx<bool>& newMessageFlag() const;
-    std::shared_ptr<ChatRoom> findFamily(std::optional<qint64> familyId) const;
+    // The ledgers' rooms by id (the room data manager's; an empty directory while none is registered).
+    const RoomDirectory& roomDirectory() const;
     std::optional<FamilyResponseMember> findFamilyMember(qint64 familyId, std::optional<qint64> memId) const;
     std::optional<FamilyResponseMember> findMember(std::optional<qint64> memId) const;
     // The ledgers the signed-in user administers.

@@ -21,7 +21,7 @@ QCoro::Task<FamilyResult<>> FamilyController::unfollowFamily(qint64 familyId) {
 }
 
 FamilyResult<> FamilyController::_mayChangeFamily(qint64 familyId, const QString& phone) const {
-    const auto room = findFamily(familyId);
+    const auto room = listedOnly(roomDirectory().find(familyId));
     const auto detail = room ? room->familyDetail() : std::nullopt;
     if (!detail) {
         return familyRefused(FamilyError::notFound);

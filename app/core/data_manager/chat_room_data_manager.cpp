@@ -380,11 +380,6 @@ std::optional<FamilyResponseMember> ChatRoomDataManager::findMember(std::optiona
     return std::nullopt;
 }
 
-std::shared_ptr<const ChatRoomInfo> ChatRoomDataManager::findRoom(qint64 familyId) const {
-    auto room = find(familyId);
-    return room && room->listed() ? std::move(room) : nullptr;
-}
-
 QString ChatRoomDataManager::getCategoryIconUrl(std::optional<qint64> familyId, std::optional<qint64> iconId,
                                                 const std::optional<QString>& categoryKey,
                                                 const std::optional<QString>& iconUrl) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/room/chat_room.h"
+#include "app/core/room/room_directory.h"
 #include "app/core/model/chat/chat_member.h"
 #include "app/core/model/chat/chat_message_item.h"
 #include "app/core/model/chat/chat_room_directory.h"
@@ -35,14 +36,14 @@ class StorageBase;
 // ledger list and the open ledger across restarts, applies ledger details, messages and statistics
 // to the rooms, and keeps the flag that some ledger has unread messages.
 //
-// Registered at start-up (also as the ChatRoomDirectory the records ask for rooms); the family
+// Registered at start-up (also as the ChatRoomDirectory the charges ask for category icons); the family
 // controller starts it for the signed-in user, the chat controller feeds it and signs it out. Box
 // operations before `init` or after `doLogout` find no box and do nothing.
 //
 // A ledger the user joins while signed in (one a load lists after the first ledger list of the
 // sign-in came) is announced with `joined`: the chat loads its newest messages and totals, and lets
 // go of a room controller the ledger kept from an earlier membership.
-class ChatRoomDataManager : public QObject, public ChatRoomDirectory {
+class ChatRoomDataManager : public QObject, public ChatRoomDirectory, public RoomDirectory {
     Q_OBJECT
 public:
     static inline const QString kActiveFamilyKey = QStringLiteral("activeFamily");
@@ -79,8 +80,9 @@ public:
     const QList<std::shared_ptr<ChatRoom>>& listed() const { return _listed; }
     // The ledger's room of this sign-in, listed or not (`ChatRoom::listed` tells): a ledger that left
     // the list keeps its room (with its messages and controller), and finds the same object when it
-    // comes back. None for a ledger that never had one. The one lookup of a room by ledger id.
-    std::shared_ptr<ChatRoom> find(std::optional<qint64> familyId) const;
+    // comes back. None for a ledger that never had one. The one lookup of a room by ledger id: a
+    // reader that wants listed ledgers only asks the room found (`ChatRoom::listed`, `listedOnly`).
+    std::shared_ptr<ChatRoom> find(std::optional<qint64> familyId) const override;
     // Every room of this sign-in, listed or not.
     std::vector<std::shared_ptr<ChatRoom>> rooms() const;
     // Whether the room is this sign-in's room of its ledger.
@@ -117,8 +119,6 @@ public:
     std::optional<FamilyResponseMember> findMember(std::optional<qint64> memId) const;
 
     // ---- ChatRoomDirectory ----
-    // The listed room of the ledger, for the records' readers.
-    std::shared_ptr<const ChatRoomInfo> findRoom(qint64 familyId) const override;
     // A web address given is kept; else the ledger's category icon, else the icon catalogue's
     // address for the icon id, else the money bag asset.
     QString getCategoryIconUrl(std::optional<qint64> familyId, std::optional<qint64> iconId,

@@ -363,7 +363,7 @@ public:
             }
             Log::w(QStringLiteral("reloadFamilyDetail: the ledger's detail could not be loaded"));
             // A ledger that is gone has no room; after any other failure the room stays as it was.
-            co_return room.error().reason() == FamilyError::notFound ? nullptr : family->findFamily(familyId);
+            co_return room.error().reason() == FamilyError::notFound ? nullptr : listedOnly(family->roomDirectory().find(familyId));
         }
         auto reload = ChatLedgers::reloadFamilyDetail(familyId);
         co_return co_await std::move(reload);

@@ -1,40 +1,40 @@
 #include "app/core/model/selected_family_and_member.h"
 
-#include "app/core/model/chat/chat_room_directory.h"
 #include "app/generated/l10n.h"
 
 namespace {
 
-std::optional<FamilyResponseDetail> detailOf(qint64 familyId) {
-    const auto room = ChatRoomDirectory::find(familyId);
-    return room ? room->familyDetail() : std::nullopt;
+// The ledger's detail when it is this pair's ledger.
+const FamilyResponseDetail* detailOf(qint64 familyId, const FamilyResponseDetail* detail) {
+    return detail != nullptr && detail->familyId() == familyId ? detail : nullptr;
 }
 
 }  // namespace
 
-std::optional<QString> SelectedFamilyAndMember::getFamilyName(qint64 familyId, std::optional<qint64>) {
-    const auto detail = detailOf(familyId);
-    if (!detail) {
+std::optional<QString> SelectedFamilyAndMember::getFamilyName(qint64 familyId, const FamilyResponseDetail* detail) {
+    const FamilyResponseDetail* ledger = detailOf(familyId, detail);
+    if (ledger == nullptr) {
         return std::nullopt;
     }
-    return detail->familyName();
+    return ledger->familyName();
 }
 
-std::optional<QString> SelectedFamilyAndMember::getMemberName(qint64 familyId, std::optional<qint64> memId) {
-    const auto detail = detailOf(familyId);
-    if (!detail) {
+std::optional<QString> SelectedFamilyAndMember::getMemberName(qint64 familyId, std::optional<qint64> memId,
+                                                              const FamilyResponseDetail* detail) {
+    const FamilyResponseDetail* ledger = detailOf(familyId, detail);
+    if (ledger == nullptr) {
         return std::nullopt;
     }
-    const auto member = FamilyResponseDetailExtenstion::findMember(*detail, memId);
+    const auto member = FamilyResponseDetailExtenstion::findMember(*ledger, memId);
     return member ? member->name() : std::nullopt;
 }
 
-QString SelectedFamilyAndMember::familyName() const {
-    return getFamilyName(_familyId, _memId).value_or(QString());
+QString SelectedFamilyAndMember::familyName(const FamilyResponseDetail* detail) const {
+    return getFamilyName(_familyId, detail).value_or(QString());
 }
 
-QString SelectedFamilyAndMember::memberName() const {
-    if (auto name = getMemberName(_familyId, _memId)) {
+QString SelectedFamilyAndMember::memberName(const FamilyResponseDetail* detail) const {
+    if (auto name = getMemberName(_familyId, _memId, detail)) {
         return *name;
     }
     if (_memId.value_or(0) < 1) {
@@ -43,9 +43,9 @@ QString SelectedFamilyAndMember::memberName() const {
     return {};
 }
 
-QString SelectedFamilyAndMember::toString() const {
+QString SelectedFamilyAndMember::toString(const FamilyResponseDetail* detail) const {
     return QStringLiteral("(%1[%2], %3[%4])")
-        .arg(familyName())
+        .arg(familyName(detail))
         .arg(_familyId)
-        .arg(memberName(), _memId ? QString::number(*_memId) : QStringLiteral("null"));
+        .arg(memberName(detail), _memId ? QString::number(*_memId) : QStringLiteral("null"));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/network_api/family/family_response_detail.h"
+
 #include <QString>
 
 #include <optional>
@@ -14,21 +16,23 @@ public:
     qint64 familyId() const { return _familyId; }
     const std::optional<qint64>& memId() const { return _memId; }
 
-    // The ledger's name, "" when it is not among the loaded ledgers.
-    QString familyName() const;
+    // The names read from the ledger's detail (`detail`; one of another ledger, or none, knows no
+    // name). The ledger's name, else "".
+    QString familyName(const FamilyResponseDetail* detail) const;
     // The member's name; for all members the all-members text; else "".
-    QString memberName() const;
+    QString memberName(const FamilyResponseDetail* detail) const;
 
-    // Through the signed-in user's rooms; none when a step finds nothing.
-    static std::optional<QString> getFamilyName(qint64 familyId, std::optional<qint64> memId);
-    static std::optional<QString> getMemberName(qint64 familyId, std::optional<qint64> memId);
+    // None when the detail is not the ledger's or does not list the member.
+    static std::optional<QString> getFamilyName(qint64 familyId, const FamilyResponseDetail* detail);
+    static std::optional<QString> getMemberName(qint64 familyId, std::optional<qint64> memId,
+                                                const FamilyResponseDetail* detail);
 
     bool operator==(const SelectedFamilyAndMember& other) const {
         return _familyId == other._familyId && _memId.value_or(0) == other._memId.value_or(0);
     }
     qint64 hashCode() const { return _familyId * 1000 + _memId.value_or(0); }
     // "(ledger name[id], member name[id])".
-    QString toString() const;
+    QString toString(const FamilyResponseDetail* detail) const;
 
 private:
     qint64 _familyId;

@@ -307,3 +307,9 @@ private:
     mutable Slot<bool> _hideExpense;
     mutable Slot<ChatInputStateData> _inputState;
 };
+
+// The room when its ledger is in the user's ledger list now, else none: for a reader that shows or
+// changes listed ledgers only (the room directory finds a ledger's room, listed or not).
+inline std::shared_ptr<ChatRoom> listedOnly(std::shared_ptr<ChatRoom> room) {
+    return room && room->listed() ? std::move(room) : nullptr;
+}

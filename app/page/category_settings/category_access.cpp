@@ -16,7 +16,7 @@
 #include <QWidget>
 
 bool canEditCategories(const FamilyController* families, qint64 familyId) {
-    const std::shared_ptr<ChatRoom> room = families != nullptr ? families->findFamily(familyId) : nullptr;
+    const std::shared_ptr<ChatRoom> room = families != nullptr ? listedOnly(families->roomDirectory().find(familyId)) : nullptr;
     if (room == nullptr) {
         return false;
     }

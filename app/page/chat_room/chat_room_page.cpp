@@ -40,20 +40,6 @@
 
 namespace {
 
-ChatController* roomChat() {
-    return ServiceRegistry::instance().find<ChatController>();
-}
-
-std::shared_ptr<ChatRoom> roomOfLedger(qint64 familyId) {
-    const ChatController* chat = roomChat();
-    return familyId >= 0 && chat != nullptr ? chat->findRoom(familyId) : nullptr;
-}
-
-std::optional<qint64> roomActiveLedger() {
-    const ChatController* chat = roomChat();
-    return chat != nullptr ? chat->activeFamilyId() : std::nullopt;
-}
-
 // What the room tells of a send that failed: why the ledger does not take the user's messages, or the
 // words of the failed call (the server's "[code]: message", or what the connection failure was
 // classified as); nothing for the rest.
@@ -71,8 +57,13 @@ QString sendFailureText(const ChatSendFailure& failure) {
 
 }  // namespace
 
-ChatRoomPage::ChatRoomPage(std::optional<qint64> familyId, std::optional<QString> from, QWidget* parent)
-    : QWidget(parent), _givenFamilyId(familyId), _givenFrom(std::move(from)) {
+ChatRoomPage::ChatRoomPage(const AppContext& services, QWidget* parent)
+    : ChatRoomPage(services, std::nullopt, std::nullopt, parent) {}
+
+ChatRoomPage::ChatRoomPage(const AppContext& services, std::optional<qint64> familyId, std::optional<QString> from,
+                           QWidget* parent)
+    : QWidget(parent), _chat(services.chat), _families(services.families), _givenFamilyId(familyId),
+      _givenFrom(std::move(from)) {
     setObjectName(QStringLiteral("chatRoomPage"));
     if (!_givenFamilyId) {
         const QVariant id = getParam(QStringLiteral("familyId"), ValueKind::integer);
@@ -83,10 +74,10 @@ ChatRoomPage::ChatRoomPage(std::optional<qint64> familyId, std::optional<QString
     }
     _build();
 
-    if (FamilyController* family = FamilyController::instance()) {
-        connect(family, &FamilyController::familiesChanged, this, [this]() { _rebuild(); });
+    if (_families != nullptr) {
+        connect(_families, &FamilyController::familiesChanged, this, [this]() { _rebuild(); });
     }
-    if (ChatController* chat = roomChat()) {
+    if (ChatController* chat = _chat) {
         connect(chat, &ChatController::updated, this, [this]() { _followActiveLedger(); });
         // The newest messages of the room shown here did not load.
         connect(chat, &ChatController::roomLoadFailed, this,
@@ -239,45 +230,47 @@ void ChatRoomPage::_rebuild() {
     ext.f_17_black11().applyTo(_title);
     ext.f_17_black11().applyTo(_count);
     ext.f_12_blue().applyTo(_timeZoneStrip->label());
-    _showLedger();
-    _showViewSettings();
+    // The ledger shown while it is listed: its room from the room directory.
+    const std::shared_ptr<ChatRoom> room = _chat != nullptr ? listedOnly(_chat->roomDirectory().find(familyId())) : nullptr;
+    _showLedger(room.get());
+    _showViewSettings(room.get());
     _followActiveLedger();
     update();
 }
 
-void ChatRoomPage::_showLedger() {
+void ChatRoomPage::_showLedger(const ChatRoom* room) {
     // What the rows read of the ledger (members, categories) is copied once per change.
-    const std::shared_ptr<ChatRoom> room = roomOfLedger(familyId());
     _rowRoom = room ? ChatRowRoom::of(*room) : nullptr;
     _list->setInputs(&_viewConfig, _rowRoom);
     const bool tzDifferent = room && room->timeZoneDifferent();
     _timeZoneStrip->setVisible(tzDifferent);
     _timeZoneStrip->setWarning(room ? room->timeZoneWaring() : QString());
-    _refreshTitle();
+    _refreshTitle(room);
 }
 
-void ChatRoomPage::_showViewSettings() {
-    const std::shared_ptr<ChatRoom> room = roomOfLedger(familyId());
+void ChatRoomPage::_showViewSettings(const ChatRoom* room) {
     // Only web pictures and assets: the address comes from the server.
     const QString background = room ? room->chatBackground().value_or(QString()) : QString();
     _list->setBackgroundImage(isHttpUri(background) || isAssets(background) ? background : QString());
-    _showTotals();
+    _showTotals(room);
 }
 
-void ChatRoomPage::_showTotals() {
-    const std::shared_ptr<ChatRoom> room = roomOfLedger(familyId());
-    _statisticsBar->refresh(familyId(), room ? room->statistics() : std::nullopt);
+void ChatRoomPage::_showTotals(const ChatRoom* room) {
+    _statisticsBar->refresh(familyId(), room);
 }
 
 void ChatRoomPage::_followRoom(const std::shared_ptr<ChatRoom>& room) {
     _unfollowRoom();
     ChatRoom* followed = room.get();
-    _roomConnections << connect(followed, &ChatRoom::statisticsChanged, this, [this] { _showTotals(); });
-    _roomConnections << connect(followed, &ChatRoom::viewSettingsChanged, this, [this] { _showViewSettings(); });
+    // What the room announces is shown while its ledger is listed.
+    const auto shown = [followed]() -> const ChatRoom* { return followed->listed() ? followed : nullptr; };
+    _roomConnections << connect(followed, &ChatRoom::statisticsChanged, this, [this, shown] { _showTotals(shown()); });
+    _roomConnections << connect(followed, &ChatRoom::viewSettingsChanged, this,
+                                [this, shown] { _showViewSettings(shown()); });
     // A new category tree (a category renamed) or ledger detail (members, zone): the cards read
     // them anew.
-    _roomConnections << connect(followed, &ChatRoom::categoriesChanged, this, [this] { _showLedger(); });
-    _roomConnections << connect(followed, &ChatRoom::detailChanged, this, [this] { _showLedger(); });
+    _roomConnections << connect(followed, &ChatRoom::categoriesChanged, this, [this, shown] { _showLedger(shown()); });
+    _roomConnections << connect(followed, &ChatRoom::detailChanged, this, [this, shown] { _showLedger(shown()); });
     _roomConnections << connect(_roomController.get(), &ChatRoomController::sendFailed, this,
                                 [](const ChatSendFailure& failure) {
                                     const QString text = sendFailureText(failure);
@@ -298,15 +291,10 @@ void ChatRoomPage::_unfollowRoom() {
     _roomConnections.clear();
 }
 
-void ChatRoomPage::_refreshTitle() {
-    std::shared_ptr<ChatRoom> active;
-    if (const FamilyController* family = FamilyController::instance()) {
-        active = family->activeFamily();
-    }
-    if (!active) {
-        active = roomOfLedger(familyId());
-    }
-    const auto detail = active ? active->familyDetail() : std::nullopt;
+void ChatRoomPage::_refreshTitle(const ChatRoom* room) {
+    std::shared_ptr<ChatRoom> active = _families != nullptr ? _families->activeFamily() : nullptr;
+    const ChatRoom* titled = active ? active.get() : room;
+    const auto detail = titled ? titled->familyDetail() : std::nullopt;
     const QString name = detail ? detail->familyName() : QString();
     const qint64 members = detail ? FamilyResponseDetailExtenstion::memberCount(*detail) : 0;
     _title->setText(QFontMetrics(_title->font()).elidedText(name, Qt::ElideRight, std::max(60, width() - 200)));
@@ -322,7 +310,8 @@ void ChatRoomPage::_followActiveLedger() {
     if (!DeviceInfoUtil::instance().isTabletUIMode(this)) {
         return;
     }
-    if (const auto active = roomActiveLedger(); active && *active != familyId() && isFromGroup()) {
+    const std::optional<qint64> active = _chat != nullptr ? _chat->activeFamilyId() : std::nullopt;
+    if (active && *active != familyId() && isFromGroup()) {
         _givenFamilyId = *active;
         openFamily(*active);
     }
@@ -330,9 +319,9 @@ void ChatRoomPage::_followActiveLedger() {
 
 bool ChatRoomPage::openFamily(std::optional<qint64> requested, bool fromInit) {
     const qint64 id = requested.value_or(familyId());
-    const std::shared_ptr<ChatRoom> room = roomOfLedger(id);
-    ChatController* chat = roomChat();
-    if (!room || chat == nullptr) {
+    ChatController* chat = _chat;
+    const std::shared_ptr<ChatRoom> room = chat != nullptr ? listedOnly(chat->roomDirectory().find(id)) : nullptr;
+    if (!room) {
         _unfollowRoom();
         _roomController.reset();
         _setInputBar({});
@@ -388,7 +377,7 @@ bool ChatRoomPage::openFamily(std::optional<qint64> requested, bool fromInit) {
     _jumper->count = _newMessageCount;
     _jumper->setVisible(_showFloatJumper);
     _placeJumper();
-    _refreshTitle();
+    _refreshTitle(room.get());
     _roomController->scrollToBottom();
     _hideJumperOnceSeen();
     return true;
@@ -440,16 +429,14 @@ bool ChatRoomPage::closeInnermost(bool autoRepeat) {
 }
 
 void ChatRoomPage::closeFamily() {
-    if (roomActiveLedger() != familyId()) {
+    if (_chat == nullptr || _chat->activeFamilyId() != familyId()) {
         return;
     }
     if (_roomController) {
         if (const auto state = _inputBar ? _inputBar->inputStateData() : std::nullopt) {
             _roomController->room()->setInputStateData(*state);
         }
-        if (ChatController* chat = roomChat()) {
-            chat->closeFamily(familyId(), false);
-        }
+        _chat->closeFamily(familyId(), false);
     }
 }
 
@@ -557,7 +544,8 @@ void ChatRoomPage::_onRowTap(int index, const RowHitArea& hit, QPoint) {
             return;
         case RowHit::updateNotice: {
             const qint64 ledger = message.familyId().value_or(-1);
-            const std::shared_ptr<ChatRoom> room = roomOfLedger(ledger);
+            const std::shared_ptr<ChatRoom> room =
+                _chat != nullptr ? listedOnly(_chat->roomDirectory().find(ledger)) : nullptr;
             if (!room || !message.updateMessage()) {
                 return;
             }
@@ -633,7 +621,8 @@ void ChatRoomPage::resizeEvent(QResizeEvent* event) {
         before.chargeCardMaxWidth != _viewConfig.chargeCardMaxWidth || before.fontScale != _viewConfig.fontScale) {
         _list->refresh();
     }
-    _refreshTitle();
+    const std::shared_ptr<ChatRoom> room = _chat != nullptr ? listedOnly(_chat->roomDirectory().find(familyId())) : nullptr;
+    _refreshTitle(room.get());
 }
 
 void ChatRoomPage::showEvent(QShowEvent* event) {

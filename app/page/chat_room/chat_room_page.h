@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/core/init/app_context.h"
 #include "app/core/model/chat/chat_message_item.h"
 #include "app/page/chat_room/view/chat_input_port.h"
 #include "app/page/chat_room/view/chat_room_view_config.h"
@@ -18,6 +19,7 @@
 
 class RoomTimeZoneStrip;
 class AppBarNormal;
+class ChatController;
 class ChatMessageListView;
 class ChatRoom;
 class ChatTimelineModel;
@@ -25,6 +27,7 @@ class ChatRoomController;
 class ChatRoomScrollTracker;
 class ChatRowRoom;
 class ChatStatisticsBar;
+class FamilyController;
 class QLabel;
 class RoomJumper;
 class QVBoxLayout;
@@ -44,9 +47,11 @@ public:
     static constexpr int kJumperTop = 20;
     static constexpr int kJumperHeight = 30;
 
+    // Works with the chat and ledgers of `services` (their rooms come from the chat's room directory).
     // Without a ledger id the route's parameters are read.
-    explicit ChatRoomPage(std::optional<qint64> familyId = std::nullopt, std::optional<QString> from = std::nullopt,
-                          QWidget* parent = nullptr);
+    ChatRoomPage(const AppContext& services, std::optional<qint64> familyId, std::optional<QString> from = std::nullopt,
+                 QWidget* parent = nullptr);
+    explicit ChatRoomPage(const AppContext& services, QWidget* parent = nullptr);
     ~ChatRoomPage() override;
 
     // Opens ledger `familyId` (else this screen's): false when it has no room; nothing new when it is
@@ -97,12 +102,14 @@ private:
     void _build();
     void _rebuild();
     // What the room announces, shown where it shows.
-    void _showLedger();
-    void _showViewSettings();
-    void _showTotals();
+    // Each with the listed room of the ledger shown (none without one).
+    void _showLedger(const ChatRoom* room);
+    void _showViewSettings(const ChatRoom* room);
+    void _showTotals(const ChatRoom* room);
     void _followRoom(const std::shared_ptr<ChatRoom>& room);
     void _unfollowRoom();
-    void _refreshTitle();
+    // The name and member count of the active ledger, else of `room`'s.
+    void _refreshTitle(const ChatRoom* room);
     void _placeJumper();
     // Takes the jumper away once the new messages were on screen.
     void _hideJumperOnceSeen();
@@ -113,6 +120,8 @@ private:
     QCoro::Task<void> _showMenu(ChatMessageItem message, QRect contentGlobal, QPoint globalPos);
     void _setIdle();
 
+    ChatController* const _chat;
+    FamilyController* const _families;
     std::optional<qint64> _givenFamilyId;
     std::optional<QString> _givenFrom;
     qint64 _routeFamilyId = -1;

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+class ChatRoom;
 class StatisticsRowLayout;
 
 // The ledger's totals under the chat room's app bar: expense and income of the cached range, with a
@@ -17,8 +18,9 @@ public:
 
     explicit ChatStatisticsBar(QWidget* parent = nullptr);
 
-    // Rebuilds for ledger `familyId` with its cached totals (may be missing).
-    void refresh(qint64 familyId, const std::optional<ChargeOverviewResponseStatistics>& statistics);
+    // Rebuilds for ledger `familyId` with the cached totals and the hidden ones of its room `room`
+    // (none without a listed room).
+    void refresh(qint64 familyId, const ChatRoom* room);
     StatisticsRowLayout* row() const;
     // Opens the ledger's statistics with the range of the totals shown.
     void gotoChatRoomStatistics() const;

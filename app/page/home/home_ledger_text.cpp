@@ -59,7 +59,7 @@ LastMessageLine HomeLedgerText::makeLastMessage(const ChatRoom& ledger) {
     const ChatMessageType type = message.messageType().value_or(ChatMessageType::none);
     if (ChatMessageTypeExtension::isStatus(type)) {
         const QString text = ChatMessageItemExtension::toText(message, &ledger, std::nullopt, false, true).value_or(QString());
-        return {false, capitalize(joinTexts({ChatMessageItemExtension::getCreatorShowName(message), text}))};
+        return {false, capitalize(joinTexts({ChatMessageItemExtension::getCreatorShowName(message, &ledger), text}))};
     }
     const QString prefix = unreadPrefix(ledger.newMsgCount());
     const QString text = capitalize(StringExtension::singleLineText(

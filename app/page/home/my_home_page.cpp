@@ -245,7 +245,7 @@ void MyHomePage::_refreshRightPane() {
         shown->openFamily(wanted);
         return;
     }
-    _right->setContent(new ChatRoomPage(wanted, QStringLiteral("group")));
+    _right->setContent(new ChatRoomPage(_context, wanted, QStringLiteral("group")));
 }
 
 void MyHomePage::_relayout() {

@@ -14,7 +14,6 @@
 #include "common/ui/views/tap_area.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/loading_indicator.h"
-#include "common/utils/runtime/service_registry.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -27,7 +26,11 @@ ChatsBackgroundPage::ChatsBackgroundPage(FamilyController* families, QWidget* pa
     : ChatsBackgroundPage(families, routeIntParam(QStringLiteral("familyId")), parent) {}
 
 ChatsBackgroundPage::ChatsBackgroundPage(FamilyController* families, qint64 familyId, QWidget* parent)
-    : QWidget(parent), _families(families), _familyId(familyId) {
+    : QWidget(parent),
+      _families(families),
+      _familyId(familyId),
+      // Found once: the room list may change under the page, its choice of ledger does not.
+      _room(families != nullptr && familyId >= 0 ? listedOnly(families->roomDirectory().find(familyId)) : nullptr) {
     setObjectName(QStringLiteral("chatsBackgroundPage"));
     const AppThemeExtension& ext = getAppThemeExt(this);
     setAutoFillBackground(true);
@@ -67,18 +70,6 @@ ChatsBackgroundPage::ChatsBackgroundPage(FamilyController* families, qint64 fami
     _choose = button(S::of(this)->familyChooseImage(), QStringLiteral("chatsBackgroundChoose"),
                      [this] { startGuarded(_life.guard(choose()), QStringLiteral("chat background choose")); });
     _rebuild();
-}
-
-std::shared_ptr<ChatRoom> ChatsBackgroundPage::_room() {
-    // Looked up once: the room list may change under the page, its choice of ledger does not.
-    if (!_looked) {
-        _looked = true;
-        const FamilyController* families = FamilyController::instance();
-        if (families != nullptr && _familyId >= 0) {
-            _foundRoom = families->findFamily(_familyId);
-        }
-    }
-    return _foundRoom;
 }
 
 QString ChatsBackgroundPage::previewUrl() const {
@@ -124,8 +115,7 @@ void ChatsBackgroundPage::resizeEvent(QResizeEvent* event) {
 }
 
 void ChatsBackgroundPage::_rebuild() {
-    const std::shared_ptr<ChatRoom> room = _room();
-    const QString url = room ? room->chatBackground().value_or(QString()) : QString();
+    const QString url = _room ? _room->chatBackground().value_or(QString()) : QString();
     const QScreen* screen = this->screen() != nullptr ? this->screen() : QGuiApplication::primaryScreen();
     const int screenHeight = screen != nullptr ? screen->size().height() : _body->height();
     const QSize size(_body->width(), std::min(screenHeight, _body->height()));

@@ -33,13 +33,12 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    std::shared_ptr<ChatRoom> _room();
     void _rebuild();
 
     FamilyController* _families;
     qint64 _familyId;
-    std::shared_ptr<ChatRoom> _foundRoom;
-    bool _looked = false;
+    // The ledger's room; none for a ledger that is not listed.
+    const std::shared_ptr<ChatRoom> _room;
     QWidget* _body = nullptr;
     UrlImage* _preview = nullptr;
     QWidget* _clear = nullptr;

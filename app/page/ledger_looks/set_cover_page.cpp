@@ -106,7 +106,7 @@ std::optional<QString> SetCoverPage::toggled(const std::optional<QString>& curre
 }
 
 bool SetCoverPage::isManager(const FamilyController* families, qint64 familyId) {
-    const std::shared_ptr<ChatRoom> room = families != nullptr ? families->findFamily(familyId) : nullptr;
+    const std::shared_ptr<ChatRoom> room = families != nullptr ? listedOnly(families->roomDirectory().find(familyId)) : nullptr;
     return room != nullptr && room->userIsAdmin();
 }
 

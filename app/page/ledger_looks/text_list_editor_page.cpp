@@ -87,7 +87,7 @@ ChargeTextListEditorPage::ChargeTextListEditorPage(FamilyController* families, C
         title = ChargePanelAboveOptionExtension::toSettingTitle(_args.field);
     }
     if (families != nullptr && _args.familyId >= 0) {
-        _room = families->findFamily(_args.familyId);
+        _room = listedOnly(families->roomDirectory().find(_args.familyId));
     }
     if (chat != nullptr && _room) {
         _roomController = chat->getChatRoomController(_args.familyId, true, _room);

@@ -788,7 +788,7 @@ void walkChargePictures() {
         if (chat == nullptr || ledger == nullptr || found) {
             continue;
         }
-        const std::shared_ptr<ChatMessageList> list = chat->findRoom(ledger->familyId())->messages();
+        const std::shared_ptr<ChatMessageList> list = chat->roomDirectory().find(ledger->familyId())->messages();
         for (qsizetype i = 0; list && i < list->length() && !found; ++i) {
             const auto charge = (*list)[i].chargeItem();
             if (charge && charge->chargeImages() && !charge->chargeImages()->isEmpty() && charge->chargeLocation()) {

@@ -1,7 +1,7 @@
 #include "app/core/model/chat/chat_message_item.h"
 
 #include "app/core/model/chat/chat_response_send_accouting_item_extension.h"
-#include "app/core/model/chat/chat_room_directory.h"
+#include "app/core/model/chat/chat_room_info.h"
 #include "app/generated/l10n.h"
 #include "common/utils/datetime/date_time_helper.h"
 #include "common/utils/locale/locale_texts.h"
@@ -25,14 +25,6 @@ std::optional<QDateTime> localOrNone(const std::optional<QDateTime>& time) {
         return std::nullopt;
     }
     return time->toLocalTime();
-}
-
-// The room a reader works with: the given one, else the message's ledger among the user's rooms.
-std::shared_ptr<const ChatRoomInfo> roomFor(const ChatMessageItem& message, const ChatRoomInfo* room) {
-    if (room) {
-        return std::shared_ptr<const ChatRoomInfo>(std::shared_ptr<const ChatRoomInfo>(), room);
-    }
-    return ChatRoomDirectory::find(message.familyId());
 }
 
 struct TypeText {
@@ -177,8 +169,7 @@ bool ChatMessageItemExtension::canEditOrDeleteCharge(const ChatMessageItem& mess
     if (message.isSender().value_or(false)) {
         return true;
     }
-    const auto found = roomFor(message, room);
-    const auto detail = found ? found->familyDetail() : std::nullopt;
+    const auto detail = room ? room->familyDetail() : std::nullopt;
     if (!detail) {
         return false;  // the ledger's rule is unknown: other members' charges stay untouched
     }
@@ -187,20 +178,20 @@ bool ChatMessageItemExtension::canEditOrDeleteCharge(const ChatMessageItem& mess
 
 std::optional<ChatMember> ChatMessageItemExtension::getCreator(const ChatMessageItem& message,
                                                               const ChatRoomInfo* room) {
-    if (const auto found = roomFor(message, room); found && message.creator()) {
-        if (const auto member = found->getMember(message.creator()->memberId())) {
+    if (room && message.creator()) {
+        if (const auto member = room->getMember(message.creator()->memberId())) {
             return FamilyResponseMemberToChatMemember::toChatMemeber(*member);
         }
     }
     return message.creator();
 }
 
-QString ChatMessageItemExtension::getCreatorShowName(const ChatMessageItem& message) {
+QString ChatMessageItemExtension::getCreatorShowName(const ChatMessageItem& message, const ChatRoomInfo* room) {
     if (message.isSender().value_or(false)) {
         return S::current()->messageCreatorYou();
     }
     // The ledger's member list is the one the family controller reads too.
-    if (const auto creator = getCreator(message); creator && creator->name()) {
+    if (const auto creator = getCreator(message, room); creator && creator->name()) {
         return *creator->name();
     }
     const auto& creator = message.creator();

@@ -105,12 +105,13 @@ public:
     static QString updateChargeShortText(const ChatMessageItem& message, const ChatRoomInfo* room);
     // Whether a date row stands above this message, given the message shown just before it.
     static bool needShowDateTime(const ChatMessageItem& message, const ChatMessageItem* previous);
-    // The user's own charges, and other members' charges in a ledger that allows editing them. While
-    // the ledger or its detail is unknown, other members' charges are not editable.
-    static bool canEditOrDeleteCharge(const ChatMessageItem& message, const ChatRoomInfo* room = nullptr);
-    // The author as the ledger knows them now, else the stored author.
-    static std::optional<ChatMember> getCreator(const ChatMessageItem& message, const ChatRoomInfo* room = nullptr);
-    static QString getCreatorShowName(const ChatMessageItem& message);
+    // The user's own charges, and other members' charges in a ledger that allows editing them. Without
+    // the message's room (`room`) or its detail, other members' charges are not editable.
+    static bool canEditOrDeleteCharge(const ChatMessageItem& message, const ChatRoomInfo* room);
+    // The author as the message's room (`room`) knows them now, else the stored author.
+    static std::optional<ChatMember> getCreator(const ChatMessageItem& message, const ChatRoomInfo* room);
+    // "You" for the user's own message, else the author's name as `room` knows them, else as stored.
+    static QString getCreatorShowName(const ChatMessageItem& message, const ChatRoomInfo* room);
     // The one-line text of a message for previews and status rows; none for types without one.
     static std::optional<QString> toText(const ChatMessageItem& message, const ChatRoomInfo* room,
                                          const std::optional<QList<ChatMember>>& chatMembers = std::nullopt,

@@ -13,14 +13,6 @@ QString ChatRoomDirectory::webAddressOrDefaultIcon(const std::optional<QString>&
     return iconUrl && isUrl(*iconUrl) ? *iconUrl : kDefaultCategoryIcon;
 }
 
-std::shared_ptr<const ChatRoomInfo> ChatRoomDirectory::find(std::optional<qint64> familyId) {
-    if (!familyId) {
-        return nullptr;
-    }
-    const auto* directory = ServiceRegistry::instance().find<ChatRoomDirectory>();
-    return directory ? directory->findRoom(*familyId) : nullptr;
-}
-
 QString ChatRoomDirectory::categoryIconUrl(std::optional<qint64> familyId, std::optional<qint64> iconId,
                                            const std::optional<QString>& categoryKey,
                                            const std::optional<QString>& iconUrl) {

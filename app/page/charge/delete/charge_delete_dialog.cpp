@@ -37,9 +37,12 @@ QCoro::Task<MessageChangeResult> deleteMessagesTold(std::shared_ptr<ChatRoomCont
 }
 
 QCoro::Task<bool> showChargeDeleteDialog(ChatController* chat, ChatMessageItem message,
-                                         std::shared_ptr<ChatRoomController> roomController) {
-    const ChatRoomInfo* room = roomController ? roomController->room().get() : nullptr;
-    if (!ChatMessageItemExtension::canEditOrDeleteCharge(message, room)) {
+                                         std::shared_ptr<ChatRoomController> roomController,
+                                         std::shared_ptr<const ChatRoomInfo> room) {
+    if (!room && roomController) {
+        room = roomController->room();
+    }
+    if (!ChatMessageItemExtension::canEditOrDeleteCharge(message, room.get())) {
         ToastUtils::error(chargeDeleteRefusedText());
         co_return false;
     }

@@ -10,14 +10,17 @@
 
 class ChatController;
 class ChatRoomController;
+class ChatRoomInfo;
 
 // Deletes one charge message at once (no confirmation): the user's own charges always, another
-// member's only where the ledger allows it and its detail is known. A refusal shows
+// member's only where the ledger allows it and its detail is known (in `room`, else in the room of
+// `roomController`). A refusal shows
 // "不允许您删除本条记账". Without `roomController` the ledger's existing room controller in `chat` is used;
 // without one nothing is deleted. True exactly when the message is gone: the server accepted the
 // delete of a stored charge, or an unsent one left the ledger's list.
 QCoro::Task<bool> showChargeDeleteDialog(ChatController* chat, ChatMessageItem message,
-                                         std::shared_ptr<ChatRoomController> roomController = {});
+                                         std::shared_ptr<ChatRoomController> roomController = {},
+                                         std::shared_ptr<const ChatRoomInfo> room = {});
 
 // The refusal's text in the current language.
 QString chargeDeleteRefusedText();

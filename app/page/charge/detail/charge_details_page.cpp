@@ -2,8 +2,7 @@
 
 #include "app/core/controller/chat_controller.h"
 #include "app/core/model/chat/chat_response_send_extension.h"
-#include "app/core/model/chat/chat_room_directory.h"
-#include "app/core/model/chat/chat_room_info.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/page/charge/change_log/charge_change_log_view.h"
@@ -124,10 +123,11 @@ void openStatisticsWithFilter(qint64 familyId, const QDateTime& currentDate, con
 }  // namespace
 
 ChargeDetailsPage::ChargeDetailsPage(ChatController* chat, UserController* user, std::optional<ChatMessageItem> message,
-                                     std::optional<bool> canGoFilter, QWidget* parent)
+                                     std::optional<bool> canGoFilter, std::shared_ptr<const ChatRoomInfo> room,
+                                     QWidget* parent)
     : QWidget(parent), _chat(chat), _user(user), _loader(defaultDetailLoader(chat)), _openFilteredList(openStatisticsWithFilter) {
     setObjectName(QStringLiteral("chargeDetailsPage"));
-    _resolve(std::move(message), canGoFilter);
+    _resolve(std::move(message), canGoFilter, std::move(room));
 
     const AppThemeExtension& ext = getAppThemeExt(this);
     auto* inner = new QWidget;
@@ -204,7 +204,8 @@ QSize ChargeDetailsPage::sizeHint() const {
     return QSize(640, AppBarNormal::kHeight + contentHeight);
 }
 
-void ChargeDetailsPage::_resolve(std::optional<ChatMessageItem> message, std::optional<bool> canGoFilter) {
+void ChargeDetailsPage::_resolve(std::optional<ChatMessageItem> message, std::optional<bool> canGoFilter,
+                                 std::shared_ptr<const ChatRoomInfo> room) {
     // Made with a message, the page reads nothing from the route: as a sheet it shows over another
     // page, whose route values are not this charge's.
     const bool fromRoute = !message.has_value();
@@ -229,7 +230,12 @@ void ChargeDetailsPage::_resolve(std::optional<ChatMessageItem> message, std::op
     if (_dbId.isEmpty() && _message && _message->dbId()) {
         _dbId = *_message->dbId();
     }
-    _room = _familyId ? ChatRoomDirectory::find(_familyId) : nullptr;
+    // The ledger's room as the opener handed it, else the chat's while the ledger is listed.
+    if (room && room->familyId() == _familyId) {
+        _room = std::move(room);
+    } else if (_chat != nullptr && _familyId) {
+        _room = listedOnly(_chat->roomDirectory().find(_familyId));
+    }
     if (canGoFilter) {
         _canGoFilter = *canGoFilter;
     } else {
@@ -345,7 +351,7 @@ QCoro::Task<void> ChargeDetailsPage::gotoDelete() {
     }
     const DetailBusyMark busy([this](bool on) { _setBusy(on); }, _life.token());
     const LifeToken alive = _life.token();
-    const bool deleted = co_await showChargeDeleteDialog(_chat, *_message);
+    const bool deleted = co_await showChargeDeleteDialog(_chat, *_message, nullptr, _room);
     if (alive && deleted) {
         _closeRoute();
     }

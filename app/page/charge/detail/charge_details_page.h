@@ -60,8 +60,11 @@ public:
     static constexpr int kThumbGap = 4;
 
     // `chat` loads a charge the page has only the id of; `user` tells whether the developer's details show.
+    // The ledger's room (members, categories, rights) is `room` when the opener has it, else the one
+    // the chat's room directory holds for the ledger while it is listed.
     ChargeDetailsPage(ChatController* chat, UserController* user, std::optional<ChatMessageItem> message = std::nullopt,
-                      std::optional<bool> canGoFilter = std::nullopt, QWidget* parent = nullptr);
+                      std::optional<bool> canGoFilter = std::nullopt, std::shared_ptr<const ChatRoomInfo> room = nullptr,
+                      QWidget* parent = nullptr);
     ~ChargeDetailsPage() override;
 
     // ---- state
@@ -110,7 +113,8 @@ public:
     QSize sizeHint() const override;
 
 private:
-    void _resolve(std::optional<ChatMessageItem> message, std::optional<bool> canGoFilter);
+    void _resolve(std::optional<ChatMessageItem> message, std::optional<bool> canGoFilter,
+                  std::shared_ptr<const ChatRoomInfo> room);
     void _rebuild();
     void _buildRows(QVBoxLayout* column);
     QWidget* _buildActionBar();

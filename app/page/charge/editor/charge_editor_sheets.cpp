@@ -1,5 +1,7 @@
 #include "app/page/charge/editor/charge_editor_sheets.h"
 
+#include "app/core/controller/chat_controller.h"
+#include "app/core/room/chat_room.h"
 #include "app/generated/l10n.h"
 #include "app/page/charge/editor/charge_edit_page.h"
 #include "common/ui/dialog/show_dialog.h"
@@ -27,7 +29,10 @@ QString chargeEditRefusedText() {
 
 QCoro::Task<std::optional<OperationValue<bool>>> showChargeEditorDialog(AppContext services, ChatMessageItem message,
                                                                         bool fromChatRoom) {
-    if (!ChatMessageItemExtension::canEditOrDeleteCharge(message) || !message.familyId()) {
+    // Another member's charge is editable as the ledger's listed room allows.
+    const std::shared_ptr<ChatRoom> room =
+        services.chat != nullptr ? listedOnly(services.chat->roomDirectory().find(message.familyId())) : nullptr;
+    if (!ChatMessageItemExtension::canEditOrDeleteCharge(message, room.get()) || !message.familyId()) {
         ToastUtils::error(chargeEditRefusedText());
         co_return OperationValue<bool>{OperationEnum::none, std::nullopt};
     }

@@ -13,7 +13,6 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
-#include "common/utils/runtime/service_registry.h"
 
 #include <QTimer>
 
@@ -61,15 +60,6 @@ ImmutableList<ChargePanelAboveOption> withOptions(const ImmutableList<ChargePane
     return ImmutableList<ChargePanelAboveOption>(std::move(out));
 }
 
-ChatController* chatControllerService() {
-    return ServiceRegistry::instance().find<ChatController>();
-}
-
-std::shared_ptr<ChatRoom> inputBarRoom(qint64 familyId) {
-    ChatController* chat = chatControllerService();
-    return chat != nullptr && familyId >= 0 ? chat->findRoom(familyId) : nullptr;
-}
-
 }  // namespace
 
 ChatInputBarController::ChatInputBarController(qint64 familyId, std::optional<ChatInputStateData> state,
@@ -79,7 +69,8 @@ ChatInputBarController::ChatInputBarController(qint64 familyId, std::optional<Ch
       inputStateData(normalisedInputState(state.value_or(defaultChatInputStateData()))),
       _familyId(familyId),
       _callbacks(std::move(callbacks)),
-      _options(std::move(options)) {
+      _options(std::move(options)),
+      _room(_options.services.chat != nullptr ? _options.services.chat->roomDirectory().find(familyId) : nullptr) {
     AppGlobalVars::keyboardVisible().set(false);
 
     const ChatInputStateData& current = inputStateData.value();
@@ -438,16 +429,16 @@ void ChatInputBarController::dispose() {
 // ---- room and services ----
 
 std::shared_ptr<ChatRoom> ChatInputBarController::chatRoom() const {
-    return inputBarRoom(_familyId);
+    return listedOnly(_room);
 }
 
 std::shared_ptr<ChatRoomController> ChatInputBarController::roomController() const {
-    ChatController* chat = chatControllerService();
+    ChatController* chat = _options.services.chat;
     return chat ? chat->getChatRoomController(_familyId) : nullptr;
 }
 
 ChargeGlobalOption ChatInputBarController::chargeOption() const {
-    ChatController* chat = chatControllerService();
+    ChatController* chat = _options.services.chat;
     return chat ? chat->chargeOption() : defaultChargeGlobalOption();
 }
 

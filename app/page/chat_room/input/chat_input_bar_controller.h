@@ -154,6 +154,8 @@ public:
     void showAnimation();
 
     // ---- room and services ----
+    // The ledger's room, found once in the directory the bar was handed; none while the ledger is
+    // not listed.
     std::shared_ptr<ChatRoom> chatRoom() const;
     std::shared_ptr<ChatRoomController> roomController() const;
     ChargeGlobalOption chargeOption() const;
@@ -258,6 +260,7 @@ private:
     qint64 _familyId;
     ChatInputBarCallbacks _callbacks;
     ChatInputBarOptions _options;
+    const std::shared_ptr<ChatRoom> _room;
     ImageUploadController* _images;
     QPointer<OverlayDialog> _animationDialog;
     CategoryScrollPort* _categoryScroll = nullptr;

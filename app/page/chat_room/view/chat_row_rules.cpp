@@ -27,7 +27,7 @@ QString senderShowName(const ChatMessageItem& message, const ChatRoomInfo* room)
             return *creator->name();
         }
     }
-    return ChatMessageItemExtension::getCreatorShowName(message);
+    return ChatMessageItemExtension::getCreatorShowName(message, room);
 }
 
 bool rowHasDateRow(const ChatMessageItem& message, const ChatMessageItem* previous) {

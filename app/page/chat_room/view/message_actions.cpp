@@ -1,6 +1,5 @@
 #include "app/page/chat_room/view/message_actions.h"
 
-#include "app/core/controller/chat_controller.h"
 #include "app/core/controller/chat_room_controller.h"
 #include "app/core/room/chat_room.h"
 #include "app/generated/l10n.h"
@@ -65,11 +64,6 @@ QCoro::Task<bool> onMessageItemActionEvent(ChatMessageItem message, OperationEnu
         inputBar->setIdle();
     }
     Log::d(QString::fromLatin1("onMessageItemActionEvent: %1").arg(enumName(action)));
-    if (!roomController) {
-        if (auto* chat = ServiceRegistry::instance().find<ChatController>()) {
-            roomController = chat->getChatRoomController(message.familyId());
-        }
-    }
     if (!room && roomController) {
         room = roomController->room();
     }

@@ -13,8 +13,9 @@ class ChatRoomController;
 
 // Carries out an action on a message: chosen in its menu, or reported by its row (resend, a tap on
 // the sender, re-editing a recalled text). True when it was carried out (for delete: when the
-// message was removed); false when it does not apply. The input bar goes idle first. Without a room
-// controller the ledger's is used; steps that need a missing controller are skipped.
+// message was removed); false when it does not apply. The input bar goes idle first. The caller
+// hands the ledger's room controller (the room is its room unless given); steps that need a missing
+// controller are skipped.
 QCoro::Task<bool> onMessageItemActionEvent(ChatMessageItem message, OperationEnum action,
                                            std::shared_ptr<ChatRoom> room = {}, bool fromChatRoom = false,
                                            std::shared_ptr<ChatInputPort> inputBar = {},

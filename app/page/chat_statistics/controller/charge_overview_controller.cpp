@@ -24,14 +24,6 @@
 
 namespace {
 
-std::shared_ptr<ChatRoom> overviewRoom(FamilyController* families, qint64 familyId) {
-    auto room = families != nullptr ? families->findFamily(familyId) : nullptr;
-    if (room == nullptr) {
-        Log::w(QStringLiteral("ChargeOverviewController: no room for ledger %1").arg(familyId));
-    }
-    return room;
-}
-
 std::shared_ptr<ChatRoomController> overviewRoomController(ChatController* chat, qint64 familyId) {
     return chat != nullptr ? chat->getChatRoomController(familyId) : nullptr;
 }
@@ -70,16 +62,17 @@ StatisticsSheets* StatisticsSheets::current() {
 }
 
 ChargeOverviewController::ChargeOverviewController(FamilyController* families, ChatController* chat, qint64 familyId,
-                                                   SetState onSetState)
-    : ChargeOverviewController(families, chat, familyId, std::move(onSetState), Options{}) {}
+                                                   std::shared_ptr<ChatRoom> room, SetState onSetState)
+    : ChargeOverviewController(families, chat, familyId, std::move(room), std::move(onSetState), Options{}) {}
 
 ChargeOverviewController::ChargeOverviewController(FamilyController* families, ChatController* chat, qint64 familyId,
-                                                   SetState onSetState, Options options)
+                                                   std::shared_ptr<ChatRoom> room, SetState onSetState,
+                                                   Options options)
     : familyId(familyId),
       status(options.status),
       tabIndex(std::move(options.tabIndex)),
       familyController(families),
-      chatRoom(overviewRoom(familyController, familyId)),
+      chatRoom(std::move(room)),
       roomController(overviewRoomController(chat, familyId)),
       familyMembers(chatRoom != nullptr ? chatRoom->totalMembers() : QList<FamilyResponseMember>()),
       statisticsRangeTypes(std::move(options.statisticsRangeTypes)),
@@ -87,6 +80,9 @@ ChargeOverviewController::ChargeOverviewController(FamilyController* families, C
       pageSize(options.pageSize),
       descSorted(options.descSorted),
       _onSetState(std::move(onSetState)) {
+    if (chatRoom == nullptr) {
+        Log::w(QStringLiteral("ChargeOverviewController: no room for ledger %1").arg(familyId));
+    }
     const QDateTime now = Clock::instance().now();
     currentDate.set(now);
     dateRangeStart.set(now);

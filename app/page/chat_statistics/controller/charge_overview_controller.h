@@ -109,11 +109,12 @@ public:
         std::function<int()> tabIndex;
     };
 
-    // Works with the ledgers of `families` (the ledger's room is expected to be known there) and the
-    // room controller `chat` holds (or makes) for it.
-    ChargeOverviewController(FamilyController* families, ChatController* chat, qint64 familyId, SetState onSetState,
-                             Options options);
-    ChargeOverviewController(FamilyController* families, ChatController* chat, qint64 familyId, SetState onSetState);
+    // Works on the ledger `familyId` and its room `room` (handed by the screen that opens it; expected),
+    // with the ledgers of `families` and the room controller `chat` holds (or makes) for it.
+    ChargeOverviewController(FamilyController* families, ChatController* chat, qint64 familyId,
+                             std::shared_ptr<ChatRoom> room, SetState onSetState, Options options);
+    ChargeOverviewController(FamilyController* families, ChatController* chat, qint64 familyId,
+                             std::shared_ptr<ChatRoom> room, SetState onSetState);
     ~ChargeOverviewController() override;
 
     const qint64 familyId;

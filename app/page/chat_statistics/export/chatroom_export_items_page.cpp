@@ -133,7 +133,9 @@ ChatroomExportItemsPage::ChatroomExportItemsPage(FamilyController* families, Cha
 ChatroomExportItemsPage::ChatroomExportItemsPage(FamilyController* families, ChatController* chat, Args args,
                                                  QWidget* parent)
     : QWidget(parent), _args(std::move(args)) {
-    if (families == nullptr || families->findFamily(_args.familyId) == nullptr) {
+    std::shared_ptr<ChatRoom> room =
+        families != nullptr ? listedOnly(families->roomDirectory().find(_args.familyId)) : nullptr;
+    if (room == nullptr) {
         fillUnknownLedgerView(this, S::of(this)->exportCharges());
         return;
     }
@@ -145,7 +147,7 @@ ChatroomExportItemsPage::ChatroomExportItemsPage(FamilyController* families, Cha
                                     StatisticsRangeType::custom};
     QPointer<ChatroomExportItemsPage> self(this);
     _controller = std::make_unique<ChargeOverviewController>(
-        families, chat, _args.familyId,
+        families, chat, _args.familyId, std::move(room),
         [self](const std::function<void()>& fn) {
             fn();
             if (self) {

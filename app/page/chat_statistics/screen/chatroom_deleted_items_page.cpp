@@ -1,6 +1,7 @@
 #include "app/page/chat_statistics/screen/chatroom_deleted_items_page.h"
 
 #include "app/core/controller/family_controller.h"
+#include "app/core/room/chat_room.h"
 #include "app/core/theme/app_theme_extension.h"
 #include "app/generated/l10n.h"
 #include "app/page/chat_statistics/controller/charge_overview_controller.h"
@@ -24,7 +25,8 @@ ChatroomDeletedItemsPage::ChatroomDeletedItemsPage(FamilyController* families, C
 ChatroomDeletedItemsPage::ChatroomDeletedItemsPage(FamilyController* families, ChatController* chat, qint64 familyId,
                                                    QWidget* parent)
     : QWidget(parent) {
-    if (families == nullptr || families->findFamily(familyId) == nullptr) {
+    std::shared_ptr<ChatRoom> room = families != nullptr ? listedOnly(families->roomDirectory().find(familyId)) : nullptr;
+    if (room == nullptr) {
         // The controller needs the ledger's room: an unknown ledger shows nothing to list.
         fillUnknownLedgerView(this, S::of(this)->deletedCharges());
         return;
@@ -34,7 +36,7 @@ ChatroomDeletedItemsPage::ChatroomDeletedItemsPage(FamilyController* families, C
     // Never shown: it only tells the controller that the list is what is looked at.
     options.tabIndex = [] { return 0; };
     _controller = std::make_unique<ChargeOverviewController>(
-        families, chat, familyId, [](const std::function<void()>& fn) { fn(); }, options);
+        families, chat, familyId, std::move(room), [](const std::function<void()>& fn) { fn(); }, options);
     _controller->rangeType = StatisticsRangeType::all;
 
     QVBoxLayout* column = statisticsPageColumn(this);

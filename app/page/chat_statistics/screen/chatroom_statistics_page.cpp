@@ -71,7 +71,7 @@ ChatroomStatisticsPage::ChatroomStatisticsPage(FamilyController* families, ChatC
                            : QList<StatisticsTabBars>{StatisticsTabBars::items, StatisticsTabBars::charts,
                                                       StatisticsTabBars::aaShare};
     _familyId = _args.familyId.value_or(0);
-    _room = families != nullptr ? families->findFamily(_familyId) : nullptr;
+    _room = families != nullptr ? listedOnly(families->roomDirectory().find(_familyId)) : nullptr;
     if (!_args.isDialog && _room) {
         const int saved = _room->statisticsTabIndex();
         _tabIndex = saved >= 0 && saved < _tabs.size() ? saved : 0;
@@ -85,7 +85,7 @@ ChatroomStatisticsPage::ChatroomStatisticsPage(FamilyController* families, ChatC
     options.tabIndex = [this] { return _tabIndex; };
     QPointer<ChatroomStatisticsPage> self(this);
     _controller = std::make_unique<ChargeOverviewController>(
-        _families, _chat, _familyId,
+        _families, _chat, _familyId, _room,
         [self](const std::function<void()>& fn) {
             fn();
             if (self) {

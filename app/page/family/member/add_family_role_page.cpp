@@ -134,7 +134,7 @@ void AddFamilyRolePage::resizeEvent(QResizeEvent* event) {
 
 std::optional<FamilyResponseDetail> AddFamilyRolePage::_ledger() const {
     FamilyController* families = _families;
-    const auto room = families != nullptr ? families->findFamily(_familyId) : nullptr;
+    const auto room = families != nullptr ? listedOnly(families->roomDirectory().find(_familyId)) : nullptr;
     return room ? room->familyDetail() : std::nullopt;
 }
 

@@ -45,7 +45,7 @@ RemoveMemberPage::RemoveMemberPage(FamilyController* families, QWidget* parent)
     _familyId = routeIntParam(QStringLiteral("familyId"));
     // The ledger the page was opened for, whichever room is open.
     _families = families;
-    const auto room = _families != nullptr ? _families->findFamily(_familyId) : nullptr;
+    const auto room = _families != nullptr ? listedOnly(_families->roomDirectory().find(_familyId)) : nullptr;
     if (room && room->familyDetail()) {
         _candidates = FamilyMemberLists::unbindCandidates(*room->familyDetail());
     }
@@ -91,7 +91,7 @@ RemoveMemberPage::RemoveMemberPage(FamilyController* families, QWidget* parent)
 }
 
 bool RemoveMemberPage::_checkIsAdmin() const {
-    const auto room = _families != nullptr ? _families->findFamily(_familyId) : nullptr;
+    const auto room = _families != nullptr ? listedOnly(_families->roomDirectory().find(_familyId)) : nullptr;
     return FamilyPageKit::checkIsAdmin(room ? room->familyDetail() : std::nullopt);
 }
 

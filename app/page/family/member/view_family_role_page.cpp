@@ -84,7 +84,7 @@ std::optional<FamilyResponseMember> ViewFamilyRolePage::member() const {
 
 std::optional<FamilyResponseDetail> ViewFamilyRolePage::ledger() const {
     FamilyController* families = _families;
-    const auto room = families != nullptr ? families->findFamily(_familyId) : nullptr;
+    const auto room = families != nullptr ? listedOnly(families->roomDirectory().find(_familyId)) : nullptr;
     return room ? room->familyDetail() : std::nullopt;
 }
 

@@ -89,7 +89,7 @@ SelectFamilyMemberDialog::SelectFamilyMemberDialog(QList<FamilyResponseDetail> f
             line->addWidget(getIconView(member, std::nullopt, kSelectMemberAvatar));
             QString name = member.name().value_or(QString());
             if (name.isEmpty()) {
-                name = pair.memberName();
+                name = pair.memberName(&family);
             }
             auto* text = FamilyPageKit::label(name, chosen ? TextStyleName::f_15_blue1 : TextStyleName::f_15_black80);
             line->addWidget(text, 1);

@@ -158,7 +158,7 @@ QCoro::Task<void> ChatroomSettingsPage::changeStatisticsRange() {
     if (families == nullptr || !isAdminUser()) {
         co_return;
     }
-    const std::shared_ptr<ChatRoom> room = families->findFamily(_familyId);
+    const std::shared_ptr<ChatRoom> room = listedOnly(_room);
     if (!room) {
         co_return;
     }
@@ -189,7 +189,7 @@ QCoro::Task<void> ChatroomSettingsPage::clickChangeTimeZone() {
     }
     const LifeToken life = _life.token();
     const auto ledgerZone = [this]() -> std::optional<int> {
-        const auto room = chatRoom();
+        const auto room = listedOnly(_room);
         return room ? room->timeZone() : std::nullopt;
     };
     const auto chosen = co_await life.guard(showTimeZoneSelectDialog(ledgerZone()));
@@ -278,13 +278,13 @@ QCoro::Task<bool> ChatroomSettingsPage::confirmLeave(DialogCloser question) {
 
 // The room announces the change; the totals that hide it follow.
 void ChatroomSettingsPage::toggleHideExpense() {
-    if (const auto room = chatRoom()) {
+    if (const auto room = listedOnly(_room)) {
         room->setHideStatisticsExpense(!room->hideStatisticsExpense());
     }
 }
 
 void ChatroomSettingsPage::toggleHideIncome() {
-    if (const auto room = chatRoom()) {
+    if (const auto room = listedOnly(_room)) {
         room->setHideStatisticsIncome(!room->hideStatisticsIncome());
     }
 }

@@ -25,7 +25,6 @@
 #include "common/utils/convert/enum_lookup.h"
 #include "common/utils/locale/locale_texts.h"
 #include "common/utils/runtime/guarded_task.h"
-#include "common/utils/runtime/service_registry.h"
 #include "common/utils/user_profile/user_profile_base.h"
 
 #include <QCheckBox>
@@ -89,6 +88,7 @@ ChatroomSettingsPage::ChatroomSettingsPage(FamilyController* families, ChatContr
     if (_familyId <= 0) {
         _familyId = toNum(getArguments(QStringLiteral("familyId"))).toLongLong();
     }
+    _room = families != nullptr ? families->roomDirectory().find(_familyId) : nullptr;
     const LedgerPageFrame::Parts frame = LedgerPageFrame::build(this, QString(), getAppThemeExt(this).grayF6);
     frame.column->setContentsMargins(0, 0, 0, 24);
     _sections = new QVBoxLayout;
@@ -113,19 +113,14 @@ ChatroomSettingsPage::ChatroomSettingsPage(FamilyController* families, ChatContr
     }
 }
 
-std::shared_ptr<ChatRoom> ChatroomSettingsPage::chatRoom() const {
-    FamilyController* families = FamilyController::instance();
-    return families != nullptr ? families->findFamily(_familyId) : nullptr;
-}
-
 std::shared_ptr<ChatRoomController> ChatroomSettingsPage::roomController() const {
     ChatController* chat = _chat;
-    const auto room = chatRoom();
+    const auto room = listedOnly(_room);
     return chat != nullptr && room ? chat->getChatRoomController(_familyId, true, room) : nullptr;
 }
 
 std::optional<FamilyResponseDetail> ChatroomSettingsPage::currentFamily() const {
-    const auto room = chatRoom();
+    const auto room = listedOnly(_room);
     return room ? room->familyDetail() : std::nullopt;
 }
 
@@ -340,7 +335,7 @@ void ChatroomSettingsPage::_rebuild() {
     // user's own member arriving with a fresh detail).
     _readMember();
     LedgerPageFrame::clear(_sections);
-    const auto room = chatRoom();
+    const auto room = listedOnly(_room);
     const auto detail = currentFamily();
     const LedgerSettingsRoles roles = LedgerSettingsRoles::of(detail, UserProfileBase::currentUserId());
     if (auto* title = findChild<QLabel*>(QStringLiteral("appBarTitle"))) {

@@ -23,7 +23,7 @@ class QVBoxLayout;
 
 // The settings hub of one ledger (route "/chatroom/settings", `familyId`): its members, its own
 // settings, the member permissions for managers, the settings of this device and the ledger actions.
-// It reads the ledger from the family controller at every rebuild; each action checks the user's
+// It reads the ledger from its room at every rebuild; each action checks the user's
 // role again when it runs, since the ledger may have changed since the row was drawn.
 class ChatroomSettingsPage : public QWidget {
     Q_OBJECT
@@ -36,7 +36,6 @@ public:
                          QWidget* parent = nullptr);
 
     qint64 familyId() const { return _familyId; }
-    std::shared_ptr<ChatRoom> chatRoom() const;
     // The ledger's room controller, through which the page changes the room.
     std::shared_ptr<ChatRoomController> roomController() const;
     std::optional<FamilyResponseDetail> currentFamily() const;
@@ -108,6 +107,9 @@ private:
     void _startAction(QCoro::Task<void> task, const char* what);
 
     qint64 _familyId = 0;
+    // The ledger's room, found once in the directory the page was handed; what the page reads and
+    // changes of it only while the ledger is listed.
+    std::shared_ptr<ChatRoom> _room;
     QString _ledgerName;
     QString _nickname;
     qint64 _memId = 0;

@@ -85,7 +85,7 @@ public:
         const auto all = toasts();
         return std::find(all.begin(), all.end(), text) != all.end();
     }
-    std::shared_ptr<ChatRoom> room(qint64 familyId) const { return controller->findFamily(familyId); }
+    std::shared_ptr<ChatRoom> room(qint64 familyId) const { return controller->roomDirectory().find(familyId); }
     // Runs `call`, then waits for the detail refresh it started without waiting: the refresh ends
     // by telling the views. Nothing of a test may still be talking to the server when it ends.
     template <typename F>

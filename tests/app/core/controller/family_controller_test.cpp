@@ -424,7 +424,7 @@ TEST_F(FamilyControllerTest, LeavingTheActiveLedgerClearsIt) {
     EXPECT_TRUE(runTask(controller->familyMemberLeave(world.club)).has_value());
     EXPECT_FALSE(rooms->activeFamilyId().has_value());
     EXPECT_EQ(controller->activeFamily(), nullptr);
-    EXPECT_EQ(controller->findFamily(world.club), nullptr);
+    EXPECT_EQ(listedOnly(controller->roomDirectory().find(world.club)), nullptr);
 }
 
 // ---- statistics range and currency ----
@@ -596,7 +596,7 @@ TEST_F(FamilyControllerTest, QueriesReadTheRooms) {
     EXPECT_EQ(controller->findMember(world.bobMember)->name(), QStringLiteral("Bob"));
     EXPECT_EQ(controller->findFamilyMember(world.home, world.babyMember)->name(), QStringLiteral("宝宝"));
     EXPECT_FALSE(controller->findFamilyMember(424242, world.babyMember).has_value());
-    EXPECT_EQ(controller->findFamily(std::nullopt), nullptr);
+    EXPECT_EQ(listedOnly(controller->roomDirectory().find(std::nullopt)), nullptr);
     EXPECT_EQ(controller->activeFamily(), nullptr);
 }
 

@@ -61,7 +61,7 @@ TEST_F(FamilyInvitationsTest, AnsweredInvitationsGoOutInOrderThenTheListReloads)
     EXPECT_EQ(answers[1].json()["status"], 4);
     EXPECT_EQ(sent("/family/myfamily"), 1u);
     // Trip joined, the party refused.
-    EXPECT_NE(controller->findFamily(world.trip), nullptr);
+    EXPECT_NE(listedOnly(controller->roomDirectory().find(world.trip)), nullptr);
     EXPECT_EQ(controller->familyCount(), 3);
     // The controller asks nothing itself.
     EXPECT_TRUE(dialogs.contentNames.isEmpty());

@@ -49,7 +49,7 @@ TEST_F(FamilyControllerTest, LeavingDropsTheRoomOnlyWhenTheServerAgreed) {
     EXPECT_TRUE(ServiceRegistry::instance().find<ChatRoomDataManager>()->find(world.home)->listed());
     EXPECT_TRUE(runTask(controller->unfollowFamily(world.club)).has_value());
     EXPECT_FALSE(ServiceRegistry::instance().find<ChatRoomDataManager>()->find(world.club)->listed());
-    EXPECT_EQ(controller->findFamily(world.club), nullptr);
+    EXPECT_EQ(listedOnly(controller->roomDirectory().find(world.club)), nullptr);
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST_F(ChatRoomDataManagerTest, StoredLedgerListRebuildsTheRooms) {
     ASSERT_EQ(manager.listed().size(), 1);
     EXPECT_EQ(manager.listed()[0]->valuesBox(), manager.valuesBox());
     EXPECT_EQ(manager.listed()[0]->familyBox(), manager.familyBox());
-    EXPECT_EQ(manager.findRoom(12), manager.listed()[0]);
+    EXPECT_EQ(listedOnly(manager.find(12)), manager.listed()[0]);
     EXPECT_EQ(manager.find(-12), nullptr);
 }
 
@@ -185,7 +185,7 @@ TEST_F(ChatRoomDataManagerTest, ALedgerJoinedAgainStartsItsRunAnewAndIsAnnounced
     // Left: the room stays (found by its ledger) and knows it is not listed.
     EXPECT_EQ(manager.find(5), five);
     EXPECT_FALSE(five->listed());
-    EXPECT_EQ(manager.findRoom(5), nullptr);
+    EXPECT_EQ(listedOnly(manager.find(5)), nullptr);
     clock.advance(60000);
     manager.updateFamilyDetail(stateDetail(5));
     EXPECT_EQ(manager.find(5), five);

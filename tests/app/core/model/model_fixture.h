@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/model/chat/chat_room_directory.h"
+#include "app/core/model/chat/chat_room_info.h"
 #include "app/core/network_api/charge/charge_response_category_list.h"
 #include "tests/app/core/network_api/family_fixture.h"
 #include "common/utils/datetime/date_time_util.h"
@@ -54,9 +55,10 @@ private:
     mutable ChargeCategoryKeyMap _keys;
 };
 
+// The registered directory (category icons by web address only) and the rooms a test made, which
+// it hands to the readers and screens it tests.
 class TestDirectory : public ChatRoomDirectory {
 public:
-    std::shared_ptr<const ChatRoomInfo> findRoom(qint64 familyId) const override { return rooms.value(familyId); }
     QHash<qint64, std::shared_ptr<TestRoom>> rooms;
 };
 
@@ -89,7 +91,7 @@ protected:
         signIn(1001);
     }
 
-    // A room of ledger 12 with the sample detail and categories, found through the directory.
+    // A room of ledger 12 with the sample detail and categories, kept in the directory's rooms.
     std::shared_ptr<TestRoom> addRoom(bool forbidEdit = false) {
         auto room = std::make_shared<TestRoom>(12);
         room->detail = sampleDetail(forbidEdit);

@@ -18,19 +18,22 @@ TEST_F(SmallModelsTest, SelectedLedgerAndMember) {
     EXPECT_FALSE(SelectedFamilyAndMember(12, 7) == SelectedFamilyAndMember(13, 7));
     EXPECT_EQ(QSet<SelectedFamilyAndMember>({all, zero, SelectedFamilyAndMember(12, 7)}).size(), 2);
 
-    // Not among the loaded ledgers.
-    EXPECT_EQ(SelectedFamilyAndMember(12, 7).familyName(), QString());
-    EXPECT_EQ(SelectedFamilyAndMember(12, 7).memberName(), QString());
-    EXPECT_EQ(all.memberName(), QStringLiteral("所有人"));
+    // Without the ledger's detail, or with another ledger's.
+    const FamilyResponseDetail home = sampleDetail();
+    const FamilyResponseDetail other = home.rebuild([](FamilyResponseDetailBuilder& b) { b.familyId() = 13; });
+    for (const FamilyResponseDetail* detail : {static_cast<const FamilyResponseDetail*>(nullptr), &other}) {
+        EXPECT_EQ(SelectedFamilyAndMember(12, 7).familyName(detail), QString());
+        EXPECT_EQ(SelectedFamilyAndMember(12, 7).memberName(detail), QString());
+        EXPECT_EQ(all.memberName(detail), QStringLiteral("所有人"));
+    }
 
-    addRoom();
-    EXPECT_EQ(SelectedFamilyAndMember(12, 7).familyName(), QStringLiteral("Home"));
-    EXPECT_EQ(SelectedFamilyAndMember(12, 7).memberName(), QStringLiteral("Alice"));
-    EXPECT_EQ(SelectedFamilyAndMember(12, 42).memberName(), QString());
+    EXPECT_EQ(SelectedFamilyAndMember(12, 7).familyName(&home), QStringLiteral("Home"));
+    EXPECT_EQ(SelectedFamilyAndMember(12, 7).memberName(&home), QStringLiteral("Alice"));
+    EXPECT_EQ(SelectedFamilyAndMember(12, 42).memberName(&home), QString());
     useLanguage("en");
-    EXPECT_EQ(all.memberName(), QStringLiteral("All"));
-    EXPECT_EQ(all.toString(), QStringLiteral("(Home[12], All[null])"));
-    EXPECT_EQ(SelectedFamilyAndMember(12, 8).toString(), QStringLiteral("(Home[12], Bob[8])"));
+    EXPECT_EQ(all.memberName(&home), QStringLiteral("All"));
+    EXPECT_EQ(all.toString(&home), QStringLiteral("(Home[12], All[null])"));
+    EXPECT_EQ(SelectedFamilyAndMember(12, 8).toString(&home), QStringLiteral("(Home[12], Bob[8])"));
 }
 
 TEST_F(SmallModelsTest, CurrencyTotalsAddExactly) {

@@ -15,7 +15,7 @@ TEST_F(DetailPageTest, PicturesOpenTheGalleryAndVideosCarryTheMark) {
                      QStringLiteral("https://127.0.0.1:9/c.png?sign=1")};
     values.thumbs = {QStringLiteral("https://127.0.0.1:9/a_240.jpg"), QStringLiteral("https://127.0.0.1:9/b.jpg"),
                      std::nullopt};
-    StackWindow window(QSize(1280, 900), [&] { return new ChargeDetailsPage(registryContext().chat, registryContext().user, detailMessage(values)); });
+    StackWindow window(QSize(1280, 900), [&] { return new ChargeDetailsPage(registryContext().chat, registryContext().user, detailMessage(values), std::nullopt, shownRoom()); });
     settle();
     auto* page = window.shown<ChargeDetailsPage>();
     ASSERT_NE(page, nullptr);
@@ -58,7 +58,7 @@ TEST_F(DetailPageTest, PicturesLieFourPixelsApartAndScrollSidewaysAboveTwo) {
         for (int i = 0; i < count; ++i) {
             values.images << QStringLiteral("https://127.0.0.1:9/p%1.jpg").arg(i);
         }
-        StackWindow window(QSize(1280, 900), [&] { return new ChargeDetailsPage(registryContext().chat, registryContext().user, detailMessage(values)); });
+        StackWindow window(QSize(1280, 900), [&] { return new ChargeDetailsPage(registryContext().chat, registryContext().user, detailMessage(values), std::nullopt, shownRoom()); });
         settle();
         auto* page = window.shown<ChargeDetailsPage>();
         ASSERT_NE(page, nullptr);
@@ -107,7 +107,7 @@ TEST_F(DetailPageTest, Pictures) {
     LookGrabs::everyLook(QStringLiteral("charge_detail"), QStringLiteral("page"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         StackWindow window(QSize(1280, 1280), [&] {
-            auto* page = new ChargeDetailsPage(registryContext().chat, registryContext().user, withLog());
+            auto* page = new ChargeDetailsPage(registryContext().chat, registryContext().user, withLog(), std::nullopt, shownRoom());
             page->setLoader([](QString) -> QCoro::Task<ChargeDetailsPage::Loaded> {
                 co_return ChargeDetailsPage::Loaded::failure(ChatLoadError::requestFailed);
             });

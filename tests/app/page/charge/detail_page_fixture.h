@@ -156,6 +156,9 @@ protected:
         ModelTest::TearDown();
     }
 
+    // The room of ledger 12 the test made (none before `addRoom`), as the page's opener hands it.
+    std::shared_ptr<const ChatRoomInfo> shownRoom() const { return directory->rooms.value(12); }
+
     // Lets the page's first-frame load and queued taps run.
     static void settle() {
         for (int i = 0; i < 5; ++i) {

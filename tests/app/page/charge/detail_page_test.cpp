@@ -113,7 +113,7 @@ TEST_F(DetailPageTest, AForeignChargeWithAPlaceShowsEveryRowAndItsValuesFilter) 
     values.foreign = true;
     values.place = true;
     values.dbId.clear();
-    ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(values));
+    ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(values), std::nullopt, shownRoom());
     QList<std::pair<qint64, StatisticsFilterData>> opened;
     page.setFilteredListOpener([&](qint64 familyId, const QDateTime&, const StatisticsFilterData& filter) {
         opened.append({familyId, filter});
@@ -212,7 +212,7 @@ TEST_F(DetailPageTest, TappableMemberNamesFollowTheFontScaling) {
     DetailValues values;
     values.dbId.clear();
     for (const bool list : {true, false}) {
-        ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(values), list);
+        ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(values), list, shownRoom());
         const auto row = std::find_if(page.rows().begin(), page.rows().end(),
                                       [](const auto& r) { return r.label == QStringLiteral("成员"); });
         ASSERT_NE(row, page.rows().end());
@@ -272,7 +272,7 @@ TEST_F(DetailPageTest, TheWeatherRowIsTheWeatherLineOfTheRecord) {
         DetailValues values;
         values.dbId.clear();
         values.weather = c.weather;
-        ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(values));
+        ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(values), std::nullopt, shownRoom());
         const auto row = std::find_if(page.rows().begin(), page.rows().end(),
                                       [](const auto& r) { return r.label == QStringLiteral("天气"); });
         if (!c.cells) {
@@ -307,7 +307,7 @@ TEST_F(DetailPageTest, TappingThePlaceOffersTheMapsAndOpensTheChosenWebMap) {
         DetailValues values;
         values.place = true;
         values.dbId.clear();
-        ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(values), !c.sheet);
+        ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(values), !c.sheet, shownRoom());
         int filtered = 0;
         page.setFilteredListOpener([&](qint64, const QDateTime&, const StatisticsFilterData&) { ++filtered; });
         QLabel* part = nullptr;
@@ -345,7 +345,7 @@ TEST_F(DetailPageTest, TheSheetShowsPlainValuesButStillCopiesTheMemo) {
     ScopedService<SystemClipboard> clipboard{std::make_shared<DetailClipboard>()};
     DetailValues values;
     values.dbId.clear();
-    ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(values), false);
+    ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(values), false, shownRoom());
     int opened = 0;
     page.setFilteredListOpener([&](qint64, const QDateTime&, const StatisticsFilterData&) { ++opened; });
     for (QLabel* label : page.findChildren<QLabel*>()) {
@@ -389,7 +389,7 @@ TEST_F(DetailPageTest, TheAddressPartsAreInTheLinkColourInTheSheetToo) {
     values.dbId.clear();
     values.place = true;
     for (const bool list : {true, false}) {
-        ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(values), list);
+        ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(values), list, shownRoom());
         const auto colourOf = [&](const QString& text) {
             for (QLabel* label : page.findChildren<QLabel*>()) {
                 if (label->text() == text) {
@@ -408,7 +408,7 @@ TEST_F(DetailPageTest, TheAddressPartsAreInTheLinkColourInTheSheetToo) {
 TEST_F(DetailPageTest, EveryWayInShowsTheChargeAndLoadsIt) {
     addRoom();
     const ChatMessageItem message = detailMessage();
-    const QString amount = ChargeDetailsPage(nullptr, nullptr, message).amountText();
+    const QString amount = ChargeDetailsPage(nullptr, nullptr, message, std::nullopt, shownRoom()).amountText();
     const QVariant itself = QVariant::fromValue(message);
     struct Case {
         const char* way;
@@ -437,8 +437,8 @@ TEST_F(DetailPageTest, EveryWayInShowsTheChargeAndLoadsIt) {
     for (const Case& c : cases) {
         HeldLoads loads;
         StackWindow window(QSize(1280, 900));
-        window.stack()->push(new PageRoute(c.kind, c.name, c.arguments, [&loads] {
-            auto* page = new ChargeDetailsPage(registryContext().chat, registryContext().user);
+        window.stack()->push(new PageRoute(c.kind, c.name, c.arguments, [&loads, this] {
+            auto* page = new ChargeDetailsPage(registryContext().chat, registryContext().user, std::nullopt, std::nullopt, shownRoom());
             page->setLoader(loads.loader());
             return page;
         }, true));
@@ -456,7 +456,7 @@ TEST_F(DetailPageTest, EveryWayInShowsTheChargeAndLoadsIt) {
 
     // The chat room's sheet hands the message itself too.
     StackWindow window(QSize(1280, 900));
-    auto sheet = StartedTask<QVariant>::start(RouteMap::showChargeDetailBottomDialog(registryContext(), itself));
+    auto sheet = StartedTask<QVariant>::start(RouteMap::showChargeDetailBottomDialog(registryContext(), itself, shownRoom()));
     settle();
     auto* page = window.shown<ChargeDetailsPage>();
     ASSERT_NE(page, nullptr);
@@ -469,7 +469,7 @@ TEST_F(DetailPageTest, ADeletedChargeIsStruckThroughWithoutBarOrLoad) {
     DetailValues values;
     values.serverStatus = 99;
     HeldLoads loads;
-    ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(values));
+    ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(values), std::nullopt, shownRoom());
     page.setLoader(loads.loader());
     settle();
     EXPECT_TRUE(loads.ids.isEmpty());
@@ -480,7 +480,7 @@ TEST_F(DetailPageTest, ADeletedChargeIsStruckThroughWithoutBarOrLoad) {
 TEST_F(DetailPageTest, OnlyTheLatestLoadsAnswerIsApplied) {
     addRoom();
     HeldLoads loads;
-    ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage());
+    ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(), std::nullopt, shownRoom());
     page.setLoader(loads.loader());
     settle();
     ASSERT_EQ(loads.ids, QStringList{QStringLiteral("d-31")});
@@ -511,7 +511,7 @@ TEST_F(DetailPageTest, OnlyTheLatestLoadsAnswerIsApplied) {
 
 TEST_F(DetailPageTest, ANoLedgerPageNeverLoadsAndShowsWhatTheChargeCarries) {
     HeldLoads loads;
-    ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage());
+    ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(), std::nullopt, shownRoom());
     page.setLoader(loads.loader());
     settle();
     EXPECT_FALSE(runTask(page.loadRemote()));
@@ -558,7 +558,7 @@ TEST_F(DetailPageTest, RightsByRoleOwnershipAndKnownDetail) {
         values.isSender = c.own;
         values.creator = c.own ? 7 : 8;
         values.dbId.clear();
-        ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(values));
+        ChargeDetailsPage page(registryContext().chat, registryContext().user, detailMessage(values), std::nullopt, shownRoom());
         toasts->shown.clear();
         editorOpened = 0;
         runTask(page.gotoDelete());

@@ -32,7 +32,7 @@ public:
     DetailRoutes()
         : RouteMapBase({{QStringLiteral("/home"), [](QWidget* parent) { return new QWidget(parent); }},
                         {QStringLiteral("/chatroom/charge/detail"),
-                         [](QWidget* parent) { return new ChargeDetailsPage(registryContext().chat, registryContext().user, std::nullopt, std::nullopt, parent); }}},
+                         [](QWidget* parent) { return new ChargeDetailsPage(registryContext().chat, registryContext().user, std::nullopt, std::nullopt, nullptr, parent); }}},
                        RouteNames{QStringLiteral("/splash"), QStringLiteral("/home"), QStringLiteral("/login"),
                                   QStringLiteral("/web"), QStringLiteral("/setting/local_test_page")}) {
         registerInstance(this);

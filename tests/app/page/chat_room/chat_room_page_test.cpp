@@ -158,7 +158,7 @@ struct ChatRoomPageTest : ::testing::Test {
     }
     std::unique_ptr<ChatRoomPage> makePage(qint64 familyId, std::optional<QString> from = std::nullopt,
                                            QSize size = QSize(480, 800)) {
-        auto page = std::make_unique<ChatRoomPage>(familyId, from);
+        auto page = std::make_unique<ChatRoomPage>(registryContext(), familyId, from);
         page->setInputBarMaker(barMaker());
         page->openFamily(familyId, true);
         page->resize(size);
@@ -168,7 +168,7 @@ struct ChatRoomPageTest : ::testing::Test {
     }
     // The room as its route opens it, with the application's own input bar.
     std::unique_ptr<ChatRoomPage> makePageWithOwnBar(QSize size = QSize(480, 800)) {
-        auto page = std::make_unique<ChatRoomPage>(world.home, std::nullopt);
+        auto page = std::make_unique<ChatRoomPage>(registryContext(), world.home, std::nullopt);
         page->setInputBarMaker(roomBars());
         page->openFamily(world.home, true);
         page->resize(size);
@@ -188,7 +188,7 @@ struct ChatRoomPageTest : ::testing::Test {
     void loadCategories() {
         const auto categories = runTask(ChargeCategoryApi().getFamilyCategories(world.home));
         ASSERT_TRUE(categories.status() && categories.data());
-        client->chat->findRoom(world.home)->setCategories(
+        client->chat->roomData().find(world.home)->setCategories(
             ChargeResponseCategoryList([&](ChargeResponseCategoryListBuilder& b) { b.list() = *categories.data(); }));
     }
     // The rows the list shows whole, placed where the page's picture holds them.
@@ -238,7 +238,7 @@ struct ChatRoomPageTest : ::testing::Test {
         // totals.
         const RoomTimeZoneStrip* strip = page.timeZoneStrip();
         ChatMessageListView* list = page.listView();
-        const bool zoneDiffers = client->chat->findRoom(world.home)->timeZoneDifferent();
+        const bool zoneDiffers = client->chat->roomData().find(world.home)->timeZoneDifferent();
         EXPECT_EQ(strip->isVisible(), zoneDiffers) << look.file().toStdString();
         if (zoneDiffers) {
             EXPECT_EQ(strip->height(), 24) << look.file().toStdString();
@@ -267,7 +267,7 @@ struct ChatRoomPageTest : ::testing::Test {
         window.stack()->push(new PageRoute(
             RouteKind::page, QStringLiteral("/chatroom"), {},
             [&]() -> QWidget* {
-                page = new ChatRoomPage(world.home, std::nullopt);
+                page = new ChatRoomPage(registryContext(), world.home, std::nullopt);
                 page->setInputBarMaker(std::move(bars));
                 page->openFamily(world.home, true);
                 return page;
@@ -290,7 +290,7 @@ struct ChatRoomPageTest : ::testing::Test {
 
 TEST_F(ChatRoomPageTest, OpensTheLedgerWithItsRowsAndTheJumperAboveTenNewMessages) {
     seedTexts(12);
-    const auto room = client->chat->findRoom(world.home);
+    const auto room = client->chat->roomData().find(world.home);
     room->setCounter(room->counter().rebuild([](ChatRoomCounterBuilder& b) { b.newMsgCount() = 11; }));
     auto page = makePage(world.home);
     ASSERT_NE(page->roomController(), nullptr);
@@ -324,7 +324,7 @@ TEST_F(ChatRoomPageTest, TheJumperGoesOnceTheNewMessagesWereOnScreen) {
     ASSERT_GE(list->length(), 12);
     const qint64 lastRead = *(*list)[list->length() - 12].msgId();
     const qint64 newest = *list->last().msgId();
-    const auto room = client->chat->findRoom(world.home);
+    const auto room = client->chat->roomData().find(world.home);
     const auto unread = [&](int count) {
         room->setCounter(room->counter().rebuild([&](ChatRoomCounterBuilder& b) {
             b.newMsgCount() = count;
@@ -520,12 +520,12 @@ TEST_F(ChatRoomPageTest, AnotherLedgerGetsANewBarAndTheReplacedOneIsDisposedAndK
     ASSERT_EQ(bars[0]->handlers.room->familyId(), world.home);
     EXPECT_EQ(bars[1]->handlers.room->familyId(), trip);
     bars[0]->handlers.room->room()->setInputStateData(roomInputState(ChatInputBarKind::idle, QStringLiteral("for home")));
-    EXPECT_EQ(client->chat->findRoom(world.home)->inputStateData()->inputText(), QStringLiteral("for home"));
-    EXPECT_FALSE(client->chat->findRoom(trip)->inputStateData().has_value());
+    EXPECT_EQ(client->chat->roomData().find(world.home)->inputStateData()->inputText(), QStringLiteral("for home"));
+    EXPECT_FALSE(client->chat->roomData().find(trip)->inputStateData().has_value());
 }
 
 TEST_F(ChatRoomPageTest, TheChatBackgroundIsAWebPictureOrAnAssetNeverALocalFile) {
-    const auto room = client->chat->findRoom(world.home);
+    const auto room = client->chat->roomData().find(world.home);
     for (const auto& [stored, shown] : {std::pair{"https://127.0.0.1:9/bg.png", "https://127.0.0.1:9/bg.png"},
                                         {"assets/images/account_bg.png", "assets/images/account_bg.png"},
                                         {"/home/user/.ssh/id_rsa", ""},
@@ -554,7 +554,7 @@ TEST_F(ChatRoomPageTest, ABackgroundChosenForTheLedgerIsDrawnBehindTheMessagesOf
 
     const SelectedFile chosen = api_test::pickedFile(QStringLiteral("bg.png"), api_test::pngBytes(60, 60));
     ASSERT_TRUE(runTask(families->changeChatBackground(world.home, chosen)));
-    const auto stored = client->chat->findRoom(world.home)->chatBackground();
+    const auto stored = client->chat->roomData().find(world.home)->chatBackground();
     ASSERT_TRUE(stored.has_value());
     EXPECT_TRUE(stored->startsWith(q(world.server.rootUrl()) + QStringLiteral("/files/")));
     // The open room follows at once and draws the picture once it has arrived.
@@ -640,7 +640,7 @@ TEST_F(ChatRoomPageTest, ACategoryRenamedWhileTheRoomIsOpenShowsItsNewNameOnTheC
 }
 
 TEST_F(ChatRoomPageTest, FromTheHomeAWorkingBarReopensIdle) {
-    const auto room = client->chat->findRoom(world.home);
+    const auto room = client->chat->roomData().find(world.home);
     room->setInputStateData(roomInputState(ChatInputBarKind::working, QStringLiteral("draft")));
     auto grouped = makePage(world.home, QStringLiteral("group"));
     ASSERT_TRUE(bars.back()->saved);
@@ -715,12 +715,12 @@ TEST_F(ChatRoomPageTest, LeavingSavesTheBarOnlyWhileTheLedgerIsActive) {
     auto page = makePage(world.home);
     bars.back()->state = roomInputState(ChatInputBarKind::idle, QStringLiteral("kept"));
     page->closeFamily();
-    EXPECT_EQ(client->chat->findRoom(world.home)->inputStateData()->inputText(), QStringLiteral("kept"));
+    EXPECT_EQ(client->chat->roomData().find(world.home)->inputStateData()->inputText(), QStringLiteral("kept"));
     EXPECT_FALSE(client->chat->activeFamilyId().has_value());
 
     bars.back()->state = roomInputState(ChatInputBarKind::idle, QStringLiteral("not kept"));
     page->closeFamily();  // no longer the active ledger
-    EXPECT_EQ(client->chat->findRoom(world.home)->inputStateData()->inputText(), QStringLiteral("kept"));
+    EXPECT_EQ(client->chat->roomData().find(world.home)->inputStateData()->inputText(), QStringLiteral("kept"));
 }
 
 // The wide layout hides the room's back button; Escape on the room pushed as a page of its own still
@@ -1052,7 +1052,7 @@ TEST_F(ChatRoomPageTest, LooksInBothLanguagesAndThemes) {
 TEST_F(ChatRoomPageTest, TheJumperLooksInBothLanguagesAndThemes) {
     LookGrabs::setUp();
     seedTexts(14);
-    const auto room = client->chat->findRoom(world.home);
+    const auto room = client->chat->roomData().find(world.home);
     LookGrabs::everyLook(QStringLiteral("chat_room"), QStringLiteral("chat_room_jumper"), [&](Look& look) {
         room->setCounter(room->counter().rebuild([](ChatRoomCounterBuilder& b) { b.newMsgCount() = 11; }));
         auto page = makePageWithOwnBar(QSize(480, 560));

@@ -128,8 +128,8 @@ struct FollowBob {
         EXPECT_TRUE(runTask(families->loadRemoteFamilies(true)));
         EXPECT_TRUE(stream.start(client));
         // The list tab is the saved one; the second screen shows the settlement.
-        client.chat->findRoom(world.home)->setStatisticsTabIndex(0);
-        room = std::make_unique<ChatRoomPage>(world.home);
+        client.chat->roomData().find(world.home)->setStatisticsTabIndex(0);
+        room = std::make_unique<ChatRoomPage>(registryContext(), world.home);
         room->resize(480, 800);
         room->show();
         homeState = std::make_unique<RoomHomeState>(*families, registryContext().chat, registryContext().user);

@@ -148,7 +148,7 @@ TEST_F(FamilyJoinTest, AShortCodeStopsNextAndTheRoleArgumentsRoundTrip) {
     EXPECT_TRUE(toasted(QStringLiteral("申请加入账本成功，快去看看吧")));
     // The list was reloaded and the home page is on top again.
     EXPECT_GE(sent("/family/myfamily"), 1u);
-    EXPECT_NE(controller->findFamily(world.club), nullptr);
+    EXPECT_NE(listedOnly(controller->roomDirectory().find(world.club)), nullptr);
     EXPECT_EQ(topName(), QStringLiteral("/home"));
 }
 

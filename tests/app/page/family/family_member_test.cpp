@@ -407,7 +407,7 @@ TEST_F(FamilyPagesTest, BatchUnbindingListsTheLedgersUsersInTapOrderAndOnlyForTh
     for (const FamilyResponseMember& m : clubLedger.members()) {
         demoted.push_back(m.rebuild([](FamilyResponseMemberBuilder& b) { b.manageFlag() = 0; }));
     }
-    controller->findFamily(world.club)->setFamilyDetail(
+    controller->roomDirectory().find(world.club)->setFamilyDetail(
         clubLedger.rebuild([&](FamilyResponseDetailBuilder& b) { b.members() = ImmutableList<FamilyResponseMember>(demoted); }));
     stale->toggle(stale->candidates().front().memId());
     runTask(stale->doSubmit());

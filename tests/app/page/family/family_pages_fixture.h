@@ -149,7 +149,7 @@ public:
         return std::find(all.begin(), all.end(), text) != all.end();
     }
     std::optional<FamilyResponseDetail> ledger(qint64 familyId) const {
-        const auto room = controller ? controller->findFamily(familyId) : nullptr;
+        const auto room = controller ? listedOnly(controller->roomDirectory().find(familyId)) : nullptr;
         return room ? room->familyDetail() : std::nullopt;
     }
     std::optional<FamilyResponseMember> member(qint64 memId) const {

@@ -152,7 +152,7 @@ TEST_F(FamilyTransferTest, ThePickerOffersUsersButTheManagerAndALongNamePassesNe
     EXPECT_TRUE(toasted(QStringLiteral("转让账本成功")));
     EXPECT_EQ(closer->closed, QList<qint64>{world.home});
     EXPECT_EQ(topName(), QStringLiteral("/home"));
-    EXPECT_FALSE(controller->findFamily(world.home)->isAdminUser());
+    EXPECT_FALSE(controller->roomDirectory().find(world.home)->isAdminUser());
 }
 
 // A ledger the server no longer knows: the controller announces it and the home screen's follower
@@ -199,7 +199,7 @@ TEST_F(FamilyTransferTest, AMemberWhoDoesNotManageIsRefusedAndTheManagerDeletes)
     ASSERT_EQ(sent("/family/delete"), 1u);
     EXPECT_EQ(requests("/family/delete").front().queryValue("familyId"), std::to_string(world.home));
     EXPECT_TRUE(toasted(QStringLiteral("删除账本成功！")));
-    EXPECT_EQ(controller->findFamily(world.home), nullptr);
+    EXPECT_EQ(listedOnly(controller->roomDirectory().find(world.home)), nullptr);
     EXPECT_EQ(closer->closed, QList<qint64>{world.home});
     EXPECT_EQ(topName(), QStringLiteral("/home"));
 }
@@ -287,7 +287,7 @@ TEST_F(FamilyPagesTest, AliceInvitesBobWhoJoinsTakesTheLedgerOverAndDeletesIt) {
 
     // Bob's turn: the invitation is waiting for him; he agrees.
     asBob();
-    EXPECT_EQ(controller->findFamily(ledger), nullptr);
+    EXPECT_EQ(listedOnly(controller->roomDirectory().find(ledger)), nullptr);
     dialogs.hand = [&](QWidget* content) {
         auto* invitation = qobject_cast<InvitationDialog*>(content);
         if (invitation == nullptr) {
@@ -303,9 +303,9 @@ TEST_F(FamilyPagesTest, AliceInvitesBobWhoJoinsTakesTheLedgerOverAndDeletesIt) {
     ASSERT_TRUE(waiting.has_value());
     ASSERT_EQ(waiting->size(), 1);
     controller->announceInvitations(*waiting);
-    settle([&] { return controller->findFamily(ledger) != nullptr; });
+    settle([&] { return listedOnly(controller->roomDirectory().find(ledger)) != nullptr; });
     EXPECT_EQ(sent("/family/member/handleInvite"), 1u);
-    ASSERT_NE(controller->findFamily(ledger), nullptr);
+    ASSERT_NE(listedOnly(controller->roomDirectory().find(ledger)), nullptr);
     EXPECT_TRUE(runTask(controller->updateFamilyDetailAsync(ledger)));
     ASSERT_TRUE(member(slot).has_value());
     EXPECT_EQ(member(slot)->userId(), world.bob);
@@ -335,7 +335,7 @@ TEST_F(FamilyPagesTest, AliceInvitesBobWhoJoinsTakesTheLedgerOverAndDeletesIt) {
     transfer->form()->code().setText(q(kSmsCode).left(4));
     runTask(transfer->next());
     EXPECT_EQ(topName(), QStringLiteral("/home"));
-    EXPECT_FALSE(controller->findFamily(ledger)->isAdminUser());
+    EXPECT_FALSE(controller->roomDirectory().find(ledger)->isAdminUser());
 
     // Bob deletes it; it leaves both lists.
     asBob();
@@ -344,9 +344,9 @@ TEST_F(FamilyPagesTest, AliceInvitesBobWhoJoinsTakesTheLedgerOverAndDeletesIt) {
     remove->form()->phone().setText(q(kBobPhone));
     remove->form()->code().setText(q(kSmsCode).left(4));
     runTask(remove->next());
-    EXPECT_EQ(controller->findFamily(ledger), nullptr);
+    EXPECT_EQ(listedOnly(controller->roomDirectory().find(ledger)), nullptr);
     asAlice();
-    EXPECT_EQ(controller->findFamily(ledger), nullptr);
+    EXPECT_EQ(listedOnly(controller->roomDirectory().find(ledger)), nullptr);
 }
 
 }  // namespace

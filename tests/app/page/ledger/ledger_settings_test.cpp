@@ -35,7 +35,7 @@ protected:
         settle([] { return true; });
         return page;
     }
-    std::shared_ptr<ChatRoom> home() const { return families->findFamily(world.home); }
+    std::shared_ptr<ChatRoom> home() const { return families->roomDirectory().find(world.home); }
     // The cached detail of the home ledger with every member of `userId` made `flag`.
     void setCachedFlag(qint64 userId, qint64 flag) {
         const FamilyResponseDetail detail = *home()->familyDetail();
@@ -463,7 +463,7 @@ TEST_F(LedgerSettingsTest, LeavingKeepsTheQuestionOnFailureAndGoesHomeOnSuccess)
     forget();
     EXPECT_EQ(ask(), std::make_pair(true, true));
     EXPECT_TRUE(toasted(QStringLiteral("退出账本成功")));
-    EXPECT_EQ(families->findFamily(world.home), nullptr);
+    EXPECT_EQ(listedOnly(families->roomDirectory().find(world.home)), nullptr);
     settle([] { return RouteMapBase::currentRouteText() == QStringLiteral("/home"); });
     EXPECT_EQ(RouteMapBase::currentRouteText(), QStringLiteral("/home"));
     LookGrabs::tearDown();
@@ -487,7 +487,7 @@ TEST_F(LedgerSettingsTest, ANewLedgersChangesReachAMemberWhoJoinsLater) {
     // Bob joins and sees both changes; as a member he may not invite any more.
     world.server.edit([&](qbtest::ServerState& s) { return s.addMember(created, "Bob", world.bob); });
     signIn(world.bob, world.bobToken);
-    const auto room = families->findFamily(created);
+    const auto room = families->roomDirectory().find(created);
     ASSERT_NE(room, nullptr);
     EXPECT_EQ(room->familyName(), QStringLiteral("Our trip"));
     EXPECT_TRUE(FamilyResponseDetailExtenstion::optionOnlyCreatorInvite(*room->familyDetail()));

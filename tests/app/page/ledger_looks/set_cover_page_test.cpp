@@ -179,10 +179,10 @@ TEST_F(SetCoverTest, ClearingTheAnimationSavesWithoutItAndTheLedgerShowsTheNewCo
     EXPECT_TRUE(toasted(QStringLiteral("保存账本信息成功")));
     // The ledger list was reloaded: the home card reads the new cover.
     settle([&] {
-        const auto detail = families->findFamily(world.home)->familyDetail();
+        const auto detail = families->roomDirectory().find(world.home)->familyDetail();
         return detail && detail->coverImage() == coverUrl(4);
     });
-    const auto detail = families->findFamily(world.home)->familyDetail();
+    const auto detail = families->roomDirectory().find(world.home)->familyDetail();
     ASSERT_TRUE(detail.has_value());
     EXPECT_EQ(detail->coverImage(), coverUrl(4));
     settle([&] { return homeCard() != nullptr && homeCard()->cover().url == coverUrl(4); });

@@ -144,8 +144,7 @@ void MemberOptionRow::fillChips() {
     const QString command = chosen.isEmpty() ? S::current()->optionMembersAll() : optionNoneText();
     addChip(OptionChips::make(_config, command, false,
                               TapArea::Options{[this] { _controller.longPressOption(ChargePanelAboveOption::member); }}));
-    const FamilyController* families = _controller.services().families;
-    const auto room = families != nullptr ? families->findFamily(_controller.familyId()) : _controller.chatRoom();
+    const auto room = _controller.chatRoom();
     if (!room) {
         return;
     }
@@ -192,8 +191,7 @@ void CashierOptionRow::fillChips() {
         }};
     };
     addChip(OptionChips::make(_config, optionNoneText(), !payer.has_value(), choose(std::nullopt)));
-    const FamilyController* families = _controller.services().families;
-    const auto room = families != nullptr ? families->findFamily(_controller.familyId()) : _controller.chatRoom();
+    const auto room = _controller.chatRoom();
     if (!room) {
         return;
     }

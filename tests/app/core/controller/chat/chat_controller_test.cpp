@@ -66,7 +66,7 @@ TEST_F(ChatControllerTest, ScrollToNextUnreadLedgerGoesRoundTheListFromTheLastOn
 TEST_F(ChatControllerTest, TheRoomHoldsItsLedgersMessagesAndControllerUntilSignOut) {
     ChatClient client(world, dir.path());
     client.loadRooms();
-    std::shared_ptr<ChatRoom> room = client.chat->findRoom(world.home);
+    std::shared_ptr<ChatRoom> room = client.chat->roomData().find(world.home);
     ASSERT_NE(room, nullptr);
     std::shared_ptr<ChatRoomController> controller = client.chat->getChatRoomController(world.home);
     ASSERT_NE(controller, nullptr);
@@ -76,7 +76,7 @@ TEST_F(ChatControllerTest, TheRoomHoldsItsLedgersMessagesAndControllerUntilSignO
     EXPECT_EQ(client.chat->getChatRoomController(world.home), controller);
 
     client.chat->roomData().unfollowFamily(world.home);
-    EXPECT_EQ(client.chat->findRoom(world.home), nullptr);
+    EXPECT_EQ(listedOnly(client.chat->roomData().find(world.home)), nullptr);
     EXPECT_FALSE(room->listed());
     EXPECT_EQ(client.chat->roomData().find(world.home), room);
     EXPECT_EQ(client.chat->getChatRoomController(world.home, false), controller);

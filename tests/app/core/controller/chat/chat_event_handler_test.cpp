@@ -287,7 +287,7 @@ TEST(ChatEventsTest, EachEventNameChangesTheRoomAsItsHandlerSays) {
         QTemporaryDir dir;
         ChatClient client(server, dir.path());
         client.loadRooms();
-        auto room = client.chat->findRoom(w.home);
+        auto room = client.chat->roomData().find(w.home);
         ASSERT_NE(room, nullptr);
         ASSERT_TRUE(room->getChatMember(w.bob)) << "the ledger's detail lists Bob";
         const Event seed = newMessage(w.home, w.bob, textMessage(w.home, w.bob, 1, "b1"));

@@ -73,7 +73,7 @@ Json bobAnswers(ChatClient& client, const std::string& command) {
 
 // The ledger's active member standing for the user, in Alice's cached detail.
 std::optional<ChatMember> listedMember(ChatClient& client, qint64 familyId, qint64 memId) {
-    const auto room = client.chat->findRoom(familyId);
+    const auto room = client.chat->roomData().find(familyId);
     return room ? room->getChatMember(memId) : std::nullopt;
 }
 
@@ -137,7 +137,7 @@ TEST(ChatMemberPeer, Run) {
 // the ledger's detail when he joins and takes every message of his, under his name, telling her
 // nothing; when he leaves, the detail no longer lists him.
 TEST_F(ChatMembersTest, AMemberWhoJoinedByInvitationIsListedAndNoneOfHisMessagesIsDropped) {
-    ASSERT_NE(alice.chat->findRoom(members.trip), nullptr);
+    ASSERT_NE(listedOnly(alice.chat->roomData().find(members.trip)), nullptr);
 
     Peer bob(kMemberPeerVariable,
              Json{{"root", world.server.rootUrl()}, {"user", world.bob}, {"token", world.bobToken}},
@@ -155,7 +155,7 @@ TEST_F(ChatMembersTest, AMemberWhoJoinedByInvitationIsListedAndNoneOfHisMessages
     // The ledger-changed notice reloads the detail: Bob is listed, and the notice is his, by name.
     ASSERT_TRUE(waitUntil([&] { return listedMember(alice, members.trip, bobMember).has_value(); }, kPeerCapMs))
         << "the ledger's detail lists the new member";
-    EXPECT_EQ(alice.chat->findRoom(members.trip)->members().size(), 2);
+    EXPECT_EQ(alice.chat->roomData().find(members.trip)->members().size(), 2);
     ASSERT_TRUE(waitUntil([&] { return !alice.chat->eventHandler().holdsEvents(); }, kPeerCapMs));
     flushEvents();
     std::optional<ChatMessageItem> notice;
@@ -183,7 +183,7 @@ TEST_F(ChatMembersTest, AMemberWhoJoinedByInvitationIsListedAndNoneOfHisMessages
         EXPECT_EQ(message->creator()->name(), std::optional<QString>(QStringLiteral("Bob")));
         EXPECT_FALSE(message->isSender().value_or(false));
     }
-    EXPECT_EQ(alice.chat->findRoom(members.trip)->newMsgCount(), 2);
+    EXPECT_EQ(alice.chat->roomData().find(members.trip)->newMsgCount(), 2);
     EXPECT_TRUE(alice.toasts->texts().empty()) << alice.toasts->texts().front().toStdString();
 
     // Bob leaves: Alice's detail follows.
@@ -198,10 +198,10 @@ TEST_F(ChatMembersTest, AMemberWhoJoinedByInvitationIsListedAndNoneOfHisMessages
 // brings it: the ledger list again, the ledger's room, its newest messages and totals, before she
 // opens it. Without the notice (the stream off), the ledger list she reloads herself does the same.
 TEST_F(ChatMembersTest, ALedgerJoinedByApplicationComesWithItsMessagesAndTotals) {
-    ASSERT_EQ(alice.chat->findRoom(members.bobsBook), nullptr);
+    ASSERT_EQ(listedOnly(alice.chat->roomData().find(members.bobsBook)), nullptr);
 
     const auto whole = [&](qint64 familyId) {
-        const auto room = alice.chat->findRoom(familyId);
+        const auto room = alice.chat->roomData().find(familyId);
         return room != nullptr && room->lastMessage().has_value() && room->statistics().has_value() &&
                !alice.list(familyId).isEmpty();
     };
@@ -213,7 +213,7 @@ TEST_F(ChatMembersTest, ALedgerJoinedByApplicationComesWithItsMessagesAndTotals)
                     .status());
     EXPECT_TRUE(waitUntil([&] { return whole(members.bobsBook); }, kPeerCapMs))
         << "the card of the joined ledger shows its last message and totals";
-    const auto room = alice.chat->findRoom(members.bobsBook);
+    const auto room = alice.chat->roomData().find(members.bobsBook);
     ASSERT_NE(room, nullptr);
     EXPECT_TRUE(alice.toasts->texts().empty());
 
@@ -244,7 +244,7 @@ TEST_F(ChatMembersTest, ALedgerLeftAndJoinedAgainLoadsItsOlderPagesAgain) {
                       QDateTime::currentDateTimeUtc().addSecs(i - 25));
         }
     });
-    const auto room = alice.chat->findRoom(world.home);
+    const auto room = alice.chat->roomData().find(world.home);
     ASSERT_NE(room, nullptr);
     auto controller = alice.chat->getChatRoomController(world.home);
     ASSERT_TRUE(runTask(controller->loadNewestPage()));
@@ -258,7 +258,7 @@ TEST_F(ChatMembersTest, ALedgerLeftAndJoinedAgainLoadsItsOlderPagesAgain) {
     const auto detail = runTask(FamilyApi().detail(world.home));
     ASSERT_TRUE(detail.status() && detail.data());
     alice.chat->roomData().updateFamilyDetail(*detail.data());
-    ASSERT_EQ(alice.chat->findRoom(world.home), room);
+    ASSERT_EQ(alice.chat->roomData().find(world.home), room);
     EXPECT_FALSE(room->reachedFirstPage);
     // The room's one controller stays; the member of the earlier membership is taken anew.
     EXPECT_EQ(alice.chat->getChatRoomController(world.home), controller);

@@ -118,7 +118,7 @@ TEST_F(RoomControllerTest, ScrollingTakesViewIndicesOfTheReversedList) {
 TEST_F(RoomControllerTest, TheUnreadMarkerIsFoundAtEnterAndReachedByScrolling) {
     seedTexts(6);
     EXPECT_TRUE(runTask(client->chat->sync().loadAllRoomsMessages()));
-    auto roomState = client->chat->findRoom(world.home);
+    auto roomState = client->chat->roomData().find(world.home);
     const qint64 third = client->list(world.home)[2].msgId().value();
     roomState->setCounter(roomState->counter().rebuild([&](ChatRoomCounterBuilder& b) {
         b.readMsgId() = third;

@@ -457,7 +457,7 @@ TEST(SendQueueRestart, ACutOffSendShowsFailedInItsRoomAndGoesOutWhenTheStreamIsR
         // What a run ended in mid-send leaves: the message sending in its room and its cache.
         const auto cut = first.message(world.home, guid)->rebuild(
             [](ChatMessageItemBuilder& b) { b.sendStatus() = ChatSendStatus::sending; });
-        first.chat->merge().updateMessage(first.chat->findRoom(world.home), {cut});
+        first.chat->merge().updateMessage(first.chat->roomData().find(world.home), {cut});
         flushEvents();
     }
 
@@ -466,7 +466,7 @@ TEST(SendQueueRestart, ACutOffSendShowsFailedInItsRoomAndGoesOutWhenTheStreamIsR
     ASSERT_TRUE(runTask(client.chat->sync().init()));
     flushEvents();
     EXPECT_EQ(client.statusOf(world.home, guid), ChatSendStatus::error);
-    const auto last = client.chat->findRoom(world.home)->lastMessage();
+    const auto last = client.chat->roomData().find(world.home)->lastMessage();
     ASSERT_TRUE(last);
     EXPECT_EQ(last->guid(), guid);
     EXPECT_EQ(last->sendStatus(), ChatSendStatus::error);

@@ -50,7 +50,7 @@ TEST_F(LoadingTest, ColdStartLoadsRoomsAndMessagesFromTheCacheBeforeTheServer) {
     EXPECT_EQ(cachedAtFirstRequest, 5);
     EXPECT_EQ(requestsAtFirstStep, requestsBefore);
     EXPECT_EQ(second.list(world.home).length(), 7);
-    EXPECT_EQ(second.chat->findRoom(world.home)->remoteLoadCount, 1);
+    EXPECT_EQ(second.chat->roomData().find(world.home)->remoteLoadCount, 1);
     EXPECT_EQ(AppGlobalVarsBase::networkStatus().value(), NetworkStatus::connecting);
     EXPECT_EQ(second.neighbours->calls,
               QStringList({"autoLoadCommon", "loadUserProfile", "loadRemoteFamilies", "connectStream",
@@ -205,13 +205,13 @@ TEST_F(LoadingTest, RequestEntriesStartRecentAndContinueFromTheNewestLocalMessag
     const qint64 newest = *getMessageListMaxMsgId(client.list(world.home).items());
     EXPECT_EQ(client.chat->sync().getFamilyMessageRequest().front(),
               FamilyMessageRequest(world.home, world.aliceMember, newest, MessageDirection::next));
-    EXPECT_EQ(client.chat->findRoom(world.home)->maxMsgId(), newest);
+    EXPECT_EQ(client.chat->roomData().find(world.home)->maxMsgId(), newest);
 }
 
 TEST_F(LoadingTest, ListRepliesCountRoomsWithMessagesOrStatisticsAndSkipUnknownLedgers) {
     ChatClient client(world, dir.path());
     client.loadRooms();
-    const qint64 loadsBefore = client.chat->findRoom(world.home)->remoteLoadCount;
+    const qint64 loadsBefore = client.chat->roomData().find(world.home)->remoteLoadCount;
     const auto reply = [](const Json& data) {
         std::vector<ChatResponseList> entries;
         for (const Json& entry : data) {
@@ -227,7 +227,7 @@ TEST_F(LoadingTest, ListRepliesCountRoomsWithMessagesOrStatisticsAndSkipUnknownL
     EXPECT_EQ(answer(client.chat->merge().processListMessages(
                   reply(Json::array({{{"familyId", world.home}, {"familyStatistics", statistics}}})))),
               "1");
-    EXPECT_TRUE(client.chat->findRoom(world.home)->statistics());
+    EXPECT_TRUE(client.chat->roomData().find(world.home)->statistics());
     EXPECT_EQ(answer(client.chat->merge().processListMessages(
                   ApiResponse<ImmutableList<ChatResponseList>>(false, QStringLiteral("1"), QString()))),
               "requestFailed");
@@ -235,7 +235,7 @@ TEST_F(LoadingTest, ListRepliesCountRoomsWithMessagesOrStatisticsAndSkipUnknownL
                   ApiResponse<ImmutableList<ChatResponseList>>(true, QStringLiteral("0"), QString()))),
               "0");
     // The entry with the totals counted once for the room.
-    EXPECT_EQ(client.chat->findRoom(world.home)->remoteLoadCount, loadsBefore + 1);
+    EXPECT_EQ(client.chat->roomData().find(world.home)->remoteLoadCount, loadsBefore + 1);
 }
 
 TEST_F(LoadingTest, TheMergePathIgnoresNoLedgerAndEmptyBatchesAndTheStoreAnnouncesAfterTheMerge) {
@@ -252,7 +252,7 @@ TEST_F(LoadingTest, TheMergePathIgnoresNoLedgerAndEmptyBatchesAndTheStoreAnnounc
     StoreEvents events(store);
     const ChatMessageItem text = ChatMessageItemExtension::create(world.home, newMessageGuid(), {});
 
-    client.chat->merge().updateMessage(client.chat->findRoom(world.home), {});
+    client.chat->merge().updateMessage(client.chat->roomData().find(world.home), {});
     EXPECT_TRUE(events.events.isEmpty());
     EXPECT_EQ(client.list(world.home).length(), 0);
     EXPECT_EQ(client.chat->getChatRoomController(world.home, false), nullptr);
@@ -264,7 +264,7 @@ TEST_F(LoadingTest, TheMergePathIgnoresNoLedgerAndEmptyBatchesAndTheStoreAnnounc
         b.isSender() = false;
         b.read() = false;
     });
-    client.chat->merge().updateMessage(client.chat->findRoom(world.home), {numbered});
+    client.chat->merge().updateMessage(client.chat->roomData().find(world.home), {numbered});
     EXPECT_EQ(events.events, QStringList({QStringLiteral("+0-0")}));
     EXPECT_EQ(read, QStringList({numbered.guid()}));
     EXPECT_EQ(client.list(world.home).length(), 1);
@@ -275,7 +275,7 @@ TEST_F(LoadingTest, TheMergePathIgnoresNoLedgerAndEmptyBatchesAndTheStoreAnnounc
 TEST_F(LoadingTest, ReadReceiptsGoOutOnlyWhenSomethingIsUnreadAndNeverThrowWithoutARoom) {
     ChatClient client(world, dir.path());
     client.loadRooms();
-    auto room = client.chat->findRoom(world.home);
+    auto room = client.chat->roomData().find(world.home);
     room->setCounter(ChatRoomCounter([](ChatRoomCounterBuilder& b) {
         b.maxMsgId() = 9;
         b.readMsgId() = 9;

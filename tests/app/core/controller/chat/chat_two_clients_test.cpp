@@ -33,7 +33,7 @@ Json peerState(ChatClient& client, qint64 familyId, const SSEConnectionControlle
     for (const QString& text : client.toasts->texts()) {
         toasts.push_back(text.toStdString());
     }
-    const auto room = client.chat->findRoom(familyId);
+    const auto room = client.chat->roomData().find(familyId);
     return Json{{"unread", room ? room->newMsgCount() : -1},
                 {"flag", client.chat->roomData().newMessageFlag.value()},
                 {"connected", twoClientsConnected(sse)},
@@ -173,7 +173,7 @@ TEST(ChatTwoClientsTest, AChargeReachesTheOtherMemberItsReceiptAndRecallFollowAn
     const auto sent = alice.message(world.home, guid);
     ASSERT_TRUE(sent);
     // The recall's own status event may have taken the message away before the answer: 0 or 1.
-    const auto recalled = runTask(alice.chat->doRecall(*sent, alice.chat->findRoom(world.home)));
+    const auto recalled = runTask(alice.chat->doRecall(*sent, alice.chat->roomData().find(world.home)));
     ASSERT_TRUE(recalled) << answer(recalled);
     EXPECT_GE(*recalled, 0);
     EXPECT_EQ(copiesOf(alice, world.home, guid), 0);

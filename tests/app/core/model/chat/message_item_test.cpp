@@ -147,32 +147,34 @@ TEST_F(MessageItemTest, EditingOthersChargesFailsClosedWhileTheLedgerIsUnknown) 
     for (const Case& c : cases) {
         EXPECT_EQ(MessageExt::canEditOrDeleteCharge(c.message, c.room), c.allowed) << c.name;
     }
-    addRoom(false);  // the user's rooms now know ledger 12
-    EXPECT_TRUE(MessageExt::canEditOrDeleteCharge(others));
-    directory->rooms[12]->detail = sampleDetail(true);
-    EXPECT_FALSE(MessageExt::canEditOrDeleteCharge(others));
+    // The room handed is read as it is now.
+    const auto room = addRoom(false);
+    EXPECT_TRUE(MessageExt::canEditOrDeleteCharge(others, room.get()));
+    room->detail = sampleDetail(true);
+    EXPECT_FALSE(MessageExt::canEditOrDeleteCharge(others, room.get()));
 }
 
 TEST_F(MessageItemTest, CreatorAsTheLedgerKnowsThemNow) {
     const auto bob = fromMember(8);
     const auto stranger = fromMember(42);
-    EXPECT_EQ(MessageExt::getCreatorShowName(stranger), QStringLiteral("成员42"));
+    EXPECT_EQ(MessageExt::getCreatorShowName(stranger, nullptr), QStringLiteral("成员42"));
     useLanguage("en");
-    EXPECT_EQ(MessageExt::getCreatorShowName(stranger), QStringLiteral("成员42"));
-    EXPECT_EQ(MessageExt::getCreatorShowName(fromMember(7, {.isSender = true})), QStringLiteral("you"));
-    EXPECT_EQ(MessageExt::getCreatorShowName(MessageExt::create(12, QStringLiteral("g"))), QStringLiteral("成员null"));
+    EXPECT_EQ(MessageExt::getCreatorShowName(stranger, nullptr), QStringLiteral("成员42"));
+    EXPECT_EQ(MessageExt::getCreatorShowName(fromMember(7, {.isSender = true}), nullptr), QStringLiteral("you"));
+    EXPECT_EQ(MessageExt::getCreatorShowName(MessageExt::create(12, QStringLiteral("g")), nullptr), QStringLiteral("成员null"));
     useLanguage("zh");
-    EXPECT_EQ(MessageExt::getCreatorShowName(fromMember(7, {.isSender = true})), QStringLiteral("你"));
+    EXPECT_EQ(MessageExt::getCreatorShowName(fromMember(7, {.isSender = true}), nullptr), QStringLiteral("你"));
 
-    addRoom();
-    EXPECT_EQ(MessageExt::getCreatorShowName(bob), QStringLiteral("Bob"));
-    EXPECT_EQ(MessageExt::getCreatorShowName(stranger), QStringLiteral("成员42"));
-    EXPECT_EQ(MessageExt::getCreatorShowName(fromMember(9)), QStringLiteral("Carl"));  // removed members keep their name
-    const auto creator = MessageExt::getCreator(fromMember(7));
+    const auto room = addRoom();
+    EXPECT_EQ(MessageExt::getCreatorShowName(bob, nullptr), QStringLiteral("成员8"));  // only the room knows the name
+    EXPECT_EQ(MessageExt::getCreatorShowName(bob, room.get()), QStringLiteral("Bob"));
+    EXPECT_EQ(MessageExt::getCreatorShowName(stranger, room.get()), QStringLiteral("成员42"));
+    EXPECT_EQ(MessageExt::getCreatorShowName(fromMember(9), room.get()), QStringLiteral("Carl"));  // removed members keep their name
+    const auto creator = MessageExt::getCreator(fromMember(7), room.get());
     ASSERT_TRUE(creator);
     EXPECT_EQ(creator->name(), QStringLiteral("Alice"));
     EXPECT_EQ(creator->icon(), QStringLiteral("https://127.0.0.1:9/a.png"));  // the picture address, not the icon key
-    EXPECT_EQ(MessageExt::getCreator(stranger), stranger.creator());
+    EXPECT_EQ(MessageExt::getCreator(stranger, room.get()), stranger.creator());
 }
 
 TEST_F(MessageItemTest, TextByTypeAndLanguage) {

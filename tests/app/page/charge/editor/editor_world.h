@@ -113,7 +113,7 @@ struct EditorWorld : ::testing::Test {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
     }
 
-    std::shared_ptr<ChatRoom> room() const { return client->chat->findRoom(home); }
+    std::shared_ptr<ChatRoom> room() const { return client->chat->roomData().find(home); }
 
     // A demo expense of the ledger in its own currency, posted by `userId` (Alice by default).
     StoredCharge demoCharge(std::optional<qint64> userId = std::nullopt) {

@@ -119,7 +119,7 @@ struct InputWorld : ::testing::Test {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
     }
 
-    std::shared_ptr<ChatRoom> room() const { return client->chat->findRoom(world.home); }
+    std::shared_ptr<ChatRoom> room() const { return client->chat->roomData().find(world.home); }
 
     void loadCategories() {
         const auto answer = runTask(ChargeCategoryApi().getFamilyCategories(world.home));

@@ -3,6 +3,7 @@
 // pie's shares add up to 100 %, and pictures of the demo's tab are saved.
 
 #include "tests/support/registry_context.h"
+#include "app/core/room/chat_room.h"
 #include "app/page/chat_statistics/charts/chart_section_frame.h"
 #include "app/page/chat_statistics/charts/chat_room_charts_grouped.h"
 #include "app/page/chat_statistics/charts/chat_room_statistics_charts.h"
@@ -80,7 +81,8 @@ TEST_F(ChartsDemoTest, SectionsShowTheServersFigures) {
     ASSERT_EQ(ledgers.size(), 3u);
     for (const qint64 familyId : ledgers) {
         SCOPED_TRACE(familyId);
-        ChargeOverviewController controller(registryContext().families, registryContext().chat, familyId, {});
+        ChargeOverviewController controller(registryContext().families, registryContext().chat, familyId,
+                                        listedOnly(registryContext().families->roomDirectory().find(familyId)), {});
         controller.initParams(std::nullopt, std::nullopt, StatisticsRangeType::all);
         runTask(controller.loadRemote(true));
         ASSERT_TRUE(controller.charts().has_value());
@@ -129,7 +131,8 @@ TEST_F(ChartsDemoTest, SectionsShowTheServersFigures) {
 }
 
 TEST_F(ChartsDemoTest, PicturesOfTheDemo) {
-    ChargeOverviewController controller(registryContext().families, registryContext().chat, ledgers.front(), {});
+    ChargeOverviewController controller(registryContext().families, registryContext().chat, ledgers.front(),
+                                        listedOnly(registryContext().families->roomDirectory().find(ledgers.front())), {});
     controller.initParams(std::nullopt, std::nullopt, StatisticsRangeType::month);
     runTask(controller.loadRemote(true));
     ASSERT_TRUE(controller.charts().has_value());

@@ -54,7 +54,8 @@ std::set<std::string> textSet(const QStringList& texts) {
 }
 
 std::unique_ptr<ChargeOverviewController> bareController() {
-    return std::make_unique<ChargeOverviewController>(registryContext().families, registryContext().chat, 1, ChargeOverviewController::SetState{});
+    return std::make_unique<ChargeOverviewController>(registryContext().families, registryContext().chat, 1, nullptr,
+                                                      ChargeOverviewController::SetState{});
 }
 
 }  // namespace
@@ -515,7 +516,7 @@ TEST_F(OverviewWorld, TheLedgersChargesAndTotalsReloadTheStatistics) {
                      [&](OperationEnum op) { told.push_back(op); });
     runTask(controller->loadRemote());
     ASSERT_EQ(guidsOf(*controller), QStringList{QString::fromStdString(first)});
-    const auto room = chat->findRoom(world.home);
+    const auto room = chat->roomData().find(world.home);
     const auto reloads = [&] { return sent("/accounting/item/stats"); };
     // Waits for the reload that the change started to end (`told` is cleared before each change).
     const auto settle = [&](std::size_t stats) {
@@ -540,19 +541,19 @@ TEST_F(OverviewWorld, TheLedgersChargesAndTotalsReloadTheStatistics) {
     before = reloads();
     ChatMessageItemValues text;
     text.msgId = 9000;
-    chat->merge().updateMessage(chat->findRoom(world.home), {ChatMessageItemExtension::create(world.home, newMessageGuid(), text)});
+    chat->merge().updateMessage(chat->roomData().find(world.home), {ChatMessageItemExtension::create(world.home, newMessageGuid(), text)});
     ChatMessageItemValues pending;
     pending.messageType = ChatMessageType::charge;
     pending.chargeItem = chargeMessage("p", utcAt(2024, 3, 7), 5).chargeItem();
     pending.isSender = true;
-    chat->merge().updateMessage(chat->findRoom(world.home), {ChatMessageItemExtension::create(world.home, newMessageGuid(), pending)});
+    chat->merge().updateMessage(chat->roomData().find(world.home), {ChatMessageItemExtension::create(world.home, newMessageGuid(), pending)});
     overviewSettle([] { return false; }, 100);
     EXPECT_EQ(reloads(), before);
 
     // A charge that leaves the room, and new totals of the room.
     before = reloads();
     told.clear();
-    const auto list = chat->findRoom(world.home)->messages();
+    const auto list = chat->roomData().find(world.home)->messages();
     list->deleteMessages({*list->begin()});
     settle(before + 1);
     EXPECT_EQ(reloads(), before + 1);

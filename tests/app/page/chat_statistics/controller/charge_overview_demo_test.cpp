@@ -5,6 +5,7 @@
 #include "tests/app/page/chat_statistics/controller/overview_world.h"
 #include "common/utils/datetime/date_time_helper.h"
 #include "tests/support/registry_context.h"
+#include "app/core/room/chat_room.h"
 #include "app/page/chat_statistics/export/chatroom_export_items_page.h"
 #include "app/page/chat_statistics/tables/charge_overview_csv.h"
 #include "tests/common/utils/media/fake_file_dialogs.h"
@@ -100,7 +101,8 @@ TEST_F(OverviewDemoTest, TotalsEqualTheSumsOfTheChargesToTheCent) {
         SCOPED_TRACE(familyId);
         ChargeOverviewController::Options wholeRange;
         wholeRange.pageSize = 100000;
-        ChargeOverviewController controller(registryContext().families, registryContext().chat, familyId, {}, wholeRange);
+        ChargeOverviewController controller(registryContext().families, registryContext().chat, familyId,
+                                        listedOnly(registryContext().families->roomDirectory().find(familyId)), {}, wholeRange);
         ASSERT_NE(controller.chatRoom, nullptr);
         controller.initParams(std::nullopt, std::nullopt, StatisticsRangeType::all);
         runTask(controller.loadRemote(true));
@@ -170,7 +172,8 @@ TEST_F(OverviewDemoTest, TheCsvOfADemoRangeReadsBackWithPythonRowForRowAndCentFo
     ChargeOverviewController::Options paged;
     paged.pageSize = 40;
     paged.descSorted = false;
-    ChargeOverviewController controller(registryContext().families, registryContext().chat, familyId, {}, paged);
+    ChargeOverviewController controller(registryContext().families, registryContext().chat, familyId,
+                                        listedOnly(registryContext().families->roomDirectory().find(familyId)), {}, paged);
     controller.initParams(std::nullopt, std::nullopt, StatisticsRangeType::all);
     runTask(controller.loadRemote(true));
     ASSERT_GT(state.count, 40);
@@ -229,7 +232,8 @@ TEST_F(OverviewDemoTest, AnIncompleteRangeSaysHowMuchItLacksAndIsExportedAsItIs)
     const KindSums state = stateSums(familyId);
     ChargeOverviewController::Options paged;
     paged.pageSize = 40;
-    ChargeOverviewController controller(registryContext().families, registryContext().chat, familyId, {}, paged);
+    ChargeOverviewController controller(registryContext().families, registryContext().chat, familyId,
+                                        listedOnly(registryContext().families->roomDirectory().find(familyId)), {}, paged);
     controller.initParams(std::nullopt, std::nullopt, StatisticsRangeType::all);
     runTask(controller.loadRemote(true));
     ASSERT_GT(state.count, 40);
@@ -260,7 +264,8 @@ TEST_F(OverviewDemoTest, LoadingTheRestStopsWhenANewerFirstPageTakesTheListOver)
     const qint64 familyId = ledgers.front();
     ChargeOverviewController::Options paged;
     paged.pageSize = 40;
-    ChargeOverviewController controller(registryContext().families, registryContext().chat, familyId, {}, paged);
+    ChargeOverviewController controller(registryContext().families, registryContext().chat, familyId,
+                                        listedOnly(registryContext().families->roomDirectory().find(familyId)), {}, paged);
     controller.initParams(std::nullopt, std::nullopt, StatisticsRangeType::all);
     runTask(controller.loadRemote(true));
     const std::optional<qint64> total = controller.listTotal();

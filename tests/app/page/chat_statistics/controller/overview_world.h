@@ -100,8 +100,13 @@ public:
 
     std::unique_ptr<ChargeOverviewController> make(ChargeOverviewController::Options options = {},
                                                    std::optional<qint64> ledger = std::nullopt) {
+        const AppContext services = registryContext();
+        const qint64 id = ledger.value_or(world.home);
+        // The ledger's listed room, as the statistics screens hand it.
+        std::shared_ptr<ChatRoom> room = listedOnly(services.families->roomDirectory().find(id));
         return std::make_unique<ChargeOverviewController>(
-            registryContext().families, registryContext().chat, ledger.value_or(world.home), [](const std::function<void()>& fn) { fn(); }, std::move(options));
+            services.families, services.chat, id, std::move(room), [](const std::function<void()>& fn) { fn(); },
+            std::move(options));
     }
 
     // A charge of the home ledger at a UTC time; answers its guid.

@@ -256,7 +256,7 @@ namespace {
 
 struct FilterPageTest : ScreenWorld {
     FilterPageTest() { EXPECT_TRUE(runTask(families->getFamilyCategories(world.home, room(), true))); }
-    std::shared_ptr<ChatRoom> room() { return families->findFamily(world.home); }
+    std::shared_ptr<ChatRoom> room() { return families->roomDirectory().find(world.home); }
     static void settle() {
         for (int i = 0; i < 5; ++i) {
             QCoreApplication::sendPostedEvents();

@@ -58,7 +58,8 @@ struct ScreenWorld : ::testing::Test {
 
     std::unique_ptr<ChargeOverviewController> make(ChargeOverviewController::Options options = {}) {
         return std::make_unique<ChargeOverviewController>(
-            families.get(), registryContext().chat, world.home, [](const std::function<void()>& fn) { fn(); }, std::move(options));
+            families.get(), registryContext().chat, world.home, listedOnly(families->roomDirectory().find(world.home)),
+            [](const std::function<void()>& fn) { fn(); }, std::move(options));
     }
 };
 

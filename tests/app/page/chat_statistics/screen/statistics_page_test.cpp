@@ -49,7 +49,7 @@ struct PageTest : ScreenWorld {
 };
 
 TEST_F(PageTest, TheHeaderShowsTheTotalsOfTheListedCharges) {
-    client->chat->findRoom(world.home)->setStatisticsTabIndex(0);
+    client->chat->roomData().find(world.home)->setStatisticsTabIndex(0);
     ServiceRegistry::instance().find<ChatRoomDataManager>()->setActiveFamilyId(world.home);
     addCharge(2, 1250, utcNoon(2024, 3, 4));
     addCharge(2, 4321, utcNoon(2024, 3, 12));
@@ -101,7 +101,7 @@ TEST_F(PageTest, TheHeaderShowsTheTotalsOfTheListedCharges) {
 }
 
 TEST_F(PageTest, TheSavedTabDecidesTheFirstLoadAndLoadMoreStaysOnTheList) {
-    client->chat->findRoom(world.home)->setStatisticsTabIndex(2);
+    client->chat->roomData().find(world.home)->setStatisticsTabIndex(2);
     addCharge(2, 100, utcNoon(2024, 3, 4));
     world.server.http().clearRequests();
     ChatroomStatisticsPage page(registryContext().families, registryContext().chat, home());
@@ -118,7 +118,7 @@ TEST_F(PageTest, TheSavedTabDecidesTheFirstLoadAndLoadMoreStaysOnTheList) {
     page.tabBar()->tabBarClicked(0);
     overviewSettle([&] { return sent("/accounting/item/list") > 0; });
     EXPECT_EQ(sent("/accounting/item/list"), 1u);
-    EXPECT_EQ(client->chat->findRoom(world.home)->statisticsTabIndex(), 0);  // saved for the next screen
+    EXPECT_EQ(client->chat->roomData().find(world.home)->statisticsTabIndex(), 0);  // saved for the next screen
 }
 
 // The next range fails to load: the header shows no totals (not the last range's under the new
@@ -129,7 +129,7 @@ TEST_F(PageTest, AFailedRangeChangeShowsTheFailureStateWithItsReload) {
     for (int tab = 0; tab < 3; ++tab) {
         SCOPED_TRACE(tab);
         world.server.clearFailures();
-        client->chat->findRoom(world.home)->setStatisticsTabIndex(tab);
+        client->chat->roomData().find(world.home)->setStatisticsTabIndex(tab);
         ChatroomStatisticsPage page(registryContext().families, registryContext().chat, home());
         S::provide(&page, S::current());
         settle(page);
@@ -161,7 +161,7 @@ TEST_F(PageTest, AFailedRangeChangeShowsTheFailureStateWithItsReload) {
 }
 
 TEST_F(PageTest, SheetModeHasTwoTabsNoMenuAndLeavesTheSavedTab) {
-    client->chat->findRoom(world.home)->setStatisticsTabIndex(2);
+    client->chat->roomData().find(world.home)->setStatisticsTabIndex(2);
     ChatroomStatisticsPage::Args args = home();
     args.isDialog = true;
     args.filter = StatisticsFilterData([](StatisticsFilterDataBuilder& b) { b.shop() = QStringLiteral("超市"); });
@@ -176,7 +176,7 @@ TEST_F(PageTest, SheetModeHasTwoTabsNoMenuAndLeavesTheSavedTab) {
     EXPECT_EQ(page.controller()->rangeType(), StatisticsRangeType::year);
     EXPECT_TRUE(page.titleText().contains(QStringLiteral("超市")));
     page.selectTab(1);
-    EXPECT_EQ(client->chat->findRoom(world.home)->statisticsTabIndex(), 2);
+    EXPECT_EQ(client->chat->roomData().find(world.home)->statisticsTabIndex(), 2);
 }
 
 // The list sheet's rows scroll in the list alone: one scroll bar, whatever the sheet's height.
@@ -206,7 +206,7 @@ TEST_F(PageTest, TheListSheetShowsOneScrollBar) {
 }
 
 TEST_F(PageTest, TheHeaderScrollsAwayBeforeTheListAndComesBackAfterIt) {
-    client->chat->findRoom(world.home)->setStatisticsTabIndex(0);
+    client->chat->roomData().find(world.home)->setStatisticsTabIndex(0);
     for (int i = 0; i < 40; ++i) {
         addCharge(2, 100 + i, utcNoon(2024, 3, 1).addSecs(i * 3600 * 12));
     }
@@ -257,7 +257,7 @@ TEST_F(PageTest, TheHeaderScrollsAwayBeforeTheListAndComesBackAfterIt) {
 
 // The charts tab makes its scroll area once its charts arrive; the wheel there moves the header first too.
 TEST_F(PageTest, OnTheChartsTabTheHeaderScrollsAwayFirstToo) {
-    client->chat->findRoom(world.home)->setStatisticsTabIndex(1);
+    client->chat->roomData().find(world.home)->setStatisticsTabIndex(1);
     for (int i = 0; i < 10; ++i) {
         addCharge(2, 100 + i, utcNoon(2024, 3, 1).addSecs(i * 3600 * 12));
     }
@@ -428,11 +428,11 @@ TEST_F(PageLookTest, EveryTabAndTheDeletedPage) {
     seed();
     ServiceRegistry::instance().find<ChatRoomDataManager>()->setActiveFamilyId(world.home);
     for (int tab = 0; tab < 3; ++tab) {
-        client->chat->findRoom(world.home)->setStatisticsTabIndex(tab);
+        client->chat->roomData().find(world.home)->setStatisticsTabIndex(tab);
         LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("tab%1").arg(tab),
                              [&](Look& look) { shootTab(look, tab); });
     }
-    client->chat->findRoom(world.home)->setStatisticsTabIndex(0);
+    client->chat->roomData().find(world.home)->setStatisticsTabIndex(0);
     LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("collapsed"), [&](Look& look) {
         S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
         ChatroomStatisticsPage page(registryContext().families, registryContext().chat, home());
@@ -501,7 +501,7 @@ TEST_F(PageLookTest, AScrollingListAndAPieWithThinSlices) {
     }
     ServiceRegistry::instance().find<ChatRoomDataManager>()->setActiveFamilyId(world.home);
     for (int tab = 0; tab < 2; ++tab) {
-        client->chat->findRoom(world.home)->setStatisticsTabIndex(tab);
+        client->chat->roomData().find(world.home)->setStatisticsTabIndex(tab);
         LookGrabs::everyLook(QStringLiteral("statistics"), QStringLiteral("crowded_tab%1").arg(tab), [&](Look& look) {
             shootTab(look, tab, [tab](ChatroomStatisticsPage& page) {
                 // The charts: down to the first pie, past the time section.
@@ -513,7 +513,7 @@ TEST_F(PageLookTest, AScrollingListAndAPieWithThinSlices) {
             });
         });
     }
-    client->chat->findRoom(world.home)->setStatisticsTabIndex(0);
+    client->chat->roomData().find(world.home)->setStatisticsTabIndex(0);
 }
 
 }  // namespace
