@@ -88,7 +88,7 @@ void BM_OpenRoomOf10kMessagesToFirstPaint(benchmark::State& state) {
     RoomBenchWorld world;
     QPixmap frame(480, 800);
     for (auto _ : state) {
-        ChatRoomPage page(kFamily);
+        ChatRoomPage page(registryContext().families, kFamily);
         page.resize(480, 800);
         page.show();
         page.render(&frame);
@@ -116,7 +116,7 @@ ChatMessageListView* showRoom(ChatRoomPage& page) {
 
 void BM_ScrollRoomOf10kMessagesToTheOldest(benchmark::State& state) {
     RoomBenchWorld world;
-    ChatRoomPage page(kFamily);
+    ChatRoomPage page(registryContext().families, kFamily);
     ChatMessageListView* list = showRoom(page);
     QPixmap frame(list->viewport()->size());
     double worstMs = 0;
@@ -145,7 +145,7 @@ BENCHMARK(BM_ScrollRoomOf10kMessagesToTheOldest)->Unit(benchmark::kMillisecond)-
 
 void BM_PushedMessageIntoOpenRoomOf10kMessages(benchmark::State& state) {
     RoomBenchWorld world;
-    ChatRoomPage page(kFamily);
+    ChatRoomPage page(registryContext().families, kFamily);
     ChatMessageListView* list = showRoom(page);
     QPixmap frame(list->viewport()->size());
     list->viewport()->render(&frame);
@@ -197,7 +197,7 @@ void BM_SendChargeToItsCardInRoomOf10kMessages(benchmark::State& state) {
     makeRoomSendable(*world.chat);
     // The services this world registered, as start-up hands them to the route table.
     const AppContext services = registryContext();
-    ChatRoomPage page(kFamily);
+    ChatRoomPage page(registryContext().families, kFamily);
     page.setInputBarMaker(makeRoomInputBars(services));
     page.openFamily(kFamily, true);
     page.resize(480, 800);

@@ -122,7 +122,9 @@ const QList<Row>& rows() {
         {QStringLiteral("/setting/frag_test_page"), screen<FragTestPage>(), developer},  // 12
         {QStringLiteral("/setting/pellam_test_page"), screen<PellamTestPage>(), developer},  // 13
         {QStringLiteral("/setting/download"), screen<DownloadAppPage>()},  // 14
-        {QStringLiteral("/chatroom"), screen<ChatRoomPage>()},  // 15
+        {QStringLiteral("/chatroom"), [](const AppContext& context, const QString&, QWidget* parent) -> QWidget* {
+             return new ChatRoomPage(context.families, std::nullopt, std::nullopt, parent);
+         }},  // 15
         {QStringLiteral("/chatroom/settings"), [](const AppContext& context, const QString&, QWidget* parent) -> QWidget* {
              return new ChatroomSettingsPage(context.families, context.chat, std::nullopt, parent);
          }},  // 16

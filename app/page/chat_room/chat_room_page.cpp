@@ -71,8 +71,9 @@ QString sendFailureText(const ChatSendFailure& failure) {
 
 }  // namespace
 
-ChatRoomPage::ChatRoomPage(std::optional<qint64> familyId, std::optional<QString> from, QWidget* parent)
-    : QWidget(parent), _givenFamilyId(familyId), _givenFrom(std::move(from)) {
+ChatRoomPage::ChatRoomPage(FamilyController* families, std::optional<qint64> familyId, std::optional<QString> from,
+                           QWidget* parent)
+    : QWidget(parent), _givenFamilyId(familyId), _givenFrom(std::move(from)), _families(families) {
     setObjectName(QStringLiteral("chatRoomPage"));
     if (!_givenFamilyId) {
         const QVariant id = getParam(QStringLiteral("familyId"), ValueKind::integer);
@@ -83,7 +84,7 @@ ChatRoomPage::ChatRoomPage(std::optional<qint64> familyId, std::optional<QString
     }
     _build();
 
-    if (FamilyController* family = FamilyController::instance()) {
+    if (FamilyController* family = _families) {
         connect(family, &FamilyController::familiesChanged, this, [this]() { _rebuild(); });
     }
     if (ChatController* chat = roomChat()) {
@@ -266,7 +267,7 @@ void ChatRoomPage::_showViewSettings() {
 
 void ChatRoomPage::_showTotals() {
     const std::shared_ptr<ChatRoom> room = roomOfLedger(familyId());
-    _statisticsBar->refresh(familyId(), room ? room->statistics() : std::nullopt);
+    _statisticsBar->refresh(familyId(), room);
 }
 
 void ChatRoomPage::_followRoom(const std::shared_ptr<ChatRoom>& room) {
@@ -300,7 +301,7 @@ void ChatRoomPage::_unfollowRoom() {
 
 void ChatRoomPage::_refreshTitle() {
     std::shared_ptr<ChatRoom> active;
-    if (const FamilyController* family = FamilyController::instance()) {
+    if (const FamilyController* family = _families) {
         active = family->activeFamily();
     }
     if (!active) {

@@ -25,6 +25,7 @@ class ChatRoomController;
 class ChatRoomScrollTracker;
 class ChatRowRoom;
 class ChatStatisticsBar;
+class FamilyController;
 class QLabel;
 class RoomJumper;
 class QVBoxLayout;
@@ -44,9 +45,10 @@ public:
     static constexpr int kJumperTop = 20;
     static constexpr int kJumperHeight = 30;
 
-    // Without a ledger id the route's parameters are read.
-    explicit ChatRoomPage(std::optional<qint64> familyId = std::nullopt, std::optional<QString> from = std::nullopt,
-                          QWidget* parent = nullptr);
+    // Without a ledger id the route's parameters are read. The page follows the ledgers of `families`
+    // (may be null: then only its own room).
+    explicit ChatRoomPage(FamilyController* families, std::optional<qint64> familyId = std::nullopt,
+                          std::optional<QString> from = std::nullopt, QWidget* parent = nullptr);
     ~ChatRoomPage() override;
 
     // Opens ledger `familyId` (else this screen's): false when it has no room; nothing new when it is
@@ -118,6 +120,7 @@ private:
     qint64 _routeFamilyId = -1;
     QString _routeFrom;
 
+    FamilyController* _families;
     ChatRoomViewConfig _viewConfig;
     std::shared_ptr<const ChatRowRoom> _rowRoom;
     std::shared_ptr<ChatRoomController> _roomController;

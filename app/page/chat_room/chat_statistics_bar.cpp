@@ -1,6 +1,5 @@
 #include "app/page/chat_room/chat_statistics_bar.h"
 
-#include "app/core/controller/family_controller.h"
 #include "app/core/room/chat_room.h"
 #include "app/page/chat_room/view/message_routes.h"
 #include "app/page/widgets/statistics_row_layout.h"
@@ -51,11 +50,10 @@ StatisticsRowLayout* ChatStatisticsBar::row() const {
     return _row;
 }
 
-void ChatStatisticsBar::refresh(qint64 familyId, const std::optional<ChargeOverviewResponseStatistics>& statistics) {
+void ChatStatisticsBar::refresh(qint64 familyId, const std::shared_ptr<ChatRoom>& room) {
     _familyId = familyId;
-    _statistics = statistics;
-    const FamilyController* family = FamilyController::instance();
-    const std::shared_ptr<ChatRoom> room = family != nullptr ? family->findFamily(familyId) : nullptr;
+    _statistics = room ? room->statistics() : std::nullopt;
+    const std::optional<ChargeOverviewResponseStatistics>& statistics = _statistics;
     CurrencyStatistics totals{QString()};
     if (statistics && statistics->outTotalMoney()) {
         totals.addOut(*statistics->outTotalMoney());

@@ -5,8 +5,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
+class ChatRoom;
 class StatisticsRowLayout;
 
 // The ledger's totals under the chat room's app bar: expense and income of the cached range, with a
@@ -17,8 +19,9 @@ public:
 
     explicit ChatStatisticsBar(QWidget* parent = nullptr);
 
-    // Rebuilds for ledger `familyId` with its cached totals (may be missing).
-    void refresh(qint64 familyId, const std::optional<ChargeOverviewResponseStatistics>& statistics);
+    // Rebuilds for ledger `familyId` with its room's cached totals (the room and the totals may be
+    // missing).
+    void refresh(qint64 familyId, const std::shared_ptr<ChatRoom>& room);
     StatisticsRowLayout* row() const;
     // Opens the ledger's statistics with the range of the totals shown.
     void gotoChatRoomStatistics() const;

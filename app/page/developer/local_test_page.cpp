@@ -426,7 +426,9 @@ void LocalTestPage::buildBody(QVBoxLayout* column) {
             {QStringLiteral("make Screen shots"),
              [] { pushDeveloperPage(QStringLiteral("makeScreenShots"), [] { return new MakeScreenShots; }); }}});
     addRow(column, QStringLiteral("chatRoom"),
-           {{QStringLiteral("show"), [] { pushDeveloperPage(QStringLiteral("chatRoom"), [] { return new ChatRoomPage; }); }}});
+           {{QStringLiteral("show"), [families = _context.families] {
+                pushDeveloperPage(QStringLiteral("chatRoom"), [families] { return new ChatRoomPage(families); });
+            }}});
 
     auto* icons = new QWidget;
     auto* iconLine = new QHBoxLayout(icons);

@@ -11,7 +11,7 @@ HomeState& HomeState::current() {
         return *registered;
     }
     // Without a state of their own, the family controller's rooms serve.
-    if (FamilyController* families = FamilyController::instance()) {
+    if (auto* families = ServiceRegistry::instance().find<FamilyController>()) {
         static std::unique_ptr<RoomHomeState> rooms;
         if (rooms == nullptr || !rooms->follows(families)) {
             rooms = std::make_unique<RoomHomeState>(*families);

@@ -215,7 +215,7 @@ void MyHomePage::_refreshRightPane() {
         shown->openFamily(wanted);
         return;
     }
-    _right->setContent(new ChatRoomPage(wanted, QStringLiteral("group")));
+    _right->setContent(new ChatRoomPage(_context.families, wanted, QStringLiteral("group")));
 }
 
 void MyHomePage::_relayout() {

@@ -73,7 +73,7 @@ std::shared_ptr<ChatRoom> ChatsBackgroundPage::_room() {
     // Looked up once: the room list may change under the page, its choice of ledger does not.
     if (!_looked) {
         _looked = true;
-        const FamilyController* families = FamilyController::instance();
+        const FamilyController* families = _families;
         if (families != nullptr && _familyId >= 0) {
             _foundRoom = families->findFamily(_familyId);
         }

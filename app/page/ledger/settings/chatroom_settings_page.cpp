@@ -114,7 +114,7 @@ ChatroomSettingsPage::ChatroomSettingsPage(FamilyController* families, ChatContr
 }
 
 std::shared_ptr<ChatRoom> ChatroomSettingsPage::chatRoom() const {
-    FamilyController* families = FamilyController::instance();
+    FamilyController* families = _families;
     return families != nullptr ? families->findFamily(_familyId) : nullptr;
 }
 

@@ -128,7 +128,7 @@ struct FollowBob {
         EXPECT_TRUE(stream.start(client));
         // The list tab is the saved one; the second screen shows the settlement.
         client.chat->findRoom(world.home)->setStatisticsTabIndex(0);
-        room = std::make_unique<ChatRoomPage>(world.home);
+        room = std::make_unique<ChatRoomPage>(registryContext().families, world.home);
         room->resize(480, 800);
         room->show();
         home = std::make_unique<TabHomePage>(registryContext().chat);
@@ -237,7 +237,7 @@ struct FollowBob {
     ChatClient client;
     StreamWiring stream;
     ScopedService<ChatController> chatScope;
-    std::shared_ptr<FamilyController> families = std::make_shared<FamilyController>();
+    std::shared_ptr<FamilyController> families = std::make_shared<FamilyController>(registryFamilyServices());
     ScopedService<FamilyController> familiesScope;
     std::unique_ptr<ChatRoomPage> room;
     std::unique_ptr<TabHomePage> home;
