@@ -93,7 +93,7 @@ void homeListChange(benchmark::State& state, bool announceList) {
             room->setLastMessage(*ledgers.at(i)->lastMessage());
             room->setStatistics(*ledgers.at(i)->statistics());
         }
-        auto families = std::make_shared<FamilyController>();
+        auto families = std::make_shared<FamilyController>(registryFamilyServices());
         ScopedService<FamilyController> familiesScope(families);
         RoomHomeState home(*families, registryContext().chat, registryContext().user);
         {

@@ -236,17 +236,31 @@ public:
     }
 };
 
+}  // namespace
+
 // Registers the hook `make` builds for the screens below the router, unless one is registered
-// already (a test's own).
+// already (a test's own). The hook hands out this table's context, so it goes with the table.
 template <typename Hook, typename Make>
-void offerHook(Make make) {
+void RouteMap::_offerHook(Make make) {
     ServiceRegistry& registry = ServiceRegistry::instance();
-    if (registry.find<Hook>() == nullptr) {
-        registry.put<Hook>(make());
+    if (registry.find<Hook>() != nullptr) {
+        return;
     }
+    std::shared_ptr<Hook> hook = make();
+    registry.put<Hook>(hook);
+    _withdrawHooks.push_back([weak = std::weak_ptr<Hook>(hook)] {
+        ServiceRegistry& current = ServiceRegistry::instance();
+        if (const std::shared_ptr<Hook> mine = weak.lock(); mine && current.findShared<Hook>() == mine) {
+            current.remove<Hook>();
+        }
+    });
 }
 
-}  // namespace
+RouteMap::~RouteMap() {
+    for (const auto& withdraw : _withdrawHooks) {
+        withdraw();
+    }
+}
 
 RouteMap::RouteMap(const AppContext& context)
     : RouteMapBase(getPages(context), RouteNames{QStringLiteral("/splash"), QStringLiteral("/home"), QStringLiteral("/login"),
@@ -256,7 +270,7 @@ RouteMap::RouteMap(const AppContext& context)
         registerInstance(this);
     }
     // Where the chat room's message actions lead.
-    offerHook<MessageRoutes>([&context] {
+    _offerHook<MessageRoutes>([&context] {
         auto routes = std::make_shared<MessageRoutes>();
         routes->chargeDetail = [](const ChatMessageItem& message) {
             gotoChargeDetailPage(QVariant::fromValue(message), message.dbId(), std::nullopt, message.familyId());
@@ -274,7 +288,7 @@ RouteMap::RouteMap(const AppContext& context)
         return routes;
     });
     // The detail page's Edit, and the sheets the statistics open.
-    offerHook<ChargeEditorLauncher>([&context] {
+    _offerHook<ChargeEditorLauncher>([&context] {
         auto launcher = std::make_shared<ChargeEditorLauncher>();
         launcher->open = [services = &context](ChatMessageItem message) -> QCoro::Task<bool> {
             const auto result = co_await showChargeEditorDialog(*services, std::move(message));
@@ -282,17 +296,17 @@ RouteMap::RouteMap(const AppContext& context)
         };
         return launcher;
     });
-    offerHook<StatisticsSheets>([&context] { return std::make_shared<AppStatisticsSheets>(context); });
+    _offerHook<StatisticsSheets>([&context] { return std::make_shared<AppStatisticsSheets>(context); });
     // The privacy lock's cover.
-    offerHook<PrivacyGate::LockPage>([&context] {
+    _offerHook<PrivacyGate::LockPage>([&context] {
         return std::make_shared<PrivacyGate::LockPage>(
             PrivacyGate::LockPage{[shell = &context.shell] { return new PrivacyScreenLockedPage(*shell); }});
     });
     // Each ledger's input bar under the chat room's messages.
-    offerHook<ChatRoomInputBars>([&context] { return std::make_shared<ChatRoomInputBars>(makeRoomInputBars(context)); });
-    offerHook<ChargeCategoryRoutes>([] { return std::make_shared<RouteCategoryPages>(); });
+    _offerHook<ChatRoomInputBars>([&context] { return std::make_shared<ChatRoomInputBars>(makeRoomInputBars(context)); });
+    _offerHook<ChargeCategoryRoutes>([] { return std::make_shared<RouteCategoryPages>(); });
     // The option bar of every charge panel.
-    offerHook<ChargeOptionBarMaker>([] { return std::make_shared<ChargeOptionBarMaker>(chargeOptionBarMaker()); });
+    _offerHook<ChargeOptionBarMaker>([] { return std::make_shared<ChargeOptionBarMaker>(chargeOptionBarMaker()); });
 }
 
 RouteMap& RouteMap::make(const AppContext& context) {

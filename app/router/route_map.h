@@ -9,8 +9,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class ChatRoomInfo;
 
@@ -29,6 +31,8 @@ public:
     // The table of the run environment in force; registers itself as the route table unless one is
     // registered already. Its screens get their services from `context`, which outlives the table.
     explicit RouteMap(const AppContext& context);
+    // Takes back the hooks it registered: they hand out its context.
+    ~RouteMap() override;
 
     // The application's table, made once by start-up with the services of the run and kept for it.
     static RouteMap& make(const AppContext& context);
@@ -78,6 +82,11 @@ public:
 
 private:
     const AppContext* _context;
+    // Each hook this table registered, removed again when it goes (unless replaced meanwhile).
+    std::vector<std::function<void()>> _withdrawHooks;
+
+    template <typename Hook, typename Make>
+    void _offerHook(Make make);
 
     static QCoro::Task<QVariant> _textListEditor(qint64 familyId, QString field, std::optional<bool> forSelect,
                                                  std::optional<QString> selected);

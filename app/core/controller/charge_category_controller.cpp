@@ -3,17 +3,13 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/logger/logged_failure.h"
 #include "common/utils/runtime/guarded_task.h"
-#include "common/utils/runtime/service_registry.h"
 
-ChargeCategoryApi& ChargeCategoryController::api() {
-    static ChargeCategoryApi fallback;
-    return ServiceRegistry::instance().findOr<ChargeCategoryApi>(fallback);
-}
-
-CommonApi& ChargeCategoryController::commonApi() {
-    static CommonApi fallback;
-    return ServiceRegistry::instance().findOr<CommonApi>(fallback);
-}
+ChargeCategoryController::ChargeCategoryController(std::shared_ptr<FamilyCategoriesSource> source,
+                                                   std::shared_ptr<ChargeCategoryApi> api,
+                                                   std::shared_ptr<CommonApi> commonApi)
+    : _source(std::move(source)),
+      _api(api ? std::move(api) : std::make_shared<ChargeCategoryApi>()),
+      _commonApi(commonApi ? std::move(commonApi) : std::make_shared<CommonApi>()) {}
 
 namespace {
 
@@ -74,10 +70,9 @@ QCoro::Task<CategoryResult<>> ChargeCategoryController::sortCategory(QList<qint6
 QCoro::Task<CategoryResult<ImmutableList<ChargeResponseCategoryItem>>> ChargeCategoryController::loadFamilyCategories(
     qint64 familyId) {
     using Answer = CategoryResult<ImmutableList<ChargeResponseCategoryItem>>;
-    // Looked up at each call: the family controller is made after this one.
-    const std::shared_ptr<FamilyCategoriesSource> source = ServiceRegistry::instance().findShared<FamilyCategoriesSource>();
+    const std::shared_ptr<FamilyCategoriesSource> source = _source;
     if (!source) {
-        Log::w(QStringLiteral("loadFamilyCategories: no ledger categories source is registered"));
+        Log::w(QStringLiteral("loadFamilyCategories: no ledger categories source"));
         co_return Answer::failure(CategoryError::notLoaded);
     }
     std::optional<ImmutableList<ChargeResponseCategoryItem>> tree =

@@ -14,6 +14,7 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <memory>
 #include <optional>
 
 // Why a read of the server's category lists, or a change of a ledger's categories, has no value.
@@ -33,7 +34,11 @@ using CategoryResult = Expected<T, Failure<CategoryError>>;
 // HTTP client having shown its error.
 class ChargeCategoryController {
 public:
-    ChargeCategoryController() = default;
+    // Reloads a ledger's tree through `source` (none: a reload answers `notLoaded`); an API left
+    // empty is the real one.
+    explicit ChargeCategoryController(std::shared_ptr<FamilyCategoriesSource> source,
+                                      std::shared_ptr<ChargeCategoryApi> api = nullptr,
+                                      std::shared_ptr<CommonApi> commonApi = nullptr);
     ChargeCategoryController(const ChargeCategoryController&) = delete;
     ChargeCategoryController& operator=(const ChargeCategoryController&) = delete;
 
@@ -61,8 +66,8 @@ public:
     QStringList& newLedgerCategoryNames() { return _newLedgerCategoryNames; }
 
 private:
-    static ChargeCategoryApi& api();
-    static CommonApi& commonApi();
+    ChargeCategoryApi& api() { return *_api; }
+    CommonApi& commonApi() { return *_commonApi; }
     // Awaits the change and, when the server accepted it, starts a forced reload of the ledger's tree.
     template <typename T>
     QCoro::Task<CategoryResult<>> _changeThenReload(QCoro::Task<ApiResponse<T>> change, qint64 familyId) {
@@ -73,6 +78,9 @@ private:
     // Starts a forced reload of the ledger's tree when the answer is a success; the answer as a result.
     CategoryResult<> _reloadAfter(const ApiResponseBase& response, qint64 familyId);
 
+    std::shared_ptr<FamilyCategoriesSource> _source;
+    std::shared_ptr<ChargeCategoryApi> _api;
+    std::shared_ptr<CommonApi> _commonApi;
     QList<qint64> _newLedgerCategoryIds;
     QStringList _newLedgerCategoryNames;
     Lifetime _life;

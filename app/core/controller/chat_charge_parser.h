@@ -29,7 +29,4 @@ public:
     // None when the sentence does not read as a charge.
     virtual std::optional<ChatMessageChargeItem> parseCharge(const QString& text, bool checkFormat,
                                                              const TextToChargeInputs& inputs);
-
-    // The registered implementation, else the default.
-    static ChatChargeParser& instance();
 };

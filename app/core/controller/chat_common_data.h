@@ -16,7 +16,4 @@ public:
     // Icons and exchange rates; `commonDataFailed` when either did not load.
     virtual QCoro::Task<ChatSyncResult<>> autoLoadCommon(bool forced);
     virtual QCoro::Task<std::optional<CommonResponseWeather>> getWeather(double latitude, double longitude);
-
-    // The registered implementation, else the default.
-    static ChatCommonData& instance();
 };

@@ -30,18 +30,21 @@
 #include <stdexcept>
 
 ChatController::ChatController(std::shared_ptr<ChatRoomDataManager> rooms,
-                               std::shared_ptr<ChatMessageDataManager> messages, std::shared_ptr<ChatApi> chatApi)
+                               std::shared_ptr<ChatMessageDataManager> messages, std::shared_ptr<ChatApi> chatApi,
+                               ChatPorts ports)
     : _rooms(std::move(rooms)),
       _messages(std::move(messages)),
       _chatApi(std::move(chatApi)),
-      _user(ChatSignedInUser::instance()),
-      _ledgers(ChatLedgers::instance()),
-      _device(ChatDevice::instance()),
-      _stream(ChatStreamLink::instance()),
-      _common(ChatCommonData::instance()) {
+      _ports(std::move(ports).completed()),
+      _user(*_ports.user),
+      _ledgers(*_ports.ledgers),
+      _device(*_ports.device),
+      _stream(*_ports.stream),
+      _common(*_ports.common) {
     if (!_rooms || !_messages) {
         throw std::logic_error("ChatController: the room and message data managers are required");
     }
+    _ledgers.useRooms(_rooms);
     if (!_chatApi) {
         _chatApi = std::make_shared<ChatApi>();
     }
@@ -143,7 +146,7 @@ std::shared_ptr<ChatRoomController> ChatController::getChatRoomController(std::o
     if (!canCreate) {
         return {};
     }
-    const ChatRoomOperations operations{*_sendQueue, *_sync, *this};
+    const ChatRoomOperations operations{*_sendQueue, *_sync, *this, _ledgers, *_ports.parser};
     if (ours) {
         room->setController(std::make_shared<ChatRoomController>(operations, room));
         return std::shared_ptr<ChatRoomController>(room, room->controller());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/controller/chat_event_handler.h"
+#include "app/core/controller/chat_ports.h"
 #include "app/core/controller/chat_results.h"
 #include "app/core/controller/chat_room_operations.h"
 #include "app/core/controller/chat_sync.h"
@@ -66,10 +67,10 @@ class ChatController : public QObject, public ChatRoomWithdrawing {
 public:
 
     // Works on the given rooms and message lists (both required) and server (a default one without);
-    // the services around the chat are the registered ones, else their defaults. Hands each part
-    // what it uses.
+    // the services around the chat are the given ports, their defaults where none is given. Hands
+    // each part what it uses (the default ledgers port these rooms).
     ChatController(std::shared_ptr<ChatRoomDataManager> rooms, std::shared_ptr<ChatMessageDataManager> messages,
-                   std::shared_ptr<ChatApi> chatApi = {});
+                   std::shared_ptr<ChatApi> chatApi = {}, ChatPorts ports = {});
     ~ChatController() override;
 
     // Subscribes to the lifecycle and HTTP-success events of the bus, the connectivity changes and
@@ -163,6 +164,7 @@ private:
     std::shared_ptr<ChatRoomDataManager> _rooms;
     std::shared_ptr<ChatMessageDataManager> _messages;
     std::shared_ptr<ChatApi> _chatApi;
+    ChatPorts _ports;
     ChatSignedInUser& _user;
     ChatLedgers& _ledgers;
     ChatDevice& _device;

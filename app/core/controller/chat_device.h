@@ -29,9 +29,6 @@ public:
     // Lets the next location request ask for permission again.
     virtual void clearLocationPermissionMark();
 
-    // The registered implementation, else the default.
-    static ChatDevice& instance();
-
 private:
     bool _foreground = true;
 };

@@ -8,10 +8,11 @@
 #include <memory>
 
 class ChatRoom;
+class ChatRoomDataManager;
 
 // The ledgers the chat asks for: their list and detail, their category trees and the invitations.
-// The application registers the family controller's answers; this default opens the user's rooms
-// from the cache and fetches nothing.
+// The application hands the chat the family controller's answers; this default opens the user's rooms
+// (those the chat controller hands it, `useRooms`) from the cache and fetches nothing.
 class ChatLedgers {
 public:
     virtual ~ChatLedgers();
@@ -42,6 +43,12 @@ public:
     // keeps these ledgers alive until `task` ends (a guard of its own life around `task`).
     QCoro::Task<void> announcedFailure(QCoro::Task<FamilyResult<>> task);
 
-    // The registered implementation, else the default.
-    static ChatLedgers& instance();
+    // The rooms the chat works on, handed over by the chat controller made with these ledgers.
+    void useRooms(std::weak_ptr<ChatRoomDataManager> rooms) { _rooms = std::move(rooms); }
+
+protected:
+    std::shared_ptr<ChatRoomDataManager> rooms() const { return _rooms.lock(); }
+
+private:
+    std::weak_ptr<ChatRoomDataManager> _rooms;
 };

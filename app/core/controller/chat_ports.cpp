@@ -1,15 +1,10 @@
 // The defaults of the chat's ports: what a desktop run on its own answers.
 
-#include "app/core/controller/chat_charge_parser.h"
-#include "app/core/controller/chat_common_data.h"
-#include "app/core/controller/chat_device.h"
-#include "app/core/controller/chat_ledgers.h"
-#include "app/core/controller/chat_signed_in_user.h"
+#include "app/core/controller/chat_ports.h"
 
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "common/utils/logger/log.h"
 #include "common/utils/logger/logged_failure.h"
-#include "common/utils/runtime/service_registry.h"
 #include "common/utils/user_profile/user_profile_base.h"
 
 #include <QNetworkInformation>
@@ -18,20 +13,27 @@
 namespace {
 
 template <typename Port>
-Port& registeredOrDefault() {
-    static Port fallback;
-    return ServiceRegistry::instance().findOr<Port>(fallback);
+void orDefault(std::shared_ptr<Port>& port) {
+    if (!port) {
+        port = std::make_shared<Port>();
+    }
 }
 
 }  // namespace
 
+ChatPorts ChatPorts::completed() && {
+    orDefault(user);
+    orDefault(ledgers);
+    orDefault(device);
+    orDefault(stream);
+    orDefault(common);
+    orDefault(parser);
+    return std::move(*this);
+}
+
 // ---- the signed-in user ----
 
 ChatSignedInUser::~ChatSignedInUser() = default;
-
-ChatSignedInUser& ChatSignedInUser::instance() {
-    return registeredOrDefault<ChatSignedInUser>();
-}
 
 bool ChatSignedInUser::isLogined() const {
     const UserProfileBase* profile = UserProfileBase::current();
@@ -56,17 +58,13 @@ QCoro::Task<UserResult<>> ChatSignedInUser::loadUserProfile(bool) {
 
 ChatLedgers::~ChatLedgers() = default;
 
-ChatLedgers& ChatLedgers::instance() {
-    return registeredOrDefault<ChatLedgers>();
-}
-
 bool ChatLedgers::isFamilyInited(qint64 userId) const {
-    const auto* rooms = ServiceRegistry::instance().find<ChatRoomDataManager>();
+    const auto rooms = this->rooms();
     return rooms != nullptr && rooms->userId() == userId;
 }
 
 QCoro::Task<FamilyResult<>> ChatLedgers::initFamilies(qint64 userId) {
-    if (auto rooms = ServiceRegistry::instance().findShared<ChatRoomDataManager>()) {
+    if (auto rooms = this->rooms()) {
         co_await rooms->init(userId);
     }
     co_return Done{};
@@ -91,7 +89,7 @@ QCoro::Task<FamilyResult<>> ChatLedgers::processInvitations() {
 void ChatLedgers::notifyFamilies() {}
 
 QCoro::Task<std::shared_ptr<ChatRoom>> ChatLedgers::reloadFamilyDetail(qint64 familyId) {
-    const auto* rooms = ServiceRegistry::instance().find<ChatRoomDataManager>();
+    const auto rooms = this->rooms();
     co_return rooms != nullptr ? rooms->find(familyId) : nullptr;
 }
 
@@ -117,10 +115,6 @@ QCoro::Task<void> ChatLedgers::announcedFailure(QCoro::Task<FamilyResult<>> task
 // ---- the device ----
 
 ChatDevice::~ChatDevice() = default;
-
-ChatDevice& ChatDevice::instance() {
-    return registeredOrDefault<ChatDevice>();
-}
 
 bool ChatDevice::setForeground(bool foreground) {
     const bool changed = _foreground != foreground;
@@ -161,10 +155,6 @@ void ChatDevice::clearLocationPermissionMark() {}
 
 ChatCommonData::~ChatCommonData() = default;
 
-ChatCommonData& ChatCommonData::instance() {
-    return registeredOrDefault<ChatCommonData>();
-}
-
 QCoro::Task<ChatSyncResult<>> ChatCommonData::autoLoadCommon(bool) {
     co_return Done{};
 }
@@ -176,10 +166,6 @@ QCoro::Task<std::optional<CommonResponseWeather>> ChatCommonData::getWeather(dou
 // ---- the sentence parser ----
 
 ChatChargeParser::~ChatChargeParser() = default;
-
-ChatChargeParser& ChatChargeParser::instance() {
-    return registeredOrDefault<ChatChargeParser>();
-}
 
 std::optional<ChatMessageChargeItem> ChatChargeParser::parseCharge(const QString&, bool, const TextToChargeInputs&) {
     // No sentence parser on this build: nothing reads as a charge.

@@ -53,7 +53,7 @@ void ChatRoomController::enter(std::shared_ptr<MessageScroller> scroller) {
     _scroller = std::move(scroller);
     _open = true;
     // Nobody waits for the categories: what failed is told over the home screen.
-    ChatLedgers& ledgers = ChatLedgers::instance();
+    ChatLedgers& ledgers = _operations.ledgers;
     startGuarded(ledgers.announcedFailure(_life.guard(ledgers.refreshFamilyCategories(_familyId, 60))),
                  QStringLiteral("refreshFamilyCategories"));
     _unreadIndex = -1;
@@ -182,7 +182,7 @@ std::optional<ChatMessageChargeItem> ChatRoomController::textToCharge(const std:
     inputs.today = Clock::instance().now().date();
     inputs.projects = _room.projects();
     inputs.shops = _room.shops();
-    return ChatChargeParser::instance().parseCharge(*text, checkFormat, inputs);
+    return _operations.parser.parseCharge(*text, checkFormat, inputs);
 }
 
 QCoro::Task<MessageChangeResult> ChatRoomController::doDelete(std::vector<ChatMessageItem> messages) {

@@ -12,6 +12,9 @@
 #include <optional>
 #include <vector>
 
+class ChatChargeParser;
+class ChatLedgers;
+
 // What a room's controller asks of the chat for the room's actions, each from the part that does
 // it: the send queue sends, the sync pages, the chat controller deletes and recalls.
 
@@ -53,4 +56,7 @@ struct ChatRoomOperations {
     ChatRoomSending& sending;
     ChatRoomPaging& paging;
     ChatRoomWithdrawing& withdrawing;
+    // The ledgers' category refresh when the room opens, and the sentence parser of its input.
+    ChatLedgers& ledgers;
+    ChatChargeParser& parser;
 };

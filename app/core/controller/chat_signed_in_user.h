@@ -20,7 +20,4 @@ public:
     // Refreshes the user's profile without an error toast; the user controller's failure when it
     // did not load.
     virtual QCoro::Task<UserResult<>> loadUserProfile(bool forced);
-
-    // The registered implementation, else the default.
-    static ChatSignedInUser& instance();
 };

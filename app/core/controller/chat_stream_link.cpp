@@ -2,7 +2,6 @@
 
 #include "app/core/controller/sse_connection_controller.h"
 #include "common/utils/runtime/guarded_task.h"
-#include "common/utils/runtime/service_registry.h"
 
 #include <QObject>
 
@@ -46,13 +45,8 @@ ChatStreamLink::ChatStreamLink(std::shared_ptr<SSEConnectionController> supervis
 
 ChatStreamLink::~ChatStreamLink() = default;
 
-ChatStreamLink& ChatStreamLink::instance() {
-    static ChatStreamLink fallback;
-    return ServiceRegistry::instance().findOr<ChatStreamLink>(fallback);
-}
-
 std::shared_ptr<SSEConnectionController> ChatStreamLink::_supervisor() const {
-    return _own ? _own : ServiceRegistry::instance().findShared<SSEConnectionController>();
+    return _own;
 }
 
 void ChatStreamLink::tick() {

@@ -15,14 +15,14 @@ class SSEConnectionController;
 
 // The chat controller's way to the event-stream supervisor: the ledger entries and the event handler
 // it connects with, its timer's ticks, presence pings and the disconnect at sign-out. Without a
-// supervisor (none registered and none given) every call does nothing.
+// supervisor every call does nothing.
 class ChatStreamLink {
 public:
     using EventHandler = std::function<void(const SSEBusinessEvent&)>;
 
-    // The registered supervisor, looked up at each call.
+    // Without a supervisor.
     ChatStreamLink() = default;
-    // A supervisor of the caller's own (a second client in one process).
+    // The event stream's supervisor (start-up's, or a second client's in one process).
     explicit ChatStreamLink(std::shared_ptr<SSEConnectionController> supervisor);
     virtual ~ChatStreamLink();
 
@@ -37,9 +37,6 @@ public:
     virtual void disconnect();
     // Started without waiting: a presence ping; `disconnect` reports the user offline.
     virtual void ping(bool disconnect);
-
-    // The registered link, else one to the registered supervisor.
-    static ChatStreamLink& instance();
 
 private:
     std::shared_ptr<SSEConnectionController> _supervisor() const;

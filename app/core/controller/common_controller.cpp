@@ -11,7 +11,6 @@
 #include "common/utils/money/money_range.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
-#include "common/utils/runtime/service_registry.h"
 #include "common/utils/storage/storage_util.h"
 
 #include <fmt/printf.h>
@@ -38,25 +37,20 @@ QCoro::Task<std::optional<QUrl>> commonImageUriThroughHook(CommonController* con
 
 }  // namespace
 
-CommonController::CommonController(LocaleApplier applyLocale)
-    : _lastWeatherTime(QDate(2000, 1, 1), QTime(0, 0)), _applyLocale(std::move(applyLocale)) {
-    // The hook may outlive this controller in the registry; it then answers nothing.
+CommonController::CommonController(LocaleApplier applyLocale, std::shared_ptr<CommonApi> api)
+    : _api(api ? std::move(api) : std::make_shared<CommonApi>()),
+      _lastWeatherTime(QDate(2000, 1, 1), QTime(0, 0)),
+      _applyLocale(std::move(applyLocale)) {}
+
+CommonController::~CommonController() = default;
+
+std::shared_ptr<MakeImageUriHook> CommonController::imageUriHook() {
+    // The hook may outlive this controller; it then answers nothing.
     auto hook = std::make_shared<MakeImageUriHook>();
     hook->make = [this, life = _life.token()](QString text, bool mustRemote) {
         return commonImageUriThroughHook(this, life, std::move(text), mustRemote);
     };
-    ServiceRegistry::instance().put<MakeImageUriHook>(hook);
-}
-
-CommonController::~CommonController() = default;
-
-CommonController* CommonController::instance() {
-    return ServiceRegistry::instance().find<CommonController>();
-}
-
-CommonApi& CommonController::api() {
-    static CommonApi fallback;
-    return ServiceRegistry::instance().findOr<CommonApi>(fallback);
+    return hook;
 }
 
 // ---- start-up ----

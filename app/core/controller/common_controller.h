@@ -7,6 +7,7 @@
 #include "app/core/network_api/common/common_response_weather.h"
 #include "common/utils/convert/enum_lookup.h"
 #include "common/utils/http/failure.h"
+#include "common/utils/media/image_util.h"
 #include "common/utils/media/selected_file.h"
 #include "common/utils/money/money.h"
 #include "common/utils/runtime/expected.h"
@@ -94,13 +95,15 @@ public:
     // Applies a language setting ("auto", "zh", "en"): the start-up's language switch.
     using LocaleApplier = std::function<void(const QString& config)>;
 
-    explicit CommonController(LocaleApplier applyLocale = {});
+    // The server calls go through `api` (the real one when none is given).
+    explicit CommonController(LocaleApplier applyLocale = {}, std::shared_ptr<CommonApi> api = nullptr);
     ~CommonController() override;
     CommonController(const CommonController&) = delete;
     CommonController& operator=(const CommonController&) = delete;
 
-    // The registered controller, or nullptr.
-    static CommonController* instance();
+    // The image-address hook of the common kit, answered by this controller (nothing once it is
+    // gone); start-up installs it.
+    std::shared_ptr<MakeImageUriHook> imageUriHook();
 
     // Icons, then rates: awaited when nothing (or too little) is stored or when forced, otherwise
     // refreshed in the background (a failure there is logged). Answers the first awaited load that
@@ -167,7 +170,9 @@ public:
     static QStringList languageKeys();
 
 private:
-    static CommonApi& api();
+    CommonApi& api() { return *_api; }
+
+    std::shared_ptr<CommonApi> _api;
 
     bool _ratesLoaded = false;
     std::optional<QString> _lastWeatherKey;

@@ -7,8 +7,8 @@
 
 #include <optional>
 
-// Where a ledger's category tree is loaded and kept: the family controller, registered in the
-// ServiceRegistry under this type. The category controller asks it for a forced reload after every
+// Where a ledger's category tree is loaded and kept: the family controller, which start-up hands to
+// the category controller. The category controller asks it for a forced reload after every
 // change; the family controller tells the ledger's views.
 class FamilyCategoriesSource {
 public:

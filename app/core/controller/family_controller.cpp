@@ -12,7 +12,6 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
-#include "common/utils/runtime/service_registry.h"
 #include "common/utils/user_profile/user_profile_base.h"
 
 namespace {
@@ -34,24 +33,27 @@ bool familyControllerHasAmount(const std::optional<Money>& total) {
 
 }  // namespace
 
-FamilyController::FamilyController(QObject* parent)
-    : QObject(parent),
-      _dataManager(ServiceRegistry::instance().findShared<ChatRoomDataManager>()),
-      _lastLoadTime(QDate(2000, 1, 1), QTime(0, 0)) {}
+FamilyController::FamilyController(FamilyServices services, QObject* parent)
+    : QObject(parent), _services(std::move(services)), _lastLoadTime(QDate(2000, 1, 1), QTime(0, 0)) {
+    if (!_services.api) {
+        _services.api = std::make_shared<const FamilyApi>();
+    }
+    if (!_services.categoryApi) {
+        _services.categoryApi = std::make_shared<const ChargeCategoryApi>();
+    }
+    if (!_services.overviewApi) {
+        _services.overviewApi = std::make_shared<const ChargeOverviewApi>();
+    }
+}
 
 FamilyController::~FamilyController() = default;
 
-FamilyController* FamilyController::instance() {
-    return ServiceRegistry::instance().find<FamilyController>();
-}
-
 ChatRoomDataManager* FamilyController::_manager() const {
-    return _dataManager ? _dataManager.get() : ServiceRegistry::instance().find<ChatRoomDataManager>();
+    return _services.rooms.get();
 }
 
 const FamilyApi& FamilyController::_api() const {
-    static const FamilyApi fallback;
-    return ServiceRegistry::instance().findOr<const FamilyApi>(fallback);
+    return *_services.api;
 }
 
 void FamilyController::_notifyAll() {
@@ -164,8 +166,7 @@ bool FamilyController::isInited(qint64 userId) const {
 
 QCoro::Task<FamilyResult<>> FamilyController::init(qint64 userId) {
     _userId = userId;
-    const std::shared_ptr<ChatRoomDataManager> manager =
-        _dataManager ? _dataManager : ServiceRegistry::instance().findShared<ChatRoomDataManager>();
+    const std::shared_ptr<ChatRoomDataManager> manager = _services.rooms;
     if (!manager) {
         Log::e(QStringLiteral("FamilyController.init: no room data manager"));
         co_return familyRefused(FamilyError::notFound);
@@ -182,8 +183,7 @@ QCoro::Task<FamilyResult<>> FamilyController::init(qint64 userId) {
 }
 
 void FamilyController::logout() {
-    if (const std::shared_ptr<ChatRoomDataManager> manager =
-            _dataManager ? _dataManager : ServiceRegistry::instance().findShared<ChatRoomDataManager>()) {
+    if (const std::shared_ptr<ChatRoomDataManager> manager = _services.rooms) {
         startGuarded(manager->flushCache(), QStringLiteral("FamilyController.logout"));
     }
     _loading = false;
@@ -256,9 +256,7 @@ QCoro::Task<FamilyResult<std::shared_ptr<ChatRoom>>> FamilyController::updateFam
         const auto response = co_await life.guard(_api().detail(familyId));
         if (!response.status() && response.message() == kFamilyGoneMessage) {
             co_await life.guard(_reloadFamiliesAfter());
-            if (ChatRoomCloser* closer = ServiceRegistry::instance().find<ChatRoomCloser>()) {
-                closer->closeFamily(familyId);
-            }
+            _afterFamilyGone(familyId);
             Q_EMIT familyGone(familyId);
             co_return Answer::failure(Failure<FamilyError>(FamilyError::notFound, response));
         }
@@ -288,8 +286,7 @@ QCoro::Task<FamilyResult<std::optional<ChargeResponseCategoryList>>> FamilyContr
     }
     // Set before the request: calls meanwhile find the window fresh, and a failure restarts it too.
     room->categoriesTime = Clock::instance().now();
-    static const ChargeCategoryApi fallbackApi;
-    const ChargeCategoryApi& api = ServiceRegistry::instance().findOr<const ChargeCategoryApi>(fallbackApi);
+    const ChargeCategoryApi& api = *_services.categoryApi;
     const auto response = co_await life.guard(api.getFamilyCategories(familyId));
     if (!response.status()) {
         co_return familyRequestFailed<Tree>(response);
@@ -430,8 +427,7 @@ QCoro::Task<FamilyResult<>> FamilyController::canChangeCurrencyType(qint64 famil
                                              familyControllerHasAmount(statistics->outTotalMoney()));
     if (!cachedBooked) {
         // Cached totals of zero may be a range without charges: ask for all time.
-        static const ChargeOverviewApi fallbackApi;
-        const ChargeOverviewApi& api = ServiceRegistry::instance().findOr<const ChargeOverviewApi>(fallbackApi);
+        const ChargeOverviewApi& api = *_services.overviewApi;
         const std::optional<QDateTime> noStart;
         const std::optional<QDateTime> noEnd;
         const std::optional<StatisticsFilterData> noFilter;
@@ -572,7 +568,7 @@ QCoro::Task<FamilyResult<FamilyResponseSettingResouces>> FamilyController::getFa
 
 QCoro::Task<ChatBackgroundResult> FamilyController::changeChatBackground(qint64 familyId, SelectedFile picked) {
     const LifeToken life = _life.token();
-    CommonController* common = CommonController::instance();
+    CommonController* common = _services.common;
     if (common == nullptr) {
         Log::e(QStringLiteral("changeChatBackground: no common controller"));
         co_return ChatBackgroundResult::failure(FamilyError::notFound);

@@ -60,7 +60,25 @@ private:
 };
 using ChatBackgroundResult = Expected<Done, ChatBackgroundFailure>;
 
+class ChargeCategoryApi;
+class ChargeOverviewApi;
+class ChatRoomCloser;
 class ChatRoomDataManager;
+class UserController;
+
+// What the family controller works with, handed in by whoever makes it (start-up, or a test with its
+// fakes). The rooms are required; an API left empty is the real one; without a closer a gone ledger's
+// room is left to its owner, without the common controller no picture uploads, and without the user
+// controller no invitation link is made.
+struct FamilyServices {
+    std::shared_ptr<ChatRoomDataManager> rooms;
+    std::shared_ptr<const FamilyApi> api;
+    std::shared_ptr<const ChargeCategoryApi> categoryApi;
+    std::shared_ptr<const ChargeOverviewApi> overviewApi;
+    std::shared_ptr<ChatRoomCloser> closer;
+    CommonController* common = nullptr;
+    UserController* users = nullptr;
+};
 
 // The signed-in user's ledgers as application state: the ledger list, each ledger's detail and
 // category tree, each loaded within its own freshness window and kept as rooms in the room data
@@ -70,7 +88,8 @@ class ChatRoomDataManager;
 // behalf, that nobody awaits is announced with `backgroundFailed` for the home screen to tell.
 //
 // Views observe `familiesChanged` (every ledger) and `familyChanged` (one ledger's category tree).
-// Registered at start-up, also as the FamilyCategoriesSource the category controller reloads through.
+// Made at start-up, which hands it to the screens and to the category controller, which reloads
+// through it as its FamilyCategoriesSource.
 class FamilyController : public QObject, public FamilyCategoriesSource {
     Q_OBJECT
 public:
@@ -82,11 +101,8 @@ public:
     static constexpr int kDetailFreshMinutes = 6;
     static constexpr int kCategoriesFreshMinutes = 60;
 
-    explicit FamilyController(QObject* parent = nullptr);
+    explicit FamilyController(FamilyServices services, QObject* parent = nullptr);
     ~FamilyController() override;
-
-    // The registered controller, or nullptr.
-    static FamilyController* instance();
 
     // ---- queries ----
     QList<std::shared_ptr<ChatRoom>> families() const;
@@ -281,7 +297,7 @@ private:
     // The ledger's detail again after an operation changed it; a failure is announced.
     QCoro::Task<void> _reloadDetailAfter(qint64 familyId);
 
-    std::shared_ptr<ChatRoomDataManager> _dataManager;
+    FamilyServices _services;
     qint64 _userId = 0;
     bool _loading = false;
     bool _loaded = false;

@@ -6,16 +6,11 @@
 #include "app/core/controller/user_controller.h"
 #include "app/generated/l10n.h"
 #include "common/utils/logger/log.h"
-#include "common/utils/runtime/service_registry.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
 namespace {
-
-UserController* familyInvitationUsers() {
-    return ServiceRegistry::instance().find<UserController>();
-}
 
 // The phone sheet's answer: {"phone": ..., "message": ...}. Anything else gives none.
 std::optional<std::pair<QString, QString>> familyInvitationReadSheet(const QString& text) {
@@ -132,7 +127,7 @@ QCoro::Task<FamilyResult<InvitationShareRequest>> FamilyController::_inviteLink(
     qint64 familyId, qint64 masterMemId, std::optional<FamilyResponseMember> member, bool socialMedia,
     FamilyResponseDetail detail) {
     const LifeToken life = _life.token();
-    UserController* users = familyInvitationUsers();
+    UserController* users = _services.users;
     if (users == nullptr) {
         co_return familyRefused<InvitationShareRequest>(FamilyError::notFound);
     }
@@ -152,7 +147,7 @@ QCoro::Task<FamilyResult<InvitationShareRequest>> FamilyController::_inviteLink(
 InvitationShareRequest FamilyController::gotoInviteToPlatfrom(std::optional<FamilyResponseMember> member,
                                                               bool socialMedia, QString inviteCode,
                                                               const FamilyResponseDetail& familyDetail) const {
-    UserController* users = familyInvitationUsers();
+    UserController* users = _services.users;
     InvitationShareRequest request;
     request.description = InvitationShare::inviteDescription(users != nullptr ? users->nickName() : QString(),
                                                              familyDetail.familyName());

@@ -6,7 +6,6 @@
 #include "app/core/room/chat_room.h"
 #include "app/core/data_manager/chat_room_data_manager.h"
 #include "app/core/network_api/family/family_response_detail.h"
-#include "common/utils/runtime/service_registry.h"
 #include "common/utils/validation/input_validators.h"
 
 QCoro::Task<FamilyResult<>> FamilyController::unfollowFamily(qint64 familyId) {
@@ -36,8 +35,8 @@ FamilyResult<> FamilyController::_mayChangeFamily(qint64 familyId, const QString
 }
 
 void FamilyController::_afterFamilyGone(qint64 familyId) {
-    if (ChatRoomCloser* closer = ServiceRegistry::instance().find<ChatRoomCloser>()) {
-        closer->closeFamily(familyId);
+    if (_services.closer) {
+        _services.closer->closeFamily(familyId);
     }
 }
 

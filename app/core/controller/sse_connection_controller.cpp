@@ -7,7 +7,6 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
-#include "common/utils/runtime/service_registry.h"
 #include "common/utils/user_profile/user_profile_base.h"
 
 #include <nlohmann/json.hpp>
@@ -27,12 +26,6 @@ qint64 sseSecondsSince(const QDateTime& since) {
 
 QString sseTimeText(const QDateTime& time) {
     return time.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
-}
-
-const ChatApi& sseChatApi() {
-    static const ChatApi fallback;
-    const ChatApi* registered = ServiceRegistry::instance().find<ChatApi>();
-    return registered != nullptr ? *registered : fallback;
 }
 
 bool sseProfileSignedIn() {
@@ -63,7 +56,11 @@ SSEConnectionController::SSEConnectionController(SSEConnectionInputs inputs)
     : _inputs(std::move(inputs)),
       _lastPingRequestTime(sseNow()),
       _lastRequestTime(_lastPingRequestTime),
-      _lastRecieveTime(_lastPingRequestTime) {}
+      _lastRecieveTime(_lastPingRequestTime) {
+    if (!_inputs.api) {
+        _inputs.api = std::make_shared<const ChatApi>();
+    }
+}
 
 SSEConnectionController::~SSEConnectionController() {
     _closeStream();
@@ -212,7 +209,7 @@ QCoro::Task<void> SSEConnectionController::ping(bool isDisconnect) {
     ++_totalPingCount;
     Log::d(QStringLiteral("sse pinging ") + enumText(presence) + QStringLiteral("..."));
     const std::optional<QString> sentWith = sseToken();
-    const RawApiResponse reply = co_await _life.guard(sseChatApi().ping(presence));
+    const RawApiResponse reply = co_await _life.guard(_inputs.api->ping(presence));
     if (reply.status()) {
         // Whether the stream lives is judged by what arrives on it ("@pong").
         co_return;

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 
+class ChatApi;
 class SSEStream;
 
 enum class SSEConnectionStatus { disconnected, disconnecting, connecting, connected };
@@ -42,6 +43,8 @@ struct SSEConnectionInputs {
     std::function<QDateTime()> lastForegroundChange;
     // The server said the sign-in is no longer valid.
     std::function<void()> signOut;
+    // The pings go through it (the real one when none is given).
+    std::shared_ptr<const ChatApi> api;
 
     static SSEConnectionInputs fromProfile();
 };

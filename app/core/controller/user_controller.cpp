@@ -7,7 +7,6 @@
 #include "common/utils/logger/log.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
-#include "common/utils/runtime/service_registry.h"
 #include "common/utils/logger/logged_failure.h"
 #include "common/utils/storage/shared_preference_utils.h"
 
@@ -19,11 +18,6 @@ using Json = nlohmann::ordered_json;
 
 const QString kCoverAsset = QStringLiteral("assets/images/mine_bg.png");
 
-const UserApi& userApi() {
-    static UserApi fallback;
-    return ServiceRegistry::instance().findOr<UserApi>(fallback);
-}
-
 }  // namespace
 
 Rx<std::optional<bool>>& deviceAuthenticateResult() {
@@ -31,10 +25,11 @@ Rx<std::optional<bool>>& deviceAuthenticateResult() {
     return result;
 }
 
-UserController::UserController(QObject* parent) : QObject(parent), _profile(std::make_shared<UserProfile>()) {
+UserController::UserController(std::shared_ptr<const UserApi> api, QObject* parent)
+    : QObject(parent), _userApi(api ? std::move(api) : std::make_shared<const UserApi>()),
+      _profile(std::make_shared<UserProfile>()) {
     updateUserProfileFromMap(SharedPreferenceUtils::getUserProfileJson(), false);
-    ServiceRegistry::instance().put<UserProfile>(_profile, true);
-    ServiceRegistry::instance().put<UserProfileBase>(_profile, true);
+    UserProfileBase::install(_profile);
 }
 
 // The profile stays registered until the next controller replaces it: the registry may be going
@@ -56,11 +51,7 @@ void UserController::onClose() {
 }
 
 void UserController::_onDeviceToken(const QString& token) {
-    if (token.isEmpty()) {
-        ServiceRegistry::instance().remove<DeviceToken>(true);
-    } else {
-        ServiceRegistry::instance().put(std::make_shared<DeviceToken>(token), true);
-    }
+    DeviceToken::install(token);
     // Tells the server the new token.
     startGuarded(loggedFailure(getUserProfileAsync(true), QStringLiteral("telling the server the device token")),
                  QStringLiteral("getUserProfileAsync"));
@@ -219,7 +210,7 @@ QCoro::Task<UserResult<>> UserController::_finishLogin(Response response, std::f
 }
 
 QCoro::Task<UserResult<>> UserController::loginByPhone(QString phoneNumber, QString code) {
-    auto request = userApi().loginByPhone(std::move(phoneNumber), std::move(code));
+    auto request = _api().loginByPhone(std::move(phoneNumber), std::move(code));
     auto response = co_await _life.guard(std::move(request));
     // Whoever proves the phone anew starts without the device authentication of an earlier sign-in;
     // the password sign-in keeps it.
@@ -228,7 +219,7 @@ QCoro::Task<UserResult<>> UserController::loginByPhone(QString phoneNumber, QStr
 }
 
 QCoro::Task<UserResult<>> UserController::loginByPassword(QString phoneNumber, QString password) {
-    auto request = userApi().loginByPassword(std::move(phoneNumber), std::move(password));
+    auto request = _api().loginByPassword(std::move(phoneNumber), std::move(password));
     auto response = co_await _life.guard(std::move(request));
     auto finish = _finishLogin(std::move(response));
     co_return co_await std::move(finish);
@@ -251,7 +242,7 @@ QCoro::Task<UserResult<UserResponseProfile>> UserController::fetchUserResponsePr
     if (!isLogined()) {
         co_return UserResult<UserResponseProfile>::failure(UserFailed(UserError::notSignedIn));
     }
-    auto request = userApi().userProfileGet();
+    auto request = _api().userProfileGet();
     const auto response = co_await _life.guard(std::move(request));
     // An expired sign-in has signed out through the HTTP client by now.
     if (!response.status() || !response.data()) {
@@ -265,7 +256,7 @@ QCoro::Task<UserResult<UserResponseProfile>> UserController::fetchUserResponsePr
 // ---- passwords
 
 QCoro::Task<UserResult<>> UserController::passwordReset(QString phoneNumber, QString code, QString password) {
-    auto request = userApi().passwordReset(std::move(phoneNumber), std::move(code), std::move(password));
+    auto request = _api().passwordReset(std::move(phoneNumber), std::move(code), std::move(password));
     const auto response = co_await _life.guard(std::move(request));
     if (response.status() && !response.rawData().is_null()) {
         updateUserProfileFromMap(response.rawData(), false);
@@ -278,7 +269,7 @@ QCoro::Task<UserResult<>> UserController::passwordReset(QString phoneNumber, QSt
 }
 
 QCoro::Task<UserResult<>> UserController::passwordRetrieve(QString phoneNumber, QString code, QString password) {
-    auto request = userApi().passwordRetrieve(std::move(phoneNumber), std::move(code), std::move(password));
+    auto request = _api().passwordRetrieve(std::move(phoneNumber), std::move(code), std::move(password));
     const auto response = co_await _life.guard(std::move(request));
     if (response.status()) {
         co_return Done{};
@@ -296,7 +287,7 @@ QCoro::Task<UserResult<>> UserController::_editProfile(std::optional<QString> ni
     QString sentSummary = summary.value_or(p.summary.value());
     QString sentStart = start.value_or(p.notDisturbStart.value());
     QString sentEnd = end.value_or(p.notDisturbEnd.value());
-    auto request = userApi().userProfileEdit(std::move(sentNickName), std::move(sentSummary), std::move(sentStart),
+    auto request = _api().userProfileEdit(std::move(sentNickName), std::move(sentSummary), std::move(sentStart),
                                              std::move(sentEnd));
     const auto response = co_await _life.guard(std::move(request));
     if (!response.status()) {
@@ -339,7 +330,7 @@ QCoro::Task<UserResult<>> UserController::editNoAlertTimeRange(QString start, QS
 }
 
 QCoro::Task<UserResult<>> UserController::_changePicture(SelectedFile picked, bool cover) {
-    auto upload = cover ? userApi().userProfileCoverImg(picked) : userApi().userProfileIcon(picked);
+    auto upload = cover ? _api().userProfileCoverImg(picked) : _api().userProfileIcon(picked);
     const ApiResponse<QString> response = co_await _life.guard(std::move(upload));
     if (!response.status() || !response.data()) {
         co_return userRequestFailed(response);
@@ -358,7 +349,7 @@ QCoro::Task<UserResult<>> UserController::changeUserCover(SelectedFile picked) {
 }
 
 QCoro::Task<UserResult<>> UserController::revokeAccount(QString code) {
-    auto request = userApi().userUnregister(std::move(code));
+    auto request = _api().userUnregister(std::move(code));
     const auto response = co_await _life.guard(std::move(request));
     if (!response.status()) {
         co_return userRequestFailed(response);
@@ -368,7 +359,7 @@ QCoro::Task<UserResult<>> UserController::revokeAccount(QString code) {
 
 QCoro::Task<UserResult<QString>> UserController::userInviteCode(qint64 familyId, qint64 masterMemId,
                                                                  std::optional<qint64> targetMemId) {
-    auto request = userApi().userInviteCode(familyId, masterMemId, targetMemId);
+    auto request = _api().userInviteCode(familyId, masterMemId, targetMemId);
     const auto response = co_await _life.guard(std::move(request));
     if (!response.status() || !response.data() || response.data()->inviteCode().isEmpty()) {
         co_return userRequestFailed<QString>(response);
@@ -394,7 +385,7 @@ QCoro::Task<void> UserController::logout(SignOutReason why) {
 }
 
 QCoro::Task<void> UserController::_tellServerLoggedOut() {
-    auto request = userApi().logout();
+    auto request = _api().logout();
     const auto response = co_await _life.guard(std::move(request));
     Log::d(QStringLiteral("logout: %1").arg(response.status() ? "true" : "false"));
 }

@@ -41,16 +41,16 @@ Rx<std::optional<bool>>& deviceAuthenticateResult();
 // out once. A sign-out is announced (`signedOut`, with the reason); the application shell that owns
 // the page stack follows it to the sign-in page: nothing here navigates.
 //
-// The profile is registered, permanently, under UserProfile and under UserProfileBase (the HTTP
-// client signs every request with it), until a new controller registers its own. The server
-// calls go through the UserApi registered in the ServiceRegistry (a default one otherwise). Neither
+// The profile is installed, permanently, as the UserProfileBase the HTTP client signs every request
+// with, until a new controller installs its own. The server calls go through the UserApi it is handed
+// (the real one when none is). Neither
 // passwords nor SMS codes nor the token reach the log.
 class UserController : public QObject, public SessionExpiry {
     Q_OBJECT
 public:
     static constexpr qint64 kLocalDataLifetimeSeconds = 604800;
 
-    explicit UserController(QObject* parent = nullptr);
+    explicit UserController(std::shared_ptr<const UserApi> api = nullptr, QObject* parent = nullptr);
     ~UserController() override;
 
     // The start hook: subscribes to the bus (again cancelling an earlier subscription); the stop hook
@@ -145,6 +145,9 @@ private:
     QCoro::Task<void> _runExpiredSignOut();
     void _onDeviceToken(const QString& token);
 
+    const UserApi& _api() const { return *_userApi; }
+
+    std::shared_ptr<const UserApi> _userApi;
     std::shared_ptr<UserProfile> _profile;
     std::optional<qint64> _maxAccountSize;
     std::optional<QDateTime> _loginTime;

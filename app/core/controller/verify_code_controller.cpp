@@ -2,7 +2,6 @@
 
 #include "app/generated/l10n.h"
 #include "common/utils/http/x_http.h"
-#include "common/utils/runtime/service_registry.h"
 
 using Json = nlohmann::ordered_json;
 
@@ -27,8 +26,7 @@ QCoro::Task<ApiResponse<Json>> requestCode(const QString& phone, VerifyCodeUsage
 VerifyCodeController::VerifyCodeController(QObject* parent)
     : VerifyCodeControllerBase(parent) {
     // Registered without being owned: the base takes it out again when it is destroyed.
-    ServiceRegistry::instance().put<VerifyCodeControllerBase>(
-        std::shared_ptr<VerifyCodeControllerBase>(this, [](VerifyCodeControllerBase*) {}));
+    install(this);
 }
 
 VerifyCodeController::~VerifyCodeController() = default;

@@ -8,8 +8,8 @@
 #include <qcoro/qcorotask.h>
 
 // Requests SMS verification codes for every purpose that needs one and drives the resend countdown
-// the phone-code fields show. The newest instance registers itself in the ServiceRegistry under the
-// base type; the fields reach it only through VerifyCodeControllerBase::instance().
+// the phone-code fields show. The newest instance installs itself as the base type's instance; the
+// fields reach it only through VerifyCodeControllerBase::instance().
 //
 // A request starts the 60 s countdown before it is sent and the countdown runs on when the request
 // fails, so at most one request goes out per 60 s. Neither the phone number nor the body is logged.

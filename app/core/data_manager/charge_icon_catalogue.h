@@ -5,14 +5,11 @@
 #include <optional>
 
 // The server's catalogue of category icons, as the room data manager needs it. The common
-// controller keeps the catalogue and implements this; start-up registers it under this type (the
-// controller's area sits above this one and may not be named from here).
+// controller keeps the catalogue and implements this; start-up hands it to the room data manager
+// (the controller's area sits above this one and may not be named from here).
 class ChargeIconCatalogue {
 public:
     virtual ~ChargeIconCatalogue() = default;
     // The address of the icon `iconId`; none without a catalogue or such an icon.
     virtual std::optional<QString> findById(std::optional<qint64> iconId) const = 0;
-
-    // The registered catalogue's answer; none without one.
-    static std::optional<QString> find(std::optional<qint64> iconId);
 };

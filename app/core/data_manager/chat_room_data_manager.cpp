@@ -23,7 +23,7 @@ QString roomManagerOptionalText(const std::optional<qint64>& value) {
 
 }  // namespace
 
-ChatRoomDataManager::ChatRoomDataManager() = default;
+ChatRoomDataManager::ChatRoomDataManager(std::shared_ptr<const ChargeIconCatalogue> icons) : _icons(std::move(icons)) {}
 
 ChatRoomDataManager::~ChatRoomDataManager() = default;
 
@@ -392,8 +392,8 @@ QString ChatRoomDataManager::getCategoryIconUrl(std::optional<qint64> familyId, 
             }
         }
     }
-    if (!isAddress(result)) {
-        result = ChargeIconCatalogue::find(iconId);
+    if (!isAddress(result) && _icons) {
+        result = _icons->findById(iconId);
     }
     return result.value_or(kDefaultCategoryIcon);
 }

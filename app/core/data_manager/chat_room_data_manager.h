@@ -24,6 +24,8 @@
 #include <optional>
 #include <vector>
 
+class ChargeIconCatalogue;
+
 class StorageBase;
 
 // The signed-in user's ledgers as chat rooms, in the order of the server's ledger list: one room
@@ -50,7 +52,8 @@ public:
     static inline const QString kFamilyIdListKey = QStringLiteral("familyIdList");
     static inline const QString kFamiliesTimeKey = QStringLiteral("families_time");
 
-    ChatRoomDataManager();
+    // Category icons the ledgers do not name come from `icons` (none: the default icon).
+    explicit ChatRoomDataManager(std::shared_ptr<const ChargeIconCatalogue> icons = nullptr);
     ~ChatRoomDataManager() override;
 
 
@@ -138,6 +141,7 @@ private:
     void _startFlushCache();
     QCoro::Task<void> _closeDb();
 
+    std::shared_ptr<const ChargeIconCatalogue> _icons;
     std::shared_ptr<StorageBase> _cacheBox;
     std::shared_ptr<StorageBase> _valuesBox;
     std::shared_ptr<StorageBase> _categoryBox;

@@ -108,7 +108,8 @@ QCoro::Task<void> openCommonBox(AppShell&) {
 
 QCoro::Task<void> makeUserController(AppShell& start) {
     // Restores the stored profile, which registers itself as the profile the HTTP client signs with.
-    auto user = ServiceRegistry::instance().put(std::make_shared<UserController>(), true);
+    auto user = ServiceRegistry::instance().put(
+        std::make_shared<UserController>(ServiceRegistry::instance().findShared<UserApi>()), true);
     // Every call refused for an expired sign-in reaches the controller through the HTTP client.
     ServiceRegistry::instance().put<SessionExpiry>(user, true);
     // The shell, owner of the page stack, follows the sign-outs the controller announces (it
@@ -127,7 +128,8 @@ QCoro::Task<void> registerUserController(AppShell&) {
 }
 
 QCoro::Task<void> makeChatRoomDataManager(AppShell& start) {
-    auto manager = ServiceRegistry::instance().put(std::make_shared<ChatRoomDataManager>(), true);
+    auto manager = ServiceRegistry::instance().put(
+        std::make_shared<ChatRoomDataManager>(ServiceRegistry::instance().findShared<ChargeIconCatalogue>()), true);
     // The records find the user's rooms through the directory.
     ServiceRegistry::instance().put<ChatRoomDirectory>(manager, true);
     start.controllers().activeFamilyId = [manager]() -> qint64 {
@@ -164,6 +166,7 @@ QCoro::Task<void> makeSseConnectionController(AppShell& start) {
     inputs.lastForegroundChange = [] { return AppGlobalVars::lastSetForeGroundTime(); };
     // A ping refused for an expired sign-in has signed out through the HTTP client, as every call does.
     inputs.signOut = [] { Log::d(QStringLiteral("sse ping: the sign-in has expired; the user controller signs out")); };
+    inputs.api = ServiceRegistry::instance().findShared<ChatApi>();
     // The chat controller gives the ledger entries (`inputs().familyMessageRequests`) and its event
     // handler when it connects.
     auto sse = ServiceRegistry::instance().put(std::make_shared<SSEConnectionController>(std::move(inputs)), true);
@@ -183,8 +186,16 @@ public:
 };
 
 QCoro::Task<void> makeFamilyController(AppShell& start) {
-    ServiceRegistry::instance().put<ChatRoomCloser>(std::make_shared<AppChatRoomCloser>(), true);
-    auto controller = ServiceRegistry::instance().put(std::make_shared<FamilyController>(), true);
+    ServiceRegistry& registry = ServiceRegistry::instance();
+    FamilyServices services;
+    services.rooms = registry.findShared<ChatRoomDataManager>();
+    services.api = registry.findShared<FamilyApi>();
+    services.categoryApi = registry.findShared<ChargeCategoryApi>();
+    services.overviewApi = registry.findShared<ChargeOverviewApi>();
+    services.closer = registry.put<ChatRoomCloser>(std::make_shared<AppChatRoomCloser>(), true);
+    services.common = start.context().common;
+    services.users = start.context().user;
+    auto controller = registry.put(std::make_shared<FamilyController>(std::move(services)), true);
     // The category controller reloads a ledger's tree through it.
     ServiceRegistry::instance().put<FamilyCategoriesSource>(controller, true);
     start.controllers().familyLogout = [controller] { controller->logout(); };
@@ -226,15 +237,26 @@ QCoro::Task<void> makeVerifyCodeController(AppShell&) {
 QCoro::Task<void> makeCommonController(AppShell& start) {
     AppShell* shell = &start;
     CommonController::LocaleApplier applyLocale = [shell](const QString& config) { shell->switchLanguage(config); };
-    auto controller = ServiceRegistry::instance().put(std::make_shared<CommonController>(std::move(applyLocale)), true);
+    auto controller = ServiceRegistry::instance().put(
+        std::make_shared<CommonController>(std::move(applyLocale), ServiceRegistry::instance().findShared<CommonApi>()),
+        true);
     start.context().common = controller.get();
+    // The common kit makes image addresses through it.
+    ServiceRegistry::instance().put<MakeImageUriHook>(controller->imageUriHook());
     // The rooms find category icons in its catalogue.
     ServiceRegistry::instance().put<ChargeIconCatalogue>(controller, true);
     co_return;
 }
 
 QCoro::Task<void> makeChargeCategoryController(AppShell& start) {
-    start.context().categories = ServiceRegistry::instance().put(std::make_shared<ChargeCategoryController>(), true).get();
+    ServiceRegistry& registry = ServiceRegistry::instance();
+    start.context().categories =
+        registry
+            .put(std::make_shared<ChargeCategoryController>(registry.findShared<FamilyCategoriesSource>(),
+                                                            registry.findShared<ChargeCategoryApi>(),
+                                                            registry.findShared<CommonApi>()),
+                 true)
+            .get();
     co_return;
 }
 
@@ -304,7 +326,7 @@ public:
 class AppChatLedgers : public ChatLedgers {
 public:
     bool isFamilyInited(qint64 userId) const override {
-        const FamilyController* family = FamilyController::instance();
+        const FamilyController* family = ServiceRegistry::instance().find<FamilyController>();
         return family != nullptr ? family->isInited(userId) : ChatLedgers::isFamilyInited(userId);
     }
     QCoro::Task<FamilyResult<>> initFamilies(qint64 userId) override {
@@ -334,20 +356,20 @@ public:
         return ChatLedgers::refreshFamilyCategories(familyId, timeOutMinutes);
     }
     QCoro::Task<FamilyResult<>> processInvitations() override {
-        if (FamilyController::instance() != nullptr) {
+        if (ServiceRegistry::instance().find<FamilyController>() != nullptr) {
             return processInvitationsOverHome();
         }
         return ChatLedgers::processInvitations();
     }
     void announceFailure(const Failure<FamilyError>& failure) override {
-        if (FamilyController* family = FamilyController::instance()) {
+        if (FamilyController* family = ServiceRegistry::instance().find<FamilyController>()) {
             family->announceFailure(failure);
         } else {
             ChatLedgers::announceFailure(failure);
         }
     }
     void notifyFamilies() override {
-        if (FamilyController* family = FamilyController::instance()) {
+        if (FamilyController* family = ServiceRegistry::instance().find<FamilyController>()) {
             Q_EMIT family->familiesChanged();
         } else {
             ChatLedgers::notifyFamilies();
@@ -423,7 +445,7 @@ class AppChatCommonData : public ChatCommonData {
 public:
     // What an earlier run stored stays when they do not load.
     QCoro::Task<ChatSyncResult<>> autoLoadCommon(bool forced) override {
-        if (CommonController* common = CommonController::instance()) {
+        if (CommonController* common = ServiceRegistry::instance().find<CommonController>()) {
             if (logFailure(co_await common->autoLoadRemote(forced), QStringLiteral("loading the icons and rates"))) {
                 co_return ChatSyncResult<>::failure(ChatSyncError::commonDataFailed);
             }
@@ -433,7 +455,7 @@ public:
     // The weather of a charge being sent: a failure leaves the charge without it and is logged (the
     // send goes on and tells its own outcome).
     QCoro::Task<std::optional<CommonResponseWeather>> getWeather(double latitude, double longitude) override {
-        CommonController* common = CommonController::instance();
+        CommonController* common = ServiceRegistry::instance().find<CommonController>();
         if (common == nullptr) {
             co_return std::nullopt;
         }
@@ -458,16 +480,18 @@ QCoro::Task<void> loadChatUserData(std::shared_ptr<ChatController> chat) {
 }
 
 QCoro::Task<void> makeChatController(AppShell& start) {
-    ServiceRegistry::instance().put<ChatSignedInUser>(std::make_shared<AppChatSignedInUser>(), true);
-    ServiceRegistry::instance().put<ChatLedgers>(std::make_shared<AppChatLedgers>(), true);
-    ServiceRegistry::instance().put<ChatDevice>(std::make_shared<AppChatDevice>(start.shellWindow()), true);
-    ServiceRegistry::instance().put<ChatCommonData>(std::make_shared<AppChatCommonData>(), true);
-    ServiceRegistry::instance().put<ChatChargeParser>(std::make_shared<RoomChargeParser>(), true);
-    auto chat = ServiceRegistry::instance().put(
-        std::make_shared<ChatController>(ServiceRegistry::instance().findShared<ChatRoomDataManager>(),
-                                         ServiceRegistry::instance().findShared<ChatMessageDataManager>(),
-                                         ServiceRegistry::instance().findShared<ChatApi>()),
-        true);
+    ServiceRegistry& registry = ServiceRegistry::instance();
+    ChatPorts ports;
+    ports.user = registry.put<ChatSignedInUser>(std::make_shared<AppChatSignedInUser>(), true);
+    ports.ledgers = registry.put<ChatLedgers>(std::make_shared<AppChatLedgers>(), true);
+    ports.device = registry.put<ChatDevice>(std::make_shared<AppChatDevice>(start.shellWindow()), true);
+    ports.common = registry.put<ChatCommonData>(std::make_shared<AppChatCommonData>(), true);
+    ports.parser = registry.put<ChatChargeParser>(std::make_shared<RoomChargeParser>(), true);
+    ports.stream = std::make_shared<ChatStreamLink>(registry.findShared<SSEConnectionController>());
+    auto chat = registry.put(std::make_shared<ChatController>(registry.findShared<ChatRoomDataManager>(),
+                                                              registry.findShared<ChatMessageDataManager>(),
+                                                              registry.findShared<ChatApi>(), std::move(ports)),
+                             true);
     chat->onReady();
     start.context().chat = chat.get();
     // A hook installed before start-up (a test's) stays.
@@ -507,7 +531,15 @@ QCoro::Task<void> makeAppLifecycleWatcher(AppShell& start) {
 }
 
 QCoro::Task<void> makeAppMainTabStatus(AppShell& start) {
-    start.context().tabs = ServiceRegistry::instance().put(std::make_shared<AppMainTabStatus>(0), true).get();
+    // The chat controller, made later, registers the scrolling the double tap asks for.
+    NextUnreadScroller scroller{[] {
+        const auto* registered = ServiceRegistry::instance().find<NextUnreadScroller>();
+        if (registered != nullptr && registered->scrollToNextUnreadFamily) {
+            registered->scrollToNextUnreadFamily();
+        }
+    }};
+    start.context().tabs =
+        ServiceRegistry::instance().put(std::make_shared<AppMainTabStatus>(0, std::move(scroller)), true).get();
     co_return;
 }
 
@@ -522,8 +554,8 @@ const std::vector<ServiceEntry>& appServiceEntries() {
         {"AssetsLib", makeAssetsLib},
         {"SocialShareUtil.init", initSocialShare},
         {"StorageUtil.openListAsync", openCommonBox},
-        {"UserController", makeUserController},
         {"UserApi", makeApi<UserApi>},
+        {"UserController", makeUserController},
         {"UserController.register", registerUserController},
         {"AppTheme", makeAppTheme},
         {"CommonApi", makeApi<CommonApi>},
@@ -532,14 +564,14 @@ const std::vector<ServiceEntry>& appServiceEntries() {
         {"ChatRoomDataManager", makeChatRoomDataManager},
         {"ChatMessageDataManager", makeChatMessageDataManager},
         {"FamilyApi", makeApi<FamilyApi>},
-        {"FamilyController", makeFamilyController},
-        {"SSEConnectionController", makeSseConnectionController},  // permanent, disconnected
-        {"ChatApi", makeApi<ChatApi>},
         {"ChargeCategoryApi", makeApi<ChargeCategoryApi>},
+        {"ChargeOverviewApi", makeApi<ChargeOverviewApi>},
+        {"FamilyController", makeFamilyController},
+        {"ChatApi", makeApi<ChatApi>},
+        {"SSEConnectionController", makeSseConnectionController},  // permanent, disconnected
         {"ChatController", makeChatController},
         {"AppLifecycleWatcher", makeAppLifecycleWatcher},
         {"ChargeCategoryController", makeChargeCategoryController},
-        {"ChargeOverviewApi", makeApi<ChargeOverviewApi>},
         {"VerifyCodeController", makeVerifyCodeController},
     };
     return entries;

@@ -13,8 +13,8 @@ struct ServiceEntry {
     QCoro::Task<void> (*make)(AppShell& start);
 };
 
-// The application's services in the order start-up makes them. Later constructors find earlier
-// services in the ServiceRegistry, so the order is binding. "Permanent" registrations survive every
+// The application's services in the order start-up makes them. An entry hands the services it makes
+// the earlier ones they use (found in the ServiceRegistry here, in the root), so the order is binding. "Permanent" registrations survive every
 // route change. The table lives in app_services.cpp; a service that is not built yet has its place
 // there as a commented line, which whoever builds it turns into its entry.
 const std::vector<ServiceEntry>& appServiceEntries();

@@ -1,8 +1,7 @@
 #include "app/core/provider/app_main_tab_status.h"
 
-#include "common/utils/runtime/service_registry.h"
-
-AppMainTabStatus::AppMainTabStatus(int initialIndex, QObject* parent) : QObject(parent) {
+AppMainTabStatus::AppMainTabStatus(int initialIndex, NextUnreadScroller scroller, QObject* parent)
+    : QObject(parent), _scroller(std::move(scroller)) {
     _tabIndex.set(initialIndex);
 }
 
@@ -22,8 +21,7 @@ void AppMainTabStatus::onDoubleTapped(const MainTabItem& item) {
     if (item.kind != MainTabKind::home) {
         return;
     }
-    const auto* scroller = ServiceRegistry::instance().find<NextUnreadScroller>();
-    if (scroller != nullptr && scroller->scrollToNextUnreadFamily) {
-        scroller->scrollToNextUnreadFamily();
+    if (_scroller.scrollToNextUnreadFamily) {
+        _scroller.scrollToNextUnreadFamily();
     }
 }

@@ -8,8 +8,8 @@
 #include <functional>
 
 // How a double tap on the selected ledger tab reaches the chat controller: it scrolls the ledger
-// list to the next ledger with new messages. Registered in the ServiceRegistry by whoever owns that
-// list's scrolling; without one the tap does nothing.
+// list to the next ledger with new messages. Handed to the tab status by whoever owns that list's
+// scrolling; without one the tap does nothing.
 struct NextUnreadScroller {
     std::function<void()> scrollToNextUnreadFamily;
 };
@@ -20,7 +20,7 @@ struct NextUnreadScroller {
 class AppMainTabStatus : public QObject {
     Q_OBJECT
 public:
-    explicit AppMainTabStatus(int initialIndex = 0, QObject* parent = nullptr);
+    explicit AppMainTabStatus(int initialIndex = 0, NextUnreadScroller scroller = {}, QObject* parent = nullptr);
 
     // Nothing in the application raises it yet; the bar shows its dot while it is true.
     Rx<bool>& profileRedDot() { return _profileRedDot; }
@@ -41,6 +41,7 @@ Q_SIGNALS:
     void changed();
 
 private:
+    NextUnreadScroller _scroller;
     Rx<int> _tabIndex{-1};
     Rx<bool> _profileRedDot{false};
 };

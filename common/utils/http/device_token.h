@@ -11,6 +11,9 @@ public:
     explicit DeviceToken(QString token) : _token(std::move(token)) {}
     const QString& text() const { return _token; }
 
+    // Registers `token` (permanently) as the one every request carries; an empty one takes it out.
+    static void install(const QString& token);
+
 private:
     QString _token;
 };

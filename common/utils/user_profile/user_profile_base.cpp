@@ -4,6 +4,10 @@
 
 UserProfileBase::~UserProfileBase() = default;
 
+void UserProfileBase::install(std::shared_ptr<UserProfileBase> profile) {
+    ServiceRegistry::instance().put<UserProfileBase>(std::move(profile), true);
+}
+
 UserProfileBase* UserProfileBase::current() {
     return ServiceRegistry::instance().find<UserProfileBase>();
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <memory>
+
 // The signed-in user: the HTTP client reads its id and token for every request, and the readers of
 // ledgers and members that answer "me" ask it at each call. The application's stored profile
 // implements it and registers itself in the service registry under this type; while none is
@@ -14,6 +16,8 @@ public:
     virtual QString getToken() const = 0;
     virtual bool getIsLogined() const = 0;
 
+    // Registers `profile` (permanently) as the one every request signs with, until another is.
+    static void install(std::shared_ptr<UserProfileBase> profile);
     // The registered profile, nullptr when none is.
     static UserProfileBase* current();
     // The registered profile's user id; 0 when none is registered.

@@ -18,6 +18,11 @@ VerifyCodeControllerBase* VerifyCodeControllerBase::instance() {
     return ServiceRegistry::instance().find<VerifyCodeControllerBase>();
 }
 
+void VerifyCodeControllerBase::install(VerifyCodeControllerBase* controller) {
+    ServiceRegistry::instance().put<VerifyCodeControllerBase>(
+        std::shared_ptr<VerifyCodeControllerBase>(controller, [](VerifyCodeControllerBase*) {}));
+}
+
 void VerifyCodeControllerBase::startCountingDown(TickCallback onTick) {
     _lastGetTime = Clock::instance().now();
     Log::d(QStringLiteral("currentTime=") + DateTimeUtil::formatDateTimeString(_lastGetTime));

@@ -45,6 +45,8 @@ public:
 
     // The registered controller, or nullptr.
     static VerifyCodeControllerBase* instance();
+    // Registers `controller` without owning it, in place of any other; it leaves with its destruction.
+    static void install(VerifyCodeControllerBase* controller);
 
     // Requests a code for `phone`; done when one was requested. Refused while counting down;
     // calls startCountingDown before sending. Shows nothing: the field that asked tells the user.

@@ -84,8 +84,7 @@ TEST(ChargeCategoryControllerTest, AcceptedChangesReloadTheLedgerAndRefusedOnesD
             SCOPED_TRACE(row.name + (refused ? " (refused)" : ""));
             ApiWorld world;
             auto source = std::make_shared<RecordingCategoriesSource>();
-            ScopedService<FamilyCategoriesSource> sourceScope(source);
-            ChargeCategoryController controller;
+            ChargeCategoryController controller(source);
             if (refused) {
                 world.server.failWithEnvelope(row.path, 40099, "不行");
             }
@@ -113,10 +112,9 @@ TEST(ChargeCategoryControllerTest, AcceptedChangesReloadTheLedgerAndRefusedOnesD
 TEST(ChargeCategoryControllerTest, ReadingCallsChangeNothingAndTheReloadNeedsItsSource) {
     ApiWorld world;
     auto source = std::make_shared<RecordingCategoriesSource>();
-    ChargeCategoryController controller;
-    EXPECT_FALSE(runTask(controller.loadFamilyCategories(world.home)).has_value());
+    EXPECT_FALSE(runTask(ChargeCategoryController(nullptr).loadFamilyCategories(world.home)).has_value());
+    ChargeCategoryController controller(source);
     {
-        ScopedService<FamilyCategoriesSource> sourceScope(source);
         EXPECT_TRUE(runTask(controller.getSystemCategories()).has_value());
         EXPECT_TRUE(runTask(controller.getAccountTemplateList()).has_value());
         EXPECT_TRUE(runTask(controller.getAllIcon()).has_value());

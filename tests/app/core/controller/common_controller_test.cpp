@@ -49,21 +49,29 @@ protected:
         runTask(StorageUtil::initAsync(dir.path()));
         runTask(StorageUtil::openListAsync({}));
         LocalFileAccess::reset();
-        controller.emplace();
+        make();
     }
     void TearDown() override {
+        hook.reset();
         controller.reset();
         LocalFileAccess::reset();
         StorageUtil::shutdown();
     }
     // A new run on the same storage: the flags start again, the box keeps what was stored.
     void restart() {
+        hook.reset();
         controller.reset();
         EXPECT_TRUE(runTask(StorageUtil::flushAll()));
         StorageUtil::shutdown();
         runTask(StorageUtil::initAsync(dir.path()));
         runTask(StorageUtil::openListAsync({}));
+        make();
+    }
+    // The controller, installed as the application's image-address hook as start-up does.
+    void make() {
+        hook.reset();
         controller.emplace();
+        hook.emplace(controller->imageUriHook());
     }
     std::size_t requestsTo(const std::string& path) {
         return world.server.http().requestsTo("/api" + path).size();
@@ -83,6 +91,7 @@ protected:
     QTemporaryDir dir;
     ApiWorld world;
     std::optional<CommonController> controller;
+    std::optional<ScopedService<MakeImageUriHook>> hook;
 };
 
 TEST(ExchangeRateTableTest, KeepsOnlyUsableRatesAndTheDateApart) {

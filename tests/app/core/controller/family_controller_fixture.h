@@ -51,7 +51,16 @@ public:
         S::load(CatalogueLocale{QStringLiteral("zh"), std::nullopt, std::nullopt});
         EXPECT_TRUE(dir.isValid());
         runTask(StorageUtil::initAsync(dir.path()));
-        controller = std::make_unique<FamilyController>();
+        remake({});
+    }
+    // Makes the controller (again) with the test's rooms and closer and what `services` adds (a
+    // common or user controller a test made), bound to Alice.
+    void remake(FamilyServices services) {
+        notices.reset();
+        controller.reset();
+        services.rooms = manager.shared();
+        services.closer = closer;
+        controller = std::make_unique<FamilyController>(std::move(services));
         notices = std::make_unique<QSignalSpy>(controller.get(), &FamilyController::familiesChanged);
         EXPECT_TRUE(runTask(controller->init(world.alice)).has_value());
     }
@@ -106,7 +115,6 @@ public:
     api_test::ApiWorld world;
     ScopedService<ChatRoomDataManager> manager{std::make_shared<ChatRoomDataManager>()};
     std::shared_ptr<RecordingCloser> closer = std::make_shared<RecordingCloser>();
-    ScopedService<ChatRoomCloser> closerScope{closer};
     // The controller shows nothing; a dialog it opened would show here.
     ActingDialogs dialogs;
     std::unique_ptr<FamilyController> controller;

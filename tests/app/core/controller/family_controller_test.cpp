@@ -507,6 +507,7 @@ TEST_F(FamilyControllerTest, APickedPictureBecomesTheChatBackground) {
     loadList();
     runTask(StorageUtil::openListAsync({}));
     ScopedService<CommonController> common(std::make_shared<CommonController>());
+    remake({.common = common.get()});
     QSignalSpy notified(controller.get(), &FamilyController::familiesChanged);
     const SelectedFile picture = pickedFile(QStringLiteral("bg.png"), pngBytes(20, 10));
     EXPECT_TRUE(runTask(controller->changeChatBackground(world.home, picture)));
@@ -532,6 +533,7 @@ TEST_F(FamilyControllerTest, APickedPictureBecomesTheChatBackground) {
 TEST_F(FamilyControllerTest, AChatBackgroundForALedgerNotInTheListIsAFailure) {
     loadList();
     ScopedService<CommonController> common(std::make_shared<CommonController>());
+    remake({.common = common.get()});
     QSignalSpy notified(controller.get(), &FamilyController::familiesChanged);
     // Uploaded, but there is no room to keep it in.
     const SelectedFile picture = pickedFile(QStringLiteral("bg.png"), pngBytes(20, 10));

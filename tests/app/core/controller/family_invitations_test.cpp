@@ -24,6 +24,7 @@ protected:
         users = std::make_shared<UserController>();
         usersScope.emplace(users);
         EXPECT_TRUE(runTask(users->loginByPhone(q(kAlicePhone), q(kSmsCode))));
+        remake({.users = users.get()});
     }
     ~FamilyInvitationsTest() override {
         usersScope.reset();

@@ -133,7 +133,6 @@ TEST_F(UserControllerTest, StoredProfileRestoresBySignInRules) {
         EXPECT_TRUE(user.isLocalDataExpired());
         EXPECT_FALSE(user.maxAccountSize().has_value());
         EXPECT_EQ(ServiceRegistry::instance().find<UserProfileBase>(), &user.profile());
-        EXPECT_EQ(ServiceRegistry::instance().find<UserProfile>(), &user.profile());
     }
     EXPECT_TRUE(world.apiRequests().empty());
 }

@@ -19,6 +19,14 @@ ChatMessageItem roomManagerIncoming(qint64 familyId, qint64 msgId) {
                                             {.messageType = ChatMessageType::text, .msgId = msgId, .read = false});
 }
 
+// The icon catalogue the manager is handed: empty until a test fills it.
+struct HandedIconCatalogue : ChargeIconCatalogue {
+    std::optional<QString> findById(std::optional<qint64> iconId) const override {
+        return inner ? inner->findById(iconId) : std::nullopt;
+    }
+    std::shared_ptr<ChargeIconCatalogue> inner;
+};
+
 class ChatRoomDataManagerTest : public StateTest {
 protected:
     void init(qint64 userId = 1001) { runTask(manager.init(userId)); }
@@ -27,7 +35,8 @@ protected:
         runTask(this->box(box)->write(key, std::move(value)));
     }
 
-    ChatRoomDataManager manager;
+    std::shared_ptr<HandedIconCatalogue> icons = std::make_shared<HandedIconCatalogue>();
+    ChatRoomDataManager manager{icons};
 };
 
 TEST_F(ChatRoomDataManagerTest, StoredLedgerListRebuildsTheRooms) {
@@ -308,8 +317,10 @@ TEST_F(ChatRoomDataManagerTest, CategoryIconsComeFromTheLedgerThenTheCatalogue) 
     init();
     manager.setFamilies(ImmutableList<FamilyResponseDetail>{stateDetail(12)});
     manager.find(12)->setCategories(stateCategories());
-    EXPECT_FALSE(ChargeIconCatalogue::find(5));  // no catalogue registered
-    ScopedService<ChargeIconCatalogue> catalogue(std::make_shared<FixedIconCatalogue>());
+    // Nothing in the catalogue: the default icon.
+    EXPECT_EQ(manager.getCategoryIconUrl(std::nullopt, 5, std::nullopt, std::nullopt),
+              QStringLiteral("assets/charge_icons/money_bag.png"));
+    icons->inner = std::make_shared<FixedIconCatalogue>();
 
     const QString bag = QStringLiteral("assets/charge_icons/money_bag.png");
     const struct {

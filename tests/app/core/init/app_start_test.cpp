@@ -44,12 +44,12 @@ namespace {
 // Every step of the wiring in its binding order, whether built yet or not.
 const QStringList wiringOrder = {
     "NetworkConstants",       "XHttp.init",        "RouteMap",           "SerializerUtil",
-    "AssetsLib",              "SocialShareUtil.init", "StorageUtil.openListAsync", "UserController",
-    "UserApi",                "UserController.register", "AppTheme",     "CommonApi",
+    "AssetsLib",              "SocialShareUtil.init", "StorageUtil.openListAsync", "UserApi",
+    "UserController",         "UserController.register", "AppTheme",     "CommonApi",
     "CommonController",       "AppMainTabStatus",  "ChatRoomDataManager", "ChatMessageDataManager",
-    "FamilyApi",              "FamilyController",  "SSEConnectionController", "ChatApi",
-    "ChargeCategoryApi",      "ChatController",    "AppLifecycleWatcher", "ChargeCategoryController",
-    "ChargeOverviewApi",      "VerifyCodeController",
+    "FamilyApi",              "ChargeCategoryApi", "ChargeOverviewApi",  "FamilyController",
+    "ChatApi",                "SSEConnectionController", "ChatController",     "AppLifecycleWatcher",
+    "ChargeCategoryController", "VerifyCodeController",
 };
 
 // The types answers are read into, in their fixed order.
@@ -133,11 +133,11 @@ TEST_F(AppStartTest, RegistersTheServicesInTheirOrder) {
     EXPECT_EQ(RouteMapBase::instance(), routes.get());
     EXPECT_EQ(AssetsLibBase::instance(), &AssetsLib::instance());
     EXPECT_NE(AppTheme::instance(), nullptr);
-    EXPECT_NE(CommonController::instance(), nullptr);
+    EXPECT_NE(ServiceRegistry::instance().find<CommonController>(), nullptr);
     EXPECT_NE(ServiceRegistry::instance().find<ChargeCategoryController>(), nullptr);
     // The common controller is the application's image-address hook.
     EXPECT_NE(ServiceRegistry::instance().find<MakeImageUriHook>(), nullptr);
-    EXPECT_EQ(ServiceRegistry::instance().find<ChargeIconCatalogue>(), CommonController::instance());
+    EXPECT_EQ(ServiceRegistry::instance().find<ChargeIconCatalogue>(), ServiceRegistry::instance().find<CommonController>());
     EXPECT_TRUE(StorageUtil::openNames().contains(StorageUtil::kCommonBoxName));
     ASSERT_NE(ServiceRegistry::instance().find<ChatRoomDataManager>(), nullptr);
     EXPECT_EQ(ServiceRegistry::instance().find<ChatRoomDirectory>(),
@@ -156,8 +156,8 @@ TEST_F(AppStartTest, RegistersTheServicesInTheirOrder) {
     EXPECT_NE(ServiceRegistry::instance().find<NextUnreadScroller>(), nullptr);
     EXPECT_NE(ServiceRegistry::instance().find<RemoteReload>(), nullptr);
     // Sentences typed or spoken in a room are read as charges.
-    const auto parsed = ChatChargeParser::instance().parseCharge(QStringLiteral("记账12"), true,
-                                                                 TextToChargeInputs{.today = QDate(2024, 3, 1)});
+    const auto parsed = ServiceRegistry::instance().find<ChatChargeParser>()->parseCharge(
+        QStringLiteral("记账12"), true, TextToChargeInputs{.today = QDate(2024, 3, 1)});
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->chargeMoney(), Money(12));
     // The root provides the theme and the language model to the views.

@@ -10,6 +10,7 @@
 #include "app/core/controller/family_controller.h"
 #include "tests/app/core/controller/chat/chat_world.h"
 #include "tests/support/recording_toast.h"
+#include "tests/support/registry_context.h"
 
 #include <QTemporaryDir>
 
@@ -25,11 +26,11 @@ struct CategoryWorld : ::testing::Test {
     ChatServer world;
     std::unique_ptr<ChatClient> client = std::make_unique<ChatClient>(world, dir.path());
     std::optional<ScopedService<ChatController>> chatScope;
-    std::shared_ptr<FamilyController> families = std::make_shared<FamilyController>();
+    std::shared_ptr<FamilyController> families = std::make_shared<FamilyController>(registryFamilyServices());
     std::optional<ScopedService<FamilyController>> familiesScope;
     std::optional<ScopedService<FamilyCategoriesSource>> sourceScope;
     std::optional<ScopedService<ChargeCategoryController>> categoriesScope{
-        std::in_place, std::make_shared<ChargeCategoryController>()};
+        std::in_place, registryCategoryController()};
 
     CategoryWorld() {
         client->loadRooms();
@@ -50,7 +51,7 @@ struct CategoryWorld : ::testing::Test {
     void useFamilies(qint64 userId) {
         sourceScope.reset();
         familiesScope.reset();
-        families = std::make_shared<FamilyController>();
+        families = std::make_shared<FamilyController>(registryFamilyServices());
         familiesScope.emplace(families);
         sourceScope.emplace(std::static_pointer_cast<FamilyCategoriesSource>(families));
         EXPECT_TRUE(runTask(families->init(userId)));

@@ -538,7 +538,7 @@ TEST_F(ChatRoomPageTest, TheChatBackgroundIsAWebPictureOrAnAssetNeverALocalFile)
 
 TEST_F(ChatRoomPageTest, ABackgroundChosenForTheLedgerIsDrawnBehindTheMessagesOfTheOpenRoom) {
     ScopedService<CommonController> common{std::make_shared<CommonController>()};
-    ScopedService<FamilyController> families{std::make_shared<FamilyController>()};
+    ScopedService<FamilyController> families{std::make_shared<FamilyController>(registryFamilyServices())};
     auto page = makePage(world.home);
     // A corner of the list that no row covers.
     const auto corner = [&] { return page->listView()->viewport()->grab().toImage().pixelColor(3, 3); };
@@ -575,7 +575,7 @@ TEST_F(ChatRoomPageTest, ABackgroundChosenForTheLedgerIsDrawnBehindTheMessagesOf
 // tree is in, in the language of the screen (English: the key's word).
 TEST_F(ChatRoomPageTest, TheCardsNameCategoriesAsStoredBeforeTheTreeArrivesAndInTheLanguageAfter) {
     LanguageScope english(QStringLiteral("en"));
-    ScopedService<FamilyController> families{std::make_shared<FamilyController>()};
+    ScopedService<FamilyController> families{std::make_shared<FamilyController>(registryFamilyServices())};
     world.server.edit([&](qbtest::ServerState& s) {
         s.addCharge(world.home, world.bobMember, qbtest::ChargeSeed::of(2, 1250, "expense_food_snacks"));
     });
@@ -596,7 +596,7 @@ TEST_F(ChatRoomPageTest, TheCardsNameCategoriesAsStoredBeforeTheTreeArrivesAndIn
 // its pushed notice): the cards and the input bar's grid show the new name.
 TEST_F(ChatRoomPageTest, ACategoryRenamedWhileTheRoomIsOpenShowsItsNewNameOnTheCardsAndInTheGrid) {
     RoomLanguage chinese(QStringLiteral("zh"));
-    ScopedService<FamilyController> families{std::make_shared<FamilyController>()};
+    ScopedService<FamilyController> families{std::make_shared<FamilyController>(registryFamilyServices())};
     world.server.edit([&](qbtest::ServerState& s) {
         s.addCharge(world.home, world.bobMember, qbtest::ChargeSeed::of(2, 1250, "expense_food_breakfast"));
     });
@@ -653,7 +653,7 @@ TEST_F(ChatRoomPageTest, FromTheHomeAWorkingBarReopensIdle) {
 }
 
 TEST_F(ChatRoomPageTest, SpeechOpensThePanelForAChargeAndSendsAnythingElseAsText) {
-    ScopedService<ChatChargeParser> parser(std::make_shared<LunchParser>());
+    client->neighbours->parser = std::make_shared<LunchParser>();
     auto page = makePage(world.home);
     EXPECT_FALSE(runTask(page->onSubmitSpeechInput(QString())));
     EXPECT_EQ(client->toasts->texts().back(), QStringLiteral("我没有听到，请再说一次。"));
@@ -1076,7 +1076,7 @@ TEST_F(ChatRoomPageTest, TheJumperLooksInBothLanguagesAndThemes) {
 TEST_F(ChatRoomPageTest, WithAChosenBackgroundLooksInBothLanguagesAndThemes) {
     LookGrabs::setUp();
     ScopedService<CommonController> common{std::make_shared<CommonController>()};
-    ScopedService<FamilyController> families{std::make_shared<FamilyController>()};
+    ScopedService<FamilyController> families{std::make_shared<FamilyController>(registryFamilyServices())};
     const QDateTime now = QDateTime::currentDateTimeUtc();
     world.server.edit([&](qbtest::ServerState& s) {
         s.addText(world.home, world.bobMember, "换了个聊天背景", now.addSecs(-3600));

@@ -239,7 +239,7 @@ struct FollowBob {
     ChatClient client;
     StreamWiring stream;
     ScopedService<ChatController> chatScope;
-    std::shared_ptr<FamilyController> families = std::make_shared<FamilyController>();
+    std::shared_ptr<FamilyController> families = std::make_shared<FamilyController>(registryFamilyServices());
     ScopedService<FamilyController> familiesScope;
     std::unique_ptr<ChatRoomPage> room;
     std::unique_ptr<RoomHomeState> homeState;

@@ -93,7 +93,7 @@ public:
     void signOn(qint64 userId, const std::string& token) {
         signOff();
         world.signInAs(userId, token);
-        controller = std::make_shared<FamilyController>();
+        controller = std::make_shared<FamilyController>(registryFamilyServices());
         controllerScope.emplace(controller);
         // The route table's screens work with this user's controller from now on.
         routeContext = registryContext();

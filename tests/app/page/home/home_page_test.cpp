@@ -388,7 +388,8 @@ TEST_F(HomePageTest, ScrollsToTheCardOfALedger) {
 
 TEST_F(HomePageTest, TabStatusNotifiesOnlyOnChange) {
     useLanguage("en");
-    AppMainTabStatus status(0);
+    int scrolled = 0;
+    AppMainTabStatus status(0, NextUnreadScroller{[&] { ++scrolled; }});
     int notified = 0;
     QObject::connect(&status, &AppMainTabStatus::changed, [&] { ++notified; });
     status.switchTab(0);
@@ -399,8 +400,6 @@ TEST_F(HomePageTest, TabStatusNotifiesOnlyOnChange) {
     // A double tap on another tab's icon switches to it.
     status.onDoubleTapped(MainTabUtil::getAppMainTabs()[0]);
     EXPECT_EQ(status.tabIndex(), 0);
-    int scrolled = 0;
-    ScopedService<NextUnreadScroller> scroller{std::make_shared<NextUnreadScroller>(NextUnreadScroller{[&] { ++scrolled; }})};
     status.onDoubleTapped(MainTabUtil::getAppMainTabs()[0]);
     EXPECT_EQ(scrolled, 1);
 
@@ -448,7 +447,8 @@ TEST_F(HomePageTest, AMinimisedWindowIsToldPausedWhateverTheFocusDoes) {
 }
 
 TEST_F(HomePageTest, BottomBarDotsFollowTheirFlags) {
-    AppMainTabStatus status(0);
+    int scrolled = 0;
+    AppMainTabStatus status(0, NextUnreadScroller{[&] { ++scrolled; }});
     Rx<bool> profileDot{false};
     BottomNavigationBarMain bar(status, profileDot, state.newMessage, Qt::green, Qt::gray);
     bar.resize(350, BottomNavigationBarMain::kHeight);
@@ -460,8 +460,6 @@ TEST_F(HomePageTest, BottomBarDotsFollowTheirFlags) {
     EXPECT_EQ(bar.currentIndex(), 1);
 
     // A double tap moves the ledger list only from the selected ledger tab.
-    int scrolled = 0;
-    ScopedService<NextUnreadScroller> scroller{std::make_shared<NextUnreadScroller>(NextUnreadScroller{[&] { ++scrolled; }})};
     QTest::mouseDClick(&bar, Qt::LeftButton, {}, QPoint(300, 20));
     EXPECT_EQ(scrolled, 0);
     QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(50, 20));

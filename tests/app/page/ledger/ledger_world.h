@@ -98,6 +98,7 @@ public:
         messagesScope.reset();
         familiesScope.reset();
         families.reset();
+        earlierFamilies.clear();
         runTask(ServiceRegistry::instance().find<ChatRoomDataManager>()->flushCache());
         settle([] { return true; });
         EXPECT_TRUE(runTask(StorageUtil::flushAll()));
@@ -108,7 +109,11 @@ public:
     void signIn(qint64 userId, const std::string& token) {
         world.signInAs(userId, token);
         familiesScope.reset();
-        families = std::make_shared<FamilyController>();
+        // A screen of the earlier sign-in may still be open with the controller it was handed.
+        if (families) {
+            earlierFamilies.push_back(families);
+        }
+        families = std::make_shared<FamilyController>(registryFamilyServices());
         familiesScope.emplace(families);
         EXPECT_TRUE(runTask(families->init(userId)).has_value());
         EXPECT_TRUE(runTask(families->loadRemoteFamilies(true)).has_value());
@@ -118,7 +123,7 @@ public:
         messagesScope.reset();
         messagesScope.emplace(std::make_shared<ChatMessageDataManager>(*manager.get()));
         runTask(messagesScope->get()->init(userId));
-        chat = std::make_shared<ChatController>(manager.shared(), messagesScope->shared());
+        chat = std::make_shared<ChatController>(manager.shared(), messagesScope->shared(), nullptr, registryChatPorts());
         chatScope.emplace(chat);
         // The route table's screens (once a window is open) work with these controllers.
         routeContext = registryContext();
@@ -173,8 +178,9 @@ public:
     ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
     ScopedService<ChatRoomDataManager> manager{std::make_shared<ChatRoomDataManager>()};
     ScopedService<ChatRoomCloser> closer{std::make_shared<NoCloser>()};
-    ScopedService<ChargeCategoryController> categories{std::make_shared<ChargeCategoryController>()};
+    ScopedService<ChargeCategoryController> categories{registryCategoryController()};
     std::shared_ptr<FamilyController> families;
+    std::vector<std::shared_ptr<FamilyController>> earlierFamilies;
     std::optional<ScopedService<FamilyController>> familiesScope;
     std::optional<ScopedService<ChatMessageDataManager>> messagesScope;
     std::shared_ptr<ChatController> chat;

@@ -71,9 +71,9 @@ TEST(ChatSyncConnectivityTest, AnswersTheFirstConnectionThereOrOffline) {
         {{ConnectivityKind::none, ConnectivityKind::wifi, ConnectivityKind::mobile}, ConnectivityKind::wifi},
         {{ConnectivityKind::ethernet}, ConnectivityKind::ethernet},
     };
+    ChatDevice device;
     for (const Case& c : cases) {
-        const ChatSyncResult<ConnectivityKind> got =
-            runTask(ChatSync::updateConnectivity(ChatDevice::instance(), c.kinds));
+        const ChatSyncResult<ConnectivityKind> got = runTask(ChatSync::updateConnectivity(device, c.kinds));
         ASSERT_EQ(got.has_value(), c.first.has_value()) << c.kinds.size();
         if (c.first) {
             EXPECT_EQ(*got, *c.first);

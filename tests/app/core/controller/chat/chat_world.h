@@ -238,9 +238,10 @@ public:
         std::optional<CommonResponseWeather> result = weather;
         co_return result;
     }
-    std::optional<ChatMessageChargeItem> parseCharge(const QString& text, bool, const TextToChargeInputs&) override {
+    std::optional<ChatMessageChargeItem> parseCharge(const QString& text, bool checkFormat,
+                                                     const TextToChargeInputs& inputs) override {
         parsed << text;
-        return std::nullopt;
+        return parser ? parser->parseCharge(text, checkFormat, inputs) : std::nullopt;
     }
 
     int ticks = 0;
@@ -250,6 +251,8 @@ public:
     bool invitationsHandled = false;
     bool fetchesDetail = false;
     QStringList parsed;
+    // The sentence parser when the test gives one (nothing reads as a charge otherwise).
+    std::shared_ptr<ChatChargeParser> parser;
     // The event handler and the alive report of the last connect; the stream's supervisor when the
     // test gives one.
     EventHandler onStreamEvent;
@@ -338,7 +341,13 @@ struct ChatClient {
         roomsScope.emplace(std::make_shared<ChatRoomDataManager>());
         messagesScope.emplace(std::make_shared<ChatMessageDataManager>(*roomsScope->get()));
         signIn(userId, token);
-        chat = std::make_unique<ChatController>(roomsScope->shared(), messagesScope->shared());
+        chat = std::make_unique<ChatController>(roomsScope->shared(), messagesScope->shared(), nullptr,
+                                                ChatPorts{.user = neighbours,
+                                                          .ledgers = neighbours,
+                                                          .device = neighbours,
+                                                          .stream = neighbours,
+                                                          .common = neighbours,
+                                                          .parser = neighbours});
         chat->onReady();
         AppGlobalVarsBase::setNetworkStatus(NetworkStatus::ready);
     }

@@ -358,7 +358,7 @@ TEST_F(ChargeEditorSheetsTest, TheRegisteredListSheetShowsTheStatisticsInSheetMo
     StatisticsSheets* sheets = StatisticsSheets::current();
     ASSERT_NE(sheets, nullptr);
     // The statistics find the ledger through the family controller.
-    auto families = std::make_shared<FamilyController>();
+    auto families = std::make_shared<FamilyController>(registryFamilyServices());
     ScopedService<FamilyController> familiesScope{families};
     EXPECT_TRUE(runTask(families->init(alice)));
     EXPECT_TRUE(runTask(families->loadRemoteFamilies(true)));

@@ -24,7 +24,7 @@ struct ChargeSubmissionTest : InputWorld {
     void SetUp() override {
         InputWorld::SetUp();
         // The loopback table: one unit's worth in yuan (USD 7.1).
-        const auto rates = runTask(CommonController::instance()->loadExchangeRates(true));
+        const auto rates = runTask(ServiceRegistry::instance().find<CommonController>()->loadExchangeRates(true));
         ASSERT_TRUE(rates.has_value() && rates->has_value());
         // No animation overlay in these tests unless one asks for it.
         client->chat->rebuildChargeOption([](auto& b) { b.noChargeAnimation() = true; });

@@ -505,7 +505,8 @@ TEST_F(OverviewWorld, TheLedgersChargesAndTotalsReloadTheStatistics) {
     auto messages = std::make_shared<ChatMessageDataManager>(*ServiceRegistry::instance().find<ChatRoomDataManager>());
     ScopedService<ChatMessageDataManager> messagesScope(messages);
     runTask(messages->init(world.alice));
-    auto chat = std::make_shared<ChatController>(ServiceRegistry::instance().findShared<ChatRoomDataManager>(), messages);
+    auto chat = std::make_shared<ChatController>(ServiceRegistry::instance().findShared<ChatRoomDataManager>(), messages,
+                                                 nullptr, registryChatPorts());
     ScopedService<ChatController> chatScope(chat);
     const std::string first = addCharge(2, 100, utcAt(2024, 3, 5));
     auto controller = make();

@@ -82,7 +82,7 @@ public:
 private:
     QTemporaryDir dir;
     ScopedService<ChatRoomDataManager> manager{std::make_shared<ChatRoomDataManager>()};
-    std::shared_ptr<FamilyController> families = std::make_shared<FamilyController>();
+    std::shared_ptr<FamilyController> families = std::make_shared<FamilyController>(registryFamilyServices());
     std::optional<ScopedService<FamilyController>> familiesScope{std::in_place, families};
 };
 

@@ -27,7 +27,7 @@ struct ScreenWorld : ::testing::Test {
     ChatServer world;
     std::unique_ptr<ChatClient> client = std::make_unique<ChatClient>(world, dir.path());
     std::optional<ScopedService<ChatController>> chatScope;
-    std::shared_ptr<FamilyController> families = std::make_shared<FamilyController>();
+    std::shared_ptr<FamilyController> families = std::make_shared<FamilyController>(registryFamilyServices());
     std::optional<ScopedService<FamilyController>> familiesScope;
     std::shared_ptr<RecordingSheets> sheets = std::make_shared<RecordingSheets>();
     ScopedService<StatisticsSheets> sheetsScope{sheets};

@@ -64,7 +64,7 @@ protected:
         runTask(StorageUtil::initAsync(storage.path()));
         manager.emplace(std::make_shared<ChatRoomDataManager>());
         runTask(manager->get()->init(alice));
-        families.emplace(std::make_shared<FamilyController>());
+        families.emplace(std::make_shared<FamilyController>(registryFamilyServices()));
         AppGlobalVarsBase::networkStatus().set(NetworkStatus::ready);
     }
     void TearDown() override {
@@ -184,7 +184,7 @@ TEST_F(HomeServerTest, ListShowsTheServersLedgersAndABobsChargeArrives) {
     QSignalSpy readAgain(tab->model(), &QAbstractItemModel::dataChanged);
     pull(*room, room->maxMsgId(), MessageDirection::next);
     // The ledger list comes again from the server, as it is.
-    ASSERT_TRUE(runTask(FamilyController::instance()->loadRemoteFamilies(true, false)));
+    ASSERT_TRUE(runTask(families->get()->loadRemoteFamilies(true, false)));
 
     // Only the first ledger was read again; every card stays the widget it was.
     EXPECT_EQ(tab->cards(), cardsBefore);
@@ -264,13 +264,14 @@ TEST_F(HomeServerTest, ALedgerThatGoesTakesItsRoomFromThePaneBesideTheList) {
     // any more, and the screens are told.
     struct ChatClosing : ChatRoomCloser {
         ChatRoomDataManager& rooms;
-        explicit ChatClosing(ChatRoomDataManager& rooms) : rooms(rooms) {}
+        FamilyController& families;
+        ChatClosing(ChatRoomDataManager& rooms, FamilyController& families) : rooms(rooms), families(families) {}
         void closeFamily(qint64) override {
             rooms.setActiveFamilyId(std::nullopt);
-            Q_EMIT FamilyController::instance()->familiesChanged();
+            Q_EMIT families.familiesChanged();
         }
     };
-    ScopedService<ChatRoomCloser> closer{std::make_shared<ChatClosing>(rooms())};
+    ScopedService<ChatRoomCloser> closer{std::make_shared<ChatClosing>(rooms(), *families->get())};
     MyHomePage page(registryContext());
     page.resize(1280, 720);
     page.show();

@@ -429,7 +429,7 @@ TEST_F(OptionRowsTest, ThePlaceOfANewChargeAsksItsWeather) {
     EXPECT_EQ(asked(), before);  // no place yet
     opened.controller->onLocationEvent(place);
     ASSERT_TRUE(waitUntil([&] { return asked() > before; }));
-    ASSERT_TRUE(waitUntil([&] { return CommonController::instance()->lastWeather().value().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return ServiceRegistry::instance().find<CommonController>()->lastWeather().value().has_value(); }));
 
     const std::size_t edits = asked();
     auto edited = open(O::location, [&](auto& b) {
