@@ -59,7 +59,7 @@ ChatMessageListView::ChatMessageListView(QWidget* parent) : QAbstractScrollArea(
     _pullRest->setSingleShot(true);
     connect(_pullRest, &ClockTimer::timeout, this, [this]() {
         _pull = 0;
-        _report();
+        _report(false);
     });
     _pressHold = Clock::instance().createTimer(this);
     _pressHold->setSingleShot(true);
@@ -469,7 +469,7 @@ int ChatMessageListView::oldestShownIndex() const {
 void ChatMessageListView::setPixels(double pixels) {
     _pixels = pixels;
     _layoutVisible();
-    _report();
+    _report(false);
     viewport()->update();
 }
 
@@ -502,9 +502,9 @@ std::shared_ptr<MessageScroller> ChatMessageListView::scroller() {
     return _scroller;
 }
 
-void ChatMessageListView::_report() {
+void ChatMessageListView::_report(bool byUser) {
     if (onScroll) {
-        onScroll(_pull < 0 ? _pull : _pixels, maxPixels());
+        onScroll(_pull < 0 ? _pull : _pixels, maxPixels(), byUser);
     }
 }
 
@@ -550,7 +550,7 @@ void ChatMessageListView::showEvent(QShowEvent* event) {
 void ChatMessageListView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
     _layoutVisible();
-    _report();
+    _report(false);
 }
 
 void ChatMessageListView::scrollContentsBy(int, int) {
@@ -559,7 +559,7 @@ void ChatMessageListView::scrollContentsBy(int, int) {
     }
     _pixels = maxPixels() - verticalScrollBar()->value();
     _layoutVisible();
-    _report();
+    _report(true);
     viewport()->update();
 }
 
@@ -593,10 +593,13 @@ void ChatMessageListView::wheelEvent(QWheelEvent* event) {
         // Already at the newest end: the wheel pulls past it until it rests.
         _pull += delta;
         _pullRest->start(kPullRestMs);
-        _report();
+        _report(true);
     } else {
         _pull = 0;
-        setPixels(_pixels + delta);
+        _pixels += delta;
+        _layoutVisible();
+        _report(true);
+        viewport()->update();
     }
     event->accept();
 }

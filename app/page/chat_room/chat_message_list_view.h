@@ -96,8 +96,9 @@ public:
     // A MessageScroller over this view for the room controller; it does nothing once the view is gone.
     std::shared_ptr<MessageScroller> scroller();
 
-    // Every change of the position: pixels (negative while pulled past the newest end) and maximum.
-    std::function<void(double pixels, double max)> onScroll;
+    // Every change of the position: pixels (negative while pulled past the newest end), maximum, and
+    // whether the user moved it (wheel, scroll bar) rather than the program or a resize.
+    std::function<void(double pixels, double max, bool byUser)> onScroll;
     // A tap on a reacting place of a row, a long press or secondary click on a message, a tap elsewhere.
     std::function<void(int index, const RowHitArea& hit, QPoint globalPos)> onRowTap;
     std::function<void(int index, QRect contentGlobal, QPoint globalPos)> onRowMenu;
@@ -146,7 +147,7 @@ private:
     // The anchor of the last layout, for a change of rows: its index moved by `shift` from `from` on.
     std::optional<Anchor> _shiftedAnchor(int from, int shift) const;
     void _syncScrollBar();
-    void _report();
+    void _report(bool byUser);
     void _openMenuAt(QPoint viewportPoint, QPoint globalPos);
 
     const ChatRoomViewConfig* _config = nullptr;

@@ -214,9 +214,9 @@ void ChatRoomPage::_build() {
     actions.setIdle = [this]() { _setIdle(); };
     _tracker = std::make_unique<ChatRoomScrollTracker>(std::move(actions), this);
 
-    _list->onScroll = [this](double pixels, double max) {
+    _list->onScroll = [this](double pixels, double max, bool byUser) {
         _hideJumperOnceSeen();
-        startGuarded(_tracker->onScroll(pixels, max), QStringLiteral("chatroom scroll"));
+        startGuarded(_tracker->onScroll(pixels, max, byUser), QStringLiteral("chatroom scroll"));
     };
     _list->onBackgroundTap = [this]() { _setIdle(); };
     _list->onRowTap = [this](int index, const RowHitArea& hit, QPoint globalPos) { _onRowTap(index, hit, globalPos); };

@@ -19,7 +19,7 @@ void ChatRoomScrollTracker::_schedule(std::function<void()> action) {
     _pending->start(kActionDelayMs);
 }
 
-QCoro::Task<void> ChatRoomScrollTracker::onScroll(double pixels, double max) {
+QCoro::Task<void> ChatRoomScrollTracker::onScroll(double pixels, double max, bool byUser) {
     // The list reports on every resize too (the panel opening shrinks it): only a move is scrolling.
     if (pixels == lastScrollPixels) {
         co_return;
@@ -51,7 +51,7 @@ QCoro::Task<void> ChatRoomScrollTracker::onScroll(double pixels, double max) {
 
     // The pull that opens the panel is not the scrolling that closes it.
     const bool busy = _actions.barIdle && !_actions.barIdle();
-    if (busy && !openingPanel && !springBack && !(_actions.submitting && _actions.submitting())) {
+    if (busy && byUser && !openingPanel && !springBack && !(_actions.submitting && _actions.submitting())) {
         _schedule(_actions.setIdle);
     }
 }

@@ -37,8 +37,9 @@ public:
     ChatRoomScrollTracker(Actions actions, QObject* owner);
 
     // One position notification: `pixels` from the newest end (negative past it), `max` the extent.
-    // A notification at the position of the last one (a resize) does nothing.
-    QCoro::Task<void> onScroll(double pixels, double max);
+    // A notification at the position of the last one (a resize) does nothing. Only a move the user
+    // made closes the open input: the list moving for a load, an insert or a resize does not.
+    QCoro::Task<void> onScroll(double pixels, double max, bool byUser = true);
 
     double lastScrollPixels = -1.0;
     std::optional<double> gestureStartPixels;

@@ -28,9 +28,9 @@ struct ScrollWorld {
         tracker = std::make_unique<ChatRoomScrollTracker>(std::move(actions), &owner);
     }
     // Notifications `gapMs` apart.
-    void scroll(std::initializer_list<double> positions, double max = 1000, int gapMs = 16) {
+    void scroll(std::initializer_list<double> positions, double max = 1000, int gapMs = 16, bool byUser = true) {
         for (const double pixels : positions) {
-            runTask(tracker->onScroll(pixels, max));
+            runTask(tracker->onScroll(pixels, max, byUser));
             clock.advance(gapMs);
         }
     }
@@ -109,6 +109,21 @@ TEST(ChatRoomScroll, AReportWithoutAMoveLeavesABusyBarAlone) {
     world.clock.advance(200);
     EXPECT_TRUE(world.calls.isEmpty());
     world.scroll({30}, 800);
+    world.clock.advance(100);
+    EXPECT_EQ(world.calls, QStringList({QStringLiteral("idle")}));
+}
+
+// The list moving for the program (the room's messages loading, a row inserted, its position kept
+// through a resize) leaves the open panel alone; the user's next move still closes it.
+TEST(ChatRoomScroll, AMoveOfTheProgramLeavesABusyBarAlone) {
+    ScrollWorld world;
+    world.scroll({0});
+    world.clock.advance(300);
+    world.idle = false;
+    world.scroll({0, 120, 240}, 1000, 16, false);
+    world.clock.advance(300);
+    EXPECT_TRUE(world.calls.isEmpty());
+    world.scroll({260});
     world.clock.advance(100);
     EXPECT_EQ(world.calls, QStringList({QStringLiteral("idle")}));
 }
