@@ -169,6 +169,7 @@ void ChatRoom::setCounter(const ChatRoomCounter& counter) {
     }
     _store(_counter, _valuesBox, _key("_counter"), counter, counter);
     Q_EMIT counterChanged();
+    Q_EMIT changed(Counter);
 }
 
 qint64 ChatRoom::maxMsgId() const {
@@ -194,6 +195,7 @@ std::optional<ChatMessageItem> ChatRoom::lastMessage() const {
 void ChatRoom::setLastMessage(const ChatMessageItem& message) {
     _store(_lastMessage, _valuesBox, _key("_lastMessage"), message, message);
     Q_EMIT lastMessageChanged();
+    Q_EMIT changed(LastMessage);
 }
 
 void ChatRoom::setFamilyDetail(const FamilyResponseDetail& detail) {
@@ -202,6 +204,7 @@ void ChatRoom::setFamilyDetail(const FamilyResponseDetail& detail) {
     }
     _store(_detail, _familyBox, _key("_familyDetail"), detail, detail);
     Q_EMIT detailChanged();
+    Q_EMIT changed(Detail);
 }
 
 std::optional<ChargeResponseCategoryList> ChatRoom::categories() const {
@@ -212,6 +215,7 @@ void ChatRoom::setCategories(const ChargeResponseCategoryList& categories) {
     _store(_categories, _categoryBox, _key("_categories"), categories, categories);
     _categoryKeyCache.clear();
     Q_EMIT categoriesChanged();
+    Q_EMIT changed(Categories);
 }
 
 void ChatRoom::announcePushedChange(const ChatMessageItem& message) {
@@ -229,6 +233,7 @@ std::optional<ChargeOverviewResponseStatistics> ChatRoom::statistics() const {
 void ChatRoom::setStatistics(const ChargeOverviewResponseStatistics& statistics) {
     _store(_statistics, _valuesBox, _key("_statistics"), statistics, statistics);
     Q_EMIT statisticsChanged();
+    Q_EMIT changed(Statistics);
 }
 
 void ChatRoom::setStatistics(const ChargeOverviewResponseStatistics& statistics,
@@ -239,6 +244,7 @@ void ChatRoom::setStatistics(const ChargeOverviewResponseStatistics& statistics,
     _store(_statistics, _valuesBox, _key("_statistics"), statistics, statistics);
     _writeStatisticsMap(statisticsMap);
     Q_EMIT statisticsChanged();
+    Q_EMIT changed(Statistics);
 }
 
 std::optional<ChargeOverviewStatisticsMap> ChatRoom::statisticsMap() const {
@@ -253,6 +259,7 @@ std::optional<ChargeOverviewStatisticsMap> ChatRoom::statisticsMap() const {
 void ChatRoom::setStatisticsMap(const ChargeOverviewStatisticsMap& statisticsMap) {
     _writeStatisticsMap(statisticsMap);
     Q_EMIT statisticsChanged();
+    Q_EMIT changed(Statistics);
 }
 
 void ChatRoom::_writeStatisticsMap(const ChargeOverviewStatisticsMap& statisticsMap) {
@@ -272,6 +279,7 @@ void ChatRoom::setChatBackground(const std::optional<QString>& address) {
     _chatBackground.loaded = true;
     chat_room_box::write(_valuesBox, _key("_chatBackground"), address ? StorageValue(*address) : StorageValue());
     Q_EMIT viewSettingsChanged();
+    Q_EMIT changed(ViewSettings);
 }
 
 bool ChatRoom::hideStatisticsIncome() const {
@@ -287,6 +295,7 @@ bool ChatRoom::hideStatisticsIncome() const {
 void ChatRoom::setHideStatisticsIncome(bool hide) {
     _store(_hideIncome, _valuesBox, _key("_hide_statistics_income"), hide, hide);
     Q_EMIT viewSettingsChanged();
+    Q_EMIT changed(ViewSettings);
 }
 
 bool ChatRoom::hideStatisticsExpense() const {
@@ -302,6 +311,7 @@ bool ChatRoom::hideStatisticsExpense() const {
 void ChatRoom::setHideStatisticsExpense(bool hide) {
     _store(_hideExpense, _valuesBox, _key("_hide_statistics_expense"), hide, hide);
     Q_EMIT viewSettingsChanged();
+    Q_EMIT changed(ViewSettings);
 }
 
 int ChatRoom::statisticsTabIndex() const {
@@ -560,6 +570,7 @@ std::optional<ChatInputStateData> ChatRoom::inputStateData() const {
 void ChatRoom::setInputStateData(const ChatInputStateData& state) {
     _store(_inputState, _valuesBox, chatInputStateDataKey(), state, state);
     Q_EMIT inputStateChanged();
+    Q_EMIT changed(InputState);
 }
 
 std::optional<QString> ChatRoom::lastInputDarft() const {

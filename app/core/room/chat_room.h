@@ -249,7 +249,22 @@ public:
     void announcePushedChange(const ChatMessageItem& message);
     void announcePushedRemoval(qint64 msgId);
 
+    // What a change touched, told together with the change's own signal by `changed`.
+    enum Aspect {
+        Counter = 0x01,
+        LastMessage = 0x02,
+        Detail = 0x04,
+        Categories = 0x08,
+        Statistics = 0x10,
+        ViewSettings = 0x20,
+        InputState = 0x40,
+    };
+    Q_DECLARE_FLAGS(Aspects, Aspect)
+    Q_FLAG(Aspects)
+
 Q_SIGNALS:
+    // Any of the changes below, as one signal: for whoever follows many rooms with one connection.
+    void changed(ChatRoom::Aspects what);
     void counterChanged();
     void lastMessageChanged();
     void detailChanged();
@@ -307,6 +322,8 @@ private:
     mutable Slot<bool> _hideExpense;
     mutable Slot<ChatInputStateData> _inputState;
 };
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(ChatRoom::Aspects)
 
 // The room when its ledger is in the user's ledger list now, else none: for a reader that shows or
 // changes listed ledgers only (the room directory finds a ledger's room, listed or not).

@@ -7,25 +7,13 @@
 
 namespace {
 
-// The room's signals the home list follows, each with the model's slot that tells the row's views
-// what changed, as method indexes.
-const QList<std::pair<int, int>>& homeModelFollowed() {
-    static const QList<std::pair<int, int>> followed = [] {
-        const QMetaObject& model = HomeLedgerModel::staticMetaObject;
-        const auto slot = [&](const char* name) { return model.indexOfSlot(name); };
-        const auto signal = [](auto method) { return QMetaMethod::fromSignal(method).methodIndex(); };
-        const int card = slot("_roomCardChanged()");
-        const int figures = slot("_roomFiguresChanged()");
-        return QList<std::pair<int, int>>{
-            {signal(&ChatRoom::counterChanged), card},
-            {signal(&ChatRoom::lastMessageChanged), card},
-            {signal(&ChatRoom::categoriesChanged), card},
-            {signal(&ChatRoom::viewSettingsChanged), card},
-            {signal(&ChatRoom::inputStateChanged), card},
-            {signal(&ChatRoom::statisticsChanged), figures},
-            {signal(&ChatRoom::detailChanged), slot("_roomDetailChanged()")},
-        };
-    }();
+// The room's one change signal and the model's slot for it, as method indexes: connecting by index
+// makes no functor per connection (a list of hundreds of ledgers connects to each).
+std::pair<int, int> homeModelFollowed() {
+    static const std::pair<int, int> followed{
+        QMetaMethod::fromSignal(&ChatRoom::changed).methodIndex(),
+        HomeLedgerModel::staticMetaObject.indexOfSlot("_roomAspectsChanged(ChatRoom::Aspects)"),
+    };
     return followed;
 }
 
@@ -78,11 +66,8 @@ void HomeLedgerModel::_followRows() {
         if (_followed.contains(followed)) {
             continue;
         }
-        // By index, the room's signals to this model's slots: no functor per connection (a list
-        // of hundreds of ledgers makes seven connections each).
-        for (const auto& [signal, slot] : homeModelFollowed()) {
-            QMetaObject::connect(followed, signal, this, slot);
-        }
+        const auto [signal, slot] = homeModelFollowed();
+        QMetaObject::connect(followed, signal, this, slot);
     }
     // Rooms that left the rows tell the list nothing more.
     for (const ChatRoom* gone : std::as_const(_followed)) {
@@ -93,16 +78,18 @@ void HomeLedgerModel::_followRows() {
     _followed = std::move(now);
 }
 
-void HomeLedgerModel::_roomCardChanged() {
-    _roomChanged(qobject_cast<const ChatRoom*>(sender()), {CardRole});
-}
-
-void HomeLedgerModel::_roomFiguresChanged() {
-    _roomChanged(qobject_cast<const ChatRoom*>(sender()), {CardRole, FiguresRole});
-}
-
-void HomeLedgerModel::_roomDetailChanged() {
-    _roomChanged(qobject_cast<const ChatRoom*>(sender()), {Qt::DisplayRole, CardRole, FiguresRole});
+void HomeLedgerModel::_roomAspectsChanged(ChatRoom::Aspects what) {
+    // Every change shows on the card; the totals feed the figures across ledgers, and a detail
+    // (name, currency) touches all.
+    QList<int> roles;
+    if (what.testFlag(ChatRoom::Detail)) {
+        roles << Qt::DisplayRole;
+    }
+    roles << CardRole;
+    if (what & (ChatRoom::Detail | ChatRoom::Statistics)) {
+        roles << FiguresRole;
+    }
+    _roomChanged(qobject_cast<const ChatRoom*>(sender()), roles);
 }
 
 void HomeLedgerModel::_roomChanged(const ChatRoom* room, const QList<int>& roles) {

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/core/room/chat_room.h"
 #include "app/page/home/home_ledger.h"
 
 #include <QAbstractListModel>
 #include <QSet>
 
-class ChatRoom;
 class HomeState;
 
 // The home list's rows: one listed room each, in the ledger list's order. The rows are the rooms
@@ -42,9 +42,7 @@ public:
 
 private Q_SLOTS:
     // What the announcing room (the sender) changed.
-    void _roomCardChanged();
-    void _roomFiguresChanged();
-    void _roomDetailChanged();
+    void _roomAspectsChanged(ChatRoom::Aspects what);
 
 private:
     // Follows what the rooms of the rows announce, and no other room.

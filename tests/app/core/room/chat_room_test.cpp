@@ -44,6 +44,9 @@ TEST_F(ChatRoomTest, EveryStoredChangeIsAnnouncedByWhatChanged) {
     hear("totals", &ChatRoom::statisticsChanged, [&] { return r->statistics()->outTotalMoney()->toFixed(2); });
     hear("view", &ChatRoom::viewSettingsChanged, [&] { return QString::number(r->hideStatisticsIncome()); });
     hear("input", &ChatRoom::inputStateChanged, [&] { return r->lastInputDarft().value_or(QString()); });
+    // The one signal for them all tells the same changes by what they touched.
+    QList<int> aspects;
+    QObject::connect(r.get(), &ChatRoom::changed, [&](ChatRoom::Aspects what) { aspects << int(what); });
 
     r->counterAddMessages({chatRoomIncoming(5)});
     r->counterAddMessages({chatRoomIncoming(5)});  // counted already: the same counter
@@ -60,6 +63,9 @@ TEST_F(ChatRoomTest, EveryStoredChangeIsAnnouncedByWhatChanged) {
     r->setInputStateData(defaultChatInputStateData().rebuild([](auto& b) { b.inputText() = QStringLiteral("草"); }));
     EXPECT_EQ(heard, QStringList({"counter=1", "last=g-6", "detail=Home", "categories=餐饮", "categories=吃饭",
                                   "totals=7.00", "view=1", "input=草"}));
+    EXPECT_EQ(aspects, QList<int>({ChatRoom::Counter, ChatRoom::LastMessage, ChatRoom::Detail, ChatRoom::Categories,
+                                   ChatRoom::Categories, ChatRoom::Statistics, ChatRoom::ViewSettings,
+                                   ChatRoom::InputState}));
 }
 
 TEST_F(ChatRoomTest, ANewRoomReadsEmptyAndRefusesWhatNeedsTheDetail) {
