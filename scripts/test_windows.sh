@@ -19,7 +19,8 @@ cmake --build "$out" --parallel "$(nproc)"
 export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all
 # The prefix is made once; later runs reuse it.
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  xvfb-run -a wineboot -i >/dev/null 2>&1
+  # On a loaded machine the virtual screen may not come up in time for the first start: one more try.
+  xvfb-run -a wineboot -i >/dev/null 2>&1 || { sleep 2; xvfb-run -a wineboot -i >/dev/null 2>&1; }
 fi
 screen=(xvfb-run -a -s "-screen 0 2560x1600x24")
 "${screen[@]}" ctest --test-dir "$out" --output-on-failure
