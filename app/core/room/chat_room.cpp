@@ -141,7 +141,7 @@ void ChatRoom::_store(Slot<T>& slot, const std::shared_ptr<StorageBase>& box, co
 
 // ---- ChatRoomInfo ----
 
-std::optional<FamilyResponseDetail> ChatRoom::familyDetail() const {
+const std::optional<FamilyResponseDetail>& ChatRoom::familyDetail() const {
     // A loaded value is handed without making its key.
     return _detail.loaded ? _detail.value : _load(_detail, _familyBox, _key("_familyDetail"));
 }
@@ -188,7 +188,7 @@ void ChatRoom::setMaxMsgId(qint64 maxMsgId) {
     setCounter(counter().rebuild([&](ChatRoomCounterBuilder& b) { b.maxMsgId() = maxMsgId; }));
 }
 
-std::optional<ChatMessageItem> ChatRoom::lastMessage() const {
+const std::optional<ChatMessageItem>& ChatRoom::lastMessage() const {
     return _lastMessage.loaded ? _lastMessage.value : _load(_lastMessage, _valuesBox, _key("_lastMessage"));
 }
 
@@ -226,7 +226,7 @@ void ChatRoom::announcePushedRemoval(qint64 msgId) {
     Q_EMIT pushedRemoval(msgId);
 }
 
-std::optional<ChargeOverviewResponseStatistics> ChatRoom::statistics() const {
+const std::optional<ChargeOverviewResponseStatistics>& ChatRoom::statistics() const {
     return _statistics.loaded ? _statistics.value : _load(_statistics, _valuesBox, _key("_statistics"));
 }
 
@@ -247,7 +247,7 @@ void ChatRoom::setStatistics(const ChargeOverviewResponseStatistics& statistics,
     Q_EMIT changed(Statistics);
 }
 
-std::optional<ChargeOverviewStatisticsMap> ChatRoom::statisticsMap() const {
+const std::optional<ChargeOverviewStatisticsMap>& ChatRoom::statisticsMap() const {
     if (_statisticsMap.loaded) {
         return _statisticsMap.value;
     }
@@ -345,7 +345,7 @@ QString ChatRoom::currencyName() const {
 }
 
 std::optional<int> ChatRoom::timeZone() const {
-    const auto detail = familyDetail();
+    const auto& detail = familyDetail();
     if (!detail || !detail->timeZone()) {
         return std::nullopt;
     }
@@ -370,7 +370,7 @@ QString ChatRoom::timeZoneWaring() const {
 // ---- members and rights ----
 
 std::optional<FamilyResponseMember> ChatRoom::me() const {
-    const auto detail = familyDetail();
+    const auto& detail = familyDetail();
     if (!detail) {
         return std::nullopt;
     }
@@ -384,7 +384,7 @@ qint64 ChatRoom::myMemberId() const {
 
 Expected<FamilyResponseMember, SendRefusal> ChatRoom::checkCanSend() const {
     using Answer = Expected<FamilyResponseMember, SendRefusal>;
-    const auto detail = familyDetail();
+    const auto& detail = familyDetail();
     if (!detail) {
         Log::w(QStringLiteral("ChatRoom.checkCanSend: no detail of ledger %1").arg(_familyId));
         return Answer::failure(SendRefusal::detailNotLoaded);
@@ -428,18 +428,18 @@ QString ChatRoom::refusalText(SendRefusal refusal) {
 }
 
 QList<FamilyResponseMember> ChatRoom::members() const {
-    const auto detail = familyDetail();
+    const auto& detail = familyDetail();
     return detail ? FamilyResponseDetailExtenstion::activeMembers(*detail) : QList<FamilyResponseMember>();
 }
 
 QList<FamilyResponseMember> ChatRoom::totalMembers() const {
-    const auto detail = familyDetail();
+    const auto& detail = familyDetail();
     return detail ? FamilyResponseDetailExtenstion::totalMembers(*detail) : QList<FamilyResponseMember>();
 }
 
 QList<qint64> ChatRoom::memberIds() const {
     QList<qint64> ids;
-    if (const auto detail = familyDetail()) {
+    if (const auto& detail = familyDetail()) {
         for (const FamilyResponseMember& member : detail->members()) {
             ids << member.memId();
         }
@@ -463,17 +463,17 @@ QString ChatRoom::getMemberName(bool allMembers, std::optional<qint64> memId,
 }
 
 bool ChatRoom::isAdminUser() const {
-    const auto detail = familyDetail();
+    const auto& detail = familyDetail();
     return detail && FamilyResponseDetailExtenstion::isAdmin(*detail, UserProfileBase::currentUserId());
 }
 
 bool ChatRoom::userIsAdmin() const {
-    const auto detail = familyDetail();
+    const auto& detail = familyDetail();
     return detail && FamilyResponseDetailExtenstion::userIsAdmin(*detail);
 }
 
 bool ChatRoom::canEditMember() const {
-    const auto detail = familyDetail();
+    const auto& detail = familyDetail();
     if (!detail) {
         return false;  // the ledger's rule is unknown: other members stay untouched
     }
@@ -482,7 +482,7 @@ bool ChatRoom::canEditMember() const {
 }
 
 QString ChatRoom::familyName() const {
-    const auto detail = familyDetail();
+    const auto& detail = familyDetail();
     return detail ? detail->familyName() : QString();
 }
 

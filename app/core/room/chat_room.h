@@ -83,7 +83,7 @@ public:
 
     // ---- ChatRoomInfo ----
     qint64 familyId() const override { return _familyId; }
-    std::optional<FamilyResponseDetail> familyDetail() const override;
+    const std::optional<FamilyResponseDetail>& familyDetail() const override;
     std::optional<ChargeResponseCategoryItem> findCategory(const std::optional<QString>& key) const override;
     std::optional<ChargeResponseCategoryItem> getCategoryParentBig(const std::optional<QString>& key) const override;
 
@@ -124,7 +124,7 @@ public:
     // Keeps the counter's other fields.
     void setMaxMsgId(qint64 maxMsgId);
 
-    std::optional<ChatMessageItem> lastMessage() const;
+    const std::optional<ChatMessageItem>& lastMessage() const;
     void setLastMessage(const ChatMessageItem& message);
 
     void setFamilyDetail(const FamilyResponseDetail& detail);
@@ -133,10 +133,10 @@ public:
     // Also forgets the key lookups of the previous tree.
     void setCategories(const ChargeResponseCategoryList& categories);
 
-    std::optional<ChargeOverviewResponseStatistics> statistics() const;
+    const std::optional<ChargeOverviewResponseStatistics>& statistics() const;
     void setStatistics(const ChargeOverviewResponseStatistics& statistics);
     // Statistics by range index text ("0" to "5"); the home statistics bar reads them back.
-    std::optional<ChargeOverviewStatisticsMap> statisticsMap() const;
+    const std::optional<ChargeOverviewStatisticsMap>& statisticsMap() const;
     void setStatisticsMap(const ChargeOverviewStatisticsMap& statisticsMap);
     // Both at once, announced once (not at all when they are the stored ones).
     void setStatistics(const ChargeOverviewResponseStatistics& statistics,

@@ -8,11 +8,15 @@ const QString homeLedgerDefaultAvatar = QStringLiteral("assets/images/adult_icon
 
 QStringList HomeLedger::memberPictures(const ChatRoom& room) {
     QStringList pictures;
-    const auto detail = room.familyDetail();
+    const auto& detail = room.familyDetail();
     if (!detail) {
         return pictures;
     }
-    for (const auto& member : FamilyResponseDetailExtenstion::activeMembers(*detail)) {
+    pictures.reserve(detail->members().size());
+    for (const auto& member : detail->members()) {
+        if (member.delete_().value_or(false)) {
+            continue;  // a removed member shows no face
+        }
         const auto& url = member.iconUrl();
         pictures.append(url && !url->isEmpty() ? *url : homeLedgerDefaultAvatar);
     }
@@ -20,7 +24,7 @@ QStringList HomeLedger::memberPictures(const ChatRoom& room) {
 }
 
 std::optional<ChargeOverviewResponseStatistics> HomeLedger::statisticsOfRange(const ChatRoom& room, int rangeIndex) {
-    const auto statisticsMap = room.statisticsMap();
+    const auto& statisticsMap = room.statisticsMap();
     if (!statisticsMap) {
         return std::nullopt;
     }

@@ -67,7 +67,7 @@ void HomeLedgerCard::_read() {
     _line = HomeLedgerText::makeLastMessage(*_ledger);
     _cover = HomeLedgerText::coverOf(*_ledger);
     _loadCover();
-    const auto detail = _ledger->familyDetail();
+    const auto& detail = _ledger->familyDetail();
     const QString animation = detail ? detail->animation().value_or(QString()) : QString();
     const bool wantsPendant = !animation.isEmpty() && isAnimationFile(animation);
     if (!wantsPendant && _pendant != nullptr) {

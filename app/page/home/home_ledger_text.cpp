@@ -51,7 +51,7 @@ LastMessageLine HomeLedgerText::makeLastMessage(const ChatRoom& ledger) {
         const QString label = S::current()->homeDraft();
         return {true, QLatin1Char('[') + label + QLatin1Char(']') + draft};
     }
-    const std::optional<ChatMessageItem> last = ledger.lastMessage();
+    const std::optional<ChatMessageItem>& last = ledger.lastMessage();
     if (!last) {
         return {};
     }
@@ -107,7 +107,7 @@ LedgerCover HomeLedgerText::parseCover(const std::optional<QString>& cover) {
 }
 
 LedgerCover HomeLedgerText::coverOf(const ChatRoom& ledger) {
-    const auto detail = ledger.familyDetail();
+    const auto& detail = ledger.familyDetail();
     return parseCover(detail ? detail->coverImage() : std::nullopt);
 }
 
@@ -125,7 +125,7 @@ QString HomeLedgerText::totalValueText(const ChatRoom& ledger, ChargeKind kind) 
         return QStringLiteral(" —— ");
     }
     std::optional<Money> value;
-    if (const auto statistics = ledger.statistics()) {
+    if (const auto& statistics = ledger.statistics()) {
         value = kind == ChargeKind::expense ? statistics->outTotalMoney() : statistics->inTotalMoney();
     }
     // Display only: the formatter takes a double.

@@ -1,7 +1,7 @@
 #include "app/core/model/chat/chat_room_info.h"
 
 ChargeCurrency ChatRoomInfo::currency() const {
-    if (const auto detail = familyDetail()) {
+    if (const auto& detail = familyDetail()) {
         if (auto currency = FamilyResponseDetailExtension::chargeCurrency(*detail)) {
             return *currency;
         }
@@ -10,7 +10,7 @@ ChargeCurrency ChatRoomInfo::currency() const {
 }
 
 std::optional<FamilyResponseMember> ChatRoomInfo::getMember(std::optional<qint64> memId) const {
-    const auto detail = familyDetail();
+    const auto& detail = familyDetail();
     if (!detail) {
         return std::nullopt;
     }
@@ -21,12 +21,13 @@ std::optional<ChatMember> ChatRoomInfo::getChatMember(std::optional<qint64> memI
     if (!memId || *memId < 0) {
         return std::nullopt;
     }
-    const auto detail = familyDetail();
+    const auto& detail = familyDetail();
     if (!detail) {
         return std::nullopt;
     }
-    for (const FamilyResponseMember& member : FamilyResponseDetailExtenstion::activeMembers(*detail)) {
-        if (member.memId() == *memId) {
+    // Walks the detail's own list: no list of the active members is made for one lookup.
+    for (const FamilyResponseMember& member : detail->members()) {
+        if (member.memId() == *memId && !member.delete_().value_or(false)) {
             return FamilyResponseMemberToChatMemember::toChatMemeber(member);
         }
     }
@@ -35,15 +36,18 @@ std::optional<ChatMember> ChatRoomInfo::getChatMember(std::optional<qint64> memI
 
 QList<ChatMember> ChatRoomInfo::chatMembers() const {
     QList<ChatMember> members;
-    if (const auto detail = familyDetail()) {
-        for (const FamilyResponseMember& member : FamilyResponseDetailExtenstion::activeMembers(*detail)) {
-            members.append(FamilyResponseMemberToChatMemember::toChatMemeber(member));
+    if (const auto& detail = familyDetail()) {
+        members.reserve(detail->members().size());
+        for (const FamilyResponseMember& member : detail->members()) {
+            if (!member.delete_().value_or(false)) {
+                members.append(FamilyResponseMemberToChatMemember::toChatMemeber(member));
+            }
         }
     }
     return members;
 }
 
 qint64 ChatRoomInfo::memberIdOfUser(qint64 userId) const {
-    const auto detail = familyDetail();
+    const auto& detail = familyDetail();
     return detail ? FamilyResponseDetailExtenstion::memberIdOfUser(*detail, userId) : 0;
 }

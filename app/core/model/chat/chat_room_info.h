@@ -17,8 +17,9 @@ public:
     virtual ~ChatRoomInfo() = default;
 
     virtual qint64 familyId() const = 0;
-    // None while the ledger's detail has not been stored.
-    virtual std::optional<FamilyResponseDetail> familyDetail() const = 0;
+    // None while the ledger's detail has not been stored. The reference lives as long as the room; a
+    // new detail replaces the value in place, so hold a copy across anything that may store one.
+    virtual const std::optional<FamilyResponseDetail>& familyDetail() const = 0;
     // The big or small category with `key` in the stored tree; none without a tree.
     virtual std::optional<ChargeResponseCategoryItem> findCategory(const std::optional<QString>& key) const = 0;
     // The big category that holds the small category `key`; none for a big category's key.

@@ -20,7 +20,7 @@ public:
     static std::shared_ptr<const ChatRowRoom> of(const ChatRoom& room);
 
     qint64 familyId() const override { return _familyId; }
-    std::optional<FamilyResponseDetail> familyDetail() const override { return _detail; }
+    const std::optional<FamilyResponseDetail>& familyDetail() const override { return _detail; }
     std::optional<ChargeResponseCategoryItem> findCategory(const std::optional<QString>& key) const override;
     std::optional<ChargeResponseCategoryItem> getCategoryParentBig(const std::optional<QString>& key) const override;
 

@@ -39,7 +39,7 @@ public:
     explicit TestRoom(qint64 id) : _id(id) {}
 
     qint64 familyId() const override { return _id; }
-    std::optional<FamilyResponseDetail> familyDetail() const override { return detail; }
+    const std::optional<FamilyResponseDetail>& familyDetail() const override { return detail; }
     std::optional<ChargeResponseCategoryItem> findCategory(const std::optional<QString>& key) const override {
         return categories ? ChargeResponseCategoryListExtension::findCategory(*categories, _keys, key) : std::nullopt;
     }

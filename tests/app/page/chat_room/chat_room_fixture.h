@@ -45,7 +45,7 @@ public:
         }
     }
     qint64 familyId() const override { return 12; }
-    std::optional<FamilyResponseDetail> familyDetail() const override { return _detail; }
+    const std::optional<FamilyResponseDetail>& familyDetail() const override { return _detail; }
     std::optional<ChargeResponseCategoryItem> findCategory(const std::optional<QString>&) const override { return {}; }
     std::optional<ChargeResponseCategoryItem> getCategoryParentBig(const std::optional<QString>&) const override {
         return {};

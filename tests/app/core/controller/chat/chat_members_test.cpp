@@ -266,6 +266,6 @@ TEST_F(ChatMembersTest, ALedgerLeftAndJoinedAgainLoadsItsOlderPagesAgain) {
     ASSERT_TRUE(waitUntil([&] { return room->remoteLoadCount > 0; }));
     const auto asked = [&] { return world.server.http().requestsTo("/api/chat/message/list").size(); };
     const std::size_t before = asked();
-    runTask(alice.chat->getChatRoomController(world.home)->loadPrePage());
+    EXPECT_TRUE(runTask(alice.chat->getChatRoomController(world.home)->loadPrePage()).has_value());
     EXPECT_EQ(asked(), before + 1);
 }
