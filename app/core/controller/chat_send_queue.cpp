@@ -212,27 +212,36 @@ std::optional<ChatSendQueue::NextSend> ChatSendQueue::_nextToSend(Outbox& outbox
         return found->ready ? std::optional<NextSend>(NextSend{found->message, found}) : std::nullopt;
     };
     const bool networkReady = AppGlobalVarsBase::isNetworkStatusReady();
-    QSet<QString> listed;
-    for (const ChatMessageItem& message : outbox.room->messages()->items()) {
-        const QString& guid = message.guid();
-        listed.insert(guid);
-        if (outbox.asked.contains(guid)) {
-            // A post goes once it is on disk; until then nothing after it goes.
-            return asked(guid);
+    const ChatMessageList& list = *outbox.room->messages();
+    // The first post in the room's list (a list holds a guid once; a new post stands at its end, so
+    // the lookup from the end is short). The walk below then reads no guid but a failed message's.
+    qsizetype firstPost = -1;
+    for (const QString& guid : outbox.order) {
+        const qsizetype index = list.indexOfGuid(guid);
+        if (index >= 0 && (firstPost < 0 || index < firstPost)) {
+            firstPost = index;
         }
-        // A failed message goes again before the posts after it, each once per run; the messages
-        // after the last post only while the network is ready.
+    }
+    // A failed message goes again before the posts after it, each once per run; the messages after
+    // the last post only while the network is ready.
+    const qsizetype end = firstPost >= 0 ? firstPost : list.length();
+    const bool anyAsked = !outbox.asked.isEmpty();
+    for (qsizetype i = 0; i < end; ++i) {
+        const ChatMessageItem& message = list.at(i);
         const bool failed = message.isSender().value_or(false) && message.sendStatus() == ChatSendStatus::error &&
                             !message.sendRefusal();
-        if (failed && !_inFlight.contains(guid) && !outbox.retried.contains(guid) &&
-            (networkReady || !outbox.asked.isEmpty())) {
+        if (failed && !_inFlight.contains(message.guid()) && !outbox.retried.contains(message.guid()) &&
+            (networkReady || anyAsked)) {
             return NextSend{message, nullptr};
         }
     }
-    for (const QString& guid : outbox.order) {
-        if (!listed.contains(guid)) {
-            return asked(guid);
-        }
+    // A post goes once it is on disk; until then nothing after it goes. A post not in the list (yet)
+    // goes after those that are, oldest first (`order` and `asked` hold the same guids).
+    if (firstPost >= 0) {
+        return asked(list.at(firstPost).guid());
+    }
+    if (!outbox.order.isEmpty()) {
+        return asked(outbox.order.constFirst());
     }
     return std::nullopt;
 }
