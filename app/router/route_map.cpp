@@ -248,10 +248,10 @@ void RouteMap::_offerHook(Make make) {
     }
     std::shared_ptr<Hook> hook = make();
     registry.put<Hook>(hook);
-    _withdrawHooks.push_back([weak = std::weak_ptr<Hook>(hook)] {
-        ServiceRegistry& current = ServiceRegistry::instance();
-        if (const std::shared_ptr<Hook> mine = weak.lock(); mine && current.findShared<Hook>() == mine) {
-            current.remove<Hook>();
+    // The registry is the process's one (a function-local static): it outlives every table.
+    _withdrawHooks.push_back([&registry, weak = std::weak_ptr<Hook>(hook)] {
+        if (const std::shared_ptr<Hook> mine = weak.lock(); mine && registry.findShared<Hook>() == mine) {
+            registry.remove<Hook>();
         }
     });
 }
