@@ -137,8 +137,9 @@ void installMemberEndpoints(ServerContext& context) {
             }
         }
         for (auto& [ledger, member] : found) {
-            member->deleted = true;
+            // Told while the member is still listed: a user removed hears of it as the others do.
             announceLedgerChange(context, call, *ledger, change_type::none);
+            member->deleted = true;
         }
         return Reply::ok();
     };
@@ -207,9 +208,10 @@ void installMemberEndpoints(ServerContext& context) {
         if (member->manageFlag == 1) {
             return Refusal::forbidden("管理员不能解绑");
         }
+        // Told while the user is still bound: the user unbound hears of it as the others do.
+        announceLedgerChange(context, call, *ledger, change_type::none);
         member->userId = 0;
         member->status = member_status::notInvited;
-        announceLedgerChange(context, call, *ledger, change_type::none);
         return Reply::ok();
     });
 

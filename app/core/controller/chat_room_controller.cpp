@@ -15,7 +15,12 @@ ChatRoomController::ChatRoomController(ChatRoomOperations operations, const std:
     : _operations(operations),
       _room(*room),
       _roomLink(room),
-      _familyId(room->familyId()) {}
+      _familyId(room->familyId()) {
+    // A new detail may list the user under another member (left and joined again) or another name:
+    // the member is taken anew at the next ask, so sends never go out under a member the server
+    // no longer takes.
+    connect(room.get(), &ChatRoom::detailChanged, this, &ChatRoomController::forgetMember);
+}
 
 ChatRoomController::~ChatRoomController() = default;
 

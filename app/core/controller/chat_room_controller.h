@@ -52,10 +52,10 @@ public:
 
     std::shared_ptr<ChatRoom> room() const { return _roomLink.lock(); }
     qint64 familyId() const { return _familyId; }
-    // The user's member in the ledger, taken when first asked; none when the ledger does not list
-    // the user (or its detail is not known yet).
+    // The user's member in the ledger, taken when first asked after the ledger's detail last
+    // changed; none when the ledger does not list the user (or its detail is not known yet).
     const std::optional<FamilyResponseMember>& myMember();
-    // The ledger was joined again: the member is taken anew at the next ask.
+    // The ledger was joined again, or its detail changed: the member is taken anew at the next ask.
     void forgetMember();
     std::optional<ChatMember> me();
     QList<ChatMember> chatMembers() const;

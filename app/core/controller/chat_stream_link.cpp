@@ -7,12 +7,14 @@
 
 namespace {
 
-// Follows a supervisor's changes and tells `onAlive` when the stream connects or a pong comes.
+// Follows a supervisor's changes and tells `onAlive` when the stream connects or a pong comes, and
+// whether the stream came back after it had been lost.
 class ChatStreamAliveWatch : public QObject {
 public:
-    ChatStreamAliveWatch(const std::shared_ptr<SSEConnectionController>& sse, std::function<void()> onAlive)
+    ChatStreamAliveWatch(const std::shared_ptr<SSEConnectionController>& sse, std::function<void(bool)> onAlive)
         : _sse(sse), _onAlive(std::move(onAlive)) {
         _connected = sse->sseStatus() == SSEConnectionStatus::connected;
+        _everConnected = _connected;
         _pongs = sse->totalPongCount();
         QObject::connect(&sse->changes(), &RxBase::changed, this, [this] { _check(); });
     }
@@ -25,17 +27,21 @@ private:
         }
         const bool connected = sse->sseStatus() == SSEConnectionStatus::connected;
         const bool pong = sse->totalPongCount() != _pongs;
-        const bool back = connected && (!_connected || pong);
+        const bool alive = connected && (!_connected || pong);
+        // Connected again after a connection of this watch was lost: events went by meanwhile.
+        const bool back = connected && !_connected && _everConnected;
+        _everConnected = _everConnected || connected;
         _connected = connected;
         _pongs = sse->totalPongCount();
-        if (back && _onAlive) {
-            _onAlive();
+        if (alive && _onAlive) {
+            _onAlive(back);
         }
     }
 
     std::weak_ptr<SSEConnectionController> _sse;
-    std::function<void()> _onAlive;
+    std::function<void(bool)> _onAlive;
     bool _connected = false;
+    bool _everConnected = false;
     qint64 _pongs = 0;
 };
 
@@ -56,7 +62,7 @@ void ChatStreamLink::tick() {
 }
 
 QCoro::Task<void> ChatStreamLink::connect(EventHandler onEvent, std::function<QList<FamilyMessageRequest>()> ledgers,
-                                          std::function<void()> onAlive) {
+                                          std::function<void(bool back)> onAlive) {
     const auto sse = _supervisor();
     if (!sse) {
         co_return;

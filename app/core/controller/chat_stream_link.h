@@ -31,9 +31,10 @@ public:
     // Connects the stream (or pings it when connected) for the ledgers `ledgers` gives at each
     // connect; its business events reach `onEvent` read (either one missing keeps the supervisor's).
     // `onAlive` hears that the server answers again: the stream connected (also by the supervisor's
-    // own reconnects) or a ping's "@pong" came.
+    // own reconnects) or a ping's "@pong" came; `back` is true when the stream connected again after
+    // it had been lost, so that its events of the meantime were missed.
     virtual QCoro::Task<void> connect(EventHandler onEvent, std::function<QList<FamilyMessageRequest>()> ledgers,
-                                      std::function<void()> onAlive);
+                                      std::function<void(bool back)> onAlive);
     virtual void disconnect();
     // Started without waiting: a presence ping; `disconnect` reports the user offline.
     virtual void ping(bool disconnect);

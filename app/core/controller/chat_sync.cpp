@@ -196,8 +196,16 @@ QCoro::Task<ChatSyncResult<>> ChatSync::_loadRemoteSteps(bool forced) {
     }
     const ChatLoadResult updatedRooms = co_await session.guard(loadAllRoomsMessages());
     if (!updatedRooms) {
-        AppGlobalVarsBase::setNetworkStatus(NetworkStatus::failed);
-        co_return ChatSyncResult<>::failure(failed.value_or(ChatSyncError::messagesFailed));
+        const auto& call = updatedRooms.error().call();
+        if (!call || call->isLocal()) {
+            // The server is out of reach: the stream would not come up either.
+            AppGlobalVarsBase::setNetworkStatus(NetworkStatus::failed);
+            co_return ChatSyncResult<>::failure(failed.value_or(ChatSyncError::messagesFailed));
+        }
+        // The server answered and refused some ledger: the others' events still come.
+        if (!failed) {
+            failed = ChatSyncError::messagesFailed;
+        }
     }
     if (!signedIn()) {
         co_return signedOut;
@@ -214,10 +222,14 @@ QCoro::Task<ChatSyncResult<>> ChatSync::_loadRemoteSteps(bool forced) {
     std::function<QList<FamilyMessageRequest>()> ledgers = [this, session] {
         return session.alive() ? getFamilyMessageRequest() : QList<FamilyMessageRequest>();
     };
-    std::function<void()> onAlive;
-    if (_ports.onStreamAlive) {
-        onAlive = session.bind(_ports.onStreamAlive);
-    }
+    std::function<void(bool)> onAlive = session.bind([this](bool back) {
+        if (_ports.onStreamAlive) {
+            _ports.onStreamAlive();
+        }
+        if (back) {
+            _startCatchUp();
+        }
+    });
     auto connecting = _uses.stream.connect(std::move(onEvent), std::move(ledgers), std::move(onAlive));
     co_await session.guard(std::move(connecting));
     if (!signedIn()) {
@@ -244,11 +256,94 @@ void ChatSync::_notifyLoadEnded() {
 QCoro::Task<ChatLoadResult> ChatSync::loadAllRoomsMessages() {
     Log::d(QStringLiteral("loadRecentMessage..."));
     const LifeToken session = _session.token();
-    QList<FamilyMessageRequest> requests = getFamilyMessageRequest();
+    const QList<FamilyMessageRequest> requests = getFamilyMessageRequest();
     // Quiet: the background sync never shows its failure.
-    auto request = _uses.api.listMessages(std::move(requests));
+    auto request = _uses.api.listMessages(requests);
     const auto response = co_await session.guard(std::move(request));
-    co_return _merge.processListMessages(response);
+    const ChatLoadResult all = _merge.processListMessages(response);
+    if (all || requests.size() < 2 || response.isLocal()) {
+        co_return all;
+    }
+    // The server refused the ledgers as a whole: one it no longer takes from the user must not keep
+    // the others from loading. Each goes alone; the first refusal answers, once the others loaded.
+    int updated = 0;
+    std::optional<Failure<ChatLoadError>> refused;
+    for (const FamilyMessageRequest& one : requests) {
+        auto single = _uses.api.listMessages({one});
+        const auto answer = co_await session.guard(std::move(single));
+        const ChatLoadResult loaded = _merge.processListMessages(answer);
+        if (loaded) {
+            updated += *loaded;
+            continue;
+        }
+        Log::w(QStringLiteral("loadRecentMessage: ledger %1 was refused: %2")
+                   .arg(one.familyId())
+                   .arg(answer.errorMessage()));
+        if (!answer.isLocal()) {
+            _reloadRefusedLedger(one.familyId());
+        }
+        if (!refused) {
+            refused = loaded.error();
+        }
+    }
+    if (refused) {
+        co_return ChatLoadResult::failure(*refused);
+    }
+    co_return updated;
+}
+
+void ChatSync::_startCatchUp() {
+    // A remote load under way brings it all itself.
+    if (_busy) {
+        return;
+    }
+    startGuarded(loggedFailure(_session.guard(catchUp()), QStringLiteral("catching up after the stream came back")),
+                 QStringLiteral("ChatSync.catchUp"));
+}
+
+QCoro::Task<ChatSyncResult<>> ChatSync::catchUp() {
+    if (_busy || !_uses.user.isLogined()) {
+        co_return Done{};
+    }
+    Log::d(QStringLiteral("the event stream came back: loading what it missed"));
+    const LifeToken session = _session.token();
+    const LifeToken life = _life.token();
+    _busy = true;
+    std::optional<ChatSyncError> failed;
+    try {
+        // Ledgers joined, left or changed meanwhile, then every listed ledger's newer messages and
+        // totals (the open room merges them in order).
+        if (logFailure(co_await session.guard(_uses.ledgers.loadRemoteFamilies(true)),
+                       QStringLiteral("catching up: the ledger list"))) {
+            failed = ChatSyncError::ledgersFailed;
+        }
+        const ChatLoadResult loaded = co_await session.guard(loadAllRoomsMessages());
+        if (!loaded && !failed) {
+            failed = ChatSyncError::messagesFailed;
+        }
+    } catch (const LifetimeEnded&) {
+        // Signed out meanwhile: the sign-out has reset the state.
+        life.check();
+        co_return ChatSyncResult<>::failure(ChatSyncError::signedOut);
+    } catch (...) {
+        _busy = false;
+        throw;
+    }
+    _busy = false;
+    _notifyLoadEnded();
+    if (failed) {
+        co_return ChatSyncResult<>::failure(*failed);
+    }
+    co_return Done{};
+}
+
+void ChatSync::_reloadRefusedLedger(qint64 familyId) {
+    // Its detail again: a membership that changed (the user's member of now) heals, and a ledger no
+    // longer the user's closes and is told. Nobody waits for it.
+    auto reload = [](ChatLedgers& ledgers, qint64 familyId, LifeToken session) -> QCoro::Task<void> {
+        co_await session.guard(ledgers.reloadFamilyDetail(familyId));
+    };
+    startGuarded(reload(_uses.ledgers, familyId, _session.token()), QStringLiteral("the ledger of a refused load"));
 }
 
 QList<FamilyMessageRequest> ChatSync::getFamilyMessageRequest() {

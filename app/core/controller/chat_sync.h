@@ -79,6 +79,10 @@ public:
     QCoro::Task<ChatSyncResult<>> loadRemote(bool forced = false);
     bool isLoadingRemote() const { return _busy; }
     QCoro::Task<ChatLoadResult> loadAllRoomsMessages();
+    // After the event stream came back from a failure: the ledger list and every listed ledger's
+    // newer messages and totals, which its events of the meantime would have brought. Nothing while
+    // a remote load runs (it brings the same).
+    QCoro::Task<ChatSyncResult<>> catchUp();
     QList<FamilyMessageRequest> getFamilyMessageRequest();
     qint64 getMaxMsgIdForRequest(ChatRoom& room);
     QCoro::Task<ChatLoadResult> loadRoomNextPage(std::shared_ptr<ChatRoom> room) override;
@@ -97,6 +101,8 @@ private:
     QCoro::Task<ChatSyncResult<>> _loadRemoteSteps(bool forced);
     QCoro::Task<ChatLoadResult> _loadRoomPage(std::shared_ptr<ChatRoom> room, qint64 msgId, MessageDirection direction);
     void _notifyLoadEnded();
+    void _reloadRefusedLedger(qint64 familyId);
+    void _startCatchUp();
 
     Uses _uses;
     ChatMerge& _merge;

@@ -254,9 +254,18 @@ QCoro::Task<FamilyResult<std::shared_ptr<ChatRoom>>> FamilyController::updateFam
     const bool stale = room == nullptr || familyControllerMinutesSince(room->familyDetailTime) > timeOutMinutes;
     if (forced || stale) {
         const auto response = co_await life.guard(_api().detail(familyId));
-        if (!response.status() && response.message() == kFamilyGoneMessage) {
+        if (saysFamilyGone(response)) {
+            // Named as the user knew it, before the list drops it.
+            const auto known = roomDirectory().find(familyId);
+            const bool wasListed = known != nullptr && known->listed();
+            const QString name = known != nullptr ? known->familyName() : QString();
             co_await life.guard(_reloadFamiliesAfter());
             _afterFamilyGone(familyId);
+            // Told before the window goes home: a home page made on the way there hears only what
+            // comes after it.
+            if (wasListed && !_departing.contains(familyId)) {
+                Q_EMIT familyLost(familyId, name);
+            }
             Q_EMIT familyGone(familyId);
             co_return Answer::failure(Failure<FamilyError>(FamilyError::notFound, response));
         }
@@ -475,6 +484,7 @@ QCoro::Task<FamilyResult<>> FamilyController::transferFamily(qint64 familyId, qi
 
 QCoro::Task<FamilyResult<>> FamilyController::familyMemberLeave(qint64 familyId) {
     const LifeToken life = _life.token();
+    _markDeparting(familyId);
     auto response = co_await life.guard(_api().memberLeave(familyId));
     if (response.status()) {
         co_await life.guard(_reloadFamiliesAfter());
@@ -490,6 +500,9 @@ QCoro::Task<FamilyResult<>> FamilyController::familyMemberLeave(qint64 familyId)
 
 QCoro::Task<FamilyResult<>> FamilyController::familyMemberDisbind(qint64 familyId, qint64 memId) {
     const LifeToken life = _life.token();
+    if (const auto room = listedOnly(roomDirectory().find(familyId)); room && room->myMemberId() == memId) {
+        _markDeparting(familyId);
+    }
     auto response = co_await life.guard(_api().memberDisbind(familyId, memId));
     if (response.status()) {
         co_await life.guard(_reloadFamiliesAfter());

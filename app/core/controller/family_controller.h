@@ -26,6 +26,7 @@
 #include "common/utils/runtime/rx.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <qcoro/qcorotask.h>
@@ -93,8 +94,6 @@ struct FamilyServices {
 class FamilyController : public QObject, public FamilyCategoriesSource {
     Q_OBJECT
 public:
-    // not a catalogue text: the detail call's message for a ledger the user no longer has.
-    static inline const QString kFamilyGoneMessage = QStringLiteral("familyId不正确");
     // The invitation call's code for a phone number that cannot be invited in the application.
     static inline const QString kInviteByLinkCode = QStringLiteral("22222");
     static constexpr qint64 kFamiliesFreshMinutes = 360;
@@ -274,6 +273,9 @@ Q_SIGNALS:
     // The server no longer knows the ledger for the user: its room is closed and the list reloaded;
     // the window goes home.
     void familyGone(qint64 familyId);
+    // A ledger stopped being the user's without the user leaving it here (a manager removed the
+    // user, or deleted or handed over the ledger): its room is closed; the user is told, by name.
+    void familyLost(qint64 familyId, const QString& familyName);
     // Invitations wait for the user's answers; the home screen asks.
     void invitationsWaiting(const QList<FamilyResponseMemberInvitingMessage>& invitations);
 
@@ -282,6 +284,8 @@ private:
     // Done when the user administers the ledger and the phone number is one.
     FamilyResult<> _mayChangeFamily(qint64 familyId, const QString& phone) const;
     void _afterFamilyGone(qint64 familyId);
+    // The user leaves the ledger from here (leave, delete, hand over, unbind their own member).
+    void _markDeparting(qint64 familyId);
     const FamilyApi& _api() const;
     void _notifyAll();
     // The link to a new invitation code from the user's own member of the ledger.
@@ -302,5 +306,7 @@ private:
     bool _loading = false;
     bool _loaded = false;
     QDateTime _lastLoadTime;
+    // Ledgers the user is leaving, deleting or handing over from this client: their loss is no news.
+    QSet<qint64> _departing;
     Lifetime _life;
 };

@@ -8,6 +8,16 @@
 #include "app/core/network_api/family/family_response_detail.h"
 #include "common/utils/validation/input_validators.h"
 
+#include <QTimer>
+
+void FamilyController::_markDeparting(qint64 familyId) {
+    // For the operation and a while after it: the server's own notice of it comes on the stream and
+    // may be read before the ledger list without the ledger.
+    static constexpr int kDepartureNoticeMs = 30000;
+    _departing.insert(familyId);
+    QTimer::singleShot(kDepartureNoticeMs, this, [this, familyId] { _departing.remove(familyId); });
+}
+
 QCoro::Task<FamilyResult<>> FamilyController::unfollowFamily(qint64 familyId) {
     const LifeToken life = _life.token();
     FamilyResult<> left = co_await life.guard(familyMemberLeave(familyId));
@@ -45,6 +55,7 @@ QCoro::Task<FamilyResult<>> FamilyController::deleteOwnFamily(qint64 familyId, Q
         co_return may;
     }
     const LifeToken life = _life.token();
+    _markDeparting(familyId);
     FamilyResult<> deleted = co_await life.guard(deleteFamily(familyId, phone, code));
     if (deleted) {
         _afterFamilyGone(familyId);
@@ -58,6 +69,7 @@ QCoro::Task<FamilyResult<>> FamilyController::transferOwnFamily(qint64 familyId,
         co_return may;
     }
     const LifeToken life = _life.token();
+    _markDeparting(familyId);
     FamilyResult<> transferred = co_await life.guard(transferFamily(familyId, newAdminMemberId, phone, code));
     if (transferred) {
         _afterFamilyGone(familyId);

@@ -213,6 +213,12 @@ void ChatRoomDataManager::setFamilies(const std::optional<ImmutableList<FamilyRe
         before.insert(room->familyId());
     }
     const bool joining = _listLoaded;
+    for (const auto& room : std::as_const(_listed)) {
+        if (!listed.contains(room)) {
+            // The server no longer lists it for the user: left elsewhere, removed or deleted.
+            room->dropDraft();
+        }
+    }
     _setListed(std::move(listed));
     _listLoaded = _valuesBox != nullptr;
     updateFamilyDataUpdateTime();
@@ -253,7 +259,13 @@ void ChatRoomDataManager::updateFamilyDetail(const FamilyResponseDetail& detail)
 
 void ChatRoomDataManager::unfollowFamily(qint64 familyId) {
     auto listed = _listed;
-    listed.removeIf([familyId](const std::shared_ptr<ChatRoom>& room) { return room->familyId() == familyId; });
+    listed.removeIf([familyId](const std::shared_ptr<ChatRoom>& room) {
+        if (room->familyId() != familyId) {
+            return false;
+        }
+        room->dropDraft();
+        return true;
+    });
     _setListed(std::move(listed));
     updateFamilyDataUpdateTime();
     _startFlushCache();

@@ -205,6 +205,22 @@ void ChatRoom::setFamilyDetail(const FamilyResponseDetail& detail) {
     _store(_detail, _familyBox, _key("_familyDetail"), detail, detail);
     Q_EMIT detailChanged();
     Q_EMIT changed(Detail);
+    _followStatisticsRange(detail);
+}
+
+void ChatRoom::_followStatisticsRange(const FamilyResponseDetail& detail) {
+    // The ledger's range changed (another member chose it): its totals are those of the new range,
+    // which the stored totals of every range hold, until the server sends the ledger's totals again.
+    const std::optional<ChargeOverviewResponseStatistics>& shown = statistics();
+    const StatisticsRangeType range = FamilyResponseDetailExtension::rangeType(detail);
+    if (!shown || ChargeOverviewResponseStatisticsExtension::rangeType(*shown) == range) {
+        return;
+    }
+    const std::optional<ChargeOverviewStatisticsMap>& byRange = statisticsMap();
+    const auto* entry = byRange ? byRange->value(QString::number(int(range))) : nullptr;
+    if (entry != nullptr && *entry) {
+        setStatistics(**entry);
+    }
 }
 
 std::optional<ChargeResponseCategoryList> ChatRoom::categories() const {
@@ -567,7 +583,18 @@ std::optional<ChatInputStateData> ChatRoom::inputStateData() const {
     return _inputState.loaded ? _inputState.value : _load(_inputState, _valuesBox, chatInputStateDataKey());
 }
 
-void ChatRoom::setInputStateData(const ChatInputStateData& state) {
+void ChatRoom::dropDraft() {
+    _draftDropped = true;
+    if (const auto state = inputStateData(); state && state->inputText()) {
+        setInputStateData(*state);
+    }
+}
+
+void ChatRoom::setInputStateData(const ChatInputStateData& given) {
+    ChatInputStateData state = given;
+    if (_draftDropped && state.inputText()) {
+        state = state.rebuild([](ChatInputStateDataBuilder& b) { b.inputText() = std::nullopt; });
+    }
     _store(_inputState, _valuesBox, chatInputStateDataKey(), state, state);
     Q_EMIT inputStateChanged();
     Q_EMIT changed(InputState);

@@ -79,7 +79,15 @@ public:
     // Whether the ledger is in the user's ledger list now (set by the room data manager). A room
     // that is not listed keeps its messages and controller for a ledger that comes back.
     bool listed() const { return _listed; }
-    void setListed(bool listed) { _listed = listed; }
+    void setListed(bool listed) {
+        _listed = listed;
+        if (listed) {
+            _draftDropped = false;
+        }
+    }
+    // The user left the ledger, or lost it: the unsent text of its input bar goes, and none is kept
+    // until the ledger is listed again (a screen closing after the leave saves none).
+    void dropDraft();
 
     // ---- ChatRoomInfo ----
     qint64 familyId() const override { return _familyId; }
@@ -307,7 +315,10 @@ private:
     std::shared_ptr<ChatMessageList> _messages;
     // The only owner of the controller (never copied out): the controller goes with the room.
     std::shared_ptr<ChatRoomController> _controller;
+    // After a new detail: the stored totals of its statistics range, when the range changed.
+    void _followStatisticsRange(const FamilyResponseDetail& detail);
     bool _listed = false;
+    bool _draftDropped = false;
     // Category lookups by key over the stored tree; emptied when a new tree is stored.
     mutable ChargeCategoryKeyMap _categoryKeyCache;
     // The ledger's values as last read or written.

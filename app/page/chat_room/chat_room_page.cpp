@@ -270,7 +270,11 @@ void ChatRoomPage::_followRoom(const std::shared_ptr<ChatRoom>& room) {
     // A new category tree (a category renamed) or ledger detail (members, zone): the cards read
     // them anew.
     _roomConnections << connect(followed, &ChatRoom::categoriesChanged, this, [this, shown] { _showLedger(shown()); });
-    _roomConnections << connect(followed, &ChatRoom::detailChanged, this, [this, shown] { _showLedger(shown()); });
+    // The detail also holds the ledger's statistics range, which the totals bar shows.
+    _roomConnections << connect(followed, &ChatRoom::detailChanged, this, [this, shown] {
+        _showLedger(shown());
+        _showTotals(shown());
+    });
     _roomConnections << connect(_roomController.get(), &ChatRoomController::sendFailed, this,
                                 [](const ChatSendFailure& failure) {
                                     const QString text = sendFailureText(failure);

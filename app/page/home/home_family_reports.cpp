@@ -2,9 +2,11 @@
 
 #include "app/core/controller/chat_controller.h"
 #include "app/core/controller/family_controller.h"
+#include "app/generated/l10n.h"
 #include "app/page/dialogs/page_dialogs.h"
 #include "common/ui/router/route_map_base.h"
 #include "common/ui/toast/error_report.h"
+#include "common/ui/toast/toast_utils.h"
 #include "common/utils/logger/logged_failure.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/runtime/service_registry.h"
@@ -46,6 +48,9 @@ void followFamilyReports(FamilyController& families, ChatController* chat, QObje
         if (RouteMapBase* routes = RouteMapBase::instance()) {
             routes->backHome();
         }
+    });
+    QObject::connect(&families, &FamilyController::familyLost, context, [](qint64, const QString& familyName) {
+        ToastUtils::waring(QString(S::current()->familyNoLongerMember()).replace(QStringLiteral("%s"), familyName));
     });
     QObject::connect(&families, &FamilyController::invitationsWaiting, context,
                      [controller = QPointer<FamilyController>(&families), chat = QPointer<ChatController>(chat)](

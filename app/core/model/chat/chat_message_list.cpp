@@ -237,7 +237,9 @@ OperationEnum ChatMessageList::updateMulti(ChatMessages batch, bool doSave) {
     std::exception_ptr failure;
     try {
         _dropRecallsNoticedHere(batch);
+        const std::vector<qint64> own = _ownMsgIds(batch);
         result = batch.empty() ? OperationEnum::none : _merge(std::move(batch));
+        _placeOwnByMsgId(own);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -421,7 +423,11 @@ QCoro::Task<bool> ChatMessageList::loadCache() {
             co_return false;
         }
         _cacheLoaded = true;
-        updateMulti(cached->list()->items(), false);
+        if (isEmpty()) {
+            _takeCached(cached->list()->items());
+        } else {
+            updateMulti(cached->list()->items(), false);
+        }
         co_return true;
     } catch (const LifetimeEnded&) {
         throw;
@@ -429,6 +435,30 @@ QCoro::Task<bool> ChatMessageList::loadCache() {
         Log::e(QStringLiteral("messages.loadCache: %1").arg(QString::fromUtf8(error.what())));
         co_return false;
     }
+}
+
+void ChatMessageList::_takeCached(const ChatMessages& cached) {
+    // The cache is the list as it stood: read into an empty list it keeps that order. A merge would
+    // place what has no msgId (a recall notice, a message still sending) behind every later
+    // message, so a notice would move to the end at each start.
+    ChatMessages kept;
+    kept.reserve(cached.size());
+    for (const ChatMessageItem& message : cached) {
+        // As in a merge: another member's message without msgId is never kept, each msgId and guid
+        // once.
+        const bool known = (message.msgId() && _msgIdCount.contains(*message.msgId())) ||
+                           _guidCount.contains(message.guid());
+        if (known || (!message.msgId() && !message.isSender().value_or(false))) {
+            continue;
+        }
+        _indexAdd(message);
+        kept.push_back(message);
+    }
+    if (kept.empty()) {
+        return;
+    }
+    _items = std::move(kept);
+    Q_EMIT rowsInserted(0, int(_items.size()) - 1);
 }
 
 QCoro::Task<std::shared_ptr<StorageBase>> ChatMessageList::openRoomDb() {

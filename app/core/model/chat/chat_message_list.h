@@ -143,7 +143,14 @@ private:
     // msgId) or a local one; -1 when none.
     qsizetype _indexOfRecallNotice(const QString& recalledGuid, bool fromServer) const;
     // Takes out of a batch the server's recall notices of recalls that a local notice stands for.
+    // Reads the cached messages into the empty list in their stored order.
+    void _takeCached(const ChatMessages& cached);
     void _dropRecallsNoticedHere(ChatMessages& batch) const;
+    // The ids of the user's own messages in a batch.
+    static std::vector<qint64> _ownMsgIds(const ChatMessages& batch);
+    // Moves the user's messages with these ids to their place by id, where they stand out of order
+    // (sent while others' messages came in).
+    void _placeOwnByMsgId(const std::vector<qint64>& own);
     qsizetype _find(const ChatMessageItem& message) const;
     std::optional<OperationEnum> _mergeInOnePass(const ChatMessages& sorted, double middle);
     OperationEnum _insertToListHeader(const ChatMessages& sorted);

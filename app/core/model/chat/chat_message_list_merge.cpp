@@ -11,7 +11,9 @@ OperationEnum ChatMessageList::merge(const ChatMessages& batch) {
     // Saved once the notices are applied: the cache is read back without applying them again.
     ChatMessages incoming = batch;
     _dropRecallsNoticedHere(incoming);
+    const std::vector<qint64> own = _ownMsgIds(incoming);
     const OperationEnum result = incoming.empty() ? OperationEnum::none : _merge(std::move(incoming));
+    _placeOwnByMsgId(own);
     for (const ChatMessageItem& message : batch) {
         const auto type = message.messageType();
         if (type == ChatMessageType::statusMessageDelete || type == ChatMessageType::statusRecalled) {
@@ -312,4 +314,45 @@ OperationEnum ChatMessageList::_insertToListByMsgIdFromHeader(const ChatMessageI
     }
     append(message);
     return OperationEnum::add;
+}
+
+std::vector<qint64> ChatMessageList::_ownMsgIds(const ChatMessages& batch) {
+    std::vector<qint64> own;
+    for (const ChatMessageItem& message : batch) {
+        if (message.msgId() && message.isSender().value_or(false)) {
+            own.push_back(*message.msgId());
+        }
+    }
+    return own;
+}
+
+void ChatMessageList::_placeOwnByMsgId(const std::vector<qint64>& own) {
+    // The user's message waits at the end of the list while it is sent; others' messages taken by
+    // the server first (with smaller ids) come in meanwhile. Once the server's answer gives it an
+    // id, it stands where that id puts it, in the order every other member's list shows.
+    for (const qint64 id : own) {
+        const qsizetype at = indexOfMsgId(id);
+        if (at < 0) {
+            continue;
+        }
+        bool inOrder = true;
+        for (qsizetype i = at - 1; i >= 0; --i) {
+            if (const auto& before = _items[std::size_t(i)].msgId()) {
+                inOrder = *before < id;
+                break;
+            }
+        }
+        for (qsizetype i = at + 1; inOrder && i < length(); ++i) {
+            if (const auto& after = _items[std::size_t(i)].msgId()) {
+                inOrder = *after > id;
+                break;
+            }
+        }
+        if (inOrder) {
+            continue;
+        }
+        ChatMessageItem moved = _items[std::size_t(at)];
+        removeAt(at);
+        _insertToListByMsgIdFromTail(moved);
+    }
 }

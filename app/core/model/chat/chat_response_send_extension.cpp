@@ -89,7 +89,8 @@ std::optional<ChatMessageItem> ChatResponseSendExtension::toChatMessageItem(cons
     if (!sender) {
         sender = ChatMemberExtension::create(memId);
     }
-    const bool isSender = room && room->memberIdOfUser(userId) == memId;
+    // Also a message of the user's from before a leave: the member of then still stands for the user.
+    const bool isSender = room && room->isMemberOfUser(memId, userId);
 
     ChatMessageItemValues values{
         .addUTCTime = zone8TextToUTC(message.add8TimeText()),

@@ -51,3 +51,19 @@ qint64 ChatRoomInfo::memberIdOfUser(qint64 userId) const {
     const auto& detail = familyDetail();
     return detail ? FamilyResponseDetailExtenstion::memberIdOfUser(*detail, userId) : 0;
 }
+
+bool ChatRoomInfo::isMemberOfUser(qint64 memId, qint64 userId) const {
+    if (memId <= 0 || userId <= 0) {
+        return false;
+    }
+    const auto& detail = familyDetail();
+    if (!detail) {
+        return false;
+    }
+    for (const FamilyResponseMember& member : detail->members()) {
+        if (member.memId() == memId) {
+            return FamilyResponseMemberExtenstion::isUserMember(member, userId);
+        }
+    }
+    return false;
+}

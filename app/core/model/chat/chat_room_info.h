@@ -35,4 +35,7 @@ public:
     QList<ChatMember> chatMembers() const;
     // The member id of `userId` in the ledger; 0 without a detail or such a member.
     qint64 memberIdOfUser(qint64 userId) const;
+    // Whether the member `memId` stands for `userId`: the active member, or one of an earlier
+    // membership the user left.
+    bool isMemberOfUser(qint64 memId, qint64 userId) const;
 };

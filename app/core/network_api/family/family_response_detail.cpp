@@ -20,18 +20,28 @@ bool optionFlag(const std::optional<qint64>& value) {
 
 std::optional<FamilyResponseMember> FamilyResponseDetailExtenstion::memberOfUser(const FamilyResponseDetail& detail,
                                                                                  qint64 userId) {
+    // A user who left and came back is listed twice: the member of then, marked deleted, and the
+    // active one of now, which is the one the server takes. The deleted one answers only when the
+    // user has no other.
+    const FamilyResponseMember* left = nullptr;
     for (const FamilyResponseMember& member : detail.members()) {
-        if (FamilyResponseMemberExtenstion::isUserMember(member, userId)) {
+        if (!FamilyResponseMemberExtenstion::isUserMember(member, userId)) {
+            continue;
+        }
+        if (!isDeleted(member)) {
             return member;
         }
+        if (left == nullptr) {
+            left = &member;
+        }
     }
-    return std::nullopt;
+    return left != nullptr ? std::optional<FamilyResponseMember>(*left) : std::nullopt;
 }
 
 std::optional<FamilyResponseMember> FamilyResponseDetailExtenstion::myMember(const FamilyResponseDetail& detail) {
     auto member = memberOfUser(detail, UserProfileBase::currentUserId());
     if (!member) {
-        Log::w(QStringLiteral("no member for me ?!"));
+        Log::e(QStringLiteral("no member for me ?!"));
     }
     return member;
 }

@@ -97,11 +97,14 @@ TEST_F(FamilyControllerTest, AGoneLedgerReloadsTheListClosesItsRoomAnnouncesItAn
     loadList();
     QSignalSpy notified(controller.get(), &FamilyController::familiesChanged);
     QSignalSpy announced(controller.get(), &FamilyController::familyGone);
+    QSignalSpy lost(controller.get(), &FamilyController::familyLost);
     world.server.failWithEnvelope("/family/detail", 40004, "familyId不正确", 1);
     const auto gone = runTask(controller->updateFamilyDetailAsync(world.club));
-    // The home screen takes the window home.
+    // The home screen takes the window home, and tells the user by the ledger's name.
     ASSERT_EQ(announced.size(), 1);
     EXPECT_EQ(announced.front().front().toLongLong(), world.club);
+    ASSERT_EQ(lost.size(), 1);
+    EXPECT_EQ(lost.front().at(1).toString(), QStringLiteral("Club"));
     ASSERT_FALSE(gone.has_value());
     EXPECT_EQ(gone.error().reason(), FamilyError::notFound);
     ASSERT_TRUE(gone.error().call().has_value());

@@ -4,6 +4,9 @@
 
 #include "tests/app/core/controller/family_controller_fixture.h"
 #include "common/utils/runtime/service_registry.h"
+#include "tests/support/started_task.h"
+
+#include <QSignalSpy>
 
 using namespace api_test;
 
@@ -50,6 +53,25 @@ TEST_F(FamilyControllerTest, LeavingDropsTheRoomOnlyWhenTheServerAgreed) {
     EXPECT_TRUE(runTask(controller->unfollowFamily(world.club)).has_value());
     EXPECT_FALSE(ServiceRegistry::instance().find<ChatRoomDataManager>()->find(world.club)->listed());
     EXPECT_EQ(listedOnly(controller->roomDirectory().find(world.club)), nullptr);
+}
+
+// The server's notice of the user's own leave may be read while the leave is still answered: the
+// ledger then reads as gone, but that is no news to tell.
+TEST_F(FamilyControllerTest, LeavingHereIsNotToldAsALedgerLost) {
+    loadList();
+    QSignalSpy lost(controller.get(), &FamilyController::familyLost);
+    world.server.delayAnswers("/family/member/leave", std::chrono::milliseconds(300), 1);
+    auto leaving = StartedTask<FamilyResult<>>::start(controller->unfollowFamily(world.club));
+    world.server.failWithEnvelope("/family/detail", 40004, "familyId不正确", 1);
+    EXPECT_FALSE(runTask(controller->updateFamilyDetailAsync(world.club)).has_value());
+    QElapsedTimer waited;
+    waited.start();
+    while (!leaving.done() && waited.elapsed() < 10000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    ASSERT_TRUE(leaving.done());
+    EXPECT_TRUE(leaving.value().has_value());
+    EXPECT_EQ(lost.size(), 0);
 }
 
 }  // namespace

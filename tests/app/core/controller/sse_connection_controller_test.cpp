@@ -413,25 +413,26 @@ TEST_F(SSEConnectionControllerTest, BusinessEventsReachTheHandlerReadAndThePongI
 }
 
 // The chat's link hears that the server answers again: when the stream connects (also after the
-// supervisor's own reconnects) and when a ping's "@pong" comes; not for every event.
+// supervisor's own reconnects) and when a ping's "@pong" comes; not for every event. Only a connect
+// after the stream was lost says it is back (its events of the meantime were missed).
 TEST_F(SSEConnectionControllerTest, TheChatsLinkHearsTheServerAnswerAgainOnConnectingAndOnEachPong) {
     ChatStreamLink link(std::shared_ptr<SSEConnectionController>(sse.get(), [](SSEConnectionController*) {}));
-    int alive = 0;
+    std::vector<bool> alive;
     runTask(link.connect([](const SSEBusinessEvent&) {}, [] { return QList<FamilyMessageRequest>(); },
-                         [&alive] { ++alive; }));
-    EXPECT_EQ(alive, 0);  // nothing came yet
+                         [&alive](bool back) { alive.push_back(back); }));
+    EXPECT_TRUE(alive.empty());  // nothing came yet
     const QString data = QStringLiteral(R"( {"familyId":12,"msgId":121})") + QLatin1Char('\n');
     transport->push(QString());
-    EXPECT_EQ(alive, 1);
+    EXPECT_EQ(alive, std::vector<bool>{false});
     transport->push(QStringLiteral("FAMILY_MESSAGE_READ"), data);
-    EXPECT_EQ(alive, 1);
+    EXPECT_EQ(alive.size(), 1u);
     transport->push(QStringLiteral("@pong"));
-    EXPECT_EQ(alive, 2);
+    EXPECT_EQ(alive, (std::vector<bool>{false, false}));
     runTask(sse->reconnect());
     transport->push(QString());
-    EXPECT_EQ(alive, 3);
+    EXPECT_EQ(alive, (std::vector<bool>{false, false, true}));
     link.disconnect();
-    EXPECT_EQ(alive, 3);
+    EXPECT_EQ(alive.size(), 3u);
 }
 
 // ---- on the loopback server's stream

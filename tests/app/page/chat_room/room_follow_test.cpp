@@ -56,6 +56,7 @@ QString followCents(const std::optional<Money>& money) {
 // ---- Alice
 
 // Alice's answers: "send <cents>", "fail <cents>" (a send the server does not take), "ping",
+// "range <index>" (the ledger's statistics range),
 // "sent <guid>" (waits until it went out), "edit <guid> <cents>", "delete <guid>", "recall <guid>".
 Json followAliceAnswer(ChatClient& alice, StreamWiring& stream, ChatRoomController& room, qint64 home,
                        const std::string& command) {
@@ -80,6 +81,11 @@ Json followAliceAnswer(ChatClient& alice, StreamWiring& stream, ChatRoomControll
     if (verb == QLatin1String("ping")) {
         runTask(stream.sse->ping());
         return Json{{"ok", true}};
+    }
+    if (verb == QLatin1String("range")) {
+        FamilyUpdateFields fields;
+        fields.statisticsRangeType = StatisticsRangeType(words.value(1).toInt());
+        return Json{{"ok", runTask(FamilyApi().updateFamily(home, fields)).status()}};
     }
     const QString guid = words.value(1);
     const auto message = alice.message(home, guid);
@@ -124,6 +130,8 @@ struct FollowBob {
           stream(client),
           chatScope(unowned(client.chat.get())),
           familiesScope(families) {
+        // The chat asks the family controller for ledger details, as in the application.
+        client.neighbours->families = families;
         EXPECT_TRUE(runTask(families->init(world.bob)));
         EXPECT_TRUE(runTask(families->loadRemoteFamilies(true)));
         EXPECT_TRUE(stream.start(client));
@@ -154,6 +162,7 @@ struct FollowBob {
         room->closeFamily();
         room.reset();
         client.chat->doLogout();
+        client.neighbours->families.reset();
         flushEvents();
     }
 
@@ -385,5 +394,46 @@ TEST(RoomFollowTest, TheCardBobReadsStaysWhereItIsWhileAlicePosts) {
     EXPECT_EQ(list->pixels(), 0);
     EXPECT_EQ(list->messageAt(1)->guid(), QString::fromStdString(answer->value("guid", std::string())));
     EXPECT_NEAR(list->rowRect(1).bottom() + ChatMessageListView::kSpacer, list->viewport()->height(), 1);
+    alice.quit();
+}
+
+// Alice makes the year the ledger's statistics range: Bob's room bar and home card show the year's
+// totals under the year's title at once, not only after he opens the room again.
+TEST(RoomFollowTest, ARangeAnotherMemberChoosesShowsOnTheRoomBarAndTheCardAtOnce) {
+    RoomLanguage english(QStringLiteral("en"));
+    ChatServer world;
+    FollowBob bob(world);
+    Peer alice = startAlice(world);
+    const auto ready = alice.next();
+    ASSERT_TRUE(ready && ready->value("ready", false)) << alice.errors().toStdString();
+    const auto answered = alice.ask("send 850");
+    ASSERT_TRUE(answered && answered->value("ok", false));
+    ASSERT_EQ(bob.settle(), QStringList());
+    EXPECT_TRUE(bob.room->statisticsBar()->row()->expenseTitle().startsWith(QStringLiteral("Mo")))
+        << bob.room->statisticsBar()->row()->expenseTitle().toStdString();
+
+    const auto changed = alice.ask("range " + std::to_string(int(StatisticsRangeType::year)));
+    ASSERT_TRUE(changed && changed->value("ok", false));
+    const auto yearShown = [&] {
+        const StatisticsRowLayout* bar = bob.room->statisticsBar()->row();
+        const auto statistics = bob.client.chat->roomData().find(world.home)->statistics();
+        return bar != nullptr && bar->expenseTitle().startsWith(QStringLiteral("Yr")) && statistics &&
+               ChargeOverviewResponseStatisticsExtension::rangeType(*statistics) == StatisticsRangeType::year;
+    };
+    EXPECT_TRUE(waitUntil(yearShown, kPeerCapMs)) << bob.room->statisticsBar()->row()->expenseTitle().toStdString();
+    // The figures are the server's for the year, on the bar and on the card.
+    QStringList wrong;
+    waitUntil(
+        [&] {
+            wrong.clear();
+            for (const QString& line : bob.mismatches()) {
+                if (line.startsWith(QStringLiteral("room bar")) || line.startsWith(QStringLiteral("home card"))) {
+                    wrong << line;
+                }
+            }
+            return wrong.isEmpty();
+        },
+        kPeerCapMs);
+    EXPECT_EQ(wrong, QStringList());
     alice.quit();
 }

@@ -3,6 +3,8 @@
 // ledger and deleting it.
 
 #include "tests/support/registry_context.h"
+
+#include <QSignalSpy>
 #include "app/core/controller/verify_code_controller.h"
 #include "app/page/dialogs/invitation_dialog.h"
 #include "app/page/family/join/join_the_family_page.h"
@@ -156,17 +158,21 @@ TEST_F(FamilyTransferTest, ThePickerOffersUsersButTheManagerAndALongNamePassesNe
 }
 
 // A ledger the server no longer knows: the controller announces it and the home screen's follower
-// takes the window home from whatever page is open.
+// takes the window home from whatever page is open, and tells the user once which ledger went.
 TEST_F(FamilyTransferTest, ALedgerTheServerNoLongerKnowsSendsTheWindowHome) {
     asAlice();
     QObject home;
     followFamilyReports(*controller, registryContext().chat, &home);
+    QSignalSpy lost(controller.get(), &FamilyController::familyLost);
     ASSERT_NE(transferPage(world.club), nullptr);
     ASSERT_NE(topName(), QStringLiteral("/home"));
+    forget();
     world.server.failWithEnvelope("/family/detail", 40004, "familyId不正确", 1);
     EXPECT_FALSE(runTask(controller->updateFamilyDetailAsync(world.club)).has_value());
     settle([&] { return topName() == QStringLiteral("/home"); });
     EXPECT_EQ(topName(), QStringLiteral("/home"));
+    EXPECT_EQ(lost.size(), 1);
+    EXPECT_EQ(toasts(), std::vector<QString>{QStringLiteral("您已不是账本「Club」的成员。")});
 }
 
 TEST_F(FamilyTransferTest, AMemberWhoDoesNotManageIsRefusedAndTheManagerDeletes) {

@@ -106,22 +106,29 @@ TEST_F(LoadingTest, AReloadWhileOneRunsDoesNothing) {
     EXPECT_FALSE(client.chat->sync().isLoadingRemote());
 }
 
-// A load tells which step failed first; the steps after it still run on what is stored, and one that
-// leaves nothing to go on (the messages) keeps the stream closed.
+// A load tells which step failed first; the steps after it still run on what is stored. The stream
+// connects whenever the server answers, also when it refused the messages (of some ledger: the
+// others' events go on); only messages that did not reach the server keep it closed.
 TEST_F(LoadingTest, ALoadTellsTheFirstStepThatFailed) {
     struct Case {
         const char* failing;
+        bool reached;
         ChatSyncError told;
         bool connects;
     };
     const Case cases[] = {
-        {"/family/myfamily", ChatSyncError::ledgersFailed, true},
-        {"/chat/message/list", ChatSyncError::messagesFailed, false},
+        {"/family/myfamily", true, ChatSyncError::ledgersFailed, true},
+        {"/chat/message/list", true, ChatSyncError::messagesFailed, true},
+        {"/chat/message/list", false, ChatSyncError::messagesFailed, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.failing);
+        SCOPED_TRACE(std::string(c.failing) + (c.reached ? " refused" : " not reached"));
         world.server.clearFailures();
-        world.server.failWithEnvelope(c.failing, 50000, "busy");
+        if (c.reached) {
+            world.server.failWithEnvelope(c.failing, 50000, "busy");
+        } else {
+            world.server.hangUp(c.failing);
+        }
         ChatClient client(world, dir.path());
         const ChatSyncResult<> loaded = runTask(client.chat->sync().loadRemote());
         ASSERT_FALSE(loaded.has_value());

@@ -12,6 +12,7 @@
 #include "app/core/controller/chat_ledgers.h"
 #include "app/core/controller/chat_signed_in_user.h"
 #include "app/core/controller/chat_room_controller.h"
+#include "app/core/controller/family_controller.h"
 #include "app/core/controller/chat_event_handler.h"
 #include "app/core/controller/chat_merge.h"
 #include "app/core/controller/chat_send_queue.h"
@@ -137,8 +138,13 @@ public:
         note(QStringLiteral("autoLoadCommon"));
         co_return Done{};
     }
-    QCoro::Task<FamilyResult<>> loadRemoteFamilies(bool) override {
+    QCoro::Task<FamilyResult<>> loadRemoteFamilies(bool forced) override {
         note(QStringLiteral("loadRemoteFamilies"));
+        if (families) {
+            // The application's own: the family controller's list.
+            const FamilyResult<int> loaded = co_await families->loadRemoteFamilies(forced, false);
+            co_return loaded ? FamilyResult<>(Done{}) : FamilyResult<>::failure(loaded.error());
+        }
         FamilyApi api;
         const std::optional<bool> showLoading = false;
         auto request = api.myFamily(showLoading);
@@ -153,7 +159,7 @@ public:
         co_return Done{};
     }
     QCoro::Task<void> connect(EventHandler onEvent, std::function<QList<FamilyMessageRequest>()> ledgers,
-                              std::function<void()> onAlive) override {
+                              std::function<void(bool back)> onAlive) override {
         note(QStringLiteral("connectStream"));
         onStreamEvent = onEvent;
         onStreamAlive = onAlive;
@@ -192,6 +198,11 @@ public:
     // With `fetchesDetail`, from the server's "detail" as the family controller fetches it.
     QCoro::Task<std::shared_ptr<ChatRoom>> reloadFamilyDetail(qint64 familyId) override {
         note(QStringLiteral("reloadFamilyDetail:%1").arg(familyId));
+        if (families) {
+            // The application's own: the family controller's detail, which closes a ledger gone.
+            const auto room = co_await families->updateFamilyDetailAsync(familyId);
+            co_return room ? *room : listedOnly(families->roomDirectory().find(familyId));
+        }
         if (fetchesDetail) {
             auto request = FamilyApi().detail(familyId);
             const auto response = co_await std::move(request);
@@ -250,13 +261,16 @@ public:
     std::vector<Failure<FamilyError>> announced;
     bool invitationsHandled = false;
     bool fetchesDetail = false;
+    // The family controller the ledger list and details come from when the test makes one (as the
+    // application does); otherwise the calls above fetch by themselves.
+    std::shared_ptr<FamilyController> families;
     QStringList parsed;
     // The sentence parser when the test gives one (nothing reads as a charge otherwise).
     std::shared_ptr<ChatChargeParser> parser;
     // The event handler and the alive report of the last connect; the stream's supervisor when the
     // test gives one.
     EventHandler onStreamEvent;
-    std::function<void()> onStreamAlive;
+    std::function<void(bool back)> onStreamAlive;
     std::shared_ptr<ChatStreamLink> stream;
     QStringList streamEvents;
 };

@@ -117,6 +117,31 @@ TEST_F(MessageCacheTest, ARestartGivesBackTheSameMessagesOnce) {
     runTask(reloaded.closeDb());
 }
 
+TEST_F(MessageCacheTest, ARestartKeepsANoticeAndAnUnsentMessageWhereTheyStood) {
+    // A recall notice (no msgId) between server messages, and a send still waiting among them: a
+    // restart reads them back in the order the list had, and a newer page still goes after it all.
+    ChatMessageList list(1001, 12);
+    list.updateMulti(servers(range(1, 10)), false);
+    const ChatMessageItem recalled = list[list.length() - 1];
+    list.recallMessage(recalled, ChatMessageItemExtension::recall(QStringLiteral("recalled text")));
+    list.updateMulti(servers({11, 12}), false);
+    list.append(pending(QStringLiteral("unsent"), ChatSendStatus::error, kBase));
+    list.updateMulti(servers({13}), false);
+    const std::vector<ChatMessageItem> before(list.begin(), list.end());
+    ASSERT_EQ(before[9].messageType(), ChatMessageType::statusRecalled);
+    EXPECT_TRUE(runTask(list.saveCache()));
+    restart();
+
+    ChatMessageList reloaded(1001, 12);
+    AnnouncedMirror mirror(reloaded);
+    EXPECT_TRUE(runTask(reloaded.loadCache()));
+    EXPECT_EQ(std::vector<ChatMessageItem>(reloaded.begin(), reloaded.end()), before);
+    EXPECT_EQ(mirror.rows, before);
+    EXPECT_EQ(reloaded.updateMulti(servers({14, 15}), false), OperationEnum::add);
+    EXPECT_EQ(ids(reloaded), (std::vector<qint64>{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 11, 12, 0, 13, 14, 15}));
+    runTask(reloaded.closeDb());
+}
+
 TEST_F(MessageCacheTest, AfterARestartTheCacheIsReadMessageByMessageWithTheRecordReaderBehind) {
     const ChatMessages messages = servers(range(1, 30));
     const ChatMessageCacheList cache([&](ChatMessageCacheListBuilder& b) {

@@ -44,20 +44,51 @@ TEST_F(MessageListTest, MiddleMessagesFindTheirPlace) {
     EXPECT_EQ(ids(list), (std::vector<qint64>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 30, 40}));
 }
 
-TEST_F(MessageListTest, PendingOwnMessagesKeepTheirPlaceWhenConfirmed) {
+TEST_F(MessageListTest, AnOwnMessageStandsWhereTheServersIdPutsItOnceConfirmed) {
+    // Sent while others' messages 21 and 22 came in: the server gave it 23, so every member reads
+    // 21, 22, 23; the sender's list moves it there (with a row removed and one inserted).
+    const auto own = [](qint64 msgId, const QString& guid) {
+        return server(msgId).rebuild([&](auto& b) {
+            b.guid() = guid;
+            b.isSender() = true;
+        });
+    };
+    struct Case {
+        const char* name;
+        std::vector<qint64> cameIn;
+        qint64 confirmedAs;
+        std::vector<qint64> order;
+    };
+    const Case cases[] = {
+        {"after the messages that came in", {21, 22}, 23, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}},
+        {"between them", {22, 24}, 21, {10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 24}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChatMessageList list(1001, 12);
+        AnnouncedMirror mirror(list);
+        list.updateMulti(servers(range(10, 20)), false);
+        EXPECT_EQ(list.updateMulti(ChatMessages{pending(QStringLiteral("G"))}, false), OperationEnum::add);
+        EXPECT_EQ(list.updateMulti(servers(c.cameIn), false), OperationEnum::add);
+        EXPECT_EQ(list[11].guid(), QStringLiteral("G"));
+        EXPECT_EQ(list.length(), 14);
+
+        EXPECT_EQ(list.updateMulti(ChatMessages{own(c.confirmedAs, QStringLiteral("G"))}, false), OperationEnum::edit);
+        EXPECT_EQ(ids(list), c.order);
+        EXPECT_EQ(list.indexOfGuid(QStringLiteral("G")), list.indexOfMsgId(c.confirmedAs));
+        EXPECT_EQ(mirror.rows, std::vector<ChatMessageItem>(list.begin(), list.end()));
+    }
+
+    // Another member's message confirmed out of order (a page of the server's) is not the sender's
+    // to move, and an own message already in place stays.
     ChatMessageList list(1001, 12);
     list.updateMulti(servers(range(10, 20)), false);
-    EXPECT_EQ(list.updateMulti(ChatMessages{pending(QStringLiteral("G"))}, false), OperationEnum::add);
-    EXPECT_EQ(list.updateMulti(servers({21, 22}), false), OperationEnum::add);
-    EXPECT_EQ(list[11].guid(), QStringLiteral("G"));
-    EXPECT_EQ(list.length(), 14);
-
-    auto confirmed = server(23).rebuild([](auto& b) { b.guid() = QStringLiteral("G"); });
-    EXPECT_EQ(list.updateMulti(ChatMessages{confirmed}, false), OperationEnum::edit);
-    EXPECT_EQ(list.length(), 14);
-    EXPECT_EQ(list[11].msgId(), 23);
-    EXPECT_EQ(list.indexOfMsgId(23), 11);
-    EXPECT_EQ(list.indexOfGuid(QStringLiteral("G")), 11);
+    list.updateMulti(ChatMessages{pending(QStringLiteral("G"))}, false);
+    list.updateMulti(servers({21}), false);
+    EXPECT_EQ(list.updateMulti(ChatMessages{server(22).rebuild([](auto& b) { b.guid() = QStringLiteral("G"); })},
+                               false),
+              OperationEnum::edit);
+    EXPECT_EQ(ids(list), (std::vector<qint64>{10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22, 21}));
 
     // Another member's message without msgId is never kept; the user's own is appended.
     auto othersPending = pending(QStringLiteral("P")).rebuild([](auto& b) { b.isSender() = false; });

@@ -68,6 +68,7 @@ TEST_F(FamilyResponseDetailTest, Rights) {
         member(6, 7, 7),             // a flag outside the enumeration
         member(7, 8, std::nullopt),
         member(8, 0, 1, false),
+        member(9, 10, 0, true),      // user 10 left and has no other member
     }));
     struct Case {
         qint64 signedIn;
@@ -76,7 +77,8 @@ TEST_F(FamilyResponseDetailTest, Rights) {
     };
     const Case cases[] = {
         {5, true, 2},   // every member of the user is looked at; myMember is the first
-        {6, true, 4},   // every member counts, a removed one too; it stays the user's member
+        {6, true, 5},   // every member counts for the rights; the user's member is the active one
+        {10, false, 9}, // a user who left is still named by the removed member
         {7, false, 6},
         {8, false, 7},
         {9, false, 0},
