@@ -21,6 +21,8 @@
 #include <QMetaObject>
 #include <QObject>
 
+#include <algorithm>
+
 ChatSync::ChatSync(Uses uses, QObject& owner, Ports ports)
     : _uses(uses), _merge(uses.merge), _owner(owner), _ports(std::move(ports)) {}
 
@@ -363,6 +365,10 @@ qint64 ChatSync::getMaxMsgIdForRequest(ChatRoom& room) {
         return 0;
     }
     room.setMaxMsgId(getMessageListMaxMsgId(messages.items()).value_or(0));
+    // A ledger back in the list asks from where it left (its messages merge by identity).
+    if (room.resumeAfterMsgId) {
+        return std::min(room.maxMsgId(), *room.resumeAfterMsgId);
+    }
     return room.maxMsgId();
 }
 
@@ -382,7 +388,10 @@ QCoro::Task<ChatLoadResult> ChatSync::_loadRoomPage(std::shared_ptr<ChatRoom> ro
 }
 
 QCoro::Task<ChatLoadResult> ChatSync::loadRoomNextPage(std::shared_ptr<ChatRoom> room) {
-    const qint64 msgId = getMessageListMaxMsgId(room->messages()->items()).value_or(-1);
+    qint64 msgId = getMessageListMaxMsgId(room->messages()->items()).value_or(-1);
+    if (room->resumeAfterMsgId && *room->resumeAfterMsgId > 0) {
+        msgId = std::min(msgId, *room->resumeAfterMsgId);
+    }
     co_return co_await _loadRoomPage(room, msgId, msgId > 0 ? MessageDirection::next : MessageDirection::recent);
 }
 

@@ -254,6 +254,26 @@ TEST(MemberLifeTest, AMemberWhoLeftAndCameBackPostsUnderHisNewMemberAlsoAfterARe
     ASSERT_NE(secondMember, firstMember);
     EXPECT_EQ(trip->myMemberId(), secondMember);
     EXPECT_FALSE(trip->lastInputDarft().has_value()) << trip->lastInputDarft()->toStdString();
+    // Nothing of the time away is missing: his leave's notice came before the notice of his return,
+    // which reached him first.
+    const auto serverIds = [&] {
+        std::vector<qint64> ids;
+        for (const Json& message : world.server.messagesOf(life.trip)) {
+            ids.push_back(message.value("msgId", qint64(0)));
+        }
+        return ids;
+    };
+    const auto bobIds = [&] {
+        std::vector<qint64> ids;
+        for (const ChatMessageItem& message : *trip->messages()) {
+            if (message.msgId()) {
+                ids.push_back(*message.msgId());
+            }
+        }
+        return ids;
+    };
+    EXPECT_TRUE(waitUntil([&] { return bobIds() == serverIds(); }, kPeerCapMs))
+        << "Bob holds " << bobIds().size() << " of the ledger's " << serverIds().size() << " messages";
 
     const QString back = bob->send(life.trip, QStringLiteral("我又回来了"));
     ASSERT_FALSE(back.isEmpty()) << "the post of the member who came back went out";
