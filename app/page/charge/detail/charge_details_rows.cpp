@@ -99,7 +99,7 @@ QWidget* ChargeDetailsPage::_memberChip(qint64 memberId, int iconSize, int point
     row->setContentsMargins(0, 0, 12, 0);
     row->setSpacing(6);
     if (member) {
-        row->addWidget(getIconView(*member, std::nullopt, iconSize, chip));
+        row->addWidget(getIconWidget(*member, std::nullopt, iconSize, chip));
     }
     const QString name = member && member->name() ? *member->name() : QString::number(memberId);
     // A tappable chip's text follows the user's font scaling. The name shrinks (down to 4 px) before

@@ -212,7 +212,7 @@ void ChatroomExportItemsPage::_build() {
         auto* row = new QHBoxLayout(chip);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
-        row->addWidget(getIconView(member, std::nullopt, 24));
+        row->addWidget(getIconWidget(member, std::nullopt, 24));
         auto* name = new FittedNameLabel(member.name().value_or(QString::number(member.memId())), ext.black06);
         name->setObjectName(QStringLiteral("exportMemberName"));
         _memberNames.push_back(name);
