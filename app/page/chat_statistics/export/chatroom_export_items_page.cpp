@@ -18,6 +18,7 @@
 #include "common/ui/device_preview/device_preview_util.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/router/route_params.h"
+#include "common/ui/tablet/padding_widget.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/widget_style/widget_style.h"
@@ -196,7 +197,7 @@ void ChatroomExportItemsPage::_build() {
     _pictureArea->setAutoFillBackground(true);
     _pictureArea->setPalette(palette());
     auto* picture = new QVBoxLayout(_pictureArea);
-    picture->setContentsMargins(0, 0, 0, 16);
+    picture->setContentsMargins(0, 0, 0, 0);
     picture->setSpacing(0);
     auto* underBar = new QWidget;
     underBar->setFixedHeight(AppBarNormal::kHeight);
@@ -205,7 +206,8 @@ void ChatroomExportItemsPage::_build() {
     _name->setAlignment(Qt::AlignCenter);
     picture->addWidget(_name);
     _members = new QWidget;
-    auto* flow = new FilterChipFlow(12, 6, _members);
+    // Each chip ends in its own 12 px; the lines stand 6 px apart.
+    auto* flow = new FilterChipFlow({.betweenLines = 6}, _members);
     flow->setContentsMargins(36, 24, 36, 24);
     for (const FamilyResponseMember& member : _controller->familyMembers) {
         auto* chip = new QWidget;
@@ -260,6 +262,8 @@ void ChatroomExportItemsPage::_build() {
     _rows = new ExportChargeRows(_controller.get());
     picture->addWidget(_rows);
     picture->addStretch(1);
+    // The screen's bottom inset below the picture (none on the desktop).
+    picture->addWidget(bottomPaddingWidget(this));
 
     _scroll = new QScrollArea(stage);
     _scroll->setFrameShape(QFrame::NoFrame);
