@@ -608,8 +608,8 @@ void StatisticsFilterPage::submit() {
     Log::d(QStringLiteral("FilterStateData:\r\n") + parameters);
     if (filter) {
         if (const auto problem = StatisticsFilterDataExtension::rangeProblem(*filter)) {
+            // Told once, as a warning (which is also logged).
             ToastUtils::waring(*problem);
-            ToastUtils::toast(*problem);
             return;
         }
     }

@@ -325,12 +325,10 @@ TEST_F(FilterPageTest, AnAmountOutOfRangeKeepsTheFormOpenWithTheWarning) {
     page.maxMoneyInput()->setText(QStringLiteral("10"));
     page.submit();
     EXPECT_FALSE(page.result());
-    // Each refusal as a warning (logged), then as a plain toast.
-    EXPECT_EQ(toasts->texts(), (std::vector<QString>{"必须大于等于最小值0.0", "必须大于等于最小值0.0",
-                                                     "必须大于等于最小值20.0", "必须大于等于最小值20.0"}));
-    ASSERT_EQ(toasts->shown.size(), 4u);
-    for (std::size_t i = 0; i < toasts->shown.size(); ++i) {
-        EXPECT_EQ(toasts->shown[i].kind, i % 2 == 0 ? ToastKind::warning : ToastKind::plain) << i;
+    // Each refusal told once, as a warning (which is logged).
+    EXPECT_EQ(toasts->texts(), (std::vector<QString>{"必须大于等于最小值0.0", "必须大于等于最小值20.0"}));
+    for (const auto& toast : toasts->shown) {
+        EXPECT_EQ(toast.kind, ToastKind::warning);
     }
     page.maxMoneyInput()->setText(QStringLiteral("30"));
     page.submit();
