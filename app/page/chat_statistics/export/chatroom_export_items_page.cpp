@@ -157,6 +157,7 @@ ChatroomExportItemsPage::ChatroomExportItemsPage(FamilyController* families, Cha
         },
         options);
     _controller->initParams(_args.currentDate, _args.dateRange, _args.rangeType, _args.filter);
+    tellFailedTotals(this, _controller.get());
     _build();
     connect(_controller.get(), &ChargeOverviewController::operationStream, this, [this] { _refresh(); });
     connect(&_controller->filter, &RxBase::changed, this, [this] { _refresh(); });
