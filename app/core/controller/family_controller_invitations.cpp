@@ -31,7 +31,7 @@ std::optional<std::pair<QString, QString>> familyInvitationReadSheet(const QStri
 
 QCoro::Task<FamilyResult<QList<FamilyResponseMemberInvitingMessage>>> FamilyController::myInvitingMessages() {
     using Invitations = QList<FamilyResponseMemberInvitingMessage>;
-    Log::d(QStringLiteral("myInvitingMessages..."));
+    Log::d(QStringLiteral("processMyInvitingMessage..."));
     // The API class names the signed-in user itself.
     const auto response = co_await _life.guard(_api().memberInvitingMessage());
     if (!response.status()) {

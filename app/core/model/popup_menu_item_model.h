@@ -35,7 +35,7 @@ private:
 };
 
 // What a menu entry shows as its icon: a ready-made control, a glyph, or a text naming an image
-// asset or an image address. The entry only describes it; getIconView
+// asset or an image address. The entry only describes it; getIconWidget
 // (app/page/widgets/popup_menu_icon.h) makes the view every menu shows.
 using PopupMenuIcon = std::variant<PopupMenuWidget, PopupMenuGlyph, QString>;
 

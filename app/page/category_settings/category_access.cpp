@@ -31,7 +31,7 @@ bool checkCategoryAccess(const FamilyController* families, qint64 familyId, QWid
     if (canEditCategories(families, familyId)) {
         return true;
     }
-    ToastUtils::toast(S::current()->family_manage_privilege());
+    ToastUtils::error(S::current()->family_manage_privilege());
     if (leave && page != nullptr) {
         QPointer<QWidget> alive(page);
         QTimer::singleShot(0, page, [alive] {

@@ -2,7 +2,6 @@
 
 #include "app/page/developer/button_lookup.h"
 #include "app/page/mine/privacy_lock.h"
-#include "common/ui/router/route_map_base.h"
 #include "common/ui/router/url_util.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -70,11 +69,12 @@ void PrivacyScreenPage::buildBody(QVBoxLayout* column) {
         _buttons.append(button);
         column->addWidget(button);
     };
+    // The fixed address as it stands, straight to the system's launcher (not through the web route,
+    // which stamps the minute on it).
     add(QStringLiteral("Test Native: Url Launch"), [] {
-        if (RouteMapBase* routes = RouteMapBase::instance()) {
-            startGuarded(routes->gotoWebPage(QString::fromLatin1(kLaunchTestUrl), LaunchMode::externalApplication),
-                         QStringLiteral("PrivacyScreenPage url"));
-        }
+        // A system that cannot open it says so itself.
+        startGuarded(UrlUtil::launch(QString::fromLatin1(kLaunchTestUrl), LaunchMode::externalApplication),
+                     QStringLiteral("PrivacyScreenPage url"));
     });
     column->addWidget(divider());
     // The three looks differ in colour and blur only where the system draws them.

@@ -36,10 +36,11 @@ FamilyMemberTypeSheet::FamilyMemberTypeSheet(FamilyMemberType current, DialogClo
         auto* name = new QLabel(getFamilyMemberTypeName(type), row);
         WidgetStyle::setTextStyle(name, TextStyleName::f_15_black80);
         line->addWidget(name, 1);
+        // A check box, ticked for the current type.
         const bool ticked = type == current;
         auto* box = new QLabel(row);
         box->setObjectName(ticked ? QStringLiteral("memberTypeTicked") : QStringLiteral("memberTypeUnticked"));
-        box->setPixmap(KitIcons::pixmap(ticked ? KitGlyph::check_circle : KitGlyph::radio_button_unchecked, 22,
+        box->setPixmap(KitIcons::pixmap(ticked ? KitGlyph::check_box : KitGlyph::check_box_outline_blank, 22,
                                         KitStyle::color(ticked ? PaletteColor::c_blue1 : PaletteColor::c_black40),
                                         devicePixelRatioF()));
         line->addWidget(box);

@@ -21,7 +21,7 @@ HomePopupMenu::HomePopupMenu(QList<PopupMenuItemModel> items, QWidget* parent)
     // The icons near white, as the titles.
     const int icon = PopupMenuItemModel::kIconSize;
     for (int i = 0; i < _items.size(); ++i) {
-        if (QWidget* view = getIconView(_items.at(i), QColor::fromRgba(homeMenuText), icon, this)) {
+        if (QWidget* view = getIconWidget(_items.at(i), QColor::fromRgba(homeMenuText), icon, this)) {
             view->move(20, i * kRowHeight + (kRowHeight - icon) / 2);
         }
     }

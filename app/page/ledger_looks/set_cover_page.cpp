@@ -151,7 +151,7 @@ bool SetCoverPage::_checkManager() {
     if (isManager(_families, _args.familyId)) {
         return true;
     }
-    ToastUtils::toast(S::current()->family_manage_privilege());
+    ToastUtils::error(S::current()->family_manage_privilege());
     // Leaves once the current event is done, and only while this page is still the one on top.
     QPointer<SetCoverPage> alive(this);
     QTimer::singleShot(0, this, [alive] {

@@ -46,7 +46,7 @@ AnchoredPopup* makeCustomPopupMenu(const QList<PopupMenuItemModel>& items, QWidg
     const OperationEnum last = items.isEmpty() ? OperationEnum::none : items.last().operation;
     QList<AnchoredPopup::Entry> entries;
     for (const PopupMenuItemModel& item : items) {
-        entries.append({item.text, {}, item.operation != last, getIconView(item, QColor::fromRgba(kMenuText))});
+        entries.append({item.text, {}, item.operation != last, getIconWidget(item, QColor::fromRgba(kMenuText))});
     }
     AnchoredPopup::Look look = darkMenuLook(parent);
     // The menu overlaps the button's padding.

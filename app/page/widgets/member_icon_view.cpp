@@ -69,14 +69,14 @@ void MemberIconView::paintEvent(QPaintEvent*) {
     }
 }
 
-QWidget* getIconView(const FamilyResponseMember& member, std::optional<QColor> color, int size, QWidget* parent) {
+QWidget* getIconWidget(const FamilyResponseMember& member, std::optional<QColor> color, int size, QWidget* parent) {
     return new MemberIconView(FamilyResponseMemberExtenstion::iconAddress(member), color, size, parent);
 }
 
-QWidget* getIconView(const std::optional<FamilyResponseMember>& member, std::optional<QColor> color, int size,
+QWidget* getIconWidget(const std::optional<FamilyResponseMember>& member, std::optional<QColor> color, int size,
                        QWidget* parent) {
     if (member) {
-        return getIconView(*member, color, size, parent);
+        return getIconWidget(*member, color, size, parent);
     }
     return new MemberIconView(FamilyResponseMemberExtenstion::defaultIconAddress(), color, size, parent);
 }

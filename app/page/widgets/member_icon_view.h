@@ -47,8 +47,8 @@ private:
 
 // A ledger member's picture (iconUrl, else icon, else the default avatar) as a size x size view: the
 // one function every screen shows a member's icon with.
-QWidget* getIconView(const FamilyResponseMember& member, std::optional<QColor> color, int size,
+QWidget* getIconWidget(const FamilyResponseMember& member, std::optional<QColor> color, int size,
                        QWidget* parent = nullptr);
 // The same for a member who may be unknown: the default avatar then.
-QWidget* getIconView(const std::optional<FamilyResponseMember>& member, std::optional<QColor> color, int size,
+QWidget* getIconWidget(const std::optional<FamilyResponseMember>& member, std::optional<QColor> color, int size,
                        QWidget* parent = nullptr);

@@ -32,7 +32,7 @@ private:
 
 }  // namespace
 
-QWidget* getIconView(const PopupMenuItemModel& item, const QColor& color, int size, QWidget* parent) {
+QWidget* getIconWidget(const PopupMenuItemModel& item, const QColor& color, int size, QWidget* parent) {
     if (!item.icon) {
         return nullptr;
     }

@@ -11,5 +11,5 @@ class QWidget;
 // in `color`, `size` high; a text (an asset, or a web address through the picture cache, kept 7
 // days) as a `size` by `size` picture scaled to cover its box and centred. Null for an entry
 // without an icon. Taps pass through it to the menu.
-QWidget* getIconView(const PopupMenuItemModel& item, const QColor& color, int size = PopupMenuItemModel::kIconSize,
-                       QWidget* parent = nullptr);
+QWidget* getIconWidget(const PopupMenuItemModel& item, const QColor& color,
+                       int size = PopupMenuItemModel::kIconSize, QWidget* parent = nullptr);

@@ -90,8 +90,7 @@ void TimeRangesRow::paintEvent(QPaintEvent*) {
         QPainterPath path;
         path.addRoundedRect(QRectF(rects.at(i)), kChipRadius, kChipRadius);
         painter.fillPath(path, KitStyle::color(on ? PaletteColor::c_gd1_yellow2 : PaletteColor::c_grayF0));
-        // Light ink on the dark theme's yellow would not read; the chosen chip keeps dark ink there.
-        painter.setPen(on && KitStyle::isDark() ? QColor(0, 0, 0, 190) : style.color);
+        painter.setPen(style.color);
         painter.drawText(rects.at(i), Qt::AlignCenter, _items.at(i).label);
     }
 }

@@ -8,7 +8,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
 #include <QGridLayout>
 #include <QMouseEvent>
@@ -41,10 +40,16 @@ const char* animationName(OverlayDialogAnimation animation) {
     return "?";
 }
 
-// The rounded box of a dialog with a barrier: filled with the background colour when there is one.
+// Where the box's shadow falls: black at half strength, 4 px down, blurred by 6.
+constexpr QPointF kPanelShadowOffset(0, 4);
+constexpr double kPanelShadowBlur = 6;
+
+// The panel of a dialog with a barrier: the rounded box (filled with the background colour when there
+// is one) and, with a colour, its shadow, painted in the room the panel keeps around the box. Painted
+// rather than a graphics effect, so a fading panel keeps it (Qt cannot draw one effect inside another).
 class PanelBox : public QWidget {
 public:
-    explicit PanelBox(std::optional<QColor> fill) : _fill(fill) {}
+    PanelBox(std::optional<QColor> fill, QMargins room, QWidget* parent) : QWidget(parent), _fill(fill), _room(room) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -54,12 +59,14 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 10, 10);
+        path.addRoundedRect(QRectF(rect().marginsRemoved(_room)), 10, 10);
+        KitStyle::paintShadow(painter, path, kPanelShadowOffset, kPanelShadowBlur, QColor(0, 0, 0, 128));
         painter.fillPath(path, *_fill);
     }
 
 private:
     std::optional<QColor> _fill;
+    QMargins _room;
 };
 
 }  // namespace
@@ -155,10 +162,10 @@ double OverlayDialog::panelOpacity(OverlayDialogAction action) const {
 
 QWidget* OverlayDialog::_buildPanel(QWidget* parent) {
     const QList<QWidget*> views = _builder ? _builder(KitStyle::theme(), this) : QList<QWidget*>();
-    auto* panel = new QWidget(parent);
-    panel->setObjectName(QStringLiteral("overlayDialogPanel"));
     if (_options.barrierPageClickable) {
         // The content bare: one view as it is, several in a column.
+        auto* panel = new QWidget(parent);
+        panel->setObjectName(QStringLiteral("overlayDialogPanel"));
         auto* column = new QVBoxLayout(panel);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(0);
@@ -168,24 +175,25 @@ QWidget* OverlayDialog::_buildPanel(QWidget* parent) {
         return panel;
     }
     // The box and its shadow lie under the content, so only the box casts the shadow.
-    auto* stack = new QGridLayout(panel);
-    stack->setContentsMargins(0, 0, 0, 0);
-    auto* box = new PanelBox(_options.backgroundColor);
-    // A fading panel is an effect of its own: Qt cannot draw the shadow's effect inside it, so its
-    // box goes without (its content may paint its own).
-    if (_options.backgroundColor && _animation != OverlayDialogAnimation::fadeInOut) {
-        auto* shadow = new QGraphicsDropShadowEffect(box);
-        shadow->setColor(QColor(0, 0, 0, 128));
-        shadow->setOffset(0, 4);
-        shadow->setBlurRadius(6);
-        box->setGraphicsEffect(shadow);
-    }
-    stack->addWidget(box, 0, 0);
+    auto* box = new PanelBox(_options.backgroundColor, shadowRoom(), parent);
+    box->setObjectName(QStringLiteral("overlayDialogPanel"));
+    auto* stack = new QGridLayout(box);
+    stack->setContentsMargins(shadowRoom());
     const Qt::Alignment alignment = _options.alignment.value_or(Qt::AlignTop | Qt::AlignHCenter);
     for (QWidget* view : views) {
         stack->addWidget(view, 0, 0, alignment);
     }
-    return panel;
+    return box;
+}
+
+QMargins OverlayDialog::shadowRoom() const {
+    if (_options.barrierPageClickable || !_options.backgroundColor) {
+        return {};
+    }
+    // The shadow reaches the blur beyond the moved box on every side.
+    const int blur = int(kPanelShadowBlur);
+    const int down = int(kPanelShadowOffset.y());
+    return {blur, std::max(0, blur - down), blur, blur + down};
 }
 
 void OverlayDialog::_show(QWidget* window) {
@@ -235,7 +243,8 @@ void OverlayDialog::_place(bool animate) {
     } else {
         _entry->setGeometry(window->rect());
     }
-    const QRectF target = panelRect(area, _action);
+    // The panel keeps room around the box for its shadow.
+    const QRectF target = QRectF(panelRect(area, _action)).marginsAdded(QMarginsF(shadowRoom()));
     const double opacity = panelOpacity(_action);
     auto* fade = qobject_cast<QGraphicsOpacityEffect*>(_panel->graphicsEffect());
     if (!animate || _animation == OverlayDialogAnimation::none) {

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QRectF>
@@ -43,7 +44,7 @@ public:
         // Where the content sits in the panel box; top centre when absent.
         std::optional<Qt::Alignment> alignment = std::nullopt;
         bool autoClose = true;
-        // The panel box's colour; when given the box also casts a shadow (unless the panel fades).
+        // The panel box's colour; when given the box also casts a shadow.
         std::optional<QColor> backgroundColor = std::nullopt;
         // True: no barrier, the page below stays usable and the content shows bare. False: a
         // transparent barrier over the window closes the dialog when tapped, and a box holds the
@@ -82,6 +83,9 @@ public:
     // rectangle (animations 1-4, and the centred rectangle of the others) and its opacity.
     QRectF panelRect(QSizeF area, OverlayDialogAction action) const;
     double panelOpacity(OverlayDialogAction action) const;
+    // The room the panel keeps around its box for the box's shadow (none without a box colour, and
+    // for the bare content of a dialog without a barrier).
+    QMargins shadowRoom() const;
 
 Q_SIGNALS:
     void actionChanged(OverlayDialogAction action);

@@ -14,6 +14,8 @@ class QRectF;
     X(check)                  \
     X(check_circle)           \
     X(radio_button_unchecked) \
+    X(check_box)              \
+    X(check_box_outline_blank) \
     X(cancel)                 \
     X(visibility)             \
     X(visibility_off)         \

@@ -78,6 +78,9 @@ EmptyView::EmptyView(Spec spec) : _text(spec.text), _showImage(spec.showImage), 
     column->setContentsMargins(0, 20, 0, 20);
     column->setSpacing(0);
     column->setAlignment(Qt::AlignHCenter);
+    // A centred column: picture, 10 px, text (and the reload button) stay together however much
+    // room the view is given.
+    column->addStretch(1);
     if (spec.showImage) {
         column->addWidget(new Picture(spec.picture, spec.imageSize), 0, Qt::AlignHCenter);
         column->addSpacing(10);
@@ -97,6 +100,7 @@ EmptyView::EmptyView(Spec spec) : _text(spec.text), _showImage(spec.showImage), 
         _reload = new UserFormSubmitButton(alwaysActive(), KitText::reload.text(), spec.action, 40, 160);
         column->addWidget(_reload, 0, Qt::AlignHCenter);
     }
+    column->addStretch(1);
 }
 
 EmptyView* EmptyView::empty(bool showImage, const QString& text) {

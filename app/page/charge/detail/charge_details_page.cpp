@@ -31,6 +31,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -64,6 +65,22 @@ public:
         row->addWidget(label);
         row->addStretch(1);
     }
+};
+
+// The Edit/Delete bar: its top border is half a pixel, painted over the bar's own first row.
+class DetailActionBar : public QWidget {
+public:
+    DetailActionBar(QColor border, QWidget* parent) : QWidget(parent), _border(std::move(border)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(QRectF(0, 0, width(), ChargeDetailsPage::kBarBorder), _border);
+    }
+
+private:
+    QColor _border;
 };
 
 QString detailLabelText(const QWidget* value) {
@@ -423,20 +440,12 @@ void ChargeDetailsPage::_rebuild() {
 
 QWidget* ChargeDetailsPage::_buildActionBar() {
     const AppThemeExtension& ext = getAppThemeExt(this);
-    auto* bar = new QWidget(_card);
+    auto* bar = new DetailActionBar(ext.grayED, _card);
+    bar->setObjectName(QStringLiteral("chargeDetailActionBar"));
     bar->setFixedHeight(kBarHeight);
     bar->setEnabled(!_busy);
-    auto* column = new QVBoxLayout(bar);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    auto* border = new QWidget(bar);
-    border->setFixedHeight(1);
-    border->setAutoFillBackground(true);
-    QPalette borderPalette = border->palette();
-    borderPalette.setColor(QPalette::Window, ext.grayED);
-    border->setPalette(borderPalette);
-    column->addWidget(border);
-    auto* halves = new QHBoxLayout;
+    auto* halves = new QHBoxLayout(bar);
+    halves->setContentsMargins(0, 0, 0, 0);
     halves->setSpacing(0);
     halves->addWidget(
         detailTapArea(
@@ -448,7 +457,9 @@ QWidget* ChargeDetailsPage::_buildActionBar() {
         auto* divider = new QWidget(bar);
         divider->setFixedSize(1, 16);
         divider->setAutoFillBackground(true);
-        divider->setPalette(borderPalette);
+        QPalette dividerPalette = divider->palette();
+        dividerPalette.setColor(QPalette::Window, ext.grayED);
+        divider->setPalette(dividerPalette);
         halves->addWidget(divider, 0, Qt::AlignVCenter);
         halves->addWidget(
             detailTapArea(
@@ -456,6 +467,5 @@ QWidget* ChargeDetailsPage::_buildActionBar() {
                 _life.bind([this] { startGuarded(_life.guard(gotoEdit()), QStringLiteral("charge edit")); })),
             1);
     }
-    column->addLayout(halves, 1);
     return bar;
 }

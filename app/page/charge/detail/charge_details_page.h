@@ -54,6 +54,7 @@ public:
 
     static constexpr int kLabelWidth = 80;
     static constexpr int kBarHeight = 59;
+    static constexpr double kBarBorder = 0.5;
     static constexpr int kMapWidth = 400;
     static constexpr int kMapHeight = 200;
     static constexpr int kThumbSize = 60;

@@ -99,7 +99,7 @@ QWidget* ChargeDetailsPage::_memberChip(qint64 memberId, int iconSize, int point
     row->setContentsMargins(0, 0, 12, 0);
     row->setSpacing(6);
     if (member) {
-        row->addWidget(getIconView(*member, std::nullopt, iconSize, chip));
+        row->addWidget(getIconWidget(*member, std::nullopt, iconSize, chip));
     }
     const QString name = member && member->name() ? *member->name() : QString::number(memberId);
     // A tappable chip's text follows the user's font scaling. The name shrinks (down to 4 px) before
@@ -322,10 +322,15 @@ void ChargeDetailsPage::_buildRows(QVBoxLayout* column) {
         const bool foreign = charge && charge->foreignCurrency();
         const bool deleted = isServerDeleted();
         const bool income = charge && charge->chargeKind() == ChargeKind::income;
+        // Income amounts are in the theme's income colour, the same amber in both brightnesses.
+        const auto incomeLook = [&ext](AppTextStyle style) {
+            style.color = ext.incomeYellow;
+            return style;
+        };
         QLabel* amount = detailLabel(
             charge ? ChatMessageChargeItemExtension::getChargeMoneyFullText(*charge, room, foreign, !foreign)
                    : QStringLiteral("-"),
-            deleted ? ext.f_b_28_black06_deleted() : income ? ext.f_b_28_orange() : ext.f_b_28_black06());
+            deleted ? ext.f_b_28_black06_deleted() : income ? incomeLook(ext.f_b_28_black06()) : ext.f_b_28_black06());
         amount->setAlignment(Qt::AlignCenter);
         amount->setMinimumHeight(44);
         column->addWidget(amount);
@@ -338,7 +343,7 @@ void ChargeDetailsPage::_buildRows(QVBoxLayout* column) {
             QLabel* converted = detailLabel(
                 QStringLiteral("= ") +
                     ChargeKindExtension::formatMoneyFullText(charge->chargeKind(), charge->chargeMoney(), options),
-                deleted ? ext.f_b_15_black06_deleted() : income ? ext.f_b_15_orange() : ext.f_b_15_black06());
+                deleted ? ext.f_b_15_black06_deleted() : income ? incomeLook(ext.f_b_15_black06()) : ext.f_b_15_black06());
             converted->setAlignment(Qt::AlignCenter);
             column->addWidget(converted);
             _rows.append(Row{QString(), converted, std::nullopt});

@@ -125,8 +125,22 @@ void ChatSpeechInputButton::mousePressEvent(QMouseEvent* event) {
         return;
     }
     _pressed = true;
+    _panning = false;
+    _pressAt = event->position().toPoint();
+    // The press and drag gestures besides the hold are only logged.
+    Log::d(QStringLiteral("GestureDetector.onPanDown"));
+    Log::d(QStringLiteral("GestureDetector.onLongPressDown"));
     _holdTimer->start();
     event->accept();
+}
+
+void ChatSpeechInputButton::mouseMoveEvent(QMouseEvent* event) {
+    if (_pressed && !_panning &&
+        (event->position().toPoint() - _pressAt).manhattanLength() >= QGuiApplication::styleHints()->startDragDistance()) {
+        _panning = true;
+        Log::d(QStringLiteral("GestureDetector.onPanStart"));
+    }
+    QWidget::mouseMoveEvent(event);
 }
 
 void ChatSpeechInputButton::mouseReleaseEvent(QMouseEvent* event) {
@@ -137,8 +151,13 @@ void ChatSpeechInputButton::mouseReleaseEvent(QMouseEvent* event) {
     _pressed = false;
     _holdTimer->stop();
     event->accept();
+    if (_panning) {
+        _panning = false;
+        Log::d(QStringLiteral("GestureDetector.onPanEnd"));
+    }
     if (_holding) {
         Log::d(QStringLiteral("GestureDetector.onLongPressEnd"));
+        Log::d(QStringLiteral("GestureDetector.onLongPressUp"));
         _holding = false;
         // The countdown may have ended this hold already: it delivered then.
         if (!_finished) {

@@ -57,6 +57,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
 
 private:
     static bool _recordsSpeech();
@@ -72,6 +73,9 @@ private:
     QTimer* _holdTimer;
     bool _holding = false;
     bool _pressed = false;
+    // A drag past the system's distance while pressed, only logged.
+    bool _panning = false;
+    QPoint _pressAt;
     // The current hold has delivered (or had nothing to deliver).
     bool _finished = false;
     Rx<QString>* _asrText = nullptr;

@@ -43,7 +43,7 @@ MessageMenuPanel::MessageMenuPanel(QList<PopupMenuItemModel> items, ShowMenuPosi
     setFixedSize(int(_size.width), int(_size.height) + nip);
     // Each entry's icon, 16 pixels, centred above its text.
     for (int i = 0; i < _items.size(); ++i) {
-        if (QWidget* icon = getIconView(_items.at(i), Qt::white, kMenuPanelIcon, this)) {
+        if (QWidget* icon = getIconWidget(_items.at(i), Qt::white, kMenuPanelIcon, this)) {
             const QRect cell = cellRect(i);
             icon->move(cell.center().x() - kMenuPanelIcon / 2, cell.top() + 4);
         }

@@ -143,7 +143,7 @@ public:
         column->setSpacing(6);
         const Qt::Alignment side = atLeft ? Qt::AlignLeft : Qt::AlignRight;
         if (member) {
-            column->addWidget(getIconView(*member, std::nullopt, 24), 0, side);
+            column->addWidget(getIconWidget(*member, std::nullopt, 24), 0, side);
         }
         _label = new FittedNameLabel(_name, getAppThemeExt(this).black06, 13);
         _label->setAlignment(side | Qt::AlignVCenter);

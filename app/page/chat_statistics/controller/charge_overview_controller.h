@@ -255,6 +255,9 @@ Q_SIGNALS:
     // The end of a refresh and of a load-more, for the pull-to-refresh list.
     void refreshFinished(IndicatorResult result);
     void loadMoreFinished(IndicatorResult result);
+    // The server did not answer the latest load's totals (the call failed; a newer load's answer
+    // stands for an older one): the screen tells it.
+    void statisticsFailed();
 
 private:
     QCoro::Task<ApiResponse<ImmutableList<ChatResponseSend>>> _listPage(qint64 familyId, StatisticsRangeType rangeType,

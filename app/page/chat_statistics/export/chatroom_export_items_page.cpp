@@ -18,6 +18,7 @@
 #include "common/ui/device_preview/device_preview_util.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/router/route_params.h"
+#include "common/ui/tablet/padding_widget.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/widget_style/widget_style.h"
@@ -156,6 +157,7 @@ ChatroomExportItemsPage::ChatroomExportItemsPage(FamilyController* families, Cha
         },
         options);
     _controller->initParams(_args.currentDate, _args.dateRange, _args.rangeType, _args.filter);
+    tellFailedTotals(this, _controller.get());
     _build();
     connect(_controller.get(), &ChargeOverviewController::operationStream, this, [this] { _refresh(); });
     connect(&_controller->filter, &RxBase::changed, this, [this] { _refresh(); });
@@ -196,7 +198,7 @@ void ChatroomExportItemsPage::_build() {
     _pictureArea->setAutoFillBackground(true);
     _pictureArea->setPalette(palette());
     auto* picture = new QVBoxLayout(_pictureArea);
-    picture->setContentsMargins(0, 0, 0, 16);
+    picture->setContentsMargins(0, 0, 0, 0);
     picture->setSpacing(0);
     auto* underBar = new QWidget;
     underBar->setFixedHeight(AppBarNormal::kHeight);
@@ -205,14 +207,15 @@ void ChatroomExportItemsPage::_build() {
     _name->setAlignment(Qt::AlignCenter);
     picture->addWidget(_name);
     _members = new QWidget;
-    auto* flow = new FilterChipFlow(12, 6, _members);
+    // Each chip ends in its own 12 px; the lines stand 6 px apart.
+    auto* flow = new FilterChipFlow({.betweenLines = 6}, _members);
     flow->setContentsMargins(36, 24, 36, 24);
     for (const FamilyResponseMember& member : _controller->familyMembers) {
         auto* chip = new QWidget;
         auto* row = new QHBoxLayout(chip);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
-        row->addWidget(getIconView(member, std::nullopt, 24));
+        row->addWidget(getIconWidget(member, std::nullopt, 24));
         auto* name = new FittedNameLabel(member.name().value_or(QString::number(member.memId())), ext.black06);
         name->setObjectName(QStringLiteral("exportMemberName"));
         _memberNames.push_back(name);
@@ -260,6 +263,8 @@ void ChatroomExportItemsPage::_build() {
     _rows = new ExportChargeRows(_controller.get());
     picture->addWidget(_rows);
     picture->addStretch(1);
+    // The screen's bottom inset below the picture (none on the desktop).
+    picture->addWidget(bottomPaddingWidget(this));
 
     _scroll = new QScrollArea(stage);
     _scroll->setFrameShape(QFrame::NoFrame);

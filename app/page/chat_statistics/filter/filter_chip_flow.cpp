@@ -2,8 +2,7 @@
 
 #include <QWidget>
 
-FilterChipFlow::FilterChipFlow(int rightGap, int bottomGap, QWidget* parent)
-    : QLayout(parent), _rightGap(rightGap), _bottomGap(bottomGap) {
+FilterChipFlow::FilterChipFlow(Gaps gaps, QWidget* parent) : QLayout(parent), _gaps(gaps) {
     setContentsMargins(0, 0, 0, 0);
 }
 
@@ -27,7 +26,7 @@ QSize FilterChipFlow::minimumSize() const {
         size = size.expandedTo(item->minimumSize());
     }
     const QMargins m = contentsMargins();
-    return size + QSize(m.left() + m.right() + _rightGap, m.top() + m.bottom() + _bottomGap);
+    return size + QSize(m.left() + m.right() + _gaps.right, m.top() + m.bottom() + _gaps.above + _gaps.below);
 }
 
 void FilterChipFlow::setGeometry(const QRect& rect) {
@@ -42,16 +41,17 @@ int FilterChipFlow::_place(const QRect& rect, bool apply) const {
     int lineHeight = 0;
     for (QLayoutItem* item : _items) {
         const QSize hint = item->sizeHint();
-        if (x > area.x() && x + hint.width() > area.right() + 1) {
+        const QSize cell = hint + QSize(_gaps.right, _gaps.above + _gaps.below);
+        if (x > area.x() && x + cell.width() > area.right() + 1) {
             x = area.x();
-            y += lineHeight + _bottomGap;
+            y += lineHeight + _gaps.betweenLines;
             lineHeight = 0;
         }
         if (apply) {
-            item->setGeometry(QRect(QPoint(x, y), hint));
+            item->setGeometry(QRect(QPoint(x, y + _gaps.above), hint));
         }
-        x += hint.width() + _rightGap;
-        lineHeight = qMax(lineHeight, hint.height());
+        x += cell.width();
+        lineHeight = qMax(lineHeight, cell.height());
     }
-    return y + lineHeight + _bottomGap - rect.y() + contentsMargins().bottom();
+    return y + lineHeight - rect.y() + contentsMargins().bottom();
 }

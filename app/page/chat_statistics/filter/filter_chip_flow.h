@@ -4,10 +4,18 @@
 #include <QList>
 
 // Lays its items out left to right and onto further lines when the width runs out, each item at
-// its size hint with the given gaps to its right and below.
+// its size hint in a cell that keeps the given room to its right, above and below it; lines stand
+// `betweenLines` apart.
 class FilterChipFlow : public QLayout {
 public:
-    FilterChipFlow(int rightGap, int bottomGap, QWidget* parent = nullptr);
+    struct Gaps {
+        int right = 0;
+        int above = 0;
+        int below = 0;
+        int betweenLines = 0;
+    };
+
+    explicit FilterChipFlow(Gaps gaps, QWidget* parent = nullptr);
     ~FilterChipFlow() override;
 
     void addItem(QLayoutItem* item) override;
@@ -25,6 +33,5 @@ private:
     int _place(const QRect& rect, bool apply) const;
 
     QList<QLayoutItem*> _items;
-    int _rightGap;
-    int _bottomGap;
+    Gaps _gaps;
 };

@@ -6,6 +6,7 @@
 #include "app/page/chat_room/input/options/member_chip.h"
 #include "app/page/chat_room/view/chat_room_view_config.h"
 #include "app/page/chat_statistics/filter/filter_chip_flow.h"
+#include "app/page/chat_statistics/filter/filter_input.h"
 #include "app/page/ledger/pickers/currency_exchange_rates_page.h"
 #include "app/page/widgets/charge_kind_colors.h"
 #include "common/ui/device_preview/device_preview_util.h"
@@ -232,10 +233,10 @@ void StatisticsFilterPage::_build() {
         _bodyColumn->addWidget(row);
         return layout;
     };
-    const auto input = [](const char* name, const QString& text, const QString& hint, bool amount) {
-        auto* edit = new QLineEdit(text);
+    // 15 px text, its hint 13 px in grey.
+    const auto input = [&ext](const char* name, const QString& text, const QString& hint, bool amount) {
+        auto* edit = new FilterInput(text, hint, filterFont(13), ext.gray99);
         edit->setObjectName(QLatin1String(name));
-        edit->setPlaceholderText(hint);
         if (amount) {
             edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
         }
@@ -249,11 +250,6 @@ void StatisticsFilterPage::_build() {
     moneyRow->addWidget(filterLabel(QStringLiteral("-"), filterFont(15), ext.black06));
     moneyRow->addWidget(inputBox(_maxMoney, symbol), 1);
     inputRow(ChargePanelAboveOptionExtension::toName(ChargePanelAboveOption::desc))->addWidget(inputBox(_desc, QString()), 1);
-    for (QLineEdit* edit : {_minMoney, _maxMoney, _desc}) {
-        QPalette palette = edit->palette();
-        palette.setColor(QPalette::PlaceholderText, ext.gray99);
-        edit->setPalette(palette);
-    }
     _bodyColumn->addStretch(1);
     _scroll->setWidget(body);
     sheetColumn->addWidget(_scroll, 1);
@@ -352,8 +348,8 @@ QWidget* StatisticsFilterPage::_textChips(const QString& section, const QStringL
     ChatRoomViewConfig config;
     config.update(this);
     auto* box = new QWidget;
-    auto* flow = new FilterChipFlow(10, 4, box);
-    flow->setContentsMargins(0, 4, 0, 0);
+    // Each chip keeps 10 px to its right and 4 px above and below.
+    auto* flow = new FilterChipFlow({.right = 10, .above = 4, .below = 4}, box);
     for (const QString& text : texts) {
         flow->addWidget(_tappable(section, text, filterTextChip(text, chosen == text, config), [tap, text] { tap(text); }));
     }
@@ -383,8 +379,8 @@ QWidget* StatisticsFilterPage::_currencyChips() {
     ChatRoomViewConfig config;
     config.update(this);
     auto* box = new QWidget;
-    auto* flow = new FilterChipFlow(10, 4, box);
-    flow->setContentsMargins(0, 5, 0, 0);
+    // Currency chips keep 5 px above them.
+    auto* flow = new FilterChipFlow({.right = 10, .above = 5, .below = 4}, box);
     for (const QString& code : _form.currencyChips()) {
         const auto currency = ChargeCurrencyExtension::tryCreate(code);
         const QString label = currency ? ChatCurrencyExtension::toSymbolText(*currency) : code;
@@ -612,8 +608,8 @@ void StatisticsFilterPage::submit() {
     Log::d(QStringLiteral("FilterStateData:\r\n") + parameters);
     if (filter) {
         if (const auto problem = StatisticsFilterDataExtension::rangeProblem(*filter)) {
+            // Told once, as a warning (which is also logged).
             ToastUtils::waring(*problem);
-            ToastUtils::toast(*problem);
             return;
         }
     }

@@ -38,6 +38,7 @@ ChatroomDeletedItemsPage::ChatroomDeletedItemsPage(FamilyController* families, C
     _controller = std::make_unique<ChargeOverviewController>(
         families, chat, familyId, std::move(room), [](const std::function<void()>& fn) { fn(); }, options);
     _controller->rangeType = StatisticsRangeType::all;
+    tellFailedTotals(this, _controller.get());
 
     QVBoxLayout* column = statisticsPageColumn(this);
     column->addWidget(new AppBarNormal(S::of(this)->deletedCharges(), this));

@@ -94,6 +94,7 @@ ChatroomStatisticsPage::ChatroomStatisticsPage(FamilyController* families, ChatC
         },
         options);
     _controller->initParams(_args.currentDate, _args.dateRangeValue, _args.dateRangeType, _args.filter);
+    tellFailedTotals(this, _controller.get());
     _build();
     startGuarded(_controller->loadRemote(), QStringLiteral("statistics open"));
 }

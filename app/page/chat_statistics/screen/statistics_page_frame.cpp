@@ -1,6 +1,9 @@
 #include "app/page/chat_statistics/screen/statistics_page_frame.h"
 
 #include "app/core/theme/app_theme_extension.h"
+#include "app/generated/l10n.h"
+#include "app/page/chat_statistics/controller/charge_overview_controller.h"
+#include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
 #include "common/ui/views/empty_view.h"
 
@@ -22,4 +25,9 @@ void fillUnknownLedgerView(QWidget* page, const QString& title) {
     column->setContentsMargins(0, 0, 0, 0);
     column->addWidget(new AppBarNormal(title, page));
     column->addWidget(EmptyView::empty(), 1);
+}
+
+void tellFailedTotals(QWidget* page, ChargeOverviewController* controller) {
+    QObject::connect(controller, &ChargeOverviewController::statisticsFailed, page,
+                     [] { ToastUtils::error(S::current()->networkError()); });
 }

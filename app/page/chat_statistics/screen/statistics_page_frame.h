@@ -1,5 +1,6 @@
 #pragma once
 
+class ChargeOverviewController;
 class QString;
 class QVBoxLayout;
 class QWidget;
@@ -12,3 +13,7 @@ QVBoxLayout* statisticsPageColumn(QWidget* page);
 // Fills `page` with its app bar titled `title` over the empty view: a screen of a ledger this
 // client does not know has no controller and nothing to show.
 void fillUnknownLedgerView(QWidget* page, const QString& title);
+
+// Tells over `page` each time the totals of `controller`'s latest load fail: the network error, once
+// per failed load (the other loads of the screen tell their failures in place).
+void tellFailedTotals(QWidget* page, ChargeOverviewController* controller);

@@ -168,7 +168,7 @@ void ViewFamilyRolePage::_rebuild() {
     // Header: avatar, name (with "me"), phone, role.
     auto* header = new QHBoxLayout;
     header->setSpacing(14);
-    QWidget* avatar = getIconView(shown, std::nullopt, kMemberViewAvatar);
+    QWidget* avatar = getIconWidget(shown, std::nullopt, kMemberViewAvatar);
     const QString picture = shown ? shown->iconUrl().value_or(QString()) : QString();
     if (picture.isEmpty()) {
         header->addWidget(avatar, 0, Qt::AlignTop);

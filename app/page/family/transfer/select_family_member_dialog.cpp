@@ -86,7 +86,7 @@ SelectFamilyMemberDialog::SelectFamilyMemberDialog(QList<FamilyResponseDetail> f
             auto* line = new QHBoxLayout(row);
             line->setContentsMargins(0, 10, 0, 10);
             line->setSpacing(10);
-            line->addWidget(getIconView(member, std::nullopt, kSelectMemberAvatar));
+            line->addWidget(getIconWidget(member, std::nullopt, kSelectMemberAvatar));
             QString name = member.name().value_or(QString());
             if (name.isEmpty()) {
                 name = pair.memberName(&family);

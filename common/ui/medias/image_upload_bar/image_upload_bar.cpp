@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -20,27 +19,6 @@ constexpr int kThumbSide = 40;
 constexpr int kRemoveArea = 30;
 constexpr int kRemoveIcon = 20;
 constexpr int kDragThreshold = 6;
-
-// The remove cross over a thumbnail: the cross is cut out of its disc, so a disc of the page's
-// colour under it keeps the cross readable over any picture.
-class RemoveBadge : public QWidget {
-public:
-    RemoveBadge(QWidget* icon, QWidget* parent = nullptr) : QWidget(parent) {
-        setFixedSize(kRemoveIcon, kRemoveIcon);
-        icon->setParent(this);
-        icon->move(0, 0);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        const AppTheme* theme = AppTheme::instance();
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(theme != nullptr ? theme->c_bg_white() : QColor(Qt::white));
-        painter.drawEllipse(QRectF(rect()).adjusted(2, 2, -2, -2));
-    }
-};
 
 }  // namespace
 
@@ -144,7 +122,9 @@ QWidget* ImageUploadBar::_makeCard(int index) {
     cross.fit = BoxFit::contain;
     const AppTheme* theme = AppTheme::instance();
     cross.color = theme != nullptr ? theme->c_black80() : QColor(0, 0, 0, 204);
-    auto* icon = new RemoveBadge(new UrlImage(cross));
+    // The cross alone over the thumbnail's corner: no disc of its own under it.
+    auto* icon = new UrlImage(cross);
+    icon->setFixedSize(kRemoveIcon, kRemoveIcon);
     auto* remove = new TapArea(icon, {.onTap = [this, index] {
                                           if (_controller) {
                                               _controller->remove(index);
@@ -155,7 +135,7 @@ QWidget* ImageUploadBar::_makeCard(int index) {
                                card);
     remove->setObjectName(QStringLiteral("remove"));
     remove->setFixedSize(kRemoveArea, kRemoveArea);
-    icon->move((kRemoveArea - kRemoveIcon) / 2, (kRemoveArea - kRemoveIcon) / 2);
+    remove->layout()->setAlignment(icon, Qt::AlignCenter);
     remove->move(cardSide - kRemoveArea, 0);
     remove->raise();
     card->installEventFilter(this);

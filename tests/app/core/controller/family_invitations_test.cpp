@@ -8,6 +8,7 @@
 #include "common/utils/storage/shared_preference_utils.h"
 #include "tests/app/core/controller/family_controller_fixture.h"
 #include "tests/common/utils/storage/storage_fixture.h"
+#include "tests/support/log_scope.h"
 
 
 using namespace api_test;
@@ -46,9 +47,12 @@ TEST_F(FamilyInvitationsTest, AnsweredInvitationsGoOutInOrderThenTheListReloads)
         const qint64 ledger = s.addLedger("Party", "CNY", world.carol, "Carol");
         return s.addInvitation(ledger, s.memberIdOf(ledger, world.carol), kAlicePhone, "聚会", 0);
     });
+    LogScope logs;
     const auto waiting = runTask(controller->myInvitingMessages());
     ASSERT_TRUE(waiting.has_value());
     ASSERT_EQ(waiting->size(), 2);
+    // Reading them opens the pending-invitations step, logged under its name.
+    EXPECT_EQ(LogScope::lines().filter(QStringLiteral("processMyInvitingMessage...")).size(), 1);
     const FamilyInvitationAnswers answered =
         runTask(controller->processMyInvitingMessage({{world.inviteToTrip, true}, {party, false}}));
     EXPECT_TRUE(answered.handled());

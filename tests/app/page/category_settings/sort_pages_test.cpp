@@ -103,6 +103,9 @@ TEST_F(SortPagesTest, AMemberOfALedgerThatForbidsSettingsIsRefusedOnOpening) {
     settle();
     EXPECT_EQ(page.list()->count(), 0);
     EXPECT_EQ(toasts->texts(), std::vector<QString>{S::current()->family_manage_privilege()});
+    // The refusal of an action that needs the ledger's manager is an error toast.
+    ASSERT_EQ(toasts->shown.size(), 1u);
+    EXPECT_EQ(toasts->shown.front().kind, ToastKind::error);
     page.saveButton()->click();
     settle();
     EXPECT_TRUE(sent("/accounting/category/sort").empty());

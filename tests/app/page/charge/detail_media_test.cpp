@@ -3,6 +3,7 @@
 
 #include "tests/support/registry_context.h"
 #include "tests/app/page/charge/detail_page_fixture.h"
+#include "app/core/theme/app_theme_extension.h"
 
 namespace {
 
@@ -145,6 +146,40 @@ TEST_F(DetailPageTest, Pictures) {
         EXPECT_NE(window.shown<ChargeDetailsPage>(), nullptr);
         look.grab(&window.window());
         look.showsTexts({S::current()->chargeTime(), S::current()->chargeKind()});
+        look.nothingClipped();
+    });
+}
+
+// An income's amount and its value in the ledger's currency are in the theme's income amber in both
+// brightnesses; the Edit/Delete bar lies under a half-pixel line.
+TEST_F(DetailPageTest, AnIncomeIsAmberInBothThemesUnderAHalfPixelBarLine) {
+    addRoom();
+    DetailValues values;
+    values.kind = ChargeKind::income;
+    values.foreign = true;
+    values.dbId.clear();
+    LookGrabs::everyLook(QStringLiteral("charge_detail"), QStringLiteral("income"), [&](Look& look) {
+        S::load(CatalogueLocale{LocaleMessages::currentCode(), std::nullopt, std::nullopt});
+        StackWindow window(QSize(900, 900), [&] {
+            return new ChargeDetailsPage(registryContext().chat, registryContext().user, detailMessage(values),
+                                         std::nullopt, shownRoom());
+        });
+        settle();
+        auto* page = window.shown<ChargeDetailsPage>();
+        ASSERT_NE(page, nullptr);
+        ASSERT_NE(page->actionBar(), nullptr);
+        look.grab(&window.window());
+        const AppThemeExtension& ext = getAppThemeExt(page);
+        // The amount (row 2) and the "= " line (row 3), glyph ink exactly the amber.
+        look.hasColourIn(page->rows()[1].value, ext.incomeYellow, 1);
+        look.hasColourIn(page->rows()[2].value, ext.incomeYellow, 1);
+        // Half the line's colour over the card: a full pixel would be the line's colour itself.
+        const QColor card = ext.whiteAlt;
+        const QColor half((ext.grayED.red() + card.red()) / 2, (ext.grayED.green() + card.green()) / 2,
+                          (ext.grayED.blue() + card.blue()) / 2);
+        look.hasColourAt(page->actionBar(), QPoint(page->actionBar()->width() / 4, 0), half, 2);
+        look.hasColourAt(page->actionBar(), QPoint(page->actionBar()->width() / 4, 1), card, 2);
+        look.showsText(S::current()->detailDelete());
         look.nothingClipped();
     });
 }

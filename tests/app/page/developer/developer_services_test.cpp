@@ -9,6 +9,7 @@
 #include "common/utils/push/push_bridge.h"
 #include "tests/app/page/developer/developer_pages_fixture.h"
 #include "tests/support/os_scope.h"
+#include "tests/support/recording_launcher.h"
 #include "tests/support/recording_toast.h"
 
 #include <QFile>
@@ -98,6 +99,13 @@ TEST_F(DeveloperPagesTest, ThePrivacyScreenDemoCallsOneServiceOperationPerButton
     EXPECT_FALSE(root->privacyGate()->isLocked());
     // Locking goes through the application's gate, not the system service.
     EXPECT_EQ(screen->calls, QStringList{QStringLiteral("resume")});
+
+    // The launch test hands its fixed address, as it stands, to the system's launcher.
+    ScopedRecordingLauncher launcher;
+    page->button(QStringLiteral("Test Native: Url Launch"))->click();
+    waitFor(50);
+    ASSERT_EQ(launcher->launched.size(), 1u);
+    EXPECT_EQ(launcher->launched.front(), QUrl(QString::fromLatin1(PrivacyScreenPage::kLaunchTestUrl)));
 }
 
 TEST_F(DeveloperPagesTest, TheScreenshotMakerFramesTheSignInPageAndWritesNothing) {

@@ -122,6 +122,34 @@ TEST_F(FamilyDialogsTest, MemberTypeSheetTicksTheCurrentTypeAndAnswersTheTappedO
         // Family comes first and is the current type.
         EXPECT_TRUE(dialogsChild(content, "memberTypeRow_family")->isAncestorOf(ticked.front()));
         EXPECT_EQ(dialogsChild(content, "memberTypeRow_friend")->accessibleName(), QStringLiteral("朋友"));
+        // Check boxes, not circles: each mark (ticked or not) has ink just inside the corner of its
+        // ink's bounding box, where a circle has none.
+        for (const char* name : {"memberTypeTicked", "memberTypeUnticked"}) {
+            const QLabel* box = dialogsChild<QLabel>(content, name);
+            ASSERT_NE(box, nullptr) << name;
+            const QImage icon = box->pixmap().toImage();
+            ASSERT_FALSE(icon.isNull()) << name;
+            // Ink: at least half the mark's strongest alpha (the unticked grey is translucent).
+            int strongest = 0;
+            for (int y = 0; y < icon.height(); ++y) {
+                for (int x = 0; x < icon.width(); ++x) {
+                    strongest = std::max(strongest, icon.pixelColor(x, y).alpha());
+                }
+            }
+            const int half = strongest / 2;
+            QRect ink;
+            for (int y = 0; y < icon.height(); ++y) {
+                for (int x = 0; x < icon.width(); ++x) {
+                    if (icon.pixelColor(x, y).alpha() > half) {
+                        ink |= QRect(x, y, 1, 1);
+                    }
+                }
+            }
+            ASSERT_FALSE(ink.isEmpty()) << name;
+            const int in = qMax(1, int(icon.devicePixelRatio()));
+            EXPECT_GT(icon.pixelColor(ink.topLeft() + QPoint(in, in)).alpha(), half) << name;
+            EXPECT_GT(icon.pixelColor(ink.bottomRight() - QPoint(in, in)).alpha(), half) << name;
+        }
         dialogsClick(dialogsChild(content, "memberTypeRow_friend"));
     };
     EXPECT_EQ(runTask(FamilyMemberTypeSheet::show(FamilyMemberType::family)),

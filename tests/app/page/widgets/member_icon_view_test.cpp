@@ -54,7 +54,7 @@ protected:
 
     // The view grabbed offscreen; kept under the test output folder for a person to look at.
     static QImage grabbed(const FamilyResponseMember& m, std::optional<QColor> color, int size) {
-        std::unique_ptr<QWidget> view(getIconView(m, color, size));
+        std::unique_ptr<QWidget> view(getIconWidget(m, color, size));
         const QImage image = view->grab().toImage().convertToFormat(QImage::Format_ARGB32);
         if (const QString out = qEnvironmentVariable("QB_TEST_OUTPUT"); !out.isEmpty()) {
             QDir().mkpath(out);
@@ -70,7 +70,7 @@ protected:
 };
 
 TEST_F(MemberIconViewTest, DefaultAvatarWithRoundedCorners) {
-    std::unique_ptr<QWidget> widget(getIconView(member(), std::nullopt, 50));
+    std::unique_ptr<QWidget> widget(getIconWidget(member(), std::nullopt, 50));
     const auto* view = dynamic_cast<MemberIconView*>(widget.get());
     ASSERT_TRUE(view);
     EXPECT_EQ(view->source(), QStringLiteral("assets/images/adult_icon.png"));
@@ -112,7 +112,7 @@ TEST_F(MemberIconViewTest, PaintedCardsAndViewsShowAMemberAlike) {
     // same corners: the two come out pixel for pixel alike, for a known member and an unknown one.
     const FamilyResponseMember known = member({{"icon", "assets/images/wide.png"}});
     for (const std::optional<FamilyResponseMember>& shown : {std::optional(known), std::optional<FamilyResponseMember>()}) {
-        std::unique_ptr<QWidget> view(getIconView(shown, QColor(Qt::blue), 28));
+        std::unique_ptr<QWidget> view(getIconWidget(shown, QColor(Qt::blue), 28));
         const QImage grabbed = view->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
         QImage painted(QSize(28, 28), QImage::Format_ARGB32_Premultiplied);
         painted.fill(Qt::transparent);
@@ -125,7 +125,7 @@ TEST_F(MemberIconViewTest, PaintedCardsAndViewsShowAMemberAlike) {
         EXPECT_EQ(grabbed, painted) << (shown ? "known" : "unknown");
     }
     // An unknown member shows the default avatar.
-    std::unique_ptr<QWidget> unknown(getIconView(std::optional<FamilyResponseMember>(), std::nullopt, 28));
+    std::unique_ptr<QWidget> unknown(getIconWidget(std::optional<FamilyResponseMember>(), std::nullopt, 28));
     EXPECT_EQ(dynamic_cast<MemberIconView*>(unknown.get())->source(), QStringLiteral("assets/images/adult_icon.png"));
 }
 

@@ -69,7 +69,7 @@ TEST_F(PopupMenuIconTest, GlyphsAssetsAndWebPicturesShowAlikeInTheirBox) {
         {"glyph", PopupMenuIcon(PopupMenuGlyph{0xe899}), false},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<QWidget> view(getIconView({QStringLiteral("entry"), c.icon, OperationEnum::sort}, Qt::white));
+        std::unique_ptr<QWidget> view(getIconWidget({QStringLiteral("entry"), c.icon, OperationEnum::sort}, Qt::white));
         ASSERT_NE(view, nullptr) << c.name;
         EXPECT_EQ(view->size(), QSize(20, 20)) << c.name;
         EXPECT_TRUE(view->testAttribute(Qt::WA_TransparentForMouseEvents)) << c.name;
@@ -95,7 +95,7 @@ TEST_F(PopupMenuIconTest, GlyphsAssetsAndWebPicturesShowAlikeInTheirBox) {
     }
     // The web picture came once, through the picture cache.
     EXPECT_EQ(server.http().requestsTo("/files/halves").size(), 1u);
-    EXPECT_EQ(getIconView({QStringLiteral("entry"), std::nullopt, OperationEnum::sort}, Qt::white), nullptr);
+    EXPECT_EQ(getIconWidget({QStringLiteral("entry"), std::nullopt, OperationEnum::sort}, Qt::white), nullptr);
 }
 
 TEST_F(PopupMenuIconTest, TheMenuShowsTheIconInItsBoxAndATapOnItPicksTheEntry) {
@@ -141,8 +141,8 @@ TEST_F(PopupMenuIconTest, AReadyMadeControlIsMadeAnewForEachViewAndShownAsItIs) 
                                   }),
                                   OperationEnum::export_};
     QWidget holder;
-    QWidget* first = getIconView(item, Qt::white, 20, &holder);
-    QWidget* second = getIconView(item, Qt::red, 20, &holder);
+    QWidget* first = getIconWidget(item, Qt::white, 20, &holder);
+    QWidget* second = getIconWidget(item, Qt::red, 20, &holder);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     EXPECT_NE(first, second);
@@ -151,7 +151,7 @@ TEST_F(PopupMenuIconTest, AReadyMadeControlIsMadeAnewForEachViewAndShownAsItIs) 
     EXPECT_EQ(first->objectName(), QStringLiteral("exportMark"));
     EXPECT_EQ(first->size(), QSize(12, 18));
     EXPECT_TRUE(first->testAttribute(Qt::WA_TransparentForMouseEvents));
-    EXPECT_EQ(getIconView({QStringLiteral("none"), PopupMenuWidget(), OperationEnum::sort}, Qt::white), nullptr);
+    EXPECT_EQ(getIconWidget({QStringLiteral("none"), PopupMenuWidget(), OperationEnum::sort}, Qt::white), nullptr);
 
     QWidget window;
     window.resize(400, 500);

@@ -300,6 +300,27 @@ TEST_F(DateDialogTest, RangeDialogInBothLanguagesAndThemes) {
                                               themeModeName(mode));
                 ASSERT_TRUE(savePickerShot(image, file)) << file.toStdString();
                 EXPECT_EQ(image.pixelColor(image.width() / 2, 2), theme->c_white()) << file.toStdString();
+                if (shot.tab == 2) {
+                    // The chosen preset's label keeps the 14-point c_black60 style on the yellow: in
+                    // the dark theme its ink is lighter than the chip.
+                    TimeRangesRow* row = dialog->timeRanges();
+                    const QRect chip(row->mapTo(dialog.get(), row->chipRect(1).topLeft()), row->chipRect(1).size());
+                    const int ground = theme->c_gd1_yellow2().lightness();
+                    int lightest = 0;
+                    int darkest = 255;
+                    for (int y = chip.top() + 2; y < chip.bottom() - 1; ++y) {
+                        for (int x = chip.left() + 6; x < chip.right() - 5; ++x) {
+                            const int l = image.pixelColor(QPoint(x, y) * image.devicePixelRatio()).lightness();
+                            lightest = std::max(lightest, l);
+                            darkest = std::min(darkest, l);
+                        }
+                    }
+                    if (mode == ThemeMode::dark) {
+                        EXPECT_GT(lightest, ground + 20) << file.toStdString();
+                    } else {
+                        EXPECT_LT(darkest, ground - 40) << file.toStdString();
+                    }
+                }
             }
         }
     }

@@ -133,6 +133,28 @@ TEST_F(OverlayDialogTest, ABarrierClosesOnATapWhileABarrierlessPanelLetsThePageB
     EXPECT_EQ(boxed->action(), OverlayDialogAction::leave);
 }
 
+// A box with a background colour casts its shadow (half-black, 4 px down) whether it moves or fades.
+TEST_F(OverlayDialogTest, ABoxWithAColourCastsItsShadowMovingOrFading) {
+    for (const auto animation : {OverlayDialogAnimation::topCenterBottom, OverlayDialogAnimation::fadeInOut}) {
+        SCOPED_TRACE(int(animation));
+        auto dialog = std::make_unique<OverlayDialog>(
+            animation, 200, 5000, label("voice"), 110, 300,
+            OverlayDialog::Options{.autoClose = false, .backgroundColor = QColor(Qt::white)});
+        OverlayDialogManager::show(dialog.get(), &window);
+        clock.advance(400);  // entered, moved or faded in
+        ASSERT_EQ(dialog->action(), OverlayDialogAction::enter);
+        const QImage shot = window.grab().toImage();
+        const QRectF box = dialog->panelRect(QSizeF(window.size()), OverlayDialogAction::enter);
+        const QColor ground = shot.pixelColor(5, 5);
+        const int x = int(box.center().x());
+        EXPECT_LT(shot.pixelColor(x, int(box.bottom()) + 3).lightness(), ground.lightness() - 20);
+        EXPECT_EQ(shot.pixelColor(x, int(box.bottom()) + 24), ground);
+        EXPECT_EQ(shot.pixelColor(x, int(box.center().y())), QColor(Qt::white));
+        OverlayDialogManager::hideAll();
+        clock.advance(300);
+    }
+}
+
 TEST_F(OverlayDialogTest, PositionsOfEveryAnimation) {
     struct Case {
         OverlayDialogAnimation animation;

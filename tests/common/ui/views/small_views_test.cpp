@@ -108,6 +108,30 @@ TEST(EmptyViewFactories, TextsPicturesAndTheReloadButton) {
     EXPECT_EQ(reloads, 1);
 }
 
+// Given more room than it needs (a statistics list's page), the view keeps its column together and
+// centred: the picture, 10 px, the text.
+TEST(EmptyViewFactories, ATallViewKeepsPictureGapAndTextTogether) {
+    LanguageScope language(QStringLiteral("zh"));
+    std::unique_ptr<EmptyView> view(EmptyView::empty());
+    view->resize(400, 800);
+    view->show();
+    QCoreApplication::processEvents();
+    const QWidget* picture = nullptr;
+    for (const QWidget* child : view->findChildren<QWidget*>()) {
+        picture = child->size() == view->imageSize() ? child : picture;
+    }
+    ASSERT_NE(picture, nullptr);
+    const auto* text = view->findChild<QLabel*>();
+    ASSERT_NE(text, nullptr);
+    const QFontMetrics metrics(text->font());
+    // The text's own line right under the gap: the label takes no spare height either.
+    EXPECT_EQ(text->geometry().top() - picture->geometry().bottom() - 1, 10);
+    EXPECT_LT(text->height(), 2 * metrics.height());
+    const int above = picture->geometry().top();
+    const int below = view->height() - text->geometry().bottom() - 1;
+    EXPECT_NEAR(above, below, 1);
+}
+
 TEST(AppBar, LeadingRulesAndACentredTitle) {
     auto* given = new QLabel(QStringLiteral("L"));
     AppBarNormal hidden(QStringLiteral("标题"), {.leading = given, .showLeading = false});

@@ -17,7 +17,7 @@ constexpr int kMemberChipNameMaxWidth = 60;
 
 TapArea* makeMemberContainer(const ChatRoomViewConfig& config, const FamilyResponseMember& member, bool selected,
                              TapArea::Options actions) {
-    QWidget* avatar = getIconView(member, std::nullopt, kMemberChipAvatar);
+    QWidget* avatar = getIconWidget(member, std::nullopt, kMemberChipAvatar);
     const QString name = member.name().value_or(QString());
     const int width = std::min(QFontMetrics((selected ? config.selectTextStyle : config.unselectTextStyle).font())
                                        .horizontalAdvance(name) + 1,

@@ -22,6 +22,7 @@
 #include "common/utils/theme/material_swatch.h"
 #include "tests/app/page/chat_room/input/input_fixture.h"
 #include "tests/common/utils/permission/fake_permission_backend.h"
+#include "tests/support/log_scope.h"
 #include "tests/support/os_scope.h"
 #include "tests/support/fake_clock.h"
 

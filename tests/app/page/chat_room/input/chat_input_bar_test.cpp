@@ -2,6 +2,7 @@
 // button, the recent category buttons, holds to talk, the send guard and the speech buttons.
 
 #include "tests/app/page/chat_room/input/chat_input_bar_fixture.h"
+#include <QMouseEvent>
 
 using namespace input_test;
 
@@ -272,6 +273,31 @@ TEST_F(ChatInputBarTest, AHoldDeliversOnceWhetherTheCountdownOrTheReleaseEndsIt)
     EXPECT_EQ(noSpeech(), before + 1);
     EXPECT_FALSE(button->isHolding());
     EXPECT_EQ(controller->inputBarWorkingKind(), std::nullopt);
+}
+
+// Every gesture of the hold-to-talk button is logged, the press and drag ones only logged.
+TEST_F(ChatInputBarTest, TheHoldButtonLogsEachGesture) {
+    ChatSpeechInputButton button(new QLabel(QStringLiteral("hold")), [](std::optional<QString>) {});
+    button.resize(200, 40);
+    button.show();
+    LogScope logs;
+    QTest::mousePress(&button, Qt::LeftButton, {}, QPoint(20, 20));
+    QMouseEvent drag(QEvent::MouseMove, QPointF(120, 20), button.mapToGlobal(QPointF(120, 20)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&button, &drag);
+    QTest::qWait(QGuiApplication::styleHints()->mousePressAndHoldInterval() + 100);
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(120, 20));
+    QStringList gestures;
+    for (const QString& line : LogScope::lines()) {
+        const qsizetype at = line.indexOf(QStringLiteral("GestureDetector."));
+        if (at >= 0) {
+            gestures << line.mid(at);
+        }
+    }
+    EXPECT_EQ(gestures, (QStringList{"GestureDetector.onPanDown", "GestureDetector.onLongPressDown",
+                                     "GestureDetector.onPanStart", "GestureDetector.onLongPressStart",
+                                     "GestureDetector.onPanEnd", "GestureDetector.onLongPressEnd",
+                                     "GestureDetector.onLongPressUp"}));
 }
 
 TEST_F(ChatInputBarTest, OnAPhoneAHoldAsksForTheMicrophoneAndDeliversWhatWasRecognisedOnce) {

@@ -286,6 +286,31 @@ TEST_F(ExportPageTest, LongMemberNamesShrinkToFit) {
     EXPECT_TRUE(sawLong);
 }
 
+// Each member chip ends in its own 12 px, so names and the next chip's icon stand 12 px apart; on
+// the desktop nothing follows the last card in the picture (no bottom inset).
+TEST_F(ExportPageTest, MemberChipsStandTwelveApartAndThePictureEndsAtItsLastCard) {
+    seed();
+    ChatroomExportItemsPage page(registryContext().families, registryContext().chat, month());
+    showLoaded(page);
+    QWidget* area = page.pictureArea();
+    const QList<QLabel*> names = area->findChildren<QLabel*>(QStringLiteral("exportMemberName"));
+    int pairs = 0;
+    for (int i = 0; i + 1 < names.size(); ++i) {
+        const QPoint end = names[i]->mapTo(area, QPoint(names[i]->width(), 0));
+        const QPoint next = names[i + 1]->parentWidget()->mapTo(area, QPoint());
+        if (next.y() == names[i]->parentWidget()->mapTo(area, QPoint()).y()) {
+            ++pairs;
+            EXPECT_EQ(next.x() - end.x(), 12) << names[i]->accessibleName().toStdString();
+        }
+    }
+    EXPECT_GT(pairs, 0);
+    // Taller than the window: the picture ends where its last card does.
+    page.resize(420, 360);
+    overviewSettle([] { return false; }, 50);
+    ASSERT_GT(area->height(), page.height());
+    EXPECT_EQ(page.rows()->mapTo(area, QPoint(0, page.rows()->height())).y(), area->height());
+}
+
 // The save-picture and export buttons each take 30 % of the working width.
 TEST_F(ExportPageTest, TheButtonsTakeThirtyPercentOfTheWidth) {
     seed();

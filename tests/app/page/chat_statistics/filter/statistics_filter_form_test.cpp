@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QGlyphRun>
 #include <QTextLayout>
+#include <QLayout>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QToolButton>
@@ -324,12 +325,10 @@ TEST_F(FilterPageTest, AnAmountOutOfRangeKeepsTheFormOpenWithTheWarning) {
     page.maxMoneyInput()->setText(QStringLiteral("10"));
     page.submit();
     EXPECT_FALSE(page.result());
-    // Each refusal as a warning (logged), then as a plain toast.
-    EXPECT_EQ(toasts->texts(), (std::vector<QString>{"必须大于等于最小值0.0", "必须大于等于最小值0.0",
-                                                     "必须大于等于最小值20.0", "必须大于等于最小值20.0"}));
-    ASSERT_EQ(toasts->shown.size(), 4u);
-    for (std::size_t i = 0; i < toasts->shown.size(); ++i) {
-        EXPECT_EQ(toasts->shown[i].kind, i % 2 == 0 ? ToastKind::warning : ToastKind::plain) << i;
+    // Each refusal told once, as a warning (which is logged).
+    EXPECT_EQ(toasts->texts(), (std::vector<QString>{"必须大于等于最小值0.0", "必须大于等于最小值20.0"}));
+    for (const auto& toast : toasts->shown) {
+        EXPECT_EQ(toast.kind, ToastKind::warning);
     }
     page.maxMoneyInput()->setText(QStringLiteral("30"));
     page.submit();
@@ -583,6 +582,10 @@ TEST_F(FilterLookTest, TheFormWithChoices) {
             page.form().tapCategory(bigs[0].children()->at(0), bigs[0]);
         }
         page.form().tapAddress(1);
+        // Shops enough for a second line of chips.
+        for (int i = 1; i <= 8; ++i) {
+            page.form().addShop(QStringLiteral("Shop %1").arg(i));
+        }
         page.rebuild();
         // Tall enough for the whole form in its half; the picture is the sheet without the empty
         // half above.
@@ -593,6 +596,48 @@ TEST_F(FilterLookTest, TheFormWithChoices) {
         look.grab(sheet);
         look.showsTexts({S::current()->filterTitle(), S::current()->chargeCreator(), S::current()->chargeCategory(),
                          S::current()->filterReset(), S::current()->filterSubmit(), QStringLiteral("coffee")});
+        // The empty maximum shows its hint in grey, at 13 px under the 15 px text: its ink is no
+        // taller than the hint's at 13 px and shorter than at 15 px.
+        const AppThemeExtension& ext = getAppThemeExt(&page);
+        QLineEdit* hinted = page.maxMoneyInput();
+        look.hasColourIn(hinted, ext.gray99, 2);
+        const QRect box(hinted->mapTo(sheet, QPoint()), hinted->size());
+        int top = box.bottom();
+        int bottom = box.top() - 1;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QColor c = look.picture().pixelColor(x, y);
+                if (std::abs(c.red() - ext.gray99.red()) + std::abs(c.green() - ext.gray99.green()) +
+                        std::abs(c.blue() - ext.gray99.blue()) <= 30) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        QFont at13;
+        at13.setPixelSize(13);
+        QFont at15;
+        at15.setPixelSize(15);
+        const QString hint = hinted->placeholderText();
+        EXPECT_LE(bottom - top + 1, QFontMetrics(at13).tightBoundingRect(hint).height() + 1);
+        EXPECT_LT(bottom - top + 1, QFontMetrics(at15).tightBoundingRect(hint).height());
+        EXPECT_EQ(hinted->font().pixelSize(), 15);
+        // Shop chips keep 4 px above and below each: 8 px between their lines.
+        QList<QWidget*> shops;
+        for (int i = 1; i <= 8; ++i) {
+            QWidget* chip = page.chip(QStringLiteral("shop"), QStringLiteral("Shop %1").arg(i));
+            ASSERT_NE(chip, nullptr);
+            shops << chip;
+        }
+        const int firstLine = shops.front()->mapTo(sheet, QPoint()).y();
+        const auto below = std::find_if(shops.begin(), shops.end(),
+                                        [&](QWidget* chip) { return chip->mapTo(sheet, QPoint()).y() > firstLine; });
+        ASSERT_NE(below, shops.end());
+        EXPECT_EQ((*below)->mapTo(sheet, QPoint()).y() - (firstLine + shops.front()->height()), 8);
+        // The first line's chips stand 4 px below the top of their box.
+        const QLayout* shopFlow = shops.front()->parentWidget()->layout();
+        ASSERT_NE(shopFlow, nullptr);
+        EXPECT_EQ(shopFlow->itemAt(0)->widget()->y(), 4);
         look.nothingClipped();
     });
 }

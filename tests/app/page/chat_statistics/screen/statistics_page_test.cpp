@@ -22,6 +22,7 @@
 #include "tests/app/page/chat_statistics/screen/screen_world.h"
 #include "common/utils/locale/locale_messages.h"
 #include "tests/support/look_grabs.h"
+#include "tests/support/recording_toast.h"
 #include "common/utils/runtime/service_registry.h"
 
 #include <QApplication>
@@ -141,8 +142,13 @@ TEST_F(PageTest, AFailedRangeChangeShowsTheFailureStateWithItsReload) {
         for (const char* path : {"/accounting/item/stats", "/accounting/item/list", "/accounting/item/chart"}) {
             world.server.failWithEnvelope(path, 50001, "busy");
         }
+        ScopedRecordingToast toasts;
         page.header()->previousButton()->click();
         settle(page);
+        // The failed totals are told once, as the network error; nothing else is toasted.
+        ASSERT_EQ(toasts->shown.size(), 1u);
+        EXPECT_EQ(toasts->shown.front().text, QStringLiteral("网络异常，请点击重新加载或检查网络"));
+        EXPECT_EQ(toasts->shown.front().kind, ToastKind::error);
         EXPECT_EQ(page.header()->rangeText(), QStringLiteral("2024/02"));
         EXPECT_EQ(page.header()->expenseMoney(), symbol + QStringLiteral(" -"));
         EXPECT_TRUE(page.showsFailure());
@@ -157,6 +163,7 @@ TEST_F(PageTest, AFailedRangeChangeShowsTheFailureStateWithItsReload) {
         overviewSettle([&] { return !page.showsFailure(); });
         EXPECT_EQ(page.header()->expenseMoney(), symbol + QStringLiteral(" 7.00"));
         EXPECT_FALSE(failure->isVisibleTo(&page));
+        EXPECT_EQ(toasts->shown.size(), 1u) << "a load that succeeds tells nothing";
     }
 }
 

@@ -443,6 +443,15 @@ TEST_F(UploadBarTest, BarGrabsWithTwoPicturesAndAVideo) {
             const QPoint cardOrigin = bar->cards()[0]->mapTo(&panel, QPoint(0, 0));
             EXPECT_EQ(shot.pixelColor(2, 2), theme->c_bg_white()) << name.toStdString();
             EXPECT_NE(shot.pixelColor(cardOrigin + QPoint(6, 44)), theme->c_bg_white());
+            // The remove cross is cut out of its tinted disc and lies on the picture bare: through the
+            // cross's middle the picture shows, not a disc of the page's colour.
+            const QWidget* remove = bar->removeArea(0);
+            ASSERT_NE(remove, nullptr);
+            const auto* cross = remove->findChild<UrlImage*>();
+            ASSERT_NE(cross, nullptr);
+            const QPoint crossCentre = cross->mapTo(&panel, QPoint(cross->width() / 2, cross->height() / 2));
+            EXPECT_NE(shot.pixelColor(crossCentre), theme->c_bg_white()) << name.toStdString();
+            EXPECT_NE(shot.pixelColor(crossCentre), theme->c_black80()) << name.toStdString();
             const QPoint videoCentre = bar->cards()[2]->mapTo(&panel, QPoint(20, 30));
             EXPECT_GT(shot.pixelColor(videoCentre).lightness(), 200) << name.toStdString();
             playbacks.made.clear();
