@@ -23,6 +23,9 @@ public:
 
     void play();
     void stop();
+    // Frames are clipped to a rectangle with these rounded corners (none at 0).
+    void setCornerRadius(double radius);
+    double cornerRadius() const { return _radius; }
 
     QSize sizeHint() const override;
 
@@ -40,4 +43,5 @@ private:
     qint64 _startedMs = 0;
     int _frame = 0;
     bool _wanted = true;
+    double _radius = 0;
 };
