@@ -6,6 +6,7 @@
 #include "common/ui/medias/image_view/url_image_cache.h"
 #include "common/utils/media/asset_util.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/ui/style/clock_animation.h"
 #include "common/ui/views/empty_view.h"
 #include "common/utils/locale/locale_texts.h"
 #include "common/utils/theme/app_theme.h"
@@ -283,8 +284,27 @@ void DataChartPieView::touchSection(int index) {
     if (index == _touched) {
         return;
     }
+    _untouched = _touched;
     _touched = index;
+    if (_badgeGrow == nullptr) {
+        _badgeGrow = new ClockAnimation(this);
+    }
+    _badgeGrow->animate(0.0, 1.0, kBadgeGrowMs, [this](const QVariant& value) {
+        _badgeGrowth = value.toDouble();
+        update();
+    });
     update();
+}
+
+double DataChartPieView::badgeSize(int index) const {
+    const double grown = kBadgeSize + (kTouchedBadgeSize - kBadgeSize) * _badgeGrowth;
+    if (index == _touched) {
+        return grown;
+    }
+    if (index == _untouched) {
+        return kTouchedBadgeSize + kBadgeSize - grown;
+    }
+    return kBadgeSize;
 }
 
 void DataChartPieView::paintEvent(QPaintEvent*) {
@@ -333,7 +353,7 @@ void DataChartPieView::paintEvent(QPaintEvent*) {
         const double r = (touched ? kTouchedRadius : kRadius) * scale * 0.95;
         const double mid = qDegreesToRadians(section.startAngle + section.sweep / 2);
         paintPieBadge(painter, centre + QPointF(std::cos(mid) * r, std::sin(mid) * r),
-                      (touched ? kTouchedBadgeSize : kBadgeSize) * std::max(0.6, scale),
+                      badgeSize(section.item) * std::max(0.6, scale),
                       pieBadgeShown(icon, _options.badgeTint, this),
                       _options);
     }
