@@ -37,6 +37,11 @@ void LottieView::setCornerRadius(double radius) {
     update();
 }
 
+void LottieView::setFrameFilter(FrameFilter filter) {
+    _filter = std::move(filter);
+    update();
+}
+
 void LottieView::showEvent(QShowEvent*) {
     if (_wanted) {
         play();
@@ -73,6 +78,9 @@ void LottieView::paintEvent(QPaintEvent*) {
     QImage frame = _animation->render(_frame, (target.size() * dpr).toSize());
     if (frame.isNull()) {
         return;
+    }
+    if (_filter) {
+        frame = _filter(frame);
     }
     frame.setDevicePixelRatio(dpr);
     QPainter painter(this);

@@ -295,13 +295,11 @@ void UrlImage::_filterAnimation() {
         return;
     }
     const auto matrix = _filter();
-    auto* effect = qobject_cast<ColorMatrixEffect*>(_animationView->graphicsEffect());
     if (!matrix) {
-        _animationView->setGraphicsEffect(nullptr);
-    } else if (effect != nullptr) {
-        effect->setMatrix(*matrix);
+        _animationView->setFrameFilter({});
     } else {
-        _animationView->setGraphicsEffect(new ColorMatrixEffect(*matrix, _animationView));
+        _animationView->setFrameFilter(
+            [matrix = *matrix](const QImage& frame) { return applyColorMatrix(frame, matrix); });
     }
 }
 

@@ -318,6 +318,18 @@ TEST_F(VoiceInputDialogTest, ListeningPanelInBothLanguagesAndThemes) {
         ASSERT_EQ(animation->state(), UrlImage::State::animation) << file.toStdString();
         EXPECT_EQ(animation->darkened(), look.mode == ThemeMode::dark);
         EXPECT_GT(animation->animationView()->currentFrame(), 0);
+        // And it shows on the card in both themes (the panel's own fading effect around it).
+        const QRect drawn = onWindow(animation);
+        int painted = 0;
+        for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
+            for (int x = drawn.left(); x <= drawn.right(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                const QColor card = theme->c_bg_white();
+                painted += std::abs(pixel.red() - card.red()) + std::abs(pixel.green() - card.green()) +
+                               std::abs(pixel.blue() - card.blue()) > 60;
+            }
+        }
+        EXPECT_GT(painted, 200) << file.toStdString();
 
         // The animation four times as large, for a closer look.
         QImage large(panel->animation()->size() * 4, QImage::Format_ARGB32_Premultiplied);
