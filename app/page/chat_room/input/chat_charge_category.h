@@ -3,6 +3,7 @@
 #include "app/core/network_api/charge/charge_response_category_item.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -12,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-class QLabel;
 class QTimer;
 
 // Icon size and cell width of the category grid for a grid W wide, with S = 32 x the font scale:
