@@ -14,6 +14,7 @@
 #include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
+#include "common/ui/views/elided_label.h"
 #include "common/ui/views/empty_view.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/widget_style/widget_style.h"
@@ -215,9 +216,8 @@ void AddLedgerClassificationPage::_rebuild() {
         auto* image = new UrlImage(icon, card);
         image->setFixedSize(28, 28);
         top->addWidget(image);
-        auto* title = categoryLabel(QString(), ext.f_b_15_black06(), card);
-        title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        title->setText(name);
+        // Bold, one line, cut with an ellipsis when too long.
+        auto* title = elidedCategoryLabel(name, ext.f_b_15_black06(), card);
         top->addWidget(title, 1);
         UrlImageOptions check;
         const bool chosen = id == _chosen;

@@ -9,6 +9,7 @@
 #include "common/ui/router/route_params.h"
 #include "common/ui/toast/error_report.h"
 #include "common/ui/views/app_bar_normal.h"
+#include "common/ui/views/elided_label.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/views/widget_disposal.h"
 #include "common/utils/runtime/service_registry.h"
@@ -19,13 +20,25 @@
 
 #include <QLabel>
 
-QLabel* categoryLabel(const QString& text, const TextStyle& style, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+namespace {
+
+template <class Label>
+Label* styledCategoryLabel(Label* label, const TextStyle& style) {
     label->setFont(style.font());
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, style.color);
     label->setPalette(pal);
     return label;
+}
+
+}  // namespace
+
+QLabel* categoryLabel(const QString& text, const TextStyle& style, QWidget* parent) {
+    return styledCategoryLabel(new QLabel(text, parent), style);
+}
+
+ElidedLabel* elidedCategoryLabel(const QString& text, const TextStyle& style, QWidget* parent) {
+    return styledCategoryLabel(new ElidedLabel(text, 1, parent), style);
 }
 
 QString chargeKindRouteName(ChargeKind kind) {

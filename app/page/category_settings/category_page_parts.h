@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class ElidedLabel;
 class FamilyController;
 class QLabel;
 class QVBoxLayout;
@@ -24,6 +25,8 @@ QCoro::Task<std::optional<ChargeResponseCategoryList>> getLergerTypeList(FamilyC
 
 // A label in one of the theme's text styles (font and colour), as the category pages show text.
 QLabel* categoryLabel(const QString& text, const TextStyle& style, QWidget* parent);
+// The same, one line cut with an ellipsis where it does not fit.
+ElidedLabel* elidedCategoryLabel(const QString& text, const TextStyle& style, QWidget* parent);
 
 // A charge kind as the category routes carry it ("expense", "income"), and back from the current
 // route's `type` (expense when missing or neither).

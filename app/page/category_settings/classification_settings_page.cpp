@@ -16,6 +16,7 @@
 #include "common/ui/toast/error_report.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
+#include "common/ui/views/elided_label.h"
 #include "common/ui/views/tap_area.h"
 #include "common/ui/views/thin_scroll_bar.h"
 #include "common/ui/widget_style/widget_style.h"
@@ -175,16 +176,15 @@ QWidget* ClassificationSettingsPage::_buildBlock(const ChargeResponseCategoryIte
     auto* bigIcon = new UrlImage(icon, block);
     bigIcon->setFixedSize(kBigIcon, kBigIcon);
     header->addWidget(bigIcon);
-    QString title = ChargeResponseCategoryItemExtension::getCategoryName(big).toHtmlEscaped();
+    // "name (short)", the short name lighter; the line is cut with an ellipsis when too long.
+    QList<ElidedLabel::Run> title{{ChargeResponseCategoryItemExtension::getCategoryName(big)}};
     const QString shortName = textOf(big.categoryShortName());
     if (!shortName.isEmpty()) {
-        title += QStringLiteral(" <span style=\"color:%1\">(%2)</span>").arg(ext.gray99.name(), shortName.toHtmlEscaped());
+        title.append({QStringLiteral(" (%1)").arg(shortName), ext.gray99});
     }
-    auto* name = categoryLabel(QString(), ext.f_b_15_black06(), block);
-    name->setTextFormat(Qt::RichText);
-    name->setText(title);
-    name->setMinimumWidth(0);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* name = elidedCategoryLabel(QString(), ext.f_b_15_black06(), block);
+    name->setObjectName(QStringLiteral("bigCategoryName"));
+    name->setRuns(std::move(title));
     header->addWidget(name, 1);
     auto* editIcon = tintedAssetIcon(QStringLiteral("assets/images/edit1.png"), 18, ext.gray99, block);
     auto* editTap = new TapArea(editIcon, {}, block);

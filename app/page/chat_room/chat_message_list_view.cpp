@@ -520,6 +520,8 @@ void ChatMessageListView::paintEvent(QPaintEvent*) {
         picture.image = _background;
         picture.rect = QRectF(viewport()->rect());
         picture.cacheDays = 180;
+        // The image provider's picture: not darkened.
+        picture.darken = false;
         ChatRowLayout backdrop;
         backdrop.pieces.push_back(picture);
         paintChatRow(painter, backdrop, _images);

@@ -4,9 +4,11 @@
 #include "app/core/theme/app_theme_extension.h"
 #include "app/page/home/app_badger.h"
 #include "common/ui/style/kit_style.h"
+#include "common/ui/views/common_widget.h"
 #include "common/utils/platform_import/platform_util.h"
 #include "common/utils/runtime/rx.h"
 
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -25,11 +27,73 @@ BottomNavigationBarMain::BottomNavigationBarMain(AppMainTabStatus& status, Rx<bo
     setFixedHeight(kHeight);
     setCursor(Qt::PointingHandCursor);
     // The dots follow their flags without the bar being made again.
-    observeReactive(this, {&_profileRedDot, &_hasNewMessage}, [this] { update(); });
+    observeReactive(this, {&_profileRedDot, &_hasNewMessage}, [this] { _syncIcons(); });
     connect(&_status, &AppMainTabStatus::changed, this, [this] {
         _current = _status.tabIndex();
+        _syncIcons();
         update();
     });
+    _syncIcons();
+}
+
+QWidget* BottomNavigationBarMain::iconView(int index) const {
+    return index >= 0 && index < _icons.size() ? _icons.at(index).view.data() : nullptr;
+}
+
+void BottomNavigationBarMain::_syncIcons() {
+    const AppThemeExtension& ext = getAppThemeExt(this);
+    while (_icons.size() > _tabs.size()) {
+        delete _icons.takeLast().view;
+    }
+    _icons.resize(_tabs.size());
+    for (int i = 0; i < _tabs.size(); ++i) {
+        const MainTabItem& tab = _tabs.at(i);
+        IconEntry& entry = _icons[i];
+        const bool dot = showsRedDot(tab.kind);
+        if (entry.view == nullptr || entry.dotted != dot) {
+            delete entry.view;
+            auto* icon = new QLabel;
+            icon->setFixedSize(kIconSize, kIconSize);
+            icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+            QWidget* view = wrapWidgetRedDot(icon, dot);
+            view->setParent(this);
+            view->setAttribute(Qt::WA_TransparentForMouseEvents);
+            view->setObjectName(QStringLiteral("bottomBarIcon%1").arg(i));
+            entry = {view, icon, dot};
+        }
+        const bool selected = i == _current;
+        entry.icon->setPixmap(selected ? tab.getWidgetActiveIcon(ext, QSize(kIconSize, kIconSize), devicePixelRatioF())
+                                       : tab.getWidgetIcon(ext, QSize(kIconSize, kIconSize), devicePixelRatioF()));
+    }
+    _placeIcons();
+}
+
+QPointF BottomNavigationBarMain::_iconAt(int index) const {
+    const double slot = double(width()) / std::max<qsizetype>(1, _tabs.size());
+    return {index * slot + (slot - kIconSize) / 2, kIconTop};
+}
+
+void BottomNavigationBarMain::_placeIcons() {
+    for (int i = 0; i < _icons.size(); ++i) {
+        QWidget* view = _icons.at(i).view;
+        if (view == nullptr) {
+            continue;
+        }
+        // The icon itself stands at its place; a dot's holder reaches 8 above it and 10 beyond it.
+        const QPoint at = _iconAt(i).toPoint();
+        if (qobject_cast<BadgeHolder*>(view) != nullptr) {
+            view->setGeometry(at.x(), at.y() - BadgeHolder::kUp, kIconSize + BadgeHolder::kOut,
+                              kIconSize + BadgeHolder::kUp);
+        } else {
+            view->setGeometry(at.x(), at.y(), kIconSize, kIconSize);
+        }
+        view->show();
+    }
+}
+
+void BottomNavigationBarMain::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _placeIcons();
 }
 
 void BottomNavigationBarMain::refresh(QColor selected, QColor unselected) {
@@ -37,6 +101,7 @@ void BottomNavigationBarMain::refresh(QColor selected, QColor unselected) {
     _unselected = std::move(unselected);
     _tabs = MainTabUtil::getAppMainTabs();
     _current = _status.tabIndex();
+    _syncIcons();
     update();
 }
 
@@ -75,20 +140,12 @@ void BottomNavigationBarMain::paintEvent(QPaintEvent*) {
     font.setPixelSize(12);
     painter.setFont(font);
     const double slot = double(width()) / std::max<qsizetype>(1, _tabs.size());
+    // The icons (and their dots) are the entries' own views; the bar draws the labels.
     for (int i = 0; i < _tabs.size(); ++i) {
         const MainTabItem& tab = _tabs.at(i);
         const bool selected = i == _current;
-        const QPixmap icon = selected ? tab.getWidgetActiveIcon(ext, QSize(kIconSize, kIconSize), devicePixelRatioF())
-                                      : tab.getWidgetIcon(ext, QSize(kIconSize, kIconSize), devicePixelRatioF());
-        const QPointF iconAt(i * slot + (slot - kIconSize) / 2, 7);
-        painter.drawPixmap(iconAt, icon);
-        if (showsRedDot(tab.kind)) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(ext.red);
-            painter.drawEllipse(QRectF(iconAt.x() + kIconSize - 4, iconAt.y() - 2, 8, 8));
-        }
         painter.setPen(selected ? _selected : _unselected);
-        painter.drawText(QRectF(i * slot, 7 + kIconSize + 2, slot, 18), Qt::AlignHCenter | Qt::AlignTop, tab.label);
+        painter.drawText(QRectF(i * slot, kIconTop + kIconSize + 2, slot, 18), Qt::AlignHCenter | Qt::AlignTop, tab.label);
     }
 }
 

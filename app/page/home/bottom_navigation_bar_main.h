@@ -4,7 +4,10 @@
 
 #include <QColor>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
+
+class QLabel;
 
 class AppMainTabStatus;
 template <typename T>
@@ -20,6 +23,8 @@ class BottomNavigationBarMain : public QWidget {
 public:
     static constexpr int kHeight = 56;
     static constexpr int kIconSize = 24;
+    // The icons stand this far below the top: a red dot, 8 above an icon, lies whole in the bar.
+    static constexpr int kIconTop = 8;
 
     BottomNavigationBarMain(AppMainTabStatus& status, Rx<bool>& profileRedDot, Rx<bool>& hasNewMessage,
                             QColor selected, QColor unselected, QWidget* parent = nullptr);
@@ -32,6 +37,9 @@ public:
     void refresh(QColor selected, QColor unselected);
     // The entry under `x`.
     int entryAt(int x) const;
+    // The view of entry `index`'s icon: the icon, or the icon wrapped with its red dot
+    // (wrapWidgetRedDot) while the entry has news.
+    QWidget* iconView(int index) const;
     QSize sizeHint() const override;
 
     // What a tap on an entry does: selects the entry's tab.
@@ -41,10 +49,22 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    struct IconEntry {
+        QPointer<QWidget> view;
+        QPointer<QLabel> icon;
+        bool dotted = false;
+    };
+    // Makes each entry's icon view follow its selection and its dot: a dot appearing wraps the icon
+    // anew (and slides in); the others keep their views.
+    void _syncIcons();
+    void _placeIcons();
+    QPointF _iconAt(int index) const;
+
     AppMainTabStatus& _status;
     Rx<bool>& _profileRedDot;
     Rx<bool>& _hasNewMessage;
@@ -52,4 +72,5 @@ private:
     QColor _unselected;
     QList<MainTabItem> _tabs;
     int _current = 0;
+    QList<IconEntry> _icons;
 };

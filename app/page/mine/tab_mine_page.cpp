@@ -20,6 +20,7 @@
 #include "common/ui/style/kit_style.h"
 #include "common/ui/tablet/padding_widget.h"
 #include "common/ui/toast/error_report.h"
+#include "common/ui/views/elided_label.h"
 #include "common/utils/config/app_env.h"
 #include "common/utils/config/app_global_vars_base.h"
 #include "common/utils/locale/locale_model/locale_model.h"
@@ -97,17 +98,30 @@ public:
         for (QWidget* child : {cover, shade, row}) {
             child->setParent(this);
         }
+        // The row grows with its texts (a summary of two lines).
+        row->installEventFilter(this);
     }
 
 protected:
     void resizeEvent(QResizeEvent*) override {
         _cover->setGeometry(rect());
         _shade->setGeometry(rect());
-        const int rowHeight = _row->sizeHint().height();
-        _row->setGeometry(0, height() - rowHeight - 16, width(), rowHeight);
+        _placeRow();
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == _row && event->type() == QEvent::LayoutRequest) {
+            _placeRow();
+        }
+        return QWidget::eventFilter(watched, event);
     }
 
 private:
+    // At the bottom, as high as its content needs at the header's width.
+    void _placeRow() {
+        const int rowHeight = _row->hasHeightForWidth() ? _row->heightForWidth(width()) : _row->sizeHint().height();
+        _row->setGeometry(0, height() - rowHeight - 16, width(), rowHeight);
+    }
+
     QWidget* _cover;
     QWidget* _shade;
     QWidget* _row;
@@ -268,14 +282,14 @@ QWidget* TabMinePage::_buildHeader(int width) {
     texts->addLayout(nameLine);
 
     const FamilyController* families = _context.families;
-    auto* summary = new QLabel(summaryText(families != nullptr ? families->familyCount() : 0,
-                                           user != nullptr ? user->registerDays() : QStringLiteral("-")));
+    // At most two lines, the second cut with an ellipsis.
+    auto* summary = new ElidedLabel(summaryText(families != nullptr ? families->familyCount() : 0,
+                                                user != nullptr ? user->registerDays() : QStringLiteral("-")),
+                                    2);
     summary->setObjectName(QStringLiteral("mineSummary"));
-    summary->setWordWrap(true);
     QFont summaryFont = KitStyle::text(TextStyleName::f_b_15_black80).font();
     summaryFont.setPixelSize(int(std::max(15.0, 15 * factor * scale)));
     summary->setFont(summaryFont);
-    summary->setMaximumHeight(QFontMetrics(summaryFont).lineSpacing() * 2 + 2);
     QPalette summaryPalette = summary->palette();
     summaryPalette.setColor(QPalette::WindowText, KitStyle::color(PaletteColor::c_black80));
     summary->setPalette(summaryPalette);

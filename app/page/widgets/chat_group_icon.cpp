@@ -1,8 +1,10 @@
 #include "app/page/widgets/chat_group_icon.h"
 
+#include "common/ui/medias/image_view/gray_filtered.h"
 #include "common/ui/medias/image_view/url_image_cache.h"
 #include "common/utils/media/asset_util.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/theme/app_theme.h"
 
 #include <QHash>
 #include <QImageReader>
@@ -33,6 +35,8 @@ QImage decodeGroupIconPicture(QImageReader& reader) {
 // Decoded member pictures by reference, shared by every avatar of the run.
 struct GroupIconPictures {
     QHash<QString, QImage> images;
+    // The same pictures as the dark theme shows them, made at first need.
+    QHash<QString, QImage> darkImages;
     std::map<QString, std::vector<std::function<void()>>> waiting;
 
     static GroupIconPictures& instance() {
@@ -67,6 +71,18 @@ struct GroupIconPictures {
         return nullptr;
     }
 
+    const QImage* findShown(const QString& ref, const std::function<void()>& onLoaded, bool dark) {
+        const QImage* picture = find(ref, onLoaded);
+        if (picture == nullptr || !dark) {
+            return picture;
+        }
+        auto found = darkImages.constFind(ref);
+        if (found == darkImages.constEnd()) {
+            found = darkImages.insert(ref, darkenImage(*picture, true));
+        }
+        return &*found;
+    }
+
     static QCoro::Task<void> load(QString ref) {
         const std::optional<QByteArray> bytes = co_await UrlImageCache::instance().load(ref, ChatGroupIconDimens::cacheDays);
         QImage image;
@@ -79,6 +95,7 @@ struct GroupIconPictures {
         }
         auto& self = instance();
         self.images.insert(ref, image);
+        self.darkImages.remove(ref);
         const auto callbacks = std::move(self.waiting[ref]);
         self.waiting.erase(ref);
         for (const auto& callback : callbacks) {
@@ -177,8 +194,12 @@ void ChatGroupIcon::paint(QPainter& painter, const QPointF& topLeft, const QStri
     const QRectF square(topLeft, QSizeF(size, size));
     painter.drawRoundedRect(square, layout.squareRadius, layout.squareRadius);
     painter.setClipRect(square);
+    // The members' pictures are image views' pictures: darkened in the dark theme, the grey square
+    // behind them not.
+    const AppTheme* theme = AppTheme::instance();
+    const bool dark = theme != nullptr && theme->isDark();
     for (int i = 0; i < layout.cells.size(); ++i) {
-        const QImage* picture = GroupIconPictures::instance().find(images.at(i), onLoaded);
+        const QImage* picture = GroupIconPictures::instance().findShown(images.at(i), onLoaded, dark);
         if (picture == nullptr) {
             continue;
         }

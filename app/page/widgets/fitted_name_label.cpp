@@ -1,5 +1,7 @@
 #include "app/page/widgets/fitted_name_label.h"
 
+#include "common/utils/theme/text_style.h"
+
 #include <QFontMetrics>
 #include <QFontMetricsF>
 
@@ -15,27 +17,13 @@ FittedNameLabel::FittedNameLabel(QString name, const QColor& colour, double pixe
     fitWithin(QWIDGETSIZE_MAX);
 }
 
-namespace {
-
-// Whole sizes in pixels; fractional ones (a scaled size, a step of the shrinking) in points at
-// 96 dots an inch.
-void setFontSize(QFont& font, double pixels) {
-    if (pixels == std::floor(pixels)) {
-        font.setPixelSize(static_cast<int>(pixels));
-    } else {
-        font.setPointSizeF(pixels * 0.75);
-    }
-}
-
-}  // namespace
-
 void FittedNameLabel::fitWithin(int most) {
     QFont font = this->font();
     double size = _pixelSize;
-    setFontSize(font, size);
+    TextStyle::setFontPixelSize(font, size);
     while (size > 4 && QFontMetricsF(font).horizontalAdvance(_name) > most) {
         size = std::max(4.0, size - 0.5);
-        setFontSize(font, size);
+        TextStyle::setFontPixelSize(font, size);
     }
     _fitted = size;
     setFont(font);

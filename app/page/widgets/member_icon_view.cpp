@@ -1,9 +1,11 @@
 #include "app/page/widgets/member_icon_view.h"
 
 #include "app/core/network_api/family/family_response_member.h"
+#include "common/ui/medias/image_view/gray_filtered.h"
 #include "common/utils/media/asset_util.h"
 #include "common/utils/media/network_image_loader.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/utils/theme/app_theme.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -12,6 +14,7 @@ MemberIconView::MemberIconView(const QString& source, std::optional<QColor> colo
     : QWidget(parent), _source(source), _color(color), _size(size) {
     setFixedSize(size, size);
     setAttribute(Qt::WA_TranslucentBackground);
+    AppTheme::listen(this, [this] { update(); });
     if (isHttpUri(source)) {
         _loadNetworkImage();
     } else if (isAssets(source)) {
@@ -31,6 +34,7 @@ void MemberIconView::_loadNetworkImage() {
             view->_loading = false;
             if (bytes) {
                 view->_image.loadFromData(*bytes);
+                view->_darkImage = QImage();
             }
             view->update();
         }(this, _life.token(), _source),
@@ -60,7 +64,18 @@ void paintCoverPicture(QPainter& painter, const QRectF& box, const QImage& pictu
 
 void MemberIconView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    paintCoverPicture(painter, QRectF(0, 0, _size, _size), _image, cornerRadius(), _color);
+    // A member's picture is an image view's: the dark theme darkens it, the colour behind included.
+    const AppTheme* theme = AppTheme::instance();
+    if (theme != nullptr && theme->isDark()) {
+        if (_darkImage.isNull() && !_image.isNull()) {
+            _darkImage = darkenImage(_image, true);
+        }
+        const std::optional<QColor> behind =
+            _color ? std::optional<QColor>(applyColorMatrix(*_color, brightnessAdjust())) : std::nullopt;
+        paintCoverPicture(painter, QRectF(0, 0, _size, _size), _darkImage, cornerRadius(), behind);
+    } else {
+        paintCoverPicture(painter, QRectF(0, 0, _size, _size), _image, cornerRadius(), _color);
+    }
     if (_loading) {
         painter.setRenderHint(QPainter::Antialiasing);
         const qreal d = _size / 3.0;

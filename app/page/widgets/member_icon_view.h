@@ -24,6 +24,7 @@ inline double memberIconRadius(double side) {
 // A member's picture in a square of `size` logical pixels, scaled to cover it and centred, with the
 // corners rounded by size / 10. The colour, when given, shows behind transparent parts of the
 // picture. Web pictures come through the picture cache; asset paths from the application's assets.
+// In the dark theme picture and colour are darkened to 0.8, as the image view darkens a picture.
 class MemberIconView : public QWidget {
 public:
     MemberIconView(const QString& source, std::optional<QColor> color, int size, QWidget* parent = nullptr);
@@ -41,6 +42,8 @@ private:
     std::optional<QColor> _color;
     int _size;
     QImage _image;
+    // The picture as the dark theme shows it, made at its first dark paint.
+    QImage _darkImage;
     bool _loading = false;
     Lifetime _life;
 };

@@ -59,8 +59,6 @@ QWidget* getIconWidget(const PopupMenuItemModel& item, const QColor& color, int 
         options.fit = BoxFit::cover;
         options.cacheDays = 7;
         options.showProgress = false;
-        // The menus are dark in both themes: their pictures keep their own colours.
-        options.darkenMode = false;
         auto* image = new UrlImage(options, parent);
         image->setFixedSize(size, size);
         view = image;

@@ -9,7 +9,7 @@
 // How a currency's flag is drawn: an image asset, or the flag emoji of a country.
 struct CurrencyFlag {
     static constexpr int kImageWidth = 27;
-    static constexpr int kEmojiPointSize = 25;
+    static constexpr int kEmojiPixelSize = 25;
 
     std::optional<QString> imageAsset{};  // "assets/images/no_flag.png"
     QString emoji{};                      // used when there is no image

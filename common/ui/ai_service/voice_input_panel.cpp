@@ -1,7 +1,7 @@
 #include "common/ui/ai_service/voice_input_panel.h"
 
-#include "common/ui/ai_service/listening_animation.h"
 #include "common/ui/ai_service/voice_volume_bar.h"
+#include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/style/kit_style.h"
 #include "common/utils/theme/app_theme.h"
 #include "common/ui/widget_style/widget_style.h"
@@ -84,7 +84,11 @@ VoiceInputPanel::VoiceInputPanel(Rx<QString>& text, const QString& title, const 
 
     auto* animationRow = new QHBoxLayout();
     animationRow->setContentsMargins(animationMargin, animationMargin, animationMargin, animationMargin);
-    _animation = new ListeningAnimation(animationAsset, this);
+    UrlImageOptions animation;
+    animation.url = animationAsset;
+    animation.width = animationSide;
+    animation.height = animationSide;
+    _animation = new UrlImage(animation, this);
     animationRow->addWidget(_animation, 0, Qt::AlignHCenter);
     column->addLayout(animationRow);
     column->addSpacing(gap);

@@ -11,8 +11,8 @@
 
 #include <optional>
 
-class ListeningAnimation;
 class QLabel;
+class UrlImage;
 class VoiceVolumeBar;
 
 // What a listening panel shows besides its text: each part only when given.
@@ -35,6 +35,7 @@ public:
     static constexpr int padding = 5;
     static constexpr int radius = 10;
     static constexpr int animationMargin = 15;
+    static constexpr int animationSide = 60;
     static constexpr int gap = 5;
 
     VoiceInputPanel(Rx<QString>& text, const QString& title, const QString& animationAsset,
@@ -52,7 +53,8 @@ public:
     QLabel* countdownLabel() const { return _countdown; }
     QLabel* hintLabel() const { return _hint; }
     VoiceVolumeBar* volumeBar() const { return _volumeBar; }
-    ListeningAnimation* animation() const { return _animation; }
+    // The animation file through the image view, 60 x 60.
+    UrlImage* animation() const { return _animation; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -68,5 +70,5 @@ private:
     QLabel* _countdown = nullptr;
     QLabel* _hint = nullptr;
     VoiceVolumeBar* _volumeBar = nullptr;
-    ListeningAnimation* _animation = nullptr;
+    UrlImage* _animation = nullptr;
 };

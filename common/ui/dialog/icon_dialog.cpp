@@ -1,5 +1,6 @@
 #include "common/ui/dialog/icon_dialog.h"
 
+#include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_pictures.h"
 #include "common/ui/style/kit_style.h"
@@ -9,21 +10,25 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace {
 
-class SuccessPicture : public QWidget {
-public:
-    SuccessPicture() { setFixedSize(64, 64); }
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.drawPixmap(0, 0, KitPictures::pixmap(KitPicture::success, size(), std::nullopt, devicePixelRatioF()));
+// The success picture through the image view, so the dark theme darkens it like every picture;
+// without the bundle (tests, tools) the kit's drawn one goes the same way.
+UrlImage* makeSuccessPicture() {
+    constexpr int side = 64;
+    UrlImageOptions options;
+    options.url = KitPictures::assetPath(KitPicture::success);
+    options.width = side;
+    options.height = side;
+    auto* picture = new UrlImage(options);
+    picture->setObjectName(QStringLiteral("iconDialogPicture"));
+    if (picture->state() == UrlImage::State::failed) {
+        picture->showImage(KitPictures::pixmap(KitPicture::success, QSize(side, side), std::nullopt, 2.0).toImage());
     }
-};
+    return picture;
+}
 
 }  // namespace
 
@@ -45,7 +50,7 @@ IconDialog::IconDialog(QString text, const DialogCloser& closer, QWidget* parent
 
     auto* pictureRow = new QHBoxLayout;
     pictureRow->addStretch(1);
-    pictureRow->addWidget(new SuccessPicture);
+    pictureRow->addWidget(makeSuccessPicture());
     pictureRow->addStretch(1);
     column->addLayout(pictureRow);
 

@@ -1,6 +1,7 @@
 #include "common/ui/dialog/select_sheet.h"
 
 #include "common/ui/device_preview/device_preview_util.h"
+#include "common/ui/medias/image_view/gray_filtered.h"
 #include "common/ui/style/kit_panel.h"
 #include "common/ui/style/kit_pictures.h"
 #include "common/ui/style/kit_style.h"
@@ -111,15 +112,18 @@ void IconTextRow::paintEvent(QPaintEvent*) {
             if (const auto* glyph = std::get_if<KitGlyph>(&*_icon)) {
                 KitIcons::paint(painter, *glyph, box, 28, _color);
             } else {
-                QPixmap picture = std::holds_alternative<QPixmap>(*_icon)
-                                      ? std::get<QPixmap>(*_icon)
-                                      : QPixmap(assetFilePath(std::get<QString>(*_icon)));
+                const bool asset = std::holds_alternative<QString>(*_icon);
+                QPixmap picture = asset ? QPixmap(assetFilePath(std::get<QString>(*_icon))) : std::get<QPixmap>(*_icon);
                 if (!picture.isNull()) {
                     picture = picture.scaled(box.size() * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
                     QPainter tint(&picture);
                     tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
                     tint.fillRect(picture.rect(), _color);
                     tint.end();
+                    // An asset path is an image view's picture: darkened in the dark theme.
+                    if (asset && KitStyle::isDark()) {
+                        picture = QPixmap::fromImage(darkenImage(picture.toImage(), true));
+                    }
                     picture.setDevicePixelRatio(devicePixelRatioF());
                     painter.drawPixmap(box.topLeft(), picture);
                 }

@@ -52,7 +52,7 @@ void LoadingOverlay::paintEvent(QPaintEvent*) {
     painter.fillRect(rect(), QColor(0, 0, 0, 0x40));
 
     QFont font = painter.font();
-    font.setPointSizeF(std::max(11.0, font.pointSizeF()));
+    font.setPixelSize(14);
     painter.setFont(font);
     const QFontMetrics metrics(font);
     const int ring = 36;

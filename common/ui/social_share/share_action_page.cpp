@@ -1,6 +1,7 @@
 #include "common/ui/social_share/share_action_page.h"
 
 #include "common/ui/icons/material_icons.h"
+#include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/media/asset_util.h"
@@ -22,10 +23,16 @@ QWidget* makeShareCell(const ShareActionItem& item, qreal dpr) {
     auto* column = new QVBoxLayout(cell);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto* icon = new QLabel(cell);
+    // Through the image view, darkened in the dark theme like every picture.
+    UrlImageOptions options;
+    options.url = item.icon;
+    options.width = ShareActionPage::kIconSize;
+    options.height = ShareActionPage::kIconSize;
+    auto* icon = new UrlImage(options, cell);
     icon->setObjectName(QStringLiteral("shareIcon"));
-    icon->setFixedSize(ShareActionPage::kIconSize, ShareActionPage::kIconSize);
-    icon->setPixmap(ShareActionPage::iconPixmap(item.icon, ShareActionPage::kIconSize, dpr));
+    if (icon->state() == UrlImage::State::failed) {
+        icon->showImage(ShareActionPage::iconPixmap(item.icon, ShareActionPage::kIconSize, dpr).toImage());
+    }
     auto* label = new QLabel(item.label, cell);
     label->setObjectName(QStringLiteral("shareLabel"));
     label->setAlignment(Qt::AlignCenter);

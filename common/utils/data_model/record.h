@@ -531,6 +531,15 @@ public:
 
 // Defines what QB_RECORD declared (in the record's .cpp).
 #define QB_RECORD_IMPL(Name, FIELDS)                                                            \
+    QB_RECORD_IMPL_WITH_OWN_TEXT(Name, FIELDS)                                                  \
+    void Name::describeTo(QString& out, int indent) const {                                     \
+        record_detail::recordDescribe(recordInfo(), _d.get(), out, indent);                     \
+    }
+
+// The same for a record with a text form of its own: the .cpp then defines
+// `void Name::describeTo(QString& out, int indent) const`, which toString() and every record
+// holding this one as a field write through (`indent` is the holder's nesting depth).
+#define QB_RECORD_IMPL_WITH_OWN_TEXT(Name, FIELDS)                                              \
     const record_detail::RecordInfo& Name::recordInfo() {                                       \
         using namespace record_field_options;                                                   \
         using RecordData [[maybe_unused]] = Name::Data;                                         \
@@ -564,9 +573,6 @@ public:
         QString out;                                                                            \
         describeTo(out, 0);                                                                     \
         return out;                                                                             \
-    }                                                                                           \
-    void Name::describeTo(QString& out, int indent) const {                                     \
-        record_detail::recordDescribe(recordInfo(), _d.get(), out, indent);                     \
     }                                                                                           \
     int Name::hashCode() const {                                                                \
         return _d ? record_detail::recordHash(recordInfo(), _d.get()) : 0;                      \

@@ -43,17 +43,21 @@ double TextStyle::fontPixelSize(const QFont& font) {
     return font.pointSizeF() * logicalDpi() / 72.0;
 }
 
+void TextStyle::setFontPixelSize(QFont& font, double pixels) {
+    const double size = std::max(1.0, pixels);
+    if (isWhole(size)) {
+        font.setPixelSize(int(size));
+    } else {
+        font.setPointSizeF(pointSizeFor(size));
+    }
+}
+
 QFont TextStyle::font() const {
     QFont result;
     if (!fontFamily.isEmpty()) {
         result.setFamilies({fontFamily});
     }
-    const double size = std::max(1.0, fontSize);
-    if (isWhole(size)) {
-        result.setPixelSize(int(size));
-    } else {
-        result.setPointSizeF(pointSizeFor(size));
-    }
+    setFontPixelSize(result, fontSize);
     result.setWeight(fontWeight);
     return result;
 }

@@ -28,6 +28,10 @@ struct TextStyle {
 
     // The size in pixels a font asks for, whether it was given in pixels or in points.
     static double fontPixelSize(const QFont& font);
+    // Sets the font to `pixels` logical pixels, a fractional size included (QFont takes whole pixel
+    // sizes only; a fraction goes in as the point size giving those pixels). The one place sizes
+    // become points.
+    static void setFontPixelSize(QFont& font, double pixels);
     // The logical DPI fonts are resolved with: the primary screen's, 96 without one.
     static int logicalDpi();
 };

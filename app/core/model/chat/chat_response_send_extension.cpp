@@ -16,14 +16,6 @@ QDateTime wallClockOf(const std::optional<QString>& text) {
     return DateTimeHelper::fromZone8Text(*text).toTimeZone(DateTimeHelper::zone8());
 }
 
-QString orNull(const std::optional<QString>& text) {
-    return text ? *text : QStringLiteral("null");
-}
-
-QString orNull(const std::optional<qint64>& number) {
-    return number ? QString::number(*number) : QStringLiteral("null");
-}
-
 }  // namespace
 
 QDateTime ChatResponseSendExtension::zone8WallClock(const std::optional<QString>& text) {
@@ -55,26 +47,7 @@ std::optional<QDateTime> ChatResponseSendExtension::serverUTCDate(const ChatResp
 }
 
 std::optional<ChatMessageType> ChatResponseSendExtension::messageType(const ChatResponseSend& message) {
-    if (const auto type = ChatMessageTypeExtension::fromIndex(message.loadDataType())) {
-        return type;
-    }
-    const auto& payload = message.loadData();
-    if (payload && payload->accountingItem()) {
-        return ChatMessageType::charge;
-    }
-    if (payload && payload->text()) {
-        return ChatMessageType::text;
-    }
-    return std::nullopt;
-}
-
-QString ChatResponseSendExtension::toShortString(const ChatResponseSend& message) {
-    const auto type = messageType(message);
-    const auto& payload = message.loadData();
-    return QStringLiteral("[%1][%2] %3.%4: %5, %6")
-        .arg(orNull(message.msgId()), orNull(message.server8DateText()), orNull(message.familyId()),
-             orNull(message.memId()), type ? enumName(*type) : QStringLiteral("null"),
-             orNull(payload ? payload->text() : std::nullopt));
+    return chatResponseSendType(message);
 }
 
 std::optional<ChatMessageItem> ChatResponseSendExtension::toChatMessageItem(const ChatResponseSend& message,

@@ -27,8 +27,6 @@ public:
     // The type of `loadDataType` when it is a type's index; else charge with an accounting item,
     // text with a text; else none.
     static std::optional<ChatMessageType> messageType(const ChatResponseSend& message);
-    // "[msgId][serverDate] familyId.memId: type, text" for logs.
-    static QString toShortString(const ChatResponseSend& message);
 
     // The client message in the ledger `room` (may be null), for the signed-in user `userId`; none
     // unless ledger, member and message number are above 0 and the guid is set.

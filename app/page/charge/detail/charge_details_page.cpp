@@ -23,6 +23,7 @@
 #include "common/ui/tablet/padding_widget.h"
 #include "common/ui/toast/toast_utils.h"
 #include "common/ui/views/app_bar_normal.h"
+#include "common/ui/views/elided_label.h"
 #include "common/utils/convert/value_convert.h"
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -159,8 +160,11 @@ ChargeDetailsPage::ChargeDetailsPage(ChatController* chat, UserController* user,
     titleRow->addStretch(1);
     titleRow->addWidget(buildRefreshResultIcon(_status, ext.gray99));
     titleRow->addSpacing(5);
-    QLabel* titleText = detailLabel(S::current()->detailTitle(), ext.f_17_black11(), title);
-    titleRow->addWidget(titleText);
+    // One line, cut with an ellipsis in a bar too narrow for it.
+    auto* titleText = new ElidedLabel(S::current()->detailTitle(), 1, title);
+    titleText->setObjectName(QStringLiteral("detailTitle"));
+    ext.f_17_black11().applyTo(titleText);
+    titleRow->addWidget(titleText, 0);
     titleRow->addSpacing(70);
     titleRow->addStretch(1);
     AppBarNormal::Options barOptions;

@@ -379,7 +379,7 @@ void ChargeDetailsPage::_buildRows(QVBoxLayout* column) {
     if (charge && charge->chargeDesc() && !charge->chargeDesc()->isEmpty()) {
         const QString memo = *charge->chargeDesc();
         const QString html = memo.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) +
-                             QStringLiteral("&nbsp;&nbsp;<span style=\"font-size:10pt; color:%1\">%2</span>")
+                             QStringLiteral("&nbsp;&nbsp;<span style=\"font-size:10px; color:%1\">%2</span>")
                                  .arg(ext.blue.name(), S::current()->detailCopy());
         auto* value = new QLabel(html);
         ext.fs_13_black06_lh22().applyTo(value);

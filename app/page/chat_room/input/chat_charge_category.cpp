@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -68,18 +69,24 @@ CategoryCell::CategoryCell(const ChargeResponseCategoryItem& category, bool sele
     setFixedWidth(layout.cellWidth);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(kNameGap);
+    column->setSpacing(0);
     column->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     _buildIcon();
-    _name = new QLabel(ChargeResponseCategoryItemExtension::getCategoryName(category), this);
+    // The name lies over the cell's parent, so what overflows the cell shows rather than being cut.
+    _name = new QLabel(ChargeResponseCategoryItemExtension::getCategoryName(category), parent != nullptr ? parent : this);
+    _name->setObjectName(QStringLiteral("categoryName"));
     _name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     _name->setAttribute(Qt::WA_TransparentForMouseEvents);
-    column->addWidget(_name, 0, Qt::AlignHCenter);
     // The room's category text style: 12 px times the user's font factor, in the theme's grey.
     ChatRoomViewConfig config;
     config.update(parent);
     config.categoryTextStyle.applyTo(_name);
     WidgetStyle::setLook(_name, {.text = config.categoryTextStyle.color});
+    _name->ensurePolished();
+    _name->adjustSize();
+    _name->hide();
+    // The cell keeps the name's line: the gap under the icon and the name's height.
+    column->addSpacing(kNameGap + _name->sizeHint().height());
     setCursor(Qt::PointingHandCursor);
     _hold = new QTimer(this);
     _hold->setSingleShot(true);
@@ -88,6 +95,52 @@ CategoryCell::CategoryCell(const ChargeResponseCategoryItem& category, bool sele
         _held = true;
         longPress();
     });
+}
+
+CategoryCell::~CategoryCell() {
+    if (_name != nullptr && _name->parent() != this) {
+        delete _name;
+    }
+}
+
+void CategoryCell::_placeName() {
+    if (_name == nullptr || _name->parent() == this) {
+        if (_name != nullptr) {
+            _name->setGeometry(0, _layout.iconSize + kNameGap, width(), _name->sizeHint().height());
+            _name->setVisible(true);
+        }
+        return;
+    }
+    // Centred under the icon; at the grid's edges moved inwards rather than cut by them.
+    const QSize natural = _name->sizeHint();
+    const int room = parentWidget()->width();
+    int left = x() + (width() - natural.width()) / 2;
+    left = std::max(0, std::min(left, room - natural.width()));
+    _name->setGeometry(left, y() + _layout.iconSize + kNameGap, natural.width(), natural.height());
+    _name->setVisible(isVisible());
+    _name->raise();
+}
+
+void CategoryCell::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    _placeName();
+}
+
+void CategoryCell::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    _placeName();
+}
+
+void CategoryCell::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    _placeName();
+}
+
+void CategoryCell::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (_name != nullptr && _name->parent() != this) {
+        _name->hide();
+    }
 }
 
 void CategoryCell::_buildIcon() {

@@ -3,6 +3,7 @@
 #include "app/core/network_api/charge/charge_response_category_item.h"
 #include "app/page/chat_room/input/chat_input_bar_controller.h"
 
+#include <QLabel>
 #include <QPointer>
 #include <QPainterPath>
 #include <QScrollArea>
@@ -12,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-class QLabel;
 class QTimer;
 
 // Icon size and cell width of the category grid for a grid W wide, with S = 32 x the font scale:
@@ -26,17 +26,21 @@ struct CategoryCellLayout {
     bool operator==(const CategoryCellLayout&) const = default;
 };
 
-// One small category: its round icon (white on the kind's colour when selected) over its name.
+// One small category: its round icon (white on the kind's colour when selected) over its name. The
+// name stays on one line and is never cut: a name wider than the cell overflows it on both sides
+// (it is a child of the cell's parent, kept centred under the icon).
 class CategoryCell : public QWidget {
 public:
     CategoryCell(const ChargeResponseCategoryItem& category, bool selected, const CategoryCellLayout& layout,
                  std::function<void()> onTap, std::function<void()> onLongPress, QWidget* parent = nullptr);
+    ~CategoryCell() override;
 
     const ChargeResponseCategoryItem& category() const { return _category; }
     bool isSelected() const { return _selected; }
     void setSelected(bool selected);
     bool hasLongPress() const { return static_cast<bool>(_onLongPress); }
     QLabel* nameLabel() const { return _name; }
+    const CategoryCellLayout& layoutOfCell() const { return _layout; }
     // Runs the tap or the long-press action, as a click or a hold does.
     void tap();
     void longPress();
@@ -44,9 +48,14 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void _buildIcon();
+    void _placeName();
 
     ChargeResponseCategoryItem _category;
     bool _selected;
@@ -54,7 +63,7 @@ private:
     std::function<void()> _onTap;
     std::function<void()> _onLongPress;
     QWidget* _icon = nullptr;
-    QLabel* _name = nullptr;
+    QPointer<QLabel> _name;
     QTimer* _hold = nullptr;
     bool _held = false;
 };

@@ -1,5 +1,6 @@
 #include "app/page/chat_room/view/chat_row_images.h"
 
+#include "common/ui/medias/image_view/gray_filtered.h"
 #include "common/ui/medias/image_view/url_image_cache.h"
 #include "common/utils/media/asset_util.h"
 #include "common/utils/runtime/guarded_task.h"
@@ -63,9 +64,24 @@ void ChatRowImages::_evict() {
     }
 }
 
-QImage ChatRowImages::image(const QString& ref, std::optional<QColor> tint, int cacheDays) {
+QImage ChatRowImages::image(const QString& ref, std::optional<QColor> tint, int cacheDays, bool darken) {
     if (ref.isEmpty()) {
         return {};
+    }
+    if (darken) {
+        const QString key = ref + QLatin1Char('|') + (tint ? tint->name(QColor::HexArgb) : QString()) +
+                            QStringLiteral("|dark");
+        if (auto found = _entries.find(key); found != _entries.end()) {
+            found->used = ++_clock;
+            return found->image;
+        }
+        const QImage shown = image(ref, tint, cacheDays);
+        if (shown.isNull()) {
+            return {};
+        }
+        QImage darkened = darkenImage(shown, true);
+        _store(key, darkened);
+        return darkened;
     }
     if (tint) {
         const QString key = ref + QLatin1Char('|') + tint->name(QColor::HexArgb);

@@ -24,9 +24,10 @@ public:
 
     std::function<void()> onLoaded;
 
-    // The picture of a web address or asset, tinted (source-in) when a tint is given; null while it
-    // loads, for a failure and for anything else.
-    QImage image(const QString& ref, std::optional<QColor> tint = std::nullopt, int cacheDays = 7);
+    // The picture of a web address or asset, tinted (source-in) when a tint is given and darkened
+    // to 0.8 when `darken` (the dark theme's look of a picture); null while it loads, for a failure
+    // and for anything else.
+    QImage image(const QString& ref, std::optional<QColor> tint = std::nullopt, int cacheDays = 7, bool darken = false);
     // Puts a decoded picture in place of a reference (tests, pictures held in memory).
     void put(const QString& ref, const QImage& image);
     int count() const { return int(_entries.size()); }

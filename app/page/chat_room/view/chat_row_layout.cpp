@@ -14,6 +14,7 @@
 #include "app/page/widgets/member_icon_view.h"
 #include "common/utils/datetime/date_time_util.h"
 #include "common/utils/locale/locale_texts.h"
+#include "common/utils/theme/app_theme.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -335,9 +336,13 @@ ChatRowLayout layoutChatRow(const ChatRowInputs& inputs, const ChatMessageItem& 
 namespace {
 
 void paintRowImage(QPainter& painter, const RowPiece& piece, ChatRowImages& images) {
-    QImage picture = images.image(piece.image, piece.tint, piece.cacheDays);
+    // The rows' pictures are image views' pictures: darkened in the dark theme (the boxes behind
+    // them are the rows' own and keep their colours).
+    const AppTheme* theme = AppTheme::instance();
+    const bool darken = piece.darken && theme != nullptr && theme->isDark();
+    QImage picture = images.image(piece.image, piece.tint, piece.cacheDays, darken);
     if (picture.isNull() && !piece.fallback.isEmpty()) {
-        picture = images.image(piece.fallback, piece.tint, piece.cacheDays);
+        picture = images.image(piece.fallback, piece.tint, piece.cacheDays, darken);
     }
     // Drawn as every member view draws its picture.
     paintCoverPicture(painter, piece.rect, picture, piece.radius, piece.background);

@@ -96,6 +96,9 @@ struct RowPiece {
     std::optional<QColor> tint;
     std::optional<QColor> background;
     int cacheDays = 7;
+    // An image view's picture, darkened in the dark theme; a backdrop from the image provider keeps
+    // its colours.
+    bool darken = true;
 };
 
 // One row of the chat room laid out for a width: its height, what it draws and where it reacts.

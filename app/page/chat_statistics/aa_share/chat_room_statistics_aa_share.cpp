@@ -12,6 +12,7 @@
 #include "common/ui/views/checked_circle_label.h"
 #include "common/ui/views/tap_area.h"
 #include "common/utils/runtime/rx.h"
+#include "common/utils/theme/text_style.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -25,18 +26,20 @@
 
 namespace {
 
-QFont fontOf(const QWidget* widget, int points, bool bold = false) {
+QFont fontOf(const QWidget* widget, int pixels, bool bold = false) {
     QFont font = widget->font();
-    font.setPointSizeF(points);
+    font.setPixelSize(pixels);
     font.setBold(bold);
     return font;
 }
 
-// Text at a size, shrunk until it fits the width (never below `minPoints`).
-QFont fitting(const QFont& base, const QString& text, double width, double minPoints) {
+// Text at a size, shrunk in half pixels until it fits the width (never below `minPixels`).
+QFont fitting(const QFont& base, const QString& text, double width, double minPixels) {
     QFont font = base;
-    while (font.pointSizeF() > minPoints && QFontMetricsF(font).horizontalAdvance(text) > width) {
-        font.setPointSizeF(font.pointSizeF() - 0.5);
+    double size = TextStyle::fontPixelSize(font);
+    while (size > minPixels && QFontMetricsF(font).horizontalAdvance(text) > width) {
+        size = std::max(minPixels, size - 0.5);
+        TextStyle::setFontPixelSize(font, size);
     }
     return font;
 }

@@ -1,12 +1,15 @@
 #include "app/page/chat_statistics/charts/data_chart_pie_view.h"
 
 #include "app/core/theme/app_theme_extension.h"
+#include "common/ui/medias/image_view/gray_filtered.h"
 #include "common/ui/medias/image_view/image_loading.h"
 #include "common/ui/medias/image_view/url_image_cache.h"
 #include "common/utils/media/asset_util.h"
 #include "common/utils/runtime/guarded_task.h"
+#include "common/ui/style/clock_animation.h"
 #include "common/ui/views/empty_view.h"
 #include "common/utils/locale/locale_texts.h"
+#include "common/utils/theme/app_theme.h"
 
 #include <QHash>
 #include <QMouseEvent>
@@ -74,23 +77,29 @@ QImage pieBadgePicture(const QString& reference, QWidget* pie) {
     return pictures.value(reference);
 }
 
-// The picture in one colour where it is opaque, kept per colour.
-QImage pieBadgeTinted(const QString& reference, const std::optional<QColor>& tint, QWidget* pie) {
+// The picture as the image view shows it: in one colour where it is opaque when tinted, darkened to
+// 0.8 in the dark theme; kept per colour and theme.
+QImage pieBadgeShown(const QString& reference, const std::optional<QColor>& tint, QWidget* pie) {
     const QImage picture = pieBadgePicture(reference, pie);
-    if (!tint || picture.isNull()) {
+    const AppTheme* theme = AppTheme::instance();
+    const bool dark = theme != nullptr && theme->isDark();
+    if ((!tint && !dark) || picture.isNull()) {
         return picture;
     }
-    static QHash<QString, QImage> tinted;
-    const QString key = tint->name(QColor::HexArgb) + reference;
-    if (const auto known = tinted.constFind(key); known != tinted.constEnd()) {
+    static QHash<QString, QImage> shownPictures;
+    const QString key = (tint ? tint->name(QColor::HexArgb) : QString()) +
+                        (dark ? QStringLiteral("|dark|") : QStringLiteral("||")) + reference;
+    if (const auto known = shownPictures.constFind(key); known != shownPictures.constEnd()) {
         return *known;
     }
     QImage shown = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&shown);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(shown.rect(), *tint);
-    painter.end();
-    tinted.insert(key, shown);
+    if (tint) {
+        QPainter painter(&shown);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(shown.rect(), *tint);
+    }
+    shown = darkenImage(shown, dark);
+    shownPictures.insert(key, shown);
     return shown;
 }
 
@@ -275,8 +284,27 @@ void DataChartPieView::touchSection(int index) {
     if (index == _touched) {
         return;
     }
+    _untouched = _touched;
     _touched = index;
+    if (_badgeGrow == nullptr) {
+        _badgeGrow = new ClockAnimation(this);
+    }
+    _badgeGrow->animate(0.0, 1.0, kBadgeGrowMs, [this](const QVariant& value) {
+        _badgeGrowth = value.toDouble();
+        update();
+    });
     update();
+}
+
+double DataChartPieView::badgeSize(int index) const {
+    const double grown = kBadgeSize + (kTouchedBadgeSize - kBadgeSize) * _badgeGrowth;
+    if (index == _touched) {
+        return grown;
+    }
+    if (index == _untouched) {
+        return kTouchedBadgeSize + kBadgeSize - grown;
+    }
+    return kBadgeSize;
 }
 
 void DataChartPieView::paintEvent(QPaintEvent*) {
@@ -325,8 +353,8 @@ void DataChartPieView::paintEvent(QPaintEvent*) {
         const double r = (touched ? kTouchedRadius : kRadius) * scale * 0.95;
         const double mid = qDegreesToRadians(section.startAngle + section.sweep / 2);
         paintPieBadge(painter, centre + QPointF(std::cos(mid) * r, std::sin(mid) * r),
-                      (touched ? kTouchedBadgeSize : kBadgeSize) * std::max(0.6, scale),
-                      pieBadgeTinted(icon, _options.badgeTint, this),
+                      badgeSize(section.item) * std::max(0.6, scale),
+                      pieBadgeShown(icon, _options.badgeTint, this),
                       _options);
     }
 

@@ -9,6 +9,8 @@
 #include <functional>
 #include <optional>
 
+class ClockAnimation;
+
 // One slice of a pie: its share (0.25 is a quarter), its money, an optional picture for the badge
 // (asset path or address) and its colour.
 struct DataChartPieItem {
@@ -76,6 +78,11 @@ public:
     QRectF pieRect() const;
     QRectF legendRect() const;
 
+    // The side of an item's badge now: 55 while touched, 30 otherwise, moving between the two over
+    // 150 ms when the touch changes (before the narrow-screen scale).
+    double badgeSize(int index) const;
+    static constexpr int kBadgeGrowMs = 150;
+
     QSize sizeHint() const override;
     bool hasHeightForWidth() const override { return false; }
 
@@ -96,6 +103,10 @@ private:
     QList<DataChartPieSection> _sections;
     QList<int> _legend;
     int _touched = -1;
+    // The item touched before, whose badge shrinks while the touched one grows (0..1 done).
+    int _untouched = -1;
+    double _badgeGrowth = 1;
+    ClockAnimation* _badgeGrow = nullptr;
 };
 
 // The pie, or the small empty placeholder for no items.

@@ -607,7 +607,7 @@ void ChargeOverviewController::_takeIn(const ImmutableList<ChatResponseSend>& re
     for (const ChatResponseSend& record : records) {
         auto message = ChatResponseSendExtension::toChatMessageItem(record, chatRoom.get());
         if (!message) {
-            Log::d(QStringLiteral("ChargeOverviewController: skipped ") + ChatResponseSendExtension::toShortString(record));
+            Log::d(QStringLiteral("ChargeOverviewController: skipped ") + record.toString());
             continue;
         }
         // A page that overlaps one taken before (the server's list moved meanwhile) replaces.

@@ -249,7 +249,7 @@ void StatisticalListItemCard::paint(QPainter* painter, const QStyleOptionViewIte
         painter->save();
         const auto [edit, remove] = swipeButtons(rect, int(layout.content.top()));
         QFont buttonFont = option.font;
-        buttonFont.setPointSizeF(11);
+        buttonFont.setPixelSize(14);
         painter->setFont(buttonFont);
         painter->fillRect(edit, QColor(0xFF5A5A5A));
         painter->fillRect(remove, QColor(0xFFF62323));

@@ -16,6 +16,7 @@
 #include "common/utils/runtime/clock.h"
 #include "common/utils/runtime/guarded_task.h"
 #include "common/utils/theme/scalable_font_size.h"
+#include "common/utils/theme/text_style.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -68,10 +69,10 @@ protected:
         big.setBold(true);
         // 15 px at the user's font scaling; long amounts shrink rather than wrap or cut.
         double size = ScalableFontSize::fs_15();
-        big.setPointSizeF(size * 0.75);
+        TextStyle::setFontPixelSize(big, size);
         while (size > 4 && QFontMetricsF(big).horizontalAdvance(_amount) > inner.width()) {
             size -= 0.5;
-            big.setPointSizeF(size * 0.75);
+            TextStyle::setFontPixelSize(big, size);
         }
         _amountSize = size;
         painter.setFont(big);

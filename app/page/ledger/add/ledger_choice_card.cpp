@@ -3,6 +3,7 @@
 #include "app/core/theme/app_theme_extension.h"
 #include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/style/kit_panel.h"
+#include "common/ui/views/elided_label.h"
 #include "common/ui/views/tap_area.h"
 
 #include <QHBoxLayout>
@@ -24,9 +25,9 @@ LedgerChoiceCard::LedgerChoiceCard(const QString& title, bool checked, std::func
     if (leading != nullptr) {
         head->addWidget(leading);
     }
-    _title = new QLabel(title, card);
+    // One line, cut with an ellipsis when too long.
+    _title = new ElidedLabel(title, 1, card);
     _title->setObjectName(QStringLiteral("ledgerChoiceTitle"));
-    _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     AppTextStyle titleStyle = ext.f_15_black06();
     titleStyle.fontWeight = QFont::Bold;
     titleStyle.applyTo(_title);

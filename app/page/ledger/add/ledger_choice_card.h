@@ -4,10 +4,10 @@
 
 #include <functional>
 
-class QLabel;
+class ElidedLabel;
 class QVBoxLayout;
 
-// A white card of the ledger pages with a bold title, a check mark at its right (the ticked mark in
+// A white card of the ledger pages with a bold title (one line, cut with an ellipsis), a check mark at its right (the ticked mark in
 // the primary colour, else the empty one in grey) and the caller's lines under them. A tap anywhere
 // runs the caller's action.
 class LedgerChoiceCard : public QWidget {
@@ -18,12 +18,12 @@ public:
                      QWidget* parent = nullptr);
 
     bool isChecked() const { return _checked; }
-    QLabel* titleLabel() const { return _title; }
+    ElidedLabel* titleLabel() const { return _title; }
     // Where the lines under the title go.
     QVBoxLayout* body() const { return _body; }
 
 private:
     bool _checked;
-    QLabel* _title;
+    ElidedLabel* _title;
     QVBoxLayout* _body;
 };

@@ -62,7 +62,7 @@ QWidget* CurrencyExchangeRow::flagView(const Currency& currency, QWidget* parent
     }
     auto* emoji = new QLabel(flag.emoji, parent);
     QFont font = emoji->font();
-    font.setPointSize(CurrencyFlag::kEmojiPointSize);
+    font.setPixelSize(CurrencyFlag::kEmojiPixelSize);
     emoji->setFont(font);
     emoji->setFixedWidth(40);
     return emoji;

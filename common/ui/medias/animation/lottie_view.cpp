@@ -3,6 +3,7 @@
 #include "common/utils/runtime/clock.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +30,16 @@ void LottieView::play() {
 void LottieView::stop() {
     _wanted = false;
     _timer->stop();
+}
+
+void LottieView::setCornerRadius(double radius) {
+    _radius = std::max(0.0, radius);
+    update();
+}
+
+void LottieView::setFrameFilter(FrameFilter filter) {
+    _filter = std::move(filter);
+    update();
 }
 
 void LottieView::showEvent(QShowEvent*) {
@@ -68,8 +79,18 @@ void LottieView::paintEvent(QPaintEvent*) {
     if (frame.isNull()) {
         return;
     }
+    if (_filter) {
+        frame = _filter(frame);
+    }
     frame.setDevicePixelRatio(dpr);
     QPainter painter(this);
-    painter.setClipRect(rect());
+    if (_radius > 0) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath clip;
+        clip.addRoundedRect(QRectF(rect()), _radius, _radius);
+        painter.setClipPath(clip);
+    } else {
+        painter.setClipRect(rect());
+    }
     painter.drawImage(target.topLeft(), frame);
 }

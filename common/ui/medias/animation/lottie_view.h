@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class ClockTimer;
@@ -23,6 +24,14 @@ public:
 
     void play();
     void stop();
+    // Frames are clipped to a rectangle with these rounded corners (none at 0).
+    void setCornerRadius(double radius);
+    double cornerRadius() const { return _radius; }
+    // Every frame passes through `filter` before it is drawn (none: drawn as rendered). A filter of
+    // the frame itself rather than a graphics effect, which a fading parent's effect would swallow.
+    using FrameFilter = std::function<QImage(const QImage& frame)>;
+    void setFrameFilter(FrameFilter filter);
+    bool hasFrameFilter() const { return static_cast<bool>(_filter); }
 
     QSize sizeHint() const override;
 
@@ -40,4 +49,6 @@ private:
     qint64 _startedMs = 0;
     int _frame = 0;
     bool _wanted = true;
+    double _radius = 0;
+    FrameFilter _filter;
 };

@@ -84,7 +84,7 @@ MySwiperHeader::MySwiperHeader(const ImageItemList& items, Rx<int>& currentIndex
     _full->setFocusPolicy(Qt::NoFocus);
     const QColor yellow = paletteYellow();
     _full->setStyleSheet(QStringLiteral("QPushButton { color: rgba(0,0,0,222); background: %1; border: 1px solid %1;"
-                                        " border-radius: 6px; font-size: 12pt; padding: 2px 8px; }")
+                                        " border-radius: 6px; font-size: 12px; padding: 2px 8px; }")
                              .arg(yellow.name()));
     row->addWidget(_full, 0, Qt::AlignVCenter);
     row->addSpacing(8);
@@ -102,7 +102,7 @@ MySwiperHeader::MySwiperHeader(const ImageItemList& items, Rx<int>& currentIndex
     _counter = new QLabel(this);
     _counter->setAlignment(Qt::AlignCenter);
     _counter->setAttribute(Qt::WA_TransparentForMouseEvents);
-    _counter->setStyleSheet(QStringLiteral("color: white; font-size: 17pt; font-weight: bold; background: transparent;"));
+    _counter->setStyleSheet(QStringLiteral("color: white; font-size: 17px; font-weight: bold; background: transparent;"));
     _counter->lower();
 
     connect(_back, &QAbstractButton::clicked, this, &MySwiperHeader::backRequested);

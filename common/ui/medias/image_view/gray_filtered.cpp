@@ -55,6 +55,13 @@ QImage darkenImage(const QImage& image, bool darken) {
     return darken ? applyColorMatrix(image, brightnessAdjust()) : image;
 }
 
+QColor applyColorMatrix(const QColor& colour, const ColorMatrix& matrix) {
+    const QRgb p = colour.rgba();
+    const int r = qRed(p), g = qGreen(p), b = qBlue(p), a = qAlpha(p);
+    return QColor(channel(matrix, 0, r, g, b, a), channel(matrix, 1, r, g, b, a), channel(matrix, 2, r, g, b, a),
+                  channel(matrix, 3, r, g, b, a));
+}
+
 ColorMatrixEffect::ColorMatrixEffect(const ColorMatrix& matrix, QObject* parent)
     : QGraphicsEffect(parent), _matrix(matrix) {}
 

@@ -23,6 +23,8 @@ ColorMatrix changeColorMatrix(const QColor& tint, std::optional<double> amount);
 QImage applyColorMatrix(const QImage& image, const ColorMatrix& matrix);
 // The picture, darkened when `darken`.
 QImage darkenImage(const QImage& image, bool darken);
+// One colour through the matrix (what the matrix makes of a pixel of that colour).
+QColor applyColorMatrix(const QColor& colour, const ColorMatrix& matrix);
 
 // Draws the widget it is set on through a colour matrix.
 class ColorMatrixEffect : public QGraphicsEffect {

@@ -57,6 +57,7 @@ UrlImage::UrlImage(UrlImageOptions options, QWidget* parent)
     });
     AppTheme::listen(this, [this] {
         _renderedKey.clear();
+        _filterAnimation();
         update();
     });
     _build();
@@ -273,6 +274,9 @@ void UrlImage::_showAnimation(const std::shared_ptr<LottieAnimation>& animation)
     _clearAnimation();
     _animationView = new LottieView(animation, _options.fit, this);
     _animationView->setGeometry(pictureRect());
+    // Like a picture: inside the rounded corners and through the same filter.
+    _animationView->setCornerRadius(_options.radius.value_or(0));
+    _filterAnimation();
     _animationView->show();
     _animationView->play();
     _setState(State::animation);
@@ -286,12 +290,43 @@ void UrlImage::_clearAnimation() {
     }
 }
 
+void UrlImage::_filterAnimation() {
+    if (!_animationView) {
+        return;
+    }
+    const auto matrix = _filter();
+    if (!matrix) {
+        _animationView->setFrameFilter({});
+    } else {
+        _animationView->setFrameFilter(
+            [matrix = *matrix](const QImage& frame) { return applyColorMatrix(frame, matrix); });
+    }
+}
+
 bool UrlImage::darkened() const {
     if (_options.darkenMode) {
         return *_options.darkenMode;
     }
     const AppTheme* theme = AppTheme::instance();
     return theme != nullptr && theme->isDark();
+}
+
+// The filter everything in the picture's place goes through: the tint's matrix where the tint is a
+// filter (at 0.8 while darkening), else the darkening; none when neither applies.
+std::optional<ColorMatrix> UrlImage::_filter() const {
+    const bool darken = darkened();
+    if (_resolved.tint && currentChangeColorMode() == ChangeColorMode::filter) {
+        return changeColorMatrix(*_resolved.tint, darken ? std::optional<double>(0.8) : std::nullopt);
+    }
+    if (darken) {
+        return brightnessAdjust();
+    }
+    return std::nullopt;
+}
+
+QColor UrlImage::filteredColor(const QColor& colour) const {
+    const auto matrix = _filter();
+    return matrix ? applyColorMatrix(colour, *matrix) : colour;
 }
 
 QImage UrlImage::renderedImage() const {
@@ -310,12 +345,9 @@ QImage UrlImage::renderedImage() const {
         QPainter painter(&out);
         painter.setCompositionMode(_options.colorBlendMode);
         painter.fillRect(QRect(QPoint(), out.size()), *tint);
-        painter.end();
-        out = darkenImage(out, darken);
-    } else if (tint) {
-        out = applyColorMatrix(out, changeColorMatrix(*tint, darken ? std::optional<double>(0.8) : std::nullopt));
-    } else {
-        out = darkenImage(out, darken);
+    }
+    if (const auto matrix = _filter()) {
+        out = applyColorMatrix(out, *matrix);
     }
     out.setDevicePixelRatio(_image.devicePixelRatio());
     _rendered = out;
@@ -407,7 +439,7 @@ void UrlImage::paintEvent(QPaintEvent*) {
     switch (_state) {
     case State::empty:
         if (_resolved.tint && currentChangeColorMode() == ChangeColorMode::blend) {
-            painter.fillRect(box, *_resolved.tint);
+            painter.fillRect(box, filteredColor(*_resolved.tint));
         }
         break;
     case State::image:
@@ -428,7 +460,7 @@ void UrlImage::paintEvent(QPaintEvent*) {
         QFont font = painter.font();
         font.setPixelSize(std::clamp(box.height() / 4, 9, 14));
         painter.setFont(font);
-        painter.setPen(theme != nullptr ? theme->c_black60() : QColor(0, 0, 0, 153));
+        painter.setPen(filteredColor(theme != nullptr ? theme->c_black60() : QColor(0, 0, 0, 153)));
         painter.drawText(box, Qt::AlignCenter | Qt::TextWrapAnywhere, _text);
         break;
     }
@@ -450,7 +482,7 @@ void UrlImage::_paintPicture(QPainter& painter, const QRect& box) {
 
 void UrlImage::_paintRing(QPainter& painter) {
     const QRectF ring = progressRect().adjusted(1, 1, -1, -1);
-    QPen pen(QColor(0x9E, 0x9E, 0x9E), 2);
+    QPen pen(filteredColor(QColor(0x9E, 0x9E, 0x9E)), 2);
     pen.setCapStyle(Qt::FlatCap);
     painter.setPen(pen);
     if (_kind == UrlImageKind::web && _total > 0 && _total >= _received) {
@@ -463,8 +495,9 @@ void UrlImage::_paintRing(QPainter& painter) {
 
 void UrlImage::_paintErrorIcon(QPainter& painter) {
     const QRectF icon = QRectF(errorIconRect());
-    const QPixmap font = MaterialIcons::pixmap(QStringLiteral("error"), static_cast<int>(icon.width()), errorRed(),
-                                                devicePixelRatioF());
+    const QColor red = filteredColor(errorRed());
+    const QPixmap font =
+        MaterialIcons::pixmap(QStringLiteral("error"), static_cast<int>(icon.width()), red, devicePixelRatioF());
     if (!font.isNull()) {
         painter.drawPixmap(icon.topLeft(), font);
         return;
@@ -476,7 +509,7 @@ void UrlImage::_paintErrorIcon(QPainter& painter) {
     QPainterPath mark;
     mark.addRect(QRectF(icon.left() + 11 * unit, icon.top() + 7 * unit, 2 * unit, 6 * unit));
     mark.addRect(QRectF(icon.left() + 11 * unit, icon.top() + 15 * unit, 2 * unit, 2 * unit));
-    painter.fillPath(glyph.subtracted(mark), errorRed());
+    painter.fillPath(glyph.subtracted(mark), red);
 }
 
 void UrlImage::_paintCaption(QPainter& painter) {

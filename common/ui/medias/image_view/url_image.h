@@ -2,6 +2,7 @@
 
 #include "common/ui/medias/animation/box_fit.h"
 #include "common/ui/medias/animation/lottie_view.h"
+#include "common/ui/medias/image_view/gray_filtered.h"
 #include "common/ui/medias/image_view/url_image_kind.h"
 #include "common/utils/runtime/lifetime.h"
 #include "common/utils/theme/text_styles.h"
@@ -75,6 +76,9 @@ public:
     bool darkened() const;
     // The picture as drawn: tinted and darkened.
     QImage renderedImage() const;
+    // A colour drawn in the picture's place (the empty box's tint, the download ring, the error
+    // icon, a text) as the picture's filter leaves it: darkened with the picture.
+    QColor filteredColor(const QColor& colour) const;
     // Download progress of a web picture: received and total bytes (total -1 while unknown).
     std::pair<qint64, qint64> progress() const { return {_received, _total}; }
     // The text shown instead of a picture (a failed animation asset, a path that is no animation).
@@ -105,6 +109,8 @@ private:
     void _setImage(const QImage& image);
     void _showAnimation(const std::shared_ptr<class LottieAnimation>& animation);
     void _clearAnimation();
+    void _filterAnimation();
+    std::optional<ColorMatrix> _filter() const;
     void _renderAsset();
     QSize _targetPixels() const;
     QCoro::Task<void> _loadWeb(int generation);

@@ -90,7 +90,6 @@ MediaThumbImage::MediaThumbImage(std::optional<SelectedFile> thumbnail, Selected
     icon.height = videoIconSide;
     icon.color = QColor(Qt::white);
     icon.fit = BoxFit::contain;
-    icon.darkenMode = false;
     _videoIcon = new UrlImage(icon, this);
     _videoIcon->move((side - videoIconSide) / 2, (side - videoIconSide) / 2);
     _videoIcon->raise();

@@ -4,6 +4,9 @@
 #include "app/core/theme/app_theme_extension.h"
 #include "tests/app/page/charge/detail_page_fixture.h"
 
+#include <QTextBlock>
+#include <QTextDocument>
+
 namespace {
 
 using namespace detail_page_test;
@@ -364,6 +367,16 @@ TEST_F(DetailPageTest, TheSheetShowsPlainValuesButStillCopiesTheMemo) {
         }
     }
     ASSERT_NE(memo, nullptr);
+    // "复制" after the memo: a 10 px span (a size in logical pixels, not points).
+    QTextDocument shown;
+    shown.setHtml(memo->text());
+    int copySize = 0;
+    for (QTextBlock::iterator it = shown.begin().begin(); !it.atEnd(); ++it) {
+        if (it.fragment().text().contains(QStringLiteral("复制"))) {
+            copySize = it.fragment().charFormat().font().pixelSize();
+        }
+    }
+    EXPECT_EQ(copySize, 10);
     QTest::mouseClick(memo, Qt::LeftButton);
     settle();
     EXPECT_EQ(ClipboardUtil::clipboard()->text(), QStringLiteral("豆浆 & 油条"));

@@ -134,6 +134,11 @@ QColor coveredAt(const QString& picture, double side, QPointF at) {
     return covered.pixelColor(int(point.x()), int(point.y()));
 }
 
+// A picture's colour as the dark theme shows it: darkened to 0.8.
+QColor dimmed(const QColor& colour) {
+    return QColor(qRound(colour.red() * 0.8), qRound(colour.green() * 0.8), qRound(colour.blue() * 0.8));
+}
+
 // `top` laid over `bottom` by its transparency.
 QColor over(const QColor& top, const QColor& bottom) {
     const double a = top.alphaF();
@@ -256,14 +261,15 @@ TEST_F(MessageRowsLook, EveryKindOfRowInBothLanguagesAndThemes) {
         EXPECT_TRUE(rows.row(4).strips.empty()) << look.file().toStdString();
         const QPointF side(5, 30);
         const QColor thumb = coveredAt(QStringLiteral("mine_bg.png"), 60, side);
-        rows.hasColourAt(4, tiles[0].topLeft() + side, thumb, thumb, 30);
+        // The pictures are the image view's: darkened in the dark theme.
+        rows.hasColourAt(4, tiles[0].topLeft() + side, thumb, dimmed(thumb), 20);
         const QColor video = coveredAt(QStringLiteral("logo.png"), 60, side);
-        rows.hasColourAt(4, tiles[1].topLeft() + side, video, video, 30);
+        rows.hasColourAt(4, tiles[1].topLeft() + side, video, dimmed(video), 20);
         const QColor mark = over(coveredAt(QStringLiteral("video_icon.png"), 30, QPointF(15, 15)),
                                  coveredAt(QStringLiteral("logo.png"), 60, QPointF(30, 30)));
-        rows.hasColourAt(4, tiles[1].center(), mark, mark, 30);
+        rows.hasColourAt(4, tiles[1].center(), mark, dimmed(mark), 20);
         const QColor plain = coveredAt(QStringLiteral("adult_icon.png"), 60, QPointF(30, 30));
-        rows.hasColourAt(4, tiles[2].center(), plain, plain, 30);
+        rows.hasColourAt(4, tiles[2].center(), plain, dimmed(plain), 20);
 
         // Nine pictures scroll in a strip inside the card: those beyond it are cut at its edge, and a
         // bar along its bottom tells the place.

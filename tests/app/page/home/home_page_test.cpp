@@ -24,7 +24,9 @@
 #include "common/utils/platform_import/device_info_util.h"
 #include "common/utils/storage/shared_preference_utils.h"
 
+#include "common/ui/views/common_widget.h"
 #include "common/ui/views/screen_once.h"
+#include "tests/support/fake_clock.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -453,8 +455,34 @@ TEST_F(HomePageTest, BottomBarDotsFollowTheirFlags) {
     BottomNavigationBarMain bar(status, profileDot, state.newMessage, Qt::green, Qt::gray);
     bar.resize(350, BottomNavigationBarMain::kHeight);
     EXPECT_FALSE(bar.showsRedDot(MainTabKind::home));
+    EXPECT_EQ(qobject_cast<BadgeHolder*>(bar.iconView(0)), nullptr);
     state.newMessage.set(true);
     EXPECT_TRUE(bar.showsRedDot(MainTabKind::home));
+    // The news dot is the kit's red dot around the tab's icon: a 10 px circle (inner margin 5),
+    // 8 px above the icon's top and 10 px beyond its end, sliding in.
+    {
+        FakeClock clock;
+        state.newMessage.set(false);
+        state.newMessage.set(true);
+        const auto* dotted = qobject_cast<BadgeHolder*>(bar.iconView(0));
+        ASSERT_NE(dotted, nullptr);
+        EXPECT_EQ(qobject_cast<BadgeHolder*>(bar.iconView(1)), nullptr);
+        const QRect icon(dotted->child()->mapTo(&bar, QPoint()), dotted->child()->size());
+        EXPECT_EQ(icon.size(), QSize(BottomNavigationBarMain::kIconSize, BottomNavigationBarMain::kIconSize));
+        EXPECT_EQ(icon.top(), BottomNavigationBarMain::kIconTop);
+        EXPECT_GE(icon.top() - 8, 0);
+        const QRect dot(dotted->mapTo(&bar, dotted->badgeRect().topLeft()), dotted->badgeRect().size());
+        EXPECT_EQ(dot.size(), QSize(10, 10));
+        EXPECT_EQ(dot.top(), icon.top() - 8);
+        EXPECT_EQ(dot.right(), icon.right() + 10);
+        bar.show();
+        clock.advance(300);
+        EXPECT_EQ(bar.grab().toImage().pixelColor(dot.center()), QColor(0xF4, 0x43, 0x36));
+        profileDot.set(true);
+        EXPECT_NE(qobject_cast<BadgeHolder*>(bar.iconView(1)), nullptr);
+        profileDot.set(false);
+        EXPECT_EQ(qobject_cast<BadgeHolder*>(bar.iconView(1)), nullptr);
+    }
     QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(300, 20));
     EXPECT_EQ(status.tabIndex(), 1);
     EXPECT_EQ(bar.currentIndex(), 1);

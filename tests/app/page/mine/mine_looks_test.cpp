@@ -4,6 +4,7 @@
 #include "app/page/mine/privacy_lock.h"
 #include "app/page/mine/privacy_screen_locked_page.h"
 #include "app/page/mine/tab_mine_page.h"
+#include "common/ui/views/elided_label.h"
 #include "common/utils/theme/app_theme.h"
 #include "tests/app/page/mine/mine_pages_fixture.h"
 #include "tests/support/look_grabs.h"
@@ -175,6 +176,36 @@ TEST_F(AccountPagesTest, Looks) {
                          S::current()->mineBrightness(), S::current()->mineFontSize(), S::current()->mineContact()});
         look.nothingClipped();
     });
+    // The summary takes at most two lines, the second cut with an ellipsis where the text goes on
+    // (a summary as long as eight is given to the header as it stands).
+    for (const char* language : {"zh", "en"}) {
+        speakMine(QString::fromLatin1(language));
+        TabMinePage tab(registryContext());
+        tab.resize(420, 860);
+        tab.show();
+        waitMine(100);
+        auto* summary = tab.findChild<ElidedLabel*>(QStringLiteral("mineSummary"));
+        ASSERT_NE(summary, nullptr) << language;
+        EXPECT_EQ(summary->maxLines(), 2);
+        EXPECT_FALSE(summary->isElided()) << language;
+        EXPECT_EQ(summary->text(), summary->fullText()) << language;
+        const QString once = summary->fullText();
+        QStringList many;
+        for (int i = 0; i < 8; ++i) {
+            many << once;
+        }
+        summary->setFullText(many.join(QLatin1Char(' ')));
+        waitMine(100);
+        const QStringList lines = summary->text().split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.size(), 2) << summary->text().toStdString();
+        EXPECT_TRUE(lines.back().endsWith(QChar(0x2026))) << summary->text().toStdString();
+        EXPECT_TRUE(lines.front().startsWith(once.left(3))) << summary->text().toStdString();
+        EXPECT_TRUE(summary->isElided()) << language;
+        EXPECT_EQ(summary->toolTip(), summary->fullText());
+        // Both lines shown whole: the header gives the label the height of two lines.
+        EXPECT_GE(summary->height(), 2 * summary->fontMetrics().lineSpacing());
+    }
+    speakMine(QStringLiteral("zh"));
     // The lock switched on for a phone that can no longer authenticate: signing out is offered.
     OsScope phone(QStringLiteral("android"));
     SharedPreferenceUtils::set(LocalAuthUtil::switchKey(), 1);

@@ -5,6 +5,8 @@
 #include "common/utils/config/package_info_util.h"
 #include "common/utils/media/asset_util.h"
 #include "common/utils/runtime/service_registry.h"
+#include "common/utils/theme/app_theme.h"
+#include "common/utils/theme/material_swatch.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -105,6 +107,17 @@ TEST_F(MemberIconViewTest, CoversTheSquareWithTheColourBehind) {
     const QImage missing = grabbed(member({{"icon", "assets/images/none.png"}}), QColor(Qt::blue), 50);
     EXPECT_EQ(QColor(missing.pixel(25, 25)), QColor(Qt::blue));
     EXPECT_EQ(qAlpha(missing.pixel(0, 0)), 0);
+}
+
+// A member's picture is an image view's: the dark theme darkens it and the colour behind it to 0.8.
+TEST_F(MemberIconViewTest, DarkThemeDarkensPictureAndColour) {
+    AppTheme dark{materialColors().front(), ThemeMode::dark};
+    ScopedService<AppTheme> registered{&dark};
+    const QImage image = grabbed(member({{"icon", "assets/images/wide.png"}}), QColor(0, 0, 250), 50);
+    EXPECT_EQ(QColor(image.pixel(10, 30)), QColor(204, 0, 0));
+    EXPECT_EQ(QColor(image.pixel(40, 30)), QColor(0, 204, 0));
+    EXPECT_EQ(QColor(image.pixel(30, 4)), QColor(0, 0, 200));
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
 }
 
 TEST_F(MemberIconViewTest, PaintedCardsAndViewsShowAMemberAlike) {

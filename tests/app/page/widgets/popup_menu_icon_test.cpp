@@ -79,6 +79,8 @@ TEST_F(PopupMenuIconTest, GlyphsAssetsAndWebPicturesShowAlikeInTheirBox) {
             ASSERT_NE(picture, nullptr) << c.name;
             EXPECT_EQ(picture->state(), UrlImage::State::image) << c.name;
             EXPECT_EQ(picture->options().cacheDays, 7) << c.name;
+            // A picture of the image view: the dark theme darkens it.
+            EXPECT_EQ(picture->options().darkenMode, std::nullopt) << c.name;
             for (const int y : {0, 10, 19}) {
                 EXPECT_EQ(QColor(image.pixel(2, y)), QColor(Qt::red)) << c.name << " row " << y;
                 EXPECT_EQ(QColor(image.pixel(17, y)), QColor(Qt::green)) << c.name << " row " << y;

@@ -1,7 +1,8 @@
-#include "common/ui/ai_service/listening_animation.h"
 #include "common/ui/ai_service/voice_input_dialog_util.h"
 #include "common/ui/ai_service/voice_volume_bar.h"
+#include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/overlay_dialog/overlay_dialog.h"
+#include "common/utils/config/package_info_util.h"
 #include "common/utils/locale/locale_messages.h"
 #include "common/utils/theme/app_theme.h"
 #include "common/utils/theme/material_swatch.h"
@@ -34,6 +35,9 @@ QString outputFolder() {
 
 class VoiceInputDialogTest : public ThemeTest {
 protected:
+    // The animation files the build zips into the bundle.
+    ScopedService<AssetsRoot> assets{std::make_shared<AssetsRoot>(AssetsRoot{QStringLiteral(QB_BUNDLE_APP_ASSETS)})};
+
     void SetUp() override {
         ThemeTest::SetUp();
         theme = AppTheme::install(materialColors().front(), ThemeMode::light);
@@ -107,7 +111,7 @@ TEST_F(VoiceInputDialogTest, WithoutExtrasOnlyTitleAnimationAndText) {
     EXPECT_EQ(panel->volumeBar(), nullptr);
     EXPECT_EQ(panel->countdownLabel(), nullptr);
     EXPECT_EQ(panel->hintLabel(), nullptr);
-    EXPECT_EQ(panel->animation()->asset(), QStringLiteral("assets/lottiefiles/browser.ltzip"));
+    EXPECT_EQ(panel->animation()->options().url, QStringLiteral("assets/lottiefiles/browser.ltzip"));
     EXPECT_EQ(panel->animation()->size(), QSize(60, 60));
 
     // Desktop window wider than high: the dialog keeps max(30, 900 / 6) = 150 on each side, and
@@ -309,7 +313,23 @@ TEST_F(VoiceInputDialogTest, ListeningPanelInBothLanguagesAndThemes) {
             }
         }
         EXPECT_EQ(red > 5, coloured) << file.toStdString();
-        EXPECT_NE(panel->animation()->phase(), 0.0);
+        // The bundle's animation plays through the image view, darkened in the dark theme.
+        UrlImage* animation = panel->animation();
+        ASSERT_EQ(animation->state(), UrlImage::State::animation) << file.toStdString();
+        EXPECT_EQ(animation->darkened(), look.mode == ThemeMode::dark);
+        EXPECT_GT(animation->animationView()->currentFrame(), 0);
+        // And it shows on the card in both themes (the panel's own fading effect around it).
+        const QRect drawn = onWindow(animation);
+        int painted = 0;
+        for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
+            for (int x = drawn.left(); x <= drawn.right(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                const QColor card = theme->c_bg_white();
+                painted += std::abs(pixel.red() - card.red()) + std::abs(pixel.green() - card.green()) +
+                               std::abs(pixel.blue() - card.blue()) > 60;
+            }
+        }
+        EXPECT_GT(painted, 200) << file.toStdString();
 
         // The animation four times as large, for a closer look.
         QImage large(panel->animation()->size() * 4, QImage::Format_ARGB32_Premultiplied);

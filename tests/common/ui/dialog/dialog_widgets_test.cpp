@@ -7,6 +7,7 @@
 #include "common/ui/dialog/select_sheet.h"
 #include "common/ui/dialog/show_dialog.h"
 #include "common/ui/dialog/widget_dialogs.h"
+#include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/style/kit_style.h"
 #include "common/ui/router/page_stack.h"
 #include "common/utils/runtime/service_registry.h"
@@ -196,6 +197,30 @@ TEST_F(DialogTest, SuccessDialogCountsFiveTicksThenCloses) {
     EXPECT_TRUE(closed.done());
     EXPECT_EQ(screen.stack()->routes().size(), 1);
     EXPECT_EQ(clock.activeTimers(), 0);
+}
+
+// The success picture is a picture of the image view: 64 x 64, darkened to 0.8 in the dark theme.
+TEST_F(DialogTest, SuccessPictureIsDarkenedInTheDarkTheme) {
+    for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+        AppTheme theme{materialColors().front(), mode};
+        ScopedService<AppTheme> registered{&theme};
+        auto closed = StartedTask<void>::start(MessageDialogUtil::showSuccessDialog(QStringLiteral("done")));
+        auto* picture = shown<IconDialog>()->findChild<UrlImage*>(QStringLiteral("iconDialogPicture"));
+        ASSERT_NE(picture, nullptr);
+        ASSERT_EQ(picture->state(), UrlImage::State::image);
+        EXPECT_EQ(picture->size(), QSize(64, 64));
+        const QImage loaded = picture->image();
+        const QColor source = loaded.pixelColor(loaded.width() / 2, loaded.height() * 3 / 4);
+        ASSERT_EQ(source.alpha(), 255);
+        const QColor seen = picture->grab().toImage().pixelColor(32, 48);
+        const double k = mode == ThemeMode::dark ? 0.8 : 1.0;
+        EXPECT_NEAR(seen.red(), source.red() * k, 3);
+        EXPECT_NEAR(seen.green(), source.green() * k, 3);
+        EXPECT_NEAR(seen.blue(), source.blue() * k, 3);
+        QTest::mouseClick(shown<IconDialog>()->closeButton(), Qt::LeftButton);
+        flushEvents();
+        EXPECT_TRUE(closed.done());
+    }
 }
 
 TEST_F(DialogTest, SuccessDialogClosedEarlyStopsItsTimerAndClosesNothingLater) {

@@ -74,17 +74,18 @@ private:
 };
 
 // A small Lottie animation: a square of `rgb` (0..1 each) on a 100 x 100 stage, 30 frames at 30 fps.
-inline QByteArray squareAnimationJson(double r = 1, double g = 0, double b = 0) {
+inline QByteArray squareAnimationJson(double r = 1, double g = 0, double b = 0, int side = 60) {
     return QStringLiteral(
                R"({"v":"5.5.2","fr":30,"ip":0,"op":30,"w":100,"h":100,"assets":[],"layers":[{"ddd":0,"ty":4,"ind":1,)"
                R"("ip":0,"op":30,"st":0,"sr":1,"ks":{"o":{"a":0,"k":100},"r":{"a":0,"k":0},"p":{"a":0,"k":[50,50,0]},)"
                R"("a":{"a":0,"k":[0,0,0]},"s":{"a":0,"k":[100,100,100]}},"shapes":[{"ty":"gr","it":[)"
-               R"({"ty":"rc","d":1,"p":{"a":0,"k":[0,0]},"s":{"a":0,"k":[60,60]},"r":{"a":0,"k":0}},)"
+               R"({"ty":"rc","d":1,"p":{"a":0,"k":[0,0]},"s":{"a":0,"k":[%4,%4]},"r":{"a":0,"k":0}},)"
                R"({"ty":"fl","c":{"a":0,"k":[%1,%2,%3,1]},"o":{"a":0,"k":100},"r":1},)"
                R"({"ty":"tr","p":{"a":0,"k":[0,0]},"a":{"a":0,"k":[0,0]},"s":{"a":0,"k":[100,100]},"r":{"a":0,"k":0},"o":{"a":0,"k":100}}]}]}]})")
         .arg(r)
         .arg(g)
         .arg(b)
+        .arg(side)
         .toUtf8();
 }
 

@@ -3,6 +3,7 @@
 #include "common/ui/medias/gallery/image_gallery.h"
 #include "common/ui/medias/gallery/swiper_header.h"
 #include "common/ui/medias/gallery/zoomable_image_view.h"
+#include "common/ui/medias/image_view/url_image.h"
 #include "common/ui/social_share/share_action_page.h"
 #include "common/ui/social_share/share_moment_dialog.h"
 #include "common/ui/social_share/share_task_type_dialog.h"
@@ -54,6 +55,38 @@ protected:
     ScopedRecordingToast toasts;
 };
 
+// The targets' icons are pictures of the image view: the dark theme darkens them to 0.8.
+TEST_F(ShareDialogsTest, ShareIconsAreDarkenedInTheDarkTheme) {
+    for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+        AppTheme::instance()->changeThemeMode(mode);
+        ShareActionPage page(SocialShareUtil::fullShareList(), {});
+        page.resize(420, 120);
+        page.show();
+        flushEvents();
+        for (const QWidget* cell : page.cells()) {
+            const auto* icon = cell->findChild<UrlImage*>(QStringLiteral("shareIcon"));
+            ASSERT_NE(icon, nullptr);
+            ASSERT_EQ(icon->state(), UrlImage::State::image);
+            EXPECT_EQ(icon->darkened(), mode == ThemeMode::dark);
+            // An opaque pixel of the icon as loaded and as drawn.
+            const QImage loaded = icon->image().convertToFormat(QImage::Format_ARGB32);
+            const QImage drawn = icon->renderedImage().convertToFormat(QImage::Format_ARGB32);
+            QPoint at(loaded.width() / 2, loaded.height() / 2);
+            for (int x = 0; x < loaded.width() && loaded.pixelColor(at).alpha() < 255; ++x) {
+                at.setX(x);
+            }
+            ASSERT_EQ(loaded.pixelColor(at).alpha(), 255) << cell->accessibleName().toStdString();
+            const QColor source = loaded.pixelColor(at);
+            const QColor shown = drawn.pixelColor(at);
+            const double k = mode == ThemeMode::dark ? 0.8 : 1.0;
+            EXPECT_NEAR(shown.red(), source.red() * k, 3) << cell->accessibleName().toStdString();
+            EXPECT_NEAR(shown.green(), source.green() * k, 3) << cell->accessibleName().toStdString();
+            EXPECT_NEAR(shown.blue(), source.blue() * k, 3) << cell->accessibleName().toStdString();
+        }
+    }
+    AppTheme::instance()->changeThemeMode(ThemeMode::light);
+}
+
 TEST_F(ShareDialogsTest, ShareSheetCellsAndChoice) {
     for (const QSize window : {QSize(1000, 700), QSize(420, 800)}) {
         StackWindow screen(window);
@@ -71,9 +104,10 @@ TEST_F(ShareDialogsTest, ShareSheetCellsAndChoice) {
         EXPECT_TRUE(page->scrollArea()->horizontalScrollBar()->isVisible());
         EXPECT_GT(page->scrollArea()->horizontalScrollBar()->maximum(), 0);
         EXPECT_EQ(page->cells()[0]->findChild<QLabel*>(QStringLiteral("shareLabel"))->text(), QStringLiteral("微信"));
-        const QPixmap icon = page->cells()[0]->findChild<QLabel*>(QStringLiteral("shareIcon"))->pixmap();
-        EXPECT_FALSE(icon.isNull());
-        EXPECT_EQ(icon.deviceIndependentSize(), QSizeF(42, 42));
+        const auto* icon = page->cells()[0]->findChild<UrlImage*>(QStringLiteral("shareIcon"));
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->state(), UrlImage::State::image);
+        EXPECT_EQ(icon->size(), QSize(42, 42));
 
         page->scrollArea()->ensureWidgetVisible(page->cells()[7]);
         flushEvents();

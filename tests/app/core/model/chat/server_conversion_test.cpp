@@ -179,8 +179,6 @@ TEST_F(ServerConversionTest, TypeFromItsIndexElseFromThePayload) {
     const auto message =
         SendExt::toChatMessageItem(send(R"({"guid":"g","msgId":1,"familyId":12,"memId":8,"loadDataType":99})"), nullptr, 0);
     EXPECT_EQ(message->messageType(), ChatMessageType::text);
-    EXPECT_EQ(SendExt::toShortString(send(R"({"msgId":1,"familyId":12,"memId":8,"loadDataType":1,"loadData":{"text":"t"}})")),
-              QStringLiteral("[1][null] 12.8: text, t"));
 }
 
 // Server texts are UTC+8 whatever the device's zone and season.

@@ -122,6 +122,36 @@ TEST_F(ChatServerRecords, ServerMessageKeysAndTheChangedMessageInsideItsPayload)
     EXPECT_EQ(message.toMap()["loadData"]["updateMessage"]["id"], "db-0");
 }
 
+// A server message writes itself as one log line, also where another record holds it.
+TEST_F(ChatServerRecords, ServerMessageTextFormIsOneLineWithNullForWhatIsMissing) {
+    struct Case {
+        const char* json;
+        const char* text;
+    };
+    const Case cases[] = {
+        {R"({"msgId":9,"serverDate":"2024/05/01 00:10:00","familyId":12,"memId":7,"loadDataType":1,
+             "loadData":{"text":"lunch"}})",
+         "[9][2024/05/01 00:10:00] 12.7: text, lunch"},
+        // The type from the payload when the index is none of the types; no text prints null.
+        {R"({"msgId":10,"familyId":12,"memId":7,"loadDataType":14,"loadData":{"accountingItem":{}}})",
+         "[10][null] 12.7: charge, null"},
+        {R"({"loadDataType":0})", "[null][null] null.null: none, null"},
+        {R"({})", "[null][null] null.null: null, null"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ChatResponseSend::fromMap(Json::parse(c.json)).toString(), QString::fromUtf8(c.text)) << c.json;
+    }
+
+    const auto event = SseResponseMessageNew::fromMap(Json::parse(
+        R"({"familyId":3,"data":{"msgId":120,"familyId":3,"memId":8,"loadDataType":1,"loadData":{"text":"hi"}},
+            "batchData":[{"msgId":121,"familyId":3,"memId":8,"loadDataType":7}]})"));
+    EXPECT_EQ(event.toString(), QStringLiteral("SseResponseMessageNew {\n"
+                                               "  familyId=3,\n"
+                                               "  data=[120][null] 3.8: text, hi,\n"
+                                               "  batchData=[[121][null] 3.8: statusMessageDelete, null],\n"
+                                               "}"));
+}
+
 TEST_F(ChatServerRecords, AccountingItemKeepsAnEmptyImageKeyListAndWritesItFirst) {
     const auto item = ChatResponseSendAccoutingItem::fromMap(Json::parse(R"({"type":2,"imageKeyList":null})"));
     EXPECT_TRUE(item.imageKeyList().isEmpty());

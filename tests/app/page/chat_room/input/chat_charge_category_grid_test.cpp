@@ -2,6 +2,9 @@
 // the bar is needed and how it follows the scroll.
 
 #include "tests/app/page/chat_room/input/chat_input_bar_fixture.h"
+#include "tests/support/language_scope.h"
+
+#include <QFontMetrics>
 
 using namespace input_test;
 
@@ -167,4 +170,37 @@ TEST_F(ChatInputBarTest, TheCurrentGroupFollowsTheScrollDirectionAndTheBarMovesG
     EXPECT_EQ(ChatChargeCategoryBar::reorderedIds(ids, 2, 0), (QList<qint64>{13, 11, 12, 14}));
     EXPECT_EQ(ChatChargeCategoryBar::reorderedIds(ids, 0, 3), (QList<qint64>{12, 13, 11, 14}));
     EXPECT_EQ(ChatChargeCategoryBar::reorderedIds(ids, 1, 1), ids);
+}
+
+// A small category's name stays on one line and is never cut: a name wider than its cell overflows
+// it, centred under the icon (moved inwards only at the grid's edges), in the room's category style.
+TEST_F(ChatInputBarTest, GridNamesOverflowTheirCellsWhole) {
+    LanguageScope english(QStringLiteral("en"));
+    // A 600 px panel: a grid of cells about 50 px wide.
+    open(working(ChatInputBarWorkingKind::charge), 600);
+    ChatKeyboardCategory* grid = bar->panel()->categoryGrid();
+    ASSERT_FALSE(grid->cells().empty());
+    int overflowing = 0;
+    for (const CategoryCell* cell : grid->cells()) {
+        const QLabel* name = cell->nameLabel();
+        const QString full = ChargeResponseCategoryItemExtension::getCategoryName(cell->category());
+        EXPECT_EQ(name->text(), full);
+        EXPECT_FALSE(name->text().contains(QChar(0x2026))) << full.toStdString();
+        EXPECT_TRUE(name->isVisible()) << full.toStdString();
+        // Its whole width, on one line.
+        EXPECT_GE(name->width(), QFontMetrics(name->font()).horizontalAdvance(full)) << full.toStdString();
+        EXPECT_EQ(name->font().pixelSize(), 12);
+        const QWidget* holder = name->parentWidget();
+        EXPECT_GE(name->x(), 0) << full.toStdString();
+        EXPECT_LE(name->geometry().right(), holder->width() - 1) << full.toStdString();
+        const int centre = cell->geometry().center().x();
+        if (name->x() > 0 && name->geometry().right() < holder->width() - 1) {
+            EXPECT_LE(std::abs(name->geometry().center().x() - centre), 1) << full.toStdString();
+        }
+        EXPECT_EQ(name->y(), cell->y() + cell->layoutOfCell().iconSize + 4) << full.toStdString();
+        overflowing += name->width() > cell->width();
+    }
+    // Names such as "redpacket" are wider than such a cell at the normal font scale.
+    EXPECT_LT(grid->cells().front()->width(), 56);
+    EXPECT_GT(overflowing, 0);
 }

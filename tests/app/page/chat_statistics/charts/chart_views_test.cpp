@@ -8,6 +8,7 @@
 
 #include "app/generated/l10n.h"
 #include "common/ui/views/empty_view.h"
+#include "tests/support/fake_clock.h"
 #include "tests/support/language_scope.h"
 
 #include <QImage>
@@ -207,6 +208,34 @@ TEST_F(ChartViewsTest, PieSlicesAndLegendRows) {
     QWidget* empty = buildDataChartPie({}, {});
     EXPECT_NE(dynamic_cast<EmptyView*>(empty), nullptr);
     delete empty;
+}
+
+// A badge grows from 30 to 55 when its slice is touched, and the one touched before shrinks back,
+// both over 150 ms.
+TEST_F(ChartViewsTest, TouchedBadgesGrowAndShrinkOver150Ms) {
+    FakeClock clock;
+    DataChartPieView view(pieItems({0.5, 0.25, 0.25}), {QColor(Qt::green), QColor(Qt::green), QColor(Qt::white), {}});
+    view.resize(700, view.sizeHint().height());
+    for (const int i : {0, 1, 2}) {
+        EXPECT_DOUBLE_EQ(view.badgeSize(i), 30);
+    }
+    view.touchSection(1);
+    EXPECT_DOUBLE_EQ(view.badgeSize(1), 30);
+    clock.advance(DataChartPieView::kBadgeGrowMs / 2);
+    EXPECT_GT(view.badgeSize(1), 30);
+    EXPECT_LT(view.badgeSize(1), 55);
+    clock.advance(DataChartPieView::kBadgeGrowMs);
+    EXPECT_DOUBLE_EQ(view.badgeSize(1), 55);
+    EXPECT_DOUBLE_EQ(view.badgeSize(0), 30);
+
+    view.touchSection(2);
+    clock.advance(DataChartPieView::kBadgeGrowMs / 2);
+    EXPECT_GT(view.badgeSize(1), 30);
+    EXPECT_LT(view.badgeSize(1), 55);
+    EXPECT_DOUBLE_EQ(view.badgeSize(1) + view.badgeSize(2), 85);
+    clock.advance(DataChartPieView::kBadgeGrowMs);
+    EXPECT_DOUBLE_EQ(view.badgeSize(1), 30);
+    EXPECT_DOUBLE_EQ(view.badgeSize(2), 55);
 }
 
 // A slice too thin for its title shows none (its share stays in the legend): no title lies over

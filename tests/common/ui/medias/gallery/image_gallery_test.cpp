@@ -25,6 +25,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSignalSpy>
@@ -570,6 +571,9 @@ TEST_F(GalleryTest, HeaderGrabs) {
             const QString name = QStringLiteral("gallery_%1_%2.png").arg(QString::fromLatin1(language), themeModeName(mode));
             shot.save(QDir(outputFolder()).filePath(name));
             EXPECT_EQ(gallery->header()->counter()->text(), QStringLiteral("3/9"));
+            // Text sizes in logical pixels: the counter 17, "原图" 12.
+            EXPECT_EQ(QFontInfo(gallery->header()->counter()->font()).pixelSize(), 17);
+            EXPECT_EQ(QFontInfo(gallery->header()->fullPictureButton()->font()).pixelSize(), 12);
             // Black page, the bar on half-transparent black, and a white counter.
             EXPECT_EQ(shot.pixelColor(200, 780), QColor(Qt::black)) << name.toStdString();
             EXPECT_LT(shot.pixelColor(100, 20).lightness(), 128);

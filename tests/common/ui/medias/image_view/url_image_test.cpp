@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using namespace mediatest;
 
 namespace {
@@ -401,6 +403,54 @@ TEST_F(UrlImageTest, AnimationAssetsPlayAfterTheirPauseAndBrokenOnesSayFailed) {
     UrlImage other(options);
     EXPECT_EQ(other.state(), UrlImage::State::text);
     EXPECT_EQ(other.text(), options.url);
+}
+
+// Whatever stands in the picture's place goes through its filter: an animation and the empty box's
+// tint; an animation also keeps to the rounded corners.
+TEST_F(UrlImageTest, AnimationAndTintBoxAreDarkenedWithThePictureAndAnimationsKeepTheCorners) {
+    FakeClock clock;
+    ASSERT_TRUE(assets.write(QStringLiteral("assets/x/animation/full.json"), squareAnimationJson(1, 0, 0, 100)));
+    const auto darkenedRed = [](const QColor& c) { return std::abs(c.red() - 204) <= 1 && c.green() == 0; };
+    // A 100 x 100 red square playing, shown.
+    const auto playing = [&](double radius) {
+        UrlImageOptions options;
+        options.url = QStringLiteral("assets/x/animation/full.json");
+        options.width = 100;
+        options.height = 100;
+        options.radius = radius;
+        auto view = std::make_unique<UrlImage>(options);
+        view->show();
+        clock.advance(5);
+        EXPECT_TRUE(waitUntil([&] { return settled(*view); }));
+        EXPECT_EQ(view->state(), UrlImage::State::animation);
+        return view;
+    };
+    for (const ThemeMode mode : {ThemeMode::light, ThemeMode::dark}) {
+        theme->changeThemeMode(mode);
+        const bool dark = mode == ThemeMode::dark;
+        const QImage shot = playing(30)->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(2, 2).alpha(), 0) << "corner outside the radius";
+        EXPECT_EQ(shot.pixelColor(97, 97).alpha(), 0) << "corner outside the radius";
+        EXPECT_EQ(darkenedRed(shot.pixelColor(50, 50)), dark) << shot.pixelColor(50, 50).name().toStdString();
+        EXPECT_EQ(shot.pixelColor(50, 2).alpha(), 255);
+
+        UrlImageOptions box;
+        box.color = QColor(0, 250, 0);
+        box.width = 30;
+        box.height = 20;
+        UrlImage filled(box);
+        EXPECT_EQ(filled.grab().toImage().pixelColor(15, 10), dark ? QColor(0, 200, 0) : QColor(0, 250, 0));
+        box.darkenMode = false;
+        UrlImage undarkened(box);
+        EXPECT_EQ(undarkened.grab().toImage().pixelColor(15, 10), QColor(0, 250, 0));
+    }
+    // The theme switching under a playing animation takes it along.
+    theme->changeThemeMode(ThemeMode::light);
+    const std::unique_ptr<UrlImage> view = playing(0);
+    EXPECT_EQ(view->grab().toImage().pixelColor(50, 50), QColor(255, 0, 0));
+    theme->changeThemeMode(ThemeMode::dark);
+    EXPECT_TRUE(darkenedRed(view->grab().toImage().pixelColor(50, 50)));
+    EXPECT_EQ(view->filteredColor(QColor(100, 50, 10, 128)), QColor(80, 40, 8, 128));
 }
 
 TEST_F(UrlImageTest, TheBundlesZippedAnimationsPlay) {

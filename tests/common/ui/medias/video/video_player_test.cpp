@@ -3,6 +3,8 @@
 #include "common/ui/medias/video/qt_video_playback.h"
 #include "common/ui/medias/video/video_player.h"
 #include "common/utils/media/local_file_access.h"
+#include "common/utils/theme/app_theme.h"
+#include "common/utils/theme/material_swatch.h"
 #include "tests/common/ui/medias/media_test_support.h"
 #include "tests/common/ui/medias/scripted_playback.h"
 #include "tests/support/log_scope.h"
@@ -168,6 +170,13 @@ TEST_F(VideoPlayerTest, ThumbnailsTakeTheirPictureFromTheRightFile) {
     ASSERT_NE(pictureOfVideo.videoIcon(), nullptr);
     EXPECT_EQ(pictureOfVideo.videoIcon()->renderedImage().pixelColor(15, 15), QColor(Qt::white));
     EXPECT_EQ(pictureOfVideo.size(), QSize(40, 40));
+    {
+        // The icon is a picture of the image view: the dark theme darkens its white to 0.8.
+        AppTheme dark{materialColors().front(), ThemeMode::dark};
+        ScopedService<AppTheme> registered{&dark};
+        MediaThumbImage inTheDark(file(photo), file(video));
+        EXPECT_EQ(inTheDark.videoIcon()->renderedImage().pixelColor(15, 15), QColor(204, 204, 204));
+    }
 
     // A video alone: a paused player under the icon.
     MediaThumbImage videoAlone(std::nullopt, file(video));
