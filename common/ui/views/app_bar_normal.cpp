@@ -92,6 +92,14 @@ void AppBarNormal::defaultBack() {
     }
 }
 
+void AppBarNormal::setLeadingShown(bool shown) {
+    if (_leading == nullptr || leadingShown() == shown) {
+        return;
+    }
+    _leading->setVisible(shown);
+    _layout();
+}
+
 void AppBarNormal::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     _layout();
@@ -107,7 +115,7 @@ bool AppBarNormal::event(QEvent* event) {
 void AppBarNormal::_layout() {
     const int barHeight = kHeight - 1;  // the bottom line keeps its pixel
     int left = 0;
-    if (_leading != nullptr) {
+    if (leadingShown()) {
         const int width = std::max(kLeadingWidth, _leading->sizeHint().width());
         _leading->setGeometry(0, 0, width, barHeight);
         left = width;
