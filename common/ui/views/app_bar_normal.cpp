@@ -4,6 +4,7 @@
 #include "common/ui/style/kit_style.h"
 #include "common/ui/router/page_stack.h"
 #include "common/ui/router/route_map_base.h"
+#include "common/ui/views/centred_title_row.h"
 #include "common/utils/locale/kit_texts.h"
 #include "common/utils/runtime/guarded_task.h"
 
@@ -133,10 +134,8 @@ void AppBarNormal::_layout() {
         right -= 4;
     }
     // Centred on the bar, pushed aside only as far as the leading view and the actions need.
-    const int start = left + _titleSpacing;
-    const int end = right - _titleSpacing;
-    const int titleWidth = std::clamp(_title->sizeHint().width(), 0, std::max(0, end - start));
-    const int x = std::clamp(width() / 2 - titleWidth / 2, start, std::max(start, end - titleWidth));
+    const auto [x, titleWidth] =
+        centredTitleSpan(width(), left + _titleSpacing, right - _titleSpacing, _title->sizeHint().width());
     _title->setGeometry(x, 0, titleWidth, barHeight);
 }
 
